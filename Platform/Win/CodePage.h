@@ -1,0 +1,52 @@
+#pragma once
+// Conversion between bytes in a code page and the system's wide strings
+// (std::wstring holding UTF-32 code points).
+//
+// Code pages are named by their Windows numbers. Every decoding keeps every
+// byte: bytes that are not valid in the code page decode to U+DC80..U+DCFF
+// ("escaped bytes") and encode back to themselves, so opening and saving a
+// file never changes it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Win
+{
+
+// Windows code-page numbers with a meaning of their own here.
+constexpr unsigned CP_ACP = 0;         // the ANSI code page (see GetACP)
+constexpr unsigned CP_UTF16LE = 1200;
+constexpr unsigned CP_UTF16BE = 1201;
+constexpr unsigned CP_UTF8 = 65001;
+
+// What a conversion could not carry over as it stands.
+struct SConversionInfo
+{
+    std::size_t nEscapedBytes = 0;     // decoding: bytes that became U+DC80..U+DCFF
+    std::size_t nIncompleteBytes = 0;  // decoding: bytes at the end that do not form a whole unit (dropped)
+    std::size_t nUnrepresentable = 0;  // encoding: characters replaced by the default character
+    bool Lossless() const { return nIncompleteBytes == 0 && nUnrepresentable == 0; }
+};
+
+// The code page that code page 0 stands for: 65001 unless the environment
+// variable QM_ANSI_CODEPAGE names another supported page (read once).
+unsigned GetACP();
+
+// Whether the code page (after resolving 0) can be converted.
+bool IsCodePageSupported(unsigned nCodePage);
+
+// Bytes in the code page to text. Throws Win::CSystemError for an unsupported code page.
+std::wstring MultiByteToWide(unsigned nCodePage, std::string_view bytes, SConversionInfo* pInfo = nullptr);
+
+// Text to bytes in the code page. A character the page cannot represent becomes
+// cDefault and is counted in pInfo->nUnrepresentable. Throws Win::CSystemError
+// for an unsupported code page.
+std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConversionInfo* pInfo = nullptr,
+                            char cDefault = '?');
+
+// UTF-8 with escaped bytes, the form of file names, exception texts and log lines.
+std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo = nullptr);
+std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo = nullptr);
+
+} // namespace Win

@@ -1,0 +1,95 @@
+#pragma once
+// Outside programs, started from an argument vector (never through a shell),
+// with optional pipes to their standard streams.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Win
+{
+
+struct SProcessOptions
+{
+    // aArgs[0] is the program: a path with '/' is used as it stands (relative to the
+    // caller's current folder), a bare name is looked up on PATH.
+    std::vector<std::wstring> aArgs;
+    std::wstring sWorkingFolder; // empty: the caller's current folder
+    // Added to (or replacing in) the caller's environment.
+    std::vector<std::pair<std::wstring, std::wstring>> aEnvironment;
+    bool bPipeStdin = false;  // otherwise the child reads /dev/null
+    bool bPipeStdout = false; // otherwise the child writes where the caller does
+    bool bPipeStderr = false;
+};
+
+struct SProcessResult
+{
+    int nExitCode = -1;   // the exit status; 128 + signal when a signal ended the child
+    int nSignal = 0;      // the signal that ended the child, 0 when it exited
+    bool bTimedOut = false; // the child was killed because the time ran out
+    std::string sOut;
+    std::string sErr;
+};
+
+class CProcess
+{
+public:
+    CProcess() = default;
+    // A child still running is killed and reaped, so no zombie and no descriptor is left.
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Throws Win::CSystemError when the program cannot be found or started.
+    void Start(const SProcessOptions& options);
+
+    bool IsStarted() const { return m_nPid > 0; }
+    int GetPid() const { return m_nPid; }
+
+    // Writes all bytes to the child's standard input (waiting while its pipe is full).
+    // False when the child closed its input.
+    bool WriteStdin(std::string_view data);
+    // Writes what the pipe takes now without waiting: the count written, -1 once the input is closed.
+    long WriteStdinAvailable(std::string_view data);
+    void CloseStdin();
+
+    // Appends what the child wrote within the time to *pOut and *pErr (either may be null
+    // to leave that stream unread). False once every piped output stream has ended.
+    bool ReadOutput(std::string* pOut, std::string* pErr, unsigned nTimeoutMs);
+
+    // True when the child has ended within the time (it is then reaped).
+    bool Wait(unsigned nTimeoutMs);
+    bool IsRunning();
+    // Kills the child and everything it started (its process group).
+    void Kill();
+    // Valid after Wait() returned true.
+    int GetExitCode() const { return m_nExitCode; }
+    int GetTermSignal() const { return m_nSignal; }
+
+    // Lets the child run on after this object is gone; it is reaped in the background.
+    void Detach();
+
+private:
+    void CloseFd(int& fd);
+    bool Reap(bool bBlock);
+
+    int m_nPid = -1;
+    int m_fdIn = -1;
+    int m_fdOut = -1;
+    int m_fdErr = -1;
+    int m_nExitCode = -1;
+    int m_nSignal = 0;
+    bool m_bReaped = false;
+};
+
+// Runs a program to its end: writes sInput to its standard input, collects its output
+// and kills it when nTimeoutMs (INFINITE for none) runs out.
+// Throws Win::CSystemError when the program cannot be started.
+SProcessResult RunProcess(SProcessOptions options, std::string_view sInput = {}, unsigned nTimeoutMs = 0xFFFFFFFFu);
+
+// The full path of a program found on PATH (or in sPath when given), or nothing.
+std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);
+
+} // namespace Win

@@ -1,0 +1,23 @@
+#pragma once
+// The desktop's "open" verb: hands a file or an address to the program the
+// user chose for it (xdg-open). The launcher is replaceable so tests record
+// requests instead of starting programs.
+
+#include <functional>
+#include <string>
+
+namespace Win
+{
+
+// Returns true when the request was handed over.
+using ShellLauncher = std::function<bool(const std::wstring& sVerb, const std::wstring& sTarget)>;
+
+// Installs a launcher and returns the one it replaces. An empty function restores the default.
+ShellLauncher SetShellLauncher(ShellLauncher launcher);
+
+// "open" (or an empty verb) opens the target with the desktop's default program.
+// Other verbs have no desktop counterpart and fail unless a launcher handles them.
+bool ShellExecute(const std::wstring& sVerb, const std::wstring& sTarget);
+inline bool ShellOpen(const std::wstring& sTarget) { return ShellExecute(L"open", sTarget); }
+
+} // namespace Win

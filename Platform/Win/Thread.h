@@ -1,0 +1,81 @@
+#pragma once
+// Worker threads. A thread is created suspended: its body waits behind a gate
+// until Resume(). There is no forced termination: a thread is asked to stop
+// through its stop flag, which the body polls, and is then joined.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Win
+{
+
+enum class EThreadPriority
+{
+    Idle,
+    Lowest,
+    BelowNormal,
+    Normal,
+    AboveNormal,
+    Highest,
+    TimeCritical
+};
+
+// A shared, cooperative stop request. Copies refer to the same flag.
+class CStopFlag
+{
+public:
+    CStopFlag();
+    void Set() const { m_pFlag->store(true, std::memory_order_release); }
+    bool IsSet() const { return m_pFlag->load(std::memory_order_acquire); }
+    explicit operator bool() const { return IsSet(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_pFlag;
+};
+
+class CThread
+{
+public:
+    // The body returns the thread's exit code; it should return soon after the flag is set.
+    using Body = std::function<unsigned(const CStopFlag&)>;
+
+    // Starts the system thread suspended. Throws Win::CSystemError when no thread can be made.
+    // The priority is a hint: lowering always works, raising needs privileges and is skipped otherwise.
+    explicit CThread(Body body, EThreadPriority ePriority = EThreadPriority::Normal, std::string sName = {});
+    // Unless detached: asks the thread to stop and waits until it has ended. A thread that was
+    // never resumed ends without running its body.
+    ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    // Opens the gate. False when the thread was already resumed.
+    bool Resume();
+    // A running thread cannot be suspended here; always false, with the reason in *pError.
+    bool Suspend(std::string* pError = nullptr);
+
+    void RequestStop() { m_stop.Set(); }
+    bool IsStopRequested() const { return m_stop.IsSet(); }
+    const CStopFlag& StopFlag() const { return m_stop; }
+
+    // True until the body has returned (a thread still waiting at its gate is running).
+    bool IsRunning() const;
+    // Waits for the end of the body; true when it ended within the time. INFINITE waits for ever.
+    bool Join(unsigned nTimeoutMs);
+    // Valid once the thread has ended; an exception escaping the body gives 0xFFFFFFFF.
+    unsigned GetExitCode() const;
+    EThreadPriority GetPriority() const { return m_ePriority; }
+
+    // Lets the thread run on after this object is gone (for a thread that did not stop in time).
+    void Detach();
+
+private:
+    struct SState;
+    std::shared_ptr<SState> m_pState;
+    CStopFlag m_stop;
+    EThreadPriority m_ePriority;
+    bool m_bDetached = false;
+};
+
+} // namespace Win

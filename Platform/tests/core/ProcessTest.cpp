@@ -1,0 +1,190 @@
+#include "Win/Error.h"
+#include "Win/Process.h"
+#include "Win/Shell.h"
+#include "Win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Win;
+
+namespace
+{
+
+SProcessOptions Sh(const std::wstring& sScript)
+{
+    SProcessOptions o;
+    o.aArgs = {L"/bin/sh", L"-c", sScript, L"sh"};
+    return o;
+}
+
+int CountOpenDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(ProcessTest, ArgumentsGoAsTheyAreWithoutAShell)
+{
+    // Characters a shell would interpret reach the program untouched.
+    SProcessOptions o;
+    o.aArgs = {L"printf", L"%s|", L"a b", L"$HOME", L"*;rm -rf x", L"\u00e9\u65e5"};
+    const auto r = RunProcess(o);
+    EXPECT_EQ(r.nExitCode, 0);
+    EXPECT_EQ(r.sOut, "a b|$HOME|*;rm -rf x|\xc3\xa9\xe6\x97\xa5|");
+}
+
+TEST(ProcessTest, ExitCodeOutputErrorAndInput)
+{
+    auto o = Sh(L"read line; echo \"got:$line\"; echo oops >&2; exit 3");
+    const auto r = RunProcess(o, "hello\n");
+    EXPECT_EQ(r.nExitCode, 3);
+    EXPECT_EQ(r.sOut, "got:hello\n");
+    EXPECT_EQ(r.sErr, "oops\n");
+    EXPECT_FALSE(r.bTimedOut);
+}
+
+TEST(ProcessTest, LargeInputAndOutputDoNotDeadlock)
+{
+    // cat echoes as it reads: both pipes fill up unless input and output are interleaved.
+    const std::string sInput(4 * 1024 * 1024, 'x');
+    SProcessOptions o;
+    o.aArgs = {L"cat"};
+    const auto r = RunProcess(o, sInput, 60000);
+    EXPECT_EQ(r.nExitCode, 0);
+    EXPECT_EQ(r.sOut.size(), sInput.size());
+}
+
+TEST(ProcessTest, WorkingFolderAndEnvironment)
+{
+    auto o = Sh(L"pwd; echo \"$QM_TEST_VALUE\"");
+    o.sWorkingFolder = L"/tmp";
+    o.aEnvironment = {{L"QM_TEST_VALUE", L"v=1 2"}};
+    const auto r = RunProcess(o);
+    EXPECT_EQ(r.sOut, "/tmp\nv=1 2\n");
+}
+
+TEST(ProcessTest, TimeoutKillsTheChildAndWhatItStarted)
+{
+    // The grandchild keeps the output pipe open; killing the group must end it too.
+    const auto t0 = GetTickCount64();
+    const auto r = RunProcess(Sh(L"sleep 30 & sleep 30"), {}, 300);
+    EXPECT_TRUE(r.bTimedOut);
+    EXPECT_EQ(r.nSignal, 9);
+    EXPECT_EQ(r.nExitCode, 128 + 9);
+    EXPECT_LT(GetTickCount64() - t0, 20000u);
+}
+
+TEST(ProcessTest, StartFailuresAreReportedWithTheirCause)
+{
+    struct SCase
+    {
+        SProcessOptions options;
+        const char* szExpected;
+    };
+    SProcessOptions missingProgram;
+    missingProgram.aArgs = {L"quillmere-no-such-program"};
+    SProcessOptions missingPath;
+    missingPath.aArgs = {L"/no/such/program"};
+    SProcessOptions badFolder;
+    badFolder.aArgs = {L"true"};
+    badFolder.sWorkingFolder = L"/no/such/folder";
+    SProcessOptions empty;
+    for (const auto& c : {SCase{missingProgram, "quillmere-no-such-program"}, SCase{missingPath, "/no/such/program"},
+                          SCase{badFolder, "/no/such/folder"}, SCase{empty, "No program"}})
+    {
+        const int nBefore = CountOpenDescriptors();
+        try
+        {
+            CProcess p;
+            p.Start(c.options);
+            FAIL() << "started: " << c.szExpected;
+        }
+        catch (const CSystemError& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.szExpected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(CountOpenDescriptors(), nBefore) << c.szExpected;
+    }
+}
+
+TEST(ProcessTest, IncrementalReadingAndWaiting)
+{
+    CProcess p;
+    auto o = Sh(L"echo first; read x; echo \"second:$x\"");
+    o.bPipeStdin = true;
+    o.bPipeStdout = true;
+    p.Start(o);
+    std::string sOut;
+    while (sOut.find('\n') == std::string::npos && p.ReadOutput(&sOut, nullptr, 5000))
+    {
+    }
+    EXPECT_EQ(sOut, "first\n");
+    EXPECT_TRUE(p.IsRunning());
+    EXPECT_FALSE(p.Wait(50));
+    EXPECT_TRUE(p.WriteStdin("z\n"));
+    while (p.ReadOutput(&sOut, nullptr, 5000))
+    {
+    }
+    EXPECT_EQ(sOut, "first\nsecond:z\n");
+    ASSERT_TRUE(p.Wait(5000));
+    EXPECT_EQ(p.GetExitCode(), 0);
+    EXPECT_FALSE(p.IsRunning());
+}
+
+TEST(ProcessTest, WritingToAChildThatClosedItsInputFailsWithoutSignal)
+{
+    CProcess p;
+    auto o = Sh(L"exec 0<&-; sleep 5");
+    o.bPipeStdin = true;
+    p.Start(o);
+    Sleep(200);
+    const std::string sBig(1 << 20, 'y');
+    EXPECT_FALSE(p.WriteStdin(sBig));
+    p.Kill();
+    EXPECT_TRUE(p.Wait(5000));
+}
+
+TEST(ProcessTest, FindProgramOnPath)
+{
+    const auto sh = FindProgram(L"sh");
+    ASSERT_TRUE(sh.has_value());
+    EXPECT_EQ(sh->front(), L'/');
+    EXPECT_FALSE(FindProgram(L"quillmere-no-such-program").has_value());
+    const std::wstring sPath = L"/nowhere";
+    EXPECT_FALSE(FindProgram(L"sh", &sPath).has_value());
+}
+
+TEST(ShellTest, LauncherRecordsRequestsInsteadOfStartingPrograms)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> aRequests;
+    auto previous = SetShellLauncher(
+        [&](const std::wstring& sVerb, const std::wstring& sTarget)
+        {
+            aRequests.emplace_back(sVerb, sTarget);
+            return true;
+        });
+    EXPECT_TRUE(ShellOpen(L"http://localhost/index.php?a=1&b=2"));
+    EXPECT_TRUE(ShellExecute(L"edit", L"/tmp/x.php"));
+    SetShellLauncher(std::move(previous));
+    ASSERT_EQ(aRequests.size(), 2u);
+    EXPECT_EQ(aRequests[0].first, L"open");
+    EXPECT_EQ(aRequests[0].second, L"http://localhost/index.php?a=1&b=2");
+    EXPECT_EQ(aRequests[1].first, L"edit");
+}
+
+TEST(ShellTest, DefaultLauncherRefusesVerbsWithoutADesktopCounterpart)
+{
+    SetShellLauncher({});
+    EXPECT_FALSE(ShellExecute(L"print", L"/tmp/x.txt"));
+    EXPECT_FALSE(ShellOpen(L""));
+}

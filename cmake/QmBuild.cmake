@@ -1,0 +1,40 @@
+# Shared build settings: compiler cache, warnings and the test helper.
+
+find_program(QM_CCACHE ccache)
+if(QM_CCACHE)
+  # Precompiled headers change their timestamps on every rebuild; these
+  # sloppiness settings let ccache still hit on the sources that use them.
+  set(_qm_launcher ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${QM_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_qm_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_qm_launcher})
+endif()
+
+set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
+
+set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
+if(QM_WERROR)
+  list(APPEND QM_WARNINGS -Werror)
+endif()
+
+# qm_target_defaults(target): warnings and the standard settings every target of ours uses.
+function(qm_target_defaults target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QM_WARNINGS}>)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
+endfunction()
+
+# qm_add_test(name LABELS l1 [l2...] SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT K=V ...])
+# One GoogleTest executable; every test case becomes a CTest test carrying the labels.
+function(qm_add_test name)
+  cmake_parse_arguments(QT "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${QT_SOURCES})
+  qm_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(_env "QT_QPA_PLATFORM=offscreen" ${QT_ENVIRONMENT})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${QT_LABELS}" ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()

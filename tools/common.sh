@@ -1,0 +1,39 @@
+# Shared by tools/test and tools/run: the packages a fresh Debian 12 machine
+# needs, their installation, and the configure and build steps.
+
+QM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QM_BUILD_DIR=${QM_BUILD_DIR:-$QM_ROOT/build}
+
+# Every package the build, the program and the tests need.
+QM_PACKAGES=(
+  g++ make cmake ninja-build pkg-config ccache git
+  libgtest-dev libgmock-dev
+  qt6-base-dev qt6-qpa-plugins fonts-liberation2
+  libsqlite3-dev libboost-dev
+)
+
+qm_install_packages() {
+  local missing=() p
+  for p in "${QM_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+qm_configure() {
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  cmake -S "$QM_ROOT" -B "$QM_BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-Debug}" -DQM_WERROR=$werror "$@"
+}
+
+qm_build() {
+  cmake --build "$QM_BUILD_DIR" --parallel "$(nproc)" "$@"
+}
