@@ -1,0 +1,675 @@
+#include "Win/CodePage.h"
+
+#include "Win/Error.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace Win
+{
+
+namespace
+{
+
+constexpr char32_t kEscapeBase = 0xDC00; // escaped byte b (>= 0x80) is kEscapeBase + b
+
+bool IsEscapedByte(char32_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
+// Also true for U+DC00..U+DC7F, which a table page uses for an ASCII byte it cannot decode.
+bool IsEscapeOfAnyByte(char32_t c)
+{
+    return c >= kEscapeBase && c <= kEscapeBase + 0xFF;
+}
+
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+std::string CodePageText(unsigned nCodePage)
+{
+    return "code page " + std::to_string(nCodePage);
+}
+
+// ---------------------------------------------------------------------------
+// UTF-16, by hand: the conversion is trivial and files of megabytes pass through it.
+
+char32_t ReadUnit(const unsigned char* p, bool bBigEndian)
+{
+    return bBigEndian ? (char32_t(p[0]) << 8) | p[1] : (char32_t(p[1]) << 8) | p[0];
+}
+
+void WriteUnit(std::string& out, char32_t u, bool bBigEndian)
+{
+    const char hi = char((u >> 8) & 0xFF);
+    const char lo = char(u & 0xFF);
+    out.push_back(bBigEndian ? hi : lo);
+    out.push_back(bBigEndian ? lo : hi);
+}
+
+std::wstring DecodeUtf16(std::string_view bytes, bool bBigEndian, SConversionInfo* pInfo)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t nUnits = bytes.size() / 2;
+    std::wstring out;
+    out.reserve(nUnits);
+    std::size_t i = 0;
+    while (i < nUnits)
+    {
+        const char32_t u = ReadUnit(p + 2 * i, bBigEndian);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < nUnits)
+        {
+            const char32_t u2 = ReadUnit(p + 2 * i + 2, bBigEndian);
+            if (u2 >= 0xDC00 && u2 <= 0xDFFF)
+            {
+                out.push_back(wchar_t(0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00)));
+                i += 2;
+                continue;
+            }
+        }
+        // A lone surrogate stays as it stands, so that saving writes the same unit back. Its two
+        // bytes count as escaped: the text holds a stand-in, not a character.
+        if (IsSurrogate(u) && pInfo)
+            pInfo->nEscapedBytes += 2;
+        out.push_back(wchar_t(u));
+        ++i;
+    }
+    if (pInfo)
+        pInfo->nIncompleteBytes += bytes.size() % 2;
+    return out;
+}
+
+std::string EncodeUtf16(std::wstring_view text, bool bBigEndian, SConversionInfo* pInfo, char cDefault)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const wchar_t wc : text)
+    {
+        const auto c = char32_t(wc);
+        if (c < 0x10000)
+            WriteUnit(out, c, bBigEndian); // lone surrogates included: they came from lone units
+        else if (c <= 0x10FFFF)
+        {
+            WriteUnit(out, 0xD800 + ((c - 0x10000) >> 10), bBigEndian);
+            WriteUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), bBigEndian);
+        }
+        else
+        {
+            WriteUnit(out, char32_t(static_cast<unsigned char>(cDefault)), bBigEndian);
+            if (pInfo)
+                ++pInfo->nUnrepresentable;
+        }
+    }
+    return out;
+}
+
+// UTF-8 carries every character except lone surrogates and values past U+10FFFF; ToUtf8 writes '?'
+// for those, so the runs between them go through ToUtf8 and the caller's default fills the gaps.
+std::string EncodeUtf8(std::wstring_view text, SConversionInfo* pInfo, char cDefault)
+{
+    auto unrepresentable = [](wchar_t wc)
+    {
+        const auto c = char32_t(wc);
+        return c > 0x10FFFF || (IsSurrogate(c) && !IsEscapedByte(c));
+    };
+    auto it = std::find_if(text.begin(), text.end(), unrepresentable);
+    if (it == text.end() || cDefault == '?')
+        return ToUtf8(text, pInfo);
+    std::string out;
+    out.reserve(text.size());
+    auto runStart = text.begin();
+    while (true)
+    {
+        out += ToUtf8(std::wstring_view(runStart, it), pInfo);
+        if (it == text.end())
+            break;
+        out.push_back(cDefault);
+        if (pInfo)
+            ++pInfo->nUnrepresentable;
+        runStart = ++it;
+        it = std::find_if(it, text.end(), unrepresentable);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Every other page is converted through tables built once from glibc's iconv.
+//
+// iconv alone cannot keep every byte: it stops at invalid input, and some pages (CP932, CP950) decode
+// several byte sequences to one character, which then encodes back to only one of them. The tables
+// make the conversion a bijection: each byte sequence that decodes to a character is the one
+// sequence that character encodes to; every other byte becomes an escape. They also keep iconv, whose
+// descriptors are not thread-safe, out of the conversions themselves.
+
+struct SIconvPage
+{
+    unsigned nCodePage;
+    const char* pszName; // as `iconv -l` lists it
+};
+
+constexpr SIconvPage kIconvPages[] = {
+    {866, "CP866"},         {874, "CP874"},         {932, "CP932"},        {936, "CP936"},
+    {949, "CP949"},         {950, "CP950"},         {1250, "CP1250"},      {1251, "CP1251"},
+    {1252, "CP1252"},       {1253, "CP1253"},       {1254, "CP1254"},      {1255, "CP1255"},
+    {1256, "CP1256"},       {1257, "CP1257"},       {1258, "CP1258"},      {10000, "MACINTOSH"},
+    {20127, "ASCII"},       {20866, "KOI8-R"},      {21866, "KOI8-U"},     {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+};
+
+const char* IconvName(unsigned nCodePage)
+{
+    for (const SIconvPage& page : kIconvPages)
+        if (page.nCodePage == nCodePage)
+            return page.pszName;
+    return nullptr;
+}
+
+// One iconv descriptor, closed whatever happens.
+class CIconv
+{
+public:
+    CIconv(const char* pszTo, const char* pszFrom, unsigned nCodePage) : m_cd(iconv_open(pszTo, pszFrom))
+    {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+        {
+            const int nErr = errno;
+            throw CSystemError("Cannot open the iconv conversion for " + CodePageText(nCodePage) + " (" +
+                                   std::string(pszFrom) + " to " + pszTo + ")",
+                               nErr);
+        }
+    }
+    ~CIconv() { iconv_close(m_cd); }
+    CIconv(const CIconv&) = delete;
+    CIconv& operator=(const CIconv&) = delete;
+
+    // Converts a short input as a whole, from the initial state, into `out`. False unless all of it
+    // converted; *pbIncomplete then tells whether the input merely stopped short (EINVAL), as a lone
+    // lead byte of a double-byte page does, rather than being invalid.
+    bool Convert(const char* pIn, std::size_t nIn, std::string& out, bool* pbIncomplete = nullptr)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char buf[64];
+        char* pSrc = const_cast<char*>(pIn);
+        std::size_t nSrcLeft = nIn;
+        char* pDst = buf;
+        std::size_t nDstLeft = sizeof buf;
+        if (pbIncomplete)
+            *pbIncomplete = false;
+        if (iconv(m_cd, &pSrc, &nSrcLeft, &pDst, &nDstLeft) == std::size_t(-1))
+        {
+            if (pbIncomplete)
+                *pbIncomplete = errno == EINVAL;
+            return false;
+        }
+        // Pages with combining marks (CP1255, CP1258) hold the last character back until the end.
+        if (iconv(m_cd, nullptr, nullptr, &pDst, &nDstLeft) == std::size_t(-1))
+            return false;
+        out.assign(buf, pDst);
+        return nSrcLeft == 0;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+constexpr char32_t kLead = 0xFFFFFFFF;    // decode table: the byte starts a two-byte sequence
+constexpr char32_t kInvalid = 0xFFFFFFFE; // pair table: the two bytes are no character
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// A byte sequence of one or two bytes, packed: a single byte b is b, a pair is 0x10000 | lead << 8 | trail.
+constexpr std::uint32_t PackPair(unsigned lead, unsigned trail)
+{
+    return 0x10000u | (lead << 8) | trail;
+}
+
+class CTableCodec
+{
+public:
+    CTableCodec(unsigned nCodePage, const char* pszName);
+
+    std::wstring Decode(std::string_view bytes, SConversionInfo* pInfo) const;
+    std::string Encode(std::wstring_view text, SConversionInfo* pInfo, char cDefault) const;
+
+private:
+    void AddEncoding(char32_t c, std::uint32_t seq);
+    std::uint32_t Lookup(char32_t c) const;
+
+    std::array<char32_t, 256> m_aDecode{};        // code point, or kLead
+    std::array<std::int16_t, 256> m_aLeadIndex{}; // row in m_aPairs for a lead byte, else -1
+    std::vector<std::array<char32_t, 256>> m_aPairs;
+    // Encoding: packed bytes (or kNone) for each code point of the BMP, in blocks of 256 that exist only
+    // where the page has characters; the few beyond the BMP in a sorted list.
+    std::array<std::uint16_t, 256> m_aBlockOf{}; // high byte of a BMP code point -> 1 + index in m_aBlocks
+    std::vector<std::array<std::uint32_t, 256>> m_aBlocks;
+    std::vector<std::pair<char32_t, std::uint32_t>> m_aAstral;
+};
+
+CTableCodec::CTableCodec(unsigned nCodePage, const char* pszName)
+{
+    CIconv decoder("WCHAR_T", pszName, nCodePage);
+
+    // What iconv makes of a byte sequence standing alone: one character, or nothing usable.
+    auto decodeAlone = [&decoder](const char* p, std::size_t n, bool* pbIncomplete) -> char32_t
+    {
+        std::string out;
+        if (!decoder.Convert(p, n, out, pbIncomplete) || out.size() != sizeof(wchar_t))
+            return kInvalid;
+        wchar_t wc;
+        std::copy(out.begin(), out.end(), reinterpret_cast<char*>(&wc));
+        const auto c = char32_t(wc);
+        // A surrogate would collide with the escapes; nothing real decodes to one.
+        return c > 0x10FFFF || IsSurrogate(c) ? kInvalid : c;
+    };
+
+    // Every sequence that decodes, as (code point, packed bytes).
+    std::vector<std::pair<char32_t, std::uint32_t>> aDecoded;
+    m_aLeadIndex.fill(-1);
+    // Escapes of bytes >= 0x80 encode back to their byte in every page.
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        AddEncoding(kEscapeBase + b, b);
+    for (unsigned b = 0; b < 256; ++b)
+    {
+        const char byte = char(b);
+        bool bIncomplete = false;
+        const char32_t c = decodeAlone(&byte, 1, &bIncomplete);
+        m_aDecode[b] = kInvalid;
+        if (c != kInvalid)
+            aDecoded.emplace_back(c, b);
+        else if (bIncomplete)
+        {
+            m_aDecode[b] = kLead;
+            m_aLeadIndex[b] = std::int16_t(m_aPairs.size());
+            m_aPairs.emplace_back();
+            m_aPairs.back().fill(kInvalid);
+            for (unsigned t = 0; t < 256; ++t)
+            {
+                const char pair[2] = {char(b), char(t)};
+                const char32_t c2 = decodeAlone(pair, 2, nullptr);
+                if (c2 != kInvalid)
+                    aDecoded.emplace_back(c2, PackPair(b, t));
+            }
+        }
+    }
+
+    // Where several sequences decode to one character, only the one it encodes to keeps it.
+    std::sort(aDecoded.begin(), aDecoded.end());
+    std::unique_ptr<CIconv> pEncoder;
+    for (std::size_t i = 0; i < aDecoded.size();)
+    {
+        std::size_t j = i + 1;
+        while (j < aDecoded.size() && aDecoded[j].first == aDecoded[i].first)
+            ++j;
+        std::size_t nKeep = i;
+        if (j - i > 1)
+        {
+            if (!pEncoder)
+                pEncoder = std::make_unique<CIconv>(pszName, "WCHAR_T", nCodePage);
+            const auto wc = wchar_t(aDecoded[i].first);
+            std::string enc;
+            if (pEncoder->Convert(reinterpret_cast<const char*>(&wc), sizeof wc, enc) && !enc.empty() &&
+                enc.size() <= 2)
+            {
+                const auto* e = reinterpret_cast<const unsigned char*>(enc.data());
+                const std::uint32_t seq = enc.size() == 1 ? e[0] : PackPair(e[0], e[1]);
+                for (std::size_t k = i; k < j; ++k)
+                    if (aDecoded[k].second == seq)
+                        nKeep = k;
+            }
+        }
+        const auto [c, seq] = aDecoded[nKeep];
+        if (seq < 0x100)
+            m_aDecode[seq] = c;
+        else
+            m_aPairs[m_aLeadIndex[(seq >> 8) & 0xFF]][seq & 0xFF] = c;
+        AddEncoding(c, seq);
+        i = j;
+    }
+
+    // Bytes iconv cannot decode. Windows maps the undefined bytes 0x80..0x9F of its 8-bit pages to the
+    // C1 control characters; we do the same where that character is still free, and escape the rest.
+    const bool bSingleByte = m_aPairs.empty();
+    for (unsigned b = 0; b < 256; ++b)
+    {
+        if (m_aDecode[b] != kInvalid)
+            continue;
+        char32_t c = kEscapeBase + b;
+        if (bSingleByte && b >= 0x80 && b <= 0x9F && Lookup(b) == kNone)
+            c = b;
+        m_aDecode[b] = c;
+        if (!IsEscapedByte(c))
+            AddEncoding(c, b);
+    }
+    // A lead byte that is not followed by a valid trail byte is escaped too.
+    for (unsigned b = 0; b < 0x80; ++b)
+        if (m_aDecode[b] == kLead)
+            AddEncoding(kEscapeBase + b, b);
+
+    std::sort(m_aAstral.begin(), m_aAstral.end());
+}
+
+void CTableCodec::AddEncoding(char32_t c, std::uint32_t seq)
+{
+    if (c >= 0x10000)
+    {
+        m_aAstral.emplace_back(c, seq);
+        return;
+    }
+    std::uint16_t& nBlock = m_aBlockOf[c >> 8];
+    if (nBlock == 0)
+    {
+        m_aBlocks.emplace_back();
+        m_aBlocks.back().fill(kNone);
+        nBlock = std::uint16_t(m_aBlocks.size());
+    }
+    m_aBlocks[nBlock - 1][c & 0xFF] = seq;
+}
+
+std::uint32_t CTableCodec::Lookup(char32_t c) const
+{
+    if (c < 0x10000)
+    {
+        const std::uint16_t nBlock = m_aBlockOf[c >> 8];
+        return nBlock ? m_aBlocks[nBlock - 1][c & 0xFF] : kNone;
+    }
+    const auto it = std::lower_bound(m_aAstral.begin(), m_aAstral.end(), std::make_pair(c, std::uint32_t(0)));
+    return it != m_aAstral.end() && it->first == c ? it->second : kNone;
+}
+
+std::wstring CTableCodec::Decode(std::string_view bytes, SConversionInfo* pInfo) const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t nEscaped = 0;
+    std::wstring out;
+    if (m_aPairs.empty())
+    {
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const char32_t c = m_aDecode[p[i]];
+            nEscaped += IsEscapeOfAnyByte(c);
+            out[i] = wchar_t(c);
+        }
+    }
+    else
+    {
+        out.reserve(n);
+        std::size_t i = 0;
+        while (i < n)
+        {
+            const unsigned char b = p[i];
+            char32_t c = m_aDecode[b];
+            std::size_t nLen = 1;
+            if (c == kLead)
+            {
+                c = i + 1 < n ? m_aPairs[m_aLeadIndex[b]][p[i + 1]] : kInvalid;
+                if (c == kInvalid)
+                    c = kEscapeBase + b; // keep the lead byte; the next byte starts afresh
+                else
+                    nLen = 2;
+            }
+            nEscaped += IsEscapeOfAnyByte(c);
+            out.push_back(wchar_t(c));
+            i += nLen;
+        }
+    }
+    if (pInfo)
+        pInfo->nEscapedBytes += nEscaped;
+    return out;
+}
+
+std::string CTableCodec::Encode(std::wstring_view text, SConversionInfo* pInfo, char cDefault) const
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t nUnrepresentable = 0;
+    for (const wchar_t wc : text)
+    {
+        const std::uint32_t seq = Lookup(char32_t(wc));
+        if (seq == kNone)
+        {
+            out.push_back(cDefault);
+            ++nUnrepresentable;
+        }
+        else if (seq < 0x100)
+            out.push_back(char(seq));
+        else
+        {
+            out.push_back(char((seq >> 8) & 0xFF));
+            out.push_back(char(seq & 0xFF));
+        }
+    }
+    if (pInfo)
+        pInfo->nUnrepresentable += nUnrepresentable;
+    return out;
+}
+
+// The tables of a page, built on first use and kept for the life of the process (never destroyed, so
+// conversions stay usable from other static destructors).
+const CTableCodec& GetTableCodec(unsigned nCodePage)
+{
+    const char* pszName = IconvName(nCodePage);
+    if (!pszName)
+        throw CSystemError("Unsupported " + CodePageText(nCodePage) + ": no conversion is known for it");
+    static std::mutex& s_mutex = *new std::mutex;
+    static auto& s_codecs = *new std::map<unsigned, std::unique_ptr<const CTableCodec>>;
+    std::lock_guard lock(s_mutex);
+    auto& pCodec = s_codecs[nCodePage];
+    if (!pCodec)
+        pCodec = std::make_unique<const CTableCodec>(nCodePage, pszName);
+    return *pCodec;
+}
+
+// Code page 0 resolved; never 0 itself.
+unsigned Resolve(unsigned nCodePage)
+{
+    return nCodePage == CP_ACP ? GetACP() : nCodePage;
+}
+
+bool IsResolvedPageSupported(unsigned nCodePage)
+{
+    if (nCodePage == CP_UTF8 || nCodePage == CP_UTF16LE || nCodePage == CP_UTF16BE)
+        return true;
+    if (!IconvName(nCodePage))
+        return false;
+    try
+    {
+        GetTableCodec(nCodePage);
+        return true;
+    }
+    catch (const CSystemError&)
+    {
+        return false; // iconv lacks the page on this system
+    }
+}
+
+unsigned AcpFromEnvironment()
+{
+    const char* psz = std::getenv("QM_ANSI_CODEPAGE");
+    if (!psz)
+        return CP_UTF8;
+    std::string_view value(psz);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    unsigned nCodePage = 0;
+    const auto [pEnd, ec] = std::from_chars(value.data(), value.data() + value.size(), nCodePage);
+    if (ec != std::errc() || pEnd != value.data() + value.size() || value.empty())
+        return CP_UTF8;
+    // Strings of the ANSI page are byte strings, which UTF-16 is not; 0 would name the ANSI page itself.
+    if (nCodePage == CP_ACP || nCodePage == CP_UTF16LE || nCodePage == CP_UTF16BE)
+        return CP_UTF8;
+    return IsResolvedPageSupported(nCodePage) ? nCodePage : CP_UTF8;
+}
+
+} // namespace
+
+unsigned GetACP()
+{
+    static const unsigned s_nAcp = AcpFromEnvironment();
+    return s_nAcp;
+}
+
+bool IsCodePageSupported(unsigned nCodePage)
+{
+    return IsResolvedPageSupported(Resolve(nCodePage));
+}
+
+std::wstring MultiByteToWide(unsigned nCodePage, std::string_view bytes, SConversionInfo* pInfo)
+{
+    switch (const unsigned nResolved = Resolve(nCodePage))
+    {
+    case CP_UTF8:
+        return FromUtf8(bytes, pInfo);
+    case CP_UTF16LE:
+        return DecodeUtf16(bytes, false, pInfo);
+    case CP_UTF16BE:
+        return DecodeUtf16(bytes, true, pInfo);
+    default:
+        return GetTableCodec(nResolved).Decode(bytes, pInfo);
+    }
+}
+
+std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConversionInfo* pInfo, char cDefault)
+{
+    switch (const unsigned nResolved = Resolve(nCodePage))
+    {
+    case CP_UTF8:
+        return EncodeUtf8(text, pInfo, cDefault);
+    case CP_UTF16LE:
+        return EncodeUtf16(text, false, pInfo, cDefault);
+    case CP_UTF16BE:
+        return EncodeUtf16(text, true, pInfo, cDefault);
+    default:
+        return GetTableCodec(nResolved).Encode(text, pInfo, cDefault);
+    }
+}
+
+std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n)
+    {
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80)
+        {
+            out.push_back(wchar_t(b0));
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        char32_t cp = 0;
+        char32_t minCp = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF)
+        {
+            len = 2;
+            cp = b0 & 0x1F;
+            minCp = 0x80;
+        }
+        else if (b0 >= 0xE0 && b0 <= 0xEF)
+        {
+            len = 3;
+            cp = b0 & 0x0F;
+            minCp = 0x800;
+        }
+        else if (b0 >= 0xF0 && b0 <= 0xF4)
+        {
+            len = 4;
+            cp = b0 & 0x07;
+            minCp = 0x10000;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k)
+        {
+            const unsigned char b = p[i + k];
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
+        }
+        // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
+        if (ok && (cp < minCp || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            ok = false;
+        if (ok)
+        {
+            out.push_back(wchar_t(cp));
+            i += len;
+        }
+        else
+        {
+            // Keep the offending byte and resynchronise on the next one.
+            out.push_back(wchar_t(kEscapeBase + b0));
+            if (pInfo)
+                ++pInfo->nEscapedBytes;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t wc : text)
+    {
+        const auto c = char32_t(wc);
+        if (c < 0x80)
+            out.push_back(char(c));
+        else if (c < 0x800)
+        {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+        else if (IsEscapedByte(c))
+            out.push_back(char(c - kEscapeBase));
+        else if (c >= 0xD800 && c <= 0xDFFF)
+        {
+            out.push_back('?');
+            if (pInfo)
+                ++pInfo->nUnrepresentable;
+        }
+        else if (c < 0x10000)
+        {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+        else if (c <= 0x10FFFF)
+        {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+        else
+        {
+            out.push_back('?');
+            if (pInfo)
+                ++pInfo->nUnrepresentable;
+        }
+    }
+    return out;
+}
+
+} // namespace Win

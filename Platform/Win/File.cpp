@@ -1,0 +1,718 @@
+#include "Win/File.h"
+
+#include "Win/CodePage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Win
+{
+
+CFileError::CFileError(const std::string& sWhat, int nErrno, std::wstring sPath)
+    : CSystemError(sWhat, nErrno), m_sPath(std::move(sPath))
+{
+}
+
+CFileError::~CFileError() = default;
+
+std::string ToOsPath(std::wstring_view path)
+{
+    SConversionInfo info;
+    std::string os = ToUtf8(path, &info);
+    if (!info.Lossless() || os.find('\0') != std::string::npos)
+    {
+        // The text would name another file than the one meant; say which path, readably.
+        std::string shown = os;
+        std::replace(shown.begin(), shown.end(), '\0', '?');
+        throw CFileError("Invalid path '" + shown + "' (a NUL character or a character without a UTF-8 form)",
+                         EINVAL, std::wstring(path));
+    }
+    return os;
+}
+
+std::wstring FromOsPath(std::string_view bytes)
+{
+    return FromUtf8(bytes);
+}
+
+std::string QuotePath(std::wstring_view path)
+{
+    return "'" + ToUtf8(path) + "'";
+}
+
+namespace
+{
+
+[[noreturn]] void ThrowFor(const std::string& sWhat, std::wstring_view path, int nErrno)
+{
+    throw CFileError(sWhat, nErrno, std::wstring(path));
+}
+
+// stat without exceptions, for the yes/no questions.
+bool StatQuietly(std::wstring_view path, struct stat& st)
+{
+    try
+    {
+        return ::stat(ToOsPath(path).c_str(), &st) == 0;
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+}
+
+struct stat StatOrThrow(std::wstring_view path, const char* pszWhat)
+{
+    struct stat st = {};
+    if (::stat(ToOsPath(path).c_str(), &st) != 0)
+        ThrowFor(std::string("Cannot read the ") + pszWhat + " of " + QuotePath(path), path, errno);
+    return st;
+}
+
+std::chrono::system_clock::time_point ToTimePoint(const timespec& ts)
+{
+    const auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(d));
+}
+
+struct SDirCloser
+{
+    void operator()(DIR* p) const noexcept { ::closedir(p); }
+};
+using DirPtr = std::unique_ptr<DIR, SDirCloser>;
+
+// Takes ownership of fd (closed on failure too).
+DirPtr OpenDirFromFd(int fd, std::wstring_view path)
+{
+    DIR* p = ::fdopendir(fd);
+    if (!p)
+    {
+        const int e = errno;
+        ::close(fd);
+        ThrowFor("Cannot read the folder " + QuotePath(path), path, e);
+    }
+    return DirPtr(p);
+}
+
+bool IsDotOrDotDot(const char* psz)
+{
+    return psz[0] == '.' && (psz[1] == 0 || (psz[1] == '.' && psz[2] == 0));
+}
+
+// The names in an open folder. Read before anything is removed, so that the
+// folder is not changed under readdir.
+std::vector<std::string> ReadNames(DIR* pDir, std::wstring_view path)
+{
+    std::vector<std::string> names;
+    for (;;)
+    {
+        errno = 0;
+        const dirent* pEnt = ::readdir(pDir);
+        if (!pEnt)
+        {
+            if (errno != 0)
+                ThrowFor("Cannot read the folder " + QuotePath(path), path, errno);
+            break;
+        }
+        if (!IsDotOrDotDot(pEnt->d_name))
+            names.emplace_back(pEnt->d_name);
+    }
+    return names;
+}
+
+std::wstring ChildPath(std::wstring_view folder, const std::string& name)
+{
+    std::wstring s(folder);
+    if (s.empty() || s.back() != L'/')
+        s += L'/';
+    s += FromOsPath(name);
+    return s;
+}
+
+// Removes everything inside the folder open as dirFd (which stays owned by
+// the caller). Entries are opened relative to their folder with O_NOFOLLOW,
+// so a symbolic link, even one swapped in meanwhile, is removed as a link and
+// never entered.
+void EmptyFolderAt(int dirFd, std::wstring_view path)
+{
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFor("Cannot read the folder " + QuotePath(path), path, errno);
+    DirPtr dir = OpenDirFromFd(fd, path);
+    for (const std::string& name : ReadNames(dir.get(), path))
+    {
+        const std::wstring child = ChildPath(path, name);
+        struct stat st = {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno == ENOENT)
+                continue;
+            ThrowFor("Cannot remove " + QuotePath(child), child, errno);
+        }
+        if (S_ISDIR(st.st_mode))
+        {
+            const int subFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (subFd < 0)
+                ThrowFor("Cannot remove " + QuotePath(child), child, errno);
+            try
+            {
+                EmptyFolderAt(subFd, child);
+            }
+            catch (...)
+            {
+                ::close(subFd);
+                throw;
+            }
+            ::close(subFd);
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                ThrowFor("Cannot remove the folder " + QuotePath(child), child, errno);
+        }
+        else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT)
+            ThrowFor("Cannot remove " + QuotePath(child), child, errno);
+    }
+}
+
+std::string FolderOfOsPath(const std::string& os)
+{
+    const std::size_t nSep = os.rfind('/');
+    if (nSep == std::string::npos)
+        return ".";
+    if (nSep == 0)
+        return "/";
+    return os.substr(0, nSep);
+}
+
+// A name for a temporary file nobody else picks: random where the kernel
+// gives randomness, else the time, the process and a counter.
+std::string RandomSuffix()
+{
+    static std::atomic<unsigned> s_nCounter{0};
+    unsigned long long n = 0;
+    if (::getrandom(&n, sizeof n, GRND_NONBLOCK) != ssize_t(sizeof n))
+    {
+        timespec ts = {};
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        n = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+            static_cast<unsigned long long>(::getpid()) ^
+            (static_cast<unsigned long long>(++s_nCounter) << 40);
+    }
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    std::string s;
+    for (int i = 0; i < 10; ++i, n >>= 5)
+        s += kDigits[n & 31];
+    return s;
+}
+
+} // namespace
+
+// ---- CFile ------------------------------------------------------------------
+
+CFile::CFile(const std::wstring& sPath, EMode eMode)
+{
+    Open(sPath, eMode);
+}
+
+CFile::~CFile()
+{
+    CloseQuietly();
+}
+
+CFile::CFile(CFile&& other) noexcept : m_nFd(other.m_nFd), m_sPath(std::move(other.m_sPath))
+{
+    other.m_nFd = -1;
+}
+
+CFile& CFile::operator=(CFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        CloseQuietly();
+        m_nFd = other.m_nFd;
+        m_sPath = std::move(other.m_sPath);
+        other.m_nFd = -1;
+    }
+    return *this;
+}
+
+void CFile::Open(const std::wstring& sPath, EMode eMode)
+{
+    if (IsOpen())
+        Close();
+    m_sPath.clear();
+
+    int nFlags = O_CLOEXEC;
+    const char* pszPurpose = "";
+    switch (eMode)
+    {
+    case EMode::Read:
+        nFlags |= O_RDONLY;
+        pszPurpose = "for reading";
+        break;
+    case EMode::CreateTruncate:
+        nFlags |= O_WRONLY | O_CREAT | O_TRUNC;
+        pszPurpose = "for writing";
+        break;
+    case EMode::Append:
+        nFlags |= O_WRONLY | O_CREAT | O_APPEND;
+        pszPurpose = "for appending";
+        break;
+    case EMode::ReadWrite:
+        nFlags |= O_RDWR;
+        pszPurpose = "for reading and writing";
+        break;
+    }
+    const std::string os = ToOsPath(sPath);
+    int fd;
+    do
+        fd = ::open(os.c_str(), nFlags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        ThrowFor("Cannot open " + QuotePath(sPath) + " " + pszPurpose, sPath, errno);
+
+    // A folder opens for reading on Linux, then fails at the first read with
+    // a text that names no path; refuse it here instead.
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        ThrowFor("Cannot open " + QuotePath(sPath) + " " + pszPurpose, sPath, EISDIR);
+    }
+    m_nFd = fd;
+    m_sPath = sPath;
+}
+
+void CFile::Fail(const char* pszVerb, int nErrno) const
+{
+    ThrowFor(std::string("Cannot ") + pszVerb + " " + QuotePath(m_sPath), m_sPath, nErrno);
+}
+
+void CFile::CheckOpen(const char* pszVerb) const
+{
+    if (!IsOpen())
+        ThrowFor(std::string("Cannot ") + pszVerb + " a file that is not open", m_sPath, EBADF);
+}
+
+std::size_t CFile::Read(void* pBuffer, std::size_t nBytes)
+{
+    CheckOpen("read");
+    auto* p = static_cast<char*>(pBuffer);
+    std::size_t nDone = 0;
+    while (nDone < nBytes)
+    {
+        // One read returns at most about 2 GiB on Linux; ask for less and loop.
+        const ssize_t n = ::read(m_nFd, p + nDone, std::min<std::size_t>(nBytes - nDone, 1u << 30));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            Fail("read", errno);
+        }
+        if (n == 0)
+            break;
+        nDone += std::size_t(n);
+    }
+    return nDone;
+}
+
+void CFile::Write(const void* pBuffer, std::size_t nBytes)
+{
+    CheckOpen("write");
+    const auto* p = static_cast<const char*>(pBuffer);
+    std::size_t nDone = 0;
+    while (nDone < nBytes)
+    {
+        const ssize_t n = ::write(m_nFd, p + nDone, std::min<std::size_t>(nBytes - nDone, 1u << 30));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            Fail("write", errno);
+        }
+        if (n == 0)
+            Fail("write", EIO);
+        nDone += std::size_t(n);
+    }
+}
+
+std::uint64_t CFile::Seek(std::int64_t nOffset, ESeek eFrom)
+{
+    CheckOpen("seek in");
+    const int nWhence = eFrom == ESeek::Begin ? SEEK_SET : eFrom == ESeek::Current ? SEEK_CUR : SEEK_END;
+    const off_t nPos = ::lseek(m_nFd, off_t(nOffset), nWhence);
+    if (nPos < 0)
+        Fail("seek in", errno);
+    return std::uint64_t(nPos);
+}
+
+std::uint64_t CFile::GetPosition() const
+{
+    CheckOpen("read the position in");
+    const off_t nPos = ::lseek(m_nFd, 0, SEEK_CUR);
+    if (nPos < 0)
+        Fail("read the position in", errno);
+    return std::uint64_t(nPos);
+}
+
+std::uint64_t CFile::GetLength() const
+{
+    CheckOpen("read the length of");
+    struct stat st = {};
+    if (::fstat(m_nFd, &st) != 0)
+        Fail("read the length of", errno);
+    return std::uint64_t(st.st_size);
+}
+
+void CFile::SetLength(std::uint64_t nLength)
+{
+    CheckOpen("set the length of");
+    if (nLength > std::uint64_t(INT64_MAX))
+        Fail("set the length of", EFBIG);
+    int n;
+    do
+        n = ::ftruncate(m_nFd, off_t(nLength));
+    while (n != 0 && errno == EINTR);
+    if (n != 0)
+        Fail("set the length of", errno);
+}
+
+void CFile::Flush()
+{
+    CheckOpen("flush");
+    // EINVAL: the file is of a kind that keeps nothing to flush (a pipe, a device).
+    if (::fsync(m_nFd) != 0 && errno != EINVAL)
+        Fail("flush", errno);
+}
+
+void CFile::Close()
+{
+    if (!IsOpen())
+        return;
+    const int fd = m_nFd;
+    m_nFd = -1;
+    // Linux releases the descriptor even when close fails, so it is never
+    // retried; EINTR here says nothing about the data.
+    if (::close(fd) != 0 && errno != EINTR)
+        Fail("close", errno);
+}
+
+void CFile::CloseQuietly() noexcept
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+    m_nFd = -1;
+}
+
+// ---- File-system functions ---------------------------------------------------
+
+bool FileExists(std::wstring_view path)
+{
+    struct stat st;
+    return StatQuietly(path, st);
+}
+
+bool IsFile(std::wstring_view path)
+{
+    struct stat st;
+    return StatQuietly(path, st) && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(std::wstring_view path)
+{
+    struct stat st;
+    return StatQuietly(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::uint64_t GetFileSize(std::wstring_view path)
+{
+    return std::uint64_t(StatOrThrow(path, "size").st_size);
+}
+
+std::chrono::system_clock::time_point GetModificationTime(std::wstring_view path)
+{
+    return ToTimePoint(StatOrThrow(path, "modification time").st_mtim);
+}
+
+namespace
+{
+
+void CreateFolderOs(const std::string& os, std::wstring_view path, bool bRecursive, unsigned nMode)
+{
+    if (::mkdir(os.c_str(), mode_t(nMode)) == 0)
+        return;
+    int e = errno;
+    if (e == ENOENT && bRecursive)
+    {
+        std::string parent = FolderOfOsPath(os);
+        // The folder of "a//b" is "a", and a name without a folder needs none.
+        while (parent.size() > 1 && parent.back() == '/')
+            parent.pop_back();
+        if (parent != os && parent != "." && parent != "/")
+        {
+            CreateFolderOs(parent, path, true, nMode);
+            if (::mkdir(os.c_str(), mode_t(nMode)) == 0)
+                return;
+            e = errno;
+        }
+    }
+    struct stat st = {};
+    if (e == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return;
+    const std::wstring shown = FromOsPath(os);
+    ThrowFor("Cannot create the folder " + QuotePath(shown), path, e);
+}
+
+} // namespace
+
+void CreateFolder(std::wstring_view path, bool bRecursive, unsigned nMode)
+{
+    std::string os = ToOsPath(path);
+    while (os.size() > 1 && os.back() == '/')
+        os.pop_back();
+    CreateFolderOs(os, path, bRecursive, nMode);
+}
+
+void RemoveFile(std::wstring_view path)
+{
+    if (::unlink(ToOsPath(path).c_str()) != 0)
+        ThrowFor("Cannot remove " + QuotePath(path), path, errno);
+}
+
+void RemoveFolder(std::wstring_view path, bool bRecursive)
+{
+    const std::string os = ToOsPath(path);
+    if (bRecursive)
+    {
+        // O_NOFOLLOW: a link to a folder is not the folder, and its tree is not ours to remove.
+        const int fd = ::open(os.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            ThrowFor("Cannot remove the folder " + QuotePath(path), path, errno == ELOOP ? ENOTDIR : errno);
+        try
+        {
+            EmptyFolderAt(fd, path);
+        }
+        catch (...)
+        {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+    }
+    if (::rmdir(os.c_str()) != 0)
+        ThrowFor("Cannot remove the folder " + QuotePath(path), path, errno);
+}
+
+void RenameFile(std::wstring_view from, std::wstring_view to)
+{
+    if (::rename(ToOsPath(from).c_str(), ToOsPath(to).c_str()) != 0)
+        ThrowFor("Cannot rename " + QuotePath(from) + " to " + QuotePath(to), from, errno);
+}
+
+bool MatchWildcard(std::wstring_view pattern, std::wstring_view name)
+{
+    if (pattern == L"*.*")
+        return true;
+    // Greedy match with one back-track point: the last '*' seen takes one
+    // more character whenever the rest fails to match.
+    std::size_t p = 0, n = 0;
+    std::size_t nStar = std::wstring_view::npos, nStarName = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && pattern[p] == L'*')
+        {
+            nStar = p++;
+            nStarName = n;
+        }
+        else if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n]))
+        {
+            ++p;
+            ++n;
+        }
+        else if (nStar != std::wstring_view::npos)
+        {
+            p = nStar + 1;
+            n = ++nStarName;
+        }
+        else
+            return false;
+    }
+    while (p < pattern.size() && pattern[p] == L'*')
+        ++p;
+    return p == pattern.size();
+}
+
+namespace
+{
+
+std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWildcard)
+{
+    const int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFor("Cannot read the folder " + QuotePath(path), path, errno);
+    DirPtr dir = OpenDirFromFd(fd, path);
+    std::vector<SDirEntry> entries;
+    for (const std::string& name : ReadNames(dir.get(), path))
+    {
+        SDirEntry entry;
+        entry.sName = FromOsPath(name);
+        if (pWildcard && !MatchWildcard(*pWildcard, entry.sName))
+            continue;
+        struct stat st = {};
+        if (::fstatat(fd, name.c_str(), &st, 0) != 0 &&
+            ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // removed since the folder was read
+        entry.bIsFolder = S_ISDIR(st.st_mode);
+        entry.nSize = entry.bIsFolder ? 0 : std::uint64_t(st.st_size);
+        entry.tModified = ToTimePoint(st.st_mtim);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const SDirEntry& a, const SDirEntry& b) { return a.sName < b.sName; });
+    return entries;
+}
+
+} // namespace
+
+std::vector<SDirEntry> ListDirectory(std::wstring_view path)
+{
+    return List(path, nullptr);
+}
+
+std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view wildcard)
+{
+    return List(path, &wildcard);
+}
+
+std::string ReadWholeFile(std::wstring_view path)
+{
+    CFile file(std::wstring(path), CFile::EMode::Read);
+    std::string bytes;
+    // The length is only a hint: files under /proc say 0 and still have content.
+    const std::uint64_t nHint = file.GetLength();
+    if (nHint > 0 && nHint < (std::uint64_t(1) << 32))
+        bytes.reserve(std::size_t(nHint));
+    char buf[65536];
+    for (;;)
+    {
+        const std::size_t n = file.Read(buf, sizeof buf);
+        bytes.append(buf, n);
+        if (n < sizeof buf)
+            break;
+    }
+    return bytes;
+}
+
+void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
+{
+    std::string osTarget = ToOsPath(path);
+    if (osTarget.empty() || osTarget.back() == '/')
+        ThrowFor("Cannot write " + QuotePath(path), path, EISDIR);
+
+    // A link (a settings file kept elsewhere, say) stays a link: the file it
+    // names gets the new content.
+    struct stat st = {};
+    if (::lstat(osTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(osTarget.c_str(), nullptr),
+                                                             &std::free);
+        if (!resolved)
+            ThrowFor("Cannot resolve the link " + QuotePath(path), path, errno);
+        osTarget = resolved.get();
+    }
+    const bool bHadOld = ::stat(osTarget.c_str(), &st) == 0;
+
+    const std::string osFolder = FolderOfOsPath(osTarget);
+    std::string baseName = osTarget.substr(osTarget.rfind('/') + 1);
+    // Keep the temporary name within NAME_MAX (255 bytes) whatever the target's length.
+    if (baseName.size() > 200)
+        baseName.resize(200);
+
+    // Removes the temporary unless it was renamed over the target.
+    struct STemp
+    {
+        int fd = -1;
+        std::string sPath;
+        bool bCommitted = false;
+        ~STemp()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            if (!bCommitted && !sPath.empty())
+                ::unlink(sPath.c_str());
+        }
+    } temp;
+
+    for (int nTry = 0; temp.fd < 0; ++nTry)
+    {
+        const std::string candidate = osFolder + "/." + baseName + "." + RandomSuffix() + ".tmp";
+        // O_EXCL: never reuse (or follow a link planted at) a name someone else holds.
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bHadOld ? 0600 : 0666);
+        if (fd >= 0)
+        {
+            temp.fd = fd;
+            temp.sPath = candidate;
+        }
+        else if (errno != EEXIST || nTry >= 100)
+            ThrowFor("Cannot create a temporary file beside " + QuotePath(path), path, errno);
+    }
+
+    if (bHadOld)
+    {
+        // Keep who owns the file where we may (a root editing another's
+        // file); failing that the file simply becomes ours, as on any save.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+        {
+            [[maybe_unused]] const int nIgnored = ::fchown(temp.fd, st.st_uid, st.st_gid);
+        }
+        // After fchown, which clears the set-id bits.
+        if (::fchmod(temp.fd, st.st_mode & 07777) != 0)
+            ThrowFor("Cannot set the permissions of the new " + QuotePath(path), path, errno);
+    }
+
+    std::size_t nDone = 0;
+    while (nDone < bytes.size())
+    {
+        const ssize_t n =
+            ::write(temp.fd, bytes.data() + nDone, std::min<std::size_t>(bytes.size() - nDone, 1u << 30));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ThrowFor("Cannot write " + QuotePath(path), path, n < 0 ? errno : EIO);
+        nDone += std::size_t(n);
+    }
+    if (::fsync(temp.fd) != 0)
+        ThrowFor("Cannot write " + QuotePath(path), path, errno);
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        ThrowFor("Cannot write " + QuotePath(path), path, errno);
+
+    if (::rename(temp.sPath.c_str(), osTarget.c_str()) != 0)
+        ThrowFor("Cannot replace " + QuotePath(path) + " with its new content", path, errno);
+    temp.bCommitted = true;
+
+    // The rename is durable only once the folder is: without this a crash
+    // could bring the old name back.
+    const int dirFd = ::open(osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        const int nSync = ::fsync(dirFd);
+        const int e = errno;
+        ::close(dirFd);
+        // EINVAL: a file system that cannot sync folders; the rename is all it offers.
+        if (nSync != 0 && e != EINVAL)
+            ThrowFor("Cannot flush the folder of " + QuotePath(path), path, e);
+    }
+}
+
+} // namespace Win

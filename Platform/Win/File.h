@@ -1,0 +1,174 @@
+#pragma once
+// Files and folders: a binary file object and the file-system operations the
+// system uses. Paths are the system's wide strings; they reach the operating
+// system through ToOsPath (UTF-8 with escaped bytes), so names that are not
+// valid UTF-8 survive a round trip through ListDirectory and CFile.
+//
+// Every failure throws Win::CFileError, whose text names the operation, the
+// path and the cause ("Cannot open '/x/y' for reading: No such file or directory").
+
+#include "Win/Error.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Win
+{
+
+// A failed file-system operation: Code() is the errno value, GetPath() the
+// path it concerned.
+class CFileError : public CSystemError
+{
+public:
+    // sWhat is the attempted operation ("Cannot open '/x' for reading"); the
+    // errno text is appended.
+    CFileError(const std::string& sWhat, int nErrno, std::wstring sPath);
+    ~CFileError() override;
+
+    const std::wstring& GetPath() const noexcept { return m_sPath; }
+
+private:
+    std::wstring m_sPath;
+};
+
+// The bytes the operating system uses for the path. Throws CFileError (EINVAL)
+// for a path the OS cannot be given as it stands: one holding a NUL character
+// or a character that has no UTF-8 form (a lone surrogate outside the escaped
+// bytes), since either would silently name a different file.
+std::string ToOsPath(std::wstring_view path);
+// The path for bytes the operating system returned (lossless).
+std::wstring FromOsPath(std::string_view bytes);
+
+// The path quoted for error texts: 'path' in UTF-8.
+std::string QuotePath(std::wstring_view path);
+
+// A binary file. Move-only; the destructor closes the file without throwing
+// (call Close() to learn about a failed close). Descriptors are never
+// inherited by child processes.
+class CFile
+{
+public:
+    enum class EMode
+    {
+        Read,           // existing file, reading; others may read and write it too (no share locks here)
+        CreateTruncate, // writing; created if missing, emptied if present
+        Append,         // writing; created if missing, every write goes to the end
+        ReadWrite,      // existing file, reading and writing from the start
+    };
+    enum class ESeek
+    {
+        Begin,
+        Current,
+        End,
+    };
+
+    CFile() = default;
+    // Opens at once; throws CFileError.
+    CFile(const std::wstring& sPath, EMode eMode);
+    ~CFile();
+
+    CFile(CFile&& other) noexcept;
+    CFile& operator=(CFile&& other) noexcept;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens sPath, closing a file this object had open first. Folders are
+    // refused (EISDIR). Throws CFileError; on failure the object is closed.
+    void Open(const std::wstring& sPath, EMode eMode);
+
+    // Reads up to nBytes; fewer only at the end of the file. Returns the count.
+    std::size_t Read(void* pBuffer, std::size_t nBytes);
+    // Writes all nBytes or throws (a full disk is an error, not a short write).
+    void Write(const void* pBuffer, std::size_t nBytes);
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+
+    // Moves the position; returns the new position from the start.
+    std::uint64_t Seek(std::int64_t nOffset, ESeek eFrom);
+    std::uint64_t GetPosition() const;
+    std::uint64_t GetLength() const;
+    // Cuts or extends the file to nLength bytes; the position stays.
+    void SetLength(std::uint64_t nLength);
+
+    // Makes what was written durable (fsync).
+    void Flush();
+    // Closes the file. The descriptor is released even when close reports an
+    // error (delayed write errors of network file systems), which is thrown.
+    void Close();
+
+    bool IsOpen() const noexcept { return m_nFd >= 0; }
+    const std::wstring& GetFilePath() const noexcept { return m_sPath; }
+    // The descriptor, for calls this class does not wrap; -1 when closed.
+    int GetHandle() const noexcept { return m_nFd; }
+
+private:
+    [[noreturn]] void Fail(const char* pszVerb, int nErrno) const;
+    void CheckOpen(const char* pszVerb) const;
+    void CloseQuietly() noexcept;
+
+    int m_nFd = -1;
+    std::wstring m_sPath;
+};
+
+// What ListDirectory tells of one entry. Symbolic links are followed (a
+// dangling link is listed as a file of its own size).
+struct SDirEntry
+{
+    std::wstring sName; // the name alone, not the path
+    bool bIsFolder = false;
+    std::uint64_t nSize = 0;
+    std::chrono::system_clock::time_point tModified;
+};
+
+// Whether anything exists at the path, following symbolic links (a dangling
+// link does not count). Never throws.
+bool FileExists(std::wstring_view path);
+// Whether the path is a regular file / a folder, following symbolic links. Never throw.
+bool IsFile(std::wstring_view path);
+bool IsDirectory(std::wstring_view path);
+
+// Size in bytes, following symbolic links. Throws CFileError.
+std::uint64_t GetFileSize(std::wstring_view path);
+// Last modification time with the file system's precision (nanoseconds on
+// the usual ones), following symbolic links. Throws CFileError.
+std::chrono::system_clock::time_point GetModificationTime(std::wstring_view path);
+
+// Creates the folder. With bRecursive the missing parents are created too. An
+// existing folder is not an error; an existing file of another kind is.
+// nMode is filtered by the process umask. Throws CFileError.
+void CreateFolder(std::wstring_view path, bool bRecursive, unsigned nMode = 0777);
+// Removes a file (or a symbolic link itself). A missing file is an error. Throws CFileError.
+void RemoveFile(std::wstring_view path);
+// Removes a folder; without bRecursive it must be empty. With bRecursive the
+// whole tree goes, and symbolic links inside are removed as links: the
+// removal never follows one into another tree. A path that is itself a
+// symbolic link is refused (ENOTDIR). Throws CFileError.
+void RemoveFolder(std::wstring_view path, bool bRecursive);
+// Renames atomically, replacing an existing file at to. Both must be on one
+// file system (EXDEV otherwise: nothing is copied). Throws CFileError.
+void RenameFile(std::wstring_view from, std::wstring_view to);
+
+// The entries of a folder without "." and "..", sorted by name. Entries that
+// vanish while the folder is read are left out. Throws CFileError.
+std::vector<SDirEntry> ListDirectory(std::wstring_view path);
+// Only the entries whose names match the wildcard (see MatchWildcard).
+std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view wildcard);
+// Whether name matches the pattern: '*' any run of characters, '?' exactly
+// one, everything else itself, case-sensitively. "*.*" matches every name, as
+// the callers written for Windows expect of it.
+bool MatchWildcard(std::wstring_view pattern, std::wstring_view name);
+
+// The whole content of a file as bytes. Throws CFileError.
+std::string ReadWholeFile(std::wstring_view path);
+// Replaces the content of the file so that a reader or a crash sees either the
+// old content or the new one, never a mix: the bytes go to a new temporary
+// file in the same folder, are flushed, and the temporary is renamed over the
+// target. On failure the temporary is removed, the old file stays whole and
+// CFileError is thrown. An existing target keeps its permission bits (and its
+// owner where allowed); a symbolic link is kept and the file it names replaced.
+void WriteFileAtomic(std::wstring_view path, std::string_view bytes);
+
+} // namespace Win

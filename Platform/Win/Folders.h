@@ -1,0 +1,30 @@
+#pragma once
+// The folders the system keeps its things in: the program's own folder (with
+// Data/ and Plugins/ beside the executable), the per-user data folder and the
+// folder for temporary files. Paths come without a trailing separator.
+
+#include <string>
+
+namespace Win
+{
+
+// The executable's absolute path (from /proc/self/exe). Throws Win::CSystemError.
+std::wstring GetProgramPath();
+// The folder holding the executable. Throws Win::CSystemError.
+std::wstring GetProgramFolder();
+
+// The per-user data folder (settings store, logs, caches): $QM_USER_DATA when
+// set and not empty (tests point it at a temporary folder), else
+// $XDG_DATA_HOME/Quillmere, else $HOME/.local/share/Quillmere. A relative
+// QM_USER_DATA is taken from the current folder; a relative XDG_DATA_HOME is
+// ignored, as the XDG rules say. Only names the folder: nothing is created.
+// Throws Win::CSystemError when no home folder can be found.
+std::wstring GetUserDataFolder();
+// GetUserDataFolder(), created (with its missing parents, private to the
+// user) when it does not exist yet. Throws Win::CSystemError.
+std::wstring EnsureUserDataFolder();
+
+// The folder for temporary files: $TMPDIR when set to an absolute path, else "/tmp".
+std::wstring GetTempFolder();
+
+} // namespace Win

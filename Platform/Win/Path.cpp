@@ -1,0 +1,171 @@
+#include "Win/Path.h"
+
+#include "Win/File.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace Win
+{
+
+namespace Path
+{
+
+namespace
+{
+
+std::size_t LastSeparator(std::wstring_view path)
+{
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1]))
+            return i - 1;
+    return std::wstring_view::npos;
+}
+
+std::wstring CurrentFolder()
+{
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size()))
+    {
+        if (errno != ERANGE)
+            throw CFileError("Cannot read the current folder", errno, std::wstring());
+        buf.resize(buf.size() * 2);
+    }
+    return FromOsPath(buf.data());
+}
+
+} // namespace
+
+std::wstring FileName(std::wstring_view path)
+{
+    const std::size_t nSep = LastSeparator(path);
+    return std::wstring(nSep == std::wstring_view::npos ? path : path.substr(nSep + 1));
+}
+
+std::wstring Folder(std::wstring_view path)
+{
+    std::size_t nEnd = LastSeparator(path);
+    if (nEnd == std::wstring_view::npos)
+        return std::wstring();
+    // "a//b" has the folder "a": drop every separator before the name.
+    while (nEnd > 0 && IsSeparator(path[nEnd - 1]))
+        --nEnd;
+    if (nEnd == 0)
+        return std::wstring(path.substr(0, 1)); // the root, as it was written
+    return std::wstring(path.substr(0, nEnd));
+}
+
+std::wstring ExtensionOf(std::wstring_view path)
+{
+    const std::size_t nSep = LastSeparator(path);
+    const std::wstring_view name = nSep == std::wstring_view::npos ? path : path.substr(nSep + 1);
+    if (name.find_first_not_of(L'.') == std::wstring_view::npos)
+        return std::wstring(); // "", "." and ".."
+    const std::size_t nDot = name.rfind(L'.');
+    if (nDot == std::wstring_view::npos || nDot == 0)
+        return std::wstring();
+    return std::wstring(name.substr(nDot));
+}
+
+std::wstring StripExtension(std::wstring_view path)
+{
+    return std::wstring(path.substr(0, path.size() - ExtensionOf(path).size()));
+}
+
+std::wstring Join(std::wstring_view a, std::wstring_view b)
+{
+    if (b.empty())
+        return std::wstring(a);
+    if (a.empty() || IsAbsolute(b))
+        return std::wstring(b);
+    std::size_t nEnd = a.size();
+    while (nEnd > 0 && IsSeparator(a[nEnd - 1]))
+        --nEnd;
+    std::wstring result(a.substr(0, nEnd));
+    result += L'/';
+    result += b;
+    return result;
+}
+
+std::wstring ToNative(std::wstring_view path)
+{
+    std::wstring result(path);
+    for (wchar_t& c : result)
+        if (c == L'\\')
+            c = L'/';
+    return result;
+}
+
+bool IsAbsolute(std::wstring_view path)
+{
+    return !path.empty() && IsSeparator(path.front());
+}
+
+std::wstring Normalize(std::wstring_view path)
+{
+    if (path.empty())
+        return std::wstring();
+    const bool bAbsolute = IsAbsolute(path);
+    std::vector<std::wstring_view> parts;
+    std::size_t nPos = 0;
+    while (nPos <= path.size())
+    {
+        std::size_t nEnd = nPos;
+        while (nEnd < path.size() && !IsSeparator(path[nEnd]))
+            ++nEnd;
+        const std::wstring_view part = path.substr(nPos, nEnd - nPos);
+        nPos = nEnd + 1;
+        if (part.empty() || part == L".")
+            continue;
+        if (part == L"..")
+        {
+            if (!parts.empty() && parts.back() != L"..")
+                parts.pop_back();
+            else if (!bAbsolute)
+                parts.push_back(part); // above the start of a relative path: must stay
+            continue;                  // "/.." is "/"
+        }
+        parts.push_back(part);
+    }
+    std::wstring result = bAbsolute ? L"/" : L"";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i)
+            result += L'/';
+        result += parts[i];
+    }
+    if (result.empty())
+        result = L".";
+    return result;
+}
+
+std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base)
+{
+    if (IsAbsolute(relative))
+        return Normalize(relative);
+    std::wstring sBase(base);
+    if (!IsAbsolute(sBase))
+        sBase = Join(CurrentFolder(), sBase);
+    return Normalize(Join(sBase, relative));
+}
+
+std::wstring RealPath(std::wstring_view path)
+{
+    const std::string os = ToOsPath(path);
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(os.c_str(), nullptr), &std::free);
+    if (!resolved)
+        throw CFileError("Cannot resolve " + QuotePath(path), errno, std::wstring(path));
+    return FromOsPath(resolved.get());
+}
+
+} // namespace Path
+
+bool PathsEqual(std::wstring_view a, std::wstring_view b)
+{
+    return Path::Normalize(a) == Path::Normalize(b);
+}
+
+} // namespace Win

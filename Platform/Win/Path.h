@@ -1,0 +1,80 @@
+#pragma once
+// Path helpers. Paths are the system's wide strings; they reach the operating
+// system as UTF-8 with escaped bytes (Win::ToUtf8), so any file name survives.
+//
+// The data files and documents of the system were written on Windows and hold
+// paths with backslashes ("Data\\Language\\LangKeeper.xml"), so every helper
+// that splits a path treats both '/' and '\\' as separators. Results that
+// build a path (Join, Normalize, MakeAbsolute) use '/'. Drive letters mean
+// nothing here: "C:\\x" is the relative path "C:/x". Apart from RealPath the
+// helpers are lexical: they never look at the file system.
+
+#include <string>
+#include <string_view>
+
+namespace Win
+{
+
+namespace Path
+{
+
+// Whether c separates path components ('/' or '\\').
+constexpr bool IsSeparator(wchar_t c)
+{
+    return c == L'/' || c == L'\\';
+}
+
+// The last component: "a/b.txt" -> "b.txt". A path ending in a separator has
+// no file name: "a/" -> "", "/" -> "".
+std::wstring FileName(std::wstring_view path);
+
+// The folder holding the last component, without a trailing separator:
+// "a/b.txt" -> "a", "a\\b\\" -> "a\\b", "b.txt" -> "", "/b" -> "/", "/" -> "/".
+// The root keeps its separator, so the folder of an absolute path stays absolute.
+std::wstring Folder(std::wstring_view path);
+
+// The extension of the file name, with its dot: "x/page.php" -> ".php",
+// "a.tar.gz" -> ".gz", "a." -> ".", "README" -> "". A leading dot starts no
+// extension (".htaccess" -> ""), as in the file names of this platform; a dot
+// in a folder name never counts ("a.d/b" -> "").
+std::wstring ExtensionOf(std::wstring_view path);
+
+// The path without ExtensionOf(path): "a/b.txt" -> "a/b".
+std::wstring StripExtension(std::wstring_view path);
+
+// a and b with exactly one '/' between them. An absolute b is returned as it
+// is; an empty side yields the other. Separators at the end of a (other than
+// the root) are dropped: Join("a/", "b") -> "a/b", Join("/", "b") -> "/b".
+std::wstring Join(std::wstring_view a, std::wstring_view b);
+
+// Every backslash turned into '/'.
+std::wstring ToNative(std::wstring_view path);
+
+// Whether the path starts at the root ('/' or '\\').
+bool IsAbsolute(std::wstring_view path);
+
+// Lexically normalised: native separators, no empty or "." components, "x/.."
+// pairs removed, no trailing separator. ".." at the start of a relative path
+// stays; "/.." is "/". A relative path that cancels out becomes ".". "" stays "".
+// Lexical means "a/link/.." is "a" even if "link" is a symbolic link.
+std::wstring Normalize(std::wstring_view path);
+
+// The normalised absolute form of relative, taken relative to base. An
+// absolute relative is only normalised; a relative (or empty) base is itself
+// taken relative to the current folder.
+std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base);
+
+// The absolute path with every symbolic link, "." and ".." resolved by the
+// file system. Throws Win::CFileError (Win/File.h) when the path does not
+// exist or cannot be resolved.
+std::wstring RealPath(std::wstring_view path);
+
+} // namespace Path
+
+// Whether a and b name the same path, by the platform's rule: the normalised
+// native forms compare equal, case-sensitively. Every comparison of paths in
+// the system goes through this function, so that the rule lives in one place.
+// It does not touch the file system (two links to one file are different paths).
+bool PathsEqual(std::wstring_view a, std::wstring_view b);
+
+} // namespace Win
