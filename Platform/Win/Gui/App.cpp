@@ -1,0 +1,298 @@
+#include "Win/Gui/App.h"
+
+#include "Win/Gui/Internal.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QEvent>
+
+#include <atomic>
+#include <clocale>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace Win
+{
+
+namespace
+{
+
+const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
+
+struct SQueued
+{
+    MSG msg;
+    std::function<void()> fn;
+};
+
+// One queue for the user-interface thread, as a Windows thread has one: posted messages and
+// calls come out in the order they went in, whatever window they are for.
+std::mutex g_queueMutex;
+std::deque<SQueued> g_queue;
+QObject* g_pDispatcher = nullptr; // guarded by g_queueMutex
+std::atomic<bool> g_bShuttingDown{false};
+std::thread::id g_uiThread;
+CApp* g_pApp = nullptr;
+
+class CDispatcher : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kWakeEvent)
+            return QObject::event(e);
+        // One item per wake-up: a handler that runs a nested loop (a modal dialog) still
+        // lets the rest of the queue through that loop.
+        SQueued item;
+        {
+            std::lock_guard lock(g_queueMutex);
+            if (g_queue.empty())
+                return true; // taken out by RemovePendingMessages
+            item = std::move(g_queue.front());
+            g_queue.pop_front();
+        }
+        if (item.fn)
+            item.fn();
+        else
+            Detail::DeliverPosted(item.msg);
+        return true;
+    }
+};
+
+bool Enqueue(SQueued item)
+{
+    std::lock_guard lock(g_queueMutex);
+    if (!g_pDispatcher || g_bShuttingDown)
+        return false;
+    g_queue.push_back(std::move(item));
+    QCoreApplication::postEvent(g_pDispatcher, new QEvent(kWakeEvent));
+    return true;
+}
+
+} // namespace
+
+struct CApp::SPrivate
+{
+    std::unique_ptr<QApplication> pApp;
+    std::unique_ptr<CDispatcher> pDispatcher;
+    std::map<int, IdleHandler> idle;
+    std::map<int, PreTranslateHook> hooks;
+    int nNextId = 1;
+    long nIdleCount = 0;
+    bool bInIdle = false;
+    QMetaObject::Connection aboutToBlock;
+    QMetaObject::Connection awake;
+};
+
+CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
+{
+    m_p->pApp = std::make_unique<QApplication>(argc, argv);
+    // Qt set the locale from the environment; numbers in files must not follow it.
+    std::setlocale(LC_NUMERIC, "C");
+    g_uiThread = std::this_thread::get_id();
+    g_bShuttingDown = false;
+    m_p->pDispatcher = std::make_unique<CDispatcher>();
+    {
+        std::lock_guard lock(g_queueMutex);
+        g_pDispatcher = m_p->pDispatcher.get();
+    }
+    g_pApp = this;
+
+    if (auto* pEvents = QAbstractEventDispatcher::instance())
+    {
+        m_p->aboutToBlock = QObject::connect(pEvents, &QAbstractEventDispatcher::aboutToBlock,
+                                             [this]
+                                             {
+                                                 if (m_p->bInIdle)
+                                                     return;
+                                                 m_p->bInIdle = true;
+                                                 // As many idle passes as handlers ask for, bounded so
+                                                 // the loop always gets back to sleep.
+                                                 for (int n = 0; n < 16; ++n)
+                                                 {
+                                                     bool bMore = false;
+                                                     auto handlers = m_p->idle;
+                                                     for (auto& [id, h] : handlers)
+                                                         bMore = h(m_p->nIdleCount) || bMore;
+                                                     ++m_p->nIdleCount;
+                                                     if (!bMore)
+                                                         break;
+                                                 }
+                                                 m_p->bInIdle = false;
+                                             });
+        m_p->awake = QObject::connect(pEvents, &QAbstractEventDispatcher::awake, [this] { m_p->nIdleCount = 0; });
+    }
+    QObject::connect(m_p->pApp.get(), &QCoreApplication::aboutToQuit, [] { g_bShuttingDown = true; });
+    QObject::connect(m_p->pApp.get(), &QGuiApplication::applicationStateChanged,
+                     [](Qt::ApplicationState state)
+                     {
+                         const bool bActive = state == Qt::ApplicationActive;
+                         Detail::ForEachTopLevel([bActive](CWnd* pWnd)
+                                                 { pWnd->SendMessage(WM_ACTIVATEAPP, bActive ? 1 : 0, 0); });
+                     });
+}
+
+CApp::~CApp()
+{
+    g_bShuttingDown = true;
+    QObject::disconnect(m_p->aboutToBlock);
+    QObject::disconnect(m_p->awake);
+    {
+        std::lock_guard lock(g_queueMutex);
+        g_pDispatcher = nullptr;
+        g_queue.clear();
+    }
+    m_p->pDispatcher.reset();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+    m_p->pApp.reset();
+}
+
+CApp* CApp::Get() { return g_pApp; }
+
+int CApp::Run() { return QApplication::exec(); }
+
+void CApp::Quit(int nExitCode) { QCoreApplication::exit(nExitCode); }
+
+void CApp::PumpMessages(unsigned nMs)
+{
+    if (nMs == 0)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    // A real loop, so that it sleeps between events and idle work runs as in the main loop.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(nMs), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool CApp::IsShuttingDown() { return g_bShuttingDown; }
+
+int CApp::AddIdleHandler(IdleHandler handler)
+{
+    const int nId = m_p->nNextId++;
+    m_p->idle.emplace(nId, std::move(handler));
+    return nId;
+}
+
+void CApp::RemoveIdleHandler(int nId) { m_p->idle.erase(nId); }
+
+int CApp::AddPreTranslateHook(PreTranslateHook hook)
+{
+    const int nId = m_p->nNextId++;
+    m_p->hooks.emplace(nId, std::move(hook));
+    return nId;
+}
+
+void CApp::RemovePreTranslateHook(int nId) { m_p->hooks.erase(nId); }
+
+bool CApp::RunPreTranslateHooks(MSG* pMsg)
+{
+    auto hooks = m_p->hooks;
+    for (auto& [id, hook] : hooks)
+        if (hook(pMsg))
+            return true;
+    return false;
+}
+
+void PostQuitMessage(int nExitCode) { QCoreApplication::exit(nExitCode); }
+
+bool Detail::EnqueueMessage(const MSG& msg) { return Enqueue(SQueued{msg, {}}); }
+
+bool Detail::EnqueueCall(std::function<void()> fn) { return Enqueue(SQueued{MSG{}, std::move(fn)}); }
+
+std::vector<MSG> Detail::TakeQueued(HWND hWnd, UINT nFirst, UINT nLast)
+{
+    std::vector<MSG> taken;
+    std::lock_guard lock(g_queueMutex);
+    for (auto it = g_queue.begin(); it != g_queue.end();)
+    {
+        const bool bAnyNumber = nFirst == 0 && nLast == 0;
+        if (!it->fn && (!hWnd || it->msg.hwnd == hWnd) &&
+            (bAnyNumber || (it->msg.message >= nFirst && it->msg.message <= nLast)))
+        {
+            taken.push_back(it->msg);
+            it = g_queue.erase(it);
+        }
+        else
+            ++it;
+    }
+    return taken;
+}
+
+bool IsUIThread() { return g_pApp && std::this_thread::get_id() == g_uiThread; }
+
+void RunOnUIThread(std::function<void()> fn)
+{
+    if (IsUIThread())
+        fn();
+    else
+        Detail::EnqueueCall(std::move(fn));
+}
+
+bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs, const CStopFlag* pStop)
+{
+    if (IsUIThread())
+    {
+        fn();
+        return true;
+    }
+    struct SCall
+    {
+        std::mutex mutex;
+        std::condition_variable cond;
+        bool bStarted = false;
+        bool bDone = false;
+        bool bAbandoned = false;
+    };
+    auto pCall = std::make_shared<SCall>();
+    const bool bQueued = Detail::EnqueueCall(
+        [pCall, &fn]
+        {
+            {
+                std::lock_guard lock(pCall->mutex);
+                if (pCall->bAbandoned)
+                    return;
+                pCall->bStarted = true;
+            }
+            try
+            {
+                fn();
+            }
+            catch (...)
+            {
+            }
+            std::lock_guard lock(pCall->mutex);
+            pCall->bDone = true;
+            pCall->cond.notify_all();
+        });
+    if (!bQueued)
+        return false;
+    const std::uint64_t nStart = GetTickCount64();
+    std::unique_lock lock(pCall->mutex);
+    while (!pCall->bDone)
+    {
+        const bool bGiveUp = g_bShuttingDown || (pStop && pStop->IsSet()) ||
+                             (nTimeoutMs != INFINITE && GetTickCount64() - nStart >= nTimeoutMs);
+        if (bGiveUp && !pCall->bStarted)
+        {
+            // Not begun: it never will, so nothing on the user-interface thread refers to fn.
+            pCall->bAbandoned = true;
+            return false;
+        }
+        // Once begun, the call uses the caller's objects: wait for its end.
+        pCall->cond.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace Win

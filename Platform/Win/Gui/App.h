@@ -1,0 +1,60 @@
+#pragma once
+// The application object and its message loop. There is one per process; it
+// owns the toolkit's application and runs on the user-interface thread.
+
+#include "Win/Gui/Messages.h"
+
+#include <functional>
+#include <memory>
+
+namespace Win
+{
+
+class CWnd;
+
+class CApp
+{
+public:
+    // Creates the toolkit application. The process keeps the "C" numeric locale, so numbers in
+    // files read and write the same everywhere.
+    CApp(int& argc, char** argv);
+    virtual ~CApp();
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+
+    static CApp* Get(); // null before construction and after destruction
+
+    // Runs the message loop until Quit(); returns the exit code.
+    virtual int Run();
+    void Quit(int nExitCode = 0);
+    // Processes pending events (and what arrives meanwhile) for up to nMs milliseconds;
+    // with 0, only what is pending now. For tests and modal waits.
+    static void PumpMessages(unsigned nMs = 0);
+    // True once the application has begun shutting down: cross-thread waits give up.
+    static bool IsShuttingDown();
+
+    // Idle work runs when the loop has nothing else to do (command-state updates and the like).
+    // A handler returns true when it wants another idle call before the next event.
+    using IdleHandler = std::function<bool(long lCount)>;
+    int AddIdleHandler(IdleHandler handler);
+    void RemoveIdleHandler(int nId);
+
+    // Application-wide pre-translation of input, after the target window and its parents.
+    using PreTranslateHook = std::function<bool(MSG* pMsg)>;
+    int AddPreTranslateHook(PreTranslateHook hook);
+    void RemovePreTranslateHook(int nId);
+    bool RunPreTranslateHooks(MSG* pMsg);
+
+    void SetMainWnd(CWnd* pWnd) { m_pMainWnd = pWnd; }
+    CWnd* GetMainWnd() const { return m_pMainWnd; }
+
+private:
+    struct SPrivate;
+    std::unique_ptr<SPrivate> m_p;
+    CWnd* m_pMainWnd = nullptr;
+};
+
+// Ends the message loop of the application.
+void PostQuitMessage(int nExitCode);
+
+} // namespace Win

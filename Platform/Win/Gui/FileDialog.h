@@ -1,0 +1,48 @@
+#pragma once
+// File-open, file-save and folder pickers. Each asks the dialog responder
+// first (Responder.h), then shows Qt's file dialog. Filters are given in their
+// Windows form and converted here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Win
+{
+
+class CWnd;
+
+struct SFileDialogOptions
+{
+    CWnd* pOwner = nullptr;
+    std::wstring sCaption;
+    std::wstring sInitialFolder;
+    std::wstring sInitialFile; // a name in the initial folder, or a path
+    // Windows form: pairs of description and patterns, all separated by '|', patterns by ';',
+    // e.g. "PHP files (*.php)|*.php;*.inc|All files (*.*)|*.*||".
+    std::wstring sFilter;
+    int nFilterIndex = 1;         // the filter selected at first, counted from 1 as on Windows
+    std::wstring sDefaultExt;     // save: appended ("php" or ".php") when the name has no extension
+    bool bMultiSelect = false;    // open: several files may be chosen
+    bool bOverwritePrompt = true; // save: ask before replacing an existing file
+};
+
+// Existing files to open (one unless bMultiSelect); std::nullopt when cancelled.
+std::optional<std::vector<std::wstring>> PickOpenFiles(const SFileDialogOptions& options);
+// A file name to save to, with the default extension added where the name has none;
+// std::nullopt when cancelled.
+std::optional<std::wstring> PickSaveFile(const SFileDialogOptions& options);
+// An existing folder, as an absolute path; std::nullopt when cancelled.
+std::optional<std::wstring> PickFolder(const SFileDialogOptions& options);
+
+// A Windows filter as Qt's name filters, one per entry: "PHP files (*.php)|*.php;*.inc|" gives
+// "PHP files (*.php *.inc)". The description's own "(...)" is replaced by the real patterns,
+// and "*.*" (every file on Windows) becomes "*". Entries without patterns are dropped.
+std::vector<std::wstring> ConvertFileFilter(std::wstring_view sFilter);
+
+// sPath with ".ext" added when its file name has no '.' at all (as Qt's dialog decides);
+// sDefaultExt may be given with or without the dot. A path without a file name is unchanged.
+std::wstring AppendDefaultExtension(const std::wstring& sPath, std::wstring_view sDefaultExt);
+
+} // namespace Win

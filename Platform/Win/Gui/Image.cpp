@@ -1,0 +1,609 @@
+#include "Win/Gui/Image.h"
+
+#include "Win/Color.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace Win
+{
+
+// ---- Numbered resources -------------------------------------------------------------
+
+namespace
+{
+
+const QString kResourceRoot = QStringLiteral(":/res");
+
+QString ResourcePath(const QString& sModule, const QString& sKind, UINT nID)
+{
+    return kResourceRoot + QLatin1Char('/') + sModule + QLatin1Char('/') + sKind + QLatin1Char('/') +
+           QString::number(nID) + QStringLiteral(".png");
+}
+
+// The pixel formats the layer keeps images in: painted on directly and read pixel by pixel.
+QImage::Format WorkFormat(const QImage& image)
+{
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+QImage ReadImage(const QString& sPath, QString* pError)
+{
+    QImageReader reader(sPath);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull() && pError)
+        *pError = reader.errorString();
+    return image;
+}
+
+} // namespace
+
+std::vector<std::wstring> GetResourceModules()
+{
+    std::vector<std::wstring> aModules;
+    const QStringList aNames = QDir(kResourceRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& sName : aNames)
+        aModules.push_back(FromQString(sName));
+    return aModules;
+}
+
+std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view sModule)
+{
+    const QString sQKind = ToQString(sKind);
+    if (sQKind.isEmpty() || sQKind.contains(QLatin1Char('/')))
+        return {};
+    if (!sModule.empty())
+    {
+        const QString sPath = ResourcePath(ToQString(sModule), sQKind, nID);
+        if (QFile::exists(sPath))
+            return FromQString(sPath);
+    }
+    for (const std::wstring& sName : GetResourceModules())
+    {
+        if (sName == sModule)
+            continue;
+        const QString sPath = ResourcePath(ToQString(sName), sQKind, nID);
+        if (QFile::exists(sPath))
+            return FromQString(sPath);
+    }
+    return {};
+}
+
+// ---- Icons ------------------------------------------------------------------------------
+
+namespace
+{
+
+struct SIcon
+{
+    std::vector<QImage> aImages; // the sizes of one picture
+    bool bShared = false;        // a loaded resource: lives as long as the process
+};
+
+// Handles are numbers that are never reused, so a stale one is recognised.
+std::mutex g_iconMutex;
+std::unordered_map<std::uintptr_t, SIcon> g_icons;
+std::map<std::pair<std::wstring, UINT>, std::uintptr_t> g_loadedIcons;
+std::uintptr_t g_nNextIcon = 1;
+
+HICON RegisterIcon(std::vector<QImage> aImages, bool bShared = false)
+{
+    aImages.erase(std::remove_if(aImages.begin(), aImages.end(), [](const QImage& i) { return i.isNull(); }),
+                  aImages.end());
+    if (aImages.empty())
+        return nullptr;
+    for (QImage& image : aImages)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::lock_guard lock(g_iconMutex);
+    const std::uintptr_t nHandle = g_nNextIcon++;
+    g_icons[nHandle] = SIcon{std::move(aImages), bShared};
+    return reinterpret_cast<HICON>(nHandle);
+}
+
+bool IconImages(HICON hIcon, std::vector<QImage>* pImages)
+{
+    std::lock_guard lock(g_iconMutex);
+    auto it = g_icons.find(reinterpret_cast<std::uintptr_t>(hIcon));
+    if (it == g_icons.end())
+        return false;
+    *pImages = it->second.aImages;
+    return true;
+}
+
+} // namespace
+
+HICON LoadIcon(UINT nID, std::wstring_view sModule)
+{
+    const std::wstring sPath = FindResource(L"icon", nID, sModule);
+    if (sPath.empty())
+        return nullptr;
+    // As on Windows, a loaded icon is shared: loading it again gives the same handle.
+    {
+        std::lock_guard lock(g_iconMutex);
+        auto it = g_loadedIcons.find({sPath, nID});
+        if (it != g_loadedIcons.end())
+            return reinterpret_cast<HICON>(it->second);
+    }
+    HICON hIcon = RegisterIcon({ReadImage(ToQString(sPath), nullptr)}, true);
+    if (hIcon)
+    {
+        std::lock_guard lock(g_iconMutex);
+        auto [it, bNew] =
+            g_loadedIcons.emplace(std::make_pair(sPath, nID), reinterpret_cast<std::uintptr_t>(hIcon));
+        if (!bNew)
+        {
+            // Another thread loaded it meanwhile: keep one handle.
+            g_icons.erase(reinterpret_cast<std::uintptr_t>(hIcon));
+            hIcon = reinterpret_cast<HICON>(it->second);
+        }
+    }
+    return hIcon;
+}
+
+HICON LoadIconFromFile(const std::wstring& sPath)
+{
+    QImageReader reader(ToQString(sPath));
+    std::vector<QImage> aImages;
+    const int nCount = std::max(1, reader.imageCount());
+    for (int i = 0; i < nCount; ++i)
+    {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        aImages.push_back(image);
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    return RegisterIcon(std::move(aImages));
+}
+
+HICON CopyIcon(HICON hIcon)
+{
+    std::vector<QImage> aImages;
+    return IconImages(hIcon, &aImages) ? RegisterIcon(std::move(aImages)) : nullptr;
+}
+
+bool DestroyIcon(HICON hIcon)
+{
+    std::lock_guard lock(g_iconMutex);
+    auto it = g_icons.find(reinterpret_cast<std::uintptr_t>(hIcon));
+    if (it == g_icons.end())
+        return false;
+    // A shared (loaded) icon stays, as Windows keeps shared icons whatever DestroyIcon says.
+    if (!it->second.bShared)
+        g_icons.erase(it);
+    return true;
+}
+
+bool IsIcon(HICON hIcon)
+{
+    std::lock_guard lock(g_iconMutex);
+    return g_icons.count(reinterpret_cast<std::uintptr_t>(hIcon)) != 0;
+}
+
+SIZE GetIconSize(HICON hIcon)
+{
+    std::vector<QImage> aImages;
+    if (!IconImages(hIcon, &aImages))
+        return SIZE{};
+    return SIZE{aImages.front().width(), aImages.front().height()};
+}
+
+HICON CreateIconFromImage(const QImage& image)
+{
+    return RegisterIcon({image});
+}
+
+HICON CreateIconFromQIcon(const QIcon& icon)
+{
+    QList<QSize> aSizes = icon.availableSizes();
+    if (aSizes.isEmpty())
+        aSizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    std::vector<QImage> aImages;
+    for (const QSize& size : aSizes)
+        aImages.push_back(icon.pixmap(size).toImage());
+    return RegisterIcon(std::move(aImages));
+}
+
+QImage GetIconImage(HICON hIcon, int cx, int cy)
+{
+    std::vector<QImage> aImages;
+    if (!IconImages(hIcon, &aImages))
+        return QImage();
+    if (cx <= 0 || cy <= 0)
+        return aImages.front();
+    // The image nearest in size, preferring a larger one to scale down.
+    const QImage* pBest = &aImages.front();
+    auto distance = [cx, cy](const QImage& i)
+    { return std::abs(i.width() - cx) + std::abs(i.height() - cy) + (i.width() < cx ? 1 : 0); };
+    for (const QImage& image : aImages)
+        if (distance(image) < distance(*pBest))
+            pBest = &image;
+    if (pBest->width() == cx && pBest->height() == cy)
+        return *pBest;
+    return pBest->scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QIcon GetQIcon(HICON hIcon)
+{
+    std::vector<QImage> aImages;
+    QIcon icon;
+    if (IconImages(hIcon, &aImages))
+        for (const QImage& image : aImages)
+            icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
+// ---- CBitmap ---------------------------------------------------------------------------
+
+namespace
+{
+
+struct SBitmapData
+{
+    QImage image;
+};
+
+} // namespace
+
+bool CBitmap::LoadBitmap(UINT nID, std::wstring_view sModule)
+{
+    const std::wstring sPath = FindResource(L"bitmap", nID, sModule);
+    if (sPath.empty())
+        return false;
+    const QImage image = ReadImage(ToQString(sPath), nullptr);
+    return !image.isNull() && CreateFromImage(image);
+}
+
+bool CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0)
+        return false;
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    if (image.isNull()) // too large to allocate
+        return false;
+    image.fill(Qt::black);
+    auto pData = std::make_shared<SBitmapData>();
+    pData->image = std::move(image);
+    m_pData = std::move(pData);
+    return true;
+}
+
+bool CBitmap::LoadFromFile(const std::wstring& sPath, std::wstring* pError)
+{
+    QString sError;
+    const QImage image = ReadImage(ToQString(sPath), &sError);
+    if (image.isNull())
+    {
+        if (pError)
+            *pError = L"Cannot read the picture \"" + sPath + L"\": " + FromQString(sError);
+        return false;
+    }
+    if (!CreateFromImage(image))
+    {
+        if (pError)
+            *pError = L"Not enough memory for the picture \"" + sPath + L"\"";
+        return false;
+    }
+    return true;
+}
+
+SIZE CBitmap::GetSize() const
+{
+    const QImage* pImage = GetImage();
+    return pImage ? SIZE{pImage->width(), pImage->height()} : SIZE{};
+}
+
+int CBitmap::GetBitmap(BITMAP* pBitmap) const
+{
+    const QImage* pImage = GetImage();
+    if (!pImage || !pBitmap)
+        return 0;
+    *pBitmap = BITMAP{};
+    pBitmap->bmWidth = pImage->width();
+    pBitmap->bmHeight = pImage->height();
+    pBitmap->bmWidthBytes = LONG(pImage->bytesPerLine());
+    pBitmap->bmBitsPixel = WORD(pImage->depth());
+    return int(sizeof(BITMAP));
+}
+
+bool CBitmap::CreateFromImage(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    // A deep copy: the bitmap's pixels are its own, whatever happens to the source.
+    QImage copy = image.copy();
+    copy.convertTo(WorkFormat(image));
+    if (copy.isNull())
+        return false;
+    auto pData = std::make_shared<SBitmapData>();
+    pData->image = std::move(copy);
+    m_pData = std::move(pData);
+    return true;
+}
+
+QImage* CBitmap::GetImage() const
+{
+    return m_pData ? &static_cast<SBitmapData*>(m_pData.get())->image : nullptr;
+}
+
+// ---- CImageList --------------------------------------------------------------------------
+
+struct CImageList::SPrivate
+{
+    bool bCreated = false;
+    int cx = 0;
+    int cy = 0;
+    UINT nFlags = 0;
+    COLORREF crBk = CLR_NONE;
+    std::vector<QImage> aImages; // ARGB32 premultiplied, cx x cy each
+};
+
+namespace
+{
+
+// Cuts a strip into cells; bTransparent(x, y, rgb) says which source pixels become transparent.
+template <class Transparent>
+std::vector<QImage> CutStrip(const QImage& strip, int cx, int cy, Transparent bTransparent)
+{
+    std::vector<QImage> aCells;
+    if (strip.isNull() || cx <= 0 || cy <= 0)
+        return aCells;
+    const QImage source = strip.convertToFormat(QImage::Format_ARGB32);
+    const int nCells = source.width() / cx;
+    const int nRows = std::min(cy, source.height());
+    for (int i = 0; i < nCells; ++i)
+    {
+        QImage cell(cx, cy, QImage::Format_ARGB32);
+        cell.fill(Qt::transparent);
+        for (int y = 0; y < nRows; ++y)
+        {
+            const QRgb* pIn = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + i * cx;
+            QRgb* pOut = reinterpret_cast<QRgb*>(cell.scanLine(y));
+            for (int x = 0; x < cx; ++x)
+                pOut[x] = bTransparent(i * cx + x, y, pIn[x]) ? 0 : pIn[x];
+        }
+        aCells.push_back(cell.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    return aCells;
+}
+
+std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask)
+{
+    const QRgb mask = ToQRgb(crMask) & 0x00FFFFFF;
+    const bool bMask = crMask != CLR_NONE && crMask != CLR_DEFAULT;
+    return CutStrip(strip, cx, cy,
+                    [bMask, mask](int, int, QRgb rgb) { return bMask && (rgb & 0x00FFFFFF) == mask; });
+}
+
+std::vector<QImage> CellsWithMaskBitmap(const QImage& strip, const QImage* pMask, int cx, int cy)
+{
+    // The mask's white pixels are the transparent ones.
+    return CutStrip(strip, cx, cy,
+                    [pMask](int x, int y, QRgb)
+                    { return pMask && pMask->rect().contains(x, y) && qGray(pMask->pixel(x, y)) >= 128; });
+}
+
+} // namespace
+
+CImageList::CImageList() : m_p(std::make_unique<SPrivate>()) {}
+CImageList::~CImageList() = default;
+CImageList::CImageList(CImageList&&) noexcept = default;
+CImageList& CImageList::operator=(CImageList&&) noexcept = default;
+
+bool CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
+{
+    if (cx <= 0 || cy <= 0)
+        return false;
+    if (!m_p)
+        m_p = std::make_unique<SPrivate>();
+    *m_p = SPrivate{};
+    m_p->bCreated = true;
+    m_p->cx = cx;
+    m_p->cy = cy;
+    m_p->nFlags = nFlags;
+    if (nInitial > 0)
+        m_p->aImages.reserve(std::size_t(nInitial));
+    return true;
+}
+
+bool CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
+{
+    CBitmap bitmap;
+    if (!bitmap.LoadBitmap(nBitmapID))
+        return false;
+    const SIZE size = bitmap.GetSize();
+    if (!Create(cx, size.cy, ILC_COLOR32 | (crMask == CLR_NONE ? 0 : ILC_MASK), size.cx / std::max(1, cx),
+                nGrow))
+        return false;
+    return Add(&bitmap, crMask) >= 0;
+}
+
+bool CImageList::DeleteImageList()
+{
+    if (!IsCreated())
+        return false;
+    *m_p = SPrivate{};
+    return true;
+}
+
+bool CImageList::IsCreated() const
+{
+    return m_p && m_p->bCreated;
+}
+const void* CImageList::GetSafeHandle() const
+{
+    return IsCreated() ? m_p.get() : nullptr;
+}
+int CImageList::GetImageCount() const
+{
+    return IsCreated() ? int(m_p->aImages.size()) : 0;
+}
+SIZE CImageList::GetImageSize() const
+{
+    return IsCreated() ? SIZE{m_p->cx, m_p->cy} : SIZE{};
+}
+
+bool CImageList::GetIconSize(int* pcx, int* pcy) const
+{
+    if (!IsCreated())
+        return false;
+    if (pcx)
+        *pcx = m_p->cx;
+    if (pcy)
+        *pcy = m_p->cy;
+    return true;
+}
+
+int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
+{
+    if (!IsCreated() || !pbmImage || !pbmImage->GetImage())
+        return -1;
+    std::vector<QImage> aCells = CellsWithMaskColour(*pbmImage->GetImage(), m_p->cx, m_p->cy, crMask);
+    if (aCells.empty())
+        return -1;
+    const int nFirst = int(m_p->aImages.size());
+    m_p->aImages.insert(m_p->aImages.end(), aCells.begin(), aCells.end());
+    return nFirst;
+}
+
+int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
+{
+    if (!IsCreated() || !pbmImage || !pbmImage->GetImage())
+        return -1;
+    std::vector<QImage> aCells =
+        CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy);
+    if (aCells.empty())
+        return -1;
+    const int nFirst = int(m_p->aImages.size());
+    m_p->aImages.insert(m_p->aImages.end(), aCells.begin(), aCells.end());
+    return nFirst;
+}
+
+int CImageList::Add(HICON hIcon)
+{
+    if (!IsCreated())
+        return -1;
+    const QImage image = GetIconImage(hIcon, m_p->cx, m_p->cy);
+    if (image.isNull())
+        return -1;
+    m_p->aImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return int(m_p->aImages.size()) - 1;
+}
+
+bool CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
+{
+    if (!IsCreated() || nImage < 0 || nImage >= GetImageCount() || !pbmImage || !pbmImage->GetImage())
+        return false;
+    std::vector<QImage> aCells =
+        CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy);
+    if (aCells.empty())
+        return false;
+    m_p->aImages[std::size_t(nImage)] = aCells.front();
+    return true;
+}
+
+int CImageList::Replace(int nImage, HICON hIcon)
+{
+    if (!IsCreated())
+        return -1;
+    if (nImage == -1) // as ImageList_ReplaceIcon: -1 appends
+        return Add(hIcon);
+    if (nImage < 0 || nImage >= GetImageCount())
+        return -1;
+    const QImage image = GetIconImage(hIcon, m_p->cx, m_p->cy);
+    if (image.isNull())
+        return -1;
+    m_p->aImages[std::size_t(nImage)] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return nImage;
+}
+
+bool CImageList::Remove(int nImage)
+{
+    if (!IsCreated())
+        return false;
+    if (nImage == -1)
+    {
+        m_p->aImages.clear();
+        return true;
+    }
+    if (nImage < 0 || nImage >= GetImageCount())
+        return false;
+    m_p->aImages.erase(m_p->aImages.begin() + nImage);
+    return true;
+}
+
+HICON CImageList::ExtractIcon(int nImage) const
+{
+    if (!IsCreated() || nImage < 0 || nImage >= GetImageCount())
+        return nullptr;
+    return CreateIconFromImage(m_p->aImages[std::size_t(nImage)]);
+}
+
+bool CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) const
+{
+    if (!pDC || !IsCreated() || nImage < 0 || nImage >= GetImageCount())
+        return false;
+    QImage image = m_p->aImages[std::size_t(nImage)];
+    if (nStyle & ILD_MASK)
+    {
+        QImage mask(image.size(), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                mask.setPixel(x, y, qAlpha(image.pixel(x, y)) > 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        return pDC->DrawImage(pt.x, pt.y, mask);
+    }
+    if (nStyle & (ILD_BLEND25 | ILD_BLEND50))
+    {
+        // Tinted with the highlight colour where the image has pixels, as a selected item.
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.setOpacity((nStyle & ILD_BLEND50) ? 0.5 : 0.25);
+        painter.fillRect(image.rect(), ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+    }
+    if (!(nStyle & ILD_TRANSPARENT) && m_p->crBk != CLR_NONE)
+    {
+        QImage background(image.size(), QImage::Format_ARGB32_Premultiplied);
+        background.fill(ToQColor(m_p->crBk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : m_p->crBk));
+        QPainter painter(&background);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = background;
+    }
+    return pDC->DrawImage(pt.x, pt.y, image);
+}
+
+COLORREF CImageList::SetBkColor(COLORREF crColor)
+{
+    if (!m_p)
+        return CLR_NONE;
+    return std::exchange(m_p->crBk, crColor);
+}
+
+COLORREF CImageList::GetBkColor() const
+{
+    return m_p ? m_p->crBk : CLR_NONE;
+}
+
+QImage CImageList::GetImage(int nImage) const
+{
+    if (!IsCreated() || nImage < 0 || nImage >= GetImageCount())
+        return QImage();
+    return m_p->aImages[std::size_t(nImage)];
+}
+
+} // namespace Win

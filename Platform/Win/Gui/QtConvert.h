@@ -1,0 +1,47 @@
+#pragma once
+// Conversions between the system's strings (UTF-32 std::wstring) and
+// geometry and Qt's. For layer code that speaks to Qt; the system's classes
+// never see Qt types.
+
+#include "Win/Types.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace Win
+{
+
+inline QString ToQString(std::wstring_view s)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(s.data()), qsizetype(s.size()));
+}
+
+inline std::wstring FromQString(const QString& s)
+{
+    std::wstring out;
+    out.reserve(std::size_t(s.size()));
+    for (auto it = s.cbegin(); it != s.cend(); ++it)
+    {
+        const char16_t c = it->unicode();
+        if (QChar::isHighSurrogate(c) && it + 1 != s.cend() && QChar::isLowSurrogate((it + 1)->unicode()))
+        {
+            out.push_back(wchar_t(QChar::surrogateToUcs4(c, (it + 1)->unicode())));
+            ++it;
+        }
+        else
+            out.push_back(wchar_t(c));
+    }
+    return out;
+}
+
+// RECT's right and bottom lie outside it, as QRect's width and height count.
+inline QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
+inline RECT ToRECT(const QRect& rc) { return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()}; }
+inline QPoint ToQPoint(const POINT& pt) { return QPoint(pt.x, pt.y); }
+inline POINT ToPOINT(const QPoint& pt) { return POINT{LONG(pt.x()), LONG(pt.y())}; }
+
+} // namespace Win

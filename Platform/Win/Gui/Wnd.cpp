@@ -1,0 +1,1728 @@
+#include "Win/Gui/Wnd.h"
+
+#include "Win/Gui/App.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/Internal.h"
+#include "Win/Gui/Keys.h"
+#include "Win/Gui/QtConvert.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace Win
+{
+
+namespace
+{
+
+// Live windows by handle. Handles are serial numbers that are never reused, so a stale handle
+// held by a worker thread can never reach another window.
+std::mutex g_tableMutex;
+std::unordered_map<std::uintptr_t, CWnd*> g_windows;
+std::uintptr_t g_nNextHandle = 1;
+
+HWND Register(CWnd* pWnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    const std::uintptr_t n = g_nNextHandle++;
+    g_windows.emplace(n, pWnd);
+    return reinterpret_cast<HWND>(n);
+}
+
+void Unregister(HWND hWnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    g_windows.erase(reinterpret_cast<std::uintptr_t>(hWnd));
+}
+
+CWnd* Lookup(HWND hWnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    const auto it = g_windows.find(reinterpret_cast<std::uintptr_t>(hWnd));
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+
+// The modifier state of the input being handled, for GetKeyState.
+Qt::KeyboardModifiers g_inputModifiers;
+Qt::MouseButtons g_inputButtons;
+std::set<UINT> g_keysDown;
+
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    WPARAM w = 0;
+    if (buttons & Qt::LeftButton)
+        w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        w |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        w |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        w |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        w |= MK_CONTROL;
+    return w;
+}
+
+bool IsExtendedKey(UINT vk)
+{
+    switch (vk)
+    {
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_DIVIDE:
+    case VK_APPS:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The key-message lParam: repeat count, scan code, extended flag, Alt context, previous state
+// and transition, as Windows packs them.
+LPARAM KeyLParam(const QKeyEvent* ke, UINT vk, bool bUp)
+{
+    DWORD l = 1;
+    l |= (DWORD(ke->nativeScanCode()) & 0xFF) << 16;
+    if (IsExtendedKey(vk))
+        l |= 1u << 24;
+    if (ke->modifiers() & Qt::AltModifier)
+        l |= 1u << 29;
+    if (bUp || ke->isAutoRepeat())
+        l |= 1u << 30;
+    if (bUp)
+        l |= 1u << 31;
+    return LPARAM(l);
+}
+
+UINT VkOf(const QKeyEvent* ke)
+{
+    UINT vk = VkFromQtKey(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+    if (vk == 0 && !ke->text().isEmpty())
+    {
+        // A letter of another alphabet: Windows reports the key's Latin letter; without a
+        // key map we fall back to the upper-case character itself.
+        const QString up = ke->text().toUpper();
+        vk = up.at(0).unicode();
+    }
+    return vk;
+}
+
+// The characters a key makes, as Windows' TranslateMessage would post them.
+std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
+{
+    const auto mods = ke->modifiers();
+    const bool bCtrl = mods & Qt::ControlModifier;
+    const bool bAlt = mods & Qt::AltModifier;
+    switch (vk)
+    {
+    case VK_RETURN: return {bCtrl ? 10u : 13u};
+    case VK_TAB: return {9u};
+    case VK_BACK: return {bCtrl ? 127u : 8u};
+    case VK_ESCAPE: return {27u};
+    case VK_DELETE:
+    case VK_INSERT:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        return {};
+    default: break;
+    }
+    if (bCtrl && !bAlt)
+    {
+        if (vk >= 'A' && vk <= 'Z')
+            return {vk - 'A' + 1};
+        switch (vk)
+        {
+        case VK_OEM_4: return {27u};
+        case VK_OEM_5: return {28u};
+        case VK_OEM_6: return {29u};
+        case VK_SPACE: return {32u};
+        default: return {};
+        }
+    }
+    std::vector<UINT> chars;
+    const std::wstring text = FromQString(ke->text());
+    for (const wchar_t c : text)
+        if (c >= 32 && c != 127)
+            chars.push_back(UINT(c));
+    return chars;
+}
+
+HCURSOR g_hCurrentCursor = nullptr;
+QWidget* g_pSetCursorTarget = nullptr; // the window answering WM_SETCURSOR
+
+// Caret: one for the application, as on Windows.
+struct SCaret
+{
+    QPointer<QWidget> pWidget;
+    CWnd* pOwner = nullptr;
+    QSize size;
+    QPoint pos;
+    int nHideCount = 1; // a new caret starts hidden
+    bool bBlinkOn = true;
+    QTimer* pTimer = nullptr;
+
+    QRect Rect() const { return QRect(pos, size); }
+    bool Visible() const { return pOwner && nHideCount == 0; }
+    void Repaint() const
+    {
+        if (pWidget)
+            pWidget->update(Rect());
+    }
+};
+SCaret g_caret;
+
+int g_nWaitCursorLevel = 0;
+
+} // namespace
+
+// Translates the events of a window's widget into messages for its CWnd.
+class CWndBridge : public QObject
+{
+public:
+    CWndBridge(CWnd* pWnd, QWidget* pWidget, bool bOwnSurface)
+        : QObject(pWidget), m_pWnd(pWnd), m_pWidget(pWidget), m_bOwnSurface(bOwnSurface)
+    {
+        pWidget->installEventFilter(this);
+        s_bridges[pWidget] = this;
+    }
+    ~CWndBridge() override
+    {
+        s_bridges.erase(m_pWidget);
+        if (m_pWnd)
+            m_pWnd->DetachFromWidget(true);
+    }
+
+    static CWndBridge* Of(const QWidget* pWidget)
+    {
+        const auto it = s_bridges.find(pWidget);
+        return it == s_bridges.end() ? nullptr : it->second;
+    }
+
+    void Detach() { m_pWnd = nullptr; }
+
+    // Timers ----------------------------------------------------------------------------
+    UINT_PTR SetTimer(UINT_PTR nID, UINT nElapse)
+    {
+        KillTimer(nID);
+        const int nQtId = startTimer(std::chrono::milliseconds(std::max<UINT>(nElapse, 1)), Qt::PreciseTimer);
+        if (nQtId == 0)
+            return 0;
+        m_timers[nID] = nQtId;
+        return nID;
+    }
+    bool KillTimer(UINT_PTR nID)
+    {
+        const auto it = m_timers.find(nID);
+        if (it == m_timers.end())
+            return false;
+        killTimer(it->second);
+        m_timers.erase(it);
+        return true;
+    }
+
+    // Scroll bars -------------------------------------------------------------------------
+    struct SBar
+    {
+        QScrollBar* pBar = nullptr;
+        SCROLLINFO info;
+        bool bShown = false;
+        bool bDisableNoScroll = false;
+        bool bTracking = false;
+    };
+    SBar m_bars[2]; // SB_HORZ, SB_VERT
+
+    QScrollBar* EnsureBar(int nBar)
+    {
+        SBar& b = m_bars[nBar];
+        if (!b.pBar)
+        {
+            b.pBar = new QScrollBar(nBar == SB_VERT ? Qt::Vertical : Qt::Horizontal, m_pWidget);
+            b.pBar->setFocusPolicy(Qt::NoFocus);
+            b.pBar->hide();
+            QObject::connect(b.pBar, &QAbstractSlider::actionTriggered, this,
+                             [this, nBar](int nAction) { OnBarAction(nBar, nAction); });
+            QObject::connect(b.pBar, &QAbstractSlider::sliderReleased, this,
+                             [this, nBar] { OnBarReleased(nBar); });
+            b.info.fMask = 0;
+        }
+        return b.pBar;
+    }
+
+    int ScrollLimit(int nBar) const
+    {
+        const SCROLLINFO& i = m_bars[nBar].info;
+        const int nPage = int(i.nPage);
+        return std::max(i.nMin, i.nMax - std::max(nPage - 1, 0));
+    }
+
+    void ApplyBar(int nBar)
+    {
+        SBar& b = m_bars[nBar];
+        if (!b.pBar)
+            return;
+        const SCROLLINFO& i = b.info;
+        const QSignalBlocker block(b.pBar);
+        b.pBar->setRange(i.nMin, ScrollLimit(nBar));
+        b.pBar->setPageStep(std::max<int>(int(i.nPage), 1));
+        if (!b.bTracking)
+            b.pBar->setSliderPosition(i.nPos);
+        // As on Windows: a bar whose page covers the range goes away, or is disabled when asked.
+        const bool bNeeded = i.nMax > i.nMin && (i.nPage == 0 || int(i.nPage) <= i.nMax - i.nMin);
+        bool bVisible = b.bShown && (bNeeded || b.bDisableNoScroll);
+        b.pBar->setEnabled(bNeeded);
+        if (bVisible != b.pBar->isVisible())
+        {
+            b.pBar->setVisible(bVisible);
+            Layout();
+        }
+    }
+
+    void Layout()
+    {
+        if (!m_pWidget)
+            return;
+        const QSize size = m_pWidget->size();
+        QScrollBar* v = m_bars[SB_VERT].pBar;
+        QScrollBar* h = m_bars[SB_HORZ].pBar;
+        const bool bV = v && v->isVisible();
+        const bool bH = h && h->isVisible();
+        const int nExtent = m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget);
+        if (bV)
+            v->setGeometry(size.width() - nExtent, 0, nExtent, size.height() - (bH ? nExtent : 0));
+        if (bH)
+            h->setGeometry(0, size.height() - nExtent, size.width() - (bV ? nExtent : 0), nExtent);
+    }
+
+    QSize ClientSize() const
+    {
+        QSize s = m_pWidget ? m_pWidget->size() : QSize();
+        const int nExtent = m_pWidget ? m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget) : 0;
+        if (m_bars[SB_VERT].pBar && m_bars[SB_VERT].pBar->isVisible())
+            s.setWidth(std::max(0, s.width() - nExtent));
+        if (m_bars[SB_HORZ].pBar && m_bars[SB_HORZ].pBar->isVisible())
+            s.setHeight(std::max(0, s.height() - nExtent));
+        return s;
+    }
+
+    void OnBarAction(int nBar, int nAction)
+    {
+        SBar& b = m_bars[nBar];
+        UINT nCode = SB_ENDSCROLL;
+        switch (nAction)
+        {
+        case QAbstractSlider::SliderSingleStepAdd: nCode = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderSingleStepSub: nCode = SB_LINEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: nCode = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: nCode = SB_PAGEUP; break;
+        case QAbstractSlider::SliderToMinimum: nCode = SB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: nCode = SB_BOTTOM; break;
+        case QAbstractSlider::SliderMove: nCode = SB_THUMBTRACK; break;
+        default: return;
+        }
+        int nPos = b.info.nPos;
+        if (nCode == SB_THUMBTRACK)
+        {
+            b.bTracking = true;
+            nPos = b.pBar->sliderPosition();
+            b.info.nTrackPos = nPos;
+        }
+        SendScroll(nBar, nCode, nPos);
+        // The window moves its own bar (SetScrollPos); the toolkit must not move it on its own.
+        if (nCode != SB_THUMBTRACK && b.pBar)
+            b.pBar->setSliderPosition(b.info.nPos);
+    }
+
+    void OnBarReleased(int nBar)
+    {
+        SBar& b = m_bars[nBar];
+        if (!b.bTracking)
+            return;
+        const int nPos = b.info.nTrackPos;
+        SendScroll(nBar, SB_THUMBPOSITION, nPos);
+        b.bTracking = false;
+        SendScroll(nBar, SB_ENDSCROLL, b.info.nPos);
+        if (b.pBar)
+        {
+            const QSignalBlocker block(b.pBar);
+            b.pBar->setSliderPosition(b.info.nPos);
+        }
+    }
+
+    void SendScroll(int nBar, UINT nCode, int nPos)
+    {
+        if (m_pWnd)
+            m_pWnd->SendMessage(nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(int(nCode), nPos & 0xFFFF), 0);
+    }
+
+    // Events --------------------------------------------------------------------------------
+    bool eventFilter(QObject* pObj, QEvent* e) override
+    {
+        if (pObj != m_pWidget || !m_pWnd)
+            return false;
+        CWnd* pWnd = m_pWnd;
+        switch (e->type())
+        {
+        case QEvent::Paint:
+            if (!m_bOwnSurface)
+                return false;
+            Paint(static_cast<QPaintEvent*>(e));
+            return true;
+        case QEvent::ShortcutOverride:
+            return OnShortcutOverride(static_cast<QKeyEvent*>(e));
+        case QEvent::KeyPress:
+            return OnKey(static_cast<QKeyEvent*>(e), false);
+        case QEvent::KeyRelease:
+            return OnKey(static_cast<QKeyEvent*>(e), true);
+        case QEvent::InputMethod:
+            return OnInputMethod(static_cast<QInputMethodEvent*>(e));
+        case QEvent::InputMethodQuery:
+            return OnInputMethodQuery(static_cast<QInputMethodQueryEvent*>(e));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return OnMouse(static_cast<QMouseEvent*>(e));
+        case QEvent::Wheel:
+            return OnWheel(static_cast<QWheelEvent*>(e));
+        case QEvent::Leave:
+            Dispatch(WM_MOUSELEAVE, 0, 0);
+            return false;
+        case QEvent::ContextMenu:
+        {
+            auto* ce = static_cast<QContextMenuEvent*>(e);
+            const LPARAM l = ce->reason() == QContextMenuEvent::Keyboard
+                                 ? MAKELPARAM(-1, -1)
+                                 : MAKELPARAM(ce->globalPos().x(), ce->globalPos().y());
+            return Dispatch(WM_CONTEXTMENU, WPARAM(reinterpret_cast<std::uintptr_t>(pWnd->GetSafeHwnd())), l);
+        }
+        case QEvent::FocusIn:
+        {
+            // The toolkit sends the loss before the gain, so the window that lost the focus
+            // is known here.
+            const HWND hOld = s_hLostFocus == pWnd->GetSafeHwnd() ? nullptr : s_hLostFocus;
+            s_hLostFocus = nullptr;
+            Dispatch(WM_SETFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(hOld)), 0);
+            return false;
+        }
+        case QEvent::FocusOut:
+        {
+            CWnd* pNew = CWnd::FromWidget(QApplication::focusWidget());
+            s_hLostFocus = pWnd->GetSafeHwnd();
+            Dispatch(WM_KILLFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(pNew ? pNew->GetSafeHwnd() : nullptr)), 0);
+            return false;
+        }
+        case QEvent::Resize:
+        {
+            Layout();
+            const QSize s = ClientSize();
+            UINT nType = SIZE_RESTORED;
+            if (m_pWidget->isMinimized())
+                nType = SIZE_MINIMIZED;
+            else if (m_pWidget->isMaximized())
+                nType = SIZE_MAXIMIZED;
+            Dispatch(WM_SIZE, nType, MAKELPARAM(s.width(), s.height()));
+            return false;
+        }
+        case QEvent::Move:
+        {
+            const QPoint p = m_pWidget->isWindow() ? m_pWidget->mapToGlobal(QPoint(0, 0)) : m_pWidget->pos();
+            Dispatch(WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+            return false;
+        }
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (!e->spontaneous())
+                Dispatch(WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+            return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            if (m_pWidget->isWindow())
+                Dispatch(WM_ACTIVATE, e->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+            return false;
+        case QEvent::Close:
+            // Closing is the window's decision: WM_CLOSE, whose default destroys it.
+            e->ignore();
+            pWnd->SendMessage(WM_CLOSE, 0, 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void timerEvent(QTimerEvent* e) override
+    {
+        for (const auto& [nID, nQtId] : m_timers)
+            if (nQtId == e->timerId())
+            {
+                if (m_pWnd)
+                    m_pWnd->SendMessage(WM_TIMER, nID, 0);
+                return;
+            }
+    }
+
+    // Sends the message to the window and says whether the widget's own handling is to be
+    // skipped: for our own surfaces always; for ready-made controls only when the window
+    // did not ask for the default handling.
+    bool Dispatch(UINT message, WPARAM w, LPARAM l)
+    {
+        if (!m_pWnd)
+            return false;
+        m_bDefaultRequested = false;
+        m_pWnd->SendMessage(message, w, l);
+        return m_bOwnSurface || !m_bDefaultRequested;
+    }
+
+    bool PreTranslateAndDispatch(UINT message, WPARAM w, LPARAM l)
+    {
+        MSG msg{m_pWnd->GetSafeHwnd(), message, w, l, DWORD(GetTickCount()), ToPOINT(QCursor::pos())};
+        if (RunPreTranslate(&msg))
+            return true;
+        if (!m_pWnd)
+            return true;
+        return Dispatch(msg.message, msg.wParam, msg.lParam);
+    }
+
+    bool RunPreTranslate(MSG* pMsg)
+    {
+        QPointer<QWidget> guard(m_pWidget);
+        CWnd* pMain = CApp::Get() ? CApp::Get()->GetMainWnd() : nullptr;
+        bool bMainSeen = false;
+        for (CWnd* p = m_pWnd; p; p = p->GetParent())
+        {
+            if (p == pMain)
+                bMainSeen = true;
+            if (p->PreTranslateMessage(pMsg))
+                return true;
+            if (!guard)
+                return true; // the window went away while its message was handled
+        }
+        if (pMain && !bMainSeen && pMain->PreTranslateMessage(pMsg))
+            return true;
+        return CApp::Get() && CApp::Get()->RunPreTranslateHooks(pMsg);
+    }
+
+    bool OnShortcutOverride(QKeyEvent* ke)
+    {
+        // The window and its parents see the key before the application's shortcuts, as a
+        // Windows window's PreTranslateMessage does before accelerators are looked up.
+        g_inputModifiers = ke->modifiers();
+        const UINT vk = VkOf(ke);
+        const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
+        MSG msg{m_pWnd->GetSafeHwnd(), bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyLParam(ke, vk, false),
+                DWORD(GetTickCount()), ToPOINT(QCursor::pos())};
+        m_nPreTranslatedKey = ke->key();
+        if (RunPreTranslate(&msg))
+        {
+            m_bSwallowKey = true;
+            ke->accept();
+            return true;
+        }
+        return false;
+    }
+
+    bool OnKey(QKeyEvent* ke, bool bUp)
+    {
+        g_inputModifiers = ke->modifiers();
+        const UINT vk = VkOf(ke);
+        if (bUp)
+            g_keysDown.erase(vk);
+        else
+            g_keysDown.insert(vk);
+        if (!bUp && m_bSwallowKey)
+        {
+            m_bSwallowKey = false;
+            m_nPreTranslatedKey = 0;
+            return true;
+        }
+        const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
+        const UINT message = bUp ? (bAlt ? WM_SYSKEYUP : WM_KEYUP) : (bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN);
+        const LPARAM l = KeyLParam(ke, vk, bUp);
+        QPointer<QWidget> guard(m_pWidget);
+        bool bSkip;
+        if (!bUp && m_nPreTranslatedKey == ke->key())
+        {
+            m_nPreTranslatedKey = 0;
+            bSkip = Dispatch(message, vk, l);
+        }
+        else
+            bSkip = PreTranslateAndDispatch(message, vk, l);
+        if (bUp || !guard || !m_pWnd)
+            return bSkip;
+        // A ready-made control gets the key only when neither the key nor its characters
+        // were consumed on the way.
+        for (const UINT c : CharsOf(ke, vk))
+        {
+            bSkip = PreTranslateAndDispatch(bAlt ? WM_SYSCHAR : WM_CHAR, c, l) || bSkip;
+            if (!guard || !m_pWnd)
+                return true;
+        }
+        return bSkip;
+    }
+
+    bool OnInputMethod(QInputMethodEvent* ie)
+    {
+        if (!m_bOwnSurface)
+            return false;
+        QPointer<QWidget> guard(m_pWidget);
+        for (const wchar_t c : FromQString(ie->commitString()))
+        {
+            PreTranslateAndDispatch(WM_CHAR, UINT(c), 1);
+            if (!guard || !m_pWnd)
+                break;
+        }
+        ie->accept();
+        return true;
+    }
+
+    bool OnInputMethodQuery(QInputMethodQueryEvent* qe)
+    {
+        if (!m_bOwnSurface)
+            return false;
+        if (qe->queries() & Qt::ImEnabled)
+            qe->setValue(Qt::ImEnabled, true);
+        if (qe->queries() & Qt::ImCursorRectangle)
+            qe->setValue(Qt::ImCursorRectangle,
+                         g_caret.pWidget == m_pWidget ? g_caret.Rect() : QRect(0, 0, 1, 1));
+        qe->accept();
+        return true;
+    }
+
+    bool OnMouse(QMouseEvent* me)
+    {
+        g_inputModifiers = me->modifiers();
+        g_inputButtons = me->buttons();
+        const QPoint p = me->position().toPoint();
+        const WPARAM w = MouseKeyFlags(me->buttons(), me->modifiers());
+        const LPARAM l = MAKELPARAM(p.x(), p.y());
+        UINT message = 0;
+        const auto button = me->button();
+        switch (me->type())
+        {
+        case QEvent::MouseMove:
+            if (!CWnd::GetCapture())
+            {
+                // Windows asks the window under the mouse for its cursor before every move.
+                g_pSetCursorTarget = m_pWidget;
+                m_pWnd->SendMessage(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pWnd->GetSafeHwnd())),
+                                    MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
+                g_pSetCursorTarget = nullptr;
+                if (!m_pWnd)
+                    return true;
+            }
+            message = WM_MOUSEMOVE;
+            break;
+        case QEvent::MouseButtonPress:
+            message = button == Qt::LeftButton ? WM_LBUTTONDOWN : button == Qt::RightButton ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            break;
+        case QEvent::MouseButtonRelease:
+            message = button == Qt::LeftButton ? WM_LBUTTONUP : button == Qt::RightButton ? WM_RBUTTONUP : WM_MBUTTONUP;
+            break;
+        case QEvent::MouseButtonDblClick:
+            message = button == Qt::LeftButton   ? WM_LBUTTONDBLCLK
+                      : button == Qt::RightButton ? WM_RBUTTONDBLCLK
+                                                  : WM_MBUTTONDBLCLK;
+            break;
+        default:
+            return false;
+        }
+        return PreTranslateAndDispatch(message, w, l);
+    }
+
+    bool OnWheel(QWheelEvent* we)
+    {
+        g_inputModifiers = we->modifiers();
+        const QPoint global = we->globalPosition().toPoint();
+        const LPARAM l = MAKELPARAM(global.x(), global.y());
+        const WPARAM keys = MouseKeyFlags(we->buttons(), we->modifiers());
+        bool bSkip = false;
+        if (const int dy = we->angleDelta().y())
+            bSkip = PreTranslateAndDispatch(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), dy), l);
+        if (const int dx = we->angleDelta().x())
+            // Windows counts a tilt to the right as positive; the toolkit the other way round.
+            bSkip = PreTranslateAndDispatch(WM_MOUSEHWHEEL, MAKEWPARAM(int(keys), -dx), l) || bSkip;
+        return bSkip;
+    }
+
+    void Paint(QPaintEvent* pe)
+    {
+        QPainter painter(m_pWidget);
+        const QRect rc = pe->rect();
+        painter.setClipRect(rc);
+        m_pWnd->m_pPaintPainter = &painter;
+        m_pWnd->m_rcPaint = ToRECT(rc);
+        QPointer<QWidget> guard(m_pWidget);
+        {
+            CPaintDC dc(m_pWnd);
+            m_pWnd->SendMessage(WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(static_cast<CDC*>(&dc))), 0);
+        }
+        if (guard && m_pWnd)
+            m_pWnd->SendMessage(WM_PAINT, 0, 0);
+        if (guard && m_pWnd)
+        {
+            m_pWnd->m_pPaintPainter = nullptr;
+            m_pWnd->m_rcPaint = RECT{};
+        }
+        // The caret goes on top of whatever the window drew, inverting what is under it.
+        if (guard && g_caret.pWidget == m_pWidget && g_caret.Visible() && g_caret.bBlinkOn)
+        {
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(g_caret.Rect(), Qt::white);
+        }
+    }
+
+    CWnd* m_pWnd;
+    QWidget* m_pWidget;
+    const bool m_bOwnSurface;
+    bool m_bDefaultRequested = false;
+    bool m_bSwallowKey = false;
+    int m_nPreTranslatedKey = 0;
+    std::map<UINT_PTR, int> m_timers;
+    static HWND s_hLostFocus;
+    // Widgets of windows, for finding the window of a widget (user-interface thread only).
+    static std::unordered_map<const QWidget*, CWndBridge*> s_bridges;
+};
+
+HWND CWndBridge::s_hLostFocus = nullptr;
+std::unordered_map<const QWidget*, CWndBridge*> CWndBridge::s_bridges;
+
+// Our own drawing surface: paints nothing itself; everything comes from WM_PAINT.
+class CWndSurface : public QWidget
+{
+public:
+    explicit CWndSurface(QWidget* pParent) : QWidget(pParent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setAutoFillBackground(false);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+};
+
+struct CWnd::SPrivate
+{
+    CWndBridge* pBridge = nullptr;
+    bool bOwnSurface = true;
+    std::vector<MSG> current; // messages being handled, innermost last
+};
+
+// ------------------------------------------------------------------------------------------------
+
+CWnd::CWnd() : m_p(std::make_unique<SPrivate>()) {}
+
+CWnd::~CWnd()
+{
+    // A derived part is already gone: no more messages, just let go of the widget.
+    if (m_hWnd)
+    {
+        const HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        Unregister(h);
+    }
+    if (g_caret.pOwner == this)
+        DestroyCaret();
+    if (m_pWidget)
+    {
+        QWidget* pWidget = m_pWidget;
+        if (m_p->pBridge)
+            m_p->pBridge->Detach();
+        m_pWidget = nullptr;
+        delete pWidget;
+    }
+}
+
+QWidget* CWnd::CreateWidget(QWidget* pParent) { return new CWndSurface(pParent); }
+
+bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, const std::wstring& sText,
+                  DWORD dwExStyle)
+{
+    if (m_hWnd || !QApplication::instance())
+        return false;
+    const bool bChild = (dwStyle & WS_CHILD) && pParent && pParent->GetWidget();
+    QWidget* pParentWidget = bChild ? pParent->GetWidget() : nullptr;
+    QWidget* pWidget = CreateWidget(pParentWidget);
+    if (!pWidget)
+        return false;
+    if (!bChild)
+    {
+        Qt::WindowFlags flags = (dwStyle & WS_POPUP) ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window;
+        if (dwStyle & WS_POPUP && (dwStyle & WS_CAPTION))
+            flags = Qt::Tool;
+        if (dwExStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (dwExStyle & WS_EX_NOACTIVATE)
+        {
+            flags |= Qt::WindowDoesNotAcceptFocus;
+            pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
+        if (pWidget->windowType() == Qt::Dialog)
+            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        // The owner keeps a pop-up above itself; the toolkit expresses that as a parent.
+        if (pParent && pParent->GetWidget())
+            pWidget->setParent(pParent->GetWidget()->window(), flags);
+        else
+            pWidget->setWindowFlags(flags);
+        m_pOwner = pParent;
+    }
+    m_pWidget = pWidget;
+    m_nID = nID;
+    m_dwStyle = dwStyle;
+    m_dwExStyle = dwExStyle;
+    m_p->bOwnSurface = dynamic_cast<CWndSurface*>(pWidget) != nullptr;
+    m_hWnd = Register(this);
+    pWidget->setGeometry(ToQRect(rect));
+    if (!sText.empty())
+        pWidget->setWindowTitle(ToQString(sText)); // before WM_CREATE, as the creation text
+    pWidget->setEnabled(!(dwStyle & WS_DISABLED));
+    m_p->pBridge = new CWndBridge(this, pWidget, m_p->bOwnSurface);
+    if (dwStyle & WS_VSCROLL)
+        ShowScrollBar(SB_VERT, true);
+    if (dwStyle & WS_HSCROLL)
+        ShowScrollBar(SB_HORZ, true);
+    if (SendMessage(WM_CREATE, 0, 0) == LRESULT(-1))
+    {
+        DestroyWindow();
+        return false;
+    }
+    if (m_hWnd && (dwStyle & WS_VISIBLE))
+        ShowWindow((dwExStyle & WS_EX_NOACTIVATE) ? SW_SHOWNOACTIVATE : SW_SHOW);
+    return m_hWnd != nullptr;
+}
+
+void CWnd::DetachFromWidget(bool bSendDestroy)
+{
+    // The widget is going away underneath us (its parent or the toolkit deleted it).
+    if (!m_pWidget)
+        return;
+    m_pWidget = nullptr;
+    m_p->pBridge = nullptr;
+    if (g_caret.pOwner == this)
+        DestroyCaret();
+    if (m_hWnd && bSendDestroy)
+    {
+        WindowProc(WM_DESTROY, 0, 0);
+        const HWND h = m_hWnd;
+        m_hWnd = nullptr;
+        Unregister(h);
+        Detail::TakeQueued(h, 0, 0);
+        PostNcDestroy(); // may delete this
+    }
+}
+
+bool CWnd::DestroyWindow()
+{
+    if (!m_hWnd)
+        return false;
+    // Parent first, then its children, as Windows sends WM_DESTROY.
+    std::vector<CWnd*> tree;
+    std::function<void(CWnd*)> collect = [&](CWnd* p)
+    {
+        tree.push_back(p);
+        for (CWnd* c : p->GetChildren())
+            collect(c);
+    };
+    collect(this);
+    std::vector<HWND> handles;
+    for (CWnd* p : tree)
+        handles.push_back(p->m_hWnd);
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        if (Lookup(handles[i]) == tree[i])
+            tree[i]->SendMessage(WM_DESTROY, 0, 0);
+    QWidget* pWidget = m_pWidget;
+    for (std::size_t i = 0; i < tree.size(); ++i)
+    {
+        CWnd* p = tree[i];
+        if (Lookup(handles[i]) != p)
+            continue;
+        if (g_caret.pOwner == p)
+            DestroyCaret();
+        if (CWnd::GetCapture() == p)
+            ReleaseCapture();
+        if (p->m_p->pBridge)
+            p->m_p->pBridge->Detach();
+        p->m_p->pBridge = nullptr;
+        p->m_pWidget = nullptr;
+        Unregister(handles[i]);
+        p->m_hWnd = nullptr;
+        Detail::TakeQueued(handles[i], 0, 0);
+    }
+    delete pWidget;
+    // Children first for the last notice; a window may delete itself there.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+        (*it)->PostNcDestroy();
+    return true;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? Lookup(hWnd) : nullptr; }
+
+CWnd* CWnd::FromWidget(const QWidget* pWidget)
+{
+    if (!pWidget)
+        return nullptr;
+    CWndBridge* pBridge = CWndBridge::Of(pWidget);
+    return pBridge ? pBridge->m_pWnd : nullptr;
+}
+
+bool CWnd::ShowWindow(int nCmdShow)
+{
+    if (!m_pWidget)
+        return false;
+    const bool bWasVisible = m_pWidget->isVisible();
+    switch (nCmdShow)
+    {
+    case SW_HIDE: m_pWidget->hide(); break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+    case SW_SHOWMINNOACTIVE:
+        m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        if (nCmdShow == SW_SHOWMINNOACTIVE)
+            m_pWidget->showMinimized();
+        else
+            m_pWidget->show();
+        if (!(m_dwExStyle & WS_EX_NOACTIVATE))
+            m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        break;
+    case SW_MAXIMIZE: m_pWidget->showMaximized(); break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED: m_pWidget->showMinimized(); break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        m_pWidget->showNormal();
+        if (m_pWidget->isWindow())
+            m_pWidget->activateWindow();
+        break;
+    default:
+        m_pWidget->show();
+        if (m_pWidget->isWindow() && !(m_dwExStyle & WS_EX_NOACTIVATE))
+        {
+            m_pWidget->raise();
+            m_pWidget->activateWindow();
+        }
+        break;
+    }
+    return bWasVisible;
+}
+
+bool CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+
+void CWnd::MoveWindow(const RECT& rect, bool bRepaint)
+{
+    if (!m_pWidget)
+        return;
+    m_pWidget->setGeometry(ToQRect(rect));
+    if (bRepaint)
+        m_pWidget->update();
+}
+
+void CWnd::MoveWindow(int x, int y, int cx, int cy, bool bRepaint) { MoveWindow(RECT{x, y, x + cx, y + cy}, bRepaint); }
+
+RECT CWnd::GetClientRect() const
+{
+    if (!m_pWidget)
+        return RECT{};
+    const QSize s = m_p->pBridge ? m_p->pBridge->ClientSize() : m_pWidget->size();
+    return RECT{0, 0, s.width(), s.height()};
+}
+
+RECT CWnd::GetWindowRect() const
+{
+    if (!m_pWidget)
+        return RECT{};
+    const QPoint tl = m_pWidget->mapToGlobal(QPoint(0, 0));
+    return RECT{tl.x(), tl.y(), tl.x() + m_pWidget->width(), tl.y() + m_pWidget->height()};
+}
+
+void CWnd::ClientToScreen(POINT* pPoint) const
+{
+    if (m_pWidget)
+        *pPoint = ToPOINT(m_pWidget->mapToGlobal(ToQPoint(*pPoint)));
+}
+
+void CWnd::ClientToScreen(RECT* pRect) const
+{
+    POINT tl{pRect->left, pRect->top}, br{pRect->right, pRect->bottom};
+    ClientToScreen(&tl);
+    ClientToScreen(&br);
+    *pRect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+void CWnd::ScreenToClient(POINT* pPoint) const
+{
+    if (m_pWidget)
+        *pPoint = ToPOINT(m_pWidget->mapFromGlobal(ToQPoint(*pPoint)));
+}
+
+void CWnd::ScreenToClient(RECT* pRect) const
+{
+    POINT tl{pRect->left, pRect->top}, br{pRect->right, pRect->bottom};
+    ScreenToClient(&tl);
+    ScreenToClient(&br);
+    *pRect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+bool CWnd::EnableWindow(bool bEnable)
+{
+    if (!m_pWidget)
+        return false;
+    const bool bWasDisabled = !m_pWidget->isEnabled();
+    m_pWidget->setEnabled(bEnable);
+    if (bWasDisabled == bEnable)
+        SendMessage(WM_ENABLE, bEnable ? 1 : 0, 0);
+    return bWasDisabled;
+}
+
+bool CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled(); }
+
+void CWnd::BringWindowToTop()
+{
+    if (!m_pWidget)
+        return;
+    QWidget* pTop = m_pWidget->window();
+    if (pTop->isMinimized())
+        pTop->showNormal();
+    pTop->raise();
+    pTop->activateWindow();
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* pOld = GetFocus();
+    if (m_pWidget)
+        m_pWidget->setFocus(Qt::OtherFocusReason);
+    return pOld;
+}
+
+CWnd* CWnd::GetFocus() { return FromWidget(QApplication::focusWidget()); }
+
+CWnd* CWnd::SetCapture()
+{
+    CWnd* pOld = GetCapture();
+    if (pOld == this || !m_pWidget)
+        return pOld;
+    if (pOld)
+        ReleaseCapture();
+    m_pWidget->grabMouse();
+    return pOld;
+}
+
+bool CWnd::ReleaseCapture()
+{
+    CWnd* pOld = GetCapture();
+    if (!pOld)
+        return true;
+    if (QWidget* pGrabber = QWidget::mouseGrabber())
+        pGrabber->releaseMouse();
+    pOld->SendMessage(WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+
+void CWnd::SetWindowText(const std::wstring& sText)
+{
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sText.c_str()));
+}
+
+std::wstring CWnd::GetWindowText() const
+{
+    auto* pSelf = const_cast<CWnd*>(this);
+    const LRESULT nLength = pSelf->SendMessage(WM_GETTEXTLENGTH, 0, 0);
+    if (nLength <= 0)
+        return {};
+    std::wstring sText(std::size_t(nLength) + 1, L'\0');
+    const LRESULT nCopied = pSelf->SendMessage(WM_GETTEXT, WPARAM(sText.size()), reinterpret_cast<LPARAM>(sText.data()));
+    sText.resize(std::size_t(std::clamp<LRESULT>(nCopied, 0, nLength)));
+    return sText;
+}
+
+CWnd* CWnd::GetParent() const
+{
+    if (!m_pWidget)
+        return nullptr;
+    if (m_pWidget->isWindow())
+        return m_pOwner;
+    for (QWidget* p = m_pWidget->parentWidget(); p; p = p->parentWidget())
+        if (CWnd* pWnd = FromWidget(p))
+            return pWnd;
+    return nullptr;
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    if (!m_pWidget)
+        return nullptr;
+    return FromWidget(m_pWidget->window());
+}
+
+std::vector<CWnd*> CWnd::GetChildren() const
+{
+    std::vector<CWnd*> children;
+    if (!m_pWidget)
+        return children;
+    // Child windows may sit inside plain widgets of a control; look through those.
+    std::function<void(const QWidget*)> scan = [&](const QWidget* w)
+    {
+        for (QObject* o : w->children())
+        {
+            auto* cw = qobject_cast<QWidget*>(o);
+            if (!cw || cw->isWindow())
+                continue;
+            if (CWnd* p = FromWidget(cw))
+                children.push_back(p);
+            else
+                scan(cw);
+        }
+    };
+    scan(m_pWidget);
+    return children;
+}
+
+CWnd* CWnd::GetDlgItem(UINT nID) const
+{
+    for (CWnd* p : GetChildren())
+        if (p->m_nID == nID)
+            return p;
+    return nullptr;
+}
+
+bool CWnd::IsChild(const CWnd* pWnd) const
+{
+    for (const CWnd* p = pWnd ? pWnd->GetParent() : nullptr; p; p = p->GetParent())
+        if (p == this)
+            return true;
+    return false;
+}
+
+void CWnd::Invalidate(bool) { if (m_pWidget) m_pWidget->update(); }
+
+void CWnd::InvalidateRect(const RECT* pRect, bool bErase)
+{
+    if (!m_pWidget)
+        return;
+    if (!pRect)
+        Invalidate(bErase);
+    else
+        m_pWidget->update(ToQRect(*pRect));
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pWidget && m_pWidget->isVisible())
+        m_pWidget->repaint(); // a pending invalid area is painted now
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    return m_p->pBridge ? m_p->pBridge->SetTimer(nIDEvent, nElapse) : 0;
+}
+
+bool CWnd::KillTimer(UINT_PTR nIDEvent) { return m_p->pBridge && m_p->pBridge->KillTimer(nIDEvent); }
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_hWnd)
+        return 0;
+    if (!IsUIThread())
+        return Win::SendMessage(m_hWnd, message, wParam, lParam);
+    m_p->current.push_back(MSG{m_hWnd, message, wParam, lParam, DWORD(GetTickCount()), POINT{}});
+    struct SPop
+    {
+        std::vector<MSG>* p;
+        CWnd* pWnd;
+        HWND h;
+        ~SPop()
+        {
+            // The window may have deleted itself while handling its message.
+            if (Lookup(h) == pWnd && !p->empty())
+                p->pop_back();
+        }
+    } pop{&m_p->current, this, m_hWnd};
+    return WindowProc(message, wParam, lParam);
+}
+
+bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Win::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+// Scroll bars ----------------------------------------------------------------------------------
+
+void CWnd::ShowScrollBar(int nBar, bool bShow)
+{
+    if (!m_p->pBridge)
+        return;
+    for (int b : {SB_HORZ, SB_VERT})
+    {
+        if (nBar != b && nBar != SB_BOTH)
+            continue;
+        m_p->pBridge->EnsureBar(b);
+        m_p->pBridge->m_bars[b].bShown = bShow;
+        m_p->pBridge->ApplyBar(b);
+        if (QScrollBar* pBar = m_p->pBridge->m_bars[b].pBar)
+        {
+            const bool bVisible = bShow && (pBar->isEnabled() || m_p->pBridge->m_bars[b].bDisableNoScroll);
+            if (pBar->isVisible() != bVisible)
+            {
+                pBar->setVisible(bVisible);
+                m_p->pBridge->Layout();
+            }
+        }
+    }
+}
+
+int CWnd::SetScrollInfo(int nBar, const SCROLLINFO& info, bool bRedraw)
+{
+    if (!m_p->pBridge || (nBar != SB_HORZ && nBar != SB_VERT))
+        return 0;
+    auto& bar = m_p->pBridge->m_bars[nBar];
+    if (!bar.pBar)
+    {
+        m_p->pBridge->EnsureBar(nBar);
+        bar.bShown = true;
+    }
+    SCROLLINFO& cur = bar.info;
+    if (info.fMask & SIF_RANGE)
+    {
+        cur.nMin = info.nMin;
+        cur.nMax = info.nMax;
+    }
+    if (info.fMask & SIF_PAGE)
+        cur.nPage = info.nPage;
+    if (info.fMask & SIF_POS)
+        cur.nPos = info.nPos;
+    bar.bDisableNoScroll = info.fMask & SIF_DISABLENOSCROLL;
+    // Windows keeps the page within the range and the position within what can be scrolled.
+    cur.nPage = std::min<UINT>(cur.nPage, UINT(std::max(0, cur.nMax - cur.nMin + 1)));
+    cur.nPos = std::clamp(cur.nPos, cur.nMin, m_p->pBridge->ScrollLimit(nBar));
+    m_p->pBridge->ApplyBar(nBar);
+    if (bRedraw && bar.pBar)
+        bar.pBar->update();
+    return cur.nPos;
+}
+
+bool CWnd::GetScrollInfo(int nBar, SCROLLINFO* pInfo, UINT nMask) const
+{
+    if (!m_p->pBridge || (nBar != SB_HORZ && nBar != SB_VERT) || !pInfo)
+        return false;
+    const auto& bar = m_p->pBridge->m_bars[nBar];
+    if (!bar.pBar)
+        return false;
+    const SCROLLINFO& cur = bar.info;
+    pInfo->fMask = nMask;
+    if (nMask & SIF_RANGE)
+    {
+        pInfo->nMin = cur.nMin;
+        pInfo->nMax = cur.nMax;
+    }
+    if (nMask & SIF_PAGE)
+        pInfo->nPage = cur.nPage;
+    if (nMask & SIF_POS)
+        pInfo->nPos = cur.nPos;
+    if (nMask & SIF_TRACKPOS)
+        pInfo->nTrackPos = bar.bTracking ? cur.nTrackPos : cur.nPos;
+    return true;
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, bool bRedraw)
+{
+    const int nOld = GetScrollPos(nBar);
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    si.nPos = nPos;
+    SetScrollInfo(nBar, si, bRedraw);
+    return nOld;
+}
+
+int CWnd::GetScrollPos(int nBar) const
+{
+    SCROLLINFO si;
+    return GetScrollInfo(nBar, &si, SIF_POS) ? si.nPos : 0;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMin, int nMax, bool bRedraw)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE;
+    si.nMin = nMin;
+    si.nMax = nMax;
+    SetScrollInfo(nBar, si, bRedraw);
+}
+
+int CWnd::GetScrollLimit(int nBar) const
+{
+    return m_p->pBridge && (nBar == SB_HORZ || nBar == SB_VERT) ? m_p->pBridge->ScrollLimit(nBar) : 0;
+}
+
+// Caret ------------------------------------------------------------------------------------------
+
+void CWnd::CreateSolidCaret(int nWidth, int nHeight)
+{
+    DestroyCaret();
+    if (!m_pWidget)
+        return;
+    g_caret.pWidget = m_pWidget;
+    g_caret.pOwner = this;
+    g_caret.size = QSize(std::max(nWidth, 1), std::max(nHeight, 1));
+    g_caret.pos = QPoint();
+    g_caret.nHideCount = 1;
+    g_caret.bBlinkOn = true;
+    g_caret.pTimer = new QTimer(m_pWidget);
+    QObject::connect(g_caret.pTimer, &QTimer::timeout,
+                     []
+                     {
+                         g_caret.bBlinkOn = !g_caret.bBlinkOn;
+                         g_caret.Repaint();
+                     });
+    g_caret.pTimer->start(int(GetCaretBlinkTime()));
+}
+
+void CWnd::SetCaretPos(POINT pt)
+{
+    if (!g_caret.pOwner)
+        return;
+    g_caret.Repaint();
+    g_caret.pos = ToQPoint(pt);
+    g_caret.bBlinkOn = true; // a moved caret shows at once
+    if (g_caret.pTimer)
+        g_caret.pTimer->start();
+    g_caret.Repaint();
+    if (g_caret.pWidget && g_caret.pWidget->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+POINT CWnd::GetCaretPos() { return ToPOINT(g_caret.pos); }
+
+void CWnd::ShowCaret()
+{
+    if (g_caret.pOwner != this || g_caret.nHideCount == 0)
+        return;
+    if (--g_caret.nHideCount == 0)
+    {
+        g_caret.bBlinkOn = true;
+        g_caret.Repaint();
+    }
+}
+
+void CWnd::HideCaret()
+{
+    if (g_caret.pOwner != this)
+        return;
+    if (g_caret.nHideCount++ == 0)
+        g_caret.Repaint();
+}
+
+void CWnd::DestroyCaret()
+{
+    if (!g_caret.pOwner)
+        return;
+    g_caret.Repaint();
+    delete g_caret.pTimer;
+    g_caret = SCaret{};
+}
+
+UINT CWnd::GetCaretBlinkTime()
+{
+    const int n = QApplication::cursorFlashTime();
+    return n > 0 ? UINT(n / 2) : 530u;
+}
+
+void CWnd::SetMouseTracking(bool bTrack)
+{
+    if (m_pWidget)
+        m_pWidget->setMouseTracking(bTrack);
+}
+
+// Messages -----------------------------------------------------------------------------------------
+
+bool CWnd::PreTranslateMessage(MSG*) { return false; }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const UINT nFlags = UINT(wParam);
+    const UINT nRep = UINT(lParam & 0xFFFF);
+    const UINT nKeyFlags = UINT((lParam >> 16) & 0xFFFF);
+    switch (message)
+    {
+    case WM_CREATE: return OnCreate();
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_ERASEBKGND: return OnEraseBkgnd(reinterpret_cast<CDC*>(wParam)) ? 1 : 0;
+    case WM_SIZE: OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_MOVE: OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_SHOWWINDOW: OnShowWindow(wParam != 0, UINT(lParam)); return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0);
+        return 0;
+    case WM_ACTIVATEAPP: OnActivateApp(wParam != 0); return 0;
+    case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
+    case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_TIMER: OnTimer(UINT_PTR(wParam)); return 0;
+    case WM_KEYDOWN: OnKeyDown(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_KEYUP: OnKeyUp(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_SYSKEYDOWN: OnSysKeyDown(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_SYSKEYUP: OnSysKeyUp(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_CHAR: OnChar(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_SYSCHAR: OnSysChar(UINT(wParam), nRep, nKeyFlags); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(nFlags, pt); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(nFlags, pt); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(nFlags, pt); return 0;
+    case WM_RBUTTONDOWN: OnRButtonDown(nFlags, pt); return 0;
+    case WM_RBUTTONUP: OnRButtonUp(nFlags, pt); return 0;
+    case WM_RBUTTONDBLCLK: OnRButtonDblClk(nFlags, pt); return 0;
+    case WM_MBUTTONDOWN: OnMButtonDown(nFlags, pt); return 0;
+    case WM_MBUTTONUP: OnMButtonUp(nFlags, pt); return 0;
+    case WM_MBUTTONDBLCLK: OnMButtonDblClk(nFlags, pt); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(nFlags, pt); return 0;
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_MOUSEWHEEL:
+        if (OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt))
+            return 1;
+        return DefWindowProc(message, wParam, lParam);
+    case WM_MOUSEHWHEEL: OnMouseHWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt); return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)))
+            return 1;
+        return DefWindowProc(message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), pt);
+        return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
+    case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
+    case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
+    case WM_COMMAND:
+        if (OnCommand(wParam, lParam))
+            return 0;
+        return DefWindowProc(message, wParam, lParam);
+    default: return DefWindowProc(message, wParam, lParam);
+    }
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_p->pBridge)
+        m_p->pBridge->m_bDefaultRequested = true;
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        if (m_pPaintPainter && m_pWidget)
+        {
+            m_pPaintPainter->fillRect(QRect(0, 0, m_pWidget->width(), m_pWidget->height()),
+                                      m_pWidget->palette().color(QPalette::Base));
+            return 1;
+        }
+        return 0;
+    case WM_SETCURSOR:
+        // The parent may decide first; otherwise the class cursor.
+        if (CWnd* pParent = (m_pWidget && !m_pWidget->isWindow()) ? GetParent() : nullptr)
+            if (pParent->SendMessage(WM_SETCURSOR, wParam, lParam))
+                return 1;
+        if (LOWORD(lParam) == HTCLIENT)
+            Win::SetCursor(m_hClassCursor ? m_hClassCursor : LoadStandardCursor(EStdCursor::Arrow));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (CWnd* pParent = (m_pWidget && !m_pWidget->isWindow()) ? GetParent() : nullptr)
+            return pParent->SendMessage(message, wParam, lParam);
+        return 0;
+    case WM_CONTEXTMENU:
+        // A ready-made control shows its own menu; our own windows ask their parent.
+        if (!m_p->bOwnSurface)
+            return 0;
+        if (CWnd* pParent = (m_pWidget && !m_pWidget->isWindow()) ? GetParent() : nullptr)
+            return pParent->SendMessage(message, wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    case WM_SETTEXT:
+        if (m_pWidget)
+            m_pWidget->setWindowTitle(lParam ? ToQString(reinterpret_cast<const wchar_t*>(lParam)) : QString());
+        return 1;
+    case WM_GETTEXTLENGTH:
+        return m_pWidget ? LRESULT(FromQString(m_pWidget->windowTitle()).size()) : 0;
+    case WM_GETTEXT:
+    {
+        auto* pBuffer = reinterpret_cast<wchar_t*>(lParam);
+        if (!pBuffer || wParam == 0)
+            return 0;
+        const std::wstring sText = m_pWidget ? FromQString(m_pWidget->windowTitle()) : std::wstring();
+        const std::size_t n = std::min<std::size_t>(sText.size(), std::size_t(wParam) - 1);
+        std::copy_n(sText.data(), n, pBuffer);
+        pBuffer[n] = L'\0';
+        return LRESULT(n);
+    }
+    default: return 0;
+    }
+}
+
+LRESULT CWnd::Default()
+{
+    if (m_p->current.empty())
+        return 0;
+    const MSG cur = m_p->current.back();
+    return DefWindowProc(cur.message, cur.wParam, cur.lParam);
+}
+
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
+void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, POINT) { Default(); }
+void CWnd::OnRButtonDown(UINT, POINT) { Default(); }
+void CWnd::OnRButtonUp(UINT, POINT) { Default(); }
+void CWnd::OnRButtonDblClk(UINT, POINT) { Default(); }
+void CWnd::OnMButtonDown(UINT, POINT) { Default(); }
+void CWnd::OnMButtonUp(UINT, POINT) { Default(); }
+void CWnd::OnMButtonDblClk(UINT, POINT) { Default(); }
+void CWnd::OnMouseMove(UINT, POINT) { Default(); }
+
+bool CWnd::OnEraseBkgnd(CDC*) { return Default() != 0; }
+
+void CWnd::OnClose() { DefWindowProc(WM_CLOSE, 0, 0); }
+
+// Free functions --------------------------------------------------------------------------------
+
+bool IsWindow(HWND hWnd) { return hWnd && Lookup(hWnd) != nullptr; }
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    SendMessageTimeout(hWnd, message, wParam, lParam, INFINITE, &result, nullptr);
+    return result;
+}
+
+bool SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, unsigned nTimeoutMs,
+                        LRESULT* pResult, const CStopFlag* pStop)
+{
+    if (pResult)
+        *pResult = 0;
+    if (IsUIThread())
+    {
+        CWnd* pWnd = Lookup(hWnd);
+        if (!pWnd)
+            return false;
+        const LRESULT r = pWnd->SendMessage(message, wParam, lParam);
+        if (pResult)
+            *pResult = r;
+        return true;
+    }
+    if (!IsWindow(hWnd))
+        return false;
+    LRESULT r = 0;
+    bool bDelivered = false;
+    const bool bDone = CallOnUIThread(
+        [&]
+        {
+            if (CWnd* pWnd = Lookup(hWnd))
+            {
+                r = pWnd->SendMessage(message, wParam, lParam);
+                bDelivered = true;
+            }
+        },
+        nTimeoutMs, pStop);
+    if (pResult)
+        *pResult = r;
+    return bDone && bDelivered;
+}
+
+bool PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsWindow(hWnd))
+        return false;
+    return Detail::EnqueueMessage(MSG{hWnd, message, wParam, lParam, DWORD(GetTickCount()), POINT{}});
+}
+
+std::vector<MSG> RemovePendingMessages(HWND hWnd, UINT nFirst, UINT nLast)
+{
+    return Detail::TakeQueued(hWnd, nFirst, nLast);
+}
+
+void Detail::DeliverPosted(const MSG& msg)
+{
+    if (CWnd* pWnd = Lookup(msg.hwnd))
+        pWnd->SendMessage(msg.message, msg.wParam, msg.lParam);
+}
+
+void Detail::ForEachTopLevel(const std::function<void(CWnd*)>& fn)
+{
+    std::vector<HWND> handles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (CWnd* p = CWnd::FromWidget(w))
+            handles.push_back(p->GetSafeHwnd());
+    for (HWND h : handles)
+        if (CWnd* p = Lookup(h))
+            fn(p);
+}
+
+// Cursors and key state ----------------------------------------------------------------------------
+
+namespace
+{
+
+std::mutex g_cursorMutex;
+std::vector<std::unique_ptr<QCursor>> g_cursors; // handle n is g_cursors[n - 1]
+
+Qt::CursorShape ShapeOf(EStdCursor e)
+{
+    switch (e)
+    {
+    case EStdCursor::Arrow: return Qt::ArrowCursor;
+    case EStdCursor::IBeam: return Qt::IBeamCursor;
+    case EStdCursor::Wait: return Qt::WaitCursor;
+    case EStdCursor::Hand: return Qt::PointingHandCursor;
+    case EStdCursor::Cross: return Qt::CrossCursor;
+    case EStdCursor::SizeWE: return Qt::SizeHorCursor;
+    case EStdCursor::SizeNS: return Qt::SizeVerCursor;
+    case EStdCursor::SizeAll: return Qt::SizeAllCursor;
+    case EStdCursor::No: return Qt::ForbiddenCursor;
+    case EStdCursor::DragCopy: return Qt::DragCopyCursor;
+    case EStdCursor::DragMove: return Qt::DragMoveCursor;
+    case EStdCursor::DragLink: return Qt::DragLinkCursor;
+    case EStdCursor::AppStarting: return Qt::BusyCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+HCURSOR__* Detail::RegisterCursor(const QCursor& cursor)
+{
+    std::lock_guard lock(g_cursorMutex);
+    g_cursors.push_back(std::make_unique<QCursor>(cursor));
+    return reinterpret_cast<HCURSOR__*>(std::uintptr_t(g_cursors.size()));
+}
+
+const QCursor* Detail::CursorOf(HCURSOR__* hCursor)
+{
+    std::lock_guard lock(g_cursorMutex);
+    const auto n = reinterpret_cast<std::uintptr_t>(hCursor);
+    return n >= 1 && n <= g_cursors.size() ? g_cursors[n - 1].get() : nullptr;
+}
+
+HCURSOR LoadStandardCursor(EStdCursor eShape)
+{
+    static std::map<EStdCursor, HCURSOR> s_loaded;
+    static std::mutex s_mutex;
+    std::lock_guard lock(s_mutex);
+    auto& h = s_loaded[eShape];
+    if (!h)
+        h = Detail::RegisterCursor(QCursor(ShapeOf(eShape)));
+    return h;
+}
+
+HCURSOR SetCursor(HCURSOR hCursor)
+{
+    const HCURSOR hOld = g_hCurrentCursor;
+    g_hCurrentCursor = hCursor;
+    QWidget* pTarget = g_pSetCursorTarget;
+    if (!pTarget)
+        pTarget = QApplication::widgetAt(QCursor::pos());
+    if (pTarget)
+    {
+        if (const QCursor* c = Detail::CursorOf(hCursor))
+            pTarget->setCursor(*c);
+        else
+            pTarget->setCursor(Qt::BlankCursor);
+    }
+    return hOld;
+}
+
+POINT GetCursorPos() { return ToPOINT(QCursor::pos()); }
+
+CWaitCursor::CWaitCursor()
+{
+    if (g_nWaitCursorLevel++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    if (--g_nWaitCursorLevel == 0)
+        QApplication::restoreOverrideCursor();
+}
+
+namespace
+{
+
+short KeyStateFrom(int nVirtKey, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool bUseTracked)
+{
+    bool bDown = false;
+    switch (nVirtKey)
+    {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: bDown = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: bDown = mods & Qt::ControlModifier; break;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: bDown = mods & Qt::AltModifier; break;
+    case VK_LWIN:
+    case VK_RWIN: bDown = mods & Qt::MetaModifier; break;
+    case VK_LBUTTON: bDown = buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: bDown = buttons & Qt::RightButton; break;
+    case VK_MBUTTON: bDown = buttons & Qt::MiddleButton; break;
+    default: bDown = bUseTracked && g_keysDown.count(UINT(nVirtKey)); break;
+    }
+    return bDown ? short(0x8000) : short(0);
+}
+
+} // namespace
+
+short GetKeyState(int nVirtKey)
+{
+    return KeyStateFrom(nVirtKey, g_inputModifiers | QGuiApplication::keyboardModifiers(),
+                        g_inputButtons | QGuiApplication::mouseButtons(), true);
+}
+
+short GetAsyncKeyState(int nVirtKey)
+{
+    return KeyStateFrom(nVirtKey, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons(), true);
+}
+
+} // namespace Win

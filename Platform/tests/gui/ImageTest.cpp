@@ -1,0 +1,291 @@
+// Numbered resources, bitmaps, icons and image lists.
+//
+// The layer carries two tiny test modules of resources (PlatformResources.qrc):
+//   PlatformTest/bitmap/65501  24x8 strip of three 8x8 cells: red framed by magenta (255,0,255),
+//                              green with a magenta top-left pixel, plain blue
+//   PlatformTest/icon/65502    16x16 light blue with a transparent 4x4 top-left corner
+//   PlatformTest2/bitmap/65501 16x8 yellow (the same number in another module)
+//   PlatformTest2/bitmap/65503 8x8 cyan
+#include "Win/Gui/Image.h"
+#include "Win/Color.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Win;
+
+namespace
+{
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+COLORREF Px(const QImage& image, int x, int y)
+{
+    return FromQRgb(image.pixel(x, y));
+}
+
+QImage Filled(int w, int h, COLORREF cr, QImage::Format eFormat = QImage::Format_RGB32)
+{
+    QImage image(w, h, eFormat);
+    image.fill(ToQColor(cr));
+    return image;
+}
+
+} // namespace
+
+TEST(ImageTest, NumberedResourcesAreFoundInAnyModuleOrInTheOneAskedFirst)
+{
+    const std::vector<std::wstring> aModules = GetResourceModules();
+    EXPECT_NE(std::find(aModules.begin(), aModules.end(), L"PlatformTest"), aModules.end());
+    EXPECT_NE(std::find(aModules.begin(), aModules.end(), L"PlatformTest2"), aModules.end());
+    EXPECT_TRUE(std::is_sorted(aModules.begin(), aModules.end()));
+
+    EXPECT_EQ(FindResource(L"bitmap", 65501), L":/res/PlatformTest/bitmap/65501.png");
+    EXPECT_EQ(FindResource(L"bitmap", 65501, L"PlatformTest2"), L":/res/PlatformTest2/bitmap/65501.png");
+    // Not in the module asked first: the others are searched.
+    EXPECT_EQ(FindResource(L"bitmap", 65503, L"PlatformTest"), L":/res/PlatformTest2/bitmap/65503.png");
+    EXPECT_EQ(FindResource(L"icon", 65502), L":/res/PlatformTest/icon/65502.png");
+    EXPECT_TRUE(FindResource(L"icon", 65501).empty());
+    EXPECT_TRUE(FindResource(L"cursor", 65501).empty());
+    EXPECT_TRUE(FindResource(L"bitmap", 1, L"NoSuchModule").empty());
+    EXPECT_TRUE(FindResource(L"../bitmap", 65501).empty());
+
+    CBitmap strip;
+    ASSERT_TRUE(strip.LoadBitmap(65501));
+    EXPECT_EQ(strip.GetSize(), (SIZE{24, 8}));
+    CBitmap other;
+    ASSERT_TRUE(other.LoadBitmap(65501, L"PlatformTest2"));
+    EXPECT_EQ(other.GetSize(), (SIZE{16, 8}));
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmap(4242));
+    EXPECT_TRUE(missing.IsNull());
+}
+
+TEST(ImageTest, AStripWithAMaskColourBecomesTransparentImages)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
+    ASSERT_EQ(list.GetImageCount(), 3);
+    EXPECT_EQ(list.GetImageSize(), (SIZE{8, 8}));
+
+    const QImage first = list.GetImage(0);
+    EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0); // magenta frame
+    EXPECT_EQ(qAlpha(first.pixel(7, 3)), 0);
+    EXPECT_EQ(qAlpha(first.pixel(3, 3)), 255); // red inside
+    EXPECT_EQ(Px(first, 3, 3), kRed);
+    const QImage second = list.GetImage(1);
+    EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0);
+    EXPECT_EQ(Px(second, 1, 0), kGreen);
+
+    // Drawn on green, the transparent pixels show the green.
+    QImage canvas = Filled(30, 10, kGreen);
+    {
+        CImageDC dc(canvas);
+        EXPECT_TRUE(list.Draw(&dc, 0, POINT{2, 1}, ILD_TRANSPARENT));
+        EXPECT_TRUE(list.Draw(&dc, 2, POINT{12, 1}, ILD_NORMAL));
+        EXPECT_FALSE(list.Draw(&dc, 3, POINT{0, 0}, ILD_NORMAL));
+    }
+    EXPECT_EQ(Px(canvas, 2, 1), kGreen);
+    EXPECT_EQ(Px(canvas, 5, 4), kRed);
+    EXPECT_EQ(Px(canvas, 12, 1), kBlue);
+    EXPECT_EQ(Px(canvas, 20, 1), kGreen);
+
+    // A background colour makes ILD_NORMAL opaque; ILD_MASK shows the shape.
+    list.SetBkColor(kWhite);
+    QImage masked = Filled(30, 10, kGreen);
+    {
+        CImageDC dc(masked);
+        list.Draw(&dc, 0, POINT{0, 0}, ILD_NORMAL);
+        list.Draw(&dc, 0, POINT{10, 0}, ILD_MASK);
+    }
+    EXPECT_EQ(Px(masked, 0, 0), kWhite);
+    EXPECT_EQ(Px(masked, 3, 3), kRed);
+    EXPECT_EQ(Px(masked, 10, 0), kWhite);
+    EXPECT_EQ(Px(masked, 13, 3), RGB(0, 0, 0));
+
+    // A strip narrower than one cell adds nothing.
+    CImageList wide;
+    ASSERT_TRUE(wide.Create(32, 8, ILC_COLOR32 | ILC_MASK, 0, 1));
+    CBitmap strip;
+    strip.LoadBitmap(65501);
+    EXPECT_EQ(wide.Add(&strip, kMagenta), -1);
+    EXPECT_FALSE(CImageList().Create(65501, 0, 1, kMagenta));
+}
+
+TEST(ImageTest, IconsComeOutOfImageListsAndAreFreedOnce)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
+    EXPECT_EQ(list.ExtractIcon(3), nullptr);
+    EXPECT_EQ(list.ExtractIcon(-1), nullptr);
+    HICON hIcon = list.ExtractIcon(2);
+    ASSERT_NE(hIcon, nullptr);
+    EXPECT_TRUE(IsIcon(hIcon));
+    EXPECT_EQ(GetIconSize(hIcon), (SIZE{8, 8}));
+    EXPECT_EQ(Px(GetIconImage(hIcon), 4, 4), kBlue);
+
+    // Into another list at its size, and drawn directly.
+    CImageList big;
+    ASSERT_TRUE(big.Create(16, 16, ILC_COLOR32, 1, 1));
+    EXPECT_EQ(big.Add(hIcon), 0);
+    EXPECT_EQ(big.GetImage(0).size(), QSize(16, 16));
+    EXPECT_EQ(big.Replace(0, hIcon), 0);
+    EXPECT_EQ(big.Replace(5, hIcon), -1);
+    EXPECT_EQ(big.Replace(-1, hIcon), 1);
+    QImage canvas = Filled(20, 20, kWhite);
+    {
+        CImageDC dc(canvas);
+        EXPECT_TRUE(dc.DrawIcon(4, 4, hIcon));
+    }
+    EXPECT_EQ(Px(canvas, 4, 4), kBlue);
+    EXPECT_EQ(Px(canvas, 12, 12), kWhite);
+
+    HICON hCopy = CopyIcon(hIcon);
+    EXPECT_NE(hCopy, hIcon);
+    EXPECT_TRUE(DestroyIcon(hIcon));
+    EXPECT_FALSE(IsIcon(hIcon));
+    EXPECT_FALSE(DestroyIcon(hIcon));
+    EXPECT_EQ(GetIconSize(hIcon), (SIZE{}));
+    EXPECT_EQ(big.Add(hIcon), -1);
+    EXPECT_TRUE(IsIcon(hCopy));
+    EXPECT_TRUE(DestroyIcon(hCopy));
+
+    EXPECT_TRUE(big.Remove(0));
+    EXPECT_EQ(big.GetImageCount(), 1);
+    EXPECT_FALSE(big.Remove(1));
+    EXPECT_TRUE(big.Remove(-1));
+    EXPECT_EQ(big.GetImageCount(), 0);
+
+    // A loaded icon is shared, as on Windows.
+    HICON hLoaded = LoadIcon(65502);
+    ASSERT_NE(hLoaded, nullptr);
+    EXPECT_EQ(LoadIcon(65502), hLoaded);
+    EXPECT_EQ(GetIconSize(hLoaded), (SIZE{16, 16}));
+    EXPECT_EQ(qAlpha(GetIconImage(hLoaded).pixel(1, 1)), 0);
+    EXPECT_EQ(LoadIcon(4242), nullptr);
+}
+
+TEST(ImageTest, AMaskBitmapMarksTransparentPixelsWhite)
+{
+    CBitmap image;
+    ASSERT_TRUE(image.CreateFromImage(Filled(8, 4, kRed)));
+    QImage maskPixels = Filled(8, 4, RGB(0, 0, 0));
+    maskPixels.setPixel(2, 1, qRgb(255, 255, 255));
+    CBitmap mask;
+    ASSERT_TRUE(mask.CreateFromImage(maskPixels));
+    CImageList list;
+    ASSERT_TRUE(list.Create(4, 4, ILC_COLOR32 | ILC_MASK, 2, 2));
+    EXPECT_EQ(list.Add(&image, &mask), 0);
+    ASSERT_EQ(list.GetImageCount(), 2);
+    EXPECT_EQ(qAlpha(list.GetImage(0).pixel(2, 1)), 0);
+    EXPECT_EQ(qAlpha(list.GetImage(0).pixel(1, 1)), 255);
+    EXPECT_EQ(qAlpha(list.GetImage(1).pixel(2, 1)), 255);
+
+    CBitmap blue;
+    blue.CreateFromImage(Filled(4, 4, kBlue));
+    EXPECT_TRUE(list.Replace(1, &blue, nullptr));
+    EXPECT_EQ(Px(list.GetImage(1), 0, 0), kBlue);
+    EXPECT_FALSE(list.Replace(2, &blue, nullptr));
+}
+
+TEST(ImageTest, PictureFilesLoadIntoBitmapsAndFailuresSayWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture = Filled(12, 6, RGB(200, 40, 40));
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    // The toolkit writes no GIF: this one is the same picture made by hand (two colours,
+    // uncompressed codes).
+    static const char aGif[] =
+        "GIF89a\x0c\x00\x06\x00\x80\x00\x00\xc8\x28\x28\x00\x00\x00\x2c\x00\x00\x00\x00\x0c\x00\x06"
+        "\x00\x00\x02\x29\x0c\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02"
+        "\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20\x40\x80\x00\x01\x02\x04\x08\x10\x20"
+        "\x50\x00\x3b";
+    for (const char* pszFormat : {"png", "bmp", "jpg", "gif"})
+    {
+        const QString sPath = dir.filePath(QStringLiteral("picture.") + QLatin1String(pszFormat));
+        if (QLatin1String(pszFormat) == QLatin1String("gif"))
+        {
+            QFile gif(sPath);
+            ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+            gif.write(aGif, sizeof(aGif) - 1);
+        }
+        else
+            ASSERT_TRUE(picture.save(sPath, pszFormat)) << pszFormat;
+        CBitmap bitmap;
+        std::wstring sError;
+        ASSERT_TRUE(bitmap.LoadFromFile(FromQString(sPath), &sError)) << pszFormat;
+        EXPECT_TRUE(sError.empty());
+        EXPECT_EQ(bitmap.GetSize(), (SIZE{12, 6})) << pszFormat;
+        const QColor c = bitmap.GetImage()->pixelColor(8, 3);
+        EXPECT_NEAR(c.red(), 200, 12) << pszFormat;
+        EXPECT_NEAR(c.green(), 40, 12) << pszFormat;
+        BITMAP bm;
+        ASSERT_NE(bitmap.GetBitmap(&bm), 0);
+        EXPECT_EQ(bm.bmWidth, 12);
+        EXPECT_EQ(bm.bmBitsPixel, 32);
+    }
+
+    CBitmap kept;
+    ASSERT_TRUE(kept.CreateFromImage(picture));
+    const void* pBefore = kept.GetSafeHandle();
+    std::wstring sError;
+    const std::wstring sMissing = FromQString(dir.filePath(QStringLiteral("missing.png")));
+    EXPECT_FALSE(kept.LoadFromFile(sMissing, &sError));
+    EXPECT_NE(sError.find(sMissing), std::wstring::npos);
+    EXPECT_EQ(kept.GetSafeHandle(), pBefore); // unchanged
+
+    const QString sGarbage = dir.filePath(QStringLiteral("garbage.png"));
+    QFile garbage(sGarbage);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("\x89PNG\r\n\x1a\n not really a picture", 30));
+    garbage.close();
+    sError.clear();
+    EXPECT_FALSE(kept.LoadFromFile(FromQString(sGarbage), &sError));
+    EXPECT_FALSE(sError.empty());
+    EXPECT_EQ(kept.GetSize(), (SIZE{12, 6}));
+    EXPECT_FALSE(kept.LoadFromFile(FromQString(dir.path()))); // a folder
+}
+
+TEST(ImageTest, BitmapCopiesShareThePixelsAMemoryContextDrawsInto)
+{
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(nullptr, 10, 10));
+    EXPECT_FALSE(CBitmap().CreateCompatibleBitmap(nullptr, 0, 10));
+    CBitmap copy = bitmap;
+    EXPECT_EQ(copy.GetSafeHandle(), bitmap.GetSafeHandle());
+    {
+        CDC mem;
+        ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+        CBitmap* pOld = mem.SelectObject(&bitmap);
+        mem.FillSolidRect(RECT{0, 0, 5, 5}, kGreen);
+        mem.SelectObject(pOld);
+    }
+    EXPECT_EQ(Px(*copy.GetImage(), 2, 2), kGreen);
+    EXPECT_EQ(Px(*copy.GetImage(), 7, 7), RGB(0, 0, 0));
+
+    // An image list keeps its own pixels: later drawing into the bitmap leaves it alone.
+    CImageList list;
+    ASSERT_TRUE(list.Create(10, 10, ILC_COLOR32, 1, 1));
+    ASSERT_EQ(list.Add(&bitmap, CLR_NONE), 0);
+    {
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        mem.SelectObject(&bitmap);
+        mem.FillSolidRect(RECT{0, 0, 10, 10}, kRed);
+    }
+    EXPECT_EQ(Px(list.GetImage(0), 2, 2), kGreen);
+    EXPECT_EQ(Px(*bitmap.GetImage(), 2, 2), kRed);
+}

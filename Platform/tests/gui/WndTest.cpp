@@ -1,0 +1,462 @@
+#include "Win/Gui/App.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Win;
+
+namespace
+{
+
+constexpr UINT WM_TEST = WM_USER + 100;
+
+// Records the messages it gets.
+class CRecorder : public CWnd
+{
+public:
+    std::vector<MSG> aMsgs;
+    std::function<bool(MSG*)> preTranslate;
+    std::function<void()> onPaint;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_SETCURSOR && message != WM_MOUSEMOVE)
+            aMsgs.push_back(MSG{GetSafeHwnd(), message, wParam, lParam, 0, POINT{}});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    bool PreTranslateMessage(MSG* pMsg) override { return preTranslate && preTranslate(pMsg); }
+    void OnPaint() override
+    {
+        if (onPaint)
+            onPaint();
+    }
+
+    std::vector<MSG> Of(UINT message) const
+    {
+        std::vector<MSG> out;
+        for (const auto& m : aMsgs)
+            if (m.message == message)
+                out.push_back(m);
+        return out;
+    }
+};
+
+// A top-level window with a child that has the focus, shown and active.
+struct SFrame
+{
+    CRecorder frame;
+    CRecorder view;
+    SFrame()
+    {
+        EXPECT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+        EXPECT_TRUE(view.Create(&frame, 100, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE));
+        QApplication::setActiveWindow(frame.GetWidget());
+        view.SetFocus();
+        CApp::PumpMessages();
+        frame.aMsgs.clear();
+        view.aMsgs.clear();
+    }
+};
+
+void WaitFor(const std::function<bool()>& done, unsigned nMs = 5000)
+{
+    const auto start = GetTickCount64();
+    while (!done() && GetTickCount64() - start < nMs)
+        CApp::PumpMessages(10);
+}
+
+} // namespace
+
+TEST(WndTest, MessagesPostedFromAWorkerArriveInOrder)
+{
+    CRecorder wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    const HWND h = wnd.GetSafeHwnd();
+    std::thread worker(
+        [h]
+        {
+            for (int i = 0; i < 1000; ++i)
+                EXPECT_TRUE(PostMessage(h, WM_TEST, WPARAM(i), 0));
+        });
+    worker.join();
+    WaitFor([&] { return wnd.Of(WM_TEST).size() == 1000; });
+    const auto got = wnd.Of(WM_TEST);
+    ASSERT_EQ(got.size(), 1000u);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(got[std::size_t(i)].wParam, WPARAM(i));
+}
+
+TEST(WndTest, PendingMessagesCanBeTakenBackWithTheirPayloads)
+{
+    CRecorder a, b;
+    ASSERT_TRUE(a.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    ASSERT_TRUE(b.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    auto* pPayload = new std::string("block");
+    PostMessage(a.GetSafeHwnd(), WM_TEST, 1, reinterpret_cast<LPARAM>(pPayload));
+    PostMessage(a.GetSafeHwnd(), WM_TEST + 1, 2, 0);
+    PostMessage(b.GetSafeHwnd(), WM_TEST, 3, 0);
+    const auto taken = RemovePendingMessages(a.GetSafeHwnd(), WM_TEST, WM_TEST);
+    ASSERT_EQ(taken.size(), 1u);
+    auto* pBack = reinterpret_cast<std::string*>(taken[0].lParam);
+    EXPECT_EQ(*pBack, "block");
+    delete pBack;
+    WaitFor([&] { return !b.Of(WM_TEST).empty() && !a.Of(WM_TEST + 1).empty(); });
+    EXPECT_TRUE(a.Of(WM_TEST).empty());
+    EXPECT_EQ(a.Of(WM_TEST + 1).size(), 1u);
+    EXPECT_EQ(b.Of(WM_TEST).size(), 1u);
+}
+
+TEST(WndTest, PostingToADestroyedWindowFailsAndItsQueueIsDropped)
+{
+    auto* pWnd = new CRecorder;
+    ASSERT_TRUE(pWnd->Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    const HWND h = pWnd->GetSafeHwnd();
+    EXPECT_TRUE(PostMessage(h, WM_TEST, 0, 0));
+    pWnd->DestroyWindow();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(PostMessage(h, WM_TEST, 0, 0));
+    delete pWnd;
+    CApp::PumpMessages(20); // the queued message finds no window and is dropped
+}
+
+TEST(WndTest, SendMessageFromAWorkerRunsOnTheUIThreadAndCanGiveUp)
+{
+    class CAnswer : public CWnd
+    {
+    public:
+        std::thread::id handledOn;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_TEST)
+            {
+                handledOn = std::this_thread::get_id();
+                return LRESULT(wParam * 2);
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    const HWND h = wnd.GetSafeHwnd();
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> bDone{false};
+    std::thread worker(
+        [&]
+        {
+            result = SendMessage(h, WM_TEST, 21, 0);
+            bDone = true;
+        });
+    WaitFor([&] { return bDone.load(); });
+    worker.join();
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(wnd.handledOn, std::this_thread::get_id());
+
+    // Nobody pumps: the worker's wait ends through its stop flag, and the call never runs.
+    CStopFlag stop;
+    std::atomic<bool> bGaveUp{false};
+    std::thread waiter(
+        [&]
+        {
+            LRESULT r = 0;
+            bGaveUp = !SendMessageTimeout(h, WM_TEST, 1, 0, INFINITE, &r, &stop);
+        });
+    Sleep(50);
+    stop.Set();
+    waiter.join();
+    EXPECT_TRUE(bGaveUp);
+    wnd.handledOn = {};
+    CApp::PumpMessages(20);
+    EXPECT_EQ(wnd.handledOn, std::thread::id());
+}
+
+TEST(WndTest, TimerSetAgainRestartsFromTheSecondSetting)
+{
+    CRecorder wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_POPUP));
+    std::vector<std::uint64_t> fired;
+    class CTimed : public CWnd
+    {
+    public:
+        std::vector<std::uint64_t>* pFired = nullptr;
+        void OnTimer(UINT_PTR nID) override
+        {
+            if (nID == 7)
+                pFired->push_back(GetTickCount64());
+        }
+    } timed;
+    timed.pFired = &fired;
+    ASSERT_TRUE(timed.Create(nullptr, 0, RECT{0, 0, 10, 10}, WS_POPUP));
+    EXPECT_EQ(timed.SetTimer(7, 200), 7u);
+    CApp::PumpMessages(120);
+    const auto tSecond = GetTickCount64();
+    timed.SetTimer(7, 200);
+    CApp::PumpMessages(700);
+    timed.KillTimer(7);
+    ASSERT_GE(fired.size(), 2u);
+    // No firing from the first setting (it would have come ~80 ms after the second).
+    EXPECT_GE(fired[0] - tSecond, 190u);
+    EXPECT_LE(fired.size(), 4u);
+    const auto nCount = fired.size();
+    CApp::PumpMessages(300);
+    EXPECT_EQ(fired.size(), nCount); // killed
+}
+
+TEST(WndTest, KeysArriveAsVirtualKeysWithCharactersAndModifierState)
+{
+    SFrame f;
+    QWidget* w = f.view.GetWidget();
+    QTest::keyClick(w, Qt::Key_A);
+    QTest::keyClick(w, 'A', Qt::ShiftModifier);
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_F5);
+    short ctrlState = 0;
+    f.view.preTranslate = [&](MSG* m)
+    {
+        if (m->message == WM_KEYDOWN && m->wParam == 'B')
+            ctrlState = GetKeyState(VK_CONTROL);
+        return false;
+    };
+    QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+
+    const auto downs = f.view.Of(WM_KEYDOWN);
+    std::vector<UINT> vks;
+    for (const auto& m : downs)
+        vks.push_back(UINT(m.wParam));
+    // The modifier keys come down too, as they do on Windows.
+    EXPECT_EQ(vks, (std::vector<UINT>{'A', VK_SHIFT, 'A', VK_RETURN, VK_F5, VK_CONTROL, 'B', VK_DELETE}));
+    std::vector<UINT> chars;
+    for (const auto& m : f.view.Of(WM_CHAR))
+        chars.push_back(UINT(m.wParam));
+    EXPECT_EQ(chars, (std::vector<UINT>{'a', 'A', 13, 2})); // Ctrl+B makes control character 2
+    EXPECT_NE(ctrlState & 0x8000, 0);
+    EXPECT_EQ(f.view.Of(WM_KEYUP).size(), 8u);
+    // The Delete key carries the extended-key flag.
+    EXPECT_NE(downs.back().lParam & (1 << 24), 0);
+}
+
+TEST(WndTest, TheWindowSeesAKeyBeforeAnApplicationShortcut)
+{
+    SFrame f;
+    int nShortcut = 0;
+    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), f.frame.GetWidget());
+    QObject::connect(&shortcut, &QShortcut::activated, [&] { ++nShortcut; });
+    std::vector<UINT> order;
+    bool bConsume = true;
+    f.view.preTranslate = [&](MSG* m)
+    {
+        if (m->message == WM_KEYDOWN && m->wParam != VK_CONTROL)
+            order.push_back(UINT(m->wParam));
+        return bConsume && m->message == WM_KEYDOWN && m->wParam == 'S';
+    };
+    QTest::keyClick(f.view.GetWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(order, std::vector<UINT>{'S'});
+    EXPECT_EQ(nShortcut, 0); // consumed by the window first
+    for (const auto& m : f.view.Of(WM_KEYDOWN))
+        EXPECT_NE(m.wParam, WPARAM('S'));
+
+    // Not consumed: the shortcut gets it after the window has seen it, as an accelerator would.
+    bConsume = false;
+    order.clear();
+    QTest::keyClick(f.view.GetWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(order, std::vector<UINT>{'S'});
+    EXPECT_EQ(nShortcut, 1);
+}
+
+TEST(WndTest, InputMethodTextArrivesAsCharacters)
+{
+    SFrame f;
+    QInputMethodEvent ev;
+    ev.setCommitString(QStringLiteral("\u00e9\U0001F600"));
+    QApplication::sendEvent(f.view.GetWidget(), &ev);
+    std::vector<UINT> chars;
+    for (const auto& m : f.view.Of(WM_CHAR))
+        chars.push_back(UINT(m.wParam));
+    EXPECT_EQ(chars, (std::vector<UINT>{0xE9, 0x1F600}));
+}
+
+TEST(WndTest, MouseMessagesCarryButtonsModifiersAndClientPoints)
+{
+    SFrame f;
+    QWidget* w = f.view.GetWidget();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, QPoint(10, 20));
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(11, 21));
+    const auto downs = f.view.Of(WM_LBUTTONDOWN);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].wParam, WPARAM(MK_LBUTTON | MK_CONTROL));
+    EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 20);
+    const auto ups = f.view.Of(WM_LBUTTONUP);
+    ASSERT_FALSE(ups.empty());
+    EXPECT_EQ(ups[0].wParam & MK_LBUTTON, 0u);
+    EXPECT_EQ(f.view.Of(WM_LBUTTONDBLCLK).size(), 1u);
+
+    QWheelEvent wheel(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    const auto wheels = f.view.Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), 120);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(wheels[0].wParam), MK_SHIFT);
+    // Not handled by the view: Windows passes it on to the parent.
+    EXPECT_EQ(f.frame.Of(WM_MOUSEWHEEL).size(), 1u);
+}
+
+TEST(WndTest, FocusMessagesNameTheOtherWindow)
+{
+    SFrame f;
+    CRecorder other;
+    ASSERT_TRUE(other.Create(&f.frame, 101, RECT{0, 0, 10, 10}, WS_CHILD | WS_VISIBLE));
+    other.SetFocus();
+    CApp::PumpMessages();
+    const auto kills = f.view.Of(WM_KILLFOCUS);
+    const auto sets = other.Of(WM_SETFOCUS);
+    ASSERT_EQ(kills.size(), 1u);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(kills[0].wParam), other.GetSafeHwnd());
+    EXPECT_EQ(reinterpret_cast<HWND>(sets[0].wParam), f.view.GetSafeHwnd());
+    EXPECT_EQ(CWnd::GetFocus(), &other);
+}
+
+TEST(WndTest, DestroyOrderAndSelfDeletingWindows)
+{
+    std::vector<std::string> log;
+    class CLogged : public CWnd
+    {
+    public:
+        std::vector<std::string>* pLog;
+        std::string sName;
+        bool bDeleteSelf = false;
+        CLogged(std::vector<std::string>* p, std::string s, bool bDel) : pLog(p), sName(std::move(s)), bDeleteSelf(bDel) {}
+        void OnDestroy() override { pLog->push_back("destroy " + sName); }
+        void PostNcDestroy() override
+        {
+            pLog->push_back("gone " + sName);
+            if (bDeleteSelf)
+                delete this;
+        }
+    };
+    CLogged parent(&log, "parent", false);
+    ASSERT_TRUE(parent.Create(nullptr, 0, RECT{0, 0, 100, 100}, WS_POPUP));
+    auto* pChild = new CLogged(&log, "child", true);
+    ASSERT_TRUE(pChild->Create(&parent, 1, RECT{0, 0, 10, 10}, WS_CHILD));
+    const HWND hChild = pChild->GetSafeHwnd();
+    EXPECT_EQ(parent.GetDlgItem(1), pChild);
+    EXPECT_EQ(pChild->GetParent(), &parent);
+    parent.DestroyWindow();
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy parent", "destroy child", "gone child", "gone parent"}));
+    EXPECT_FALSE(IsWindow(hChild));
+    EXPECT_FALSE(parent.IsWindow());
+}
+
+TEST(WndTest, CloseAsksTheWindowWhichMayRefuse)
+{
+    class CStubborn : public CWnd
+    {
+    public:
+        bool bAllow = false;
+        void OnClose() override
+        {
+            if (bAllow)
+                CWnd::OnClose();
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 100, 100}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    wnd.GetWidget()->close();
+    EXPECT_TRUE(wnd.IsWindow());
+    wnd.bAllow = true;
+    wnd.GetWidget()->close();
+    EXPECT_FALSE(wnd.IsWindow());
+}
+
+TEST(WndTest, ScrollBarsFollowTheWindowNotTheToolkit)
+{
+    class CScrolled : public CRecorder
+    {
+    public:
+        bool bMove = false;
+        void OnVScroll(UINT nCode, UINT, CWnd*) override
+        {
+            if (bMove && nCode == SB_PAGEDOWN)
+                SetScrollPos(SB_VERT, GetScrollPos(SB_VERT) + 10);
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 200, 200}, WS_POPUP | WS_VSCROLL | WS_VISIBLE));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 20;
+    si.nPos = 500; // beyond what can be scrolled
+    EXPECT_EQ(wnd.SetScrollInfo(SB_VERT, si), 80);
+    EXPECT_EQ(wnd.GetScrollLimit(SB_VERT), 80);
+    const RECT rc = wnd.GetClientRect();
+    EXPECT_LT(rc.right, 200); // the bar takes its room from the client area
+    EXPECT_EQ(rc.bottom, 200);
+
+    wnd.SetScrollPos(SB_VERT, 0);
+    auto* pBar = wnd.GetWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(pBar, nullptr);
+    pBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    auto scrolls = wnd.Of(WM_VSCROLL);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(LOWORD(scrolls[0].wParam), SB_PAGEDOWN);
+    EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0); // the handler did not move it
+    EXPECT_EQ(pBar->value(), 0);
+    wnd.bMove = true;
+    pBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 10);
+    EXPECT_EQ(pBar->value(), 10);
+
+    // A page that covers the whole range hides the bar and gives the room back.
+    si.fMask = SIF_PAGE;
+    si.nPage = 100;
+    wnd.SetScrollInfo(SB_VERT, si);
+    EXPECT_EQ(wnd.GetClientRect().right, 200);
+}
+
+TEST(WndTest, PaintingGoesThroughThePaintMessageAndTheCaretIsDrawnOnTop)
+{
+    SFrame f;
+    f.view.onPaint = [&]
+    {
+        QPainter* p = f.view.GetPaintPainter();
+        ASSERT_NE(p, nullptr);
+        p->fillRect(QRect(0, 0, 300, 200), QColor(0, 0, 255));
+    };
+    f.view.CreateSolidCaret(2, 16);
+    CWnd::SetCaretPos(POINT{40, 10});
+    f.view.ShowCaret();
+    const QImage img = f.view.GetWidget()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(100, 100), QColor(0, 0, 255));
+    // The caret inverts what lies under it.
+    EXPECT_EQ(img.pixelColor(40, 12), QColor(255, 255, 0));
+    EXPECT_EQ(img.pixelColor(43, 12), QColor(0, 0, 255));
+    f.view.HideCaret();
+    const QImage hidden = f.view.GetWidget()->grab().toImage();
+    EXPECT_EQ(hidden.pixelColor(40, 12), QColor(0, 0, 255));
+    EXPECT_GE(f.view.Of(WM_PAINT).size(), 1u);
+    EXPECT_GE(f.view.Of(WM_ERASEBKGND).size(), 1u);
+    CWnd::DestroyCaret();
+}
+
+TEST(WndTest, IdleHandlersRunWhenTheQueueIsEmpty)
+{
+    int nCalls = 0;
+    const int nId = CApp::Get()->AddIdleHandler([&](long) { ++nCalls; return false; });
+    CApp::PumpMessages(50);
+    CApp::Get()->RemoveIdleHandler(nId);
+    EXPECT_GT(nCalls, 0);
+}
