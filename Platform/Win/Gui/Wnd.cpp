@@ -1519,6 +1519,7 @@ void CWnd::OnMButtonDown(UINT, POINT) { Default(); }
 void CWnd::OnMButtonUp(UINT, POINT) { Default(); }
 void CWnd::OnMButtonDblClk(UINT, POINT) { Default(); }
 void CWnd::OnMouseMove(UINT, POINT) { Default(); }
+void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
 
 bool CWnd::OnEraseBkgnd(CDC*) { return Default() != 0; }
 

@@ -211,7 +211,7 @@ protected:
     virtual void OnMouseHWheel(UINT nFlags, short zDelta, POINT pt) {}
     virtual bool OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) { return false; }
     // pt in screen coordinates; (-1, -1) when the menu was asked for from the keyboard.
-    virtual void OnContextMenu(CWnd* pWnd, POINT pt) {}
+    virtual void OnContextMenu(CWnd* pWnd, POINT pt);
     virtual void OnCaptureChanged(CWnd* pWnd) {}
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) {}
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) {}

@@ -4,6 +4,7 @@
 #include "Win/Thread.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -459,4 +460,29 @@ TEST(WndTest, IdleHandlersRunWhenTheQueueIsEmpty)
     CApp::PumpMessages(50);
     CApp::Get()->RemoveIdleHandler(nId);
     EXPECT_GT(nCalls, 0);
+}
+
+TEST(WndTest, ContextMenuFromMouseOrKeyboardAndMouseCapture)
+{
+    SFrame f;
+    QWidget* w = f.view.GetWidget();
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(3, 4), w->mapToGlobal(QPoint(3, 4)));
+    QApplication::sendEvent(w, &byKey);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(7, 8), w->mapToGlobal(QPoint(7, 8)));
+    QApplication::sendEvent(w, &byMouse);
+    const auto menus = f.view.Of(WM_CONTEXTMENU);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), -1);
+    EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), -1);
+    const QPoint global = w->mapToGlobal(QPoint(7, 8));
+    EXPECT_EQ(GET_X_LPARAM(menus[1].lParam), global.x());
+    EXPECT_EQ(GET_Y_LPARAM(menus[1].lParam), global.y());
+    // The view does not show a menu: its parent is asked, as DefWindowProc does.
+    EXPECT_EQ(f.frame.Of(WM_CONTEXTMENU).size(), 2u);
+
+    EXPECT_EQ(f.view.SetCapture(), nullptr);
+    EXPECT_EQ(CWnd::GetCapture(), &f.view);
+    CWnd::ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(f.view.Of(WM_CAPTURECHANGED).size(), 1u);
 }
