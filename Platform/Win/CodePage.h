@@ -15,7 +15,7 @@ namespace Win
 {
 
 // Windows code-page numbers with a meaning of their own here.
-constexpr unsigned CP_ACP = 0;         // the ANSI code page (see GetACP)
+constexpr unsigned CP_ACP = 0; // the ANSI code page (see GetACP)
 constexpr unsigned CP_UTF16LE = 1200;
 constexpr unsigned CP_UTF16BE = 1201;
 constexpr unsigned CP_UTF8 = 65001;
@@ -23,9 +23,9 @@ constexpr unsigned CP_UTF8 = 65001;
 // What a conversion could not carry over as it stands.
 struct SConversionInfo
 {
-    std::size_t nEscapedBytes = 0;     // decoding: bytes that became U+DC80..U+DCFF
-    std::size_t nIncompleteBytes = 0;  // decoding: bytes at the end that do not form a whole unit (dropped)
-    std::size_t nUnrepresentable = 0;  // encoding: characters replaced by the default character
+    std::size_t nEscapedBytes = 0;    // decoding: bytes that became U+DC80..U+DCFF
+    std::size_t nIncompleteBytes = 0; // decoding: bytes at the end that do not form a whole unit (dropped)
+    std::size_t nUnrepresentable = 0; // encoding: characters replaced by the default character
     bool Lossless() const { return nIncompleteBytes == 0 && nUnrepresentable == 0; }
 };
 

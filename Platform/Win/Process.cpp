@@ -64,7 +64,9 @@ void SetNonBlocking(int fd)
 
 bool IsExecutableFile(const std::string& sPath)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(sPath.c_str(), X_OK) == 0;
 }
 
@@ -206,7 +208,8 @@ void CProcess::Start(const SProcessOptions& options)
     else
     {
         const auto it = env.find("PATH");
-        const std::wstring sPath = it != env.end() ? FromUtf8(it->second) : std::wstring(L"/usr/local/bin:/usr/bin:/bin");
+        const std::wstring sPath =
+            it != env.end() ? FromUtf8(it->second) : std::wstring(L"/usr/local/bin:/usr/bin:/bin");
         const auto found = FindProgram(sProgram, &sPath);
         if (!found)
             throw CSystemError("Cannot start '" + ToUtf8(sProgram) + "': program not found on PATH", ENOENT);
@@ -354,7 +357,10 @@ bool CProcess::WriteStdin(std::string_view data)
     return true;
 }
 
-void CProcess::CloseStdin() { CloseFd(m_fdIn); }
+void CProcess::CloseStdin()
+{
+    CloseFd(m_fdIn);
+}
 
 bool CProcess::ReadOutput(std::string* pOut, std::string* pErr, unsigned nTimeoutMs)
 {
@@ -454,7 +460,10 @@ bool CProcess::Wait(unsigned nTimeoutMs)
     return true;
 }
 
-bool CProcess::IsRunning() { return m_nPid > 0 && !Reap(false); }
+bool CProcess::IsRunning()
+{
+    return m_nPid > 0 && !Reap(false);
+}
 
 void CProcess::Kill()
 {
@@ -470,12 +479,15 @@ void CProcess::Detach()
     if (m_nPid > 0 && !m_bReaped)
     {
         const pid_t pid = m_nPid;
-        std::thread([pid] {
-            int status;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        std::thread(
+            [pid]
             {
-            }
-        }).detach();
+                int status;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
     }
     m_bReaped = true;
     CloseFd(m_fdIn);
@@ -527,7 +539,8 @@ SProcessResult RunProcess(SProcessOptions options, std::string_view sInput, unsi
         process.Kill();
         process.Wait(INFINITE);
     }
-    else if (!process.Wait(nDeadline == UINT64_MAX ? INFINITE : unsigned(std::max(RemainingMs(nDeadline), 0))))
+    else if (!process.Wait(nDeadline == UINT64_MAX ? INFINITE
+                                                   : unsigned(std::max(RemainingMs(nDeadline), 0))))
     {
         result.bTimedOut = true;
         process.Kill();

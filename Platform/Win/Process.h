@@ -26,8 +26,8 @@ struct SProcessOptions
 
 struct SProcessResult
 {
-    int nExitCode = -1;   // the exit status; 128 + signal when a signal ended the child
-    int nSignal = 0;      // the signal that ended the child, 0 when it exited
+    int nExitCode = -1;     // the exit status; 128 + signal when a signal ended the child
+    int nSignal = 0;        // the signal that ended the child, 0 when it exited
     bool bTimedOut = false; // the child was killed because the time ran out
     std::string sOut;
     std::string sErr;
@@ -87,7 +87,8 @@ private:
 // Runs a program to its end: writes sInput to its standard input, collects its output
 // and kills it when nTimeoutMs (INFINITE for none) runs out.
 // Throws Win::CSystemError when the program cannot be started.
-SProcessResult RunProcess(SProcessOptions options, std::string_view sInput = {}, unsigned nTimeoutMs = 0xFFFFFFFFu);
+SProcessResult RunProcess(SProcessOptions options, std::string_view sInput = {},
+                          unsigned nTimeoutMs = 0xFFFFFFFFu);
 
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);

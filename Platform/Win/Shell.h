@@ -18,6 +18,9 @@ ShellLauncher SetShellLauncher(ShellLauncher launcher);
 // "open" (or an empty verb) opens the target with the desktop's default program.
 // Other verbs have no desktop counterpart and fail unless a launcher handles them.
 bool ShellExecute(const std::wstring& sVerb, const std::wstring& sTarget);
-inline bool ShellOpen(const std::wstring& sTarget) { return ShellExecute(L"open", sTarget); }
+inline bool ShellOpen(const std::wstring& sTarget)
+{
+    return ShellExecute(L"open", sTarget);
+}
 
 } // namespace Win

@@ -81,8 +81,14 @@ std::uint64_t GetTickCount64()
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::uint32_t GetTickCount() { return std::uint32_t(GetTickCount64()); }
+std::uint32_t GetTickCount()
+{
+    return std::uint32_t(GetTickCount64());
+}
 
-void Sleep(unsigned nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
+void Sleep(unsigned nMs)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+}
 
 } // namespace Win

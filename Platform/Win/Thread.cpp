@@ -52,13 +52,20 @@ int NiceOf(EThreadPriority e)
 {
     switch (e)
     {
-    case EThreadPriority::Idle: return 19;
-    case EThreadPriority::Lowest: return 10;
-    case EThreadPriority::BelowNormal: return 5;
-    case EThreadPriority::Normal: return 0;
-    case EThreadPriority::AboveNormal: return -5;
-    case EThreadPriority::Highest: return -10;
-    case EThreadPriority::TimeCritical: return -15;
+    case EThreadPriority::Idle:
+        return 19;
+    case EThreadPriority::Lowest:
+        return 10;
+    case EThreadPriority::BelowNormal:
+        return 5;
+    case EThreadPriority::Normal:
+        return 0;
+    case EThreadPriority::AboveNormal:
+        return -5;
+    case EThreadPriority::Highest:
+        return -10;
+    case EThreadPriority::TimeCritical:
+        return -15;
     }
     return 0;
 }

@@ -7,9 +7,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
-#include <QEvent>
 
 #include <atomic>
 #include <clocale>
@@ -128,7 +128,8 @@ CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
                                                  }
                                                  m_p->bInIdle = false;
                                              });
-        m_p->awake = QObject::connect(pEvents, &QAbstractEventDispatcher::awake, [this] { m_p->nIdleCount = 0; });
+        m_p->awake =
+            QObject::connect(pEvents, &QAbstractEventDispatcher::awake, [this] { m_p->nIdleCount = 0; });
     }
     QObject::connect(m_p->pApp.get(), &QCoreApplication::aboutToQuit, [] { g_bShuttingDown = true; });
     QObject::connect(m_p->pApp.get(), &QGuiApplication::applicationStateChanged,
@@ -156,11 +157,20 @@ CApp::~CApp()
     m_p->pApp.reset();
 }
 
-CApp* CApp::Get() { return g_pApp; }
+CApp* CApp::Get()
+{
+    return g_pApp;
+}
 
-int CApp::Run() { return QApplication::exec(); }
+int CApp::Run()
+{
+    return QApplication::exec();
+}
 
-void CApp::Quit(int nExitCode) { QCoreApplication::exit(nExitCode); }
+void CApp::Quit(int nExitCode)
+{
+    QCoreApplication::exit(nExitCode);
+}
 
 void CApp::PumpMessages(unsigned nMs)
 {
@@ -175,7 +185,10 @@ void CApp::PumpMessages(unsigned nMs)
     loop.exec();
 }
 
-bool CApp::IsShuttingDown() { return g_bShuttingDown; }
+bool CApp::IsShuttingDown()
+{
+    return g_bShuttingDown;
+}
 
 int CApp::AddIdleHandler(IdleHandler handler)
 {
@@ -184,7 +197,10 @@ int CApp::AddIdleHandler(IdleHandler handler)
     return nId;
 }
 
-void CApp::RemoveIdleHandler(int nId) { m_p->idle.erase(nId); }
+void CApp::RemoveIdleHandler(int nId)
+{
+    m_p->idle.erase(nId);
+}
 
 int CApp::AddPreTranslateHook(PreTranslateHook hook)
 {
@@ -193,7 +209,10 @@ int CApp::AddPreTranslateHook(PreTranslateHook hook)
     return nId;
 }
 
-void CApp::RemovePreTranslateHook(int nId) { m_p->hooks.erase(nId); }
+void CApp::RemovePreTranslateHook(int nId)
+{
+    m_p->hooks.erase(nId);
+}
 
 bool CApp::RunPreTranslateHooks(MSG* pMsg)
 {
@@ -204,11 +223,20 @@ bool CApp::RunPreTranslateHooks(MSG* pMsg)
     return false;
 }
 
-void PostQuitMessage(int nExitCode) { QCoreApplication::exit(nExitCode); }
+void PostQuitMessage(int nExitCode)
+{
+    QCoreApplication::exit(nExitCode);
+}
 
-bool Detail::EnqueueMessage(const MSG& msg) { return Enqueue(SQueued{msg, {}}); }
+bool Detail::EnqueueMessage(const MSG& msg)
+{
+    return Enqueue(SQueued{msg, {}});
+}
 
-bool Detail::EnqueueCall(std::function<void()> fn) { return Enqueue(SQueued{MSG{}, std::move(fn)}); }
+bool Detail::EnqueueCall(std::function<void()> fn)
+{
+    return Enqueue(SQueued{MSG{}, std::move(fn)});
+}
 
 std::vector<MSG> Detail::TakeQueued(HWND hWnd, UINT nFirst, UINT nLast)
 {
@@ -229,7 +257,10 @@ std::vector<MSG> Detail::TakeQueued(HWND hWnd, UINT nFirst, UINT nLast)
     return taken;
 }
 
-bool IsUIThread() { return g_pApp && std::this_thread::get_id() == g_uiThread; }
+bool IsUIThread()
+{
+    return g_pApp && std::this_thread::get_id() == g_uiThread;
+}
 
 void RunOnUIThread(std::function<void()> fn)
 {

@@ -20,12 +20,30 @@ struct MSG
     POINT pt;
 };
 
-constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16)); }
-constexpr WPARAM MAKEWPARAM(int lo, int hi) { return WPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16)); }
-constexpr int GET_X_LPARAM(LPARAM l) { return short(WORD(l & 0xFFFF)); }
-constexpr int GET_Y_LPARAM(LPARAM l) { return short(WORD((l >> 16) & 0xFFFF)); }
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return short(HIWORD(w)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
+constexpr LPARAM MAKELPARAM(int lo, int hi)
+{
+    return LPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16));
+}
+constexpr WPARAM MAKEWPARAM(int lo, int hi)
+{
+    return WPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16));
+}
+constexpr int GET_X_LPARAM(LPARAM l)
+{
+    return short(WORD(l & 0xFFFF));
+}
+constexpr int GET_Y_LPARAM(LPARAM l)
+{
+    return short(WORD((l >> 16) & 0xFFFF));
+}
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w)
+{
+    return short(HIWORD(w));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w)
+{
+    return LOWORD(w);
+}
 
 // Messages
 constexpr UINT WM_NULL = 0x0000;

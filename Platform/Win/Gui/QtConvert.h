@@ -39,9 +39,21 @@ inline std::wstring FromQString(const QString& s)
 }
 
 // RECT's right and bottom lie outside it, as QRect's width and height count.
-inline QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
-inline RECT ToRECT(const QRect& rc) { return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()}; }
-inline QPoint ToQPoint(const POINT& pt) { return QPoint(pt.x, pt.y); }
-inline POINT ToPOINT(const QPoint& pt) { return POINT{LONG(pt.x()), LONG(pt.y())}; }
+inline QRect ToQRect(const RECT& rc)
+{
+    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+inline RECT ToRECT(const QRect& rc)
+{
+    return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
+inline QPoint ToQPoint(const POINT& pt)
+{
+    return QPoint(pt.x, pt.y);
+}
+inline POINT ToPOINT(const QPoint& pt)
+{
+    return POINT{LONG(pt.x()), LONG(pt.y())};
+}
 
 } // namespace Win

@@ -64,7 +64,6 @@ CWnd* Lookup(HWND hWnd)
     return it == g_windows.end() ? nullptr : it->second;
 }
 
-
 // The modifier state of the input being handled, for GetKeyState.
 Qt::KeyboardModifiers g_inputModifiers;
 Qt::MouseButtons g_inputButtons;
@@ -148,10 +147,14 @@ std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
     const bool bAlt = mods & Qt::AltModifier;
     switch (vk)
     {
-    case VK_RETURN: return {bCtrl ? 10u : 13u};
-    case VK_TAB: return {9u};
-    case VK_BACK: return {bCtrl ? 127u : 8u};
-    case VK_ESCAPE: return {27u};
+    case VK_RETURN:
+        return {bCtrl ? 10u : 13u};
+    case VK_TAB:
+        return {9u};
+    case VK_BACK:
+        return {bCtrl ? 127u : 8u};
+    case VK_ESCAPE:
+        return {27u};
     case VK_DELETE:
     case VK_INSERT:
     case VK_HOME:
@@ -163,7 +166,8 @@ std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
     case VK_UP:
     case VK_DOWN:
         return {};
-    default: break;
+    default:
+        break;
     }
     if (bCtrl && !bAlt)
     {
@@ -171,11 +175,16 @@ std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
             return {vk - 'A' + 1};
         switch (vk)
         {
-        case VK_OEM_4: return {27u};
-        case VK_OEM_5: return {28u};
-        case VK_OEM_6: return {29u};
-        case VK_SPACE: return {32u};
-        default: return {};
+        case VK_OEM_4:
+            return {27u};
+        case VK_OEM_5:
+            return {28u};
+        case VK_OEM_6:
+            return {29u};
+        case VK_SPACE:
+            return {32u};
+        default:
+            return {};
         }
     }
     std::vector<UINT> chars;
@@ -335,7 +344,8 @@ public:
     QSize ClientSize() const
     {
         QSize s = m_pWidget ? m_pWidget->size() : QSize();
-        const int nExtent = m_pWidget ? m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget) : 0;
+        const int nExtent =
+            m_pWidget ? m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget) : 0;
         if (m_bars[SB_VERT].pBar && m_bars[SB_VERT].pBar->isVisible())
             s.setWidth(std::max(0, s.width() - nExtent));
         if (m_bars[SB_HORZ].pBar && m_bars[SB_HORZ].pBar->isVisible())
@@ -349,14 +359,29 @@ public:
         UINT nCode = SB_ENDSCROLL;
         switch (nAction)
         {
-        case QAbstractSlider::SliderSingleStepAdd: nCode = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: nCode = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: nCode = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: nCode = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: nCode = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: nCode = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: nCode = SB_THUMBTRACK; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepAdd:
+            nCode = SB_LINEDOWN;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            nCode = SB_LINEUP;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            nCode = SB_PAGEDOWN;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            nCode = SB_PAGEUP;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            nCode = SB_TOP;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            nCode = SB_BOTTOM;
+            break;
+        case QAbstractSlider::SliderMove:
+            nCode = SB_THUMBTRACK;
+            break;
+        default:
+            return;
         }
         int nPos = b.info.nPos;
         if (nCode == SB_THUMBTRACK)
@@ -390,7 +415,8 @@ public:
     void SendScroll(int nBar, UINT nCode, int nPos)
     {
         if (m_pWnd)
-            m_pWnd->SendMessage(nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(int(nCode), nPos & 0xFFFF), 0);
+            m_pWnd->SendMessage(nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+                                MAKEWPARAM(int(nCode), nPos & 0xFFFF), 0);
     }
 
     // Events --------------------------------------------------------------------------------
@@ -447,7 +473,8 @@ public:
         {
             CWnd* pNew = CWnd::FromWidget(QApplication::focusWidget());
             s_hLostFocus = pWnd->GetSafeHwnd();
-            Dispatch(WM_KILLFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(pNew ? pNew->GetSafeHwnd() : nullptr)), 0);
+            Dispatch(WM_KILLFOCUS,
+                     WPARAM(reinterpret_cast<std::uintptr_t>(pNew ? pNew->GetSafeHwnd() : nullptr)), 0);
             return false;
         }
         case QEvent::Resize:
@@ -547,8 +574,12 @@ public:
         g_inputModifiers = ke->modifiers();
         const UINT vk = VkOf(ke);
         const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
-        MSG msg{m_pWnd->GetSafeHwnd(), bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, KeyLParam(ke, vk, false),
-                DWORD(GetTickCount()), ToPOINT(QCursor::pos())};
+        MSG msg{m_pWnd->GetSafeHwnd(),
+                bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN,
+                vk,
+                KeyLParam(ke, vk, false),
+                DWORD(GetTickCount()),
+                ToPOINT(QCursor::pos())};
         m_nPreTranslatedKey = ke->key();
         if (RunPreTranslate(&msg))
         {
@@ -642,7 +673,8 @@ public:
             {
                 // Windows asks the window under the mouse for its cursor before every move.
                 g_pSetCursorTarget = m_pWidget;
-                m_pWnd->SendMessage(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pWnd->GetSafeHwnd())),
+                m_pWnd->SendMessage(WM_SETCURSOR,
+                                    WPARAM(reinterpret_cast<std::uintptr_t>(m_pWnd->GetSafeHwnd())),
                                     MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
                 g_pSetCursorTarget = nullptr;
                 if (!m_pWnd)
@@ -651,13 +683,17 @@ public:
             message = WM_MOUSEMOVE;
             break;
         case QEvent::MouseButtonPress:
-            message = button == Qt::LeftButton ? WM_LBUTTONDOWN : button == Qt::RightButton ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            message = button == Qt::LeftButton    ? WM_LBUTTONDOWN
+                      : button == Qt::RightButton ? WM_RBUTTONDOWN
+                                                  : WM_MBUTTONDOWN;
             break;
         case QEvent::MouseButtonRelease:
-            message = button == Qt::LeftButton ? WM_LBUTTONUP : button == Qt::RightButton ? WM_RBUTTONUP : WM_MBUTTONUP;
+            message = button == Qt::LeftButton    ? WM_LBUTTONUP
+                      : button == Qt::RightButton ? WM_RBUTTONUP
+                                                  : WM_MBUTTONUP;
             break;
         case QEvent::MouseButtonDblClick:
-            message = button == Qt::LeftButton   ? WM_LBUTTONDBLCLK
+            message = button == Qt::LeftButton    ? WM_LBUTTONDBLCLK
                       : button == Qt::RightButton ? WM_RBUTTONDBLCLK
                                                   : WM_MBUTTONDBLCLK;
             break;
@@ -692,7 +728,8 @@ public:
         QPointer<QWidget> guard(m_pWidget);
         {
             CPaintDC dc(m_pWnd);
-            m_pWnd->SendMessage(WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(static_cast<CDC*>(&dc))), 0);
+            m_pWnd->SendMessage(WM_ERASEBKGND,
+                                WPARAM(reinterpret_cast<std::uintptr_t>(static_cast<CDC*>(&dc))), 0);
         }
         if (guard && m_pWnd)
             m_pWnd->SendMessage(WM_PAINT, 0, 0);
@@ -770,7 +807,10 @@ CWnd::~CWnd()
     }
 }
 
-QWidget* CWnd::CreateWidget(QWidget* pParent) { return new CWndSurface(pParent); }
+QWidget* CWnd::CreateWidget(QWidget* pParent)
+{
+    return new CWndSurface(pParent);
+}
 
 bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, const std::wstring& sText,
                   DWORD dwExStyle)
@@ -892,7 +932,10 @@ bool CWnd::DestroyWindow()
     return true;
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? Lookup(hWnd) : nullptr; }
+CWnd* CWnd::FromHandle(HWND hWnd)
+{
+    return hWnd ? Lookup(hWnd) : nullptr;
+}
 
 CWnd* CWnd::FromWidget(const QWidget* pWidget)
 {
@@ -909,7 +952,9 @@ bool CWnd::ShowWindow(int nCmdShow)
     const bool bWasVisible = m_pWidget->isVisible();
     switch (nCmdShow)
     {
-    case SW_HIDE: m_pWidget->hide(); break;
+    case SW_HIDE:
+        m_pWidget->hide();
+        break;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
     case SW_SHOWMINNOACTIVE:
@@ -921,9 +966,13 @@ bool CWnd::ShowWindow(int nCmdShow)
         if (!(m_dwExStyle & WS_EX_NOACTIVATE))
             m_pWidget->setAttribute(Qt::WA_ShowWithoutActivating, false);
         break;
-    case SW_MAXIMIZE: m_pWidget->showMaximized(); break;
+    case SW_MAXIMIZE:
+        m_pWidget->showMaximized();
+        break;
     case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED: m_pWidget->showMinimized(); break;
+    case SW_SHOWMINIMIZED:
+        m_pWidget->showMinimized();
+        break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
         m_pWidget->showNormal();
@@ -942,7 +991,10 @@ bool CWnd::ShowWindow(int nCmdShow)
     return bWasVisible;
 }
 
-bool CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+bool CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
 
 void CWnd::MoveWindow(const RECT& rect, bool bRepaint)
 {
@@ -953,7 +1005,10 @@ void CWnd::MoveWindow(const RECT& rect, bool bRepaint)
         m_pWidget->update();
 }
 
-void CWnd::MoveWindow(int x, int y, int cx, int cy, bool bRepaint) { MoveWindow(RECT{x, y, x + cx, y + cy}, bRepaint); }
+void CWnd::MoveWindow(int x, int y, int cx, int cy, bool bRepaint)
+{
+    MoveWindow(RECT{x, y, x + cx, y + cy}, bRepaint);
+}
 
 RECT CWnd::GetClientRect() const
 {
@@ -1010,7 +1065,10 @@ bool CWnd::EnableWindow(bool bEnable)
     return bWasDisabled;
 }
 
-bool CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled(); }
+bool CWnd::IsWindowEnabled() const
+{
+    return m_pWidget && m_pWidget->isEnabled();
+}
 
 void CWnd::BringWindowToTop()
 {
@@ -1031,7 +1089,10 @@ CWnd* CWnd::SetFocus()
     return pOld;
 }
 
-CWnd* CWnd::GetFocus() { return FromWidget(QApplication::focusWidget()); }
+CWnd* CWnd::GetFocus()
+{
+    return FromWidget(QApplication::focusWidget());
+}
 
 CWnd* CWnd::SetCapture()
 {
@@ -1055,7 +1116,10 @@ bool CWnd::ReleaseCapture()
     return true;
 }
 
-CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+CWnd* CWnd::GetCapture()
+{
+    return FromWidget(QWidget::mouseGrabber());
+}
 
 void CWnd::SetWindowText(const std::wstring& sText)
 {
@@ -1069,7 +1133,8 @@ std::wstring CWnd::GetWindowText() const
     if (nLength <= 0)
         return {};
     std::wstring sText(std::size_t(nLength) + 1, L'\0');
-    const LRESULT nCopied = pSelf->SendMessage(WM_GETTEXT, WPARAM(sText.size()), reinterpret_cast<LPARAM>(sText.data()));
+    const LRESULT nCopied =
+        pSelf->SendMessage(WM_GETTEXT, WPARAM(sText.size()), reinterpret_cast<LPARAM>(sText.data()));
     sText.resize(std::size_t(std::clamp<LRESULT>(nCopied, 0, nLength)));
     return sText;
 }
@@ -1132,7 +1197,11 @@ bool CWnd::IsChild(const CWnd* pWnd) const
     return false;
 }
 
-void CWnd::Invalidate(bool) { if (m_pWidget) m_pWidget->update(); }
+void CWnd::Invalidate(bool)
+{
+    if (m_pWidget)
+        m_pWidget->update();
+}
 
 void CWnd::InvalidateRect(const RECT* pRect, bool bErase)
 {
@@ -1155,7 +1224,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse)
     return m_p->pBridge ? m_p->pBridge->SetTimer(nIDEvent, nElapse) : 0;
 }
 
-bool CWnd::KillTimer(UINT_PTR nIDEvent) { return m_p->pBridge && m_p->pBridge->KillTimer(nIDEvent); }
+bool CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return m_p->pBridge && m_p->pBridge->KillTimer(nIDEvent);
+}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -1329,7 +1401,10 @@ void CWnd::SetCaretPos(POINT pt)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
-POINT CWnd::GetCaretPos() { return ToPOINT(g_caret.pos); }
+POINT CWnd::GetCaretPos()
+{
+    return ToPOINT(g_caret.pos);
+}
 
 void CWnd::ShowCaret()
 {
@@ -1373,7 +1448,10 @@ void CWnd::SetMouseTracking(bool bTrack)
 
 // Messages -----------------------------------------------------------------------------------------
 
-bool CWnd::PreTranslateMessage(MSG*) { return false; }
+bool CWnd::PreTranslateMessage(MSG*)
+{
+    return false;
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -1383,43 +1461,101 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const UINT nKeyFlags = UINT((lParam >> 16) & 0xFFFF);
     switch (message)
     {
-    case WM_CREATE: return OnCreate();
-    case WM_DESTROY: OnDestroy(); return 0;
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_ERASEBKGND: return OnEraseBkgnd(reinterpret_cast<CDC*>(wParam)) ? 1 : 0;
-    case WM_SIZE: OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_MOVE: OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_SHOWWINDOW: OnShowWindow(wParam != 0, UINT(lParam)); return 0;
+    case WM_CREATE:
+        return OnCreate();
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return OnEraseBkgnd(reinterpret_cast<CDC*>(wParam)) ? 1 : 0;
+    case WM_SIZE:
+        OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_MOVE:
+        OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_SHOWWINDOW:
+        OnShowWindow(wParam != 0, UINT(lParam));
+        return 0;
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0);
         return 0;
-    case WM_ACTIVATEAPP: OnActivateApp(wParam != 0); return 0;
-    case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
-    case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
-    case WM_CLOSE: OnClose(); return 0;
-    case WM_TIMER: OnTimer(UINT_PTR(wParam)); return 0;
-    case WM_KEYDOWN: OnKeyDown(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_KEYUP: OnKeyUp(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_SYSKEYDOWN: OnSysKeyDown(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_SYSKEYUP: OnSysKeyUp(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_CHAR: OnChar(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_SYSCHAR: OnSysChar(UINT(wParam), nRep, nKeyFlags); return 0;
-    case WM_LBUTTONDOWN: OnLButtonDown(nFlags, pt); return 0;
-    case WM_LBUTTONUP: OnLButtonUp(nFlags, pt); return 0;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(nFlags, pt); return 0;
-    case WM_RBUTTONDOWN: OnRButtonDown(nFlags, pt); return 0;
-    case WM_RBUTTONUP: OnRButtonUp(nFlags, pt); return 0;
-    case WM_RBUTTONDBLCLK: OnRButtonDblClk(nFlags, pt); return 0;
-    case WM_MBUTTONDOWN: OnMButtonDown(nFlags, pt); return 0;
-    case WM_MBUTTONUP: OnMButtonUp(nFlags, pt); return 0;
-    case WM_MBUTTONDBLCLK: OnMButtonDblClk(nFlags, pt); return 0;
-    case WM_MOUSEMOVE: OnMouseMove(nFlags, pt); return 0;
-    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_ACTIVATEAPP:
+        OnActivateApp(wParam != 0);
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_TIMER:
+        OnTimer(UINT_PTR(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_SYSKEYDOWN:
+        OnSysKeyDown(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_SYSKEYUP:
+        OnSysKeyUp(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_CHAR:
+        OnChar(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_SYSCHAR:
+        OnSysChar(UINT(wParam), nRep, nKeyFlags);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(nFlags, pt);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(nFlags, pt);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(nFlags, pt);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(nFlags, pt);
+        return 0;
+    case WM_RBUTTONUP:
+        OnRButtonUp(nFlags, pt);
+        return 0;
+    case WM_RBUTTONDBLCLK:
+        OnRButtonDblClk(nFlags, pt);
+        return 0;
+    case WM_MBUTTONDOWN:
+        OnMButtonDown(nFlags, pt);
+        return 0;
+    case WM_MBUTTONUP:
+        OnMButtonUp(nFlags, pt);
+        return 0;
+    case WM_MBUTTONDBLCLK:
+        OnMButtonDblClk(nFlags, pt);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(nFlags, pt);
+        return 0;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return 0;
     case WM_MOUSEWHEEL:
         if (OnMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt))
             return 1;
         return DefWindowProc(message, wParam, lParam);
-    case WM_MOUSEHWHEEL: OnMouseHWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt); return 0;
+    case WM_MOUSEHWHEEL:
+        OnMouseHWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt);
+        return 0;
     case WM_SETCURSOR:
         if (OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam)))
             return 1;
@@ -1427,14 +1563,21 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), pt);
         return 0;
-    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
-    case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
-    case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)));
+        return 0;
     case WM_COMMAND:
         if (OnCommand(wParam, lParam))
             return 0;
         return DefWindowProc(message, wParam, lParam);
-    default: return DefWindowProc(message, wParam, lParam);
+    default:
+        return DefWindowProc(message, wParam, lParam);
     }
 }
 
@@ -1476,7 +1619,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETTEXT:
         if (m_pWidget)
-            m_pWidget->setWindowTitle(lParam ? ToQString(reinterpret_cast<const wchar_t*>(lParam)) : QString());
+            m_pWidget->setWindowTitle(lParam ? ToQString(reinterpret_cast<const wchar_t*>(lParam))
+                                             : QString());
         return 1;
     case WM_GETTEXTLENGTH:
         return m_pWidget ? LRESULT(FromQString(m_pWidget->windowTitle()).size()) : 0;
@@ -1491,7 +1635,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         pBuffer[n] = L'\0';
         return LRESULT(n);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -1503,31 +1648,91 @@ LRESULT CWnd::Default()
     return DefWindowProc(cur.message, cur.wParam, cur.lParam);
 }
 
-void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyDown(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysKeyUp(UINT, UINT, UINT) { Default(); }
-void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnSysChar(UINT, UINT, UINT) { Default(); }
-void CWnd::OnLButtonDown(UINT, POINT) { Default(); }
-void CWnd::OnLButtonUp(UINT, POINT) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, POINT) { Default(); }
-void CWnd::OnRButtonDown(UINT, POINT) { Default(); }
-void CWnd::OnRButtonUp(UINT, POINT) { Default(); }
-void CWnd::OnRButtonDblClk(UINT, POINT) { Default(); }
-void CWnd::OnMButtonDown(UINT, POINT) { Default(); }
-void CWnd::OnMButtonUp(UINT, POINT) { Default(); }
-void CWnd::OnMButtonDblClk(UINT, POINT) { Default(); }
-void CWnd::OnMouseMove(UINT, POINT) { Default(); }
-void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnChar(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnSysChar(UINT, UINT, UINT)
+{
+    Default();
+}
+void CWnd::OnLButtonDown(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnRButtonDblClk(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnMButtonDown(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnMButtonUp(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnMButtonDblClk(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, POINT)
+{
+    Default();
+}
+void CWnd::OnContextMenu(CWnd*, POINT)
+{
+    Default();
+}
 
-bool CWnd::OnEraseBkgnd(CDC*) { return Default() != 0; }
+bool CWnd::OnEraseBkgnd(CDC*)
+{
+    return Default() != 0;
+}
 
-void CWnd::OnClose() { DefWindowProc(WM_CLOSE, 0, 0); }
+void CWnd::OnClose()
+{
+    DefWindowProc(WM_CLOSE, 0, 0);
+}
 
 // Free functions --------------------------------------------------------------------------------
 
-bool IsWindow(HWND hWnd) { return hWnd && Lookup(hWnd) != nullptr; }
+bool IsWindow(HWND hWnd)
+{
+    return hWnd && Lookup(hWnd) != nullptr;
+}
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -1611,19 +1816,32 @@ Qt::CursorShape ShapeOf(EStdCursor e)
 {
     switch (e)
     {
-    case EStdCursor::Arrow: return Qt::ArrowCursor;
-    case EStdCursor::IBeam: return Qt::IBeamCursor;
-    case EStdCursor::Wait: return Qt::WaitCursor;
-    case EStdCursor::Hand: return Qt::PointingHandCursor;
-    case EStdCursor::Cross: return Qt::CrossCursor;
-    case EStdCursor::SizeWE: return Qt::SizeHorCursor;
-    case EStdCursor::SizeNS: return Qt::SizeVerCursor;
-    case EStdCursor::SizeAll: return Qt::SizeAllCursor;
-    case EStdCursor::No: return Qt::ForbiddenCursor;
-    case EStdCursor::DragCopy: return Qt::DragCopyCursor;
-    case EStdCursor::DragMove: return Qt::DragMoveCursor;
-    case EStdCursor::DragLink: return Qt::DragLinkCursor;
-    case EStdCursor::AppStarting: return Qt::BusyCursor;
+    case EStdCursor::Arrow:
+        return Qt::ArrowCursor;
+    case EStdCursor::IBeam:
+        return Qt::IBeamCursor;
+    case EStdCursor::Wait:
+        return Qt::WaitCursor;
+    case EStdCursor::Hand:
+        return Qt::PointingHandCursor;
+    case EStdCursor::Cross:
+        return Qt::CrossCursor;
+    case EStdCursor::SizeWE:
+        return Qt::SizeHorCursor;
+    case EStdCursor::SizeNS:
+        return Qt::SizeVerCursor;
+    case EStdCursor::SizeAll:
+        return Qt::SizeAllCursor;
+    case EStdCursor::No:
+        return Qt::ForbiddenCursor;
+    case EStdCursor::DragCopy:
+        return Qt::DragCopyCursor;
+    case EStdCursor::DragMove:
+        return Qt::DragMoveCursor;
+    case EStdCursor::DragLink:
+        return Qt::DragLinkCursor;
+    case EStdCursor::AppStarting:
+        return Qt::BusyCursor;
     }
     return Qt::ArrowCursor;
 }
@@ -1672,7 +1890,10 @@ HCURSOR SetCursor(HCURSOR hCursor)
     return hOld;
 }
 
-POINT GetCursorPos() { return ToPOINT(QCursor::pos()); }
+POINT GetCursorPos()
+{
+    return ToPOINT(QCursor::pos());
+}
 
 CWaitCursor::CWaitCursor()
 {
@@ -1696,19 +1917,35 @@ short KeyStateFrom(int nVirtKey, Qt::KeyboardModifiers mods, Qt::MouseButtons bu
     {
     case VK_SHIFT:
     case VK_LSHIFT:
-    case VK_RSHIFT: bDown = mods & Qt::ShiftModifier; break;
+    case VK_RSHIFT:
+        bDown = mods & Qt::ShiftModifier;
+        break;
     case VK_CONTROL:
     case VK_LCONTROL:
-    case VK_RCONTROL: bDown = mods & Qt::ControlModifier; break;
+    case VK_RCONTROL:
+        bDown = mods & Qt::ControlModifier;
+        break;
     case VK_MENU:
     case VK_LMENU:
-    case VK_RMENU: bDown = mods & Qt::AltModifier; break;
+    case VK_RMENU:
+        bDown = mods & Qt::AltModifier;
+        break;
     case VK_LWIN:
-    case VK_RWIN: bDown = mods & Qt::MetaModifier; break;
-    case VK_LBUTTON: bDown = buttons & Qt::LeftButton; break;
-    case VK_RBUTTON: bDown = buttons & Qt::RightButton; break;
-    case VK_MBUTTON: bDown = buttons & Qt::MiddleButton; break;
-    default: bDown = bUseTracked && g_keysDown.count(UINT(nVirtKey)); break;
+    case VK_RWIN:
+        bDown = mods & Qt::MetaModifier;
+        break;
+    case VK_LBUTTON:
+        bDown = buttons & Qt::LeftButton;
+        break;
+    case VK_RBUTTON:
+        bDown = buttons & Qt::RightButton;
+        break;
+    case VK_MBUTTON:
+        bDown = buttons & Qt::MiddleButton;
+        break;
+    default:
+        bDown = bUseTracked && g_keysDown.count(UINT(nVirtKey));
+        break;
     }
     return bDown ? short(0x8000) : short(0);
 }
@@ -1723,7 +1960,8 @@ short GetKeyState(int nVirtKey)
 
 short GetAsyncKeyState(int nVirtKey)
 {
-    return KeyStateFrom(nVirtKey, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons(), true);
+    return KeyStateFrom(nVirtKey, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons(),
+                        true);
 }
 
 } // namespace Win

@@ -41,7 +41,8 @@ enum class EStdCursor
     AppStarting
 };
 HCURSOR LoadStandardCursor(EStdCursor eShape);
-// Sets the cursor of the window under the mouse (as ::SetCursor in a WM_SETCURSOR handler); returns the previous.
+// Sets the cursor of the window under the mouse (as ::SetCursor in a WM_SETCURSOR handler); returns the
+// previous.
 HCURSOR SetCursor(HCURSOR hCursor);
 POINT GetCursorPos();
 
@@ -262,7 +263,8 @@ void RunOnUIThread(std::function<void()> fn);
 // Runs a call on the user-interface thread and waits for it; false when the time ran out,
 // the stop flag was set or the application is shutting down first (the call is then dropped
 // if it has not started).
-bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs = 0xFFFFFFFFu, const CStopFlag* pStop = nullptr);
+bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs = 0xFFFFFFFFu,
+                    const CStopFlag* pStop = nullptr);
 bool IsUIThread();
 
 } // namespace Win

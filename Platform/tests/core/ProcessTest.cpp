@@ -1,5 +1,5 @@
-#include "Win/Error.h"
 #include "Win/Process.h"
+#include "Win/Error.h"
 #include "Win/Shell.h"
 #include "Win/Sync.h"
 
@@ -99,8 +99,9 @@ TEST(ProcessTest, StartFailuresAreReportedWithTheirCause)
     badFolder.aArgs = {L"true"};
     badFolder.sWorkingFolder = L"/no/such/folder";
     SProcessOptions empty;
-    for (const auto& c : {SCase{missingProgram, "quillmere-no-such-program"}, SCase{missingPath, "/no/such/program"},
-                          SCase{badFolder, "/no/such/folder"}, SCase{empty, "No program"}})
+    for (const auto& c :
+         {SCase{missingProgram, "quillmere-no-such-program"}, SCase{missingPath, "/no/such/program"},
+          SCase{badFolder, "/no/such/folder"}, SCase{empty, "No program"}})
     {
         const int nBefore = CountOpenDescriptors();
         try

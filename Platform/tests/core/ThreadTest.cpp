@@ -1,5 +1,5 @@
-#include "Win/Sync.h"
 #include "Win/Thread.h"
+#include "Win/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,12 @@ TEST(ThreadTest, NeverResumedThreadEndsWithoutRunningItsBody)
 {
     std::atomic<bool> bRan{false};
     {
-        CThread thread([&](const CStopFlag&) { bRan = true; return 0u; });
+        CThread thread(
+            [&](const CStopFlag&)
+            {
+                bRan = true;
+                return 0u;
+            });
     }
     EXPECT_FALSE(bRan);
 }

@@ -32,7 +32,8 @@ public:
         dc.SetBkMode(TRANSPARENT);
         const wchar_t* lines[] = {L"<?php", L"function greet(string $name): string", L"{",
                                   L"    return \"Hello, $name\";", L"}"};
-        const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 160), RGB(0, 0, 0), RGB(0, 128, 0), RGB(0, 0, 0)};
+        const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 0, 160), RGB(0, 0, 0), RGB(0, 128, 0),
+                                    RGB(0, 0, 0)};
         const int nLine = dc.GetTextExtent(L"0").cy + 2;
         for (int i = 0; i < 5; ++i)
         {
@@ -61,7 +62,8 @@ public:
 TEST(ScreenshotTest, DrawsADemoWindowIntoAPicture)
 {
     CWnd frame;
-    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 480, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Quillmere"));
+    ASSERT_TRUE(
+        frame.Create(nullptr, 0, RECT{0, 0, 480, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Quillmere"));
     CDemoView view;
     ASSERT_TRUE(view.Create(&frame, 1, RECT{0, 0, 480, 200}, WS_CHILD | WS_VISIBLE | WS_VSCROLL));
     SCROLLINFO si;

@@ -1,5 +1,5 @@
-#include "Win/Gui/App.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Gui/App.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
@@ -62,7 +62,8 @@ struct SFrame
     CRecorder view;
     SFrame()
     {
-        EXPECT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+        EXPECT_TRUE(
+            frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
         EXPECT_TRUE(view.Create(&frame, 100, RECT{0, 0, 300, 200}, WS_CHILD | WS_VISIBLE));
         QApplication::setActiveWindow(frame.GetWidget());
         view.SetFocus();
@@ -304,8 +305,8 @@ TEST(WndTest, MouseMessagesCarryButtonsModifiersAndClientPoints)
     EXPECT_EQ(ups[0].wParam & MK_LBUTTON, 0u);
     EXPECT_EQ(f.view.Of(WM_LBUTTONDBLCLK).size(), 1u);
 
-    QWheelEvent wheel(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &wheel);
     const auto wheels = f.view.Of(WM_MOUSEWHEEL);
     ASSERT_EQ(wheels.size(), 1u);
@@ -340,7 +341,10 @@ TEST(WndTest, DestroyOrderAndSelfDeletingWindows)
         std::vector<std::string>* pLog;
         std::string sName;
         bool bDeleteSelf = false;
-        CLogged(std::vector<std::string>* p, std::string s, bool bDel) : pLog(p), sName(std::move(s)), bDeleteSelf(bDel) {}
+        CLogged(std::vector<std::string>* p, std::string s, bool bDel)
+            : pLog(p), sName(std::move(s)), bDeleteSelf(bDel)
+        {
+        }
         void OnDestroy() override { pLog->push_back("destroy " + sName); }
         void PostNcDestroy() override
         {
@@ -357,7 +361,8 @@ TEST(WndTest, DestroyOrderAndSelfDeletingWindows)
     EXPECT_EQ(parent.GetDlgItem(1), pChild);
     EXPECT_EQ(pChild->GetParent(), &parent);
     parent.DestroyWindow();
-    EXPECT_EQ(log, (std::vector<std::string>{"destroy parent", "destroy child", "gone child", "gone parent"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"destroy parent", "destroy child", "gone child", "gone parent"}));
     EXPECT_FALSE(IsWindow(hChild));
     EXPECT_FALSE(parent.IsWindow());
 }
@@ -456,7 +461,12 @@ TEST(WndTest, PaintingGoesThroughThePaintMessageAndTheCaretIsDrawnOnTop)
 TEST(WndTest, IdleHandlersRunWhenTheQueueIsEmpty)
 {
     int nCalls = 0;
-    const int nId = CApp::Get()->AddIdleHandler([&](long) { ++nCalls; return false; });
+    const int nId = CApp::Get()->AddIdleHandler(
+        [&](long)
+        {
+            ++nCalls;
+            return false;
+        });
     CApp::PumpMessages(50);
     CApp::Get()->RemoveIdleHandler(nId);
     EXPECT_GT(nCalls, 0);
