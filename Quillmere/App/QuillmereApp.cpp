@@ -1,0 +1,527 @@
+#include "Quillmere/App/QuillmereApp.h"
+
+#include "Interface/Base/Check.h"
+#include "Logger/Logger.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Folders.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Library.h"
+#include "Win/Registry.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace
+{
+
+CQuillmereApp* g_pTheApp = nullptr;
+
+// Component libraries stay loaded until the process ends: objects, strings and callbacks that
+// came from them must stay valid through the whole shut-down.
+std::mutex g_modulesMutex;
+std::vector<std::wstring> g_aLoadedModules;
+
+using GetModuleComponentFn = QM::SDK::IApplicationComponent* (*)();
+
+const wchar_t* const kStdComponent = L"CStdComponent";
+const wchar_t* const kFindReplComponent = L"CFindReplCmp";
+
+// Until the main frame is built, the program shows a plain top-level window; closing it ends
+// the message loop as closing the main frame does.
+class CStandInFrame : public Win::CWnd
+{
+protected:
+    void PostNcDestroy() override { Win::PostQuitMessage(0); }
+};
+
+// SIGTERM and SIGINT end the message loop, so that shut-down runs in its order.
+int g_aSignalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_aSignalPipe[1], &c, 1);
+}
+
+} // namespace
+
+const std::vector<std::wstring>& CQuillmereApp::ModuleOrder()
+{
+    static const std::vector<std::wstring> order = {
+        L"Editor.so",   kStdComponent,   L"Synx.so",     kFindReplComponent, L"Stepper.so",  L"Projectory.so",
+        L"HelpLens.so", L"Wanderbox.so", L"PagePeek.so", L"Inspecta.so",     L"Snipster.so", L"Revisor.so",
+    };
+    return order;
+}
+
+CQuillmereApp::CQuillmereApp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        m_aArgs.push_back(Win::FromUtf8(argv[i]));
+    g_pTheApp = this;
+    CreateServices();
+}
+
+CQuillmereApp::~CQuillmereApp()
+{
+    ReleaseComponents();
+    if (g_pTheApp == this)
+        g_pTheApp = nullptr;
+}
+
+CQuillmereApp* CQuillmereApp::GetTheApp()
+{
+    return g_pTheApp;
+}
+
+void CQuillmereApp::Trace(const char*)
+{
+    try
+    {
+        const std::wstring sLog = Win::EnsureUserDataFolder() + L"/quillmere.log";
+        Win::CFile file(sLog, Win::CFile::EMode::Append);
+        file.Close();
+    }
+    catch (const std::exception&)
+    {
+        // Tracing never stops the program.
+    }
+}
+
+void CQuillmereApp::CreateServices()
+{
+    // The services, in the order the others rely on. Each is made here once it exists.
+    Trace("create preferences manager");
+    Trace("create restore service");
+    Trace("create plug-in manager");
+    Trace("create single-instance resolver");
+    Trace("create reopen manager");
+    Trace("create encodings");
+    Trace("create resource manager");
+    Trace("create thread manager");
+    Trace("create control service");
+    Trace("create path navigator");
+    Trace("create settings store");
+    Trace("create news reader");
+    Trace("create stop/close manager");
+    Trace("services created");
+}
+
+// Start-up ------------------------------------------------------------------------------------
+
+bool CQuillmereApp::InitInstance()
+{
+    Trace("step 1: no system fault box");
+    Trace("step 2: crash filter");
+    Trace("step 3: pure-call handler");
+    try
+    {
+        return RunStartupSteps();
+    }
+    catch (const QM::SDK::CNoExistCommand&)
+    {
+        Win::MessageBox(nullptr, L"Application initializing failed", kTitle, Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+}
+
+bool CQuillmereApp::RunStartupSteps()
+{
+    Trace("step 4: settings store");
+    Trace("step 5: saved layouts deleted");
+    Trace("step 6: class library set-up");
+    Trace("step 7: document template");
+    Trace("step 8: translation component");
+    if (auto pTranslation = CreateTranslationComponent())
+        AddComponent(std::move(pTranslation));
+    Trace("step 9: single instance");
+    if (!ResolveSingleInstance())
+        return false;
+    Trace("step 10: portable save armed");
+    Trace("step 11: splash window");
+    Trace("step 12: component libraries");
+    for (const std::wstring& sModule : ModuleOrder())
+    {
+        if (sModule == kStdComponent || sModule == kFindReplComponent)
+        {
+            if (auto pBuiltIn = CreateBuiltInComponent(sModule))
+                AddComponent(std::move(pBuiltIn));
+        }
+        else
+            LoadModule(sModule);
+    }
+    Trace("step 13: modules loaded");
+    sigModulesLoaded();
+    Trace("step 14: plug-ins");
+    LoadPlugins();
+    Trace("step 15: resource images");
+    Trace("step 16: kit managers");
+    Trace("step 17: main frame");
+    if (!CreateMainFrame())
+        return false;
+    InitComponents();
+    StartPlugins();
+    if (!LoadMainFrame())
+        return false;
+    Trace("step 18: finish");
+    OpenStartupFiles();
+    return true;
+}
+
+void CQuillmereApp::InitComponents()
+{
+    // Every component is stored before the first is initialised, so each may look up the others.
+    const auto components = m_aComponents;
+    for (const auto& pComponent : components)
+        if (pComponent)
+            pComponent->InitComponent(this);
+}
+
+void CQuillmereApp::LoadModule(const std::wstring& sFileName)
+{
+    Trace("load module");
+    const std::wstring sPath = GetProgramFolder() + sFileName;
+    if (!Win::FileExists(sPath))
+        return;
+    auto pLibrary = std::make_unique<Win::CLibrary>();
+    if (!pLibrary->Open(sPath))
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                "Cannot load " + Win::ToUtf8(sPath) + ": " + pLibrary->GetError());
+        return;
+    }
+    auto pEntry = reinterpret_cast<GetModuleComponentFn>(pLibrary->GetSymbol("GetModuleComponent"));
+    if (!pEntry)
+        pEntry = reinterpret_cast<GetModuleComponentFn>(pLibrary->GetSymbol("_GetModuleComponent"));
+    if (!pEntry)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, "No component entry in " + Win::ToUtf8(sPath));
+        pLibrary->Close();
+        return;
+    }
+    pLibrary->Detach(); // never unloaded
+    {
+        std::lock_guard lock(g_modulesMutex);
+        g_aLoadedModules.push_back(sPath);
+    }
+    QM::SDK::IApplicationComponent* pComponent = pEntry();
+    if (!pComponent)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                "The component entry of " + Win::ToUtf8(sPath) + " gave nothing");
+        return;
+    }
+    AddComponent(std::shared_ptr<QM::SDK::IApplicationComponent>(pComponent));
+    Trace("module loaded");
+}
+
+std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateTranslationComponent()
+{
+    return nullptr;
+}
+
+std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComponent(const std::wstring&)
+{
+    return nullptr;
+}
+
+bool CQuillmereApp::ResolveSingleInstance()
+{
+    return true;
+}
+
+void CQuillmereApp::LoadPlugins() {}
+
+void CQuillmereApp::StartPlugins() {}
+
+void CQuillmereApp::ShutDownPlugins() {}
+
+bool CQuillmereApp::CreateMainFrame()
+{
+    m_pStandInFrame = std::make_unique<CStandInFrame>();
+    return true;
+}
+
+bool CQuillmereApp::LoadMainFrame()
+{
+    if (!m_pStandInFrame)
+        return false;
+    if (!m_pStandInFrame->Create(nullptr, 128, Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
+        return false;
+    m_pMainWnd = m_pStandInFrame.get();
+    if (auto* pApp = Win::CApp::Get())
+        pApp->SetMainWnd(m_pMainWnd);
+    m_pMainWnd->ShowWindow(Win::SW_SHOW);
+    return true;
+}
+
+void CQuillmereApp::OpenStartupFiles() {}
+
+// The loop and shut-down ----------------------------------------------------------------------------
+
+int CQuillmereApp::Run()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (!pApp)
+        return 1;
+    std::unique_ptr<QSocketNotifier> pNotifier;
+    if (g_aSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_aSignalPipe) == 0)
+    {
+        struct sigaction sa
+        {
+        };
+        sa.sa_handler = OnTerminateSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    if (g_aSignalPipe[0] >= 0)
+    {
+        pNotifier = std::make_unique<QSocketNotifier>(g_aSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(pNotifier.get(), &QSocketNotifier::activated,
+                         [pApp]
+                         {
+                             char buf[16];
+                             [[maybe_unused]] const ssize_t n = ::read(g_aSignalPipe[0], buf, sizeof buf);
+                             pApp->Quit(0);
+                         });
+    }
+    QMetaObject::Connection ready;
+    if (const char* pszReady = std::getenv("QM_TEST_READY_FILE"))
+    {
+        // Lets a test that starts the program see that it reached its message loop.
+        const std::wstring sReady = Win::FromUtf8(pszReady);
+        auto pDone = std::make_shared<bool>(false);
+        ready =
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             [sReady, pDone]
+                             {
+                                 if (*pDone)
+                                     return;
+                                 *pDone = true;
+                                 try
+                                 {
+                                     Win::WriteFileAtomic(sReady, "ready\n");
+                                 }
+                                 catch (const std::exception&)
+                                 {
+                                 }
+                             });
+    }
+    const int nResult = pApp->Run();
+    QObject::disconnect(ready);
+    return nResult;
+}
+
+int CQuillmereApp::ExitInstance()
+{
+    Trace("exit step 1: application exit signal");
+    sigAppExit();
+    Trace("exit step 2: kit clean-up");
+    Trace("exit step 3: threads stopped");
+    StopThreads();
+    Trace("exit step 5: components released");
+    ReleaseComponents();
+    Trace("exit step 6: path navigator and control service");
+    Trace("exit step 7: plug-ins shut down");
+    ShutDownPlugins();
+    DeleteServices();
+    Trace("exit step 19: class library exit");
+    if (m_pStandInFrame && m_pStandInFrame->IsWindow())
+        m_pStandInFrame->DestroyWindow();
+    m_pMainWnd = nullptr;
+    return 0;
+}
+
+void CQuillmereApp::StopThreads()
+{
+    // Worker threads are asked to stop and joined within one shared budget by the thread
+    // manager; nothing is killed.
+}
+
+void CQuillmereApp::DeleteServices()
+{
+    Trace("exit step 8: settings store");
+    Trace("exit step 9: stop/close manager");
+    Trace("exit step 10: news reader");
+    Trace("exit step 11: restore service");
+    Trace("exit step 12: single-instance resolver");
+    Trace("exit step 13: reopen manager");
+    Trace("exit step 14: encodings");
+    Trace("exit step 15: resource manager");
+    Trace("exit step 16: thread manager");
+    Trace("exit step 17: preferences manager");
+    Trace("exit step 18: plug-in libraries");
+}
+
+int CQuillmereApp::Main()
+{
+    int nResult = 1;
+    if (InitInstance())
+        nResult = Run();
+    const int nExit = ExitInstance();
+    return nResult != 0 ? nResult : nExit;
+}
+
+// IApplication --------------------------------------------------------------------------------------
+
+std::vector<std::wstring> CQuillmereApp::GetPlugins()
+{
+    return {};
+}
+
+std::wstring CQuillmereApp::GetDataFolder()
+{
+    return Win::EnsureUserDataFolder() + L"/";
+}
+
+std::wstring CQuillmereApp::GetProgramFolder()
+{
+    return Win::GetProgramFolder() + L"/";
+}
+
+QM::SDK::IMainFrame* CQuillmereApp::GetMainFrame()
+{
+    QM::Log::CLogIt::Inc();
+    if (!m_pMainFrame)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return m_pMainFrame;
+}
+
+QM::SDK::IPropertyBar* CQuillmereApp::GetPropertyBar()
+{
+    GetMainFrame();
+    throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+}
+
+namespace
+{
+
+std::wstring ProfileKey(const std::wstring& sSection)
+{
+    return std::wstring(CQuillmereApp::kRegistryRoot) + sSection;
+}
+
+} // namespace
+
+void CQuillmereApp::WriteProfileString(const std::wstring& sSection, const std::wstring& sEntry,
+                                       const std::wstring& sValue)
+{
+    try
+    {
+        Win::CRegKey key;
+        if (key.Create(Win::HKEY_CURRENT_USER, ProfileKey(sSection)) && key.SetString(sEntry, sValue))
+            return;
+    }
+    catch (const Win::CSystemError&)
+    {
+    }
+    throw QM::Base::CWorkError(std::wstring(L"Cant't write to register!"), __LINE__, __FILE__);
+}
+
+std::wstring CQuillmereApp::GetProfileString(const std::wstring& sSection, const std::wstring& sEntry,
+                                             const std::wstring& sDefault)
+{
+    try
+    {
+        Win::CRegKey key;
+        if (key.Open(Win::HKEY_CURRENT_USER, ProfileKey(sSection)))
+            if (auto value = key.QueryString(sEntry))
+                return *value;
+    }
+    catch (const Win::CSystemError&)
+    {
+    }
+    return sDefault;
+}
+
+void CQuillmereApp::WriteProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int nValue)
+{
+    try
+    {
+        Win::CRegKey key;
+        if (key.Create(Win::HKEY_CURRENT_USER, ProfileKey(sSection)) &&
+            key.SetDWORD(sEntry, Win::DWORD(nValue)))
+            return;
+    }
+    catch (const Win::CSystemError&)
+    {
+    }
+    throw QM::Base::CWorkError(std::wstring(L"Cant't write to register!"), __LINE__, __FILE__);
+}
+
+int CQuillmereApp::GetProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int nDefault)
+{
+    try
+    {
+        Win::CRegKey key;
+        if (key.Open(Win::HKEY_CURRENT_USER, ProfileKey(sSection)))
+            if (auto value = key.QueryDWORD(sEntry))
+                return int(*value);
+    }
+    catch (const Win::CSystemError&)
+    {
+    }
+    return nDefault;
+}
+
+QM::SDK::IView* CQuillmereApp::GetActiveView()
+{
+    // Views live in child frames of the main frame; with none there is no active view.
+    throw QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__);
+}
+
+QM::Editor::IViewEdit* CQuillmereApp::GetActiveViewEdit()
+{
+    throw QM::SDK::CNoSuchActiveViewEditException();
+}
+
+QM::Editor::IViewEdit* CQuillmereApp::FindActiveViewEdit()
+{
+    GetActiveView();
+    return nullptr;
+}
+
+Win::CDocTemplate* CQuillmereApp::CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*,
+                                                    Win::CRuntimeClass*)
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+void CQuillmereApp::AddDocTemplate(Win::CDocTemplate*)
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+Win::POSITION CQuillmereApp::GetFirstDocTemplatePosition()
+{
+    return nullptr;
+}
+
+QM::SDK::IDocTemplate* CQuillmereApp::GetNextDocTemplate(Win::POSITION& pos)
+{
+    pos = nullptr;
+    return nullptr;
+}
+
+QM::SDK::IPlugin* CQuillmereApp::GetPlugin(const std::wstring&)
+{
+    return nullptr;
+}
+
+void CQuillmereApp::RedrawAllChildren() {}
+
+void CQuillmereApp::SaveSession() {}
+
+void CQuillmereApp::WriteCrashDump(const std::wstring&, QM::Editor::IDocBuffer*) {}

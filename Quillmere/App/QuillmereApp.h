@@ -1,0 +1,134 @@
+#pragma once
+// The host's one application object: it owns the host's services, is the
+// application's component storage, and runs start-up and shut-down.
+
+#include "Interface/SDK/IApplication.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CWnd;
+}
+
+class CQuillmereApp : public QM::SDK::CStorageImpl<QM::SDK::IApplication>
+{
+public:
+    static constexpr const wchar_t* kVersion = L"5.10.1";
+    static constexpr const wchar_t* kTitle = L"Quillmere";
+    static constexpr const wchar_t* kRegistryRoot = L"Software\\QmStudio\\Quillmere\\";
+
+    // The component libraries and built-in components, in the order they are added.
+    static const std::vector<std::wstring>& ModuleOrder();
+
+    CQuillmereApp(int argc, char** argv);
+    ~CQuillmereApp() override;
+
+    // The one application object of the process (null when there is none).
+    static CQuillmereApp* GetTheApp();
+
+    // Start-up; false ends the program (after ExitInstance).
+    virtual bool InitInstance();
+    // The message loop, until the main window goes or the process is asked to end.
+    virtual int Run();
+    virtual int ExitInstance();
+    // InitInstance, then Run when it succeeded, then ExitInstance: the program's whole life.
+    int Main();
+
+    const std::vector<std::wstring>& GetCommandLine() const { return m_aArgs; }
+
+    // IBase
+    void Release() override {} // the application is owned by the program's main function
+
+    // IApplication
+    std::vector<std::wstring> GetPlugins() override;
+    std::wstring GetDataFolder() override;
+    std::wstring GetProgramFolder() override;
+    QM::SDK::IQMRegistryManager* GetRegistryManager() override { return m_pRegistryManager; }
+    QM::SDK::IMainFrame* GetMainFrame() override;
+    QM::SDK::IPropertyBar* GetPropertyBar() override;
+    QM::SDK::IASManager* GetASManager() override { return m_pASManager; }
+    QM::SDK::IDocManager* GetDocManager() override { return m_pDocManager; }
+    QM::SDK::IWatchCtrl* GetWatchCtrl() override { return m_pWatchCtrl; }
+    void SetWatchCtrl(QM::SDK::IWatchCtrl* pWatchCtrl) override { m_pWatchCtrl = pWatchCtrl; }
+    QM::Encoding::IEncoding* GetEncoding() override { return m_pEncoding; }
+    void WriteProfileString(const std::wstring& sSection, const std::wstring& sEntry,
+                            const std::wstring& sValue) override;
+    std::wstring GetProfileString(const std::wstring& sSection, const std::wstring& sEntry,
+                                  const std::wstring& sDefault) override;
+    void WriteProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int nValue) override;
+    int GetProfileInt(const std::wstring& sSection, const std::wstring& sEntry, int nDefault) override;
+    QM::SDK::IView* GetActiveView() override;
+    QM::Editor::IViewEdit* GetActiveViewEdit() override;
+    QM::Editor::IViewEdit* FindActiveViewEdit() override;
+    QM::SDK::IResourceManager* GetResourceManager() override { return m_pResourceManager; }
+    QM::SDK::IThreadManager* GetThreadManager() override { return m_pThreadManager; }
+    Win::CDocTemplate* CreateDocTemplate(const std::wstring& sName, Win::CRuntimeClass* pDocClass,
+                                         Win::CRuntimeClass* pViewClass) override;
+    void AddDocTemplate(Win::CDocTemplate* pTemplate) override;
+    Win::POSITION GetFirstDocTemplatePosition() override;
+    QM::SDK::IDocTemplate* GetNextDocTemplate(Win::POSITION& pos) override;
+    QM::SDK::IReopenManager* GetReopenManager() override { return m_pReopenManager; }
+    QM::SDK::IPathNavigator* GetPathNavigator() override { return m_pPathNavigator; }
+    QM::SDK::IPlugin* GetPlugin(const std::wstring& sName) override;
+    QM::SDK::IRSSReader* GetRSSReader() override { return m_pRSSReader; }
+    Controls::IControlService* GetControlService() override { return m_pControlService; }
+    void RedrawAllChildren() override;
+    QM::SDK::IFinderController* GetFinderController() override { return m_pFinderController; }
+    void SaveSession() override;
+    QM::SDK::IStopCloseManager* GetStopCloseManager() override { return m_pStopCloseManager; }
+    void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
+
+protected:
+    // Every step of construction, start-up and shut-down is announced here first. The host
+    // touches its log file, so the data folder and the log exist from the first moment.
+    virtual void Trace(const char* szStep);
+
+    // The parts start-up hands work to. Each returns what it made, or nothing when that part
+    // of the program is not there; start-up goes on without it.
+    virtual std::shared_ptr<QM::SDK::IApplicationComponent> CreateTranslationComponent();
+    virtual std::shared_ptr<QM::SDK::IApplicationComponent> CreateBuiltInComponent(const std::wstring& sName);
+    // False when the files went to a running instance: this one ends.
+    virtual bool ResolveSingleInstance();
+    virtual void LoadPlugins();
+    virtual void StartPlugins();
+    virtual void ShutDownPlugins();
+    // Makes the main frame object (start-up step 17, before the components initialise).
+    virtual bool CreateMainFrame();
+    // Creates and shows the main frame's window.
+    virtual bool LoadMainFrame();
+    virtual void OpenStartupFiles();
+
+    // Loads one component library from the program folder and stores its component.
+    void LoadModule(const std::wstring& sFileName);
+    void InitComponents();
+
+    Win::CWnd* m_pMainWnd = nullptr;
+
+private:
+    void CreateServices();
+    bool RunStartupSteps();
+    void StopThreads();
+    void DeleteServices();
+
+    std::vector<std::wstring> m_aArgs;
+
+    // Services, in the order the application creates them.
+    QM::SDK::IASManager* m_pASManager = nullptr;
+    QM::SDK::IReopenManager* m_pReopenManager = nullptr;
+    QM::Encoding::IEncoding* m_pEncoding = nullptr;
+    QM::SDK::IResourceManager* m_pResourceManager = nullptr;
+    QM::SDK::IThreadManager* m_pThreadManager = nullptr;
+    Controls::IControlService* m_pControlService = nullptr;
+    QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
+    QM::SDK::IQMRegistryManager* m_pRegistryManager = nullptr;
+    QM::SDK::IRSSReader* m_pRSSReader = nullptr;
+    QM::SDK::IStopCloseManager* m_pStopCloseManager = nullptr;
+    QM::SDK::IDocManager* m_pDocManager = nullptr;
+    QM::SDK::IFinderController* m_pFinderController = nullptr;
+    QM::SDK::IWatchCtrl* m_pWatchCtrl = nullptr;
+    QM::SDK::IMainFrame* m_pMainFrame = nullptr;
+    std::unique_ptr<Win::CWnd> m_pStandInFrame;
+};

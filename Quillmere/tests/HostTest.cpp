@@ -1,0 +1,314 @@
+#include "Quillmere/App/QuillmereApp.h"
+
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Process.h"
+#include "Win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> g_aTrace;
+
+} // namespace
+
+// Test components in other libraries report here.
+extern "C" void QmTestTrace(const char* szWhat)
+{
+    g_aTrace.emplace_back(szWhat);
+}
+
+namespace
+{
+
+// A temporary folder for the program's data, settings and (fake) program folder.
+struct STempFolder
+{
+    std::string sPath;
+    STempFolder()
+    {
+        char buf[] = "/tmp/qm-host-XXXXXX";
+        sPath = mkdtemp(buf);
+    }
+    ~STempFolder() { Win::RemoveFolder(Win::FromUtf8(sPath), true); }
+    std::wstring W() const { return Win::FromUtf8(sPath); }
+};
+
+class CTraceComponent : public QM::SDK::IApplicationComponent
+{
+public:
+    explicit CTraceComponent(std::wstring sName, bool bThrow = false)
+        : m_sName(std::move(sName)), m_bThrow(bThrow)
+    {
+    }
+    ~CTraceComponent() override { g_aTrace.push_back("destroy " + Win::ToUtf8(m_sName)); }
+    void InitComponent(QM::SDK::IApplication* pApp) override
+    {
+        g_aTrace.push_back("init " + Win::ToUtf8(m_sName));
+        if (m_bThrow)
+            throw QM::Base::CCriticalError(std::string("component failed"), __LINE__, __FILE__);
+        pApp->sigAppExit.connect([name = m_sName]
+                                 { g_aTrace.push_back("app exit seen by " + Win::ToUtf8(name)); });
+    }
+    std::wstring GetComponentName() override { return m_sName; }
+
+private:
+    std::wstring m_sName;
+    bool m_bThrow;
+};
+
+// The host with its program folder in a test folder and every hand-over recorded.
+class CTestApp : public CQuillmereApp
+{
+public:
+    CTestApp(std::wstring sProgramFolder)
+        : CQuillmereApp(0, nullptr), m_sProgramFolder(std::move(sProgramFolder))
+    {
+    }
+
+    std::wstring GetProgramFolder() override { return m_sProgramFolder + L"/"; }
+    bool bFailFrame = false;
+    bool bThrowingComponent = false;
+    bool bMissingService = false;
+
+protected:
+    void Trace(const char* szStep) override
+    {
+        g_aTrace.emplace_back(szStep);
+        CQuillmereApp::Trace(szStep);
+    }
+    std::shared_ptr<QM::SDK::IApplicationComponent> CreateTranslationComponent() override
+    {
+        return std::make_shared<CTraceComponent>(L"CPolyglot");
+    }
+    std::shared_ptr<QM::SDK::IApplicationComponent> CreateBuiltInComponent(const std::wstring& sName) override
+    {
+        return std::make_shared<CTraceComponent>(sName, bThrowingComponent && sName == L"CFindReplCmp");
+    }
+    bool CreateMainFrame() override
+    {
+        g_aTrace.emplace_back("main frame object");
+        if (bMissingService)
+            throw QM::SDK::CNoExistCommand(L"look manager", __LINE__, __FILE__);
+        return !bFailFrame;
+    }
+    bool LoadMainFrame() override
+    {
+        g_aTrace.emplace_back("main frame window");
+        return true;
+    }
+
+private:
+    std::wstring m_sProgramFolder;
+};
+
+// Copies the test libraries into the fake program folder under the names the host loads.
+void InstallModules(const STempFolder& folder)
+{
+    const std::pair<const char*, const char*> modules[] = {
+        {"testmod_entry.so", "Editor.so"}, {"testmod_underscore.so", "Synx.so"},
+        {"testmod_null.so", "Stepper.so"}, {"testmod_none.so", "Projectory.so"},
+        {"testmod_late.so", "Revisor.so"},
+    };
+    for (const auto& [from, to] : modules)
+        Win::WriteFileAtomic(folder.W() + L"/" + Win::FromUtf8(to),
+                             Win::ReadWholeFile(Win::FromUtf8(std::string(QM_TEST_MODULE_DIR) + "/" + from)));
+}
+
+std::vector<std::string> Only(const std::string& sPrefix)
+{
+    std::vector<std::string> out;
+    for (const auto& s : g_aTrace)
+        if (s.rfind(sPrefix, 0) == 0)
+            out.push_back(s);
+    return out;
+}
+
+struct SDataFolder
+{
+    STempFolder data;
+    SDataFolder()
+    {
+        setenv("QM_USER_DATA", data.sPath.c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (data.sPath + "/registry.db").c_str(), 1);
+    }
+};
+
+} // namespace
+
+TEST(StorageTest, AddLookupDuplicatesAndRemoval)
+{
+    SDataFolder data;
+    CTestApp app(L"/nonexistent");
+    auto a = std::make_shared<CTraceComponent>(L"IEditor");
+    auto b = std::make_shared<CTraceComponent>(L"IEditor");
+    auto c = std::make_shared<CTraceComponent>(L"CPolyglot");
+    app.AddComponent(a);
+    app.AddComponent(c);
+    app.AddComponent(b);
+    EXPECT_EQ(app.GetComponent(L"IEditor"), a);
+    EXPECT_EQ(app.GetComponents(L"IEditor"),
+              (std::vector<QM::SDK::IComponentsStorage1<QM::SDK::IApplication>::ComponentPtr>{a, b}));
+    EXPECT_TRUE(app.GetComponents(L"IRevisor").empty());
+    try
+    {
+        app.GetComponent(L"ieditor"); // names are compared exactly
+        FAIL();
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Critical error: Can't find component ieditor");
+    }
+    auto weak = QM::SDK::GetComponentAs<CTraceComponent>(&app, L"CPolyglot");
+    EXPECT_EQ(weak.Get(), c.get());
+    app.RemoveComponent(L"IEditor");
+    EXPECT_EQ(app.GetComponent(L"IEditor"), b);
+    app.RemoveComponent(L"IEditor");
+    EXPECT_TRUE(app.GetComponents(L"IEditor").empty());
+    app.RemoveComponent(L"CPolyglot");
+    c.reset();
+    EXPECT_THROW(weak.Get(), QM::Base::CCriticalError); // released: the handle says so
+}
+
+TEST(HostTest, StartUpLoadsLibrariesInOrderAndInitialisesEveryComponent)
+{
+    SDataFolder data;
+    STempFolder program;
+    InstallModules(program);
+    g_aTrace.clear();
+    {
+        CTestApp app(program.W());
+        ASSERT_TRUE(app.InitInstance());
+        // Storage order: translation, libraries and built-ins in their list order; a missing
+        // library leaves no gap, one without entry or with a null entry adds nothing.
+        std::vector<std::string> inits = Only("init ");
+        EXPECT_EQ(inits,
+                  (std::vector<std::string>{"init CPolyglot", "init IEditor", "init CStdComponent",
+                                            "init IParserComponent", "init CFindReplCmp", "init IRevisor"}));
+        // Order of the big steps.
+        auto pos = [&](const std::string& s)
+        { return std::find(g_aTrace.begin(), g_aTrace.end(), s) - g_aTrace.begin(); };
+        EXPECT_LT(pos("step 8: translation component"), pos("construct IEditor"));
+        EXPECT_LT(pos("construct IRevisor"), pos("step 13: modules loaded"));
+        EXPECT_LT(pos("step 14: plug-ins"), pos("main frame object"));
+        EXPECT_LT(pos("main frame object"), pos("init CPolyglot"));
+        EXPECT_LT(pos("init IRevisor"), pos("main frame window"));
+        EXPECT_LT(pos("main frame window"), pos("step 18: finish"));
+
+        g_aTrace.clear();
+        app.ExitInstance();
+        // Shut-down: the exit signal first, then components released from the front.
+        EXPECT_EQ(g_aTrace.front(), "exit step 1: application exit signal");
+        EXPECT_EQ(Only("destroy "),
+                  (std::vector<std::string>{"destroy CPolyglot", "destroy IEditor", "destroy CStdComponent",
+                                            "destroy IParserComponent", "destroy CFindReplCmp",
+                                            "destroy IRevisor"}));
+        EXPECT_LT(pos("app exit seen by CPolyglot"), pos("destroy CPolyglot"));
+        EXPECT_LT(pos("destroy IRevisor"), pos("exit step 7: plug-ins shut down"));
+        EXPECT_EQ(g_aTrace.back(), "exit step 19: class library exit");
+    }
+    // The data folder and the log exist from the first step.
+    EXPECT_TRUE(Win::IsFile(data.data.W() + L"/quillmere.log"));
+}
+
+TEST(HostTest, AComponentErrorDuringStartUpReachesTheCaller)
+{
+    SDataFolder data;
+    STempFolder program;
+    g_aTrace.clear();
+    CTestApp app(program.W());
+    app.bThrowingComponent = true;
+    // Not caught by the host: it goes on to the crash handling.
+    EXPECT_THROW(app.InitInstance(), QM::Base::CCriticalError);
+    app.ExitInstance();
+}
+
+TEST(HostTest, AMissingServiceEndsStartUpWithAMessage)
+{
+    SDataFolder data;
+    STempFolder program;
+    Win::CScriptedResponder responder;
+    responder.Push(Win::IDOK);
+    CTestApp app(program.W());
+    app.bMissingService = true;
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_EQ(responder.GetRequests()[0].sText, L"Application initializing failed");
+    app.ExitInstance();
+}
+
+TEST(HostTest, ProfileValuesGoToTheSettingsStore)
+{
+    SDataFolder data;
+    CTestApp app(L"/nonexistent");
+    app.WriteProfileString(L"Section", L"Name", L"Value \U0001F600");
+    app.WriteProfileInt(L"Section", L"Count", -7);
+    EXPECT_EQ(app.GetProfileString(L"Section", L"Name", L"x"), L"Value \U0001F600");
+    EXPECT_EQ(app.GetProfileInt(L"Section", L"Count", 0), -7);
+    EXPECT_EQ(app.GetProfileString(L"Section", L"Missing", L"dflt"), L"dflt");
+    EXPECT_EQ(app.GetProfileInt(L"Other", L"Missing", 42), 42);
+    // A write the store refuses (a value it cannot hold) fails loudly.
+    try
+    {
+        app.WriteProfileString(L"Section", L"Bad", std::wstring(1, wchar_t(0xD800)));
+        FAIL();
+    }
+    catch (const QM::Base::CWorkError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Internal exception: Cant't write to register!");
+    }
+}
+
+TEST(HostTest, NoActiveViewAndNoMainFrameAreReported)
+{
+    SDataFolder data;
+    CTestApp app(L"/nonexistent");
+    try
+    {
+        app.GetActiveView();
+        FAIL();
+    }
+    catch (const QM::Base::CWorkError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Internal exception: No active view");
+    }
+    EXPECT_THROW(app.FindActiveViewEdit(), QM::Base::CWorkError);
+    EXPECT_THROW(app.GetActiveViewEdit(), QM::SDK::CNoSuchActiveViewEditException);
+    EXPECT_THROW(app.GetMainFrame(), QM::Base::CAccessViolation);
+    EXPECT_EQ(app.GetDataFolder(), data.data.W() + L"/");
+}
+
+TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
+{
+    STempFolder data;
+    const std::wstring sReady = data.W() + L"/ready";
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                            {L"QM_USER_DATA", data.W()},
+                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
+                            {L"QM_TEST_READY_FILE", sReady}};
+    options.bPipeStdout = true;
+    options.bPipeStderr = true;
+    Win::CProcess program;
+    program.Start(options);
+    const auto start = Win::GetTickCount64();
+    std::string sOut, sErr;
+    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+        program.ReadOutput(&sOut, &sErr, 50);
+    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ::kill(program.GetPid(), SIGTERM);
+    ASSERT_TRUE(program.Wait(30000)) << sErr;
+    EXPECT_EQ(program.GetExitCode(), 0) << sErr;
+    EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
+}
