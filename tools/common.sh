@@ -9,7 +9,7 @@ QM_PACKAGES=(
   g++ make cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
-  libsqlite3-dev libboost-dev
+  libsqlite3-dev libboost-dev libxml2-dev libsecret-1-dev libbenchmark-dev
 )
 
 qm_install_packages() {
@@ -31,7 +31,7 @@ qm_configure() {
   local werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON
   cmake -S "$QM_ROOT" -B "$QM_BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-Debug}" -DQM_WERROR=$werror "$@"
+    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-Debug}" -DQM_WERROR=$werror -DQM_BUILD_BENCH=ON "$@"
 }
 
 qm_build() {

@@ -477,6 +477,8 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
         // keeps its rollback journal, which is slower but as safe.
         Run("PRAGMA journal_mode = WAL", "cannot open");
         Run("PRAGMA synchronous = FULL", "cannot set up the connection");
+        // Deleted values (an old password moved elsewhere) must not linger in free pages.
+        Run("PRAGMA secure_delete = ON", "cannot set up the connection");
         InitSchema();
     }
     catch (...)

@@ -1,5 +1,8 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Settings/QMRegistryManager.h"
+
 #include "Interface/Base/Check.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
@@ -75,6 +78,8 @@ CQuillmereApp::CQuillmereApp(int argc, char** argv)
 CQuillmereApp::~CQuillmereApp()
 {
     ReleaseComponents();
+    m_pASManager.reset();
+    m_pRegistryManager.reset();
     if (g_pTheApp == this)
         g_pTheApp = nullptr;
 }
@@ -102,6 +107,7 @@ void CQuillmereApp::CreateServices()
 {
     // The services, in the order the others rely on. Each is made here once it exists.
     Trace("create preferences manager");
+    m_pASManager = std::make_unique<QM::SDK::CASManager>(this);
     Trace("create restore service");
     Trace("create plug-in manager");
     Trace("create single-instance resolver");
@@ -112,6 +118,7 @@ void CQuillmereApp::CreateServices()
     Trace("create control service");
     Trace("create path navigator");
     Trace("create settings store");
+    m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
     Trace("create news reader");
     Trace("create stop/close manager");
     Trace("services created");
@@ -138,7 +145,10 @@ bool CQuillmereApp::InitInstance()
 bool CQuillmereApp::RunStartupSteps()
 {
     Trace("step 4: settings store");
+    m_pRegistryManager->Init(this, kRegistryRoot);
     Trace("step 5: saved layouts deleted");
+    // Command storage and bar layouts are rebuilt on every run.
+    m_pRegistryManager->DeleteSavedLayouts();
     Trace("step 6: class library set-up");
     Trace("step 7: document template");
     Trace("step 8: translation component");
@@ -148,6 +158,7 @@ bool CQuillmereApp::RunStartupSteps()
     if (!ResolveSingleInstance())
         return false;
     Trace("step 10: portable save armed");
+    m_pRegistryManager->ArmPortableSave();
     Trace("step 11: splash window");
     Trace("step 12: component libraries");
     for (const std::wstring& sModule : ModuleOrder())
@@ -353,6 +364,7 @@ void CQuillmereApp::StopThreads()
 void CQuillmereApp::DeleteServices()
 {
     Trace("exit step 8: settings store");
+    m_pRegistryManager.reset(); // saves the recent lists and, when armed, the portable file
     Trace("exit step 9: stop/close manager");
     Trace("exit step 10: news reader");
     Trace("exit step 11: restore service");
@@ -362,6 +374,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 15: resource manager");
     Trace("exit step 16: thread manager");
     Trace("exit step 17: preferences manager");
+    m_pASManager.reset();
     Trace("exit step 18: plug-in libraries");
 }
 
@@ -383,8 +396,14 @@ std::vector<std::wstring> CQuillmereApp::GetPlugins()
 
 std::wstring CQuillmereApp::GetDataFolder()
 {
+    if (m_pRegistryManager && m_pRegistryManager->IsPortableMode())
+        return GetProgramFolder() + L"Data/";
     return Win::EnsureUserDataFolder() + L"/";
 }
+
+QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pRegistryManager.get(); }
+
+QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {

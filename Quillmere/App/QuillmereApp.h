@@ -12,6 +12,11 @@ namespace Win
 {
 class CWnd;
 }
+class CQMRegistryManager;
+namespace QM::SDK
+{
+class CASManager;
+}
 
 class CQuillmereApp : public QM::SDK::CStorageImpl<QM::SDK::IApplication>
 {
@@ -46,10 +51,10 @@ public:
     std::vector<std::wstring> GetPlugins() override;
     std::wstring GetDataFolder() override;
     std::wstring GetProgramFolder() override;
-    QM::SDK::IQMRegistryManager* GetRegistryManager() override { return m_pRegistryManager; }
+    QM::SDK::IQMRegistryManager* GetRegistryManager() override;
     QM::SDK::IMainFrame* GetMainFrame() override;
     QM::SDK::IPropertyBar* GetPropertyBar() override;
-    QM::SDK::IASManager* GetASManager() override { return m_pASManager; }
+    QM::SDK::IASManager* GetASManager() override;
     QM::SDK::IDocManager* GetDocManager() override { return m_pDocManager; }
     QM::SDK::IWatchCtrl* GetWatchCtrl() override { return m_pWatchCtrl; }
     void SetWatchCtrl(QM::SDK::IWatchCtrl* pWatchCtrl) override { m_pWatchCtrl = pWatchCtrl; }
@@ -116,14 +121,14 @@ private:
     std::vector<std::wstring> m_aArgs;
 
     // Services, in the order the application creates them.
-    QM::SDK::IASManager* m_pASManager = nullptr;
+    std::unique_ptr<QM::SDK::CASManager> m_pASManager;
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
     QM::Encoding::IEncoding* m_pEncoding = nullptr;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
     QM::SDK::IThreadManager* m_pThreadManager = nullptr;
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
-    QM::SDK::IQMRegistryManager* m_pRegistryManager = nullptr;
+    std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     QM::SDK::IStopCloseManager* m_pStopCloseManager = nullptr;
     QM::SDK::IDocManager* m_pDocManager = nullptr;

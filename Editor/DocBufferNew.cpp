@@ -1,0 +1,319 @@
+#include "Editor/DocBufferNew.h"
+
+#include "Editor/ChangeContext.h"
+#include "Logger/Logger.h"
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace QM::Editor
+{
+
+using QM::Base::CException;
+using QM::Base::CTextPoint;
+namespace Failure = QM::Base::BufferFailure;
+
+namespace
+{
+
+constexpr const char* kDocBufferSource = "Components/Module/DocBufferNew";
+
+// Runs one labelled step of a deletion: its error is written to the special
+// log with the label and passed on as a plain CException.
+template <class TStep> void RunDeleteStep(int nLabel, TStep&& fnStep)
+{
+    try
+    {
+        fnStep();
+    }
+    catch (const CException& e)
+    {
+        QM::Log::CSpecialMessageWriter(L"error text delete " + std::to_wstring(nLabel) + L"! - " + e.GetMessage());
+        throw CException(e);
+    }
+}
+
+// A position the buffer can work at: on this buffer's lines, inside a line or at its end.
+void RequireEditPosition(const CTextIterator& it, const std::vector<CDocLine*>& lines)
+{
+    QM_BUFFER_REQUIRE(&it.m_buffer == &lines, "&it.m_buffer == &m_Text", __LINE__, kDocBufferSource);
+    QM_BUFFER_REQUIRE(it.ValidPos(it.m_pos.x, it.m_pos.y), "it.ValidPos(it.m_pos.x, it.m_pos.y)", __LINE__,
+                      kDocBufferSource);
+}
+
+} // namespace
+
+CDocBufferNew::CDocBufferNew(const std::wstring& sText) : CDocTextBuffer(sText) {}
+
+CDocBufferNew::~CDocBufferNew()
+{
+    m_nValid = QM::Base::kValidDestroyed;
+    IDocBuffer::m_nValid = QM::Base::kValidDestroyed;
+}
+
+CTextIterator CDocBufferNew::Begin()
+{
+    return CDocTextBuffer::Begin();
+}
+
+CTextIterator CDocBufferNew::End()
+{
+    return CDocTextBuffer::End();
+}
+
+CLineIterator CDocBufferNew::LineBegin()
+{
+    return CDocTextBuffer::LineBegin();
+}
+
+CLineIterator CDocBufferNew::LineEnd()
+{
+    return CDocTextBuffer::LineEnd();
+}
+
+std::wstring CDocBufferNew::GetText(const SDocRange& range, const std::wstring& sLineBreak)
+{
+    return GetText(range.begin, range.end, sLineBreak);
+}
+
+std::wstring CDocBufferNew::GetText(const CTextIterator& from, const CTextIterator& to,
+                                    const std::wstring& sLineBreak)
+{
+    if (!(from < to) || &from.m_buffer != &m_Text || &to.m_buffer != &m_Text ||
+        !from.ValidPos(from.m_pos.x, from.m_pos.y) || !to.ValidPos(to.m_pos.x, to.m_pos.y))
+        return CDocTextBuffer::GetText(from, to, sLineBreak);
+    // Each line's text is kept beside its cells, so whole runs are copied at once.
+    std::wstring sResult;
+    for (int nLine = from.m_pos.y; nLine <= to.m_pos.y; ++nLine)
+    {
+        const std::wstring& sLine = m_Text[nLine]->m_sText;
+        const size_t nFirst = nLine == from.m_pos.y ? from.m_pos.x : 0;
+        const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : sLine.size();
+        sResult.append(sLine, nFirst, nEnd - nFirst);
+        if (nLine < to.m_pos.y)
+            sResult += sLineBreak;
+    }
+    return sResult;
+}
+
+std::wstring CDocBufferNew::GetText(const std::wstring& sLineBreak)
+{
+    size_t nSize = 0;
+    for (const CDocLine* pLine : m_Text)
+        nSize += pLine->m_sText.size() + sLineBreak.size();
+    std::wstring sResult;
+    sResult.reserve(nSize);
+    for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
+    {
+        if (nLine > 0)
+            sResult += sLineBreak;
+        sResult += m_Text[nLine]->m_sText;
+    }
+    return sResult;
+}
+
+int CDocBufferNew::GetLinesCount()
+{
+    return CDocTextBuffer::GetLinesCount();
+}
+
+void CDocBufferNew::Reserved(const CTextIterator&, const CTextIterator&, const std::wstring&)
+{
+    throw QM::Base::CNotImplementedYetError(191, kDocBufferSource);
+}
+
+CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wstring& sText)
+{
+    // A position off the text would move cells that do not exist; refuse it
+    // before anyone is told of a change.
+    RequireEditPosition(pos, m_Text);
+
+    // Our own copy: a listener may move the caller's iterator while we work.
+    const CTextIterator at(pos);
+    const CTextPoint pt = at.m_pos;
+
+    sigBeforeTextChange();
+    sigBeforeTextInsert(at, static_cast<int>(sText.size()));
+    // A listener may have edited the text meanwhile; the position must still lie on it.
+    RequireEditPosition(at, m_Text);
+
+    CDocLine& line = *m_Text[pt.y];
+    CTextIterator end(at);
+    if (sText.find_first_of(L"\r\n") == std::wstring::npos)
+    {
+        // No break: new cells go into the line itself, and its text follows.
+        line.m_sText.reserve(line.m_sText.size() + sText.size());
+        line.m_Chars.insert(line.m_Chars.begin() + pt.x, sText.size(), SDocCharData());
+        for (size_t i = 0; i < sText.size(); ++i)
+            line.m_Chars[pt.x + i].ch = sText[i];
+        line.m_sText.insert(static_cast<size_t>(pt.x), sText);
+        end.m_pos.x = pt.x + static_cast<int>(sText.size());
+    }
+    else
+    {
+        std::vector<std::wstring_view> pieces;
+        QM::Base::ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount) {
+            pieces.push_back(std::wstring_view(sText).substr(nFirst, nCount));
+        });
+
+        // Everything that can fail to allocate is made before the text is touched.
+        std::vector<std::unique_ptr<CDocLine>> newLines;
+        newLines.reserve(pieces.size() - 1);
+        for (size_t i = 1; i < pieces.size(); ++i)
+            newLines.push_back(std::make_unique<CDocLine>(pieces[i]));
+        const CDocLine first(pieces[0]);
+        CDocLine& last = *newLines.back();
+        last.m_Chars.reserve(last.m_Chars.size() + (line.m_Chars.size() - pt.x));
+        line.m_Chars.reserve(pt.x + first.m_Chars.size());
+        m_Text.reserve(m_Text.size() + newLines.size());
+
+        // The rest of the line moves behind the last inserted line; the first
+        // inserted piece takes its place.
+        last.m_Chars.insert(last.m_Chars.end(), line.m_Chars.begin() + pt.x, line.m_Chars.end());
+        line.m_Chars.erase(line.m_Chars.begin() + pt.x, line.m_Chars.end());
+        line.m_Chars.insert(line.m_Chars.end(), first.m_Chars.begin(), first.m_Chars.end());
+        std::vector<CDocLine*> raw;
+        raw.reserve(newLines.size());
+        for (auto& pLine : newLines)
+            raw.push_back(pLine.get());
+        m_Text.insert(m_Text.begin() + pt.y + 1, raw.begin(), raw.end());
+        for (auto& pLine : newLines)
+            (void)pLine.release();
+
+        // The lines between were built from their own text and need no refresh.
+        line.RefreshText();
+        last.RefreshText();
+        end.m_pos = CTextPoint(static_cast<int>(pieces.back().size()), pt.y + static_cast<int>(raw.size()));
+    }
+
+    sigAfterTextInsert(at, end);
+    CInsertContext context(pt, sText);
+    sigAfterTextChange(&context);
+    return end;
+}
+
+void CDocBufferNew::DeleteText(SDocRange& range)
+{
+    DeleteText(range.begin, range.end);
+}
+
+void CDocBufferNew::DeleteText(CTextIterator& from, CTextIterator& to)
+{
+    QM::Log::CSpecialFuncStackWriter scope("QM::Editor::CDocBufferNew::DeleteText");
+    if (!(from < to))
+        return;
+    try
+    {
+        // The range is checked before anyone is told of a deletion that could
+        // not happen.
+        RequireEditPosition(from, m_Text);
+        QM_BUFFER_REQUIRE(to < End() || to == End(), "EndIt < End() || EndIt == End()", 51, kDocBufferSource);
+        RequireEditPosition(to, m_Text);
+        const CTextPoint start = from.m_pos;
+        const CTextPoint stop = to.m_pos;
+
+        RunDeleteStep(1, [&] { sigBeforeTextChange(); });
+        RunDeleteStep(2, [&] { sigBeforeTextDelete(from, to); });
+
+        int nCount = 0;
+        RunDeleteStep(3, [&] {
+            // A listener may have edited the text meanwhile; the range must still lie on it.
+            CTextIterator itStart(Begin()), itStop(Begin());
+            itStart.m_pos = start;
+            itStop.m_pos = stop;
+            RequireEditPosition(itStart, m_Text);
+            RequireEditPosition(itStop, m_Text);
+            nCount = itStop.Distance(itStart);
+
+            CDocLine& line = *m_Text[start.y];
+            if (start.y == stop.y)
+            {
+                line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
+                line.m_sText.erase(start.x, stop.x - start.x);
+            }
+            else
+            {
+                const auto& tail = m_Text[stop.y]->m_Chars;
+                line.m_Chars.reserve(start.x + (tail.size() - stop.x));
+                line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
+                line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
+                DeleteLines(start.y + 1, stop.y + 1);
+                line.RefreshText();
+            }
+        });
+
+        RunDeleteStep(4, [&] { sigAfterTextDelete(from, nCount); });
+        RunDeleteStep(5, [&] {
+            CDeleteContext context(start, stop);
+            sigAfterTextChange(&context);
+        });
+        RunDeleteStep(6, [&] { to = from; });
+        RunDeleteStep(7, [&] { sigTextDeleted(from, nCount); });
+    }
+    catch (const CException& e)
+    {
+        QM::Log::CSpecialMessageWriter(L"error text delete 0 - sel: -" + std::to_wstring(from.m_pos.x) + L";" +
+                                       std::to_wstring(from.m_pos.y) + L"; - " + std::to_wstring(to.m_pos.x) +
+                                       L";" + std::to_wstring(to.m_pos.y) + L"; - " + e.GetMessage());
+        throw CException(e);
+    }
+}
+
+void CDocBufferNew::SetText(const std::wstring& sText)
+{
+    // The new lines are made first, so the buffer is never left without one.
+    std::vector<CDocLine*> lines = QM::Base::SplitTextIntoLines<CDocLine>(sText);
+    std::swap(m_Text, lines);
+    for (CDocLine* pLine : lines)
+        if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
+            delete pLine;
+    sigTextReset();
+}
+
+template <class TWrite> void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite)
+{
+    CTextIterator it(Begin()), itEnd(Begin());
+    it.SetPos(x1, y1);
+    itEnd.SetPos(x2, y2);
+    if (it == itEnd)
+        return;
+    // The first cell must exist: a start off its line fails here, as the walk
+    // itself would before writing anything.
+    (void)*it;
+    // A walk that starts after its end, or aims at a column off its line,
+    // would run to the end of the buffer colouring everything and then fail.
+    // Fail the same way, but before a single cell is written.
+    if (itEnd < it || !itEnd.ValidPos(x2, y2))
+        Failure::RaiseWide(L"Can't increment Doc Iterator!!!", 317, Failure::kIteratorSource);
+
+    // Both ends are on the text: the cells the walk would visit, line by line.
+    // Line ends are skipped, as writing into the iterator's own line-end record
+    // changes nothing.
+    for (int y = y1; y <= y2; ++y)
+    {
+        auto& chars = m_Text[y]->m_Chars;
+        const size_t nFirst = y == y1 ? static_cast<size_t>(x1) : 0;
+        const size_t nEnd = y == y2 ? static_cast<size_t>(x2) : chars.size();
+        for (size_t i = nFirst; i < nEnd; ++i)
+            fnWrite(chars[i]);
+    }
+}
+
+void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
+                                 Win::COLORREF crText)
+{
+    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) {
+        cell.nFlags = nFlags;
+        cell.crBack = crBack;
+        cell.crText = crText;
+    });
+}
+
+void CDocBufferNew::SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag)
+{
+    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) { cell.nStyleTag = nStyleTag; });
+}
+
+} // namespace QM::Editor

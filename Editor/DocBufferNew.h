@@ -1,0 +1,53 @@
+#pragma once
+// The document buffer: the text of one open document as lines of cells. It is
+// the only way the text changes, and it tells every change to its listeners
+// (see IDocBuffer); the highlighter writes colours through IFontColorBuffer.
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IFontColorBuffer.h"
+#include "Lib/buffer/DocText.h"
+
+#include <string>
+
+namespace QM::Editor
+{
+
+class CDocBufferNew : public CDocTextBuffer, public IDocBuffer, public IFontColorBuffer
+{
+public:
+    explicit CDocBufferNew(const std::wstring& sText);
+    ~CDocBufferNew() override;
+
+    // IDocBuffer
+    CTextIterator Begin() override;
+    CTextIterator End() override;
+    CLineIterator LineBegin() override;
+    CLineIterator LineEnd() override;
+    std::wstring GetText(const SDocRange& range, const std::wstring& sLineBreak) override;
+    std::wstring GetText(const CTextIterator& from, const CTextIterator& to,
+                         const std::wstring& sLineBreak) override;
+    std::wstring GetText(const std::wstring& sLineBreak) override;
+    void DeleteText(SDocRange& range) override;
+    void DeleteText(CTextIterator& from, CTextIterator& to) override;
+    void Reserved(const CTextIterator& from, const CTextIterator& to, const std::wstring& sText) override;
+    CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) override;
+    int GetLinesCount() override;
+
+    // IFontColorBuffer
+    void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
+                      Win::COLORREF crText) override;
+    void SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag) override;
+
+    // Replaces the whole text (at least one line remains) and fires
+    // sigTextReset alone: no other signal, no change context.
+    void SetText(const std::wstring& sText);
+
+    int m_nValid = QM::Base::kValidAlive;
+
+private:
+    // Refuses, before any cell is written, a span the walk from (x1, y1) to
+    // (x2, y2) could not finish; calls fnWrite on every cell of the span.
+    template <class TWrite> void ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite);
+};
+
+} // namespace QM::Editor

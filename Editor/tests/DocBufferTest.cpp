@@ -1,0 +1,627 @@
+// The document buffer: insertion and deletion with their signals in order,
+// the change contexts through which listeners move their positions, colours,
+// SetText, and what a failing listener leaves behind.
+
+#include "Editor/DocBufferNew.h"
+
+#include "Interface/Base/Check.h"
+
+#include <boost/bind/bind.hpp>
+#include <boost/signals2/trackable.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace QM::Editor;
+using QM::Base::CCriticalError;
+using QM::Base::CException;
+using QM::Base::CTextPoint;
+using QM::Base::CWorkError;
+
+namespace
+{
+
+class CTempUserData : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/qm_docbuffer_tests_XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_sFolder = szTemplate;
+        setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_sFolder + "'").c_str()); }
+
+    static std::string LogPath() { return std::string(std::getenv("QM_USER_DATA")) + "/quillmere_spec.log"; }
+    static void ClearLog() { std::remove(LogPath().c_str()); }
+    static std::vector<std::string> LogLines()
+    {
+        std::ifstream file(LogPath());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string m_sFolder;
+};
+
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new CTempUserData);
+
+std::string Pos(const CTextIterator& it)
+{
+    return "(" + std::to_string(it.m_pos.x) + "," + std::to_string(it.m_pos.y) + ")";
+}
+
+std::vector<std::wstring> LinesOf(CDocBufferNew& buffer)
+{
+    std::vector<std::wstring> lines;
+    for (auto* pLine : buffer.m_Text)
+    {
+        std::wstring s;
+        for (const auto& cell : pLine->m_Chars)
+            s += cell.ch;
+        // The text kept beside the cells must follow every change.
+        EXPECT_EQ(pLine->m_sText, s);
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+// Stands in for the view buffer: it listens to the insertion, deletion and
+// reset signals, and notes what the text looked like when each one came.
+class CFakeViewBuffer : public boost::signals2::trackable
+{
+public:
+    CFakeViewBuffer(CDocBufferNew& buffer, std::vector<std::string>& events) : m_buffer(buffer), m_events(events)
+    {
+        using namespace boost::placeholders;
+        buffer.sigBeforeTextDelete.connect(boost::bind(&CFakeViewBuffer::OnBeforeTextDelete, this, _1, _2));
+        buffer.sigAfterTextDelete.connect(boost::bind(&CFakeViewBuffer::OnAfterTextDelete, this, _1, _2));
+        buffer.sigBeforeTextInsert.connect(boost::bind(&CFakeViewBuffer::OnBeforeTextInsert, this, _1, _2));
+        buffer.sigAfterTextInsert.connect(boost::bind(&CFakeViewBuffer::OnAfterTextInsert, this, _1, _2));
+        buffer.sigTextDeleted.connect(boost::bind(&CFakeViewBuffer::OnTextDeleted, this, _1, _2));
+        buffer.sigTextReset.connect(boost::bind(&CFakeViewBuffer::OnTextReset, this));
+    }
+
+    void OnBeforeTextDelete(const CTextIterator& from, const CTextIterator& to)
+    {
+        m_sDeletedText = m_buffer.GetText(from, to, L"\n");
+        m_events.push_back("BeforeTextDelete " + Pos(from) + "-" + Pos(to));
+    }
+    void OnAfterTextDelete(const CTextIterator& pos, int n)
+    {
+        m_sTextAfter = m_buffer.GetText(L"\n");
+        m_events.push_back("AfterTextDelete " + Pos(pos) + " " + std::to_string(n));
+    }
+    void OnBeforeTextInsert(const CTextIterator& pos, int n)
+    {
+        m_sTextBefore = m_buffer.GetText(L"\n");
+        m_events.push_back("BeforeTextInsert " + Pos(pos) + " " + std::to_string(n));
+    }
+    void OnAfterTextInsert(const CTextIterator& from, const CTextIterator& to)
+    {
+        m_sInsertedText = m_buffer.GetText(from, to, L"\n");
+        m_events.push_back("AfterTextInsert " + Pos(from) + "-" + Pos(to));
+    }
+    void OnTextDeleted(const CTextIterator& pos, int n)
+    {
+        m_events.push_back("TextDeleted " + Pos(pos) + " " + std::to_string(n));
+    }
+    void OnTextReset() { m_events.push_back("TextReset"); }
+
+    CDocBufferNew& m_buffer;
+    std::vector<std::string>& m_events;
+    std::wstring m_sDeletedText, m_sTextAfter, m_sTextBefore, m_sInsertedText;
+};
+
+// Stands in for the selection and every other holder of positions: it holds a
+// range and some points, and moves them through the change context.
+class CFakeSelection : public boost::signals2::trackable
+{
+public:
+    CFakeSelection(CDocBufferNew& buffer, std::vector<std::string>& events)
+        : m_range(buffer.Begin(), buffer.Begin()), m_events(events)
+    {
+        buffer.sigBeforeTextChange.connect(boost::bind(&CFakeSelection::OnBeforeTextChange, this));
+        buffer.sigAfterTextChange.connect(
+            boost::bind(&CFakeSelection::OnAfterTextChange, this, boost::placeholders::_1));
+    }
+
+    void OnBeforeTextChange() { m_events.push_back("BeforeTextChange"); }
+    void OnAfterTextChange(IDocBuffer::IChangeContext* pContext)
+    {
+        m_events.push_back("AfterTextChange");
+        pContext->AdjustRange(&m_range, true, true);
+        for (auto& pt : m_points)
+            pContext->AdjustPoint(&pt);
+    }
+
+    SDocRange m_range;
+    std::vector<CTextPoint> m_points;
+    std::vector<std::string>& m_events;
+};
+
+// A buffer with both fakes listening.
+struct SListened
+{
+    explicit SListened(const std::wstring& sText) : buffer(sText), view(buffer, events), selection(buffer, events)
+    {
+    }
+    CTextIterator At(CTextPoint pt)
+    {
+        CTextIterator it(buffer.Begin());
+        it.SetPos(pt);
+        return it;
+    }
+
+    std::vector<std::string> events;
+    CDocBufferNew buffer;
+    CFakeViewBuffer view;
+    CFakeSelection selection;
+};
+
+struct SMove
+{
+    CTextPoint before, after;
+};
+
+void ExpectMoves(const std::vector<CTextPoint>& held, const std::vector<SMove>& moves)
+{
+    ASSERT_EQ(held.size(), moves.size());
+    for (size_t i = 0; i < moves.size(); ++i)
+        EXPECT_EQ(held[i], moves[i].after) << "held at " << moves[i].before.x << "," << moves[i].before.y;
+}
+
+std::string Point(CTextPoint pt)
+{
+    return "(" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+}
+
+} // namespace
+
+TEST(DocBufferInsertTest, LinesSignalsAndMovedPositions)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::wstring sText;
+        CTextPoint pos;
+        std::wstring sInsert;
+        std::vector<std::wstring> lines;
+        CTextPoint end;
+        std::vector<SMove> moves;
+    };
+    const SCase cases[] = {
+        {"CR LF in the middle of a line",
+         L"abcd",
+         {2, 0},
+         L"x\r\ny",
+         {L"abx", L"ycd"},
+         {1, 1},
+         {{{3, 0}, {2, 1}}, {{4, 0}, {3, 1}}, {{2, 0}, {2, 0}}, {{1, 0}, {1, 0}}}},
+        {"empty text", L"abcd", {2, 0}, L"", {L"abcd"}, {2, 0}, {{{3, 0}, {3, 0}}, {{2, 0}, {2, 0}}}},
+        {"within a line",
+         L"abcd\nef",
+         {1, 0},
+         L"XY",
+         {L"aXYbcd", L"ef"},
+         {3, 0},
+         {{{1, 0}, {1, 0}}, {{2, 0}, {4, 0}}, {{4, 0}, {6, 0}}, {{1, 1}, {1, 1}}}},
+        {"lone CRs break lines and move held positions as much",
+         L"abcd\nef",
+         {2, 0},
+         L"1\r2\r3",
+         {L"ab1", L"2", L"3cd", L"ef"},
+         {1, 2},
+         {{{3, 0}, {2, 2}}, {{4, 0}, {3, 2}}, {{0, 1}, {0, 3}}, {{2, 1}, {2, 3}}}},
+        {"a break at the line end", L"abcd", {4, 0}, L"\n", {L"abcd", L""}, {0, 1}, {{{4, 0}, {4, 0}}}},
+        {"breaks of every kind at the start",
+         L"ab\ncd",
+         {0, 0},
+         L"\r\n\n\r",
+         {L"", L"", L"", L"ab", L"cd"},
+         {0, 3},
+         {{{0, 0}, {0, 0}}, {{1, 0}, {1, 3}}, {{1, 1}, {1, 4}}}},
+        {"into an empty line between lines",
+         L"a\n\nb",
+         {0, 1},
+         L"x\ny",
+         {L"a", L"x", L"y", L"b"},
+         {1, 2},
+         {{{1, 0}, {1, 0}}, {{0, 1}, {0, 1}}, {{0, 2}, {0, 3}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        SListened s(c.sText);
+        for (const auto& m : c.moves)
+            s.selection.m_points.push_back(m.before);
+        // The selection ends just after the insertion point, so its begin stays and its end moves.
+        s.selection.m_range.begin.SetPos(c.pos);
+        s.selection.m_range.end = s.buffer.End();
+        const std::wstring sOldText = s.buffer.GetText(L"\n");
+        const CTextPoint oldEnd = s.buffer.End().m_pos;
+
+        const CTextIterator end = s.buffer.InsertText(s.At(c.pos), c.sInsert);
+
+        EXPECT_EQ(end.m_pos, c.end);
+        EXPECT_EQ(LinesOf(s.buffer), c.lines);
+        const std::vector<std::string> expected = {
+            "BeforeTextChange",
+            "BeforeTextInsert " + Point(c.pos) + " " + std::to_string(c.sInsert.size()),
+            "AfterTextInsert " + Point(c.pos) + "-" + Point(c.end),
+            "AfterTextChange",
+        };
+        EXPECT_EQ(s.events, expected);
+        // The view sees the old text before and the inserted text after.
+        EXPECT_EQ(s.view.m_sTextBefore, sOldText);
+        std::wstring sInserted;
+        for (size_t i = 0; i < c.sInsert.size(); ++i)
+        {
+            if (c.sInsert[i] == L'\r' && i + 1 < c.sInsert.size() && c.sInsert[i + 1] == L'\n')
+                continue;
+            sInserted += c.sInsert[i] == L'\r' ? L'\n' : c.sInsert[i];
+        }
+        EXPECT_EQ(s.view.m_sInsertedText, sInserted);
+        ExpectMoves(s.selection.m_points, c.moves);
+        EXPECT_EQ(s.selection.m_range.begin.m_pos, c.pos);
+        // Text inserted at a held position goes after it; any later end follows the text.
+        const CTextPoint expectedEnd = oldEnd == c.pos ? c.pos : s.buffer.End().m_pos;
+        EXPECT_EQ(s.selection.m_range.end.m_pos, expectedEnd) << "was " << Point(oldEnd);
+    }
+}
+
+TEST(DocBufferDeleteTest, LinesSignalsAndMovedPositions)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::wstring sText;
+        CTextPoint from, to;
+        std::vector<std::wstring> lines;
+        int nCount;
+        std::wstring sDeleted;
+        std::vector<SMove> moves;
+    };
+    const SCase cases[] = {
+        {"across lines",
+         L"abcd\nef\nghij\nk",
+         {3, 0},
+         {1, 2},
+         {L"abchij", L"k"},
+         6,
+         L"d\nef\ng",
+         {{{2, 2}, {4, 0}},
+          {{0, 3}, {0, 1}},
+          {{1, 0}, {1, 0}},
+          {{3, 0}, {3, 0}},
+          {{0, 1}, {3, 0}},
+          {{1, 2}, {3, 0}},
+          {{4, 2}, {6, 0}}}},
+        {"within a line",
+         L"abcdef\nx",
+         {1, 0},
+         {4, 0},
+         {L"aef", L"x"},
+         3,
+         L"bcd",
+         {{{5, 0}, {2, 0}}, {{2, 0}, {1, 0}}, {{0, 1}, {0, 1}}}},
+        {"one line end", L"ab\ncd", {2, 0}, {0, 1}, {L"abcd"}, 1, L"\n", {{{1, 1}, {3, 0}}, {{2, 0}, {2, 0}}}},
+        {"the whole text", L"a\r\nb\rc", {0, 0}, {1, 2}, {L""}, 5, L"a\nb\nc", {{{1, 1}, {0, 0}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        SListened s(c.sText);
+        for (const auto& m : c.moves)
+            s.selection.m_points.push_back(m.before);
+        s.selection.m_range.begin.SetPos(c.from);
+        s.selection.m_range.end = s.buffer.End();
+        CTextIterator from = s.At(c.from), to = s.At(c.to);
+
+        s.buffer.DeleteText(from, to);
+
+        EXPECT_EQ(LinesOf(s.buffer), c.lines);
+        EXPECT_EQ(to.m_pos, c.from) << "to is moved onto from";
+        const std::string sCount = std::to_string(c.nCount);
+        const std::vector<std::string> expected = {
+            "BeforeTextChange",
+            "BeforeTextDelete " + Point(c.from) + "-" + Point(c.to),
+            "AfterTextDelete " + Point(c.from) + " " + sCount,
+            "AfterTextChange",
+            "TextDeleted " + Point(c.from) + " " + sCount,
+        };
+        EXPECT_EQ(s.events, expected);
+        EXPECT_EQ(s.view.m_sDeletedText, c.sDeleted);
+        EXPECT_EQ(s.view.m_sTextAfter, s.buffer.GetText(L"\n"));
+        ExpectMoves(s.selection.m_points, c.moves);
+        EXPECT_EQ(s.selection.m_range.begin.m_pos, c.from);
+        EXPECT_EQ(s.selection.m_range.end.m_pos, s.buffer.End().m_pos);
+    }
+}
+
+TEST(DocBufferDeleteTest, EmptyOrReversedRangeChangesNothingAndFiresNothing)
+{
+    SListened s(L"abcd\nef");
+    const CTextPoint ranges[][2] = {{{2, 0}, {2, 0}}, {{1, 1}, {3, 0}}, {{0, 1}, {4, 0}}};
+    for (const auto& r : ranges)
+    {
+        CTextIterator from = s.At(r[0]), to = s.At(r[1]);
+        SDocRange range(from, to);
+        s.buffer.DeleteText(from, to);
+        s.buffer.DeleteText(range);
+        EXPECT_EQ(to.m_pos, r[1]);
+        EXPECT_EQ(range.end.m_pos, r[1]);
+    }
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
+}
+
+TEST(DocBufferDeleteTest, RangeRecordIsDeletedAndItsEndMovedOntoItsBegin)
+{
+    SListened s(L"abcd\nef");
+    SDocRange range(s.At({1, 0}), s.At({1, 1}));
+    s.buffer.DeleteText(range);
+    EXPECT_EQ(s.buffer.GetText(L"\n"), L"af");
+    EXPECT_EQ(range.end.m_pos, CTextPoint(1, 0));
+    EXPECT_EQ(s.buffer.GetText(range, L"\n"), L"");
+}
+
+// A listener that fails during a deletion: the steps before it stay done, the
+// failing step and the deletion as a whole each leave a line in the special
+// log, and the caller gets a plain CException with the listener's message.
+TEST(DocBufferDeleteTest, FailingListenerLeavesTwoLogLines)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::function<void(CDocBufferNew&, const std::function<void()>&)> fnConnect;
+        int nLabel;
+        bool bTextChanged;
+        std::string sTo; // where `to` stands when the outer handler writes
+    };
+    const auto any = [](auto& signal, const std::function<void()>& fnFail) {
+        signal.connect([fnFail](auto&&...) { fnFail(); });
+    };
+    const SCase cases[] = {
+        {"before change", [&](CDocBufferNew& b, auto& f) { any(b.sigBeforeTextChange, f); }, 1, false, "1;2"},
+        {"before delete", [&](CDocBufferNew& b, auto& f) { any(b.sigBeforeTextDelete, f); }, 2, false, "1;2"},
+        {"after delete", [&](CDocBufferNew& b, auto& f) { any(b.sigAfterTextDelete, f); }, 4, true, "1;2"},
+        {"after change", [&](CDocBufferNew& b, auto& f) { any(b.sigAfterTextChange, f); }, 5, true, "1;2"},
+        {"text deleted", [&](CDocBufferNew& b, auto& f) { any(b.sigTextDeleted, f); }, 7, true, "3;0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CTempUserData::ClearLog();
+        CDocBufferNew buffer(L"abcd\nef\nghij");
+        c.fnConnect(buffer, [] { throw CWorkError(std::wstring(L"listener failed"), 12, "listener"); });
+        CTextIterator from(buffer.Begin()), to(buffer.Begin());
+        from.SetPos(3, 0);
+        to.SetPos(1, 2);
+        try
+        {
+            buffer.DeleteText(from, to);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const CException& e)
+        {
+            EXPECT_EQ(dynamic_cast<const CWorkError*>(&e), nullptr) << "a plain CException copy";
+            EXPECT_EQ(e.GetMessage(), L"Internal exception: listener failed");
+            EXPECT_EQ(e.GetLine(), 12);
+            EXPECT_EQ(e.GetFile(), "listener");
+        }
+        EXPECT_EQ(buffer.GetText(L"\n"), c.bTextChanged ? L"abchij" : L"abcd\nef\nghij");
+        const std::vector<std::string> expected = {
+            "error text delete " + std::to_string(c.nLabel) + "! - Internal exception: listener failed",
+            "error text delete 0 - sel: -3;0; - " + c.sTo + "; - Internal exception: listener failed",
+        };
+        EXPECT_EQ(CTempUserData::LogLines(), expected);
+    }
+}
+
+TEST(DocBufferDeleteTest, EndBeyondTheTextIsRefusedBeforeAnyoneIsTold)
+{
+    CTempUserData::ClearLog();
+    SListened s(L"abcd\nef");
+    CTextIterator from = s.At({1, 0}), to = s.At({5, 1});
+    try
+    {
+        s.buffer.DeleteText(from, to);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(dynamic_cast<const CCriticalError*>(&e), nullptr);
+        EXPECT_EQ(e.GetMessage(), L"Critical error: EndIt < End() || EndIt == End()");
+        EXPECT_EQ(e.GetLine(), 51);
+        EXPECT_EQ(e.GetFile(), "Components/Module/DocBufferNew");
+    }
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
+    EXPECT_EQ(CTempUserData::LogLines(),
+              std::vector<std::string>{
+                  "error text delete 0 - sel: -1;0; - 5;1; - Critical error: EndIt < End() || EndIt == End()"});
+
+    // A start off its line, or an iterator over another buffer, is refused the same way.
+    CDocBufferNew other(L"abcd\nef");
+    CTextIterator badFrom = s.At({9, 0}), foreign(other.Begin()), foreignEnd(other.End());
+    EXPECT_THROW(s.buffer.DeleteText(badFrom, to = s.buffer.End()), CException);
+    EXPECT_THROW(s.buffer.DeleteText(foreign, foreignEnd), CException);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
+    EXPECT_EQ(other.GetText(L"\n"), L"abcd\nef");
+}
+
+TEST(DocBufferInsertTest, ListenerErrorsReachTheCallerUnchanged)
+{
+    CTempUserData::ClearLog();
+    CDocBufferNew buffer(L"abcd");
+    buffer.sigAfterTextInsert.connect([](const CTextIterator&, const CTextIterator&) {
+        throw CWorkError(std::wstring(L"listener failed"), 1, "listener");
+    });
+    EXPECT_THROW(buffer.InsertText(buffer.Begin(), L"x"), CWorkError);
+    EXPECT_EQ(buffer.GetText(L"\n"), L"xabcd");
+    EXPECT_TRUE(CTempUserData::LogLines().empty());
+}
+
+TEST(DocBufferInsertTest, PositionOffTheTextIsRefusedBeforeAnyoneIsTold)
+{
+    SListened s(L"abcd\nef");
+    CDocBufferNew other(L"xyz");
+    const std::function<void()> inserts[] = {
+        [&] { s.buffer.InsertText(s.At({5, 0}), L"x"); },
+        [&] { s.buffer.InsertText(s.At({-1, 1}), L"x\ny"); },
+        [&] {
+            CTextIterator it(s.buffer.Begin());
+            it.m_pos = CTextPoint(0, 2);
+            s.buffer.InsertText(it, L"x");
+        },
+        [&] { s.buffer.InsertText(other.Begin(), L"x"); },
+    };
+    for (const auto& fnInsert : inserts)
+        EXPECT_THROW(fnInsert(), CCriticalError);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
+    EXPECT_EQ(other.GetText(L"\n"), L"xyz");
+}
+
+TEST(DocBufferTest, SetTextFiresOnlyTheReset)
+{
+    const std::wstring texts[] = {L"", L"one\r\ntwo\rthree\n", L"x"};
+    for (const auto& sText : texts)
+    {
+        SListened s(L"old\ntext");
+        s.buffer.SetText(sText);
+        EXPECT_EQ(s.events, std::vector<std::string>{"TextReset"});
+        EXPECT_GE(s.buffer.GetLinesCount(), 1);
+        CDocBufferNew fresh(sText);
+        EXPECT_EQ(LinesOf(s.buffer), LinesOf(fresh));
+    }
+    SListened s(L"abc");
+    s.buffer.SetText(L"");
+    EXPECT_EQ(s.buffer.GetLinesCount(), 1);
+    EXPECT_TRUE(s.buffer.Begin() == s.buffer.End());
+}
+
+TEST(DocBufferTest, ColoursAndStyleTags)
+{
+    CDocBufferNew buffer(L"abcd\nef\nghij");
+    IFontColorBuffer& colours = buffer;
+    // Across two line ends: every cell of the span, nothing else.
+    colours.SetFontColor(2, 0, 1, 2, 1, 0x0000FF, 0x00FF00);
+    colours.SetCharTag(3, 0, 1, 1, 5);
+    std::wstring sPainted, sTagged;
+    for (int y = 0; y < buffer.GetLinesCount(); ++y)
+    {
+        for (const auto& cell : buffer.m_Text[y]->m_Chars)
+        {
+            const bool bPainted = cell.nFlags == 1 && cell.crBack == 0x0000FF && cell.crText == 0x00FF00;
+            const bool bDefault = cell.nFlags == 2 && cell.crBack == 0xFFFFFF && cell.crText == kDefaultTextColor;
+            EXPECT_TRUE(bPainted || bDefault);
+            sPainted += bPainted ? cell.ch : L'.';
+            sTagged += cell.nStyleTag == 5 ? cell.ch : (cell.nStyleTag == 16 ? L'.' : L'?');
+        }
+        sPainted += L'|';
+        sTagged += L'|';
+    }
+    EXPECT_EQ(sPainted, L"..cd|ef|g...|");
+    EXPECT_EQ(sTagged, L"...d|e.|....|");
+    // Inserted text gets new cells; moved cells keep their colours.
+    buffer.InsertText(buffer.Begin() + 3, L"X\nY");
+    EXPECT_EQ(buffer.m_Text[0]->m_Chars[2].crBack, 0x0000FFu);
+    EXPECT_EQ(buffer.m_Text[0]->m_Chars[3].crBack, 0xFFFFFFu);
+    EXPECT_EQ(buffer.m_Text[1]->m_Chars[1].ch, L'd');
+    EXPECT_EQ(buffer.m_Text[1]->m_Chars[1].crBack, 0x0000FFu);
+}
+
+TEST(DocBufferTest, SpanThatCannotBeWalkedIsRefusedWithTheBufferUnchanged)
+{
+    struct SCase
+    {
+        const char* szName;
+        int x1, y1, x2, y2;
+        std::wstring sMessage; // empty: the standard out-of-range error
+        int nLine;
+    };
+    const std::wstring kIncrement = L"Critical error: Can't increment Doc Iterator!!!";
+    const SCase cases[] = {
+        {"reversed across lines", 1, 2, 2, 0, kIncrement, 317},
+        {"reversed on one line", 3, 0, 1, 0, kIncrement, 317},
+        {"end off its line", 0, 0, 9, 1, kIncrement, 317},
+        {"end before column 0", 0, 0, -1, 1, kIncrement, 317},
+        {"start off its line", 6, 0, 1, 1, L"", 0},
+        {"start line beyond the text", 0, 3, 0, 0, L"Critical error: pt.y < GetLinesCount()", 289},
+        {"end line beyond the text", 0, 0, 0, 3, L"Critical error: pt.y < GetLinesCount()", 289},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CDocBufferNew buffer(L"abcd\nef\nghij");
+        const std::vector<std::function<void()>> writes = {
+            [&] { buffer.SetFontColor(c.x1, c.y1, c.x2, c.y2, 1, 0x0000FF, 0x00FF00); },
+            [&] { buffer.SetCharTag(c.x1, c.y1, c.x2, c.y2, 3); },
+        };
+        for (const auto& fnWrite : writes)
+        {
+            if (c.sMessage.empty())
+            {
+                EXPECT_THROW(fnWrite(), std::out_of_range);
+                continue;
+            }
+            try
+            {
+                fnWrite();
+                ADD_FAILURE() << "no error";
+            }
+            catch (const CCriticalError& e)
+            {
+                EXPECT_EQ(e.GetMessage(), c.sMessage);
+                EXPECT_EQ(e.GetLine(), c.nLine);
+            }
+        }
+        for (auto* pLine : buffer.m_Text)
+            for (const auto& cell : pLine->m_Chars)
+            {
+                EXPECT_EQ(cell.nFlags, 2);
+                EXPECT_EQ(cell.crBack, 0xFFFFFFu);
+                EXPECT_EQ(cell.crText, kDefaultTextColor);
+                EXPECT_EQ(cell.nStyleTag, 16);
+            }
+    }
+    // An empty span is no walk at all, wherever it stands.
+    CDocBufferNew buffer(L"ab");
+    EXPECT_NO_THROW(buffer.SetFontColor(9, 0, 9, 0, 1, 0, 0));
+}
+
+TEST(DocBufferTest, ReservedOperationAndLiveness)
+{
+    auto* pBuffer = new CDocBufferNew(L"abc");
+    IDocBuffer* pFace = pBuffer;
+    try
+    {
+        pFace->Reserved(pFace->Begin(), pFace->End(), L"x");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const QM::Base::CNotImplementedYetError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Functionality not implemented");
+        EXPECT_EQ(e.GetLine(), 191);
+        EXPECT_EQ(e.GetFile(), "Components/Module/DocBufferNew");
+    }
+    EXPECT_TRUE(QM::Base::IsAlive(pFace));
+    EXPECT_NO_THROW(QM_CHECK_ALIVE(pFace));
+    delete pFace;
+    EXPECT_FALSE(QM::Base::IsAlive(pFace));
+}

@@ -1,0 +1,193 @@
+#pragma once
+// A buffer of editor text: a vector of owned lines in text order. The same
+// template serves the document buffer (which always holds at least one line)
+// and the view buffer (which starts empty and is filled by its owner).
+
+#include "Interface/Base/IBase.h"
+#include "Lib/buffer/CharTypes.h"
+#include "Lib/buffer/Failure.h"
+#include "Lib/buffer/Iterator.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QM::Base
+{
+
+// Calls fnPiece(first, count) for every line of text, in order. A carriage
+// return followed by a line feed, a lone carriage return and a lone line feed
+// each end a line, the pair counting as one break; so an empty text is one
+// empty line and a text ending with a break ends with an empty line.
+template <class TFunc> void ForEachLineOfText(const std::wstring& sText, TFunc&& fnPiece)
+{
+    const size_t nSize = sText.size();
+    size_t nStart = 0;
+    for (size_t i = 0; i < nSize; ++i)
+    {
+        const wchar_t ch = sText[i];
+        if (ch != L'\r' && ch != L'\n')
+            continue;
+        fnPiece(nStart, i - nStart);
+        if (ch == L'\r' && i + 1 < nSize && sText[i + 1] == L'\n')
+            ++i;
+        nStart = i + 1;
+    }
+    fnPiece(nStart, nSize - nStart);
+}
+
+// The number of line breaks that splitting sText makes, and in *pnLast the
+// number of characters after the last one (the whole length without a break).
+inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
+{
+    int nBreaks = -1;
+    size_t nLast = 0;
+    ForEachLineOfText(sText, [&](size_t, size_t nCount) {
+        ++nBreaks;
+        nLast = nCount;
+    });
+    if (pnLast)
+        *pnLast = static_cast<int>(nLast);
+    return nBreaks;
+}
+
+// Splits sText into new lines (at least one); the caller owns them.
+template <class TLine> std::vector<TLine*> SplitTextIntoLines(const std::wstring& sText)
+{
+    std::vector<std::unique_ptr<TLine>> lines;
+    ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount) {
+        lines.push_back(std::make_unique<TLine>(std::wstring_view(sText).substr(nFirst, nCount)));
+    });
+    std::vector<TLine*> result;
+    result.reserve(lines.size());
+    for (auto& pLine : lines)
+        result.push_back(pLine.release());
+    return result;
+}
+
+template <class TChar, class TLine, class TTextIterator, class TLineIterator> class CBuffer
+{
+public:
+    using TCharTypes = CCharTypes<CCommonCharTypesService>;
+
+    // No lines: the view buffer's owner fills it.
+    CBuffer() : m_pCharTypes(std::make_shared<TCharTypes>()) {}
+
+    // The lines of sText (see ForEachLineOfText).
+    explicit CBuffer(const std::wstring& sText) : CBuffer() { m_Text = SplitTextIntoLines<TLine>(sText); }
+
+    CBuffer(const CBuffer&) = delete;
+    CBuffer& operator=(const CBuffer&) = delete;
+
+    virtual ~CBuffer()
+    {
+        for (TLine* pLine : m_Text)
+            if (pLine && pLine->m_nValid == kValidAlive)
+                delete pLine;
+        m_Text.clear();
+        m_pCharTypes.reset();
+        m_nValid = kValidDestroyed;
+    }
+
+    // Deletes lines nStart to nEnd - 1.
+    void DeleteLines(int nStart, int nEnd)
+    {
+        QM_BUFFER_REQUIRE(0 <= nEnd && nEnd <= (int)m_Text.size(), "0 <= nEnd && nEnd <= (int)m_Text.size()", 39,
+                          BufferFailure::kBufferSource);
+        QM_BUFFER_REQUIRE(0 <= nStart && nStart < nEnd, "0 <= nStart && nStart < nEnd", 40,
+                          BufferFailure::kBufferSource);
+        for (int i = nStart; i < nEnd; ++i)
+            if (m_Text[i] && m_Text[i]->m_nValid == kValidAlive)
+                delete m_Text[i];
+        m_Text.erase(m_Text.begin() + nStart, m_Text.begin() + nEnd);
+    }
+
+    TTextIterator Begin() { return TTextIterator(m_Text, true); }
+    TTextIterator End() { return TTextIterator(m_Text, false); }
+    TLineIterator LineBegin() { return TLineIterator(m_Text, 0); }
+    TLineIterator LineEnd() { return TLineIterator(m_Text, static_cast<int>(m_Text.size())); }
+
+    int GetLinesCount() const { return static_cast<int>(m_Text.size()); }
+
+    // Every line's characters, with sLineBreak between consecutive lines.
+    std::wstring GetText(const std::wstring& sLineBreak) const
+    {
+        size_t nSize = 0;
+        for (const TLine* pLine : m_Text)
+            nSize += pLine->m_Chars.size() + sLineBreak.size();
+        std::wstring sResult;
+        sResult.reserve(nSize);
+        for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
+        {
+            if (nLine > 0)
+                sResult += sLineBreak;
+            AppendCells(sResult, *m_Text[nLine], 0, m_Text[nLine]->m_Chars.size(), sLineBreak);
+        }
+        return sResult;
+    }
+
+    // The characters from `from` up to but not including `to`, every line end
+    // crossed given as sLineBreak; empty when `to` is not after `from`.
+    std::wstring GetText(const TTextIterator& from, const TTextIterator& to, const std::wstring& sLineBreak) const
+    {
+        std::wstring sResult;
+        if (!(from < to))
+            return sResult;
+        QM_BUFFER_REQUIRE(&from.m_buffer == &m_Text && &to.m_buffer == &m_Text,
+                          "&from.m_buffer == &m_Text && &to.m_buffer == &m_Text", __LINE__, BufferFailure::kBufferSource);
+        if (!from.ValidPos(from.m_pos.x, from.m_pos.y) || !to.ValidPos(to.m_pos.x, to.m_pos.y))
+            return WalkText(from, to, sLineBreak);
+        // Both ends lie on the text: take whole runs of cells line by line,
+        // which yields what a walk cell by cell would.
+        for (int nLine = from.m_pos.y; nLine <= to.m_pos.y; ++nLine)
+        {
+            const TLine& line = *m_Text[nLine];
+            const size_t nFirst = nLine == from.m_pos.y ? from.m_pos.x : 0;
+            const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : line.m_Chars.size();
+            AppendCells(sResult, line, nFirst, nEnd, sLineBreak);
+            if (nLine < to.m_pos.y)
+                sResult += sLineBreak;
+        }
+        return sResult;
+    }
+
+    const std::shared_ptr<TCharTypes>& GetCharTypes() const { return m_pCharTypes; }
+
+    int m_nValid = kValidAlive;
+    std::vector<TLine*> m_Text;
+    std::shared_ptr<TCharTypes> m_pCharTypes;
+
+private:
+    static void AppendCells(std::wstring& sOut, const TLine& line, size_t nFirst, size_t nEnd,
+                            const std::wstring& sLineBreak)
+    {
+        for (size_t i = nFirst; i < nEnd; ++i)
+        {
+            const wchar_t ch = line.m_Chars[i].ch;
+            if (ch == L'\n')
+                sOut += sLineBreak;
+            else
+                sOut += ch;
+        }
+    }
+
+    // The walk itself, for ends off the text: it fails where the iterator does.
+    static std::wstring WalkText(const TTextIterator& from, const TTextIterator& to, const std::wstring& sLineBreak)
+    {
+        std::wstring sResult;
+        TTextIterator it(from);
+        while (it != to)
+        {
+            const wchar_t ch = (*it).ch;
+            if (ch == L'\n')
+                sResult += sLineBreak;
+            else
+                sResult += ch;
+            ++it;
+        }
+        return sResult;
+    }
+};
+
+} // namespace QM::Base

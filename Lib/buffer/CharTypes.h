@@ -1,0 +1,84 @@
+#pragma once
+// Character classes for word-wise operations: every character is exactly one
+// of word, delimiter or space. The classes hold no state, so each buffer and
+// each word-wise operation simply makes its own table.
+
+#include <cwctype>
+
+namespace QM::Base
+{
+
+// The characters that end a word: tab, line feed, carriage return, space and
+// the ASCII punctuation except the underscore. Digits and letters are not in it.
+class CCommonCharTypesService
+{
+public:
+    static bool IsDelimiter(wchar_t ch)
+    {
+        return ch == 9 || ch == 10 || ch == 13 || (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) ||
+               (ch >= 0x5B && ch <= 0x5E) || ch == 0x60 || (ch >= 0x7B && ch <= 0x7E);
+    }
+    static bool IsDigit(wchar_t ch) { return std::iswdigit(static_cast<wint_t>(ch)) != 0; }
+    static bool IsSpace(wchar_t ch) { return ch == 32 || ch == 9; }
+};
+
+class ICharType
+{
+public:
+    virtual ~ICharType() = default;
+    virtual bool Is(wchar_t ch) const = 0;
+};
+
+template <class TService> class CWordCharType : public ICharType
+{
+public:
+    bool Is(wchar_t ch) const override { return TService::IsDigit(ch) || !TService::IsDelimiter(ch); }
+};
+
+template <class TService> class CDelimetersCharType : public ICharType
+{
+public:
+    bool Is(wchar_t ch) const override { return TService::IsDelimiter(ch) && !TService::IsSpace(ch); }
+};
+
+template <class TService> class CSpaceCharType : public ICharType
+{
+public:
+    bool Is(wchar_t ch) const override { return TService::IsSpace(ch); }
+};
+
+class ICharTypes
+{
+public:
+    virtual ~ICharTypes() = default;
+    virtual bool IsWordChar(wchar_t ch) const = 0;
+    virtual bool IsDigit(wchar_t ch) const = 0;
+    virtual bool IsDelimiterNotSpace(wchar_t ch) const = 0;
+    virtual bool IsSpace(wchar_t ch) const = 0;
+    // The first class, in the order word, delimiter, space, that accepts ch.
+    virtual const ICharType* GetCharType(wchar_t ch) const = 0;
+};
+
+template <class TService> class CCharTypes : public ICharTypes
+{
+public:
+    bool IsWordChar(wchar_t ch) const override { return !TService::IsDelimiter(ch); }
+    bool IsDigit(wchar_t ch) const override { return TService::IsDigit(ch); }
+    bool IsDelimiterNotSpace(wchar_t ch) const override { return m_delimiter.Is(ch); }
+    bool IsSpace(wchar_t ch) const override { return TService::IsSpace(ch); }
+    const ICharType* GetCharType(wchar_t ch) const override
+    {
+        if (m_word.Is(ch))
+            return &m_word;
+        if (m_delimiter.Is(ch))
+            return &m_delimiter;
+        return &m_space;
+    }
+
+private:
+    CWordCharType<TService> m_word;
+    CDelimetersCharType<TService> m_delimiter;
+    CSpaceCharType<TService> m_space;
+};
+
+} // namespace QM::Base

@@ -1,0 +1,79 @@
+#pragma once
+// A line of editor text: one cell per character, never a line break. Lines are
+// separate heap objects referenced from the buffer's line vector, so inserting
+// or removing lines moves pointers, not cells.
+
+#include "Interface/Base/IBase.h"
+#include "Lib/buffer/Failure.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QM::Base
+{
+
+// What a kind of cell looks like when it is made from a character, when it
+// stands for a line end under an iterator, and when it stands for the break
+// before column 0. Each cell type of the editor specialises it with
+//   static TChar FromChar(wchar_t ch);   // a new cell for ch
+//   static TChar EolRecord();            // an iterator's own line-end record
+//   static TChar LineBreakRecord();      // what GetPrevChar gives at column 0
+template <class TChar> struct STextCellTraits;
+
+template <class TChar> class CLine
+{
+public:
+    CLine() = default;
+
+    // One new cell per character; the text must not hold a line feed.
+    explicit CLine(std::wstring_view tsLine)
+    {
+        QM_BUFFER_REQUIRE(tsLine.find(L'\n') == std::wstring_view::npos, "tsLine.find(_T('\\n')) == npos", 22,
+                          BufferFailure::kLineSource);
+        m_Chars.reserve(tsLine.size());
+        for (wchar_t ch : tsLine)
+            m_Chars.push_back(STextCellTraits<TChar>::FromChar(ch));
+    }
+
+    CLine(const CLine&) = default;
+    CLine& operator=(const CLine&) = default;
+    virtual ~CLine() { m_nValid = kValidDestroyed; }
+
+    int GetLength() const { return static_cast<int>(m_Chars.size()); }
+
+    std::vector<TChar> m_Chars;
+    int m_nValid = kValidAlive;
+
+    // Kept for the changed-lines margin, which fills them: the line's text when
+    // the margin was attached and at the last save. The text model neither
+    // reads nor writes them, so a line costs no extra copy of its text.
+    std::wstring m_sTextAtOpen;
+    std::wstring m_sTextAtSave;
+    // Kept for the view's line builder (where this line ends in the view); never read here.
+    int m_nExtra1 = 0;
+    int m_nExtra2 = 0;
+    int m_nExtra3 = 0;
+    int m_nExtra4 = 0;
+};
+
+// A document line also keeps its characters as text, refreshed by the
+// document buffer after every change that touches the line, so readers need
+// not walk the cells.
+template <class TChar> class CDocLine : public CLine<TChar>
+{
+public:
+    CDocLine() = default;
+    explicit CDocLine(std::wstring_view tsLine) : CLine<TChar>(tsLine), m_sText(tsLine) {}
+
+    void RefreshText()
+    {
+        m_sText.resize(this->m_Chars.size());
+        for (size_t i = 0; i < this->m_Chars.size(); ++i)
+            m_sText[i] = this->m_Chars[i].ch;
+    }
+
+    std::wstring m_sText;
+};
+
+} // namespace QM::Base

@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers of the host: narrowing of wide texts for logs and system
+// calls, and the path helpers behind the program folder and the creation of
+// the user's data folders. Paths split at '/' and at '\\' alike, since many
+// stored paths were written on Windows; the separators they add are '/'.
+
+#include <string>
+
+// length characters of text (-1: all of it up to the first NUL character) in
+// the code page (0: the ANSI code page). A character the page lacks becomes
+// the page's default character. The result ends at its first NUL byte; it is
+// empty when the code page cannot be converted.
+std::string WideToMultiByte(const std::wstring& text, int codePage, int length);
+
+// Cuts path just before its last separator ('/' or '\\'), and with
+// keepSeparator appends '/'. Returns false, leaving path unchanged, when there
+// is no separator or only one at the very start ("b.txt", "/b.txt").
+bool StripFileName(std::wstring& path, bool keepSeparator);
+
+// Creates every missing folder along path. True when the whole path exists as
+// a folder afterwards (created now or before).
+bool CreateFolderPath(const std::wstring& path);
+
+// The folder of the program file, ending with '/'; empty if it cannot be found.
+std::wstring GetModuleFolder();

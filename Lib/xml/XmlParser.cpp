@@ -1,0 +1,573 @@
+#include "Lib/xml/XmlParser.h"
+
+#include "Interface/Base/Exception.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace QM::XML
+{
+
+namespace
+{
+
+const wchar_t* const kInvalidFormat = L"Invalid xml format";
+// What a selection on a reader without a document reports: the document has
+// no root element to start from.
+const wchar_t* const kNoDocument = L"Invalid pointer";
+
+// libxml2 keeps its global tables behind xmlInitParser. It is called once for
+// the process; xmlCleanupParser is never called, since other code in the
+// process may still use the library.
+void InitLibxml()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { xmlInitParser(); });
+}
+
+// Reading options for every document. Documents come from outside (projects,
+// downloads, plug-in data), so nothing is fetched: no network, no external
+// DTD, and no entity substitution by the parser, because substitution is what
+// makes libxml2 load external entities. References to internal entities are
+// expanded in the tree after parsing, once CEntityExpansionCheck has bounded
+// how much text that produces. No XML_PARSE_HUGE: libxml2's
+// own limits on depth, text size and entity amplification stay in force.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Parse errors are reported as one fixed message, so libxml2's own report is
+// swallowed here rather than printed on stderr or passed to a handler someone
+// else may have installed for the thread.
+void IgnoreStructuredError(void*, xmlErrorPtr) {}
+
+struct SParserCtxtDeleter
+{
+    void operator()(xmlParserCtxtPtr p) const { xmlFreeParserCtxt(p); }
+};
+struct SXPathContextDeleter
+{
+    void operator()(xmlXPathContextPtr p) const { xmlXPathFreeContext(p); }
+};
+struct SXPathObjectDeleter
+{
+    void operator()(xmlXPathObjectPtr p) const { xmlXPathFreeObject(p); }
+};
+struct SXmlCharDeleter
+{
+    void operator()(xmlChar* p) const { xmlFree(p); }
+};
+struct SBufferDeleter
+{
+    void operator()(xmlBufferPtr p) const { xmlBufferFree(p); }
+};
+
+// The next node of a walk over the element tree below the root, in document
+// order, without recursion (a document may be as deep as the parser allows).
+xmlNodePtr NextInTree(xmlNodePtr pNode, bool bDescend)
+{
+    if (bDescend && pNode->type == XML_ELEMENT_NODE && pNode->children)
+        return pNode->children;
+    while (pNode && !pNode->next)
+    {
+        pNode = pNode->parent;
+        if (pNode && pNode->type != XML_ELEMENT_NODE)
+            return nullptr; // back at the document node
+    }
+    return pNode ? pNode->next : nullptr;
+}
+
+// How much text references to internal entities may add to a document. The
+// parser stops the classic exponential bombs itself, but without substitution
+// it lets through documents whose many references to one large entity would
+// blow up once expanded. The rule follows libxml2's own amplification limit: the expanded
+// text may be up to ten times the document, with an allowance for small
+// documents.
+constexpr std::size_t kExpansionRatio = 10;
+constexpr std::size_t kExpansionAllowance = 1u << 20;
+
+class CEntityExpansionCheck
+{
+public:
+    CEntityExpansionCheck(xmlDocPtr pDoc, std::size_t nLimit) : m_pDoc(pDoc), m_nLimit(nLimit) {}
+
+    // Whether every entity reference of the document together expands to no
+    // more than the limit. Each entity is measured once, so the check is
+    // linear in the document and its declarations.
+    bool Check()
+    {
+        std::size_t nTotal = 0;
+        xmlNodePtr pNode = xmlDocGetRootElement(m_pDoc);
+        while (pNode)
+        {
+            if (pNode->type == XML_ENTITY_REF_NODE)
+                nTotal = Add(nTotal, EntitySize(pNode->name, 0));
+            else if (pNode->type == XML_ELEMENT_NODE)
+                for (xmlAttrPtr pAttr = pNode->properties; pAttr; pAttr = pAttr->next)
+                    nTotal = Add(nTotal, RefsInList(pAttr->children, 0));
+            if (nTotal > m_nLimit)
+                return false;
+            pNode = NextInTree(pNode, true);
+        }
+        return true;
+    }
+
+private:
+    // Entities and elements nest at most as deep as the parser allows; deeper
+    // means a loop the parser did not see, and the whole expansion is refused.
+    static constexpr int kMaxDepth = 512;
+    static constexpr std::size_t kInProgress = static_cast<std::size_t>(-1);
+
+    std::size_t Add(std::size_t a, std::size_t b) const
+    {
+        return (a > m_nLimit || b > m_nLimit - a) ? m_nLimit + 1 : a + b;
+    }
+
+    // The text a reference to the named entity expands to. Only internal
+    // general entities expand; external ones are never loaded and add nothing.
+    std::size_t EntitySize(const xmlChar* pName, int nDepth)
+    {
+        xmlEntityPtr pEntity = xmlGetDocEntity(m_pDoc, pName);
+        if (!pEntity)
+            return 0;
+        if (pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
+            return 1;
+        if (pEntity->etype != XML_INTERNAL_GENERAL_ENTITY)
+            return 0;
+        auto it = m_sizes.find(pEntity);
+        if (it != m_sizes.end())
+            return it->second == kInProgress ? m_nLimit + 1 : it->second;
+        if (nDepth > kMaxDepth)
+            return m_nLimit + 1;
+
+        m_sizes[pEntity] = kInProgress;
+        if (!pEntity->children && pEntity->content)
+            BuildContent(pEntity);
+        const std::size_t nSize = ListSize(pEntity->children, nDepth + 1);
+        m_sizes[pEntity] = nSize;
+        return nSize;
+    }
+
+    // The parser builds an entity's nodes when it meets a reference in
+    // content; one met only inside an attribute may still have none. They are
+    // built here the way libxml2 builds them for attribute values, so that
+    // measuring and expanding both work from the nodes.
+    static void BuildContent(xmlEntityPtr pEntity)
+    {
+        xmlNodePtr pList = xmlStringGetNodeList(pEntity->doc, pEntity->content);
+        if (!pList)
+            return;
+        pEntity->children = pList;
+        pEntity->owner = 1; // freed with the entity
+        for (xmlNodePtr p = pList; p; p = p->next)
+        {
+            p->parent = reinterpret_cast<xmlNodePtr>(pEntity);
+            pEntity->last = p;
+        }
+    }
+
+    // The size of a node list with every reference in it expanded.
+    std::size_t ListSize(xmlNodePtr pList, int nDepth)
+    {
+        std::size_t nSize = 0;
+        for (xmlNodePtr p = pList; p && nSize <= m_nLimit; p = p->next)
+        {
+            if (p->type == XML_ENTITY_REF_NODE)
+                nSize = Add(nSize, EntitySize(p->name, nDepth));
+            else
+            {
+                nSize = Add(nSize, 1);
+                if (p->content)
+                    nSize = Add(nSize, std::strlen(reinterpret_cast<const char*>(p->content)));
+                if (p->type == XML_ELEMENT_NODE)
+                {
+                    if (nDepth > kMaxDepth)
+                        return m_nLimit + 1;
+                    nSize = Add(nSize, ListSize(p->children, nDepth + 1));
+                    for (xmlAttrPtr pAttr = p->properties; pAttr; pAttr = pAttr->next)
+                        nSize = Add(nSize, ListSize(pAttr->children, nDepth + 1));
+                }
+            }
+        }
+        return nSize;
+    }
+
+    // Only what the references in a list add (an attribute's own text is part
+    // of the document already).
+    std::size_t RefsInList(xmlNodePtr pList, int nDepth)
+    {
+        std::size_t nSize = 0;
+        for (xmlNodePtr p = pList; p; p = p->next)
+            if (p->type == XML_ENTITY_REF_NODE)
+                nSize = Add(nSize, EntitySize(p->name, nDepth));
+        return nSize;
+    }
+
+    xmlDocPtr m_pDoc;
+    std::size_t m_nLimit;
+    std::unordered_map<xmlEntityPtr, std::size_t> m_sizes;
+};
+
+// Puts the node list in place of pOld (which is freed). Returns the first node
+// put in, or what follows pOld when the list is empty.
+xmlNodePtr ReplaceWithList(xmlNodePtr pOld, xmlNodePtr pList)
+{
+    if (!pList)
+    {
+        // Nothing replaces it: continue with its next sibling, or above.
+        xmlNodePtr pNext = NextInTree(pOld, false);
+        xmlUnlinkNode(pOld);
+        xmlFreeNode(pOld);
+        return pNext;
+    }
+    xmlNodePtr pParent = pOld->parent;
+    xmlNodePtr pLast = pList;
+    for (xmlNodePtr p = pList; p; p = p->next)
+    {
+        p->parent = pParent;
+        pLast = p;
+    }
+    pList->prev = pOld->prev;
+    pLast->next = pOld->next;
+    if (pOld->prev)
+        pOld->prev->next = pList;
+    else if (pParent)
+        pParent->children = pList;
+    if (pOld->next)
+        pOld->next->prev = pLast;
+    else if (pParent)
+        pParent->last = pLast;
+    pOld->prev = pOld->next = nullptr;
+    pOld->parent = nullptr;
+    xmlFreeNode(pOld);
+    return pList;
+}
+
+// Replaces every reference to an internal entity by the entity's content, so
+// that text, markup and XPath (whose comparisons do not look into references)
+// all see the same characters. CEntityExpansionCheck has bounded the result.
+// References to external or undeclared entities stay: they have no content,
+// since nothing outside the document is ever loaded.
+void ExpandInternalEntities(xmlDocPtr pDoc)
+{
+    bool bExpanded = false;
+    xmlNodePtr pNode = xmlDocGetRootElement(pDoc);
+    while (pNode)
+    {
+        if (pNode->type == XML_ELEMENT_NODE)
+        {
+            for (xmlAttrPtr pAttr = pNode->properties; pAttr; pAttr = pAttr->next)
+            {
+                bool bHasRef = false;
+                for (xmlNodePtr p = pAttr->children; p && !bHasRef; p = p->next)
+                    bHasRef = p->type == XML_ENTITY_REF_NODE;
+                if (!bHasRef)
+                    continue;
+                std::unique_ptr<xmlChar, SXmlCharDeleter> value(
+                    xmlNodeListGetString(pDoc, pAttr->children, 1));
+                xmlNodePtr pOldChildren = pAttr->children;
+                pAttr->children = pAttr->last = nullptr;
+                xmlFreeNodeList(pOldChildren);
+                if (value)
+                    xmlAddChild(reinterpret_cast<xmlNodePtr>(pAttr), xmlNewDocText(pDoc, value.get()));
+            }
+        }
+        else if (pNode->type == XML_ENTITY_REF_NODE)
+        {
+            xmlEntityPtr pEntity = xmlGetDocEntity(pDoc, pNode->name);
+            if (pEntity && (pEntity->etype == XML_INTERNAL_GENERAL_ENTITY ||
+                            pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY))
+            {
+                xmlNodePtr pCopy = nullptr;
+                if (pEntity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
+                    pCopy = xmlNewDocText(pDoc, pEntity->content);
+                else if (pEntity->children)
+                    pCopy = xmlDocCopyNodeList(pDoc, pEntity->children);
+                bExpanded = true;
+                // The copies are walked in turn: references nested in them expand too.
+                pNode = ReplaceWithList(pNode, pCopy);
+                continue;
+            }
+        }
+        pNode = NextInTree(pNode, true);
+    }
+
+    if (!bExpanded)
+        return;
+    // Text that an expansion split into pieces is one text node again, as if
+    // the document had held the characters themselves.
+    for (pNode = xmlDocGetRootElement(pDoc); pNode;)
+    {
+        if (pNode->type == XML_TEXT_NODE && pNode->next && pNode->next->type == XML_TEXT_NODE &&
+            pNode->name == pNode->next->name)
+        {
+            xmlNodePtr pNext = pNode->next;
+            xmlNodeAddContent(pNode, pNext->content);
+            xmlUnlinkNode(pNext);
+            xmlFreeNode(pNext);
+            continue;
+        }
+        pNode = NextInTree(pNode, true);
+    }
+}
+
+[[noreturn]] void ThrowInvalidFormat()
+{
+    throw CXmlError(kInvalidFormat, __LINE__, __FILE__);
+}
+
+// Parses the bytes; nullptr when they are not a well-formed document.
+xmlDocPtr ParseBytes(const std::string& bytes, const char* pUrl, const char* pEncoding, int nExtraOptions)
+{
+    InitLibxml();
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return nullptr;
+
+    std::unique_ptr<xmlParserCtxt, SParserCtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt)
+        throw CXmlError(L"Out of memory", __LINE__, __FILE__);
+    ctxt->sax->serror = IgnoreStructuredError;
+
+    xmlDocPtr pDoc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), pUrl,
+                                       pEncoding, kParseOptions | nExtraOptions);
+    // A prefix without a declaration makes the document unusable for
+    // selections, so namespace errors count as malformed too.
+    if (pDoc && (!ctxt->wellFormed || !ctxt->nsWellFormed || !xmlDocGetRootElement(pDoc)))
+    {
+        xmlFreeDoc(pDoc);
+        pDoc = nullptr;
+    }
+    if (!pDoc)
+        return nullptr;
+
+    const std::size_t nLimit = std::max(kExpansionAllowance, bytes.size() * kExpansionRatio);
+    if (!CEntityExpansionCheck(pDoc, nLimit).Check())
+    {
+        xmlFreeDoc(pDoc);
+        return nullptr;
+    }
+    ExpandInternalEntities(pDoc);
+    return pDoc;
+}
+
+std::wstring FromXmlChars(const xmlChar* p)
+{
+    return p ? Win::FromUtf8(reinterpret_cast<const char*>(p)) : std::wstring();
+}
+
+// libxml2 error texts end with a line feed.
+std::wstring ErrorText(const xmlError& error, const wchar_t* pFallback)
+{
+    std::string sText = error.message ? error.message : "";
+    while (!sText.empty() && (sText.back() == '\n' || sText.back() == '\r'))
+        sText.pop_back();
+    return sText.empty() ? std::wstring(pFallback) : Win::FromUtf8(sText);
+}
+
+// The URI of a namespace node. Without entity substitution libxml2 keeps an
+// ampersand of a declaration's value as "&#38;" (it writes the value back
+// unescaped, so the reference keeps the markup valid); the reader gives the
+// character itself.
+std::string NamespaceUri(xmlNsPtr pNs)
+{
+    std::string sUri = pNs->href ? reinterpret_cast<const char*>(pNs->href) : "";
+    for (std::size_t pos = 0; (pos = sUri.find("&#38;", pos)) != std::string::npos; ++pos)
+        sUri.replace(pos, 5, "&");
+    return sUri;
+}
+
+std::wstring NodeText(xmlNodePtr pNode)
+{
+    // The namespace nodes XPath returns are xmlNs records dressed as nodes.
+    if (pNode->type == XML_NAMESPACE_DECL)
+        return Win::FromUtf8(NamespaceUri(reinterpret_cast<xmlNsPtr>(pNode)));
+    std::unique_ptr<xmlChar, SXmlCharDeleter> content(xmlNodeGetContent(pNode));
+    return FromXmlChars(content.get());
+}
+
+void AppendEscapedAttrValue(std::string& out, const std::string& value)
+{
+    for (char c : value)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
+{
+    if (pNode->type == XML_NAMESPACE_DECL)
+    {
+        auto pNs = reinterpret_cast<xmlNsPtr>(pNode);
+        std::string sMarkup = "xmlns";
+        if (pNs->prefix)
+            sMarkup += std::string(":") + reinterpret_cast<const char*>(pNs->prefix);
+        sMarkup += "=\"";
+        AppendEscapedAttrValue(sMarkup, NamespaceUri(pNs));
+        sMarkup += '"';
+        return Win::FromUtf8(sMarkup);
+    }
+
+    std::unique_ptr<xmlBuffer, SBufferDeleter> buffer(xmlBufferCreate());
+    if (!buffer)
+        throw CXmlError(L"Out of memory", __LINE__, __FILE__);
+    // No indentation added: the markup is the node as the document holds it.
+    if (xmlNodeDump(buffer.get(), pDoc, pNode, 0, 0) < 0)
+        throw CXmlError(L"Cannot serialize the node", __LINE__, __FILE__);
+    std::string sMarkup(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                        static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    // An attribute is written the way it stands inside its element, after a
+    // space; its markup is name="value" alone.
+    if (pNode->type == XML_ATTRIBUTE_NODE && !sMarkup.empty() && sMarkup.front() == ' ')
+        sMarkup.erase(0, 1);
+    return Win::FromUtf8(sMarkup);
+}
+
+void CollectXPathError(void* pUser, xmlErrorPtr pError)
+{
+    auto pText = static_cast<std::wstring*>(pUser);
+    if (pText->empty() && pError)
+        *pText = ErrorText(*pError, L"Invalid XPath expression");
+}
+
+// Evaluates the expression from the root element. Never returns nullptr.
+std::unique_ptr<xmlXPathObject, SXPathObjectDeleter> Select(xmlDocPtr pDoc, const std::wstring& xpath)
+{
+    if (!pDoc)
+        throw CXmlError(kNoDocument, __LINE__, __FILE__);
+    xmlNodePtr pRoot = xmlDocGetRootElement(pDoc);
+    if (!pRoot)
+        throw CXmlError(kNoDocument, __LINE__, __FILE__);
+
+    std::unique_ptr<xmlXPathContext, SXPathContextDeleter> ctxt(xmlXPathNewContext(pDoc));
+    if (!ctxt)
+        throw CXmlError(L"Out of memory", __LINE__, __FILE__);
+    std::wstring sError;
+    ctxt->error = CollectXPathError;
+    ctxt->userData = &sError;
+    ctxt->node = pRoot;
+
+    const std::string sExpr = Win::ToUtf8(xpath);
+    std::unique_ptr<xmlXPathObject, SXPathObjectDeleter> result(
+        xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), ctxt.get()));
+    if (!result)
+        throw CXmlError(sError.empty() ? std::wstring(L"Invalid XPath expression") : sError, __LINE__,
+                        __FILE__);
+    if (result->type != XPATH_NODESET)
+        throw CXmlError(L"Expression does not return a DOM node.", __LINE__, __FILE__);
+    return result;
+}
+
+} // namespace
+
+CXmlParser::CXmlParser()
+{
+    InitLibxml();
+}
+
+CXmlParser::~CXmlParser()
+{
+    if (m_pDoc)
+        xmlFreeDoc(m_pDoc);
+}
+
+void CXmlParser::Load(const std::wstring& source, bool isFile)
+{
+    // The old document goes first: a failed load leaves the reader empty
+    // rather than answering from a document the caller meant to replace.
+    if (m_pDoc)
+    {
+        xmlFreeDoc(m_pDoc);
+        m_pDoc = nullptr;
+    }
+
+    if (isFile)
+    {
+        std::string bytes;
+        try
+        {
+            bytes = Win::ReadWholeFile(source);
+        }
+        catch (const Win::CSystemError&)
+        {
+            // A folder, an unreadable or vanished file: nothing to parse.
+            ThrowInvalidFormat();
+        }
+        // The file's bytes decide their encoding (byte order mark, XML declaration).
+        const std::string sUrl = Win::ToUtf8(source);
+        m_pDoc = ParseBytes(bytes, sUrl.c_str(), nullptr, 0);
+    }
+    else
+    {
+        // The text is already characters: an encoding named in its XML
+        // declaration no longer applies.
+        m_pDoc = ParseBytes(Win::ToUtf8(source), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC);
+    }
+    if (!m_pDoc)
+        ThrowInvalidFormat();
+}
+
+void CXmlParser::LoadFile(const std::wstring& path)
+{
+    if (!Win::FileExists(path))
+        throw CXmlError(L"Invalid File Path!!!", __LINE__, __FILE__);
+    Load(path, true);
+}
+
+std::wstring CXmlParser::GetNodeString(const std::wstring& xpath, bool text) const
+{
+    auto result = Select(m_pDoc, xpath);
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    if (!pNodes || pNodes->nodeNr <= 0 || !pNodes->nodeTab[0])
+        return std::wstring();
+    xmlNodePtr pNode = pNodes->nodeTab[0];
+    return text ? NodeText(pNode) : NodeMarkup(m_pDoc, pNode);
+}
+
+std::wstring CXmlParser::GetNodeText(const std::wstring& xpath) const
+{
+    return GetNodeString(xpath, true);
+}
+
+void CXmlParser::GetNodeStrings(std::vector<std::wstring>& out, const std::wstring& xpath, bool text) const
+{
+    auto result = Select(m_pDoc, xpath);
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    if (!pNodes)
+        return;
+    // Built aside, so that a failure half-way leaves out as it was.
+    std::vector<std::wstring> strings;
+    strings.reserve(static_cast<std::size_t>(pNodes->nodeNr));
+    for (int i = 0; i < pNodes->nodeNr; ++i)
+    {
+        xmlNodePtr pNode = pNodes->nodeTab[i];
+        if (!pNode)
+            continue;
+        strings.push_back(text ? NodeText(pNode) : NodeMarkup(m_pDoc, pNode));
+    }
+    out.insert(out.end(), std::make_move_iterator(strings.begin()), std::make_move_iterator(strings.end()));
+}
+
+} // namespace QM::XML

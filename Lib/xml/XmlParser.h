@@ -1,0 +1,44 @@
+#pragma once
+// A small document reader over libxml2: load a document from a file or from a
+// string, then read the text or the markup of the nodes an XPath 1.0
+// expression selects. Every failure is a QM::XML::CXmlError.
+//
+// Documents from outside are read without network access and without loading
+// external DTDs or entities; internal entities expand within libxml2's limits.
+
+#include <string>
+#include <vector>
+
+struct _xmlDoc;
+
+namespace QM::XML
+{
+
+class CXmlParser
+{
+public:
+    CXmlParser();
+    ~CXmlParser();
+    CXmlParser(const CXmlParser&) = delete;
+    CXmlParser& operator=(const CXmlParser&) = delete;
+
+    // isFile: source is a file path; otherwise source is the XML text itself.
+    // Replaces any document loaded before (a failed load leaves none).
+    void Load(const std::wstring& source, bool isFile);
+    // Fails with "Invalid File Path!!!" when the path does not exist; that
+    // check comes first and leaves the loaded document in place.
+    void LoadFile(const std::wstring& path);
+
+    // First selected node: its text content (text) or its markup; empty when
+    // nothing is selected. Relative expressions start at the root element.
+    std::wstring GetNodeString(const std::wstring& xpath, bool text) const;
+    std::wstring GetNodeText(const std::wstring& xpath) const;
+    // Appends the text content or markup of every selected node, in document
+    // order, after what out already holds.
+    void GetNodeStrings(std::vector<std::wstring>& out, const std::wstring& xpath, bool text) const;
+
+private:
+    _xmlDoc* m_pDoc = nullptr;
+};
+
+} // namespace QM::XML

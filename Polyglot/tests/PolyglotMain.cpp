@@ -1,0 +1,15 @@
+// The translation tests answer the library's message boxes through the layer's responder,
+// which needs the layer's application object.
+#include "Win/Gui/App.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    Win::CApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,295 @@
+#include "Quillmere/Preferences/ASManager.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/Preferences/PreferenceTab.h"
+#include "Quillmere/Preferences/PreferenceVariable.h"
+
+#include <cwctype>
+
+namespace QM::SDK
+{
+
+namespace
+{
+
+// Variable names compare as the settings store compares its value names:
+// ignoring case.
+bool NamesEqual(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] &&
+            std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CASManager::CASManager(IApplication* pApp, IQMRegistryManager* pStore) : m_pApp(pApp), m_pStore(pStore)
+{
+    // The help page and the hot-key page come first among the pages once they
+    // exist; they are created here, before any component adds its own.
+}
+
+CASManager::~CASManager()
+{
+    // A registered variable released by mistake is not destroyed twice: the
+    // live-object table tells, without reading freed memory.
+    for (CPreferenceVariable* pVariable : m_aVariables)
+        QM::Base::SafeRelease(pVariable);
+    // The same page handed over twice is released once.
+    for (IPreferenceTab* pTab : m_aTabs)
+        QM::Base::SafeRelease(pTab);
+}
+
+IQMRegistryManager* CASManager::GetStore()
+{
+    if (m_pStore)
+        return m_pStore;
+    return m_pApp ? m_pApp->GetRegistryManager() : nullptr;
+}
+
+// --- Variables --------------------------------------------------------------
+
+IPreferenceVariable* CASManager::GetVariable(const std::wstring& sName)
+{
+    for (CPreferenceVariable* pVariable : m_aVariables)
+        if (NamesEqual(pVariable->GetName(), sName))
+            return pVariable;
+    return nullptr;
+}
+
+IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
+{
+    if (IPreferenceVariable* pFound = GetVariable(sName))
+        return pFound;
+
+    // Without the store the stored value could not be read, and a later save
+    // would replace it with the default: refuse rather than lose it.
+    IQMRegistryManager* pStore = GetStore();
+    QM_CHECK_MSG(pStore != nullptr,
+                 L"Preference variable " + sName + L" registered before the settings store exists");
+    const std::wstring sText = pStore->ReadString(kVariablesKey, sName);
+
+    auto* pVariable = new CPreferenceVariable(sName);
+    pVariable->FromRegString(sText, false);
+    m_aVariables.push_back(pVariable);
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::CreateVariable(const std::wstring& sName)
+{
+    return new CPreferenceVariable(sName);
+}
+
+IPreferenceVariable* CASManager::AddColorVariable(const std::wstring& sName, const std::wstring& sGroup,
+                                                  const SPrefColor& defaultColor, int nChannels)
+{
+    const std::wstring sKey = sGroup + L":" + sName;
+    if (IPreferenceVariable* pFound = GetVariable(sKey))
+        return pFound;
+    IPreferenceVariable* pVariable = RegisterVariable(sKey);
+    pVariable->SetColor(defaultColor, true, false);
+    pVariable->SetUserData(nChannels);
+    // The colour settings list the variable under its group once they exist.
+    return pVariable;
+}
+
+// --- Pages ------------------------------------------------------------------
+
+IPreferenceTab* CASManager::GetPreferenceTab(const std::wstring& sPath)
+{
+    const std::wstring sName = QM::Polyglot::CPolyglot::LoadStr(sPath);
+    for (IPreferenceTab* pTab : m_aTabs)
+        if (pTab->GetName() == sName)
+            return pTab;
+    return nullptr;
+}
+
+IPreferenceTab* CASManager::AddPreferenceTab(const std::wstring& sPath)
+{
+    if (IPreferenceTab* pTab = GetPreferenceTab(sPath))
+        return pTab;
+    auto* pTab = new CPreferenceTab(QM::Polyglot::CPolyglot::LoadStr(sPath));
+    m_aTabs.push_back(pTab);
+    return pTab;
+}
+
+void CASManager::AddCustomPreferenceTab(IPreferenceTab* pTab)
+{
+    QM_CHECK_ALIVE(pTab);
+    m_aTabs.push_back(pTab);
+}
+
+// --- Help settings ----------------------------------------------------------
+
+IHelpSettings* CASManager::CreateHelpSettings(const std::wstring&, int, const std::wstring&)
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+IHelpSettings* CASManager::GetHelpSettings(const std::wstring&)
+{
+    return nullptr;
+}
+
+// --- Typed helpers ----------------------------------------------------------
+
+CPreferenceVariable* CASManager::RegisterOnTab(const std::wstring& sName, IPreferenceTab* pTab)
+{
+    QM_CHECK_ALIVE(pTab);
+    // Every registered variable is one of ours.
+    auto* pVariable = static_cast<CPreferenceVariable*>(RegisterVariable(sName));
+    pTab->AddVariable(pVariable);
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddCheckBoxVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                     int nDefault, const std::wstring& sCaption,
+                                                     const Win::RECT& rc)
+{
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetInt(nDefault, true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewCheckBox);
+    pView->SetRect(rc);
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddTextVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                 const std::wstring& sDefault, const std::wstring& sCaption,
+                                                 const Win::RECT& rc, bool bBrowseFolder)
+{
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetString(sDefault, true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewEdit);
+    pView->SetRect(rc);
+    if (bBrowseFolder)
+        pView->SetBrowseFolder();
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddNumberVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                   int nDefault, const std::wstring& sCaption,
+                                                   const Win::RECT& rc)
+{
+    // The integer type is what makes the page give the edit a spin.
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetInt(nDefault, true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewEdit);
+    pView->SetRect(rc);
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddColorComboVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                       Win::COLORREF crDefault, const std::wstring& sCaption,
+                                                       const Win::RECT& rc)
+{
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetColor(SPrefColor{PrefColorBackTransparent, crDefault, crDefault}, true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewColorList);
+    pView->SetRect(rc);
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddFileVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                 const std::wstring& sDefault, const std::wstring& sCaption,
+                                                 const Win::RECT& rc, const std::wstring* pDefaultExtension,
+                                                 const std::wstring* pFilter)
+{
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetString(sDefault, true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewEdit);
+    pView->SetRect(rc);
+    pView->SetBrowseFile(pDefaultExtension ? *pDefaultExtension : std::wstring(),
+                         pFilter ? *pFilter : std::wstring());
+    return pVariable;
+}
+
+IPreferenceVariable* CASManager::AddComboVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                                  const std::vector<std::wstring>& aItems,
+                                                  const std::wstring& sCaption, const Win::RECT& rc,
+                                                  int nEditable)
+{
+    CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
+    pVariable->SetString(std::wstring(), true, false);
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(PrefViewItemList);
+    pView->SetRect(rc);
+    pView->SetItems(aItems, nEditable);
+    return pVariable;
+}
+
+CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab*, const Win::RECT&)
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+// --- Apply and save ---------------------------------------------------------
+
+void CASManager::ApplyAll()
+{
+    for (CPreferenceVariable* pVariable : m_aVariables)
+        pVariable->CommitEdit();
+    m_sigApplied();
+    SaveAll();
+}
+
+void CASManager::SaveAll()
+{
+    IQMRegistryManager* pStore = GetStore();
+    QM_CHECK_MSG(pStore != nullptr, L"Preferences saved before the settings store exists");
+
+    std::wstring sRefused;
+    for (CPreferenceVariable* pVariable : m_aVariables)
+    {
+        if (pVariable->GetType() == QM_PV_NONE && !pVariable->IsRuntimeOnly())
+            continue;
+        if (pStore->WriteString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString()) != 0)
+            sRefused += (sRefused.empty() ? L"" : L", ") + pVariable->GetName();
+    }
+    // Help-settings records save themselves here once they exist.
+
+    if (!sRefused.empty())
+        throw QM::Base::CWorkError(L"The settings store did not save the preferences " + sRefused, __LINE__,
+                                   __FILE__);
+}
+
+// --- Later parts ------------------------------------------------------------
+
+IColorSettings* CASManager::GetColorSettings()
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+int CASManager::ShowPreferences(const std::wstring&)
+{
+    return Win::IDCANCEL;
+}
+
+int CASManager::ShowPreferences()
+{
+    return Win::IDCANCEL;
+}
+
+void CASManager::Init() {}
+
+void CASManager::ConnectMainMenu() {}
+
+} // namespace QM::SDK

@@ -1,0 +1,128 @@
+#pragma once
+// The application's preferences service: creates, registers, persists and
+// finds the preference variables of every component and keeps the list of
+// preferences pages.
+//
+// The application constructs it first among its services, before the settings
+// store is open; the store is therefore looked up on every use (through the
+// application, unless a store was given at construction). Components register
+// pages and variables while they initialise; values reach the store only
+// through ApplyAll or SaveAll, never at destruction.
+//
+// Parts that arrive with the preferences dialog and its pages are hooks here,
+// each documented where it is declared: the help and hot-key pages, the colour
+// settings, help-settings records, the property list, the dialog itself and
+// its "&Tools" menu entry.
+
+#include "Interface/SDK/IASManager.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+
+class IApplication;
+class IQMRegistryManager;
+class CPreferenceVariable;
+
+class CASManager : public IASManager
+{
+public:
+    // The settings store's key under which every variable keeps its stored text.
+    static constexpr const wchar_t* kVariablesKey = L"Variables";
+
+    // pStore, when given, is used instead of the application's settings store
+    // (programs and tests that run without an application object).
+    explicit CASManager(IApplication* pApp, IQMRegistryManager* pStore = nullptr);
+    CASManager(const CASManager&) = delete;
+    CASManager& operator=(const CASManager&) = delete;
+    // Destroys every registered variable and every page; saves nothing.
+    ~CASManager() override;
+
+    IPreferenceVariable* GetVariable(const std::wstring& sName) override;
+    // Raises QM::Base::CCriticalError when there is no settings store to read from.
+    IPreferenceVariable* RegisterVariable(const std::wstring& sName) override;
+    IPreferenceVariable* CreateVariable(const std::wstring& sName) override;
+    IPreferenceVariable* AddColorVariable(const std::wstring& sName, const std::wstring& sGroup,
+                                          const SPrefColor& defaultColor, int nChannels) override;
+
+    IPreferenceTab* GetPreferenceTab(const std::wstring& sPath) override;
+    IPreferenceTab* AddPreferenceTab(const std::wstring& sPath) override;
+    void AddCustomPreferenceTab(IPreferenceTab* pTab) override;
+
+    // Help-settings records arrive with the help page: until then there are
+    // none, and creating one raises QM::Base::CNotImplementedYetError.
+    IHelpSettings* CreateHelpSettings(const std::wstring& sName, int nSources,
+                                      const std::wstring& sWebAddress) override;
+    IHelpSettings* GetHelpSettings(const std::wstring& sName) override;
+
+    // Each raises QM::Base::CAccessViolation, before registering anything, when
+    // the page is null or gone.
+    IPreferenceVariable* AddCheckBoxVariable(const std::wstring& sName, IPreferenceTab* pTab, int nDefault,
+                                             const std::wstring& sCaption, const Win::RECT& rc) override;
+    IPreferenceVariable* AddTextVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                         const std::wstring& sDefault, const std::wstring& sCaption,
+                                         const Win::RECT& rc, bool bBrowseFolder) override;
+    IPreferenceVariable* AddNumberVariable(const std::wstring& sName, IPreferenceTab* pTab, int nDefault,
+                                           const std::wstring& sCaption, const Win::RECT& rc) override;
+    IPreferenceVariable* AddColorComboVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                               Win::COLORREF crDefault, const std::wstring& sCaption,
+                                               const Win::RECT& rc) override;
+    IPreferenceVariable* AddFileVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                         const std::wstring& sDefault, const std::wstring& sCaption,
+                                         const Win::RECT& rc, const std::wstring* pDefaultExtension,
+                                         const std::wstring* pFilter) override;
+    IPreferenceVariable* AddComboVariable(const std::wstring& sName, IPreferenceTab* pTab,
+                                          const std::vector<std::wstring>& aItems,
+                                          const std::wstring& sCaption, const Win::RECT& rc,
+                                          int nEditable) override;
+
+    // The property list arrives with the property pages: until then this raises
+    // QM::Base::CNotImplementedYetError.
+    CQMPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) override;
+    std::vector<IPreferenceTab*> GetPreferenceTabs() override { return m_aTabs; }
+
+    void ApplyAll() override;
+    void Reserved() override {}
+    // Writes every variable, including after a write that failed; then raises
+    // QM::Base::CWorkError naming the variables the store refused. A variable
+    // that has no type yet (its stored text was "RUNTIME:" and nothing set it
+    // since) has no text to write: it is left as stored and the others are saved.
+    void SaveAll() override;
+
+    // The colour settings arrive with the colours page: until then this raises
+    // QM::Base::CNotImplementedYetError.
+    IColorSettings* GetColorSettings() override;
+    // The preferences dialog arrives later: until then nothing is shown and the
+    // result is IDCANCEL, so callers see a dialog the user closed without applying.
+    int ShowPreferences(const std::wstring& sPath) override;
+    // Opens the dialog on the page it remembers.
+    int ShowPreferences();
+
+    // Called once by the application after the main frame exists: initialises
+    // the colour settings and has the dialog build its page tree. Both arrive
+    // later; nothing to do yet.
+    void Init();
+    // Called by the application while it creates the main frame: puts
+    // "Preferences" at the end of the "&Tools" menu. The main menu arrives
+    // later; nothing to do yet.
+    void ConnectMainMenu();
+    // Called by the application before the frame's layout is restored. Every
+    // variable is read from the store when it is registered, so there is
+    // nothing left to load; reading again would undo values set since.
+    void LoadAll() {}
+
+private:
+    // The settings store, or null while there is none.
+    IQMRegistryManager* GetStore();
+    // The variable of that name, registered, and the page checked first.
+    CPreferenceVariable* RegisterOnTab(const std::wstring& sName, IPreferenceTab* pTab);
+
+    IApplication* m_pApp;
+    IQMRegistryManager* m_pStore;
+    std::vector<CPreferenceVariable*> m_aVariables;
+    std::vector<IPreferenceTab*> m_aTabs;
+};
+
+} // namespace QM::SDK

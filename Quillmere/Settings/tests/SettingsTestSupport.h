@@ -1,0 +1,102 @@
+#pragma once
+// A private data folder with its own settings database for each test.
+
+#include "Quillmere/Settings/QMRegistryManager.h"
+#include "Quillmere/Settings/SecretStore.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace SettingsTest
+{
+
+inline const std::wstring kRoot = L"Software\\QmStudio\\Quillmere\\";
+
+class CSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/qm-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_sFolder = Win::FromUtf8(szTemplate);
+        // Nothing of the developer's own: logs, the default secret file and
+        // the default registry all land in the private folder, and no keyring is asked.
+        setenv("QM_USER_DATA", szTemplate, 1);
+        setenv("QM_REGISTRY_FILE", (std::string(szTemplate) + "/default-registry.db").c_str(), 1);
+        setenv("QM_SECRETS_BACKEND", "file", 1);
+        m_pRegistry = std::make_unique<Win::CRegistry>(RegistryFile());
+    }
+    void TearDown() override
+    {
+        m_pRegistry.reset();
+        if (!m_sFolder.empty())
+            Win::RemoveFolder(m_sFolder, true);
+    }
+
+    std::wstring RegistryFile() const { return m_sFolder + L"/registry.db"; }
+    std::wstring SecretsFile() const { return m_sFolder + L"/secrets.db"; }
+
+    // A store over the test database, initialised with the host's root; its
+    // secrets go to the file in the test folder.
+    std::unique_ptr<CQMRegistryManager> MakeStore(bool bInit = true)
+    {
+        auto pStore = std::make_unique<CQMRegistryManager>(
+            *m_pRegistry, std::make_unique<QM::Settings::CFileSecretStore>(SecretsFile()));
+        if (bInit)
+            pStore->Init(nullptr, kRoot);
+        return pStore;
+    }
+
+    // The value as the database holds it, read past the store.
+    std::optional<Win::SRegValue> RawValue(Win::EHive eHive, const std::wstring& sPath,
+                                           const std::wstring& sName)
+    {
+        Win::CRegKey key;
+        if (!key.Open(*m_pRegistry, eHive, sPath))
+            return std::nullopt;
+        return key.QueryValue(sName);
+    }
+    std::optional<std::wstring> RawString(Win::EHive eHive, const std::wstring& sPath,
+                                          const std::wstring& sName)
+    {
+        Win::CRegKey key;
+        if (!key.Open(*m_pRegistry, eHive, sPath))
+            return std::nullopt;
+        return key.QueryString(sName);
+    }
+    bool RawKeyExists(Win::EHive eHive, const std::wstring& sPath)
+    {
+        return m_pRegistry->KeyExists(eHive, sPath);
+    }
+
+    // Every byte the settings database has on disk, its journal files included.
+    std::string MainStoreBytes() const
+    {
+        std::string sAll;
+        for (const wchar_t* pszSuffix : {L"", L"-wal", L"-journal", L"-shm"})
+        {
+            const std::wstring sFile = RegistryFile() + pszSuffix;
+            if (Win::FileExists(sFile))
+                sAll += Win::ReadWholeFile(sFile);
+        }
+        return sAll;
+    }
+
+    std::string LogText() const
+    {
+        const std::wstring sLog = m_sFolder + L"/quillmere.log";
+        return Win::FileExists(sLog) ? Win::ReadWholeFile(sLog) : std::string();
+    }
+
+    std::wstring m_sFolder;
+    std::unique_ptr<Win::CRegistry> m_pRegistry;
+};
+
+} // namespace SettingsTest
