@@ -23,7 +23,8 @@ void CContextBase::AdjustRange(SDocRange* pRange, bool bBegin, bool bEnd)
     }
 }
 
-CInsertContext::CInsertContext(const CTextPoint& insertPos, const std::wstring& sText) : m_insertPos(insertPos)
+CInsertContext::CInsertContext(const CTextPoint& insertPos, const std::wstring& sText)
+    : m_insertPos(insertPos)
 {
     m_nLines = QM::Base::CountLineBreaks(sText, &m_nLast);
 }

@@ -30,7 +30,8 @@ template <class TStep> void RunDeleteStep(int nLabel, TStep&& fnStep)
     }
     catch (const CException& e)
     {
-        QM::Log::CSpecialMessageWriter(L"error text delete " + std::to_wstring(nLabel) + L"! - " + e.GetMessage());
+        QM::Log::CSpecialMessageWriter(L"error text delete " + std::to_wstring(nLabel) + L"! - " +
+                                       e.GetMessage());
         throw CException(e);
     }
 }
@@ -154,9 +155,8 @@ CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wst
     else
     {
         std::vector<std::wstring_view> pieces;
-        QM::Base::ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount) {
-            pieces.push_back(std::wstring_view(sText).substr(nFirst, nCount));
-        });
+        QM::Base::ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount)
+                                    { pieces.push_back(std::wstring_view(sText).substr(nFirst, nCount)); });
 
         // Everything that can fail to allocate is made before the text is touched.
         std::vector<std::unique_ptr<CDocLine>> newLines;
@@ -165,19 +165,22 @@ CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wst
             newLines.push_back(std::make_unique<CDocLine>(pieces[i]));
         const CDocLine first(pieces[0]);
         CDocLine& last = *newLines.back();
-        last.m_Chars.reserve(last.m_Chars.size() + (line.m_Chars.size() - pt.x));
+        const size_t nTail = line.m_Chars.size() - pt.x;
+        last.m_Chars.reserve(last.m_Chars.size() + nTail);
+        last.m_sText.reserve(last.m_Chars.size() + nTail);
         line.m_Chars.reserve(pt.x + first.m_Chars.size());
+        line.m_sText.reserve(pt.x + first.m_Chars.size());
         m_Text.reserve(m_Text.size() + newLines.size());
+        std::vector<CDocLine*> raw;
+        raw.reserve(newLines.size());
+        for (auto& pLine : newLines)
+            raw.push_back(pLine.get());
 
         // The rest of the line moves behind the last inserted line; the first
         // inserted piece takes its place.
         last.m_Chars.insert(last.m_Chars.end(), line.m_Chars.begin() + pt.x, line.m_Chars.end());
         line.m_Chars.erase(line.m_Chars.begin() + pt.x, line.m_Chars.end());
         line.m_Chars.insert(line.m_Chars.end(), first.m_Chars.begin(), first.m_Chars.end());
-        std::vector<CDocLine*> raw;
-        raw.reserve(newLines.size());
-        for (auto& pLine : newLines)
-            raw.push_back(pLine.get());
         m_Text.insert(m_Text.begin() + pt.y + 1, raw.begin(), raw.end());
         for (auto& pLine : newLines)
             (void)pLine.release();
@@ -218,47 +221,50 @@ void CDocBufferNew::DeleteText(CTextIterator& from, CTextIterator& to)
         RunDeleteStep(2, [&] { sigBeforeTextDelete(from, to); });
 
         int nCount = 0;
-        RunDeleteStep(3, [&] {
-            // A listener may have edited the text meanwhile; the range must still lie on it.
-            CTextIterator itStart(Begin()), itStop(Begin());
-            itStart.m_pos = start;
-            itStop.m_pos = stop;
-            RequireEditPosition(itStart, m_Text);
-            RequireEditPosition(itStop, m_Text);
-            nCount = itStop.Distance(itStart);
-
-            CDocLine& line = *m_Text[start.y];
-            if (start.y == stop.y)
-            {
-                line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
-                line.m_sText.erase(start.x, stop.x - start.x);
-            }
-            else
-            {
-                const auto& tail = m_Text[stop.y]->m_Chars;
-                line.m_Chars.reserve(start.x + (tail.size() - stop.x));
-                line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
-                line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
-                DeleteLines(start.y + 1, stop.y + 1);
-                line.RefreshText();
-            }
-        });
+        RunDeleteStep(3, [&] { nCount = RemoveSpan(start, stop); });
 
         RunDeleteStep(4, [&] { sigAfterTextDelete(from, nCount); });
-        RunDeleteStep(5, [&] {
-            CDeleteContext context(start, stop);
-            sigAfterTextChange(&context);
-        });
+        CDeleteContext context(start, stop);
+        RunDeleteStep(5, [&] { sigAfterTextChange(&context); });
         RunDeleteStep(6, [&] { to = from; });
         RunDeleteStep(7, [&] { sigTextDeleted(from, nCount); });
     }
     catch (const CException& e)
     {
-        QM::Log::CSpecialMessageWriter(L"error text delete 0 - sel: -" + std::to_wstring(from.m_pos.x) + L";" +
-                                       std::to_wstring(from.m_pos.y) + L"; - " + std::to_wstring(to.m_pos.x) +
-                                       L";" + std::to_wstring(to.m_pos.y) + L"; - " + e.GetMessage());
+        QM::Log::CSpecialMessageWriter(L"error text delete 0 - sel: -" + std::to_wstring(from.m_pos.x) +
+                                       L";" + std::to_wstring(from.m_pos.y) + L"; - " +
+                                       std::to_wstring(to.m_pos.x) + L";" + std::to_wstring(to.m_pos.y) +
+                                       L"; - " + e.GetMessage());
         throw CException(e);
     }
+}
+
+int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
+{
+    // A listener may have edited the text since the range was checked; it must still lie on it.
+    CTextIterator itStart(Begin()), itStop(Begin());
+    itStart.m_pos = start;
+    itStop.m_pos = stop;
+    RequireEditPosition(itStart, m_Text);
+    RequireEditPosition(itStop, m_Text);
+    const int nCount = itStop.Distance(itStart);
+
+    CDocLine& line = *m_Text[start.y];
+    if (start.y == stop.y)
+    {
+        line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
+        line.m_sText.erase(start.x, stop.x - start.x);
+        return nCount;
+    }
+    // The rest of the end line joins the start line; the lines after the start go.
+    const auto& tail = m_Text[stop.y]->m_Chars;
+    line.m_Chars.reserve(start.x + (tail.size() - stop.x));
+    line.m_sText.reserve(start.x + (tail.size() - stop.x));
+    line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
+    line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
+    DeleteLines(start.y + 1, stop.y + 1);
+    line.RefreshText();
+    return nCount;
 }
 
 void CDocBufferNew::SetText(const std::wstring& sText)
@@ -272,7 +278,8 @@ void CDocBufferNew::SetText(const std::wstring& sText)
     sigTextReset();
 }
 
-template <class TWrite> void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite)
+template <class TWrite>
+void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite)
 {
     CTextIterator it(Begin()), itEnd(Begin());
     it.SetPos(x1, y1);
@@ -304,11 +311,13 @@ template <class TWrite> void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, in
 void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                                  Win::COLORREF crText)
 {
-    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) {
-        cell.nFlags = nFlags;
-        cell.crBack = crBack;
-        cell.crText = crText;
-    });
+    ForEachCellOfSpan(x1, y1, x2, y2,
+                      [&](SDocCharData& cell)
+                      {
+                          cell.nFlags = nFlags;
+                          cell.crBack = crBack;
+                          cell.crText = crText;
+                      });
 }
 
 void CDocBufferNew::SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag)

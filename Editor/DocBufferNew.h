@@ -45,6 +45,10 @@ public:
     int m_nValid = QM::Base::kValidAlive;
 
 private:
+    // Removes the text from start up to stop (both on the text, start first)
+    // and returns how many characters went, each line end counting one.
+    int RemoveSpan(const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& stop);
+
     // Refuses, before any cell is written, a span the walk from (x1, y1) to
     // (x2, y2) could not finish; calls fnWrite on every cell of the span.
     template <class TWrite> void ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite);

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <vector>
 
 // The one copy of the component base's out-of-line parts (see the header).
@@ -137,12 +138,26 @@ bool ConsumeHandOverFile(const std::wstring& sPath, std::wstring& sLine)
     bool bRead = false;
     try
     {
-        const std::string bytes = Win::ReadWholeFile(sPath);
-        if (!bytes.empty())
+        // Only the first line counts, however long the file is.
+        Win::CFile file(sPath, Win::CFile::EMode::Read);
+        std::string line;
+        bool bEnded = false;
+        char aChunk[512];
+        while (!bEnded)
         {
-            std::string line = bytes.substr(0, bytes.find('\n'));
+            const std::size_t nRead = file.Read(aChunk, sizeof aChunk);
+            if (nRead == 0)
+                break;
+            const std::string_view chunk(aChunk, nRead);
+            const std::size_t nEnd = chunk.find('\n');
+            bEnded = nEnd != std::string_view::npos;
+            line.append(chunk.substr(0, bEnded ? nEnd : nRead));
+        }
+        file.Close();
+        if (bEnded || !line.empty())
+        {
             // Read as text: a line ending CR LF gives the line without its CR.
-            if (line.size() < bytes.size() && !line.empty() && line.back() == '\r')
+            if (bEnded && !line.empty() && line.back() == '\r')
                 line.pop_back();
             sLine = ToLower(Win::MultiByteToWide(Win::CP_ACP, line));
             bRead = true;

@@ -43,10 +43,11 @@ std::wstring MakePhpText(size_t nSize)
 {
     static const wchar_t* const kNames[] = {L"item",  L"value", L"result", L"node",   L"config",
                                             L"query", L"row",   L"user",   L"buffer", L"index"};
-    static const wchar_t* const kCalls[] = {L"array_map", L"str_replace", L"count",    L"in_array",
+    static const wchar_t* const kCalls[] = {L"array_map", L"str_replace", L"count",      L"in_array",
                                             L"sprintf",   L"json_encode", L"preg_match", L"trim"};
     CRandom random;
-    const auto name = [&] { return std::wstring(kNames[random.Below(10)]) + std::to_wstring(random.Below(100)); };
+    const auto name = [&]
+    { return std::wstring(kNames[random.Below(10)]) + std::to_wstring(random.Below(100)); };
     std::wstring text = L"<?php\n\ndeclare(strict_types=1);\n\nnamespace App\\Generated;\n\n";
     text.reserve(nSize + 4096);
     for (int nClass = 0; text.size() < nSize; ++nClass)
@@ -58,16 +59,16 @@ std::wstring MakePhpText(size_t nSize)
         for (size_t m = 0; m < nMethods; ++m)
         {
             text += L"    // Handles step " + std::to_wstring(m) + L" of the request.\n";
-            text += L"    public function handle" + std::to_wstring(m) + L"($" + name() + L", array $" + name() +
-                    L" = []): ?string\n    {\n";
+            text += L"    public function handle" + std::to_wstring(m) + L"($" + name() + L", array $" +
+                    name() + L" = []): ?string\n    {\n";
             const size_t nStatements = 4 + random.Below(12);
             for (size_t s = 0; s < nStatements; ++s)
             {
                 switch (random.Below(5))
                 {
                 case 0:
-                    text += L"        $" + name() + L" = " + kCalls[random.Below(8)] + L"($" + name() + L", '" +
-                            name() + L"');\n";
+                    text += L"        $" + name() + L" = " + kCalls[random.Below(8)] + L"($" + name() +
+                            L", '" + name() + L"');\n";
                     break;
                 case 1:
                     text += L"        if ($" + name() + L" !== null && $" + name() + L" > " +
@@ -76,11 +77,12 @@ std::wstring MakePhpText(size_t nSize)
                     break;
                 case 2:
                     text += L"        foreach ($this->" + name() + L" as $key => $" + name() +
-                            L") {\n            $this->" + name() + L"[$key] = $" + name() + L" * 2;\n        }\n";
+                            L") {\n            $this->" + name() + L"[$key] = $" + name() +
+                            L" * 2;\n        }\n";
                     break;
                 case 3:
-                    text += L"        $" + name() + L" = ['" + name() + L"' => " + std::to_wstring(random.Below(50)) +
-                            L", '" + name() + L"' => true];\n";
+                    text += L"        $" + name() + L" = ['" + name() + L"' => " +
+                            std::to_wstring(random.Below(50)) + L", '" + name() + L"' => true];\n";
                     break;
                 default:
                     text += L"        # " + name() + L" keeps the state of " + name() + L" across calls\n";

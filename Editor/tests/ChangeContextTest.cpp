@@ -18,9 +18,8 @@ TEST(ChangeContextTest, InsertionCountsEveryBreakTheSplitterMakes)
         int nLines, nLast;
     };
     const SCase cases[] = {
-        {L"", 0, 0},       {L"abc", 0, 3},         {L"a\nbc", 1, 2},     {L"a\r\nbc", 1, 2},
-        {L"a\rbc", 1, 2},  {L"a\r\rb", 2, 1},      {L"a\n\rb", 2, 1},    {L"x\r", 1, 0},
-        {L"\r\n", 1, 0},   {L"1\r2\r\n3\n45", 3, 2},
+        {L"", 0, 0},       {L"abc", 0, 3},    {L"a\nbc", 1, 2}, {L"a\r\nbc", 1, 2}, {L"a\rbc", 1, 2},
+        {L"a\r\rb", 2, 1}, {L"a\n\rb", 2, 1}, {L"x\r", 1, 0},   {L"\r\n", 1, 0},    {L"1\r2\r\n3\n45", 3, 2},
     };
     for (const auto& c : cases)
     {
@@ -44,22 +43,22 @@ TEST(ChangeContextTest, InsertionMovesPositions)
         CTextPoint held, moved;
     };
     const SCase cases[] = {
-        {{2, 1}, L"xyz", {1, 1}, {1, 1}},   // before, same line
-        {{2, 1}, L"xyz", {5, 0}, {5, 0}},   // earlier line
-        {{2, 1}, L"xyz", {2, 1}, {2, 1}},   // at the insertion point
-        {{2, 1}, L"xyz", {3, 1}, {6, 1}},   // after, same line, no break
-        {{2, 1}, L"xyz", {0, 4}, {0, 4}},   // later line, no break
-        {{2, 1}, L"x\ny\nzw", {3, 1}, {3, 3}},   // after, same line, breaks
-        {{2, 1}, L"x\ny\nzw", {7, 2}, {7, 4}},   // later line, breaks
-        {{2, 1}, L"x\r\n", {4, 1}, {2, 2}},     // the text ends with its break
+        {{2, 1}, L"xyz", {1, 1}, {1, 1}},      // before, same line
+        {{2, 1}, L"xyz", {5, 0}, {5, 0}},      // earlier line
+        {{2, 1}, L"xyz", {2, 1}, {2, 1}},      // at the insertion point
+        {{2, 1}, L"xyz", {3, 1}, {6, 1}},      // after, same line, no break
+        {{2, 1}, L"xyz", {0, 4}, {0, 4}},      // later line, no break
+        {{2, 1}, L"x\ny\nzw", {3, 1}, {3, 3}}, // after, same line, breaks
+        {{2, 1}, L"x\ny\nzw", {7, 2}, {7, 4}}, // later line, breaks
+        {{2, 1}, L"x\r\n", {4, 1}, {2, 2}},    // the text ends with its break
     };
     for (const auto& c : cases)
     {
         CInsertContext context(c.at, c.szText);
         CTextPoint pt = c.held;
         context.AdjustPoint(&pt);
-        EXPECT_EQ(pt, c.moved) << testing::PrintToString(std::wstring(c.szText)) << " held " << c.held.x << ","
-                               << c.held.y;
+        EXPECT_EQ(pt, c.moved) << testing::PrintToString(std::wstring(c.szText)) << " held " << c.held.x
+                               << "," << c.held.y;
     }
 }
 
@@ -71,16 +70,16 @@ TEST(ChangeContextTest, DeletionMovesPositionsWhateverOrderItsEndsCameIn)
         CTextPoint held, moved;
     };
     const SCase cases[] = {
-        {{3, 1}, {2, 3}, {1, 1}, {1, 1}},   // before
-        {{3, 1}, {2, 3}, {3, 1}, {3, 1}},   // at the start
-        {{3, 1}, {2, 3}, {0, 2}, {3, 1}},   // inside
-        {{3, 1}, {2, 3}, {1, 3}, {3, 1}},   // inside, on the end line
-        {{3, 1}, {2, 3}, {2, 3}, {3, 1}},   // at the end
-        {{3, 1}, {2, 3}, {6, 3}, {7, 1}},   // after, on the end line
-        {{3, 1}, {2, 3}, {6, 5}, {6, 3}},   // later line
-        {{2, 3}, {3, 1}, {6, 3}, {7, 1}},   // the ends given reversed
-        {{1, 0}, {4, 0}, {6, 0}, {3, 0}},   // one line
-        {{1, 0}, {4, 0}, {2, 1}, {2, 1}},   // one line, later line stays
+        {{3, 1}, {2, 3}, {1, 1}, {1, 1}}, // before
+        {{3, 1}, {2, 3}, {3, 1}, {3, 1}}, // at the start
+        {{3, 1}, {2, 3}, {0, 2}, {3, 1}}, // inside
+        {{3, 1}, {2, 3}, {1, 3}, {3, 1}}, // inside, on the end line
+        {{3, 1}, {2, 3}, {2, 3}, {3, 1}}, // at the end
+        {{3, 1}, {2, 3}, {6, 3}, {7, 1}}, // after, on the end line
+        {{3, 1}, {2, 3}, {6, 5}, {6, 3}}, // later line
+        {{2, 3}, {3, 1}, {6, 3}, {7, 1}}, // the ends given reversed
+        {{1, 0}, {4, 0}, {6, 0}, {3, 0}}, // one line
+        {{1, 0}, {4, 0}, {2, 1}, {2, 1}}, // one line, later line stays
     };
     for (const auto& c : cases)
     {
@@ -95,7 +94,8 @@ TEST(ChangeContextTest, DeletionMovesPositionsWhateverOrderItsEndsCameIn)
 TEST(ChangeContextTest, AdjustRangeMovesOnlyTheFlaggedEnds)
 {
     CDocBufferNew buffer(L"abcdef\nx\ny");
-    const auto range = [&](CTextPoint b, CTextPoint e) {
+    const auto range = [&](CTextPoint b, CTextPoint e)
+    {
         SDocRange r(buffer.Begin(), buffer.Begin());
         r.begin.SetPos(b);
         r.end.SetPos(e);

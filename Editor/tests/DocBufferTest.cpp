@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -39,7 +40,7 @@ public:
         setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
         setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + m_sFolder + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(m_sFolder); }
 
     static std::string LogPath() { return std::string(std::getenv("QM_USER_DATA")) + "/quillmere_spec.log"; }
     static void ClearLog() { std::remove(LogPath().c_str()); }
@@ -83,7 +84,8 @@ std::vector<std::wstring> LinesOf(CDocBufferNew& buffer)
 class CFakeViewBuffer : public boost::signals2::trackable
 {
 public:
-    CFakeViewBuffer(CDocBufferNew& buffer, std::vector<std::string>& events) : m_buffer(buffer), m_events(events)
+    CFakeViewBuffer(CDocBufferNew& buffer, std::vector<std::string>& events)
+        : m_buffer(buffer), m_events(events)
     {
         using namespace boost::placeholders;
         buffer.sigBeforeTextDelete.connect(boost::bind(&CFakeViewBuffer::OnBeforeTextDelete, this, _1, _2));
@@ -155,7 +157,8 @@ public:
 // A buffer with both fakes listening.
 struct SListened
 {
-    explicit SListened(const std::wstring& sText) : buffer(sText), view(buffer, events), selection(buffer, events)
+    explicit SListened(const std::wstring& sText)
+        : buffer(sText), view(buffer, events), selection(buffer, events)
     {
     }
     CTextIterator At(CTextPoint pt)
@@ -317,7 +320,14 @@ TEST(DocBufferDeleteTest, LinesSignalsAndMovedPositions)
          3,
          L"bcd",
          {{{5, 0}, {2, 0}}, {{2, 0}, {1, 0}}, {{0, 1}, {0, 1}}}},
-        {"one line end", L"ab\ncd", {2, 0}, {0, 1}, {L"abcd"}, 1, L"\n", {{{1, 1}, {3, 0}}, {{2, 0}, {2, 0}}}},
+        {"one line end",
+         L"ab\ncd",
+         {2, 0},
+         {0, 1},
+         {L"abcd"},
+         1,
+         L"\n",
+         {{{1, 1}, {3, 0}}, {{2, 0}, {2, 0}}}},
         {"the whole text", L"a\r\nb\rc", {0, 0}, {1, 2}, {L""}, 5, L"a\nb\nc", {{{1, 1}, {0, 0}}}},
     };
     for (const auto& c : cases)
@@ -391,9 +401,8 @@ TEST(DocBufferDeleteTest, FailingListenerLeavesTwoLogLines)
         bool bTextChanged;
         std::string sTo; // where `to` stands when the outer handler writes
     };
-    const auto any = [](auto& signal, const std::function<void()>& fnFail) {
-        signal.connect([fnFail](auto&&...) { fnFail(); });
-    };
+    const auto any = [](auto& signal, const std::function<void()>& fnFail)
+    { signal.connect([fnFail](auto&&...) { fnFail(); }); };
     const SCase cases[] = {
         {"before change", [&](CDocBufferNew& b, auto& f) { any(b.sigBeforeTextChange, f); }, 1, false, "1;2"},
         {"before delete", [&](CDocBufferNew& b, auto& f) { any(b.sigBeforeTextDelete, f); }, 2, false, "1;2"},
@@ -450,9 +459,10 @@ TEST(DocBufferDeleteTest, EndBeyondTheTextIsRefusedBeforeAnyoneIsTold)
     }
     EXPECT_TRUE(s.events.empty());
     EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
-    EXPECT_EQ(CTempUserData::LogLines(),
-              std::vector<std::string>{
-                  "error text delete 0 - sel: -1;0; - 5;1; - Critical error: EndIt < End() || EndIt == End()"});
+    EXPECT_EQ(
+        CTempUserData::LogLines(),
+        std::vector<std::string>{
+            "error text delete 0 - sel: -1;0; - 5;1; - Critical error: EndIt < End() || EndIt == End()"});
 
     // A start off its line, or an iterator over another buffer, is refused the same way.
     CDocBufferNew other(L"abcd\nef");
@@ -468,9 +478,8 @@ TEST(DocBufferInsertTest, ListenerErrorsReachTheCallerUnchanged)
 {
     CTempUserData::ClearLog();
     CDocBufferNew buffer(L"abcd");
-    buffer.sigAfterTextInsert.connect([](const CTextIterator&, const CTextIterator&) {
-        throw CWorkError(std::wstring(L"listener failed"), 1, "listener");
-    });
+    buffer.sigAfterTextInsert.connect([](const CTextIterator&, const CTextIterator&)
+                                      { throw CWorkError(std::wstring(L"listener failed"), 1, "listener"); });
     EXPECT_THROW(buffer.InsertText(buffer.Begin(), L"x"), CWorkError);
     EXPECT_EQ(buffer.GetText(L"\n"), L"xabcd");
     EXPECT_TRUE(CTempUserData::LogLines().empty());
@@ -481,9 +490,14 @@ TEST(DocBufferInsertTest, PositionOffTheTextIsRefusedBeforeAnyoneIsTold)
     SListened s(L"abcd\nef");
     CDocBufferNew other(L"xyz");
     const std::function<void()> inserts[] = {
-        [&] { s.buffer.InsertText(s.At({5, 0}), L"x"); },
-        [&] { s.buffer.InsertText(s.At({-1, 1}), L"x\ny"); },
         [&] {
+            s.buffer.InsertText(s.At({5, 0}), L"x");
+        },
+        [&] {
+            s.buffer.InsertText(s.At({-1, 1}), L"x\ny");
+        },
+        [&]
+        {
             CTextIterator it(s.buffer.Begin());
             it.m_pos = CTextPoint(0, 2);
             s.buffer.InsertText(it, L"x");
@@ -528,7 +542,8 @@ TEST(DocBufferTest, ColoursAndStyleTags)
         for (const auto& cell : buffer.m_Text[y]->m_Chars)
         {
             const bool bPainted = cell.nFlags == 1 && cell.crBack == 0x0000FF && cell.crText == 0x00FF00;
-            const bool bDefault = cell.nFlags == 2 && cell.crBack == 0xFFFFFF && cell.crText == kDefaultTextColor;
+            const bool bDefault =
+                cell.nFlags == 2 && cell.crBack == 0xFFFFFF && cell.crText == kDefaultTextColor;
             EXPECT_TRUE(bPainted || bDefault);
             sPainted += bPainted ? cell.ch : L'.';
             sTagged += cell.nStyleTag == 5 ? cell.ch : (cell.nStyleTag == 16 ? L'.' : L'?');

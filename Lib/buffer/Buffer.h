@@ -43,10 +43,12 @@ inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
 {
     int nBreaks = -1;
     size_t nLast = 0;
-    ForEachLineOfText(sText, [&](size_t, size_t nCount) {
-        ++nBreaks;
-        nLast = nCount;
-    });
+    ForEachLineOfText(sText,
+                      [&](size_t, size_t nCount)
+                      {
+                          ++nBreaks;
+                          nLast = nCount;
+                      });
     if (pnLast)
         *pnLast = static_cast<int>(nLast);
     return nBreaks;
@@ -56,9 +58,9 @@ inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
 template <class TLine> std::vector<TLine*> SplitTextIntoLines(const std::wstring& sText)
 {
     std::vector<std::unique_ptr<TLine>> lines;
-    ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount) {
-        lines.push_back(std::make_unique<TLine>(std::wstring_view(sText).substr(nFirst, nCount)));
-    });
+    ForEachLineOfText(
+        sText, [&](size_t nFirst, size_t nCount)
+        { lines.push_back(std::make_unique<TLine>(std::wstring_view(sText).substr(nFirst, nCount))); });
     std::vector<TLine*> result;
     result.reserve(lines.size());
     for (auto& pLine : lines)
@@ -93,8 +95,8 @@ public:
     // Deletes lines nStart to nEnd - 1.
     void DeleteLines(int nStart, int nEnd)
     {
-        QM_BUFFER_REQUIRE(0 <= nEnd && nEnd <= (int)m_Text.size(), "0 <= nEnd && nEnd <= (int)m_Text.size()", 39,
-                          BufferFailure::kBufferSource);
+        QM_BUFFER_REQUIRE(0 <= nEnd && nEnd <= (int)m_Text.size(), "0 <= nEnd && nEnd <= (int)m_Text.size()",
+                          39, BufferFailure::kBufferSource);
         QM_BUFFER_REQUIRE(0 <= nStart && nStart < nEnd, "0 <= nStart && nStart < nEnd", 40,
                           BufferFailure::kBufferSource);
         for (int i = nStart; i < nEnd; ++i)
@@ -129,13 +131,15 @@ public:
 
     // The characters from `from` up to but not including `to`, every line end
     // crossed given as sLineBreak; empty when `to` is not after `from`.
-    std::wstring GetText(const TTextIterator& from, const TTextIterator& to, const std::wstring& sLineBreak) const
+    std::wstring GetText(const TTextIterator& from, const TTextIterator& to,
+                         const std::wstring& sLineBreak) const
     {
         std::wstring sResult;
         if (!(from < to))
             return sResult;
         QM_BUFFER_REQUIRE(&from.m_buffer == &m_Text && &to.m_buffer == &m_Text,
-                          "&from.m_buffer == &m_Text && &to.m_buffer == &m_Text", __LINE__, BufferFailure::kBufferSource);
+                          "&from.m_buffer == &m_Text && &to.m_buffer == &m_Text", __LINE__,
+                          BufferFailure::kBufferSource);
         if (!from.ValidPos(from.m_pos.x, from.m_pos.y) || !to.ValidPos(to.m_pos.x, to.m_pos.y))
             return WalkText(from, to, sLineBreak);
         // Both ends lie on the text: take whole runs of cells line by line,
@@ -173,7 +177,8 @@ private:
     }
 
     // The walk itself, for ends off the text: it fails where the iterator does.
-    static std::wstring WalkText(const TTextIterator& from, const TTextIterator& to, const std::wstring& sLineBreak)
+    static std::wstring WalkText(const TTextIterator& from, const TTextIterator& to,
+                                 const std::wstring& sLineBreak)
     {
         std::wstring sResult;
         TTextIterator it(from);

@@ -12,7 +12,10 @@
 // column x equal to its line's length stands on that line's end.
 //
 // A buffer kind that needs more of its iterators (the view) derives from these
-// templates and names itself as TDerived, so the arithmetic returns its own type.
+// templates and names itself as TDerived, so the arithmetic returns its own
+// type; it may give operator* a meaning of its own, since the arithmetic never
+// reads cells (only the document's word moves do). Its cells' line-end and
+// line-break records come from STextCellTraits (Line.h).
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Base/IBase.h"
@@ -36,7 +39,8 @@ public:
     using TSelf = std::conditional_t<std::is_void_v<TDerived>, CTextIterator, TDerived>;
 
     // At (0, 0) when bAtBegin, else at the end of the last line.
-    CTextIterator(TBuffer& buffer, bool bAtBegin) : m_EOL(STextCellTraits<TChar>::EolRecord()), m_buffer(buffer)
+    CTextIterator(TBuffer& buffer, bool bAtBegin)
+        : m_EOL(STextCellTraits<TChar>::EolRecord()), m_buffer(buffer)
     {
         if (!bAtBegin)
             m_pos = CTextPoint(GetLastLineLength(), GetLinesCount() - 1);
@@ -46,7 +50,8 @@ public:
     CTextIterator(TBuffer& buffer, int nLine, bool bAtLineStart)
         : m_EOL(STextCellTraits<TChar>::EolRecord()), m_buffer(buffer)
     {
-        QM_BUFFER_REQUIRE(nLine < GetLinesCount(), "nLine < GetLinesCount()", 99, BufferFailure::kIteratorSource);
+        QM_BUFFER_REQUIRE(nLine < GetLinesCount(), "nLine < GetLinesCount()", 99,
+                          BufferFailure::kIteratorSource);
         m_pos = CTextPoint(bAtLineStart ? 0 : GetLineLength(nLine), nLine);
     }
 
@@ -85,7 +90,8 @@ public:
     {
         QM_BUFFER_REQUIRE(m_pos != CTextPoint(), "m_pos != CTextPoint()", 30, BufferFailure::kIteratorSource);
         QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
-                          "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 33, BufferFailure::kIteratorSource);
+                          "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 33,
+                          BufferFailure::kIteratorSource);
         if (m_pos.x == 0)
             return STextCellTraits<TChar>::LineBreakRecord();
         const auto& chars = m_buffer[m_pos.y]->m_Chars;
@@ -97,7 +103,8 @@ public:
     int GetCurLineLength() const
     {
         QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
-                          "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 39, BufferFailure::kIteratorSource);
+                          "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 39,
+                          BufferFailure::kIteratorSource);
         return static_cast<int>(m_buffer[m_pos.y]->m_Chars.size());
     }
 
@@ -109,8 +116,8 @@ public:
 
     int GetLineLength(int nLine) const
     {
-        QM_BUFFER_REQUIRE(0 <= nLine && nLine < (int)m_buffer.size(), "0 <= nLine && nLine < (int)m_buffer.size()",
-                          51, BufferFailure::kIteratorSource);
+        QM_BUFFER_REQUIRE(0 <= nLine && nLine < (int)m_buffer.size(),
+                          "0 <= nLine && nLine < (int)m_buffer.size()", 51, BufferFailure::kIteratorSource);
         return static_cast<int>(m_buffer[nLine]->m_Chars.size());
     }
 
@@ -126,7 +133,8 @@ public:
     // and fails when the cell is read.
     void SetPos(const CTextPoint& pt)
     {
-        QM_BUFFER_REQUIRE(pt.y < GetLinesCount(), "pt.y < GetLinesCount()", 289, BufferFailure::kIteratorSource);
+        QM_BUFFER_REQUIRE(pt.y < GetLinesCount(), "pt.y < GetLinesCount()", 289,
+                          BufferFailure::kIteratorSource);
         m_pos = pt;
     }
     void SetPos(int x, int y) { SetPos(CTextPoint(x, y)); }
@@ -216,9 +224,9 @@ public:
         }
         catch (const CException& e)
         {
-            QM::Log::CSpecialMessageWriter(L"error TTextIterator 0 - it: -" + std::to_wstring(m_pos.x) + L";" +
-                                           std::to_wstring(m_pos.y) + L"; - " + std::to_wstring(nLeft) + L";" +
-                                           e.GetMessage());
+            QM::Log::CSpecialMessageWriter(L"error TTextIterator 0 - it: -" + std::to_wstring(m_pos.x) +
+                                           L";" + std::to_wstring(m_pos.y) + L"; - " +
+                                           std::to_wstring(nLeft) + L";" + e.GetMessage());
             throw CException(e);
         }
         return ret;
@@ -237,9 +245,10 @@ public:
             ret.m_pos.x -= nShift;
             return ret;
         }
-        QM_BUFFER_REQUIRE(ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1),
-                          "ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1)",
-                          420, BufferFailure::kIteratorSource);
+        QM_BUFFER_REQUIRE(
+            ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1),
+            "ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1)", 420,
+            BufferFailure::kIteratorSource);
         int nLeft = nShift - ret.m_pos.x - 1;
         ret.m_pos = CTextPoint(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1);
         while (ret.GetCurLineLength() < nLeft)
@@ -366,8 +375,8 @@ public:
 
     TLine& operator*() const
     {
-        QM_BUFFER_REQUIRE(0 <= m_pos && m_pos < (int)m_buffer.size(), "0 <= m_pos && m_pos < (int)m_buffer.size()",
-                          623, BufferFailure::kIteratorSource);
+        QM_BUFFER_REQUIRE(0 <= m_pos && m_pos < (int)m_buffer.size(),
+                          "0 <= m_pos && m_pos < (int)m_buffer.size()", 623, BufferFailure::kIteratorSource);
         return *m_buffer[m_pos];
     }
     TLine* operator->() const { return &**this; }

@@ -183,6 +183,7 @@ TEST_F(PolyglotFolder, HandOverLineIsLowerCasedAndNotTrimmed)
         {"french \n", L"french ", nullptr},             // not trimmed
         {"FRENCH\r\nSpanish\r\n", L"french", "french"}, // the first line without its CR LF
         {"English", L"english", nullptr},               // English needs no file
+        {"\r\nfrench", L"", nullptr},                   // an empty first line is a line: it names nothing
         {"\xc3\x89"
          "COSSAIS",
          L"\u00e9cossais", "ecossais"}, // lower-cased beyond ASCII
@@ -190,7 +191,7 @@ TEST_F(PolyglotFolder, HandOverLineIsLowerCasedAndNotTrimmed)
     int nCase = 0;
     for (const SCase& c : aCases)
     {
-        SCOPED_TRACE(c.pszHandOver);
+        SCOPED_TRACE(::testing::Message() << "case " << nCase);
         const std::string sKey = "HL case " + std::to_string(++nCase);
         WriteLanguageList("<lang name=\"french\" file=\"french.xml\"/>"
                           "<lang name=\"Spanish\" file=\"spanish.xml\"/>"
@@ -206,6 +207,16 @@ TEST_F(PolyglotFolder, HandOverLineIsLowerCasedAndNotTrimmed)
         EXPECT_FALSE(HandOverExists());
         EXPECT_EQ(CPolyglot::LoadStr(sKey), W(c.pszLoaded ? sKey + " in " + c.pszLoaded : sKey));
     }
+}
+
+// Only the first line is read, however long it is and however much follows.
+TEST_F(PolyglotFolder, HandOverFileGivesItsWholeFirstLine)
+{
+    const std::string sLong(1500, 'k');
+    WriteHandOver(sLong + "\r\n" + std::string(100000, 'x'));
+    CPolyglot polyglot(m_sFolder, nullptr);
+    EXPECT_EQ(polyglot.GetLanguage(), std::wstring(1500, L'k'));
+    EXPECT_FALSE(HandOverExists());
 }
 
 TEST_F(PolyglotFolder, UnequalCountsPairNothing)

@@ -1,5 +1,6 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Polyglot/Polyglot.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 

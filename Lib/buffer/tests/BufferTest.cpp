@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -37,7 +38,7 @@ public:
         setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
         setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + m_sFolder + "'").c_str()); }
+    void TearDown() override { std::filesystem::remove_all(m_sFolder); }
 
     static std::string SpecialLog()
     {
@@ -186,20 +187,46 @@ TEST(TextIteratorTest, MovesAndTheirFailures)
         {"++ on an empty line", &kShort, {0, 1}, inc, CTextPoint(0, 2), {}},
         {"-- at column 0", &kShort, {0, 1}, dec, CTextPoint(4, 0), {}},
         {"-- inside a line", &kShort, {2, 2}, dec, CTextPoint(1, 2), {}},
-        {"++ at the buffer end", &kShort, {3, 2}, inc, {}, {L"Critical error: Can't increment Doc Iterator!!!", 317}},
-        {"-- at the start", &kShort, {0, 0}, dec, {}, {L"Critical error: Can't decrement Doc Iterator!!!", 333}},
+        {"++ at the buffer end",
+         &kShort,
+         {3, 2},
+         inc,
+         {},
+         {L"Critical error: Can't increment Doc Iterator!!!", 317}},
+        {"-- at the start",
+         &kShort,
+         {0, 0},
+         dec,
+         {},
+         {L"Critical error: Can't decrement Doc Iterator!!!", 333}},
         {"+ negative", &kShort, {0, 0}, plus(-1), {}, {L"Critical error: nShift >= 0", 355}},
         {"- negative", &kShort, {0, 0}, minus(-1), {}, {L"Critical error: nShift >= 0", 411}},
-        {"+ past the end of the last line", &kShort, {1, 2}, plus(3), {}, {kNextLine, 372, "lib/buffer/Iterator", true}},
-        {"+ past the end, lines crossed", &kShort, {0, 0}, plus(10), {}, {kNextLine, 377, "lib/buffer/Iterator", true}},
+        {"+ past the end of the last line",
+         &kShort,
+         {1, 2},
+         plus(3),
+         {},
+         {kNextLine, 372, "lib/buffer/Iterator", true}},
+        {"+ past the end, lines crossed",
+         &kShort,
+         {0, 0},
+         plus(10),
+         {},
+         {kNextLine, 377, "lib/buffer/Iterator", true}},
         {"- before the start",
          &kShort,
          {0, 0},
          minus(1),
          {},
-         {L"Critical error: ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y - 1)",
+         {L"Critical error: ret.m_pos.y > 0 && ret.ValidPos(ret.GetLineLength(ret.m_pos.y - 1), ret.m_pos.y "
+          L"- 1)",
           420}},
-        {"- before the start, lines crossed", &kShort, {0, 2}, minus(7), {}, {L"Critical error: ret.m_pos.y > 0", 425}},
+        {"- before the start, lines crossed",
+         &kShort,
+         {0, 2},
+         minus(7),
+         {},
+         {L"Critical error: ret.m_pos.y > 0", 425}},
     };
     for (const auto& c : cases)
     {
@@ -241,7 +268,8 @@ TEST(TextIteratorTest, DistanceCountsEveryLineEndAsOne)
         int nDistance;
     };
     const SCase cases[] = {
-        {{0, 0}, {0, 3}, 9}, {{0, 3}, {0, 0}, -9}, {{1, 2}, {2, 2}, 1}, {{2, 0}, {0, 1}, 1}, {{1, 1}, {1, 1}, 0},
+        {{0, 0}, {0, 3}, 9}, {{0, 3}, {0, 0}, -9}, {{1, 2}, {2, 2}, 1},
+        {{2, 0}, {0, 1}, 1}, {{1, 1}, {1, 1}, 0},
     };
     for (const auto& c : cases)
     {
@@ -328,11 +356,12 @@ TEST(TextIteratorTest, RequirementsOfConstructionLinesAndAssignment)
     EXPECT_EQ(CTextIterator(buffer.m_Text, false).m_pos, CTextPoint(1, 2));
 
     const SFailure lineLength{L"Critical error: 0 <= nLine && nLine < (int)m_buffer.size()", 51};
-    ExpectFailure([&] { CTextIterator(buffer.m_Text, 3, true); }, {L"Critical error: nLine < GetLinesCount()", 99},
-                  "constructor");
+    ExpectFailure([&] { CTextIterator(buffer.m_Text, 3, true); },
+                  {L"Critical error: nLine < GetLinesCount()", 99}, "constructor");
     ExpectFailure([&] { it.GetLineLength(3); }, lineLength, "GetLineLength");
     ExpectFailure([&] { it.GetLineLength(-1); }, lineLength, "GetLineLength");
-    ExpectFailure([&] { it = elsewhere; }, {L"Critical error: &m_buffer == &(it.m_buffer)", 436}, "operator=");
+    ExpectFailure([&] { it = elsewhere; }, {L"Critical error: &m_buffer == &(it.m_buffer)", 436},
+                  "operator=");
 
     const SFailure down{L"Critical error: ValidPos(m_pos.x, m_pos.y + nCount)", 127};
     const SFailure up{L"Critical error: ValidPos(m_pos.x, m_pos.y - nCount)", 118};
@@ -347,7 +376,8 @@ TEST(TextIteratorTest, RequirementsOfConstructionLinesAndAssignment)
     EXPECT_EQ(it.m_pos, CTextPoint(2, 0));
 
     std::vector<QM::Editor::CDocLine*> empty;
-    ExpectFailure([&] { CTextIterator(empty, false); }, {L"Critical error: !m_buffer.empty()", 45}, "end of none");
+    ExpectFailure([&] { CTextIterator(empty, false); }, {L"Critical error: !m_buffer.empty()", 45},
+                  "end of none");
 
     ExpectFailure([&] { QM::Editor::CDocLine line(L"a\nb"); },
                   {L"Critical error: tsLine.find(_T('\\n')) == npos", 22, "lib/buffer/Line"}, "line with LF");
@@ -383,17 +413,17 @@ TEST(TextIteratorTest, WordMoves)
         CTextPoint landing;
     };
     const SCase cases[] = {
-        {{2, 0}, true, {2, 0}},    // '+' under the iterator is not a word character like the 'b' before it
-        {{1, 0}, true, {2, 0}},    // 'b' belongs to the word of 'a'
-        {{4, 0}, false, {3, 0}},   // 'd' under, 'c' before: back to the start of "cd"
-        {{3, 0}, false, {3, 0}},   // '+' before is not in the class of 'c'
-        {{0, 0}, true, {0, 0}},    // column 0: nothing to do
-        {{5, 0}, false, {5, 0}},   // line end: nothing to do
-        {{3, 1}, true, {4, 1}},    // within a run of spaces
-        {{6, 1}, false, {4, 1}},   // "y_1" is one word
-        {{5, 1}, true, {7, 1}},    // to the line end
-        {{100, 0}, true, {5, 0}},  // clamped to the line end
-        {{1, 1}, false, {1, 1}},   // '$' before is a delimiter, 'x' under is a word
+        {{2, 0}, true, {2, 0}},   // '+' under the iterator is not a word character like the 'b' before it
+        {{1, 0}, true, {2, 0}},   // 'b' belongs to the word of 'a'
+        {{4, 0}, false, {3, 0}},  // 'd' under, 'c' before: back to the start of "cd"
+        {{3, 0}, false, {3, 0}},  // '+' before is not in the class of 'c'
+        {{0, 0}, true, {0, 0}},   // column 0: nothing to do
+        {{5, 0}, false, {5, 0}},  // line end: nothing to do
+        {{3, 1}, true, {4, 1}},   // within a run of spaces
+        {{6, 1}, false, {4, 1}},  // "y_1" is one word
+        {{5, 1}, true, {7, 1}},   // to the line end
+        {{100, 0}, true, {5, 0}}, // clamped to the line end
+        {{1, 1}, false, {1, 1}},  // '$' before is a delimiter, 'x' under is a word
     };
     for (const auto& c : cases)
     {
@@ -410,7 +440,8 @@ TEST(TextIteratorTest, WordMoves)
 TEST(BufferTest, TextBetweenTwoPositions)
 {
     CDocTextBuffer buffer(L"abcd\r\nef\rghij");
-    const auto text = [&](CTextPoint from, CTextPoint to) {
+    const auto text = [&](CTextPoint from, CTextPoint to)
+    {
         CTextIterator a(buffer.Begin()), b(buffer.Begin());
         a.SetPos(from);
         b.SetPos(to);
@@ -422,8 +453,11 @@ TEST(BufferTest, TextBetweenTwoPositions)
     EXPECT_EQ(text({1, 2}, {3, 0}), L"");
     EXPECT_EQ(text({2, 1}, {2, 1}), L"");
     // An end off its line is never met: the walk runs to the buffer end and fails there.
-    ExpectFailure([&] { text({0, 0}, {9, 1}); }, {L"Critical error: Can't increment Doc Iterator!!!", 317},
-                  "end off its line");
+    ExpectFailure(
+        [&] {
+            text({0, 0}, {9, 1});
+        },
+        {L"Critical error: Can't increment Doc Iterator!!!", 317}, "end off its line");
 }
 
 TEST(BufferTest, DeleteLines)
@@ -431,7 +465,8 @@ TEST(BufferTest, DeleteLines)
     CDocTextBuffer buffer(L"a\nb\nc\nd");
     buffer.DeleteLines(1, 3);
     EXPECT_EQ(LinesOf(buffer), (std::vector<std::wstring>{L"a", L"d"}));
-    const SFailure badEnd{L"Critical error: 0 <= nEnd && nEnd <= (int)m_Text.size()", 39, "lib/buffer/Buffer"};
+    const SFailure badEnd{L"Critical error: 0 <= nEnd && nEnd <= (int)m_Text.size()", 39,
+                          "lib/buffer/Buffer"};
     const SFailure badStart{L"Critical error: 0 <= nStart && nStart < nEnd", 40, "lib/buffer/Buffer"};
     ExpectFailure([&] { buffer.DeleteLines(0, 3); }, badEnd, "end beyond");
     ExpectFailure([&] { buffer.DeleteLines(1, 1); }, badStart, "empty range");
@@ -482,7 +517,8 @@ TEST(BufferTest, OtherCellKindStartsEmptyAndKeepsItsIteratorType)
     EXPECT_EQ(buffer.GetLinesCount(), 0);
     EXPECT_TRUE(buffer.LineBegin() == buffer.LineEnd());
     EXPECT_EQ(buffer.GetText(L"\n"), L"");
-    ExpectFailure([&] { buffer.End(); }, {L"Critical error: !m_buffer.empty()", 45}, "end of an empty buffer");
+    ExpectFailure([&] { buffer.End(); }, {L"Critical error: !m_buffer.empty()", 45},
+                  "end of an empty buffer");
 
     buffer.m_Text.push_back(new CTestLine(L"ab"));
     buffer.m_Text.push_back(new CTestLine(L"c"));
@@ -490,7 +526,8 @@ TEST(BufferTest, OtherCellKindStartsEmptyAndKeepsItsIteratorType)
     EXPECT_EQ(it.Column(), 0);
     EXPECT_EQ((++it).Column(), 1);
     EXPECT_EQ((*it).nMark, 7);
-    EXPECT_EQ((it - 2).GetPrevChar().nMark, 8);
+    EXPECT_EQ((it - 1).GetPrevChar().nMark, 8);
+    EXPECT_EQ((it - 2).GetPrevChar().nMark, 1);
     EXPECT_EQ(buffer.LineBegin().GetLineBegin().Column(), 0);
     EXPECT_EQ(buffer.GetText(buffer.Begin(), buffer.End(), L"|"), L"ab|c");
 }
