@@ -312,3 +312,22 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     EXPECT_EQ(program.GetExitCode(), 0) << sErr;
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
+
+TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
+{
+    STempFolder data;
+    const std::wstring sRegistry = data.W() + L"/registry.db";
+    const std::string sGarbage(4096, 'x');
+    Win::WriteFileAtomic(sRegistry, sGarbage);
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                            {L"QM_USER_DATA", data.W()},
+                            {L"QM_REGISTRY_FILE", sRegistry}};
+    const auto result = Win::RunProcess(options, {}, 60000);
+    EXPECT_FALSE(result.bTimedOut);
+    EXPECT_EQ(result.nExitCode, 1);
+    // Offscreen the message box is not shown but named on the error output.
+    EXPECT_NE(result.sErr.find("Quillmere"), std::string::npos) << result.sErr;
+    EXPECT_EQ(Win::ReadWholeFile(sRegistry), sGarbage);
+}
