@@ -1,0 +1,439 @@
+// View iterators: reading cells with their vertical place, hit-testing pixel
+// points, and mapping view positions to and from document positions through
+// the document zones of the view lines; the selection record built on them.
+
+#include "Interface/Editor/ViewCells.h"
+
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace QM::Editor
+{
+
+using QM::Base::CTextPoint;
+namespace BufferFailure = QM::Base::BufferFailure;
+using ViewFailure::kViewIteratorSource;
+
+namespace
+{
+
+// The size of one character cell on a line; every built line has the view's
+// character sizes, so a line without them is a broken line.
+Win::SIZE CellSizeOf(const CViewLine& line)
+{
+    QM_BUFFER_REQUIRE(line.m_pCharSize != nullptr, "line.m_pCharSize != nullptr", __LINE__,
+                      kViewIteratorSource);
+    return line.m_pCharSize->GetDefaultCharSize();
+}
+
+// Right edge of the line's text: of its last cell, 0 when it has none.
+int RightEdgeOf(const CViewLine& line)
+{
+    return line.m_Chars.empty() ? 0 : line.m_Chars.back().rc.right;
+}
+
+// The zone that shows view column nViewX of a line: the one starting last
+// at or before it, the later of two starting at the same column. A line
+// with no such zone reads as linear from its own document start.
+SDocZone ZoneAt(const CViewLine& line, int nViewX)
+{
+    const SDocZone* pZone = nullptr;
+    for (const SDocZone& zone : line.m_zones)
+        if (zone.nViewX <= nViewX && (!pZone || zone.nViewX >= pZone->nViewX))
+            pZone = &zone;
+    if (pZone)
+        return *pZone;
+    SDocZone zone;
+    zone.docStart = line.m_docStart.GetPos();
+    zone.docEnd = zone.docStart;
+    return zone;
+}
+
+// One document character further, except at the document's end.
+void StepPast(CTextIterator& it)
+{
+    const CTextPoint& pos = it.GetPos();
+    if (pos.y >= it.GetLinesCount() - 1 && pos.x >= it.GetLastLineLength())
+        return;
+    ++it;
+}
+
+bool IsRightToLeft(const SViewCharData& cell)
+{
+    return cell.nRtlDocX != -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CViewTextIterator
+
+SViewCharData& CViewTextIterator::operator*()
+{
+    const int nLength = GetCurLineLength();
+    if (m_pos.x < 0)
+        BufferFailure::RaiseSubscript();
+    CViewLine& line = *m_buffer[m_pos.y];
+    const Win::SIZE size = CellSizeOf(line);
+    const int nTop = m_pos.y * size.cy;
+    const int nBottom = nTop + size.cy;
+    if (m_pos.x < nLength)
+    {
+        SViewCharData& cell = line.m_Chars[m_pos.x];
+        cell.rc.top = nTop;
+        cell.rc.bottom = nBottom;
+        return cell;
+    }
+    // The record is rebuilt on every read: a caller may have written into it.
+    const int nRight = RightEdgeOf(line);
+    m_EOL = QM::Base::STextCellTraits<SViewCharData>::EolRecord();
+    m_EOL.rc = Win::RECT{nRight, nTop, nRight, nBottom};
+    m_EOL.nAttr1 = line.m_eolAttr1;
+    m_EOL.nAttr2 = line.m_eolAttr2;
+    m_EOL.bAttr = line.m_bEolAttr;
+    if (m_pos.x > nLength)
+    {
+        const int nLeft = nRight + size.cx * (m_pos.x - nLength);
+        m_EOL.rc.left = nLeft;
+        m_EOL.rc.right = nLeft + size.cx;
+    }
+    return m_EOL;
+}
+
+const SViewCharData& CViewTextIterator::operator*() const
+{
+    return *const_cast<CViewTextIterator&>(*this);
+}
+
+void CViewTextIterator::SetPosByPoint(int px, int py, bool bVirtual, bool bNearest)
+{
+    QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
+                      "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 330, kViewIteratorSource);
+    px = std::max(px, 0);
+    py = std::max(py, 0);
+
+    // All view lines are one "a" high; a font without height puts every
+    // point on the first line rather than dividing by zero.
+    const int nHeight = CellSizeOf(*m_buffer.front()).cy;
+    int nLine = nHeight > 0 ? py / nHeight : 0;
+    if (nLine >= GetLinesCount())
+        nLine = GetLinesCount() - 1;
+
+    const CViewLine& line = *m_buffer[nLine];
+    const auto& cells = line.m_Chars;
+    // Cells lie left to right in view order, right-to-left runs included,
+    // so both tests split the line into one run that passes and one that fails.
+    const auto itFirst =
+        bNearest ? std::partition_point(cells.begin(), cells.end(),
+                                        [px](const SViewCharData& cell)
+                                        { return (cell.rc.left + cell.rc.right) / 2 < px; })
+                 : std::partition_point(cells.begin(), cells.end(),
+                                        [px](const SViewCharData& cell) { return cell.rc.right < px; });
+    int nColumn = static_cast<int>(itFirst - cells.begin());
+
+    if (bVirtual && nColumn == line.GetLength())
+    {
+        const int nRight = RightEdgeOf(line);
+        const int nWidth = CellSizeOf(line).cx;
+        if (nRight < px && nWidth > 0)
+            nColumn += (px - nRight) / nWidth;
+    }
+    m_pos = CTextPoint(nColumn, nLine);
+}
+
+void CViewTextIterator::SetDocPos(const TDocIterator& docPos)
+{
+    const CTextPoint pt = docPos.GetPos();
+    const int nCount = GetLinesCount();
+    const auto startLine = [this](int nLine) { return m_buffer[nLine]->m_docStart.GetPos().y; };
+
+    int nWinner = -1;
+    SDocZone winner;
+    if (nCount > 0)
+    {
+        // The view lines are in document order: find the last one starting
+        // on or before the position's line.
+        const auto itFound = std::partition_point(m_buffer.begin(), m_buffer.end(),
+                                                  [&pt](const CViewLine* pLine)
+                                                  { return pLine->m_docStart.GetPos().y < pt.y; });
+        int nLine = itFound == m_buffer.end() ? nCount - 1 : static_cast<int>(itFound - m_buffer.begin());
+        if (nLine > 0 && startLine(nLine) > pt.y)
+            --nLine;
+        const int nDocLine = startLine(nLine);
+
+        // Back to the first view line of that document line. A line that
+        // wraps inside a collapsed block's tail continues on a view line
+        // that starts on a later document line, so wrapped lines are walked
+        // over too.
+        while (nLine > 0 && (startLine(nLine - 1) == nDocLine || m_buffer[nLine - 1]->m_bWrapped))
+            --nLine;
+
+        for (; nLine < nCount && startLine(nLine) <= nDocLine && nWinner < 0; ++nLine)
+            for (const SDocZone& zone : m_buffer[nLine]->m_zones)
+                if (zone.Covers(pt))
+                {
+                    winner = zone;
+                    nWinner = nLine;
+                    break;
+                }
+    }
+    if (nWinner < 0)
+        BufferFailure::RaiseWide(L"DocZones Error!!!", 282, kViewIteratorSource);
+
+    // Worked out on a copy, so a failing move leaves this iterator where it was.
+    CViewTextIterator it(*this);
+    it.m_pos = CTextPoint(0, nWinner);
+    it = winner.nViewX >= 0 ? it + winner.nViewX : it - (-winner.nViewX);
+    switch (winner.nKind)
+    {
+    case kZoneLinear:
+    case kZoneLineEnd:
+        it = it + (pt.x - winner.docStart.x);
+        break;
+    case kZoneReversed:
+        it += winner.docEnd.x - pt.x - 1;
+        break;
+    case kZoneCollapsed:
+        break;
+    default:
+        BufferFailure::RaiseWide(L"DocZone Type error!!!", 299, kViewIteratorSource);
+    }
+
+    // The wrap point is both the end of one view line and the start of the
+    // next; the caret belongs at the start of the continuation.
+    if (m_buffer[nWinner]->m_bWrapped && it.m_pos.y == nWinner && it.m_pos.x == it.GetCurLineLength() &&
+        nWinner < nCount - 1)
+        ++it;
+    m_pos = it.m_pos;
+}
+
+CViewTextIterator::TDocIterator CViewTextIterator::GetDocPos() const
+{
+    QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
+                      "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 143, kViewIteratorSource);
+    const CViewLine& line = *m_buffer[m_pos.y];
+    TDocIterator result(line.m_docStart);
+    if (line.m_bPhantom)
+        return result;
+
+    const int nViewX = std::clamp(m_pos.x, 0, line.GetLength());
+    const SDocZone zone = ZoneAt(line, nViewX);
+    const int k = nViewX - zone.nViewX;
+    int nDocX = 0;
+    switch (zone.nKind)
+    {
+    case kZoneLinear:
+    case kZoneLineEnd:
+        nDocX = zone.docStart.x + k;
+        break;
+    case kZoneReversed:
+        nDocX = zone.docEnd.x - k - 1;
+        break;
+    case kZoneCollapsed:
+        nDocX = zone.docStart.x;
+        break;
+    default:
+        BufferFailure::RaiseWide(L"DocZone Type error!!!", 168, kViewIteratorSource);
+    }
+    result.SetPos(CTextPoint(nDocX, zone.docStart.y));
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// CViewLineIterator
+
+namespace
+{
+
+int CheckedLineIndex(const CViewLineIterator::TBuffer& buffer, int nLine)
+{
+    QM_BUFFER_REQUIRE(nLine <= (int)buffer.size(), "nLine <= (int)m_buffer.size()", 388, kViewIteratorSource);
+    return nLine;
+}
+
+} // namespace
+
+CViewLineIterator::CViewLineIterator(TBuffer& buffer, int nLine)
+    : TBase(buffer, CheckedLineIndex(buffer, nLine))
+{
+}
+
+const CViewLine& CViewLineIterator::operator*() const
+{
+    QM_BUFFER_REQUIRE(0 <= m_pos && m_pos < (int)m_buffer.size(),
+                      "0 <= m_pos && m_pos < (int)m_buffer.size()", 410, kViewIteratorSource);
+    return *m_buffer[m_pos];
+}
+
+CViewLine& CViewLineIterator::operator*()
+{
+    QM_BUFFER_REQUIRE(0 <= m_pos && m_pos < (int)m_buffer.size(),
+                      "0 <= m_pos && m_pos < (int)m_buffer.size()", 421, kViewIteratorSource);
+    return *m_buffer[m_pos];
+}
+
+// ---------------------------------------------------------------------------
+// SViewRange
+
+SViewRange::SViewRange(const CViewTextIterator& itBegin, const CViewTextIterator& itEnd, bool bBlock)
+    : begin(itBegin), end(itEnd), m_bBlock(bBlock)
+{
+    // Every operation below steps one end with the other's buffer in mind.
+    QM_BUFFER_REQUIRE(&itBegin.m_buffer == &itEnd.m_buffer, "&itBegin.m_buffer == &itEnd.m_buffer", __LINE__,
+                      kViewIteratorSource);
+}
+
+SViewRange::SViewRange(const SViewRange& range) : begin(range.begin), end(range.end), m_bBlock(range.m_bBlock)
+{
+}
+
+SViewRange& SViewRange::operator=(const SViewRange& range)
+{
+    if (this == &range)
+        return *this;
+    // Both iterators refuse another buffer before anything has changed.
+    CViewTextIterator itBegin(begin);
+    itBegin = range.begin;
+    end = range.end;
+    begin = itBegin;
+    m_bBlock = range.m_bBlock;
+    m_blocks.clear();
+    m_bReversed = false;
+    return *this;
+}
+
+void SViewRange::MoveOnto(const SDocRange& docRange)
+{
+    begin.SetDocPos(docRange.begin);
+    end.SetDocPos(docRange.end);
+}
+
+void SViewRange::Normalize()
+{
+    if (!(end < begin))
+        return;
+    const CViewTextIterator itOldBegin(begin);
+    begin = end;
+    end = itOldBegin;
+    m_bReversed = true;
+}
+
+SDocRange SViewRange::GetDocRange() const
+{
+    return SDocRange(begin.GetDocPos(), end.GetDocPos());
+}
+
+SDocRange SViewRange::GetEditRange() const
+{
+    SViewRange range(*this);
+    range.Normalize();
+    CViewTextIterator& itB = range.begin;
+    CViewTextIterator& itE = range.end;
+    const bool bBeginRtl = IsRightToLeft(*itB);
+    const bool bEndRtl = IsRightToLeft(*itE);
+
+    if (!bBeginRtl && !bEndRtl)
+        return SDocRange(itB.GetDocPos(), itE.GetDocPos());
+
+    if (bBeginRtl && bEndRtl)
+    {
+        // The selected cells show the run's characters from B's down to the
+        // one after E's.
+        CTextIterator docFrom = itE.GetDocPos();
+        CTextIterator docTo = itB.GetDocPos();
+        StepPast(docFrom);
+        StepPast(docTo);
+        return SDocRange(docFrom, docTo);
+    }
+
+    // One end inside a reversed run: take the selected part of the run on the
+    // side of B, back to where the run (or the ordinary text) stops.
+    CViewTextIterator itM(itE);
+    while (itB < itM && IsRightToLeft(*itM) == bEndRtl)
+        --itM;
+    if (bBeginRtl)
+    {
+        CTextIterator docTo = itB.GetDocPos();
+        StepPast(docTo);
+        return SDocRange(itM.GetDocPos(), docTo);
+    }
+    CTextIterator docTo = itM.GetDocPos();
+    StepPast(docTo);
+    return SDocRange(itB.GetDocPos(), docTo);
+}
+
+Win::RECT SViewRange::GetSelectionRect(bool bExtraLine) const
+{
+    CViewTextIterator itBegin(begin);
+    CViewTextIterator itEnd(end);
+    const SViewCharData cellBegin = *itBegin;
+    const SViewCharData cellEnd = *itEnd;
+    const bool bBeginLeft = itBegin.m_pos.x <= itEnd.m_pos.x;
+    const SViewCharData& cellLeft = bBeginLeft ? cellBegin : cellEnd;
+    const SViewCharData& cellRight = bBeginLeft ? cellEnd : cellBegin;
+
+    Win::RECT rc{cellLeft.rc.left, cellBegin.rc.top, cellRight.rc.left, cellEnd.rc.bottom};
+    if (bExtraLine)
+        rc.bottom += cellBegin.rc.bottom - cellBegin.rc.top;
+    if (rc.left == rc.right)
+    {
+        rc.left = 0;
+        rc.right = INT_MAX;
+    }
+    return rc;
+}
+
+const std::vector<SViewRange::TBlock>& SViewRange::GetBlockRanges()
+{
+    SViewRange range(*this);
+    range.Normalize();
+    const Win::RECT rc = range.GetSelectionRect(false);
+    const bool bFullWidth = rc.left == 0 && rc.right == INT_MAX;
+
+    if (range.m_bBlock && range.begin.m_pos.x != range.end.m_pos.x && !bFullWidth)
+    {
+        int nRow = rc.top;
+        while (nRow < rc.bottom)
+        {
+            CViewTextIterator itLeft(range.begin);
+            itLeft.SetPosByPoint(rc.left, nRow, true, true);
+            const Win::RECT cellLeft = (*itLeft).rc;
+
+            CViewTextIterator itRight(itLeft);
+            const int nLength = itRight.GetCurLineLength();
+            int nPrevLeft = INT_MIN;
+            for (;;)
+            {
+                const int nLeft = (*itRight).rc.left;
+                if (nLeft >= rc.right)
+                    break;
+                // Virtual cells of a font without width never reach the edge.
+                if (itRight.m_pos.x > nLength && nLeft <= nPrevLeft)
+                    break;
+                nPrevLeft = nLeft;
+                ++itRight.m_pos.x;
+            }
+            m_blocks.emplace_back(itLeft, itRight);
+
+            const int nHeight = cellLeft.bottom - cellLeft.top;
+            if (nHeight <= 0)
+                break;
+            nRow += nHeight;
+        }
+        return m_blocks;
+    }
+
+    if (range.m_bBlock)
+    {
+        range.begin.m_pos.x = 0;
+        range.end.m_pos.x = range.end.GetCurLineLength();
+        range.m_bBlock = false;
+    }
+    m_blocks.emplace_back(range.begin, range.end);
+    return m_blocks;
+}
+
+} // namespace QM::Editor

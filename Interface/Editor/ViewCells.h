@@ -1,0 +1,257 @@
+#pragma once
+// What an edit view shows: view cells, view lines and the iterators over them,
+// with the mapping between view positions and document positions.
+//
+// A view line is built from document text by the folding manager's line
+// builder and kept in step with the document by the view buffer; the types
+// here only read those lines. A view line carries document zones: each zone
+// says how a run of its view columns maps onto document positions. Word wrap
+// turns one document line into several view lines, a collapsed block becomes
+// one placeholder cell, a right-to-left run is laid out in reverse, and a
+// phantom line stands for no document text at all.
+
+#include "Lib/buffer/DocText.h"
+#include "Lib/buffer/Failure.h"
+#include "Lib/buffer/Iterator.h"
+#include "Lib/buffer/Line.h"
+#include "Lib/buffer/TextPoint.h"
+#include "Win/Types.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace QM::Editor
+{
+
+class ICharSizeInfo;
+struct SDocRange;
+
+namespace ViewFailure
+{
+// The place that view-iterator failures name (see Lib/buffer/Failure.h).
+inline constexpr const char* kViewIteratorSource = "lib/buffer/ViewIteratorNew";
+} // namespace ViewFailure
+
+// One cell of a view line.
+struct SViewCharData
+{
+    // In the view buffer's pixel space. Left and right are set when the line
+    // is built; top and bottom are written on every read through a view
+    // iterator, so lines can move up or down without rewriting their cells.
+    Win::RECT rc;
+    wchar_t ch = 0;
+    // -1 for left-to-right text; for a cell of a right-to-left run (laid out
+    // in reverse) the document column of its character.
+    int nRtlDocX = -1;
+    // Kept by the line builder's link operations (document column, document
+    // line, linked flag); only copied here.
+    int nAttr1 = 0;
+    int nAttr2 = 0;
+    bool bAttr = false;
+};
+
+} // namespace QM::Editor
+
+namespace QM::Base
+{
+
+template <> struct STextCellTraits<QM::Editor::SViewCharData>
+{
+    static QM::Editor::SViewCharData FromChar(wchar_t ch)
+    {
+        QM::Editor::SViewCharData cell;
+        cell.ch = ch;
+        return cell;
+    }
+    // A line feed with no rectangle, no document column and no attributes.
+    static QM::Editor::SViewCharData EolRecord() { return FromChar(L'\n'); }
+    static QM::Editor::SViewCharData LineBreakRecord() { return FromChar(L'\n'); }
+};
+
+} // namespace QM::Base
+
+namespace QM::Editor
+{
+
+// Kinds of document zone.
+inline constexpr std::uint8_t kZoneLinear = 0;
+inline constexpr std::uint8_t kZoneReversed = 1;
+inline constexpr std::uint8_t kZoneCollapsed = 2;
+// The zone at a line's end; it maps like a linear one.
+inline constexpr std::uint8_t kZoneLineEnd = 3;
+
+// A run of a view line's columns and the document positions it shows. The
+// zone covers the positions from docStart up to but not including docEnd.
+// Linear: view column nViewX + k shows document column docStart.x + k.
+// Reversed: it shows docEnd.x - k - 1. Collapsed: every column of the zone
+// (its one placeholder cell) stands for docStart.
+struct SDocZone
+{
+    int nViewX = 0;
+    QM::Base::CTextPoint docStart;
+    QM::Base::CTextPoint docEnd;
+    std::uint8_t nKind = kZoneLinear;
+
+    bool Covers(const QM::Base::CTextPoint& pt) const { return docStart <= pt && pt < docEnd; }
+};
+
+// A collapsed block shown in a view line: its placeholder column and the
+// block's document range. Renumbered together with the zones.
+struct SFoldRecord
+{
+    int nViewX = 0;
+    int nReserved = 0;
+    QM::Base::CTextPoint start;
+    QM::Base::CTextPoint end;
+};
+
+class CViewLine : public QM::Base::CLine<SViewCharData>
+{
+public:
+    CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
+        : m_docStart(docStart), m_pCharSize(pCharSize)
+    {
+    }
+    CViewLine(const CViewLine&) = default;
+    CViewLine& operator=(const CViewLine&) = delete;
+
+    // The document position at which the line starts. For a phantom line,
+    // the position it is anchored to.
+    CTextIterator m_docStart;
+    // In view order.
+    std::vector<SDocZone> m_zones;
+    std::vector<SFoldRecord> m_folds;
+    // The view's character sizes; not owned.
+    ICharSizeInfo* m_pCharSize = nullptr;
+    // The line has no document line of its own.
+    bool m_bPhantom = false;
+    // The same document line continues on the next view line.
+    bool m_bWrapped = false;
+    // Cleared on the lines a document line wraps into.
+    bool m_bFirstViewLine = true;
+    // What the line-end record of the line takes: the document position where
+    // the line ends and its linked flag.
+    int m_eolAttr1 = 0;
+    int m_eolAttr2 = 0;
+    bool m_bEolAttr = false;
+};
+
+class CViewTextIterator : public QM::Base::CTextIterator<SViewCharData, CViewLine, CViewTextIterator>
+{
+    using TBase = QM::Base::CTextIterator<SViewCharData, CViewLine, CViewTextIterator>;
+
+public:
+    using TBuffer = TBase::TBuffer;
+    // The document iterator; inside this class the bare name would be the
+    // base template's own.
+    using TDocIterator = QM::Editor::CTextIterator;
+
+    CViewTextIterator(TBuffer& buffer, bool bAtBegin) : TBase(buffer, bAtBegin) {}
+    CViewTextIterator(TBuffer& buffer, int nLine, bool bAtLineStart) : TBase(buffer, nLine, bAtLineStart) {}
+    CViewTextIterator(const CViewTextIterator& it) : TBase(it) {}
+    CViewTextIterator& operator=(const CViewTextIterator& it)
+    {
+        TBase::operator=(it);
+        return *this;
+    }
+
+    // The cell under the iterator, placed vertically on its view line. At the
+    // line end: the iterator's own line-end record (zero width at the line's
+    // right edge, with the line's end attributes). Beyond it: the same record
+    // as the virtual cell of that column, one "a" wide per column. The line
+    // must exist.
+    SViewCharData& operator*();
+    const SViewCharData& operator*() const;
+
+    // Onto the position under the pixel point (px, py). bNearest: onto the
+    // cell boundary nearest to px; otherwise onto the cell under it. bVirtual:
+    // a point past the line's end gives virtual columns, whole cells only.
+    void SetPosByPoint(int px, int py, bool bVirtual, bool bNearest);
+
+    // Onto the view position that shows the document position docPos. Raises
+    // "DocZones Error!!!" when no view line covers it.
+    void SetDocPos(const TDocIterator& docPos);
+
+    // The document position shown at this view position; a column beyond the
+    // line end counts as the line end, and a phantom line gives its anchor.
+    TDocIterator GetDocPos() const;
+};
+
+class CViewLineIterator
+    : public QM::Base::CLineIterator<SViewCharData, CViewLine, CViewTextIterator, CViewLineIterator>
+{
+    using TBase = QM::Base::CLineIterator<SViewCharData, CViewLine, CViewTextIterator, CViewLineIterator>;
+
+public:
+    using TBuffer = TBase::TBuffer;
+
+    // nLine may equal the line count (the end position).
+    CViewLineIterator(TBuffer& buffer, int nLine);
+    CViewLineIterator(const CViewLineIterator& it) : TBase(it) {}
+    CViewLineIterator& operator=(const CViewLineIterator& it)
+    {
+        TBase::operator=(it);
+        return *this;
+    }
+
+    const CViewLine& operator*() const;
+    CViewLine& operator*();
+    const CViewLine* operator->() const { return &**this; }
+    CViewLine* operator->() { return &**this; }
+};
+
+// The view instance of the buffer template; the view buffer derives from it.
+using CViewTextBuffer = QM::Base::CBuffer<SViewCharData, CViewLine, CViewTextIterator, CViewLineIterator>;
+
+// A selection: two view positions over one view buffer, the caret at end.
+struct SViewRange
+{
+    using TBlock = std::pair<CViewTextIterator, CViewTextIterator>;
+
+    SViewRange(const CViewTextIterator& itBegin, const CViewTextIterator& itEnd, bool bBlock);
+    // Copies begin, end and the block flag; the copy starts with no block
+    // parts and a clear reversed flag.
+    SViewRange(const SViewRange& range);
+    // The view positions of a document range over viewBuffer (anything whose
+    // Begin() gives a view text iterator: the view buffer or its interface);
+    // not a block.
+    template <class TViewBuffer>
+    SViewRange(TViewBuffer& viewBuffer, const SDocRange& docRange)
+        : begin(viewBuffer.Begin()), end(viewBuffer.Begin()), m_bBlock(false)
+    {
+        MoveOnto(docRange);
+    }
+    // As the copy: begin, end and the block flag; no block parts, not reversed.
+    SViewRange& operator=(const SViewRange& range);
+    ~SViewRange() { m_nValid = QM::Base::kValidDestroyed; }
+
+    // Puts begin before end, setting m_bReversed when it swaps them.
+    void Normalize();
+    // The document positions of begin and end, in their order.
+    SDocRange GetDocRange() const;
+    // The document range an edit of this selection acts on: where an end
+    // stands on a right-to-left cell, the characters shown in the selected
+    // cells rather than the ends' own positions. Its ends may come in either
+    // order.
+    SDocRange GetEditRange() const;
+    // The rectangle of a block selection; bExtraLine adds one line height
+    // below. A selection whose ends share a left edge spans the whole width.
+    Win::RECT GetSelectionRect(bool bExtraLine) const;
+    // Appends the per-line parts of the selection to m_blocks and returns it:
+    // one pair per view line of a block (its right ends may lie in virtual
+    // space), otherwise one pair (whole lines for a block without width).
+    const std::vector<TBlock>& GetBlockRanges();
+
+    int m_nValid = QM::Base::kValidAlive;
+    std::vector<TBlock> m_blocks;
+    bool m_bReversed = false;
+    CViewTextIterator begin;
+    CViewTextIterator end;
+    bool m_bBlock = false;
+
+private:
+    void MoveOnto(const SDocRange& docRange);
+};
+
+} // namespace QM::Editor
