@@ -1,0 +1,15 @@
+// The timer tests need the application object of the windowing layer: the owner windows and
+// their timers live in it.
+#include "Win/Gui/App.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    Win::CApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}
