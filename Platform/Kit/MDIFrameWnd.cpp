@@ -1,0 +1,609 @@
+#include "Kit/MDIFrameWnd.h"
+
+#include "Kit/MDIChildWnd.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolTip>
+
+#include <algorithm>
+
+using namespace Win;
+
+namespace Kit
+{
+
+namespace
+{
+
+// A tab strip reads '&' as a mnemonic mark; document names show it as it is.
+QString TabText(const std::wstring& sTitle)
+{
+    QString s = Win::ToQString(sTitle);
+    s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return s;
+}
+
+} // namespace
+
+// Owns the frame's toolkit connections and filters. It lives with the frame object, not with
+// its widget, so nothing reaches a frame that is being destroyed.
+class CMDIFrameHub : public QObject
+{
+public:
+    explicit CMDIFrameHub(CMDIFrameWnd* pFrame) : m_pFrame(pFrame) {}
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::ToolTip)
+            return false;
+        auto* pBar = qobject_cast<QTabBar*>(pObject);
+        if (!pBar)
+            return false;
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        const int nIndex = pBar->tabAt(pHelp->pos());
+        CMDIChildWnd* pChild = m_pFrame->ChildAt(qobject_cast<QTabWidget*>(pBar->parentWidget()), nIndex);
+        if (!pChild)
+            return false;
+        const QString sText = Win::ToQString(m_pFrame->OnTabTooltip(pChild));
+        if (sText.isEmpty())
+            QToolTip::hideText();
+        else
+        {
+            // Plain text: names may hold anything that looks like markup.
+            QString sHtml = sText.toHtmlEscaped();
+            sHtml.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            QToolTip::showText(pHelp->globalPos(), QStringLiteral("<qt>") + sHtml + QStringLiteral("</qt>"),
+                               pBar, pBar->tabRect(nIndex));
+        }
+        return true;
+    }
+
+private:
+    CMDIFrameWnd* m_pFrame;
+};
+
+struct CMDIFrameWnd::SPrivate
+{
+    std::unique_ptr<CMDIFrameHub> pHub;
+    QPointer<QMainWindow> pMain;
+    QPointer<QSplitter> pSplitter;
+    std::vector<QTabWidget*> groups;
+    std::vector<CMDIChildWnd*> children; // every child, hidden ones too, in creation order
+    CMDIChildWnd* pActive = nullptr;
+    int nActiveGroup = 0;
+    int nQuiet = 0; // while the frame rearranges tabs itself, the strips' own signals are ignored
+    bool bDestroying = false;
+    bool bFocusHooked = false;
+    Qt::WindowStates normalState;
+
+    int IndexOf(const QTabWidget* pGroup) const
+    {
+        const auto it = std::find(groups.begin(), groups.end(), pGroup);
+        return it == groups.end() ? -1 : int(it - groups.begin());
+    }
+    bool Owns(const CMDIChildWnd* pChild) const
+    {
+        return pChild && std::find(children.begin(), children.end(), pChild) != children.end();
+    }
+};
+
+namespace
+{
+struct SQuiet
+{
+    explicit SQuiet(int& n) : m_n(n) { ++m_n; }
+    ~SQuiet() { --m_n; }
+    SQuiet(const SQuiet&) = delete;
+    SQuiet& operator=(const SQuiet&) = delete;
+    int& m_n;
+};
+} // namespace
+
+CMDIFrameWnd::CMDIFrameWnd() : m_p(std::make_unique<SPrivate>())
+{
+    m_p->pHub = std::make_unique<CMDIFrameHub>(this);
+}
+
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    // The children may outlive the frame object; they must not call back into it.
+    m_p->bDestroying = true;
+    for (CMDIChildWnd* pChild : m_p->children)
+        pChild->m_pFrame = nullptr;
+    m_p->children.clear();
+    m_p->pActive = nullptr;
+    m_p->pHub.reset(); // drops every connection and filter before the widget goes
+}
+
+QWidget* CMDIFrameWnd::CreateWidget(QWidget* pParent)
+{
+    auto* pMain = new QMainWindow(pParent);
+    pMain->setObjectName(QStringLiteral("MDIFrame"));
+    auto* pSplitter = new QSplitter(Qt::Horizontal, pMain);
+    pSplitter->setObjectName(QStringLiteral("MDITabGroups"));
+    pSplitter->setChildrenCollapsible(false);
+    pMain->setCentralWidget(pSplitter);
+    m_p->pMain = pMain;
+    m_p->pSplitter = pSplitter;
+    m_p->groups.clear();
+    m_p->pActive = nullptr;
+    m_p->nActiveGroup = 0;
+    m_p->bDestroying = false;
+    NewGroup(0);
+    if (!m_p->bFocusHooked)
+    {
+        // A click or focus change into a child's contents activates that child, as in MDI.
+        QObject::connect(qApp, &QApplication::focusChanged, m_p->pHub.get(),
+                         [this](QWidget*, QWidget* pNow) { OnFocusInto(pNow); });
+        m_p->bFocusHooked = true;
+    }
+    return pMain;
+}
+
+QMainWindow* CMDIFrameWnd::GetMainWindow() const
+{
+    return m_p->pMain.data();
+}
+
+LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        // The creation text is the application's title, as a frame's resource title is.
+        if (m_sAppTitle.empty())
+            m_sAppTitle = GetWindowText();
+        break;
+    case WM_DESTROY:
+        m_p->bDestroying = true;
+        break;
+    default:
+        break;
+    }
+    const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_DESTROY)
+    {
+        // The tab strips go with the window; no list may point at them afterwards.
+        m_p->groups.clear();
+        m_p->pActive = nullptr;
+        m_p->nActiveGroup = 0;
+    }
+    return lResult;
+}
+
+// Groups -------------------------------------------------------------------------------------------
+
+QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
+{
+    auto* pGroup = new QTabWidget();
+    pGroup->setObjectName(QStringLiteral("MDITabGroup"));
+    pGroup->setTabsClosable(true);
+    pGroup->setMovable(true);
+    pGroup->setDocumentMode(true);
+    pGroup->setUsesScrollButtons(true);
+    pGroup->setElideMode(Qt::ElideNone);
+    QTabBar* pBar = pGroup->tabBar();
+    pBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    pBar->installEventFilter(m_p->pHub.get());
+    CMDIFrameHub* pHub = m_p->pHub.get();
+    QObject::connect(pGroup, &QTabWidget::currentChanged, pHub,
+                     [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
+    QObject::connect(pGroup, &QTabWidget::tabBarClicked, pHub,
+                     [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
+    QObject::connect(pGroup, &QTabWidget::tabCloseRequested, pHub,
+                     [this, pGroup](int nIndex) { OnTabCloseButton(pGroup, nIndex); });
+    QObject::connect(pBar, &QWidget::customContextMenuRequested, pHub,
+                     [this, pGroup, pBar](const QPoint& pt)
+                     { OnTabMenu(pGroup, pBar->tabAt(pt), Win::ToPOINT(pBar->mapToGlobal(pt))); });
+
+    nAt = std::clamp(nAt, 0, int(m_p->groups.size()));
+    m_p->groups.insert(m_p->groups.begin() + nAt, pGroup);
+    m_p->pSplitter->insertWidget(nAt, pGroup);
+    // Groups share the width evenly when one is added.
+    const int nWidth = std::max(m_p->pSplitter->width(), 1);
+    m_p->pSplitter->setSizes(QList<int>(qsizetype(m_p->groups.size()), nWidth / int(m_p->groups.size())));
+    return pGroup;
+}
+
+void CMDIFrameWnd::RemoveEmptyGroups()
+{
+    for (std::size_t i = m_p->groups.size(); i-- > 0 && m_p->groups.size() > 1;)
+    {
+        QTabWidget* pGroup = m_p->groups[i];
+        if (pGroup->count() != 0)
+            continue;
+        m_p->groups.erase(m_p->groups.begin() + std::ptrdiff_t(i));
+        // Later: this may run inside one of the strip's own signals.
+        pGroup->hide();
+        pGroup->deleteLater();
+    }
+    m_p->nActiveGroup = m_p->pActive ? std::max(GroupOf(m_p->pActive), 0)
+                                     : std::clamp(m_p->nActiveGroup, 0, int(m_p->groups.size()) - 1);
+}
+
+int CMDIFrameWnd::GroupCount() const
+{
+    return int(m_p->groups.size());
+}
+
+int CMDIFrameWnd::ActiveGroup() const
+{
+    return m_p->nActiveGroup;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::ChildrenOfGroup(int nGroup) const
+{
+    std::vector<CMDIChildWnd*> result;
+    if (nGroup < 0 || nGroup >= GroupCount())
+        return result;
+    const QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    for (int i = 0; i < pGroup->count(); ++i)
+        if (CMDIChildWnd* pChild = ChildAt(pGroup, i))
+            result.push_back(pChild);
+    return result;
+}
+
+CMDIChildWnd* CMDIFrameWnd::ActiveOfGroup(int nGroup) const
+{
+    if (nGroup < 0 || nGroup >= GroupCount())
+        return nullptr;
+    const QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    return ChildAt(pGroup, pGroup->currentIndex());
+}
+
+int CMDIFrameWnd::GroupOf(const CMDIChildWnd* pChild) const
+{
+    if (!m_p->Owns(pChild) || pChild->m_bHidden || !pChild->GetWidget())
+        return -1;
+    for (std::size_t g = 0; g < m_p->groups.size(); ++g)
+        if (m_p->groups[g]->indexOf(pChild->GetWidget()) >= 0)
+            return int(g);
+    return -1;
+}
+
+CMDIChildWnd* CMDIFrameWnd::ChildAt(const QTabWidget* pGroup, int nIndex) const
+{
+    if (!pGroup || nIndex < 0 || m_p->IndexOf(pGroup) < 0)
+        return nullptr;
+    const QWidget* pPage = pGroup->widget(nIndex);
+    if (!pPage)
+        return nullptr;
+    for (CMDIChildWnd* pChild : m_p->children)
+        if (pChild->GetWidget() == pPage)
+            return pChild;
+    return nullptr;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
+{
+    std::vector<CMDIChildWnd*> result;
+    for (int g = 0; g < GroupCount(); ++g)
+    {
+        const auto group = ChildrenOfGroup(g);
+        result.insert(result.end(), group.begin(), group.end());
+    }
+    return result;
+}
+
+// Children -----------------------------------------------------------------------------------------
+
+CMDIChildWnd* CMDIFrameWnd::ActiveChild() const
+{
+    return m_p->pActive;
+}
+
+void CMDIFrameWnd::AddTab(CMDIChildWnd* pChild, int nGroup)
+{
+    SQuiet quiet(m_p->nQuiet);
+    nGroup = std::clamp(nGroup, 0, GroupCount() - 1);
+    QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    pGroup->addTab(pChild->GetWidget(), TabText(pChild->GetWindowText()));
+}
+
+void CMDIFrameWnd::AttachChild(CMDIChildWnd* pChild, bool bShow)
+{
+    if (m_p->Owns(pChild) || !pChild->GetWidget() || m_p->groups.empty())
+        return;
+    m_p->children.push_back(pChild);
+    pChild->m_bHidden = !bShow;
+    if (!bShow)
+    {
+        pChild->GetWidget()->hide();
+        return;
+    }
+    AddTab(pChild, m_p->nActiveGroup);
+    SetActive(pChild, false);
+}
+
+void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
+{
+    const int nGroup = GroupOf(pChild);
+    if (nGroup < 0)
+        return;
+    QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    {
+        SQuiet quiet(m_p->nQuiet);
+        pGroup->removeTab(pGroup->indexOf(pChild->GetWidget()));
+        // Parked on the frame, out of sight, until it is shown again or destroyed.
+        pChild->GetWidget()->hide();
+        pChild->GetWidget()->setParent(m_p->pMain.data());
+        pChild->GetWidget()->hide();
+    }
+    if (m_p->pActive != pChild)
+    {
+        RemoveEmptyGroups();
+        return;
+    }
+    // The next active child: the front tab of the same group, else of the group to its left.
+    RemoveEmptyGroups();
+    CMDIChildWnd* pNext = nullptr;
+    if (m_p->IndexOf(pGroup) >= 0)
+        pNext = ChildAt(pGroup, pGroup->currentIndex());
+    else
+        pNext = ActiveOfGroup(std::max(nGroup - 1, 0));
+    if (bNotify)
+        pChild->OnMDIActivate(false, pNext, pChild);
+    m_p->pActive = nullptr;
+    SetActive(pNext, true);
+}
+
+void CMDIFrameWnd::DetachChild(CMDIChildWnd* pChild, bool bNotify)
+{
+    if (!m_p->Owns(pChild))
+        return;
+    if (m_p->bDestroying)
+    {
+        // The whole frame is going: no tabs to tidy, no one to activate.
+        if (m_p->pActive == pChild)
+            m_p->pActive = nullptr;
+        std::erase(m_p->children, pChild);
+        return;
+    }
+    if (!pChild->m_bHidden)
+        TakeTab(pChild, bNotify);
+    std::erase(m_p->children, pChild);
+}
+
+bool CMDIFrameWnd::ActivateChild(CMDIChildWnd* pChild)
+{
+    if (!m_p->Owns(pChild) || pChild->m_bHidden || GroupOf(pChild) < 0 || m_p->bDestroying)
+        return false;
+    SetActive(pChild, false);
+    return true;
+}
+
+void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
+{
+    CMDIChildWnd* pOld = bOldGone ? nullptr : m_p->pActive;
+    if (pNew)
+    {
+        const int nGroup = GroupOf(pNew);
+        m_p->nActiveGroup = std::max(nGroup, 0);
+        if (nGroup >= 0)
+        {
+            SQuiet quiet(m_p->nQuiet);
+            m_p->groups[std::size_t(nGroup)]->setCurrentWidget(pNew->GetWidget());
+        }
+    }
+    if (pNew == pOld && !bOldGone)
+        return;
+    m_p->pActive = pNew;
+    if (pOld)
+        pOld->OnMDIActivate(false, pNew, pOld);
+    // A deactivation handler may have closed the new one.
+    if (pNew && m_p->pActive == pNew)
+    {
+        pNew->OnMDIActivate(true, pNew, pOld);
+        // The keyboard follows the active document, unless it is already inside it.
+        QWidget* pWidget = pNew->GetWidget();
+        QWidget* pFocus = QApplication::focusWidget();
+        if (pWidget && !(pFocus && (pFocus == pWidget || pWidget->isAncestorOf(pFocus))))
+        {
+            SQuiet quiet(m_p->nQuiet);
+            pWidget->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (m_p->pActive != pNew)
+        return;
+    UpdateFrameTitle();
+    OnActiveTabChanged(pNew, pOld);
+}
+
+bool CMDIFrameWnd::ShowChild(CMDIChildWnd* pChild, bool bShow, bool bActivate)
+{
+    if (!m_p->Owns(pChild) || !pChild->GetWidget() || m_p->bDestroying)
+        return false;
+    if (bShow == !pChild->m_bHidden)
+    {
+        if (bShow && bActivate)
+            ActivateChild(pChild);
+        return true;
+    }
+    if (bShow)
+    {
+        pChild->m_bHidden = false;
+        AddTab(pChild, m_p->nActiveGroup);
+        if (bActivate || !m_p->pActive)
+            SetActive(pChild, false);
+    }
+    else
+    {
+        TakeTab(pChild, true);
+        pChild->m_bHidden = true;
+    }
+    return true;
+}
+
+bool CMDIFrameWnd::MoveActiveToGroup(int nTarget, bool bNewGroup)
+{
+    CMDIChildWnd* pChild = m_p->pActive;
+    const int nGroup = GroupOf(pChild);
+    if (nGroup < 0 || m_p->bDestroying)
+        return false;
+    QTabWidget* pFrom = m_p->groups[std::size_t(nGroup)];
+    if (bNewGroup)
+    {
+        if (pFrom->count() < 2)
+            return false;
+        nTarget = nGroup + 1;
+        SQuiet quiet(m_p->nQuiet);
+        NewGroup(nTarget);
+    }
+    else if (nTarget < 0 || nTarget >= GroupCount() || nTarget == nGroup)
+        return false;
+    QTabWidget* pTo = m_p->groups[std::size_t(nTarget)];
+    {
+        SQuiet quiet(m_p->nQuiet);
+        pFrom->removeTab(pFrom->indexOf(pChild->GetWidget()));
+        pTo->addTab(pChild->GetWidget(), TabText(pChild->GetWindowText()));
+        pTo->setCurrentWidget(pChild->GetWidget());
+    }
+    RemoveEmptyGroups();
+    m_p->nActiveGroup = std::max(GroupOf(pChild), 0);
+    if (QWidget* pWidget = pChild->GetWidget())
+    {
+        SQuiet quiet(m_p->nQuiet);
+        pWidget->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
+bool CMDIFrameWnd::NewVerticalGroup()
+{
+    return MoveActiveToGroup(0, true);
+}
+
+bool CMDIFrameWnd::MoveToNextGroup()
+{
+    return MoveActiveToGroup(GroupOf(m_p->pActive) + 1, false);
+}
+
+bool CMDIFrameWnd::MoveToPrevGroup()
+{
+    const int nGroup = GroupOf(m_p->pActive);
+    return nGroup > 0 && MoveActiveToGroup(nGroup - 1, false);
+}
+
+// Tab-strip events ------------------------------------------------------------------------------------
+
+void CMDIFrameWnd::OnTabSelected(QTabWidget* pGroup, int nIndex)
+{
+    if (m_p->nQuiet || m_p->bDestroying)
+        return;
+    if (CMDIChildWnd* pChild = ChildAt(pGroup, nIndex))
+        ActivateChild(pChild);
+}
+
+void CMDIFrameWnd::OnTabCloseButton(QTabWidget* pGroup, int nIndex)
+{
+    if (m_p->bDestroying)
+        return;
+    CMDIChildWnd* pChild = ChildAt(pGroup, nIndex);
+    if (!pChild || !OnTabCloseRequest(pChild))
+        return;
+    // The child decides: its WM_CLOSE handler may keep it open.
+    pChild->SendMessage(WM_CLOSE, 0, 0);
+}
+
+void CMDIFrameWnd::OnTabMenu(QTabWidget* pGroup, int nIndex, POINT ptScreen)
+{
+    if (m_p->bDestroying)
+        return;
+    CMDIChildWnd* pChild = ChildAt(pGroup, nIndex);
+    if (!pChild)
+        return;
+    ActivateChild(pChild);
+    if (m_p->Owns(pChild))
+        OnTabContextMenu(pChild, ptScreen);
+}
+
+void CMDIFrameWnd::OnFocusInto(QWidget* pWidget)
+{
+    if (m_p->nQuiet || m_p->bDestroying || !pWidget)
+        return;
+    for (CMDIChildWnd* pChild : m_p->children)
+    {
+        QWidget* pPage = pChild->GetWidget();
+        if (!pChild->m_bHidden && pPage && (pPage == pWidget || pPage->isAncestorOf(pWidget)))
+        {
+            if (pChild != m_p->pActive)
+                ActivateChild(pChild);
+            return;
+        }
+    }
+}
+
+std::wstring CMDIFrameWnd::OnTabTooltip(CMDIChildWnd* pChild)
+{
+    return pChild ? pChild->GetWindowText() : std::wstring();
+}
+
+void CMDIFrameWnd::OnChildTitleChanged(CMDIChildWnd* pChild)
+{
+    if (m_p->bDestroying)
+        return;
+    const int nGroup = GroupOf(pChild);
+    if (nGroup >= 0)
+    {
+        QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+        pGroup->setTabText(pGroup->indexOf(pChild->GetWidget()), TabText(pChild->GetWindowText()));
+    }
+    if (pChild == m_p->pActive)
+        UpdateFrameTitle();
+}
+
+// Full screen and title ----------------------------------------------------------------------------------
+
+void CMDIFrameWnd::SetFullScreen(bool bOn)
+{
+    QMainWindow* pMain = m_p->pMain.data();
+    if (!pMain || bOn == IsFullScreen())
+        return;
+    if (bOn)
+    {
+        m_p->normalState = pMain->windowState();
+        pMain->setWindowState(m_p->normalState | Qt::WindowFullScreen);
+    }
+    else
+        pMain->setWindowState(m_p->normalState & ~Qt::WindowFullScreen);
+}
+
+bool CMDIFrameWnd::IsFullScreen() const
+{
+    const QMainWindow* pMain = m_p->pMain.data();
+    return pMain && (pMain->windowState() & Qt::WindowFullScreen);
+}
+
+std::wstring CMDIFrameWnd::ComposeTitle(const std::wstring& sDocument, const std::wstring& sAppTitle)
+{
+    if (sDocument.empty())
+        return sAppTitle;
+    if (sAppTitle.empty())
+        return sDocument;
+    return sDocument + L" - " + sAppTitle;
+}
+
+void CMDIFrameWnd::SetAppTitle(const std::wstring& sAppTitle)
+{
+    m_sAppTitle = sAppTitle;
+    UpdateFrameTitle();
+}
+
+void CMDIFrameWnd::UpdateFrameTitle()
+{
+    if (!IsWindow() || m_p->bDestroying)
+        return;
+    const std::wstring sDocument = m_p->pActive ? m_p->pActive->GetWindowText() : std::wstring();
+    const std::wstring sTitle = ComposeTitle(sDocument, m_sAppTitle);
+    if (sTitle != GetWindowText())
+        SetWindowText(sTitle);
+}
+
+} // namespace Kit
