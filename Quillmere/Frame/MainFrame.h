@@ -1,0 +1,130 @@
+#pragma once
+// The program's one top-level window: the tabbed MDI frame of the kit with the system's main
+// frame face. Components shape the user interface through IMainFrame and its fill signals;
+// the frame also owns the shut-down question and routes the command, timer and hand-over
+// messages of the host.
+//
+// Built so far: the signals of window creation and loading in their order, the GUI-change
+// window that toolbars must respect, the timer controller, the title and the close query.
+// The members that hold the command storage, menus, toolbars, status bar, docking bars,
+// output bar, tool tips, templates, tab controller and looks come later; until then their
+// operations raise CNotImplementedYetError and the fill signals carry null menus/toolbars.
+
+#include "Common/TimerController.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Kit/MDIFrameWnd.h"
+
+#include <boost/signals2/trackable.hpp>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+class IFrameShutdown;
+
+class CMainFrame : public Kit::CMDIFrameWnd, public QM::SDK::IMainFrame, public boost::signals2::trackable
+{
+public:
+    // Window messages of the host, fixed by the code that sends them.
+    static constexpr Win::UINT kMsgSaveAllAndExit = 1036;
+    static constexpr Win::UINT kMsgInstanceMark = 1253;
+    static constexpr Win::UINT kMsgOpenHandedFiles = 1254;
+    // Commands of the command storage: images from 20000, temporary commands from 35000.
+    static constexpr Win::UINT kFirstImageCommand = 20000;
+    static constexpr Win::UINT kLastImageCommand = 30000;
+    static constexpr Win::UINT kFirstTempCommand = 35000;
+    // The class library's own commands start at 0xE000 (file save is 57603), so the temporary
+    // commands end below them.
+    static constexpr Win::UINT kLastTempCommand = 0xDFFF;
+    // Show commands of the docking bars.
+    static constexpr Win::UINT kFirstBarCommand = 1100;
+    static constexpr Win::UINT kLastBarCommand = 1200;
+    // The class library's file-save command.
+    static constexpr Win::UINT kFileSaveCommand = 57603;
+
+    // The application is not owned (it may be null while no service of it is needed). The
+    // shut-down face is not owned either; it must outlive the frame's close query.
+    explicit CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown = nullptr);
+    ~CMainFrame() override;
+
+    void SetShutdown(IFrameShutdown* pShutdown) { m_pShutdown = pShutdown; }
+
+    // Creates the window (its creation fires the creation signals) and loads the frame: fills
+    // the main toolbar and fires sigMainFrameLoaded. False when the window cannot be made.
+    bool LoadFrame(const Win::RECT& rect = Win::RECT{0, 0, 1000, 700},
+                   Win::DWORD dwStyle = Win::WS_OVERLAPPEDWINDOW | Win::WS_VISIBLE,
+                   const std::wstring& sTitle = L"Quillmere");
+
+    // Toolbars ask this before every change: CErrorChangeGUI unless the frame is in one of its
+    // fill signals.
+    void CheckChangeGUI() const;
+    bool IsGuiChangeAllowed() const { return m_nGuiChange != 0; }
+
+    // The shut-down question the frame asks before it closes; false keeps the program running.
+    bool CanCloseFrame();
+
+    // True for a command identifier that belongs to the command storage.
+    static bool IsStorageCommand(Win::UINT nID);
+
+    // Checks the main toolbar and lets it recompute its layout (start-up, after showing).
+    void PrepareWindow();
+    // The title from the active document (and, once the project manager is here, the project).
+    void OnUpdateFrameTitle(bool bAddToTitle);
+
+    // IBase: the application owns the frame and deletes it after its window is gone.
+    void Release() override {}
+
+    // IMainFrame
+    QM::SDK::ICommandsStorage* GetCommandsStorage() override;
+    QM::SDK::IHotKeyManager* GetHotKeyManager() override;
+    std::wstring GetDefaultBrowserPath() override;
+    QM::Base::ITimerController* GetTimerController() override;
+    QM::SDK::IToolBar* GetMainToolBar() override;
+    QM::SDK::IMenu* GetDocumentMenu() override;
+    QM::SDK::IMenu* GetDefaultMenu() override;
+    void RebuildMenu() override;
+    QM::SDK::IStatusBarHandler* GetStatusBarHandler() override;
+    QM::SDK::IToolBar* CreateToolBar(std::wstring sName, Win::DWORD dwDockStyle) override;
+    void OnFrameShown() override {}
+    QM::SDK::IDocBarManager* GetDocBarManager() override;
+    Kit::CMDIFrameWnd* GetFrameWnd() override { return this; }
+    int ToggleFullScreen() override;
+    QM::SDK::IOutputWnd* CreateOutputWindow() override;
+    QM::SDK::CQMPropertyList* CreatePropertyList() override;
+    QM::SDK::IContextMenuManager* GetContextMenuManager() override;
+    QM::SDK::IContextMenu* GetTabContextMenu() override;
+    void BringToForeground() override;
+    int MessageBoxWithLink(const std::wstring& sText, Win::UINT nType,
+                           const std::wstring& sExtraCaption) override;
+    void ReservedOperation() override;
+    QM::SDK::IToolTipManager* GetToolTipManager() override;
+    std::wstring RunHtmlWizard(const std::wstring& sWizard, QM::SDK::IWizardHandler* pHandler) override;
+    QM::SDK::IOutputBar* GetOutputBar() override;
+    QM::SDK::ITemplateManager* GetTemplateManager() override;
+    QM::SDK::IStatusBar* GetStatusBar() override;
+    QM::SDK::IChildFrame* GetActiveChildFrame() override;
+    QM::SDK::IChildFrame* GetOtherGroupChildFrame() override;
+    std::vector<QM::SDK::IChildFrame*> GetOtherGroupChildFrames() override;
+    int MoveToOtherTabGroup() override;
+
+    Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
+
+protected:
+    int OnCreate() override;
+    void OnClose() override;
+    void OnTimer(Win::UINT_PTR nIDEvent) override;
+    void OnActivateApp(bool bActive) override;
+    bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
+
+    // Ends the process at once with the code; a test stands in its own.
+    virtual void EndProcess(int nCode);
+
+private:
+    // Opens the GUI-change window for its lifetime; it closes again even when a handler throws.
+    class CGuiChangeScope;
+
+    int m_nGuiChange = 0;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    IFrameShutdown* m_pShutdown = nullptr;
+    QM::Base::CTimerController m_timers;
+};
