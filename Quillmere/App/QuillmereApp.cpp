@@ -1,6 +1,8 @@
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 
@@ -40,12 +42,21 @@ using GetModuleComponentFn = QM::SDK::IApplicationComponent* (*)();
 const wchar_t* const kStdComponent = L"CStdComponent";
 const wchar_t* const kFindReplComponent = L"CFindReplCmp";
 
-// Until the main frame is built, the program shows a plain top-level window; closing it ends
-// the message loop as closing the main frame does.
-class CStandInFrame : public Win::CWnd
+// What the main frame's close query asks of the services around it. Documents and long-running
+// activities are not there yet: nothing to save and nothing to wait for.
+class CAppFrameShutdown : public IFrameShutdown
 {
-protected:
-    void PostNcDestroy() override { Win::PostQuitMessage(0); }
+public:
+    explicit CAppFrameShutdown(CQuillmereApp* pApp) : m_pApp(pApp) {}
+    std::unique_ptr<ICloseSession> CloseAll() override { return nullptr; }
+    void CaptureSession() override {}
+    void SaveSession() override { m_pApp->SaveSession(); }
+    void SaveAllDocuments() override {}
+    bool CanClose() override { return true; }
+    bool ShowStopCloseDialog() override { return true; }
+
+private:
+    CQuillmereApp* m_pApp;
 };
 
 // SIGTERM and SIGINT end the message loop, so that shut-down runs in its order.
@@ -260,17 +271,16 @@ void CQuillmereApp::ShutDownPlugins() {}
 
 bool CQuillmereApp::CreateMainFrame()
 {
-    m_pStandInFrame = std::make_unique<CStandInFrame>();
+    m_pFrameShutdown = std::make_unique<CAppFrameShutdown>(this);
+    m_pMainFrame = std::make_unique<CMainFrame>(this, m_pFrameShutdown.get());
     return true;
 }
 
 bool CQuillmereApp::LoadMainFrame()
 {
-    if (!m_pStandInFrame)
+    if (!m_pMainFrame || !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
         return false;
-    if (!m_pStandInFrame->Create(nullptr, 128, Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
-        return false;
-    m_pMainWnd = m_pStandInFrame.get();
+    m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())
         pApp->SetMainWnd(m_pMainWnd);
     m_pMainWnd->ShowWindow(Win::SW_SHOW);
@@ -350,9 +360,9 @@ int CQuillmereApp::ExitInstance()
     ShutDownPlugins();
     DeleteServices();
     Trace("exit step 19: class library exit");
-    if (m_pStandInFrame && m_pStandInFrame->IsWindow())
-        m_pStandInFrame->DestroyWindow();
     m_pMainWnd = nullptr;
+    m_pMainFrame.reset();
+    m_pFrameShutdown.reset();
     return 0;
 }
 
@@ -413,10 +423,9 @@ std::wstring CQuillmereApp::GetProgramFolder()
 
 QM::SDK::IMainFrame* CQuillmereApp::GetMainFrame()
 {
-    QM::Log::CLogIt::Inc();
-    if (!m_pMainFrame)
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
-    return m_pMainFrame;
+    QM::SDK::IMainFrame* pFrame = m_pMainFrame.get();
+    QM_CHECK_ALIVE(pFrame);
+    return pFrame;
 }
 
 QM::SDK::IPropertyBar* CQuillmereApp::GetPropertyBar()

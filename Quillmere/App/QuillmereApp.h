@@ -13,6 +13,8 @@ namespace Win
 class CWnd;
 }
 class CQMRegistryManager;
+class CMainFrame;
+class IFrameShutdown;
 namespace QM::SDK
 {
 class CASManager;
@@ -134,6 +136,6 @@ private:
     QM::SDK::IDocManager* m_pDocManager = nullptr;
     QM::SDK::IFinderController* m_pFinderController = nullptr;
     QM::SDK::IWatchCtrl* m_pWatchCtrl = nullptr;
-    QM::SDK::IMainFrame* m_pMainFrame = nullptr;
-    std::unique_ptr<Win::CWnd> m_pStandInFrame;
+    std::unique_ptr<IFrameShutdown> m_pFrameShutdown;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
 };

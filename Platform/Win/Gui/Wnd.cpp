@@ -221,6 +221,17 @@ SCaret g_caret;
 
 int g_nWaitCursorLevel = 0;
 
+// When the main window goes, the application's message loop ends, as it does on Windows.
+void NoteWindowGone(CWnd* pWnd)
+{
+    CApp* pApp = CApp::Get();
+    if (pApp && pApp->GetMainWnd() == pWnd)
+    {
+        pApp->SetMainWnd(nullptr);
+        PostQuitMessage(0);
+    }
+}
+
 } // namespace
 
 // Translates the events of a window's widget into messages for its CWnd.
@@ -884,6 +895,7 @@ void CWnd::DetachFromWidget(bool bSendDestroy)
         m_hWnd = nullptr;
         Unregister(h);
         Detail::TakeQueued(h, 0, 0);
+        NoteWindowGone(this);
         PostNcDestroy(); // may delete this
     }
 }
@@ -928,7 +940,10 @@ bool CWnd::DestroyWindow()
     delete pWidget;
     // Children first for the last notice; a window may delete itself there.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+    {
+        NoteWindowGone(*it);
         (*it)->PostNcDestroy();
+    }
     return true;
 }
 

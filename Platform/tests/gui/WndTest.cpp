@@ -496,3 +496,12 @@ TEST(WndTest, ContextMenuFromMouseOrKeyboardAndMouseCapture)
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(f.view.Of(WM_CAPTURECHANGED).size(), 1u);
 }
+
+TEST(WndTest, TheMainWindowGoingEndsItsRole)
+{
+    CRecorder wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 50, 50}, WS_OVERLAPPEDWINDOW));
+    CApp::Get()->SetMainWnd(&wnd);
+    wnd.DestroyWindow();
+    EXPECT_EQ(CApp::Get()->GetMainWnd(), nullptr);
+}
