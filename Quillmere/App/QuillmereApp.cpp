@@ -3,6 +3,8 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/Plugins/PluginManager.h"
+#include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 
@@ -90,6 +92,10 @@ CQuillmereApp::CQuillmereApp(int argc, char** argv)
 CQuillmereApp::~CQuillmereApp()
 {
     ReleaseComponents();
+    if (m_pThreadManager)
+        m_pThreadManager->StopAll(1000);
+    m_pThreadManager.reset();
+    m_pPluginManager.reset();
     m_pASManager.reset();
     m_pRegistryManager.reset();
     if (g_pTheApp == this)
@@ -122,11 +128,13 @@ void CQuillmereApp::CreateServices()
     m_pASManager = std::make_unique<QM::SDK::CASManager>(this);
     Trace("create restore service");
     Trace("create plug-in manager");
+    m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetProgramFolder() + L"/Plugins");
     Trace("create single-instance resolver");
     Trace("create reopen manager");
     Trace("create encodings");
     Trace("create resource manager");
     Trace("create thread manager");
+    m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
     Trace("create path navigator");
     Trace("create settings store");
@@ -263,11 +271,11 @@ bool CQuillmereApp::ResolveSingleInstance()
     return true;
 }
 
-void CQuillmereApp::LoadPlugins() {}
+void CQuillmereApp::LoadPlugins() { m_pPluginManager->LoadPlugins(); }
 
-void CQuillmereApp::StartPlugins() {}
+void CQuillmereApp::StartPlugins() { m_pPluginManager->StartPlugins(); }
 
-void CQuillmereApp::ShutDownPlugins() {}
+void CQuillmereApp::ShutDownPlugins() { m_pPluginManager->ShutdownPlugins(); }
 
 bool CQuillmereApp::CreateMainFrame()
 {
@@ -368,8 +376,10 @@ int CQuillmereApp::ExitInstance()
 
 void CQuillmereApp::StopThreads()
 {
-    // Worker threads are asked to stop and joined within one shared budget by the thread
-    // manager; nothing is killed.
+    // Worker threads are asked to stop and joined within one shared budget; nothing is
+    // killed, a thread that does not stop is let go and logged.
+    if (m_pThreadManager)
+        m_pThreadManager->StopAll(1000);
 }
 
 void CQuillmereApp::DeleteServices()
@@ -384,9 +394,13 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 14: encodings");
     Trace("exit step 15: resource manager");
     Trace("exit step 16: thread manager");
+    m_pThreadManager.reset();
     Trace("exit step 17: preferences manager");
     m_pASManager.reset();
     Trace("exit step 18: plug-in libraries");
+    if (m_pPluginManager)
+        m_pPluginManager->UnloadPlugins();
+    m_pPluginManager.reset();
 }
 
 int CQuillmereApp::Main()
@@ -415,6 +429,8 @@ std::wstring CQuillmereApp::GetDataFolder()
 QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pRegistryManager.get(); }
 
 QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
+
+QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager() { return m_pThreadManager.get(); }
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {

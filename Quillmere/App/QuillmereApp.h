@@ -14,6 +14,11 @@ class CWnd;
 }
 class CQMRegistryManager;
 class CMainFrame;
+class CPluginManager;
+namespace QM::SDK
+{
+class CThreadManager;
+}
 class IFrameShutdown;
 namespace QM::SDK
 {
@@ -71,7 +76,7 @@ public:
     QM::Editor::IViewEdit* GetActiveViewEdit() override;
     QM::Editor::IViewEdit* FindActiveViewEdit() override;
     QM::SDK::IResourceManager* GetResourceManager() override { return m_pResourceManager; }
-    QM::SDK::IThreadManager* GetThreadManager() override { return m_pThreadManager; }
+    QM::SDK::IThreadManager* GetThreadManager() override;
     Win::CDocTemplate* CreateDocTemplate(const std::wstring& sName, Win::CRuntimeClass* pDocClass,
                                          Win::CRuntimeClass* pViewClass) override;
     void AddDocTemplate(Win::CDocTemplate* pTemplate) override;
@@ -127,7 +132,7 @@ private:
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
     QM::Encoding::IEncoding* m_pEncoding = nullptr;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
-    QM::SDK::IThreadManager* m_pThreadManager = nullptr;
+    std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
@@ -136,6 +141,7 @@ private:
     QM::SDK::IDocManager* m_pDocManager = nullptr;
     QM::SDK::IFinderController* m_pFinderController = nullptr;
     QM::SDK::IWatchCtrl* m_pWatchCtrl = nullptr;
+    std::unique_ptr<CPluginManager> m_pPluginManager;
     std::unique_ptr<IFrameShutdown> m_pFrameShutdown;
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };
