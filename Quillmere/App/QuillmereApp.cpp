@@ -4,6 +4,7 @@
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Plugins/PluginManager.h"
+#include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
@@ -44,8 +45,8 @@ using GetModuleComponentFn = QM::SDK::IApplicationComponent* (*)();
 const wchar_t* const kStdComponent = L"CStdComponent";
 const wchar_t* const kFindReplComponent = L"CFindReplCmp";
 
-// What the main frame's close query asks of the services around it. Documents and long-running
-// activities are not there yet: nothing to save and nothing to wait for.
+// What the main frame's close query asks of the services around it. Documents are not there
+// yet: nothing to save.
 class CAppFrameShutdown : public IFrameShutdown
 {
 public:
@@ -54,8 +55,16 @@ public:
     void CaptureSession() override {}
     void SaveSession() override { m_pApp->SaveSession(); }
     void SaveAllDocuments() override {}
-    bool CanClose() override { return true; }
-    bool ShowStopCloseDialog() override { return true; }
+    bool CanClose() override
+    {
+        QM::SDK::IStopCloseManager* pManager = m_pApp->GetStopCloseManager();
+        return !pManager || pManager->CanClose();
+    }
+    bool ShowStopCloseDialog() override
+    {
+        QM::SDK::IStopCloseManager* pManager = m_pApp->GetStopCloseManager();
+        return !pManager || pManager->ShowDialog();
+    }
 
 private:
     CQuillmereApp* m_pApp;
@@ -141,6 +150,7 @@ void CQuillmereApp::CreateServices()
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
     Trace("create news reader");
     Trace("create stop/close manager");
+    m_pStopCloseManager = std::make_unique<QM::SDK::CStopCloseManager>();
     Trace("services created");
 }
 
@@ -387,6 +397,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 8: settings store");
     m_pRegistryManager.reset(); // saves the recent lists and, when armed, the portable file
     Trace("exit step 9: stop/close manager");
+    m_pStopCloseManager.reset();
     Trace("exit step 10: news reader");
     Trace("exit step 11: restore service");
     Trace("exit step 12: single-instance resolver");
@@ -431,6 +442,8 @@ QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pReg
 QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
 
 QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager() { return m_pThreadManager.get(); }
+
+QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager() { return m_pStopCloseManager.get(); }
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {

@@ -18,6 +18,7 @@ class CPluginManager;
 namespace QM::SDK
 {
 class CThreadManager;
+class CStopCloseManager;
 }
 class IFrameShutdown;
 namespace QM::SDK
@@ -90,7 +91,7 @@ public:
     void RedrawAllChildren() override;
     QM::SDK::IFinderController* GetFinderController() override { return m_pFinderController; }
     void SaveSession() override;
-    QM::SDK::IStopCloseManager* GetStopCloseManager() override { return m_pStopCloseManager; }
+    QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
 
 protected:
@@ -137,7 +138,7 @@ private:
     QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
-    QM::SDK::IStopCloseManager* m_pStopCloseManager = nullptr;
+    std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
     QM::SDK::IDocManager* m_pDocManager = nullptr;
     QM::SDK::IFinderController* m_pFinderController = nullptr;
     QM::SDK::IWatchCtrl* m_pWatchCtrl = nullptr;

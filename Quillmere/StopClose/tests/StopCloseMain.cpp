@@ -1,0 +1,22 @@
+// The stop/close tests share one application object of the windowing layer.
+#include "Win/Gui/App.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Nothing here may reach the developer's own data.
+    std::string sTemp = "/tmp/qm-stopclose-XXXXXX";
+    if (mkdtemp(sTemp.data()) != nullptr)
+    {
+        setenv("QM_USER_DATA", sTemp.c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (sTemp + "/registry.sqlite").c_str(), 1);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    Win::CApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}
