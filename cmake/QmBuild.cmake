@@ -26,7 +26,8 @@ function(qm_target_defaults target)
 endfunction()
 
 # qm_add_test(name LABELS l1 [l2...] SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT K=V ...])
-# One GoogleTest executable; every test case becomes a CTest test carrying the labels.
+# One GoogleTest executable; every test case becomes a CTest test carrying the label.
+# (Give one label: the discovered tests' property list cannot carry a list of them.)
 function(qm_add_test name)
   cmake_parse_arguments(QT "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${QT_SOURCES})

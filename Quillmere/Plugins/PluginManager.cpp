@@ -171,21 +171,13 @@ void CPluginManager::ShutdownPlugins()
 
 void CPluginManager::UnloadPlugins()
 {
+    // A plug-in may have connected slots, registered handlers or started threads whose code
+    // lives in its library, and the host cannot know them all: every plug-in library stays
+    // loaded until the process ends, which releases it.
     for (auto& plugin : m_aPlugins)
     {
-        if (plugin.bStarted)
-        {
-            // A started plug-in has connected slots, registered handlers and perhaps started
-            // threads; destroying any of them runs code of its library. The process end
-            // releases the library instead.
-            plugin.library.Detach();
-            Log(__LINE__, L"Plug-in library kept loaded until the process ends: " + plugin.library.GetPath());
-        }
-        else if (!plugin.library.Close())
-        {
-            Log(__LINE__, L"Plug-in library not unloaded: " + plugin.library.GetPath() + L": " +
-                              Widen(plugin.library.GetError()));
-        }
+        plugin.library.Detach();
+        Log(__LINE__, L"Plug-in library kept loaded until the process ends: " + plugin.library.GetPath());
     }
     m_aPlugins.clear();
 }

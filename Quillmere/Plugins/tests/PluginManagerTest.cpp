@@ -227,19 +227,21 @@ TEST_F(PluginManagerTest, MissingOrEmptyFolderGivesNoPluginsAndNoMessage)
     EXPECT_THAT(Log(), IsEmpty());
 }
 
-TEST_F(PluginManagerTest, LibrariesOfPluginsNeverStartedAreUnloadedInListOrder)
+TEST_F(PluginManagerTest, PluginLibrariesStayLoadedUntilTheProcessEnds)
 {
     Install({"Zeta", "alpha"});
     {
         CPluginManager manager(App(), Folder());
         manager.LoadPlugins();
         Traces().clear();
-        // The manager's end unloads what UnloadPlugins has not.
+        // The manager's end keeps even never-started plug-ins loaded.
     }
-    EXPECT_THAT(Traces(), ElementsAre("unload alpha Plugin", "unload Zeta Plugin"));
+    EXPECT_THAT(Traces(), IsEmpty());
+    EXPECT_THAT(Log(), HasSubstr("kept loaded until the process ends: " + (m_plugins / "alpha.so").string()));
+    EXPECT_THAT(Log(), HasSubstr("kept loaded until the process ends: " + (m_plugins / "Zeta.so").string()));
 }
 
-TEST_F(PluginManagerTest, StartUpFailureReachesTheCallerAndOnlyUnstartedLibrariesAreUnloaded)
+TEST_F(PluginManagerTest, StartUpFailureReachesTheCallerAndNoLibraryIsUnloaded)
 {
     Install(kFourPlugins);
     Failures().insert({"twig plugin", "InitPlugin"});
@@ -254,7 +256,7 @@ TEST_F(PluginManagerTest, StartUpFailureReachesTheCallerAndOnlyUnstartedLibrarie
 
     Traces().clear();
     manager.UnloadPlugins();
-    EXPECT_THAT(Traces(), ElementsAre("unload Twig Plugin", "unload Zeta Plugin"));
+    EXPECT_THAT(Traces(), IsEmpty());
 }
 
 TEST_F(PluginManagerTest, OneFailingShutdownDoesNotStopTheOthers)
