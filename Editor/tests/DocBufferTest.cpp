@@ -3,6 +3,7 @@
 // SetText, and what a failing listener leaves behind.
 
 #include "Editor/DocBufferNew.h"
+#include "Lib/testing/TempUserData.h"
 
 #include "Interface/Base/Check.h"
 
@@ -29,34 +30,8 @@ using QM::Base::CWorkError;
 namespace
 {
 
-class CTempUserData : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/qm_docbuffer_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = szTemplate;
-        setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_sFolder); }
-
-    static std::string LogPath() { return std::string(std::getenv("QM_USER_DATA")) + "/quillmere_spec.log"; }
-    static void ClearLog() { std::remove(LogPath().c_str()); }
-    static std::vector<std::string> LogLines()
-    {
-        std::ifstream file(LogPath());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::string m_sFolder;
-};
-
+// Logs go to a throw-away data folder, never the developer's.
+using QM::Testing::CTempUserData;
 const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new CTempUserData);
 
 std::string Pos(const CTextIterator& it)
@@ -413,7 +388,7 @@ TEST(DocBufferDeleteTest, FailingListenerLeavesTwoLogLines)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.szName);
-        CTempUserData::ClearLog();
+        CTempUserData::ClearSpecialLog();
         CDocBufferNew buffer(L"abcd\nef\nghij");
         c.fnConnect(buffer, [] { throw CWorkError(std::wstring(L"listener failed"), 12, "listener"); });
         CTextIterator from(buffer.Begin()), to(buffer.Begin());
@@ -436,13 +411,13 @@ TEST(DocBufferDeleteTest, FailingListenerLeavesTwoLogLines)
             "error text delete " + std::to_string(c.nLabel) + "! - Internal exception: listener failed",
             "error text delete 0 - sel: -3;0; - " + c.sTo + "; - Internal exception: listener failed",
         };
-        EXPECT_EQ(CTempUserData::LogLines(), expected);
+        EXPECT_EQ(CTempUserData::SpecialLogLines(), expected);
     }
 }
 
 TEST(DocBufferDeleteTest, EndBeyondTheTextIsRefusedBeforeAnyoneIsTold)
 {
-    CTempUserData::ClearLog();
+    CTempUserData::ClearSpecialLog();
     SListened s(L"abcd\nef");
     CTextIterator from = s.At({1, 0}), to = s.At({5, 1});
     try
@@ -460,7 +435,7 @@ TEST(DocBufferDeleteTest, EndBeyondTheTextIsRefusedBeforeAnyoneIsTold)
     EXPECT_TRUE(s.events.empty());
     EXPECT_EQ(s.buffer.GetText(L"\n"), L"abcd\nef");
     EXPECT_EQ(
-        CTempUserData::LogLines(),
+        CTempUserData::SpecialLogLines(),
         std::vector<std::string>{
             "error text delete 0 - sel: -1;0; - 5;1; - Critical error: EndIt < End() || EndIt == End()"});
 
@@ -476,13 +451,13 @@ TEST(DocBufferDeleteTest, EndBeyondTheTextIsRefusedBeforeAnyoneIsTold)
 
 TEST(DocBufferInsertTest, ListenerErrorsReachTheCallerUnchanged)
 {
-    CTempUserData::ClearLog();
+    CTempUserData::ClearSpecialLog();
     CDocBufferNew buffer(L"abcd");
     buffer.sigAfterTextInsert.connect([](const CTextIterator&, const CTextIterator&)
                                       { throw CWorkError(std::wstring(L"listener failed"), 1, "listener"); });
     EXPECT_THROW(buffer.InsertText(buffer.Begin(), L"x"), CWorkError);
     EXPECT_EQ(buffer.GetText(L"\n"), L"xabcd");
-    EXPECT_TRUE(CTempUserData::LogLines().empty());
+    EXPECT_TRUE(CTempUserData::SpecialLogLines().empty());
 }
 
 TEST(DocBufferInsertTest, PositionOffTheTextIsRefusedBeforeAnyoneIsTold)

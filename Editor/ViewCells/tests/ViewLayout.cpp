@@ -1,4 +1,5 @@
 #include "ViewLayout.h"
+#include "Lib/testing/TempUserData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,8 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-// Iterator arithmetic logs its failures to the special log: keep it in a
-// throw-away data folder, never the developer's.
-class CTempUserData : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/qm_viewcells_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = szTemplate;
-        setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_sFolder); }
-
-private:
-    std::string m_sFolder;
-};
-
+// Logs go to a throw-away data folder, never the developer's.
+using QM::Testing::CTempUserData;
 const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new CTempUserData);
 
 // Lays out the whole document, walking it position by position.

@@ -2,6 +2,7 @@
 // how iterators move and where they refuse to, and how text comes back out.
 
 #include "Lib/buffer/DocText.h"
+#include "Lib/testing/TempUserData.h"
 
 #include <gtest/gtest.h>
 
@@ -26,32 +27,8 @@ using QM::Editor::SDocCharData;
 namespace
 {
 
-// The special log of operator+ goes to a throw-away data folder, never the developer's.
-class CTempUserData : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/qm_buffer_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = szTemplate;
-        setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_sFolder); }
-
-    static std::string SpecialLog()
-    {
-        std::ifstream file(std::string(std::getenv("QM_USER_DATA")) + "/quillmere_spec.log");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string m_sFolder;
-};
-
+// Logs go to a throw-away data folder, never the developer's.
+using QM::Testing::CTempUserData;
 const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new CTempUserData);
 
 std::vector<std::wstring> LinesOf(CDocTextBuffer& buffer)

@@ -1,4 +1,5 @@
 #include "Quillmere/Threads/ThreadManager.h"
+#include "Lib/testing/TempUserData.h"
 
 #include "Interface/Base/Exception.h"
 #include "Win/Sync.h"
@@ -24,30 +25,12 @@ namespace
 constexpr unsigned kLongWaitMs = 20000;
 
 // The log goes to a temporary data folder, never to the developer's own.
-struct SUserDataEnvironment : ::testing::Environment
-{
-    void SetUp() override
-    {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("qm-threads-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        setenv("QM_USER_DATA", path.c_str(), 1);
-        m_path = path;
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    std::filesystem::path m_path;
-};
+const auto* g_pEnvironment = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
 
 std::string ReadLog()
 {
-    std::ifstream file(std::filesystem::path(std::getenv("QM_USER_DATA")) / "quillmere.log");
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return QM::Testing::CTempUserData::Log();
 }
-const auto* g_pEnvironment = ::testing::AddGlobalTestEnvironment(new SUserDataEnvironment);
 
 // A task whose body, priority and release the test chooses. It counts its releases
 // in a counter that outlives it, and notes whether it was released while running.

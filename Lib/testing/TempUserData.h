@@ -1,0 +1,65 @@
+#pragma once
+// For test programs: points the per-user data folder and the settings store at a
+// throw-away folder for the whole run, so nothing a test writes (logs, settings)
+// reaches the developer's own, and reads back the log files written there.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QM::Testing
+{
+
+class CTempUserData : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/qm_tests_XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_sFolder = szTemplate;
+        setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_sFolder, error);
+    }
+
+    static std::string PathOf(const char* szLog)
+    {
+        return std::string(std::getenv("QM_USER_DATA")) + "/" + szLog;
+    }
+    static std::string Read(const char* szLog)
+    {
+        std::ifstream file(PathOf(szLog));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    static std::vector<std::string> Lines(const char* szLog)
+    {
+        std::ifstream file(PathOf(szLog));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static std::string Log() { return Read("quillmere.log"); }
+    static std::string SpecialLog() { return Read("quillmere_spec.log"); }
+    static std::vector<std::string> SpecialLogLines() { return Lines("quillmere_spec.log"); }
+    static void ClearSpecialLog() { std::remove(PathOf("quillmere_spec.log").c_str()); }
+
+private:
+    std::string m_sFolder;
+};
+
+} // namespace QM::Testing
