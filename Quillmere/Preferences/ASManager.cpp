@@ -150,16 +150,29 @@ CPreferenceVariable* CASManager::RegisterOnTab(const std::wstring& sName, IPrefe
     return pVariable;
 }
 
+namespace
+{
+
+// How a variable shows on its page: caption, control kind and place.
+IVarViewInfo* Describe(CPreferenceVariable* pVariable, const std::wstring& sCaption, int nKind,
+                       const Win::RECT& rc)
+{
+    IVarViewInfo* pView = pVariable->GetViewInfo();
+    pView->SetCaption(sCaption, 0);
+    pView->SetKind(nKind);
+    pView->SetRect(rc);
+    return pView;
+}
+
+} // namespace
+
 IPreferenceVariable* CASManager::AddCheckBoxVariable(const std::wstring& sName, IPreferenceTab* pTab,
                                                      int nDefault, const std::wstring& sCaption,
                                                      const Win::RECT& rc)
 {
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetInt(nDefault, true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewCheckBox);
-    pView->SetRect(rc);
+    Describe(pVariable, sCaption, PrefViewCheckBox, rc);
     return pVariable;
 }
 
@@ -169,10 +182,7 @@ IPreferenceVariable* CASManager::AddTextVariable(const std::wstring& sName, IPre
 {
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetString(sDefault, true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewEdit);
-    pView->SetRect(rc);
+    IVarViewInfo* pView = Describe(pVariable, sCaption, PrefViewEdit, rc);
     if (bBrowseFolder)
         pView->SetBrowseFolder();
     return pVariable;
@@ -185,10 +195,7 @@ IPreferenceVariable* CASManager::AddNumberVariable(const std::wstring& sName, IP
     // The integer type is what makes the page give the edit a spin.
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetInt(nDefault, true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewEdit);
-    pView->SetRect(rc);
+    Describe(pVariable, sCaption, PrefViewEdit, rc);
     return pVariable;
 }
 
@@ -198,10 +205,7 @@ IPreferenceVariable* CASManager::AddColorComboVariable(const std::wstring& sName
 {
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetColor(SPrefColor{PrefColorBackTransparent, crDefault, crDefault}, true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewColorList);
-    pView->SetRect(rc);
+    Describe(pVariable, sCaption, PrefViewColorList, rc);
     return pVariable;
 }
 
@@ -212,10 +216,7 @@ IPreferenceVariable* CASManager::AddFileVariable(const std::wstring& sName, IPre
 {
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetString(sDefault, true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewEdit);
-    pView->SetRect(rc);
+    IVarViewInfo* pView = Describe(pVariable, sCaption, PrefViewEdit, rc);
     pView->SetBrowseFile(pDefaultExtension ? *pDefaultExtension : std::wstring(),
                          pFilter ? *pFilter : std::wstring());
     return pVariable;
@@ -228,10 +229,7 @@ IPreferenceVariable* CASManager::AddComboVariable(const std::wstring& sName, IPr
 {
     CPreferenceVariable* pVariable = RegisterOnTab(sName, pTab);
     pVariable->SetString(std::wstring(), true, false);
-    IVarViewInfo* pView = pVariable->GetViewInfo();
-    pView->SetCaption(sCaption, 0);
-    pView->SetKind(PrefViewItemList);
-    pView->SetRect(rc);
+    IVarViewInfo* pView = Describe(pVariable, sCaption, PrefViewItemList, rc);
     pView->SetItems(aItems, nEditable);
     return pVariable;
 }
