@@ -21,6 +21,8 @@
 #include "Win/Registry.h"
 
 #include <QAbstractEventDispatcher>
+#include <QPixmap>
+#include <QWidget>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -340,19 +342,30 @@ int CQuillmereApp::Run()
     QMetaObject::Connection ready;
     if (const char* pszReady = std::getenv("QM_TEST_READY_FILE"))
     {
-        // Lets a test that starts the program see that it reached its message loop.
+        // Lets a test that starts the program see that it reached its message loop with its main
+        // window shown, and keep a picture of that window.
         const std::wstring sReady = Win::FromUtf8(pszReady);
+        const char* pszPicture = std::getenv("QM_TEST_SCREENSHOT");
+        const QString sPicture = pszPicture ? QString::fromUtf8(pszPicture) : QString();
         auto pDone = std::make_shared<bool>(false);
         ready =
             QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                             [sReady, pDone]
+                             [sReady, sPicture, pDone, pApp]
                              {
                                  if (*pDone)
                                      return;
                                  *pDone = true;
+                                 std::string sState = "ready\n";
+                                 const Win::CWnd* pMain = pApp->GetMainWnd();
+                                 if (pMain && pMain->IsWindowVisible())
+                                 {
+                                     sState += "main window: " + Win::ToUtf8(pMain->GetWindowText()) + "\n";
+                                     if (!sPicture.isEmpty() && pMain->GetWidget())
+                                         pMain->GetWidget()->grab().save(sPicture, "PNG");
+                                 }
                                  try
                                  {
-                                     Win::WriteFileAtomic(sReady, "ready\n");
+                                     Win::WriteFileAtomic(sReady, sState);
                                  }
                                  catch (const std::exception&)
                                  {

@@ -297,7 +297,8 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
                             {L"QM_USER_DATA", data.W()},
                             {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"QM_TEST_READY_FILE", sReady}};
+                            {L"QM_TEST_READY_FILE", sReady},
+                            {L"QM_TEST_SCREENSHOT", L"quillmere_started.png"}};
     options.bPipeStdout = true;
     options.bPipeStderr = true;
     Win::CProcess program;
@@ -307,6 +308,9 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
         program.ReadOutput(&sOut, &sErr, 50);
     ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    // The frame is shown by the time the loop first waits; its picture is kept for a reviewer.
+    EXPECT_NE(Win::ReadWholeFile(sReady).find("main window: Quillmere"), std::string::npos);
+    EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
     ::kill(program.GetPid(), SIGTERM);
     ASSERT_TRUE(program.Wait(30000)) << sErr;
     EXPECT_EQ(program.GetExitCode(), 0) << sErr;
