@@ -25,7 +25,7 @@ function(qm_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
 endfunction()
 
-# qm_add_test(name LABELS l1 [l2...] SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT K=V ...])
+# qm_add_test(name LABELS l1 [l2...] SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT K=V])
 # One GoogleTest executable; every test case becomes a CTest test carrying the label.
 # (Give one label: the discovered tests' property list cannot carry a list of them.)
 function(qm_add_test name)
@@ -33,9 +33,18 @@ function(qm_add_test name)
   add_executable(${name} ${QT_SOURCES})
   qm_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  set(_env "QT_QPA_PLATFORM=offscreen" ${QT_ENVIRONMENT})
+  # The discovered tests' properties travel through a generated script that flattens lists, so
+  # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
+  set(_props LABELS "${QT_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  list(LENGTH QT_ENVIRONMENT _nEnv)
+  if(_nEnv GREATER 1)
+    message(FATAL_ERROR "qm_add_test(${name}): give at most one ENVIRONMENT variable")
+  elseif(_nEnv EQUAL 1)
+    string(REGEX REPLACE "^([^=]*)=" "\\1=set:" _mod "${QT_ENVIRONMENT}")
+    list(APPEND _props ENVIRONMENT_MODIFICATION "${_mod}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${QT_LABELS}" ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES ${_props})
 endfunction()

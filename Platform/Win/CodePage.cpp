@@ -157,26 +157,64 @@ std::string EncodeUtf8(std::wstring_view text, SConversionInfo* pInfo, char cDef
 struct SIconvPage
 {
     unsigned nCodePage;
-    const char* pszName; // as `iconv -l` lists it
+    const char* pszName;           // as `iconv -l` lists it
+    const wchar_t* pszDescription; // shown in code-page lists
 };
 
 constexpr SIconvPage kIconvPages[] = {
-    {866, "CP866"},         {874, "CP874"},         {932, "CP932"},        {936, "CP936"},
-    {949, "CP949"},         {950, "CP950"},         {1250, "CP1250"},      {1251, "CP1251"},
-    {1252, "CP1252"},       {1253, "CP1253"},       {1254, "CP1254"},      {1255, "CP1255"},
-    {1256, "CP1256"},       {1257, "CP1257"},       {1258, "CP1258"},      {10000, "MACINTOSH"},
-    {20127, "ASCII"},       {20866, "KOI8-R"},      {21866, "KOI8-U"},     {28591, "ISO-8859-1"},
-    {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},
-    {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"},
-    {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+    {437, "CP437", L"OEM - United States"},
+    {737, "CP737", L"OEM - Greek 437G"},
+    {775, "CP775", L"OEM - Baltic"},
+    {850, "CP850", L"OEM - Multilingual Latin I"},
+    {852, "CP852", L"OEM - Latin II"},
+    {855, "CP855", L"OEM - Cyrillic"},
+    {857, "CP857", L"OEM - Turkish"},
+    {862, "CP862", L"OEM - Hebrew"},
+    {866, "CP866", L"OEM - Russian"},
+    {869, "CP869", L"OEM - Modern Greek"},
+    {874, "CP874", L"ANSI/OEM - Thai"},
+    {932, "CP932", L"ANSI/OEM - Japanese Shift-JIS"},
+    {936, "CP936", L"ANSI/OEM - Simplified Chinese GBK"},
+    {949, "CP949", L"ANSI/OEM - Korean"},
+    {950, "CP950", L"ANSI/OEM - Traditional Chinese Big5"},
+    {1250, "CP1250", L"ANSI - Central Europe"},
+    {1251, "CP1251", L"ANSI - Cyrillic"},
+    {1252, "CP1252", L"ANSI - Latin I"},
+    {1253, "CP1253", L"ANSI - Greek"},
+    {1254, "CP1254", L"ANSI - Turkish"},
+    {1255, "CP1255", L"ANSI - Hebrew"},
+    {1256, "CP1256", L"ANSI - Arabic"},
+    {1257, "CP1257", L"ANSI - Baltic"},
+    {1258, "CP1258", L"ANSI/OEM - Viet Nam"},
+    {10000, "MACINTOSH", L"MAC - Roman"},
+    {20127, "ASCII", L"US-ASCII"},
+    {20866, "KOI8-R", L"Russian - KOI8"},
+    {21866, "KOI8-U", L"Ukrainian - KOI8-U"},
+    {28591, "ISO-8859-1", L"ISO 8859-1 Latin I"},
+    {28592, "ISO-8859-2", L"ISO 8859-2 Central Europe"},
+    {28593, "ISO-8859-3", L"ISO 8859-3 Latin 3"},
+    {28594, "ISO-8859-4", L"ISO 8859-4 Baltic"},
+    {28595, "ISO-8859-5", L"ISO 8859-5 Cyrillic"},
+    {28596, "ISO-8859-6", L"ISO 8859-6 Arabic"},
+    {28597, "ISO-8859-7", L"ISO 8859-7 Greek"},
+    {28598, "ISO-8859-8", L"ISO 8859-8 Hebrew: Visual Ordering"},
+    {28599, "ISO-8859-9", L"ISO 8859-9 Latin 5"},
+    {28603, "ISO-8859-13", L"ISO 8859-13 Latin 7"},
+    {28605, "ISO-8859-15", L"ISO 8859-15 Latin 9"},
 };
 
-const char* IconvName(unsigned nCodePage)
+const SIconvPage* FindIconvPage(unsigned nCodePage)
 {
     for (const SIconvPage& page : kIconvPages)
         if (page.nCodePage == nCodePage)
-            return page.pszName;
+            return &page;
     return nullptr;
+}
+
+const char* IconvName(unsigned nCodePage)
+{
+    const SIconvPage* pPage = FindIconvPage(nCodePage);
+    return pPage ? pPage->pszName : nullptr;
 }
 
 // One iconv descriptor, closed whatever happens.
@@ -244,6 +282,7 @@ public:
 
     std::wstring Decode(std::string_view bytes, SConversionInfo* pInfo) const;
     std::string Encode(std::wstring_view text, SConversionInfo* pInfo, char cDefault) const;
+    unsigned MaxCharSize() const { return m_aPairs.empty() ? 1 : 2; }
 
 private:
     void AddEncoding(char32_t c, std::uint32_t seq);
@@ -524,6 +563,62 @@ unsigned GetACP()
 {
     static const unsigned s_nAcp = AcpFromEnvironment();
     return s_nAcp;
+}
+
+unsigned GetOEMCP()
+{
+    static const unsigned s_nOem = []
+    {
+        const unsigned nAcp = GetACP();
+        if (nAcp == CP_UTF8)
+            return 1252u;
+        static const std::pair<unsigned, unsigned> kPairs[] = {
+            {1250, 852}, {1251, 866}, {1252, 850}, {1253, 737}, {1254, 857}, {1255, 862}, {1257, 775},
+        };
+        for (const auto& [nAnsi, nOem] : kPairs)
+            if (nAnsi == nAcp && IsResolvedPageSupported(nOem))
+                return nOem;
+        return nAcp;
+    }();
+    return s_nOem;
+}
+
+std::vector<unsigned> EnumCodePages()
+{
+    std::vector<unsigned> aPages;
+    for (const SIconvPage& page : kIconvPages)
+        if (IsResolvedPageSupported(page.nCodePage))
+            aPages.push_back(page.nCodePage);
+    aPages.push_back(CP_UTF8);
+    std::sort(aPages.begin(), aPages.end());
+    return aPages;
+}
+
+bool GetCodePageInfo(unsigned nCodePage, SCodePageInfo& info)
+{
+    const unsigned nResolved = Resolve(nCodePage);
+    if (!IsResolvedPageSupported(nResolved))
+        return false;
+    info.nCodePage = nResolved;
+    std::wstring sDescription;
+    switch (nResolved)
+    {
+    case CP_UTF8:
+        info.nMaxCharSize = 4;
+        sDescription = L"UTF-8";
+        break;
+    case CP_UTF16LE:
+    case CP_UTF16BE:
+        info.nMaxCharSize = 4;
+        sDescription = nResolved == CP_UTF16LE ? L"Unicode" : L"Unicode (Big-Endian)";
+        break;
+    default:
+        info.nMaxCharSize = GetTableCodec(nResolved).MaxCharSize();
+        sDescription = FindIconvPage(nResolved)->pszDescription;
+        break;
+    }
+    info.sName = std::to_wstring(nResolved) + L"  (" + sDescription + L")";
+    return true;
 }
 
 bool IsCodePageSupported(unsigned nCodePage)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Win
 {
@@ -32,6 +33,26 @@ struct SConversionInfo
 // The code page that code page 0 stands for: 65001 unless the environment
 // variable QM_ANSI_CODEPAGE names another supported page (read once).
 unsigned GetACP();
+
+// The code page that stands for the OEM page of Windows. Linux has none, so it is chosen from
+// the ANSI page as Windows pairs them (1252 with 850, 1251 with 866, ...), the ANSI page itself
+// where the pair is not available; with the ANSI page UTF-8 it is 1252, so that legacy 8-bit
+// files, most often Western ones, still have a page to be read in.
+unsigned GetOEMCP();
+
+// What GetCPInfoEx tells of a code page.
+struct SCodePageInfo
+{
+    unsigned nCodePage = 0;
+    unsigned nMaxCharSize = 1; // bytes of the longest character (1 for 8-bit pages)
+    std::wstring sName;        // "1252  (ANSI - Latin I)": number, two blanks, description in brackets
+};
+
+// The code pages this system can convert, ascending (UTF-8 included, UTF-16 not: its numbers
+// name no byte-string page), as EnumSystemCodePages lists the installed ones.
+std::vector<unsigned> EnumCodePages();
+// False when the page (after resolving 0) cannot be converted.
+bool GetCodePageInfo(unsigned nCodePage, SCodePageInfo& info);
 
 // Whether the code page (after resolving 0) can be converted.
 bool IsCodePageSupported(unsigned nCodePage);

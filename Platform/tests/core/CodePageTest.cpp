@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -458,6 +459,10 @@ TEST(CodePageAcpChild, ReadsEnvironmentOnce)
     const auto nExpected = unsigned(std::strtoul(pszExpected, nullptr, 10));
     EXPECT_EQ(GetACP(), nExpected);
     EXPECT_TRUE(IsCodePageSupported(CP_ACP));
+    // The OEM page pairs with the ANSI page as on Windows, or is the ANSI page itself.
+    const std::map<unsigned, unsigned> kOem = {
+        {CP_UTF8, 1252}, {1252, 850}, {1251, 866}, {28605, 28605}, {932, 932}};
+    EXPECT_EQ(GetOEMCP(), kOem.at(nExpected));
     // Code page 0 converts exactly as the page it stands for.
     const std::string bytes = AllBytes();
     EXPECT_EQ(MultiByteToWide(CP_ACP, bytes), MultiByteToWide(nExpected, bytes));

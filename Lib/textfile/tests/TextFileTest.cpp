@@ -1,0 +1,461 @@
+#include "Lib/textfile/TextFile.h"
+
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/Responder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace QM::TextFile;
+using namespace std::string_literals;
+
+namespace
+{
+
+class TextFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char szTemplate[] = "/tmp/qm_textfile_XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_sFolder = szTemplate;
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_sFolder, error);
+    }
+
+    std::wstring PathOf(const char* pszName) const { return Win::FromUtf8(m_sFolder + "/" + pszName); }
+    std::wstring Fixture(const std::string& bytes, const char* pszName = "f.txt") const
+    {
+        const std::wstring sPath = PathOf(pszName);
+        Win::WriteFileAtomic(sPath, bytes);
+        return sPath;
+    }
+
+    // Every line the reader gives, and the line-break kind it saw.
+    static std::vector<std::wstring> Lines(CTextFileRead& reader)
+    {
+        std::vector<std::wstring> aLines;
+        for (std::wstring sLine; reader.ReadLine(sLine);)
+            aLines.push_back(sLine);
+        return aLines;
+    }
+
+    std::string m_sFolder;
+};
+
+using LineList = std::vector<std::wstring>;
+
+} // namespace
+
+TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
+{
+    struct SCase
+    {
+        std::string bytes;
+        int nAsked;         // code page handed to the reader
+        int nReported;      // code page written back
+        std::wstring sText; // whole content read with "\n" between lines
+    };
+    const SCase aCases[] = {
+        {"", 0, 0, L""},
+        {"\xEF\xBB\xBF"
+         "a\xC3\xA9",
+         0, kUtf8, L"a\u00E9"},
+        {"\xEF\xBB\xBF"
+         "a",
+         -4, -4, L"a"},
+        {"\xEF\xBB\xBF"
+         "a",
+         1252, 1252,
+         L"\u00EF\u00BB\u00BF"
+         L"a"}, // the mark read as text
+        {"\xEF\xBB"
+         "a",
+         0, 0,
+         L"\xDCEF\xDCBB"
+         L"a"}, // no mark; bytes kept
+        {"\xFF\xFE"
+         "a\0\r\0\n\0b\0"s,
+         0, kUtf16LE, L"a\nb"},
+        {"\xFE\xFF\0a\0\r\0\n\0b"s, 0, kUtf16BE, L"a\nb"},
+        {"\xFF\xFE"
+         "ab",
+         1252, 1252, L"ab"}, // the caller's page wins; reading starts after the mark
+        {"plain", 0, 0, L"plain"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nAsked);
+        int nCodePage = c.nAsked;
+        CTextFileRead reader(Fixture(c.bytes), nCodePage);
+        EXPECT_TRUE(reader.IsOpen());
+        EXPECT_EQ(nCodePage, c.nReported);
+        EXPECT_EQ(reader.GetEncoding(), c.nReported);
+        std::wstring sText;
+        EXPECT_TRUE(reader.Read(sText));
+        EXPECT_EQ(sText, c.sText);
+    }
+}
+
+TEST_F(TextFileTest, LineBreaksOfEveryKindInEveryEncoding)
+{
+    struct SCase
+    {
+        const char* pszText; // ASCII, written in each encoding
+        LineList aLines;
+        int nKind;
+    };
+    const SCase aCases[] = {
+        {"a\r\nb", {L"a", L"b"}, kLineBreakCRLF},
+        {"a\nb", {L"a", L"b"}, kLineBreakLF},
+        {"a\rb", {L"a", L"b"}, kLineBreakCR},
+        {"a\r\nb\rc", {L"a", L"b", L"c"}, kLineBreakCRLF}, // one CR LF decides
+        {"a\rb\n", {L"a", L"b", L""}, kLineBreakLF},       // else the latest
+        {"a\r", {L"a", L""}, kLineBreakCR},                // a break at the end gives an empty line
+        {"a\r\n", {L"a", L""}, kLineBreakCRLF},
+        {"a", {L"a"}, kLineBreakNone},
+        {"\n\n", {L"", L"", L""}, kLineBreakLF},
+    };
+    for (const int nPage : {0, 1252, kUtf8, kUtf8NoBOM, kUtf16LE, kUtf16BE})
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << nPage << " " << testing::PrintToString(std::string(c.pszText)));
+            const std::wstring sPath = PathOf("breaks.txt");
+            {
+                CTextFileWrite writer(sPath, nPage);
+                ASSERT_TRUE(writer.IsOpen());
+                ASSERT_EQ(writer.Write(Win::FromUtf8(c.pszText)), 1);
+                ASSERT_EQ(writer.Close(), 1);
+            }
+            int nCodePage = nPage;
+            CTextFileRead reader(sPath, nCodePage);
+            EXPECT_EQ(Lines(reader), c.aLines);
+            EXPECT_EQ(reader.GetLineBreak(), c.nKind);
+        }
+}
+
+TEST_F(TextFileTest, CharactersBeyondTheBasicPlaneTravelAsOneCharacter)
+{
+    const std::wstring sText = L"x\U0001F600\u20AC";
+    struct SCase
+    {
+        int nPage;
+        std::string bytes;
+    };
+    const SCase aCases[] = {
+        {kUtf8NoBOM, "x\xF0\x9F\x98\x80\xE2\x82\xAC"},
+        {kUtf8, "\xEF\xBB\xBFx\xF0\x9F\x98\x80\xE2\x82\xAC"},
+        {kUtf16BE, std::string("\xFE\xFF\0x\xD8\x3D\xDE\x00\x20\xAC", 10)},
+        {kUtf16LE, std::string("\xFF\xFEx\0\x3D\xD8\x00\xDE\xAC\x20", 10)},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nPage);
+        const std::wstring sPath = PathOf("astral.txt");
+        {
+            CTextFileWrite writer(sPath, c.nPage);
+            writer << sText.c_str();
+        }
+        EXPECT_EQ(Win::ReadWholeFile(sPath), c.bytes);
+        int nCodePage = c.nPage == kUtf8NoBOM ? kUtf8NoBOM : 0;
+        CTextFileRead reader(sPath, nCodePage);
+        std::wstring sRead;
+        reader.Read(sRead);
+        EXPECT_EQ(sRead, sText);
+    }
+}
+
+TEST_F(TextFileTest, InvalidUtf8ComesBackByteForByte)
+{
+    // Stray continuation bytes, a cut sequence, an over-long form, an encoded surrogate, a lead
+    // byte past U+10FFFF, Latin-1 bytes, a NUL, and a lone lead byte at the very end.
+    const std::string bytes = "ok \x80\xBF caf\xE9 \xE2\x82 x \xC0\xAF \xED\xA0\x80 \xF5\x80\n"
+                              "nul\0here\r\nend \xF0\x9F\x98"s;
+    for (const int nPage : {0, kUtf8NoBOM})
+    {
+        SCOPED_TRACE(nPage);
+        int nCodePage = nPage;
+        CTextFileRead reader(Fixture(bytes, "invalid.txt"), nCodePage);
+        std::vector<std::wstring> aLines = Lines(reader);
+        ASSERT_EQ(aLines.size(), 3u);
+        EXPECT_EQ(aLines[1], std::wstring(L"nul\0here", 8));
+
+        const std::wstring sCopy = PathOf("copy.txt");
+        CTextFileWrite writer(sCopy, nPage);
+        for (std::size_t i = 0; i < aLines.size(); ++i)
+        {
+            EXPECT_EQ(writer.Write(aLines[i]), 1);
+            if (i + 1 < aLines.size())
+                writer.Write(i == 0 ? L"\n" : L"\r\n");
+        }
+        ASSERT_EQ(writer.Close(), 1);
+        EXPECT_FALSE(writer.IsLossy());
+        EXPECT_EQ(Win::ReadWholeFile(sCopy), bytes);
+    }
+}
+
+TEST_F(TextFileTest, ControlCharactersStayInTheirLines)
+{
+    const std::wstring sText = std::wstring(L"one\nt\x01w\x07o\n\0three", 15);
+    for (const int nPage : {kUtf16LE, kUtf16BE, kUtf8NoBOM, 0})
+    {
+        SCOPED_TRACE(nPage);
+        const std::wstring sPath = PathOf("ctl.txt");
+        {
+            CTextFileWrite writer(sPath, nPage);
+            writer.Write(sText);
+        }
+        int nCodePage = nPage;
+        CTextFileRead reader(sPath, nCodePage);
+        std::wstring sRead;
+        ASSERT_TRUE(reader.Read(sRead));
+        EXPECT_EQ(sRead, sText);
+    }
+}
+
+TEST_F(TextFileTest, LongLinesAndFilesCrossTheBufferUnchanged)
+{
+    std::wstring sLong(5000, L'\u00E9');
+    sLong[1023] = L'\U0001F600'; // a four-byte sequence across the first buffer boundary
+    const std::wstring sText = sLong + L"\n" + std::wstring(3000, L'z');
+    for (const int nPage : {kUtf8NoBOM, kUtf16LE, 1252})
+    {
+        SCOPED_TRACE(nPage);
+        std::wstring sExpected = sText;
+        if (nPage == 1252)
+            sExpected[1023] = L'?';
+        const std::wstring sPath = PathOf("long.txt");
+        {
+            CTextFileWrite writer(sPath, nPage);
+            writer.Write(sText);
+            EXPECT_EQ(writer.IsLossy(), nPage == 1252);
+        }
+        int nCodePage = nPage;
+        CTextFileRead reader(sPath, nCodePage);
+        std::wstring sRead;
+        reader.Read(sRead);
+        EXPECT_EQ(sRead, sExpected);
+    }
+}
+
+TEST_F(TextFileTest, WriterBytesPerEncoding)
+{
+    struct SCase
+    {
+        int nPage;
+        std::string bytes; // U+20AC, then WriteEndl
+    };
+    const SCase aCases[] = {
+        {kUtf8NoBOM, "\xE2\x82\xAC\r\n"},
+        {kUtf8, "\xEF\xBB\xBF\xE2\x82\xAC\r\n"},
+        {kUtf16BE, std::string("\xFE\xFF\x20\xAC\0\r\0\n", 8)},
+        {kUtf16LE, std::string("\xFF\xFE\xAC\x20\r\0\n\0", 8)},
+        {1252, "\x80\r\n"},
+        {1251, "\x88\r\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nPage);
+        const std::wstring sPath = PathOf("euro.txt");
+        {
+            CTextFileWrite writer(sPath, c.nPage);
+            writer << L'\u20AC';
+            EXPECT_EQ(writer.WriteEndl(), 1);
+        }
+        EXPECT_EQ(Win::ReadWholeFile(sPath), c.bytes);
+    }
+    // The 8-bit writer follows the line-break kind it is given.
+    const std::wstring sPath = PathOf("lf.txt");
+    {
+        CTextFileWrite writer(sPath, 1252);
+        writer.SetLineBreak(kLineBreakLF);
+        writer << L"a";
+        writer.WriteEndl();
+        writer.SetLineBreak(kLineBreakCR);
+        writer.WriteEndl();
+    }
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "a\n\r");
+}
+
+TEST_F(TextFileTest, CharactersTheCodePageLacksAreSubstitutedAndReported)
+{
+    const std::wstring sPath = PathOf("lossy.txt");
+    CTextFileWrite writer(sPath, 1252);
+    EXPECT_EQ(writer.Write(L"caf\u00E9"), 1);
+    EXPECT_FALSE(writer.IsLossy());
+    EXPECT_EQ(writer.Write(L" \u0416"), 1); // Cyrillic: not in 1252; Write still succeeds
+    EXPECT_TRUE(writer.IsLossy());
+    ASSERT_EQ(writer.Close(), 1);
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "caf\xE9 ?");
+}
+
+TEST_F(TextFileTest, FindUtfEncAndIsUtf8)
+{
+    struct SCase
+    {
+        std::string bytes;
+        int nExpected;
+    };
+    const SCase aCases[] = {
+        {"A", kUnknownEncoding},
+        {"", kUnknownEncoding},
+        {"plain ascii", kUtf8NoBOM},
+        {"A\xE9"
+         "A",
+         kUnknownEncoding},
+        {std::string("\xFF\xFE\0\0", 4), kUtf16LE},
+        {"\xFE\xFF", kUtf16BE},
+        {"\xEF\xBB\xBFx", kUtf8},
+        {"\xEF\xBB", kUtf8NoBOM},                    // a sequence cut off by the end passes
+        {"x\xF0\x9F\x98\x80", kUtf8NoBOM},           // four bytes
+        {"x\xF8\x88\x80\x80\x80", kUnknownEncoding}, // five
+        {"x\x80", kUnknownEncoding},
+        {"\xC0\x80", kUtf8NoBOM}, // over-long forms are not checked
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const std::wstring sPath = Fixture(c.bytes);
+        int nCodePage = 1252;
+        CTextFileRead plain(sPath, nCodePage);
+        std::wstring sExpected;
+        plain.ReadLine(sExpected);
+
+        nCodePage = 1252;
+        CTextFileRead reader(sPath, nCodePage);
+        EXPECT_EQ(reader.FindUtfEnc(), c.nExpected);
+        std::wstring sFirst;
+        reader.ReadLine(sFirst); // the position was kept
+        EXPECT_EQ(sFirst, sExpected);
+        if (c.nExpected == kUtf8NoBOM || c.nExpected == kUnknownEncoding)
+        {
+            EXPECT_EQ(CTextFileRead::IsUtf8(c.bytes.data(), int(c.bytes.size())),
+                      c.nExpected == kUtf8NoBOM || c.bytes.size() < 2 ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(TextFileTest, SetEncodingRereadsFromTheStart)
+{
+    int nCodePage = 1252;
+    CTextFileRead reader(Fixture("\xEF\xBB\xBF"
+                                 "caf\xC3\xA9\nx"),
+                         nCodePage);
+    std::wstring sLine;
+    ASSERT_TRUE(reader.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"\u00EF\u00BB\u00BF"
+                     L"caf\u00C3\u00A9");
+    reader.SetEncoding(kUtf8);
+    ASSERT_TRUE(reader.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"caf\u00E9");
+    EXPECT_EQ(reader.GetEncoding(), kUtf8);
+}
+
+TEST_F(TextFileTest, ReaderOverTheCallersFileLeavesItOpen)
+{
+    const std::wstring sPath = Fixture("\xFF\xFEh\0i\0"s);
+    Win::CFile file(sPath, Win::CFile::EMode::Read);
+    {
+        CTextFileRead reader(&file, 1252); // a UTF-16 mark wins over the caller's page
+        EXPECT_EQ(reader.GetEncoding(), kUtf16LE);
+        std::wstring sText;
+        reader.Read(sText);
+        EXPECT_EQ(sText, L"hi");
+        EXPECT_EQ(reader.Close(), 1);
+    }
+    EXPECT_TRUE(file.IsOpen());
+}
+
+TEST_F(TextFileTest, MovingHandsTheFileOverSoOnlyOneObjectClosesIt)
+{
+    int nCodePage = 0;
+    CTextFileRead first(Fixture("a\nb"), nCodePage);
+    std::wstring sLine;
+    ASSERT_TRUE(first.ReadLine(sLine));
+    CTextFileRead second(std::move(first));
+    EXPECT_FALSE(first.IsOpen());
+    ASSERT_TRUE(second.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"b");
+    static_assert(!std::is_copy_constructible_v<CTextFileRead>);
+    static_assert(!std::is_copy_assignable_v<CTextFileWrite>);
+
+    const std::wstring sPath = PathOf("moved.txt");
+    CTextFileWrite writer(sPath, kUtf8NoBOM);
+    writer << L"x";
+    CTextFileWrite other = std::move(writer);
+    other << L"y";
+    EXPECT_EQ(other.Close(), 1);
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "xy");
+}
+
+TEST_F(TextFileTest, MissingFileLeavesTheReaderClosedAndAtItsEnd)
+{
+    int nCodePage = 0;
+    CTextFileRead reader(PathOf("missing.txt"), nCodePage);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(reader.Eof());
+    std::wstring sText = L"old";
+    EXPECT_FALSE(reader.ReadLine(sText));
+    EXPECT_FALSE(reader.Read(sText));
+    EXPECT_EQ(reader.FindUtfEnc(), kUnknownEncoding);
+}
+
+TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
+{
+    const std::wstring sPath = Fixture("old content", "keep.txt");
+    // A writer that cannot create its file is not open and writes nothing.
+    {
+        CTextFileWrite writer(PathOf("no/such/folder/x.txt"), 0);
+        EXPECT_FALSE(writer.IsOpen());
+        EXPECT_EQ(writer.Write(L"x"), 0);
+    }
+    {
+        CTextFileWrite writer(Win::FromUtf8(m_sFolder), 0); // a folder
+        EXPECT_FALSE(writer.IsOpen());
+    }
+    // The disk takes no more than 1000 bytes of a file (as a quota would, and binding root too):
+    // the save fails at Close, says why, and the old content stays.
+    Win::CScriptedResponder responder;
+    responder.Push(Win::IDOK);
+    {
+        CTextFileWrite writer(sPath, 0);
+        ASSERT_TRUE(writer.IsOpen());
+        writer.Write(std::wstring(5000, L'n'));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_EQ(writer.Close(), 0);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "old content");
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_NE(responder.GetRequests()[0].sText.find(L"keep.txt"), std::wstring::npos);
+    // A writer left by an exception does not replace the file with a partial text.
+    try
+    {
+        CTextFileWrite writer(sPath, 0);
+        writer.Write(L"partial");
+        throw std::runtime_error("stop");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "old content");
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Character classes in the form of GetStringTypeExW: bit sets per character for the
+// information types CT_CTYPE1 and CT_CTYPE3. Windows takes them from its own tables; here they
+// follow the Unicode general categories (Qt's character database), which is what those
+// tables are built from. Characters are UTF-32 code points; an escaped byte (U+DC80..U+DCFF)
+// is a surrogate code point and has no class but C1_DEFINED.
+
+#include "Win/Types.h"
+
+#include <string_view>
+
+namespace Win
+{
+
+constexpr DWORD CT_CTYPE1 = 0x0001;
+constexpr DWORD CT_CTYPE3 = 0x0004;
+
+constexpr WORD C1_UPPER = 0x0001;
+constexpr WORD C1_LOWER = 0x0002;
+constexpr WORD C1_DIGIT = 0x0004;
+constexpr WORD C1_SPACE = 0x0008;
+constexpr WORD C1_PUNCT = 0x0010;
+constexpr WORD C1_CNTRL = 0x0020;
+constexpr WORD C1_BLANK = 0x0040;
+constexpr WORD C1_XDIGIT = 0x0080;
+constexpr WORD C1_ALPHA = 0x0100;
+constexpr WORD C1_DEFINED = 0x0200;
+
+constexpr WORD C3_NONSPACING = 0x0001;
+constexpr WORD C3_DIACRITIC = 0x0002;
+constexpr WORD C3_SYMBOL = 0x0008;
+constexpr WORD C3_KATAKANA = 0x0010;
+constexpr WORD C3_HIRAGANA = 0x0020;
+constexpr WORD C3_HALFWIDTH = 0x0040;
+constexpr WORD C3_FULLWIDTH = 0x0080;
+constexpr WORD C3_IDEOGRAPH = 0x0100;
+constexpr WORD C3_ALPHA = 0x8000;
+
+// The classes of one character for CT_CTYPE1 or CT_CTYPE3; 0 for any other information type.
+WORD GetCharType(DWORD dwInfoType, wchar_t ch);
+
+// GetStringTypeExW without the locale (the classes do not depend on it): fills one word per
+// character of text into pTypes. False for an information type other than the two above.
+bool GetStringTypeEx(DWORD dwInfoType, std::wstring_view text, WORD* pTypes);
+
+} // namespace Win
