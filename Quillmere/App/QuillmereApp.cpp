@@ -1,13 +1,15 @@
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Plugins/PluginManager.h"
-#include "Quillmere/StopClose/StopCloseManager.h"
-#include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
+#include "Quillmere/StopClose/StopCloseManager.h"
+#include "Quillmere/Threads/ThreadManager.h"
 
 #include "Interface/Base/Check.h"
 #include "Logger/Logger.h"
@@ -18,18 +20,21 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
+#include "Win/Path.h"
 #include "Win/Registry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QPixmap>
-#include <QWidget>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <mutex>
 
 namespace
@@ -47,16 +52,39 @@ using GetModuleComponentFn = QM::SDK::IApplicationComponent* (*)();
 const wchar_t* const kStdComponent = L"CStdComponent";
 const wchar_t* const kFindReplComponent = L"CFindReplCmp";
 
-// What the main frame's close query asks of the services around it. Documents are not there
-// yet: nothing to save.
+// The document manager's shut-down session as the frame's close query asks it.
+class CDocumentsCloseSession : public IFrameShutdown::ICloseSession
+{
+public:
+    explicit CDocumentsCloseSession(std::shared_ptr<QM::SDK::CCloseDocumentsSession> pSession)
+        : m_pSession(std::move(pSession))
+    {
+    }
+    bool Close() override { return m_pSession->Close(); }
+
+private:
+    std::shared_ptr<QM::SDK::CCloseDocumentsSession> m_pSession;
+};
+
+// What the main frame's close query asks of the services around it.
 class CAppFrameShutdown : public IFrameShutdown
 {
 public:
     explicit CAppFrameShutdown(CQuillmereApp* pApp) : m_pApp(pApp) {}
-    std::unique_ptr<ICloseSession> CloseAll() override { return nullptr; }
+    std::unique_ptr<ICloseSession> CloseAll() override
+    {
+        auto* pManager = dynamic_cast<QM::SDK::CQMDocManager*>(m_pApp->GetDocManager());
+        if (!pManager)
+            return nullptr;
+        return std::make_unique<CDocumentsCloseSession>(pManager->CloseAllAtShutDown());
+    }
     void CaptureSession() override {}
     void SaveSession() override { m_pApp->SaveSession(); }
-    void SaveAllDocuments() override {}
+    void SaveAllDocuments() override
+    {
+        if (auto* pManager = dynamic_cast<QM::SDK::CQMDocManager*>(m_pApp->GetDocManager()))
+            pManager->SaveEveryDocument();
+    }
     bool CanClose() override
     {
         QM::SDK::IStopCloseManager* pManager = m_pApp->GetStopCloseManager();
@@ -107,6 +135,8 @@ CQuillmereApp::~CQuillmereApp()
         m_pThreadManager->StopAll(1000);
     m_pThreadManager.reset();
     m_pPluginManager.reset();
+    m_pDocManager.reset();
+    m_pEncoding.reset();
     m_pASManager.reset();
     m_pRegistryManager.reset();
     if (g_pTheApp == this)
@@ -143,6 +173,7 @@ void CQuillmereApp::CreateServices()
     Trace("create single-instance resolver");
     Trace("create reopen manager");
     Trace("create encodings");
+    m_pEncoding = std::make_unique<QM::Encoding::CEncoding>();
     Trace("create resource manager");
     Trace("create thread manager");
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
@@ -183,6 +214,10 @@ bool CQuillmereApp::RunStartupSteps()
     m_pRegistryManager->DeleteSavedLayouts();
     Trace("step 6: class library set-up");
     Trace("step 7: document template");
+    // The document manager comes with the first document template. Documents and their template
+    // are still to come; the manager is there all the same, so that every open goes through it
+    // and says plainly that documents cannot be opened yet.
+    m_pDocManager = std::make_unique<QM::SDK::CQMDocManager>(this);
     Trace("step 8: translation component");
     if (auto pTranslation = CreateTranslationComponent())
         AddComponent(std::move(pTranslation));
@@ -217,6 +252,7 @@ bool CQuillmereApp::RunStartupSteps()
     if (!LoadMainFrame())
         return false;
     Trace("step 18: finish");
+    m_pEncoding->RegisterPreferences(this);
     OpenStartupFiles();
     return true;
 }
@@ -283,11 +319,20 @@ bool CQuillmereApp::ResolveSingleInstance()
     return true;
 }
 
-void CQuillmereApp::LoadPlugins() { m_pPluginManager->LoadPlugins(); }
+void CQuillmereApp::LoadPlugins()
+{
+    m_pPluginManager->LoadPlugins();
+}
 
-void CQuillmereApp::StartPlugins() { m_pPluginManager->StartPlugins(); }
+void CQuillmereApp::StartPlugins()
+{
+    m_pPluginManager->StartPlugins();
+}
 
-void CQuillmereApp::ShutDownPlugins() { m_pPluginManager->ShutdownPlugins(); }
+void CQuillmereApp::ShutDownPlugins()
+{
+    m_pPluginManager->ShutdownPlugins();
+}
 
 bool CQuillmereApp::CreateMainFrame()
 {
@@ -298,7 +343,8 @@ bool CQuillmereApp::CreateMainFrame()
 
 bool CQuillmereApp::LoadMainFrame()
 {
-    if (!m_pMainFrame || !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
+    if (!m_pMainFrame ||
+        !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
         return false;
     m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())
@@ -307,7 +353,25 @@ bool CQuillmereApp::LoadMainFrame()
     return true;
 }
 
-void CQuillmereApp::OpenStartupFiles() {}
+void CQuillmereApp::OpenStartupFiles()
+{
+    if (!m_pDocManager)
+        return;
+    for (std::size_t i = 0; i < m_aArgs.size(); ++i)
+    {
+        const std::wstring& sArg = m_aArgs[i];
+        // The code-page option and its value are not files.
+        std::wstring sLower = sArg;
+        std::transform(sLower.begin(), sLower.end(), sLower.begin(),
+                       [](wchar_t c) { return wchar_t(std::towlower(wint_t(c))); });
+        if (sLower == L"-cp" || sLower == L"/cp")
+        {
+            ++i;
+            continue;
+        }
+        m_pDocManager->OpenDocument(Win::Path::MakeAbsolute(sArg, L""), nullptr, true);
+    }
+}
 
 // The loop and shut-down ----------------------------------------------------------------------------
 
@@ -416,6 +480,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 12: single-instance resolver");
     Trace("exit step 13: reopen manager");
     Trace("exit step 14: encodings");
+    m_pEncoding.reset();
     Trace("exit step 15: resource manager");
     Trace("exit step 16: thread manager");
     m_pThreadManager.reset();
@@ -450,13 +515,35 @@ std::wstring CQuillmereApp::GetDataFolder()
     return Win::EnsureUserDataFolder() + L"/";
 }
 
-QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pRegistryManager.get(); }
+QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager()
+{
+    return m_pRegistryManager.get();
+}
 
-QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
+QM::SDK::IDocManager* CQuillmereApp::GetDocManager()
+{
+    return m_pDocManager.get();
+}
 
-QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager() { return m_pThreadManager.get(); }
+QM::Encoding::IEncoding* CQuillmereApp::GetEncoding()
+{
+    return m_pEncoding.get();
+}
 
-QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager() { return m_pStopCloseManager.get(); }
+QM::SDK::IASManager* CQuillmereApp::GetASManager()
+{
+    return m_pASManager.get();
+}
+
+QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager()
+{
+    return m_pThreadManager.get();
+}
+
+QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager()
+{
+    return m_pStopCloseManager.get();
+}
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {

@@ -19,11 +19,16 @@ namespace QM::SDK
 {
 class CThreadManager;
 class CStopCloseManager;
-}
+} // namespace QM::SDK
 class IFrameShutdown;
 namespace QM::SDK
 {
 class CASManager;
+class CQMDocManager;
+} // namespace QM::SDK
+namespace QM::Encoding
+{
+class CEncoding;
 }
 
 class CQuillmereApp : public QM::SDK::CStorageImpl<QM::SDK::IApplication>
@@ -63,10 +68,10 @@ public:
     QM::SDK::IMainFrame* GetMainFrame() override;
     QM::SDK::IPropertyBar* GetPropertyBar() override;
     QM::SDK::IASManager* GetASManager() override;
-    QM::SDK::IDocManager* GetDocManager() override { return m_pDocManager; }
+    QM::SDK::IDocManager* GetDocManager() override;
     QM::SDK::IWatchCtrl* GetWatchCtrl() override { return m_pWatchCtrl; }
     void SetWatchCtrl(QM::SDK::IWatchCtrl* pWatchCtrl) override { m_pWatchCtrl = pWatchCtrl; }
-    QM::Encoding::IEncoding* GetEncoding() override { return m_pEncoding; }
+    QM::Encoding::IEncoding* GetEncoding() override;
     void WriteProfileString(const std::wstring& sSection, const std::wstring& sEntry,
                             const std::wstring& sValue) override;
     std::wstring GetProfileString(const std::wstring& sSection, const std::wstring& sEntry,
@@ -131,7 +136,7 @@ private:
     // Services, in the order the application creates them.
     std::unique_ptr<QM::SDK::CASManager> m_pASManager;
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
-    QM::Encoding::IEncoding* m_pEncoding = nullptr;
+    std::unique_ptr<QM::Encoding::CEncoding> m_pEncoding;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
@@ -139,7 +144,7 @@ private:
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
-    QM::SDK::IDocManager* m_pDocManager = nullptr;
+    std::unique_ptr<QM::SDK::CQMDocManager> m_pDocManager;
     QM::SDK::IFinderController* m_pFinderController = nullptr;
     QM::SDK::IWatchCtrl* m_pWatchCtrl = nullptr;
     std::unique_ptr<CPluginManager> m_pPluginManager;

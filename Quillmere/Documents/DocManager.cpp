@@ -378,7 +378,8 @@ IDocument* CQMDocManager::OpenDocumentFile(const std::wstring& sPath, bool bVisi
     const std::vector<IDocTemplate*> aTemplates = GetTemplates();
     if (aTemplates.empty())
     {
-        Win::MessageBox(nullptr, NoDocumentsText(sAbsolute), {}, Win::MB_OK | Win::MB_ICONINFORMATION);
+        Win::MessageBox(nullptr, NoDocumentsText(sAbsolute), kNoDocumentsCaption,
+                        Win::MB_OK | Win::MB_ICONINFORMATION);
         return nullptr;
     }
     // Templates carry no file filters here, so every template matches every file as well as

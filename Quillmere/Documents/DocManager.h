@@ -101,6 +101,7 @@ public:
     static std::wstring NormalizePath(const std::wstring& sPath);
     // What the program says when it has no document template to open a file with.
     static std::wstring NoDocumentsText(const std::wstring& sPath);
+    static constexpr const wchar_t* kNoDocumentsCaption = L"Documents not available yet";
 
     static constexpr unsigned long long kMaxQuietSize = 2000000;
 

@@ -317,6 +317,39 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
 
+TEST(ProgramTest, AskedToOpenAFileItSaysDocumentsAreNotAvailableYet)
+{
+    STempFolder data;
+    const std::wstring sReady = data.W() + L"/ready";
+    const std::wstring sFile = data.W() + L"/page.php";
+    Win::WriteFileAtomic(sFile, "<?php echo 1;");
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH), L"-cp", L"1252", sFile};
+    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                            {L"QM_USER_DATA", data.W()},
+                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
+                            {L"QM_TEST_READY_FILE", sReady}};
+    options.bPipeStdout = true;
+    options.bPipeStderr = true;
+    Win::CProcess program;
+    program.Start(options);
+    const auto start = Win::GetTickCount64();
+    std::string sOut, sErr;
+    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+        program.ReadOutput(&sOut, &sErr, 50);
+    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ::kill(program.GetPid(), SIGTERM);
+    ASSERT_TRUE(program.Wait(30000)) << sErr;
+    program.ReadOutput(&sOut, &sErr, 50);
+    EXPECT_EQ(program.GetExitCode(), 0) << sErr;
+    // Offscreen the message box is named on the error output instead of shown; once, for the
+    // file only (the code-page option is not a file).
+    const std::string sBox = "\"Documents not available yet\"";
+    const std::size_t nAt = sErr.find(sBox);
+    EXPECT_NE(nAt, std::string::npos) << sErr;
+    EXPECT_EQ(sErr.find(sBox, nAt + 1), std::string::npos) << sErr;
+}
+
 TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
 {
     STempFolder data;
@@ -325,9 +358,8 @@ TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
     Win::WriteFileAtomic(sRegistry, sGarbage);
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", sRegistry}};
+    options.aEnvironment = {
+        {L"QT_QPA_PLATFORM", L"offscreen"}, {L"QM_USER_DATA", data.W()}, {L"QM_REGISTRY_FILE", sRegistry}};
     const auto result = Win::RunProcess(options, {}, 60000);
     EXPECT_FALSE(result.bTimedOut);
     EXPECT_EQ(result.nExitCode, 1);

@@ -490,6 +490,7 @@ TEST_F(DocManagerTest, WithoutDocumentTemplatesTheProgramSaysSo)
     EXPECT_EQ(m_manager.OpenDocument(sPath, nullptr, true), nullptr);
     ASSERT_EQ(m_responder.GetRequests().size(), 1u);
     EXPECT_EQ(m_responder.GetRequests()[0].sText, CQMDocManager::NoDocumentsText(sPath));
+    EXPECT_EQ(m_responder.GetRequests()[0].sCaption, L"Documents not available yet");
     EXPECT_NE(m_responder.GetRequests()[0].sText.find(L"cannot open documents yet"), std::wstring::npos);
     EXPECT_EQ(m_manager.GetOpenDocumentCount(), 0);
     EXPECT_EQ(m_manager.NewDocument(nullptr), nullptr);
