@@ -18,7 +18,6 @@ namespace
 
 constexpr char32_t kCR = 0x0D;
 constexpr char32_t kLF = 0x0A;
-constexpr char32_t kEscapeBase = 0xDC00; // an undecodable byte b reads as kEscapeBase + b
 
 bool IsContinuation(unsigned char b)
 {
@@ -308,60 +307,30 @@ char32_t CTextFileRead::ReadUtf8Char()
     const unsigned char b0 = ReadByte();
     if (m_bEof || b0 < 0x80)
         return b0;
-    int nLen = 0;
-    char32_t c = 0;
-    char32_t cMin = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-    {
-        nLen = 2;
-        c = b0 & 0x1F;
-        cMin = 0x80;
-    }
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-    {
-        nLen = 3;
-        c = b0 & 0x0F;
-        cMin = 0x800;
-    }
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-    {
-        nLen = 4;
-        c = b0 & 0x07;
-        cMin = 0x10000;
-    }
-    if (nLen == 0)
-        return kEscapeBase + b0;
-    std::array<unsigned char, 3> aCont{};
-    int nRead = 0;
-    bool bValid = true;
-    while (nRead < nLen - 1)
+    // Collect what the lead byte promises, up to the first byte that cannot continue it; the
+    // layer's decoder then judges the sequence, so reader and layer keep every byte alike.
+    const int nLen = LeadingOnes(b0);
+    std::string sequence(1, char(b0));
+    while (nLen >= 2 && nLen <= 4 && int(sequence.size()) < nLen)
     {
         const unsigned char b = ReadByte();
         if (m_bEof)
         {
-            // The file ends inside the sequence: the bytes read so far stay bytes, and the end
-            // is seen again by the next read.
+            // The file ends inside the sequence; the end is seen again by the next read.
             m_bEof = false;
-            bValid = false;
             break;
         }
         if (!IsContinuation(b))
         {
             UnreadByte(b);
-            bValid = false;
             break;
         }
-        aCont[std::size_t(nRead++)] = b;
-        c = (c << 6) | (b & 0x3F);
+        sequence.push_back(char(b));
     }
-    if (bValid && (c < cMin || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
-        bValid = false;
-    if (bValid)
-        return c;
-    // Not UTF-8: every byte read keeps its value as an escape, as the layer decodes it.
-    for (int i = 0; i < nRead; ++i)
-        m_sPending.push_back(kEscapeBase + aCont[std::size_t(i)]);
-    return kEscapeBase + b0;
+    const std::wstring decoded = Win::FromUtf8(sequence);
+    for (std::size_t i = 1; i < decoded.size(); ++i)
+        m_sPending.push_back(char32_t(decoded[i]));
+    return char32_t(decoded[0]);
 }
 
 char32_t CTextFileRead::ReadUtf16Unit()
@@ -401,71 +370,53 @@ char32_t CTextFileRead::ReadWchar()
     return u;
 }
 
-void CTextFileRead::ReadCharLine(std::wstring& sLine)
+template <class Unit, class ReadUnit, class PushBack, class Add>
+void CTextFileRead::CollectLine(ReadUnit readUnit, PushBack pushBack, Add add)
 {
-    std::string bytes;
-    unsigned char b = ReadByte();
+    Unit u = readUnit();
     while (!m_bEof)
     {
-        if (b == kCR)
+        if (u == Unit(kCR))
         {
-            const unsigned char next = ReadByte();
+            const Unit next = readUnit();
             if (m_bEof)
                 m_bEof = false; // the end after a CR is seen by the next line, as after an LF
-            else if (next == kLF)
+            else if (next == Unit(kLF))
             {
                 m_nLineBreak = kLineBreakCRLF;
-                break;
+                return;
             }
             else
-                UnreadByte(next);
+                pushBack(next);
             if (m_nLineBreak != kLineBreakCRLF)
                 m_nLineBreak = kLineBreakCR;
-            break;
+            return;
         }
-        if (b == kLF)
+        if (u == Unit(kLF))
         {
             if (m_nLineBreak != kLineBreakCRLF)
                 m_nLineBreak = kLineBreakLF;
-            break;
+            return;
         }
-        bytes.push_back(char(b));
-        b = ReadByte();
+        add(u);
+        u = readUnit();
     }
+}
+
+void CTextFileRead::ReadCharLine(std::wstring& sLine)
+{
+    std::string bytes;
+    CollectLine<unsigned char>([this] { return ReadByte(); }, [this](unsigned char b) { UnreadByte(b); },
+                               [&bytes](unsigned char b) { bytes.push_back(char(b)); });
     CharToWstring(std::string_view(bytes), sLine);
 }
 
 void CTextFileRead::ReadWcharLine(std::wstring& sLine)
 {
     CLineCollector line(sLine);
-    char32_t c = ReadWchar();
-    while (!m_bEof)
-    {
-        if (c == kCR)
-        {
-            const char32_t next = ReadWchar();
-            if (m_bEof)
-                m_bEof = false;
-            else if (next == kLF)
-            {
-                m_nLineBreak = kLineBreakCRLF;
-                break;
-            }
-            else
-                m_sPending.insert(m_sPending.begin(), next);
-            if (m_nLineBreak != kLineBreakCRLF)
-                m_nLineBreak = kLineBreakCR;
-            break;
-        }
-        if (c == kLF)
-        {
-            if (m_nLineBreak != kLineBreakCRLF)
-                m_nLineBreak = kLineBreakLF;
-            break;
-        }
-        line.Add(wchar_t(c));
-        c = ReadWchar();
-    }
+    CollectLine<char32_t>([this] { return ReadWchar(); },
+                          [this](char32_t c) { m_sPending.insert(m_sPending.begin(), c); },
+                          [&line](char32_t c) { line.Add(wchar_t(c)); });
 }
 
 bool CTextFileRead::ReadLine(std::wstring& sLine)

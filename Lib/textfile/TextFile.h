@@ -131,6 +131,9 @@ private:
     char32_t ReadWchar();
     char32_t ReadUtf8Char();
     char32_t ReadUtf16Unit();
+    // Units up to a line break (CR LF, LF or a lone CR, whose follower is given back) or the end.
+    template <class Unit, class ReadUnit, class PushBack, class Add>
+    void CollectLine(ReadUnit readUnit, PushBack pushBack, Add add);
     void ReadCharLine(std::wstring& sLine);
     void ReadWcharLine(std::wstring& sLine);
     void ResetFilePointer();

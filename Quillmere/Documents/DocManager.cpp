@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 
 namespace QM::SDK
 {
@@ -637,7 +638,7 @@ bool CQMDocManager::ConfirmSize(const std::wstring& sPath)
     return Win::MessageBox(nullptr, sText, {}, Win::MB_YESNO | Win::MB_ICONQUESTION) != Win::IDNO;
 }
 
-void CQMDocManager::BackupModifiedDocuments()
+void CQMDocManager::ForEachDocumentQuietly(const std::function<void(IDocument*)>& fnEach)
 {
     std::vector<IDocument*> aDocuments;
     try
@@ -652,15 +653,7 @@ void CQMDocManager::BackupModifiedDocuments()
     {
         try
         {
-            auto* pHost = dynamic_cast<IHostDocument*>(pDocument);
-            if (!pHost || !dynamic_cast<IStandartDocument*>(pDocument) || !pDocument->IsModified())
-                continue;
-            if (!pHost->HasPath())
-            {
-                LogSkipped("No backup of an untitled document: ", pDocument);
-                continue;
-            }
-            pDocument->WriteToFile(pDocument->GetPathName() + L".qmback");
+            fnEach(pDocument);
         }
         catch (...)
         {
@@ -669,34 +662,37 @@ void CQMDocManager::BackupModifiedDocuments()
     }
 }
 
+void CQMDocManager::BackupModifiedDocuments()
+{
+    ForEachDocumentQuietly(
+        [](IDocument* pDocument)
+        {
+            auto* pHost = dynamic_cast<IHostDocument*>(pDocument);
+            if (!pHost || !dynamic_cast<IStandartDocument*>(pDocument) || !pDocument->IsModified())
+                return;
+            if (!pHost->HasPath())
+            {
+                LogSkipped("No backup of an untitled document: ", pDocument);
+                return;
+            }
+            pDocument->WriteToFile(pDocument->GetPathName() + L".qmback");
+        });
+}
+
 void CQMDocManager::SaveEveryDocument()
 {
-    std::vector<IDocument*> aDocuments;
-    try
-    {
-        aDocuments = GetDocuments();
-    }
-    catch (...)
-    {
-        return;
-    }
-    for (IDocument* pDocument : aDocuments)
-    {
-        try
+    ForEachDocumentQuietly(
+        [](IDocument* pDocument)
         {
             auto* pHost = dynamic_cast<IHostDocument*>(pDocument);
             if (!pHost || !pHost->HasPath())
             {
                 // No path of its own to save to, and no dialog may be shown now.
                 LogSkipped("Not saved at exit, the document has no path: ", pDocument);
-                continue;
+                return;
             }
             pHost->OnSaveDocument(pDocument->GetPathName());
-        }
-        catch (...)
-        {
-        }
-    }
+        });
 }
 
 } // namespace QM::SDK

@@ -7,6 +7,7 @@
 
 #include "Interface/SDK/IDocManager.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,8 @@ private:
     std::vector<IDocTemplate*> GetTemplates();
     std::vector<IDocument*> GetDocuments();
     void RebuildMainMenu();
+    // Runs fnEach for every document; an exception ends only that document's turn.
+    void ForEachDocumentQuietly(const std::function<void(IDocument*)>& fnEach);
 
     IApplication* m_pApp;
     std::vector<IFileType*> m_aFileTypes;

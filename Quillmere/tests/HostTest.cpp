@@ -288,6 +288,22 @@ TEST(HostTest, NoActiveViewAndNoMainFrameAreReported)
     EXPECT_EQ(app.GetDataFolder(), data.data.W() + L"/");
 }
 
+namespace
+{
+
+// Starts the program and waits until it reports that its loop runs (at most 30 s).
+bool StartUntilReady(Win::CProcess& program, const Win::SProcessOptions& options, const std::wstring& sReady,
+                     std::string& sOut, std::string& sErr)
+{
+    program.Start(options);
+    const auto start = Win::GetTickCount64();
+    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+        program.ReadOutput(&sOut, &sErr, 50);
+    return Win::FileExists(sReady);
+}
+
+} // namespace
+
 TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
 {
     STempFolder data;
@@ -302,12 +318,8 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     options.bPipeStdout = true;
     options.bPipeStderr = true;
     Win::CProcess program;
-    program.Start(options);
-    const auto start = Win::GetTickCount64();
     std::string sOut, sErr;
-    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
-        program.ReadOutput(&sOut, &sErr, 50);
-    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ASSERT_TRUE(StartUntilReady(program, options, sReady, sOut, sErr)) << sErr;
     // The frame is shown by the time the loop first waits; its picture is kept for a reviewer.
     EXPECT_NE(Win::ReadWholeFile(sReady).find("main window: Quillmere"), std::string::npos);
     EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
@@ -332,12 +344,8 @@ TEST(ProgramTest, AskedToOpenAFileItSaysDocumentsAreNotAvailableYet)
     options.bPipeStdout = true;
     options.bPipeStderr = true;
     Win::CProcess program;
-    program.Start(options);
-    const auto start = Win::GetTickCount64();
     std::string sOut, sErr;
-    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
-        program.ReadOutput(&sOut, &sErr, 50);
-    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ASSERT_TRUE(StartUntilReady(program, options, sReady, sOut, sErr)) << sErr;
     ::kill(program.GetPid(), SIGTERM);
     ASSERT_TRUE(program.Wait(30000)) << sErr;
     program.ReadOutput(&sOut, &sErr, 50);

@@ -1,5 +1,7 @@
 #include "Lib/textfile/TextFile.h"
 
+#include "Lib/testing/TempFolder.h"
+
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/Responder.h"
@@ -23,18 +25,6 @@ namespace
 class TextFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char szTemplate[] = "/tmp/qm_textfile_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = szTemplate;
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_sFolder, error);
-    }
-
     std::wstring PathOf(const char* pszName) const { return Win::FromUtf8(m_sFolder + "/" + pszName); }
     std::wstring Fixture(const std::string& bytes, const char* pszName = "f.txt") const
     {
@@ -52,7 +42,8 @@ protected:
         return aLines;
     }
 
-    std::string m_sFolder;
+    QM::Testing::CTempFolder m_folder{"qm_textfile"};
+    const std::string& m_sFolder = m_folder.Path();
 };
 
 using LineList = std::vector<std::wstring>;

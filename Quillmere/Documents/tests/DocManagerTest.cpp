@@ -3,6 +3,7 @@
 
 #include "Quillmere/Documents/DocManager.h"
 
+#include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/Documents/tests/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
@@ -32,9 +33,6 @@ class DocManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm_docs_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = Win::FromUtf8(szTemplate);
         m_app.m_aTemplates.push_back(&m_template);
         m_app.m_pEncoding = &m_encoding;
         CFakeDocTemplate::s_ppOpenEncoding = &CQMDocManager::s_pOpenEncoding;
@@ -42,12 +40,6 @@ protected:
         m_app.sigFileOpening.connect([this](std::wstring s) { m_aOpening.push_back(s); });
         m_manager.sigFileOpened.connect([this](QM::SDK::IDocument* p) { m_aOpened.push_back(p); });
     }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(Win::ToUtf8(m_sFolder), error);
-    }
-
     std::wstring File(const std::wstring& sName, const std::string& bytes = "text")
     {
         const std::wstring sPath = m_sFolder + L"/" + sName;
@@ -56,7 +48,8 @@ protected:
     }
     CFakeDocument* Doc(QM::SDK::IDocument* p) { return dynamic_cast<CFakeDocument*>(p); }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_folder{"qm_docs"};
+    const std::wstring m_sFolder = Win::FromUtf8(m_folder.Path());
     QM::Encoding::CEncoding m_encoding;
     CFakeApplication m_app;
     CFakeDocTemplate m_template;

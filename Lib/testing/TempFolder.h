@@ -1,0 +1,40 @@
+#pragma once
+// For tests: a new empty folder under /tmp, removed with everything in it when the object goes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace QM::Testing
+{
+
+class CTempFolder
+{
+public:
+    explicit CTempFolder(const char* pszPrefix = "qm_test")
+    {
+        std::string sTemplate = std::string("/tmp/") + pszPrefix + "_XXXXXX";
+        if (mkdtemp(sTemplate.data()))
+            m_sPath = sTemplate;
+        else
+            ADD_FAILURE() << "cannot make a temporary folder";
+    }
+    ~CTempFolder()
+    {
+        std::error_code error;
+        if (!m_sPath.empty())
+            std::filesystem::remove_all(m_sPath, error);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    // The folder as UTF-8 bytes.
+    const std::string& Path() const { return m_sPath; }
+
+private:
+    std::string m_sPath;
+};
+
+} // namespace QM::Testing
