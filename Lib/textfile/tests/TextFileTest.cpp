@@ -48,6 +48,32 @@ protected:
 
 using LineList = std::vector<std::wstring>;
 
+// Files of this process may grow to nBytes only while the object lives, as under a quota (it
+// binds root too); a write past it fails with EFBIG instead of raising SIGXFSZ.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t nBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_old;
+        small.rlim_cur = nBytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_previous);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_previous)(int) = nullptr;
+};
+
 } // namespace
 
 TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
@@ -425,19 +451,24 @@ TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
         CTextFileWrite writer(sPath, 0);
         ASSERT_TRUE(writer.IsOpen());
         writer.Write(std::wstring(5000, L'n'));
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 1000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        CFileSizeLimit limit(1000);
         EXPECT_EQ(writer.Close(), 0);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
     }
     EXPECT_EQ(Win::ReadWholeFile(sPath), "old content");
     ASSERT_EQ(responder.GetRequests().size(), 1u);
     EXPECT_NE(responder.GetRequests()[0].sText.find(L"keep.txt"), std::wstring::npos);
+    // Into the caller's file the buffer goes out every 1024 bytes; the first that fails makes
+    // Write answer 0, is shown, and closes the file.
+    responder.Push(Win::IDOK);
+    {
+        Win::CFile file(PathOf("callers.txt"), Win::CFile::EMode::CreateTruncate);
+        CTextFileWrite writer(&file, kUtf8NoBOM);
+        CFileSizeLimit limit(1000);
+        EXPECT_EQ(writer.Write(std::wstring(1024, L'x')), 1); // fills the buffer
+        EXPECT_EQ(writer.Write(L"y"), 0);                     // makes it go out, which fails
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(responder.GetRequests().size(), 2u);
     // A writer left by an exception does not replace the file with a partial text.
     try
     {
