@@ -1,5 +1,9 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IDocManager.h"
+
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
@@ -267,6 +271,23 @@ TEST(HostTest, ProfileValuesGoToTheSettingsStore)
     {
         EXPECT_EQ(e.GetMessage(), L"Internal exception: Cant't write to register!");
     }
+}
+
+TEST(HostTest, OffersTheEncodingsAndTheDocumentManager)
+{
+    SDataFolder data;
+    CTestApp app(L"/nonexistent");
+    ASSERT_NE(app.GetEncoding(), nullptr);
+    EXPECT_EQ(app.GetEncoding()->GetDefaultEncoding()->GetName(), L"UTF_8");
+    EXPECT_EQ(app.GetDocManager(), nullptr); // it comes with the document template, at start-up
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.GetDocManager(), nullptr);
+    EXPECT_EQ(app.GetDocManager()->GetOpenDocumentCount(), 0);
+    ASSERT_NE(app.GetASManager()->GetVariable(L"default_encoding"), nullptr);
+    app.GetASManager()->GetVariable(L"default_linebreak")->SetString(L"Unix");
+    EXPECT_EQ(app.GetEncoding()->GetDefaultLineBreak(), L"\n");
+    app.ExitInstance();
+    EXPECT_EQ(app.GetEncoding(), nullptr);
 }
 
 TEST(HostTest, NoActiveViewAndNoMainFrameAreReported)
