@@ -3,11 +3,13 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
+#include "Lib/navigator/PathNavigator.h"
 
 #include "Interface/Base/Check.h"
 #include "Logger/Logger.h"
@@ -106,6 +108,8 @@ CQuillmereApp::~CQuillmereApp()
     if (m_pThreadManager)
         m_pThreadManager->StopAll(1000);
     m_pThreadManager.reset();
+    if (m_pPathNavigator)
+        m_pPathNavigator->Release();
     m_pPluginManager.reset();
     m_pASManager.reset();
     m_pRegistryManager.reset();
@@ -141,6 +145,11 @@ void CQuillmereApp::CreateServices()
     Trace("create plug-in manager");
     m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetProgramFolder() + L"/Plugins");
     Trace("create single-instance resolver");
+    m_pInstanceResolver = std::make_unique<CMultipleInstanceResolver>(this);
+    m_pInstanceResolver->SetCommandLine(m_aArgs);
+    m_pInstanceResolver->SetHandOverReceiver(
+        [this](const QM::Instance::SHandOver& handOver)
+        { return ReceiveHandedFiles(handOver.aFiles, handOver.nCodePage); });
     Trace("create reopen manager");
     Trace("create encodings");
     Trace("create resource manager");
@@ -148,6 +157,7 @@ void CQuillmereApp::CreateServices()
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
     Trace("create path navigator");
+    m_pPathNavigator = new QM::SDK::CPathNavigator(this);
     Trace("create settings store");
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
     Trace("create news reader");
@@ -218,6 +228,8 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     OpenStartupFiles();
+    // From here on the files of later starts are opened here; those that came meanwhile waited.
+    m_pInstanceResolver->StartReceiving();
     return true;
 }
 
@@ -280,14 +292,53 @@ std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComp
 
 bool CQuillmereApp::ResolveSingleInstance()
 {
+    if (m_pInstanceResolver->Resolve())
+        return true;
+    m_bHandedOver = true;
+    return false;
+}
+
+QM::SDK::IPathNavigator* CQuillmereApp::GetPathNavigator()
+{
+    return m_pPathNavigator;
+}
+
+void CQuillmereApp::SetNavigatorDocuments(QM::SDK::IPathNavigatorDocuments* pDocuments)
+{
+    if (m_pPathNavigator)
+        m_pPathNavigator->SetDocuments(pDocuments);
+}
+
+void CQuillmereApp::SetOpenDocument(OpenDocumentFn fnOpen)
+{
+    m_fnOpenDocument = fnOpen;
+    m_pInstanceResolver->SetOpenDocument(std::move(fnOpen));
+}
+
+bool CQuillmereApp::ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage)
+{
+    if (!m_pMainWnd)
+        return false;
+    CMultipleInstanceResolver::OpenFiles(aFiles, nCodePage, m_fnOpenDocument);
+    if (m_pMainFrame)
+        m_pMainFrame->BringToForeground();
     return true;
 }
 
-void CQuillmereApp::LoadPlugins() { m_pPluginManager->LoadPlugins(); }
+void CQuillmereApp::LoadPlugins()
+{
+    m_pPluginManager->LoadPlugins();
+}
 
-void CQuillmereApp::StartPlugins() { m_pPluginManager->StartPlugins(); }
+void CQuillmereApp::StartPlugins()
+{
+    m_pPluginManager->StartPlugins();
+}
 
-void CQuillmereApp::ShutDownPlugins() { m_pPluginManager->ShutdownPlugins(); }
+void CQuillmereApp::ShutDownPlugins()
+{
+    m_pPluginManager->ShutdownPlugins();
+}
 
 bool CQuillmereApp::CreateMainFrame()
 {
@@ -298,7 +349,8 @@ bool CQuillmereApp::CreateMainFrame()
 
 bool CQuillmereApp::LoadMainFrame()
 {
-    if (!m_pMainFrame || !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
+    if (!m_pMainFrame ||
+        !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
         return false;
     m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())
@@ -307,7 +359,10 @@ bool CQuillmereApp::LoadMainFrame()
     return true;
 }
 
-void CQuillmereApp::OpenStartupFiles() {}
+void CQuillmereApp::OpenStartupFiles()
+{
+    m_pInstanceResolver->OpenCommandLineFiles();
+}
 
 // The loop and shut-down ----------------------------------------------------------------------------
 
@@ -387,6 +442,9 @@ int CQuillmereApp::ExitInstance()
     Trace("exit step 5: components released");
     ReleaseComponents();
     Trace("exit step 6: path navigator and control service");
+    if (m_pPathNavigator)
+        m_pPathNavigator->Release();
+    m_pPathNavigator = nullptr;
     Trace("exit step 7: plug-ins shut down");
     ShutDownPlugins();
     DeleteServices();
@@ -414,6 +472,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 10: news reader");
     Trace("exit step 11: restore service");
     Trace("exit step 12: single-instance resolver");
+    m_pInstanceResolver.reset(); // gives up the meeting point: the next start becomes the running IDE
     Trace("exit step 13: reopen manager");
     Trace("exit step 14: encodings");
     Trace("exit step 15: resource manager");
@@ -432,6 +491,8 @@ int CQuillmereApp::Main()
     int nResult = 1;
     if (InitInstance())
         nResult = Run();
+    else if (m_bHandedOver)
+        nResult = 0; // this start did its work: the running instance has the files
     const int nExit = ExitInstance();
     return nResult != 0 ? nResult : nExit;
 }
@@ -450,13 +511,25 @@ std::wstring CQuillmereApp::GetDataFolder()
     return Win::EnsureUserDataFolder() + L"/";
 }
 
-QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pRegistryManager.get(); }
+QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager()
+{
+    return m_pRegistryManager.get();
+}
 
-QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
+QM::SDK::IASManager* CQuillmereApp::GetASManager()
+{
+    return m_pASManager.get();
+}
 
-QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager() { return m_pThreadManager.get(); }
+QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager()
+{
+    return m_pThreadManager.get();
+}
 
-QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager() { return m_pStopCloseManager.get(); }
+QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager()
+{
+    return m_pStopCloseManager.get();
+}
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {
