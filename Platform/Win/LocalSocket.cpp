@@ -117,14 +117,17 @@ bool WaitFor(int fd, short nEvents, std::uint64_t nDeadline)
     }
 }
 
-bool ReadAll(int fd, char* pData, std::size_t nSize, std::uint64_t nDeadline)
+// Moves all nSize bytes in (recv) or out (send) before the deadline; false when the time ran
+// out or the peer went.
+bool TransferAll(int fd, char* pData, std::size_t nSize, bool bSend, std::uint64_t nDeadline)
 {
     while (nSize > 0)
     {
-        if (!WaitFor(fd, POLLIN, nDeadline))
+        if (!WaitFor(fd, bSend ? POLLOUT : POLLIN, nDeadline))
             return false;
-        const ssize_t n = ::recv(fd, pData, nSize, MSG_DONTWAIT);
-        if (n == 0)
+        const ssize_t n = bSend ? ::send(fd, pData, nSize, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                : ::recv(fd, pData, nSize, MSG_DONTWAIT);
+        if (n == 0 && !bSend)
             return false;
         if (n < 0)
         {
@@ -138,23 +141,14 @@ bool ReadAll(int fd, char* pData, std::size_t nSize, std::uint64_t nDeadline)
     return true;
 }
 
+bool ReadAll(int fd, char* pData, std::size_t nSize, std::uint64_t nDeadline)
+{
+    return TransferAll(fd, pData, nSize, false, nDeadline);
+}
+
 bool WriteAll(int fd, const char* pData, std::size_t nSize, std::uint64_t nDeadline)
 {
-    while (nSize > 0)
-    {
-        if (!WaitFor(fd, POLLOUT, nDeadline))
-            return false;
-        const ssize_t n = ::send(fd, pData, nSize, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0)
-        {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            return false;
-        }
-        pData += n;
-        nSize -= std::size_t(n);
-    }
-    return true;
+    return TransferAll(fd, const_cast<char*>(pData), nSize, true, nDeadline); // send only reads it
 }
 
 bool WriteMessage(int fd, const std::string& sMessage, std::uint64_t nDeadline)

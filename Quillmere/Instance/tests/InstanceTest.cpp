@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -61,9 +63,9 @@ struct SReceived
     }
 };
 
-// Runs the program with the arguments in the folder, against this run's runtime folder, and
-// serves the running side meanwhile. Returns the program's exit code.
-int RunSecondStart(const VS& aArguments, const std::wstring& sFolder, const STempFolder& data)
+// The program with the arguments, started in the folder with its own data folder and this
+// run's runtime folder.
+Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder, const STempFolder& data)
 {
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
@@ -73,8 +75,29 @@ int RunSecondStart(const VS& aArguments, const std::wstring& sFolder, const STem
                             {L"QM_USER_DATA", data.sPath},
                             {L"QM_REGISTRY_FILE", data.sPath + L"/registry.db"},
                             {L"XDG_RUNTIME_DIR", RuntimeFolder()}};
-    Win::CProcess program;
+    return options;
+}
+
+// Starts the program and waits until its message loop runs with its main window shown.
+void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, const STempFolder& data)
+{
+    const std::wstring sReady = data.sPath + L"/ready";
+    options.aEnvironment.emplace_back(L"QM_TEST_READY_FILE", sReady);
+    options.bPipeStderr = true;
     program.Start(options);
+    std::string sErr;
+    const auto nStart = Win::GetTickCount64();
+    while (!Win::FileExists(sReady) && program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
+        program.ReadOutput(nullptr, &sErr, 50);
+    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+}
+
+// Runs the program with the arguments in the folder, against this run's runtime folder, and
+// serves the running side meanwhile. Returns the program's exit code.
+int RunSecondStart(const VS& aArguments, const std::wstring& sFolder, const STempFolder& data)
+{
+    Win::CProcess program;
+    program.Start(Program(aArguments, sFolder, data));
     // The hand-over is answered from this process's message loop.
     const auto nStart = Win::GetTickCount64();
     while (program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
@@ -272,25 +295,11 @@ TEST(InstanceTest, AProjectGetsAnIdeOfItsOwnOnlyWhenMultipleInstancesAreAllowed)
 TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
 {
     STempFolder work, data;
-    const std::wstring sReady = data.sPath + L"/ready";
     const std::wstring sSocket = RuntimeFolder() + L"/Quillmere_Mutex.socket";
     {
         // A running program, killed without a chance to clean up.
-        Win::SProcessOptions options;
-        options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-        options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                                {L"QM_USER_DATA", data.sPath},
-                                {L"QM_REGISTRY_FILE", data.sPath + L"/registry.db"},
-                                {L"XDG_RUNTIME_DIR", RuntimeFolder()},
-                                {L"QM_TEST_READY_FILE", sReady}};
-        options.bPipeStderr = true;
         Win::CProcess program;
-        program.Start(options);
-        std::string sErr;
-        const auto nStart = Win::GetTickCount64();
-        while (!Win::FileExists(sReady) && program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
-            program.ReadOutput(nullptr, &sErr, 50);
-        ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.sPath, data), data));
         program.Kill();
         ASSERT_TRUE(program.Wait(10000));
     }
@@ -307,6 +316,23 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
     EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath, data), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
     EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.sPath + L"/a.php"});
+}
+
+TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
+{
+    STempFolder work, first, second;
+    Win::CProcess running;
+    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.sPath, first), first));
+    const Win::SProcessResult later =
+        Win::RunProcess(Program({L"a.php", L"sub/b.php"}, work.sPath, second), {}, 60000);
+    EXPECT_EQ(later.nExitCode, 0) << later.sErr;
+    // The answer comes once the running program has dealt with the files. It has no document
+    // manager yet to open them, and says so.
+    const std::string sLog = Win::ReadWholeFile(first.sPath + L"/quillmere.log");
+    EXPECT_NE(sLog.find("No document manager to open 2 file(s)"), std::string::npos) << sLog;
+    ::kill(running.GetPid(), SIGTERM);
+    ASSERT_TRUE(running.Wait(30000));
+    EXPECT_EQ(running.GetExitCode(), 0);
 }
 
 TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
