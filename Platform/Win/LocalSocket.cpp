@@ -221,8 +221,9 @@ struct CLocalServer::SImpl
         bServing = false;
         if (bStopAfterServing || listener.Get() < 0)
         {
+            // We are inside the notifier's own signal: it goes once the loop is back.
             bStopAfterServing = false;
-            pNotifier.reset();
+            pNotifier.release()->deleteLater();
         }
         else
             pNotifier->setEnabled(true);

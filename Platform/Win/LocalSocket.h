@@ -34,7 +34,8 @@ class CLocalServer
 {
 public:
     // Returns the answer to one request; an exception drops the connection
-    // without an answer.
+    // without an answer. It may stop the serving or release the name, but must
+    // not destroy the server.
     using Handler = std::function<std::string(const std::string& sRequest)>;
 
     static constexpr std::size_t kDefaultMaxMessage = 1u << 20;

@@ -49,17 +49,24 @@ struct STempFolder
     ~STempFolder() { Win::RemoveFolder(sPath, true); }
 };
 
-// What the running side received.
-struct SReceived
+// This process as the running IDE: it holds the meeting point and records what it receives
+// from its message loop.
+struct SRunningIde
 {
+    CMultipleInstanceResolver resolver{nullptr};
     std::vector<SHandOver> aHandOvers;
-    CMultipleInstanceResolver::HandOverReceiver Receiver()
+    SRunningIde()
     {
-        return [this](const SHandOver& handOver)
-        {
-            aHandOvers.push_back(handOver);
-            return true;
-        };
+        resolver.SetCommandLine({});
+        EXPECT_TRUE(resolver.Resolve());
+        EXPECT_TRUE(resolver.IsFirstInstance());
+        resolver.SetHandOverReceiver(
+            [this](const SHandOver& handOver)
+            {
+                aHandOvers.push_back(handOver);
+                return true;
+            });
+        resolver.StartReceiving();
     }
 };
 
@@ -229,13 +236,7 @@ TEST(InstanceTest, OpeningSkipsFilesThatFailAndSaysWhetherAnyOpened)
 
 TEST(InstanceTest, ASecondStartHandsItsFilesToTheRunningOneAndEnds)
 {
-    CMultipleInstanceResolver running(nullptr);
-    running.SetCommandLine({});
-    ASSERT_TRUE(running.Resolve());
-    EXPECT_TRUE(running.IsFirstInstance());
-    SReceived received;
-    running.SetHandOverReceiver(received.Receiver());
-    running.StartReceiving();
+    SRunningIde received;
 
     STempFolder work, data;
     Win::CreateFolder(work.sPath + L"/sub", false);
@@ -255,14 +256,18 @@ TEST(InstanceTest, ASecondStartHandsItsFilesToTheRunningOneAndEnds)
 TEST(InstanceTest, AProjectGetsAnIdeOfItsOwnOnlyWhenMultipleInstancesAreAllowed)
 {
     SBareRunning running;
+    // A second start in this process: what it handed over.
+    auto handOver = [&](CQuillmereApp& app, const VS& aArguments)
+    {
+        CMultipleInstanceResolver second(&app);
+        second.SetCommandLine(aArguments, L"/w");
+        EXPECT_FALSE(running.ResolveHandingOver(second));
+        return running.aHandOvers.empty() ? VS{} : running.aHandOvers.back().aFiles;
+    };
     {
         // Off by default: the project goes to the running IDE.
         CQuillmereApp app(0, nullptr);
-        CMultipleInstanceResolver second(&app);
-        second.SetCommandLine({L"p.qmpprj"}, L"/w");
-        EXPECT_FALSE(running.ResolveHandingOver(second));
-        ASSERT_EQ(running.aHandOvers.size(), 1u);
-        EXPECT_EQ(running.aHandOvers[0].aFiles, VS{L"/w/p.qmpprj"});
+        EXPECT_EQ(handOver(app, {L"p.qmpprj"}), VS{L"/w/p.qmpprj"});
         // The user allows several instances on the preferences page "IDE/General".
         QM::SDK::IASManager* pManager = app.GetASManager();
         QM::SDK::IPreferenceVariable* pAllow = pManager->GetVariable(L"qm_allowmultiinstance");
@@ -284,11 +289,8 @@ TEST(InstanceTest, AProjectGetsAnIdeOfItsOwnOnlyWhenMultipleInstancesAreAllowed)
     {
         // Allowed, but an ordinary file still goes to the running IDE.
         CQuillmereApp app(0, nullptr);
-        CMultipleInstanceResolver second(&app);
-        second.SetCommandLine({L"a.php"}, L"/w");
-        EXPECT_FALSE(running.ResolveHandingOver(second));
-        ASSERT_EQ(running.aHandOvers.size(), 2u);
-        EXPECT_EQ(running.aHandOvers[1].aFiles, VS{L"/w/a.php"});
+        EXPECT_EQ(handOver(app, {L"a.php"}), VS{L"/w/a.php"});
+        EXPECT_EQ(running.aHandOvers.size(), 2u);
     }
 }
 
@@ -306,13 +308,7 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
     ASSERT_TRUE(Win::FileExists(sSocket)); // left behind
 
     // The next start becomes the running IDE in its place and takes later hand-overs.
-    CMultipleInstanceResolver next(nullptr);
-    next.SetCommandLine({});
-    ASSERT_TRUE(next.Resolve());
-    EXPECT_TRUE(next.IsFirstInstance());
-    SReceived received;
-    next.SetHandOverReceiver(received.Receiver());
-    next.StartReceiving();
+    SRunningIde received;
     EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath, data), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
     EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.sPath + L"/a.php"});
@@ -337,12 +333,7 @@ TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
 
 TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
 {
-    CMultipleInstanceResolver running(nullptr);
-    running.SetCommandLine({});
-    ASSERT_TRUE(running.Resolve());
-    SReceived received;
-    running.SetHandOverReceiver(received.Receiver());
-    running.StartReceiving();
+    SRunningIde received;
 
     auto send = [](const std::string& sMessage)
     {
@@ -362,7 +353,7 @@ TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
     ASSERT_EQ(received.aHandOvers.size(), 1u);
 
     // While the running side cannot take files it says so.
-    running.SetHandOverReceiver([](const SHandOver&) { return false; });
+    received.resolver.SetHandOverReceiver([](const SHandOver&) { return false; });
     EXPECT_EQ(send(QM::Instance::EncodeHandOver(SHandOver{-3, {L"/a.php"}})),
               std::optional<std::string>("0"));
 }
