@@ -1,9 +1,7 @@
 #pragma once
-// For test programs: points the per-user data folder, the settings store and the
-// runtime folder (where a running program is found by a later start) at a
+// For test programs: points the per-user data folder and the settings store at a
 // throw-away folder for the whole run, so nothing a test writes (logs, settings)
-// reaches the developer's own and no test meets a program the developer runs,
-// and reads back the log files written there.
+// reaches the developer's own, and reads back the log files written there.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,6 @@ public:
         m_sFolder = szTemplate;
         setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
         setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", m_sFolder.c_str(), 1); // mkdtemp made it private
     }
     void TearDown() override
     {

@@ -186,9 +186,10 @@ std::string SocketPathOf(const std::wstring& sName)
 
 std::wstring GetUserRuntimeFolder()
 {
-    if (const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR"))
-        if (pszRuntime[0] == '/' && IsPrivateFolder(pszRuntime))
-            return FromUtf8(pszRuntime);
+    const char* pszUserData = std::getenv("QM_USER_DATA");
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if ((!pszUserData || !*pszUserData) && pszRuntime && pszRuntime[0] == '/' && IsPrivateFolder(pszRuntime))
+        return FromUtf8(pszRuntime);
     const std::string sFolder = ToUtf8(EnsureUserDataFolder()) + "/run";
     if (::mkdir(sFolder.c_str(), 0700) != 0 && errno != EEXIST)
         throw CSystemError("Cannot create the folder " + sFolder, errno);

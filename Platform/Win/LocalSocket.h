@@ -22,12 +22,14 @@
 namespace Win
 {
 
-// The folder for this user's sockets and locks: $XDG_RUNTIME_DIR when it names
-// an absolute folder that belongs to this user and that nobody else may enter;
-// otherwise the folder "run" in the per-user data folder (Win/Folders.h),
-// created private (mode 0700) when it is missing. A folder of that name that
-// belongs to someone else or is open to others is refused. Throws
-// Win::CSystemError when no such folder can be had.
+// The folder for this user's sockets and locks. When QM_USER_DATA names the
+// per-user data folder (another profile, or a test's throw-away folder), the
+// folder "run" in it, so that programs with different data never meet; else
+// $XDG_RUNTIME_DIR when it names an absolute folder that belongs to this user
+// and that nobody else may enter; else "run" in the per-user data folder
+// (Win/Folders.h). A "run" folder is created private (mode 0700) when it is
+// missing; one that belongs to someone else or is open to others is refused.
+// Throws Win::CSystemError when no such folder can be had.
 std::wstring GetUserRuntimeFolder();
 
 class CLocalServer

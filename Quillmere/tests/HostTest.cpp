@@ -141,8 +141,6 @@ struct SDataFolder
     {
         setenv("QM_USER_DATA", data.sPath.c_str(), 1);
         setenv("QM_REGISTRY_FILE", (data.sPath + "/registry.db").c_str(), 1);
-        // A private runtime folder of its own, so no test meets a running program.
-        setenv("XDG_RUNTIME_DIR", data.sPath.c_str(), 1);
     }
 };
 
@@ -299,7 +297,6 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
                             {L"QM_USER_DATA", data.W()},
                             {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"XDG_RUNTIME_DIR", data.W()},
                             {L"QM_TEST_READY_FILE", sReady},
                             {L"QM_TEST_SCREENSHOT", L"quillmere_started.png"}};
     options.bPipeStdout = true;
@@ -330,8 +327,7 @@ TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
     options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
                             {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", sRegistry},
-                            {L"XDG_RUNTIME_DIR", data.W()}};
+                            {L"QM_REGISTRY_FILE", sRegistry}};
     const auto result = Win::RunProcess(options, {}, 60000);
     EXPECT_FALSE(result.bTimedOut);
     EXPECT_EQ(result.nExitCode, 1);

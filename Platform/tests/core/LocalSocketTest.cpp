@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,17 +30,25 @@ protected:
         char szTemplate[] = "/tmp/qm_socket_XXXXXX";
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         m_sFolder = szTemplate;
+        for (const char* szName : kVariables)
+            if (const char* pszValue = std::getenv(szName))
+                m_saved.emplace_back(szName, pszValue);
         setenv("XDG_RUNTIME_DIR", m_sFolder.c_str(), 1);
         setenv("QM_USER_DATA", (m_sFolder + "/data").c_str(), 1);
     }
     void TearDown() override
     {
+        ::chmod(m_sFolder.c_str(), 0700);
         RemoveFolder(FromUtf8(m_sFolder), true);
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("QM_USER_DATA");
+        for (const char* szName : kVariables)
+            unsetenv(szName);
+        for (const auto& [sName, sValue] : m_saved)
+            setenv(sName.c_str(), sValue.c_str(), 1);
     }
 
+    static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR", "QM_USER_DATA", "HOME", "XDG_DATA_HOME"};
     std::string m_sFolder;
+    std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
 std::future<std::optional<std::string>> SendLater(const std::string& sRequest)
@@ -53,7 +63,7 @@ TEST_F(LocalSocketTest, OneHolderAnswersRequestsUntilItLetsGo)
 {
     CLocalServer server(L"Test Point");
     ASSERT_TRUE(server.Claim());
-    EXPECT_EQ(server.GetSocketPath(), FromUtf8(m_sFolder) + L"/Test_Point.socket");
+    EXPECT_EQ(server.GetSocketPath(), FromUtf8(m_sFolder) + L"/data/run/Test_Point.socket");
     struct stat st
     {
     };
@@ -115,7 +125,7 @@ TEST_F(LocalSocketTest, OversizedAndBrokenRequestsAreDroppedAndTheNextIsAnswered
 TEST_F(LocalSocketTest, ASocketLeftByAnEndedHolderIsReplaced)
 {
     // What a crashed holder leaves: a bound socket file with nobody listening and no lock held.
-    const std::string sPath = m_sFolder + "/Test_Point.socket";
+    const std::string sPath = ToUtf8(GetUserRuntimeFolder()) + "/Test_Point.socket";
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -137,27 +147,31 @@ TEST_F(LocalSocketTest, ASocketLeftByAnEndedHolderIsReplaced)
     EXPECT_EQ(reply.get(), std::optional<std::string>("here"));
 }
 
-TEST_F(LocalSocketTest, ARuntimeFolderOthersCanEnterIsNotUsed)
+TEST_F(LocalSocketTest, TheRuntimeFolderIsPrivateAndFollowsTheDataFolder)
 {
-    EXPECT_EQ(GetUserRuntimeFolder(), FromUtf8(m_sFolder));
-
-    ASSERT_EQ(::chmod(m_sFolder.c_str(), 0755), 0);
-    const std::wstring sFallback = FromUtf8(m_sFolder) + L"/data/run";
-    EXPECT_EQ(GetUserRuntimeFolder(), sFallback);
+    // A data folder of its own (a test's, another profile's) has its own meeting points.
+    const std::wstring sOwn = FromUtf8(m_sFolder) + L"/data/run";
+    EXPECT_EQ(GetUserRuntimeFolder(), sOwn);
     struct stat st
     {
     };
-    ASSERT_EQ(::stat(ToUtf8(sFallback).c_str(), &st), 0);
+    ASSERT_EQ(::stat(ToUtf8(sOwn).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A relative runtime folder is not taken either.
+    // Otherwise the user's runtime folder, unless others may enter it or it is relative.
+    setenv("HOME", (m_sFolder + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("QM_USER_DATA");
+    EXPECT_EQ(GetUserRuntimeFolder(), FromUtf8(m_sFolder));
+    const std::wstring sFallback = FromUtf8(m_sFolder) + L"/home/.local/share/Quillmere/run";
+    ASSERT_EQ(::chmod(m_sFolder.c_str(), 0755), 0);
+    EXPECT_EQ(GetUserRuntimeFolder(), sFallback);
     setenv("XDG_RUNTIME_DIR", "relative", 1);
     EXPECT_EQ(GetUserRuntimeFolder(), sFallback);
 
-    // The fallback folder opened to others is refused rather than used.
+    // A "run" folder opened to others is refused rather than used.
     ASSERT_EQ(::chmod(ToUtf8(sFallback).c_str(), 0755), 0);
     EXPECT_THROW(GetUserRuntimeFolder(), CSystemError);
     CLocalServer server(L"Test Point");
     EXPECT_THROW(server.Claim(), CSystemError);
-    ::chmod(m_sFolder.c_str(), 0700);
 }

@@ -32,9 +32,11 @@ namespace
 // Logs, settings and the runtime folder of this run are throw-away ones.
 const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
 
-std::wstring RuntimeFolder()
+// This run's data folder: the running side and the later starts share it, as two starts of
+// the program by one user do (its runtime folder goes with it).
+std::wstring DataFolder()
 {
-    return Win::FromUtf8(std::getenv("XDG_RUNTIME_DIR"));
+    return Win::FromUtf8(std::getenv("QM_USER_DATA"));
 }
 
 // A folder for one test, removed afterwards.
@@ -72,23 +74,22 @@ struct SRunningIde
 
 // The program with the arguments, started in the folder with its own data folder and this
 // run's runtime folder.
-Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder, const STempFolder& data)
+Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder)
 {
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
     options.aArgs.insert(options.aArgs.end(), aArguments.begin(), aArguments.end());
     options.sWorkingFolder = sFolder;
     options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.sPath},
-                            {L"QM_REGISTRY_FILE", data.sPath + L"/registry.db"},
-                            {L"XDG_RUNTIME_DIR", RuntimeFolder()}};
+                            {L"QM_USER_DATA", DataFolder()},
+                            {L"QM_REGISTRY_FILE", DataFolder() + L"/registry.db"}};
     return options;
 }
 
 // Starts the program and waits until its message loop runs with its main window shown.
-void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, const STempFolder& data)
+void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, const STempFolder& work)
 {
-    const std::wstring sReady = data.sPath + L"/ready";
+    const std::wstring sReady = work.sPath + L"/ready";
     options.aEnvironment.emplace_back(L"QM_TEST_READY_FILE", sReady);
     options.bPipeStderr = true;
     program.Start(options);
@@ -101,10 +102,10 @@ void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, c
 
 // Runs the program with the arguments in the folder, against this run's runtime folder, and
 // serves the running side meanwhile. Returns the program's exit code.
-int RunSecondStart(const VS& aArguments, const std::wstring& sFolder, const STempFolder& data)
+int RunSecondStart(const VS& aArguments, const std::wstring& sFolder)
 {
     Win::CProcess program;
-    program.Start(Program(aArguments, sFolder, data));
+    program.Start(Program(aArguments, sFolder));
     // The hand-over is answered from this process's message loop.
     const auto nStart = Win::GetTickCount64();
     while (program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
@@ -238,17 +239,17 @@ TEST(InstanceTest, ASecondStartHandsItsFilesToTheRunningOneAndEnds)
 {
     SRunningIde received;
 
-    STempFolder work, data;
+    STempFolder work;
     Win::CreateFolder(work.sPath + L"/sub", false);
     // Relative paths name files in the second start's folder, not in the running one's.
-    EXPECT_EQ(RunSecondStart({L"-cp1251", L"a.php", L"sub/b.php", L"/abs/c.php"}, work.sPath, data), 0);
+    EXPECT_EQ(RunSecondStart({L"-cp1251", L"a.php", L"sub/b.php", L"/abs/c.php"}, work.sPath), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
     EXPECT_EQ(received.aHandOvers[0].nCodePage, 1251);
     EXPECT_EQ(received.aHandOvers[0].aFiles,
               (VS{work.sPath + L"/a.php", work.sPath + L"/sub/b.php", L"/abs/c.php"}));
 
     // Without arguments the running one is only brought forward: an empty list arrives.
-    EXPECT_EQ(RunSecondStart({}, work.sPath, data), 0);
+    EXPECT_EQ(RunSecondStart({}, work.sPath), 0);
     ASSERT_EQ(received.aHandOvers.size(), 2u);
     EXPECT_EQ(received.aHandOvers[1], (SHandOver{kNoCodePage, {}}));
 }
@@ -296,12 +297,12 @@ TEST(InstanceTest, AProjectGetsAnIdeOfItsOwnOnlyWhenMultipleInstancesAreAllowed)
 
 TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
 {
-    STempFolder work, data;
-    const std::wstring sSocket = RuntimeFolder() + L"/Quillmere_Mutex.socket";
+    STempFolder work;
+    const std::wstring sSocket = Win::GetUserRuntimeFolder() + L"/Quillmere_Mutex.socket";
     {
         // A running program, killed without a chance to clean up.
         Win::CProcess program;
-        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.sPath, data), data));
+        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.sPath), work));
         program.Kill();
         ASSERT_TRUE(program.Wait(10000));
     }
@@ -309,23 +310,23 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
 
     // The next start becomes the running IDE in its place and takes later hand-overs.
     SRunningIde received;
-    EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath, data), 0);
+    EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
     EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.sPath + L"/a.php"});
 }
 
 TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
 {
-    STempFolder work, first, second;
+    STempFolder work;
     Win::CProcess running;
-    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.sPath, first), first));
+    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.sPath), work));
     const Win::SProcessResult later =
-        Win::RunProcess(Program({L"a.php", L"sub/b.php"}, work.sPath, second), {}, 60000);
+        Win::RunProcess(Program({L"a.php", L"sub/b.php", L"c.php"}, work.sPath), {}, 60000);
     EXPECT_EQ(later.nExitCode, 0) << later.sErr;
     // The answer comes once the running program has dealt with the files. It has no document
     // manager yet to open them, and says so.
-    const std::string sLog = Win::ReadWholeFile(first.sPath + L"/quillmere.log");
-    EXPECT_NE(sLog.find("No document manager to open 2 file(s)"), std::string::npos) << sLog;
+    const std::string sLog = Win::ReadWholeFile(DataFolder() + L"/quillmere.log");
+    EXPECT_NE(sLog.find("No document manager to open 3 file(s)"), std::string::npos) << sLog;
     ::kill(running.GetPid(), SIGTERM);
     ASSERT_TRUE(running.Wait(30000));
     EXPECT_EQ(running.GetExitCode(), 0);
