@@ -25,6 +25,8 @@ std::size_t LastSeparator(std::wstring_view path)
     return std::wstring_view::npos;
 }
 
+} // namespace
+
 std::wstring CurrentFolder()
 {
     std::vector<char> buf(4096);
@@ -37,7 +39,23 @@ std::wstring CurrentFolder()
     return FromOsPath(buf.data());
 }
 
-} // namespace
+std::wstring UrlScheme(std::wstring_view path)
+{
+    auto isLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+    std::size_t i = 0;
+    while (i < path.size() &&
+           (isLetter(path[i]) || (i > 0 && ((path[i] >= L'0' && path[i] <= L'9') || path[i] == L'+' ||
+                                            path[i] == L'-' || path[i] == L'.'))))
+        ++i;
+    // One letter before the colon is a drive letter, not a scheme.
+    if (i < 2 || i >= path.size() || path[i] != L':')
+        return std::wstring();
+    std::wstring sScheme(path.substr(0, i));
+    for (wchar_t& c : sScheme)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return sScheme;
+}
 
 std::wstring FileName(std::wstring_view path)
 {

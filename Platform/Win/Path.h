@@ -64,6 +64,14 @@ std::wstring Normalize(std::wstring_view path);
 // taken relative to the current folder.
 std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base);
 
+// The process's current folder. Throws Win::CFileError (Win/File.h) when it cannot be read.
+std::wstring CurrentFolder();
+
+// The scheme of an address, lower-cased: "HTTPS://x" -> "https", "mailto:a@b"
+// -> "mailto"; "" when the text does not start with a scheme and a colon. A
+// single letter before the colon is a drive letter ("C:\\x" -> ""), not a scheme.
+std::wstring UrlScheme(std::wstring_view path);
+
 // The absolute path with every symbolic link, "." and ".." resolved by the
 // file system. Throws Win::CFileError (Win/File.h) when the path does not
 // exist or cannot be resolved.

@@ -1,10 +1,12 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Documents/DocManager.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
@@ -20,7 +22,6 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
-#include "Win/Path.h"
 #include "Win/Registry.h"
 
 #include <QAbstractEventDispatcher>
@@ -33,8 +34,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <mutex>
 
 namespace
@@ -134,6 +133,8 @@ CQuillmereApp::~CQuillmereApp()
     if (m_pThreadManager)
         m_pThreadManager->StopAll(1000);
     m_pThreadManager.reset();
+    if (m_pPathNavigator)
+        m_pPathNavigator->Release();
     m_pPluginManager.reset();
     m_pDocManager.reset();
     m_pEncoding.reset();
@@ -171,6 +172,11 @@ void CQuillmereApp::CreateServices()
     Trace("create plug-in manager");
     m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetProgramFolder() + L"/Plugins");
     Trace("create single-instance resolver");
+    m_pInstanceResolver = std::make_unique<CMultipleInstanceResolver>(this);
+    m_pInstanceResolver->SetCommandLine(m_aArgs);
+    m_pInstanceResolver->SetHandOverReceiver(
+        [this](const QM::Instance::SHandOver& handOver)
+        { return ReceiveHandedFiles(handOver.aFiles, handOver.nCodePage); });
     Trace("create reopen manager");
     Trace("create encodings");
     m_pEncoding = std::make_unique<QM::Encoding::CEncoding>();
@@ -179,6 +185,7 @@ void CQuillmereApp::CreateServices()
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
     Trace("create path navigator");
+    m_pPathNavigator = new QM::SDK::CPathNavigator(this);
     Trace("create settings store");
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
     Trace("create news reader");
@@ -218,6 +225,15 @@ bool CQuillmereApp::RunStartupSteps()
     // are still to come; the manager is there all the same, so that every open goes through it
     // and says plainly that documents cannot be opened yet.
     m_pDocManager = std::make_unique<QM::SDK::CQMDocManager>(this);
+    // Files named on the command line or handed over by a later start open through it.
+    SetOpenDocument(
+        [this](const std::wstring& sPath, int nCodePage)
+        {
+            QM::Encoding::IEnc* pEncoding = nCodePage == QM::Instance::kNoCodePage || !m_pEncoding
+                                                ? nullptr
+                                                : m_pEncoding->GetEncoding(nCodePage);
+            m_pDocManager->OpenDocument(sPath, pEncoding, true);
+        });
     Trace("step 8: translation component");
     if (auto pTranslation = CreateTranslationComponent())
         AddComponent(std::move(pTranslation));
@@ -254,6 +270,8 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 18: finish");
     m_pEncoding->RegisterPreferences(this);
     OpenStartupFiles();
+    // From here on the files of later starts are opened here; those that came meanwhile waited.
+    m_pInstanceResolver->StartReceiving();
     return true;
 }
 
@@ -316,6 +334,36 @@ std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComp
 
 bool CQuillmereApp::ResolveSingleInstance()
 {
+    if (m_pInstanceResolver->Resolve())
+        return true;
+    m_bHandedOver = true;
+    return false;
+}
+
+QM::SDK::IPathNavigator* CQuillmereApp::GetPathNavigator()
+{
+    return m_pPathNavigator;
+}
+
+void CQuillmereApp::SetNavigatorDocuments(QM::SDK::IPathNavigatorDocuments* pDocuments)
+{
+    if (m_pPathNavigator)
+        m_pPathNavigator->SetDocuments(pDocuments);
+}
+
+void CQuillmereApp::SetOpenDocument(OpenDocumentFn fnOpen)
+{
+    m_fnOpenDocument = fnOpen;
+    m_pInstanceResolver->SetOpenDocument(std::move(fnOpen));
+}
+
+bool CQuillmereApp::ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage)
+{
+    if (!m_pMainWnd)
+        return false;
+    CMultipleInstanceResolver::OpenFiles(aFiles, nCodePage, m_fnOpenDocument);
+    if (m_pMainFrame)
+        m_pMainFrame->BringToForeground();
     return true;
 }
 
@@ -355,22 +403,7 @@ bool CQuillmereApp::LoadMainFrame()
 
 void CQuillmereApp::OpenStartupFiles()
 {
-    if (!m_pDocManager)
-        return;
-    for (std::size_t i = 0; i < m_aArgs.size(); ++i)
-    {
-        const std::wstring& sArg = m_aArgs[i];
-        // The code-page option and its value are not files.
-        std::wstring sLower = sArg;
-        std::transform(sLower.begin(), sLower.end(), sLower.begin(),
-                       [](wchar_t c) { return wchar_t(std::towlower(wint_t(c))); });
-        if (sLower == L"-cp" || sLower == L"/cp")
-        {
-            ++i;
-            continue;
-        }
-        m_pDocManager->OpenDocument(Win::Path::MakeAbsolute(sArg, L""), nullptr, true);
-    }
+    m_pInstanceResolver->OpenCommandLineFiles();
 }
 
 // The loop and shut-down ----------------------------------------------------------------------------
@@ -451,6 +484,9 @@ int CQuillmereApp::ExitInstance()
     Trace("exit step 5: components released");
     ReleaseComponents();
     Trace("exit step 6: path navigator and control service");
+    if (m_pPathNavigator)
+        m_pPathNavigator->Release();
+    m_pPathNavigator = nullptr;
     Trace("exit step 7: plug-ins shut down");
     ShutDownPlugins();
     DeleteServices();
@@ -478,6 +514,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 10: news reader");
     Trace("exit step 11: restore service");
     Trace("exit step 12: single-instance resolver");
+    m_pInstanceResolver.reset(); // gives up the meeting point: the next start becomes the running IDE
     Trace("exit step 13: reopen manager");
     Trace("exit step 14: encodings");
     m_pEncoding.reset();
@@ -497,6 +534,8 @@ int CQuillmereApp::Main()
     int nResult = 1;
     if (InitInstance())
         nResult = Run();
+    else if (m_bHandedOver)
+        nResult = 0; // this start did its work: the running instance has the files
     const int nExit = ExitInstance();
     return nResult != 0 ? nResult : nExit;
 }

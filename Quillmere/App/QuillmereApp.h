@@ -4,6 +4,7 @@
 
 #include "Interface/SDK/IApplication.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +15,14 @@ class CWnd;
 }
 class CQMRegistryManager;
 class CMainFrame;
+class CMultipleInstanceResolver;
 class CPluginManager;
 namespace QM::SDK
 {
 class CThreadManager;
 class CStopCloseManager;
+class CPathNavigator;
+class IPathNavigatorDocuments;
 } // namespace QM::SDK
 class IFrameShutdown;
 namespace QM::SDK
@@ -57,6 +61,14 @@ public:
 
     const std::vector<std::wstring>& GetCommandLine() const { return m_aArgs; }
 
+    // How the command line's files and the files a later start hands over are opened: one file
+    // with a code page (-1000: detect it), raising a QM::Base::CException when it cannot be
+    // opened. The document manager provides it; until then nothing is opened.
+    using OpenDocumentFn = std::function<void(const std::wstring& sPath, int nCodePage)>;
+    void SetOpenDocument(OpenDocumentFn fnOpen);
+    // What the path navigator opens links through (the document manager provides it; not owned).
+    void SetNavigatorDocuments(QM::SDK::IPathNavigatorDocuments* pDocuments);
+
     // IBase
     void Release() override {} // the application is owned by the program's main function
 
@@ -89,7 +101,7 @@ public:
     Win::POSITION GetFirstDocTemplatePosition() override;
     QM::SDK::IDocTemplate* GetNextDocTemplate(Win::POSITION& pos) override;
     QM::SDK::IReopenManager* GetReopenManager() override { return m_pReopenManager; }
-    QM::SDK::IPathNavigator* GetPathNavigator() override { return m_pPathNavigator; }
+    QM::SDK::IPathNavigator* GetPathNavigator() override;
     QM::SDK::IPlugin* GetPlugin(const std::wstring& sName) override;
     QM::SDK::IRSSReader* GetRSSReader() override { return m_pRSSReader; }
     Controls::IControlService* GetControlService() override { return m_pControlService; }
@@ -108,7 +120,7 @@ protected:
     // of the program is not there; start-up goes on without it.
     virtual std::shared_ptr<QM::SDK::IApplicationComponent> CreateTranslationComponent();
     virtual std::shared_ptr<QM::SDK::IApplicationComponent> CreateBuiltInComponent(const std::wstring& sName);
-    // False when the files went to a running instance: this one ends.
+    // False when the files went to a running instance (or could not reach it): this one ends.
     virtual bool ResolveSingleInstance();
     virtual void LoadPlugins();
     virtual void StartPlugins();
@@ -117,7 +129,11 @@ protected:
     virtual bool CreateMainFrame();
     // Creates and shows the main frame's window.
     virtual bool LoadMainFrame();
+    // The command line's files (the files of the last session once the restore service is here).
     virtual void OpenStartupFiles();
+    // Takes the files a later start of the program handed over; false while there is no main
+    // window to show them in.
+    virtual bool ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage);
 
     // Loads one component library from the program folder and stores its component.
     void LoadModule(const std::wstring& sFileName);
@@ -132,15 +148,19 @@ private:
     void DeleteServices();
 
     std::vector<std::wstring> m_aArgs;
+    // Start-up ended because the command line went to the running instance.
+    bool m_bHandedOver = false;
+    OpenDocumentFn m_fnOpenDocument;
 
     // Services, in the order the application creates them.
     std::unique_ptr<QM::SDK::CASManager> m_pASManager;
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
     std::unique_ptr<QM::Encoding::CEncoding> m_pEncoding;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
+    std::unique_ptr<CMultipleInstanceResolver> m_pInstanceResolver;
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
-    QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
+    QM::SDK::CPathNavigator* m_pPathNavigator = nullptr; // releases itself
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;

@@ -330,3 +330,22 @@ TEST(FoldersTest, TempFolder)
     env.Set("TMPDIR", "relative");
     EXPECT_EQ(GetTempFolder(), L"/tmp");
 }
+
+TEST(PathTest, UrlSchemes)
+{
+    const std::pair<std::wstring, std::wstring> aCases[] = {
+        {L"https://example.org/a", L"https"},
+        {L"HTTP://x", L"http"},
+        {L"mailto:a@b.org", L"mailto"},
+        {L"file:///tmp/a", L"file"},
+        {L"svn+ssh://h/r", L"svn+ssh"},
+        {L"C:\\dir\\a.php", L""},
+        {L"/tmp/a:b", L""},
+        {L"a.php", L""},
+        {L"1http://x", L""},
+        {L":x", L""},
+        {L"", L""},
+    };
+    for (const auto& [sPath, sScheme] : aCases)
+        EXPECT_EQ(Path::UrlScheme(sPath), sScheme) << ToUtf8(sPath);
+}

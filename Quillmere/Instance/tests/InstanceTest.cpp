@@ -1,0 +1,375 @@
+// The command line and the hand-over between two starts of the program.
+
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Instance/MultipleInstanceResolver.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IASManager.h"
+#include "Lib/testing/TempUserData.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+#include "Win/LocalSocket.h"
+#include "Win/Process.h"
+#include "Win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+using QM::Instance::kNoCodePage;
+using QM::Instance::SHandOver;
+using VS = std::vector<std::wstring>;
+
+namespace
+{
+
+// Logs, settings and the runtime folder of this run are throw-away ones.
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
+
+// This run's data folder: the running side and the later starts share it, as two starts of
+// the program by one user do (its runtime folder goes with it).
+std::wstring DataFolder()
+{
+    return Win::FromUtf8(std::getenv("QM_USER_DATA"));
+}
+
+// A folder for one test, removed afterwards.
+struct STempFolder
+{
+    std::wstring sPath;
+    STempFolder()
+    {
+        char buf[] = "/tmp/qm-instance-XXXXXX";
+        sPath = Win::FromUtf8(mkdtemp(buf));
+    }
+    ~STempFolder() { Win::RemoveFolder(sPath, true); }
+};
+
+// This process as the running IDE: it holds the meeting point and records what it receives
+// from its message loop.
+struct SRunningIde
+{
+    CMultipleInstanceResolver resolver{nullptr};
+    std::vector<SHandOver> aHandOvers;
+    SRunningIde()
+    {
+        resolver.SetCommandLine({});
+        EXPECT_TRUE(resolver.Resolve());
+        EXPECT_TRUE(resolver.IsFirstInstance());
+        resolver.SetHandOverReceiver(
+            [this](const SHandOver& handOver)
+            {
+                aHandOvers.push_back(handOver);
+                return true;
+            });
+        resolver.StartReceiving();
+    }
+};
+
+// The program with the arguments, started in the folder with its own data folder and this
+// run's runtime folder.
+Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder)
+{
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+    options.aArgs.insert(options.aArgs.end(), aArguments.begin(), aArguments.end());
+    options.sWorkingFolder = sFolder;
+    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                            {L"QM_USER_DATA", DataFolder()},
+                            {L"QM_REGISTRY_FILE", DataFolder() + L"/registry.db"}};
+    return options;
+}
+
+// Starts the program and waits until its message loop runs with its main window shown.
+void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, const STempFolder& work)
+{
+    const std::wstring sReady = work.sPath + L"/ready";
+    options.aEnvironment.emplace_back(L"QM_TEST_READY_FILE", sReady);
+    options.bPipeStderr = true;
+    program.Start(options);
+    std::string sErr;
+    const auto nStart = Win::GetTickCount64();
+    while (!Win::FileExists(sReady) && program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
+        program.ReadOutput(nullptr, &sErr, 50);
+    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+}
+
+// Runs the program with the arguments in the folder, against this run's runtime folder, and
+// serves the running side meanwhile. Returns the program's exit code.
+int RunSecondStart(const VS& aArguments, const std::wstring& sFolder)
+{
+    Win::CProcess program;
+    program.Start(Program(aArguments, sFolder));
+    // The hand-over is answered from this process's message loop.
+    const auto nStart = Win::GetTickCount64();
+    while (program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
+        Win::CApp::PumpMessages(20);
+    if (!program.Wait(1000))
+        return -1;
+    return program.GetExitCode();
+}
+
+// A running side that is only the meeting point (the second resolver in this process runs on
+// this thread, since it touches the preferences): it records what it receives on another thread.
+struct SBareRunning
+{
+    Win::CLocalServer server{CMultipleInstanceResolver::kInstanceName};
+    std::vector<SHandOver> aHandOvers;
+    SBareRunning()
+    {
+        EXPECT_TRUE(server.Claim());
+        server.SetHandler(
+            [this](const std::string& sMessage)
+            {
+                aHandOvers.push_back(QM::Instance::DecodeHandOver(sMessage).value());
+                return QM::Instance::kHandOverTaken;
+            });
+    }
+    // Resolve() of the second start while a hand-over is served.
+    bool ResolveHandingOver(CMultipleInstanceResolver& second)
+    {
+        auto served = std::async(std::launch::async, [this] { return server.ServePending(20000); });
+        const bool bResult = second.Resolve();
+        EXPECT_EQ(served.get(), 1);
+        return bResult;
+    }
+};
+
+} // namespace
+
+TEST(CommandLineTest, CodePageOptionsAndFiles)
+{
+    struct SCase
+    {
+        VS aArgs;
+        int nCodePage;
+        VS aFiles;
+        bool bProject = false;
+    };
+    const SCase aCases[] = {
+        {{L"-cp1251", L"a.php"}, 1251, {L"/w/a.php"}},
+        {{L"/CPutf8", L"a.php"}, -3, {L"/w/a.php"}},
+        {{L"-cputf16be", L"a.php"}, -1, {L"/w/a.php"}},
+        {{L"-cputf16", L"a.php"}, -2, {L"/w/a.php"}},
+        {{L"-Cputf16le", L"a.php"}, -2, {L"/w/a.php"}},
+        {{L"-cpUTF-8", L"a.php"}, kNoCodePage, {L"/w/a.php"}},
+        // Too short to be a code-page option; any other option resets an earlier one.
+        {{L"-cp", L"a.php"}, kNoCodePage, {L"/w/a.php"}},
+        {{L"-cp1251", L"-x", L"a.php"}, kNoCodePage, {L"/w/a.php"}},
+        {{L"a.php", L"-cp866"}, 866, {L"/w/a.php"}},
+        {{L"-cp99999999999", L"a.php"}, kNoCodePage, {L"/w/a.php"}},
+        // Without a file the option is ignored.
+        {{L"-cp1251"}, kNoCodePage, {}},
+        {{}, kNoCodePage, {}},
+        // "/" starts an absolute path unless it is the code-page option itself.
+        {{L"/cp1251/x.php"}, kNoCodePage, {L"/cp1251/x.php"}},
+        {{L"/x/a.php", L"sub/a.php", L"../b.php", L"https://h/c.php"},
+         kNoCodePage,
+         {L"/x/a.php", L"/w/sub/a.php", L"/w/../b.php", L"https://h/c.php"}},
+        // Projects: the name must end with the extension, letter case counts.
+        {{L"p.qmpprj"}, kNoCodePage, {L"/w/p.qmpprj"}, true},
+        {{L"a.qmpprj.bak", L"A.QMPPRJ"}, kNoCodePage, {L"/w/a.qmpprj.bak", L"/w/A.QMPPRJ"}, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        std::string sName;
+        for (const auto& s : c.aArgs)
+            sName += Win::ToUtf8(s) + " ";
+        const QM::Instance::SCommandLine line = QM::Instance::ParseCommandLine(c.aArgs, L"/w");
+        EXPECT_EQ(line.nCodePage, c.nCodePage) << sName;
+        EXPECT_EQ(line.aFiles, c.aFiles) << sName;
+        EXPECT_EQ(line.bProject, c.bProject) << sName;
+    }
+}
+
+TEST(HandOverTest, RoundTripAndMalformedMessages)
+{
+    const SHandOver handOver{
+        -2,
+        {L"/a b/\u00e9.php", L"/x/\U0001F600", std::wstring(L"/bad") + wchar_t(0xDC80), L"https://h/c.php"}};
+    EXPECT_EQ(QM::Instance::DecodeHandOver(QM::Instance::EncodeHandOver(handOver)), handOver);
+    const SHandOver empty{kNoCodePage, {}};
+    EXPECT_EQ(QM::Instance::DecodeHandOver(QM::Instance::EncodeHandOver(empty)), empty);
+
+    const std::string sGood = QM::Instance::EncodeHandOver(SHandOver{1251, {L"/a"}});
+    std::string sBadTag = sGood;
+    sBadTag[0] = 'X';
+    std::string sHugeCount = QM::Instance::EncodeHandOver(empty);
+    sHugeCount[8] = char(0xFF);
+    sHugeCount[9] = char(0xFF);
+    const std::string aBad[] = {
+        "",
+        sBadTag,
+        sGood.substr(0, sGood.size() - 1), // cut short
+        sGood + "x",                       // bytes left over
+        sHugeCount,
+        QM::Instance::EncodeHandOver(SHandOver{0, {L"relative/a.php"}}),
+        QM::Instance::EncodeHandOver(SHandOver{0, {L""}}),
+        QM::Instance::EncodeHandOver(SHandOver{0, {std::wstring(L"/a\0b", 4)}}),
+        QM::Instance::EncodeHandOver(
+            SHandOver{0, {L"/" + std::wstring(QM::Instance::kMaxHandOverPathBytes, L'x')}}),
+    };
+    for (const std::string& s : aBad)
+        EXPECT_EQ(QM::Instance::DecodeHandOver(s), std::nullopt) << s.size();
+}
+
+TEST(InstanceTest, OpeningSkipsFilesThatFailAndSaysWhetherAnyOpened)
+{
+    VS aOpened;
+    const auto open = [&](const std::wstring& sPath, int nCodePage)
+    {
+        if (sPath == L"/bad")
+            throw QM::Base::CWorkError(std::wstring(L"cannot open"), __LINE__, __FILE__);
+        aOpened.push_back(sPath + L"@" + std::to_wstring(nCodePage));
+    };
+    EXPECT_TRUE(CMultipleInstanceResolver::OpenFiles({L"/bad", L"/a", L"/bad", L"/b"}, 866, open));
+    EXPECT_EQ(aOpened, (VS{L"/a@866", L"/b@866"}));
+    EXPECT_FALSE(CMultipleInstanceResolver::OpenFiles({L"/bad"}, 866, open));
+    EXPECT_FALSE(CMultipleInstanceResolver::OpenFiles({}, 866, open));
+    EXPECT_FALSE(CMultipleInstanceResolver::OpenFiles({L"/a"}, 866, nullptr));
+}
+
+TEST(InstanceTest, ASecondStartHandsItsFilesToTheRunningOneAndEnds)
+{
+    SRunningIde received;
+
+    STempFolder work;
+    Win::CreateFolder(work.sPath + L"/sub", false);
+    // Relative paths name files in the second start's folder, not in the running one's.
+    EXPECT_EQ(RunSecondStart({L"-cp1251", L"a.php", L"sub/b.php", L"/abs/c.php"}, work.sPath), 0);
+    ASSERT_EQ(received.aHandOvers.size(), 1u);
+    EXPECT_EQ(received.aHandOvers[0].nCodePage, 1251);
+    EXPECT_EQ(received.aHandOvers[0].aFiles,
+              (VS{work.sPath + L"/a.php", work.sPath + L"/sub/b.php", L"/abs/c.php"}));
+
+    // Without arguments the running one is only brought forward: an empty list arrives.
+    EXPECT_EQ(RunSecondStart({}, work.sPath), 0);
+    ASSERT_EQ(received.aHandOvers.size(), 2u);
+    EXPECT_EQ(received.aHandOvers[1], (SHandOver{kNoCodePage, {}}));
+}
+
+TEST(InstanceTest, AProjectGetsAnIdeOfItsOwnOnlyWhenMultipleInstancesAreAllowed)
+{
+    SBareRunning running;
+    // A second start in this process: what it handed over.
+    auto handOver = [&](CQuillmereApp& app, const VS& aArguments)
+    {
+        CMultipleInstanceResolver second(&app);
+        second.SetCommandLine(aArguments, L"/w");
+        EXPECT_FALSE(running.ResolveHandingOver(second));
+        return running.aHandOvers.empty() ? VS{} : running.aHandOvers.back().aFiles;
+    };
+    {
+        // Off by default: the project goes to the running IDE.
+        CQuillmereApp app(0, nullptr);
+        EXPECT_EQ(handOver(app, {L"p.qmpprj"}), VS{L"/w/p.qmpprj"});
+        // The user allows several instances on the preferences page "IDE/General".
+        QM::SDK::IASManager* pManager = app.GetASManager();
+        QM::SDK::IPreferenceVariable* pAllow = pManager->GetVariable(L"qm_allowmultiinstance");
+        ASSERT_NE(pAllow, nullptr);
+        EXPECT_EQ(pAllow->GetInt(), 0);
+        ASSERT_NE(pManager->GetPreferenceTab(L"IDE/General"), nullptr);
+        pAllow->SetInt(1);
+        pManager->SaveAll();
+    }
+    {
+        // Allowed: a project starts an IDE of its own, which does not take the meeting point.
+        CQuillmereApp app(0, nullptr);
+        CMultipleInstanceResolver second(&app);
+        second.SetCommandLine({L"-cp1251", L"a.php", L"p.qmpprj"}, L"/w");
+        EXPECT_TRUE(second.Resolve());
+        EXPECT_FALSE(second.IsFirstInstance());
+        EXPECT_EQ(running.aHandOvers.size(), 1u);
+    }
+    {
+        // Allowed, but an ordinary file still goes to the running IDE.
+        CQuillmereApp app(0, nullptr);
+        EXPECT_EQ(handOver(app, {L"a.php"}), VS{L"/w/a.php"});
+        EXPECT_EQ(running.aHandOvers.size(), 2u);
+    }
+}
+
+TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
+{
+    STempFolder work;
+    const std::wstring sSocket = Win::GetUserRuntimeFolder() + L"/Quillmere_Mutex.socket";
+    {
+        // A running program, killed without a chance to clean up.
+        Win::CProcess program;
+        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.sPath), work));
+        program.Kill();
+        ASSERT_TRUE(program.Wait(10000));
+    }
+    ASSERT_TRUE(Win::FileExists(sSocket)); // left behind
+
+    // The next start becomes the running IDE in its place and takes later hand-overs.
+    SRunningIde received;
+    EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath), 0);
+    ASSERT_EQ(received.aHandOvers.size(), 1u);
+    EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.sPath + L"/a.php"});
+}
+
+TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
+{
+    STempFolder work;
+    Win::CProcess running;
+    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.sPath), work));
+    Win::CreateFolder(work.sPath + L"/sub", false);
+    for (const wchar_t* pszFile : {L"/a.php", L"/sub/b.php", L"/c.php"})
+        Win::WriteFileAtomic(work.sPath + pszFile, "<?php");
+    const Win::SProcessResult later =
+        Win::RunProcess(Program({L"a.php", L"sub/b.php", L"c.php"}, work.sPath), {}, 60000);
+    EXPECT_EQ(later.nExitCode, 0) << later.sErr;
+    // The answer comes once the running program has dealt with the files: each went, resolved
+    // against the later start's folder, to the document manager, which has no document windows
+    // yet and says so (offscreen its message box is named on the error output).
+    std::string sErr;
+    auto boxes = [&sErr]
+    {
+        int n = 0;
+        for (std::size_t at = sErr.find("\"Documents not available yet\""); at != std::string::npos;
+             at = sErr.find("\"Documents not available yet\"", at + 1))
+            ++n;
+        return n;
+    };
+    const auto nStart = Win::GetTickCount64();
+    while (boxes() < 3 && running.IsRunning() && Win::GetTickCount64() - nStart < 30000)
+        running.ReadOutput(nullptr, &sErr, 50);
+    EXPECT_EQ(boxes(), 3) << sErr;
+    ::kill(running.GetPid(), SIGTERM);
+    ASSERT_TRUE(running.Wait(30000));
+    EXPECT_EQ(running.GetExitCode(), 0);
+}
+
+TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
+{
+    SRunningIde received;
+
+    auto send = [](const std::string& sMessage)
+    {
+        auto reply = std::async(
+            std::launch::async, [sMessage]
+            { return Win::SendLocalRequest(CMultipleInstanceResolver::kInstanceName, sMessage, 10000); });
+        while (reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            Win::CApp::PumpMessages(20);
+        return reply.get();
+    };
+    // Anything else is dropped unanswered, and the IDE goes on receiving.
+    EXPECT_EQ(send("save all and exit"), std::nullopt);
+    EXPECT_EQ(send(QM::Instance::EncodeHandOver(SHandOver{0, {L"relative.php"}})), std::nullopt);
+    EXPECT_TRUE(received.aHandOvers.empty());
+    EXPECT_EQ(send(QM::Instance::EncodeHandOver(SHandOver{-3, {L"/a.php"}})),
+              std::optional<std::string>("1"));
+    ASSERT_EQ(received.aHandOvers.size(), 1u);
+
+    // While the running side cannot take files it says so.
+    received.resolver.SetHandOverReceiver([](const SHandOver&) { return false; });
+    EXPECT_EQ(send(QM::Instance::EncodeHandOver(SHandOver{-3, {L"/a.php"}})),
+              std::optional<std::string>("0"));
+}
