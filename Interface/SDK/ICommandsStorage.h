@@ -63,7 +63,8 @@ protected:
     virtual ~IMultiCommandManager() = default;
 };
 
-class ICommandsStorage
+// Carries the validity word, so that menus and toolbars can check the storage they were given.
+class ICommandsStorage : public QM::Base::IBase
 {
 public:
     // CreateMultiCommand with an identifier that is already taken. No data.
@@ -92,7 +93,7 @@ public:
                                                      const std::wstring& sCommandName) = 0;
 
 protected:
-    virtual ~ICommandsStorage() = default;
+    ~ICommandsStorage() override = default;
 };
 
 } // namespace QM::SDK

@@ -13,6 +13,11 @@
 namespace Win
 {
 
+// Asks a window for the state of a command before its menu entry or button shows: wParam 0,
+// lParam the CCmdUI* (its m_nID names the command). A window answers non-zero when it (or
+// what it routes to) handled the request; the kit then shows the state the CCmdUI holds.
+constexpr UINT WM_UPDATECOMMANDUI = 0x0364;
+
 class CCmdUI
 {
 public:
