@@ -142,7 +142,8 @@ const SToolBarResource* FindToolBarResource(UINT nID, std::wstring_view sModule)
 
 // ---- CToolBarButton ---------------------------------------------------------------------------
 
-CToolBarButton::CToolBarButton(UINT nID, int nImage, const std::wstring& sText, bool bUserButton, bool bLocked)
+CToolBarButton::CToolBarButton(UINT nID, int nImage, const std::wstring& sText, bool bUserButton,
+                               bool bLocked)
     : m_nID(nID), m_nImage(nImage), m_sText(sText), m_bUserButton(bUserButton), m_bLocked(bLocked)
 {
 }
@@ -591,7 +592,8 @@ void CToolBarComboBoxButton::RemoveAllItems()
 
 std::wstring CToolBarComboBoxButton::GetItem(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < int(m_aItems.size()) ? m_aItems[std::size_t(nIndex)].first : std::wstring();
+    return nIndex >= 0 && nIndex < int(m_aItems.size()) ? m_aItems[std::size_t(nIndex)].first
+                                                        : std::wstring();
 }
 
 UINT_PTR CToolBarComboBoxButton::GetItemData(int nIndex) const
@@ -649,8 +651,9 @@ bool CToolBarComboBoxButton::IsTextClipped() const
         QStyleOptionComboBox option;
         option.initFrom(pCombo);
         option.editable = false;
-        nAvailable =
-            pCombo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo).width();
+        nAvailable = pCombo->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
+                         .width();
     }
     return pCombo->fontMetrics().horizontalAdvance(ToQString(GetContents())) > nAvailable;
 }
@@ -881,21 +884,27 @@ void CToolBarEditBoxButton::ApplyBackground()
     QWidget* pHolder = GetButtonWidget();
     if (!pEdit)
         return;
-    QPalette palette = pEdit->parentWidget() ? pEdit->parentWidget()->palette() : QApplication::palette();
-    if (m_crBack != CLR_NONE)
+    if (m_crBack == CLR_NONE)
     {
-        const QColor colour = ToQColor(m_crBack);
-        palette.setColor(QPalette::Base, colour);
-        palette.setColor(QPalette::Window, colour);
+        // Back to what the bar and the look give every edit.
+        pEdit->setPalette(QPalette());
+        if (pHolder)
+        {
+            pHolder->setAutoFillBackground(false);
+            pHolder->setPalette(QPalette());
+        }
+        return;
     }
+    const QColor colour = ToQColor(m_crBack);
+    QPalette palette = pEdit->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Window, colour);
     pEdit->setPalette(palette);
-    pEdit->update();
     if (pHolder)
     {
         // The holder is painted too, so the whole area of the box shows the colour.
-        pHolder->setAutoFillBackground(m_crBack != CLR_NONE);
+        pHolder->setAutoFillBackground(true);
         pHolder->setPalette(palette);
-        pHolder->update();
     }
 }
 

@@ -224,8 +224,8 @@ class CToolBarComboBoxButton : public CToolBarButton
 public:
     static constexpr int kDefaultDropDownHeight = 150;
 
-    explicit CToolBarComboBoxButton(Win::UINT nID = 0, int nImage = -1, Win::DWORD dwStyle = 0x2 /*CBS_DROPDOWN*/,
-                                    int nWidth = 150);
+    explicit CToolBarComboBoxButton(Win::UINT nID = 0, int nImage = -1,
+                                    Win::DWORD dwStyle = 0x2 /*CBS_DROPDOWN*/, int nWidth = 150);
     ~CToolBarComboBoxButton() override;
 
     Win::DWORD GetComboStyle() const { return m_dwComboStyle; }
@@ -286,8 +286,8 @@ private:
 class CToolBarEditBoxButton : public CToolBarButton
 {
 public:
-    explicit CToolBarEditBoxButton(Win::UINT nID = 0, int nImage = -1, Win::DWORD dwStyle = 0x80 /*ES_AUTOHSCROLL*/,
-                                   int nWidth = 150);
+    explicit CToolBarEditBoxButton(Win::UINT nID = 0, int nImage = -1,
+                                   Win::DWORD dwStyle = 0x80 /*ES_AUTOHSCROLL*/, int nWidth = 150);
     ~CToolBarEditBoxButton() override;
 
     Win::DWORD GetEditStyle() const { return m_dwEditStyle; }

@@ -2,6 +2,8 @@
 
 #include "Interface/Base/Check.h"
 #include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/MessageBox.h"
 
 #include <cstdlib>
 
@@ -35,6 +37,9 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
 CMainFrame::~CMainFrame()
 {
     sigMainFrameDestroyed(this);
+    // The toolbars withdraw their commands while the storage still holds them.
+    m_aToolbars.clear();
+    m_pMainToolbar.reset();
     // The window goes while this object is still whole, so its last messages still reach the
     // frame's own handling rather than a half-destroyed one.
     if (IsWindow())
@@ -48,9 +53,10 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
     // Still to come: pass the menu bar's current frame menu to the main menu (SelectMenu).
     {
         CGuiChangeScope guiChange(this);
-        // Still to come: remove all buttons of the main toolbar before the components fill it;
-        // afterwards the template manager's buttons and the full-screen command.
-        sigFillToolBar(nullptr);
+        if (m_pMainToolbar)
+            m_pMainToolbar->RemoveAllButtons();
+        sigFillToolBar(m_pMainToolbar.get());
+        // Still to come: the template manager's buttons and the full-screen command.
     }
     sigMainFrameLoaded(this);
     return true;
@@ -60,10 +66,23 @@ int CMainFrame::OnCreate()
 {
     if (CMDIFrameWnd::OnCreate() == -1)
         return -1;
-    // Still to come before the components are asked: the menu bar, main toolbar and main menu;
-    // the stored application look; the image list; the menu bar, toolbar and status bar
-    // windows (with their "Failed to create ...\n" failures); docking of the bars; the tool-tip
-    // and extended-menu managers; the templates.
+    // Still to come before the components are asked: the menu bar and main menu; the stored
+    // application look; the image list; the menu bar and status bar windows (with their
+    // "Failed to create ...\n" failures); the tool-tip and extended-menu managers; the
+    // templates.
+    if (m_pCommandsStorage)
+    {
+        m_pMainToolbar = std::make_unique<CMainToolbar>();
+        if (!m_pMainToolbar->Create(this, m_pCommandsStorage))
+        {
+            const std::wstring sText = L"Failed to create toolbar\n";
+            MessageBox(this, sText, L"Quillmere", MB_OK | MB_ICONERROR);
+            throw QM::Base::CCriticalError(sText, __LINE__, __FILE__);
+        }
+        // Still to come: the bar manager that registers and docks the bars.
+        m_pMainToolbar->SetWindowText(L"MainToolbar");
+        m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
+    }
     {
         CGuiChangeScope guiChange(this);
         sigMainFrameCreated(this);
@@ -183,8 +202,8 @@ void CMainFrame::EndProcess(int nCode)
 
 void CMainFrame::PrepareWindow()
 {
-    // Missing: the main toolbar (its validity check and layout).
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(m_pMainToolbar.get());
+    m_pMainToolbar->AdjustLayout();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool)
@@ -213,8 +232,10 @@ void CMainFrame::ReservedOperation()
 
 QM::SDK::ICommandsStorage* CMainFrame::GetCommandsStorage()
 {
-    // Missing: the command storage.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    if (!m_pCommandsStorage)
+        // Missing: the frame's own command storage.
+        throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pCommandsStorage;
 }
 QM::SDK::IHotKeyManager* CMainFrame::GetHotKeyManager()
 {
@@ -228,8 +249,8 @@ std::wstring CMainFrame::GetDefaultBrowserPath()
 }
 QM::SDK::IToolBar* CMainFrame::GetMainToolBar()
 {
-    // Missing: the main toolbar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(m_pMainToolbar.get());
+    return m_pMainToolbar.get();
 }
 QM::SDK::IMenu* CMainFrame::GetDocumentMenu()
 {
@@ -251,10 +272,18 @@ QM::SDK::IStatusBarHandler* CMainFrame::GetStatusBarHandler()
     // Missing: the status-bar handler.
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
-QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring, DWORD)
+QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring sName, DWORD dwDockStyle)
 {
-    // Missing: the dynamic toolbar and the bar manager that docks it.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    auto pToolbar = std::make_unique<CMainFrameDynamicToolBar>();
+    if (!pToolbar->Create(this, GetCommandsStorage(), sName))
+        return nullptr;
+    pToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
+    // Still to come: registering the bar with the bar manager.
+    pToolbar->EnableDocking(dwDockStyle);
+    pToolbar->SetWindowText(sName);
+    pToolbar->DockInFrame();
+    m_aToolbars.push_back(std::move(pToolbar));
+    return m_aToolbars.back().get();
 }
 QM::SDK::IDocBarManager* CMainFrame::GetDocBarManager()
 {

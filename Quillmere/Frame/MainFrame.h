@@ -5,7 +5,8 @@
 // messages of the host.
 //
 // Built so far: the signals of window creation and loading in their order, the GUI-change
-// window that toolbars must respect, the timer controller, the title and the close query.
+// window that toolbars must respect, the main toolbar and the toolbars components ask for, the
+// timer controller, the title and the close query.
 // The members that hold the command storage, menus, toolbars, status bar, docking bars,
 // output bar, tool tips, templates, tab controller and looks come later; until then their
 // operations raise CNotImplementedYetError and the fill signals carry null menus/toolbars.
@@ -16,11 +17,16 @@
 
 #include <boost/signals2/trackable.hpp>
 
+#include <memory>
+#include <vector>
+
 namespace QM::SDK
 {
 class IApplication;
 }
 class IFrameShutdown;
+class CMainToolbar;
+class CMainFrameDynamicToolBar;
 
 class CMainFrame : public Kit::CMDIFrameWnd, public QM::SDK::IMainFrame, public boost::signals2::trackable
 {
@@ -48,6 +54,10 @@ public:
     ~CMainFrame() override;
 
     void SetShutdown(IFrameShutdown* pShutdown) { m_pShutdown = pShutdown; }
+    // The command storage the frame's toolbars register their commands in (not owned; it must
+    // outlive the frame). Until the frame makes its own storage, whoever creates the frame
+    // hands one over before LoadFrame; without one the frame has no main toolbar.
+    void SetCommandsStorage(QM::SDK::ICommandsStorage* pStorage) { m_pCommandsStorage = pStorage; }
 
     // Creates the window (its creation fires the creation signals) and loads the frame: fills
     // the main toolbar and fires sigMainFrameLoaded. False when the window cannot be made.
@@ -127,4 +137,8 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     IFrameShutdown* m_pShutdown = nullptr;
     QM::Base::CTimerController m_timers;
+    QM::SDK::ICommandsStorage* m_pCommandsStorage = nullptr;
+    std::unique_ptr<CMainToolbar> m_pMainToolbar;
+    // Toolbars components asked for (CreateToolBar); they live as long as the frame.
+    std::vector<std::unique_ptr<CMainFrameDynamicToolBar>> m_aToolbars;
 };
