@@ -4,6 +4,7 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Toolbars/MenuToolbarButton.h"
 #include "Quillmere/Toolbars/ToolbarHandlers.h"
 #include "Quillmere/Toolbars/ToolbarResources.h"
@@ -42,9 +43,14 @@ void CToolbar::ResetToolbarNumbers()
 CToolbar::~CToolbar()
 {
     // The buttons' commands stay registered (identifiers are never reused) but act no more.
+    auto* pStorage = QM::Base::IsAlive(m_pStorage) ? dynamic_cast<CCommandsStorage*>(m_pStorage) : nullptr;
     for (QM::SDK::ICommand* pCmd : m_aCommands)
-        if (QM::Base::IsAlive(pCmd))
-            pCmd->SetId(1);
+    {
+        if (pStorage)
+            pStorage->WithdrawCommand(pCmd);
+        else if (QM::Base::IsAlive(pCmd))
+            pCmd->SetId(1); // another storage: the command's own withdrawn mark
+    }
     if (IsWindow())
         DestroyWindow();
 }
