@@ -1,8 +1,12 @@
 // The main frame: its signals in their order while it is created and loaded, the window in
 // which toolbars may change, the close query, the timer and message routing, and a picture.
 #include "Quillmere/Frame/MainFrame.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIChildWnd.h"
+#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Toolbars/SharedCommandImages.h"
 #include "Win/Gui/App.h"
 
 #include <boost/bind/bind.hpp>
@@ -296,9 +300,86 @@ TEST(MainFrameTest, CommandStorageOwnsImageAndTemporaryCommandRanges)
         EXPECT_EQ(CMainFrame::IsStorageCommand(nID), bOwned) << nID;
 }
 
-TEST(MainFrameTest, PictureOfTheFrame)
+// The program's storage without a settings store, its images in the shared toolbar list.
+class CFrameStorage : public CCommandsStorage
+{
+public:
+    CFrameStorage() : CCommandsStorage(nullptr, nullptr) { SetCommandImages(&m_images); }
+
+private:
+    CSharedCommandImages m_images;
+};
+
+// A component's timer that tries to add a button once the program runs.
+class CLateButton : public QM::Base::ITimerHandler
+{
+public:
+    explicit CLateButton(QM::SDK::IToolBar* pBar) : m_pBar(pBar) {}
+    void OnTimer() override
+    {
+        auto* pCmd = new QM::SDK::CEmptyCmd(L"&Late");
+        try
+        {
+            m_pBar->AddButton(pCmd, -1, RECT{}, 0);
+        }
+        catch (const QM::SDK::CErrorChangeGUI& e)
+        {
+            m_sRefusal = e.GetMessage();
+            pCmd->Release();
+        }
+    }
+    UINT GetPeriod() override { return 1; }
+    std::wstring GetName() override { return L"CLateButton"; }
+    std::wstring m_sRefusal;
+
+private:
+    QM::SDK::IToolBar* m_pBar;
+};
+
+TEST(MainFrameTest, MainToolbarTakesButtonsFromItsFillSignalButNotFromATimer)
+{
+    CFrameStorage storage;
+    CMainFrame frame(nullptr);
+    frame.SetCommandsStorage(&storage);
+    QM::SDK::IToolBar* pFilled = nullptr;
+    frame.sigFillToolBar.connect(
+        [&](QM::SDK::IToolBar* pBar)
+        {
+            pFilled = pBar;
+            pBar->AddButton(new QM::SDK::CEmptyCmd(L"&Early"), -1, RECT{}, 0);
+        });
+    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 600, 300}));
+    ASSERT_NE(pFilled, nullptr);
+    EXPECT_EQ(frame.GetMainToolBar(), pFilled);
+    EXPECT_EQ(pFilled->GetName(), L"Main Toolbar");
+    frame.PrepareWindow();
+
+    CLateButton late(pFilled);
+    const UINT_PTR nID = frame.GetTimerController()->AddTimer(&late);
+    frame.SendMessage(WM_TIMER, nID, 0);
+    EXPECT_EQ(late.m_sRefusal, L"Critical error: Impossible change gui now");
+    frame.GetTimerController()->RemoveTimer(&late);
+    ASSERT_EQ(storage.GetCommands().size(), 1u);
+    EXPECT_EQ(storage.GetCommands()[0]->GetCaption(), L"&Early");
+    frame.DestroyWindow();
+    CApp::PumpMessages();
+}
+
+TEST(MainFrameTest, WithoutAStorageThereIsNoMainToolbar)
 {
     CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 400, 300}));
+    EXPECT_THROW(frame.GetMainToolBar(), QM::Base::CAccessViolation);
+    EXPECT_THROW(frame.PrepareWindow(), QM::Base::CAccessViolation);
+    frame.DestroyWindow();
+    CApp::PumpMessages();
+}
+
+TEST(MainFrameTest, PictureOfTheFrame)
+{
+    CFrameStorage storage;
+    CMainFrame frame(nullptr);
+    frame.SetCommandsStorage(&storage);
     ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 900, 500}));
     frame.OnUpdateFrameTitle(false);
     EXPECT_EQ(frame.GetWindowText(), L"Quillmere");
