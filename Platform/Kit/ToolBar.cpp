@@ -103,6 +103,39 @@ QWidget* NewControlHolder(QWidget* pParent, QWidget* pControl, int nWidth)
     return pHolder;
 }
 
+// The clipboard keys of a toolbar's edit boxes (and a combo box's edit part), which they keep
+// for themselves even where the frame has the same keys as shortcuts: Shift+Insert and Ctrl+V
+// paste, Ctrl+Insert and Ctrl+C copy, Ctrl+Delete clears the selection, Ctrl+X cuts, Ctrl+Z
+// undoes; with bSelectAll also Ctrl+A, which selects everything with the caret at the end.
+bool HandleClipboardKey(QLineEdit* pEdit, UINT nKey, bool bSelectAll)
+{
+    if (!pEdit)
+        return false;
+    const bool bCtrl = GetKeyState(VK_CONTROL) < 0;
+    const bool bShift = GetKeyState(VK_SHIFT) < 0;
+    if ((bShift && nKey == VK_INSERT) || (bCtrl && nKey == 'V'))
+        pEdit->paste();
+    else if (bCtrl && (nKey == VK_INSERT || nKey == 'C'))
+        pEdit->copy();
+    else if (bCtrl && nKey == VK_DELETE)
+    {
+        if (pEdit->hasSelectedText())
+            pEdit->del();
+    }
+    else if (bSelectAll && bCtrl && nKey == 'A')
+    {
+        pEdit->selectAll();
+        pEdit->end(true);
+    }
+    else if (bCtrl && nKey == 'X')
+        pEdit->cut();
+    else if (bCtrl && nKey == 'Z')
+        pEdit->undo();
+    else
+        return false;
+    return true;
+}
+
 std::map<std::wstring, std::map<UINT, SToolBarResource>>& Resources()
 {
     static std::map<std::wstring, std::map<UINT, SToolBarResource>> s_resources;
@@ -408,7 +441,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         m_pButton->ReportMessage(message, wParam, lParam);
-        if (message == WM_KEYDOWN && HandleEditKey(UINT(wParam)))
+        QComboBox* pCombo = Combo();
+        if (message == WM_KEYDOWN && pCombo && HandleClipboardKey(pCombo->lineEdit(), UINT(wParam), true))
             return 0;
         return CComboBox::WindowProc(message, wParam, lParam);
     }
@@ -416,35 +450,6 @@ public:
     QComboBox* Combo() const { return qobject_cast<QComboBox*>(GetWidget()); }
 
 private:
-    // The edit part's own keys, which the frame's shortcuts must not take from it.
-    bool HandleEditKey(UINT nKey)
-    {
-        QComboBox* pCombo = Combo();
-        QLineEdit* pEdit = pCombo ? pCombo->lineEdit() : nullptr;
-        if (!pEdit)
-            return false;
-        const bool bCtrl = GetKeyState(VK_CONTROL) < 0;
-        const bool bShift = GetKeyState(VK_SHIFT) < 0;
-        if ((bShift && nKey == VK_INSERT) || (bCtrl && nKey == 'V'))
-            pEdit->paste();
-        else if (bCtrl && (nKey == VK_INSERT || nKey == 'C'))
-            pEdit->copy();
-        else if (bCtrl && nKey == VK_DELETE)
-            pEdit->del();
-        else if (bCtrl && nKey == 'A')
-        {
-            pEdit->selectAll();
-            pEdit->end(true);
-        }
-        else if (bCtrl && nKey == 'X')
-            pEdit->cut();
-        else if (bCtrl && nKey == 'Z')
-            pEdit->undo();
-        else
-            return false;
-        return true;
-    }
-
     CToolBarComboBoxButton* m_pButton;
 };
 
@@ -704,7 +709,6 @@ public:
 private:
     bool HandleKey(UINT nKey)
     {
-        const bool bCtrl = GetKeyState(VK_CONTROL) < 0;
         const bool bShift = GetKeyState(VK_SHIFT) < 0;
         if (nKey == VK_TAB)
         {
@@ -717,19 +721,7 @@ private:
                 pFrame->SetFocus();
             return true;
         }
-        if ((bShift && nKey == VK_INSERT) || (bCtrl && nKey == 'V'))
-            Paste();
-        else if (bCtrl && (nKey == VK_INSERT || nKey == 'C'))
-            Copy();
-        else if (bCtrl && nKey == VK_DELETE)
-            Clear();
-        else if (bCtrl && nKey == 'X')
-            Cut();
-        else if (bCtrl && nKey == 'Z')
-            Undo();
-        else
-            return false;
-        return true;
+        return HandleClipboardKey(qobject_cast<QLineEdit*>(GetWidget()), nKey, false);
     }
 
     // Tab goes round the controls of the bar the box is in.

@@ -106,6 +106,25 @@ void CToolbar::SetButtonStyle(int nIndex, UINT nStyle)
     Kit::CToolBar::SetButtonStyle(nIndex, nStyle);
 }
 
+template <class THandler>
+THandler* CToolbar::InsertControl(Kit::CToolBarButton& button, THandler* pHandler, int nPosition,
+                                  const RECT& rect)
+{
+    button.SetHandler(pHandler);
+    try
+    {
+        InsertOrThrow(button, nPosition);
+    }
+    catch (...)
+    {
+        if (pHandler)
+            pHandler->Release(); // it lets go of the button as it goes
+        throw;
+    }
+    SetButtonRect(rect, nPosition);
+    return pHandler;
+}
+
 QM::IBCG::IBCGComboBoxHL* CToolbar::AddComboBox(UINT nID, RECT rect, int nPosition, int nImage, DWORD dwStyle,
                                                 int nDropDownHeight)
 {
@@ -113,19 +132,7 @@ QM::IBCG::IBCGComboBoxHL* CToolbar::AddComboBox(UINT nID, RECT rect, int nPositi
     CheckChange();
     Kit::CToolBarComboBoxButton combo(nID, nImage, dwStyle, rect.right - rect.left);
     combo.SetDropDownHeight(nDropDownHeight);
-    auto* pHandler = new CBCGComboBoxHandler;
-    combo.SetHandler(pHandler);
-    try
-    {
-        InsertOrThrow(combo, nPosition);
-    }
-    catch (...)
-    {
-        pHandler->Release();
-        throw;
-    }
-    SetButtonRect(rect, nPosition);
-    return pHandler;
+    return InsertControl(combo, new CBCGComboBoxHandler, nPosition, rect);
 }
 
 QM::IBCG::IBCGEditBoxHL* CToolbar::AddEditBox(UINT nID, RECT rect, int nPosition, int nImage, DWORD dwStyle)
@@ -135,19 +142,7 @@ QM::IBCG::IBCGEditBoxHL* CToolbar::AddEditBox(UINT nID, RECT rect, int nPosition
     const int nWidth = rect.right - rect.left;
     Kit::CToolBarEditBoxButton edit(nID, nImage, dwStyle | WS_CHILD | WS_VISIBLE,
                                     nWidth != 0 ? nWidth : kDefaultEditWidth);
-    auto* pHandler = new CBCGEditHandler;
-    edit.SetHandler(pHandler);
-    try
-    {
-        InsertOrThrow(edit, nPosition);
-    }
-    catch (...)
-    {
-        pHandler->Release();
-        throw;
-    }
-    SetButtonRect(rect, nPosition);
-    return pHandler;
+    return InsertControl(edit, new CBCGEditHandler, nPosition, rect);
 }
 
 QM::IBCG::IBCGStaticHL* CToolbar::AddStatic(UINT nID, RECT rect, std::wstring sText, int nPosition,
@@ -156,20 +151,7 @@ QM::IBCG::IBCGStaticHL* CToolbar::AddStatic(UINT nID, RECT rect, std::wstring sT
     CheckCreated();
     CheckChange();
     Kit::CToolBarLabel label(nID, sText);
-    CBCGStaticHandler* pHandler = bWantHandler ? new CBCGStaticHandler : nullptr;
-    label.SetHandler(pHandler);
-    try
-    {
-        InsertOrThrow(label, nPosition);
-    }
-    catch (...)
-    {
-        if (pHandler)
-            pHandler->Release();
-        throw;
-    }
-    SetButtonRect(rect, nPosition);
-    return pHandler;
+    return InsertControl(label, bWantHandler ? new CBCGStaticHandler : nullptr, nPosition, rect);
 }
 
 QM::SDK::IMenuItem* CToolbar::AddMenuButton(QM::SDK::ICommand* pCmd, int nPosition)

@@ -90,6 +90,11 @@ protected:
     void CheckChange();
     // Inserts a copy of the button; CMenuException when the kit refuses it.
     int InsertOrThrow(const Kit::CToolBarButton& button, int nPosition);
+    // Links the control button and its handler (may be null), inserts the button and places it;
+    // the handler goes again when the kit refuses the button.
+    template <class THandler>
+    THandler* InsertControl(Kit::CToolBarButton& button, THandler* pHandler, int nPosition,
+                            const Win::RECT& rect);
     // The frame window must be a live main frame (CAccessViolation).
     static void CheckFrameAlive(Win::CWnd* pParent);
 
