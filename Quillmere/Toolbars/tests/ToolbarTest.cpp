@@ -306,6 +306,12 @@ TEST_F(ToolbarFrame, EditBoxKeepsTheClipboardKeysAndTabGoesRoundTheBar)
     CApp::PumpMessages();
     EXPECT_FALSE(pFirst->HasFocus());
     EXPECT_TRUE(pSecond->HasFocus());
+    // Escape hands the focus back to the frame.
+    Key(ButtonAt<Kit::CToolBarEditBoxButton>(Main(), 1)->GetEditBox()->GetWidget(), Qt::Key_Escape,
+        QString());
+    CApp::PumpMessages();
+    EXPECT_FALSE(pSecond->HasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), m_pFrame->GetWidget());
     pFirst->Release();
     pSecond->Release();
 }
