@@ -1,13 +1,15 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Interface/SDK/IHotKeyManager.h"
+#include "Interface/SDK/IMenu.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Plugins/PluginManager.h"
-#include "Quillmere/StopClose/StopCloseManager.h"
-#include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
+#include "Quillmere/StopClose/StopCloseManager.h"
+#include "Quillmere/Threads/ThreadManager.h"
 
 #include "Interface/Base/Check.h"
 #include "Logger/Logger.h"
@@ -22,8 +24,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QPixmap>
-#include <QWidget>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -218,6 +220,13 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     OpenStartupFiles();
+    // Still to come: the frame's PrepareWindow once the main toolbar exists.
+    if (m_pMainFrame)
+    {
+        m_pMainFrame->OnFrameShown();
+        // Key presses reach the commands from now on.
+        m_pMainFrame->GetHotKeyManager()->RebuildAccelerators();
+    }
     return true;
 }
 
@@ -283,11 +292,20 @@ bool CQuillmereApp::ResolveSingleInstance()
     return true;
 }
 
-void CQuillmereApp::LoadPlugins() { m_pPluginManager->LoadPlugins(); }
+void CQuillmereApp::LoadPlugins()
+{
+    m_pPluginManager->LoadPlugins();
+}
 
-void CQuillmereApp::StartPlugins() { m_pPluginManager->StartPlugins(); }
+void CQuillmereApp::StartPlugins()
+{
+    m_pPluginManager->StartPlugins();
+}
 
-void CQuillmereApp::ShutDownPlugins() { m_pPluginManager->ShutdownPlugins(); }
+void CQuillmereApp::ShutDownPlugins()
+{
+    m_pPluginManager->ShutdownPlugins();
+}
 
 bool CQuillmereApp::CreateMainFrame()
 {
@@ -298,11 +316,14 @@ bool CQuillmereApp::CreateMainFrame()
 
 bool CQuillmereApp::LoadMainFrame()
 {
-    if (!m_pMainFrame || !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
+    if (!m_pMainFrame ||
+        !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
         return false;
     m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())
         pApp->SetMainWnd(m_pMainWnd);
+    // The components have filled the main menu; the bar shows it from now on.
+    m_pMainFrame->GetDocumentMenu()->Rebuild();
     m_pMainWnd->ShowWindow(Win::SW_SHOW);
     return true;
 }
@@ -450,13 +471,25 @@ std::wstring CQuillmereApp::GetDataFolder()
     return Win::EnsureUserDataFolder() + L"/";
 }
 
-QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager() { return m_pRegistryManager.get(); }
+QM::SDK::IQMRegistryManager* CQuillmereApp::GetRegistryManager()
+{
+    return m_pRegistryManager.get();
+}
 
-QM::SDK::IASManager* CQuillmereApp::GetASManager() { return m_pASManager.get(); }
+QM::SDK::IASManager* CQuillmereApp::GetASManager()
+{
+    return m_pASManager.get();
+}
 
-QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager() { return m_pThreadManager.get(); }
+QM::SDK::IThreadManager* CQuillmereApp::GetThreadManager()
+{
+    return m_pThreadManager.get();
+}
 
-QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager() { return m_pStopCloseManager.get(); }
+QM::SDK::IStopCloseManager* CQuillmereApp::GetStopCloseManager()
+{
+    return m_pStopCloseManager.get();
+}
 
 std::wstring CQuillmereApp::GetProgramFolder()
 {

@@ -2,11 +2,10 @@
 // which toolbars may change, the close query, the timer and message routing, and a picture.
 #include "Quillmere/Frame/MainFrame.h"
 #include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIChildWnd.h"
-#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/FrameShutdown.h"
-#include "Quillmere/Toolbars/SharedCommandImages.h"
 #include "Win/Gui/App.h"
 
 #include <boost/bind/bind.hpp>
@@ -300,16 +299,6 @@ TEST(MainFrameTest, CommandStorageOwnsImageAndTemporaryCommandRanges)
         EXPECT_EQ(CMainFrame::IsStorageCommand(nID), bOwned) << nID;
 }
 
-// The program's storage without a settings store, its images in the shared toolbar list.
-class CFrameStorage : public CCommandsStorage
-{
-public:
-    CFrameStorage() : CCommandsStorage(nullptr, nullptr) { SetCommandImages(&m_images); }
-
-private:
-    CSharedCommandImages m_images;
-};
-
 // A component's timer that tries to add a button once the program runs.
 class CLateButton : public QM::Base::ITimerHandler
 {
@@ -338,9 +327,7 @@ private:
 
 TEST(MainFrameTest, MainToolbarTakesButtonsFromItsFillSignalButNotFromATimer)
 {
-    CFrameStorage storage;
     CMainFrame frame(nullptr);
-    frame.SetCommandsStorage(&storage);
     QM::SDK::IToolBar* pFilled = nullptr;
     frame.sigFillToolBar.connect(
         [&](QM::SDK::IToolBar* pBar)
@@ -359,27 +346,16 @@ TEST(MainFrameTest, MainToolbarTakesButtonsFromItsFillSignalButNotFromATimer)
     frame.SendMessage(WM_TIMER, nID, 0);
     EXPECT_EQ(late.m_sRefusal, L"Critical error: Impossible change gui now");
     frame.GetTimerController()->RemoveTimer(&late);
-    ASSERT_EQ(storage.GetCommands().size(), 1u);
-    EXPECT_EQ(storage.GetCommands()[0]->GetCaption(), L"&Early");
-    frame.DestroyWindow();
-    CApp::PumpMessages();
-}
-
-TEST(MainFrameTest, WithoutAStorageThereIsNoMainToolbar)
-{
-    CMainFrame frame(nullptr);
-    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 400, 300}));
-    EXPECT_THROW(frame.GetMainToolBar(), QM::Base::CAccessViolation);
-    EXPECT_THROW(frame.PrepareWindow(), QM::Base::CAccessViolation);
+    QM::SDK::ICommandsStorage* pStorage = frame.GetCommandsStorage();
+    ASSERT_NE(pStorage->FindCommand(L"&Early"), nullptr);
+    EXPECT_EQ(pStorage->FindCommand(L"&Late"), nullptr);
     frame.DestroyWindow();
     CApp::PumpMessages();
 }
 
 TEST(MainFrameTest, PictureOfTheFrame)
 {
-    CFrameStorage storage;
     CMainFrame frame(nullptr);
-    frame.SetCommandsStorage(&storage);
     ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 900, 500}));
     frame.OnUpdateFrameTitle(false);
     EXPECT_EQ(frame.GetWindowText(), L"Quillmere");

@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         m_pFrame = std::make_unique<CMainFrame>(nullptr);
-        m_pFrame->SetCommandsStorage(&m_storage);
+        m_pStorage = m_pFrame->GetCommandsStorage();
     }
     void TearDown() override
     {
@@ -104,8 +104,9 @@ protected:
         return dynamic_cast<TButton*>(pBar->GetButton(nIndex));
     }
 
-    CTestCommandsStorage m_storage;
     std::unique_ptr<CMainFrame> m_pFrame;
+    // The frame's own storage.
+    QM::SDK::ICommandsStorage* m_pStorage = nullptr;
 };
 
 TEST_F(ToolbarFrame, IdentifiersComeFromOneCounterSharedByTheKinds)
@@ -127,12 +128,12 @@ TEST_F(ToolbarFrame, IdentifiersComeFromOneCounterSharedByTheKinds)
     EXPECT_EQ(pFind->GetWindowText(), L"Find");
 
     CResourceToolBar resourceBar;
-    ASSERT_TRUE(resourceBar.Create(m_pFrame.get(), &m_storage, L"Debug"));
+    ASSERT_TRUE(resourceBar.Create(m_pFrame.get(), m_pStorage, L"Debug"));
     EXPECT_EQ(resourceBar.GetDlgCtrlID(), 1667u);
     EXPECT_EQ(resourceBar.GetName(), L"Debug");
 
     CSimpleToolbar simple;
-    ASSERT_TRUE(simple.Create(m_pFrame.get(), &m_storage));
+    ASSERT_TRUE(simple.Create(m_pFrame.get(), m_pStorage));
     EXPECT_EQ(simple.GetDlgCtrlID(), 2u + 130u);
     EXPECT_EQ(simple.GetName(), L"");
 }
@@ -162,7 +163,7 @@ TEST_F(ToolbarFrame, ButtonsAreAddedOnlyInsideTheFramesFillSignals)
     EXPECT_THROW(pMain->InsertSeparator(-1), QM::SDK::CErrorChangeGUI);
     EXPECT_THROW(pDynamic->AddButton(pLate, -1, RECT{}, 0), QM::SDK::CErrorChangeGUI);
     EXPECT_EQ(pMain->GetCount(), 1);
-    EXPECT_EQ(m_storage.GetCommands().size(), 2u);
+    EXPECT_EQ(m_pStorage->FindCommand(L"&Late"), nullptr);
     pLate->Release();
 }
 
@@ -566,6 +567,7 @@ TEST_F(ToolbarFrame, PictureOfTheFrameWithItsMainToolbar)
         }));
     CToolbar* pMain = Main();
     ASSERT_EQ(pMain->GetCount(), 7);
+    m_pFrame->RebuildMenu(); // as start-up does once the frame is loaded
     pMain->AdjustLayout();
     CApp::PumpMessages();
     const QImage image = m_pFrame->GetWidget()->grab().toImage();
