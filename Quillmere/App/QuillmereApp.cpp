@@ -220,10 +220,10 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     OpenStartupFiles();
-    // Still to come: the frame's PrepareWindow once the main toolbar exists.
     if (m_pMainFrame)
     {
         m_pMainFrame->OnFrameShown();
+        m_pMainFrame->PrepareWindow();
         // Key presses reach the commands from now on.
         m_pMainFrame->GetHotKeyManager()->RebuildAccelerators();
     }
