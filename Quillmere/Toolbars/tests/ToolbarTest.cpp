@@ -525,6 +525,7 @@ TEST(ToolbarOwnBars, DestroyedToolbarWithdrawsItsCommandsAndReportsSizes)
     ASSERT_TRUE(host.Create(nullptr, 0, RECT{0, 0, 400, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
     auto* pCmd = new CImageCmd(L"&Keep");
     int nResized = 0;
+    QM::IBCG::IBCGEditBoxHL* pEdit = nullptr;
     {
         CSimpleToolbar bar;
         ASSERT_TRUE(bar.Create(&host, &storage));
@@ -545,7 +546,14 @@ TEST(ToolbarOwnBars, DestroyedToolbarWithdrawsItsCommandsAndReportsSizes)
         EXPECT_EQ(bar.GetClientRect().bottom, rc.bottom);
         EXPECT_GT(nResized, 0);
         EXPECT_EQ(pCmd->GetId(), 0);
+        pEdit = bar.AddEditBox(340, RECT{}, -1, -1, 0);
+        pEdit->SetText(L"kept?", 0);
     }
+    // The handler outlives its toolbar, answering empty, until its owner releases it.
+    EXPECT_EQ(pEdit->GetText(), L"");
+    EXPECT_FALSE(pEdit->HasFocus());
+    pEdit->SetAlert(1);
+    pEdit->Release();
     // The command stays with the storage but acts no more.
     EXPECT_TRUE(QM::Base::IsAlive(pCmd));
     EXPECT_EQ(pCmd->GetId(), 1);
