@@ -1237,11 +1237,6 @@ bool CToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
     return false;
 }
 
-LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
 void CToolBar::OnDestroy()
 {
     // The widgets go with the window; the buttons stay, without them.

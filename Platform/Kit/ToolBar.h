@@ -16,6 +16,7 @@
 //
 // Rectangles are in the bar's client coordinates. User-interface thread only.
 
+#include "Win/Gui/Dialog.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/Wnd.h"
 
@@ -29,12 +30,6 @@ class QAction;
 class QWidget;
 class QToolBar;
 class QMenu;
-
-namespace Win
-{
-class CEdit;
-class CComboBox;
-} // namespace Win
 
 namespace Kit
 {
@@ -225,7 +220,7 @@ public:
     static constexpr int kDefaultDropDownHeight = 150;
 
     explicit CToolBarComboBoxButton(Win::UINT nID = 0, int nImage = -1,
-                                    Win::DWORD dwStyle = 0x2 /*CBS_DROPDOWN*/, int nWidth = 150);
+                                    Win::DWORD dwStyle = Win::CBS_DROPDOWN, int nWidth = 150);
     ~CToolBarComboBoxButton() override;
 
     Win::DWORD GetComboStyle() const { return m_dwComboStyle; }
@@ -287,7 +282,7 @@ class CToolBarEditBoxButton : public CToolBarButton
 {
 public:
     explicit CToolBarEditBoxButton(Win::UINT nID = 0, int nImage = -1,
-                                   Win::DWORD dwStyle = 0x80 /*ES_AUTOHSCROLL*/, int nWidth = 150);
+                                   Win::DWORD dwStyle = Win::ES_AUTOHSCROLL, int nWidth = 150);
     ~CToolBarEditBoxButton() override;
 
     Win::DWORD GetEditStyle() const { return m_dwEditStyle; }
@@ -411,8 +406,6 @@ public:
 
     // Layer code.
     QToolBar* GetToolBarWidget() const;
-
-    Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
 
 protected:
     QWidget* CreateWidget(QWidget* pParent) override;
