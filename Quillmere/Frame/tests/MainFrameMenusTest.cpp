@@ -13,6 +13,9 @@
 #include "Win/Gui/CmdUI.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -152,6 +155,34 @@ TEST(MainFrameMenusTest, AHotKeySendsTheCommandToTheFrame)
     QTest::keyClick(pWidget, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(pWidget, Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_EQ(component.runs, (VS{L"&Save", L"&Save"}));
+    CApp::Get()->SetMainWnd(nullptr);
+    frame.DestroyWindow();
+}
+
+TEST(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
+{
+    CMainFrame frame(nullptr);
+    SComponent component(frame);
+    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 800, 500}));
+    CApp::Get()->SetMainWnd(&frame);
+    Kit::CMDIChildWnd child;
+    ASSERT_TRUE(child.Create(&frame, 0, RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, L"index.php"));
+    CApp::PumpMessages();
+
+    auto* pTabs = frame.GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(pTabs, nullptr);
+    const QPoint pt = pTabs->tabRect(0).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pt, pTabs->mapToGlobal(pt));
+    QApplication::sendEvent(pTabs, &event);
+    auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(pPopup, nullptr);
+    ASSERT_EQ(pPopup->actions().size(), 1);
+    EXPECT_EQ(pPopup->actions()[0]->text(), QStringLiteral("&Close"));
+    pPopup->actions()[0]->trigger();
+    EXPECT_EQ(component.runs, (VS{L"&Close"}));
+    pPopup->close();
+    child.DestroyWindow();
+    CApp::PumpMessages();
     CApp::Get()->SetMainWnd(nullptr);
     frame.DestroyWindow();
 }
