@@ -3,14 +3,7 @@
 // toolbar image list together with its map from command identifier to image, which menus and
 // toolbars read when they draw an entry.
 
-#include "Win/Types.h"
-
-namespace Win
-{
-struct HICON__;
-using HICON = HICON__*;
-class CBitmap;
-} // namespace Win
+#include "Interface/SDK/ICommand.h"
 
 class ICommandImages
 {

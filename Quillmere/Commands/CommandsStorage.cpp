@@ -111,30 +111,28 @@ CCommandsStorage::CreateMultiCommand(const std::vector<QM::SDK::SHotKey>& vHotKe
     return pMulti;
 }
 
+ICommand* CCommandsStorage::InRange(const std::vector<ICommand*>& aCommands, int nFirst, int nId)
+{
+    if (nId < nFirst || nId - nFirst >= int(aCommands.size()))
+        return nullptr;
+    return aCommands[std::size_t(nId - nFirst)];
+}
+
 ICommand* CCommandsStorage::GetCommandById(int nId)
 {
-    if (nId >= m_nFirstId && nId - m_nFirstId < int(m_aCommands.size()))
-        return m_aCommands[std::size_t(nId - m_nFirstId)];
-    if (nId >= m_nFirstTempId && nId - m_nFirstTempId < int(m_aTempCommands.size()))
-        return m_aTempCommands[std::size_t(nId - m_nFirstTempId)];
-    return nullptr;
+    if (ICommand* pCmd = InRange(m_aCommands, m_nFirstId, nId))
+        return pCmd;
+    return InRange(m_aTempCommands, m_nFirstTempId, nId);
 }
 
 bool CCommandsStorage::ExecuteCommand(int nId)
 {
-    if (nId >= m_nFirstId && nId - m_nFirstId < int(m_aCommands.size()))
+    // A withdrawn command lets the identifier fall through to the next place.
+    for (ICommand* pCmd :
+         {InRange(m_aCommands, m_nFirstId, nId), InRange(m_aTempCommands, m_nFirstTempId, nId)})
     {
-        ICommand* pCmd = m_aCommands[std::size_t(nId - m_nFirstId)];
-        QM_CHECK_ALIVE(pCmd);
-        if (pCmd->GetId() == 0)
-        {
-            pCmd->Execute(0);
-            return true;
-        }
-    }
-    if (nId >= m_nFirstTempId && nId - m_nFirstTempId < int(m_aTempCommands.size()))
-    {
-        ICommand* pCmd = m_aTempCommands[std::size_t(nId - m_nFirstTempId)];
+        if (!pCmd)
+            continue;
         QM_CHECK_ALIVE(pCmd);
         if (pCmd->GetId() == 0)
         {
@@ -155,9 +153,8 @@ bool CCommandsStorage::UpdateCommandUI(Win::CCmdUI* pCmdUI)
     if (!pCmdUI)
         return false;
     const int nId = int(pCmdUI->m_nID);
-    if (nId >= m_nFirstId && nId - m_nFirstId < int(m_aCommands.size()))
+    if (ICommand* pCmd = InRange(m_aCommands, m_nFirstId, nId))
     {
-        ICommand* pCmd = m_aCommands[std::size_t(nId - m_nFirstId)];
         QM_CHECK_ALIVE(pCmd);
         if (pCmd->GetId() == 0)
         {

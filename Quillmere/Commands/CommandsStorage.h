@@ -81,6 +81,8 @@ protected:
     // The registration of an equal command already held; identifier 0 when there is none.
     QM::SDK::SCommandRecord FindEqual(QM::SDK::ICommand*& pCmd);
     int ImageOf(int nId) const;
+    // The command of the identifier in a range; null outside it.
+    static QM::SDK::ICommand* InRange(const std::vector<QM::SDK::ICommand*>& aCommands, int nFirst, int nId);
 
 private:
     std::vector<QM::SDK::ICommand*> m_aCommands;

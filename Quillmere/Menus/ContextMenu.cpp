@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Kit/MenuBar.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Menus/QMMenu.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/Menu.h"
 
@@ -13,24 +14,6 @@ using QM::SDK::CMenuException;
 using QM::SDK::ICommand;
 using QM::SDK::IMenuItem;
 using namespace Win;
-
-namespace
-{
-
-// The menu takes over a caption command, whatever becomes of the call.
-class CCaptionTaken
-{
-public:
-    explicit CCaptionTaken(ICommand* pCaption) : m_pCaption(pCaption) {}
-    ~CCaptionTaken() { QM::Base::SafeRelease(m_pCaption); }
-    CCaptionTaken(const CCaptionTaken&) = delete;
-    CCaptionTaken& operator=(const CCaptionTaken&) = delete;
-
-private:
-    ICommand* m_pCaption;
-};
-
-} // namespace
 
 // ---- Items ---------------------------------------------------------------------------------------------
 
@@ -77,10 +60,9 @@ void CContextMenuItem::AddCommand(ICommand* pCmd, int nPosition, int)
 
 boost::shared_ptr<IMenuItem> CContextMenuItem::AddSubMenu(ICommand* pCaption, int nPosition)
 {
-    CCaptionTaken taken(pCaption);
+    // The menu takes the caption command over whatever becomes of the call.
+    const std::wstring sCaption = CMenuItem::TakeCaption(pCaption);
     CheckPosition(nPosition);
-    QM_CHECK_ALIVE(pCaption);
-    const std::wstring sCaption = pCaption->GetCaption();
     if (HasCaption(sCaption))
         throw CMenuException(L"Cant't Insert Menu Item!!!", __FILE__, __LINE__);
     boost::shared_ptr<CContextMenuItem> pChild(new CContextMenuItem(m_pStorage, sCaption));

@@ -14,15 +14,6 @@ using namespace Win;
 namespace
 {
 
-// A caption command hands its text over and is done with.
-std::wstring TakeCaption(ICommand* pCaption)
-{
-    QM_CHECK_ALIVE(pCaption);
-    const std::wstring sCaption = pCaption->GetCaption();
-    QM::Base::SafeRelease(pCaption);
-    return sCaption;
-}
-
 // Windows' rule for an insertion position: -1 (and anything past the end) appends.
 UINT Position(int nPosition)
 {
@@ -35,6 +26,14 @@ UINT Position(int nPosition)
 
 CMenuItem::CMenuItem(HMENU hMenu, QM::SDK::ICommandsStorage* pStorage) : m_hMenu(hMenu), m_pStorage(pStorage)
 {
+}
+
+std::wstring CMenuItem::TakeCaption(ICommand* pCaption)
+{
+    QM_CHECK_ALIVE(pCaption);
+    const std::wstring sCaption = pCaption->GetCaption();
+    QM::Base::SafeRelease(pCaption);
+    return sCaption;
 }
 
 void CMenuItem::InsertCommand(HMENU hMenu, QM::SDK::ICommandsStorage* pStorage, ICommand* pCmd, int nPosition)
@@ -256,7 +255,7 @@ HMENU CQMMenu::Insert(CList& list, const std::wstring& sName, int nPos)
 
 boost::shared_ptr<IMenuItem> CQMMenu::AddSubMenu(ICommand* pCaption, int nPosition)
 {
-    const std::wstring sCaption = TakeCaption(pCaption);
+    const std::wstring sCaption = CMenuItem::TakeCaption(pCaption);
     try
     {
         return GetItem({sCaption});

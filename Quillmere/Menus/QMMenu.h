@@ -54,6 +54,8 @@ public:
     static void InsertSeparator(Win::HMENU hMenu, int nPosition);
     static void RemoveByCaption(Win::HMENU hMenu, const std::wstring& sCaption);
     static void RemoveEvery(Win::HMENU hMenu);
+    // The caption of a caption command, which the menu then releases.
+    static std::wstring TakeCaption(QM::SDK::ICommand* pCaption);
     // The entry's text as the path lookup reads it: its first 254 characters.
     static std::wstring EntryText(Win::HMENU hMenu, int nPos);
 
