@@ -6,6 +6,7 @@
 #include "Interface/IBCG/IBCGControls.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Kit/KeyboardManager.h"
 #include "Kit/ToolBarImages.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -14,7 +15,9 @@
 #include "TestCommandsStorage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
+#include "Win/Gui/Accel.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Clipboard.h"
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Path.h"
@@ -27,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QTest>
 #include <QToolBar>
 #include <QWidget>
 
@@ -315,6 +319,56 @@ TEST_F(ToolbarFrame, EditBoxKeepsTheClipboardKeysAndTabGoesRoundTheBar)
     EXPECT_EQ(QApplication::focusWidget(), m_pFrame->GetWidget());
     pFirst->Release();
     pSecond->Release();
+}
+
+// A command that counts how often it ran.
+class CCountingCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    CCountingCmd(const std::wstring& sCaption, int* pRuns) : CEmptyCmd(sCaption), m_pRuns(pRuns) {}
+    void Execute(int) override { ++*m_pRuns; }
+    std::wstring GetCommandName() override { return L"CCountingCmd"; }
+
+private:
+    int* m_pRuns;
+};
+
+TEST_F(ToolbarFrame, EditBoxKeepsItsKeysWhenTheFrameHasThemAsHotKeys)
+{
+    QM::IBCG::IBCGEditBoxHL* pEdit = nullptr;
+    ASSERT_TRUE(Load([&](QM::SDK::IToolBar* pBar) { pEdit = pBar->AddEditBox(303, RECT{}, -1, -1, 0); }));
+    // A command of the frame bound to Ctrl+V, as an editor's paste would be.
+    int nRuns = 0;
+    QM::SDK::ICommand* pCmd = new CCountingCmd(L"&Paste", &nRuns);
+    const int nId = m_pStorage->AddCommand(pCmd, 0).m_nId;
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({MakeAccel('V', QM::SDK::kHotKeyCtrl, UINT(nId))},
+                                                        m_pFrame.get());
+    QWidget* pBox = ButtonAt<Kit::CToolBarEditBoxButton>(Main(), 0)->GetEditBox()->GetWidget();
+    pEdit->SetFocus();
+    CApp::PumpMessages();
+    ASSERT_TRUE(pEdit->HasFocus());
+
+    CEditListener listener(pEdit);
+    SetClipboardText(L"from the clipboard");
+    QTest::keyClick(pBox, Qt::Key_V, Qt::ControlModifier);
+    CApp::PumpMessages();
+    EXPECT_EQ(pEdit->GetText(), L"from the clipboard");
+    EXPECT_EQ(nRuns, 0);
+    // Ctrl went down first, then V: both reached the box and its handler.
+    std::vector<WPARAM> aKeys;
+    for (const auto& message : listener.m_aMessages)
+        if (std::get<0>(message) == WM_KEYDOWN)
+            aKeys.push_back(std::get<2>(message));
+    EXPECT_EQ(aKeys, (std::vector<WPARAM>{VK_CONTROL, 'V'}));
+
+    // Elsewhere the key is the frame's.
+    m_pFrame->SetFocus();
+    CApp::PumpMessages();
+    QTest::keyClick(m_pFrame->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    CApp::PumpMessages();
+    EXPECT_EQ(nRuns, 1);
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, m_pFrame.get());
+    pEdit->Release();
 }
 
 TEST_F(ToolbarFrame, ComboBoxAddsCaseInsensitivelyAndReportsItsNotices)
