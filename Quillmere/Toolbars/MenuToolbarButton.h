@@ -4,7 +4,7 @@
 // its top).
 
 #include "Interface/SDK/IMenu.h"
-#include "Kit/ToolBar.h"
+#include "Kit/ToolBarControls.h"
 
 namespace QM::SDK
 {

@@ -4,7 +4,7 @@
 // copies it, and does nothing (answers empty) once the button is gone.
 
 #include "Interface/IBCG/IBCGControls.h"
-#include "Kit/ToolBar.h"
+#include "Kit/ToolBarControls.h"
 
 // What the edit and combo handlers share: the link to their button and the passing of the
 // control's messages and notifications to the component's signals.

@@ -1,6 +1,6 @@
 // The kit's toolbars: docking in the frame, commands sent to the frame, the state the frame
 // reports, buttons copied with their handlers, drop-down entries and toolbar resources.
-#include "Kit/ToolBar.h"
+#include "Kit/ToolBarControls.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Kit/ToolBarImages.h"
 #include "Win/Gui/App.h"
