@@ -150,37 +150,27 @@ void CToolBarButton::SetHandler(IToolBarControlHandler* pHandler)
 
 void CToolBarButton::SetImage(int nImage)
 {
-    m_nImage = nImage;
-    if (m_pWidget)
-        UpdateButtonWidget();
+    Change(m_nImage, nImage);
 }
 
 void CToolBarButton::SetText(const std::wstring& sText)
 {
-    m_sText = sText;
-    if (m_pWidget)
-        UpdateButtonWidget();
+    Change(m_sText, sText);
 }
 
 void CToolBarButton::SetStyle(UINT nStyle)
 {
-    m_nStyle = nStyle;
-    if (m_pWidget)
-        UpdateButtonWidget();
+    Change(m_nStyle, nStyle);
 }
 
 void CToolBarButton::ShowText(bool bShow)
 {
-    m_bText = bShow;
-    if (m_pWidget)
-        UpdateButtonWidget();
+    Change(m_bText, bShow);
 }
 
 void CToolBarButton::SetTransparentColor(COLORREF cr)
 {
-    m_crTransparent = cr;
-    if (m_pWidget)
-        UpdateButtonWidget();
+    Change(m_crTransparent, cr);
 }
 
 QImage CToolBarButton::ButtonImage() const

@@ -157,6 +157,14 @@ protected:
 private:
     friend class CToolBar;
 
+    // Sets a field that shows, and brings the widget up to date.
+    template <class T, class U> void Change(T& field, const U& value)
+    {
+        field = value;
+        if (m_pWidget)
+            UpdateButtonWidget();
+    }
+
     Win::UINT m_nID = 0;
     int m_nImage = -1;
     std::wstring m_sText;
