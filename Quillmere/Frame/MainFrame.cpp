@@ -78,6 +78,8 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
 {
     if (!Create(nullptr, 0, rect, dwStyle, sTitle))
         return false;
+    // The first menu the main menu sees is the default one; from now on it follows every switch.
+    m_bMenuFollowsFrame = true;
     m_pMainMenu->SelectMenu(GetFrameMenu(), false);
     {
         CGuiChangeScope guiChange(this);
@@ -236,7 +238,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnFrameMenuChanged(HMENU hMenu)
 {
-    if (m_pMainMenu)
+    if (m_pMainMenu && m_bMenuFollowsFrame)
         m_pMainMenu->SelectMenu(hMenu, false);
 }
 
