@@ -69,6 +69,9 @@ CMainFrame::~CMainFrame()
     // frame's own handling rather than a half-destroyed one.
     if (IsWindow())
         DestroyWindow();
+    // A component may still hold the main menu's root; the menu must not reach the bar then.
+    if (m_pMainMenu)
+        m_pMainMenu->DetachMenuBar();
     m_pMainMenu.reset();
     DestroyMenu(m_hDefaultMenu);
     DestroyMenu(m_hDocumentMenu);

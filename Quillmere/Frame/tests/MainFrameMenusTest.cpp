@@ -116,6 +116,21 @@ TEST(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows
     frame.DestroyWindow();
 }
 
+TEST(MainFrameMenusTest, AComponentMayHoldTheMainMenuLongerThanTheFrame)
+{
+    boost::shared_ptr<QM::SDK::IMenuItem> pRoot;
+    {
+        CMainFrame frame(nullptr);
+        ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 400, 300}));
+        pRoot = frame.GetDocumentMenu()->GetItem({});
+    }
+    CApp::PumpMessages();
+    // The menu is whole without its frame, and goes with the last holder.
+    EXPECT_TRUE(QM::Base::IsAlive(pRoot.get()));
+    EXPECT_EQ(pRoot->GetItemCount(), -1); // its frame menu went with the frame
+    pRoot.reset();
+}
+
 TEST(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
 {
     CMainFrame frame(nullptr);
