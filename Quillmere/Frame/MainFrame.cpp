@@ -74,6 +74,9 @@ CMainFrame::~CMainFrame()
     // frame's own handling rather than a half-destroyed one.
     if (IsWindow())
         DestroyWindow();
+    // A component may still hold the main menu's root; the menu must not reach the bar then.
+    if (m_pMainMenu)
+        m_pMainMenu->DetachMenuBar();
     m_pMainMenu.reset();
     DestroyMenu(m_hDefaultMenu);
     DestroyMenu(m_hDocumentMenu);
@@ -83,6 +86,8 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
 {
     if (!Create(nullptr, 0, rect, dwStyle, sTitle))
         return false;
+    // The first menu the main menu sees is the default one; from now on it follows every switch.
+    m_bMenuFollowsFrame = true;
     m_pMainMenu->SelectMenu(GetFrameMenu(), false);
     {
         CGuiChangeScope guiChange(this);
@@ -250,7 +255,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnFrameMenuChanged(HMENU hMenu)
 {
-    if (m_pMainMenu)
+    if (m_pMainMenu && m_bMenuFollowsFrame)
         m_pMainMenu->SelectMenu(hMenu, false);
 }
 

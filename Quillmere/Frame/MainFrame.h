@@ -167,4 +167,6 @@ private:
     // document windows. They only tell the main menu which of its lists to show.
     Win::HMENU m_hDefaultMenu = nullptr;
     Win::HMENU m_hDocumentMenu = nullptr;
+    // Set once the frame is loaded: the menus are filled and the bar follows the frame menu.
+    bool m_bMenuFollowsFrame = false;
 };

@@ -104,6 +104,9 @@ public:
     // The frame shows another frame menu (force: rebuild even when it is the current one, and
     // let the bar take the menu's own popups first).
     void SelectMenu(Win::HMENU hMenu, bool bForce);
+    // The bar goes (its frame is destroyed) while items may still hold the menu: from now on
+    // nothing is shown.
+    void DetachMenuBar() { m_pMenuBar = nullptr; }
     // True while the default list is the one shown.
     bool IsDefaultListShown() const { return m_pCurrentList == &m_defaultList; }
 

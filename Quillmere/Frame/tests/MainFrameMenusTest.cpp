@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 #include <QTest>
 #include <QWidget>
@@ -113,6 +116,21 @@ TEST(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows
     frame.DestroyWindow();
 }
 
+TEST(MainFrameMenusTest, AComponentMayHoldTheMainMenuLongerThanTheFrame)
+{
+    boost::shared_ptr<QM::SDK::IMenuItem> pRoot;
+    {
+        CMainFrame frame(nullptr);
+        ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 400, 300}));
+        pRoot = frame.GetDocumentMenu()->GetItem({});
+    }
+    CApp::PumpMessages();
+    // The menu is whole without its frame, and goes with the last holder.
+    EXPECT_TRUE(QM::Base::IsAlive(pRoot.get()));
+    EXPECT_EQ(pRoot->GetItemCount(), -1); // its frame menu went with the frame
+    pRoot.reset();
+}
+
 TEST(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
 {
     CMainFrame frame(nullptr);
@@ -148,6 +166,19 @@ TEST(MainFrameMenusTest, AHotKeySendsTheCommandToTheFrame)
 
     QTest::keyClick(pWidget, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(component.runs, (VS{L"&Save"}));
+
+    // A picture of the frame with its "&File" menu open, the shortcut beside the entry.
+    QMenu* pFile = frame.GetMenuBar()->GetButtonPopup(0);
+    ASSERT_NE(pFile, nullptr);
+    frame.GetMenuBar()->GetWidget()->setActiveAction(pFile->menuAction());
+    QTRY_VERIFY(pFile->isVisible());
+    QPixmap picture = pWidget->grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(pWidget->mapFromGlobal(pFile->pos()), pFile->grab());
+    }
+    ASSERT_TRUE(picture.save(QStringLiteral("main_frame_menu_demo.png")));
+    pFile->close();
 
     // A command without the key does not run; a reassigned key runs the command.
     QM::SDK::ICommand* pSave = frame.GetCommandsStorage()->FindCommand(L"&Save");
