@@ -68,8 +68,10 @@ public:
 
     void Refresh()
     {
-        for (CHandleMenu* pSub : findChildren<CHandleMenu*>(Qt::FindDirectChildrenOnly))
-            delete pSub;
+        // The class has no meta-object of its own, so the children are told apart by type.
+        for (QMenu* pChild : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (dynamic_cast<CHandleMenu*>(pChild))
+                delete pChild;
         clear();
         const int nCount = GetMenuItemCount(m_hMenu);
         for (int i = 0; i < nCount; ++i)
