@@ -77,14 +77,15 @@ void CCNVCharPainter::DrawCell(const CViewTextIterator& pos, Win::COLORREF crTex
                                Win::CFont* pFont, const Win::RECT& rect)
 {
     const SDrawState& st = *m_pState;
+    const Win::RECT rc = Offset(rect, st.m_ptOrigin);
+    if (!PtInRect(st.m_rcClip, rc.left, rc.top) || DrawsNothing(pos))
+        return;
     m_pDC->SetTextColor(crText);
     m_pDC->SetBkColor(crBack);
     m_pDC->SetBkMode(Win::TRANSPARENT);
     m_pFont = pFont;
     Win::CFont* pOld = m_pDC->SelectObject(pFont);
 
-    const Win::RECT rc = Offset(rect, st.m_ptOrigin);
-    if (PtInRect(st.m_rcClip, rc.left, rc.top))
     {
         const wchar_t ch = (*pos).ch;
         switch (ch)
@@ -112,6 +113,24 @@ void CCNVCharPainter::DrawCell(const CViewTextIterator& pos, Win::COLORREF crTex
     m_pDC->SelectObject(pOld);
 }
 
+bool CCNVCharPainter::DrawsNothing(const CViewTextIterator& pos) const
+{
+    // Blanks without marks or guides and line ends without marks show only
+    // their background, which pass 1 has painted; most cells of a line are
+    // such blanks, so they cost nothing here.
+    const SDrawState& st = *m_pState;
+    switch ((*pos).ch)
+    {
+    case L' ':
+    case L'\t':
+        return !st.m_bShowTabsSpaces && (!st.m_bShowIndentGuides || st.m_aGuidePositions.empty());
+    case L'\n':
+        return !st.m_bShowLineBreaks && !pos.m_buffer[static_cast<std::size_t>(pos.m_pos.y)]->m_bWrapped;
+    default:
+        return false;
+    }
+}
+
 Win::SIZE CCNVCharPainter::DrawString(Win::POINT pt, const std::wstring& sText)
 {
     const Win::SIZE size = m_pDC->GetTextExtent(sText);
@@ -122,8 +141,8 @@ Win::SIZE CCNVCharPainter::DrawString(Win::POINT pt, const std::wstring& sText)
 bool CCNVCharPainter::DrawGuide(const Win::RECT& rect, const CViewTextIterator& pos)
 {
     const SDrawState& st = *m_pState;
-    if (!st.m_bShowIndentGuides ||
-        std::find(st.m_aGuidePositions.begin(), st.m_aGuidePositions.end(), pos) == st.m_aGuidePositions.end())
+    if (!st.m_bShowIndentGuides || std::find(st.m_aGuidePositions.begin(), st.m_aGuidePositions.end(), pos) ==
+                                       st.m_aGuidePositions.end())
         return false;
     Win::CPen* pPen = IsPairGuide(*pos) ? &m_pState->m_penPairGuide : &m_pState->m_penGuide;
     CPenScope pen(m_pDC, pPen);
@@ -168,7 +187,8 @@ void CCNVCharPainter::DrawLineBreakMark(const Win::RECT& rect)
     if (!m_pState->m_bShowLineBreaks)
         return;
     Win::RECT rc{rect.left, rect.top, rect.left + m_pState->m_szChar.cx, rect.bottom};
-    m_pDC->DrawText(std::wstring(1, kPilcrow), &rc, Win::DT_CENTER | Win::DT_TOP | Win::DT_SINGLELINE | Win::DT_NOPREFIX);
+    m_pDC->DrawText(std::wstring(1, kPilcrow), &rc,
+                    Win::DT_CENTER | Win::DT_TOP | Win::DT_SINGLELINE | Win::DT_NOPREFIX);
 }
 
 void CCNVCharPainter::DrawWrapMark(const Win::RECT& rect)

@@ -30,6 +30,9 @@ public:
     // at pt, unclipped; returns the measured size.
     Win::SIZE DrawString(Win::POINT pt, const std::wstring& sText);
 
+    // The cell at pos would leave no pixel: a blank without marks or guides,
+    // a line end without a mark.
+    bool DrawsNothing(const CViewTextIterator& pos) const;
     // The cell lies on the bracket pair's guide.
     bool IsPairGuide(const SViewCharData& cell) const;
     // The indentation guides of a view line, into the state's guide positions:

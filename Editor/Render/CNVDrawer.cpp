@@ -37,15 +37,15 @@ constexpr wchar_t kZeroWidthJoiner = 0x200D;
 
 bool IsRightToLeft(wchar_t ch)
 {
-    return (ch >= 0x0590 && ch <= 0x05FF) || (ch >= 0x0600 && ch <= 0x06FF) || (ch >= 0x0750 && ch <= 0x077F) ||
-           (ch >= 0x08A0 && ch <= 0x08FF) || (ch >= 0xFB1D && ch <= 0xFB4F) || (ch >= 0xFB50 && ch <= 0xFDFF) ||
-           (ch >= 0xFE70 && ch <= 0xFEFF);
+    return (ch >= 0x0590 && ch <= 0x05FF) || (ch >= 0x0600 && ch <= 0x06FF) ||
+           (ch >= 0x0750 && ch <= 0x077F) || (ch >= 0x08A0 && ch <= 0x08FF) ||
+           (ch >= 0xFB1D && ch <= 0xFB4F) || (ch >= 0xFB50 && ch <= 0xFDFF) || (ch >= 0xFE70 && ch <= 0xFEFF);
 }
 
 bool IsArabicScript(wchar_t ch)
 {
-    return (ch >= 0x0600 && ch <= 0x06FF) || (ch >= 0x0750 && ch <= 0x077F) || (ch >= 0x08A0 && ch <= 0x08FF) ||
-           (ch >= 0xFB50 && ch <= 0xFDFF) || (ch >= 0xFE70 && ch <= 0xFEFF);
+    return (ch >= 0x0600 && ch <= 0x06FF) || (ch >= 0x0750 && ch <= 0x077F) ||
+           (ch >= 0x08A0 && ch <= 0x08FF) || (ch >= 0xFB50 && ch <= 0xFDFF) || (ch >= 0xFE70 && ch <= 0xFEFF);
 }
 
 // Tabs, spaces and the fold placeholder are drawn one by one, never in a run.
@@ -147,7 +147,8 @@ void CCNVDrawer::Bind(IViewEdit* pView)
     if (ISettings* pSettings = pView->GetSettings())
     {
         m_fontChanged = pSettings->sigFontChanged.connect(boost::bind(&CCNVDrawer::RebuildFonts, this));
-        m_fontChangedAfter = pSettings->sigFontChangedAfter.connect(boost::bind(&CCNVDrawer::RebuildFonts, this));
+        m_fontChangedAfter =
+            pSettings->sigFontChangedAfter.connect(boost::bind(&CCNVDrawer::RebuildFonts, this));
     }
     m_bFontsDirty = true;
 }
@@ -180,8 +181,8 @@ void CCNVDrawer::Attach(IViewEdit* pView)
     auto* pCssInheritance = new CCSSInheritanceCNVHandler;
     auto* pErrors = new CErrorUnderlineCNVHandler;
     auto* pCompared = new CCompareFilesCNVHandler(pCompare);
-    m_aAll = {pActiveLine, pSelection,      pCtrlClick, pPairs,   pRegionsFont, pFindMarkers,
-              pLinks,      pReadOnly,       pCssInheritance,      pErrors,      pCompared};
+    m_aAll = {pActiveLine, pSelection, pCtrlClick,      pPairs,  pRegionsFont, pFindMarkers,
+              pLinks,      pReadOnly,  pCssInheritance, pErrors, pCompared};
     for (CCNVHandler* pHandler : m_aAll)
         pHandler->SetState(&m_state);
 
@@ -219,6 +220,7 @@ void CCNVDrawer::RebuildFonts()
     Win::LOGFONTW lfBase;
     pSettings->GetPlainFont(lfBase);
 
+    m_widths.clear();
     SDrawFonts& fonts = m_state.m_fonts;
     fonts.styled.CreateFontIndirect(&lfStyled);
     fonts.base.CreateFontIndirect(&lfBase);
@@ -314,6 +316,7 @@ void CCNVDrawer::Prepare()
     st.m_szChar = pView->GetCharSizeInfo()->GetDefaultCharSize();
     st.m_nDotRadius = st.m_szChar.cx / 4;
 
+    st.m_ptAskedView = QM::Base::CTextPoint(-1, -1);
     for (CCNVHandler* pHandler : m_aAll)
         pHandler->Prepare();
     if (m_aRows != m_aAll)
@@ -439,8 +442,15 @@ void CCNVDrawer::DrawLine(Win::CDC* pDC, CViewLineIterator& line)
 
 SDocCharData CCNVDrawer::DocAttributes(const CViewTextIterator& pos)
 {
-    const CTextIterator docPos = pos.GetDocPos();
-    SDocCharData data = *docPos;
+    // Mapped once for the drawer and every handler asked about this character.
+    if (pos.GetPos() != m_state.m_ptAskedView)
+    {
+        const CTextIterator docPos = pos.GetDocPos();
+        m_state.m_ptAskedDoc = docPos.GetPos();
+        m_state.m_askedChar = *docPos;
+        m_state.m_ptAskedView = pos.GetPos();
+    }
+    SDocCharData data = m_state.m_askedChar;
     if (data.crText == kDefaultTextColor)
         data.crText = DefaultTextColor();
     return data;
@@ -524,11 +534,26 @@ void CCNVDrawer::CutIntoPieces(CViewLineIterator& line, std::vector<SPiece>& aPi
     closeRun();
 }
 
+std::size_t CCNVDrawer::SWidthKeyHash::operator()(const SWidthKey& key) const
+{
+    return std::hash<std::wstring>()(key.sText) ^ std::hash<const void*>()(key.pFont);
+}
+
 int CCNVDrawer::MeasureText(Win::CDC* pDC, Win::CFont* pFont, const std::wstring& sText)
 {
-    Win::CFont* pOld = pDC->SelectObject(pFont ? pFont : &m_state.m_fonts.base);
+    // Bounded, so that scrolling through a long file does not grow it forever.
+    constexpr std::size_t kMaxWidths = 50000;
+    Win::CFont* pUsed = pFont ? pFont : &m_state.m_fonts.base;
+    SWidthKey key{pUsed->GetSafeHandle(), sText};
+    const auto it = m_widths.find(key);
+    if (it != m_widths.end())
+        return it->second;
+    Win::CFont* pOld = pDC->SelectObject(pUsed);
     const int nWidth = pDC->GetTextExtent(sText).cx;
     pDC->SelectObject(pOld);
+    if (m_widths.size() >= kMaxWidths)
+        m_widths.clear();
+    m_widths.emplace(std::move(key), nWidth);
     return nWidth;
 }
 
@@ -568,7 +593,8 @@ void CCNVDrawer::DrawLineBackgrounds(Win::CDC* pDC, CViewLineIterator& line, std
         }
         const SViewCharData& cell = *it;
         piece.nWidth = MeasureText(pDC, piece.style.pFont, piece.sText);
-        const Win::RECT rc = Offset(Win::RECT{x, cell.rc.top, x + piece.nWidth, cell.rc.bottom}, st.m_ptOrigin);
+        const Win::RECT rc =
+            Offset(Win::RECT{x, cell.rc.top, x + piece.nWidth, cell.rc.bottom}, st.m_ptOrigin);
         if (Intersects(rc, st.m_rcClip) && !(piece.style.nFlags & 2))
             pDC->FillSolidRect(&rc, piece.style.crBack == piece.style.crText ? st.m_crBackground
                                                                              : piece.style.crBack);
@@ -637,6 +663,8 @@ void CCNVDrawer::DrawLineText(Win::CDC* pDC, CViewLineIterator& line, std::vecto
 void CCNVDrawer::DrawChar(const CViewTextIterator& pos, const Win::RECT& rect)
 {
     const SDrawState& st = m_state;
+    if (m_painter.DrawsNothing(pos))
+        return;
     const SViewCharData& cell = *pos;
     const SDocCharData data = DocAttributes(pos);
     Win::COLORREF crText = data.crText;
@@ -701,11 +729,10 @@ int CCNVDrawer::DrawRun(Win::CDC* pDC, CViewLineIterator& line, const SPiece& pi
     const int nOldMode = pDC->SetBkMode(Win::TRANSPARENT);
     const Win::COLORREF crOldText = pDC->SetTextColor(piece.style.crText);
 
-    int nMeasured = 0;
+    // The width was measured in pass 1, in the same font.
+    const int nMeasured = MeasureText(pDC, piece.style.pFont, piece.sText);
     if (!piece.bRtl)
-        nMeasured = m_painter.DrawString(Win::POINT{rcClient.left, rcClient.top}, piece.sText).cx;
-    else
-        nMeasured = pDC->GetTextExtent(piece.sText).cx;
+        pDC->TextOut(rcClient.left, rcClient.top, piece.sText);
 
     if (std::abs(nMeasured - (rcRun.right - rcRun.left)) > kRelayoutTolerance)
         Relayout(pDC, viewLine, piece, rcRun.left, nMeasured);

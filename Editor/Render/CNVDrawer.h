@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Win
@@ -139,6 +140,21 @@ private:
     // colour (the default text colour for -1), and the style tag.
     SDocCharData DocAttributes(const CViewTextIterator& pos);
     Win::COLORREF DefaultTextColor() const { return m_crDefaultText; }
+
+    // Measured widths of run texts by font: a screen shows the same words
+    // paint after paint, and measuring is the dearest step of a paint.
+    // Emptied when the fonts are made again.
+    struct SWidthKey
+    {
+        const void* pFont;
+        std::wstring sText;
+        bool operator==(const SWidthKey&) const = default;
+    };
+    struct SWidthKeyHash
+    {
+        std::size_t operator()(const SWidthKey& key) const;
+    };
+    std::unordered_map<SWidthKey, int, SWidthKeyHash> m_widths;
 
     std::vector<CCNVHandler*> m_aTextColor;
     std::vector<CCNVHandler*> m_aBkColor;

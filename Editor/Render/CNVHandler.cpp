@@ -39,6 +39,20 @@ void StepBack(CTextIterator& it)
 
 } // namespace
 
+QM::Base::CTextPoint CCNVHandler::DocPointOf(const CViewTextIterator& pos) const
+{
+    if (pos.GetPos() == m_pState->m_ptAskedView)
+        return m_pState->m_ptAskedDoc;
+    return pos.GetDocPos().GetPos();
+}
+
+SDocCharData CCNVHandler::DocCharOf(const CViewTextIterator& pos) const
+{
+    if (pos.GetPos() == m_pState->m_ptAskedView)
+        return m_pState->m_askedChar;
+    return *pos.GetDocPos();
+}
+
 bool Contains(const SViewRange& range, const CViewTextIterator& pos)
 {
     if (range.m_bBlock)
@@ -85,7 +99,7 @@ void CActiveLineCVNHandler::DrawBackground(Win::CDC* pDC, CViewLineIterator& lin
     try
     {
         const CViewTextIterator itFirst = line.GetLineBegin();
-        if (itFirst.GetDocPos().GetPos().y != m_nCaretDocLine)
+        if (DocPointOf(itFirst).y != m_nCaretDocLine)
             return;
         const SDrawState& st = *m_pState;
         const SViewCharData& first = *itFirst;
@@ -111,7 +125,7 @@ bool CActiveLineCVNHandler::GetBkColor(const CViewTextIterator& pos, Win::COLORR
         return false;
     try
     {
-        if (pos.GetDocPos().GetPos().y != m_nCaretDocLine && pos.GetPos().y != m_nCaretViewLine)
+        if (DocPointOf(pos).y != m_nCaretDocLine && pos.GetPos().y != m_nCaretViewLine)
             return false;
         color = m_pState->m_crActiveLine.m_crBack;
         return true;
@@ -125,9 +139,15 @@ bool CActiveLineCVNHandler::GetBkColor(const CViewTextIterator& pos, Win::COLORR
 // ---------------------------------------------------------------------------
 // Selection
 
+bool CSelectionCVNHandler::Selected(const CViewTextIterator& pos)
+{
+    return m_pState->m_bHasSelection &&
+           m_memo.Get(pos, [&] { return Contains(*m_pState->m_pSelection, pos); });
+}
+
 bool CSelectionCVNHandler::GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color)
 {
-    if (!m_pState->m_bHasSelection || !Contains(*m_pState->m_pSelection, pos))
+    if (!Selected(pos))
         return false;
     color = 0xFFFFFF;
     return true;
@@ -135,7 +155,7 @@ bool CSelectionCVNHandler::GetTextColor(const CViewTextIterator& pos, Win::COLOR
 
 bool CSelectionCVNHandler::GetBkColor(const CViewTextIterator& pos, Win::COLORREF& color)
 {
-    if (!m_pState->m_bHasSelection || !Contains(*m_pState->m_pSelection, pos))
+    if (!Selected(pos))
         return false;
     color = Win::GetSysColor(Win::COLOR_HOTLIGHT);
     return true;
@@ -180,6 +200,7 @@ bool CCtrlClickSelectionCVNHandler::GetFont(const CViewTextIterator& pos, Win::C
 
 void CPairHighlightCVNHandler::Prepare()
 {
+    m_memo.Forget();
     IPairHighlight* pPairs = m_pState->m_pViewEdit ? m_pState->m_pViewEdit->GetPairHighlight() : nullptr;
     m_bHasPairs = pPairs && !pPairs->GetPairs().empty();
     if (!m_bHasPairs)
@@ -188,9 +209,10 @@ void CPairHighlightCVNHandler::Prepare()
     m_nFontStyle = pPairs->GetFontStyle();
 }
 
-bool CPairHighlightCVNHandler::InPair(const CViewTextIterator& pos) const
+bool CPairHighlightCVNHandler::InPair(const CViewTextIterator& pos)
 {
-    return m_bHasPairs && m_pState->m_pViewEdit->GetPairHighlight()->IsInPair(pos);
+    return m_bHasPairs &&
+           m_memo.Get(pos, [&] { return m_pState->m_pViewEdit->GetPairHighlight()->IsInPair(pos); });
 }
 
 bool CPairHighlightCVNHandler::GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color)
@@ -222,7 +244,7 @@ bool CPairHighlightCVNHandler::GetFont(const CViewTextIterator& pos, Win::CFont*
 
 bool CRegionsFontCVNHandler::GetFont(const CViewTextIterator& pos, Win::CFont*& pFont)
 {
-    pFont = m_pState->m_fonts.Get((*pos.GetDocPos()).nStyleTag);
+    pFont = m_pState->m_fonts.Get(DocCharOf(pos).nStyleTag);
     return true;
 }
 
@@ -311,8 +333,8 @@ void CLinkDrawer::DrawOverlay(Win::CDC* pDC, CViewLineIterator& line)
     const std::wstring sText = pLinks->GetDisplayText(nDocLine, pDC);
     const bool bSelected = st.m_pSelection && Contains(*st.m_pSelection, itFirst);
     const Win::COLORREF crBack = bSelected ? st.m_crActiveLine.m_crBack : st.m_crBackground;
-    Win::CFont* pFont = pLinks->IsActive(nDocLine) ? m_pState->m_fonts.Get(kStyleUnderline)
-                                                   : &m_pState->m_fonts.base;
+    Win::CFont* pFont =
+        pLinks->IsActive(nDocLine) ? m_pState->m_fonts.Get(kStyleUnderline) : &m_pState->m_fonts.base;
     const Win::RECT rcLink = pLinks->GetLinkRect(nDocLine);
     const SViewCharData& first = *itFirst;
     Win::RECT rc{rcLink.left - 10, first.rc.top + st.m_ptOrigin.y, rcLink.right - 10,
@@ -340,10 +362,10 @@ void CLinkDrawer::DrawOverlay(Win::CDC* pDC, CViewLineIterator& line)
 // ---------------------------------------------------------------------------
 // Read-only text
 
-bool CReadOnlyCNVHandler::IsReadOnly(const CViewTextIterator& pos) const
+bool CReadOnlyCNVHandler::IsReadOnly(const CViewTextIterator& pos)
 {
     IReadOnlyManager* pManager = m_pState->m_pViewEdit->GetReadOnlyManager();
-    return pManager && !pManager->CanEdit(SViewRange(pos, pos, false));
+    return pManager && m_memo.Get(pos, [&] { return !pManager->CanEdit(SViewRange(pos, pos, false)); });
 }
 
 bool CReadOnlyCNVHandler::GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color)
@@ -373,8 +395,8 @@ void CCSSInheritanceCNVHandler::Prepare()
         QM::SDK::IApplication* pApp = m_pState->m_pViewEdit->GetApplication();
         if (!pApp)
             return;
-        auto pBrowser =
-            std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(pApp->GetComponent(L"IWebBrowserComponent"));
+        auto pBrowser = std::dynamic_pointer_cast<QM::PagePeek::IWebBrowserComponent>(
+            pApp->GetComponent(L"IWebBrowserComponent"));
         if (!pBrowser)
             return;
         if (QM::PagePeek::IInspector* pInspector = pBrowser->GetCurrentInspector())
@@ -406,9 +428,7 @@ bool CCSSInheritanceCNVHandler::GetFont(const CViewTextIterator& pos, Win::CFont
 // ---------------------------------------------------------------------------
 // Error underline
 
-CErrorUnderlineCNVHandler::CErrorUnderlineCNVHandler() : m_pen(Win::PS_SOLID, 1, 0x0000FF)
-{
-}
+CErrorUnderlineCNVHandler::CErrorUnderlineCNVHandler() : m_pen(Win::PS_SOLID, 1, 0x0000FF) {}
 
 void CErrorUnderlineCNVHandler::DrawOverlay(Win::CDC* pDC, CViewLineIterator& line)
 {
@@ -419,8 +439,8 @@ void CErrorUnderlineCNVHandler::DrawOverlay(Win::CDC* pDC, CViewLineIterator& li
         QM::SDK::IDocument* pDocument = st.m_pViewEdit->GetDocument();
         if (!pApp || !pDocument)
             return;
-        auto pParser =
-            std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
+        auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+            pApp->GetComponent(L"IParserComponent"));
         QM::SyntaxParser::ICodeStructure* pStructure = pParser ? pParser->GetCodeStructure() : nullptr;
         if (!pStructure)
             return;
@@ -473,7 +493,8 @@ void CErrorUnderlineCNVHandler::DrawOverlay(Win::CDC* pDC, CViewLineIterator& li
 // ---------------------------------------------------------------------------
 // Compared files
 
-void CCompareFilesCNVHandler::DrawBackground(Win::CDC* pDC, CViewLineIterator& line, const Win::RECT* pLineRect)
+void CCompareFilesCNVHandler::DrawBackground(Win::CDC* pDC, CViewLineIterator& line,
+                                             const Win::RECT* pLineRect)
 {
     m_bActive = false;
     if (!m_pManager)

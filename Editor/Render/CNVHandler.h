@@ -46,8 +46,33 @@ public:
     void SetState(SDrawState* pState) { m_pState = pState; }
 
 protected:
+    // The document position and attributes of the character at pos.
+    QM::Base::CTextPoint DocPointOf(const CViewTextIterator& pos) const;
+    SDocCharData DocCharOf(const CViewTextIterator& pos) const;
+
     // The drawer's; handlers only read it.
     SDrawState* m_pState = nullptr;
+};
+
+// A handler that answers several lists asks its source once per character:
+// the answer for the last position asked, forgotten at every paint.
+class CPositionMemo
+{
+public:
+    void Forget() { m_pt = QM::Base::CTextPoint(-1, -1); }
+    template <class TAsk> bool Get(const CViewTextIterator& pos, TAsk ask)
+    {
+        if (pos.GetPos() != m_pt)
+        {
+            m_bAnswer = ask();
+            m_pt = pos.GetPos();
+        }
+        return m_bAnswer;
+    }
+
+private:
+    QM::Base::CTextPoint m_pt{-1, -1};
+    bool m_bAnswer = false;
 };
 
 // A range contains a position: for a block range, when the centre of the
@@ -74,8 +99,14 @@ private:
 class CSelectionCVNHandler : public CCNVHandler
 {
 public:
+    void Prepare() override { m_memo.Forget(); }
     bool GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
     bool GetBkColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
+
+private:
+    bool Selected(const CViewTextIterator& pos);
+
+    CPositionMemo m_memo;
 };
 
 class CCtrlClickSelectionCVNHandler : public CCNVHandler
@@ -101,8 +132,9 @@ public:
     bool GetFont(const CViewTextIterator& pos, Win::CFont*& pFont) override;
 
 private:
-    bool InPair(const CViewTextIterator& pos) const;
+    bool InPair(const CViewTextIterator& pos);
 
+    CPositionMemo m_memo;
     QM::SDK::SPrefColor m_color;
     int m_nFontStyle = 0;
     bool m_bHasPairs = false;
@@ -136,11 +168,14 @@ public:
 class CReadOnlyCNVHandler : public CCNVHandler
 {
 public:
+    void Prepare() override { m_memo.Forget(); }
     bool GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
     bool GetBkColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
 
 private:
-    bool IsReadOnly(const CViewTextIterator& pos) const;
+    bool IsReadOnly(const CViewTextIterator& pos);
+
+    CPositionMemo m_memo;
 };
 
 class CCSSInheritanceCNVHandler : public CCNVHandler

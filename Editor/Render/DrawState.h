@@ -122,6 +122,13 @@ struct SDrawState
     std::wstring m_sMarkerText;
     Win::COLORREF m_crDifferentLine = 0x6EA0F5;
     Win::COLORREF m_crFakeLine = 0xE1DC82;
+
+    // The character the drawer is asking its handlers about: its view
+    // position, document position and document attributes. Several handlers
+    // need the document side of every character; the drawer maps it once.
+    QM::Base::CTextPoint m_ptAskedView{-1, -1};
+    QM::Base::CTextPoint m_ptAskedDoc;
+    SDocCharData m_askedChar;
 };
 
 } // namespace QM::Editor

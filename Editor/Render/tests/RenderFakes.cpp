@@ -85,8 +85,9 @@ QM::SDK::IHelpSettings* CFakeASManager::CreateHelpSettings(const std::wstring&, 
 {
     NotHere();
 }
-QM::SDK::IPreferenceVariable* CFakeASManager::AddCheckBoxVariable(const std::wstring&, QM::SDK::IPreferenceTab*,
-                                                                  int, const std::wstring&, const Win::RECT&)
+QM::SDK::IPreferenceVariable* CFakeASManager::AddCheckBoxVariable(const std::wstring&,
+                                                                  QM::SDK::IPreferenceTab*, int,
+                                                                  const std::wstring&, const Win::RECT&)
 {
     NotHere();
 }
@@ -121,7 +122,7 @@ QM::SDK::IPreferenceVariable* CFakeASManager::AddComboVariable(const std::wstrin
     NotHere();
 }
 QM::SDK::CQMPreferencesPropertyList* CFakeASManager::CreatePropertyList(QM::SDK::IPreferenceTab*,
-                                                                         const Win::RECT&)
+                                                                        const Win::RECT&)
 {
     NotHere();
 }
@@ -240,7 +241,8 @@ void CFakeViewBuffer::Build(CDocBufferNew& doc, ICharSizeInfo* pCharSize, int nW
                         ++nEnd;
                     while (sText[static_cast<std::size_t>(nEnd - 1)] == L' ')
                         --nEnd;
-                    pLine->m_zones.push_back(SDocZone{nViewX, CTextPoint(x, y), CTextPoint(nEnd, y), kZoneReversed});
+                    pLine->m_zones.push_back(
+                        SDocZone{nViewX, CTextPoint(x, y), CTextPoint(nEnd, y), kZoneReversed});
                     for (int k = nEnd - 1; k >= x; --k)
                         append(sText[static_cast<std::size_t>(k)], k);
                     x = nEnd;
@@ -267,7 +269,8 @@ void CFakeViewBuffer::Build(CDocBufferNew& doc, ICharSizeInfo* pCharSize, int nW
 // The view
 
 CRenderView::CRenderView(const std::wstring& sText, const SViewOptions& options)
-    : m_options(options), m_doc(sText), m_selection(SViewRange(m_viewBuffer.Begin(), m_viewBuffer.Begin(), false)),
+    : m_options(options), m_doc(sText),
+      m_selection(SViewRange(m_viewBuffer.Begin(), m_viewBuffer.Begin(), false)),
       m_linkSelection(SViewRange(m_viewBuffer.Begin(), m_viewBuffer.Begin(), false))
 {
     Win::SetFaceName(m_settings.m_lfPlain, options.sFace);

@@ -154,8 +154,8 @@ public:
     QM::SDK::IPreferenceVariable* GetVariable(const std::wstring& sName) override;
     QM::SDK::IPreferenceVariable* RegisterVariable(const std::wstring& sName) override { return &Var(sName); }
     QM::SDK::IPreferenceVariable* CreateVariable(const std::wstring&) override;
-    QM::SDK::IPreferenceVariable* AddColorVariable(const std::wstring&, const std::wstring&, const SPrefColor&,
-                                                   int) override;
+    QM::SDK::IPreferenceVariable* AddColorVariable(const std::wstring&, const std::wstring&,
+                                                   const SPrefColor&, int) override;
     QM::SDK::IPreferenceTab* GetPreferenceTab(const std::wstring&) override { return nullptr; }
     QM::SDK::IPreferenceTab* AddPreferenceTab(const std::wstring&) override { return nullptr; }
     void AddCustomPreferenceTab(QM::SDK::IPreferenceTab*) override {}
@@ -177,7 +177,8 @@ public:
     QM::SDK::IPreferenceVariable* AddComboVariable(const std::wstring&, QM::SDK::IPreferenceTab*,
                                                    const std::vector<std::wstring>&, const std::wstring&,
                                                    const Win::RECT&, int) override;
-    QM::SDK::CQMPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*, const Win::RECT&) override;
+    QM::SDK::CQMPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*,
+                                                            const Win::RECT&) override;
     std::vector<QM::SDK::IPreferenceTab*> GetPreferenceTabs() override { return {}; }
     void ApplyAll() override {}
     void Reserved() override {}
@@ -205,7 +206,8 @@ public:
     void SetWatchCtrl(QM::SDK::IWatchCtrl*) override {}
     QM::Encoding::IEncoding* GetEncoding() override { return nullptr; }
     void WriteProfileString(const std::wstring&, const std::wstring&, const std::wstring&) override {}
-    std::wstring GetProfileString(const std::wstring&, const std::wstring&, const std::wstring& sDefault) override
+    std::wstring GetProfileString(const std::wstring&, const std::wstring&,
+                                  const std::wstring& sDefault) override
     {
         return sDefault;
     }
@@ -216,7 +218,8 @@ public:
     IViewEdit* FindActiveViewEdit() override { return nullptr; }
     QM::SDK::IResourceManager* GetResourceManager() override { return nullptr; }
     QM::SDK::IThreadManager* GetThreadManager() override { return nullptr; }
-    Win::CDocTemplate* CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*, Win::CRuntimeClass*) override
+    Win::CDocTemplate* CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*,
+                                         Win::CRuntimeClass*) override
     {
         return nullptr;
     }

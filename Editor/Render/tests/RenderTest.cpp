@@ -296,8 +296,8 @@ TEST(Render, HebrewRunIsReversedExactlyOnce)
 
     // Drawn in reading order instead (not reversed, or reversed twice), the
     // letters would stand the other way round.
-    const QImage readingOrder = Reference(image, lf, [&](Win::CDC& dc)
-                                          { dc.TextOut(rcRun.left, rcRun.top, L"\u05D0\u05D1\u05D2"); });
+    const QImage readingOrder =
+        Reference(image, lf, [&](Win::CDC& dc) { dc.TextOut(rcRun.left, rcRun.top, L"\u05D0\u05D1\u05D2"); });
     EXPECT_NE(Pixels(image, rcRun), Pixels(readingOrder, rcRun));
 }
 
@@ -323,7 +323,8 @@ TEST(Render, RunsAreLaidOutAgainOnlyWhenMoreThanTwoPixelsOff)
         for (int k = 0; k < nRun; ++k)
         {
             const int nExpected = c.bRelaid ? w : w + c.nExtra;
-            EXPECT_EQ(line.m_Chars[k].rc.left, k * nExpected) << Win::ToUtf8(c.sText) << " extra " << c.nExtra;
+            EXPECT_EQ(line.m_Chars[k].rc.left, k * nExpected)
+                << Win::ToUtf8(c.sText) << " extra " << c.nExtra;
             EXPECT_EQ(line.m_Chars[k].rc.right, (k + 1) * nExpected);
         }
         // The blank after the run follows what was drawn, laid out again or not.
@@ -373,10 +374,12 @@ TEST(Render, HandlersSitInTheListsOfTheQuestionsTheyAnswer)
     const auto name = [&](int i) { return std::string(typeid(*all[static_cast<std::size_t>(i)]).name()); };
     // Creation order: active line, selection, Ctrl+click, pairs, regions font,
     // find markers, links, read-only, CSS inheritance, errors, compared files.
-    EXPECT_EQ(types(p.drawer.GetTextColorHandlers()), (std::vector<std::string>{name(2), name(1), name(3), name(7)}));
+    EXPECT_EQ(types(p.drawer.GetTextColorHandlers()),
+              (std::vector<std::string>{name(2), name(1), name(3), name(7)}));
     EXPECT_EQ(types(p.drawer.GetBkColorHandlers()),
               (std::vector<std::string>{name(1), name(5), name(3), name(0), name(7), name(10)}));
-    EXPECT_EQ(types(p.drawer.GetFontHandlers()), (std::vector<std::string>{name(2), name(3), name(8), name(4)}));
+    EXPECT_EQ(types(p.drawer.GetFontHandlers()),
+              (std::vector<std::string>{name(2), name(3), name(8), name(4)}));
     EXPECT_NE(name(0).find("CActiveLineCVNHandler"), std::string::npos);
     EXPECT_NE(name(10).find("CCompareFilesCNVHandler"), std::string::npos);
 }
@@ -400,8 +403,9 @@ TEST(Render, ErrorRangesAreUnderlinedWithARedWave)
     p.view.m_pParser->m_errors.push_back({5, 0, 8, 0});
     const QImage image = p.Paint();
     const Win::RECT rcError = Span(p.Cell(5, 0), p.Cell(7, 0));
-    EXPECT_GT(Count(image, Win::RECT{rcError.left, rcError.bottom - 2, rcError.right, rcError.bottom}, 0x0000FF),
-              0);
+    EXPECT_GT(
+        Count(image, Win::RECT{rcError.left, rcError.bottom - 2, rcError.right, rcError.bottom}, 0x0000FF),
+        0);
     EXPECT_EQ(Count(image, Span(p.Cell(0, 1), p.Cell(5, 1)), 0x0000FF), 0);
 }
 
