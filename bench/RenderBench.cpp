@@ -203,7 +203,8 @@ void BM_PaintFullScreen(benchmark::State& state)
 
     CCNVDrawer drawer;
     drawer.Attach(&view);
-    QImage image(view.m_options.rcText.right, view.m_options.rcText.bottom, QImage::Format_RGB32);
+    QImage image(view.m_options.rcText.right, view.m_options.rcText.bottom,
+                 QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
     {
         Win::CImageDC dc(image);

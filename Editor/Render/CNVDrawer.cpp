@@ -534,9 +534,9 @@ void CCNVDrawer::CutIntoPieces(CViewLineIterator& line, std::vector<SPiece>& aPi
     closeRun();
 }
 
-std::size_t CCNVDrawer::SWidthKeyHash::operator()(const SWidthKey& key) const
+std::size_t CCNVDrawer::SWidthKeyHash::operator()(const SWidthKeyView& key) const
 {
-    return std::hash<std::wstring>()(key.sText) ^ std::hash<const void*>()(key.pFont);
+    return std::hash<std::wstring_view>()(key.sText) ^ std::hash<const void*>()(key.pFont);
 }
 
 int CCNVDrawer::MeasureText(Win::CDC* pDC, Win::CFont* pFont, const std::wstring& sText)
@@ -544,8 +544,7 @@ int CCNVDrawer::MeasureText(Win::CDC* pDC, Win::CFont* pFont, const std::wstring
     // Bounded, so that scrolling through a long file does not grow it forever.
     constexpr std::size_t kMaxWidths = 50000;
     Win::CFont* pUsed = pFont ? pFont : &m_state.m_fonts.base;
-    SWidthKey key{pUsed->GetSafeHandle(), sText};
-    const auto it = m_widths.find(key);
+    const auto it = m_widths.find(SWidthKeyView{pUsed->GetSafeHandle(), sText});
     if (it != m_widths.end())
         return it->second;
     Win::CFont* pOld = pDC->SelectObject(pUsed);
@@ -553,7 +552,7 @@ int CCNVDrawer::MeasureText(Win::CDC* pDC, Win::CFont* pFont, const std::wstring
     pDC->SelectObject(pOld);
     if (m_widths.size() >= kMaxWidths)
         m_widths.clear();
-    m_widths.emplace(std::move(key), nWidth);
+    m_widths.emplace(SWidthKey{pUsed->GetSafeHandle(), sText}, nWidth);
     return nWidth;
 }
 
@@ -578,6 +577,29 @@ int CCNVDrawer::MeasureShapedChar(Win::CDC* pDC, wchar_t ch, int nKind)
     return pDC->GetTextExtent(sText).cx;
 }
 
+void CCNVDrawer::Fill(Win::CDC* pDC, const Win::RECT& rc, Win::COLORREF cr)
+{
+    // Neighbouring fills of one colour on a line become one: the same pixels
+    // for fewer calls.
+    if (m_bFillPending && m_crFill == cr && m_rcFill.right == rc.left && m_rcFill.top == rc.top &&
+        m_rcFill.bottom == rc.bottom)
+    {
+        m_rcFill.right = rc.right;
+        return;
+    }
+    FlushFill(pDC);
+    m_rcFill = rc;
+    m_crFill = cr;
+    m_bFillPending = true;
+}
+
+void CCNVDrawer::FlushFill(Win::CDC* pDC)
+{
+    if (m_bFillPending)
+        pDC->FillSolidRect(&m_rcFill, m_crFill);
+    m_bFillPending = false;
+}
+
 void CCNVDrawer::DrawLineBackgrounds(Win::CDC* pDC, CViewLineIterator& line, std::vector<SPiece>& aPieces)
 {
     const SDrawState& st = m_state;
@@ -596,12 +618,12 @@ void CCNVDrawer::DrawLineBackgrounds(Win::CDC* pDC, CViewLineIterator& line, std
         const Win::RECT rc =
             Offset(Win::RECT{x, cell.rc.top, x + piece.nWidth, cell.rc.bottom}, st.m_ptOrigin);
         if (Intersects(rc, st.m_rcClip) && !(piece.style.nFlags & 2))
-            pDC->FillSolidRect(&rc, piece.style.crBack == piece.style.crText ? st.m_crBackground
-                                                                             : piece.style.crBack);
+            Fill(pDC, rc, piece.style.crBack == piece.style.crText ? st.m_crBackground : piece.style.crBack);
         x += piece.nWidth;
     }
     it.m_pos.x = line->GetLength();
     FillCellBackground(pDC, it, x);
+    FlushFill(pDC);
 }
 
 int CCNVDrawer::FillCellBackground(Win::CDC* pDC, const CViewTextIterator& pos, int x)
@@ -626,7 +648,7 @@ int CCNVDrawer::FillCellBackground(Win::CDC* pDC, const CViewTextIterator& pos, 
         const Win::RECT rc = Offset(Win::RECT{x, cell.rc.top, x + nWidth, cell.rc.bottom}, st.m_ptOrigin);
         AskFirst(m_aTextColor, pos, crText, &CCNVHandler::GetTextColor);
         if (PtInRect(st.m_rcClip, rc.left, rc.top))
-            pDC->FillSolidRect(&rc, crBack == crText ? st.m_crBackground : crBack);
+            Fill(pDC, rc, crBack == crText ? st.m_crBackground : crBack);
     }
     return x + nWidth;
 }
@@ -729,8 +751,8 @@ int CCNVDrawer::DrawRun(Win::CDC* pDC, CViewLineIterator& line, const SPiece& pi
     const int nOldMode = pDC->SetBkMode(Win::TRANSPARENT);
     const Win::COLORREF crOldText = pDC->SetTextColor(piece.style.crText);
 
-    // The width was measured in pass 1, in the same font.
-    const int nMeasured = MeasureText(pDC, piece.style.pFont, piece.sText);
+    // Measured in pass 1, in the same font.
+    const int nMeasured = piece.nWidth;
     if (!piece.bRtl)
         pDC->TextOut(rcClient.left, rcClient.top, piece.sText);
 

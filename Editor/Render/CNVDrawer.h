@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +135,8 @@ private:
     void Relayout(Win::CDC* pDC, CViewLine& line, const SPiece& piece, int nLeft, int nMeasured);
     void DrawReversedGlyphs(Win::CDC* pDC, CViewLine& line, const SPiece& piece, int nTop);
     int MeasureText(Win::CDC* pDC, Win::CFont* pFont, const std::wstring& sText);
+    void Fill(Win::CDC* pDC, const Win::RECT& rc, Win::COLORREF cr);
+    void FlushFill(Win::CDC* pDC);
     void PrepareMarkerText();
     void PreparePairGuide();
     // The document attributes of a view position: flags, background and text
@@ -144,17 +147,36 @@ private:
     // Measured widths of run texts by font: a screen shows the same words
     // paint after paint, and measuring is the dearest step of a paint.
     // Emptied when the fonts are made again.
+    struct SWidthKeyView
+    {
+        const void* pFont;
+        std::wstring_view sText;
+    };
     struct SWidthKey
     {
         const void* pFont;
         std::wstring sText;
-        bool operator==(const SWidthKey&) const = default;
+        operator SWidthKeyView() const { return SWidthKeyView{pFont, sText}; }
     };
+    // Looked up without copying the text.
     struct SWidthKeyHash
     {
-        std::size_t operator()(const SWidthKey& key) const;
+        using is_transparent = void;
+        std::size_t operator()(const SWidthKeyView& key) const;
     };
-    std::unordered_map<SWidthKey, int, SWidthKeyHash> m_widths;
+    struct SWidthKeyEqual
+    {
+        using is_transparent = void;
+        bool operator()(const SWidthKeyView& a, const SWidthKeyView& b) const
+        {
+            return a.pFont == b.pFont && a.sText == b.sText;
+        }
+    };
+    std::unordered_map<SWidthKey, int, SWidthKeyHash, SWidthKeyEqual> m_widths;
+    // Pass 1's pending fill (see Fill).
+    Win::RECT m_rcFill{0, 0, 0, 0};
+    Win::COLORREF m_crFill = 0;
+    bool m_bFillPending = false;
 
     std::vector<CCNVHandler*> m_aTextColor;
     std::vector<CCNVHandler*> m_aBkColor;

@@ -341,9 +341,10 @@ CViewLineIterator CRenderView::GetLastVisibleLine()
 
 int CRenderView::CanEdit(const SViewRange& range)
 {
-    SDocRange doc = range.GetDocRange();
-    CTextPoint from = doc.begin.GetPos();
-    CTextPoint to = doc.end.GetPos();
+    if (m_readOnly.empty())
+        return 1;
+    CTextPoint from = range.begin.GetDocPos().GetPos();
+    CTextPoint to = range.begin == range.end ? from : range.end.GetDocPos().GetPos();
     if (to < from)
         std::swap(from, to);
     for (const auto& [start, end] : m_readOnly)

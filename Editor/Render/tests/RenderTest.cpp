@@ -430,5 +430,67 @@ TEST(Render, FoldPlaceholderOnBlackHasALightFrame)
     EXPECT_EQ(At(image, rc.left, rc.top), 0xB4B4B4u);
 }
 
+TEST(Render, GuideOfTheHighlightedPairIsRed)
+{
+    // Braces on lines 0 and 3; the lines between are indented by eight.
+    SPainted p(L"    {\n        a\n        b\n    }\n        c");
+    p.view.m_settings.m_bGuides = true;
+    p.view.m_settings.m_nTabSize = 4;
+    CRenderView::TRanges pairs;
+    pairs.emplace_back(p.view.ViewAt(4, 0), p.view.ViewAt(5, 0), false);
+    pairs.emplace_back(p.view.ViewAt(4, 3), p.view.ViewAt(5, 3), false);
+    p.view.SetPairs(pairs);
+    const QImage image = p.Paint();
+    const auto column = [&](int nLine)
+    {
+        const Win::RECT rc = p.Cell(4, nLine);
+        return Win::RECT{rc.left + 1, rc.top, rc.left + 2, rc.bottom};
+    };
+    EXPECT_GT(Count(image, column(1), 0x0000FF), 0) << "between the pair";
+    EXPECT_GT(Count(image, column(2), 0x0000FF), 0);
+    EXPECT_EQ(Count(image, column(4), 0x0000FF), 0) << "below the pair";
+    EXPECT_GT(Count(image, column(4), kMarkGrey), 0);
+}
+
+TEST(Render, LinkLabelIsFramedOnTheLastViewLineOfItsLine)
+{
+    SViewOptions options;
+    options.nWrapColumns = 4;
+    SPainted p(L"abcdefg\nxy", options);
+    p.view.m_links[0] = L"go";
+    const QImage image = p.Paint();
+    ASSERT_TRUE(p.view.Line(0).m_bWrapped);
+    const Win::RECT rcLink = p.view.GetLinkRect(0);
+    const auto frame = [&](int nLine)
+    {
+        const Win::RECT rc = p.Cell(0, nLine);
+        return Count(image, Win::RECT{rcLink.left - 10, rc.top, rcLink.right - 10, rc.bottom}, 0x969696);
+    };
+    EXPECT_EQ(frame(0), 0) << "the line wraps: no label here";
+    EXPECT_GT(frame(1), 0);
+    EXPECT_EQ(frame(2), 0);
+}
+
+TEST(Render, ArabicLettersAreMeasuredInTheirJoinedForms)
+{
+    SPainted p(L"x");
+    p.Paint();
+    QImage image(8, 8, QImage::Format_RGB32);
+    Win::CImageDC dc(image);
+    const wchar_t chBeh = 0x0628;
+    const wchar_t zwj = 0x200D;
+    struct SCase
+    {
+        int nKind;
+        std::wstring sMeasured;
+    };
+    for (const SCase& c :
+         {SCase{0, {zwj, chBeh, zwj}}, SCase{1, {zwj, chBeh}}, SCase{2, {chBeh, zwj}}, SCase{4, {chBeh}}})
+        EXPECT_EQ(p.drawer.MeasureShapedChar(&dc, chBeh, c.nKind), dc.GetTextExtent(c.sMeasured).cx)
+            << c.nKind;
+    // Other letters do not join.
+    EXPECT_EQ(p.drawer.MeasureShapedChar(&dc, L'm', 0), dc.GetTextExtent(L"m").cx);
+}
+
 } // namespace
 } // namespace QM::Editor::RenderTest

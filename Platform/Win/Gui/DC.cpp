@@ -162,8 +162,8 @@ public:
     {
         // Bounded: a long session of scrolling does not grow it without end.
         constexpr std::size_t kMaxRuns = 20000;
-        SKey key{font, pDevice ? pDevice->logicalDpiY() : 0, std::wstring(s)};
-        const auto it = m_runs.find(key);
+        const int nDpi = pDevice ? pDevice->logicalDpiY() : 0;
+        const auto it = m_runs.find(SKeyView{&font, nDpi, s});
         if (it != m_runs.end())
             return it->second;
         if (m_runs.size() >= kMaxRuns)
@@ -177,31 +177,44 @@ public:
         run.text.setPerformanceHint(QStaticText::AggressiveCaching);
         run.text.setText(DrawString(s));
         run.text.prepare(QTransform(), font);
-        return m_runs.emplace(std::move(key), std::move(run)).first->second;
+        return m_runs.emplace(SKey{font, nDpi, std::wstring(s)}, std::move(run)).first->second;
     }
 
 private:
+    // Looked up without copying the text or the font.
+    struct SKeyView
+    {
+        const QFont* pFont;
+        int nDpi;
+        std::wstring_view sText;
+    };
     struct SKey
     {
         QFont font;
         int nDpi;
         std::wstring sText;
-        bool operator==(const SKey& other) const
-        {
-            return nDpi == other.nDpi && sText == other.sText && font == other.font &&
-                   font.styleStrategy() == other.font.styleStrategy();
-        }
+        operator SKeyView() const { return SKeyView{&font, nDpi, sText}; }
     };
     struct SKeyHash
     {
-        std::size_t operator()(const SKey& key) const
+        using is_transparent = void;
+        std::size_t operator()(const SKeyView& key) const
         {
-            return std::hash<std::wstring>()(key.sText) ^
-                   (std::size_t(qHash(key.font.family())) * 31u + std::size_t(key.font.pixelSize()) * 7u +
-                    std::size_t(key.font.weight()) + std::size_t(key.nDpi));
+            return std::hash<std::wstring_view>()(key.sText) ^
+                   (std::size_t(qHash(key.pFont->family())) * 31u + std::size_t(key.pFont->pixelSize()) * 7u +
+                    std::size_t(key.pFont->weight()) + std::size_t(key.nDpi));
         }
     };
-    std::unordered_map<SKey, SRun, SKeyHash> m_runs;
+    struct SKeyEqual
+    {
+        using is_transparent = void;
+        bool operator()(const SKeyView& a, const SKeyView& b) const
+        {
+            return a.nDpi == b.nDpi && a.sText == b.sText && *a.pFont == *b.pFont &&
+                   a.pFont->styleStrategy() == b.pFont->styleStrategy();
+        }
+    };
+    std::unordered_map<SKey, SRun, SKeyHash, SKeyEqual> m_runs;
 };
 
 CShapedRuns& ShapedRuns()
@@ -1648,7 +1661,11 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
         return bInvalidate;
 
     QPainter* p = pPainter;
-    p->save();
+    // Only a clip or a rotation must be undone afterwards: every drawing call sets the font,
+    // pen and composition it draws with.
+    const bool bRestore = pClip || nEscapement;
+    if (bRestore)
+        p->save();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (pClip)
         p->setClipRect(*pClip, Qt::IntersectClip);
@@ -1678,7 +1695,8 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
         p->drawStaticText(QPoint(nLeft, nTop), pShaped->text);
     else if (!sText.empty())
         p->drawText(QPoint(nLeft, nBaseline), DrawString(sText));
-    p->restore();
+    if (bRestore)
+        p->restore();
     return true;
 }
 
