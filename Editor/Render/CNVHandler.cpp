@@ -92,27 +92,15 @@ void CActiveLineCVNHandler::Prepare()
     }
 }
 
-void CActiveLineCVNHandler::DrawBackground(Win::CDC* pDC, CViewLineIterator& line, const Win::RECT*)
+void CActiveLineCVNHandler::DrawBackground(Win::CDC* pDC, CViewLineIterator& line, const Win::RECT* pLineRect)
 {
-    if (!IsEnabled() || m_nCaretDocLine < 0)
+    // The drawer's line rectangle: the text area's width, the line's height.
+    if (!IsEnabled() || m_nCaretDocLine < 0 || !pLineRect)
         return;
     try
     {
-        const CViewTextIterator itFirst = line.GetLineBegin();
-        if (DocPointOf(itFirst).y != m_nCaretDocLine)
-            return;
-        const SDrawState& st = *m_pState;
-        const SViewCharData& first = *itFirst;
-        Win::RECT rc{st.m_rcClip.left, first.rc.top, st.m_rcClip.right, first.rc.top + st.m_szChar.cy};
-        if (line->GetLength() > 0)
-        {
-            CViewTextIterator itLast(itFirst);
-            itLast.m_pos.x = line->GetLength() - 1;
-            rc.bottom = (*itLast).rc.bottom;
-        }
-        rc.top += st.m_ptOrigin.y;
-        rc.bottom += st.m_ptOrigin.y;
-        pDC->FillSolidRect(&rc, st.m_crActiveLine.m_crBack);
+        if (DocPointOf(line.GetLineBegin()).y == m_nCaretDocLine)
+            pDC->FillSolidRect(pLineRect, m_pState->m_crActiveLine.m_crBack);
     }
     catch (const QM::Base::CException&)
     {
