@@ -416,7 +416,15 @@ bool CCSSInheritanceCNVHandler::GetFont(const CViewTextIterator& pos, Win::CFont
 // ---------------------------------------------------------------------------
 // Error underline
 
-CErrorUnderlineCNVHandler::CErrorUnderlineCNVHandler() : m_pen(Win::PS_SOLID, 1, 0x0000FF) {}
+CErrorUnderlineCNVHandler::CErrorUnderlineCNVHandler()
+{
+    // Red, one pixel: 2 pixels drawn, 2 left out.
+    Win::LOGBRUSH brush;
+    brush.lbStyle = Win::BS_SOLID;
+    brush.lbColor = 0x0000FF;
+    const Win::DWORD aDashes[] = {2, 2};
+    m_pen.CreatePen(Win::PS_COSMETIC | Win::PS_USERSTYLE, 1, &brush, 2, aDashes);
+}
 
 void CErrorUnderlineCNVHandler::DrawOverlay(Win::CDC* pDC, CViewLineIterator& line)
 {
@@ -462,13 +470,16 @@ void CErrorUnderlineCNVHandler::DrawOverlay(Win::CDC* pDC, CViewLineIterator& li
             const SViewCharData& begin = *itBegin;
             const Win::POINT pt = pVisible->TextToClient(begin.rc.left, begin.rc.bottom);
             const int nEnd = (*itEnd).rc.right + st.m_ptOrigin.x;
-            for (int x = pt.x; x < nEnd; x += 4)
-            {
-                pDC->MoveTo(x, pt.y - 2);
-                pDC->LineTo(x + 2, pt.y - 2);
-                pDC->MoveTo(x + 2, pt.y - 1);
-                pDC->LineTo(x + 4, pt.y - 1);
-            }
+            if (pt.x >= nEnd)
+                continue;
+            // The wave: every 4 pixels, 2 on the upper row, then 2 on the lower
+            // one, up to the step that starts last before the end. Each row
+            // is one dashed line of those pixels.
+            const int nLastX = pt.x + (nEnd - 1 - pt.x) / 4 * 4;
+            pDC->MoveTo(pt.x, pt.y - 2);
+            pDC->LineTo(nLastX + 2, pt.y - 2);
+            pDC->MoveTo(pt.x + 2, pt.y - 1);
+            pDC->LineTo(nLastX + 4, pt.y - 1);
         }
         pDC->SelectObject(pOld);
     }

@@ -398,15 +398,33 @@ TEST(Render, ComparedLineIsPaintedAcrossTheTextArea)
 
 TEST(Render, ErrorRangesAreUnderlinedWithARedWave)
 {
-    SPainted p(L"$a = foo();\n$b = 1;");
-    p.view.AddComponents();
-    p.view.m_pParser->m_errors.push_back({5, 0, 8, 0});
-    const QImage image = p.Paint();
-    const Win::RECT rcError = Span(p.Cell(5, 0), p.Cell(7, 0));
-    EXPECT_GT(
-        Count(image, Win::RECT{rcError.left, rcError.bottom - 2, rcError.right, rcError.bottom}, 0x0000FF),
-        0);
-    EXPECT_EQ(Count(image, Span(p.Cell(0, 1), p.Cell(5, 1)), 0x0000FF), 0);
+    for (int nEnd : {6, 7, 8, 9, 11})
+    {
+        SPainted p(L"$a = foo(1, 2);\n$b = 1;");
+        p.view.AddComponents();
+        p.view.m_pParser->m_errors.push_back({5, 0, nEnd, 0});
+        const QImage image = p.Paint();
+
+        // The wave as drawn step by step: from the error's first cell to the
+        // right edge of the cell at its end, two pixels up, two down.
+        const Win::RECT rcBegin = p.Cell(5, 0);
+        const int nRight = p.Cell(nEnd, 0).right;
+        QImage expected(image.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        for (int x = rcBegin.left; x < nRight; x += 4)
+            for (int k = 0; k < 2; ++k)
+            {
+                expected.setPixel(x + k, rcBegin.bottom - 2, qRgb(255, 0, 0));
+                expected.setPixel(x + 2 + k, rcBegin.bottom - 1, qRgb(255, 0, 0));
+            }
+        const Win::RECT rcRows{0, rcBegin.bottom - 2, image.width(), rcBegin.bottom};
+        std::vector<QRgb> aDrawn = Pixels(image, rcRows);
+        for (QRgb& rgb : aDrawn)
+            if (rgb != qRgb(255, 0, 0))
+                rgb = qRgb(255, 255, 255);
+        EXPECT_EQ(aDrawn, Pixels(expected, rcRows)) << "error to column " << nEnd;
+        EXPECT_EQ(Count(image, Span(p.Cell(0, 1), p.Cell(5, 1)), 0x0000FF), 0);
+    }
 }
 
 TEST(Render, CodeAreasFillTheirRanges)
