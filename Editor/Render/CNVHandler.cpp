@@ -350,10 +350,32 @@ void CLinkDrawer::DrawOverlay(Win::CDC* pDC, CViewLineIterator& line)
 // ---------------------------------------------------------------------------
 // Read-only text
 
+void CReadOnlyCNVHandler::Prepare()
+{
+    m_aRanges.clear();
+    IReadOnlyManager* pManager =
+        m_pState->m_pViewEdit ? m_pState->m_pViewEdit->GetReadOnlyManager() : nullptr;
+    if (!pManager)
+        return;
+    for (const SReadOnlyRange& range : pManager->GetRanges())
+    {
+        CTextPoint start(range.x1, range.y1);
+        CTextPoint end(range.x2, range.y2);
+        if (end < start)
+            std::swap(start, end);
+        m_aRanges.emplace_back(start, end);
+    }
+}
+
 bool CReadOnlyCNVHandler::IsReadOnly(const CViewTextIterator& pos)
 {
-    IReadOnlyManager* pManager = m_pState->m_pViewEdit->GetReadOnlyManager();
-    return pManager && m_memo.Get(pos, [&] { return !pManager->CanEdit(SViewRange(pos, pos, false)); });
+    // The manager's test of an empty range at pos (CanEdit), against the
+    // ranges read for this paint.
+    if (m_aRanges.empty())
+        return false;
+    const CTextPoint pt = DocPointOf(pos);
+    return std::any_of(m_aRanges.begin(), m_aRanges.end(),
+                       [&](const auto& range) { return range.first <= pt && pt <= range.second; });
 }
 
 bool CReadOnlyCNVHandler::GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color)

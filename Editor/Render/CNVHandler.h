@@ -168,14 +168,17 @@ public:
 class CReadOnlyCNVHandler : public CCNVHandler
 {
 public:
-    void Prepare() override { m_memo.Forget(); }
+    void Prepare() override;
     bool GetTextColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
     bool GetBkColor(const CViewTextIterator& pos, Win::COLORREF& color) override;
 
 private:
+    // An empty range at pos may not be edited: pos lies in a read-only range.
     bool IsReadOnly(const CViewTextIterator& pos);
 
-    CPositionMemo m_memo;
+    // The manager's ranges, ends ordered, read once per paint: every
+    // character is tested against them.
+    std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>> m_aRanges;
 };
 
 class CCSSInheritanceCNVHandler : public CCNVHandler

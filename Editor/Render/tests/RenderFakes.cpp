@@ -339,6 +339,14 @@ CViewLineIterator CRenderView::GetLastVisibleLine()
     return CViewLineIterator(m_viewBuffer.m_Text, std::min(nLine, m_viewBuffer.GetLinesCount() - 1));
 }
 
+std::vector<SReadOnlyRange> CRenderView::GetRanges()
+{
+    std::vector<SReadOnlyRange> aRanges;
+    for (const auto& [start, end] : m_readOnly)
+        aRanges.push_back(SReadOnlyRange{start.x, start.y, end.x, end.y});
+    return aRanges;
+}
+
 int CRenderView::CanEdit(const SViewRange& range)
 {
     if (m_readOnly.empty())

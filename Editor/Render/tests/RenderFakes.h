@@ -388,6 +388,7 @@ public:
     Win::RECT GetRect() override { return m_options.rcText; }
 
     // IReadOnlyManager: document ranges, both ends included.
+    std::vector<SReadOnlyRange> GetRanges() override;
     int CanEdit(const SViewRange& range) override;
 
     // IPairHighlight

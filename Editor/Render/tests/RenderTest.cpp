@@ -155,7 +155,8 @@ TEST(Render, WholeWordMarkersStandBetweenDelimitersOnly)
 TEST(Render, ReadOnlyTextIsGreyAndKeepsItsBackground)
 {
     SPainted p(L"abc def");
-    p.view.m_readOnly.push_back({CTextPoint(4, 0), CTextPoint(6, 0)});
+    // Stored with its ends the other way round: it is the same range.
+    p.view.m_readOnly.push_back({CTextPoint(6, 0), CTextPoint(4, 0)});
     const QImage image = p.Paint();
 
     const Win::RECT rcReadOnly = Span(p.Cell(4, 0), p.Cell(6, 0));
