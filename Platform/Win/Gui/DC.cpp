@@ -168,6 +168,12 @@ public:
             return it->second;
         if (m_runs.size() >= kMaxRuns)
             m_runs.clear();
+        // Fonts and laid-out text must not outlive the application object that made them.
+        if (!m_bRegistered)
+        {
+            qAddPostRoutine(&CShapedRuns::OnApplicationGone);
+            m_bRegistered = true;
+        }
         const STextTool tool(font, pDevice);
         SRun run;
         run.nWidth = tool.Width(s);
@@ -179,6 +185,8 @@ public:
         run.text.prepare(QTransform(), font);
         return m_runs.emplace(SKey{font, nDpi, std::wstring(s)}, std::move(run)).first->second;
     }
+
+    static void OnApplicationGone();
 
 private:
     // Looked up without copying the text or the font.
@@ -215,12 +223,19 @@ private:
         }
     };
     std::unordered_map<SKey, SRun, SKeyHash, SKeyEqual> m_runs;
+    bool m_bRegistered = false;
 };
 
 CShapedRuns& ShapedRuns()
 {
     static CShapedRuns runs;
     return runs;
+}
+
+void CShapedRuns::OnApplicationGone()
+{
+    ShapedRuns().m_runs.clear();
+    ShapedRuns().m_bRegistered = false;
 }
 
 QPen MakeQPen(const CPen::SPenInfo& info)
