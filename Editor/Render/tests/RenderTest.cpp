@@ -511,5 +511,32 @@ TEST(Render, ArabicLettersAreMeasuredInTheirJoinedForms)
     EXPECT_EQ(p.drawer.MeasureShapedChar(&dc, L'm', 0), dc.GetTextExtent(L"m").cx);
 }
 
+TEST(Render, CssTextOverriddenByInheritanceIsStruckOut)
+{
+    SPainted p(L"color: red;");
+    p.view.AddComponents();
+    for (int x = 0; x < 5; ++x)
+        p.view.m_pBrowser->m_overridden.insert({x, 0});
+    const QImage image = p.Paint();
+    Win::LOGFONTW lfStruck = p.view.m_settings.m_lfPlain;
+    lfStruck.lfStrikeOut = 1;
+    const Win::RECT rc = Span(p.Cell(0, 0), p.Cell(4, 0));
+    const QImage struck =
+        Reference(image, lfStruck, [&](Win::CDC& dc) { dc.TextOut(rc.left, rc.top, L"color"); });
+    EXPECT_EQ(Pixels(image, rc), Pixels(struck, rc));
+}
+
+TEST(Render, CtrlClickRangeStaysPlainWhileCtrlIsUp)
+{
+    // Nothing presses Ctrl in a test: the shown range keeps its colours.
+    SPainted p(L"include 'a.php';");
+    p.view.m_linkSelection.m_range = SViewRange(p.view.ViewAt(8, 0), p.view.ViewAt(15, 0), false);
+    p.view.m_linkSelection.m_nShown = 1;
+    const QImage image = p.Paint();
+    const Win::RECT rc = Span(p.Cell(8, 0), p.Cell(14, 0));
+    EXPECT_EQ(Count(image, rc, 0xFF0000), 0);
+    EXPECT_GT(Count(image, rc, kBlack), 0);
+}
+
 } // namespace
 } // namespace QM::Editor::RenderTest
