@@ -2,8 +2,11 @@
 // characters of PHP, coloured token by token as the highlighter colours it,
 // with every decoration active (selection, active line, find markers, a
 // bracket pair with its guide, read-only text, a Ctrl+click range, CSS marks,
-// link labels, error underlines, compared lines, code areas, whitespace and
-// line-break marks, indentation guides).
+// link labels, error underlines, compared lines, code areas, indentation
+// guides). The argument "marks" adds the whitespace and line-break marks,
+// which are off by default. Run it from an optimised build:
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_BENCH=ON
+//   cmake --build build-rel --target bench_render && build-rel/bin/bench_render
 
 #include "Editor/Render/CNVDrawer.h"
 #include "Editor/Render/tests/RenderFakes.h"
