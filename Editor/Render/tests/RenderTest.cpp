@@ -538,5 +538,38 @@ TEST(Render, CtrlClickRangeStaysPlainWhileCtrlIsUp)
     EXPECT_GT(Count(image, rc, kBlack), 0);
 }
 
+// A painter of its own (the overview bar): its handlers answer the per-line
+// calls and the background question, and nothing of the eleven is made.
+class CRowHandler : public CCNVHandler
+{
+public:
+    void DrawBackground(Win::CDC*, CViewLineIterator& line, const Win::RECT*) override
+    {
+        m_aLines.push_back(line.GetPos());
+    }
+    bool GetBkColor(const CViewTextIterator& pos, Win::COLORREF& color) override
+    {
+        if (pos.GetPos().y != 1)
+            return false;
+        color = 0x00C000;
+        return true;
+    }
+
+    std::vector<int> m_aLines;
+};
+
+TEST(Render, DrawerServesAPainterWithHandlersOfItsOwn)
+{
+    SPainted p(L"one\ntwo\nthree");
+    CRowHandler rows;
+    p.drawer.AttachWithHandlers(&p.view, {&rows}, {&rows});
+    p.bAttached = true;
+    const QImage image = p.Paint();
+    EXPECT_EQ(rows.m_aLines, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(p.drawer.GetAllHandlers().size(), 1u) << "only its own regions font";
+    EXPECT_EQ(At(image, p.Cell(1, 1).left + 1, p.Cell(1, 1).top), 0x00C000u);
+    EXPECT_EQ(At(image, p.Cell(1, 0).left + 1, p.Cell(1, 0).top), kWhite);
+}
+
 } // namespace
 } // namespace QM::Editor::RenderTest
