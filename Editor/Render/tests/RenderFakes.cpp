@@ -304,7 +304,7 @@ void CRenderView::AddComponents()
 {
     m_pEditor = std::make_shared<CFakeEditor>();
     m_pParser = std::make_shared<CFakeParser>();
-    m_pParser->m_pDocument = this;
+    m_pParser->m_pDocument = &m_document;
     m_pBrowser = std::make_shared<CFakeBrowser>();
     m_app.AddComponent(m_pEditor);
     m_app.AddComponent(m_pParser);

@@ -9,6 +9,7 @@
 // application that holds the components.
 
 #include "Editor/DocBufferNew.h"
+#include "Editor/Render/tests/FakeDocument.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/ICompareFilesManager.h"
 #include "Interface/Editor/IEditor.h"
@@ -26,7 +27,6 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
-#include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -339,8 +339,7 @@ class CRenderView : public IViewEdit,
                     public IReadOnlyManager,
                     public IPairHighlight,
                     public ILinkManager,
-                    public QM::SDK::ICodeColapsingManager,
-                    public QM::SDK::IDocument
+                    public QM::SDK::ICodeColapsingManager
 {
 public:
     // Needs the application object of the platform layer (fonts).
@@ -369,7 +368,7 @@ public:
     IViewScreen* GetViewScreen() override { return this; }
     IPairHighlight* GetPairHighlight() override { return this; }
     IReadOnlyManager* GetReadOnlyManager() override { return this; }
-    QM::SDK::IDocument* GetDocument() override { return this; }
+    QM::SDK::IDocument* GetDocument() override { return &m_document; }
 
     // ITextProcessor
     ISelection* GetSelection() override { return &m_selection; }
@@ -410,10 +409,8 @@ public:
     // ICodeColapsingManager
     std::wstring GetPlaceholderText(const CTextIterator&) override { return L"..."; }
 
-    // IDocument
-    std::wstring GetPathName() override { return L"/tmp/render-test.php"; }
-
     SViewOptions m_options;
+    CFakeDocument m_document{L"/tmp/render-test.php"};
     CFakeApp m_app;
     CDocBufferNew m_doc;
     CFakeCharSize m_charSize;
