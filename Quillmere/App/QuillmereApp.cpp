@@ -7,6 +7,7 @@
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 
 #include "Interface/Base/Check.h"
@@ -150,6 +151,12 @@ void CQuillmereApp::CreateServices()
     Trace("create path navigator");
     Trace("create settings store");
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
+    {
+        // Reads the portable option and file at once; its page is built once the modules are loaded.
+        auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(Win::GetProgramFolder());
+        pPortable->ConnectPage(this);
+        m_pRegistryManager->SetPortableStore(std::move(pPortable));
+    }
     Trace("create news reader");
     Trace("create stop/close manager");
     m_pStopCloseManager = std::make_unique<QM::SDK::CStopCloseManager>();
