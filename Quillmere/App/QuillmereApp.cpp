@@ -1,6 +1,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Plugins/PluginManager.h"
@@ -169,6 +170,7 @@ bool CQuillmereApp::InitInstance()
 {
     Trace("step 1: no system fault box");
     Trace("step 2: crash filter");
+    InstallCrashHandlers();
     Trace("step 3: pure-call handler");
     try
     {
@@ -179,6 +181,49 @@ bool CQuillmereApp::InitInstance()
         Win::MessageBox(nullptr, L"Application initializing failed", kTitle, Win::MB_OK | Win::MB_ICONERROR);
         return false;
     }
+}
+
+void CQuillmereApp::InstallCrashHandlers()
+{
+    // The report goes to the data folder's log, which follows portable mode.
+    auto logPath = [this]
+    {
+        const std::wstring sFolder = GetDataFolder();
+        try
+        {
+            Win::CreateFolder(sFolder, true);
+        }
+        catch (const std::exception&)
+        {
+            // The report is best effort: a folder that cannot be made loses it, not the start.
+        }
+        return sFolder + L"quillmere.log";
+    };
+    QM::Crash::SCrashSettings settings;
+    settings.sLogPath = logPath();
+    try
+    {
+        if (s_bCrashNotice)
+            settings.aNoticeCommand = {Win::GetProgramPath(), Win::FromUtf8(kCrashNoticeArg)};
+    }
+    catch (const std::exception&)
+    {
+        // Without its own path the program cannot show the notice; the report is still written.
+    }
+    QM::Crash::InstallCrashHandlers(settings);
+    m_pRegistryManager->sigPortableModeChanged.connect([logPath](int) { QM::Crash::SetCrashLogPath(logPath()); });
+}
+
+int CQuillmereApp::ShowCrashNotice(const std::vector<std::wstring>& aArgs)
+{
+    // Nobody can answer a box on a screen that does not exist (tests, servers).
+    const char* pszPlatform = std::getenv("QT_QPA_PLATFORM");
+    if (pszPlatform && (std::string(pszPlatform) == "offscreen" || std::string(pszPlatform) == "minimal"))
+        return 0;
+    Win::MessageBox(nullptr, L"CRASH\r\nUnhandled Exception", kTitle, Win::MB_OK | Win::MB_ICONERROR);
+    if (aArgs.size() > 1 && !aArgs[1].empty())
+        Win::MessageBox(nullptr, aArgs[1], kTitle, Win::MB_OK | Win::MB_ICONERROR);
+    return 0;
 }
 
 bool CQuillmereApp::RunStartupSteps()
@@ -602,4 +647,7 @@ void CQuillmereApp::RedrawAllChildren() {}
 
 void CQuillmereApp::SaveSession() {}
 
-void CQuillmereApp::WriteCrashDump(const std::wstring&, QM::Editor::IDocBuffer*) {}
+void CQuillmereApp::WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer)
+{
+    QM::Crash::WriteCrashDump(sPath, pBuffer);
+}

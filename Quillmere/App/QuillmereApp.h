@@ -42,6 +42,16 @@ public:
     // The one application object of the process (null when there is none).
     static CQuillmereApp* GetTheApp();
 
+    // The argument that makes the program show the crash notice instead of
+    // starting: a crashed instance starts it as "--crash-notice <log> [message]".
+    static constexpr const char* kCrashNoticeArg = "--crash-notice";
+    // Shows "CRASH / Unhandled Exception" and the exception's message when
+    // there is one; aArgs are the arguments after kCrashNoticeArg.
+    static int ShowCrashNotice(const std::vector<std::wstring>& aArgs);
+    // Only the program itself can show the notice (a test program that hosts
+    // the application would run its tests instead): its main function says so.
+    static void EnableCrashNotice() { s_bCrashNotice = true; }
+
     // Start-up; false ends the program (after ExitInstance).
     virtual bool InitInstance();
     // The message loop, until the main window goes or the process is asked to end.
@@ -122,11 +132,13 @@ protected:
 
 private:
     void CreateServices();
+    void InstallCrashHandlers();
     bool RunStartupSteps();
     void StopThreads();
     void DeleteServices();
 
     std::vector<std::wstring> m_aArgs;
+    static inline bool s_bCrashNotice = false;
 
     // Services, in the order the application creates them.
     std::unique_ptr<QM::SDK::CASManager> m_pASManager;

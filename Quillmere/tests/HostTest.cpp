@@ -317,6 +317,34 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
 
+TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
+{
+    STempFolder data;
+    const std::wstring sReady = data.W() + L"/ready";
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                            {L"QM_USER_DATA", data.W()},
+                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
+                            {L"QM_TEST_READY_FILE", sReady}};
+    options.bPipeStdout = true;
+    options.bPipeStderr = true;
+    Win::CProcess program;
+    program.Start(options);
+    const auto start = Win::GetTickCount64();
+    std::string sOut, sErr;
+    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+        program.ReadOutput(&sOut, &sErr, 50);
+    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ::kill(program.GetPid(), SIGSEGV);
+    ASSERT_TRUE(program.Wait(30000)) << sErr;
+    const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
+    EXPECT_NE(sLog.find("\n\ncrash on address :: 0x"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Program build version in 5.10.1\nModules ::\nModule name:: quillmere ; Start Addr :: 0x"),
+              std::string::npos);
+    EXPECT_NE(sLog.find("\nBEGIN UNWINDE STACK\nstack record:: "), std::string::npos);
+}
+
 TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
 {
     STempFolder data;
