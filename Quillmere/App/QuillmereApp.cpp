@@ -211,7 +211,8 @@ void CQuillmereApp::InstallCrashHandlers()
         // Without its own path the program cannot show the notice; the report is still written.
     }
     QM::Crash::InstallCrashHandlers(settings);
-    m_pRegistryManager->sigPortableModeChanged.connect([logPath](int) { QM::Crash::SetCrashLogPath(logPath()); });
+    m_pRegistryManager->sigPortableModeChanged.connect([logPath](int)
+                                                       { QM::Crash::SetCrashLogPath(logPath()); });
 }
 
 int CQuillmereApp::ShowCrashNotice(const std::vector<std::wstring>& aArgs)

@@ -340,8 +340,9 @@ TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
     ASSERT_TRUE(program.Wait(30000)) << sErr;
     const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
     EXPECT_NE(sLog.find("\n\ncrash on address :: 0x"), std::string::npos) << sLog;
-    EXPECT_NE(sLog.find("Program build version in 5.10.1\nModules ::\nModule name:: quillmere ; Start Addr :: 0x"),
-              std::string::npos);
+    EXPECT_NE(
+        sLog.find("Program build version in 5.10.1\nModules ::\nModule name:: quillmere ; Start Addr :: 0x"),
+        std::string::npos);
     EXPECT_NE(sLog.find("\nBEGIN UNWINDE STACK\nstack record:: "), std::string::npos);
 }
 
