@@ -253,9 +253,11 @@ const char* KindLine(int nSignal, const siginfo_t* pInfo, std::uintptr_t nSp)
     {
     case SIGSEGV:
     {
-        // A fault right below the stack pointer is the stack running out.
-        const auto nFault = pInfo ? reinterpret_cast<std::uintptr_t>(pInfo->si_addr) : 0;
-        if (nSp && nFault + 65536 >= nSp && nFault <= nSp + 4096)
+        // A fault right below the stack pointer is the stack running out. Only
+        // a fault the kernel reports (code above 0) carries an address; a
+        // signal sent by a process carries its sender instead.
+        const auto nFault = pInfo && nCode > 0 ? reinterpret_cast<std::uintptr_t>(pInfo->si_addr) : 0;
+        if (nSp && nFault && nFault + 65536 >= nSp && nFault <= nSp + 4096)
             return "\n\n!!EXCEPTION_STACK_OVERFLOW!!\n\n";
         return "\n\n!!EXCEPTION_ACCESS_VIOLATION!!\n\n";
     }
