@@ -1,6 +1,7 @@
 #include "Quillmere/Settings/QMRegistryManager.h"
 
 #include "Logger/Logger.h"
+#include "Quillmere/Settings/AssociationHandler.h"
 #include "Quillmere/Settings/PortableStore.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
@@ -110,6 +111,12 @@ void CQMRegistryManager::SetPortableStore(std::unique_ptr<QM::SDK::IPortableStor
     m_pPortable->SetActive(m_bParticipate);
     if (m_bArmed)
         m_pPortable->ArmSave();
+}
+
+void CQMRegistryManager::SetAssociationHandler(std::unique_ptr<QM::SDK::IAssociationHandler> pHandler)
+{
+    Lock lock(m_cs);
+    m_pAssociations = std::move(pHandler);
 }
 
 int CQMRegistryManager::Init(QM::SDK::IApplication* /*pApplication*/, const std::wstring& sRootPath)
@@ -679,6 +686,27 @@ int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
+    if (m_pAssociations)
+    {
+        // The desktop's previous default is the owner to go back to; associating
+        // again keeps the owner recorded the first time.
+        int nResult = 0;
+        try
+        {
+            const bool bWasOurs = m_pAssociations->IsAssociated(sExtension);
+            const std::wstring sPrevious = m_pAssociations->Associate(sExtension);
+            if (!bWasOurs)
+                nResult = sPrevious.empty()
+                              ? DoDeleteValue(place, sExtKey + L"\\LastProgValue", L"")
+                              : DoWriteString(place, sExtKey + L"\\LastProgValue", L"", sPrevious);
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("associate", place, sExtKey, nullptr, e.what());
+            return -1;
+        }
+        return DoWriteString(place, sExtKey, L"", kProgId) != 0 ? -1 : nResult;
+    }
     const std::wstring sOwner = DoReadString(place, sExtKey, L"");
     // Associating twice must not record this program as the owner to go back to:
     // the previous owner would be lost for good.
@@ -693,6 +721,22 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
+    if (m_pAssociations)
+    {
+        try
+        {
+            // Only an association the desktop gives this program is given back.
+            if (!m_pAssociations->IsAssociated(sExtension))
+                return 0;
+            m_pAssociations->Restore(sExtension, DoReadString(place, sExtKey + L"\\LastProgValue", L""));
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("restore the association of", place, sExtKey, nullptr, e.what());
+            return -1;
+        }
+        return DoDeleteValue(place, sExtKey, L"");
+    }
     // Only an association this program holds is given back; one that another
     // program owns (never ours, or taken over since) stays as it is.
     if (!EqualsNoCase(DoReadString(place, sExtKey, L""), kProgId))
@@ -707,6 +751,19 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
 bool CQMRegistryManager::IsExtensionAssociated(const std::wstring& sExtension)
 {
     Lock lock(m_cs);
+    if (m_pAssociations)
+    {
+        try
+        {
+            return m_pAssociations->IsAssociated(sExtension);
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("look up the association of", InHive(Win::HKEY_CLASSES_ROOT), ExtensionKey(sExtension),
+                       nullptr, e.what());
+            return false;
+        }
+    }
     return EqualsNoCase(DoReadString(InHive(Win::HKEY_CLASSES_ROOT), ExtensionKey(sExtension), L""), kProgId);
 }
 
