@@ -1,6 +1,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -8,6 +9,7 @@
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Settings/DesktopAssociations.h"
 #include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 
@@ -157,6 +159,10 @@ void CQuillmereApp::CreateServices()
         auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(Win::GetProgramFolder());
         pPortable->ConnectPage(this);
         m_pRegistryManager->SetPortableStore(std::move(pPortable));
+        // Associations go to the desktop's files of the user.
+        auto pDesktop = std::make_unique<QM::SDK::CDesktopAssociations>(Win::GetProgramPath());
+        m_pDesktopAssociations = pDesktop.get();
+        m_pRegistryManager->SetAssociationHandler(std::move(pDesktop));
     }
     Trace("create news reader");
     Trace("create stop/close manager");
@@ -271,6 +277,8 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     OpenStartupFiles();
+    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
+                                            GetFileTypeExtensions(), m_pDesktopAssociations);
     return true;
 }
 
@@ -361,6 +369,11 @@ bool CQuillmereApp::LoadMainFrame()
 }
 
 void CQuillmereApp::OpenStartupFiles() {}
+
+std::vector<std::vector<std::wstring>> CQuillmereApp::GetFileTypeExtensions()
+{
+    return {};
+}
 
 // The loop and shut-down ----------------------------------------------------------------------------
 

@@ -23,6 +23,10 @@ class CStopCloseManager;
 class IFrameShutdown;
 namespace QM::SDK
 {
+class IAssociationHandler;
+}
+namespace QM::SDK
+{
 class CASManager;
 }
 
@@ -123,6 +127,10 @@ protected:
     // Creates and shows the main frame's window.
     virtual bool LoadMainFrame();
     virtual void OpenStartupFiles();
+    // The extensions of every registered file type, in the order of the types,
+    // for the file associations made at the end of start-up. None until the
+    // document manager keeps the file types.
+    virtual std::vector<std::vector<std::wstring>> GetFileTypeExtensions();
 
     // Loads one component library from the program folder and stores its component.
     void LoadModule(const std::wstring& sFileName);
@@ -149,6 +157,7 @@ private:
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
+    QM::SDK::IAssociationHandler* m_pDesktopAssociations = nullptr; // owned by the settings store
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
     QM::SDK::IDocManager* m_pDocManager = nullptr;

@@ -6,6 +6,7 @@
 // (CDesktopAssociations); without one only the store's records change.
 
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -24,6 +25,10 @@ public:
     // program's own entry goes. Another program's entry is never touched.
     virtual void Restore(const std::wstring& sExtension, const std::wstring& sPrevious) = 0;
     virtual bool IsAssociated(const std::wstring& sExtension) = 0;
+    // Puts this program among those offered for files with the extensions
+    // ("Open With"), without making it their default. Extensions the desktop
+    // knows no type for are left out. Throws on failure.
+    virtual void AddToOpenWith(const std::vector<std::wstring>& aExtensions) = 0;
 };
 
 } // namespace QM::SDK

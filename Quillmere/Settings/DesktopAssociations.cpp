@@ -252,7 +252,7 @@ std::wstring CDesktopAssociations::MimeTypeOrRegister(const std::wstring& sExten
     return Win::FromUtf8(OwnType(sExt));
 }
 
-void CDesktopAssociations::AddToDesktopEntry(const std::wstring& sMimeType)
+void CDesktopAssociations::AddToDesktopEntry(const std::vector<std::wstring>& aMimeTypes)
 {
     const std::wstring sPath = GetDesktopFilePath();
     std::vector<std::string> aTypes;
@@ -264,24 +264,30 @@ void CDesktopAssociations::AddToDesktopEntry(const std::wstring& sMimeType)
         if (nLine != std::string::npos)
             aTypes = SplitList(Trim(aLines[nLine].substr(aLines[nLine].find('=') + 1)));
     }
-    const std::string sType = Win::ToUtf8(sMimeType);
-    if (std::find(aTypes.begin(), aTypes.end(), sType) == aTypes.end())
-        aTypes.push_back(sType);
+    for (const std::wstring& sMimeType : aMimeTypes)
+    {
+        const std::string sType = Win::ToUtf8(sMimeType);
+        if (std::find(aTypes.begin(), aTypes.end(), sType) == aTypes.end())
+            aTypes.push_back(sType);
+    }
     std::string sList;
     for (const std::string& s : aTypes)
         sList += s + ";";
+    const std::string sEntry = "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=Quillmere\n"
+                               "Comment=PHP development environment\n"
+                               "Exec=" +
+                               ExecArgument(Win::ToOsPath(m_sProgramPath)) +
+                               " %F\n"
+                               "Terminal=false\n"
+                               "Categories=Development;IDE;\n"
+                               "MimeType=" +
+                               sList + "\n";
+    if (ReadIfThere(sPath) == sEntry)
+        return; // unchanged: not rewritten at every start
     Win::CreateFolder(GetDataHome() + L"/applications", true);
-    Win::WriteFileAtomic(sPath, "[Desktop Entry]\n"
-                                "Type=Application\n"
-                                "Name=Quillmere\n"
-                                "Comment=PHP development environment\n"
-                                "Exec=" +
-                                    ExecArgument(Win::ToOsPath(m_sProgramPath)) +
-                                    " %F\n"
-                                    "Terminal=false\n"
-                                    "Categories=Development;IDE;\n"
-                                    "MimeType=" +
-                                    sList + "\n");
+    Win::WriteFileAtomic(sPath, sEntry);
 }
 
 std::wstring CDesktopAssociations::GetDefault(const std::wstring& sMimeType) const
@@ -354,7 +360,7 @@ std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension)
 {
     const std::wstring sType = MimeTypeOrRegister(sExtension);
     const std::wstring sPrevious = GetDefault(sType);
-    AddToDesktopEntry(sType);
+    AddToDesktopEntry({sType});
     SetDefault(sType, kDesktopId);
     return sPrevious == kDesktopId ? std::wstring() : sPrevious;
 }
@@ -365,6 +371,26 @@ void CDesktopAssociations::Restore(const std::wstring& sExtension, const std::ws
     if (sType.empty() || GetDefault(sType) != kDesktopId)
         return; // never ours, or taken over since: another program's entry stays
     SetDefault(sType, sPrevious == kDesktopId ? std::wstring() : sPrevious);
+}
+
+void CDesktopAssociations::AddToOpenWith(const std::vector<std::wstring>& aExtensions)
+{
+    std::vector<std::wstring> aTypes;
+    for (const std::wstring& sExtension : aExtensions)
+    {
+        std::wstring sType;
+        try
+        {
+            sType = MimeTypeOf(sExtension);
+        }
+        catch (const std::invalid_argument&)
+        {
+            continue; // a file type's odd extension names no desktop type
+        }
+        if (!sType.empty())
+            aTypes.push_back(std::move(sType));
+    }
+    AddToDesktopEntry(aTypes);
 }
 
 bool CDesktopAssociations::IsAssociated(const std::wstring& sExtension)

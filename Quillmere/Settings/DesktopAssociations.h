@@ -31,6 +31,7 @@ public:
     std::wstring Associate(const std::wstring& sExtension) override;
     void Restore(const std::wstring& sExtension, const std::wstring& sPrevious) override;
     bool IsAssociated(const std::wstring& sExtension) override;
+    void AddToOpenWith(const std::vector<std::wstring>& aExtensions) override;
 
     // The type of files with the extension; "" when neither the database nor
     // a package of this program knows one. Extensions are compared ignoring
@@ -47,7 +48,8 @@ public:
 private:
     // The extension's type, registering one of this program's when the database has none.
     std::wstring MimeTypeOrRegister(const std::wstring& sExtension);
-    void AddToDesktopEntry(const std::wstring& sMimeType);
+    // Writes the desktop entry with these types added to its list.
+    void AddToDesktopEntry(const std::vector<std::wstring>& aMimeTypes);
     // Sets the type's default line to sDesktopId; an empty id removes this program from it.
     void SetDefault(const std::wstring& sMimeType, const std::wstring& sDesktopId);
 

@@ -1,0 +1,122 @@
+// The start-up registration and the page of file associations, over a real
+// settings store, preferences manager and desktop files in temporary XDG folders.
+
+#include "Quillmere/Associations/RegistryInitializer.h"
+#include "Quillmere/Associations/ExtensionsList.h"
+#include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Preferences/PreferenceTab.h"
+#include "Quillmere/Settings/DesktopAssociations.h"
+#include "Quillmere/Settings/tests/SettingsTestSupport.h"
+
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Messages.h"
+#include "Win/Gui/Wnd.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using QM::SDK::CDesktopAssociations;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace
+{
+
+class CRegistryInitializerTest : public SettingsTest::CSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CSettingsTest::SetUp();
+        for (const wchar_t* pszFolder : {L"/data", L"/config", L"/system/mime"})
+            Win::CreateFolder(m_sFolder + pszFolder, true);
+        setenv("XDG_DATA_HOME", Win::ToUtf8(m_sFolder + L"/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", Win::ToUtf8(m_sFolder + L"/config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", Win::ToUtf8(m_sFolder + L"/system").c_str(), 1);
+        Win::WriteFileAtomic(m_sFolder + L"/system/mime/globs2",
+                             "50:application/x-php:*.php\n50:text/css:*.css\n");
+        m_pStore = MakeStore();
+        m_pStore->SetAssociationHandler(std::make_unique<CDesktopAssociations>(L"/usr/bin/quillmere"));
+        m_pPrefs = std::make_unique<QM::SDK::CASManager>(nullptr, m_pStore.get());
+    }
+    void TearDown() override
+    {
+        m_pPrefs.reset();
+        m_pStore.reset();
+        CSettingsTest::TearDown();
+    }
+    std::string MimeAppsText() const { return Win::ReadWholeFile(m_sFolder + L"/config/mimeapps.list"); }
+
+    std::unique_ptr<CQMRegistryManager> m_pStore;
+    std::unique_ptr<QM::SDK::CASManager> m_pPrefs;
+};
+
+} // namespace
+
+TEST_F(CRegistryInitializerTest, StartUpOffersTheProgramAndBuildsThePage)
+{
+    CDesktopAssociations desktop(L"/usr/bin/quillmere");
+    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(),
+                              {{L"php", L"phtml"}, {L"php", L"inc"}, {L"css"}}, &desktop);
+    ASSERT_NE(init.GetExtensionsList(), nullptr);
+    EXPECT_EQ(init.GetExtensionsList()->GetExtensions(),
+              (std::vector<std::wstring>{L"php", L"phtml", L"inc", L"css"}));
+
+    // "Open With": every known type in the desktop entry, every extension in the store's records.
+    EXPECT_THAT(Win::ReadWholeFile(desktop.GetDesktopFilePath()),
+                HasSubstr("\nMimeType=application/x-php;text/css;application/x-quillmere-qmpprj;\n"));
+    EXPECT_TRUE(RawKeyExists(Win::HKEY_CLASSES_ROOT, L".inc\\OpenWithList\\QmStudio.exe"));
+    // Project files open with the program; nothing else became its files.
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"qmpprj"));
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
+
+    auto* pTab =
+        dynamic_cast<QM::SDK::CPreferenceTab*>(m_pPrefs->GetPreferenceTab(CRegistryInitializer::kPage));
+    ASSERT_NE(pTab, nullptr);
+    ASSERT_EQ(pTab->GetGroups().size(), 1u);
+    EXPECT_EQ(pTab->GetGroups()[0].m_sCaption, L"File Associations:");
+    EXPECT_EQ(pTab->GetCustomControls(), (std::vector<QM::SDK::IPFCustomControl*>{init.GetExtensionsList()}));
+    QM::SDK::IPreferenceVariable* pEditor =
+        m_pPrefs->GetVariable(CRegistryInitializer::kSetAsDefaultEditorVar);
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_EQ(pEditor->GetInt(), 1);
+}
+
+TEST_F(CRegistryInitializerTest, TheListShowsAndAppliesTheAssociations)
+{
+    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(), {{L"php", L"css"}}, nullptr);
+    CExtensionsList* pList = init.GetExtensionsList();
+    EXPECT_EQ(pList->Create(nullptr, 0), 0);
+    EXPECT_EQ(pList->GetItemCount(), 0);
+
+    m_pStore->AssociateExtension(L"css");
+    Win::CWnd page;
+    ASSERT_TRUE(page.Create(nullptr, 0, Win::RECT{0, 0, 400, 600}, Win::WS_OVERLAPPEDWINDOW));
+    ASSERT_EQ(pList->Create(&page, 7), 2);
+    EXPECT_EQ(pList->GetItemText(0), L"*.php");
+    EXPECT_EQ(pList->GetItemText(1), L"*.css");
+    EXPECT_FALSE(pList->GetCheck(0));
+    EXPECT_TRUE(pList->GetCheck(1));
+
+    // Applying without a change writes nothing.
+    const std::string sBefore = MimeAppsText();
+    pList->Apply();
+    EXPECT_EQ(MimeAppsText(), sBefore);
+
+    pList->SetCheck(0, true);
+    pList->SetCheck(1, false);
+    pList->Apply();
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"css"));
+    EXPECT_THAT(MimeAppsText(), Not(HasSubstr("text/css")));
+    page.DestroyWindow();
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    Win::CApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}
