@@ -2,6 +2,7 @@
 
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
+#include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -148,6 +149,8 @@ void CQuillmereApp::CreateServices()
     Trace("create reopen manager");
     Trace("create encodings");
     Trace("create resource manager");
+    m_pResources = std::make_unique<CResourceManager>();
+    m_pResourceManager = m_pResources.get();
     Trace("create thread manager");
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
@@ -267,6 +270,7 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 14: plug-ins");
     LoadPlugins();
     Trace("step 15: resource images");
+    m_pResources->LoadImages();
     Trace("step 16: kit managers");
     Trace("step 17: main frame");
     if (!CreateMainFrame())
@@ -483,6 +487,8 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 13: reopen manager");
     Trace("exit step 14: encodings");
     Trace("exit step 15: resource manager");
+    m_pResourceManager = nullptr;
+    m_pResources.reset();
     Trace("exit step 16: thread manager");
     m_pThreadManager.reset();
     Trace("exit step 17: preferences manager");

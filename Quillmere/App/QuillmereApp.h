@@ -13,6 +13,7 @@ namespace Win
 class CWnd;
 }
 class CQMRegistryManager;
+class CResourceManager;
 class CMainFrame;
 class CPluginManager;
 namespace QM::SDK
@@ -153,6 +154,7 @@ private:
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
     QM::Encoding::IEncoding* m_pEncoding = nullptr;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
+    std::unique_ptr<CResourceManager> m_pResources;
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::IPathNavigator* m_pPathNavigator = nullptr;

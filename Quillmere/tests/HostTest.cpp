@@ -1,8 +1,10 @@
+#include "Interface/SDK/IResourceManager.h"
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Process.h"
 #include "Win/Sync.h"
@@ -189,6 +191,11 @@ TEST(HostTest, StartUpLoadsLibrariesInOrderAndInitialisesEveryComponent)
     {
         CTestApp app(program.W());
         ASSERT_TRUE(app.InitInstance());
+        // The icon lists are loaded at start-up.
+        ASSERT_NE(app.GetResourceManager(), nullptr);
+        Win::HICON hIcon = app.GetResourceManager()->GetMainIcon(29);
+        EXPECT_TRUE(Win::IsIcon(hIcon));
+        Win::DestroyIcon(hIcon);
         // Storage order: translation, libraries and built-ins in their list order; a missing
         // library leaves no gap, one without entry or with a null entry adds nothing.
         std::vector<std::string> inits = Only("init ");
@@ -354,9 +361,8 @@ TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)
     Win::WriteFileAtomic(sRegistry, sGarbage);
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", sRegistry}};
+    options.aEnvironment = {
+        {L"QT_QPA_PLATFORM", L"offscreen"}, {L"QM_USER_DATA", data.W()}, {L"QM_REGISTRY_FILE", sRegistry}};
     const auto result = Win::RunProcess(options, {}, 60000);
     EXPECT_FALSE(result.bTimedOut);
     EXPECT_EQ(result.nExitCode, 1);

@@ -3,18 +3,23 @@
 
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ExtensionsList.h"
+#include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Preferences/PreferenceTab.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
 #include "Quillmere/Settings/tests/SettingsTestSupport.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Messages.h"
 #include "Win/Gui/Wnd.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 using QM::SDK::CDesktopAssociations;
 using ::testing::HasSubstr;
@@ -111,6 +116,42 @@ TEST_F(CRegistryInitializerTest, TheListShowsAndAppliesTheAssociations)
     EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"css"));
     EXPECT_THAT(MimeAppsText(), Not(HasSubstr("text/css")));
     page.DestroyWindow();
+}
+
+TEST(ResourceManagerTest, TheTwoIconListsAndTheirBounds)
+{
+    CResourceManager resources;
+    EXPECT_THROW(resources.GetMainIcon(0), QM::Base::CWorkError); // empty until loaded
+    ASSERT_TRUE(resources.LoadImages());
+    EXPECT_EQ(resources.GetMainIconCount(), 30);
+    EXPECT_EQ(resources.GetTextEditIconCount(), 11);
+
+    Win::HICON hLast = resources.GetMainIcon(29);
+    ASSERT_TRUE(Win::IsIcon(hLast));
+    EXPECT_EQ(Win::GetIconSize(hLast).cx, 16);
+    // The grey of the strip is transparent; the drawing is not.
+    const QImage image = Win::GetIconImage(hLast);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(8, 8)), 255);
+    Win::DestroyIcon(hLast);
+    Win::HICON hText = resources.GetTextEditIcon(10);
+    EXPECT_TRUE(Win::IsIcon(hText));
+    Win::DestroyIcon(hText);
+
+    for (int nBad : {30, -1})
+    {
+        try
+        {
+            resources.GetMainIcon(nBad);
+            ADD_FAILURE() << nBad;
+        }
+        catch (const QM::Base::CWorkError& e)
+        {
+            EXPECT_THAT(Win::ToUtf8(e.GetMessage()),
+                        HasSubstr("(0 <= nPos) && (nPos < m_MainIconList.GetImageCount())"));
+        }
+    }
+    EXPECT_THROW(resources.GetTextEditIcon(11), QM::Base::CWorkError);
 }
 
 int main(int argc, char** argv)
