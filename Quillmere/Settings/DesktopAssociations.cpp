@@ -57,19 +57,31 @@ std::string CheckedExtension(const std::wstring& sExtension)
     return s;
 }
 
-std::vector<std::string> SplitLines(const std::string& sText)
+// The pieces of the text between the separators; with bKeepEmpty the empty ones too.
+std::vector<std::string> Split(const std::string& sText, char cSeparator, bool bKeepEmpty)
 {
-    std::vector<std::string> aLines;
+    std::vector<std::string> aPieces;
     std::size_t nPos = 0;
     while (nPos < sText.size())
     {
-        std::size_t nEnd = sText.find('\n', nPos);
+        std::size_t nEnd = sText.find(cSeparator, nPos);
         if (nEnd == std::string::npos)
             nEnd = sText.size();
-        aLines.push_back(sText.substr(nPos, nEnd - nPos));
+        if (bKeepEmpty || nEnd > nPos)
+            aPieces.push_back(sText.substr(nPos, nEnd - nPos));
         nPos = nEnd + 1;
     }
-    return aLines;
+    return aPieces;
+}
+
+std::vector<std::string> SplitLines(const std::string& sText)
+{
+    return Split(sText, '\n', true);
+}
+
+std::vector<std::string> SplitList(const std::string& sValue)
+{
+    return Split(sValue, ';', false);
 }
 
 std::string JoinLines(const std::vector<std::string>& aLines)
@@ -83,22 +95,6 @@ std::string JoinLines(const std::vector<std::string>& aLines)
 std::string ReadIfThere(const std::wstring& sPath)
 {
     return Win::IsFile(sPath) ? Win::ReadWholeFile(sPath) : std::string();
-}
-
-std::vector<std::string> SplitList(const std::string& sValue)
-{
-    std::vector<std::string> aItems;
-    std::size_t nPos = 0;
-    while (nPos <= sValue.size())
-    {
-        std::size_t nEnd = sValue.find(';', nPos);
-        if (nEnd == std::string::npos)
-            nEnd = sValue.size();
-        if (nEnd > nPos)
-            aItems.push_back(sValue.substr(nPos, nEnd - nPos));
-        nPos = nEnd + 1;
-    }
-    return aItems;
 }
 
 std::string Trim(const std::string& s)
@@ -181,7 +177,8 @@ std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) co
     const std::string sGlob = "*." + Lower(CheckedExtension(sExtension));
     std::vector<std::wstring> aFolders = {GetDataHome()};
     const char* pszDirs = std::getenv("XDG_DATA_DIRS");
-    for (const std::string& sDir : SplitList(pszDirs && *pszDirs ? pszDirs : "/usr/local/share:/usr/share"))
+    for (const std::string& sDir :
+         Split(pszDirs && *pszDirs ? pszDirs : "/usr/local/share:/usr/share", ':', false))
         if (!sDir.empty() && sDir[0] == '/')
             aFolders.push_back(Win::FromUtf8(sDir));
     // globs2: "weight:type:glob[:flags]"; the heaviest glob wins, the user's folder first among equals.

@@ -8,6 +8,7 @@
 #include "Win/File.h"
 #include "Win/Registry.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -92,47 +93,36 @@ bool IsAtOrBelow(const std::wstring& sFoldedPath, const std::vector<std::wstring
 
 // --- escaping ------------------------------------------------------------------------------------
 
+// The five characters the file escapes, in the order the escaping of earlier
+// versions undoes them: "&amp;" last, so that a text holding "&lt;" itself
+// comes back unchanged.
+constexpr std::array<std::pair<std::wstring_view, wchar_t>, 5> kEntities = {{
+    {L"&lt;", L'<'},
+    {L"&gt;", L'>'},
+    {L"&apos;", L'\''},
+    {L"&quot;", L'"'},
+    {L"&amp;", L'&'},
+}};
+
 std::wstring Escape(std::wstring_view sText)
 {
     std::wstring s;
     s.reserve(sText.size());
     for (wchar_t c : sText)
     {
-        switch (c)
-        {
-        case L'&':
-            s += L"&amp;";
-            break;
-        case L'<':
-            s += L"&lt;";
-            break;
-        case L'>':
-            s += L"&gt;";
-            break;
-        case L'\'':
-            s += L"&apos;";
-            break;
-        case L'"':
-            s += L"&quot;";
-            break;
-        default:
+        const auto it =
+            std::find_if(kEntities.begin(), kEntities.end(), [c](const auto& e) { return e.second == c; });
+        if (it != kEntities.end())
+            s += it->first;
+        else
             s += c;
-        }
     }
     return s;
 }
 
-// The reverse, for the "LOC:" form, whose payload is the escaped text: "&amp;"
-// last, so that a text holding "&lt;" itself comes back unchanged.
+// The reverse, for the "LOC:" form, whose payload is the escaped text.
 std::wstring Unescape(std::wstring s)
 {
-    static constexpr std::array<std::pair<std::wstring_view, wchar_t>, 5> kEntities = {{
-        {L"&lt;", L'<'},
-        {L"&gt;", L'>'},
-        {L"&apos;", L'\''},
-        {L"&quot;", L'"'},
-        {L"&amp;", L'&'},
-    }};
     for (const auto& [sEntity, c] : kEntities)
     {
         std::size_t nPos = 0;

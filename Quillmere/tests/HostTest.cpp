@@ -295,56 +295,60 @@ TEST(HostTest, NoActiveViewAndNoMainFrameAreReported)
     EXPECT_EQ(app.GetDataFolder(), data.data.W() + L"/");
 }
 
+namespace
+{
+
+// The program, started with its data in the folder, once it reached its message loop.
+struct SRunningProgram
+{
+    explicit SRunningProgram(const std::wstring& sData, const std::wstring& sScreenshot = {})
+        : sReady(sData + L"/ready")
+    {
+        Win::SProcessOptions options;
+        options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+        options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                                {L"QM_USER_DATA", sData},
+                                {L"QM_REGISTRY_FILE", sData + L"/registry.db"},
+                                {L"QM_TEST_READY_FILE", sReady}};
+        if (!sScreenshot.empty())
+            options.aEnvironment.emplace_back(L"QM_TEST_SCREENSHOT", sScreenshot);
+        options.bPipeStdout = true;
+        options.bPipeStderr = true;
+        program.Start(options);
+        const auto start = Win::GetTickCount64();
+        while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+            program.ReadOutput(&sOut, &sErr, 50);
+    }
+    bool IsReady() const { return Win::FileExists(sReady); }
+
+    std::wstring sReady;
+    Win::CProcess program;
+    std::string sOut, sErr;
+};
+
+} // namespace
+
 TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
 {
     STempFolder data;
-    const std::wstring sReady = data.W() + L"/ready";
-    Win::SProcessOptions options;
-    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"QM_TEST_READY_FILE", sReady},
-                            {L"QM_TEST_SCREENSHOT", L"quillmere_started.png"}};
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    Win::CProcess program;
-    program.Start(options);
-    const auto start = Win::GetTickCount64();
-    std::string sOut, sErr;
-    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
-        program.ReadOutput(&sOut, &sErr, 50);
-    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    SRunningProgram run(data.W(), L"quillmere_started.png");
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
     // The frame is shown by the time the loop first waits; its picture is kept for a reviewer.
-    EXPECT_NE(Win::ReadWholeFile(sReady).find("main window: Quillmere"), std::string::npos);
+    EXPECT_NE(Win::ReadWholeFile(run.sReady).find("main window: Quillmere"), std::string::npos);
     EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
-    ::kill(program.GetPid(), SIGTERM);
-    ASSERT_TRUE(program.Wait(30000)) << sErr;
-    EXPECT_EQ(program.GetExitCode(), 0) << sErr;
+    ::kill(run.program.GetPid(), SIGTERM);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
 
 TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
 {
     STempFolder data;
-    const std::wstring sReady = data.W() + L"/ready";
-    Win::SProcessOptions options;
-    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"QM_TEST_READY_FILE", sReady}};
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    Win::CProcess program;
-    program.Start(options);
-    const auto start = Win::GetTickCount64();
-    std::string sOut, sErr;
-    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
-        program.ReadOutput(&sOut, &sErr, 50);
-    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
-    ::kill(program.GetPid(), SIGSEGV);
-    ASSERT_TRUE(program.Wait(30000)) << sErr;
+    SRunningProgram run(data.W());
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
+    ::kill(run.program.GetPid(), SIGSEGV);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
     EXPECT_NE(sLog.find("\n\ncrash on address :: 0x"), std::string::npos) << sLog;
     EXPECT_NE(

@@ -32,15 +32,10 @@ protected:
     void SetUp() override
     {
         CSettingsTest::SetUp();
-        for (const wchar_t* pszFolder : {L"/data", L"/config", L"/system/mime"})
-            Win::CreateFolder(m_sFolder + pszFolder, true);
-        setenv("XDG_DATA_HOME", Win::ToUtf8(m_sFolder + L"/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", Win::ToUtf8(m_sFolder + L"/config").c_str(), 1);
-        setenv("XDG_DATA_DIRS", Win::ToUtf8(m_sFolder + L"/system").c_str(), 1);
-        Win::WriteFileAtomic(m_sFolder + L"/system/mime/globs2", "# the system's database\n"
-                                                                 "50:application/x-php:*.php\n"
-                                                                 "50:text/css:*.css\n"
-                                                                 "50:text/html:*.html\n");
+        UseTemporaryDesktop("# the system's database\n"
+                            "50:application/x-php:*.php\n"
+                            "50:text/css:*.css\n"
+                            "50:text/html:*.html\n");
         Win::WriteFileAtomic(MimeApps(), kMimeApps);
         m_pStore = MakeStore();
         m_pStore->SetAssociationHandler(std::make_unique<CDesktopAssociations>(L"/opt/Quill mere/quillmere"));
