@@ -814,6 +814,11 @@ std::size_t CRegStore::Count(const char* pszSql, std::int64_t nKey)
 
 // ---------------------------------------------------------------------------
 
+std::vector<std::wstring_view> SplitKeyPath(std::wstring_view path)
+{
+    return SplitPath(path);
+}
+
 std::wstring FoldRegName(std::wstring_view name)
 {
     std::wstring folded(name);

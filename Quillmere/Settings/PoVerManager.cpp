@@ -53,16 +53,8 @@ std::wstring Join(const std::wstring& sFolder, const wchar_t* pszName)
 std::vector<std::wstring> FoldedLevels(std::wstring_view sKey)
 {
     std::vector<std::wstring> aLevels;
-    std::size_t nPos = 0;
-    while (nPos <= sKey.size())
-    {
-        std::size_t nEnd = sKey.find(L'\\', nPos);
-        if (nEnd == std::wstring_view::npos)
-            nEnd = sKey.size();
-        if (nEnd > nPos)
-            aLevels.push_back(Win::FoldRegName(sKey.substr(nPos, nEnd - nPos)));
-        nPos = nEnd + 1;
-    }
+    for (std::wstring_view sLevel : Win::SplitKeyPath(sKey))
+        aLevels.push_back(Win::FoldRegName(sLevel));
     return aLevels;
 }
 
