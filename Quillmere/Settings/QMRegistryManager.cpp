@@ -681,20 +681,29 @@ int CQMRegistryManager::CreateKeyIn(const std::wstring& sKey, int nHive)
 
 // --- associations ----------------------------------------------------------------------------------
 
+// A portable installation that keeps out of the registry keeps out of the
+// desktop's files too: its associations live in the portable file only.
+QM::SDK::IAssociationHandler* CQMRegistryManager::Desktop() const
+{
+    if (!m_pAssociations || (InPortableMode() && !m_pPortable->IsSaveAnyway()))
+        return nullptr;
+    return m_pAssociations.get();
+}
+
 int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
 {
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
-    if (m_pAssociations)
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
     {
         // The desktop's previous default is the owner to go back to; associating
         // again keeps the owner recorded the first time.
         int nResult = 0;
         try
         {
-            const bool bWasOurs = m_pAssociations->IsAssociated(sExtension);
-            const std::wstring sPrevious = m_pAssociations->Associate(sExtension);
+            const bool bWasOurs = pDesktop->IsAssociated(sExtension);
+            const std::wstring sPrevious = pDesktop->Associate(sExtension);
             if (!bWasOurs)
                 nResult = sPrevious.empty()
                               ? DoDeleteValue(place, sExtKey + L"\\LastProgValue", L"")
@@ -721,14 +730,14 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
-    if (m_pAssociations)
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
     {
         try
         {
             // Only an association the desktop gives this program is given back.
-            if (!m_pAssociations->IsAssociated(sExtension))
+            if (!pDesktop->IsAssociated(sExtension))
                 return 0;
-            m_pAssociations->Restore(sExtension, DoReadString(place, sExtKey + L"\\LastProgValue", L""));
+            pDesktop->Restore(sExtension, DoReadString(place, sExtKey + L"\\LastProgValue", L""));
         }
         catch (const std::exception& e)
         {
@@ -751,11 +760,11 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
 bool CQMRegistryManager::IsExtensionAssociated(const std::wstring& sExtension)
 {
     Lock lock(m_cs);
-    if (m_pAssociations)
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
     {
         try
         {
-            return m_pAssociations->IsAssociated(sExtension);
+            return pDesktop->IsAssociated(sExtension);
         }
         catch (const std::exception& e)
         {

@@ -131,6 +131,8 @@ private:
                     const std::wstring* pName, const std::string& sCause) const;
 
     bool InPortableMode() const;
+    // The desktop's association handler, unless portable mode keeps out of the system.
+    QM::SDK::IAssociationHandler* Desktop() const;
     QM::Settings::ISecretStore& Secrets();
 
     // Registry side.

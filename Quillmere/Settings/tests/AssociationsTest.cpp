@@ -2,7 +2,9 @@
 // temporary XDG folders: made, restored to the previous owner, and never
 // touching another program's entry.
 
+#include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
+#include "Quillmere/Settings/PoVerManager.h"
 #include "SettingsTestSupport.h"
 
 #include "Win/File.h"
@@ -118,4 +120,26 @@ TEST_F(CAssociationsTest, AnExtensionThatCannotNameATypeIsRefused)
     }
     EXPECT_EQ(MimeAppsText(), kMimeApps);
     EXPECT_FALSE(Win::FileExists(m_sFolder + L"/data/mime"));
+}
+
+TEST_F(CAssociationsTest, APortableInstallationThatKeepsOutOfTheRegistryKeepsOutOfTheDesktop)
+{
+    const std::wstring sProgram = m_sFolder + L"/program";
+    Win::CreateFolder(sProgram + L"/Portable", true);
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.hed", "");
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.qmv", "<data></data>");
+    auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(sProgram);
+    QM::SDK::CPoVerManager* pRaw = pPortable.get();
+    m_pStore->SetPortableStore(std::move(pPortable));
+    QM::SDK::CASManager prefs(nullptr, m_pStore.get());
+    pRaw->GetSettings().BuildPage(prefs, [](int) {});
+    prefs.GetVariable(QM::SDK::CPoVerSettings::kSaveAnywayVar)->SetInt(0);
+    ASSERT_TRUE(m_pStore->IsPortableMode());
+
+    EXPECT_EQ(m_pStore->AssociateExtension(L"php"), 0);
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"php")); // as the portable store has it
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
+    EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
 }
