@@ -1,3 +1,4 @@
+#include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IResourceManager.h"
 #include "Quillmere/App/QuillmereApp.h"
 
@@ -196,6 +197,9 @@ TEST(HostTest, StartUpLoadsLibrariesInOrderAndInitialisesEveryComponent)
         Win::HICON hIcon = app.GetResourceManager()->GetMainIcon(29);
         EXPECT_TRUE(Win::IsIcon(hIcon));
         Win::DestroyIcon(hIcon);
+        // The pages of the portable option and of the file associations exist once start-up is done.
+        EXPECT_NE(app.GetASManager()->GetPreferenceTab(L"IDE/Portable"), nullptr);
+        EXPECT_NE(app.GetASManager()->GetPreferenceTab(L"IDE/File Associations"), nullptr);
         // Storage order: translation, libraries and built-ins in their list order; a missing
         // library leaves no gap, one without entry or with a null entry adds nothing.
         std::vector<std::string> inits = Only("init ");
