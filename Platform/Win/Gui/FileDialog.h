@@ -25,10 +25,10 @@ struct SFileDialogOptions
     int nFilterIndex = 1;         // the filter selected at first, counted from 1 as on Windows
     std::wstring sDefaultExt;     // save: appended ("php" or ".php") when the name has no extension
     bool bMultiSelect = false;    // open: several files may be chosen
+    bool bOverwritePrompt = true; // save: ask before replacing an existing file
     // open, single selection: the chosen name must exist (false lets a new name be typed).
     // Several files chosen at once must always exist.
     bool bFileMustExist = true;
-    bool bOverwritePrompt = true; // save: ask before replacing an existing file
 };
 
 // Existing files to open (one unless bMultiSelect); std::nullopt when cancelled.
