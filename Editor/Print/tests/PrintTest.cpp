@@ -9,7 +9,9 @@
 #include "Win/Gui/Printer.h"
 #include "Win/Gui/Responder.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -302,8 +304,12 @@ TEST(PrintTest, PagesBreakBetweenAndInsideLines)
         std::count_if(aNumbers.begin(), aNumbers.end(), [](const SWord& word) { return word.nPage == 1; });
     // Every page starts its rows at the same place.
     for (std::size_t i = 1; i < aNumbers.size(); ++i)
+    {
         if (aNumbers[i].nPage != aNumbers[i - 1].nPage)
+        {
             EXPECT_NEAR(aNumbers[i].yMin, aNumbers[0].yMin, kEps);
+        }
+    }
 
     // One line longer than a page: it fills the first page and goes on on the second.
     std::wstring sHuge;
@@ -338,6 +344,54 @@ TEST(PrintTest, TabTakesThreeAdvances)
     EXPECT_TRUE(pdf.Matching(QStringLiteral("[0-9]+")).empty());
 }
 
+// Each character in its own text colour, the default one in the editor's;
+// numbers in black. Read from the first page rendered at 72 dpi.
+TEST(PrintTest, CharactersKeepTheirTextColour)
+{
+    SPrinted printed(L"MMMM\nMMMM");
+    printed.view.m_settings.m_crDefaultText = 0x00FF00; // green
+    CTextIterator it = printed.view.m_doc.Begin();
+    for (int x = 0; x < 4; ++x, ++it)
+        (*it).crText = 0x0000FF; // red
+    const SPdfText pdf = printed.Print(-1, -1, 0, 1);
+    const std::vector<SWord> aRows = pdf.Matching(QStringLiteral("MMMM"));
+    const std::vector<SWord> aNumbers = pdf.Matching(QStringLiteral("[0-9]+"));
+    ASSERT_EQ(aRows.size(), 2U);
+    ASSERT_EQ(aNumbers.size(), 2U);
+
+    QProcess process;
+    const QString sPrefix = printed.dir.filePath(QStringLiteral("page"));
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), printed.Path(), sPrefix});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0);
+    const QImage page(sPrefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+
+    // The most saturated colour inside a word's box.
+    const auto Ink = [&page](const SWord& word)
+    {
+        QColor best = Qt::white;
+        for (int y = int(word.yMin); y <= int(std::ceil(word.yMax)); ++y)
+            for (int x = int(word.xMin); x <= int(std::ceil(word.xMax)); ++x)
+            {
+                const QColor c = page.pixelColor(x, y);
+                if (c.valueF() * (1 - c.hsvSaturationF()) < best.valueF() * (1 - best.hsvSaturationF()))
+                    best = c;
+            }
+        return best;
+    };
+    const QColor red = Ink(aRows[0]);
+    EXPECT_GT(red.red(), 150);
+    EXPECT_LT(red.green(), 100);
+    const QColor green = Ink(aRows[1]);
+    EXPECT_GT(green.green(), 150);
+    EXPECT_LT(green.red(), 100);
+    for (const SWord& number : aNumbers)
+        EXPECT_LT(Ink(number).value(), 100) << "numbers are black";
+}
+
 TEST(PrintTest, EmptySelectionStillMakesADocument)
 {
     Win::CScriptedResponder responder;
@@ -363,7 +417,9 @@ TEST(PrintTest, FailureIsShownOnceAndLeavesNothing)
         CRenderView view(NumberedText(5));
         Win::CPrinterDC dc;
         if (!sTarget.isEmpty())
+        {
             ASSERT_TRUE(dc.CreatePdf(sTarget.toStdWString()));
+        }
         Win::CScriptedResponder responder;
         responder.Push(Win::IDOK);
         CPrintJob job(&view, SPrintParams{sTarget.isEmpty() ? nullptr : &dc, -1, -1, 0, 1, L"doc"});
