@@ -157,6 +157,8 @@ bool CPrintJob::Run()
 {
     QM_CHECK_ALIVE(m_pView);
     Collect();
+    ISettings* pSettings = m_pView->GetSettings();
+    QM_CHECK(pSettings != nullptr);
     Win::CDC* pDC = m_params.hPrinterDC;
     if (!pDC)
         return Fail();
@@ -165,8 +167,6 @@ bool CPrintJob::Run()
     if (pDC->StartDoc(&info) <= 0)
         return Fail();
 
-    ISettings* pSettings = m_pView->GetSettings();
-    QM_CHECK(pSettings != nullptr);
     // The printable area of the device, in its own pixels.
     m_rcPage = Win::RECT{0, 0, pDC->GetDeviceCaps(Win::HORZRES), pDC->GetDeviceCaps(Win::VERTRES)};
     const bool bNumbers = pSettings->GetShowLineNumbers();
