@@ -44,6 +44,8 @@ public:
     // The "editor_tabsize" preference; never below 1 (a stored value of 0 or
     // less reads as 4).
     virtual int GetTabSize() = 0;
+    // "editor_showlinenumbers"
+    virtual bool GetShowLineNumbers() = 0;
     // "editor_activeline"
     virtual bool GetHighlightActiveLine() = 0;
     // The colour items, whole records (flags, background, text).

@@ -5,6 +5,13 @@
 
 #include "Interface/Base/IBase.h"
 
+#include <string>
+
+namespace Win
+{
+class CDC;
+}
+
 namespace QM::SDK
 {
 class IApplication;
@@ -51,6 +58,12 @@ public:
     virtual IReadOnlyManager* GetReadOnlyManager() = 0;
     // The host document, null until the host sets it.
     virtual QM::SDK::IDocument* GetDocument() = 0;
+    // Prints the whole document (nWholeDocument set, checked first), else the
+    // selection (nSelectionOnly set), else the 1-based lines nFirstLine to
+    // nLastLine, on a printer context the caller made; sDocName names the job.
+    // Failures are shown to the user, never thrown.
+    virtual void Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,
+                       int nWholeDocument, const std::wstring& sDocName) = 0;
 };
 
 } // namespace QM::Editor

@@ -1,5 +1,6 @@
 #include "Editor/Render/tests/RenderFakes.h"
 
+#include "Editor/Print/PrintJob.h"
 #include "Interface/Base/Exception.h"
 #include "Win/Gui/DC.h"
 
@@ -316,6 +317,12 @@ CViewTextIterator CRenderView::ViewAt(int x, int nLine)
     CViewTextIterator it = m_viewBuffer.Begin();
     it.SetPos(x, nLine);
     return it;
+}
+
+void CRenderView::Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,
+                        int nWholeDocument, const std::wstring& sDocName)
+{
+    PrintViewEdit(this, pPrinterDC, nFirstLine, nLastLine, nSelectionOnly, nWholeDocument, sDocName);
 }
 
 void CRenderView::Select(int x1, int y1, int x2, int y2)

@@ -72,6 +72,7 @@ public:
     Win::LOGFONTW& GetFont(Win::LOGFONTW& lf) override { return lf = m_lfStyled; }
     Win::LOGFONTW& GetPlainFont(Win::LOGFONTW& lf) override { return lf = m_lfPlain; }
     int GetTabSize() override { return m_nTabSize; }
+    bool GetShowLineNumbers() override { return m_bLineNumbers; }
     bool GetHighlightActiveLine() override { return m_bActiveLine; }
     SPrefColor& GetActiveLineColor(SPrefColor& color) override { return color = m_crActiveLine; }
     Win::COLORREF GetSelectionColor() override { return 0x6A240A; }
@@ -89,6 +90,7 @@ public:
     Win::LOGFONTW m_lfStyled;
     Win::LOGFONTW m_lfPlain;
     int m_nTabSize = 4;
+    bool m_bLineNumbers = true;
     bool m_bActiveLine = false;
     SPrefColor m_crActiveLine{0, 0xAABBBB, 0};
     SPrefColor m_crWhitespace;
@@ -369,6 +371,9 @@ public:
     IPairHighlight* GetPairHighlight() override { return this; }
     IReadOnlyManager* GetReadOnlyManager() override { return this; }
     QM::SDK::IDocument* GetDocument() override { return &m_document; }
+    // Runs a real print job, as the edit view does.
+    void Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly, int nWholeDocument,
+               const std::wstring& sDocName) override;
 
     // ITextProcessor
     ISelection* GetSelection() override { return &m_selection; }

@@ -41,6 +41,7 @@ public:
     // What only painting reads: plain defaults.
     Win::LOGFONTW& GetFont(Win::LOGFONTW& lf) override { return lf; }
     Win::LOGFONTW& GetPlainFont(Win::LOGFONTW& lf) override { return lf; }
+    bool GetShowLineNumbers() override { return false; }
     bool GetHighlightActiveLine() override { return false; }
     QM::SDK::SPrefColor& GetActiveLineColor(QM::SDK::SPrefColor& color) override { return color; }
     Win::COLORREF GetSelectionColor() override { return 0x6A240A; }
@@ -103,6 +104,7 @@ public:
     IPairHighlight* GetPairHighlight() override { return nullptr; }
     IReadOnlyManager* GetReadOnlyManager() override { return nullptr; }
     QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    void Print(Win::CDC*, int, int, int, int, const std::wstring&) override {}
 
     ISelection* GetSelection() override { return this; }
     ISelection* GetLinkSelection() override { return this; }
