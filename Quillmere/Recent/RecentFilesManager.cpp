@@ -12,6 +12,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/helpers/PathHelpers.h"
 #include "Logger/Logger.h"
 #include "Quillmere/Recent/RecentKeys.h"
 #include "Win/CodePage.h"
@@ -25,7 +26,6 @@ using QM::Recent::DeleteLeftoverEntries;
 using QM::Recent::IndexedKey;
 using QM::Recent::kOpenedKey;
 using QM::Recent::kRecentKey;
-using QM::Recent::ParseNumber;
 using QM::SDK::SFoldRange;
 using QM::SDK::SRecentFileInfo;
 
@@ -183,7 +183,7 @@ std::vector<SFoldRange> CRecentFilesManager::ParseBlocks(std::wstring_view sText
         const std::size_t nAt = sText.find(cSeparator);
         if (nAt == std::wstring_view::npos)
             return false;
-        nValue = ParseNumber(sText.substr(0, nAt));
+        nValue = WideToInt(sText.substr(0, nAt));
         sText.remove_prefix(nAt + 1);
         return true;
     };
@@ -220,12 +220,12 @@ SRecentFileInfo CRecentFilesManager::ReadEntry(QM::SDK::IQMRegistryManager& stor
         return info;
     info.fileName = store.ReadString(sKey, kFileName);
     info.ftp = store.ReadString(sKey, kFtp);
-    info.encoding = ParseNumber(store.ReadString(sKey, kEncoding));
+    info.encoding = WideToInt(store.ReadString(sKey, kEncoding));
     const std::wstring sCursor = store.ReadString(sKey, kCursorPos);
     if (const std::size_t nColon = sCursor.find(L':'); nColon != std::wstring::npos)
     {
-        info.cursorX = ParseNumber(std::wstring_view(sCursor).substr(0, nColon));
-        info.cursorY = ParseNumber(std::wstring_view(sCursor).substr(nColon + 1));
+        info.cursorX = WideToInt(std::wstring_view(sCursor).substr(0, nColon));
+        info.cursorY = WideToInt(std::wstring_view(sCursor).substr(nColon + 1));
     }
     info.secondTab = store.ReadString(sKey, kSecondTab) == L"1";
     info.blocks = ParseBlocks(store.ReadString(sKey, kBlocks));
@@ -237,7 +237,7 @@ void CRecentFilesManager::Load()
     m_aFiles.clear();
     if (!m_pStore)
         return;
-    m_nLastEncoding = ParseNumber(m_pStore->ReadString(kRecentKey, kLastEncoding));
+    m_nLastEncoding = WideToInt(m_pStore->ReadString(kRecentKey, kLastEncoding));
     // Before the preference sets the limit: at most the limit the manager was made with.
     for (std::size_t i = 0; m_aFiles.size() < m_nMaxCount; ++i)
     {
@@ -289,7 +289,7 @@ std::vector<SRecentFileInfo> CRecentFilesManager::LoadOpenedFiles()
     std::vector<SRecentFileInfo> aFiles;
     if (!m_pStore)
         return aFiles;
-    const int nSize = ParseNumber(m_pStore->ReadString(kOpenedKey, kSize));
+    const int nSize = WideToInt(m_pStore->ReadString(kOpenedKey, kSize));
 
     // Without the remote-folders component, remote files are opened again and no
     // file lies in a temporary folder of it.

@@ -1,6 +1,7 @@
 #pragma once
 // How the recent lists sit in the settings store: numbered keys ("File0",
-// "File1"... under "RFiles\\" or "WFiles\\"), numbers as decimal text.
+// "File1"... under "RFiles\\" or "WFiles\\"), numbers as decimal text read
+// with WideToInt (Lib/helpers/PathHelpers.h).
 
 #include <string>
 #include <string_view>
@@ -18,11 +19,6 @@ inline constexpr const wchar_t* kOpenedKey = L"WFiles";
 
 // The key of entry nIndex of a list: prefix, "\\", name and the index in decimal.
 std::wstring IndexedKey(std::wstring_view sPrefix, std::wstring_view sName, std::size_t nIndex);
-
-// A decimal number as the lists store them: leading white space and a sign are
-// accepted, reading stops at the first character that is not a digit, no
-// digits give 0, and a number beyond the int range saturates.
-int ParseNumber(std::wstring_view sText);
 
 // Deletes the keys of entries nFrom, nFrom + 1... that a longer list left behind,
 // up to the first that does not exist.

@@ -10,11 +10,13 @@
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Quillmere/Documents/tests/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
+#include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +280,46 @@ TEST_F(CRecentTest, WithoutTheStoreNothingIsReadOrWritten)
     }
     EXPECT_FALSE(KeyStored(L"RFiles"));
     EXPECT_FALSE(KeyStored(L"WFiles"));
+}
+
+TEST_F(CRecentTest, InPortableModeTheListLivesInThePortableFile)
+{
+    const std::wstring sProgram = m_sFolder + L"/program";
+    Win::CreateFolder(sProgram + L"/Portable", true);
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.hed", "");
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.qmv",
+                         "<data><reg path=\"RFiles\\File0@FileName\">/p/a.txt</reg>"
+                         "<reg path=\"RFiles\\File1@FileName\">/p/b.txt</reg>"
+                         "<reg path=\"RFiles\\File2@FileName\">/p/c.txt</reg></data>");
+    auto names = [&](const std::function<void(CRecentFilesManager&)>& fnChange)
+    {
+        auto pStore = MakeStore(false);
+        pStore->SetPortableStore(std::make_unique<QM::SDK::CPoVerManager>(sProgram));
+        pStore->ArmPortableSave();
+        auto pFiles = std::make_shared<CRecentFilesManager>(nullptr);
+        pStore->SetRecentFilesManager(pFiles,
+                                      [p = pFiles.get()](QM::SDK::IQMRegistryManager* pSelf)
+                                      {
+                                          p->SetRegistryManager(pSelf);
+                                          return 0;
+                                      });
+        pStore->Init(nullptr, kRoot);
+        EXPECT_TRUE(pStore->IsPortableMode());
+        const auto aNames = Names(pFiles->GetRecentFiles());
+        fnChange(*pFiles);
+        return aNames;
+    };
+    EXPECT_EQ(names(
+                  [](CRecentFilesManager& files)
+                  {
+                      files.SetMaxCount(1);
+                      files.AddRecentFile(File(L"/p/Grüße.txt"));
+                  }),
+              (std::vector<std::wstring>{L"/p/a.txt", L"/p/b.txt", L"/p/c.txt"}));
+    const std::string sFile = Win::ReadWholeFile(sProgram + L"/Portable/Portable.qmv");
+    EXPECT_EQ(sFile.find("/p/b.txt"), std::string::npos);
+    EXPECT_EQ(sFile.find("/p/c.txt"), std::string::npos);
+    EXPECT_EQ(names([](CRecentFilesManager&) {}), std::vector<std::wstring>{L"/p/Grüße.txt"});
 }
 
 // --- files open at exit ---------------------------------------------------------------------------
