@@ -7,6 +7,33 @@
 #include "Win/Path.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cwctype>
+
+int WideToInt(std::wstring_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
+        ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        bNegative = text[i++] == L'-';
+    std::int64_t nValue = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+    {
+        nValue = nValue * 10 + (text[i] - L'0');
+        if (nValue > std::int64_t(INT_MAX) + 1)
+            break; // clamped below; more digits change nothing
+    }
+    if (bNegative)
+        nValue = -nValue;
+    if (nValue > INT_MAX)
+        return INT_MAX;
+    if (nValue < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(nValue);
+}
 
 std::string WideToMultiByte(const std::wstring& text, int codePage, int length)
 {

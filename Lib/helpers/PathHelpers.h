@@ -5,12 +5,18 @@
 // stored paths were written on Windows; the separators they add are '/'.
 
 #include <string>
+#include <string_view>
 
 // length characters of text (-1: all of it up to the first NUL character) in
 // the code page (0: the ANSI code page). A character the page lacks becomes
 // the page's default character. The result ends at its first NUL byte; it is
 // empty when the code page cannot be converted.
 std::string WideToMultiByte(const std::wstring& text, int codePage, int length);
+
+// A decimal number as the Windows program's wide atoi read the numbers it
+// stored: leading blanks and one sign, digits up to the first other character,
+// 0 without a digit, and the end of the int range on overflow.
+int WideToInt(std::wstring_view text);
 
 // Cuts path just before its last separator ('/' or '\\'), and with
 // keepSeparator appends '/'. Returns false, leaving path unchanged, when there

@@ -14,6 +14,8 @@
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Recent/RecentFilesManager.h"
+#include "Quillmere/Recent/RecentProjectsManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
 #include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
@@ -198,6 +200,23 @@ void CQuillmereApp::CreateServices()
     Trace("create settings store");
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
     {
+        // The recent lists load when the store is initialised and save when it is released.
+        auto pRecentFiles = std::make_shared<CRecentFilesManager>(this);
+        m_pRegistryManager->SetRecentFilesManager(
+            pRecentFiles,
+            [p = pRecentFiles.get()](QM::SDK::IQMRegistryManager* pStore)
+            {
+                p->SetRegistryManager(pStore);
+                return 0;
+            });
+        auto pRecentProjects = std::make_shared<CRecentProjectsManager>();
+        m_pRegistryManager->SetRecentProjectsManager(
+            pRecentProjects,
+            [p = pRecentProjects.get()](QM::SDK::IQMRegistryManager* pStore)
+            {
+                p->SetRegistryManager(pStore);
+                return 0;
+            });
         // Reads the portable option and file at once; its page is built once the modules are loaded.
         auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(Win::GetProgramFolder());
         pPortable->ConnectPage(this);

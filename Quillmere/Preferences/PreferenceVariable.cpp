@@ -1,6 +1,7 @@
 #include "Quillmere/Preferences/PreferenceVariable.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/helpers/PathHelpers.h"
 #include "Polyglot/Polyglot.h"
 
 #include <climits>
@@ -17,33 +18,6 @@ constexpr const wchar_t kRuntimeText[] = L"RUNTIME:";
 constexpr const wchar_t kIntPrefix[] = L"INT:";
 constexpr const wchar_t kColorPrefix[] = L"COLOR:";
 constexpr const wchar_t kTransparent[] = L"TR";
-
-// The stored numbers were written by the Windows program's wide atoi: leading
-// blanks and one sign, digits up to the first other character, 0 without a
-// digit, and the int range's end on overflow. Read them the same way.
-int WideToInt(const std::wstring& sText)
-{
-    std::size_t i = 0;
-    while (i < sText.size() && std::iswspace(static_cast<wint_t>(sText[i])))
-        ++i;
-    bool bNegative = false;
-    if (i < sText.size() && (sText[i] == L'+' || sText[i] == L'-'))
-        bNegative = sText[i++] == L'-';
-    std::int64_t nValue = 0;
-    for (; i < sText.size() && sText[i] >= L'0' && sText[i] <= L'9'; ++i)
-    {
-        nValue = nValue * 10 + (sText[i] - L'0');
-        if (nValue > std::int64_t(INT_MAX) + 1)
-            break; // clamped below; more digits change nothing
-    }
-    if (bNegative)
-        nValue = -nValue;
-    if (nValue > INT_MAX)
-        return INT_MAX;
-    if (nValue < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(nValue);
-}
 
 bool StartsWith(const std::wstring& sText, const wchar_t* pPrefix)
 {

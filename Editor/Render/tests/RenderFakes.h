@@ -413,6 +413,8 @@ public:
 
     // ICodeColapsingManager
     std::wstring GetPlaceholderText(const CTextIterator&) override { return L"..."; }
+    std::vector<QM::SDK::SFoldRange> GetCollapsedRanges() override { return {}; }
+    void SetRangesToRestore(std::vector<QM::SDK::SFoldRange>) override {}
 
     SViewOptions m_options;
     CFakeDocument m_document{L"/tmp/render-test.php"};

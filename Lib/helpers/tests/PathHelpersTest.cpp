@@ -8,10 +8,29 @@
 
 #include <stdlib.h>
 
+#include <climits>
 #include <string>
 
 namespace
 {
+
+TEST(PathHelpers, WideToIntReadsAsTheStoredNumbersWereWritten)
+{
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"42", 42},
+        {L"  \t-17x", -17},
+        {L"+8:9", 8},
+        {L"", 0},
+        {L"abc", 0},
+        {L"- 5", 0},
+        {L"2147483647", INT_MAX},
+        {L"99999999999", INT_MAX},
+        {L"-2147483648", INT_MIN},
+        {L"-99999999999", INT_MIN},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(WideToInt(text), value) << Win::ToUtf8(text);
+}
 
 TEST(PathHelpers, StripFileName)
 {
