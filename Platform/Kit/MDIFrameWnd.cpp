@@ -413,7 +413,24 @@ void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
     if (m_p->pActive != pNew)
         return;
     UpdateFrameTitle();
+    UpdateFrameMenu();
     OnActiveTabChanged(pNew, pOld);
+}
+
+void CMDIFrameWnd::SetFrameMenus(Win::HMENU hDefault, Win::HMENU hDocument)
+{
+    m_hDefaultMenu = hDefault;
+    m_hDocumentMenu = hDocument;
+    UpdateFrameMenu();
+}
+
+void CMDIFrameWnd::UpdateFrameMenu()
+{
+    const Win::HMENU hMenu = m_p->pActive ? m_hDocumentMenu : m_hDefaultMenu;
+    if (hMenu == m_hFrameMenu)
+        return;
+    m_hFrameMenu = hMenu;
+    OnFrameMenuChanged(hMenu);
 }
 
 bool CMDIFrameWnd::ShowChild(CMDIChildWnd* pChild, bool bShow, bool bActivate)

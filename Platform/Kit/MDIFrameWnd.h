@@ -10,8 +10,10 @@
 //   OnTabTooltip         the text of a tab's tool tip (default: the child's title)
 //   OnTabContextMenu     a context menu was asked for on a tab (screen point); the tab is active
 //   OnTabCloseRequest    a tab's close button was pressed; false keeps the child without asking it
+//   OnFrameMenuChanged   the frame switched between its default menu and the document menu
 // Children get OnMDIActivate notices: the one losing activation first, then the one gaining it.
 
+#include "Win/Gui/Menu.h"
 #include "Win/Gui/Wnd.h"
 
 #include <memory>
@@ -63,6 +65,13 @@ public:
     void SetFullScreen(bool bOn);
     bool IsFullScreen() const;
 
+    // Frame menus -------------------------------------------------------------------------------------
+    // The menu of the frame while no document window is shown (the default menu) and while one
+    // is (the document menu); the frame switches between them as windows come and go. Neither
+    // is owned.
+    void SetFrameMenus(Win::HMENU hDefault, Win::HMENU hDocument);
+    Win::HMENU GetFrameMenu() const { return m_hFrameMenu; }
+
     // Title ------------------------------------------------------------------------------------------
     // "document - application"; either part alone when the other is empty.
     static std::wstring ComposeTitle(const std::wstring& sDocument, const std::wstring& sAppTitle);
@@ -86,6 +95,7 @@ protected:
     virtual std::wstring OnTabTooltip(CMDIChildWnd* pChild);
     virtual void OnTabContextMenu(CMDIChildWnd* pChild, Win::POINT ptScreen) {}
     virtual bool OnTabCloseRequest(CMDIChildWnd* pChild) { return true; }
+    virtual void OnFrameMenuChanged(Win::HMENU hMenu) {}
 
 private:
     friend class CMDIChildWnd;
@@ -115,8 +125,14 @@ private:
     bool MoveActiveToGroup(int nTarget, bool bNewGroup);
     void RemoveEmptyGroups();
 
+    // Picks the frame menu for the windows now shown and announces a change.
+    void UpdateFrameMenu();
+
     std::unique_ptr<SPrivate> m_p;
     std::wstring m_sAppTitle;
+    Win::HMENU m_hDefaultMenu = nullptr;
+    Win::HMENU m_hDocumentMenu = nullptr;
+    Win::HMENU m_hFrameMenu = nullptr;
 };
 
 } // namespace Kit

@@ -1,5 +1,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Interface/SDK/IHotKeyManager.h"
+#include "Interface/SDK/IMenu.h"
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Documents/DocManager.h"
@@ -270,6 +272,13 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 18: finish");
     m_pEncoding->RegisterPreferences(this);
     OpenStartupFiles();
+    if (m_pMainFrame)
+    {
+        m_pMainFrame->OnFrameShown();
+        m_pMainFrame->PrepareWindow();
+        // Key presses reach the commands from now on.
+        m_pMainFrame->GetHotKeyManager()->RebuildAccelerators();
+    }
     // From here on the files of later starts are opened here; those that came meanwhile waited.
     m_pInstanceResolver->StartReceiving();
     return true;
@@ -397,6 +406,8 @@ bool CQuillmereApp::LoadMainFrame()
     m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())
         pApp->SetMainWnd(m_pMainWnd);
+    // The components have filled the main menu; the bar shows it from now on.
+    m_pMainFrame->GetDocumentMenu()->Rebuild();
     m_pMainWnd->ShowWindow(Win::SW_SHOW);
     return true;
 }

@@ -1,7 +1,17 @@
 #include "Quillmere/Frame/MainFrame.h"
 
 #include "Interface/Base/Check.h"
+#include "Interface/SDK/ICommand.h"
+#include "Kit/MenuBar.h"
+#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Menus/ContextMenu.h"
+#include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/MessageBox.h"
+
+#include <boost/make_shared.hpp>
 
 #include <cstdlib>
 
@@ -23,34 +33,68 @@ private:
     CMainFrame* m_pFrame;
 };
 
-CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
-    : m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
+namespace
 {
-    // Still to come here, in this order: the command storage with the application (first
-    // identifiers 20000 with image, 35000 without), the status bar, the bar manager, the
-    // browser finder, the template manager, the tab controller, the look manager, the
-    // context-menu manager with the tab and window-list menus, the status-bar handler.
+
+std::unique_ptr<CCommandsStorage> MakeStorage(QM::SDK::IApplication* pApp)
+{
+    if (pApp)
+        return std::make_unique<CRegistryCommandsStorage>(pApp);
+    // A frame on its own (its tests): commands work, hot keys are not kept.
+    return std::make_unique<CCommandsStorage>(nullptr, nullptr);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
+    : m_pCommandsStorage(MakeStorage(pApp)), m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
+{
+    // Still to come here: the status bar, the bar manager, the browser finder, the template
+    // manager, the tab controller, the look manager.
+    m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
+    m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
+    m_pWindowListMenu = m_pContextMenuManager->CreateContextMenu(1);
+    // Still to come: the status-bar handler.
+    m_pCommandsStorage->SetFirstCommandId(int(kFirstImageCommand));
+    m_pCommandsStorage->SetFirstTemporaryCommandId(int(kFirstTempCommand));
+    m_pCommandsStorage->SetCommandImages(&m_commandImages);
 }
 
 CMainFrame::~CMainFrame()
 {
     sigMainFrameDestroyed(this);
+    // The toolbars withdraw their commands while the storage still holds them.
+    m_aToolbars.clear();
+    m_pMainToolbar.reset();
+    // The context menus go with their manager; their commands stay with the storage.
+    m_pTabContextMenu = nullptr;
+    m_pWindowListMenu = nullptr;
+    m_pContextMenuManager.reset();
     // The window goes while this object is still whole, so its last messages still reach the
     // frame's own handling rather than a half-destroyed one.
     if (IsWindow())
         DestroyWindow();
+    // A component may still hold the main menu's root; the menu must not reach the bar then.
+    if (m_pMainMenu)
+        m_pMainMenu->DetachMenuBar();
+    m_pMainMenu.reset();
+    DestroyMenu(m_hDefaultMenu);
+    DestroyMenu(m_hDocumentMenu);
 }
 
 bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& sTitle)
 {
     if (!Create(nullptr, 0, rect, dwStyle, sTitle))
         return false;
-    // Still to come: pass the menu bar's current frame menu to the main menu (SelectMenu).
+    // The first menu the main menu sees is the default one; from now on it follows every switch.
+    m_bMenuFollowsFrame = true;
+    m_pMainMenu->SelectMenu(GetFrameMenu(), false);
     {
         CGuiChangeScope guiChange(this);
-        // Still to come: remove all buttons of the main toolbar before the components fill it;
-        // afterwards the template manager's buttons and the full-screen command.
-        sigFillToolBar(nullptr);
+        if (m_pMainToolbar)
+            m_pMainToolbar->RemoveAllButtons();
+        sigFillToolBar(m_pMainToolbar.get());
+        // Still to come: the template manager's buttons and the full-screen command.
     }
     sigMainFrameLoaded(this);
     return true;
@@ -60,25 +104,51 @@ int CMainFrame::OnCreate()
 {
     if (CMDIFrameWnd::OnCreate() == -1)
         return -1;
-    // Still to come before the components are asked: the menu bar, main toolbar and main menu;
-    // the stored application look; the image list; the menu bar, toolbar and status bar
-    // windows (with their "Failed to create ...\n" failures); docking of the bars; the tool-tip
-    // and extended-menu managers; the templates.
+    m_pMenuBar = std::make_unique<Kit::CMenuBar>(this);
+    m_pMainToolbar = std::make_unique<CMainToolbar>();
+    m_pMainMenu = boost::make_shared<CQMMenu>(m_pCommandsStorage.get(), m_pMenuBar.get());
+    m_pMainMenu->SetRootItem(m_pMainMenu);
+    // Still to come: the stored application look; the image list.
+    if (!m_pMenuBar->Create(GetMainWindow()))
+    {
+        Win::MessageBox(this, L"Failed to create menubar\n");
+        throw QM::Base::CCriticalError(std::string("Failed to create menubar\n"), __LINE__, __FILE__);
+    }
+    // The first menu shown is the default one: popups added for every menu show in both.
+    m_hDefaultMenu = Win::CreateMenu();
+    m_hDocumentMenu = Win::CreateMenu();
+    SetFrameMenus(m_hDefaultMenu, m_hDocumentMenu);
+    if (!m_pMainToolbar->Create(this, m_pCommandsStorage.get()))
+    {
+        const std::wstring sText = L"Failed to create toolbar\n";
+        Win::MessageBox(this, sText);
+        throw QM::Base::CCriticalError(sText, __LINE__, __FILE__);
+    }
+    // Still to come before the components are asked: the status bar window (with its
+    // "Failed to create status bar\n" failure); the bar manager that registers and docks the
+    // bars; the tool-tip and extended-menu managers; the templates.
+    m_pMainToolbar->SetWindowText(L"MainToolbar");
+    m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
     {
         CGuiChangeScope guiChange(this);
         sigMainFrameCreated(this);
         // Still to come: the output bar.
         sigAddBars(this);
-        // Still to come: the top-level popups "&File" ... "&Help" in all-states mode.
-        // The menu signals carry the main menu once it exists.
-        sigFillMainFrameAmplaMenu(nullptr);
-        sigFillMenu(nullptr);
-        sigFillMenuSecondPass(nullptr);
+        const std::pair<const wchar_t*, int> aPopups[] = {
+            {L"&File", 0},    {L"&Search", 1}, {L"&View", 2},    {L"&Debug", 3}, {L"&Project", 4},
+            {L"Plug&ins", 5}, {L"&Tools", 6},  {L"&Windows", 7}, {L"&Help", 8},
+        };
+        QM::SDK::IMenu* pEveryMenu = GetDocumentMenu();
+        for (const auto& [pCaption, nPos] : aPopups)
+            pEveryMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(pCaption), nPos);
+        sigFillMainFrameAmplaMenu(GetDocumentMenu());
+        sigFillMenu(GetDocumentMenu());
+        sigFillMenuSecondPass(GetDocumentMenu());
         // Still to come: the frame's image strip and the template manager's menu entries.
-        sigFillDSMenu(nullptr);
+        sigFillDSMenu(GetDefaultMenu());
         // Still to come: the group commands in "&View" and "Code collapsing" in "&Edit".
-        sigFillCtxMenu(nullptr);
-        sigFillTabCtxMenu(nullptr);
+        sigFillCtxMenu(GetContextMenuManager());
+        sigFillTabCtxMenu(GetTabContextMenu());
         // Still to come: the group commands of the tab context menu, custom tab tool tips.
     }
     // Still to come: the update-check starter, accepting dropped files, "Visual Style" and the
@@ -139,9 +209,9 @@ void CMainFrame::OnActivateApp(bool bActive)
 bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
-    if (IsStorageCommand(nID))
-        // Missing: the command storage's ExecuteCommand.
-        throw CNotImplementedYetError(__LINE__, __FILE__);
+    // A withdrawn or unknown identifier goes on through the frame's routing.
+    if (IsStorageCommand(nID) && m_pCommandsStorage->ExecuteCommand(int(nID)))
+        return true;
     if (nID >= kFirstBarCommand && nID <= kLastBarCommand)
         // Missing: the bar manager's show/hide of bar nID - 1100.
         throw CNotImplementedYetError(__LINE__, __FILE__);
@@ -155,6 +225,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
+    case WM_UPDATECOMMANDUI:
+    {
+        auto* pCmdUI = reinterpret_cast<CCmdUI*>(lParam);
+        if (pCmdUI && IsStorageCommand(pCmdUI->m_nID))
+            return m_pCommandsStorage->UpdateCommandUI(pCmdUI) ? 1 : 0;
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
     case kMsgInstanceMark:
         // A second instance recognises the running frame by this answer.
         return kMsgInstanceMark;
@@ -176,6 +253,18 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CMainFrame::OnFrameMenuChanged(HMENU hMenu)
+{
+    if (m_pMainMenu && m_bMenuFollowsFrame)
+        m_pMainMenu->SelectMenu(hMenu, false);
+}
+
+void CMainFrame::OnTabContextMenu(Kit::CMDIChildWnd*, POINT ptScreen)
+{
+    QM_CHECK_ALIVE(m_pTabContextMenu);
+    m_pTabContextMenu->Show(ptScreen.x, ptScreen.y, -1, -1);
+}
+
 void CMainFrame::EndProcess(int nCode)
 {
     std::_Exit(nCode);
@@ -183,8 +272,8 @@ void CMainFrame::EndProcess(int nCode)
 
 void CMainFrame::PrepareWindow()
 {
-    // Missing: the main toolbar (its validity check and layout).
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(m_pMainToolbar.get());
+    m_pMainToolbar->AdjustLayout();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool)
@@ -213,14 +302,52 @@ void CMainFrame::ReservedOperation()
 
 QM::SDK::ICommandsStorage* CMainFrame::GetCommandsStorage()
 {
-    // Missing: the command storage.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pCommandsStorage.get();
 }
+
 QM::SDK::IHotKeyManager* CMainFrame::GetHotKeyManager()
 {
-    // Missing: the command storage's hot-key manager.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pCommandsStorage->GetHotKeyManager();
 }
+
+QM::SDK::IMenu* CMainFrame::MainMenuInMode(int nMode)
+{
+    if (!m_pMainMenu)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pMainMenu->SetFillMode(nMode);
+    return m_pMainMenu.get();
+}
+
+QM::SDK::IMenu* CMainFrame::GetDocumentMenu()
+{
+    return MainMenuInMode(CQMMenu::kModeEveryMenu);
+}
+
+QM::SDK::IMenu* CMainFrame::GetDefaultMenu()
+{
+    return MainMenuInMode(CQMMenu::kModeDocument);
+}
+
+void CMainFrame::RebuildMenu()
+{
+    if (!m_pMainMenu)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pMainMenu->SelectMenu(GetFrameMenu(), true);
+    m_pMenuBar->AdjustLayout();
+}
+
+QM::SDK::IContextMenuManager* CMainFrame::GetContextMenuManager()
+{
+    QM_CHECK_ALIVE(m_pContextMenuManager.get());
+    return m_pContextMenuManager.get();
+}
+
+QM::SDK::IContextMenu* CMainFrame::GetTabContextMenu()
+{
+    QM_CHECK_ALIVE(m_pTabContextMenu);
+    return m_pTabContextMenu;
+}
+
 std::wstring CMainFrame::GetDefaultBrowserPath()
 {
     // Missing: the browser finder.
@@ -228,33 +355,26 @@ std::wstring CMainFrame::GetDefaultBrowserPath()
 }
 QM::SDK::IToolBar* CMainFrame::GetMainToolBar()
 {
-    // Missing: the main toolbar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IMenu* CMainFrame::GetDocumentMenu()
-{
-    // Missing: the main menu (all-states mode).
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IMenu* CMainFrame::GetDefaultMenu()
-{
-    // Missing: the main menu (document mode).
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-void CMainFrame::RebuildMenu()
-{
-    // Missing: the main menu and the menu bar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(m_pMainToolbar.get());
+    return m_pMainToolbar.get();
 }
 QM::SDK::IStatusBarHandler* CMainFrame::GetStatusBarHandler()
 {
     // Missing: the status-bar handler.
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
-QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring, DWORD)
+QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring sName, DWORD dwDockStyle)
 {
-    // Missing: the dynamic toolbar and the bar manager that docks it.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    auto pToolbar = std::make_unique<CMainFrameDynamicToolBar>();
+    if (!pToolbar->Create(this, GetCommandsStorage(), sName))
+        return nullptr;
+    pToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
+    // Still to come: registering the bar with the bar manager.
+    pToolbar->EnableDocking(dwDockStyle);
+    pToolbar->SetWindowText(sName);
+    pToolbar->DockInFrame();
+    m_aToolbars.push_back(std::move(pToolbar));
+    return m_aToolbars.back().get();
 }
 QM::SDK::IDocBarManager* CMainFrame::GetDocBarManager()
 {
@@ -274,16 +394,6 @@ QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
 {
     // Missing: the property-list control.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IContextMenuManager* CMainFrame::GetContextMenuManager()
-{
-    // Missing: the context-menu manager.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IContextMenu* CMainFrame::GetTabContextMenu()
-{
-    // Missing: the context-menu manager's tab context menu.
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
 int CMainFrame::MessageBoxWithLink(const std::wstring&, UINT, const std::wstring&)

@@ -5,22 +5,37 @@
 // messages of the host.
 //
 // Built so far: the signals of window creation and loading in their order, the GUI-change
-// window that toolbars must respect, the timer controller, the title and the close query.
-// The members that hold the command storage, menus, toolbars, status bar, docking bars,
-// output bar, tool tips, templates, tab controller and looks come later; until then their
-// operations raise CNotImplementedYetError and the fill signals carry null menus/toolbars.
+// window that toolbars must respect, the timer controller, the title, the close query, the
+// command storage with its hot keys, the menu bar with the main menu, the context-menu manager
+// with the document-tab menu, the main toolbar and the toolbars components ask for. The members
+// that hold the status bar, docking bars, output bar, tool tips, templates, tab controller and
+// looks come later; until then their operations raise CNotImplementedYetError.
 
 #include "Common/TimerController.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Quillmere/Toolbars/SharedCommandImages.h"
 
+#include <boost/shared_ptr.hpp>
 #include <boost/signals2/trackable.hpp>
+
+#include <memory>
+#include <vector>
 
 namespace QM::SDK
 {
 class IApplication;
 }
 class IFrameShutdown;
+class CMainToolbar;
+class CMainFrameDynamicToolBar;
+class CCommandsStorage;
+class CQMMenu;
+class CContextMenuManager;
+namespace Kit
+{
+class CMenuBar;
+}
 
 class CMainFrame : public Kit::CMDIFrameWnd, public QM::SDK::IMainFrame, public boost::signals2::trackable
 {
@@ -71,6 +86,11 @@ public:
     // The title from the active document (and, once the project manager is here, the project).
     void OnUpdateFrameTitle(bool bAddToTitle);
 
+    // The frame's members for the host's own code (the child frames route through the storage).
+    CCommandsStorage* GetStorage() const { return m_pCommandsStorage.get(); }
+    CQMMenu* GetMainMenu() const { return m_pMainMenu.get(); }
+    Kit::CMenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
+
     // IBase: the application owns the frame and deletes it after its window is gone.
     void Release() override {}
 
@@ -115,6 +135,8 @@ protected:
     void OnTimer(Win::UINT_PTR nIDEvent) override;
     void OnActivateApp(bool bActive) override;
     bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
+    void OnFrameMenuChanged(Win::HMENU hMenu) override;
+    void OnTabContextMenu(Kit::CMDIChildWnd* pChild, Win::POINT ptScreen) override;
 
     // Ends the process at once with the code; a test stands in its own.
     virtual void EndProcess(int nCode);
@@ -123,8 +145,28 @@ private:
     // Opens the GUI-change window for its lifetime; it closes again even when a handler throws.
     class CGuiChangeScope;
 
+    // The main menu in one of its fill modes; CAccessViolation before the window exists.
+    QM::SDK::IMenu* MainMenuInMode(int nMode);
+
     int m_nGuiChange = 0;
+    std::unique_ptr<CCommandsStorage> m_pCommandsStorage;
+    std::unique_ptr<Kit::CMenuBar> m_pMenuBar;
     QM::SDK::IApplication* m_pApp = nullptr;
     IFrameShutdown* m_pShutdown = nullptr;
+    boost::shared_ptr<CQMMenu> m_pMainMenu;
+    std::unique_ptr<CContextMenuManager> m_pContextMenuManager;
+    QM::SDK::IContextMenu* m_pTabContextMenu = nullptr;
+    QM::SDK::IContextMenu* m_pWindowListMenu = nullptr;
     QM::Base::CTimerController m_timers;
+    // The command images go into the kit's shared toolbar list, where toolbars draw them.
+    CSharedCommandImages m_commandImages;
+    std::unique_ptr<CMainToolbar> m_pMainToolbar;
+    // Toolbars components asked for (CreateToolBar); they live as long as the frame.
+    std::vector<std::unique_ptr<CMainFrameDynamicToolBar>> m_aToolbars;
+    // The frame's own menus: the default one (no document window) and the one shown with
+    // document windows. They only tell the main menu which of its lists to show.
+    Win::HMENU m_hDefaultMenu = nullptr;
+    Win::HMENU m_hDocumentMenu = nullptr;
+    // Set once the frame is loaded: the menus are filled and the bar follows the frame menu.
+    bool m_bMenuFollowsFrame = false;
 };

@@ -1,6 +1,9 @@
 // The main frame: its signals in their order while it is created and loaded, the window in
 // which toolbars may change, the close query, the timer and message routing, and a picture.
 #include "Quillmere/Frame/MainFrame.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIChildWnd.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Win/Gui/App.h"
@@ -294,6 +297,60 @@ TEST(MainFrameTest, CommandStorageOwnsImageAndTemporaryCommandRanges)
     };
     for (const auto& [nID, bOwned] : aCases)
         EXPECT_EQ(CMainFrame::IsStorageCommand(nID), bOwned) << nID;
+}
+
+// A component's timer that tries to add a button once the program runs.
+class CLateButton : public QM::Base::ITimerHandler
+{
+public:
+    explicit CLateButton(QM::SDK::IToolBar* pBar) : m_pBar(pBar) {}
+    void OnTimer() override
+    {
+        auto* pCmd = new QM::SDK::CEmptyCmd(L"&Late");
+        try
+        {
+            m_pBar->AddButton(pCmd, -1, RECT{}, 0);
+        }
+        catch (const QM::SDK::CErrorChangeGUI& e)
+        {
+            m_sRefusal = e.GetMessage();
+            pCmd->Release();
+        }
+    }
+    UINT GetPeriod() override { return 1; }
+    std::wstring GetName() override { return L"CLateButton"; }
+    std::wstring m_sRefusal;
+
+private:
+    QM::SDK::IToolBar* m_pBar;
+};
+
+TEST(MainFrameTest, MainToolbarTakesButtonsFromItsFillSignalButNotFromATimer)
+{
+    CMainFrame frame(nullptr);
+    QM::SDK::IToolBar* pFilled = nullptr;
+    frame.sigFillToolBar.connect(
+        [&](QM::SDK::IToolBar* pBar)
+        {
+            pFilled = pBar;
+            pBar->AddButton(new QM::SDK::CEmptyCmd(L"&Early"), -1, RECT{}, 0);
+        });
+    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 600, 300}));
+    ASSERT_NE(pFilled, nullptr);
+    EXPECT_EQ(frame.GetMainToolBar(), pFilled);
+    EXPECT_EQ(pFilled->GetName(), L"Main Toolbar");
+    frame.PrepareWindow();
+
+    CLateButton late(pFilled);
+    const UINT_PTR nID = frame.GetTimerController()->AddTimer(&late);
+    frame.SendMessage(WM_TIMER, nID, 0);
+    EXPECT_EQ(late.m_sRefusal, L"Critical error: Impossible change gui now");
+    frame.GetTimerController()->RemoveTimer(&late);
+    QM::SDK::ICommandsStorage* pStorage = frame.GetCommandsStorage();
+    ASSERT_NE(pStorage->FindCommand(L"&Early"), nullptr);
+    EXPECT_EQ(pStorage->FindCommand(L"&Late"), nullptr);
+    frame.DestroyWindow();
+    CApp::PumpMessages();
 }
 
 TEST(MainFrameTest, PictureOfTheFrame)

@@ -1,0 +1,320 @@
+#include "Kit/MenuBar.h"
+
+#include "Kit/KeyboardManager.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/QtConvert.h"
+#include "Win/Gui/Wnd.h"
+
+#include <QAction>
+#include <QFont>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <vector>
+
+using namespace Win;
+
+namespace Kit
+{
+
+namespace
+{
+
+CCommandIconLookup& IconLookup()
+{
+    static CCommandIconLookup lookup;
+    return lookup;
+}
+
+// The text without its mnemonic marks, for tool tips ("&&" stands for one '&').
+QString PlainText(const std::wstring& sText)
+{
+    std::wstring sPlain;
+    for (std::size_t i = 0; i < sText.size(); ++i)
+    {
+        if (sText[i] != L'&')
+            sPlain += sText[i];
+        else if (i + 1 < sText.size() && sText[i + 1] == L'&')
+            sPlain += sText[++i];
+    }
+    // A menu text may carry its own shortcut part after a tab.
+    const std::size_t nTab = sPlain.find(L'\t');
+    return ToQString(nTab == std::wstring::npos ? sPlain : sPlain.substr(0, nTab));
+}
+
+// A popup that shows a menu handle. It reads the handle each time it opens, so it always shows
+// the model as it is then; the owner is kept by handle, as it may go first.
+class CHandleMenu : public QMenu
+{
+public:
+    CHandleMenu(HMENU hMenu, HWND hOwner, bool bOwnsHandle, QWidget* pParent)
+        : QMenu(pParent), m_hMenu(hMenu), m_hOwner(hOwner), m_bOwnsHandle(bOwnsHandle)
+    {
+        setToolTipsVisible(true);
+        connect(this, &QMenu::aboutToShow, this, [this] { Refresh(); });
+    }
+    ~CHandleMenu() override
+    {
+        if (m_bOwnsHandle)
+            DestroyMenu(m_hMenu);
+    }
+    CHandleMenu(const CHandleMenu&) = delete;
+    CHandleMenu& operator=(const CHandleMenu&) = delete;
+
+    HMENU GetHandle() const { return m_hMenu; }
+
+    void Refresh()
+    {
+        for (CHandleMenu* pSub : findChildren<CHandleMenu*>(Qt::FindDirectChildrenOnly))
+            delete pSub;
+        clear();
+        const int nCount = GetMenuItemCount(m_hMenu);
+        for (int i = 0; i < nCount; ++i)
+            AddEntry(i);
+    }
+
+private:
+    void AddEntry(int nPos)
+    {
+        const UINT nState = GetMenuState(m_hMenu, UINT(nPos), MF_BYPOSITION);
+        std::wstring sText = GetMenuText(m_hMenu, UINT(nPos), MF_BYPOSITION);
+        if (nState & MF_SEPARATOR)
+        {
+            addSeparator();
+            return;
+        }
+        if (nState & MF_POPUP)
+        {
+            const HMENU hSub = GetSubMenu(m_hMenu, nPos);
+            auto* pSub = new CHandleMenu(hSub, m_hOwner, false, this);
+            pSub->setTitle(ToQString(sText));
+            QAction* pAction = addMenu(pSub);
+            pAction->setEnabled(hSub && !(nState & (MF_GRAYED | MF_DISABLED)));
+            return;
+        }
+        const UINT nID = GetMenuItemID(m_hMenu, nPos);
+        bool bEnabled = !(nState & (MF_GRAYED | MF_DISABLED));
+        int nCheck = (nState & MF_CHECKED) ? 1 : 0;
+        const SCommandState state = QueryCommandState(CWnd::FromHandle(m_hOwner), nID);
+        if (state.bAnswered)
+        {
+            bEnabled = state.bEnabled;
+            nCheck = state.nCheck;
+            if (state.bTextChanged)
+                sText = state.sText;
+        }
+        // Qt shows what follows a tab right-aligned as the shortcut, without binding the key:
+        // the keyboard manager's shortcuts do that.
+        const std::wstring sKey = CKeyboardManager::Get().FindShortcutText(nID);
+        if (!sKey.empty() && sText.find(L'\t') == std::wstring::npos)
+            sText += L'\t' + sKey;
+        QAction* pAction = addAction(ToQString(sText));
+        pAction->setData(nID);
+        pAction->setEnabled(bEnabled);
+        pAction->setCheckable(nCheck != 0);
+        pAction->setChecked(nCheck != 0);
+        pAction->setToolTip(PlainText(sText));
+        if (nState & MF_DEFAULT)
+        {
+            QFont font = pAction->font();
+            font.setBold(true);
+            pAction->setFont(font);
+        }
+        if (IconLookup())
+            pAction->setIcon(IconLookup()(nID));
+        const HWND hOwner = m_hOwner;
+        connect(pAction, &QAction::triggered, this,
+                [hOwner, nID]
+                {
+                    if (CWnd* pOwner = CWnd::FromHandle(hOwner))
+                        pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(int(nID), 0), 0);
+                });
+    }
+
+    HMENU m_hMenu;
+    HWND m_hOwner;
+    bool m_bOwnsHandle;
+};
+
+} // namespace
+
+void SetCommandIconLookup(CCommandIconLookup lookup)
+{
+    IconLookup() = std::move(lookup);
+}
+
+SCommandState QueryCommandState(CWnd* pOwner, UINT nCommandId)
+{
+    SCommandState state;
+    if (!pOwner || !pOwner->IsWindow())
+        return state;
+    CCmdUI cmdUI(nCommandId);
+    state.bAnswered =
+        pOwner->SendMessage(WM_UPDATECOMMANDUI, 0, LPARAM(reinterpret_cast<std::intptr_t>(&cmdUI))) != 0;
+    state.bEnabled = cmdUI.m_bEnabled;
+    state.nCheck = cmdUI.m_nCheck;
+    state.sText = cmdUI.m_sText;
+    state.bTextChanged = cmdUI.m_bTextChanged;
+    return state;
+}
+
+void RefreshPopup(QMenu* pMenu)
+{
+    if (auto* pHandleMenu = dynamic_cast<CHandleMenu*>(pMenu))
+        pHandleMenu->Refresh();
+}
+
+// ---- Menu bar -------------------------------------------------------------------------------------
+
+struct CMenuBar::SPrivate
+{
+    HWND hOwner = nullptr;
+    QPointer<QMenuBar> pBar;
+    HMENU hMenu = nullptr;
+    HMENU hDefault = nullptr;
+    struct SButton
+    {
+        HMENU hPopup = nullptr;
+        std::wstring sText;
+        QPointer<CHandleMenu> pPopup;
+    };
+    std::vector<SButton> buttons;
+
+    void Rebuild()
+    {
+        if (!pBar)
+            return;
+        pBar->clear();
+        for (SButton& button : buttons)
+        {
+            if (!button.pPopup)
+                button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
+            button.pPopup->setTitle(ToQString(button.sText));
+            pBar->addMenu(button.pPopup);
+        }
+    }
+};
+
+CMenuBar::CMenuBar(CWnd* pOwner) : m_p(std::make_unique<SPrivate>())
+{
+    m_p->hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+    // The bar exists before it is shown on a window, so programs can fill it first.
+    m_p->pBar = new QMenuBar();
+    m_p->pBar->setObjectName(QStringLiteral("MenuBar"));
+}
+
+CMenuBar::~CMenuBar()
+{
+    // A bar shown on a window belongs to it and goes with it.
+    if (m_p->pBar && !m_p->pBar->parent())
+        delete m_p->pBar.data();
+}
+
+bool CMenuBar::Create(QMainWindow* pMainWindow)
+{
+    if (!pMainWindow || !m_p->pBar)
+        return false;
+    pMainWindow->setMenuBar(m_p->pBar);
+    return true;
+}
+
+void CMenuBar::CreateFromMenu(HMENU hMenu, bool bDefault, bool bForceUpdate)
+{
+    if (bDefault)
+        m_p->hDefault = hMenu;
+    if (hMenu == m_p->hMenu && !bForceUpdate)
+        return;
+    m_p->hMenu = hMenu;
+    RemoveAllButtons();
+    const int nCount = GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; ++i)
+        if (const HMENU hSub = GetSubMenu(hMenu, i))
+            InsertButton(hSub, GetMenuText(hMenu, UINT(i), MF_BYPOSITION));
+}
+
+HMENU CMenuBar::GetHMenu() const
+{
+    return m_p->hMenu;
+}
+
+HMENU CMenuBar::GetDefaultMenu() const
+{
+    return m_p->hDefault;
+}
+
+void CMenuBar::RemoveAllButtons()
+{
+    for (SPrivate::SButton& button : m_p->buttons)
+        delete button.pPopup.data();
+    m_p->buttons.clear();
+    m_p->Rebuild();
+}
+
+int CMenuBar::InsertButton(HMENU hPopup, const std::wstring& sText, int nPos)
+{
+    const int nCount = int(m_p->buttons.size());
+    const int nAt = (nPos < 0 || nPos > nCount) ? nCount : nPos;
+    m_p->buttons.insert(m_p->buttons.begin() + nAt, SPrivate::SButton{hPopup, sText, nullptr});
+    m_p->Rebuild();
+    return nAt;
+}
+
+int CMenuBar::GetCount() const
+{
+    return int(m_p->buttons.size());
+}
+
+std::wstring CMenuBar::GetButtonText(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return {};
+    return m_p->buttons[std::size_t(nIndex)].sText;
+}
+
+HMENU CMenuBar::GetButtonMenu(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return nullptr;
+    return m_p->buttons[std::size_t(nIndex)].hPopup;
+}
+
+QMenu* CMenuBar::GetButtonPopup(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return nullptr;
+    return m_p->buttons[std::size_t(nIndex)].pPopup.data();
+}
+
+void CMenuBar::AdjustLayout()
+{
+    if (m_p->pBar)
+    {
+        m_p->pBar->adjustSize();
+        m_p->pBar->update();
+    }
+}
+
+QMenuBar* CMenuBar::GetWidget() const
+{
+    return m_p->pBar.data();
+}
+
+// ---- Popup menus -------------------------------------------------------------------------------------
+
+QMenu* TrackPopupMenu(HMENU hMenu, POINT ptScreen, CWnd* pOwner)
+{
+    const HMENU hCopy = CopyMenu(hMenu);
+    if (!hCopy)
+        return nullptr;
+    QWidget* pParent = pOwner ? pOwner->GetWidget() : nullptr;
+    auto* pPopup = new CHandleMenu(hCopy, pOwner ? pOwner->GetSafeHwnd() : nullptr, true, pParent);
+    pPopup->setAttribute(Qt::WA_DeleteOnClose);
+    pPopup->popup(ToQPoint(ptScreen));
+    pPopup->setFocus(Qt::PopupFocusReason);
+    return pPopup;
+}
+
+} // namespace Kit

@@ -1,0 +1,593 @@
+#include "Kit/ToolBar.h"
+
+#include "Kit/MDIFrameWnd.h"
+#include "Kit/ToolBarImages.h"
+#include "Win/Color.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+
+using namespace Win;
+
+namespace Kit
+{
+
+namespace
+{
+
+Qt::ToolBarArea AreaOf(DWORD dwStyle)
+{
+    if (dwStyle & CBRS_ALIGN_TOP)
+        return Qt::TopToolBarArea;
+    if (dwStyle & CBRS_ALIGN_BOTTOM)
+        return Qt::BottomToolBarArea;
+    if (dwStyle & CBRS_ALIGN_LEFT)
+        return Qt::LeftToolBarArea;
+    if (dwStyle & CBRS_ALIGN_RIGHT)
+        return Qt::RightToolBarArea;
+    return Qt::TopToolBarArea;
+}
+
+Qt::ToolBarAreas AreasOf(DWORD dwStyle)
+{
+    Qt::ToolBarAreas areas;
+    if (dwStyle & CBRS_ALIGN_TOP)
+        areas |= Qt::TopToolBarArea;
+    if (dwStyle & CBRS_ALIGN_BOTTOM)
+        areas |= Qt::BottomToolBarArea;
+    if (dwStyle & CBRS_ALIGN_LEFT)
+        areas |= Qt::LeftToolBarArea;
+    if (dwStyle & CBRS_ALIGN_RIGHT)
+        areas |= Qt::RightToolBarArea;
+    return areas;
+}
+
+QMainWindow* MainWindowOf(QWidget* pBar)
+{
+    return pBar ? qobject_cast<QMainWindow*>(pBar->parentWidget()) : nullptr;
+}
+
+std::map<std::wstring, std::map<UINT, SToolBarResource>>& Resources()
+{
+    static std::map<std::wstring, std::map<UINT, SToolBarResource>> s_resources;
+    return s_resources;
+}
+
+} // namespace
+
+// ---- Toolbar resources ----------------------------------------------------------------------
+
+void RegisterToolBarResource(UINT nID, SToolBarResource res, std::wstring_view sModule)
+{
+    Resources()[std::wstring(sModule)][nID] = std::move(res);
+}
+
+const SToolBarResource* FindToolBarResource(UINT nID, std::wstring_view sModule)
+{
+    auto& all = Resources();
+    if (!sModule.empty())
+    {
+        const auto itModule = all.find(std::wstring(sModule));
+        if (itModule != all.end())
+        {
+            const auto it = itModule->second.find(nID);
+            if (it != itModule->second.end())
+                return &it->second;
+        }
+    }
+    for (auto& [sName, byId] : all)
+    {
+        const auto it = byId.find(nID);
+        if (it != byId.end())
+            return &it->second;
+    }
+    return nullptr;
+}
+
+// ---- CToolBarButton ---------------------------------------------------------------------------
+
+CToolBarButton::CToolBarButton(UINT nID, int nImage, const std::wstring& sText, bool bUserButton,
+                               bool bLocked)
+    : m_nID(nID), m_nImage(nImage), m_sText(sText), m_bUserButton(bUserButton), m_bLocked(bLocked)
+{
+}
+
+CToolBarButton::~CToolBarButton()
+{
+    // The handler outlives its button (only its owner releases it); it must not keep
+    // reaching a button that is gone.
+    if (m_pHandler)
+        m_pHandler->AttachButton(nullptr);
+}
+
+std::unique_ptr<CToolBarButton> CToolBarButton::Copy() const
+{
+    std::unique_ptr<CToolBarButton> pCopy = CreateEmpty();
+    pCopy->CopyFrom(*this);
+    return pCopy;
+}
+
+std::unique_ptr<CToolBarButton> CToolBarButton::CreateEmpty() const
+{
+    return std::make_unique<CToolBarButton>();
+}
+
+void CToolBarButton::CopyFrom(const CToolBarButton& src)
+{
+    m_nID = src.m_nID;
+    m_nImage = src.m_nImage;
+    m_sText = src.m_sText;
+    m_nStyle = src.m_nStyle;
+    m_bText = src.m_bText;
+    m_crTransparent = src.m_crTransparent;
+    m_bUserButton = src.m_bUserButton;
+    m_bLocked = src.m_bLocked;
+    m_bPlacedByUser = src.m_bPlacedByUser;
+    m_rcUser = src.m_rcUser;
+    // The copy is the button from now on; the handler follows it.
+    m_pHandler = std::exchange(src.m_pHandler, nullptr);
+    if (m_pHandler)
+        m_pHandler->AttachButton(this);
+}
+
+void CToolBarButton::SetHandler(IToolBarControlHandler* pHandler)
+{
+    m_pHandler = pHandler;
+    if (m_pHandler)
+        m_pHandler->AttachButton(this);
+}
+
+void CToolBarButton::SetImage(int nImage)
+{
+    Change(m_nImage, nImage);
+}
+
+void CToolBarButton::SetText(const std::wstring& sText)
+{
+    Change(m_sText, sText);
+}
+
+void CToolBarButton::SetStyle(UINT nStyle)
+{
+    Change(m_nStyle, nStyle);
+}
+
+void CToolBarButton::ShowText(bool bShow)
+{
+    Change(m_bText, bShow);
+}
+
+void CToolBarButton::SetTransparentColor(COLORREF cr)
+{
+    Change(m_crTransparent, cr);
+}
+
+QImage CToolBarButton::ButtonImage() const
+{
+    if (m_nImage < 0)
+        return QImage();
+    if (m_bLocked && m_pBar)
+        return MakeColourTransparent(m_pBar->GetLockedImages().GetImage(m_nImage), m_crTransparent);
+    return CToolBarImages::Get().GetImage(m_nImage, m_crTransparent);
+}
+
+QWidget* CToolBarButton::CreateButtonWidget(CToolBar* pBar, QWidget* pParent)
+{
+    auto* pButton = new QToolButton(pParent);
+    pButton->setAutoRaise((pBar->m_dwCtrlStyle & TBSTYLE_FLAT) != 0);
+    pButton->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(pButton, &QToolButton::clicked, pButton,
+                     [pBar, this]
+                     {
+                         // A check box keeps its own mark; the command sets it on the next update.
+                         if (m_nStyle & TBBS_CHECKBOX)
+                             UpdateButtonWidget();
+                         pBar->SendCommand(m_nID);
+                     });
+    return pButton;
+}
+
+void CToolBarButton::UpdateButtonWidget()
+{
+    if (m_pAction)
+        m_pAction->setVisible(!(m_nStyle & TBBS_HIDDEN));
+    auto* pButton = qobject_cast<QToolButton*>(m_pWidget);
+    if (!pButton)
+    {
+        if (m_pWidget)
+            m_pWidget->setEnabled(!(m_nStyle & TBBS_DISABLED));
+        return;
+    }
+    const QImage image = ButtonImage();
+    pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    pButton->setText(ToQString(m_sText));
+    if (image.isNull())
+        pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else
+        pButton->setToolButtonStyle(m_bText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    pButton->setCheckable((m_nStyle & TBBS_CHECKBOX) != 0);
+    pButton->setChecked((m_nStyle & TBBS_CHECKED) != 0);
+    pButton->setEnabled(!(m_nStyle & TBBS_DISABLED));
+    pButton->setToolTip(ToolTipFor(m_sText));
+}
+
+QString CToolBarButton::ToolTipFor(const std::wstring& sText) const
+{
+    // Tool tips show a caption without its mnemonic marks ("&&" stays one '&').
+    if (!m_pBar || !(m_pBar->GetBarStyle() & CBRS_TOOLTIPS))
+        return QString();
+    QString s;
+    const QString sIn = ToQString(sText);
+    for (qsizetype i = 0; i < sIn.size(); ++i)
+    {
+        if (sIn[i] == QLatin1Char('&') && i + 1 < sIn.size())
+            ++i;
+        else if (sIn[i] == QLatin1Char('&'))
+            continue;
+        s += sIn[i];
+    }
+    return s;
+}
+
+void CToolBarButton::OnMove()
+{
+    if (m_pWidget && m_bPlacedByUser)
+    {
+        const int cx = m_rcUser.right - m_rcUser.left;
+        const int cy = m_rcUser.bottom - m_rcUser.top;
+        if (cx > 0 && cy > 0)
+            m_pWidget->setFixedSize(cx, cy);
+    }
+}
+
+void CToolBarButton::ReportMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    if (m_pHandler)
+        m_pHandler->OnControlMessage(message, wParam, lParam);
+}
+
+void CToolBarButton::ReportNotify(UINT nCode) const
+{
+    if (m_pHandler)
+        m_pHandler->OnControlNotify(nCode);
+}
+
+// ---- CToolBar -------------------------------------------------------------------------------
+
+CToolBar::CToolBar() = default;
+
+CToolBar::~CToolBar()
+{
+    if (m_nIdleHandler >= 0 && CApp::Get())
+        CApp::Get()->RemoveIdleHandler(m_nIdleHandler);
+    m_nIdleHandler = -1;
+    if (IsWindow())
+        DestroyWindow();
+}
+
+QWidget* CToolBar::CreateWidget(QWidget* pParent)
+{
+    auto* pBar = new QToolBar(pParent);
+    pBar->setIconSize(QSize(CToolBarImages::kImageSize, CToolBarImages::kImageSize));
+    pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return pBar;
+}
+
+QToolBar* CToolBar::GetToolBarWidget() const
+{
+    return qobject_cast<QToolBar*>(GetWidget());
+}
+
+bool CToolBar::CreateEx(CWnd* pParent, DWORD dwCtrlStyle, DWORD dwStyle, RECT rcBorders, UINT nID)
+{
+    m_dwBarStyle = dwStyle;
+    m_dwCtrlStyle = dwCtrlStyle;
+    // The bar styles share the style word with the window styles; the window is told only its own.
+    const DWORD dwWndStyle = (dwStyle & 0xFFFF0000u & ~CBRS_GRIPPER) | WS_CHILD;
+    if (!CWnd::Create(pParent, nID, RECT{0, 0, 0, 0}, dwWndStyle))
+        return false;
+    QToolBar* pBar = GetToolBarWidget();
+    pBar->setContentsMargins(rcBorders.left, rcBorders.top, rcBorders.right, rcBorders.bottom);
+    pBar->setMovable((dwStyle & CBRS_GRIPPER) != 0);
+    pBar->setFloatable((dwStyle & CBRS_GRIPPER) != 0);
+    if (QMainWindow* pMain = MainWindowOf(pBar))
+    {
+        pMain->addToolBar(AreaOf(dwStyle), pBar);
+        if (dwStyle & WS_VISIBLE)
+            pBar->show();
+    }
+    if (CApp::Get() && m_nIdleHandler < 0)
+        m_nIdleHandler = CApp::Get()->AddIdleHandler(
+            [this](long)
+            {
+                UpdateButtons();
+                return false;
+            });
+    return true;
+}
+
+void CToolBar::EnableDocking(DWORD dwDockStyle)
+{
+    if (QToolBar* pBar = GetToolBarWidget())
+    {
+        const Qt::ToolBarAreas areas = AreasOf(dwDockStyle);
+        pBar->setAllowedAreas(areas ? areas : Qt::ToolBarAreas(Qt::NoToolBarArea));
+        pBar->setFloatable(true);
+    }
+}
+
+void CToolBar::DockInFrame()
+{
+    QToolBar* pBar = GetToolBarWidget();
+    QMainWindow* pMain = pBar ? qobject_cast<QMainWindow*>(pBar->window()) : nullptr;
+    if (!pMain)
+        return;
+    if (pBar->isFloating() || pMain->toolBarArea(pBar) == Qt::NoToolBarArea)
+        pMain->addToolBar(AreaOf(m_dwBarStyle), pBar);
+}
+
+bool CToolBar::LoadToolBar(UINT nResourceID, UINT /*nHotBitmap*/, bool bLocked, std::wstring_view sModule)
+{
+    // The hot images only change how the look draws a button under the mouse; every look
+    // here highlights the button itself, so they are not needed.
+    const SToolBarResource* pRes = FindToolBarResource(nResourceID, sModule);
+    if (!pRes || !IsWindow())
+        return false;
+    RemoveAllButtons();
+    int nFirst = -1;
+    CBitmap strip;
+    if (pRes->bmImages.GetImage())
+        strip.CreateFromImage(*pRes->bmImages.GetImage());
+    if (bLocked)
+    {
+        m_lockedImages.Create(pRes->cxImage, pRes->cyImage, ILC_COLOR32 | ILC_MASK, 0, 4);
+        nFirst = m_lockedImages.Add(&strip, pRes->crMask);
+    }
+    else
+        nFirst = CToolBarImages::Get().AddBitmap(&strip, pRes->crMask);
+    int nImage = 0;
+    for (const UINT nID : pRes->aIDs)
+    {
+        if (nID == 0)
+        {
+            InsertSeparator();
+            continue;
+        }
+        const int nIndex = nFirst >= 0 ? nFirst + nImage : -1;
+        ++nImage;
+        if (!bLocked && nIndex >= 0)
+            CToolBarImages::Get().SetCommandImage(nID, nIndex, false);
+        InsertButton(CToolBarButton(nID, nIndex, {}, false, bLocked));
+    }
+    return true;
+}
+
+CToolBarButton* CToolBar::GetButton(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetCount() ? m_aButtons[std::size_t(nIndex)].get() : nullptr;
+}
+
+int CToolBar::InsertButton(const CToolBarButton& button, int nPos)
+{
+    if (!IsWindow())
+        return -1;
+    if (nPos < 0 || nPos > GetCount())
+        nPos = GetCount();
+    std::unique_ptr<CToolBarButton> pCopy = button.Copy();
+    CToolBarButton* pButton = pCopy.get();
+    m_aButtons.insert(m_aButtons.begin() + nPos, std::move(pCopy));
+    ShowButton(pButton, nPos);
+    return nPos;
+}
+
+int CToolBar::InsertSeparator(int nPos)
+{
+    CToolBarButton separator;
+    separator.SetStyle(TBBS_SEPARATOR);
+    return InsertButton(separator, nPos);
+}
+
+void CToolBar::ShowButton(CToolBarButton* pButton, int nPos)
+{
+    QToolBar* pBar = GetToolBarWidget();
+    pButton->m_pBar = this;
+    QAction* pBefore = nPos + 1 < GetCount() ? m_aButtons[std::size_t(nPos) + 1]->m_pAction : nullptr;
+    if (pButton->IsSeparator())
+    {
+        pButton->m_pAction = pBar->insertSeparator(pBefore);
+        pButton->m_pWidget = pBar->widgetForAction(pButton->m_pAction);
+        return;
+    }
+    QWidget* pWidget = pButton->CreateButtonWidget(this, pBar);
+    pButton->m_pAction = pBar->insertWidget(pBefore, pWidget);
+    pButton->m_pWidget = pWidget;
+    pButton->UpdateButtonWidget();
+    if (pButton->m_bPlacedByUser)
+        pButton->OnMove();
+}
+
+void CToolBar::HideButton(CToolBarButton* pButton)
+{
+    pButton->DestroyButtonWidget();
+    QAction* pAction = std::exchange(pButton->m_pAction, nullptr);
+    pButton->m_pWidget = nullptr;
+    if (pAction)
+    {
+        if (QToolBar* pBar = GetToolBarWidget())
+            pBar->removeAction(pAction);
+        delete pAction;
+    }
+}
+
+bool CToolBar::RemoveButton(int nIndex)
+{
+    CToolBarButton* pButton = GetButton(nIndex);
+    if (!pButton)
+        return false;
+    HideButton(pButton);
+    m_aButtons.erase(m_aButtons.begin() + nIndex);
+    return true;
+}
+
+void CToolBar::RemoveAllButtons()
+{
+    while (GetCount() > 0)
+        RemoveButton(GetCount() - 1);
+}
+
+int CToolBar::CommandToIndex(UINT nID) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_aButtons[std::size_t(i)]->GetID() == nID)
+            return i;
+    return -1;
+}
+
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
+{
+    if (CToolBarButton* pButton = GetButton(nIndex))
+    {
+        pButton->SetStyle(nStyle);
+        if (pButton->m_pWidget)
+            pButton->m_pWidget->update();
+    }
+}
+
+UINT CToolBar::GetButtonStyle(int nIndex) const
+{
+    const CToolBarButton* pButton = GetButton(nIndex);
+    return pButton ? pButton->GetStyle() : 0;
+}
+
+RECT CToolBar::GetItemRect(int nIndex) const
+{
+    const CToolBarButton* pButton = GetButton(nIndex);
+    QToolBar* pBar = GetToolBarWidget();
+    if (!pButton || !pButton->m_pAction || !pBar)
+        return RECT{};
+    QWidget* pWidget = pBar->widgetForAction(pButton->m_pAction);
+    return pWidget ? ToRECT(pWidget->geometry()) : RECT{};
+}
+
+bool CToolBar::SetButtonRect(int nIndex, const RECT& rect)
+{
+    CToolBarButton* pButton = GetButton(nIndex);
+    if (!pButton)
+        return false;
+    pButton->m_bPlacedByUser = true;
+    const RECT rcNow = GetItemRect(nIndex);
+    const bool bChanged = rcNow.left != rect.left || rcNow.top != rect.top || rcNow.right != rect.right ||
+                          rcNow.bottom != rect.bottom;
+    if (bChanged)
+    {
+        pButton->m_rcUser = rect;
+        pButton->OnMove();
+    }
+    return true;
+}
+
+void CToolBar::AdjustLayout()
+{
+    QToolBar* pBar = GetToolBarWidget();
+    if (!pBar)
+        return;
+    pBar->updateGeometry();
+    if (pBar->layout())
+    {
+        pBar->layout()->invalidate();
+        pBar->layout()->activate();
+    }
+    if (QMainWindow* pMain = MainWindowOf(pBar))
+        if (pMain->layout())
+            pMain->layout()->activate();
+    if (pBar->layout())
+        pBar->layout()->activate();
+}
+
+int CToolBar::CalcFixedHeight() const
+{
+    QToolBar* pBar = GetToolBarWidget();
+    return pBar ? pBar->sizeHint().height() : 0;
+}
+
+void CToolBar::RedrawNow()
+{
+    if (QToolBar* pBar = GetToolBarWidget())
+        pBar->repaint();
+}
+
+CWnd* CToolBar::GetCommandTarget() const
+{
+    return m_pTarget ? m_pTarget : GetTopLevelParent();
+}
+
+void CToolBar::SendCommand(UINT nID)
+{
+    // Posted: the command may change or destroy this very bar, which must not happen while
+    // the click that sent it is still being handled.
+    if (CWnd* pTarget = GetCommandTarget(); pTarget && nID != 0)
+        pTarget->PostMessage(WM_COMMAND, MAKEWPARAM(int(nID), 0), 0);
+}
+
+void CToolBar::UpdateButtons()
+{
+    CWnd* pTarget = GetCommandTarget();
+    if (!pTarget || !IsWindow())
+        return;
+    for (const auto& pButton : m_aButtons)
+    {
+        if (pButton->GetID() == 0 || pButton->IsSeparator() || !pButton->m_pWidget ||
+            !qobject_cast<QToolButton*>(pButton->m_pWidget))
+            continue;
+        CCmdUI ui(pButton->GetID());
+        if (pTarget->SendMessage(WM_UPDATECOMMANDUI, 0, reinterpret_cast<LPARAM>(&ui)) == 0)
+            continue;
+        UINT nStyle = pButton->GetStyle();
+        if (ui.m_bEnableChanged)
+            nStyle = ui.m_bEnabled ? (nStyle & ~TBBS_DISABLED) : (nStyle | TBBS_DISABLED);
+        if (ui.m_bCheckChanged)
+            nStyle = ui.m_nCheck != 0 ? (nStyle | TBBS_CHECKED) : (nStyle & ~TBBS_CHECKED);
+        if (nStyle != pButton->GetStyle())
+            pButton->SetStyle(nStyle);
+    }
+}
+
+bool CToolBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Notifications of the bar's own controls go to their buttons.
+    CWnd* pControl = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
+    if (!pControl)
+        return false;
+    const UINT nCode = HIWORD(wParam);
+    for (const auto& pButton : m_aButtons)
+        if (pButton->OnControlCommand(nCode, pControl))
+            return true;
+    return false;
+}
+
+void CToolBar::OnDestroy()
+{
+    // The widgets go with the window; the buttons stay, without them.
+    for (const auto& pButton : m_aButtons)
+    {
+        pButton->DestroyButtonWidget();
+        pButton->m_pAction = nullptr;
+        pButton->m_pWidget = nullptr;
+    }
+    if (m_nIdleHandler >= 0 && CApp::Get())
+        CApp::Get()->RemoveIdleHandler(m_nIdleHandler);
+    m_nIdleHandler = -1;
+}
+
+} // namespace Kit

@@ -1,0 +1,202 @@
+// The kit's menus on real widgets: a menu bar of popups read from menu handles, with
+// mnemonics, keyboard navigation, the owner's command state and the keyboard manager's
+// shortcut text; popup menus at a point; accelerators as shortcuts of the main window.
+#include "Kit/MenuBar.h"
+#include "Kit/KeyboardManager.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Win/Gui/Accel.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Win;
+
+namespace
+{
+
+// An owner that records commands and disables identifier 2 and checks identifier 3.
+class COwner : public Kit::CMDIFrameWnd
+{
+public:
+    std::vector<std::pair<UINT, int>> m_aCommands; // identifier, source (0 menu, 1 key)
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_UPDATECOMMANDUI)
+        {
+            auto* pCmdUI = reinterpret_cast<CCmdUI*>(lParam);
+            if (pCmdUI->m_nID == 2)
+                pCmdUI->Enable(0);
+            else if (pCmdUI->m_nID == 3)
+                pCmdUI->SetCheck(1);
+            else
+                return 0;
+            return 1;
+        }
+        if (message == WM_COMMAND)
+        {
+            m_aCommands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        }
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class MenuBarTest : public ::testing::Test
+{
+protected:
+    MenuBarTest()
+    {
+        m_owner.Create(nullptr, 0, RECT{0, 0, 600, 400}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Owner");
+        AppendMenu(m_hFile, MF_STRING, 1, L"&Open");
+        AppendMenu(m_hFile, MF_STRING, 2, L"&Print");
+        AppendMenu(m_hFile, MF_SEPARATOR, 0);
+        AppendMenu(m_hFile, MF_STRING, 3, L"&Wrap");
+        AppendMenu(m_hFile, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hRecent), L"&Recent");
+        AppendMenu(m_hRecent, MF_STRING, 4, L"a.php");
+        AppendMenu(m_hEdit, MF_STRING, 5, L"&Undo");
+    }
+    ~MenuBarTest() override
+    {
+        m_owner.DestroyWindow();
+        CApp::PumpMessages();
+        DestroyMenu(m_hFile);
+        DestroyMenu(m_hEdit);
+    }
+
+    COwner m_owner;
+    HMENU m_hFile = CreatePopupMenu();
+    HMENU m_hRecent = CreatePopupMenu();
+    HMENU m_hEdit = CreatePopupMenu();
+};
+
+TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
+{
+    Kit::CMenuBar bar(&m_owner);
+    ASSERT_TRUE(bar.Create(m_owner.GetMainWindow()));
+    EXPECT_EQ(m_owner.GetMainWindow()->menuBar(), bar.GetWidget());
+    EXPECT_EQ(bar.InsertButton(m_hEdit, L"&Edit"), 0);
+    EXPECT_EQ(bar.InsertButton(m_hFile, L"&File", 0), 0);
+    ASSERT_EQ(bar.GetCount(), 2);
+    EXPECT_EQ(bar.GetButtonText(0), L"&File");
+    EXPECT_EQ(bar.GetButtonMenu(1), m_hEdit);
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({MakeAccel('O', 2, 1)}, &m_owner);
+
+    QMenu* pFile = bar.GetButtonPopup(0);
+    Kit::RefreshPopup(pFile);
+    const QList<QAction*> actions = pFile->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("&Open\tCtrl+O"));
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_TRUE(actions[3]->isChecked());
+    ASSERT_NE(actions[4]->menu(), nullptr);
+
+    // What a program adds to the model shows the next time the popup opens.
+    AppendMenu(m_hFile, MF_STRING, 6, L"E&xit");
+    Kit::RefreshPopup(pFile);
+    EXPECT_EQ(pFile->actions().size(), 6);
+
+    pFile->actions()[0]->trigger();
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{1, 0}}));
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, &m_owner);
+}
+
+TEST_F(MenuBarTest, KeyboardOpensAPopupByItsMnemonicAndWalksIt)
+{
+    Kit::CMenuBar bar(&m_owner);
+    ASSERT_TRUE(bar.Create(m_owner.GetMainWindow()));
+    bar.InsertButton(m_hFile, L"&File");
+    bar.InsertButton(m_hEdit, L"&Edit");
+    QWidget* pWindow = m_owner.GetWidget();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+
+    QTest::keyClick(pWindow, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(pPopup, bar.GetButtonPopup(1));
+    // Enter on the first entry chooses it.
+    QTest::keyClick(pPopup, Qt::Key_Down);
+    QTest::keyClick(pPopup, Qt::Key_Return);
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{5, 0}}));
+}
+
+TEST_F(MenuBarTest, ABarMadeFromAMenuTakesItsPopups)
+{
+    const HMENU hFrame = CreateMenu();
+    AppendMenu(hFrame, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hEdit), L"&Edit");
+    m_hEdit = CreatePopupMenu(); // the frame menu owns the first one now
+    AppendMenu(hFrame, MF_STRING, 9, L"Not a popup");
+    Kit::CMenuBar bar(&m_owner);
+    bar.CreateFromMenu(hFrame, true);
+    EXPECT_EQ(bar.GetHMenu(), hFrame);
+    EXPECT_EQ(bar.GetDefaultMenu(), hFrame);
+    ASSERT_EQ(bar.GetCount(), 1);
+    EXPECT_EQ(bar.GetButtonText(0), L"&Edit");
+    bar.RemoveAllButtons();
+    bar.CreateFromMenu(hFrame); // the current menu again: nothing to do
+    EXPECT_EQ(bar.GetCount(), 0);
+    bar.CreateFromMenu(hFrame, false, true);
+    EXPECT_EQ(bar.GetCount(), 1);
+    bar.RemoveAllButtons();
+    DestroyMenu(hFrame);
+}
+
+TEST_F(MenuBarTest, APopupKeepsItsOwnCopyAndShowsTheDefaultEntryBold)
+{
+    const HMENU hMenu = CreatePopupMenu();
+    AppendMenu(hMenu, MF_STRING, 1, L"&Open");
+    AppendMenu(hMenu, MF_STRING, 5, L"&Undo");
+    SetMenuDefaultItem(hMenu, 1, 1);
+    QMenu* pPopup = Kit::TrackPopupMenu(hMenu, POINT{50, 50}, &m_owner);
+    DestroyMenu(hMenu);
+    ASSERT_NE(pPopup, nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), pPopup);
+    const QList<QAction*> actions = pPopup->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_FALSE(actions[0]->font().bold());
+    EXPECT_TRUE(actions[1]->font().bold());
+    actions[1]->trigger();
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{5, 0}}));
+    pPopup->close();
+    CApp::PumpMessages();
+    EXPECT_EQ(Kit::TrackPopupMenu(hMenu, POINT{0, 0}, &m_owner), nullptr);
+}
+
+TEST_F(MenuBarTest, AcceleratorsSendCommandsUnlessTheCommandIsDisabled)
+{
+    QWidget* pWindow = m_owner.GetWidget();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    // Two entries for one key: the first acts.
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable(
+        {MakeAccel('S', 2, 7), MakeAccel('S', 2, 8), MakeAccel('P', 2, 2), MakeAccel(VK_F5, 1, 9)}, &m_owner);
+    EXPECT_EQ(Kit::CKeyboardManager::Get().FindShortcutText(9), L"Shift+F5");
+    EXPECT_EQ(Kit::CKeyboardManager::Get().FindShortcutText(77), L"");
+
+    QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(pWindow, Qt::Key_P, Qt::ControlModifier); // command 2 is disabled
+    QTest::keyClick(pWindow, Qt::Key_F5, Qt::ShiftModifier);
+    QTest::keyClick(pWindow, Qt::Key_F5);
+    EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{7, 1}, {9, 1}}));
+
+    // A new table replaces the old one.
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable({}, &m_owner);
+    QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(m_owner.m_aCommands.size(), 2u);
+}
+
+} // namespace

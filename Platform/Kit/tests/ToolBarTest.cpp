@@ -1,0 +1,217 @@
+// The kit's toolbars: docking in the frame, commands sent to the frame, the state the frame
+// reports, buttons copied with their handlers, drop-down entries and toolbar resources.
+#include "Kit/ToolBarControls.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Kit/ToolBarImages.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Dialog.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Win;
+
+namespace
+{
+
+// A frame that records the commands it receives and answers state requests from a table.
+class CRecordingFrame : public Kit::CMDIFrameWnd
+{
+public:
+    std::vector<UINT> m_aCommands;
+    std::map<UINT, bool> m_enabled;
+    std::map<UINT, int> m_checked;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+        {
+            m_aCommands.push_back(LOWORD(wParam));
+            return 0;
+        }
+        if (message == WM_UPDATECOMMANDUI)
+        {
+            auto* pUI = reinterpret_cast<CCmdUI*>(lParam);
+            bool bHandled = false;
+            if (const auto it = m_enabled.find(pUI->m_nID); it != m_enabled.end())
+            {
+                pUI->Enable(it->second);
+                bHandled = true;
+            }
+            if (const auto it = m_checked.find(pUI->m_nID); it != m_checked.end())
+            {
+                pUI->SetCheck(it->second);
+                bHandled = true;
+            }
+            return bHandled ? 1 : 0;
+        }
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class CRecordingHandler : public Kit::IToolBarControlHandler
+{
+public:
+    std::vector<Kit::CToolBarButton*> m_aAttached;
+    void AttachButton(Kit::CToolBarButton* pButton) override { m_aAttached.push_back(pButton); }
+    void OnControlMessage(UINT, WPARAM, LPARAM) override {}
+    void OnControlNotify(UINT) override {}
+};
+
+class KitToolBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.Create(nullptr, 0, RECT{0, 0, 700, 400}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    }
+    void TearDown() override
+    {
+        m_bar.DestroyWindow();
+        m_frame.DestroyWindow();
+        CApp::PumpMessages();
+    }
+    CRecordingFrame m_frame;
+    Kit::CToolBar m_bar;
+};
+
+TEST_F(KitToolBar, DocksInTheFrameAndSendsItsCommandsThere)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame, Kit::TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | Kit::CBRS_TOP | Kit::CBRS_TOOLTIPS));
+    QToolBar* pBar = m_bar.GetToolBarWidget();
+    EXPECT_EQ(m_frame.GetMainWindow()->toolBarArea(pBar), Qt::TopToolBarArea);
+    EXPECT_EQ(m_bar.GetDlgCtrlID(), Kit::AFX_IDW_TOOLBAR);
+
+    EXPECT_EQ(m_bar.InsertButton(Kit::CToolBarButton(401, -1, L"&Open")), 0);
+    EXPECT_EQ(m_bar.InsertButton(Kit::CToolBarButton(400, -1, L"&New"), 0), 0); // before the first
+    EXPECT_EQ(m_bar.InsertSeparator(), 2);
+    ASSERT_EQ(m_bar.GetCount(), 3);
+    EXPECT_EQ(m_bar.CommandToIndex(401), 1);
+    EXPECT_TRUE(m_bar.GetButton(2)->IsSeparator());
+    // The widgets follow the buttons' order.
+    ASSERT_EQ(pBar->actions().size(), 3);
+    EXPECT_EQ(pBar->widgetForAction(pBar->actions()[0]), m_bar.GetButton(0)->GetButtonWidget());
+    auto* pOpen = qobject_cast<QToolButton*>(m_bar.GetButton(1)->GetButtonWidget());
+    ASSERT_NE(pOpen, nullptr);
+    EXPECT_EQ(pOpen->toolTip(), QStringLiteral("Open"));
+
+    // A click is posted to the frame as its command.
+    pOpen->click();
+    EXPECT_TRUE(m_frame.m_aCommands.empty());
+    CApp::PumpMessages();
+    EXPECT_EQ(m_frame.m_aCommands, (std::vector<UINT>{401}));
+
+    EXPECT_TRUE(m_bar.RemoveButton(0));
+    EXPECT_EQ(m_bar.CommandToIndex(400), -1);
+    EXPECT_EQ(pBar->actions().size(), 2);
+}
+
+TEST_F(KitToolBar, ButtonsShowTheStateTheFrameReports)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    m_bar.InsertButton(Kit::CToolBarButton(410, -1, L"Save"));
+    m_bar.InsertButton(Kit::CToolBarButton(411, -1, L"Wrap"));
+    m_bar.InsertButton(Kit::CToolBarButton(412, -1, L"Other"));
+    m_frame.m_enabled[410] = false;
+    m_frame.m_checked[411] = 1;
+    m_bar.UpdateButtons();
+    EXPECT_TRUE(m_bar.GetButtonStyle(0) & Kit::TBBS_DISABLED);
+    EXPECT_FALSE(m_bar.GetButton(0)->GetButtonWidget()->isEnabled());
+    EXPECT_TRUE(m_bar.GetButtonStyle(1) & Kit::TBBS_CHECKED);
+    EXPECT_EQ(m_bar.GetButtonStyle(2), Kit::TBBS_BUTTON); // nobody answered: left as it was
+
+    m_frame.m_enabled[410] = true;
+    CApp::PumpMessages(100); // a loop that waits for events runs the idle pass, which asks again
+    EXPECT_FALSE(m_bar.GetButtonStyle(0) & Kit::TBBS_DISABLED);
+}
+
+TEST_F(KitToolBar, CopiesTakeTheHandlerOverAndLetItGo)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    CRecordingHandler handler;
+    {
+        Kit::CToolBarEditBoxButton edit(420, -1, ES_AUTOHSCROLL, 0);
+        edit.SetHandler(&handler);
+        ASSERT_EQ(handler.m_aAttached.size(), 1u);
+        EXPECT_EQ(m_bar.InsertButton(edit), 0);
+        EXPECT_EQ(edit.GetHandler(), nullptr); // the original no longer reports
+    }
+    ASSERT_EQ(handler.m_aAttached.size(), 2u);
+    EXPECT_EQ(handler.m_aAttached[1], m_bar.GetButton(0));
+    EXPECT_EQ(m_bar.GetButton(0)->GetHandler(), &handler);
+    // A zero width gives the standard width.
+    EXPECT_EQ(m_bar.GetButton(0)->GetButtonWidget()->width(), 150);
+
+    m_bar.RemoveAllButtons();
+    ASSERT_EQ(handler.m_aAttached.size(), 3u);
+    EXPECT_EQ(handler.m_aAttached[2], nullptr);
+}
+
+TEST_F(KitToolBar, DropDownEntriesSendTheirOwnCommands)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    Kit::CToolBarMenuButton menu(0, -1, L"Run");
+    menu.InsertEntry({430, -1, L"Run &script"});
+    menu.InsertEntry({});
+    menu.InsertEntry({431, -1, L"Run in &browser"}, 0);
+    m_bar.InsertButton(menu);
+    auto* pMenuButton = dynamic_cast<Kit::CToolBarMenuButton*>(m_bar.GetButton(0));
+    ASSERT_NE(pMenuButton, nullptr);
+    ASSERT_EQ(pMenuButton->GetEntries().size(), 3u); // the copy keeps the entries
+    m_frame.m_enabled[431] = false;
+
+    QMenu* pMenu = pMenuButton->GetMenu();
+    ASSERT_NE(pMenu, nullptr);
+    Q_EMIT pMenu->aboutToShow();
+    const QList<QAction*> actions = pMenu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Run in &browser"));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[2]->isSeparator());
+    actions[1]->trigger();
+    CApp::PumpMessages();
+    EXPECT_EQ(m_frame.m_aCommands, (std::vector<UINT>{430}));
+}
+
+TEST_F(KitToolBar, ResourcesGiveButtonsAndSharedImages)
+{
+    Kit::SToolBarResource res;
+    res.aIDs = {440, 0, 441};
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(QColor(192, 192, 192));
+    for (int y = 2; y < 12; ++y)
+        for (int x = 2; x < 12; ++x)
+        {
+            strip.setPixel(x, y, qRgb(0, 0, 200));
+            strip.setPixel(16 + x, y, qRgb(200, 0, 0));
+        }
+    res.bmImages.CreateFromImage(strip);
+    Kit::RegisterToolBarResource(9001, std::move(res), L"KitTest");
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    EXPECT_FALSE(m_bar.LoadToolBar(9002));
+    ASSERT_TRUE(m_bar.LoadToolBar(9001, 0, false, L"KitTest"));
+    ASSERT_EQ(m_bar.GetCount(), 3);
+    const int nImage = Kit::CToolBarImages::Get().GetCommandImage(441);
+    EXPECT_EQ(m_bar.GetButton(2)->GetImage(), nImage);
+    // The shared images are 16 x 16; the mask colour is transparent, the rest kept.
+    const QImage image = Kit::CToolBarImages::Get().GetImage(nImage);
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(200, 0, 0));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    // A colour a button asks for becomes transparent too.
+    EXPECT_EQ(qAlpha(Kit::CToolBarImages::Get().GetImage(nImage, RGB(200, 0, 0)).pixel(5, 5)), 0);
+}
+
+} // namespace

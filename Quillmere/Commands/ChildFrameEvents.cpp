@@ -1,0 +1,32 @@
+#include "Quillmere/Commands/ChildFrameEvents.h"
+
+#include "Interface/SDK/IApplication.h"
+
+using QM::SDK::IChildFrame;
+
+IChildFrame* CAppChildFrameEvents::GetActiveFrame()
+{
+    // The active view's frame needs the view's child-frame getter, which the document views
+    // bring; until then there is no frame to follow.
+    return nullptr;
+}
+
+IChildFrameEvents::CViewSignal* CAppChildFrameEvents::GetViewCreatedSignal()
+{
+    return QM::Base::IsAlive(m_pApp) ? &m_pApp->sigViewCreated : nullptr;
+}
+
+IChildFrame* CAppChildFrameEvents::GetFrameOfView(QM::SDK::IView*)
+{
+    return nullptr;
+}
+
+IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetActivatedSignal(IChildFrame*)
+{
+    return nullptr;
+}
+
+IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetDestroyedSignal(IChildFrame*)
+{
+    return nullptr;
+}

@@ -1,0 +1,168 @@
+#include "Quillmere/Commands/HotKeyManager.h"
+
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Kit/KeyboardManager.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <limits>
+
+using QM::SDK::ICommand;
+
+namespace
+{
+
+// The number at the start of a stored string, as the C library's wide atoi reads it: blanks,
+// a sign and digits; 0 when there is none. Out-of-range values are clamped instead of being
+// undefined.
+int ReadInt(const std::wstring& sText)
+{
+    const wchar_t* p = sText.c_str();
+    while (std::iswspace(*p))
+        ++p;
+    bool bNegative = false;
+    if (*p == L'+' || *p == L'-')
+        bNegative = *p++ == L'-';
+    long long nValue = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p)
+    {
+        nValue = nValue * 10 + (*p - L'0');
+        if (nValue > std::numeric_limits<int>::max())
+            return bNegative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    }
+    return int(bNegative ? -nValue : nValue);
+}
+
+} // namespace
+
+CHotKeyManager::CHotKeyManager(QM::SDK::IQMRegistryManager* pSettings) : m_pSettings(pSettings) {}
+
+std::wstring CHotKeyManager::GetSettingsKey(ICommand* pCmd)
+{
+    return L"CustomHK\\" + pCmd->GetCategory() + L"." + pCmd->GetCaption();
+}
+
+CHotKeyManager::CHotKeys CHotKeyManager::DefaultsOf(ICommand* pCmd)
+{
+    CHotKeys aKeys;
+    for (const QM::SDK::SHotKey& key : pCmd->GetDefaultHotKeys())
+        aKeys.emplace_back(key.m_nKey, key.m_nModifiers);
+    return aKeys;
+}
+
+void CHotKeyManager::AddCommand(ICommand* pCmd, int nCommandId)
+{
+    if (!pCmd || m_mapCommands.count(pCmd))
+        return;
+    SEntry entry;
+    entry.aHotKeys = DefaultsOf(pCmd);
+    entry.nCommandId = nCommandId;
+    entry.bAssigned = true;
+    if (m_pSettings)
+    {
+        const std::wstring sKey = GetSettingsKey(pCmd);
+        const std::wstring sMod = m_pSettings->ReadString(sKey, L"Mod");
+        const std::wstring sAssigned = m_pSettings->ReadString(sKey, L"Assigned");
+        if (!sMod.empty())
+        {
+            const std::wstring sKeyCode = m_pSettings->ReadString(sKey, L"Key");
+            entry.aHotKeys = {{ReadInt(sKeyCode), ReadInt(sMod)}};
+        }
+        // Only an explicit "0" removes the keys; a missing value counts as assigned.
+        entry.bAssigned = sAssigned != L"0";
+    }
+    m_mapCommands.emplace(pCmd, std::move(entry));
+}
+
+void CHotKeyManager::SetToDefault(ICommand* pCmd, SEntry& entry)
+{
+    entry.aHotKeys = DefaultsOf(pCmd);
+    entry.bAssigned = !entry.aHotKeys.empty();
+    // One pair per command is stored: the last default.
+    const std::pair<int, int> last =
+        entry.aHotKeys.empty() ? std::pair<int, int>{0, 0} : entry.aHotKeys.back();
+    Store(pCmd, last.first, last.second, entry.bAssigned);
+}
+
+void CHotKeyManager::ResetToDefault(ICommand* pCmd)
+{
+    const auto it = m_mapCommands.find(pCmd);
+    if (it == m_mapCommands.end())
+        return;
+    SetToDefault(pCmd, it->second);
+    RebuildAccelerators();
+}
+
+void CHotKeyManager::ResetAll()
+{
+    for (auto& [pCmd, entry] : m_mapCommands)
+        SetToDefault(pCmd, entry);
+    RebuildAccelerators();
+}
+
+void CHotKeyManager::RemoveHotKeys(ICommand* pCmd)
+{
+    const auto it = m_mapCommands.find(pCmd);
+    if (it == m_mapCommands.end())
+        return;
+    it->second.aHotKeys.clear();
+    it->second.bAssigned = false;
+    Store(pCmd, 0, 0, false);
+    RebuildAccelerators();
+}
+
+void CHotKeyManager::AssignHotKey(ICommand* pCmd, int nKey, int nModifiers)
+{
+    const auto it = m_mapCommands.find(pCmd);
+    if (it == m_mapCommands.end())
+        return;
+    it->second.aHotKeys = {{nKey, nModifiers}};
+    it->second.bAssigned = true;
+    Store(pCmd, nKey, nModifiers, true);
+    RebuildAccelerators();
+}
+
+CHotKeyManager::CHotKeys CHotKeyManager::GetHotKeys(ICommand* pCmd)
+{
+    if (!pCmd)
+        return {};
+    // Asking for an unknown command enters it, without keys.
+    const SEntry& entry = m_mapCommands[pCmd];
+    return entry.bAssigned ? entry.aHotKeys : CHotKeys();
+}
+
+ICommand* CHotKeyManager::FindCommand(int nKey, int nModifiers)
+{
+    for (const auto& [pCmd, entry] : m_mapCommands)
+    {
+        if (!entry.bAssigned)
+            continue;
+        for (const std::pair<int, int>& key : entry.aHotKeys)
+            if (key.first == nKey && key.second == nModifiers)
+                return pCmd;
+    }
+    return nullptr;
+}
+
+void CHotKeyManager::RebuildAccelerators()
+{
+    m_aAccel.clear();
+    for (const auto& [pCmd, entry] : m_mapCommands)
+    {
+        if (!entry.bAssigned)
+            continue;
+        for (const std::pair<int, int>& key : entry.aHotKeys)
+            m_aAccel.push_back(Win::MakeAccel(Win::UINT(key.first), key.second, Win::UINT(entry.nCommandId)));
+    }
+    Kit::CKeyboardManager::Get().UpdateAcceleratorTable(m_aAccel);
+}
+
+void CHotKeyManager::Store(ICommand* pCmd, int nKey, int nModifiers, bool bAssigned)
+{
+    if (!m_pSettings)
+        return;
+    const std::wstring sKey = GetSettingsKey(pCmd);
+    m_pSettings->WriteString(sKey, L"Mod", std::to_wstring(nModifiers));
+    m_pSettings->WriteString(sKey, L"Key", std::to_wstring(nKey));
+    m_pSettings->WriteString(sKey, L"Assigned", bAssigned ? L"1" : L"0");
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The hot keys of the registered commands. A command starts with its defaults unless the user
+// stored a choice under "CustomHK\<category>.<caption>" ("Mod", "Key" and "Assigned" as
+// signed decimal strings, one hot key per command). Every change is stored at once and the
+// main window's accelerator table is rebuilt, so a key press sends the command's identifier
+// as a menu click does and menus show the shortcut beside the entry.
+//
+// The table keeps every accelerator the commands ask for; it grows as needed.
+
+#include "Interface/SDK/IHotKeyManager.h"
+#include "Win/Gui/Accel.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::SDK
+{
+class IQMRegistryManager;
+}
+
+class CHotKeyManager : public QM::SDK::IHotKeyManager
+{
+public:
+    using CHotKeys = std::vector<std::pair<int, int>>;
+
+    // pSettings (not owned) keeps the user's choices; without one nothing is read or stored.
+    explicit CHotKeyManager(QM::SDK::IQMRegistryManager* pSettings);
+    ~CHotKeyManager() override = default;
+    CHotKeyManager(const CHotKeyManager&) = delete;
+    CHotKeyManager& operator=(const CHotKeyManager&) = delete;
+
+    // The settings key of a command's hot key.
+    static std::wstring GetSettingsKey(QM::SDK::ICommand* pCmd);
+
+    void AddCommand(QM::SDK::ICommand* pCmd, int nCommandId) override;
+    void ResetToDefault(QM::SDK::ICommand* pCmd) override;
+    void ResetAll() override;
+    void RemoveHotKeys(QM::SDK::ICommand* pCmd) override;
+    void AssignHotKey(QM::SDK::ICommand* pCmd, int nKey, int nModifiers) override;
+    CHotKeys GetHotKeys(QM::SDK::ICommand* pCmd) override;
+    QM::SDK::ICommand* FindCommand(int nKey, int nModifiers) override;
+    // Builds the table and hands it to the kit's keyboard manager, which installs it on the
+    // application's main window.
+    void RebuildAccelerators() override;
+    CHotKeys GetReservedHotKeys(QM::SDK::ICommand*) override { return {}; }
+
+    // The table the last rebuild made, in command-table order.
+    const std::vector<Win::ACCEL>& GetAccelerators() const { return m_aAccel; }
+
+private:
+    struct SEntry
+    {
+        CHotKeys aHotKeys;
+        int nCommandId = 0;
+        bool bAssigned = false;
+    };
+
+    static CHotKeys DefaultsOf(QM::SDK::ICommand* pCmd);
+    void SetToDefault(QM::SDK::ICommand* pCmd, SEntry& entry);
+    void Store(QM::SDK::ICommand* pCmd, int nKey, int nModifiers, bool bAssigned);
+
+    QM::SDK::IQMRegistryManager* m_pSettings;
+    std::map<QM::SDK::ICommand*, SEntry> m_mapCommands;
+    std::vector<Win::ACCEL> m_aAccel;
+};
