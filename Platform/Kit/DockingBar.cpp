@@ -341,6 +341,22 @@ bool CDockManager::IsBarVisible(const CDockingBar* pBar) const
     return !pBar->GetDockWidget()->isHidden();
 }
 
+SIZE CDockManager::GetBarSize(const CDockingBar* pBar) const
+{
+    const QDockWidget* pDock = m_p->Find(pBar) ? pBar->GetDockWidget() : nullptr;
+    return pDock ? SIZE{pDock->width(), pDock->height()} : SIZE{};
+}
+
+void CDockManager::ResizeBar(CDockingBar* pBar, int nExtent)
+{
+    const auto* b = m_p->Find(pBar);
+    if (!b || b->bAutoHide)
+        return;
+    const bool bVertical = b->dwSide == DOCK_LEFT || b->dwSide == DOCK_RIGHT;
+    m_pFrame->GetMainWindow()->resizeDocks({pBar->GetDockWidget()}, {std::max(nExtent, 1)},
+                                           bVertical ? Qt::Horizontal : Qt::Vertical);
+}
+
 void CDockManager::SetAutoHide(CDockingBar* pBar, bool bAutoHide)
 {
     auto* b = m_p->Find(pBar);

@@ -90,6 +90,11 @@ public:
     // Shown in its dock (or slid out while auto-hidden).
     bool IsBarVisible(const CDockingBar* pBar) const;
 
+    // The bar's size in its dock, and a new extent across its side (width for a left or right
+    // bar, height for a top or bottom one), as moving the splitter beside it does.
+    Win::SIZE GetBarSize(const CDockingBar* pBar) const;
+    void ResizeBar(CDockingBar* pBar, int nExtent);
+
     // Auto-hide: the bar goes to the strip of its side as a tab, or comes back to its dock.
     void SetAutoHide(CDockingBar* pBar, bool bAutoHide);
     bool IsAutoHide(const CDockingBar* pBar) const;

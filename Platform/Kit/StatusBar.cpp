@@ -113,6 +113,9 @@ QWidget* CStatusBar::CreateWidget(QWidget* pParent)
     auto* pBar = new QStatusBar(pParent);
     pBar->setSizeGripEnabled(false);
     auto* pRow = new QWidget(pBar);
+    // Panes that do not fit are cut off at the right, as a narrow window's status bar does;
+    // they never make the frame wider.
+    pRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* pLayout = new QHBoxLayout(pRow);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(2);
