@@ -65,7 +65,7 @@ struct CStatusBar::SPrivate
     };
     std::vector<SPane> panes;
     QPointer<QWidget> pRow;
-    CPaneWatcher* pWatcher = nullptr;
+    QPointer<CPaneWatcher> pWatcher;
 
     SPane* At(int n) { return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr; }
     const SPane* At(int n) const

@@ -2,7 +2,9 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommand.h"
+#include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
@@ -456,18 +458,21 @@ QM::SDK::IStatusBar* CMainFrame::GetStatusBar()
 }
 QM::SDK::IChildFrame* CMainFrame::GetActiveChildFrame()
 {
-    // Missing: the host child frame, which the kit's children are told apart by.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(0));
 }
 QM::SDK::IChildFrame* CMainFrame::GetOtherGroupChildFrame()
 {
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return GroupCount() < 2 ? nullptr : dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(1));
 }
 std::vector<QM::SDK::IChildFrame*> CMainFrame::GetOtherGroupChildFrames()
 {
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    std::vector<QM::SDK::IChildFrame*> aFrames;
+    if (GroupCount() < 2)
+        return aFrames;
+    for (Kit::CMDIChildWnd* pChild : ChildrenOfGroup(1))
+        if (auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(pChild))
+            aFrames.push_back(pFrame);
+    return aFrames;
 }
 int CMainFrame::MoveToOtherTabGroup()
 {
