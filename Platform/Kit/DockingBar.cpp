@@ -30,49 +30,43 @@ namespace
 constexpr quint32 kStateMagic = 0x514D444B; // "QMDK"
 constexpr qint32 kStateVersion = 1;
 
-Qt::DockWidgetArea AreaOf(DWORD dwSide)
+// The kit's sides with the dock area and the toolbar area (for the auto-hide strip) of each.
+struct SSide
 {
-    switch (dwSide)
-    {
-    case DOCK_TOP:
-        return Qt::TopDockWidgetArea;
-    case DOCK_RIGHT:
-        return Qt::RightDockWidgetArea;
-    case DOCK_BOTTOM:
-        return Qt::BottomDockWidgetArea;
-    default:
-        return Qt::LeftDockWidgetArea;
-    }
+    DWORD dwSide;
+    Qt::DockWidgetArea area;
+    Qt::ToolBarArea strip;
+};
+constexpr SSide kSides[] = {{DOCK_LEFT, Qt::LeftDockWidgetArea, Qt::LeftToolBarArea},
+                            {DOCK_TOP, Qt::TopDockWidgetArea, Qt::TopToolBarArea},
+                            {DOCK_RIGHT, Qt::RightDockWidgetArea, Qt::RightToolBarArea},
+                            {DOCK_BOTTOM, Qt::BottomDockWidgetArea, Qt::BottomToolBarArea}};
+
+// Any unknown side is the left.
+const SSide& SideEntry(DWORD dwSide)
+{
+    for (const SSide& side : kSides)
+        if (side.dwSide == dwSide)
+            return side;
+    return kSides[0];
 }
 
-DWORD SideOf(Qt::DockWidgetArea area)
+Qt::DockWidgetArea AreaOf(DWORD dwSide)
 {
-    switch (area)
-    {
-    case Qt::TopDockWidgetArea:
-        return DOCK_TOP;
-    case Qt::RightDockWidgetArea:
-        return DOCK_RIGHT;
-    case Qt::BottomDockWidgetArea:
-        return DOCK_BOTTOM;
-    default:
-        return DOCK_LEFT;
-    }
+    return SideEntry(dwSide).area;
 }
 
 Qt::ToolBarArea StripAreaOf(DWORD dwSide)
 {
-    switch (dwSide)
-    {
-    case DOCK_TOP:
-        return Qt::TopToolBarArea;
-    case DOCK_RIGHT:
-        return Qt::RightToolBarArea;
-    case DOCK_BOTTOM:
-        return Qt::BottomToolBarArea;
-    default:
-        return Qt::LeftToolBarArea;
-    }
+    return SideEntry(dwSide).strip;
+}
+
+DWORD SideOf(Qt::DockWidgetArea area)
+{
+    for (const SSide& side : kSides)
+        if (side.area == area)
+            return side.dwSide;
+    return DOCK_LEFT;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Quillmere/Output/OutputWindow.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -95,38 +96,20 @@ std::wstring COutputFormatter::Escape(const std::wstring& sText)
 
 bool COutputFormatter::KindStyle(int nKind, int& nColor, const wchar_t*& pPrefix)
 {
-    switch (nKind)
+    struct SKind
     {
-    case 0:
-        nColor = kColorBlack;
-        pPrefix = L"Status:";
-        return true;
-    case 1:
-        nColor = kColorRed;
-        pPrefix = L"Error:";
-        return true;
-    case 2:
-        nColor = 3;
-        pPrefix = L"Command:";
-        return true;
-    case 3:
-        nColor = 4;
-        pPrefix = L"Response:";
-        return true;
-    case 4:
-        nColor = 11;
-        pPrefix = L"LogList:";
-        return true;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        nColor = 7;
-        pPrefix = L"TraceMsg:";
-        return true;
-    default:
+        int nColor;
+        const wchar_t* pPrefix;
+    };
+    // Kinds 0 to 8; kinds 5 to 8 are all trace messages.
+    static constexpr SKind kKinds[] = {{kColorBlack, L"Status:"}, {kColorRed, L"Error:"}, {3, L"Command:"},
+                                       {4, L"Response:"},         {11, L"LogList:"},      {7, L"TraceMsg:"},
+                                       {7, L"TraceMsg:"},         {7, L"TraceMsg:"},      {7, L"TraceMsg:"}};
+    if (nKind < 0 || nKind >= int(std::size(kKinds)))
         return false;
-    }
+    nColor = kKinds[nKind].nColor;
+    pPrefix = kKinds[nKind].pPrefix;
+    return true;
 }
 
 std::wstring COutputFormatter::Decorate(const std::wstring& sText, int nKind)

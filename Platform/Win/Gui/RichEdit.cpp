@@ -263,21 +263,21 @@ private:
             Unit(unit);
             SkipFallback(s, st.nUc);
         }
-        else if (w == L"emdash")
-            Text(0x2014);
-        else if (w == L"endash")
-            Text(0x2013);
-        else if (w == L"bullet")
-            Text(0x2022);
-        else if (w == L"lquote")
-            Text(0x2018);
-        else if (w == L"rquote")
-            Text(0x2019);
-        else if (w == L"ldblquote")
-            Text(0x201C);
-        else if (w == L"rdblquote")
-            Text(0x201D);
+        else if (const wchar_t c = SymbolOf(w))
+            Text(c);
         // Every other control word (\rtf, \ansi, \deff, \ud, \f, \status ...) changes nothing shown.
+    }
+
+    // The character a symbol's control word stands for; 0 for other words.
+    static wchar_t SymbolOf(const std::wstring& w)
+    {
+        static const std::pair<const wchar_t*, wchar_t> kSymbols[] = {
+            {L"emdash", 0x2014}, {L"endash", 0x2013},    {L"bullet", 0x2022},   {L"lquote", 0x2018},
+            {L"rquote", 0x2019}, {L"ldblquote", 0x201C}, {L"rdblquote", 0x201D}};
+        for (const auto& [pWord, c] : kSymbols)
+            if (w == pWord)
+                return c;
+        return 0;
     }
 
     // Skips the fallback characters after \u: plain characters, or a whole \'hh each.
