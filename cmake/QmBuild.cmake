@@ -4,8 +4,11 @@ find_program(QM_CCACHE ccache)
 if(QM_CCACHE)
   # Precompiled headers change their timestamps on every rebuild; these
   # sloppiness settings let ccache still hit on the sources that use them.
+  # Paths are hashed relative to the source tree, so another clone of it (a
+  # fresh CI checkout building in its own build/) reuses the compiled objects.
   set(_qm_launcher ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
       ${QM_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_qm_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qm_launcher})

@@ -1,5 +1,6 @@
 #pragma once
-// The text processor of an edit view: its selection and its visible area.
+// The text processor of an edit view: its selection, the selection that
+// Ctrl+click navigation highlights, and its visible area.
 
 namespace QM::Editor
 {
@@ -12,6 +13,9 @@ class ITextProcessor
 public:
     // The primary selection; its end is the caret.
     virtual ISelection* GetSelection() = 0;
+    // The range under the pointer while Ctrl+click navigation highlights it;
+    // its m_nShown word is set while it is shown.
+    virtual ISelection* GetLinkSelection() = 0;
     virtual IVisible* GetVisible() = 0;
 
 protected:

@@ -1,6 +1,7 @@
 #include "Kit/MenuBar.h"
 
 #include "Kit/KeyboardManager.h"
+#include "Kit/ToolBarImages.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Gui/Wnd.h"
@@ -8,9 +9,11 @@
 #include <QAction>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 
 #include <vector>
@@ -27,6 +30,20 @@ CCommandIconLookup& IconLookup()
 {
     static CCommandIconLookup lookup;
     return lookup;
+}
+
+// A command's picture: the owner's lookup when one is set, else the shared toolbar image list,
+// so a menu entry shows the image its toolbar button shows.
+QIcon CommandIcon(UINT nID, COLORREF crMask)
+{
+    if (IconLookup())
+        return IconLookup()(nID);
+    const CToolBarImages& images = CToolBarImages::Get();
+    const int nImage = images.GetCommandImage(nID);
+    if (nImage < 0)
+        return {};
+    const QImage image = images.GetImage(nImage, crMask);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 // The text without its mnemonic marks, for tool tips ("&&" stands for one '&').
@@ -50,8 +67,8 @@ QString PlainText(const std::wstring& sText)
 class CHandleMenu : public QMenu
 {
 public:
-    CHandleMenu(HMENU hMenu, HWND hOwner, bool bOwnsHandle, QWidget* pParent)
-        : QMenu(pParent), m_hMenu(hMenu), m_hOwner(hOwner), m_bOwnsHandle(bOwnsHandle)
+    CHandleMenu(HMENU hMenu, HWND hOwner, bool bOwnsHandle, QWidget* pParent, COLORREF crMask = CLR_NONE)
+        : QMenu(pParent), m_hMenu(hMenu), m_hOwner(hOwner), m_bOwnsHandle(bOwnsHandle), m_crMask(crMask)
     {
         setToolTipsVisible(true);
         connect(this, &QMenu::aboutToShow, this, [this] { Refresh(); });
@@ -68,8 +85,10 @@ public:
 
     void Refresh()
     {
-        for (CHandleMenu* pSub : findChildren<CHandleMenu*>(Qt::FindDirectChildrenOnly))
-            delete pSub;
+        // The class has no meta-object of its own, so the children are told apart by type.
+        for (QMenu* pChild : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (dynamic_cast<CHandleMenu*>(pChild))
+                delete pChild;
         clear();
         const int nCount = GetMenuItemCount(m_hMenu);
         for (int i = 0; i < nCount; ++i)
@@ -89,7 +108,7 @@ private:
         if (nState & MF_POPUP)
         {
             const HMENU hSub = GetSubMenu(m_hMenu, nPos);
-            auto* pSub = new CHandleMenu(hSub, m_hOwner, false, this);
+            auto* pSub = new CHandleMenu(hSub, m_hOwner, false, this, m_crMask);
             pSub->setTitle(ToQString(sText));
             QAction* pAction = addMenu(pSub);
             pAction->setEnabled(hSub && !(nState & (MF_GRAYED | MF_DISABLED)));
@@ -123,8 +142,7 @@ private:
             font.setBold(true);
             pAction->setFont(font);
         }
-        if (IconLookup())
-            pAction->setIcon(IconLookup()(nID));
+        pAction->setIcon(CommandIcon(nID, m_crMask));
         const HWND hOwner = m_hOwner;
         connect(pAction, &QAction::triggered, this,
                 [hOwner, nID]
@@ -137,6 +155,7 @@ private:
     HMENU m_hMenu;
     HWND m_hOwner;
     bool m_bOwnsHandle;
+    COLORREF m_crMask;
 };
 
 } // namespace
@@ -304,13 +323,13 @@ QMenuBar* CMenuBar::GetWidget() const
 
 // ---- Popup menus -------------------------------------------------------------------------------------
 
-QMenu* TrackPopupMenu(HMENU hMenu, POINT ptScreen, CWnd* pOwner)
+QMenu* TrackPopupMenu(HMENU hMenu, POINT ptScreen, CWnd* pOwner, COLORREF crMask)
 {
     const HMENU hCopy = CopyMenu(hMenu);
     if (!hCopy)
         return nullptr;
     QWidget* pParent = pOwner ? pOwner->GetWidget() : nullptr;
-    auto* pPopup = new CHandleMenu(hCopy, pOwner ? pOwner->GetSafeHwnd() : nullptr, true, pParent);
+    auto* pPopup = new CHandleMenu(hCopy, pOwner ? pOwner->GetSafeHwnd() : nullptr, true, pParent, crMask);
     pPopup->setAttribute(Qt::WA_DeleteOnClose);
     pPopup->popup(ToQPoint(ptScreen));
     pPopup->setFocus(Qt::PopupFocusReason);

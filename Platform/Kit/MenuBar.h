@@ -27,8 +27,8 @@ class CWnd;
 namespace Kit
 {
 
-// The picture of a command identifier in menus (a null icon for none); process-wide, set by
-// whoever keeps the command images.
+// The picture of a command identifier in menus (a null icon for none); process-wide. Without
+// one, menus take the images of the shared toolbar image list.
 using CCommandIconLookup = std::function<QIcon(Win::UINT nCommandId)>;
 void SetCommandIconLookup(CCommandIconLookup lookup);
 
@@ -87,7 +87,9 @@ void RefreshPopup(QMenu* pMenu);
 // Shows a popup menu at a screen point, with the owner window receiving the chosen command.
 // The popup keeps its own copy of the menu, so the caller may destroy hMenu at once. The
 // popup takes the keyboard focus and deletes itself when it closes. Returns the popup (layer
-// code, for tests); null for a bad handle.
-QMenu* TrackPopupMenu(Win::HMENU hMenu, Win::POINT ptScreen, Win::CWnd* pOwner);
+// code, for tests); null for a bad handle. Pixels of crMask in the command images become
+// transparent (0xFFFFFFFF, "none", leaves them as they are).
+QMenu* TrackPopupMenu(Win::HMENU hMenu, Win::POINT ptScreen, Win::CWnd* pOwner,
+                      Win::COLORREF crMask = 0xFFFFFFFF);
 
 } // namespace Kit

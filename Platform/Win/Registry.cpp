@@ -177,10 +177,7 @@ SName MakeName(std::wstring_view name, const char* pszWhat)
 {
     SName result;
     result.sName = StorableUtf8(name, pszWhat);
-    std::wstring folded(name);
-    for (wchar_t& wc : folded)
-        wc = wchar_t(FoldChar(char32_t(wc)));
-    result.sFold = ToUtf8(folded);
+    result.sFold = ToUtf8(FoldRegName(name));
     return result;
 }
 
@@ -816,6 +813,19 @@ std::size_t CRegStore::Count(const char* pszSql, std::int64_t nKey)
 }
 
 // ---------------------------------------------------------------------------
+
+std::vector<std::wstring_view> SplitKeyPath(std::wstring_view path)
+{
+    return SplitPath(path);
+}
+
+std::wstring FoldRegName(std::wstring_view name)
+{
+    std::wstring folded(name);
+    for (wchar_t& wc : folded)
+        wc = wchar_t(FoldChar(char32_t(wc)));
+    return folded;
+}
 
 std::wstring GetHiveName(EHive eHive)
 {

@@ -59,6 +59,13 @@ constexpr DWORD REG_QWORD = 11;
 // "HKEY_CURRENT_USER" for HKEY_CURRENT_USER; throws CRegistryError for a number that is no hive.
 std::wstring GetHiveName(EHive eHive);
 
+// A key or value name in the form the store compares names in: two names are
+// the same name when their folded forms are equal (letter case does not count).
+std::wstring FoldRegName(std::wstring_view name);
+// The levels of a key path as the store reads it: only '\\' separates, and
+// empty levels (leading, trailing or doubled backslashes) do not count.
+std::vector<std::wstring_view> SplitKeyPath(std::wstring_view path);
+
 class CRegistryError : public CSystemError
 {
 public:

@@ -6,11 +6,16 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Documents/DocManager.h"
 #include "Quillmere/Encoding/Encoding.h"
+#include "Quillmere/Associations/RegistryInitializer.h"
+#include "Quillmere/Associations/ResourceManager.h"
+#include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Settings/DesktopAssociations.h"
+#include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
@@ -183,6 +188,8 @@ void CQuillmereApp::CreateServices()
     Trace("create encodings");
     m_pEncoding = std::make_unique<QM::Encoding::CEncoding>();
     Trace("create resource manager");
+    m_pResources = std::make_unique<CResourceManager>();
+    m_pResourceManager = m_pResources.get();
     Trace("create thread manager");
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
@@ -190,6 +197,16 @@ void CQuillmereApp::CreateServices()
     m_pPathNavigator = new QM::SDK::CPathNavigator(this);
     Trace("create settings store");
     m_pRegistryManager = std::make_unique<CQMRegistryManager>(Win::CRegistry::Default());
+    {
+        // Reads the portable option and file at once; its page is built once the modules are loaded.
+        auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(Win::GetProgramFolder());
+        pPortable->ConnectPage(this);
+        m_pRegistryManager->SetPortableStore(std::move(pPortable));
+        // Associations go to the desktop's files of the user.
+        auto pDesktop = std::make_unique<QM::SDK::CDesktopAssociations>(Win::GetProgramPath());
+        m_pDesktopAssociations = pDesktop.get();
+        m_pRegistryManager->SetAssociationHandler(std::move(pDesktop));
+    }
     Trace("create news reader");
     Trace("create stop/close manager");
     m_pStopCloseManager = std::make_unique<QM::SDK::CStopCloseManager>();
@@ -202,6 +219,7 @@ bool CQuillmereApp::InitInstance()
 {
     Trace("step 1: no system fault box");
     Trace("step 2: crash filter");
+    InstallCrashHandlers();
     Trace("step 3: pure-call handler");
     try
     {
@@ -212,6 +230,50 @@ bool CQuillmereApp::InitInstance()
         Win::MessageBox(nullptr, L"Application initializing failed", kTitle, Win::MB_OK | Win::MB_ICONERROR);
         return false;
     }
+}
+
+void CQuillmereApp::InstallCrashHandlers()
+{
+    // The report goes to the data folder's log, which follows portable mode.
+    auto logPath = [this]
+    {
+        const std::wstring sFolder = GetDataFolder();
+        try
+        {
+            Win::CreateFolder(sFolder, true);
+        }
+        catch (const std::exception&)
+        {
+            // The report is best effort: a folder that cannot be made loses it, not the start.
+        }
+        return sFolder + L"quillmere.log";
+    };
+    QM::Crash::SCrashSettings settings;
+    settings.sLogPath = logPath();
+    try
+    {
+        if (s_bCrashNotice)
+            settings.aNoticeCommand = {Win::GetProgramPath(), Win::FromUtf8(kCrashNoticeArg)};
+    }
+    catch (const std::exception&)
+    {
+        // Without its own path the program cannot show the notice; the report is still written.
+    }
+    QM::Crash::InstallCrashHandlers(settings);
+    m_pRegistryManager->sigPortableModeChanged.connect([logPath](int)
+                                                       { QM::Crash::SetCrashLogPath(logPath()); });
+}
+
+int CQuillmereApp::ShowCrashNotice(const std::vector<std::wstring>& aArgs)
+{
+    // Nobody can answer a box on a screen that does not exist (tests, servers).
+    const char* pszPlatform = std::getenv("QT_QPA_PLATFORM");
+    if (pszPlatform && (std::string(pszPlatform) == "offscreen" || std::string(pszPlatform) == "minimal"))
+        return 0;
+    Win::MessageBox(nullptr, L"CRASH\r\nUnhandled Exception", kTitle, Win::MB_OK | Win::MB_ICONERROR);
+    if (aArgs.size() > 1 && !aArgs[1].empty())
+        Win::MessageBox(nullptr, aArgs[1], kTitle, Win::MB_OK | Win::MB_ICONERROR);
+    return 0;
 }
 
 bool CQuillmereApp::RunStartupSteps()
@@ -261,6 +323,7 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 14: plug-ins");
     LoadPlugins();
     Trace("step 15: resource images");
+    m_pResources->LoadImages();
     Trace("step 16: kit managers");
     Trace("step 17: main frame");
     if (!CreateMainFrame())
@@ -272,6 +335,8 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 18: finish");
     m_pEncoding->RegisterPreferences(this);
     OpenStartupFiles();
+    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
+                                            GetFileTypeExtensions(), m_pDesktopAssociations);
     if (m_pMainFrame)
     {
         m_pMainFrame->OnFrameShown();
@@ -417,6 +482,11 @@ void CQuillmereApp::OpenStartupFiles()
     m_pInstanceResolver->OpenCommandLineFiles();
 }
 
+std::vector<std::vector<std::wstring>> CQuillmereApp::GetFileTypeExtensions()
+{
+    return {};
+}
+
 // The loop and shut-down ----------------------------------------------------------------------------
 
 int CQuillmereApp::Run()
@@ -530,6 +600,8 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 14: encodings");
     m_pEncoding.reset();
     Trace("exit step 15: resource manager");
+    m_pResourceManager = nullptr;
+    m_pResources.reset();
     Trace("exit step 16: thread manager");
     m_pThreadManager.reset();
     Trace("exit step 17: preferences manager");
@@ -732,4 +804,7 @@ void CQuillmereApp::RedrawAllChildren() {}
 
 void CQuillmereApp::SaveSession() {}
 
-void CQuillmereApp::WriteCrashDump(const std::wstring&, QM::Editor::IDocBuffer*) {}
+void CQuillmereApp::WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer)
+{
+    QM::Crash::WriteCrashDump(sPath, pBuffer);
+}

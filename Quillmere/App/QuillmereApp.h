@@ -14,6 +14,7 @@ namespace Win
 class CWnd;
 }
 class CQMRegistryManager;
+class CResourceManager;
 class CMainFrame;
 class CMultipleInstanceResolver;
 class CPluginManager;
@@ -25,6 +26,10 @@ class CPathNavigator;
 class IPathNavigatorDocuments;
 } // namespace QM::SDK
 class IFrameShutdown;
+namespace QM::SDK
+{
+class IAssociationHandler;
+}
 namespace QM::SDK
 {
 class CASManager;
@@ -50,6 +55,16 @@ public:
 
     // The one application object of the process (null when there is none).
     static CQuillmereApp* GetTheApp();
+
+    // The argument that makes the program show the crash notice instead of
+    // starting: a crashed instance starts it as "--crash-notice <log> [message]".
+    static constexpr const char* kCrashNoticeArg = "--crash-notice";
+    // Shows "CRASH / Unhandled Exception" and the exception's message when
+    // there is one; aArgs are the arguments after kCrashNoticeArg.
+    static int ShowCrashNotice(const std::vector<std::wstring>& aArgs);
+    // Only the program itself can show the notice (a test program that hosts
+    // the application would run its tests instead): its main function says so.
+    static void EnableCrashNotice() { s_bCrashNotice = true; }
 
     // Start-up; false ends the program (after ExitInstance).
     virtual bool InitInstance();
@@ -134,6 +149,10 @@ protected:
     // Takes the files a later start of the program handed over; false while there is no main
     // window to show them in.
     virtual bool ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage);
+    // The extensions of every registered file type, in the order of the types,
+    // for the file associations made at the end of start-up. None until the
+    // document manager keeps the file types.
+    virtual std::vector<std::vector<std::wstring>> GetFileTypeExtensions();
 
     // Loads one component library from the program folder and stores its component.
     void LoadModule(const std::wstring& sFileName);
@@ -143,6 +162,7 @@ protected:
 
 private:
     void CreateServices();
+    void InstallCrashHandlers();
     bool RunStartupSteps();
     void StopThreads();
     void DeleteServices();
@@ -151,6 +171,7 @@ private:
     // Start-up ended because the command line went to the running instance.
     bool m_bHandedOver = false;
     OpenDocumentFn m_fnOpenDocument;
+    static inline bool s_bCrashNotice = false;
 
     // Services, in the order the application creates them.
     std::unique_ptr<QM::SDK::CASManager> m_pASManager;
@@ -158,10 +179,12 @@ private:
     std::unique_ptr<QM::Encoding::CEncoding> m_pEncoding;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
     std::unique_ptr<CMultipleInstanceResolver> m_pInstanceResolver;
+    std::unique_ptr<CResourceManager> m_pResources;
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::CPathNavigator* m_pPathNavigator = nullptr; // releases itself
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
+    QM::SDK::IAssociationHandler* m_pDesktopAssociations = nullptr; // owned by the settings store
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
     std::unique_ptr<QM::SDK::CQMDocManager> m_pDocManager;

@@ -5,11 +5,23 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     Win::CApp app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], CQuillmereApp::kCrashNoticeArg) == 0)
+    {
+        // Started by a crashed instance to tell the user.
+        std::vector<std::wstring> aArgs;
+        for (int i = 2; i < argc; ++i)
+            aArgs.push_back(Win::FromUtf8(argv[i]));
+        return CQuillmereApp::ShowCrashNotice(aArgs);
+    }
+    CQuillmereApp::EnableCrashNotice();
     std::unique_ptr<CQuillmereApp> pTheApp;
     try
     {

@@ -164,11 +164,9 @@ HMENU CContextMenu::BuildWithDefault(int nDefaultItem)
 void CContextMenu::Show(int x, int y, int nDefaultItem, COLORREF crMask)
 {
     const HMENU hMenu = BuildWithDefault(nDefaultItem);
-    // The transparent colour of the command images belongs to the shared image list; a mask of
-    // -1 leaves it as it is.
-    (void)crMask;
+    // Pixels of the mask colour in the command images become transparent; -1 leaves them.
     CWnd* pOwner = CApp::Get() ? CApp::Get()->GetMainWnd() : nullptr;
-    Kit::TrackPopupMenu(hMenu, POINT{x, y}, pOwner);
+    Kit::TrackPopupMenu(hMenu, POINT{x, y}, pOwner, crMask);
     DestroyMenu(hMenu); // the popup keeps its own copy
 }
 

@@ -1,6 +1,7 @@
 #include "Quillmere/Settings/QMRegistryManager.h"
 
 #include "Logger/Logger.h"
+#include "Quillmere/Settings/AssociationHandler.h"
 #include "Quillmere/Settings/PortableStore.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
@@ -110,6 +111,12 @@ void CQMRegistryManager::SetPortableStore(std::unique_ptr<QM::SDK::IPortableStor
     m_pPortable->SetActive(m_bParticipate);
     if (m_bArmed)
         m_pPortable->ArmSave();
+}
+
+void CQMRegistryManager::SetAssociationHandler(std::unique_ptr<QM::SDK::IAssociationHandler> pHandler)
+{
+    Lock lock(m_cs);
+    m_pAssociations = std::move(pHandler);
 }
 
 int CQMRegistryManager::Init(QM::SDK::IApplication* /*pApplication*/, const std::wstring& sRootPath)
@@ -674,11 +681,41 @@ int CQMRegistryManager::CreateKeyIn(const std::wstring& sKey, int nHive)
 
 // --- associations ----------------------------------------------------------------------------------
 
+// A portable installation that keeps out of the registry keeps out of the
+// desktop's files too: its associations live in the portable file only.
+QM::SDK::IAssociationHandler* CQMRegistryManager::Desktop() const
+{
+    if (!m_pAssociations || (InPortableMode() && !m_pPortable->IsSaveAnyway()))
+        return nullptr;
+    return m_pAssociations.get();
+}
+
 int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
 {
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
+    {
+        // The desktop's previous default is the owner to go back to; associating
+        // again keeps the owner recorded the first time.
+        int nResult = 0;
+        try
+        {
+            const bool bWasOurs = pDesktop->IsAssociated(sExtension);
+            const std::wstring sPrevious = pDesktop->Associate(sExtension);
+            if (!bWasOurs)
+                nResult = sPrevious.empty()
+                              ? DoDeleteValue(place, sExtKey + L"\\LastProgValue", L"")
+                              : DoWriteString(place, sExtKey + L"\\LastProgValue", L"", sPrevious);
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("associate", place, sExtKey, nullptr, e.what());
+            return -1;
+        }
+        return DoWriteString(place, sExtKey, L"", kProgId) != 0 ? -1 : nResult;
+    }
     const std::wstring sOwner = DoReadString(place, sExtKey, L"");
     // Associating twice must not record this program as the owner to go back to:
     // the previous owner would be lost for good.
@@ -693,6 +730,22 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
     Lock lock(m_cs);
     const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
     const std::wstring sExtKey = ExtensionKey(sExtension);
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
+    {
+        try
+        {
+            // Only an association the desktop gives this program is given back.
+            if (!pDesktop->IsAssociated(sExtension))
+                return 0;
+            pDesktop->Restore(sExtension, DoReadString(place, sExtKey + L"\\LastProgValue", L""));
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("restore the association of", place, sExtKey, nullptr, e.what());
+            return -1;
+        }
+        return DoDeleteValue(place, sExtKey, L"");
+    }
     // Only an association this program holds is given back; one that another
     // program owns (never ours, or taken over since) stays as it is.
     if (!EqualsNoCase(DoReadString(place, sExtKey, L""), kProgId))
@@ -707,6 +760,19 @@ int CQMRegistryManager::RestoreAssociation(const std::wstring& sExtension)
 bool CQMRegistryManager::IsExtensionAssociated(const std::wstring& sExtension)
 {
     Lock lock(m_cs);
+    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
+    {
+        try
+        {
+            return pDesktop->IsAssociated(sExtension);
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("look up the association of", InHive(Win::HKEY_CLASSES_ROOT), ExtensionKey(sExtension),
+                       nullptr, e.what());
+            return false;
+        }
+    }
     return EqualsNoCase(DoReadString(InHive(Win::HKEY_CLASSES_ROOT), ExtensionKey(sExtension), L""), kProgId);
 }
 

@@ -28,7 +28,8 @@ enum EHive : int;
 namespace QM::SDK
 {
 class IPortableStore;
-}
+class IAssociationHandler;
+} // namespace QM::SDK
 
 namespace QM::Settings
 {
@@ -102,6 +103,10 @@ public:
     // Takes part from now on, unless SetPortableMode(false) keeps it out; armed
     // at once when ArmPortableSave came first.
     void SetPortableStore(std::unique_ptr<QM::SDK::IPortableStore> pStore);
+    // Associations reach the desktop through the handler (see
+    // AssociationHandler.h); the store keeps the owner to go back to under the
+    // extension's key, as without a handler.
+    void SetAssociationHandler(std::unique_ptr<QM::SDK::IAssociationHandler> pHandler);
 
     std::wstring GetRootPath() const;
     bool IsPortableSaveArmed() const;
@@ -126,6 +131,8 @@ private:
                     const std::wstring* pName, const std::string& sCause) const;
 
     bool InPortableMode() const;
+    // The desktop's association handler, unless portable mode keeps out of the system.
+    QM::SDK::IAssociationHandler* Desktop() const;
     QM::Settings::ISecretStore& Secrets();
 
     // Registry side.
@@ -165,6 +172,7 @@ private:
     std::shared_ptr<QM::SDK::IRecentProjectsManager> m_pRecentProjects;
     FAttach m_fnAttachRecentProjects;
     std::unique_ptr<QM::SDK::IPortableStore> m_pPortable;
+    std::unique_ptr<QM::SDK::IAssociationHandler> m_pAssociations;
     bool m_bParticipate = true; // SetPortableMode
     bool m_bArmed = false;      // ArmPortableSave
 };

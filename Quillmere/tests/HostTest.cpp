@@ -3,10 +3,12 @@
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IResourceManager.h"
 
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Process.h"
 #include "Win/Sync.h"
@@ -193,6 +195,14 @@ TEST(HostTest, StartUpLoadsLibrariesInOrderAndInitialisesEveryComponent)
     {
         CTestApp app(program.W());
         ASSERT_TRUE(app.InitInstance());
+        // The icon lists are loaded at start-up.
+        ASSERT_NE(app.GetResourceManager(), nullptr);
+        Win::HICON hIcon = app.GetResourceManager()->GetMainIcon(29);
+        EXPECT_TRUE(Win::IsIcon(hIcon));
+        Win::DestroyIcon(hIcon);
+        // The pages of the portable option and of the file associations exist once start-up is done.
+        EXPECT_NE(app.GetASManager()->GetPreferenceTab(L"IDE/Portable"), nullptr);
+        EXPECT_NE(app.GetASManager()->GetPreferenceTab(L"IDE/File Associations"), nullptr);
         // Storage order: translation, libraries and built-ins in their list order; a missing
         // library leaves no gap, one without entry or with a null entry adds nothing.
         std::vector<std::string> inits = Only("init ");
@@ -312,71 +322,85 @@ TEST(HostTest, NoActiveViewAndNoMainFrameAreReported)
 namespace
 {
 
-// Starts the program and waits until it reports that its loop runs (at most 30 s).
-bool StartUntilReady(Win::CProcess& program, const Win::SProcessOptions& options, const std::wstring& sReady,
-                     std::string& sOut, std::string& sErr)
+// The program, started with its data in the folder, once it reached its message loop.
+struct SRunningProgram
 {
-    program.Start(options);
-    const auto start = Win::GetTickCount64();
-    while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
-        program.ReadOutput(&sOut, &sErr, 50);
-    return Win::FileExists(sReady);
-}
+    explicit SRunningProgram(const std::wstring& sData, const std::wstring& sScreenshot = {},
+                             const std::vector<std::wstring>& aArgs = {})
+        : sReady(sData + L"/ready")
+    {
+        Win::SProcessOptions options;
+        options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
+        options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());
+        options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
+                                {L"QM_USER_DATA", sData},
+                                {L"QM_REGISTRY_FILE", sData + L"/registry.db"},
+                                {L"QM_TEST_READY_FILE", sReady}};
+        if (!sScreenshot.empty())
+            options.aEnvironment.emplace_back(L"QM_TEST_SCREENSHOT", sScreenshot);
+        options.bPipeStdout = true;
+        options.bPipeStderr = true;
+        program.Start(options);
+        const auto start = Win::GetTickCount64();
+        while (!Win::FileExists(sReady) && Win::GetTickCount64() - start < 30000 && program.IsRunning())
+            program.ReadOutput(&sOut, &sErr, 50);
+    }
+    bool IsReady() const { return Win::FileExists(sReady); }
+
+    std::wstring sReady;
+    Win::CProcess program;
+    std::string sOut, sErr;
+};
 
 } // namespace
 
 TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
 {
     STempFolder data;
-    const std::wstring sReady = data.W() + L"/ready";
-    Win::SProcessOptions options;
-    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"QM_TEST_READY_FILE", sReady},
-                            {L"QM_TEST_SCREENSHOT", L"quillmere_started.png"}};
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    Win::CProcess program;
-    std::string sOut, sErr;
-    ASSERT_TRUE(StartUntilReady(program, options, sReady, sOut, sErr)) << sErr;
+    SRunningProgram run(data.W(), L"quillmere_started.png");
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
     // The frame is shown by the time the loop first waits; its picture is kept for a reviewer.
-    EXPECT_NE(Win::ReadWholeFile(sReady).find("main window: Quillmere"), std::string::npos);
+    EXPECT_NE(Win::ReadWholeFile(run.sReady).find("main window: Quillmere"), std::string::npos);
     EXPECT_TRUE(Win::IsFile(L"quillmere_started.png"));
-    ::kill(program.GetPid(), SIGTERM);
-    ASSERT_TRUE(program.Wait(30000)) << sErr;
-    EXPECT_EQ(program.GetExitCode(), 0) << sErr;
+    ::kill(run.program.GetPid(), SIGTERM);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
 
 TEST(ProgramTest, AskedToOpenAFileItSaysDocumentsAreNotAvailableYet)
 {
     STempFolder data;
-    const std::wstring sReady = data.W() + L"/ready";
     const std::wstring sFile = data.W() + L"/page.php";
     Win::WriteFileAtomic(sFile, "<?php echo 1;");
-    Win::SProcessOptions options;
-    options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH), L"-cp", L"1252", sFile};
-    options.aEnvironment = {{L"QT_QPA_PLATFORM", L"offscreen"},
-                            {L"QM_USER_DATA", data.W()},
-                            {L"QM_REGISTRY_FILE", data.W() + L"/registry.db"},
-                            {L"QM_TEST_READY_FILE", sReady}};
-    options.bPipeStdout = true;
-    options.bPipeStderr = true;
-    Win::CProcess program;
-    std::string sOut, sErr;
-    ASSERT_TRUE(StartUntilReady(program, options, sReady, sOut, sErr)) << sErr;
-    ::kill(program.GetPid(), SIGTERM);
-    ASSERT_TRUE(program.Wait(30000)) << sErr;
-    program.ReadOutput(&sOut, &sErr, 50);
-    EXPECT_EQ(program.GetExitCode(), 0) << sErr;
+    SRunningProgram run(data.W(), {}, {L"-cp", L"1252", sFile});
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
+    ::kill(run.program.GetPid(), SIGTERM);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    run.program.ReadOutput(&run.sOut, &run.sErr, 50);
+    EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
+    const std::string& sErr = run.sErr;
     // Offscreen the message box is named on the error output instead of shown; once, for the
     // file only (the code-page option is not a file).
     const std::string sBox = "\"Documents not available yet\"";
     const std::size_t nAt = sErr.find(sBox);
     EXPECT_NE(nAt, std::string::npos) << sErr;
     EXPECT_EQ(sErr.find(sBox, nAt + 1), std::string::npos) << sErr;
+}
+
+TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
+{
+    STempFolder data;
+    SRunningProgram run(data.W());
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
+    ::kill(run.program.GetPid(), SIGSEGV);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
+    EXPECT_NE(sLog.find("\n\ncrash on address :: 0x"), std::string::npos) << sLog;
+    EXPECT_NE(
+        sLog.find("Program build version in 5.10.1\nModules ::\nModule name:: quillmere ; Start Addr :: 0x"),
+        std::string::npos);
+    EXPECT_NE(sLog.find("\nBEGIN UNWINDE STACK\nstack record:: "), std::string::npos);
 }
 
 TEST(ProgramTest, ADamagedSettingsStoreGivesAClearErrorAndIsLeftAsItIs)

@@ -38,6 +38,22 @@ public:
     int GetTabSize() override { return m_nTabSize; }
     bool GetIndentWithSpaces() override { return m_bSpaces; }
 
+    // What only painting reads: plain defaults.
+    Win::LOGFONTW& GetFont(Win::LOGFONTW& lf) override { return lf; }
+    Win::LOGFONTW& GetPlainFont(Win::LOGFONTW& lf) override { return lf; }
+    bool GetHighlightActiveLine() override { return false; }
+    QM::SDK::SPrefColor& GetActiveLineColor(QM::SDK::SPrefColor& color) override { return color; }
+    Win::COLORREF GetSelectionColor() override { return 0x6A240A; }
+    QM::SDK::SPrefColor& GetWhitespaceColor(QM::SDK::SPrefColor& color) override { return color; }
+    Win::COLORREF GetBackgroundColor() override { return 0xFFFFFF; }
+    Win::COLORREF GetDefaultTextColor() override { return 0; }
+    Win::COLORREF GetDifferentLineColor() override { return 0x6EA0F5; }
+    Win::COLORREF GetFakeLineColor() override { return 0xE1DC82; }
+    bool GetShowTabsAndSpaces() override { return false; }
+    bool GetShowLineBreaks() override { return false; }
+    bool GetShowIndentGuides() override { return false; }
+    bool GetSmartHighlighting() override { return false; }
+
     int m_nTabSize = 4;
     bool m_bSpaces = false;
 };
@@ -78,8 +94,18 @@ public:
     ITextProcessor* GetTextProcessor() override { return this; }
     ISettings* GetSettings() override { return &m_settings; }
     IUndoRedo* GetUndoRedo() override { return &m_undo; }
+    // The parts no record reaches.
+    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
+    ILinkManager* GetLinkManager() override { return nullptr; }
+    ICharSizeInfo* GetCharSizeInfo() override { return &m_charSize; }
+    QM::SDK::IApplication* GetApplication() override { return nullptr; }
+    IViewScreen* GetViewScreen() override { return nullptr; }
+    IPairHighlight* GetPairHighlight() override { return nullptr; }
+    IReadOnlyManager* GetReadOnlyManager() override { return nullptr; }
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
 
     ISelection* GetSelection() override { return this; }
+    ISelection* GetLinkSelection() override { return this; }
     IVisible* GetVisible() override { return this; }
 
     SViewRange GetSel() override { return m_sel; }
@@ -87,6 +113,9 @@ public:
 
     void UpdateDesiredX() override { ++m_nDesiredXUpdates; }
     void EnsureSelectionVisible(int nMode) override { m_scrollModes.push_back(nMode); }
+    Win::POINT TextToClient(int x, int y) override { return Win::POINT{x, y}; }
+    CViewLineIterator GetFirstVisibleLine() override { return m_viewBuffer.LineBegin(); }
+    CViewLineIterator GetLastVisibleLine() override { return m_viewBuffer.LineEnd(); }
 
     // Selects from (x1, y1) to (x2, y2), view positions.
     void Select(int x1, int y1, int x2, int y2, bool bBlock = false);

@@ -4,13 +4,16 @@
 #include "Kit/MenuBar.h"
 #include "Kit/KeyboardManager.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/ToolBarImages.h"
 #include "Win/Gui/Accel.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Menu.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,6 +177,38 @@ TEST_F(MenuBarTest, APopupKeepsItsOwnCopyAndShowsTheDefaultEntryBold)
     pPopup->close();
     CApp::PumpMessages();
     EXPECT_EQ(Kit::TrackPopupMenu(hMenu, POINT{0, 0}, &m_owner), nullptr);
+}
+
+TEST_F(MenuBarTest, APopupShowsTheCommandImagesOfTheSharedListWithTheMaskMadeTransparent)
+{
+    // A green image with a magenta corner, as a toolbar button of command 5 would show it.
+    QImage picture(Kit::CToolBarImages::kImageSize, Kit::CToolBarImages::kImageSize, QImage::Format_RGB32);
+    picture.fill(QColor(0, 255, 0));
+    picture.setPixel(0, 0, qRgb(255, 0, 255));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateFromImage(picture));
+    Kit::CToolBarImages& images = Kit::CToolBarImages::Get();
+    images.Reset();
+    const int nImage = images.AddBitmap(&bitmap);
+    ASSERT_GE(nImage, 0);
+    images.SetCommandImage(5, nImage, false);
+
+    const HMENU hMenu = CreatePopupMenu();
+    AppendMenu(hMenu, MF_STRING, 1, L"&Open");
+    AppendMenu(hMenu, MF_STRING, 5, L"&Undo");
+    QMenu* pPopup = Kit::TrackPopupMenu(hMenu, POINT{50, 50}, &m_owner, RGB(255, 0, 255));
+    DestroyMenu(hMenu);
+    ASSERT_NE(pPopup, nullptr);
+    const QList<QAction*> actions = pPopup->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions[0]->icon().isNull());
+    ASSERT_FALSE(actions[1]->icon().isNull());
+    const QImage shown = actions[1]->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(shown.pixel(8, 8), qRgb(0, 255, 0));
+    pPopup->close();
+    CApp::PumpMessages();
+    images.Reset();
 }
 
 TEST_F(MenuBarTest, AcceleratorsSendCommandsUnlessTheCommandIsDisabled)

@@ -16,6 +16,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QScreen>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QTransform>
 #include <QWidget>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,6 +143,100 @@ struct STextTool
         return aResult;
     }
 };
+
+// Text drawn again and again (an editor repaints the same words on every keystroke) is laid out
+// once: per font, device resolution and text, its width, metrics and shaped glyphs are kept.
+// User-interface thread only, as every drawing call.
+class CShapedRuns
+{
+public:
+    struct SRun
+    {
+        int nWidth = 0;
+        int nAscent = 0;
+        int nHeight = 0;
+        QStaticText text;
+    };
+
+    const SRun& Get(const QFont& font, const QPaintDevice* pDevice, std::wstring_view s)
+    {
+        // Bounded: a long session of scrolling does not grow it without end.
+        constexpr std::size_t kMaxRuns = 20000;
+        const int nDpi = pDevice ? pDevice->logicalDpiY() : 0;
+        const auto it = m_runs.find(SKeyView{&font, nDpi, s});
+        if (it != m_runs.end())
+            return it->second;
+        if (m_runs.size() >= kMaxRuns)
+            m_runs.clear();
+        // Fonts and laid-out text must not outlive the application object that made them.
+        if (!m_bRegistered)
+        {
+            qAddPostRoutine(&CShapedRuns::OnApplicationGone);
+            m_bRegistered = true;
+        }
+        const STextTool tool(font, pDevice);
+        SRun run;
+        run.nWidth = tool.Width(s);
+        run.nAscent = tool.nAscent;
+        run.nHeight = tool.nHeight;
+        run.text.setTextFormat(Qt::PlainText);
+        run.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        run.text.setText(DrawString(s));
+        run.text.prepare(QTransform(), font);
+        return m_runs.emplace(SKey{font, nDpi, std::wstring(s)}, std::move(run)).first->second;
+    }
+
+    static void OnApplicationGone();
+
+private:
+    // Looked up without copying the text or the font.
+    struct SKeyView
+    {
+        const QFont* pFont;
+        int nDpi;
+        std::wstring_view sText;
+    };
+    struct SKey
+    {
+        QFont font;
+        int nDpi;
+        std::wstring sText;
+        operator SKeyView() const { return SKeyView{&font, nDpi, sText}; }
+    };
+    struct SKeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(const SKeyView& key) const
+        {
+            return std::hash<std::wstring_view>()(key.sText) ^
+                   (std::size_t(qHash(key.pFont->family())) * 31u + std::size_t(key.pFont->pixelSize()) * 7u +
+                    std::size_t(key.pFont->weight()) + std::size_t(key.nDpi));
+        }
+    };
+    struct SKeyEqual
+    {
+        using is_transparent = void;
+        bool operator()(const SKeyView& a, const SKeyView& b) const
+        {
+            return a.nDpi == b.nDpi && a.sText == b.sText && *a.pFont == *b.pFont &&
+                   a.pFont->styleStrategy() == b.pFont->styleStrategy();
+        }
+    };
+    std::unordered_map<SKey, SRun, SKeyHash, SKeyEqual> m_runs;
+    bool m_bRegistered = false;
+};
+
+CShapedRuns& ShapedRuns()
+{
+    static CShapedRuns runs;
+    return runs;
+}
+
+void CShapedRuns::OnApplicationGone()
+{
+    ShapedRuns().m_runs.clear();
+    ShapedRuns().m_bRegistered = false;
+}
 
 QPen MakeQPen(const CPen::SPenInfo& info)
 {
@@ -331,11 +427,16 @@ struct CDC::SPrivate
         return pMeasure;
     }
 
-    STextTool Text() const
+    // Text needs the toolkit's font database, which comes with the application object.
+    static void RequireApplication()
     {
-        // Text needs the toolkit's font database, which comes with the application object.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw CSystemError("text needs the application object (Win::CApp)");
+    }
+
+    STextTool Text() const
+    {
+        RequireApplication();
         return STextTool(st.font.GetQFont(), Device());
     }
 
@@ -1507,13 +1608,33 @@ bool CDC::DrawIconEx(int x, int y, HICON hIcon, int cx, int cy)
 bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pDx, const QRect* pOpaque,
                             const QRect* pClip)
 {
-    const STextTool tool = Text();
+    LOGFONTW lf;
+    const int nEscapement = st.font.GetLogFont(&lf) ? int(lf.lfEscapement % 3600) : 0;
+    // Plain runs come laid out from the cache; only spaced or rotated text is laid out here.
+    const CShapedRuns::SRun* pShaped = nullptr;
+    std::unique_ptr<STextTool> pTool;
     int nWidth = 0;
-    if (pDx)
-        for (std::size_t i = 0; i < sText.size(); ++i)
-            nWidth += pDx[i];
+    int nAscent = 0;
+    int nHeight = 0;
+    if (!pDx && !nEscapement && !sText.empty())
+    {
+        RequireApplication();
+        pShaped = &ShapedRuns().Get(st.font.GetQFont(), Device(), sText);
+        nWidth = pShaped->nWidth;
+        nAscent = pShaped->nAscent;
+        nHeight = pShaped->nHeight;
+    }
     else
-        nWidth = tool.Width(sText);
+    {
+        pTool = std::make_unique<STextTool>(Text());
+        if (pDx)
+            for (std::size_t i = 0; i < sText.size(); ++i)
+                nWidth += pDx[i];
+        else
+            nWidth = pTool->Width(sText);
+        nAscent = pTool->nAscent;
+        nHeight = pTool->nHeight;
+    }
 
     const UINT nAlign = st.nAlign;
     const bool bUpdateCP = (nAlign & TA_UPDATECP) != 0;
@@ -1529,16 +1650,14 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
         nLeft = x - nWidth;
     int nTop = y;
     if ((nAlign & TA_BASELINE) == TA_BASELINE)
-        nTop = y - tool.nAscent;
+        nTop = y - nAscent;
     else if (nAlign & TA_BOTTOM)
-        nTop = y - tool.nHeight;
+        nTop = y - nHeight;
     // The current position moves past the text, except for centred text.
     if (bUpdateCP && (nAlign & TA_CENTER) != TA_CENTER)
         st.ptCur.x = (nAlign & TA_RIGHT) ? x - nWidth : x + nWidth;
 
-    LOGFONTW lf;
-    const int nEscapement = st.font.GetLogFont(&lf) ? int(lf.lfEscapement % 3600) : 0;
-    const QRect rcCell(nLeft, nTop, nWidth, tool.nHeight);
+    const QRect rcCell(nLeft, nTop, nWidth, nHeight);
     QRect rcTouched = rcCell;
     if (nEscapement)
     {
@@ -1557,7 +1676,11 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
         return bInvalidate;
 
     QPainter* p = pPainter;
-    p->save();
+    // Only a clip or a rotation must be undone afterwards: every drawing call sets the font,
+    // pen and composition it draws with.
+    const bool bRestore = pClip || nEscapement;
+    if (bRestore)
+        p->save();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (pClip)
         p->setClipRect(*pClip, Qt::IntersectClip);
@@ -1571,9 +1694,9 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
     }
     if (st.nBkMode == OPAQUE && nWidth > 0)
         p->fillRect(rcCell, ToQColor(st.crBk));
-    p->setFont(tool.font);
+    p->setFont(st.font.GetQFont());
     p->setPen(ToQColor(st.crText));
-    const int nBaseline = nTop + tool.nAscent;
+    const int nBaseline = nTop + nAscent;
     if (pDx)
     {
         int nX = nLeft;
@@ -1583,9 +1706,12 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
             nX += pDx[i];
         }
     }
+    else if (pShaped)
+        p->drawStaticText(QPoint(nLeft, nTop), pShaped->text);
     else if (!sText.empty())
         p->drawText(QPoint(nLeft, nBaseline), DrawString(sText));
-    p->restore();
+    if (bRestore)
+        p->restore();
     return true;
 }
 

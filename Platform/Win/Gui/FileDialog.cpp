@@ -208,7 +208,9 @@ std::optional<std::vector<std::wstring>> PickOpenFiles(const SFileDialogOptions&
         QFileDialog dialog(OwnerWidget(options), ToQString(options.sCaption),
                            ToQString(options.sInitialFolder));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(options.bMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setFileMode(options.bMultiSelect     ? QFileDialog::ExistingFiles
+                           : options.bFileMustExist ? QFileDialog::ExistingFile
+                                                    : QFileDialog::AnyFile);
         aPaths = RunFileDialog(dialog, options);
     }
     if (aPaths && !options.bMultiSelect && aPaths->size() > 1)

@@ -26,6 +26,9 @@ struct SFileDialogOptions
     std::wstring sDefaultExt;     // save: appended ("php" or ".php") when the name has no extension
     bool bMultiSelect = false;    // open: several files may be chosen
     bool bOverwritePrompt = true; // save: ask before replacing an existing file
+    // open, single selection: the chosen name must exist (false lets a new name be typed).
+    // Several files chosen at once must always exist.
+    bool bFileMustExist = true;
 };
 
 // Existing files to open (one unless bMultiSelect); std::nullopt when cancelled.

@@ -85,14 +85,33 @@ VS BarOf(CMainFrame& frame)
     return aTexts;
 }
 
+// A loaded frame that is the application's main window, with a component that filled it.
+class MainFrameMenusTest : public ::testing::Test
+{
+protected:
+    MainFrameMenusTest()
+    {
+        EXPECT_TRUE(m_frame.LoadFrame(RECT{0, 0, 800, 500}));
+        CApp::Get()->SetMainWnd(&m_frame);
+    }
+    ~MainFrameMenusTest() override
+    {
+        CApp::Get()->SetMainWnd(nullptr);
+        m_frame.DestroyWindow();
+        CApp::PumpMessages();
+    }
+
+    CMainFrame m_frame{nullptr};
+    SComponent m_component{m_frame};
+};
+
 const VS kEveryMenu = {L"&File",    L"&Search", L"&View",    L"&Debug", L"&Project",
                        L"Plug&ins", L"&Tools",  L"&Windows", L"&Help"};
 
-TEST(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows)
+TEST_F(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows)
 {
-    CMainFrame frame(nullptr);
-    SComponent component(frame);
-    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 800, 500}));
+    CMainFrame& frame = m_frame;
+    SComponent& component = m_component;
     EXPECT_EQ(component.pCtxManager, frame.GetContextMenuManager());
     EXPECT_EQ(component.pTabMenu, frame.GetTabContextMenu());
     frame.GetDocumentMenu()->Rebuild();
@@ -114,10 +133,9 @@ TEST(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows
     frame.GetDocumentMenu()->GetItem({})->AddSubMenu(new CEmptyCmd(L"Late"), -1);
     frame.RebuildMenu();
     EXPECT_EQ(BarOf(frame).front(), L"Late");
-    frame.DestroyWindow();
 }
 
-TEST(MainFrameMenusTest, AComponentMayHoldTheMainMenuLongerThanTheFrame)
+TEST(MainFrameMenusLifeTest, AComponentMayHoldTheMainMenuLongerThanTheFrame)
 {
     boost::shared_ptr<QM::SDK::IMenuItem> pRoot;
     {
@@ -132,11 +150,10 @@ TEST(MainFrameMenusTest, AComponentMayHoldTheMainMenuLongerThanTheFrame)
     pRoot.reset();
 }
 
-TEST(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
+TEST_F(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
 {
-    CMainFrame frame(nullptr);
-    SComponent component(frame);
-    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 800, 500}));
+    CMainFrame& frame = m_frame;
+    SComponent& component = m_component;
     ASSERT_NE(frame.GetCommandsStorage()->FindCommand(L"&Save"), nullptr);
 
     // The frame's own menu commands (the bars' show commands) are numbered too: find the
@@ -158,15 +175,12 @@ TEST(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
     // An identifier of the range that no command has goes on through the frame's routing.
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(35001, 0), 0);
     EXPECT_EQ(component.runs, (VS{L"&Save", L"index.php"}));
-    frame.DestroyWindow();
 }
 
-TEST(MainFrameMenusTest, AHotKeySendsTheCommandToTheFrame)
+TEST_F(MainFrameMenusTest, AHotKeySendsTheCommandToTheFrame)
 {
-    CMainFrame frame(nullptr);
-    SComponent component(frame);
-    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 800, 500}));
-    CApp::Get()->SetMainWnd(&frame);
+    CMainFrame& frame = m_frame;
+    SComponent& component = m_component;
     frame.GetHotKeyManager()->RebuildAccelerators();
     QWidget* pWidget = frame.GetWidget();
     pWidget->activateWindow();
@@ -194,16 +208,12 @@ TEST(MainFrameMenusTest, AHotKeySendsTheCommandToTheFrame)
     QTest::keyClick(pWidget, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(pWidget, Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_EQ(component.runs, (VS{L"&Save", L"&Save"}));
-    CApp::Get()->SetMainWnd(nullptr);
-    frame.DestroyWindow();
 }
 
-TEST(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
+TEST_F(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
 {
-    CMainFrame frame(nullptr);
-    SComponent component(frame);
-    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 800, 500}));
-    CApp::Get()->SetMainWnd(&frame);
+    CMainFrame& frame = m_frame;
+    SComponent& component = m_component;
     Kit::CMDIChildWnd child;
     ASSERT_TRUE(child.Create(&frame, 0, RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, L"index.php"));
     CApp::PumpMessages();
@@ -221,9 +231,6 @@ TEST(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
     EXPECT_EQ(component.runs, (VS{L"&Close"}));
     pPopup->close();
     child.DestroyWindow();
-    CApp::PumpMessages();
-    CApp::Get()->SetMainWnd(nullptr);
-    frame.DestroyWindow();
 }
 
 } // namespace

@@ -29,19 +29,6 @@ namespace
 class ContextMenuTest : public ::testing::Test
 {
 protected:
-    VS Entries(HMENU hMenu)
-    {
-        VS aTexts;
-        for (int i = 0; i < GetMenuItemCount(hMenu); ++i)
-        {
-            const UINT nState = GetMenuState(hMenu, UINT(i), MF_BYPOSITION);
-            aTexts.push_back((nState & MF_SEPARATOR) ? std::wstring(L"-")
-                             : (nState & MF_POPUP)   ? L">" + GetMenuText(hMenu, UINT(i), MF_BYPOSITION)
-                                                     : GetMenuText(hMenu, UINT(i), MF_BYPOSITION));
-        }
-        return aTexts;
-    }
-
     VS m_runs;
     CCommandsStorage m_storage{nullptr, nullptr};
     CContextMenuManager m_manager{&m_storage};
@@ -71,7 +58,7 @@ TEST_F(ContextMenuTest, OrdinaryMenusRefuseASecondEqualCaptionTemporaryMenusShow
     pTempRoot->AddCommand(pFirst, -1, 0);
     pTempRoot->AddCommand(new CRunCmd(&m_runs, L"index.php"), -1, 0);
     const HMENU hMenu = pTemp->BuildWithDefault(-1);
-    EXPECT_EQ(Entries(hMenu), (VS{L"index.php", L"index.php"}));
+    EXPECT_EQ(Entries(hMenu, true), (VS{L"index.php", L"index.php"}));
     EXPECT_EQ(GetMenuItemID(hMenu, 0), 35000u);
     EXPECT_EQ(GetMenuItemID(hMenu, 1), 35001u);
     DestroyMenu(hMenu);
@@ -127,8 +114,8 @@ TEST_F(ContextMenuTest, TheTreeBuildsIntoAMenuWithItsDefaultEntry)
     pRoot->RemoveAll();
 
     const HMENU hMenu = pMenu->BuildWithDefault(0);
-    EXPECT_EQ(Entries(hMenu), (VS{L"&Open", L"-", L">Lesezeichen", L"-"}));
-    EXPECT_EQ(Entries(GetSubMenu(hMenu, 2)), (VS{L"Lesezeichen umschalten"}));
+    EXPECT_EQ(Entries(hMenu, true), (VS{L"&Open", L"-", L">Lesezeichen", L"-"}));
+    EXPECT_EQ(Entries(GetSubMenu(hMenu, 2), true), (VS{L"Lesezeichen umschalten"}));
     EXPECT_EQ(GetMenuDefaultItem(hMenu, 1), 0u);
     EXPECT_EQ(GetMenuItemID(hMenu, 0), 20000u);
     DestroyMenu(hMenu);

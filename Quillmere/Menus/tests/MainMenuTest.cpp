@@ -52,13 +52,6 @@ protected:
             aTexts.push_back(m_bar.GetButtonText(i));
         return aTexts;
     }
-    static VS Entries(HMENU hMenu)
-    {
-        VS aTexts;
-        for (int i = 0; i < GetMenuItemCount(hMenu); ++i)
-            aTexts.push_back(GetMenuText(hMenu, UINT(i), MF_BYPOSITION));
-        return aTexts;
-    }
     static HMENU HandleOf(const boost::shared_ptr<IMenuItem>& pItem)
     {
         return dynamic_cast<CMenuItem&>(*pItem).GetHandle();

@@ -5,6 +5,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Menu.h"
 #include "Win/Gui/Wnd.h"
 
 #include <string>
@@ -61,6 +62,25 @@ private:
     std::vector<std::wstring>* m_pRuns;
     std::vector<QM::SDK::SHotKey> m_vKeys;
 };
+
+// The entries of a menu handle as texts; with bMarks a separator reads "-" and a popup ">" plus
+// its text.
+inline std::vector<std::wstring> Entries(Win::HMENU hMenu, bool bMarks = false)
+{
+    std::vector<std::wstring> aTexts;
+    for (int i = 0; i < Win::GetMenuItemCount(hMenu); ++i)
+    {
+        const Win::UINT nState = Win::GetMenuState(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
+        const std::wstring sText = Win::GetMenuText(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
+        if (bMarks && (nState & Win::MF_SEPARATOR))
+            aTexts.push_back(L"-");
+        else if (bMarks && (nState & Win::MF_POPUP))
+            aTexts.push_back(L">" + sText);
+        else
+            aTexts.push_back(sText);
+    }
+    return aTexts;
+}
 
 // Translations the menu tests' main loads (German): "&Edit" -> "&Bearbeiten", "Bookmarks" ->
 // "Lesezeichen", "Toggle Bookmark" -> "Lesezeichen umschalten".

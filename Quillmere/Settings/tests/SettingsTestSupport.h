@@ -89,6 +89,19 @@ protected:
         return sAll;
     }
 
+    // Points the desktop's folders (XDG) into the test folder: "data", "config",
+    // and two system folders, the second with a MIME database that knows sGlobs
+    // ("weight:type:glob" lines).
+    void UseTemporaryDesktop(const std::string& sGlobs)
+    {
+        for (const wchar_t* pszFolder : {L"/data", L"/config", L"/system0", L"/system/mime"})
+            Win::CreateFolder(m_sFolder + pszFolder, true);
+        setenv("XDG_DATA_HOME", Win::ToUtf8(m_sFolder + L"/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", Win::ToUtf8(m_sFolder + L"/config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", Win::ToUtf8(m_sFolder + L"/system0:" + m_sFolder + L"/system").c_str(), 1);
+        Win::WriteFileAtomic(m_sFolder + L"/system/mime/globs2", sGlobs);
+    }
+
     std::string LogText() const
     {
         const std::wstring sLog = m_sFolder + L"/quillmere.log";

@@ -1,0 +1,17 @@
+// The renderer's tests share one application object of the platform layer
+// (fonts need it), and keep their logs in a throw-away data folder.
+#include "Lib/testing/TempUserData.h"
+#include "Win/Gui/App.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
+    Win::CApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The editor component, found in the application's component storage under
+// "IEditor".
+
+#include "Interface/SDK/Component.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+class IContextMenu;
+} // namespace QM::SDK
+
+namespace QM::Editor
+{
+
+class IBookmarkManager;
+class IClipboard;
+class ICompareFilesManager;
+class IController;
+class ISettings;
+class IViewEdit;
+
+class IEditor : public QM::SDK::IComponent1<QM::SDK::IApplication>
+{
+public:
+    // Fired at the end of filling the editor context menu.
+    boost::signals2::signal<void(QM::SDK::IContextMenu*)> sigFillEditorCtxMenu;
+    int m_nValid = 10;
+
+    // The controller of a document whose initial text is sText.
+    virtual IController* CreateController(const std::wstring& sText) = 0;
+    virtual IViewEdit* GetActiveViewEdit() = 0;
+    virtual IBookmarkManager* GetBookmarkManager() = 0;
+    virtual IClipboard* GetClipboard() = 0;
+    virtual ISettings* GetSettings() = 0;
+    virtual ICompareFilesManager* GetCompareFilesManager() = 0;
+
+    ~IEditor() override { m_nValid = 100; }
+};
+
+} // namespace QM::Editor

@@ -1,0 +1,145 @@
+// File associations through the settings store and the desktop's files, in
+// temporary XDG folders: made, restored to the previous owner, and never
+// touching another program's entry.
+
+#include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Settings/DesktopAssociations.h"
+#include "Quillmere/Settings/PoVerManager.h"
+#include "SettingsTestSupport.h"
+
+#include "Win/File.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using QM::SDK::CDesktopAssociations;
+using SettingsTest::CSettingsTest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace
+{
+
+// What another program and the system set up before this one came.
+const std::string kMimeApps = "[Default Applications]\n"
+                              "application/x-php=other-editor.desktop;\n"
+                              "text/html=firefox.desktop;\n"
+                              "\n"
+                              "[Added Associations]\n"
+                              "application/x-php=other-editor.desktop;\n";
+
+class CAssociationsTest : public CSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CSettingsTest::SetUp();
+        UseTemporaryDesktop("# the system's database\n"
+                            "50:application/x-php:*.php\n"
+                            "50:text/css:*.css\n"
+                            "50:text/html:*.html\n");
+        Win::WriteFileAtomic(MimeApps(), kMimeApps);
+        m_pStore = MakeStore();
+        m_pStore->SetAssociationHandler(std::make_unique<CDesktopAssociations>(L"/opt/Quill mere/quillmere"));
+    }
+
+    std::wstring MimeApps() const { return m_sFolder + L"/config/mimeapps.list"; }
+    std::string MimeAppsText() const { return Win::ReadWholeFile(MimeApps()); }
+
+    std::unique_ptr<CQMRegistryManager> m_pStore;
+};
+
+} // namespace
+
+TEST_F(CAssociationsTest, AnExtensionIsAssociatedAndGivenBackToItsPreviousOwner)
+{
+    ASSERT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_EQ(m_pStore->AssociateExtension(L"php"), 0);
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_EQ(MimeAppsText(), "[Default Applications]\n"
+                              "application/x-php=quillmere.desktop;\n"
+                              "text/html=firefox.desktop;\n"
+                              "\n"
+                              "[Added Associations]\n"
+                              "application/x-php=other-editor.desktop;\n");
+    const std::string sDesktop = Win::ReadWholeFile(m_sFolder + L"/data/applications/quillmere.desktop");
+    EXPECT_THAT(sDesktop, HasSubstr("\nExec=\"/opt/Quill mere/quillmere\" %F\n"));
+    EXPECT_THAT(sDesktop, HasSubstr("\nMimeType=application/x-php;\n"));
+
+    // Associating again must not make this program the owner to go back to.
+    EXPECT_EQ(m_pStore->AssociateExtension(L"PHP"), 0);
+    EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
+}
+
+TEST_F(CAssociationsTest, WithoutAPreviousOwnerOnlyThisProgramsEntryGoes)
+{
+    m_pStore->AssociateExtension(L"css");
+    EXPECT_THAT(MimeAppsText(), HasSubstr("text/html=firefox.desktop;\ntext/css=quillmere.desktop;\n\n"));
+    m_pStore->AssociateExtension(L"php");
+    m_pStore->RestoreAssociation(L"css");
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"css"));
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_THAT(MimeAppsText(), Not(HasSubstr("text/css")));
+    // The desktop entry keeps offering both types.
+    EXPECT_THAT(Win::ReadWholeFile(m_sFolder + L"/data/applications/quillmere.desktop"),
+                HasSubstr("\nMimeType=text/css;application/x-php;\n"));
+}
+
+TEST_F(CAssociationsTest, AnAssociationAnotherProgramTookOverIsLeftAlone)
+{
+    m_pStore->AssociateExtension(L"php");
+    std::string sTaken = MimeAppsText();
+    sTaken.replace(sTaken.find("quillmere.desktop"), 17, "newer.desktop");
+    Win::WriteFileAtomic(MimeApps(), sTaken);
+    EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
+    EXPECT_EQ(MimeAppsText(), sTaken);
+    // Restoring what was never associated changes nothing either.
+    EXPECT_EQ(m_pStore->RestoreAssociation(L"html"), 0);
+    EXPECT_EQ(MimeAppsText(), sTaken);
+}
+
+TEST_F(CAssociationsTest, ProjectFilesGetATypeOfTheirOwn)
+{
+    CDesktopAssociations desktop(L"/usr/bin/quillmere");
+    EXPECT_EQ(desktop.MimeTypeOf(L"qmpprj"), L"");
+    EXPECT_EQ(m_pStore->AssociateExtension(L"qmpprj"), 0);
+    EXPECT_EQ(desktop.MimeTypeOf(L"qmpprj"), L"application/x-quillmere-qmpprj");
+    EXPECT_THAT(Win::ReadWholeFile(m_sFolder + L"/data/mime/packages/quillmere-qmpprj.xml"),
+                HasSubstr("<glob pattern=\"*.qmpprj\"/>"));
+    EXPECT_EQ(desktop.GetDefault(L"application/x-quillmere-qmpprj"), L"quillmere.desktop");
+}
+
+TEST_F(CAssociationsTest, AnExtensionThatCannotNameATypeIsRefused)
+{
+    for (const wchar_t* pszBad : {L"../../evil", L"a/b", L"", L"x y"})
+    {
+        EXPECT_EQ(m_pStore->AssociateExtension(pszBad), -1) << Win::ToUtf8(pszBad);
+        EXPECT_FALSE(m_pStore->IsExtensionAssociated(pszBad));
+    }
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
+    EXPECT_FALSE(Win::FileExists(m_sFolder + L"/data/mime"));
+}
+
+TEST_F(CAssociationsTest, APortableInstallationThatKeepsOutOfTheRegistryKeepsOutOfTheDesktop)
+{
+    const std::wstring sProgram = m_sFolder + L"/program";
+    Win::CreateFolder(sProgram + L"/Portable", true);
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.hed", "");
+    Win::WriteFileAtomic(sProgram + L"/Portable/Portable.qmv", "<data></data>");
+    auto pPortable = std::make_unique<QM::SDK::CPoVerManager>(sProgram);
+    QM::SDK::CPoVerManager* pRaw = pPortable.get();
+    m_pStore->SetPortableStore(std::move(pPortable));
+    QM::SDK::CASManager prefs(nullptr, m_pStore.get());
+    pRaw->GetSettings().BuildPage(prefs, [](int) {});
+    prefs.GetVariable(QM::SDK::CPoVerSettings::kSaveAnywayVar)->SetInt(0);
+    ASSERT_TRUE(m_pStore->IsPortableMode());
+
+    EXPECT_EQ(m_pStore->AssociateExtension(L"php"), 0);
+    EXPECT_TRUE(m_pStore->IsExtensionAssociated(L"php")); // as the portable store has it
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
+    EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
+    EXPECT_EQ(MimeAppsText(), kMimeApps);
+}

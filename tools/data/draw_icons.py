@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Draws the program's two icon strips (16x16 icons side by side) as PNG files:
+bitmap 143, the main icons (30), and bitmap 176, the text-editing icons (11).
+The background is RGB(192, 192, 192), the colour the image lists treat as
+transparent. Only the standard library is used (zlib for the PNG stream).
+
+    tools/data/draw_icons.py Quillmere/Associations/res/Quillmere/bitmap
+"""
+import struct
+import sys
+import zlib
+
+MASK = (192, 192, 192)
+SIZE = 16
+
+# A 3x5 font for the few letters the icons carry.
+FONT = {
+    'C': ["###", "#..", "#..", "#..", "###"],
+    'F': ["###", "#..", "##.", "#..", "#.."],
+    'V': ["#.#", "#.#", "#.#", "#.#", ".#."],
+    'K': ["#.#", "##.", "#..", "##.", "#.#"],
+    'I': ["###", ".#.", ".#.", ".#.", "###"],
+    'N': ["#.#", "###", "###", "###", "#.#"],
+    'P': ["##.", "#.#", "##.", "#..", "#.."],
+    'T': ["###", ".#.", ".#.", ".#.", ".#."],
+    'S': ["###", "#..", "###", "..#", "###"],
+    'M': ["#.#", "###", "#.#", "#.#", "#.#"],
+    'H': ["#.#", "#.#", "###", "#.#", "#.#"],
+    'J': ["..#", "..#", "..#", "#.#", "###"],
+    'X': ["#.#", "#.#", ".#.", "#.#", "#.#"],
+    'Q': ["###", "#.#", "#.#", "###", "..#"],
+    'B': ["##.", "#.#", "##.", "#.#", "##."],
+    'A': [".#.", "#.#", "###", "#.#", "#.#"],
+    'L': ["#..", "#..", "#..", "#..", "###"],
+    'R': ["##.", "#.#", "##.", "#.#", "#.#"],
+    'G': ["###", "#..", "#.#", "#.#", "###"],
+    'D': ["##.", "#.#", "#.#", "#.#", "##."],
+    'E': ["###", "#..", "##.", "#..", "###"],
+    'O': ["###", "#.#", "#.#", "#.#", "###"],
+    'U': ["#.#", "#.#", "#.#", "#.#", "###"],
+    'W': ["#.#", "#.#", "###", "###", "#.#"],
+    'Y': ["#.#", "#.#", ".#.", ".#.", ".#."],
+    'Z': ["###", "..#", ".#.", "#..", "###"],
+    '#': ["#.#", "###", "#.#", "###", "#.#"],
+    '+': ["...", ".#.", "###", ".#.", "..."],
+    '-': ["...", "...", "###", "...", "..."],
+    '>': ["#..", ".#.", "..#", ".#.", "#.."],
+    '<': ["..#", ".#.", "#..", ".#.", "..#"],
+}
+
+
+class Icon:
+    def __init__(self):
+        self.px = [[MASK] * SIZE for _ in range(SIZE)]
+
+    def put(self, x, y, c):
+        if 0 <= x < SIZE and 0 <= y < SIZE:
+            self.px[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, fill, edge=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                border = x in (x0, x1) or y in (y0, y1)
+                self.put(x, y, edge if (edge and border) else fill)
+
+    def circle(self, cx, cy, r, fill, edge):
+        for y in range(SIZE):
+            for x in range(SIZE):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if d <= r * r:
+                    self.put(x, y, edge if d > (r - 1.2) ** 2 else fill)
+
+    def diamond(self, cx, cy, r, fill, edge):
+        for y in range(SIZE):
+            for x in range(SIZE):
+                d = abs(x - cx) + abs(y - cy)
+                if d <= r:
+                    self.put(x, y, edge if d == r else fill)
+
+    def document(self, fill, edge):
+        self.rect(3, 1, 12, 14, fill, edge)
+        for x in range(10, 13):  # the folded corner
+            for y in range(1, 4):
+                if x - 10 > y - 1:
+                    self.put(x, y, MASK)
+        self.put(10, 3, edge)
+        self.put(11, 3, edge)
+        self.put(10, 2, edge)
+
+    def folder(self, fill, edge):
+        self.rect(1, 3, 6, 5, fill, edge)
+        self.rect(1, 5, 14, 13, fill, edge)
+
+    def letter(self, ch, x0, y0, c, scale=2):
+        for row, bits in enumerate(FONT[ch]):
+            for col, bit in enumerate(bits):
+                if bit == '#':
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            self.put(x0 + col * scale + dx, y0 + row * scale + dy, c)
+
+
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+COLOURS = [(0, 64, 160), (160, 32, 32), (32, 128, 32), (176, 112, 0), (112, 32, 144), (0, 128, 128)]
+
+
+def shaped(shape, colour, ch):
+    icon = Icon()
+    dark = tuple(v // 2 for v in colour)
+    if shape == 'circle':
+        icon.circle(7.5, 7.5, 7, colour, dark)
+    elif shape == 'square':
+        icon.rect(1, 1, 14, 14, colour, dark)
+    elif shape == 'diamond':
+        icon.diamond(7, 7, 7, colour, dark)
+    elif shape == 'document':
+        icon.document(WHITE, BLACK)
+    elif shape == 'folder':
+        icon.folder((240, 200, 80), (120, 90, 20))
+    if ch:
+        # White letters on the coloured shapes, coloured ones on the pale shapes.
+        icon.letter(ch, 5, 3, WHITE if shape in ('circle', 'square', 'diamond') else colour)
+    return icon
+
+
+MAIN = [
+    ('document', 'P'), ('document', 'H'), ('document', 'C'), ('document', 'J'), ('document', 'X'),
+    ('document', 'S'), ('document', 'T'), ('folder', None), ('folder', 'P'), ('circle', 'C'),
+    ('circle', 'I'), ('circle', 'F'), ('circle', 'V'), ('circle', 'K'), ('diamond', 'M'),
+    ('diamond', 'N'), ('diamond', 'T'), ('square', 'D'), ('square', 'B'), ('square', 'Q'),
+    ('square', 'G'), ('square', 'R'), ('circle', 'A'), ('circle', 'E'), ('diamond', 'L'),
+    ('diamond', 'O'), ('square', 'U'), ('square', 'W'), ('circle', 'Y'), ('circle', 'Z'),
+]
+TEXT_EDIT = [
+    ('square', '#'), ('square', '+'), ('square', '-'), ('circle', '>'), ('circle', '<'),
+    ('diamond', 'B'), ('diamond', 'I'), ('diamond', 'U'), ('document', 'T'), ('document', 'S'),
+    ('folder', None),
+]
+
+
+def strip(specs):
+    icons = [shaped(shape, COLOURS[i % len(COLOURS)], ch) for i, (shape, ch) in enumerate(specs)]
+    rows = []
+    for y in range(SIZE):
+        row = bytearray([0])  # filter: none
+        for icon in icons:
+            for x in range(SIZE):
+                row.extend(icon.px[y][x])
+        rows.append(bytes(row))
+    return len(icons) * SIZE, b"".join(rows)
+
+
+def png(width, raw):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, SIZE, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    for number, specs in ((143, MAIN), (176, TEXT_EDIT)):
+        width, raw = strip(specs)
+        with open(f"{folder}/{number}.png", "wb") as out:
+            out.write(png(width, raw))
+
+
+if __name__ == "__main__":
+    main()
