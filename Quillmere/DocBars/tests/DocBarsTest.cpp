@@ -199,6 +199,43 @@ TEST_F(SFrameFixture, OutputBarTakesLinesFromAnyThread)
     EXPECT_EQ(pOutput->GetLine(2).rfind(L"Status:\tdone    TIME - ", 0), 0u);
 }
 
+// Stands in for the find-output manager, which comes with find and replace.
+class CFakeFindOutput : public IOutputBarExtension
+{
+public:
+    explicit CFakeFindOutput(std::vector<std::string>* pLog) : m_pLog(pLog) {}
+    void Init(QM::SDK::IOutputWnd* pOutput) override
+    {
+        m_pLog->push_back(QM::Base::IsAlive(pOutput) ? "init" : "init?");
+    }
+    void FillContextMenu(QM::SDK::IContextMenu* pMenu) override
+    {
+        m_pLog->push_back(QM::Base::IsAlive(pMenu) ? "menu" : "menu?");
+    }
+
+private:
+    std::vector<std::string>* m_pLog;
+};
+
+TEST_F(SFrameFixture, FindOutputHookGetsTheWindowAndTheContextMenu)
+{
+    std::vector<std::string> aLog;
+    {
+        COutputBar bar(&frame, std::make_unique<CFakeFindOutput>(&aLog));
+        EXPECT_EQ(aLog, std::vector<std::string>{"init"});
+        frame.sigFillCtxMenu(frame.GetContextMenuManager());
+        EXPECT_EQ(aLog, (std::vector<std::string>{"init", "menu"}));
+        EXPECT_NE(bar.GetContextMenu(), nullptr);
+        // Its lines go to its own window.
+        bar.AddLine(L"found 3", 0);
+        auto* pOutput = dynamic_cast<COutputWindow*>(bar.GetOutputWnd());
+        ASSERT_NE(pOutput, nullptr);
+        for (int i = 0; i < 100 && pOutput->GetQueuedCount() > 0; ++i)
+            CApp::PumpMessages(10);
+        EXPECT_EQ(pOutput->GetLine(0), L"Status:\tfound 3\r");
+    }
+}
+
 TEST_F(SFrameFixture, ArrangementIsKeptInTheSettingsStore)
 {
     QM::Testing::CTempFolder folder("qm_docbars");
