@@ -1,6 +1,8 @@
 #include "Quillmere/Commands/ChildFrameEvents.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IView.h"
 
 using QM::SDK::IChildFrame;
 
@@ -16,17 +18,17 @@ IChildFrameEvents::CViewSignal* CAppChildFrameEvents::GetViewCreatedSignal()
     return QM::Base::IsAlive(m_pApp) ? &m_pApp->sigViewCreated : nullptr;
 }
 
-IChildFrame* CAppChildFrameEvents::GetFrameOfView(QM::SDK::IView*)
+IChildFrame* CAppChildFrameEvents::GetFrameOfView(QM::SDK::IView* pView)
 {
-    return nullptr;
+    return QM::Base::IsAlive(pView) ? pView->GetChildFrame() : nullptr;
 }
 
-IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetActivatedSignal(IChildFrame*)
+IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetActivatedSignal(IChildFrame* pFrame)
 {
-    return nullptr;
+    return QM::Base::IsAlive(pFrame) ? &pFrame->sigActivated : nullptr;
 }
 
-IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetDestroyedSignal(IChildFrame*)
+IChildFrameEvents::CFrameSignal* CAppChildFrameEvents::GetDestroyedSignal(IChildFrame* pFrame)
 {
-    return nullptr;
+    return QM::Base::IsAlive(pFrame) ? &pFrame->sigDestroyed : nullptr;
 }

@@ -34,10 +34,9 @@ public:
     virtual CFrameSignal* GetDestroyedSignal(QM::SDK::IChildFrame* pFrame) = 0;
 };
 
-// The application's answers. The view-created signal is the application's own; views and
-// child frames cannot be asked for their frame and signals until the document views and child
-// frames of the host exist, so until then those answers are null and a multi-command acts
-// through no handler.
+// The application's answers. The view-created signal is the application's own; a view names
+// its frame and a frame carries its own signals. The active view's frame waits for the
+// application's active view, so until then that answer is null.
 class CAppChildFrameEvents : public IChildFrameEvents
 {
 public:

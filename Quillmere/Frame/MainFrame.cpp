@@ -1,12 +1,20 @@
 #include "Quillmere/Frame/MainFrame.h"
 
 #include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommand.h"
+#include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/DocBars/DocBarManager.h"
+#include "Quillmere/DocBars/OutputBar.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Menus/ContextMenu.h"
 #include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/Output/OutputWindow.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
+#include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/MessageBox.h"
@@ -49,12 +57,16 @@ std::unique_ptr<CCommandsStorage> MakeStorage(QM::SDK::IApplication* pApp)
 CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     : m_pCommandsStorage(MakeStorage(pApp)), m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
 {
-    // Still to come here: the status bar, the bar manager, the browser finder, the template
-    // manager, the tab controller, the look manager.
+    m_pStatusBar = std::make_unique<CQMBCGPStatusBar>(pApp);
+    m_pDocBarManager = std::make_unique<CDocBarManager>(this, this);
+    if (pApp)
+        m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
+    // Still to come here: the browser finder, the template manager, the tab controller, the
+    // look manager.
     m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
     m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
     m_pWindowListMenu = m_pContextMenuManager->CreateContextMenu(1);
-    // Still to come: the status-bar handler.
+    m_pStatusBarHandler = std::make_unique<CStatusBarHandler>(m_pStatusBar.get(), &m_timers);
     m_pCommandsStorage->SetFirstCommandId(int(kFirstImageCommand));
     m_pCommandsStorage->SetFirstTemporaryCommandId(int(kFirstTempCommand));
     m_pCommandsStorage->SetCommandImages(&m_commandImages);
@@ -63,6 +75,10 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
 CMainFrame::~CMainFrame()
 {
     sigMainFrameDestroyed(this);
+    // The output bar and the status-bar handler go before the bars and windows they use.
+    m_pOutputBar.reset();
+    m_pStatusBarHandler.reset();
+    m_pDocBarManager.reset();
     // The toolbars withdraw their commands while the storage still holds them.
     m_aToolbars.clear();
     m_pMainToolbar.reset();
@@ -124,15 +140,24 @@ int CMainFrame::OnCreate()
         Win::MessageBox(this, sText);
         throw QM::Base::CCriticalError(sText, __LINE__, __FILE__);
     }
-    // Still to come before the components are asked: the status bar window (with its
-    // "Failed to create status bar\n" failure); the bar manager that registers and docks the
-    // bars; the tool-tip and extended-menu managers; the templates.
+    if (!m_pStatusBar->CreateBar(this))
+    {
+        const std::wstring sText = L"Failed to create status bar\n";
+        Win::MessageBox(this, sText);
+        throw QM::Base::CCriticalError(sText, __LINE__, __FILE__);
+    }
+    m_pStatusBar->SetupPanes();
     m_pMainToolbar->SetWindowText(L"MainToolbar");
+    m_pDocBarManager->AddControlBar(Kit::MakeFrameBar(m_pMenuBar.get(), L"Menu Bar"));
+    m_pDocBarManager->AddToolBar(m_pMainToolbar.get());
+    m_pDocBarManager->DockAllBars();
+    // Still to come before the components are asked: the tool-tip and extended-menu managers;
+    // the templates.
     m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
     {
         CGuiChangeScope guiChange(this);
         sigMainFrameCreated(this);
-        // Still to come: the output bar.
+        m_pOutputBar = std::make_unique<COutputBar>(this);
         sigAddBars(this);
         const std::pair<const wchar_t*, int> aPopups[] = {
             {L"&File", 0},    {L"&Search", 1}, {L"&View", 2},    {L"&Debug", 3}, {L"&Project", 4},
@@ -152,7 +177,8 @@ int CMainFrame::OnCreate()
         // Still to come: the group commands of the tab context menu, custom tab tool tips.
     }
     // Still to come: the update-check starter, accepting dropped files, "Visual Style" and the
-    // full-screen command, the status bar's stop button, the project manager's title handlers.
+    // full-screen command, the project manager's title handlers.
+    m_pStatusBar->CreateStopButton();
     return 0;
 }
 
@@ -213,8 +239,12 @@ bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     if (IsStorageCommand(nID) && m_pCommandsStorage->ExecuteCommand(int(nID)))
         return true;
     if (nID >= kFirstBarCommand && nID <= kLastBarCommand)
-        // Missing: the bar manager's show/hide of bar nID - 1100.
-        throw CNotImplementedYetError(__LINE__, __FILE__);
+    {
+        if (nID - kFirstBarCommand >= m_pDocBarManager->GetBarCount())
+            return false;
+        m_pDocBarManager->ToggleBar(nID);
+        return true;
+    }
     if (nID == kFileSaveCommand)
         // Missing: the document manager's active standard document and its save.
         throw CNotImplementedYetError(__LINE__, __FILE__);
@@ -230,6 +260,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         auto* pCmdUI = reinterpret_cast<CCmdUI*>(lParam);
         if (pCmdUI && IsStorageCommand(pCmdUI->m_nID))
             return m_pCommandsStorage->UpdateCommandUI(pCmdUI) ? 1 : 0;
+        if (pCmdUI && pCmdUI->m_nID >= kFirstBarCommand && pCmdUI->m_nID <= kLastBarCommand)
+        {
+            m_pDocBarManager->UpdateBarCheck(pCmdUI);
+            return 1;
+        }
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
     }
     case kMsgInstanceMark:
@@ -360,8 +395,7 @@ QM::SDK::IToolBar* CMainFrame::GetMainToolBar()
 }
 QM::SDK::IStatusBarHandler* CMainFrame::GetStatusBarHandler()
 {
-    // Missing: the status-bar handler.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pStatusBarHandler.get();
 }
 QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring sName, DWORD dwDockStyle)
 {
@@ -369,7 +403,7 @@ QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring sName, DWORD dwDockSty
     if (!pToolbar->Create(this, GetCommandsStorage(), sName))
         return nullptr;
     pToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
-    // Still to come: registering the bar with the bar manager.
+    m_pDocBarManager->AddToolBar(pToolbar.get());
     pToolbar->EnableDocking(dwDockStyle);
     pToolbar->SetWindowText(sName);
     pToolbar->DockInFrame();
@@ -378,8 +412,7 @@ QM::SDK::IToolBar* CMainFrame::CreateToolBar(std::wstring sName, DWORD dwDockSty
 }
 QM::SDK::IDocBarManager* CMainFrame::GetDocBarManager()
 {
-    // Missing: the bar manager.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pDocBarManager.get();
 }
 int CMainFrame::ToggleFullScreen()
 {
@@ -388,8 +421,7 @@ int CMainFrame::ToggleFullScreen()
 }
 QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 {
-    // Missing: the output window.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return new COutputWindow;
 }
 QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
 {
@@ -413,8 +445,7 @@ std::wstring CMainFrame::RunHtmlWizard(const std::wstring&, QM::SDK::IWizardHand
 }
 QM::SDK::IOutputBar* CMainFrame::GetOutputBar()
 {
-    // Missing: the output bar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pOutputBar.get();
 }
 QM::SDK::ITemplateManager* CMainFrame::GetTemplateManager()
 {
@@ -423,23 +454,25 @@ QM::SDK::ITemplateManager* CMainFrame::GetTemplateManager()
 }
 QM::SDK::IStatusBar* CMainFrame::GetStatusBar()
 {
-    // Missing: the status bar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pStatusBar.get();
 }
 QM::SDK::IChildFrame* CMainFrame::GetActiveChildFrame()
 {
-    // Missing: the host child frame, which the kit's children are told apart by.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(0));
 }
 QM::SDK::IChildFrame* CMainFrame::GetOtherGroupChildFrame()
 {
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return GroupCount() < 2 ? nullptr : dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(1));
 }
 std::vector<QM::SDK::IChildFrame*> CMainFrame::GetOtherGroupChildFrames()
 {
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    std::vector<QM::SDK::IChildFrame*> aFrames;
+    if (GroupCount() < 2)
+        return aFrames;
+    for (Kit::CMDIChildWnd* pChild : ChildrenOfGroup(1))
+        if (auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(pChild))
+            aFrames.push_back(pFrame);
+    return aFrames;
 }
 int CMainFrame::MoveToOtherTabGroup()
 {

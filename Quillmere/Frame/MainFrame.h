@@ -32,6 +32,10 @@ class CMainFrameDynamicToolBar;
 class CCommandsStorage;
 class CQMMenu;
 class CContextMenuManager;
+class CQMBCGPStatusBar;
+class CStatusBarHandler;
+class CDocBarManager;
+class COutputBar;
 namespace Kit
 {
 class CMenuBar;
@@ -90,6 +94,9 @@ public:
     CCommandsStorage* GetStorage() const { return m_pCommandsStorage.get(); }
     CQMMenu* GetMainMenu() const { return m_pMainMenu.get(); }
     Kit::CMenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
+    CQMBCGPStatusBar* GetQMStatusBar() const { return m_pStatusBar.get(); }
+    CDocBarManager* GetBarManager() const { return m_pDocBarManager.get(); }
+    COutputBar* GetQMOutputBar() const { return m_pOutputBar.get(); }
 
     // IBase: the application owns the frame and deletes it after its window is gone.
     void Release() override {}
@@ -161,6 +168,12 @@ private:
     // The command images go into the kit's shared toolbar list, where toolbars draw them.
     CSharedCommandImages m_commandImages;
     std::unique_ptr<CMainToolbar> m_pMainToolbar;
+    // The status bar before its handler, the bar manager before the output bar: each goes after
+    // what uses it.
+    std::unique_ptr<CQMBCGPStatusBar> m_pStatusBar;
+    std::unique_ptr<CStatusBarHandler> m_pStatusBarHandler;
+    std::unique_ptr<CDocBarManager> m_pDocBarManager;
+    std::unique_ptr<COutputBar> m_pOutputBar;
     // Toolbars components asked for (CreateToolBar); they live as long as the frame.
     std::vector<std::unique_ptr<CMainFrameDynamicToolBar>> m_aToolbars;
     // The frame's own menus: the default one (no document window) and the one shown with

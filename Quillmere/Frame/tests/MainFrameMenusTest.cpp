@@ -8,6 +8,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
+#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
@@ -155,8 +156,15 @@ TEST_F(MainFrameMenusTest, StorageCommandsOfBothRangesRunThroughTheFrame)
     SComponent& component = m_component;
     ASSERT_NE(frame.GetCommandsStorage()->FindCommand(L"&Save"), nullptr);
 
-    frame.SendMessage(WM_COMMAND, MAKEWPARAM(20000, 0), 0);
-    CCmdUI cmdUI(20000);
+    // The frame's own menu commands (the bars' show commands) are numbered too: find the
+    // component's.
+    int nSave = 0;
+    for (int n = 20000; n < 20200 && nSave == 0; ++n)
+        if (QM::SDK::ICommand* p = frame.GetStorage()->GetCommandById(n); p && p->GetCaption() == L"&Save")
+            nSave = n;
+    ASSERT_NE(nSave, 0);
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(nSave, 0), 0);
+    CCmdUI cmdUI{UINT(nSave)};
     EXPECT_EQ(frame.SendMessage(WM_UPDATECOMMANDUI, 0, LPARAM(reinterpret_cast<std::intptr_t>(&cmdUI))), 1);
     EXPECT_EQ(cmdUI.m_nCheck, 1);
 

@@ -9,6 +9,7 @@
 #include "Kit/KeyboardManager.h"
 #include "Kit/ToolBarImages.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Toolbars/MenuToolbarButton.h"
 #include "Quillmere/Toolbars/ToolbarResources.h"
@@ -155,7 +156,9 @@ TEST_F(ToolbarFrame, ButtonsAreAddedOnlyInsideTheFramesFillSignals)
         }));
     CToolbar* pMain = Main();
     ASSERT_EQ(pMain->GetCount(), 1);
-    EXPECT_EQ(pMain->GetButton(0)->GetID(), 20000u);
+    // The frame's own menu commands are numbered first; the button has its command's number.
+    EXPECT_EQ(m_pFrame->GetStorage()->GetCommandById(int(pMain->GetButton(0)->GetID()))->GetCaption(),
+              L"&Run");
     EXPECT_EQ(pMain->GetButton(0)->GetText(), L"&Run");
     EXPECT_EQ(pMain->GetCommands().size(), 1u);
 
@@ -488,7 +491,7 @@ TEST_F(ToolbarFrame, DropDownButtonsFillLikeMenusAndAreFoundByTranslatedCaption)
     auto* pButton = ButtonAt<CMenuToolbarButton>(pMain, 0);
     ASSERT_NE(pButton, nullptr);
     EXPECT_EQ(pButton->GetText(), L"TB &Starten");
-    EXPECT_EQ(pButton->GetID(), 20000u);
+    EXPECT_EQ(m_pFrame->GetStorage()->GetCommandById(int(pButton->GetID()))->GetCaption(), L"TB &Run");
 
     // One empty entry to start with; a position equal to the count appends, one more fails.
     EXPECT_EQ(pButton->GetEntries().size(), 1u);

@@ -1,0 +1,556 @@
+#include "Kit/DockingBar.h"
+
+#include "Kit/MDIFrameWnd.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QFrame>
+#include <QIODevice>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+using namespace Win;
+
+namespace Kit
+{
+
+namespace
+{
+
+constexpr quint32 kStateMagic = 0x514D444B; // "QMDK"
+constexpr qint32 kStateVersion = 1;
+
+// The kit's sides with the dock area and the toolbar area (for the auto-hide strip) of each.
+struct SSide
+{
+    DWORD dwSide;
+    Qt::DockWidgetArea area;
+    Qt::ToolBarArea strip;
+};
+constexpr SSide kSides[] = {{DOCK_LEFT, Qt::LeftDockWidgetArea, Qt::LeftToolBarArea},
+                            {DOCK_TOP, Qt::TopDockWidgetArea, Qt::TopToolBarArea},
+                            {DOCK_RIGHT, Qt::RightDockWidgetArea, Qt::RightToolBarArea},
+                            {DOCK_BOTTOM, Qt::BottomDockWidgetArea, Qt::BottomToolBarArea}};
+
+// Any unknown side is the left.
+const SSide& SideEntry(DWORD dwSide)
+{
+    for (const SSide& side : kSides)
+        if (side.dwSide == dwSide)
+            return side;
+    return kSides[0];
+}
+
+Qt::DockWidgetArea AreaOf(DWORD dwSide)
+{
+    return SideEntry(dwSide).area;
+}
+
+Qt::ToolBarArea StripAreaOf(DWORD dwSide)
+{
+    return SideEntry(dwSide).strip;
+}
+
+DWORD SideOf(Qt::DockWidgetArea area)
+{
+    for (const SSide& side : kSides)
+        if (side.area == area)
+            return side.dwSide;
+    return DOCK_LEFT;
+}
+
+} // namespace
+
+struct CDockingBar::SPrivate
+{
+    QPointer<QDockWidget> pDock;
+    SIZE sizeDefault{200, 200};
+};
+
+struct CDockManager::SPrivate
+{
+    struct SBar
+    {
+        CDockingBar* pBar = nullptr;
+        DWORD dwSide = DOCK_LEFT;
+        bool bAutoHide = false;
+        QPointer<QToolButton> pTab;
+    };
+    std::vector<SBar> bars;
+    std::map<DWORD, QPointer<QToolBar>> strips;
+    QPointer<QFrame> pPanel;
+    CDockingBar* pSlid = nullptr;
+    QObject* pClickWatcher = nullptr;
+
+    SBar* Find(const CDockingBar* pBar)
+    {
+        for (SBar& b : bars)
+            if (b.pBar == pBar)
+                return &b;
+        return nullptr;
+    }
+    const SBar* Find(const CDockingBar* pBar) const { return const_cast<SPrivate*>(this)->Find(pBar); }
+};
+
+// Slides the bar that is out back in when the user presses the mouse anywhere else.
+class CSlideWatcher : public QObject
+{
+public:
+    explicit CSlideWatcher(CDockManager* pManager) : m_pManager(pManager) {}
+    bool eventFilter(QObject* pObj, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress || !m_pManager->GetSlidOutBar())
+            return false;
+        auto* pWidget = qobject_cast<QWidget*>(pObj);
+        for (QWidget* p = pWidget; p; p = p->parentWidget())
+            if (p->objectName() == QLatin1String("QmSlidePanel") ||
+                p->objectName().startsWith(QLatin1String("QmAutoHide")))
+                return false;
+        m_pManager->SlideIn();
+        return false;
+    }
+
+private:
+    CDockManager* m_pManager;
+};
+
+// CDockingBar ------------------------------------------------------------------------------------
+
+CDockingBar::CDockingBar() : m_p(std::make_unique<SPrivate>()) {}
+
+CDockingBar::~CDockingBar()
+{
+    if (m_pManager)
+        m_pManager->Unregister(this);
+    if (IsWindow())
+        DestroyWindow();
+    delete m_p->pDock.data();
+}
+
+bool CDockingBar::CreateBar(CDockManager* pManager, const std::wstring& sCaption, UINT nID, DWORD dwSide,
+                            SIZE sizeDefault)
+{
+    if (!pManager || !pManager->GetFrame() || IsWindow())
+        return false;
+    QMainWindow* pMain = pManager->GetFrame()->GetMainWindow();
+    if (!pMain)
+        return false;
+    m_sCaption = sCaption;
+    m_p->sizeDefault = sizeDefault;
+    if (!Create(pManager->GetFrame(), nID, RECT{0, 0, sizeDefault.cx, sizeDefault.cy}, WS_CHILD | WS_VISIBLE,
+                sCaption))
+        return false;
+    auto* pDock = new QDockWidget(ToQString(sCaption), pMain);
+    pDock->setObjectName(QStringLiteral("QmBar%1").arg(nID));
+    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                       QDockWidget::DockWidgetFloatable);
+    pDock->setWidget(GetWidget());
+    m_p->pDock = pDock;
+    m_pManager = pManager;
+    pManager->Register(this);
+    pManager->DockBar(this, dwSide);
+    const bool bVertical = dwSide == DOCK_LEFT || dwSide == DOCK_RIGHT;
+    pMain->resizeDocks({pDock}, {bVertical ? int(sizeDefault.cx) : int(sizeDefault.cy)},
+                       bVertical ? Qt::Horizontal : Qt::Vertical);
+    return true;
+}
+
+void CDockingBar::SetCaption(const std::wstring& sCaption)
+{
+    m_sCaption = sCaption;
+    if (m_p->pDock)
+        m_p->pDock->setWindowTitle(ToQString(sCaption));
+    if (m_pManager)
+        if (auto* b = m_pManager->m_p->Find(this); b && b->pTab)
+            b->pTab->setText(ToQString(sCaption));
+}
+
+QDockWidget* CDockingBar::GetDockWidget() const
+{
+    return m_p->pDock.data();
+}
+
+void CDockingBar::PostNcDestroy() {}
+
+// CDockManager -----------------------------------------------------------------------------------
+
+CDockManager::CDockManager(CMDIFrameWnd* pFrame) : m_pFrame(pFrame), m_p(std::make_unique<SPrivate>())
+{
+    m_p->pClickWatcher = new CSlideWatcher(this);
+    qApp->installEventFilter(m_p->pClickWatcher);
+}
+
+CDockManager::~CDockManager()
+{
+    qApp->removeEventFilter(m_p->pClickWatcher);
+    delete m_p->pClickWatcher;
+    for (auto& b : m_p->bars)
+        b.pBar->m_pManager = nullptr;
+    for (auto& [side, pStrip] : m_p->strips)
+        delete pStrip.data();
+    delete m_p->pPanel.data();
+}
+
+void CDockManager::Register(CDockingBar* pBar)
+{
+    SPrivate::SBar b;
+    b.pBar = pBar;
+    m_p->bars.push_back(b);
+    QObject::connect(pBar->GetDockWidget(), &QDockWidget::dockLocationChanged, pBar->GetDockWidget(),
+                     [this, pBar](Qt::DockWidgetArea area)
+                     {
+                         if (auto* p = m_p->Find(pBar); p && area != Qt::NoDockWidgetArea)
+                             p->dwSide = SideOf(area);
+                     });
+}
+
+void CDockManager::Unregister(CDockingBar* pBar)
+{
+    if (m_p->pSlid == pBar)
+        SlideIn();
+    if (auto* b = m_p->Find(pBar))
+        delete b->pTab.data();
+    auto& bars = m_p->bars;
+    bars.erase(std::remove_if(bars.begin(), bars.end(), [pBar](const auto& b) { return b.pBar == pBar; }),
+               bars.end());
+}
+
+std::vector<CDockingBar*> CDockManager::GetBars() const
+{
+    std::vector<CDockingBar*> a;
+    for (const auto& b : m_p->bars)
+        a.push_back(b.pBar);
+    return a;
+}
+
+CDockingBar* CDockManager::FindBar(UINT nID) const
+{
+    for (const auto& b : m_p->bars)
+        if (b.pBar->GetDlgCtrlID() == nID)
+            return b.pBar;
+    return nullptr;
+}
+
+void CDockManager::DockBar(CDockingBar* pBar, DWORD dwSide)
+{
+    auto* b = m_p->Find(pBar);
+    if (!b)
+        return;
+    if (b->bAutoHide)
+        SetAutoHide(pBar, false);
+    QDockWidget* pDock = pBar->GetDockWidget();
+    pDock->setFloating(false);
+    m_pFrame->GetMainWindow()->addDockWidget(AreaOf(dwSide), pDock);
+    b->dwSide = dwSide;
+    pDock->show();
+}
+
+DWORD CDockManager::GetSide(const CDockingBar* pBar) const
+{
+    const auto* b = m_p->Find(pBar);
+    return b ? b->dwSide : DOCK_LEFT;
+}
+
+void CDockManager::AttachAsTab(CDockingBar* pBar, CDockingBar* pAnchor, bool bActivate)
+{
+    auto* b = m_p->Find(pBar);
+    const auto* a = m_p->Find(pAnchor);
+    if (!b || !a || pBar == pAnchor)
+        return;
+    QMainWindow* pMain = m_pFrame->GetMainWindow();
+    pMain->tabifyDockWidget(pAnchor->GetDockWidget(), pBar->GetDockWidget());
+    b->dwSide = a->dwSide;
+    pBar->GetDockWidget()->show();
+    (bActivate ? pBar : pAnchor)->GetDockWidget()->raise();
+}
+
+std::vector<CDockingBar*> CDockManager::GetTabGroup(const CDockingBar* pBar) const
+{
+    std::vector<CDockingBar*> a;
+    if (!m_p->Find(pBar))
+        return a;
+    const QList<QDockWidget*> tabbed = m_pFrame->GetMainWindow()->tabifiedDockWidgets(pBar->GetDockWidget());
+    for (const auto& b : m_p->bars)
+        if (b.pBar == pBar || tabbed.contains(b.pBar->GetDockWidget()))
+            a.push_back(b.pBar);
+    return a;
+}
+
+void CDockManager::FloatBar(CDockingBar* pBar, bool bFloat)
+{
+    auto* b = m_p->Find(pBar);
+    if (!b)
+        return;
+    if (b->bAutoHide)
+        SetAutoHide(pBar, false);
+    pBar->GetDockWidget()->setFloating(bFloat);
+    pBar->GetDockWidget()->show();
+}
+
+bool CDockManager::IsFloating(const CDockingBar* pBar) const
+{
+    const auto* b = m_p->Find(pBar);
+    return b && !b->bAutoHide && pBar->GetDockWidget()->isFloating();
+}
+
+void CDockManager::ShowBar(CDockingBar* pBar, bool bShow, bool bActivate)
+{
+    auto* b = m_p->Find(pBar);
+    if (!b)
+        return;
+    if (b->bAutoHide)
+    {
+        if (bShow)
+            SlideOut(pBar);
+        else if (m_p->pSlid == pBar)
+            SlideIn();
+        return;
+    }
+    QDockWidget* pDock = pBar->GetDockWidget();
+    pDock->setVisible(bShow);
+    if (bShow && bActivate)
+    {
+        pDock->raise();
+        pBar->SetFocus();
+    }
+}
+
+bool CDockManager::IsBarVisible(const CDockingBar* pBar) const
+{
+    const auto* b = m_p->Find(pBar);
+    if (!b)
+        return false;
+    if (b->bAutoHide)
+        return m_p->pSlid == pBar;
+    return !pBar->GetDockWidget()->isHidden();
+}
+
+SIZE CDockManager::GetBarSize(const CDockingBar* pBar) const
+{
+    const QDockWidget* pDock = m_p->Find(pBar) ? pBar->GetDockWidget() : nullptr;
+    return pDock ? SIZE{pDock->width(), pDock->height()} : SIZE{};
+}
+
+void CDockManager::ResizeBar(CDockingBar* pBar, int nExtent)
+{
+    const auto* b = m_p->Find(pBar);
+    if (!b || b->bAutoHide)
+        return;
+    const bool bVertical = b->dwSide == DOCK_LEFT || b->dwSide == DOCK_RIGHT;
+    m_pFrame->GetMainWindow()->resizeDocks({pBar->GetDockWidget()}, {std::max(nExtent, 1)},
+                                           bVertical ? Qt::Horizontal : Qt::Vertical);
+}
+
+void CDockManager::SetAutoHide(CDockingBar* pBar, bool bAutoHide)
+{
+    auto* b = m_p->Find(pBar);
+    if (!b || b->bAutoHide == bAutoHide)
+        return;
+    QMainWindow* pMain = m_pFrame->GetMainWindow();
+    QDockWidget* pDock = pBar->GetDockWidget();
+    if (bAutoHide)
+    {
+        if (!pDock->isFloating())
+            b->dwSide = SideOf(pMain->dockWidgetArea(pDock));
+        pDock->hide();
+        QPointer<QToolBar>& pStrip = m_p->strips[b->dwSide];
+        if (!pStrip)
+        {
+            pStrip = new QToolBar(pMain);
+            pStrip->setObjectName(QStringLiteral("QmAutoHide%1").arg(b->dwSide, 4, 16, QLatin1Char('0')));
+            pStrip->setMovable(false);
+            pStrip->setFloatable(false);
+            pStrip->toggleViewAction()->setVisible(false);
+            pMain->addToolBar(StripAreaOf(b->dwSide), pStrip);
+        }
+        auto* pTab = new QToolButton(pStrip);
+        pTab->setText(ToQString(pBar->GetCaption()));
+        pTab->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QObject::connect(pTab, &QToolButton::clicked, pTab,
+                         [this, pBar] { m_p->pSlid == pBar ? SlideIn() : SlideOut(pBar); });
+        pStrip->addWidget(pTab);
+        pStrip->show();
+        b->pTab = pTab;
+        b->bAutoHide = true;
+        return;
+    }
+    if (m_p->pSlid == pBar)
+        SlideIn();
+    b->bAutoHide = false;
+    if (QToolBar* pStrip = m_p->strips[b->dwSide])
+    {
+        for (QAction* pAction : pStrip->actions())
+            if (pStrip->widgetForAction(pAction) == b->pTab)
+                pStrip->removeAction(pAction);
+        delete b->pTab.data();
+        if (pStrip->actions().isEmpty())
+            pStrip->hide();
+    }
+    // The bar's window comes back from the slide panel into its dock.
+    if (pDock->widget() != pBar->GetWidget())
+        pDock->setWidget(pBar->GetWidget());
+    pBar->GetWidget()->show();
+    pDock->show();
+}
+
+bool CDockManager::IsAutoHide(const CDockingBar* pBar) const
+{
+    const auto* b = m_p->Find(pBar);
+    return b && b->bAutoHide;
+}
+
+std::vector<std::wstring> CDockManager::GetAutoHideTabs(DWORD dwSide) const
+{
+    std::vector<std::wstring> a;
+    const auto it = m_p->strips.find(dwSide);
+    if (it == m_p->strips.end() || !it->second)
+        return a;
+    for (QAction* pAction : it->second->actions())
+        if (auto* pTab = qobject_cast<QToolButton*>(it->second->widgetForAction(pAction)))
+            a.push_back(FromQString(pTab->text()));
+    return a;
+}
+
+void CDockManager::SlideOut(CDockingBar* pBar)
+{
+    auto* b = m_p->Find(pBar);
+    if (!b)
+        return;
+    if (!b->bAutoHide)
+    {
+        ShowBar(pBar, true, true);
+        return;
+    }
+    if (m_p->pSlid && m_p->pSlid != pBar)
+        SlideIn();
+    QMainWindow* pMain = m_pFrame->GetMainWindow();
+    if (!m_p->pPanel)
+    {
+        m_p->pPanel = new QFrame(pMain);
+        m_p->pPanel->setObjectName(QStringLiteral("QmSlidePanel"));
+        m_p->pPanel->setFrameShape(QFrame::StyledPanel);
+        m_p->pPanel->setAutoFillBackground(true);
+        auto* pLayout = new QVBoxLayout(m_p->pPanel);
+        pLayout->setContentsMargins(1, 1, 1, 1);
+    }
+    QFrame* pPanel = m_p->pPanel;
+    QWidget* pWidget = pBar->GetWidget();
+    if (pWidget->parentWidget() != pPanel)
+        pPanel->layout()->addWidget(pWidget);
+    pWidget->show();
+    // The bar slides over the client area, out of the strip along its side.
+    QWidget* pCentral = pMain->centralWidget();
+    const QRect area = pCentral ? pCentral->geometry() : pMain->rect();
+    const SIZE size = pBar->m_p->sizeDefault;
+    QRect target = area;
+    QRect start = area;
+    switch (b->dwSide)
+    {
+    case DOCK_RIGHT:
+        target.setLeft(area.right() - std::min(int(size.cx), area.width()) + 1);
+        start.setLeft(area.right());
+        break;
+    case DOCK_TOP:
+        target.setHeight(std::min(int(size.cy), area.height()));
+        start.setHeight(1);
+        break;
+    case DOCK_BOTTOM:
+        target.setTop(area.bottom() - std::min(int(size.cy), area.height()) + 1);
+        start.setTop(area.bottom());
+        break;
+    default:
+        target.setWidth(std::min(int(size.cx), area.width()));
+        start.setWidth(1);
+        break;
+    }
+    m_p->pSlid = pBar;
+    pPanel->raise();
+    pPanel->show();
+    if (m_nSlideMs <= 0)
+    {
+        pPanel->setGeometry(target);
+        return;
+    }
+    pPanel->setGeometry(start);
+    auto* pAnimation = new QPropertyAnimation(pPanel, "geometry", pPanel);
+    pAnimation->setDuration(m_nSlideMs);
+    pAnimation->setStartValue(start);
+    pAnimation->setEndValue(target);
+    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CDockManager::SlideIn()
+{
+    if (m_p->pPanel)
+        m_p->pPanel->hide();
+    m_p->pSlid = nullptr;
+}
+
+CDockingBar* CDockManager::GetSlidOutBar() const
+{
+    return m_p->pSlid;
+}
+
+std::vector<unsigned char> CDockManager::SaveState() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kStateMagic << kStateVersion;
+    std::vector<const SPrivate::SBar*> hidden;
+    for (const auto& b : m_p->bars)
+        if (b.bAutoHide)
+            hidden.push_back(&b);
+    out << quint32(hidden.size());
+    for (const auto* b : hidden)
+        out << quint32(b->pBar->GetDlgCtrlID()) << quint32(b->dwSide);
+    out << m_pFrame->GetMainWindow()->saveState(kStateVersion);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+bool CDockManager::LoadState(const std::vector<unsigned char>& state)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(state.data()), qsizetype(state.size()));
+    QDataStream in(bytes);
+    quint32 nMagic = 0, nHidden = 0;
+    qint32 nVersion = 0;
+    in >> nMagic >> nVersion >> nHidden;
+    if (in.status() != QDataStream::Ok || nMagic != kStateMagic || nVersion != kStateVersion ||
+        nHidden > 10000)
+        return false;
+    std::vector<std::pair<UINT, DWORD>> hidden;
+    for (quint32 i = 0; i < nHidden; ++i)
+    {
+        quint32 nID = 0, nSide = 0;
+        in >> nID >> nSide;
+        hidden.emplace_back(nID, nSide);
+    }
+    QByteArray main;
+    in >> main;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    // Every bar back in its dock first, so the docks' own arrangement applies to all of them.
+    for (const auto& b : m_p->bars)
+        if (b.bAutoHide)
+            SetAutoHide(b.pBar, false);
+    if (!m_pFrame->GetMainWindow()->restoreState(main, kStateVersion))
+        return false;
+    for (const auto& [nID, dwSide] : hidden)
+        if (CDockingBar* pBar = FindBar(nID))
+        {
+            m_p->Find(pBar)->dwSide = dwSide;
+            SetAutoHide(pBar, true);
+        }
+    return true;
+}
+
+} // namespace Kit

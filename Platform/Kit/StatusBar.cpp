@@ -1,0 +1,273 @@
+#include "Kit/StatusBar.h"
+
+#include "Kit/MDIFrameWnd.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace Win;
+
+namespace Kit
+{
+
+namespace
+{
+
+void RequireUIThread()
+{
+    if (!IsUIThread())
+        throw std::logic_error("The status bar is changed only on the user-interface thread");
+}
+
+// Tells the bar when its panes have been laid out again, so windows over a pane follow it.
+class CPaneWatcher : public QObject
+{
+public:
+    explicit CPaneWatcher(CStatusBar* pBar) : m_pBar(pBar) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && m_pBar && m_pBar->IsWindow())
+        {
+            const RECT rc = m_pBar->GetClientRect();
+            m_pBar->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+        }
+        return false;
+    }
+    CStatusBar* m_pBar;
+};
+
+} // namespace
+
+struct CStatusBar::SPrivate
+{
+    struct SPane
+    {
+        UINT nID = 0;
+        UINT nStyle = SBPS_NORMAL;
+        int cx = 0;
+        std::wstring sText;
+        long nTotal = -1; // -1: a text pane
+        long nPos = 0;
+        bool bShowText = false;
+        QStackedWidget* pStack = nullptr;
+        QLabel* pLabel = nullptr;
+        QProgressBar* pProgress = nullptr;
+    };
+    std::vector<SPane> panes;
+    QPointer<QWidget> pRow;
+    QPointer<CPaneWatcher> pWatcher;
+
+    SPane* At(int n) { return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr; }
+    const SPane* At(int n) const
+    {
+        return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr;
+    }
+
+    void Apply(SPane& p)
+    {
+        if (!p.pStack)
+            return;
+        p.pLabel->setText(ToQString(p.sText));
+        p.pLabel->setFrameShape((p.nStyle & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
+        p.pLabel->setFrameShadow(QFrame::Sunken);
+        const bool bStretch = (p.nStyle & SBPS_STRETCH) != 0;
+        p.pStack->setMinimumWidth(bStretch ? p.cx : 0);
+        if (bStretch)
+            p.pStack->setMaximumWidth(QWIDGETSIZE_MAX);
+        else
+            p.pStack->setFixedWidth(p.cx);
+        if (auto* pLayout = qobject_cast<QHBoxLayout*>(pRow ? pRow->layout() : nullptr))
+            pLayout->setStretchFactor(p.pStack, bStretch ? 1 : 0);
+        const bool bProgress = p.nTotal >= 0;
+        if (bProgress)
+        {
+            p.pProgress->setRange(0, int(p.nTotal));
+            p.pProgress->setValue(int(p.nPos));
+            p.pProgress->setTextVisible(p.bShowText);
+            p.pProgress->setFormat(p.bShowText ? ToQString(p.sText) : QString());
+        }
+        p.pStack->setCurrentWidget(bProgress ? static_cast<QWidget*>(p.pProgress) : p.pLabel);
+    }
+};
+
+CStatusBar::CStatusBar() : m_p(std::make_unique<SPrivate>()) {}
+
+CStatusBar::~CStatusBar()
+{
+    if (m_p->pWatcher)
+        m_p->pWatcher->m_pBar = nullptr;
+}
+
+QWidget* CStatusBar::CreateWidget(QWidget* pParent)
+{
+    auto* pBar = new QStatusBar(pParent);
+    pBar->setSizeGripEnabled(false);
+    auto* pRow = new QWidget(pBar);
+    // Panes that do not fit are cut off at the right, as a narrow window's status bar does;
+    // they never make the frame wider.
+    pRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* pLayout = new QHBoxLayout(pRow);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(2);
+    pBar->addWidget(pRow, 1);
+    m_p->pRow = pRow;
+    m_p->pWatcher = new CPaneWatcher(this);
+    m_p->pWatcher->setParent(pRow);
+    pRow->installEventFilter(m_p->pWatcher);
+    return pBar;
+}
+
+bool CStatusBar::CreateBar(CWnd* pParent, UINT nID)
+{
+    RequireUIThread();
+    if (!Create(pParent, nID, RECT{0, 0, 0, 20}, WS_CHILD | WS_VISIBLE))
+        return false;
+    if (auto* pFrame = dynamic_cast<CMDIFrameWnd*>(pParent))
+        if (QMainWindow* pMain = pFrame->GetMainWindow())
+            pMain->setStatusBar(qobject_cast<QStatusBar*>(GetWidget()));
+    return true;
+}
+
+bool CStatusBar::SetIndicators(int nCount)
+{
+    RequireUIThread();
+    if (!m_p->pRow || nCount < 0)
+        return false;
+    for (auto& p : m_p->panes)
+        delete p.pStack;
+    m_p->panes.assign(std::size_t(nCount), SPrivate::SPane{});
+    auto* pLayout = static_cast<QHBoxLayout*>(m_p->pRow->layout());
+    for (auto& p : m_p->panes)
+    {
+        p.pStack = new QStackedWidget(m_p->pRow);
+        p.pLabel = new QLabel(p.pStack);
+        p.pLabel->setTextFormat(Qt::PlainText);
+        p.pProgress = new QProgressBar(p.pStack);
+        p.pStack->addWidget(p.pLabel);
+        p.pStack->addWidget(p.pProgress);
+        pLayout->addWidget(p.pStack);
+        p.pStack->installEventFilter(m_p->pWatcher);
+        m_p->Apply(p);
+    }
+    return true;
+}
+
+int CStatusBar::GetCount() const
+{
+    return int(m_p->panes.size());
+}
+
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
+{
+    RequireUIThread();
+    if (auto* p = m_p->At(nIndex))
+    {
+        p->nID = nID;
+        p->nStyle = nStyle;
+        p->cx = cxWidth;
+        m_p->Apply(*p);
+    }
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p ? p->nID : 0;
+}
+
+int CStatusBar::CommandToIndex(UINT nID) const
+{
+    for (std::size_t i = 0; i < m_p->panes.size(); ++i)
+        if (m_p->panes[i].nID == nID)
+            return int(i);
+    return -1;
+}
+
+UINT CStatusBar::GetPaneStyle(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p ? p->nStyle : 0;
+}
+
+int CStatusBar::GetPaneWidth(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p ? p->cx : 0;
+}
+
+void CStatusBar::SetPaneText(int nIndex, const std::wstring& sText)
+{
+    RequireUIThread();
+    if (auto* p = m_p->At(nIndex))
+    {
+        p->sText = sText;
+        m_p->Apply(*p);
+    }
+}
+
+std::wstring CStatusBar::GetPaneText(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p ? p->sText : std::wstring();
+}
+
+void CStatusBar::EnablePaneProgressBar(int nIndex, long nTotal, bool bDisplayText)
+{
+    RequireUIThread();
+    if (auto* p = m_p->At(nIndex))
+    {
+        p->nTotal = nTotal < 0 ? -1 : nTotal;
+        p->nPos = 0;
+        p->bShowText = bDisplayText;
+        m_p->Apply(*p);
+    }
+}
+
+bool CStatusBar::IsPaneProgressBar(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p && p->nTotal >= 0;
+}
+
+long CStatusBar::GetPaneProgressTotal(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p ? p->nTotal : -1;
+}
+
+void CStatusBar::SetPaneProgress(int nIndex, long nCurr)
+{
+    RequireUIThread();
+    auto* p = m_p->At(nIndex);
+    if (!p || p->nTotal < 0 || nCurr < 0 || nCurr > p->nTotal)
+        return;
+    p->nPos = nCurr;
+    m_p->Apply(*p);
+}
+
+long CStatusBar::GetPaneProgress(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    return p && p->nTotal >= 0 ? p->nPos : 0;
+}
+
+RECT CStatusBar::GetItemRect(int nIndex) const
+{
+    const auto* p = m_p->At(nIndex);
+    if (!p || !p->pStack || !GetWidget())
+        return RECT{};
+    const QRect rc(p->pStack->mapTo(GetWidget(), QPoint(0, 0)), p->pStack->size());
+    return ToRECT(rc);
+}
+
+} // namespace Kit

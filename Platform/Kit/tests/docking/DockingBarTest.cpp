@@ -1,0 +1,165 @@
+// Docking bars in a kit frame: the four sides, tabs, floating, showing, auto-hide with its
+// strip and slide-out, and the arrangement saved and put back.
+#include "Kit/DockingBar.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Win/Gui/App.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFrame>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Win;
+using namespace Kit;
+
+namespace
+{
+
+struct SDockFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            frame.Create(nullptr, 0, RECT{0, 0, 1000, 700}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+        manager = std::make_unique<CDockManager>(&frame);
+        manager->SetSlideDuration(0);
+    }
+    void TearDown() override
+    {
+        bars.clear();
+        manager.reset();
+        frame.DestroyWindow();
+    }
+    CDockingBar* Make(const std::wstring& sCaption, UINT nID, DWORD dwSide)
+    {
+        bars.push_back(std::make_unique<CDockingBar>());
+        EXPECT_TRUE(bars.back()->CreateBar(manager.get(), sCaption, nID, dwSide));
+        return bars.back().get();
+    }
+    QToolButton* TabOf(const std::wstring& sCaption)
+    {
+        for (auto* p : frame.GetMainWindow()->findChildren<QToolButton*>())
+            if (p->text() == QString::fromStdWString(sCaption) && p->parentWidget() &&
+                p->parentWidget()->objectName().startsWith(QLatin1String("QmAutoHide")))
+                return p;
+        return nullptr;
+    }
+    QFrame* Panel() { return frame.GetMainWindow()->findChild<QFrame*>(QStringLiteral("QmSlidePanel")); }
+
+    CMDIFrameWnd frame;
+    std::unique_ptr<CDockManager> manager;
+    std::vector<std::unique_ptr<CDockingBar>> bars;
+};
+
+} // namespace
+
+TEST_F(SDockFixture, BarsDockOnEverySideAndStackAsTabs)
+{
+    const DWORD sides[] = {DOCK_LEFT, DOCK_BOTTOM, DOCK_RIGHT, DOCK_TOP};
+    const Qt::DockWidgetArea areas[] = {Qt::LeftDockWidgetArea, Qt::BottomDockWidgetArea,
+                                        Qt::RightDockWidgetArea, Qt::TopDockWidgetArea};
+    for (int i = 0; i < 4; ++i)
+    {
+        CDockingBar* pBar = Make(L"Bar" + std::to_wstring(i), 1100 + UINT(i), sides[i]);
+        EXPECT_EQ(manager->GetSide(pBar), sides[i]);
+        EXPECT_EQ(frame.GetMainWindow()->dockWidgetArea(pBar->GetDockWidget()), areas[i]);
+        EXPECT_TRUE(manager->IsBarVisible(pBar));
+        EXPECT_EQ(pBar->GetWindowText(), L"Bar" + std::to_wstring(i));
+    }
+    EXPECT_EQ(manager->FindBar(1101), bars[1].get());
+
+    // A further bar joins the bottom bar's dock as a tab; the anchor stays in front.
+    CDockingBar* pTabbed = Make(L"Find", 1110, DOCK_LEFT);
+    manager->AttachAsTab(pTabbed, bars[1].get(), false);
+    CApp::PumpMessages(0);
+    const auto group = manager->GetTabGroup(bars[1].get());
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_EQ(manager->GetSide(pTabbed), DOCK_BOTTOM);
+    EXPECT_TRUE(manager->IsBarVisible(pTabbed));
+
+    manager->FloatBar(pTabbed, true);
+    EXPECT_TRUE(manager->IsFloating(pTabbed));
+    manager->DockBar(pTabbed, DOCK_RIGHT);
+    EXPECT_FALSE(manager->IsFloating(pTabbed));
+    EXPECT_EQ(manager->GetSide(pTabbed), DOCK_RIGHT);
+
+    manager->ShowBar(bars[0].get(), false);
+    EXPECT_FALSE(manager->IsBarVisible(bars[0].get()));
+    manager->ShowBar(bars[0].get(), true);
+    EXPECT_TRUE(manager->IsBarVisible(bars[0].get()));
+}
+
+TEST_F(SDockFixture, AutoHiddenBarSlidesOutOfItsStrip)
+{
+    CDockingBar* pOutput = Make(L"Output", 1102, DOCK_BOTTOM);
+    CDockingBar* pOther = Make(L"Other", 1103, DOCK_LEFT);
+    CApp::PumpMessages(0);
+    manager->SetAutoHide(pOutput, true);
+    EXPECT_TRUE(manager->IsAutoHide(pOutput));
+    EXPECT_FALSE(manager->IsBarVisible(pOutput));
+    EXPECT_EQ(manager->GetAutoHideTabs(DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
+    EXPECT_TRUE(manager->GetAutoHideTabs(DOCK_LEFT).empty());
+
+    // Pressing the tab slides the bar out over the client area, along the bottom.
+    QToolButton* pTab = TabOf(L"Output");
+    ASSERT_NE(pTab, nullptr);
+    pTab->click();
+    CApp::PumpMessages(0);
+    EXPECT_EQ(manager->GetSlidOutBar(), pOutput);
+    EXPECT_TRUE(manager->IsBarVisible(pOutput));
+    QFrame* pPanel = Panel();
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_TRUE(pPanel->isVisible());
+    EXPECT_TRUE(pPanel->isAncestorOf(pOutput->GetWidget()));
+    const QRect central = frame.GetMainWindow()->centralWidget()->geometry();
+    EXPECT_EQ(pPanel->geometry().bottom(), central.bottom());
+    EXPECT_EQ(pPanel->geometry().height(), std::min(200, central.height()));
+
+    // A press elsewhere slides it back.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pOther->GetWidget(), &press);
+    EXPECT_EQ(manager->GetSlidOutBar(), nullptr);
+    EXPECT_FALSE(pPanel->isVisible());
+
+    // Showing the bar slides it out too; leaving auto-hide puts it back into its dock.
+    manager->ShowBar(pOutput, true);
+    EXPECT_EQ(manager->GetSlidOutBar(), pOutput);
+    manager->SetAutoHide(pOutput, false);
+    EXPECT_EQ(manager->GetSlidOutBar(), nullptr);
+    EXPECT_TRUE(manager->GetAutoHideTabs(DOCK_BOTTOM).empty());
+    EXPECT_EQ(pOutput->GetDockWidget()->widget(), pOutput->GetWidget());
+    EXPECT_TRUE(manager->IsBarVisible(pOutput));
+    EXPECT_EQ(manager->GetSide(pOutput), DOCK_BOTTOM);
+}
+
+TEST_F(SDockFixture, ArrangementIsSavedAndPutBack)
+{
+    CDockingBar* pOutput = Make(L"Output", 1102, DOCK_BOTTOM);
+    CDockingBar* pFiles = Make(L"Files", 1103, DOCK_LEFT);
+    CDockingBar* pProps = Make(L"Properties", 1104, DOCK_RIGHT);
+    CApp::PumpMessages(0);
+    manager->SetAutoHide(pOutput, true);
+    manager->ShowBar(pFiles, false);
+    const std::vector<unsigned char> state = manager->SaveState();
+
+    manager->SetAutoHide(pOutput, false);
+    manager->ShowBar(pFiles, true);
+    manager->DockBar(pProps, DOCK_TOP);
+    ASSERT_TRUE(manager->LoadState(state));
+    CApp::PumpMessages(0);
+    EXPECT_TRUE(manager->IsAutoHide(pOutput));
+    EXPECT_EQ(manager->GetAutoHideTabs(DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
+    EXPECT_FALSE(manager->IsBarVisible(pFiles));
+    EXPECT_TRUE(manager->IsBarVisible(pProps));
+    EXPECT_EQ(manager->GetSide(pProps), DOCK_RIGHT);
+
+    // Bytes it did not write change nothing.
+    EXPECT_FALSE(manager->LoadState({1, 2, 3}));
+    EXPECT_FALSE(manager->LoadState({}));
+    EXPECT_TRUE(manager->IsAutoHide(pOutput));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A read-only rich text control that takes its text as RTF, as the system's output windows
+// stream it: a small subset of RTF (groups, \par, \line, \tab, \cfN with a colour table, \fsN,
+// \b, \i, \ul, \plain, \pard, \fiN, \liN, \txN, \uN with \ucN, \'hh, escaped \\ \{ \}; other
+// control words and ignorable destinations are skipped). Text runs of the RTF are always put in
+// as plain text: nothing in them is read as markup.
+//
+// Lines are the control's paragraphs. Character positions count the characters of the
+// document with every paragraph mark as one character, as a rich-edit control does.
+// Coordinates are those of the text area (the control's client area without its scroll bars).
+
+#include "Win/Gui/Wnd.h"
+
+#include <string>
+
+namespace Win
+{
+
+class CDC;
+
+class CRichEditCtrl : public CWnd
+{
+public:
+    CRichEditCtrl();
+    ~CRichEditCtrl() override;
+
+    // Reads the RTF and puts it in place of the selection (bSelection) or of the whole text.
+    // Returns the number of characters put in.
+    int StreamInRtf(const std::wstring& sRtf, bool bSelection);
+
+    int GetTextLength() const;
+    std::wstring GetText() const; // paragraph marks as "\r"
+    int GetLineCount() const;     // an empty control has one line
+    int
+    LineIndex(int nLine = -1) const; // first character of the line (-1: the caret's); -1 when out of range
+    int LineLength(int nLine) const; // characters of the line without its paragraph mark
+    int LineFromChar(int nChar = -1) const; // -1: the line of the selection start
+    // The line's text, at most nMax characters, with its paragraph mark ("\r") unless it is the
+    // last line.
+    std::wstring GetLine(int nLine, int nMax) const;
+
+    void SetSel(int nStart, int nEnd); // (0, -1): everything
+    void GetSel(int& nStart, int& nEnd) const;
+    void HideSelection(bool bHide);
+    void Copy();
+
+    int GetFirstVisibleLine() const;
+    // Lines whose top lies above the bottom of the text area, from the first visible line.
+    int GetVisibleLineCount() const;
+    void LineScroll(int nLines);
+    void ScrollToBottom();
+    void ScrollToTop();
+    POINT PosFromChar(int nChar) const;
+    int CharFromPos(POINT pt) const;
+    // The height of a line (pixels) and the width of the text area.
+    int GetLineHeight(int nLine) const;
+    int GetTextAreaWidth() const;
+
+    // The colour of a character, and whether it is set (false: the control's default colour).
+    bool GetCharColor(int nChar, COLORREF& clr) const;
+    // The left indent, first-line indent and first tab stop of a line, in pixels.
+    void GetLineIndents(int nLine, int& nLeft, int& nFirst, int& nTab) const;
+
+    void SetFontFace(const std::wstring& sFace, int nPointSize);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* pParent) override;
+    // Called after the control painted its text, with a context over the text area.
+    virtual void OnPaintOverlay(CDC* pDC) {}
+
+private:
+    class CWidget;
+    friend class CWidget;
+    // Hands an input event of the text area to the window; true when the window asked for the
+    // control's own handling (or did not handle the message).
+    bool Forward(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool m_bDefault = false;
+};
+
+} // namespace Win

@@ -1,0 +1,316 @@
+#include "Quillmere/ChildFrame/ChildFrame.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IView.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Toolbars/Toolbar.h"
+
+using namespace Win;
+using QM::Base::CNotImplementedYetError;
+
+// The client area: the frame's toolbars along its top and the view below them.
+class CChildFrame::CBody : public CWnd
+{
+public:
+    explicit CBody(CChildFrame* pFrame) : m_pFrame(pFrame) {}
+
+protected:
+    void OnSize(UINT, int, int) override { m_pFrame->LayoutBody(); }
+
+private:
+    CChildFrame* m_pFrame;
+};
+
+CChildFrame::CChildFrame(QM::SDK::IApplication* pApp, QM::SDK::IMainFrame* pMainFrame)
+    : m_pApp(pApp), m_pMainFrame(pMainFrame ? pMainFrame : (pApp ? pApp->GetMainFrame() : nullptr))
+{
+    if (m_pMainFrame)
+        m_pCommandStorage = dynamic_cast<CCommandsStorage*>(m_pMainFrame->GetCommandsStorage());
+    if (!m_pCommandStorage)
+        throw QM::Base::CCriticalError(std::string("m_pCommandStorage"), __LINE__, "ChildFrm");
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CChildFrame::CreateFrame(Kit::CMDIFrameWnd* pFrame, QM::SDK::CCreateContext* pContext,
+                              const std::wstring& sTitle, bool bVisible)
+{
+    m_pContext = pContext;
+    // No system menu: the tab's close button and the frame's commands do its work.
+    const DWORD dwStyle = (WS_CHILD | (bVisible ? WS_VISIBLE : 0)) & ~WS_SYSMENU;
+    m_bVisible = bVisible;
+    if (!Create(pFrame, 0, RECT{0, 0, 100, 100}, dwStyle, sTitle))
+        return false;
+    if (m_pApp)
+        m_pApp->sigChildFrameCreated(this, pContext ? pContext->m_pCurrentDoc : nullptr);
+    return true;
+}
+
+Win::CWnd* CChildFrame::MakeView(QM::SDK::CCreateContext* pContext)
+{
+    if (!pContext || !pContext->m_newView)
+        return nullptr;
+    return pContext->m_newView(m_pBody.get());
+}
+
+bool CChildFrame::OnCreateClient()
+{
+    m_pBody = std::make_unique<CBody>(this);
+    if (!m_pBody->Create(this, 0, GetClientRect(), WS_CHILD | WS_VISIBLE))
+        return false;
+    SetClientWnd(m_pBody.get());
+    QM::SDK::CCreateContext empty;
+    QM::SDK::CCreateContext* pContext = m_pContext ? m_pContext : &empty;
+    m_pTemplate = pContext->m_pNewDocTemplate;
+    const bool bHostText = dynamic_cast<QM::SDK::IHostDocument*>(pContext->m_pCurrentDoc) != nullptr;
+    if (bHostText)
+    {
+        int nHandled = 0;
+        sigCreateClient(this, pContext, nHandled);
+        if (!nHandled)
+            m_pView = MakeView(pContext);
+    }
+    else
+    {
+        int nCreateDefault = 1;
+        sigCreateOtherClient(this, nCreateDefault);
+        if (nCreateDefault == 1)
+            m_pView = MakeView(pContext);
+        int nHandled = 0;
+        sigCreateClient(this, pContext, nHandled);
+    }
+    LayoutBody();
+    // The class library's client creation always succeeds.
+    return true;
+}
+
+void CChildFrame::LayoutBody()
+{
+    if (!m_pBody || !m_pBody->IsWindow())
+        return;
+    const RECT rc = m_pBody->GetClientRect();
+    int nTop = 0;
+    for (const auto& pBar : m_aToolBars)
+        if (pBar->IsWindow() && pBar->IsWindowVisible())
+        {
+            const int nHeight = 26;
+            pBar->MoveWindow(RECT{0, nTop, rc.right, nTop + nHeight});
+            nTop += nHeight;
+        }
+    CWnd* pClient = m_pView;
+    sigAdjustClient(pClient);
+    if (pClient && pClient->IsWindow())
+        pClient->MoveWindow(RECT{0, nTop, rc.right, std::max(nTop, int(rc.bottom))});
+}
+
+void CChildFrame::RecalcLayout()
+{
+    if (!m_bDestroying)
+        LayoutBody();
+}
+
+void CChildFrame::SetHidden(bool bHide, bool bRefreshTabs)
+{
+    m_bVisible = !bHide;
+    Kit::CMDIChildWnd::SetHidden(bHide);
+    if (auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(GetActiveDocument()))
+        pDoc->SetHiddenClosed(bHide);
+    // The kit's tabs follow the child at once; nothing more to lay out.
+    (void)bRefreshTabs;
+}
+
+void CChildFrame::ActivateFrame(int)
+{
+    sigActivateFrame(this);
+    if (m_bVisible)
+        MDIActivate();
+}
+
+QM::SDK::IToolBar* CChildFrame::AddToolBar(int nResourceId, const std::wstring& sName)
+{
+    (void)nResourceId; // the buttons come from the resource once the frame's owner loads them
+    m_aToolBars.push_back(std::make_unique<CResourceToolBar>());
+    CResourceToolBar* pBar = m_aToolBars.back().get();
+    if (!m_pBody || !pBar->Create(m_pBody.get(), m_pCommandStorage, sName))
+        return nullptr; // the toolbar stays in the list and goes with the frame
+    pBar->ShowWindow(SW_SHOW);
+    PostMessage(WM_SIZE, 0, 0);
+    RecalcLayout();
+    return pBar;
+}
+
+QM::SDK::IStandartView* CChildFrame::CreateStandartView()
+{
+    // Needs the host's document template and text view.
+    throw CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+Win::CWnd* CChildFrame::CreateGridControl(CWnd*)
+{
+    throw CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+Win::CWnd* CChildFrame::CreateListControl(CWnd*)
+{
+    throw CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+Win::CWnd* CChildFrame::CreateSplitter(int, int)
+{
+    throw CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+void CChildFrame::AddCommand(QM::SDK::ICommand* pCmd)
+{
+    m_pCommandStorage->AddCommand(pCmd, 0);
+    m_aCommands.push_back(pCmd);
+}
+
+QM::SDK::IStandartView* CChildFrame::GetActiveStandartView()
+{
+    return dynamic_cast<QM::SDK::IStandartView*>(m_pActiveView);
+}
+
+void CChildFrame::SetActiveView(QM::SDK::IView* pView)
+{
+    m_pActiveView = pView;
+}
+
+QM::SDK::IDocument* CChildFrame::GetActiveDocument() const
+{
+    if (m_pOwnDocument)
+        return m_pOwnDocument;
+    return m_pContext ? m_pContext->m_pCurrentDoc : nullptr;
+}
+
+void CChildFrame::ExecuteCommand(int nId)
+{
+    m_pCommandStorage->ExecuteCommand(nId);
+}
+
+void CChildFrame::UpdateCommandUI(CCmdUI* pCmdUI)
+{
+    m_pCommandStorage->UpdateCommandUI(pCmdUI);
+}
+
+bool CChildFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT nID = LOWORD(wParam);
+    if (nID >= kFirstCommand && nID <= kLastCommand)
+    {
+        ExecuteCommand(int(nID));
+        return true;
+    }
+    return Kit::CMDIChildWnd::OnCommand(wParam, lParam);
+}
+
+LRESULT CChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_UPDATECOMMANDUI)
+    {
+        auto* pCmdUI = reinterpret_cast<CCmdUI*>(lParam);
+        if (pCmdUI && pCmdUI->m_nID >= kFirstCommand && pCmdUI->m_nID <= kLastCommand)
+        {
+            UpdateCommandUI(pCmdUI);
+            return 1;
+        }
+    }
+    return Kit::CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
+void CChildFrame::OnMDIActivate(bool bActivate, CWnd*, CWnd*)
+{
+    if (m_bActivationIgnored)
+        return;
+    m_bActive = bActivate;
+    sigBeforeActivation(GetAsyncKeyState(VK_CONTROL));
+    if (bActivate)
+        sigActivated(this);
+    else
+        sigDeactivated(this);
+}
+
+void CChildFrame::OnClose()
+{
+    if (m_bHideOnClose)
+    {
+        auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(GetActiveDocument());
+        if (!pDoc || pDoc->SaveModified())
+            SetHidden(true, true);
+        return;
+    }
+    // The document no longer has this frame.
+    Kit::CMDIChildWnd::OnClose();
+}
+
+void CChildFrame::OnDestroy()
+{
+    m_bDestroying = true;
+    sigDestroying(this);
+    m_pCommandStorage->WithdrawCommandsOf(
+        reinterpret_cast<std::intptr_t>(static_cast<QM::SDK::IChildFrame*>(this)));
+    m_aCommands.clear();
+    // Last first; their windows go with the frame's, the objects right after.
+    while (!m_aToolBars.empty())
+    {
+        m_aGoneToolBars.push_back(std::move(m_aToolBars.back()));
+        m_aToolBars.pop_back();
+    }
+    sigDestroyed(this);
+    Kit::CMDIChildWnd::OnDestroy();
+}
+
+void CChildFrame::PostNcDestroy()
+{
+    m_aGoneToolBars.clear();
+    Kit::CMDIChildWnd::PostNcDestroy();
+}
+
+bool CChildFrame::IsHostTextView() const
+{
+    return dynamic_cast<QM::SDK::IStandartView*>(m_pActiveView) != nullptr;
+}
+
+bool CChildFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN)
+        return Kit::CMDIChildWnd::PreTranslateMessage(pMsg);
+    const bool bCtrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool bShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool bAlt = (GetKeyState(VK_MENU) & 0x8000) != 0 || pMsg->message == WM_SYSKEYDOWN;
+    const UINT nKey = UINT(pMsg->wParam);
+    if (!IsHostTextView() && !bAlt)
+    {
+        // The tab switch and save keys belong to the main frame.
+        if (bCtrl && (nKey == VK_TAB || nKey == 'S'))
+            return false;
+        int nHandled = 0;
+        sigKeyDown(pMsg, nHandled);
+        if (nHandled)
+            return true;
+    }
+    const int nModifiers = (bShift ? QM::SDK::kHotKeyShift : 0) | (bCtrl ? QM::SDK::kHotKeyCtrl : 0) |
+                           (bAlt ? QM::SDK::kHotKeyAlt : 0);
+    bool bRan = false;
+    // Every command whose hot key matches runs, even when two share one.
+    const std::vector<QM::SDK::ICommand*> aCommands = m_aCommands;
+    for (QM::SDK::ICommand* pCmd : aCommands)
+        for (const QM::SDK::SHotKey& key : pCmd->GetDefaultHotKeys())
+            if (UINT(key.m_nKey) == nKey && key.m_nModifiers == nModifiers)
+            {
+                pCmd->Execute(1);
+                bRan = true;
+            }
+    if (bRan)
+        return true;
+    return Kit::CMDIChildWnd::PreTranslateMessage(pMsg);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Turns one output line into the small RTF document that the output window streams in: the
+// line's text escaped, its kind's prefix word in the hanging part, its kind's colour, wrapped
+// in the window's RTF header. Outside text (compiler messages, file names) is only ever text
+// in the result: every character that RTF would read as markup is escaped.
+
+#include <string>
+
+class COutputWindow;
+
+class COutputFormatter
+{
+public:
+    // Colour numbers of the header's colour table (1-based; 0 is the automatic colour).
+    static constexpr int kColorBlack = 2;
+    static constexpr int kColorRed = 5;
+
+    // CAccessViolation when the window is not alive.
+    explicit COutputFormatter(COutputWindow* pWindow);
+
+    // The RTF header: font F at S half-points, the 16 colours, and a paragraph with a hanging
+    // indent and a tab stop at 1,100 twips.
+    static std::wstring BuildHeader(const std::wstring& sFace, int nHalfPoints);
+
+    // Backslashes and braces escaped, carriage returns dropped, a line feed as a line break
+    // ("\line ", so the text after it shows on the next line), UTF-16 units above 255 as
+    // "\uN." (N signed 16-bit).
+    static std::wstring Escape(const std::wstring& sText);
+    // The colour number and prefix word of a kind; false for a kind without decoration.
+    static bool KindStyle(int nKind, int& nColor, const wchar_t*& pPrefix);
+    // The decorated text of a line (escaped text with its colour and prefix).
+    static std::wstring Decorate(const std::wstring& sText, int nKind);
+    // The whole RTF of a line: the first line of an empty window stands alone; every later
+    // line comes with a paragraph mark before and after it.
+    static std::wstring Wrap(const std::wstring& sHeader, const std::wstring& sDecorated, bool bEmpty);
+
+    // The RTF of a line for the window, with its header and its empty flag as they are now.
+    std::wstring Format(const std::wstring& sText, int nKind) const;
+
+private:
+    COutputWindow* m_pWindow;
+};

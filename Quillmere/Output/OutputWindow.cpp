@@ -1,0 +1,294 @@
+#include "Quillmere/Output/OutputWindow.h"
+
+#include "Win/Color.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace Win;
+
+COutputWindow::COutputWindow() : m_formatter(this) {}
+
+COutputWindow::~COutputWindow()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+void COutputWindow::Release()
+{
+    delete this;
+}
+
+BOOL COutputWindow::Create(CWnd* pParent)
+{
+    constexpr DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL;
+    if (!CRichEditCtrl::Create(pParent, kControlId, RECT{}, dwStyle))
+        return 0;
+    // The system's GUI font, in half-points for the header's \fs.
+    const QFont font = QApplication::font();
+    const QFontInfo info(font);
+    m_sHeader = COutputFormatter::BuildHeader(FromQString(info.family()), std::max(1, info.pointSize()) * 2);
+    SetFontFace(FromQString(info.family()), info.pointSize());
+    return 1;
+}
+
+void COutputWindow::Move(int nLeft, int nTop, int nRight, int nBottom)
+{
+    MoveWindow(nLeft, nTop, nRight - nLeft, nBottom - nTop, true);
+}
+
+void COutputWindow::AddLine(std::wstring sText, int nKind)
+{
+    const std::wstring sRtf = m_formatter.Format(sText, nKind);
+    Append(sRtf);
+    m_bEmpty = false;
+}
+
+void COutputWindow::AddStatus(QM::SDK::IOutputStatus* pStatus)
+{
+    AddLine(pStatus->GetText(), pStatus->GetKind());
+}
+
+void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
+{
+    {
+        CSingleLock lock(m_cs);
+        // Formatting and queueing under one lock keeps the empty flag and the queue order in
+        // step when several threads add at once.
+        m_aQueue.push_back(m_formatter.Format(sText, nKind));
+        m_bEmpty = false;
+    }
+    PostMessage(kMsgAddQueuedLine, 0, 0);
+}
+
+std::size_t COutputWindow::GetQueuedCount()
+{
+    CSingleLock lock(m_cs);
+    return m_aQueue.size();
+}
+
+void COutputWindow::Clear()
+{
+    // Status messages still waiting are dropped; their owner (who posted them) releases them.
+    RemovePendingMessages(GetSafeHwnd(), kMsgAddStatus, kMsgAddStatus);
+    SetSel(0, -1);
+    StreamInRtf(L"", true);
+    ScrollToTop();
+    m_bEmpty = true;
+    m_nCurrentLine = -1;
+    Invalidate();
+}
+
+void COutputWindow::SetCurrentLine(int nLine)
+{
+    m_nCurrentLine = nLine;
+    Invalidate();
+    UpdateWindow();
+}
+
+int COutputWindow::GetLineCount()
+{
+    return CRichEditCtrl::GetLineCount();
+}
+
+std::wstring COutputWindow::GetLine(int nLine)
+{
+    if (nLine < 0 || nLine >= CRichEditCtrl::GetLineCount())
+        return {};
+    if (nLine + 1 < CRichEditCtrl::GetLineCount())
+        return CRichEditCtrl::GetLine(nLine, LineIndex(nLine + 1) - LineIndex(nLine));
+    return CRichEditCtrl::GetLine(nLine, kLastLineRoom);
+}
+
+void COutputWindow::CopyLine()
+{
+    int nStart = 0, nEnd = 0;
+    GetSel(nStart, nEnd);
+    if (nStart != nEnd)
+    {
+        Copy();
+        return;
+    }
+    const int nLine = LineFromChar(nStart);
+    const int nFirst = LineIndex(nLine);
+    SetSel(nFirst, nFirst + int(GetLine(nLine).size()));
+    Copy();
+    SetSel(nStart, nEnd);
+}
+
+int COutputWindow::GetCaretLine()
+{
+    return LineFromChar(-1);
+}
+
+void COutputWindow::RestoreCaret()
+{
+    SetSel(m_nRButtonChar, m_nRButtonChar);
+}
+
+void COutputWindow::Append(const std::wstring& sRtf)
+{
+    if (!IsWindow())
+        return;
+    // Streaming moves the selection; the focus waits on the main window meanwhile so the
+    // control does not scroll on its own.
+    CWnd* pFocusOwner = nullptr;
+    if (GetFocus() == this && CApp::Get() && CApp::Get()->GetMainWnd())
+    {
+        pFocusOwner = this;
+        CApp::Get()->GetMainWnd()->SetFocus();
+    }
+    HideSelection(true);
+    const int nLast = CRichEditCtrl::GetLineCount() - 1;
+    SetSel(std::max(0, LineIndex(nLast) - 1), -1);
+    StreamInRtf(sRtf, true);
+    // The control keeps an empty last line after its text, as a rich-edit control's final
+    // paragraph mark does; the next line replaces it.
+    if (LineLength(CRichEditCtrl::GetLineCount() - 1) != 0)
+    {
+        SetSel(-1, -1);
+        SetSel(GetTextLength(), GetTextLength());
+        StreamInRtf(L"{\\rtf1\\par}", true);
+    }
+    const int nFirstVisible = GetFirstVisibleLine();
+    const int nVisible = GetVisibleLineCount();
+    const int nNewLast = CRichEditCtrl::GetLineCount() - 1;
+    SetSel(LineIndex(nNewLast), -1);
+    if (pFocusOwner)
+        SetFocus();
+    HideSelection(false);
+    if (nNewLast >= nFirstVisible && nNewLast < nFirstVisible + nVisible)
+        LineScroll(1);
+    else
+    {
+        // Many lines in a row: one scroll to the bottom per timer period.
+        ++m_nPendingScroll;
+        if (m_nScrollTimer == 0)
+            m_nScrollTimer = SetTimer(kScrollTimer, kScrollDelay);
+    }
+}
+
+LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case kMsgAddStatus:
+    {
+        auto* pStatus = reinterpret_cast<QM::SDK::IOutputStatus*>(wParam);
+        if (QM::Base::IsAlive(pStatus))
+            AddStatus(pStatus);
+        return 0;
+    }
+    case kMsgAddQueuedLine:
+    {
+        std::wstring sRtf;
+        {
+            CSingleLock lock(m_cs);
+            if (m_aQueue.empty())
+                return 0;
+            sRtf = std::move(m_aQueue.front());
+            m_aQueue.erase(m_aQueue.begin());
+        }
+        Append(sRtf);
+        m_bEmpty = false;
+        return 0;
+    }
+    default:
+        return CRichEditCtrl::WindowProc(message, wParam, lParam);
+    }
+}
+
+void COutputWindow::OnLButtonDblClk(UINT, POINT)
+{
+    // The control's word selection does not run: a double click picks a line.
+    const int nLine = LineFromChar(-1);
+    if (nLine >= 0)
+        sigLineDoubleClicked(this, nLine);
+    Invalidate();
+}
+
+void COutputWindow::OnRButtonDown(UINT, POINT point)
+{
+    m_nRButtonChar = CharFromPos(point);
+    Default();
+}
+
+void COutputWindow::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    if ((GetKeyState(VK_CONTROL) & 0x8000) && (nChar == 'C' || nChar == VK_INSERT))
+        CopyLine();
+    Default();
+}
+
+void COutputWindow::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kScrollTimer)
+    {
+        Default();
+        return;
+    }
+    if (m_nPendingScroll > 0)
+        ScrollToBottom();
+    m_nPendingScroll = 0;
+    KillTimer(kScrollTimer);
+    m_nScrollTimer = 0;
+}
+
+void COutputWindow::OnSize(UINT, int, int)
+{
+    Default();
+    m_rcClient = GetClientRect();
+}
+
+void COutputWindow::OnPaintOverlay(CDC* pDC)
+{
+    QPainter* pPainter = pDC->GetPainter();
+    if (m_nCurrentLine < 0 || !pPainter)
+        return;
+    const int nFirst = GetFirstVisibleLine();
+    if (m_nCurrentLine < nFirst || m_nCurrentLine > nFirst + GetVisibleLineCount())
+        return;
+    const int nStart = LineIndex(m_nCurrentLine);
+    if (nStart < 0)
+        return;
+    const QFont font = GetWidget()->font();
+    const QFontMetrics fm(font);
+    // The band is a little taller than the font, as the line's own glyphs need.
+    const POINT ptTop = PosFromChar(nStart);
+    const int nBandHeight = fm.height() + 2;
+    const int nWidth = GetTextAreaWidth();
+    const QRect band(1, ptTop.y, std::max(0, nWidth - 3), nBandHeight);
+    pPainter->save();
+    pPainter->fillRect(band, ToQColor(kHighlightBack));
+    pPainter->setFont(font);
+    int nSelStart = 0, nSelEnd = 0;
+    GetSel(nSelStart, nSelEnd);
+    const int nLength = LineLength(m_nCurrentLine);
+    const std::wstring sLine = CRichEditCtrl::GetLine(m_nCurrentLine, nLength);
+    for (int i = 0; i < nLength && i < int(sLine.size()); ++i)
+    {
+        const wchar_t c = sLine[std::size_t(i)];
+        if (c == L'\t' || c == L'\n')
+            continue;
+        const POINT pt = PosFromChar(nStart + i);
+        if (pt.y > band.bottom())
+            break; // the rest of the line lies below the band
+        const QString sChar = ToQString(std::wstring(1, c));
+        if (pt.x + fm.horizontalAdvance(sChar) > band.right() + 1)
+            break;
+        const bool bSelected = nStart + i >= nSelStart && nStart + i < nSelEnd;
+        pPainter->setPen(ToQColor(bSelected ? kHighlightSelected : kHighlightText));
+        pPainter->drawText(QRect(pt.x, pt.y, fm.horizontalAdvance(sChar) + 1, nBandHeight),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, sChar);
+    }
+    pPainter->restore();
+}

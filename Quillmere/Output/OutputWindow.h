@@ -1,0 +1,79 @@
+#pragma once
+// The output window: a read-only rich text control of coloured, labelled lines (IOutputWnd).
+// Every line becomes one small RTF document (COutputFormatter) streamed in at the end of the
+// control. Worker threads queue lines with AddLineAsync; the queue is emptied on the
+// user-interface thread, one line per posted message 26545, in arrival order.
+
+#include "Interface/SDK/IOutputWnd.h"
+#include "Quillmere/Output/OutputFormatter.h"
+#include "Win/Gui/RichEdit.h"
+#include "Win/Sync.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class COutputWindow : public Win::CRichEditCtrl, public QM::SDK::IOutputWnd
+{
+public:
+    static constexpr Win::UINT kControlId = 1000000;
+    static constexpr Win::UINT_PTR kScrollTimer = 654;
+    static constexpr Win::UINT kScrollDelay = 25;
+    static constexpr int kLastLineRoom = 1024;
+    // Colours of the current line's highlight.
+    static constexpr Win::COLORREF kHighlightBack = Win::RGB(0, 0, 160);
+    static constexpr Win::COLORREF kHighlightText = Win::RGB(255, 255, 0);
+    static constexpr Win::COLORREF kHighlightSelected = Win::RGB(255, 255, 255);
+
+    COutputWindow();
+    ~COutputWindow() override;
+
+    using Win::CRichEditCtrl::Create;
+
+    // IOutputWnd
+    void Release() override;
+    Win::BOOL Create(Win::CWnd* pParent) override;
+    void Move(int nLeft, int nTop, int nRight, int nBottom) override;
+    void AddLine(std::wstring sText, int nKind) override;
+    void AddStatus(QM::SDK::IOutputStatus* pStatus) override;
+    void AddLineAsync(std::wstring sText, int nKind) override;
+    void Clear() override;
+    void SetCurrentLine(int nLine) override;
+    int GetLineCount() override;
+    std::wstring GetLine(int nLine) override;
+    void CopyLine() override;
+    int GetCaretLine() override;
+    void RestoreCaret() override;
+
+    // For the formatter: the header and the empty flag.
+    const std::wstring& GetHeader() const { return m_sHeader; }
+    bool IsEmpty() const { return m_bEmpty.load(); }
+    int GetCurrentLine() const { return m_nCurrentLine; }
+    // Lines queued and not yet appended.
+    std::size_t GetQueuedCount();
+
+    Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
+
+protected:
+    void OnLButtonDblClk(Win::UINT nFlags, Win::POINT point) override;
+    void OnRButtonDown(Win::UINT nFlags, Win::POINT point) override;
+    void OnKeyDown(Win::UINT nChar, Win::UINT nRepCnt, Win::UINT nFlags) override;
+    void OnTimer(Win::UINT_PTR nIDEvent) override;
+    void OnSize(Win::UINT nType, int cx, int cy) override;
+    void OnPaintOverlay(Win::CDC* pDC) override;
+
+private:
+    // Streams one line's RTF in place of the last paragraph mark and scrolls (coalesced).
+    void Append(const std::wstring& sRtf);
+
+    COutputFormatter m_formatter;
+    Win::CCriticalSection m_cs;
+    std::vector<std::wstring> m_aQueue; // RTF texts in arrival order, under m_cs
+    std::wstring m_sHeader;
+    std::atomic<bool> m_bEmpty{true};
+    int m_nCurrentLine = -1;
+    int m_nRButtonChar = 0;
+    Win::RECT m_rcClient{};
+    int m_nPendingScroll = 0;
+    Win::UINT_PTR m_nScrollTimer = 0;
+};

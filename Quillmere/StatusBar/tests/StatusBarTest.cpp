@@ -1,0 +1,236 @@
+// The status bar: progress driven from worker threads through posted messages, the stop
+// button, and pane 0's message layers coalesced per timer tick.
+#include "Quillmere/StatusBar/QMStatusBar.h"
+#include "Quillmere/StatusBar/StatusBarHandler.h"
+
+#include "Common/TimerController.h"
+#include "Win/Gui/App.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Win;
+
+namespace
+{
+
+// A window that owns a timer controller, as the main frame does.
+class COwner : public CWnd
+{
+public:
+    COwner() : m_timers(this) {}
+    QM::Base::CTimerController m_timers;
+
+protected:
+    void OnTimer(UINT_PTR nID) override { m_timers.OnTimer(nID); }
+};
+
+// Records every text pane 0 is given, to see how often it is repainted.
+class CRecordingBar : public CQMBCGPStatusBar
+{
+public:
+    void SetPaneText(int nIndex, const std::wstring& sText) override
+    {
+        if (nIndex == kMessagePane)
+            m_aTexts.push_back(sText);
+        CQMBCGPStatusBar::SetPaneText(nIndex, sText);
+    }
+    std::vector<std::wstring> m_aTexts;
+};
+
+struct SStatusFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(owner.Create(nullptr, 0, RECT{0, 0, 800, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        ASSERT_TRUE(bar.CreateBar(&owner));
+        bar.MoveWindow(0, 170, 800, 24);
+        bar.SetupPanes();
+        ASSERT_TRUE(bar.CreateStopButton());
+        CApp::PumpMessages(20);
+    }
+    void TearDown() override
+    {
+        bar.DestroyWindow();
+        owner.DestroyWindow();
+    }
+    // Runs the calls on a worker thread; the status bar may be touched only through messages.
+    template <class F> void OnWorker(F f)
+    {
+        std::thread worker(f);
+        worker.join();
+        CApp::PumpMessages(0);
+    }
+
+    COwner owner;
+    CRecordingBar bar;
+};
+
+} // namespace
+
+TEST_F(SStatusFixture, PanesOfTheFrame)
+{
+    ASSERT_EQ(bar.GetCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(bar.GetItemID(i), 12099u + UINT(i));
+    EXPECT_EQ(bar.GetPaneStyle(0), Kit::SBPS_STRETCH);
+    EXPECT_EQ(bar.GetPaneWidth(2), 18);
+    EXPECT_EQ(bar.GetPaneText(0), L"Ready");
+    EXPECT_EQ(bar.GetPaneText(1), L"Done");
+    EXPECT_FALSE(bar.IsStopButtonEnabled());
+    // The stop button sits on pane 2.
+    const RECT rcPane = bar.GetItemRect(2);
+    const RECT rcButton = bar.GetStopButton()->GetWindowRect();
+    RECT rcScreen = rcPane;
+    bar.ClientToScreen(&rcScreen);
+    EXPECT_EQ(rcButton.left, rcScreen.left);
+    EXPECT_EQ(rcButton.right - rcButton.left, 18);
+}
+
+TEST_F(SStatusFixture, ProgressFromAWorkerThread)
+{
+    OnWorker([this] { bar.StartProgress(200, 100, L""); });
+    EXPECT_TRUE(bar.IsPaneProgressBar(1));
+    EXPECT_EQ(bar.GetPaneProgressTotal(1), 200);
+    EXPECT_EQ(bar.GetPaneText(1), L"Progress");
+    EXPECT_TRUE(bar.IsStopButtonEnabled());
+    EXPECT_EQ(bar.IsInProgress(), 1);
+
+    // A step never reaches the end.
+    OnWorker([this] { bar.StepProgress(); });
+    EXPECT_EQ(bar.GetPaneProgress(1), 100);
+    OnWorker([this] { bar.StepProgress(); });
+    EXPECT_EQ(bar.GetPaneProgress(1), 199);
+    OnWorker([this] { bar.SetProgressPercent(50); });
+    EXPECT_EQ(bar.GetPaneProgress(1), 100);
+    OnWorker([this] { bar.SetProgressPercent(100); });
+    EXPECT_EQ(bar.GetPaneProgress(1), 200);
+    OnWorker([this] { bar.SetProgress(30); });
+    EXPECT_EQ(bar.GetPaneProgress(1), 30);
+
+    OnWorker([this] { bar.StopProgress(); });
+    EXPECT_FALSE(bar.IsPaneProgressBar(1));
+    EXPECT_EQ(bar.GetPaneText(1), L"Done");
+    EXPECT_FALSE(bar.IsStopButtonEnabled());
+    EXPECT_EQ(bar.IsInProgress(), 0);
+}
+
+TEST_F(SStatusFixture, StepsWithACaptionAndBeforeAnyStart)
+{
+    // Before any start a step does nothing and a percentage finds no progress pane.
+    OnWorker(
+        [this]
+        {
+            bar.StepProgress();
+            bar.SetProgressPercent(50);
+        });
+    EXPECT_FALSE(bar.IsPaneProgressBar(1));
+    EXPECT_EQ(bar.GetPaneProgress(1), 0);
+
+    OnWorker(
+        [this]
+        {
+            bar.StartProgress(200, 10, L"Parsing");
+            bar.StepProgress();
+            bar.StepProgress();
+            bar.StepProgress();
+        });
+    EXPECT_EQ(bar.GetPaneText(1), L"Parsing");
+    EXPECT_EQ(bar.GetPaneProgress(1), 30);
+}
+
+TEST_F(SStatusFixture, StopButtonRecordsAStopRequest)
+{
+    OnWorker([this] { bar.StartProgress(100, 1, L"Uploading"); });
+    ASSERT_TRUE(bar.IsStopButtonEnabled());
+
+    QWidget* pButton = bar.GetStopButton()->GetWidget();
+    const QPointF pos(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, pButton->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pButton, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, pButton->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pButton, &release);
+
+    EXPECT_EQ(bar.IsStopRequested(), 1);
+    EXPECT_EQ(bar.IsInProgress(), 0);
+    EXPECT_FALSE(bar.IsStopButtonEnabled());
+    // The bar stays until the operation ends it.
+    EXPECT_TRUE(bar.IsPaneProgressBar(1));
+    OnWorker([this] { bar.StopProgress(); });
+    EXPECT_EQ(bar.GetPaneText(1), L"Done");
+
+    // Clearing a request from a worker disables the button through the window's own thread.
+    OnWorker([this] { bar.StartProgress(100, 1, L"Again"); });
+    EXPECT_TRUE(bar.IsStopButtonEnabled());
+    OnWorker([this] { bar.ClearStopRequest(); });
+    EXPECT_EQ(bar.IsStopRequested(), 0);
+    EXPECT_FALSE(bar.IsStopButtonEnabled());
+    EXPECT_TRUE(bar.IsPaneProgressBar(1));
+}
+
+TEST_F(SStatusFixture, WindowChangesFromAWorkerThreadAreRefused)
+{
+    // The guard the progress operations rely on: the bar itself refuses other threads.
+    bool bThrown = false;
+    OnWorker(
+        [&]
+        {
+            try
+            {
+                bar.SetPaneText(1, L"x");
+            }
+            catch (const std::logic_error&)
+            {
+                bThrown = true;
+            }
+        });
+    EXPECT_TRUE(bThrown);
+}
+
+TEST_F(SStatusFixture, LayersShowTheLatestAtTheNextTick)
+{
+    CStatusBarHandler handler(&bar, &owner.m_timers);
+    bar.m_aTexts.clear();
+    QM::SDK::IStatusBarLayer* pParsing = handler.AddLayer(1, L"Parsing");
+    QM::SDK::IStatusBarLayer* pSaving = handler.AddLayer(2, L"Saving");
+    EXPECT_TRUE(bar.m_aTexts.empty()); // nothing before the tick
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.m_aTexts, std::vector<std::wstring>{L"Saving"});
+
+    pSaving->Release();
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.GetPaneText(0), L"Parsing");
+    pParsing->Release();
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.GetPaneText(0), L"Ready");
+    EXPECT_EQ(handler.GetLayerCount(), 0u);
+
+    // Two layers added and released before a tick: one repaint with the final state.
+    bar.m_aTexts.clear();
+    QM::SDK::IStatusBarLayer* pA = handler.AddLayer(0, L"A");
+    QM::SDK::IStatusBarLayer* pB = handler.AddLayer(0, L"B");
+    pA->Release();
+    pB->Release();
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.m_aTexts, std::vector<std::wstring>{L"Ready"});
+}
+
+TEST_F(SStatusFixture, LayersFromAWorkerThreadStartTheTimerOnTheWindowThread)
+{
+    CStatusBarHandler handler(&bar, &owner.m_timers);
+    bar.m_aTexts.clear();
+    QM::SDK::IStatusBarLayer* pLayer = nullptr;
+    OnWorker([&] { pLayer = handler.AddLayer(0, L"Indexing"); });
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.GetPaneText(0), L"Indexing");
+    OnWorker([&] { pLayer->Release(); });
+    CApp::PumpMessages(30);
+    EXPECT_EQ(bar.GetPaneText(0), L"Ready");
+}
