@@ -22,6 +22,9 @@ class IChildFrame : public QM::Base::IBase
 public:
     boost::signals2::signal<void(IChildFrame*)> sigActivated;
     boost::signals2::signal<void(IChildFrame*)> sigDeactivated;
+    // At every activation change of the frame, before it is handled: the Ctrl key's state
+    // (non-zero while it is held).
+    boost::signals2::signal<void(int)> sigBeforeActivation;
     boost::signals2::signal<void(IChildFrame*)> sigDestroyed;
     boost::signals2::signal<void(IChildFrame*)> sigDestroying;
 

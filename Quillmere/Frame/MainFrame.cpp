@@ -4,7 +4,10 @@
 #include "Interface/SDK/ICommand.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Frame/AppLookManager.h"
+#include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Frame/TabController.h"
 #include "Quillmere/Menus/ContextMenu.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Toolbars/Toolbar.h"
@@ -50,7 +53,9 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     : m_pCommandsStorage(MakeStorage(pApp)), m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
 {
     // Still to come here: the status bar, the bar manager, the browser finder, the template
-    // manager, the tab controller, the look manager.
+    // manager.
+    m_pTabController = std::make_unique<CTabController>(pApp);
+    m_pLookManager = std::make_unique<CAppLookManager>(this, pApp);
     m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
     m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
     m_pWindowListMenu = m_pContextMenuManager->CreateContextMenu(1);
@@ -94,7 +99,9 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
         if (m_pMainToolbar)
             m_pMainToolbar->RemoveAllButtons();
         sigFillToolBar(m_pMainToolbar.get());
-        // Still to come: the template manager's buttons and the full-screen command.
+        // Still to come: the template manager's buttons.
+        if (m_pMainToolbar)
+            m_pMainToolbar->AddButton(new QM::SDK::CFullScreenCmd(m_pApp, nullptr), -1, Win::RECT{}, 0);
     }
     sigMainFrameLoaded(this);
     return true;
@@ -108,7 +115,8 @@ int CMainFrame::OnCreate()
     m_pMainToolbar = std::make_unique<CMainToolbar>();
     m_pMainMenu = boost::make_shared<CQMMenu>(m_pCommandsStorage.get(), m_pMenuBar.get());
     m_pMainMenu->SetRootItem(m_pMainMenu);
-    // Still to come: the stored application look; the image list.
+    m_pLookManager->SelectStoredLook();
+    // Still to come: the image list.
     if (!m_pMenuBar->Create(GetMainWindow()))
     {
         Win::MessageBox(this, L"Failed to create menubar\n");
@@ -146,13 +154,17 @@ int CMainFrame::OnCreate()
         sigFillMenuSecondPass(GetDocumentMenu());
         // Still to come: the frame's image strip and the template manager's menu entries.
         sigFillDSMenu(GetDefaultMenu());
-        // Still to come: the group commands in "&View" and "Code collapsing" in "&Edit".
+        AddTabGroupCommands(false);
+        // Still to come: "Code collapsing" in "&Edit".
         sigFillCtxMenu(GetContextMenuManager());
         sigFillTabCtxMenu(GetTabContextMenu());
-        // Still to come: the group commands of the tab context menu, custom tab tool tips.
+        AddTabGroupCommands(true);
     }
-    // Still to come: the update-check starter, accepting dropped files, "Visual Style" and the
-    // full-screen command, the status bar's stop button, the project manager's title handlers.
+    // Still to come: the update-check starter.
+    DragAcceptFiles(true);
+    AddViewCommands();
+    // Still to come: the status bar's stop button, the project manager's title handlers (the
+    // application hands the project over through SetProjectSource and OnProjectClosed).
     return 0;
 }
 
@@ -200,12 +212,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         Default();
 }
 
-void CMainFrame::OnActivateApp(bool bActive)
-{
-    // Still to come: the checks of changed files on activation.
-    sigActivateApp(bActive ? 1 : 0);
-}
-
 bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
@@ -236,8 +242,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // A second instance recognises the running frame by this answer.
         return kMsgInstanceMark;
     case kMsgOpenHandedFiles:
-        // Missing: opening the files a second instance handed over.
-        throw CNotImplementedYetError(__LINE__, __FILE__);
+        return lParam ? OpenHandedFiles(*reinterpret_cast<const SHandedFiles*>(lParam)) : 0;
     case kMsgSaveAllAndExit:
         // Window messages here travel only through this process's own queue (a second
         // instance reaches us through the local socket, which never forwards this number), so
@@ -274,12 +279,6 @@ void CMainFrame::PrepareWindow()
 {
     QM_CHECK_ALIVE(m_pMainToolbar.get());
     m_pMainToolbar->AdjustLayout();
-}
-
-void CMainFrame::OnUpdateFrameTitle(bool)
-{
-    // Still to come: the project's name and folder in front of the document path.
-    UpdateFrameTitle();
 }
 
 QM::Base::ITimerController* CMainFrame::GetTimerController()
@@ -381,11 +380,6 @@ QM::SDK::IDocBarManager* CMainFrame::GetDocBarManager()
     // Missing: the bar manager.
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
-int CMainFrame::ToggleFullScreen()
-{
-    // Missing: full-screen mode with its toolbar and command.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
 QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 {
     // Missing: the output window.
@@ -424,25 +418,5 @@ QM::SDK::ITemplateManager* CMainFrame::GetTemplateManager()
 QM::SDK::IStatusBar* CMainFrame::GetStatusBar()
 {
     // Missing: the status bar.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IChildFrame* CMainFrame::GetActiveChildFrame()
-{
-    // Missing: the host child frame, which the kit's children are told apart by.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-QM::SDK::IChildFrame* CMainFrame::GetOtherGroupChildFrame()
-{
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-std::vector<QM::SDK::IChildFrame*> CMainFrame::GetOtherGroupChildFrames()
-{
-    // Missing: the host child frame.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
-int CMainFrame::MoveToOtherTabGroup()
-{
-    // Missing: moving a document to the other tab group with its commands.
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
