@@ -54,27 +54,10 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
-// Brackets the checks for files changed on disk, so opening files does not report them.
-class CReopenSuspension
+QM::SDK::IReopenManager* ReopenManagerOf(QM::SDK::IApplication* pApp)
 {
-public:
-    explicit CReopenSuspension(QM::SDK::IApplication* pApp)
-        : m_pReopen(pApp ? pApp->GetReopenManager() : nullptr)
-    {
-        if (m_pReopen)
-            m_pReopen->Suspend();
-    }
-    ~CReopenSuspension()
-    {
-        if (m_pReopen)
-            m_pReopen->Resume();
-    }
-    CReopenSuspension(const CReopenSuspension&) = delete;
-    CReopenSuspension& operator=(const CReopenSuspension&) = delete;
-
-private:
-    QM::SDK::IReopenManager* m_pReopen;
-};
+    return pApp ? pApp->GetReopenManager() : nullptr;
+}
 
 } // namespace
 
@@ -118,7 +101,7 @@ void CMainFrame::OpenFile(const std::wstring& sPath, QM::Encoding::IEnc* pEncodi
 
 int CMainFrame::OpenHandedFiles(const SHandedFiles& files)
 {
-    CReopenSuspension suspension(m_pApp);
+    QM::SDK::CReopenSuspension suspension(ReopenManagerOf(m_pApp));
     if (!IsWindow())
         return 0;
     QM::Encoding::IEnc* pCodePageEncoding = nullptr;
@@ -142,7 +125,7 @@ void CMainFrame::OnDropFiles(const std::vector<std::wstring>& aPaths)
 
 void CMainFrame::OnActivateApp(bool bActive)
 {
-    CReopenSuspension suspension(m_pApp);
+    QM::SDK::CReopenSuspension suspension(ReopenManagerOf(m_pApp));
     CMDIFrameWnd::OnActivateApp(bActive);
     sigActivateApp(bActive ? 1 : 0);
     try
