@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -279,9 +280,23 @@ TEST_F(FrameEventsTest, TabToolTipsAndWindowList)
     }
     EXPECT_EQ(aCaptions, (VS{L"File1.php", L"file2.php", L"file10.php"}));
 
-    // Choosing an entry activates that document's view.
-    CSelectTabCmd select(L"file10.php", pRemote);
-    select.Execute(0);
+    // The list button shows them as a popup, rebuilt each time; choosing one activates it.
+    CApp::Get()->SetMainWnd(m_pFrame.get()); // popups send their choice to the main window
+    for (int nShow = 0; nShow < 2; ++nShow)
+    {
+        m_pFrame->ShowWindowList(POINT{20, 20});
+        auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pPopup, nullptr);
+        QStringList texts;
+        for (QAction* pAction : pPopup->actions())
+            texts << pAction->text();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("File1.php"), QStringLiteral("file2.php"),
+                                      QStringLiteral("file10.php")}));
+        if (nShow == 1)
+            pPopup->actions()[2]->trigger();
+        pPopup->close();
+    }
+    CApp::Get()->SetMainWnd(nullptr);
     EXPECT_EQ(m_pFrame->ActiveChild(), m_pDocs->m_aFrames[0].get());
 }
 
