@@ -22,4 +22,26 @@ protected:
     virtual ~IReopenManager() = default;
 };
 
+// Suspends the checks for its lifetime and resumes them however the work ends, so a failing
+// load cannot leave the check switched off for the rest of the run. A null manager is fine.
+class CReopenSuspension
+{
+public:
+    explicit CReopenSuspension(IReopenManager* pManager) : m_pManager(pManager)
+    {
+        if (m_pManager)
+            m_pManager->Suspend();
+    }
+    ~CReopenSuspension()
+    {
+        if (m_pManager)
+            m_pManager->Resume();
+    }
+    CReopenSuspension(const CReopenSuspension&) = delete;
+    CReopenSuspension& operator=(const CReopenSuspension&) = delete;
+
+private:
+    IReopenManager* m_pManager;
+};
+
 } // namespace QM::SDK

@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -189,6 +190,19 @@ QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
     pGroup->setDocumentMode(true);
     pGroup->setUsesScrollButtons(true);
     pGroup->setElideMode(Qt::ElideNone);
+    // The list of open documents, from a button at the end of every strip.
+    auto* pList = new QToolButton(pGroup);
+    pList->setObjectName(QStringLiteral("MDIWindowList"));
+    pList->setArrowType(Qt::DownArrow);
+    pList->setAutoRaise(true);
+    pGroup->setCornerWidget(pList, Qt::TopRightCorner);
+    QObject::connect(pList, &QToolButton::clicked, m_p->pHub.get(),
+                     [this, pList]
+                     {
+                         if (!m_p->bDestroying)
+                             OnWindowListRequest(
+                                 Win::ToPOINT(pList->mapToGlobal(pList->rect().bottomLeft())));
+                     });
     QTabBar* pBar = pGroup->tabBar();
     pBar->setContextMenuPolicy(Qt::CustomContextMenu);
     pBar->installEventFilter(m_p->pHub.get());

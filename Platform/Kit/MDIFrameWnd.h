@@ -11,6 +11,8 @@
 //   OnTabContextMenu     a context menu was asked for on a tab (screen point); the tab is active
 //   OnTabCloseRequest    a tab's close button was pressed; false keeps the child without asking it
 //   OnFrameMenuChanged   the frame switched between its default menu and the document menu
+//   OnWindowListRequest  the list button of a tab group was pressed (screen point of the
+//                        button's lower-left corner)
 // Children get OnMDIActivate notices: the one losing activation first, then the one gaining it.
 
 #include "Win/Gui/Menu.h"
@@ -96,6 +98,7 @@ protected:
     virtual void OnTabContextMenu(CMDIChildWnd* pChild, Win::POINT ptScreen) {}
     virtual bool OnTabCloseRequest(CMDIChildWnd* pChild) { return true; }
     virtual void OnFrameMenuChanged(Win::HMENU hMenu) {}
+    virtual void OnWindowListRequest(Win::POINT ptScreen) {}
 
 private:
     friend class CMDIChildWnd;

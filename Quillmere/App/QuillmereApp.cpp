@@ -4,11 +4,11 @@
 #include "Interface/SDK/IMenu.h"
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
-#include "Quillmere/Documents/DocManager.h"
-#include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Crash/CrashReport.h"
+#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
@@ -454,9 +454,19 @@ bool CQuillmereApp::ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, 
 {
     if (!m_pMainWnd)
         return false;
-    CMultipleInstanceResolver::OpenFiles(aFiles, nCodePage, m_fnOpenDocument);
-    if (m_pMainFrame)
-        m_pMainFrame->BringToForeground();
+    if (!m_pMainFrame || !m_pMainFrame->IsWindow())
+    {
+        CMultipleInstanceResolver::OpenFiles(aFiles, nCodePage, m_fnOpenDocument);
+        return true;
+    }
+    // The frame opens them as it opens every file from outside: with the encoding of the code
+    // page, else the one the recent-files list remembers for the path.
+    CMainFrame::SHandedFiles files;
+    files.nCodePage = nCodePage;
+    files.aFiles = aFiles;
+    m_pMainFrame->SendMessage(CMainFrame::kMsgOpenHandedFiles, 0,
+                              Win::LPARAM(reinterpret_cast<std::intptr_t>(&files)));
+    m_pMainFrame->BringToForeground();
     return true;
 }
 

@@ -62,28 +62,6 @@ bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
     return true;
 }
 
-// Resumes the reopen manager however the open ends, so a failing load cannot leave the check
-// for changed files switched off for the rest of the run.
-class CReopenSuspension
-{
-public:
-    explicit CReopenSuspension(IReopenManager* pManager) : m_pManager(pManager)
-    {
-        if (m_pManager)
-            m_pManager->Suspend();
-    }
-    ~CReopenSuspension()
-    {
-        if (m_pManager)
-            m_pManager->Resume();
-    }
-    CReopenSuspension(const CReopenSuspension&) = delete;
-    CReopenSuspension& operator=(const CReopenSuspension&) = delete;
-
-private:
-    IReopenManager* m_pManager;
-};
-
 // Sets a value for the duration of one call and puts the old one back however it ends.
 template <class T> class CScopedValue
 {

@@ -9,7 +9,10 @@
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/DocBars/OutputBar.h"
+#include "Quillmere/Frame/AppLookManager.h"
+#include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/FrameShutdown.h"
+#include "Quillmere/Frame/TabController.h"
 #include "Quillmere/Menus/ContextMenu.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Output/OutputWindow.h"
@@ -61,8 +64,9 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     m_pDocBarManager = std::make_unique<CDocBarManager>(this, this);
     if (pApp)
         m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
-    // Still to come here: the browser finder, the template manager, the tab controller, the
-    // look manager.
+    m_pTabController = std::make_unique<CTabController>(pApp);
+    m_pLookManager = std::make_unique<CAppLookManager>(this, pApp);
+    // Still to come here: the browser finder, the template manager.
     m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
     m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
     m_pWindowListMenu = m_pContextMenuManager->CreateContextMenu(1);
@@ -110,7 +114,9 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
         if (m_pMainToolbar)
             m_pMainToolbar->RemoveAllButtons();
         sigFillToolBar(m_pMainToolbar.get());
-        // Still to come: the template manager's buttons and the full-screen command.
+        // Still to come: the template manager's buttons.
+        if (m_pMainToolbar)
+            m_pMainToolbar->AddButton(new QM::SDK::CFullScreenCmd(m_pApp, nullptr), -1, Win::RECT{}, 0);
     }
     sigMainFrameLoaded(this);
     return true;
@@ -124,7 +130,8 @@ int CMainFrame::OnCreate()
     m_pMainToolbar = std::make_unique<CMainToolbar>();
     m_pMainMenu = boost::make_shared<CQMMenu>(m_pCommandsStorage.get(), m_pMenuBar.get());
     m_pMainMenu->SetRootItem(m_pMainMenu);
-    // Still to come: the stored application look; the image list.
+    m_pLookManager->SelectStoredLook();
+    // Still to come: the image list.
     if (!m_pMenuBar->Create(GetMainWindow()))
     {
         Win::MessageBox(this, L"Failed to create menubar\n");
@@ -171,13 +178,16 @@ int CMainFrame::OnCreate()
         sigFillMenuSecondPass(GetDocumentMenu());
         // Still to come: the frame's image strip and the template manager's menu entries.
         sigFillDSMenu(GetDefaultMenu());
-        // Still to come: the group commands in "&View" and "Code collapsing" in "&Edit".
+        AddTabGroupCommands(false);
+        // Still to come: "Code collapsing" in "&Edit".
         sigFillCtxMenu(GetContextMenuManager());
         sigFillTabCtxMenu(GetTabContextMenu());
-        // Still to come: the group commands of the tab context menu, custom tab tool tips.
+        AddTabGroupCommands(true);
     }
-    // Still to come: the update-check starter, accepting dropped files, "Visual Style" and the
-    // full-screen command, the project manager's title handlers.
+    // Still to come: the update-check starter, the project manager's title handlers (the
+    // application hands the project over through SetProjectSource and OnProjectClosed).
+    DragAcceptFiles(true);
+    AddViewCommands();
     m_pStatusBar->CreateStopButton();
     return 0;
 }
@@ -226,12 +236,6 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         Default();
 }
 
-void CMainFrame::OnActivateApp(bool bActive)
-{
-    // Still to come: the checks of changed files on activation.
-    sigActivateApp(bActive ? 1 : 0);
-}
-
 bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
@@ -271,8 +275,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // A second instance recognises the running frame by this answer.
         return kMsgInstanceMark;
     case kMsgOpenHandedFiles:
-        // Missing: opening the files a second instance handed over.
-        throw CNotImplementedYetError(__LINE__, __FILE__);
+        return lParam ? OpenHandedFiles(*reinterpret_cast<const SHandedFiles*>(lParam)) : 0;
     case kMsgSaveAllAndExit:
         // Window messages here travel only through this process's own queue (a second
         // instance reaches us through the local socket, which never forwards this number), so
@@ -309,12 +312,6 @@ void CMainFrame::PrepareWindow()
 {
     QM_CHECK_ALIVE(m_pMainToolbar.get());
     m_pMainToolbar->AdjustLayout();
-}
-
-void CMainFrame::OnUpdateFrameTitle(bool)
-{
-    // Still to come: the project's name and folder in front of the document path.
-    UpdateFrameTitle();
 }
 
 QM::Base::ITimerController* CMainFrame::GetTimerController()
@@ -414,11 +411,6 @@ QM::SDK::IDocBarManager* CMainFrame::GetDocBarManager()
 {
     return m_pDocBarManager.get();
 }
-int CMainFrame::ToggleFullScreen()
-{
-    // Missing: full-screen mode with its toolbar and command.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
-}
 QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 {
     return new COutputWindow;
@@ -455,27 +447,4 @@ QM::SDK::ITemplateManager* CMainFrame::GetTemplateManager()
 QM::SDK::IStatusBar* CMainFrame::GetStatusBar()
 {
     return m_pStatusBar.get();
-}
-QM::SDK::IChildFrame* CMainFrame::GetActiveChildFrame()
-{
-    return dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(0));
-}
-QM::SDK::IChildFrame* CMainFrame::GetOtherGroupChildFrame()
-{
-    return GroupCount() < 2 ? nullptr : dynamic_cast<QM::SDK::IChildFrame*>(ActiveOfGroup(1));
-}
-std::vector<QM::SDK::IChildFrame*> CMainFrame::GetOtherGroupChildFrames()
-{
-    std::vector<QM::SDK::IChildFrame*> aFrames;
-    if (GroupCount() < 2)
-        return aFrames;
-    for (Kit::CMDIChildWnd* pChild : ChildrenOfGroup(1))
-        if (auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(pChild))
-            aFrames.push_back(pFrame);
-    return aFrames;
-}
-int CMainFrame::MoveToOtherTabGroup()
-{
-    // Missing: moving a document to the other tab group with its commands.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
 }

@@ -5,11 +5,14 @@
 // messages of the host.
 //
 // Built so far: the signals of window creation and loading in their order, the GUI-change
-// window that toolbars must respect, the timer controller, the title, the close query, the
-// command storage with its hot keys, the menu bar with the main menu, the context-menu manager
-// with the document-tab menu, the main toolbar and the toolbars components ask for. The members
-// that hold the status bar, docking bars, output bar, tool tips, templates, tab controller and
-// looks come later; until then their operations raise CNotImplementedYetError.
+// window that toolbars must respect, the timer controller, the close query, the command
+// storage with its hot keys, the menu bar with the main menu, the context-menu manager with the
+// document-tab menu, the main toolbar and the toolbars components ask for, the application
+// looks and the tab controller; and the events of a running frame (MainFrameEvents.cpp): files
+// handed over and dropped, activation, the title, tab tool tips, the window list, the tab
+// groups, full screen and Ctrl+Tab. The members that hold the status bar, docking bars, output
+// bar, tool tips and templates come later; until then their operations raise
+// CNotImplementedYetError.
 
 #include "Common/TimerController.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -19,14 +22,25 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/trackable.hpp>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SDK
 {
 class IApplication;
+class IDocManager;
+class IDocument;
+} // namespace QM::SDK
+namespace QM::Encoding
+{
+class IEnc;
 }
 class IFrameShutdown;
+class CTabController;
+class CAppLookManager;
 class CMainToolbar;
 class CMainFrameDynamicToolBar;
 class CCommandsStorage;
@@ -60,6 +74,30 @@ public:
     static constexpr Win::UINT kLastBarCommand = 1200;
     // The class library's file-save command.
     static constexpr Win::UINT kFileSaveCommand = 57603;
+    // Longer title texts keep their end, after "...".
+    static constexpr std::size_t kMaxTitleText = 133;
+
+    // What message kMsgOpenHandedFiles points to (lParam): the files a later start of the
+    // program handed over and their code page (-1000: none).
+    struct SHandedFiles
+    {
+        int nCodePage = -1000;
+        std::vector<std::wstring> aFiles;
+    };
+    // One entry of the recent-files list as the hand-over and drops read it.
+    struct SRecentCodePage
+    {
+        std::wstring sPath;
+        int nCodePage = -1000;
+    };
+    using RecentFilesFn = std::function<std::vector<SRecentCodePage>()>;
+    // The open project (empty name: none).
+    struct SProjectInfo
+    {
+        std::wstring sName;
+        std::wstring sFolder;
+    };
+    using ProjectFn = std::function<SProjectInfo()>;
 
     // The application is not owned (it may be null while no service of it is needed). The
     // shut-down face is not owned either; it must outlive the frame's close query.
@@ -87,8 +125,37 @@ public:
 
     // Checks the main toolbar and lets it recompute its layout (start-up, after showing).
     void PrepareWindow();
-    // The title from the active document (and, once the project manager is here, the project).
+    // The title from the open project and the active document.
     void OnUpdateFrameTitle(bool bAddToTitle);
+    // The title once the project is closed: the active document's path alone.
+    void OnProjectClosed();
+    void UpdateFrameTitle() override;
+    // The title text: the document path, with the project's name in front when the path lies in
+    // the project's folder; the project name without a path; at most kMaxTitleText characters.
+    static std::wstring ComposeTitleText(const SProjectInfo& project, const std::wstring& sPath);
+    // Where the recent-files list and the project come from (their managers are not here yet).
+    void SetRecentFiles(RecentFilesFn fnRecentFiles) { m_fnRecentFiles = std::move(fnRecentFiles); }
+    void SetProjectSource(ProjectFn fnProject) { m_fnProject = std::move(fnProject); }
+
+    // Opens the handed-over files (message kMsgOpenHandedFiles); answers 0.
+    int OpenHandedFiles(const SHandedFiles& files);
+    // The window list: (caption, document) in natural order of the captions.
+    std::vector<std::pair<std::wstring, QM::SDK::IDocument*>> GetWindowList();
+    void ShowWindowList(Win::POINT ptScreen);
+    // Digit runs compared by value, everything else by character code.
+    static bool NaturalLess(const std::wstring& a, const std::wstring& b);
+
+    // Tab groups. bBackFromSecond: from the second group's active window back to the first
+    // (the move command); otherwise always on to the next group.
+    int MoveToOtherGroup(bool bBackFromSecond);
+    void CloneToOtherGroup();
+
+    CTabController* GetTabController() const { return m_pTabController.get(); }
+    CAppLookManager* GetLookManager() const { return m_pLookManager.get(); }
+    // The application's document manager; null without one.
+    QM::SDK::IDocManager* GetDocManagerOrNull() const;
+
+    bool PreTranslateMessage(Win::MSG* pMsg) override;
 
     // The frame's members for the host's own code (the child frames route through the storage).
     CCommandsStorage* GetStorage() const { return m_pCommandsStorage.get(); }
@@ -144,6 +211,10 @@ protected:
     bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
     void OnFrameMenuChanged(Win::HMENU hMenu) override;
     void OnTabContextMenu(Kit::CMDIChildWnd* pChild, Win::POINT ptScreen) override;
+    void OnDropFiles(const std::vector<std::wstring>& aPaths) override;
+    std::wstring OnTabTooltip(Kit::CMDIChildWnd* pChild) override;
+    void OnActiveTabChanged(Kit::CMDIChildWnd* pNew, Kit::CMDIChildWnd* pOld) override;
+    void OnWindowListRequest(Win::POINT ptScreen) override;
 
     // Ends the process at once with the code; a test stands in its own.
     virtual void EndProcess(int nCode);
@@ -154,6 +225,19 @@ private:
 
     // The main menu in one of its fill modes; CAccessViolation before the window exists.
     QM::SDK::IMenu* MainMenuInMode(int nMode);
+    // The frame's additions to the menus while its window is made.
+    // The move and clone commands: in "&View" of the document menus, or in the tab menu.
+    void AddTabGroupCommands(bool bTabMenu);
+    void AddViewCommands();
+    // The encoding the recent-files list remembers for the path; null when none.
+    QM::Encoding::IEnc* RecentEncoding(const std::wstring& sPath);
+    // Opens one file visibly, with the encoding or detection; failures are the document
+    // manager's to report and leave the other files alone.
+    void OpenFile(const std::wstring& sPath, QM::Encoding::IEnc* pEncoding);
+    // The active document's path (its title without a file); empty with none.
+    std::wstring ActiveDocumentPath();
+    // Activates another window of the active view's document; false when there is none.
+    bool ActivateOtherViewOfActiveDocument();
 
     int m_nGuiChange = 0;
     std::unique_ptr<CCommandsStorage> m_pCommandsStorage;
@@ -182,4 +266,8 @@ private:
     Win::HMENU m_hDocumentMenu = nullptr;
     // Set once the frame is loaded: the menus are filled and the bar follows the frame menu.
     bool m_bMenuFollowsFrame = false;
+    std::unique_ptr<CTabController> m_pTabController;
+    std::unique_ptr<CAppLookManager> m_pLookManager;
+    RecentFilesFn m_fnRecentFiles;
+    ProjectFn m_fnProject;
 };

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -193,6 +195,18 @@ std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
         if (c >= 32 && c != 127)
             chars.push_back(UINT(c));
     return chars;
+}
+
+// The local files of a drop, in the drop's order; addresses that are not files are left out.
+std::vector<std::wstring> DroppedFiles(const QMimeData* pData)
+{
+    std::vector<std::wstring> aPaths;
+    if (!pData || !pData->hasUrls())
+        return aPaths;
+    for (const QUrl& url : pData->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            aPaths.push_back(FromQString(url.toLocalFile()));
+    return aPaths;
 }
 
 HCURSOR g_hCurrentCursor = nullptr;
@@ -516,6 +530,28 @@ public:
             if (m_pWidget->isWindow())
                 Dispatch(WM_ACTIVATE, e->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
             return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        {
+            // Only files: a drag of text or of anything else is not ours to take.
+            auto* pDrag = static_cast<QDropEvent*>(e);
+            if (!m_pWidget->acceptDrops() || DroppedFiles(pDrag->mimeData()).empty())
+                return false;
+            pDrag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop:
+        {
+            auto* pDrop = static_cast<QDropEvent*>(e);
+            if (!m_pWidget->acceptDrops())
+                return false;
+            std::vector<std::wstring> aPaths = DroppedFiles(pDrop->mimeData());
+            if (aPaths.empty())
+                return false;
+            pDrop->acceptProposedAction();
+            pWnd->SendMessage(WM_DROPFILES, WPARAM(reinterpret_cast<std::uintptr_t>(&aPaths)), 0);
+            return true;
+        }
         case QEvent::Close:
             // Closing is the window's decision: WM_CLOSE, whose default destroys it.
             e->ignore();
@@ -1461,6 +1497,12 @@ void CWnd::SetMouseTracking(bool bTrack)
         m_pWidget->setMouseTracking(bTrack);
 }
 
+void CWnd::DragAcceptFiles(bool bAccept)
+{
+    if (m_pWidget)
+        m_pWidget->setAcceptDrops(bAccept);
+}
+
 // Messages -----------------------------------------------------------------------------------------
 
 bool CWnd::PreTranslateMessage(MSG*)
@@ -1500,6 +1542,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ACTIVATEAPP:
         OnActivateApp(wParam != 0);
+        return 0;
+    case WM_DROPFILES:
+        if (wParam)
+            OnDropFiles(*reinterpret_cast<const std::vector<std::wstring>*>(wParam));
         return 0;
     case WM_SETFOCUS:
         OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));

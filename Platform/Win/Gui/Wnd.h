@@ -160,6 +160,10 @@ public:
     void SetClassCursor(HCURSOR hCursor) { m_hClassCursor = hCursor; }
     // Whether mouse moves are reported with no button down (on by default, as on Windows).
     void SetMouseTracking(bool bTrack);
+    // Whether files dragged from the desktop may be dropped here (as ::DragAcceptFiles). A drop
+    // sends WM_DROPFILES, whose wParam points to the dropped paths (a std::vector<std::wstring>,
+    // valid while the message is handled), in the drop's order; OnDropFiles receives them.
+    void DragAcceptFiles(bool bAccept = true);
 
     // Pre-translation of input before it is dispatched: the target window first, then each
     // parent, then the application's hooks. A handler that returns true consumes the message.

@@ -225,8 +225,12 @@ TEST_F(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
     QApplication::sendEvent(pTabs, &event);
     auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(pPopup, nullptr);
-    ASSERT_EQ(pPopup->actions().size(), 1);
+    // The component's entry, then the frame's own tab-group commands and a separator.
+    ASSERT_EQ(pPopup->actions().size(), 4);
     EXPECT_EQ(pPopup->actions()[0]->text(), QStringLiteral("&Close"));
+    EXPECT_EQ(pPopup->actions()[1]->text(), QStringLiteral("Move to other view"));
+    EXPECT_EQ(pPopup->actions()[2]->text(), QStringLiteral("Clone to other view"));
+    EXPECT_TRUE(pPopup->actions()[3]->isSeparator());
     pPopup->actions()[0]->trigger();
     EXPECT_EQ(component.runs, (VS{L"&Close"}));
     pPopup->close();

@@ -82,6 +82,12 @@ void Key(QWidget* pWidget, int nKey, const QString& sText, Qt::KeyboardModifiers
 
 // The frame of the program with its toolbars; components fill the main toolbar from the fill
 // signal, as plug-ins do.
+// The frame registers its own commands (the tab-group, look and full-screen entries) while its
+// window is made, before components fill the main toolbar, and ends the main toolbar with its
+// "Full Screen" button.
+constexpr UINT kFirstComponentCommand = 20008;
+constexpr int kFrameButtons = 1;
+
 class ToolbarFrame : public ::testing::Test
 {
 protected:
@@ -123,8 +129,9 @@ TEST_F(ToolbarFrame, IdentifiersComeFromOneCounterSharedByTheKinds)
     EXPECT_EQ(pMain->GetDlgCtrlID(), 1101u);
     EXPECT_EQ(pMain->GetName(), L"Main Toolbar");
     EXPECT_EQ(pMain->GetWindowText(), L"MainToolbar");
-    // The frame empties the main toolbar before the components fill it.
-    EXPECT_EQ(pMain->GetCount(), 0);
+    // The frame empties the main toolbar before the components fill it; its own button follows.
+    ASSERT_EQ(pMain->GetCount(), kFrameButtons);
+    EXPECT_EQ(pMain->GetButton(0)->GetText(), L"Full Screen");
     // The first toolbar made through the counter gets 1150, a resource toolbar right after it 1667.
     auto* pFind = dynamic_cast<CToolbar*>(m_pFrame->CreateToolBar(L"Find", Kit::CBRS_ALIGN_ANY));
     ASSERT_NE(pFind, nullptr);
@@ -155,12 +162,12 @@ TEST_F(ToolbarFrame, ButtonsAreAddedOnlyInsideTheFramesFillSignals)
             pDynamic->AddButton(new CImageCmd(L"&Check"), -1, RECT{}, 1);
         }));
     CToolbar* pMain = Main();
-    ASSERT_EQ(pMain->GetCount(), 1);
+    ASSERT_EQ(pMain->GetCount(), 1 + kFrameButtons);
     // The frame's own menu commands are numbered first; the button has its command's number.
     EXPECT_EQ(m_pFrame->GetStorage()->GetCommandById(int(pMain->GetButton(0)->GetID()))->GetCaption(),
               L"&Run");
     EXPECT_EQ(pMain->GetButton(0)->GetText(), L"&Run");
-    EXPECT_EQ(pMain->GetCommands().size(), 1u);
+    EXPECT_EQ(pMain->GetCommands().size(), 1u + kFrameButtons);
 
     // Later (a component's timer, say) both refuse, and nothing is added. A refused command
     // was never taken over: the caller still owns it.
@@ -169,7 +176,7 @@ TEST_F(ToolbarFrame, ButtonsAreAddedOnlyInsideTheFramesFillSignals)
     EXPECT_THROW(pMain->AddEditBox(7, RECT{}, -1, -1, 0), QM::SDK::CErrorChangeGUI);
     EXPECT_THROW(pMain->InsertSeparator(-1), QM::SDK::CErrorChangeGUI);
     EXPECT_THROW(pDynamic->AddButton(pLate, -1, RECT{}, 0), QM::SDK::CErrorChangeGUI);
-    EXPECT_EQ(pMain->GetCount(), 1);
+    EXPECT_EQ(pMain->GetCount(), 1 + kFrameButtons);
     EXPECT_EQ(m_pStorage->FindCommand(L"&Late"), nullptr);
     pLate->Release();
 }
@@ -430,7 +437,7 @@ TEST_F(ToolbarFrame, ButtonRectanglesServeEveryIndexAndKeepHandPlacedSizes)
             pBar->AddButton(new CImageCmd(L"&Three"), -1, RECT{0, 0, 60, 30}, 1);
         }));
     CToolbar* pMain = Main();
-    ASSERT_EQ(pMain->GetCount(), 4);
+    ASSERT_EQ(pMain->GetCount(), 4 + kFrameButtons);
     pMain->AdjustLayout();
     CApp::PumpMessages();
 
@@ -441,7 +448,7 @@ TEST_F(ToolbarFrame, ButtonRectanglesServeEveryIndexAndKeepHandPlacedSizes)
     EXPECT_EQ(ToQRect(rc0), geometry0);
     EXPECT_GT(rc0.right - rc0.left, 0);
     RECT untouched{1, 2, 3, 4};
-    pMain->GetButtonRect(&untouched, 4);
+    pMain->GetButtonRect(&untouched, 4 + kFrameButtons);
     pMain->GetButtonRect(&untouched, -1);
     EXPECT_EQ(untouched, (RECT{1, 2, 3, 4}));
 
@@ -631,7 +638,7 @@ TEST_F(ToolbarFrame, PictureOfTheFrameWithItsMainToolbar)
             pBar->AddMenuButton(new CImageCmd(L"&Run"), -1)->AddCommand(new CImageCmd(L"Run &script"), -1, 0);
         }));
     CToolbar* pMain = Main();
-    ASSERT_EQ(pMain->GetCount(), 7);
+    ASSERT_EQ(pMain->GetCount(), 7 + kFrameButtons);
     m_pFrame->RebuildMenu(); // as start-up does once the frame is loaded
     pMain->AdjustLayout();
     CApp::PumpMessages();

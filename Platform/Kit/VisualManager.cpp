@@ -1,0 +1,70 @@
+#include "Kit/VisualManager.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace Kit
+{
+
+namespace
+{
+
+EVisualManager g_eManager = EVisualManager::VS2005;
+
+struct SLookColours
+{
+    QColor window;
+    QColor button;
+    QColor highlight;
+    QColor base;
+};
+
+SLookColours ColoursOf(EVisualManager eManager)
+{
+    switch (eManager)
+    {
+    case EVisualManager::Windows2000:
+        return {QColor(212, 208, 200), QColor(212, 208, 200), QColor(10, 36, 106), QColor(255, 255, 255)};
+    case EVisualManager::Office2003:
+        return {QColor(196, 218, 250), QColor(221, 236, 254), QColor(251, 230, 148), QColor(255, 255, 255)};
+    case EVisualManager::OfficeXP:
+        return {QColor(219, 216, 209), QColor(239, 237, 234), QColor(182, 189, 210), QColor(255, 255, 255)};
+    case EVisualManager::WindowsXP:
+        return {QColor(236, 233, 216), QColor(245, 244, 234), QColor(49, 106, 197), QColor(255, 255, 255)};
+    case EVisualManager::VS2005:
+    default:
+        return {QColor(240, 240, 234), QColor(252, 252, 249), QColor(193, 210, 238), QColor(255, 255, 255)};
+    }
+}
+
+} // namespace
+
+void SetDefaultVisualManager(EVisualManager eManager)
+{
+    g_eManager = eManager;
+    if (!qApp)
+        return;
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        if (QStyle* pStyle = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(pStyle);
+    const SLookColours colours = ColoursOf(eManager);
+    QPalette palette(colours.button, colours.window);
+    palette.setColor(QPalette::Base, colours.base);
+    palette.setColor(QPalette::Highlight, colours.highlight);
+    // Light highlights need dark text on them.
+    palette.setColor(QPalette::HighlightedText,
+                     colours.highlight.lightness() > 160 ? QColor(Qt::black) : QColor(Qt::white));
+    QApplication::setPalette(palette);
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        pWidget->update();
+}
+
+EVisualManager GetDefaultVisualManager()
+{
+    return g_eManager;
+}
+
+} // namespace Kit
