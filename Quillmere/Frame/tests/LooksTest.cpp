@@ -113,6 +113,15 @@ public:
     void SetActiveView(QM::SDK::IView*) override {}
     QM::SDK::IMainFrame* GetMainFrame() override { return nullptr; }
     void SetHideOnClose(bool) override {}
+    QM::SDK::IToolBar* AddToolBar(int, const std::wstring&) override { return nullptr; }
+    Win::CWnd* GetSplitter() override { return nullptr; }
+    QM::SDK::IStandartView* CreateStandartView() override { return nullptr; }
+    void AddCommand(QM::SDK::ICommand*) override {}
+    void ExecuteCommand(int) override {}
+    void UpdateCommandUI(Win::CCmdUI*) override {}
+    Win::CWnd* CreateGridControl(Win::CWnd*) override { return nullptr; }
+    Win::CWnd* CreateListControl(Win::CWnd*) override { return nullptr; }
+    Win::CWnd* CreateSplitter(int, int) override { return nullptr; }
 
     std::vector<CPlainFrame*>* m_pLog;
     int m_nCtrl = 0x8000;
