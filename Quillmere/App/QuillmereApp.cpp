@@ -489,6 +489,18 @@ bool CQuillmereApp::CreateMainFrame()
 {
     m_pFrameShutdown = std::make_unique<CAppFrameShutdown>(this);
     m_pMainFrame = std::make_unique<CMainFrame>(this, m_pFrameShutdown.get());
+    // Handed-over and dropped files open in the encoding they were last opened with.
+    m_pMainFrame->SetRecentFiles(
+        [this]
+        {
+            std::vector<CMainFrame::SRecentCodePage> aFiles;
+            QM::SDK::IRecentFilesManager* pRecent =
+                m_pRegistryManager ? m_pRegistryManager->GetRecentFilesManager() : nullptr;
+            if (pRecent)
+                for (const QM::SDK::SRecentFileInfo& info : pRecent->GetRecentFiles())
+                    aFiles.push_back({info.fileName, info.encoding});
+            return aFiles;
+        });
     return true;
 }
 
