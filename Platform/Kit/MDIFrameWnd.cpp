@@ -4,12 +4,16 @@
 #include "Win/Gui/QtConvert.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -42,6 +46,9 @@ public:
 
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
+        if (pEvent->type() == QEvent::ContextMenu)
+            return OnContextMenu(qobject_cast<QMainWindow*>(pObject),
+                                 static_cast<QContextMenuEvent*>(pEvent));
         if (pEvent->type() != QEvent::ToolTip)
             return false;
         auto* pBar = qobject_cast<QTabBar*>(pObject);
@@ -67,6 +74,32 @@ public:
     }
 
 private:
+    // A context menu asked for on the bar area (a toolbar, the menu bar or a docking bar's
+    // caption) goes to the frame; what the windows inside a docking bar do not answer is theirs.
+    bool OnContextMenu(QMainWindow* pMain, QContextMenuEvent* pEvent)
+    {
+        if (!pMain || !IsBarArea(pMain, pMain->childAt(pEvent->pos())))
+            return false;
+        if (!m_pFrame->OnBarAreaContextMenu(ToPOINT(pEvent->globalPos())))
+            return false;
+        pEvent->accept();
+        return true;
+    }
+    static bool IsBarArea(const QMainWindow* pMain, QWidget* pWidget)
+    {
+        bool bBar = false;
+        for (; pWidget && pWidget != pMain; pWidget = pWidget->parentWidget())
+        {
+            // Inside a docking bar's contents, even on a toolbar of its own.
+            if (auto* pDock = qobject_cast<QDockWidget*>(pWidget->parentWidget()))
+                if (pWidget == pDock->widget())
+                    return false;
+            bBar = bBar || qobject_cast<QToolBar*>(pWidget) || qobject_cast<QMenuBar*>(pWidget) ||
+                   qobject_cast<QDockWidget*>(pWidget);
+        }
+        return bBar;
+    }
+
     CMDIFrameWnd* m_pFrame;
 };
 
@@ -133,6 +166,7 @@ QWidget* CMDIFrameWnd::CreateWidget(QWidget* pParent)
     pMain->setCentralWidget(pSplitter);
     m_p->pMain = pMain;
     m_p->pSplitter = pSplitter;
+    pMain->installEventFilter(m_p->pHub.get());
     m_p->groups.clear();
     m_p->pActive = nullptr;
     m_p->nActiveGroup = 0;

@@ -13,6 +13,8 @@
 //   OnFrameMenuChanged   the frame switched between its default menu and the document menu
 //   OnWindowListRequest  the list button of a tab group was pressed (screen point of the
 //                        button's lower-left corner)
+//   OnBarAreaContextMenu a context menu was asked for on a toolbar, the menu bar or a docking
+//                        bar's caption (screen point); false leaves the toolkit's own menu
 // Children get OnMDIActivate notices: the one losing activation first, then the one gaining it.
 
 #include "Win/Gui/Menu.h"
@@ -99,6 +101,7 @@ protected:
     virtual bool OnTabCloseRequest(CMDIChildWnd* pChild) { return true; }
     virtual void OnFrameMenuChanged(Win::HMENU hMenu) {}
     virtual void OnWindowListRequest(Win::POINT ptScreen) {}
+    virtual bool OnBarAreaContextMenu(Win::POINT ptScreen) { return false; }
 
 private:
     friend class CMDIChildWnd;

@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
@@ -248,8 +249,34 @@ void CChildFrame::OnClose()
             SetHidden(true, true);
         return;
     }
-    // The document no longer has this frame.
+    HideHiddenFramesAgain();
+    // The document no longer has this frame. A second window of the document (a clone) leaves
+    // the record alone: it names the document's own frame, which stays.
+    if (auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(GetActiveDocument()))
+        if (pDoc->GetHostFrame() == static_cast<QM::SDK::IHostChildFrame*>(this))
+            pDoc->ClearHostFrame();
     Kit::CMDIChildWnd::OnClose();
+}
+
+void CChildFrame::HideHiddenFramesAgain()
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    if (!pManager)
+        return;
+    for (const std::wstring& sPath : pManager->GetDocumentPaths())
+    {
+        try
+        {
+            auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(pManager->FindDocument(sPath));
+            auto* pFrame = pDoc ? dynamic_cast<CChildFrame*>(pDoc->GetHostFrame()) : nullptr;
+            if (pFrame && !pFrame->m_bVisible && !pFrame->IsHidden())
+                pFrame->SetHidden(true, false);
+        }
+        catch (const std::exception&)
+        {
+            // One document that cannot answer must not keep this window open.
+        }
+    }
 }
 
 void CChildFrame::OnDestroy()

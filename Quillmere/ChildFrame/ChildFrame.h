@@ -90,6 +90,9 @@ private:
     // Lays the frame's toolbars out along the top of the client area and the view below them.
     void LayoutBody();
     bool IsHostTextView() const;
+    // Closing a window can bring another one up; frames whose documents are hidden must stay
+    // hidden.
+    void HideHiddenFramesAgain();
     Win::CWnd* MakeView(QM::SDK::CCreateContext* pContext);
 
     QM::SDK::IApplication* m_pApp;

@@ -309,6 +309,15 @@ void CDocBarManager::ToggleBar(UINT nID)
         m_pDock->ResizeBar(pDocking, int(size.cx) + 100);
 }
 
+HMENU CDocBarManager::CreateBarMenu() const
+{
+    HMENU hMenu = CreatePopupMenu();
+    for (std::size_t i = 0; i < m_aBars.size(); ++i)
+        AppendMenu(hMenu, MF_STRING | (m_aBars[i]->IsBarVisible() ? MF_CHECKED : MF_UNCHECKED),
+                   kFirstBarId + i, m_aBars[i]->GetBarCaption());
+    return hMenu;
+}
+
 void CDocBarManager::UpdateBarCheck(CCmdUI* pCmdUI)
 {
     const UINT nID = pCmdUI->m_nID;

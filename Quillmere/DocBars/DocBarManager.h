@@ -14,6 +14,7 @@
 #include "Interface/SDK/IDocBarManager.h"
 #include "Kit/DockingBar.h"
 #include "Kit/FrameBar.h"
+#include "Win/Gui/Menu.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -128,6 +129,9 @@ public:
 
     // The show commands 1100-1200 and their check marks.
     void ToggleBar(Win::UINT nID);
+    // A new menu of every bar in the list, in order: identifier 1100 + its place, its caption,
+    // checked while it is shown. The caller destroys it.
+    Win::HMENU CreateBarMenu() const;
     void UpdateBarCheck(Win::CCmdUI* pCmdUI);
     // Docks every docking bar of the list at its side (the frame, once it registered its bars).
     void DockAllBars();

@@ -30,6 +30,8 @@ class IHostDocument
 public:
     // The frame the template made for the document; null when it has none.
     virtual IHostChildFrame* GetHostFrame() = 0;
+    // Forgets the frame the template made, once that frame closes for good.
+    virtual void ClearHostFrame() = 0;
     // Sets the hidden flag; fires sigHiddenChanged only when the flag changes.
     virtual void SetHiddenClosed(bool bHidden) = 0;
     // An open of the already open document in the background: one more background use, the

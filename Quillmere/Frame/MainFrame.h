@@ -50,6 +50,10 @@ class CQMBCGPStatusBar;
 class CStatusBarHandler;
 class CDocBarManager;
 class COutputBar;
+namespace Win
+{
+class CWaitCursor;
+}
 namespace Kit
 {
 class CMenuBar;
@@ -142,6 +146,12 @@ public:
     // The window list: (caption, document) in natural order of the captions.
     std::vector<std::pair<std::wstring, QM::SDK::IDocument*>> GetWindowList();
     void ShowWindowList(Win::POINT ptScreen);
+    // The menu of the bar area: every bar of the frame with a check mark while it is shown;
+    // choosing one shows or hides it.
+    void ShowBarMenu(Win::POINT ptScreen);
+    // The wait cursor follows the status bar's message: up while it tells of work, down again
+    // once it says "Ready"; an empty message changes nothing.
+    void UpdateWaitCursor();
     // Digit runs compared by value, everything else by character code.
     static bool NaturalLess(const std::wstring& a, const std::wstring& b);
 
@@ -215,6 +225,8 @@ protected:
     std::wstring OnTabTooltip(Kit::CMDIChildWnd* pChild) override;
     void OnActiveTabChanged(Kit::CMDIChildWnd* pNew, Kit::CMDIChildWnd* pOld) override;
     void OnWindowListRequest(Win::POINT ptScreen) override;
+    bool OnBarAreaContextMenu(Win::POINT ptScreen) override;
+    bool OnSetCursor(Win::CWnd* pWnd, Win::UINT nHitTest, Win::UINT message) override;
 
     // Ends the process at once with the code; a test stands in its own.
     virtual void EndProcess(int nCode);
@@ -255,6 +267,8 @@ private:
     // The status bar before its handler, the bar manager before the output bar: each goes after
     // what uses it.
     std::unique_ptr<CQMBCGPStatusBar> m_pStatusBar;
+    // One level of the wait cursor, held while the status bar tells of work.
+    std::unique_ptr<Win::CWaitCursor> m_pWaitCursor;
     std::unique_ptr<CStatusBarHandler> m_pStatusBarHandler;
     std::unique_ptr<CDocBarManager> m_pDocBarManager;
     std::unique_ptr<COutputBar> m_pOutputBar;

@@ -16,11 +16,15 @@
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
 #include "Kit/MDIChildWnd.h"
+#include "Kit/MenuBar.h"
 #include "Logger/Logger.h"
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Documents/HostFrameTemplate.h"
 #include "Quillmere/Frame/AppLookManager.h"
 #include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/TabController.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Win/Gui/Keys.h"
 #include "Win/Path.h"
 
@@ -326,6 +330,45 @@ void CMainFrame::ShowWindowList(POINT ptScreen)
 void CMainFrame::OnWindowListRequest(POINT ptScreen)
 {
     ShowWindowList(ptScreen);
+}
+
+// Bar menu and wait cursor ---------------------------------------------------------------------------------
+
+void CMainFrame::ShowBarMenu(POINT ptScreen)
+{
+    QM_CHECK_ALIVE(m_pDocBarManager.get());
+    // The popup keeps its own copy: the menu can go at once, and is rebuilt with fresh check
+    // marks next time. A choice comes back as the bar's show command.
+    HMENU hMenu = m_pDocBarManager->CreateBarMenu();
+    Kit::TrackPopupMenu(hMenu, ptScreen, this);
+    DestroyMenu(hMenu);
+}
+
+bool CMainFrame::OnBarAreaContextMenu(POINT ptScreen)
+{
+    ShowBarMenu(ptScreen);
+    return true;
+}
+
+void CMainFrame::UpdateWaitCursor()
+{
+    if (!m_pStatusBar || !m_pStatusBar->IsWindow())
+        return;
+    const std::wstring sText = m_pStatusBar->GetPaneText(CQMBCGPStatusBar::kMessagePane);
+    if (sText.empty())
+        return;
+    // One level at most: counting one per mouse move would keep the cursor busy long after
+    // the work ended.
+    if (sText == QM::Polyglot::CPolyglot::LoadStr(L"Ready"))
+        m_pWaitCursor.reset();
+    else if (!m_pWaitCursor)
+        m_pWaitCursor = std::make_unique<CWaitCursor>();
+}
+
+bool CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    UpdateWaitCursor();
+    return CMDIFrameWnd::OnSetCursor(pWnd, nHitTest, message);
 }
 
 // Tab groups ----------------------------------------------------------------------------------------------

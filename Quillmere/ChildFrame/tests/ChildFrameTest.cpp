@@ -1,9 +1,12 @@
-// Child frames in the main frame: hidden on close, the activation, creation and destruction
-// signals, key handling with frame commands, and command routing.
+// Child frames in the main frame: hidden on close, closing for good (hidden windows stay
+// hidden, the document forgets its frame), the activation, creation and destruction signals,
+// key handling with frame commands, and command routing.
 #include "Quillmere/ChildFrame/ChildFrame.h"
 
 #include "Interface/SDK/ICommand.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/Documents/tests/DocFakes.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/Gui/App.h"
 
@@ -211,4 +214,82 @@ TEST_F(SChildFixture, CommandIdentifiersRunThroughTheFrame)
     EXPECT_EQ(nRuns, 1);
     CCmdUI cmdUI{UINT(nId)};
     EXPECT_EQ(pChild->SendMessage(WM_UPDATECOMMANDUI, 0, LPARAM(reinterpret_cast<std::intptr_t>(&cmdUI))), 1);
+}
+
+namespace
+{
+
+// The application's document manager over fake documents, whose frames are real ones.
+class CAppWithDocs : public DocFakes::CFakeApplication
+{
+public:
+    QM::SDK::IDocManager* GetDocManager() override { return &m_manager; }
+    QM::SDK::CQMDocManager m_manager{this};
+};
+
+// A document that cannot tell its frame.
+class CBrokenDocument : public DocFakes::CFakeDocument
+{
+public:
+    using CFakeDocument::CFakeDocument;
+    QM::SDK::IHostChildFrame* GetHostFrame() override
+    {
+        throw QM::Base::CWorkError(std::wstring(L"gone"), __LINE__, __FILE__);
+    }
+};
+
+} // namespace
+
+TEST_F(SChildFixture, ClosingForGoodKeepsHiddenWindowsHiddenAndClearsTheDocumentsFrame)
+{
+    CAppWithDocs app;
+    DocFakes::CFakeDocTemplate docs;
+    app.m_aTemplates.push_back(&docs);
+    // The broken document comes first: the documents after it are still seen to.
+    auto* pBroken = new CBrokenDocument(L"/w/broken.php");
+    auto* pHiddenDoc = new DocFakes::CFakeDocument(L"/w/hidden.php");
+    auto* pClosingDoc = new DocFakes::CFakeDocument(L"/w/closing.php");
+    docs.m_aDocuments = {pBroken, pHiddenDoc, pClosingDoc};
+
+    auto makeFrame = [&](DocFakes::CFakeDocument* pDoc, QM::SDK::CCreateContext& context)
+    {
+        context.m_pCurrentDoc = pDoc;
+        children.push_back(std::make_unique<CChildFrame>(&app, &frame));
+        EXPECT_TRUE(children.back()->CreateFrame(&frame, &context, pDoc->GetPathName()));
+        pDoc->m_pHostFrame = children.back().get();
+        return children.back().get();
+    };
+    QM::SDK::CCreateContext hiddenContext, closingContext, cloneContext;
+    CChildFrame* pHidden = makeFrame(pHiddenDoc, hiddenContext);
+    CChildFrame* pClosing = makeFrame(pClosingDoc, closingContext);
+    // A second window of the closing document.
+    cloneContext.m_pCurrentDoc = pClosingDoc;
+    children.push_back(std::make_unique<CChildFrame>(&app, &frame));
+    CChildFrame* pClone = children.back().get();
+    ASSERT_TRUE(pClone->CreateFrame(&frame, &cloneContext, L"closing.php:2"));
+
+    pHidden->SetHidden(true, true);
+    EXPECT_TRUE(pHiddenDoc->IsHiddenClosed());
+    // Something brings the hidden window back behind the frame's back.
+    frame.ShowChild(pHidden, true);
+    ASSERT_FALSE(pHidden->IsHidden());
+
+    // Closing the clone leaves the document its own frame.
+    pClone->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(pClone->IsWindow());
+    EXPECT_EQ(pClosingDoc->GetHostFrame(), pClosing);
+    EXPECT_TRUE(pHidden->IsHidden());
+
+    frame.ShowChild(pHidden, true);
+    pClosing->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(pClosing->IsWindow());
+    EXPECT_EQ(pClosingDoc->GetHostFrame(), nullptr);
+    EXPECT_EQ(pHiddenDoc->GetHostFrame(), pHidden);
+    EXPECT_TRUE(pHidden->IsWindow());
+    EXPECT_TRUE(pHidden->IsHidden());
+    EXPECT_FALSE(pHidden->IsVisibleFlag());
+    EXPECT_TRUE(pHiddenDoc->IsHiddenClosed());
+    const auto listed = frame.GetChildFrames();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), pHidden), 0);
+    children.clear();
 }

@@ -192,7 +192,8 @@ public:
     void SetLineBreak(const std::wstring&) override {}
     void ReloadFromDisk() override {}
     // IHostDocument
-    IHostChildFrame* GetHostFrame() override { return m_pFrame; }
+    IHostChildFrame* GetHostFrame() override { return m_pHostFrame; }
+    void ClearHostFrame() override { m_pHostFrame = nullptr; }
     void SetHiddenClosed(bool bHidden) override
     {
         if (bHidden == m_bHidden)
@@ -225,6 +226,8 @@ public:
     CFakeController* m_pController;
     CFakeChildFrame* m_pFrame = new CFakeChildFrame;
     CFakeView* m_pView = new CFakeView(this, m_pFrame);
+    // The frame the document names as its own: the fake one unless a test gives a real one.
+    IHostChildFrame* m_pHostFrame = m_pFrame;
     IFileType* m_pFileType = nullptr;
     bool m_bHidden = false;
     bool m_bModified = false;

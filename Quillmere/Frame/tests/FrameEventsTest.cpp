@@ -1,22 +1,31 @@
 // The frame's events with documents: the title from project and document, files handed over
 // and dropped (with the encodings the recent-files list remembers), activation, the document
-// tabs' tool tips and window list, moving and cloning into the other tab group, full screen
-// and Ctrl+Tab.
+// tabs' tool tips and window list, moving and cloning into the other tab group, full screen,
+// Ctrl+Tab, the bar menu and the wait cursor.
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Frame/TabController.h"
 #include "Quillmere/Frame/tests/FrameFakes.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/QtConvert.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <QWidget>
 
@@ -364,3 +373,78 @@ TEST_F(FrameEventsTest, CtrlTabWalksBackThroughRecentWindows)
 }
 
 } // namespace
+
+TEST_F(FrameEventsTest, BarMenuListsTheBarsAndShowsOrHidesThem)
+{
+    const CDocBarManager* pBars = m_pFrame->GetBarManager();
+    ASSERT_GE(pBars->GetBarCount(), 2u); // the menu bar and the main toolbar at least
+    QToolBar* pToolBar = nullptr;
+    for (QToolBar* p : m_pFrame->GetMainWindow()->findChildren<QToolBar*>())
+        if (p->isVisible())
+            pToolBar = p;
+    ASSERT_NE(pToolBar, nullptr);
+
+    // A right click on a toolbar asks the frame for the bar area's menu.
+    auto rightClick = [](QWidget* pWidget)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), pWidget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(pWidget, &event);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    QMenu* pPopup = rightClick(pToolBar);
+    ASSERT_NE(pPopup, nullptr);
+    ASSERT_EQ(std::size_t(pPopup->actions().size()), pBars->GetBarCount());
+    for (std::size_t i = 0; i < pBars->GetBarCount(); ++i)
+    {
+        QAction* pAction = pPopup->actions()[int(i)];
+        EXPECT_EQ(FromQString(pAction->text()), pBars->GetBar(i)->GetBarCaption()) << i;
+        EXPECT_EQ(pAction->isChecked(), pBars->GetBar(i)->IsBarVisible()) << i;
+    }
+    EXPECT_TRUE(pPopup->actions()[1]->isChecked());
+    // Choosing the main toolbar hides it; the next menu shows it unchecked, and choosing it
+    // again brings it back.
+    pPopup->actions()[1]->trigger();
+    pPopup->close();
+    CApp::PumpMessages();
+    EXPECT_FALSE(pBars->GetBar(1)->IsBarVisible());
+    pPopup = rightClick(m_pFrame->GetMainWindow()->menuBar());
+    ASSERT_NE(pPopup, nullptr);
+    EXPECT_FALSE(pPopup->actions()[1]->isChecked());
+    EXPECT_TRUE(pPopup->actions()[0]->isChecked());
+    pPopup->actions()[1]->trigger();
+    pPopup->close();
+    CApp::PumpMessages();
+    EXPECT_TRUE(pBars->GetBar(1)->IsBarVisible());
+
+    // The document area is not the bar area.
+    EXPECT_EQ(rightClick(m_pFrame->GetMainWindow()->centralWidget()), nullptr);
+}
+
+TEST_F(FrameEventsTest, WaitCursorFollowsTheStatusMessage)
+{
+    CQMBCGPStatusBar* pStatus = m_pFrame->GetQMStatusBar();
+    ASSERT_NE(pStatus, nullptr);
+    auto askCursor = [this]
+    {
+        m_pFrame->SendMessage(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pFrame->GetSafeHwnd())),
+                              MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
+    };
+    auto waiting = []
+    { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; };
+    ASSERT_FALSE(waiting());
+
+    askCursor(); // "Ready" from the start
+    EXPECT_FALSE(waiting());
+    pStatus->SetPaneText(CQMBCGPStatusBar::kMessagePane, L"Searching in files...");
+    for (int i = 0; i < 3; ++i)
+        askCursor();
+    EXPECT_TRUE(waiting());
+    pStatus->SetPaneText(CQMBCGPStatusBar::kMessagePane, L"");
+    askCursor();
+    EXPECT_TRUE(waiting());
+    // One request once the work is done is enough, however many came while it ran.
+    pStatus->SetPaneText(CQMBCGPStatusBar::kMessagePane, QM::Polyglot::CPolyglot::LoadStr(L"Ready"));
+    askCursor();
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
