@@ -1,5 +1,5 @@
 // The main frame's docking bars: identifiers and menu entries, side anchors and tabs, the show
-// commands and their check marks, the limit of the list, the "Output" bar fed from other
+// commands and their check marks, the bar area's menu, the limit of the list, the "Output" bar fed from other
 // threads, the arrangement kept in the settings store, and a picture of the whole shell.
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/DocBars/OutputBar.h"
@@ -18,9 +18,12 @@
 #include "Win/Gui/CmdUI.h"
 #include "Win/Registry.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPixmap>
 #include <QWidget>
 
@@ -293,4 +296,38 @@ TEST_F(SFrameFixture, PictureOfTheShell)
     ASSERT_TRUE(picture.save(QStringLiteral("shell_bars_demo.png")));
     EXPECT_EQ(picture.toImage().width(), 1000);
     pLayer->Release();
+}
+
+TEST_F(SFrameFixture, BarMenuHasEveryBarWithItsCheckAndOnlyTheCaptionOpensIt)
+{
+    CBar* pTools = NewBar(L"Tools", 2);
+    ASSERT_NE(pTools, nullptr);
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(1102, 0), 0); // "Output" hidden
+    HMENU hMenu = Bars().CreateBarMenu();
+    ASSERT_EQ(GetMenuItemCount(hMenu), 4);
+    const std::pair<const wchar_t*, bool> expected[] = {
+        {L"Menu Bar", true}, {L"MainToolbar", true}, {L"Output", false}, {L"Tools", true}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(GetMenuItemID(hMenu, i), UINT(1100 + i));
+        EXPECT_EQ(GetMenuText(hMenu, UINT(i), MF_BYPOSITION), expected[i].first);
+        EXPECT_EQ((GetMenuState(hMenu, UINT(i), MF_BYPOSITION) & MF_CHECKED) != 0, expected[i].second) << i;
+    }
+    DestroyMenu(hMenu);
+
+    // A right click on the bar's caption is the bar area's; inside the bar it is the bar's own.
+    int nOwnMenus = 0;
+    pTools->sigContextMenu.connect([&](POINT) { ++nOwnMenus; });
+    auto rightClick = [](QWidget* pWidget)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), pWidget->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(pWidget, &event);
+        auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pPopup)
+            pPopup->close();
+        return pPopup != nullptr;
+    };
+    EXPECT_TRUE(rightClick(pTools->GetDockWidget()));
+    EXPECT_FALSE(rightClick(pTools->GetWidget()));
+    EXPECT_EQ(nOwnMenus, 1);
 }
