@@ -10,8 +10,8 @@
 // document-tab menu, the main toolbar and the toolbars components ask for, the application
 // looks and the tab controller; and the events of a running frame (MainFrameEvents.cpp): files
 // handed over and dropped, activation, the title, tab tool tips, the window list, the tab
-// groups, full screen and Ctrl+Tab. The members that hold the status bar, docking bars, output
-// bar, tool tips and templates come later; until then their operations raise
+// groups, full screen, Ctrl+Tab, the bar area's menu and the wait cursor. The members that hold the status
+// bar, docking bars, output bar, tool tips and templates come later; until then their operations raise
 // CNotImplementedYetError.
 
 #include "Common/TimerController.h"
