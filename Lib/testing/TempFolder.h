@@ -1,6 +1,8 @@
 #pragma once
 // For tests: a new empty folder under /tmp, removed with everything in it when the object goes.
 
+#include "Win/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +34,8 @@ public:
 
     // The folder as UTF-8 bytes.
     const std::string& Path() const { return m_sPath; }
+    // The folder as the program's own text.
+    std::wstring W() const { return Win::FromUtf8(m_sPath); }
 
 private:
     std::string m_sPath;

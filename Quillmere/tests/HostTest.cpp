@@ -1,5 +1,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Lib/testing/TempFolder.h"
+
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocManager.h"
@@ -38,17 +40,7 @@ namespace
 {
 
 // A temporary folder for the program's data, settings and (fake) program folder.
-struct STempFolder
-{
-    std::string sPath;
-    STempFolder()
-    {
-        char buf[] = "/tmp/qm-host-XXXXXX";
-        sPath = mkdtemp(buf);
-    }
-    ~STempFolder() { Win::RemoveFolder(Win::FromUtf8(sPath), true); }
-    std::wstring W() const { return Win::FromUtf8(sPath); }
-};
+using STempFolder = QM::Testing::CTempFolder;
 
 class CTraceComponent : public QM::SDK::IApplicationComponent
 {
@@ -145,8 +137,8 @@ struct SDataFolder
     STempFolder data;
     SDataFolder()
     {
-        setenv("QM_USER_DATA", data.sPath.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (data.sPath + "/registry.db").c_str(), 1);
+        setenv("QM_USER_DATA", data.Path().c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (data.Path() + "/registry.db").c_str(), 1);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IASManager.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -40,16 +41,7 @@ std::wstring DataFolder()
 }
 
 // A folder for one test, removed afterwards.
-struct STempFolder
-{
-    std::wstring sPath;
-    STempFolder()
-    {
-        char buf[] = "/tmp/qm-instance-XXXXXX";
-        sPath = Win::FromUtf8(mkdtemp(buf));
-    }
-    ~STempFolder() { Win::RemoveFolder(sPath, true); }
-};
+using STempFolder = QM::Testing::CTempFolder;
 
 // This process as the running IDE: it holds the meeting point and records what it receives
 // from its message loop.
@@ -89,7 +81,7 @@ Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder)
 // Starts the program and waits until its message loop runs with its main window shown.
 void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, const STempFolder& work)
 {
-    const std::wstring sReady = work.sPath + L"/ready";
+    const std::wstring sReady = work.W() + L"/ready";
     options.aEnvironment.emplace_back(L"QM_TEST_READY_FILE", sReady);
     options.bPipeStderr = true;
     program.Start(options);
@@ -240,16 +232,16 @@ TEST(InstanceTest, ASecondStartHandsItsFilesToTheRunningOneAndEnds)
     SRunningIde received;
 
     STempFolder work;
-    Win::CreateFolder(work.sPath + L"/sub", false);
+    Win::CreateFolder(work.W() + L"/sub", false);
     // Relative paths name files in the second start's folder, not in the running one's.
-    EXPECT_EQ(RunSecondStart({L"-cp1251", L"a.php", L"sub/b.php", L"/abs/c.php"}, work.sPath), 0);
+    EXPECT_EQ(RunSecondStart({L"-cp1251", L"a.php", L"sub/b.php", L"/abs/c.php"}, work.W()), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
     EXPECT_EQ(received.aHandOvers[0].nCodePage, 1251);
     EXPECT_EQ(received.aHandOvers[0].aFiles,
-              (VS{work.sPath + L"/a.php", work.sPath + L"/sub/b.php", L"/abs/c.php"}));
+              (VS{work.W() + L"/a.php", work.W() + L"/sub/b.php", L"/abs/c.php"}));
 
     // Without arguments the running one is only brought forward: an empty list arrives.
-    EXPECT_EQ(RunSecondStart({}, work.sPath), 0);
+    EXPECT_EQ(RunSecondStart({}, work.W()), 0);
     ASSERT_EQ(received.aHandOvers.size(), 2u);
     EXPECT_EQ(received.aHandOvers[1], (SHandOver{kNoCodePage, {}}));
 }
@@ -302,7 +294,7 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
     {
         // A running program, killed without a chance to clean up.
         Win::CProcess program;
-        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.sPath), work));
+        ASSERT_NO_FATAL_FAILURE(StartRunningProgram(program, Program({}, work.W()), work));
         program.Kill();
         ASSERT_TRUE(program.Wait(10000));
     }
@@ -310,21 +302,21 @@ TEST(InstanceTest, ASocketLeftByACrashedInstanceIsReplaced)
 
     // The next start becomes the running IDE in its place and takes later hand-overs.
     SRunningIde received;
-    EXPECT_EQ(RunSecondStart({L"a.php"}, work.sPath), 0);
+    EXPECT_EQ(RunSecondStart({L"a.php"}, work.W()), 0);
     ASSERT_EQ(received.aHandOvers.size(), 1u);
-    EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.sPath + L"/a.php"});
+    EXPECT_EQ(received.aHandOvers[0].aFiles, VS{work.W() + L"/a.php"});
 }
 
 TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
 {
     STempFolder work;
     Win::CProcess running;
-    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.sPath), work));
-    Win::CreateFolder(work.sPath + L"/sub", false);
+    ASSERT_NO_FATAL_FAILURE(StartRunningProgram(running, Program({}, work.W()), work));
+    Win::CreateFolder(work.W() + L"/sub", false);
     for (const wchar_t* pszFile : {L"/a.php", L"/sub/b.php", L"/c.php"})
-        Win::WriteFileAtomic(work.sPath + pszFile, "<?php");
+        Win::WriteFileAtomic(work.W() + pszFile, "<?php");
     const Win::SProcessResult later =
-        Win::RunProcess(Program({L"a.php", L"sub/b.php", L"c.php"}, work.sPath), {}, 60000);
+        Win::RunProcess(Program({L"a.php", L"sub/b.php", L"c.php"}, work.W()), {}, 60000);
     EXPECT_EQ(later.nExitCode, 0) << later.sErr;
     // The answer comes once the running program has dealt with the files: each went, resolved
     // against the later start's folder, to the document manager, which has no document windows
