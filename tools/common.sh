@@ -36,5 +36,5 @@ qm_configure() {
 }
 
 qm_build() {
-  cmake --build "$QM_BUILD_DIR" --parallel "$(nproc)" "$@"
+  cmake --build "$QM_BUILD_DIR" --parallel "${QM_JOBS:-$(nproc)}" "$@"
 }
