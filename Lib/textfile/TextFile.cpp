@@ -9,8 +9,6 @@
 #include <exception>
 #include <utility>
 
-#include <unistd.h>
-
 using namespace QM::TextFile;
 
 namespace
@@ -558,16 +556,7 @@ bool CanReplace(const std::wstring& sPath)
     std::wstring sFolder = Win::Path::Folder(sPath);
     if (sFolder.empty())
         sFolder = L".";
-    try
-    {
-        if (!Win::IsDirectory(sFolder) || ::access(Win::ToOsPath(sFolder).c_str(), W_OK | X_OK) != 0)
-            return false;
-        return !Win::FileExists(sPath) || ::access(Win::ToOsPath(sPath).c_str(), W_OK) == 0;
-    }
-    catch (const Win::CFileError&)
-    {
-        return false; // a path the system cannot be given
-    }
+    return Win::CanAddFilesTo(sFolder) && (!Win::FileExists(sPath) || Win::CanWriteFile(sPath));
 }
 
 } // namespace

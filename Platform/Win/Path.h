@@ -72,6 +72,11 @@ std::wstring CurrentFolder();
 // single letter before the colon is a drive letter ("C:\\x" -> ""), not a scheme.
 std::wstring UrlScheme(std::wstring_view path);
 
+// The local file a "file:" address of this machine names (no host or
+// "localhost"), with its escapes decoded; empty for another host, another
+// scheme or an address that does not parse.
+std::wstring LocalFileOfUrl(std::wstring_view url);
+
 // The absolute path with every symbolic link, "." and ".." resolved by the
 // file system. Throws Win::CFileError (Win/File.h) when the path does not
 // exist or cannot be resolved.

@@ -1,8 +1,9 @@
 #pragma once
 // Inside the crash report: the pieces its handlers share. Everything here
 // that a handler calls before the report is on disk is async-signal-safe:
-// no allocation, no locks, only open/read/write/close on buffers that exist
-// before the crash.
+// no allocation, no locks, only writes of buffers that exist before the crash.
+
+#include "Win/Fault.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +12,9 @@
 namespace QM::Crash::Detail
 {
 
-constexpr int kMaxModules = 1024;
-constexpr int kModuleNameSize = 260;
-constexpr int kMaxFrames = 128;
-
-// One mapped file of the process: the lowest and the highest address of its mappings.
-struct SModule
-{
-    std::uintptr_t nStart = 0;
-    std::uintptr_t nEnd = 0;
-    std::uint64_t nPathHash = 0;
-    char szName[kModuleNameSize] = {};
-};
+using Win::kMaxFrames;
+using Win::kMaxModules;
+using Win::SModule;
 
 // Text collected in a fixed buffer and written to a descriptor, or appended
 // to a string outside a crash (pString given).
@@ -47,8 +39,6 @@ private:
     std::size_t m_nUsed = 0;
 };
 
-// Reads /proc/self/maps into aModules (at most nMax); returns the count.
-int ReadModules(SModule* aModules, int nMax);
 // The module holding the address (the last one when several do), or -1.
 int FindModule(const SModule* aModules, int nCount, std::uintptr_t nAddress);
 // "Module name:: <name> ;  Offset 0x...;" for the module holding the address; nothing when none does.

@@ -789,6 +789,12 @@ int CListBox::InsertString(int nIndex, const std::wstring& sText)
         nIndex = pList->count();
     CQuiet quiet(this);
     pList->insertItem(nIndex, ToQString(sText));
+    if (m_bCheckBoxes)
+    {
+        QListWidgetItem* pItem = pList->item(nIndex);
+        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
+        pItem->setCheckState(Qt::Unchecked);
+    }
     return nIndex;
 }
 
@@ -931,6 +937,21 @@ std::vector<int> CListBox::GetSelItems() const
         }
     }
     return aItems;
+}
+
+int CCheckListBox::GetCheck(int nIndex) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return LB_ERR;
+    return pList->item(nIndex)->checkState() == Qt::Checked ? 1 : 0;
+}
+
+void CCheckListBox::SetCheck(int nIndex, int nCheck)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList != nullptr && nIndex >= 0 && nIndex < pList->count())
+        pList->item(nIndex)->setCheckState(nCheck ? Qt::Checked : Qt::Unchecked);
 }
 
 // CComboBox -----------------------------------------------------------------------------------
