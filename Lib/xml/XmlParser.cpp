@@ -1,6 +1,7 @@
 #include "Lib/xml/XmlParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -395,27 +396,6 @@ std::wstring NodeText(xmlNodePtr pNode)
     return FromXmlChars(content.get());
 }
 
-void AppendEscapedAttrValue(std::string& out, const std::string& value)
-{
-    for (char c : value)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
 {
     if (pNode->type == XML_NAMESPACE_DECL)
@@ -425,7 +405,7 @@ std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
         if (pNs->prefix)
             sMarkup += std::string(":") + reinterpret_cast<const char*>(pNs->prefix);
         sMarkup += "=\"";
-        AppendEscapedAttrValue(sMarkup, NamespaceUri(pNs));
+        sMarkup += EscapeXml(NamespaceUri(pNs));
         sMarkup += '"';
         return Win::FromUtf8(sMarkup);
     }

@@ -173,6 +173,22 @@ std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base)
     return Normalize(Join(sBase, relative));
 }
 
+bool IsAddress(std::wstring_view path)
+{
+    const std::wstring sScheme = UrlScheme(path);
+    return !sScheme.empty() && path.substr(sScheme.size(), 3) == L"://";
+}
+
+std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base)
+{
+    if (path.empty() || IsAbsolute(path) || IsAddress(path))
+        return std::wstring(path);
+    std::wstring sBase(base);
+    if (!IsAbsolute(sBase))
+        sBase = Join(CurrentFolder(), sBase);
+    return Join(sBase, path);
+}
+
 std::wstring LocalFileOfUrl(std::wstring_view url)
 {
     if (UrlScheme(url) != L"file")

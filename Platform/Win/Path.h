@@ -64,6 +64,14 @@ std::wstring Normalize(std::wstring_view path);
 // taken relative to the current folder.
 std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base);
 
+// Whether the text is an address ("scheme://...") rather than a path.
+bool IsAddress(std::wstring_view path);
+// A name of a file to open, absolute: an absolute path or an address as it is, a relative
+// path joined to base (to the current folder when base is relative or empty). Nothing is
+// normalised away: with symbolic links "a/../b" may name another file than "b". Throws
+// Win::CFileError when the current folder is needed and cannot be read.
+std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base);
+
 // The process's current folder. Throws Win::CFileError (Win/File.h) when it cannot be read.
 std::wstring CurrentFolder();
 

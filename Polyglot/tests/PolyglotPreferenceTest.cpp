@@ -14,6 +14,7 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Path.h"
+#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -272,13 +273,6 @@ const wchar_t* const kNotice = L"The language will be changed after program rest
 class PolyglotPreference : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string templ = Win::ToUtf8(Win::GetTempFolder()) + "/polyglot-pref-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_sFolder = Win::FromUtf8(templ);
-    }
-    void TearDown() override { Win::RemoveFolder(m_sFolder, true); }
 
     void Write(const std::wstring& sRelative, const std::string& bytes)
     {
@@ -307,7 +301,8 @@ protected:
     CFakeVariable& Var() { return *m_manager.Variable(kVariable); }
     std::vector<std::pair<std::wstring, int>> CaptionsSeen() { return Var().m_view.m_aCaptions; }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"polyglot-pref"};
+    std::wstring m_sFolder = m_temp.W();
     CFakeASManager m_manager;
     Win::CScriptedResponder m_responder;
 };

@@ -294,10 +294,8 @@ bool CQuillmereApp::RunStartupSteps()
     SetOpenDocument(
         [this](const std::wstring& sPath, int nCodePage)
         {
-            QM::Encoding::IEnc* pEncoding = nCodePage == QM::Instance::kNoCodePage || !m_pEncoding
-                                                ? nullptr
-                                                : m_pEncoding->GetEncoding(nCodePage);
-            m_pDocManager->OpenDocument(sPath, pEncoding, true);
+            m_pDocManager->OpenDocument(sPath, QM::Encoding::EncodingOfCodePage(m_pEncoding.get(), nCodePage),
+                                        true);
         });
     Trace("step 8: translation component");
     if (auto pTranslation = CreateTranslationComponent())

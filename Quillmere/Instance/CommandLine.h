@@ -6,6 +6,8 @@
 // argument beginning with "/" is an option only in the form "/cp..." with no
 // further separator; any other is a file.
 
+#include "Interface/Encoding/IEncoding.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace QM::Instance
 {
 
 // No code page given: each file's encoding is detected.
-constexpr int kNoCodePage = -1000;
+using QM::Encoding::kNoCodePage;
 // The code-page numbers of the Unicode encodings.
 constexpr int kCodePageUtf16BE = -1;
 constexpr int kCodePageUtf16LE = -2;

@@ -7,8 +7,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Preferences/PreferenceTab.h"
 #include "Quillmere/Preferences/PreferenceVariable.h"
-
-#include <cwctype>
+#include "Win/Registry.h"
 
 namespace QM::SDK
 {
@@ -16,17 +15,11 @@ namespace QM::SDK
 namespace
 {
 
-// Variable names compare as the settings store compares its value names:
-// ignoring case.
+// Variable names compare as the settings store compares its value names, by
+// its own fold: the process locale takes no part.
 bool NamesEqual(const std::wstring& a, const std::wstring& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] &&
-            std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    return true;
+    return a == b || Win::FoldRegName(a) == Win::FoldRegName(b);
 }
 
 } // namespace

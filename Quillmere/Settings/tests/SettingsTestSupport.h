@@ -6,6 +6,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Registry.h"
+#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,8 @@ class CSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = Win::FromUtf8(szTemplate);
+        ASSERT_FALSE(m_temp.Path().empty());
+        const char* szTemplate = m_temp.Path().c_str();
         // Nothing of the developer's own: logs, the default secret file and
         // the default registry all land in the private folder, and no keyring is asked.
         setenv("QM_USER_DATA", szTemplate, 1);
@@ -36,8 +36,6 @@ protected:
     void TearDown() override
     {
         m_pRegistry.reset();
-        if (!m_sFolder.empty())
-            Win::RemoveFolder(m_sFolder, true);
     }
 
     std::wstring RegistryFile() const { return m_sFolder + L"/registry.db"; }
@@ -108,7 +106,8 @@ protected:
         return Win::FileExists(sLog) ? Win::ReadWholeFile(sLog) : std::string();
     }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"qm-settings"};
+    std::wstring m_sFolder = m_temp.W();
     std::unique_ptr<Win::CRegistry> m_pRegistry;
 };
 

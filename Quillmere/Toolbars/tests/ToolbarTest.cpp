@@ -22,6 +22,7 @@
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Path.h"
+#include "Lib/testing/TempFolder.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -465,9 +466,8 @@ TEST_F(ToolbarFrame, ButtonRectanglesServeEveryIndexAndKeepHandPlacedSizes)
 TEST_F(ToolbarFrame, DropDownButtonsFillLikeMenusAndAreFoundByTranslatedCaption)
 {
     // An interface language other than English, with a translation of the caption.
-    std::string sTempl = ToUtf8(GetTempFolder()) + "/qm-toolbars-XXXXXX";
-    ASSERT_NE(::mkdtemp(sTempl.data()), nullptr);
-    const std::wstring sFolder = FromUtf8(sTempl);
+    const QM::Testing::CTempFolder temp("qm-toolbars");
+    const std::wstring sFolder = temp.W();
     const auto write = [&](const std::wstring& sRelative, const std::string& sBytes)
     {
         const std::wstring sPath = Path::Join(sFolder, sRelative);
@@ -486,7 +486,6 @@ TEST_F(ToolbarFrame, DropDownButtonsFillLikeMenusAndAreFoundByTranslatedCaption)
         QM::Polyglot::CPolyglot polyglot(sFolder, nullptr);
         ASSERT_EQ(polyglot.GetLanguage(), L"german");
     }
-    RemoveFolder(sFolder, true);
 
     QM::SDK::IMenuItem* pItem = nullptr;
     ASSERT_TRUE(
