@@ -30,14 +30,6 @@ constexpr std::size_t kAltStackSize = 1u << 20;
 alignas(16) char g_aAltStack[kAltStackSize];
 FaultHandler g_pfnHandler = nullptr;
 
-void CopyText(char* pDest, std::size_t nSize, const char* pSource)
-{
-    std::size_t n = 0;
-    for (; pSource[n] && n + 1 < nSize; ++n)
-        pDest[n] = pSource[n];
-    pDest[n] = '\0';
-}
-
 timespec Now()
 {
     timespec t{};
@@ -200,6 +192,14 @@ void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount)
 }
 
 } // namespace
+
+void CopyText(char* pDest, std::size_t nSize, const char* pSource) noexcept
+{
+    std::size_t n = 0;
+    for (; pSource[n] && n + 1 < nSize; ++n)
+        pDest[n] = pSource[n];
+    pDest[n] = '\0';
+}
 
 int ReadModules(SModule* aModules, int nMax) noexcept
 {

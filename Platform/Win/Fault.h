@@ -68,5 +68,8 @@ void RunLimited(void (*fn)(), int nSeconds) noexcept;
 void SpawnDetached(char* const* argv) noexcept;
 // Async-signal-safe.
 void SleepMilliseconds(long nMilliseconds) noexcept;
+// Copies the terminated text into a buffer of nSize bytes, cut to fit and always terminated.
+// Async-signal-safe.
+void CopyText(char* pDest, std::size_t nSize, const char* pSource) noexcept;
 
 } // namespace Win

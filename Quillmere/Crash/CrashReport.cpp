@@ -59,14 +59,6 @@ std::mutex g_settingsMutex;
 
 // --- safe pieces -------------------------------------------------------------------------------
 
-void CopyText(char* pDest, std::size_t nSize, const char* pSource)
-{
-    std::size_t n = 0;
-    for (; pSource[n] && n + 1 < nSize; ++n)
-        pDest[n] = pSource[n];
-    pDest[n] = '\0';
-}
-
 int OpenLog()
 {
     const char* pszPath = g_state.aszLogPath[g_state.nLogIndex.load()];
@@ -213,11 +205,11 @@ void TakeExceptionMessage()
     }
     catch (const QM::Base::CException& e)
     {
-        CopyText(g_state.szMessage, kMessageSize, Win::ToUtf8(e.GetMessage()).c_str());
+        Win::CopyText(g_state.szMessage, kMessageSize, Win::ToUtf8(e.GetMessage()).c_str());
     }
     catch (const std::exception& e)
     {
-        CopyText(g_state.szMessage, kMessageSize, e.what());
+        Win::CopyText(g_state.szMessage, kMessageSize, e.what());
     }
     catch (...)
     {
@@ -371,7 +363,7 @@ void InstallCrashHandlers(const SCrashSettings& settings)
     g_state.nNoticeArgs = 0;
     for (const std::wstring& sArg : settings.aNoticeCommand)
         if (g_state.nNoticeArgs < kMaxNoticeArgs)
-            CopyText(g_state.aszNotice[g_state.nNoticeArgs++], kPathSize, ToOs(sArg).c_str());
+            Win::CopyText(g_state.aszNotice[g_state.nNoticeArgs++], kPathSize, ToOs(sArg).c_str());
     g_state.nBackupSeconds = settings.nBackupSeconds > 0 ? settings.nBackupSeconds : 1;
     if (g_state.bInstalled.exchange(true))
         return;
@@ -392,7 +384,7 @@ void SetCrashLogPath(const std::wstring& sPath)
     static std::mutex s_mutex;
     std::lock_guard lock(s_mutex);
     const int nNext = 1 - g_state.nLogIndex.load();
-    CopyText(g_state.aszLogPath[nNext], kPathSize, ToOs(sPath).c_str());
+    Win::CopyText(g_state.aszLogPath[nNext], kPathSize, ToOs(sPath).c_str());
     g_state.nLogIndex = nNext;
 }
 
