@@ -201,9 +201,9 @@ std::wstring PosXml(const CTextIterator& it)
 std::wstring PartXml(const wchar_t* szType, const std::wstring& sText, const SDocRange& range1,
                      const SDocRange& range2)
 {
-    return std::wstring(L"\t<urrecord type=\"") + szType + L"\" text=\"" + QM::XML::EscapeXml(sText) + L"\" sel=\"" +
-           PosXml(range1.begin) + L";" + PosXml(range1.end) + L";" + PosXml(range2.begin) + L";" +
-           PosXml(range2.end) + L"\"/>\n";
+    return std::wstring(L"\t<urrecord type=\"") + szType + L"\" text=\"" + QM::XML::EscapeXml(sText) +
+           L"\" sel=\"" + PosXml(range1.begin) + L";" + PosXml(range1.end) + L";" + PosXml(range2.begin) +
+           L";" + PosXml(range2.end) + L"\"/>\n";
 }
 
 // The fill of the virtual space between the end of pos's view line and pos:

@@ -59,7 +59,7 @@ protected:
 
     QM::Testing::CTempFolder m_temp{"qm-logger"};
     std::string m_sRoot = m_temp.Path(); // the test's own temporary folder
-    std::string m_sData; // the data folder QM_USER_DATA names
+    std::string m_sData;                 // the data folder QM_USER_DATA names
 
 private:
     bool m_bHadOld = false;

@@ -238,12 +238,14 @@ CSecretService::SAttributes AttributesOf(SecretItem* pItem)
 
 } // namespace
 
-CSecretService::CSecretService(std::string sSchema, const std::vector<std::string>& aAttributes, int nTimeoutMs)
+CSecretService::CSecretService(std::string sSchema, const std::vector<std::string>& aAttributes,
+                               int nTimeoutMs)
     : m_pConnection(std::make_unique<SConnection>())
 {
     SConnection& c = *m_pConnection;
     c.sSchema = std::move(sSchema);
-    c.aAttributes.assign(aAttributes.begin(), aAttributes.begin() + std::min<std::size_t>(aAttributes.size(), 32));
+    c.aAttributes.assign(aAttributes.begin(),
+                         aAttributes.begin() + std::min<std::size_t>(aAttributes.size(), 32));
     c.nTimeoutMs = nTimeoutMs;
     c.schema.name = c.sSchema.c_str();
     c.schema.flags = SECRET_SCHEMA_NONE;
@@ -275,7 +277,8 @@ std::optional<std::string> CSecretService::Lookup(const SAttributes& attributes)
     return sSecret;
 }
 
-void CSecretService::Store(const SAttributes& attributes, const std::string& sLabel, const std::string& sSecret)
+void CSecretService::Store(const SAttributes& attributes, const std::string& sLabel,
+                           const std::string& sSecret)
 {
     SConnection& c = *m_pConnection;
     COperation op(c.pContext, c.nTimeoutMs, c.bBroken);
@@ -307,7 +310,8 @@ void CSecretService::Store(const SAttributes& attributes, const std::string& sLa
         Fail("cannot store", pError);
 }
 
-void CSecretService::Delete(const SAttributes& attributes, const std::function<bool(const SAttributes&)>& fnWhich)
+void CSecretService::Delete(const SAttributes& attributes,
+                            const std::function<bool(const SAttributes&)>& fnWhich)
 {
     SConnection& c = *m_pConnection;
     COperation op(c.pContext, c.nTimeoutMs, c.bBroken);

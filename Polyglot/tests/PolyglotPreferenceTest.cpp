@@ -9,12 +9,12 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/testing/TempFolder.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Path.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +273,6 @@ const wchar_t* const kNotice = L"The language will be changed after program rest
 class PolyglotPreference : public ::testing::Test
 {
 protected:
-
     void Write(const std::wstring& sRelative, const std::string& bytes)
     {
         const std::wstring sPath = Win::Path::Join(m_sFolder, sRelative);

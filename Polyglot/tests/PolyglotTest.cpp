@@ -5,12 +5,12 @@
 #include "Polyglot/Polyglot.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/xml/XmlParser.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Path.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,6 @@ std::wstring W(const std::string& s)
 class PolyglotFolder : public ::testing::Test
 {
 protected:
-
     void Write(const std::wstring& sRelative, const std::string& bytes)
     {
         const std::wstring sPath = Win::Path::Join(m_sFolder, sRelative);

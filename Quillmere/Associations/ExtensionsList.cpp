@@ -14,8 +14,8 @@ int CExtensionsList::Create(Win::CWnd* pParent, int nId)
     if (!pParent && nId == 0)
         return 0;
     m_pList = std::make_unique<Win::CCheckListBox>();
-    if (!m_pList->Create(Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER, Win::RECT{10, 30, 210, 500}, pParent,
-                         Win::UINT(nId)))
+    if (!m_pList->Create(Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER, Win::RECT{10, 30, 210, 500},
+                         pParent, Win::UINT(nId)))
         return 0;
     for (const std::wstring& sExtension : m_aExtensions)
     {

@@ -67,7 +67,8 @@ int CFolderDialog::DoModal()
 
 int CFolderDialog::RunDialog()
 {
-    const std::optional<std::wstring> sChoice = ShowFolderDialog(m_pParent, CAPTION, m_sInitialFolder, &ChooseFolder);
+    const std::optional<std::wstring> sChoice =
+        ShowFolderDialog(m_pParent, CAPTION, m_sInitialFolder, &ChooseFolder);
     if (!sChoice)
         return IDCANCEL;
     m_sFolder = *sChoice;

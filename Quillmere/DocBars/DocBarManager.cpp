@@ -13,7 +13,6 @@
 
 #include <boost/bind/bind.hpp>
 
-
 #include <stdexcept>
 
 using namespace Win;

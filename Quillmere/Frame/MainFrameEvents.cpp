@@ -78,7 +78,8 @@ QM::Encoding::IEnc* CMainFrame::RecentEncoding(const std::wstring& sPath)
     // "README.md" and "readme.md" are two files with encodings of their own.
     for (const SRecentCodePage& entry : m_fnRecentFiles())
         if (Win::PathsEqual(entry.sPath, sPath))
-            return QM::Encoding::EncodingOfCodePage(m_pApp ? m_pApp->GetEncoding() : nullptr, entry.nCodePage);
+            return QM::Encoding::EncodingOfCodePage(m_pApp ? m_pApp->GetEncoding() : nullptr,
+                                                    entry.nCodePage);
     return nullptr;
 }
 

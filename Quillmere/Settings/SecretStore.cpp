@@ -208,8 +208,8 @@ Win::CSecretService::SAttributes AttributesOf(const SSecretAddress& address)
 } // namespace
 
 CSecretServiceStore::CSecretServiceStore(int nTimeoutMs)
-    : m_pService(std::make_unique<Win::CSecretService>("org.qmstudio.Quillmere.Setting",
-                                                       std::vector<std::string>{"hive", "key", "name"}, nTimeoutMs))
+    : m_pService(std::make_unique<Win::CSecretService>(
+          "org.qmstudio.Quillmere.Setting", std::vector<std::string>{"hive", "key", "name"}, nTimeoutMs))
 {
 }
 

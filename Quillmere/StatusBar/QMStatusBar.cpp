@@ -4,7 +4,6 @@
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
 
-
 using namespace Win;
 using QM::Polyglot::CPolyglot;
 

@@ -1,9 +1,9 @@
 #include "Lib/helpers/PathHelpers.h"
 
+#include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Lib/testing/FakeTextView.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Shell.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

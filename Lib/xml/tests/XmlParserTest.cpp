@@ -1,10 +1,10 @@
 #include "Lib/xml/XmlParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

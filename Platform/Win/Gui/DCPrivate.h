@@ -39,7 +39,6 @@ namespace Win
 namespace DCDetail
 {
 
-
 constexpr char16_t kLeftToRightOverride = 0x202D;
 constexpr char16_t kPopDirectionalFormatting = 0x202C;
 

@@ -274,8 +274,8 @@ void ShortenWithEllipses(const STextTool& tool, std::vector<SLine>& aLines, UINT
             const std::wstring_view tail = s.substr(nSlash);
             const std::wstring_view head = s.substr(0, nSlash);
             auto fits = [&](std::size_t n) {
-                return LineWidth(tool, std::wstring(head.substr(0, n)) + sDots + std::wstring(tail),
-                                 nTab) <= nRectWidth;
+                return LineWidth(tool, std::wstring(head.substr(0, n)) + sDots + std::wstring(tail), nTab) <=
+                       nRectWidth;
             };
             if (fits(0))
             {

@@ -4,7 +4,6 @@
 
 #include "Win/Gui/Dialog.h"
 
-
 #include "Win/Gui/App.h"
 #include "Win/Gui/Mnemonic.h"
 #include "Win/Gui/QtConvert.h"
@@ -40,7 +39,6 @@ namespace Win
 
 namespace DialogDetail
 {
-
 
 // Marks a control's widget as the start of a group (WS_GROUP), for the radio buttons after it.
 inline const char* const kGroupStart = "qmGroupStart";

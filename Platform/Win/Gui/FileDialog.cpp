@@ -318,7 +318,8 @@ private:
 } // namespace
 
 std::optional<std::wstring> ShowFolderDialog(CWnd* pOwner, const std::wstring& sCaption,
-                                             const std::wstring& sInitialFolder, const FolderChooser& fnChoose)
+                                             const std::wstring& sInitialFolder,
+                                             const FolderChooser& fnChoose)
 {
     QWidget* pOwnerWidget =
         pOwner && pOwner->GetWidget() ? pOwner->GetWidget()->window() : QApplication::activeWindow();

@@ -34,11 +34,11 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
 // Registers the resources compiled from <name>.qrc into a static library (a program or a
 // shared library registers its own when it is loaded). Use it outside any namespace: the
 // registration function it names lives in the global one.
-#define WIN_REGISTER_RESOURCES(name)                                                             \
-    do                                                                                           \
-    {                                                                                            \
-        extern int qInitResources_##name();                                                      \
-        qInitResources_##name();                                                                 \
+#define WIN_REGISTER_RESOURCES(name)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        extern int qInitResources_##name();                                                                  \
+        qInitResources_##name();                                                                             \
     } while (false)
 
 // ---- Icons ----------------------------------------------------------------------

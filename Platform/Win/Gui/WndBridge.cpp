@@ -30,7 +30,7 @@ CWndBridge* CWndBridge::Of(const QWidget* pWidget)
 
 void CWndBridge::Detach()
 {
-m_pWnd = nullptr;
+    m_pWnd = nullptr;
 }
 
 UINT_PTR CWndBridge::SetTimer(UINT_PTR nID, UINT nElapse)
@@ -189,8 +189,8 @@ void CWndBridge::OnBarReleased(int nBar)
 void CWndBridge::SendScroll(int nBar, UINT nCode, int nPos)
 {
     if (m_pWnd)
-        m_pWnd->SendMessage(nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
-                            MAKEWPARAM(int(nCode), nPos & 0xFFFF), 0);
+        m_pWnd->SendMessage(nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(int(nCode), nPos & 0xFFFF),
+                            0);
 }
 
 bool CWndBridge::eventFilter(QObject* pObj, QEvent* e)
@@ -246,8 +246,8 @@ bool CWndBridge::eventFilter(QObject* pObj, QEvent* e)
     {
         CWnd* pNew = CWnd::FromWidget(QApplication::focusWidget());
         s_hLostFocus = pWnd->GetSafeHwnd();
-        Dispatch(WM_KILLFOCUS,
-                 WPARAM(reinterpret_cast<std::uintptr_t>(pNew ? pNew->GetSafeHwnd() : nullptr)), 0);
+        Dispatch(WM_KILLFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(pNew ? pNew->GetSafeHwnd() : nullptr)),
+                 0);
         return false;
     }
     case QEvent::Resize:
@@ -465,8 +465,7 @@ bool CWndBridge::OnMouse(QMouseEvent* me)
         {
             // Windows asks the window under the mouse for its cursor before every move.
             g_pSetCursorTarget = m_pWidget;
-            m_pWnd->SendMessage(WM_SETCURSOR,
-                                WPARAM(reinterpret_cast<std::uintptr_t>(m_pWnd->GetSafeHwnd())),
+            m_pWnd->SendMessage(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pWnd->GetSafeHwnd())),
                                 MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
             g_pSetCursorTarget = nullptr;
             if (!m_pWnd)
@@ -520,8 +519,8 @@ void CWndBridge::Paint(QPaintEvent* pe)
     QPointer<QWidget> guard(m_pWidget);
     {
         CPaintDC dc(m_pWnd);
-        m_pWnd->SendMessage(WM_ERASEBKGND,
-                            WPARAM(reinterpret_cast<std::uintptr_t>(static_cast<CDC*>(&dc))), 0);
+        m_pWnd->SendMessage(WM_ERASEBKGND, WPARAM(reinterpret_cast<std::uintptr_t>(static_cast<CDC*>(&dc))),
+                            0);
     }
     if (guard && m_pWnd)
         m_pWnd->SendMessage(WM_PAINT, 0, 0);

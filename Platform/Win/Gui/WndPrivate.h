@@ -5,7 +5,6 @@
 
 #include "Win/Gui/Wnd.h"
 
-
 #include "Win/Gui/App.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Internal.h"
@@ -44,7 +43,6 @@ namespace Win
 
 namespace WndDetail
 {
-
 
 // Live windows by handle. Handles are serial numbers that are never reused, so a stale handle
 // held by a worker thread can never reach another window.

@@ -3,12 +3,12 @@
 // each test.
 
 #include "Interface/SDK/ICommand.h"
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Registry.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -70,10 +70,7 @@ protected:
         Failures().clear();
     }
 
-    void TearDown() override
-    {
-        Failures().clear();
-    }
+    void TearDown() override { Failures().clear(); }
 
     // Copies the built test plug-ins into the "Plugins" folder (a fresh path per test, so
     // each test loads fresh libraries).

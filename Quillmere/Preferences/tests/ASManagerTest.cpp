@@ -13,7 +13,6 @@
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
 #include "Win/Registry.h"
-#include "Win/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 // A private data folder with its own settings database for each test.
 
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Registry.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,7 @@ protected:
         setenv("QM_SECRETS_BACKEND", "file", 1);
         m_pRegistry = std::make_unique<Win::CRegistry>(RegistryFile());
     }
-    void TearDown() override
-    {
-        m_pRegistry.reset();
-    }
+    void TearDown() override { m_pRegistry.reset(); }
 
     std::wstring RegistryFile() const { return m_sFolder + L"/registry.db"; }
     std::wstring SecretsFile() const { return m_sFolder + L"/secrets.db"; }

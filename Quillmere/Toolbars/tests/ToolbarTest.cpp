@@ -8,6 +8,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/KeyboardManager.h"
 #include "Kit/ToolBarImages.h"
+#include "Lib/testing/TempFolder.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -22,7 +23,6 @@
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Path.h"
-#include "Lib/testing/TempFolder.h"
 
 #include <boost/bind/bind.hpp>
 
