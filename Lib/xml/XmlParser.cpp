@@ -381,9 +381,19 @@ std::wstring ErrorText(const xmlError& error, const wchar_t* pFallback)
 // character itself.
 std::string NamespaceUri(xmlNsPtr pNs)
 {
-    std::string sUri = pNs->href ? reinterpret_cast<const char*>(pNs->href) : "";
-    for (std::size_t pos = 0; (pos = sUri.find("&#38;", pos)) != std::string::npos; ++pos)
-        sUri.replace(pos, 5, "&");
+    const std::string_view sHref = pNs->href ? reinterpret_cast<const char*>(pNs->href) : "";
+    std::string sUri;
+    sUri.reserve(sHref.size());
+    for (std::size_t i = 0; i < sHref.size();)
+    {
+        if (sHref.compare(i, 5, "&#38;") == 0)
+        {
+            sUri += '&';
+            i += 5;
+        }
+        else
+            sUri += sHref[i++];
+    }
     return sUri;
 }
 
