@@ -3,6 +3,7 @@
 // is handed, and a scanner that cuts a text into tokens as the parser's
 // tokenizer does (whitespace dropped, its start kept as the next token's lead).
 
+#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/Tokens.h"
@@ -117,6 +118,20 @@ inline void Scan(CBaseSyntaxSystem& classes, const std::wstring& sText, const st
         next(ch);
     }
     fnToken(*pToken);
+}
+
+// Every character a walk from Reset visits, with its position.
+inline std::wstring Walk(IReader& reader, std::vector<QM::Base::CTextPoint>* pPositions = nullptr)
+{
+    std::wstring sSeen;
+    reader.Reset();
+    while (reader.MoveNext())
+    {
+        sSeen += reader.GetChar();
+        if (pPositions)
+            pPositions->push_back(reader.GetPos());
+    }
+    return sSeen;
 }
 
 } // namespace QM::SyntaxParser::Testing

@@ -3,30 +3,13 @@
 
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
 
 #include <gtest/gtest.h>
 
 using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::Walk;
 using QM::Base::CTextPoint;
-
-namespace
-{
-
-// Every character a walk from Reset visits, with its position.
-std::wstring Walk(IReader& reader, std::vector<CTextPoint>* pPositions = nullptr)
-{
-    std::wstring sSeen;
-    reader.Reset();
-    while (reader.MoveNext())
-    {
-        sSeen += reader.GetChar();
-        if (pPositions)
-            pPositions->push_back(reader.GetPos());
-    }
-    return sSeen;
-}
-
-} // namespace
 
 TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
 {

@@ -5,12 +5,15 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/testing/NullDocument.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/CharBufferReader.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
 
 #include <gtest/gtest.h>
 
 using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::Walk;
 using QM::Base::CTextPoint;
 
 namespace
@@ -36,64 +39,17 @@ public:
     QM::Editor::CDocBufferNew m_buffer;
 };
 
-class CTestDocument : public QM::SDK::CStorageImpl<QM::SDK::IStandartDocument>
+class CTestDocument : public QM::Testing::CNullStandartDocument
 {
 public:
-    explicit CTestDocument(const std::wstring& sText) : m_controller(sText) {}
-    void Release() override {}
-    QM::SDK::IStandartView* GetActiveView() override { return nullptr; }
-    void Activate() override {}
-    std::wstring GetTitle() override { return L"test.php"; }
-    std::wstring GetPathName() override { return L"test.php"; }
-    void UpdateAllViews() override {}
-    bool Close() override { return true; }
-    bool IsModified() override { return false; }
-    void Reserved9() override {}
-    void Save() override {}
-    bool WriteToFile(const std::wstring&) override { return false; }
-    bool Rename(const std::wstring&) override { return false; }
-    void Reserved13(int) override {}
-    bool IsHiddenClosed() override { return false; }
-    void HoldDocument(QM::SDK::IStandartDocument*) override {}
-    bool IsDirty(int) override { return false; }
-    void SetDirty(int, bool) override {}
-    bool IsDelegatedSave() override { return false; }
-    bool IsDirtyInHeld(int) override { return false; }
-    void Reserved20(int) override {}
-    void NotifyFrameCreating(QM::SDK::IChildFrame*) override {}
-    bool IsAuxiliary() override { return false; }
-    int Reserved23() override { return 0; }
-    std::wstring GetTabToolTip() override { return {}; }
-    void SetBackground(int) override {}
-    std::wstring GetSourceAddress() override { return {}; }
+    explicit CTestDocument(const std::wstring& sText) : CNullStandartDocument(L"test.php"), m_controller(sText) {}
     QM::Editor::IController* GetController() override { return &m_controller; }
-    QM::SDK::IFileType* GetFileType() override { return nullptr; }
-    void SetFileType(QM::SDK::IFileType*) override {}
-    QM::Encoding::IEnc* GetEncoding() override { return nullptr; }
-    std::wstring GetLineBreak() override { return L"\n"; }
-    std::wstring GetExtraInfo() override { return {}; }
-    void SetExtraInfo(const std::wstring&) override {}
-    void SetLineBreak(const std::wstring&) override {}
-    void ReloadFromDisk() override {}
 
     QM::Editor::CDocBufferNew& Buffer() { return m_controller.m_buffer; }
 
 private:
     CTestController m_controller;
 };
-
-std::wstring Walk(IReader& reader, std::vector<CTextPoint>* pPositions = nullptr)
-{
-    std::wstring sSeen;
-    reader.Reset();
-    while (reader.MoveNext())
-    {
-        sSeen += reader.GetChar();
-        if (pPositions)
-            pPositions->push_back(reader.GetPos());
-    }
-    return sSeen;
-}
 
 } // namespace
 
