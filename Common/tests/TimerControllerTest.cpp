@@ -314,8 +314,9 @@ TEST_F(TimerControllerTest, DestroyedOrNullHandlersAreRefused)
     m_ctl.AddTimer(pGone.get());
     // Kept as a number: a pointer's value is not to be used once its object is gone, but the
     // controller must refuse exactly such an address.
-    const auto nDangling = reinterpret_cast<std::uintptr_t>(pGone.get());
+    auto nDangling = reinterpret_cast<std::uintptr_t>(pGone.get());
     pGone.reset(); // destroyed without being removed first: a fault of its owner
+    asm volatile("" : "+r"(nDangling)); // the optimiser no longer knows where the number came from
     auto* const pDangling = reinterpret_cast<ITimerHandler*>(nDangling);
 
     struct SCase
