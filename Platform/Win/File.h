@@ -141,9 +141,7 @@ bool FolderHasEntries(std::wstring_view path);
 // Whether something other than a folder exists at the path, following symbolic
 // links, with an execute permission for anyone. Never throws.
 bool IsExecutableFile(std::wstring_view path);
-// Whether this process may write the file at the path / create and rename files
-// in the folder at the path. Never throw.
-bool CanWriteFile(std::wstring_view path);
+// Whether this process may create and rename files in the folder at the path. Never throws.
 bool CanAddFilesTo(std::wstring_view folder);
 
 // Size in bytes, following symbolic links. Throws CFileError.
@@ -186,5 +184,23 @@ std::string ReadWholeFile(std::wstring_view path);
 // CFileError is thrown. An existing target keeps its permission bits (and its
 // owner where allowed); a symbolic link is kept and the file it names replaced.
 void WriteFileAtomic(std::wstring_view path, std::string_view bytes);
+
+// How a whole-file write can reach the path (symbolic links followed).
+enum class EFileWriteKind
+{
+    None,    // not at all: no such folder, a folder at the path, no right to write the file
+    Replace, // its folder takes new files: WriteFileAtomic
+    InPlace, // the file exists and takes writes, but its folder takes no new files: WriteFileInPlace
+};
+// Never throws.
+EFileWriteKind GetFileWriteKind(std::wstring_view path);
+// Overwrites an existing file in place, for a file whose folder takes no new files (so
+// WriteFileAtomic cannot replace it). The new content first goes to a temporary file in the
+// folder for temporary files, is flushed, read back and compared; space for it is reserved in
+// the target where the file system can; only then is it copied over the target, which keeps its
+// identity (owner, permissions, hard links). Any failure before that copy leaves the target as
+// it was and removes the temporary. A failure during the copy keeps the temporary and names it
+// in the CFileError, so the new content is not lost. Throws CFileError.
+void WriteFileInPlace(std::wstring_view path, std::string_view bytes);
 
 } // namespace Win
