@@ -187,14 +187,16 @@ void ThrowThroughNoexcept() noexcept
     ThrowWorkError();
 }
 
+// The pure call is made where nothing is optimised: an optimiser knows the type under
+// construction and may drop a call it can prove undefined.
 struct SBase
 {
-    SBase() { CallPure(); }
+    __attribute__((noinline, optimize("O0"))) SBase() { CallPure(); }
     virtual ~SBase() = default;
     virtual void Pure() = 0;
     // Through a pointer whose object the compiler cannot know: a real call through the
     // table of the object under construction, which names no function yet.
-    __attribute__((noinline)) void CallPure()
+    __attribute__((noinline, optimize("O0"))) void CallPure()
     {
         SBase* pSelf = this;
         asm volatile("" : "+r"(pSelf));
