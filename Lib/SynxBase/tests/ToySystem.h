@@ -101,14 +101,6 @@ public:
             (new CPhpOutRule1(new CAllTokenComparer, m_pTag, m))->AddRegion(&m_tag)->AddRegion(&m_text));
     }
 
-    // A restart resumes the state with the context its region was closed in.
-    void OnRegionChange(CState* pState, const SStateRegion* pRegion) override
-    {
-        CStatesSystem::OnRegionChange(pState, pRegion);
-        if (pState && pRegion)
-            pState->SetContext(pRegion->m_nContext);
-    }
-
     CTestRegion m_text{L"T:Text"}, m_kw{L"T:Keyword"}, m_brace{L"T:Brace"}, m_comment{L"T:Comment"},
         m_str{L"T:String"}, m_quote{L"T:Quote"}, m_block{L"T:Block"}, m_error{L"T:Error"}, m_tag{L"T:Tag"};
     CKeywordTable m_keywords;

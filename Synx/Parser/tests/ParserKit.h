@@ -22,9 +22,10 @@ public:
     explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {}) : CParserImpl(bBackground, std::move(fnPost))
     {
         SetStatesSystem(m_pToy = new CToySystem(GetRegionMaker()));
-        // The base state's context depends on which state it was last left from,
-        // which a region record does not tell: it cannot resume from one.
-        m_pToy->m_pBase->m_bRestart = false;
+        // Only the base state resumes from a region record: the others' contexts
+        // and pending sequences are not rebuilt by the toy's restart.
+        for (CState* pState : m_pToy->GetStates())
+            pState->m_bRestart = pState == m_pToy->m_pBase;
     }
     CToySystem* m_pToy;
 };
