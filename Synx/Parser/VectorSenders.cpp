@@ -210,13 +210,15 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
         line.erase(line.begin() + a.x);
         nFirstKept = a.x;
     }
-    if (!bInserted)
-    {
-        // A deletion also takes every record that started inside the deleted text.
-        const CTextPoint end = to.y == from.y ? to : CTextPoint(INT_MAX, from.y);
-        while (nFirstKept < (int)line.size() && Get(Pos(nFirstKept, from.y)).m_region.m_ptStart < end)
-            line.erase(line.begin() + nFirstKept);
-    }
+    // Records that start before the edit's end are lexed again too: those inside a
+    // deletion, and a region handed over after the ones inside it (a rule's
+    // pending region), which is stored after them and encloses the edit point.
+    const CTextPoint end = bInserted ? from : (to.y == from.y ? to : CTextPoint(INT_MAX, from.y));
+    for (int x = nFirstKept; x < (int)line.size();)
+        if (Get(Pos(x, from.y)).m_region.m_ptStart < end)
+            line.erase(line.begin() + x);
+        else
+            ++x;
 
     if (bInserted)
     {

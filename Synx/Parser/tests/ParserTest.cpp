@@ -89,12 +89,12 @@ TEST(ParserTest, AnErrorInsideARunLeavesTheParse)
 // fresh full parse of the edited text.
 TEST(ParserTest, RangeReparseGivesTheRegionsOfAFullParse)
 {
-    // Words, keywords, brackets and line comments. Left out until the store and
-    // the toy's restart handle them: "<" and "@", whose rules hand a pending
-    // region over after the regions inside it (out of text order), and blocks,
-    // quotes and ";", after which the base state's context depends on history
-    // that a region record does not keep.
-    const wchar_t* pieces[] = {L"a", L"foo", L"if", L"IF",  L"1",  L"0x1f", L" ",  L"\n",    L"(", L"#",
+    // Words, keywords, brackets and both comments (the "<" comment's sequence rule
+    // hands its region over after the ones inside it). Left out until the toy
+    // restores contexts on a restart: blocks, quotes, ";" and "@" tags, after which
+    // the base state's context depends on which state it was left from, which a
+    // region record does not tell.
+    const wchar_t* pieces[] = {L"a", L"foo", L"if", L"IF",  L"1",  L"0x1f", L" ",  L"\n",    L"(", L"#", L"<",
                                L"-", L">",   L"_",  L"\t", L"while", L"-->", L"\n\n", L"x y", L"é"};
     std::mt19937 random(23);
     std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1);
