@@ -54,13 +54,30 @@ public:
             return false;
         m_sDisplay = ":" + sNumber;
         ::setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        // A window shown before the window manager runs would be adopted where it stands, not
+        // placed: openbox tells when it is up by running a command of ours.
+        char szMark[] = "/tmp/qm_openbox_upXXXXXX";
+        const int nMark = ::mkstemp(szMark);
+        if (nMark < 0)
+            return false;
+        ::close(nMark);
+        ::unlink(szMark);
+        const std::string sStartup = std::string("touch ") + szMark;
         m_nManager = ::fork();
         if (m_nManager == 0)
         {
-            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::execlp("openbox", "openbox", "--sm-disable", "--startup", sStartup.c_str(),
+                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        return m_nManager > 0;
+        if (m_nManager < 0)
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::access(szMark, F_OK) != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool bUp = ::access(szMark, F_OK) == 0;
+        ::unlink(szMark);
+        return bUp;
     }
 
     void Stop()
@@ -83,10 +100,10 @@ private:
 bool g_bDisplay = false;
 
 // Pumps until the window manager has framed the window (its outer frame is larger than its
-// client area) and the frame stands at the place asked for, or a few seconds have passed.
+// client area) and the frame stands at the place asked for, or half a minute has passed.
 RECT WaitForFrame(CWnd& wnd, int nLeft = -1, int nTop = -1)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     RECT outer{};
     while (std::chrono::steady_clock::now() < end)
     {
