@@ -16,18 +16,28 @@ constexpr int kMaxModules = 1024;
 constexpr int kModuleNameSize = 260;
 constexpr int kMaxFrames = 128;
 
-// One mapped file of the process: the lowest and the highest address of its mappings.
+// One mapped file of the process that holds code: the lowest and the highest address of its
+// mappings. Files mapped only as data (fonts, caches, locale files, shared memory) are no modules.
 struct SModule
 {
     std::uintptr_t nStart = 0;
     std::uintptr_t nEnd = 0;
     std::uint64_t nPathHash = 0;
+    bool bCode = false; // one of its mappings is executable, or it is an ELF object
     char szName[kModuleNameSize] = {};
 };
 
-// Reads the process's mapped files into aModules (at most nMax); returns the count.
-// Async-signal-safe.
+// Reads the process's mapped files that hold code into aModules (at most nMax); returns the
+// count. Async-signal-safe.
 int ReadModules(SModule* aModules, int nMax) noexcept;
+// Adds one line of /proc/self/maps ("start-end perms offset dev inode   path") to the modules.
+// A file's mappings follow one another and make one module; a file none of whose mappings is
+// executable counts only when it is an ELF object (with bProbeElf, its first mapping is read
+// for the ELF mark: only for lines of this process's own maps). The last module may still be
+// data until the caller drops it (EndModules).
+void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount, bool bProbeElf) noexcept;
+// Drops a last module that turned out to hold no code.
+void EndModules(SModule* aModules, int& nCount) noexcept;
 // The return addresses of the calling thread's stack, innermost first; returns the
 // count. Async-signal-safe once WarmUpStackCapture has run.
 int CaptureStack(void** aFrames, int nMax) noexcept;

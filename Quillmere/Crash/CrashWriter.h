@@ -15,6 +15,8 @@ namespace QM::Crash::Detail
 using Win::kMaxFrames;
 using Win::kMaxModules;
 using Win::SModule;
+using Win::AddMapsLine;
+using Win::EndModules;
 
 // Text collected in a fixed buffer and written to a descriptor, or appended
 // to a string outside a crash (pString given).
