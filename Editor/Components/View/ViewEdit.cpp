@@ -10,7 +10,7 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IWnd.h"
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
