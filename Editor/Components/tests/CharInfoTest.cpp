@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         m_pSettings = HostEditor().GetSettings();
-        // A proportional face, so that bold and plain differ in width.
-        Var(L"editor_fontname")->SetString(L"DejaVu Sans");
+        // A proportional face (installed with the program's fonts), so that bold and plain differ in width.
+        Var(L"editor_fontname")->SetString(L"Liberation Sans");
         Var(L"editor_tabsize")->SetInt(4);
     }
     void TearDown() override
@@ -72,7 +72,7 @@ TEST_F(CharInfo, EachStyleIsMeasuredInItsOwnFontAndKeptApart)
     CCharInfo info(&m_wnd, m_pSettings);
     // Style bits 0 bold, 1 italic; the others (16: the user's style) do not matter.
     for (int nTag : {16, 0, 1, 2, 3, 19})
-        for (wchar_t ch : {L'm', L'W', L'i', L'\u0416'})
+        for (wchar_t ch : {L'm', L'W', L'i', L'r', L'b', L'\u0416'})
         {
             const Win::SIZE expected = Direct(*m_pSettings, ch, nTag & 3);
             const Win::SIZE size = info.GetCharSizeAt(Cell(ch, nTag), 0);
@@ -80,9 +80,12 @@ TEST_F(CharInfo, EachStyleIsMeasuredInItsOwnFontAndKeptApart)
             EXPECT_EQ(size.cy, expected.cy);
             EXPECT_EQ(info.MeasureStyled(Cell(ch, nTag)).cx, expected.cx);
         }
-    // The plain table is not filled with the bold sizes.
-    EXPECT_NE(info.GetCharSizeAt(Cell(L'm', 1), 0).cx, info.GetCharSize(L'm', 0).cx);
-    EXPECT_EQ(info.GetCharSize(L'm', 0).cx, Direct(*m_pSettings, L'm', 0).cx);
+    // The plain table is not filled with the bold sizes: in this face "r" and "b" are wider in bold.
+    for (wchar_t ch : {L'r', L'b'})
+    {
+        EXPECT_GT(info.GetCharSizeAt(Cell(ch, 1), 0).cx, info.GetCharSize(ch, 0).cx);
+        EXPECT_EQ(info.GetCharSize(ch, 0).cx, Direct(*m_pSettings, ch, 0).cx);
+    }
     EXPECT_EQ(info.GetDefaultCharSize().cx, Direct(*m_pSettings, L'a', 0).cx);
 }
 
