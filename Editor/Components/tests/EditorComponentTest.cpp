@@ -8,6 +8,7 @@
 #include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Lib/testing/TempFolder.h"
 #include "Logger/Logger.h"
@@ -28,57 +29,6 @@
 
 namespace QM::Editor::Test
 {
-
-namespace
-{
-
-struct SHost
-{
-    QM::Testing::CTempFolder data{"qm_editor"};
-    std::unique_ptr<CQuillmereApp> pApp;
-};
-
-std::unique_ptr<SHost>& TheHost()
-{
-    static std::unique_ptr<SHost> s_pHost;
-    return s_pHost;
-}
-
-} // namespace
-
-CQuillmereApp& Host()
-{
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (!pHost)
-    {
-        pHost = std::make_unique<SHost>();
-        const std::string& sData = pHost->data.Path();
-        setenv("QM_USER_DATA", sData.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (sData + "/registry.db").c_str(), 1);
-        setenv("XDG_DATA_HOME", (sData + "/xdg-data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (sData + "/xdg-config").c_str(), 1);
-        pHost->pApp = std::make_unique<CQuillmereApp>(0, nullptr);
-        if (!pHost->pApp->InitInstance())
-            ADD_FAILURE() << "the host did not start";
-    }
-    return *pHost->pApp;
-}
-
-IEditor& HostEditor()
-{
-    auto pEditor = std::dynamic_pointer_cast<IEditor>(Host().GetComponent(L"IEditor"));
-    if (!pEditor)
-        throw std::runtime_error("no editor component");
-    return *pEditor;
-}
-
-void StopHost()
-{
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (pHost && pHost->pApp)
-        pHost->pApp->ExitInstance();
-    pHost.reset();
-}
 
 namespace
 {
@@ -132,8 +82,8 @@ TEST(EditorComponent, TheHostLoadsEditorSoAndFindsItUnderIEditor)
     EXPECT_EQ(app.GetComponents(L"IEditor").size(), 1u);
     EXPECT_THROW(app.GetComponent(L"IEditor "), QM::Base::CCriticalError);
     EXPECT_THROW(pEditor->GetClipboard(), QM::Base::CAccessViolation);
-    // No document is open.
-    EXPECT_THROW(pEditor->GetActiveViewEdit(), QM::SDK::CNoSuchActiveViewEditException);
+    // No document is open: the application's own answer reaches the caller.
+    EXPECT_THROW(pEditor->GetActiveViewEdit(), QM::SDK::CNoSuchDocumentException);
     // The settings are the registered preferences.
     EXPECT_NE(app.GetASManager()->GetPreferenceTab(L"Editor/Settings"), nullptr);
     ASSERT_NE(pEditor->GetSettings(), nullptr);
