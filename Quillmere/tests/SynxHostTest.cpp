@@ -16,6 +16,7 @@
 
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,13 @@ TEST_F(SynxHost, LoadsTheParserComponentAndRegistersTheRegionColours)
     EXPECT_EQ(pRegions->m_pXml->m_pDoctype->m_pEnd->GetColor(), Text(RGB(0, 0, 136)));
     EXPECT_EQ(pRegions->m_pText->m_pText2->GetColor(), Text(RGB(0, 0, 0)));
     EXPECT_EQ(pRegions->m_pPhp->m_pGlobal->m_pBlock->GetColor(), Text(RGB(136, 0, 0)));
+
+    // The region images: the unlisted global block has one too; most regions have none.
+    EXPECT_TRUE(Win::IsIcon(pRegions->m_pPhp->m_pGlobal->m_pBlock->GetIcon()));
+    EXPECT_TRUE(Win::IsIcon(pRegions->m_pCss->m_pScss->m_pMixin->GetIcon()));
+    EXPECT_EQ(pRegions->m_pPhp->m_pBase->m_pBase->GetIcon(), nullptr);
+    for (QM::SDK::IFileType* pType : pApp->GetDocManager()->GetFileTypes())
+        EXPECT_TRUE(Win::IsIcon(pType->GetIcon())) << Win::ToUtf8(pType->GetName());
 }
 
 TEST_F(SynxHost, SavedColoursRecolourSharedRegionsOnceAndSurviveARestart)

@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/SynRegion.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Win/Gui/Image.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -19,6 +20,10 @@ namespace QM::SyntaxParser
 
 namespace
 {
+
+// The library's picture strips: file-type icons and region images.
+constexpr Win::UINT kFileTypeImages = 10;
+constexpr Win::UINT kRegionImages = 11;
 
 // Colour variables carry both channels.
 constexpr int kColorChannels = 3;
@@ -106,11 +111,61 @@ void CParserComponent::InitFileTypes()
     CFileType* aTypes[] = {new CXmlFileType,        new CXslFileType,        new CHtmlFileType(this),
                            new CPhpFileType(this),  new CJSFileType(this),   new CCSSFileType(this),
                            new CSCSSFileType(this), new CLESSFileType(this), new CTextFileType};
+    // The icons stay with the types; the list only lends them.
+    Win::CImageList images;
+    const bool bImages = images.Create(kFileTypeImages, 16, 0, Win::RGB(255, 0, 0));
     for (CFileType* pType : aTypes)
+    {
+        if (bImages)
+            pType->SetIcon(images.ExtractIcon(pType->GetIconIndex()));
         pDocManager->AddFileType(pType);
+    }
 }
 
-void CParserComponent::SetIconsForDefRegions() {}
+void CParserComponent::SetIconsForDefRegions()
+{
+    Win::CImageList images;
+    if (!images.Create(kRegionImages, 16, 0, Win::RGB(255, 255, 255)))
+        return;
+    const CDefRegions& r = m_defRegions;
+    const std::pair<ISynRegion*, int> aTable[] = {
+        {r.m_pXml->m_pElement->m_pAttribute->m_pValue, 1},
+        {r.m_pXml->m_pElement->m_pAttribute->m_pLinkValue, 17},
+        {r.m_pXml->m_pElement->m_pName, 0},
+        {r.m_pXml->m_pElement->m_pAttrName, 1},
+        {r.m_pXml->m_pTag->m_pName, 9},
+        {r.m_pXml->m_pSpecialSymbol, 20},
+        {r.m_pPhp->m_pInterface->m_pName, 15},
+        {r.m_pPhp->m_pFunction->m_pName, 10},
+        {r.m_pPhp->m_pClass->m_pName, 13},
+        {r.m_pPhp->m_pVar->m_pName, 11},
+        {r.m_pPhp->m_pBase->m_pKeyword, 6},
+        {r.m_pPhp->m_pBase->m_pInclude, 17},
+        {r.m_pPhp->m_pGlobal->m_pBlock, 14},
+        {r.m_pPhp->m_pGlobal->m_pVarName, 12},
+        {r.m_pPhp->m_pGlobal->m_pFuncName, 5},
+        {r.m_pJs->m_pFunction->m_pName, 10},
+        {r.m_pJs->m_pFunction->m_pName2, 13},
+        {r.m_pJs->m_pVar->m_pName, 11},
+        {r.m_pJs->m_pBase->m_a[1], 6},
+        {r.m_pCss->m_pSelector->m_a[0], 6},
+        {r.m_pCss->m_pSelector->m_a[5], 19},
+        {r.m_pCss->m_pSelector->m_a[4], 19},
+        {r.m_pCss->m_pSelector->m_a[2], 19},
+        {r.m_pCss->m_pSelector->m_a[6], 19},
+        {r.m_pCss->m_pSelector->m_a[1], 19},
+        {r.m_pCss->m_pBody->m_pParamName, 1},
+        {r.m_pCss->m_pBody->m_pParamValue, 2},
+        {r.m_pCss->m_pBase->m_a[15], 17},
+        {r.m_pCss->m_pScss->m_pVariable, 11},
+        {r.m_pCss->m_pScss->m_pFunction, 10},
+        {r.m_pCss->m_pScss->m_pMixin, 19},
+    };
+    // The icons live as long as the process; the regions do not own them.
+    for (const auto& [pRegion, nImage] : aTable)
+        if (auto* pSynRegion = dynamic_cast<CSynRegion*>(pRegion))
+            pSynRegion->SetIcon(images.ExtractIcon(nImage));
+}
 
 void CParserComponent::OnOpenDoc(QM::SDK::IDocument* pDocument, int)
 {
