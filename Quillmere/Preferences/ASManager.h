@@ -17,6 +17,7 @@
 #include "Interface/SDK/IASManager.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -122,6 +123,9 @@ private:
     IApplication* m_pApp;
     IQMRegistryManager* m_pStore;
     std::vector<CPreferenceVariable*> m_aVariables;
+    // The same variables by their folded names (a variable's name never changes): components
+    // register hundreds at start-up, each looked up first.
+    std::unordered_map<std::wstring, CPreferenceVariable*> m_mapVariables;
     std::vector<IPreferenceTab*> m_aTabs;
 };
 
