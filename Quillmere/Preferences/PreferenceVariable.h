@@ -4,6 +4,7 @@
 
 #include "Interface/SDK/IPreferenceVariable.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
     bool IsBrowseFile() const override { return m_bBrowseFile; }
     std::vector<std::wstring> GetItems() const override { return m_aItems; }
     int GetEditable() const override { return m_nEditable; }
+    void SetLimits(int nMinimum, int nMaximum) override
+    {
+        m_nMinimum = nMinimum;
+        m_nMaximum = nMaximum;
+    }
+    int GetMinimum() const override { return m_nMinimum; }
+    int GetMaximum() const override { return m_nMaximum; }
 
 private:
     CPreferenceVariable* m_pOwner;
@@ -59,6 +67,8 @@ private:
     int m_nEditable = 0;
     int m_nKind = 0;
     int m_nCaptionAbove = 0;
+    int m_nMinimum = std::numeric_limits<int>::min();
+    int m_nMaximum = std::numeric_limits<int>::max();
 };
 
 // How a property grid shows the variable.
