@@ -14,6 +14,8 @@
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Preferences/PropertyPages.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
@@ -722,8 +724,11 @@ QM::SDK::IMainFrame* CQuillmereApp::GetMainFrame()
 
 QM::SDK::IPropertyBar* CQuillmereApp::GetPropertyBar()
 {
-    GetMainFrame();
-    throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    auto* pBars = dynamic_cast<CDocBarManager*>(GetMainFrame()->GetDocBarManager());
+    auto* pBar = pBars ? dynamic_cast<QM::SDK::IPropertyBar*>(pBars->GetPropertyBarWnd()) : nullptr;
+    if (!pBar)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return pBar;
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
+#include "Quillmere/Preferences/PropertyPages.h"
 #include "Quillmere/DocBars/OutputBar.h"
 #include "Quillmere/Frame/AppLookManager.h"
 #include "Quillmere/Frame/FrameCommands.h"
@@ -61,7 +62,11 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     : m_pCommandsStorage(MakeStorage(pApp)), m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
 {
     m_pStatusBar = std::make_unique<CQMBCGPStatusBar>(pApp);
-    m_pDocBarManager = std::make_unique<CDocBarManager>(this, this);
+    // The "Properties" bar shows the property pages of the preferences service.
+    m_pDocBarManager = std::make_unique<CDocBarManager>(
+        this, this,
+        [this]() -> QM::SDK::IBarWnd*
+        { return new QM::SDK::CPropertyBar([this] { m_pDocBarManager->ShowPropertiesBar(); }); });
     if (pApp)
         m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
     m_pTabController = std::make_unique<CTabController>(pApp);
@@ -417,8 +422,7 @@ QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 }
 QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
 {
-    // Missing: the property-list control.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return new QM::SDK::CQMPropertyList;
 }
 int CMainFrame::MessageBoxWithLink(const std::wstring&, UINT, const std::wstring&)
 {

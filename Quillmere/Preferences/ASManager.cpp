@@ -7,6 +7,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Preferences/PreferenceTab.h"
 #include "Quillmere/Preferences/PreferenceVariable.h"
+#include "Quillmere/Preferences/PropertyPages.h"
 
 #include <cwctype>
 
@@ -79,6 +80,7 @@ IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
 
     auto* pVariable = new CPreferenceVariable(sName);
     pVariable->FromRegString(sText, false);
+    pVariable->SetSecretHandler([this](CPreferenceVariable* pSecret) { LoadSecret(pSecret); });
     m_aVariables.push_back(pVariable);
     return pVariable;
 }
@@ -234,9 +236,24 @@ IPreferenceVariable* CASManager::AddComboVariable(const std::wstring& sName, IPr
     return pVariable;
 }
 
-CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab*, const Win::RECT&)
+CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(pTab);
+    auto* pList = new CQMPreferencesPropertyList(rc);
+    pTab->AddCustomControl(pList);
+    return pList;
+}
+
+void CASManager::LoadSecret(CPreferenceVariable* pVariable)
+{
+    // A value kept among the settings by an older version stays in force until the next
+    // save moves it into the secret store.
+    IQMRegistryManager* pStore = GetStore();
+    if (!pStore)
+        return;
+    const std::wstring sSecret = pStore->ReadScrambledString(kVariablesKey, pVariable->GetName());
+    if (!sSecret.empty())
+        pVariable->FromRegString(sSecret, false);
 }
 
 // --- Apply and save ---------------------------------------------------------
@@ -259,7 +276,18 @@ void CASManager::SaveAll()
     {
         if (pVariable->GetType() == QM_PV_NONE && !pVariable->IsRuntimeOnly())
             continue;
-        if (pStore->WriteString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString()) != 0)
+        int nResult = 0;
+        if (pVariable->IsSecret() && !pVariable->IsRuntimeOnly())
+        {
+            // Passwords go to the secret store; a copy an older version left among the
+            // settings is blanked.
+            nResult = pStore->WriteScrambledString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
+            if (nResult == 0 && !pStore->ReadString(kVariablesKey, pVariable->GetName()).empty())
+                nResult = pStore->WriteString(kVariablesKey, pVariable->GetName(), std::wstring());
+        }
+        else
+            nResult = pStore->WriteString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
+        if (nResult != 0)
             sRefused += (sRefused.empty() ? L"" : L", ") + pVariable->GetName();
     }
     // Help-settings records save themselves here once they exist.

@@ -9,10 +9,12 @@
 // pages and variables while they initialise; values reach the store only
 // through ApplyAll or SaveAll, never at destruction.
 //
-// Parts that arrive with the preferences dialog and its pages are hooks here,
-// each documented where it is declared: the help and hot-key pages, the colour
-// settings, help-settings records, the property list, the dialog itself and
-// its "&Tools" menu entry.
+// Password variables (a property row with a password character) keep their
+// value in the settings store's secret storage, never among the settings.
+//
+// What arrives later is a hook here, documented where it is declared: the help
+// and hot-key pages, the colour settings, help-settings records, the dialog
+// itself and its "&Tools" menu entry.
 
 #include "Interface/SDK/IASManager.h"
 
@@ -78,8 +80,7 @@ public:
                                           const std::wstring& sCaption, const Win::RECT& rc,
                                           int nEditable) override;
 
-    // The property list arrives with the property pages: until then this raises
-    // QM::Base::CNotImplementedYetError.
+    // A grid placed on the page as a custom control; the caller owns it.
     CQMPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) override;
     std::vector<IPreferenceTab*> GetPreferenceTabs() override { return m_aTabs; }
 
@@ -116,6 +117,8 @@ public:
 private:
     // The settings store, or null while there is none.
     IQMRegistryManager* GetStore();
+    // A password variable: its value comes from the secret store.
+    void LoadSecret(CPreferenceVariable* pVariable);
     // The variable of that name, registered, and the page checked first.
     CPreferenceVariable* RegisterOnTab(const std::wstring& sName, IPreferenceTab* pTab);
 

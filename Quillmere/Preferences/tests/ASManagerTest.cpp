@@ -469,7 +469,6 @@ TEST_F(ASManager, HooksOfLaterPartsAnswerWithoutSideEffects)
     EXPECT_EQ(Manager().GetHelpSettings(L"PHP"), nullptr);
     EXPECT_THROW(Manager().CreateHelpSettings(L"PHP", 9, L"https://www.php.net"),
                  QM::Base::CNotImplementedYetError);
-    EXPECT_THROW(Manager().CreatePropertyList(Page(), kRect), QM::Base::CNotImplementedYetError);
     EXPECT_THROW(Manager().GetColorSettings(), QM::Base::CNotImplementedYetError);
     EXPECT_EQ(Manager().ShowPreferences(L"IDE/General"), Win::IDCANCEL);
     EXPECT_EQ(Manager().ShowPreferences(), Win::IDCANCEL);
