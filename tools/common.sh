@@ -10,7 +10,7 @@ QM_PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   libsqlite3-dev libboost-dev libxml2-dev libsecret-1-dev libbenchmark-dev
-  poppler-utils
+  poppler-utils php8.2-cli
 )
 
 qm_install_packages() {

@@ -6,7 +6,7 @@
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/MessageBox.h"

@@ -3,7 +3,7 @@
 // before every paint and hands its address to its character painter and to
 // every decoration handler, which read it and never write it.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Win/Gui/Gdi.h"
 

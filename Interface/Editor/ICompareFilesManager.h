@@ -1,7 +1,7 @@
 #pragma once
 // File comparison as the views show it: the state of every painted line.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 namespace QM::SDK
 {

@@ -3,7 +3,7 @@
 // and a closing tag name): the parser's highlight manager stores them, the
 // view's pair decoration paints them.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // The read-only document ranges of an edit view, kept in place across edits,
 // and the test that refuses an edit touching them.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // follows every change of the text by itself.
 
 #include "Interface/Base/IBase.h"
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -3,7 +3,7 @@
 // (see ViewCells.h), kept in step with every change of the text.
 
 #include "Interface/Base/IBase.h"
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 namespace QM::Editor
 {

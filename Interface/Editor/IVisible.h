@@ -2,7 +2,7 @@
 // The visible area of an edit view: what part of the view the window shows,
 // and the column the caret keeps when it moves up and down.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Win/Types.h"
 
 namespace QM::Editor

@@ -1,144 +1,21 @@
 #pragma once
-// An edit view for the record tests: a real document buffer, view lines that
-// follow it (one view line per document line, one cell per character, 8 x 16
-// pixels, no folding or wrapping), a selection, a visible area that counts
-// its calls, and settings with the two options an edit reads.
+// An edit view for the record tests: the shared test view over a real
+// document buffer and its undo stack.
 
 #include "Editor/DocBufferNew.h"
 #include "Editor/Undo/UndoRedo.h"
-#include "Interface/Editor/ICharSizeInfo.h"
-#include "Interface/Editor/ISelection.h"
-#include "Interface/Editor/ISettings.h"
-#include "Interface/Editor/ITextProcessor.h"
-#include "Interface/Editor/IViewBuffer.h"
-#include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/IVisible.h"
-
-#include <boost/signals2/connection.hpp>
+#include "Lib/testing/FakeTextView.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace QM::Editor::Test
 {
 
-class CFakeCharSize : public ICharSizeInfo
-{
-public:
-    Win::SIZE GetDefaultCharSize() override { return Win::SIZE{8, 16}; }
-    Win::SIZE GetCharSize(wchar_t, int) override { return Win::SIZE{8, 16}; }
-    Win::SIZE GetCharSizeAt(const SDocCharData&, int) override { return Win::SIZE{8, 16}; }
-    void WriteCrashDump(const std::wstring&, IDocBuffer*) override {}
-};
-
-class CFakeSettings : public ISettings
-{
-public:
-    int GetTabSize() override { return m_nTabSize; }
-    bool GetIndentWithSpaces() override { return m_bSpaces; }
-
-    // What only painting reads: plain defaults.
-    Win::LOGFONTW& GetFont(Win::LOGFONTW& lf) override { return lf; }
-    Win::LOGFONTW& GetPlainFont(Win::LOGFONTW& lf) override { return lf; }
-    bool GetShowLineNumbers() override { return false; }
-    bool GetHighlightActiveLine() override { return false; }
-    QM::SDK::SPrefColor& GetActiveLineColor(QM::SDK::SPrefColor& color) override { return color; }
-    Win::COLORREF GetSelectionColor() override { return 0x6A240A; }
-    QM::SDK::SPrefColor& GetWhitespaceColor(QM::SDK::SPrefColor& color) override { return color; }
-    Win::COLORREF GetBackgroundColor() override { return 0xFFFFFF; }
-    Win::COLORREF GetDefaultTextColor() override { return 0; }
-    Win::COLORREF GetDifferentLineColor() override { return 0x6EA0F5; }
-    Win::COLORREF GetFakeLineColor() override { return 0xE1DC82; }
-    bool GetShowTabsAndSpaces() override { return false; }
-    bool GetShowLineBreaks() override { return false; }
-    bool GetShowIndentGuides() override { return false; }
-    bool GetSmartHighlighting() override { return false; }
-
-    int m_nTabSize = 4;
-    bool m_bSpaces = false;
-};
-
-// Rebuilds every view line after each change of the document, as the view
-// buffer does for the lines a change touches.
-class CFakeViewBuffer : public CViewTextBuffer, public IViewBuffer
-{
-public:
-    CFakeViewBuffer(CDocBufferNew& doc, ICharSizeInfo* pCharSize);
-    ~CFakeViewBuffer() override;
-
-    CViewTextIterator Begin() override { return CViewTextBuffer::Begin(); }
-    CViewTextIterator End() override { return CViewTextBuffer::End(); }
-
-    // A view position; x may lie beyond its line's end (virtual space).
-    CViewTextIterator At(int x, int y);
-    void Rebuild();
-
-private:
-    CDocBufferNew& m_doc;
-    ICharSizeInfo* m_pCharSize;
-    boost::signals2::scoped_connection m_inserted;
-    boost::signals2::scoped_connection m_deleted;
-    boost::signals2::scoped_connection m_reset;
-};
-
-class CFakeViewEdit : public IViewEdit, public ITextProcessor, public ISelection, public IVisible
-{
-public:
-    CFakeViewEdit(CDocBufferNew& doc, IUndoRedo& undo);
-
-    // The view lives on the test's stack.
-    void Release() override {}
-
-    IViewBuffer* GetViewBuffer() override { return &m_viewBuffer; }
-    IDocBuffer* GetDocBuffer() override { return &m_doc; }
-    ITextProcessor* GetTextProcessor() override { return this; }
-    ISettings* GetSettings() override { return &m_settings; }
-    IUndoRedo* GetUndoRedo() override { return &m_undo; }
-    // The parts no record reaches.
-    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
-    ILinkManager* GetLinkManager() override { return nullptr; }
-    ICharSizeInfo* GetCharSizeInfo() override { return &m_charSize; }
-    QM::SDK::IApplication* GetApplication() override { return nullptr; }
-    IViewScreen* GetViewScreen() override { return nullptr; }
-    IPairHighlight* GetPairHighlight() override { return nullptr; }
-    IReadOnlyManager* GetReadOnlyManager() override { return nullptr; }
-    QM::SDK::IDocument* GetDocument() override { return nullptr; }
-    void Print(Win::CDC*, int, int, int, int, const std::wstring&) override {}
-
-    ISelection* GetSelection() override { return this; }
-    ISelection* GetLinkSelection() override { return this; }
-    IVisible* GetVisible() override { return this; }
-
-    SViewRange GetSel() override { return m_sel; }
-    void SetSel(const SViewRange& range, bool bNotify) override;
-
-    void UpdateDesiredX() override { ++m_nDesiredXUpdates; }
-    void EnsureSelectionVisible(int nMode) override { m_scrollModes.push_back(nMode); }
-    Win::POINT TextToClient(int x, int y) override { return Win::POINT{x, y}; }
-    CViewLineIterator GetFirstVisibleLine() override { return m_viewBuffer.LineBegin(); }
-    CViewLineIterator GetLastVisibleLine() override { return m_viewBuffer.LineEnd(); }
-
-    // Selects from (x1, y1) to (x2, y2), view positions.
-    void Select(int x1, int y1, int x2, int y2, bool bBlock = false);
-    SViewRange Range(int x1, int y1, int x2, int y2, bool bBlock = false);
-    std::wstring Text() { return m_doc.GetText(L"\n"); }
-
-    CDocBufferNew& m_doc;
-    IUndoRedo& m_undo;
-    CFakeCharSize m_charSize;
-    CFakeSettings m_settings;
-    CFakeViewBuffer m_viewBuffer;
-    SViewRange m_sel;
-    int m_nNotifiedSelections = 0;
-    int m_nDesiredXUpdates = 0;
-    std::vector<int> m_scrollModes;
-};
-
 // A document with its stack and one view of it.
 struct SFakeDocument
 {
-    explicit SFakeDocument(const std::wstring& sText) : doc(sText), undo(nullptr), view(doc, undo) {}
+    explicit SFakeDocument(const std::wstring& sText) : doc(sText), undo(nullptr), view(doc, &undo) {}
 
     CDocBufferNew doc;
     CUndoRedo undo;
@@ -150,9 +27,5 @@ struct SFakeDocument
 void RunCommand(CFakeViewEdit& view, const std::function<void(IURBase& group, SViewRange& sel)>& fn);
 // Typing: the selection's text replaced by sText, one step.
 void Type(CFakeViewEdit& view, const std::wstring& sText);
-
-// "(x,y)" of a position, for messages.
-std::string PosOf(const CTextIterator& it);
-std::string PosOf(const CViewTextIterator& it);
 
 } // namespace QM::Editor::Test

@@ -3,8 +3,8 @@
 
 #include "Lib/navigator/PathNavigator.h"
 
-#include "Editor/Undo/tests/FakeView.h"
 #include "Interface/SDK/IApplication.h"
+#include "Lib/testing/FakeTextView.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -19,13 +19,16 @@
 #include <string>
 #include <vector>
 
-using QM::Editor::Test::SFakeDocument;
+using QM::Editor::Test::SFakeTextView;
 using QM::SDK::CFileLink;
 using QM::SDK::IDocument;
 using VS = std::vector<std::wstring>;
 
 namespace
 {
+
+// Logs go to a throw-away data folder, never the developer's.
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
 
 // The documents side: files of the registered types are those ending in ".php"; opening one
 // gives a document with a standard view over its text (unless told otherwise).
@@ -41,7 +44,7 @@ public:
         m_aOpened.push_back(sPath + (bVisible ? L" visible" : L" hidden"));
         if (m_bGiveNoDocument)
             return nullptr;
-        m_pDocument = std::make_unique<SFakeDocument>(Win::FromUtf8(Win::ReadWholeFile(sPath)));
+        m_pDocument = std::make_unique<SFakeTextView>(Win::FromUtf8(Win::ReadWholeFile(sPath)));
         m_pActive = &m_pDocument->view;
         // The navigator only hands the document back here; a stand-in address will do until
         // documents exist.
@@ -49,7 +52,7 @@ public:
     }
     QM::Editor::IViewEdit* GetStandardViewEdit(IDocument* pDocument) override
     {
-        EXPECT_EQ(reinterpret_cast<SFakeDocument*>(pDocument), m_pDocument.get());
+        EXPECT_EQ(reinterpret_cast<SFakeTextView*>(pDocument), m_pDocument.get());
         return m_bStandardView ? &m_pDocument->view : nullptr;
     }
     QM::Editor::IViewEdit* GetActiveViewEdit() override
@@ -66,7 +69,7 @@ public:
     }
 
     VS m_aOpened;
-    std::unique_ptr<SFakeDocument> m_pDocument;
+    std::unique_ptr<SFakeTextView> m_pDocument;
     QM::Editor::Test::CFakeViewEdit* m_pActive = nullptr;
     bool m_bGiveNoDocument = false;
     bool m_bStandardView = true;
@@ -265,7 +268,7 @@ TEST_F(PathNavigatorTest, NoDocumentMeansNoPositioningAndZero)
 {
     const std::wstring sPath = File(L"page.php", kText);
     ASSERT_EQ(Go(sPath, 1), 1);
-    SFakeDocument* pEarlier = m_documents.m_pDocument.get();
+    SFakeTextView* pEarlier = m_documents.m_pDocument.get();
     // The document manager gives nothing (a listener vetoed it): the active view, another
     // document's, is left alone.
     m_documents.m_bGiveNoDocument = true;

@@ -6,8 +6,9 @@
 #include "Quillmere/Recent/RecentKeys.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
 
-#include "Editor/Undo/tests/FakeView.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
+#include "Lib/testing/FakeTextView.h"
+#include "Lib/testing/TempUserData.h"
 #include "Quillmere/Documents/tests/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Settings/PoVerManager.h"
@@ -23,6 +24,9 @@
 
 namespace
 {
+
+// Logs go to a throw-away data folder, never the developer's.
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
 
 using QM::SDK::SFoldRange;
 using QM::SDK::SRecentFileInfo;
@@ -537,7 +541,7 @@ public:
     QM::Base::CTextPoint Caret() { return m_text.view.m_sel.end.GetPos(); }
 
     QM::SDK::IDocument* m_pDocument;
-    QM::Editor::Test::SFakeDocument m_text;
+    QM::Editor::Test::SFakeTextView m_text;
     CFakeFolding m_folding;
     bool m_bHasEdit = true;
 };

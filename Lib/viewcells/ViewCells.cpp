@@ -2,7 +2,7 @@
 // points, and mapping view positions to and from document positions through
 // the document zones of the view lines; the selection record built on them.
 
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"

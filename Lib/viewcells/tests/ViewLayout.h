@@ -11,7 +11,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/ICharSizeInfo.h"
-#include "Interface/Editor/ViewCells.h"
+#include "Lib/viewcells/ViewCells.h"
 
 #include <functional>
 #include <map>

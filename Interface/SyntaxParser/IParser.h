@@ -1,0 +1,75 @@
+#pragma once
+// The "IParser" component of a parser document: it lexes the document's text
+// for one language and delivers the regions to the document's consumers; and
+// the base parser constructor, through which lexer plug-ins build a reader and
+// a parser around a states system of their own.
+
+#include "Interface/SDK/Component.h"
+#include "Lib/buffer/TextPoint.h"
+
+#include <memory>
+#include <string>
+
+namespace QM::SDK
+{
+class IStandartDocument;
+}
+
+namespace QM::SyntaxParser
+{
+
+class CParserImpl;
+class CRegionMaker;
+class CStatesSystemBase;
+class IReader;
+class IStateRegionHandler;
+class ISynxDocument;
+
+class IParser : public QM::SDK::IComponent1<ISynxDocument>
+{
+public:
+    void InitComponent(ISynxDocument*) override {}
+    std::wstring GetComponentName() override { return L"IParser"; }
+    ~IParser() override = default;
+
+    // true: a full parse; false: no lexing, the cached regions are delivered again.
+    virtual void Parse(bool bFull) = 0;
+    virtual void BeginChange() = 0;
+    // A range re-parse after an edit: the inserted (bInserted) or removed text and its range.
+    virtual void ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from,
+                            const QM::Base::CTextPoint& to, bool bInserted) = 0;
+    virtual void EndChange() = 0;
+    virtual void AddEndConsumer(IStateRegionHandler* pHandler) = 0;
+    virtual void AddLiveConsumer(IStateRegionHandler* pHandler) = 0;
+    virtual void AddBackgroundConsumer(IStateRegionHandler* pHandler) = 0;
+    virtual void RemoveLiveConsumer(IStateRegionHandler* pHandler) = 0;
+    virtual void RemoveEndConsumer(IStateRegionHandler* pHandler) = 0;
+    virtual void AddStatesSystem(CStatesSystemBase* pSystem) = 0;
+    virtual CRegionMaker* GetRegionMaker() = 0;
+    // false: background consumers are served on the calling thread.
+    virtual void SetBackgroundDelivery(bool bBackground) = 0;
+    virtual std::shared_ptr<IReader> GetReader() = 0;
+    virtual void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) = 0;
+};
+
+// What CreateParser answers: the parser (owning everything) and its language
+// implementation, which the parser holds.
+struct SCreatedParser
+{
+    std::shared_ptr<IParser> m_pParser;
+    CParserImpl* m_pImpl = nullptr;
+};
+
+class IBaseParserConstructor
+{
+public:
+    // A reader over the host document's text buffer.
+    virtual std::shared_ptr<IReader> CreateReader(QM::SDK::IStandartDocument* pDocument) = 0;
+    // A parser that drives pSystem over pReader, without a background thread.
+    virtual SCreatedParser CreateParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem) = 0;
+
+protected:
+    virtual ~IBaseParserConstructor() = default;
+};
+
+} // namespace QM::SyntaxParser

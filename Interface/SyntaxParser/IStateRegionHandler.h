@@ -1,0 +1,41 @@
+#pragma once
+// A consumer of lexed regions. A parser serves three ordered lists of them:
+// live (each region the moment it is made), end of parse (the cached regions
+// after each lexed change) and background (the cached regions on the re-parse
+// worker).
+
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/buffer/TextPoint.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class IReader;
+
+class IStateRegionHandler
+{
+public:
+    virtual ~IStateRegionHandler() { m_nValid = 100; }
+
+    // Hands the consumer the reader it may read the text through; by default the
+    // consumer keeps nothing.
+    virtual void Attach(std::shared_ptr<IReader> pReader) {}
+    // A delivery starts; false declines it (no regions, no end, no done).
+    virtual bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) = 0;
+    virtual void OnParseEnd() = 0;
+    // Every consumer of the same list has had its delivery; not sent for an aborted run.
+    virtual void OnParseDone() = 0;
+    // One region; true asks to stop sending (a consumer ignores what still comes).
+    virtual bool OnRegion(const SStateRegion& region) = 0;
+    virtual std::wstring GetHandlerName() = 0;
+    virtual QM::Base::CTextPoint GetNeededStart() { return QM::Base::CTextPoint(-1, -1); }
+    virtual QM::Base::CTextPoint GetNeededEnd() { return QM::Base::CTextPoint(INT_MAX, INT_MAX); }
+
+    int m_nValid = 10;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,46 @@
+#pragma once
+// A states system: the lexer state machine of one language (or of several
+// joined). The language parser drives it token by token from its start state;
+// plug-ins hand their own systems to a parser through IParser::AddStatesSystem
+// or the base parser constructor.
+
+#include <cstdint>
+
+namespace QM::SyntaxParser
+{
+
+class CRegionMaker;
+class CState;
+class CTokenizer;
+struct SStateRegion;
+
+class CStatesSystemBase
+{
+public:
+    CStatesSystemBase() = default;
+    CStatesSystemBase(const CStatesSystemBase&) = delete;
+    CStatesSystemBase& operator=(const CStatesSystemBase&) = delete;
+
+    // Deletes every state the system made.
+    virtual ~CStatesSystemBase() { m_nValid = 100; }
+    virtual CState* GetStartState() = 0;
+    // The tokenizer of the parser that drives the system (its "active object").
+    virtual void SetActiveObject(CTokenizer* pTokenizer) = 0;
+    // For systems made before their parser (plug-in lexers); the library's own
+    // systems get their region maker at construction and ignore this.
+    virtual void SetRegionMaker(CRegionMaker* pRegionMaker) = 0;
+    // A parse (re)starts in pState at the region record pRegion, or from the
+    // beginning (both null).
+    virtual void OnRegionChange(CState* pState, const SStateRegion* pRegion) = 0;
+    // Attaches an extra system (a plug-in lexer) to this one.
+    virtual void AddStatesSystem(CStatesSystemBase* pSystem) = 0;
+    // Asked of an attached system: the state to enter from the host's start state.
+    virtual CState* GetEntryState(CState* pHostStart) = 0;
+    // The state whose context value a region record carries; null when the
+    // system has none for it.
+    virtual CState* GetStateForRegion(std::uint32_t nContext) = 0;
+
+    int m_nValid = 10;
+};
+
+} // namespace QM::SyntaxParser

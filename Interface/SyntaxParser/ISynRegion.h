@@ -1,0 +1,44 @@
+#pragma once
+// A highlight region: one lexical category of text ("PHP:Var Name") with its
+// colour, font style, image and identifier. Regions are told apart by object,
+// never by name: several region objects share one name. The parser component
+// owns them for its whole life; lexers, region records and trees only point at
+// them.
+
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Win/Types.h"
+
+namespace Win
+{
+struct HICON__;
+using HICON = HICON__*;
+} // namespace Win
+
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class ISynRegion
+{
+public:
+    virtual ~ISynRegion() = default;
+
+    virtual QM::SDK::SPrefColor GetColor() = 0;
+    virtual void SetBackColor(Win::COLORREF crBack) = 0;
+    virtual void SetTextColor(Win::COLORREF crText) = 0;
+    // The part of the display name after the first ":" ("Var Name").
+    virtual std::wstring GetName() = 0;
+    // The part of the display name before the first ":" ("PHP").
+    virtual std::wstring GetLanguage() = 0;
+    // The display name, or a distinct key given at construction ("PHP:StringBegin").
+    virtual std::wstring GetKey() = 0;
+    virtual void SetFontStyle(int nStyle) = 0;
+    virtual int GetFontStyle() = 0;
+    virtual Win::HICON GetIcon() = 0;
+    virtual int GetId() = 0;
+
+    int m_nValid = 10;
+};
+
+} // namespace QM::SyntaxParser

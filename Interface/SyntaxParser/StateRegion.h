@@ -1,0 +1,47 @@
+#pragma once
+// The records the lexer hands on: a finished highlight region, and the range a
+// parse run covers. Positions are (column, line), both from 0; ends are
+// exclusive.
+
+#include "Lib/buffer/TextPoint.h"
+
+#include <cstdint>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class ISynRegion;
+
+// One lexed region. Consumers get it by reference and copy what they keep.
+struct SStateRegion
+{
+    int m_nValid = 10;
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptEnd;
+    // The region the text is tagged with; never null once handed over.
+    ISynRegion* m_pRegion = nullptr;
+    // The context of the state whose rule closed the region; 0 when none. A
+    // re-parse that restarts here asks the states system for the state of it.
+    std::uint32_t m_nContext = 0;
+};
+
+// What a parse run covers: an insertion (mode 0, the new text spans from..to),
+// a deletion (mode 1, the old text spanned from..to) or a full run (mode 2,
+// empty range and text).
+struct SChangedRange
+{
+    enum EMode : int
+    {
+        Inserted = 0,
+        Deleted = 1,
+        Full = 2,
+    };
+
+    QM::Base::CTextPoint m_ptFrom;
+    QM::Base::CTextPoint m_ptTo;
+    std::wstring m_sText;
+    int m_nMode = Full;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,46 @@
+#include "Lib/SynxBase/KeywordTable.h"
+
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/CharClass.h"
+
+namespace QM::SyntaxParser
+{
+
+void CKeywordTable::AddKeyword(const std::wstring& sWord, Value nValue)
+{
+    if (sWord.empty())
+        return;
+    if (sWord.size() > kMaxLength || FindKeyword(sWord))
+        throw CHashException(sWord, __LINE__, __FILE__);
+    m_aBuckets[sWord.size() - 1].emplace_back(sWord, nValue);
+}
+
+CKeywordTable::Value CKeywordTable::FindKeyword(std::wstring_view sText) const
+{
+    if (sText.empty() || sText.size() > kMaxLength)
+        return 0;
+    for (const auto& entry : m_aBuckets[sText.size() - 1])
+        if (entry.first == sText)
+            return entry.second;
+    return 0;
+}
+
+CKeywordTable::Value CKeywordTable::FindKeywordNoCase(std::wstring_view sText) const
+{
+    if (sText.empty() || sText.size() > kMaxLength)
+        return 0;
+    for (const auto& entry : m_aBuckets[sText.size() - 1])
+        if (Chars::EqualNoCase(entry.first, sText))
+            return entry.second;
+    return 0;
+}
+
+std::size_t CKeywordTable::GetCount() const
+{
+    std::size_t n = 0;
+    for (const auto& bucket : m_aBuckets)
+        n += bucket.size();
+    return n;
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,42 @@
+#pragma once
+// The keyword lists of the states systems: words of 1 to 30 characters, each with
+// a value (the region the word is coloured with, or just a non-zero mark). A
+// lookup scans only the words of the looked-up text's length.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class ISynRegion;
+
+class CKeywordTable
+{
+public:
+    // Pointer-sized, so that a region can be stored; 0 means absent.
+    using Value = std::intptr_t;
+
+    static constexpr std::size_t kMaxLength = 30;
+
+    static Value FromRegion(const ISynRegion* pRegion) { return reinterpret_cast<Value>(pRegion); }
+    static ISynRegion* ToRegion(Value nValue) { return reinterpret_cast<ISynRegion*>(nValue); }
+
+    // An empty word is ignored; a word already present or longer than 30 characters
+    // raises CHashException and leaves the table unchanged.
+    void AddKeyword(const std::wstring& sWord, Value nValue);
+    // The value of the word, compared exactly; 0 when absent, empty or too long.
+    Value FindKeyword(std::wstring_view sText) const;
+    // The same, ignoring case.
+    Value FindKeywordNoCase(std::wstring_view sText) const;
+
+    std::size_t GetCount() const;
+
+private:
+    std::vector<std::pair<std::wstring, Value>> m_aBuckets[kMaxLength];
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,91 @@
+#pragma once
+// Readers over their own copy of a text, kept as lines; every line but the last
+// ends with its LF, and no CR is ever stored. The forward reader serves text
+// snapshots (the re-parse worker, documents made for a plain text, file-type
+// detection); the backward reader walks from the end towards the start, for
+// the completion back parsers.
+
+#include "Interface/SyntaxParser/IReader.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+// The lines of a reader and what both directions read from them alike.
+class CLinesReader : public IReader
+{
+public:
+    wchar_t GetChar() override;
+    QM::Base::CTextPoint GetPos() override { return QM::Base::CTextPoint(m_nX, m_nY); }
+    void Release() override { delete this; }
+
+    const std::vector<std::wstring>& GetLines() const { return m_string; }
+
+protected:
+    // Drops the lines and splits the text (up to its first NUL) into new ones.
+    void SplitText(const std::wstring& sText);
+    // The text from (x1, y1) up to (x2, y2); the callers have checked the range.
+    std::wstring CopyRange(int x1, int y1, int x2, int y2) const;
+    int LineLength(int y) const { return static_cast<int>(m_string[y].size()); }
+    int LastLine() const { return static_cast<int>(m_string.size()) - 1; }
+
+    std::vector<std::wstring> m_string;
+    int m_nX = 0;
+    int m_nY = 0;
+};
+
+class CSimpleReader : public CLinesReader
+{
+public:
+    // One empty line, at (0, 0).
+    CSimpleReader();
+
+    // (-1, 0): before the first character.
+    void Reset() override;
+    bool MoveNext() override;
+    bool MovePrev() override;
+    void SetPos(int x, int y) override;
+    std::wstring GetText() override;
+    // An end before the start: SyntaxParser::CCriticalError; an end line past the
+    // last line: Base::CCriticalError "nEnd.y < (int)m_string.size()".
+    std::wstring GetTextRange(int x1, int y1, int x2, int y2) override;
+    void SetText(const std::wstring& sText) override;
+    std::wstring GetFirstLine() override;
+    // (length of the last line, index of the last line); (0, 0) with no lines.
+    QM::Base::CTextPoint GetEndPos() override;
+
+    // Resets and drops every line (the reader then holds none).
+    void Clear();
+    // Appends a line as it is; the caller ends every line but the last with its LF.
+    void AppendLine(const std::wstring& sLine);
+};
+
+class CBackSimpleReader : public CLinesReader
+{
+public:
+    // No lines: SetText comes first.
+    CBackSimpleReader() = default;
+
+    // Just after the last character.
+    void Reset() override;
+    // Towards the start of the text; false at (0, 0).
+    bool MoveNext() override;
+    // Towards the end; false on the last line's last character.
+    bool MovePrev() override;
+    void SetPos(int, int) override {}
+    std::wstring GetText() override;
+    // An end before the start, or past the last line's length:
+    // SyntaxParser::CCriticalError.
+    std::wstring GetTextRange(int x1, int y1, int x2, int y2) override;
+    void SetText(const std::wstring& sText) override;
+    // Line 0 as stored.
+    std::wstring GetFirstLine() override;
+    QM::Base::CTextPoint GetEndPos() override { return QM::Base::CTextPoint(0, 0); }
+};
+
+// Lower-cases a line for file-type detection.
+std::wstring LowerLine(std::wstring sLine);
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,72 @@
+#pragma once
+// The region maker turns the decisions of the lexer rules into highlight
+// regions. It keeps at most two regions open (the first and the second pending
+// record), grows them token by token as the rules ask, and hands each finished
+// record to its consumer, the parser. A region opens at the lead position of
+// its first token, so the whitespace between regions belongs to the following
+// one. Pending records live inside the maker: no allocation per region.
+
+#include "Interface/SyntaxParser/StateRegion.h"
+
+#include <cstdint>
+
+namespace QM::SyntaxParser
+{
+
+class CToken;
+class ISynRegion;
+class IStateRegionHandler;
+
+class CRegionMaker
+{
+public:
+    // The consumer must be alive (CAccessViolation otherwise).
+    explicit CRegionMaker(IStateRegionHandler* pConsumer);
+    CRegionMaker(const CRegionMaker&) = delete;
+    CRegionMaker& operator=(const CRegionMaker&) = delete;
+    ~CRegionMaker();
+
+    // Opens the first pending record at the token's lead position when none is
+    // open, then moves its end to the token's end.
+    void ExtendFirstRegion(const CToken& token);
+    // The same for the second pending record.
+    void ExtendSecondRegion(const CToken& token);
+    // Hands the first pending record over as pReg and the second as pTempReg, both
+    // with nContext; a null region leaves that record open.
+    void CloseRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
+    // Hands the first pending record over as pReg and, when pCopyReg is given, a
+    // record of the same range as pCopyReg with context 0; the second stays.
+    void CloseRegionWithCopy(ISynRegion* pReg, ISynRegion* pCopyReg, std::uint32_t nContext);
+    // For sequence rules: a shift moves the second record's start right by that
+    // many columns and ends the first there; 0 folds the second into the first.
+    void MergeSecondRegion(int nShift);
+    // Drops both pending records; the last positions come from pRegion (or 0).
+    void Reset(const SStateRegion* pRegion);
+
+    bool HasFirstRegion() const { return m_bRegion; }
+    bool HasSecondRegion() const { return m_bTempRegion; }
+    // The pending records; meaningful only while open.
+    const SStateRegion& GetFirstRegion() const { return m_region; }
+    const SStateRegion& GetSecondRegion() const { return m_tempRegion; }
+    const QM::Base::CTextPoint& GetLastStart() const { return m_ptLastStart; }
+    const QM::Base::CTextPoint& GetLastEnd() const { return m_ptLastEnd; }
+
+    int m_nValid = 10;
+
+private:
+    void Extend(SStateRegion& record, bool& bOpen, const CToken& token);
+    void RaiseLastEnd(const QM::Base::CTextPoint& pt);
+    // Closes the slot first, then hands the copy over: a consumer that opens a
+    // region from inside OnRegion is seen afterwards.
+    void HandOver(SStateRegion& record, bool& bOpen);
+
+    IStateRegionHandler* m_pConsumer;
+    SStateRegion m_region;
+    SStateRegion m_tempRegion;
+    bool m_bRegion = false;
+    bool m_bTempRegion = false;
+    QM::Base::CTextPoint m_ptLastEnd;
+    QM::Base::CTextPoint m_ptLastStart;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,101 @@
+#include "Lib/SynxBase/StatesSystem.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Lib/xml/XmlParser.h"
+#include "Logger/Logger.h"
+
+namespace QM::SyntaxParser
+{
+
+CStatesSystem::CStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMaker)
+    : m_pRegions(pRegions), m_pRegionMaker(pRegionMaker)
+{
+    if (!pRegionMaker || pRegionMaker->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+}
+
+CStatesSystem::~CStatesSystem()
+{
+    for (CState* pState : m_aStates)
+        if (pState && pState->m_nValid == 10)
+            delete pState;
+    m_aStates.clear();
+    m_pStartState = nullptr;
+}
+
+CState* CStatesSystem::GetStartState()
+{
+    if (!m_pStartState || m_pStartState->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return m_pStartState;
+}
+
+void CStatesSystem::SetActiveObject(CTokenizer* pTokenizer)
+{
+    if (!pTokenizer || pTokenizer->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pActiveObject = pTokenizer;
+}
+
+CTokenizer* CStatesSystem::GetActiveObject()
+{
+    if (!m_pActiveObject || m_pActiveObject->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return m_pActiveObject;
+}
+
+void CStatesSystem::OnRegionChange(CState*, const SStateRegion* pRegion)
+{
+    m_pRegionMaker->Reset(pRegion);
+    if (pRegion)
+    {
+        const bool bXml = pRegion->m_pRegion && pRegion->m_pRegion->GetLanguage() == L"XML";
+        if (CBaseTokens* pClasses = GetActiveObject()->GetSyntaxSystem())
+            pClasses->SetIdentTokenKind(bXml ? TokenXmlName : TokenIdent);
+    }
+    for (CState* pState : m_aStates)
+        pState->ResetRules();
+}
+
+void CStatesSystem::BuildAllRules()
+{
+    for (CState* pState : m_aStates)
+        pState->BuildRules();
+}
+
+void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue)
+{
+    std::vector<std::wstring> aWords;
+    try
+    {
+        QM::XML::CXmlParser parser;
+        parser.LoadFile(sPath);
+        parser.GetNodeStrings(aWords, L"/root/keywords/keyword/@name", true);
+    }
+    catch (const QM::XML::CXmlError&)
+    {
+        return; // a missing or broken file leaves the table as it was
+    }
+    for (const std::wstring& sWord : aWords)
+    {
+        try
+        {
+            table.AddKeyword(sWord, nValue);
+        }
+        catch (const CHashException& e)
+        {
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    L"Keyword skipped (listed twice or longer than 30 characters) in " + sPath +
+                                        L": " + e.GetWord());
+        }
+    }
+}
+
+} // namespace QM::SyntaxParser

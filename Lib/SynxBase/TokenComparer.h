@@ -1,0 +1,106 @@
+#pragma once
+// Token comparers: the tests with which rules and states decide whether a token
+// is theirs. Every rule asks its comparer for every token until one answers, so
+// IsMatch allocates nothing.
+
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class CKeywordTable;
+class CToken;
+
+// A token of the kind, with the text when one is given (exact case).
+class CTokenComparer
+{
+public:
+    CTokenComparer(int nKind, const std::wstring& sText);
+    // The kind and text of the token.
+    explicit CTokenComparer(const CToken& token);
+    CTokenComparer(const CTokenComparer&) = delete;
+    CTokenComparer& operator=(const CTokenComparer&) = delete;
+    // Virtual: rules delete derived comparers through this base.
+    virtual ~CTokenComparer();
+
+    // Same kind and same text.
+    virtual bool IsEqual(const CTokenComparer& other) const;
+    virtual bool IsMatch(const CToken& token) const;
+
+    int GetKind() const { return m_nKind; }
+    const std::wstring& GetText() const { return m_sText; }
+
+    int m_nValid = 10;
+
+protected:
+    bool KindAndTextMatch(const CToken& token) const;
+
+    int m_nKind;
+    std::wstring m_sText;
+};
+
+// Every token.
+class CAllTokenComparer : public CTokenComparer
+{
+public:
+    CAllTokenComparer();
+    bool IsMatch(const CToken& token) const override;
+};
+
+// The kind, with the text ignoring case.
+class CTokenComparerNoCase : public CTokenComparer
+{
+public:
+    using CTokenComparer::CTokenComparer;
+    bool IsMatch(const CToken& token) const override;
+};
+
+// As CTokenComparer, and glued to what came before (no whitespace in front).
+class CTokenComparerNoSpace : public CTokenComparer
+{
+public:
+    using CTokenComparer::CTokenComparer;
+    bool IsMatch(const CToken& token) const override;
+};
+
+// Whitespace in front of the token, or a space token itself.
+class CSpaceTokenComparer : public CTokenComparer
+{
+public:
+    CSpaceTokenComparer();
+    bool IsMatch(const CToken& token) const override;
+};
+
+// The token's text is a word of the table (exact case); the kind is not tested.
+// The table belongs to the states system.
+class CKeywordComparer : public CTokenComparer
+{
+public:
+    explicit CKeywordComparer(const CKeywordTable* pTable);
+    bool IsMatch(const CToken& token) const override;
+
+protected:
+    const CKeywordTable* m_pTable;
+};
+
+// The same, ignoring case.
+class CKeywordNoCaseComparer : public CKeywordComparer
+{
+public:
+    using CKeywordComparer::CKeywordComparer;
+    bool IsMatch(const CToken& token) const override;
+};
+
+// An identifier token (kind 6) that is not a word of the table (ignoring case);
+// with no table, every identifier token.
+class CIdentComparer : public CTokenComparer
+{
+public:
+    explicit CIdentComparer(const CKeywordTable* pTable = nullptr);
+    bool IsMatch(const CToken& token) const override;
+
+private:
+    const CKeywordTable* m_pTable;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,190 @@
+#include "Lib/SynxBase/Tokens.h"
+
+#include "Lib/SynxBase/CharClass.h"
+
+#include <boost/format.hpp>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+CToken::CToken() = default;
+
+CToken::~CToken()
+{
+    m_nValid = 100;
+}
+
+CToken* CToken::Read(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
+{
+    m_sText.clear();
+    if (!IsTokenChar(ch))
+        return nullptr;
+    m_ptLead = CTextPoint(nLeadX, nLeadY);
+    m_ptStart = CTextPoint(nStartX, nStartY);
+    m_sText.push_back(ch);
+    return this;
+}
+
+CTextPoint CToken::GetEndPos() const
+{
+    const auto nLastLF = m_sText.rfind(L'\n');
+    if (nLastLF == std::wstring::npos)
+        return CTextPoint(m_ptStart.x + static_cast<int>(m_sText.size()), m_ptStart.y);
+    int nLines = 0;
+    for (wchar_t ch : m_sText)
+        nLines += ch == L'\n';
+    return CTextPoint(static_cast<int>(m_sText.size() - nLastLF - 1), m_ptStart.y + nLines);
+}
+
+void CToken::Set(const std::wstring& sText, const CTextPoint& ptStart, const CTextPoint& ptLead)
+{
+    m_sText = sText;
+    m_ptStart = ptStart;
+    m_ptLead = ptLead;
+}
+
+bool CWordToken::IsTokenChar(wchar_t ch) const
+{
+    return Chars::IsAlnum(ch);
+}
+
+bool CPunctToken::IsTokenChar(wchar_t ch) const
+{
+    return m_sText.empty() && Chars::IsPunct(ch);
+}
+
+bool CXmlNameToken::IsTokenChar(wchar_t ch) const
+{
+    if (ch == L'-' || ch == L'.' || ch == L':' || ch == L'_')
+        return true;
+    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+}
+
+bool CIdentToken::IsTokenChar(wchar_t ch) const
+{
+    if (ch == L'_')
+        return true;
+    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+}
+
+bool CDigitToken::IsTokenChar(wchar_t ch) const
+{
+    if (Chars::IsDigit(ch))
+        return true;
+    if (m_sText.empty())
+        return false;
+    if (ch == L'.')
+        return true;
+    if (ch == L'x')
+        return m_sText == L"0";
+    if ((ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F'))
+        return m_sText.size() >= 2 && m_sText[1] == L'x';
+    return false;
+}
+
+bool CCSSIdentToken::IsTokenChar(wchar_t ch) const
+{
+    if (ch == L'_' || ch == L'-')
+        return true;
+    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+}
+
+CToken* CreateIdentToken(int nKind)
+{
+    switch (nKind)
+    {
+    case TokenXmlName:
+        return new CXmlNameToken;
+    case TokenIdent:
+        return new CIdentToken;
+    case TokenCSSIdent:
+        return new CCSSIdentToken;
+    default:
+        return nullptr;
+    }
+}
+
+CBaseTokens::CUnexpectedChar::CUnexpectedChar(wchar_t ch, int nLine, int nColumn)
+{
+    const std::wstring sText = (boost::wformat(L"Unexpected char: %1% (%2%) in position: Line %3%, Pos %4%") %
+                                ch % static_cast<long>(ch) % nLine % nColumn)
+                                   .str();
+    Init(L"Critical error:\r\n" + sText + L"\r\n", __LINE__, __FILE__);
+}
+
+CBaseSyntaxSystem::CBaseSyntaxSystem()
+{
+    m_aClasses[1] = new CDigitToken;
+    m_aClasses[2] = new CWordToken;
+    m_aClasses[3] = new CSpaceToken;
+    m_aClasses[4] = new CPunctToken;
+    m_aClasses[5] = new CLBToken;
+    m_aClasses[6] = new CLeastCharsToken;
+}
+
+CBaseSyntaxSystem::~CBaseSyntaxSystem()
+{
+    for (CToken*& pClass : m_aClasses)
+    {
+        delete pClass;
+        pClass = nullptr;
+    }
+    m_nValid = 100;
+}
+
+void CBaseSyntaxSystem::SetIdentTokenClass(CToken* pToken)
+{
+    CToken*& pInstalled = m_aClasses[kIdentEntry];
+    if (pInstalled && pToken && pInstalled->GetType() == pToken->GetType())
+        delete pToken;
+    else
+    {
+        delete pInstalled;
+        pInstalled = pToken;
+    }
+    m_nStart = kIdentEntry;
+}
+
+int CBaseSyntaxSystem::ClearIdentTokenClass()
+{
+    delete m_aClasses[kIdentEntry];
+    m_aClasses[kIdentEntry] = nullptr;
+    m_nStart = kDigitEntry;
+    return m_nStart;
+}
+
+void CBaseSyntaxSystem::SetIdentTokenKind(int nKind)
+{
+    // Most states re-arm the class already installed: test the kind before making
+    // an object that would be thrown away at once.
+    CToken* pInstalled = m_aClasses[kIdentEntry];
+    if (pInstalled && pInstalled->GetType() == nKind)
+    {
+        m_nStart = kIdentEntry;
+        return;
+    }
+    if (CToken* pNew = CreateIdentToken(nKind))
+        SetIdentTokenClass(pNew);
+}
+
+CToken* CBaseSyntaxSystem::StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
+{
+    int i = m_nStart;
+    if (i == kIdentEntry && !m_aClasses[kIdentEntry])
+        i = kDigitEntry;
+    for (; m_aClasses[i]; ++i)
+    {
+        if (CToken* pToken = m_aClasses[i]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))
+        {
+            const int nType = pToken->GetType();
+            if (nType != TokenSpace && nType != TokenLineBreak)
+                m_nStart = kDigitEntry;
+            return pToken;
+        }
+    }
+    throw CUnexpectedChar(ch, nStartY, nStartX);
+}
+
+} // namespace QM::SyntaxParser

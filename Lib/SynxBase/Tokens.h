@@ -1,0 +1,201 @@
+#pragma once
+// Tokens and token classes. Each class decides, character by character, whether
+// the next character still belongs to the token it reads. One object per class
+// is reused for every token of that class, so a token is valid only until the
+// tokenizer starts the next one; whoever keeps anything of it copies it.
+
+#include "Interface/Base/Exception.h"
+#include "Lib/buffer/TextPoint.h"
+
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+// Token kinds: the numbers the state tables and comparers test.
+enum ETokenKind : int
+{
+    TokenWord = 0,
+    TokenPunct = 1,
+    TokenSpace = 2,
+    TokenLineBreak = 3,
+    TokenLeastChars = 4,
+    TokenXmlName = 5,
+    TokenIdent = 6,
+    TokenDigit = 7,
+    TokenCSSIdent = 8,
+};
+
+class CToken
+{
+public:
+    CToken();
+    CToken(const CToken&) = default;
+    CToken& operator=(const CToken&) = default;
+
+    // Whether ch continues (or, with an empty text, begins) a token of this class.
+    virtual bool IsTokenChar(wchar_t ch) const = 0;
+    virtual ~CToken();
+    // Starts a token with ch: the text is emptied; when the class refuses ch the
+    // answer is null and the positions stay; else they are recorded, ch is the text
+    // and the answer is the token itself.
+    virtual CToken* Read(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
+    // Just after the last character: a LF moves to the next line.
+    virtual QM::Base::CTextPoint GetEndPos() const;
+    virtual int GetType() const = 0;
+
+    // The tokenizer grows the text of the token it reads; no allocation once the
+    // text has reached the longest token seen.
+    void Append(wchar_t ch) { m_sText.push_back(ch); }
+    void Clear() { m_sText.clear(); }
+
+    const std::wstring& GetText() const { return m_sText; }
+    const QM::Base::CTextPoint& GetStartPos() const { return m_ptStart; }
+    // Where the whitespace before the token began; the start when there was none.
+    const QM::Base::CTextPoint& GetLeadPos() const { return m_ptLead; }
+    bool HasSpaceBefore() const { return m_ptLead != m_ptStart; }
+
+    // For tests and tools that make a token without a tokenizer.
+    void Set(const std::wstring& sText, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptLead);
+
+    int m_nValid = 10;
+
+protected:
+    std::wstring m_sText;
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptLead;
+};
+
+// Letters and digits.
+class CWordToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenWord; }
+};
+
+// One punctuation character.
+class CPunctToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenPunct; }
+};
+
+// A run of blanks and tabs.
+class CSpaceToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override { return ch == L' ' || ch == L'\t'; }
+    int GetType() const override { return TokenSpace; }
+};
+
+// A run of CR and LF.
+class CLBToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override { return ch == L'\r' || ch == L'\n'; }
+    int GetType() const override { return TokenLineBreak; }
+};
+
+// Any one character.
+class CLeastCharsToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t) const override { return m_sText.empty(); }
+    int GetType() const override { return TokenLeastChars; }
+};
+
+// A letter first, then letters and digits; '-', '.', ':' and '_' anywhere.
+class CXmlNameToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenXmlName; }
+};
+
+// A letter or '_' first, then letters, digits and '_'.
+class CIdentToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenIdent; }
+};
+
+// Digits; then dots; "0x" and, after it, hexadecimal letters.
+class CDigitToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenDigit; }
+};
+
+// A letter first, then letters and digits; '_' and '-' anywhere.
+class CCSSIdentToken : public CToken
+{
+public:
+    bool IsTokenChar(wchar_t ch) const override;
+    int GetType() const override { return TokenCSSIdent; }
+};
+
+// A new token object of an identifier kind (5, 6 or 8); null for any other kind.
+CToken* CreateIdentToken(int nKind);
+
+// A set of token classes with an optional identifier class in front.
+class CBaseTokens
+{
+public:
+    // No class took a character: "Unexpected char: c (code) in position: Line l, Pos p".
+    class CUnexpectedChar : public QM::Base::CException
+    {
+    public:
+        CUnexpectedChar(wchar_t ch, int nLine, int nColumn);
+        CUnexpectedChar(const CUnexpectedChar&) = default;
+    };
+
+    virtual ~CBaseTokens() = default;
+    // Takes ownership of pToken and makes it the active identifier class.
+    virtual void SetIdentTokenClass(CToken* pToken) = 0;
+    // Removes the identifier class; answers the new list start.
+    virtual int ClearIdentTokenClass() = 0;
+    // Makes an identifier class of that kind active; creates an object only when the
+    // installed class is of another kind, so re-arming costs no allocation.
+    virtual void SetIdentTokenKind(int nKind) = 0;
+};
+
+// The class set of one tokenizer: the identifier class (when installed), then
+// digit, word, space, punctuation, line break, least characters.
+class CBaseSyntaxSystem : public CBaseTokens
+{
+public:
+    CBaseSyntaxSystem();
+    CBaseSyntaxSystem(const CBaseSyntaxSystem&) = delete;
+    CBaseSyntaxSystem& operator=(const CBaseSyntaxSystem&) = delete;
+    ~CBaseSyntaxSystem() override;
+
+    // When a class of the same kind is installed, pToken is deleted and the
+    // installed one kept; else pToken replaces it. Either way it is active again.
+    void SetIdentTokenClass(CToken* pToken) override;
+    int ClearIdentTokenClass() override;
+    void SetIdentTokenKind(int nKind) override;
+
+    // The token that begins with ch. The identifier class serves only the first
+    // token after it was made active that is not a space or a line break.
+    CToken* StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
+
+    // The installed identifier class (null when none) and whether it is active.
+    CToken* GetIdentTokenClass() const { return m_aClasses[kIdentEntry]; }
+    bool IsIdentActive() const { return m_nStart == kIdentEntry && m_aClasses[kIdentEntry]; }
+
+    static constexpr int kIdentEntry = 0;
+    static constexpr int kDigitEntry = 1;
+
+    int m_nValid = 10;
+
+private:
+    static constexpr int kEntries = 8; // the last one is the terminator
+    CToken* m_aClasses[kEntries] = {};
+    int m_nStart = kDigitEntry;
+};
+
+} // namespace QM::SyntaxParser

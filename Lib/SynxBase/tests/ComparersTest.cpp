@@ -1,0 +1,135 @@
+// Token comparers and keyword tables.
+
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/KeywordTable.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::MakeToken;
+
+namespace
+{
+
+CKeywordTable MakeTable()
+{
+    CKeywordTable table;
+    table.AddKeyword(L"function", 7);
+    table.AddKeyword(L"if", 8);
+    table.AddKeyword(L"404", 9);
+    return table;
+}
+
+} // namespace
+
+TEST(ComparersTest, EachComparerMatchesItsTokens)
+{
+    const CKeywordTable table = MakeTable();
+    const auto word = MakeToken<CWordToken>(L"Style", 4, 0);
+    const auto wordAfterBlank = MakeToken<CWordToken>(L"style", 4, 0, 1);
+    const auto paren = MakeToken<CPunctToken>(L"(", 4, 0);
+    const auto parenAfterBlank = MakeToken<CPunctToken>(L"(", 4, 0, 2);
+    const auto trailingSpace = MakeToken<CSpaceToken>(L" ", 9, 0);
+    const auto identIF = MakeToken<CIdentToken>(L"IF");
+    const auto identIff = MakeToken<CIdentToken>(L"iff");
+    const auto digits = MakeToken<CDigitToken>(L"404");
+    const auto wordFunction = MakeToken<CWordToken>(L"function");
+    const auto wordFUNCTION = MakeToken<CWordToken>(L"FUNCTION");
+
+    using Make = std::function<CTokenComparer*()>;
+    struct SCase
+    {
+        const char* sWhat;
+        Make make;
+        const CToken& token;
+        bool bMatch;
+    } cases[] = {
+        {"kind and exact text", [] { return new CTokenComparer(TokenWord, L"Style"); }, word, true},
+        {"exact text is case-sensitive", [] { return new CTokenComparer(TokenWord, L"style"); }, word, false},
+        {"empty text takes any text", [] { return new CTokenComparer(TokenWord, L""); }, word, true},
+        {"kind must match", [] { return new CTokenComparer(TokenIdent, L""); }, word, false},
+        {"any token", [] { return new CAllTokenComparer; }, paren, true},
+        {"no case", [] { return new CTokenComparerNoCase(TokenWord, L"STYLE"); }, word, true},
+        {"no case keeps the kind", [] { return new CTokenComparerNoCase(TokenIdent, L"style"); }, word, false},
+        {"no space: glued", [] { return new CTokenComparerNoSpace(TokenPunct, L"("); }, paren, true},
+        {"no space: after blanks", [] { return new CTokenComparerNoSpace(TokenPunct, L"("); }, parenAfterBlank,
+         false},
+        {"space: after a blank", [] { return new CSpaceTokenComparer; }, wordAfterBlank, true},
+        {"space: a trailing space token", [] { return new CSpaceTokenComparer; }, trailingSpace, true},
+        {"space: glued", [] { return new CSpaceTokenComparer; }, paren, false},
+        {"keyword exact", [&] { return new CKeywordComparer(&table); }, wordFunction, true},
+        {"keyword exact refuses other case", [&] { return new CKeywordComparer(&table); }, wordFUNCTION, false},
+        {"keyword ignores the kind", [&] { return new CKeywordComparer(&table); }, digits, true},
+        {"keyword no case", [&] { return new CKeywordNoCaseComparer(&table); }, wordFUNCTION, true},
+        {"keyword no case refuses others", [&] { return new CKeywordNoCaseComparer(&table); }, word, false},
+        {"ident refuses a keyword in any case", [&] { return new CIdentComparer(&table); }, identIF, false},
+        {"ident takes a non-keyword", [&] { return new CIdentComparer(&table); }, identIff, true},
+        {"ident without table takes identifiers", [] { return new CIdentComparer; }, identIF, true},
+        {"ident refuses other kinds", [] { return new CIdentComparer; }, word, false},
+    };
+    for (const SCase& c : cases)
+    {
+        std::unique_ptr<CTokenComparer> pComparer(c.make());
+        EXPECT_EQ(pComparer->IsMatch(c.token), c.bMatch) << c.sWhat;
+    }
+}
+
+TEST(ComparersTest, EqualMeansSameKindAndTextAndACopyOfATokenIsOne)
+{
+    const auto quote = MakeToken<CPunctToken>(L"'");
+    const CTokenComparer copy(quote);
+    EXPECT_TRUE(copy.IsEqual(CTokenComparer(TokenPunct, L"'")));
+    EXPECT_FALSE(copy.IsEqual(CTokenComparer(TokenPunct, L"\"")));
+    EXPECT_FALSE(copy.IsEqual(CTokenComparer(TokenWord, L"'")));
+    EXPECT_TRUE(copy.IsMatch(quote));
+}
+
+TEST(KeywordTableTest, LookupsFollowTheCaseRules)
+{
+    const CKeywordTable table = MakeTable();
+    EXPECT_EQ(table.FindKeyword(L"function"), 7);
+    EXPECT_EQ(table.FindKeyword(L"Function"), 0);
+    EXPECT_EQ(table.FindKeywordNoCase(L"FUNCTION"), 7);
+    EXPECT_EQ(table.FindKeywordNoCase(L"functions"), 0);
+    EXPECT_EQ(table.FindKeyword(L""), 0);
+    EXPECT_EQ(table.FindKeywordNoCase(L""), 0);
+}
+
+TEST(KeywordTableTest, WordsUpToThirtyCharactersAreTaken)
+{
+    CKeywordTable table;
+    const std::wstring s30(30, L'a'), s31(31, L'a');
+    table.AddKeyword(s30, 1);
+    EXPECT_EQ(table.FindKeyword(s30), 1);
+    EXPECT_THROW(table.AddKeyword(s31, 2), CHashException);
+    EXPECT_EQ(table.FindKeyword(s31), 0);
+    EXPECT_EQ(table.FindKeywordNoCase(s31), 0);
+    EXPECT_EQ(table.GetCount(), 1u);
+}
+
+TEST(KeywordTableTest, ARepeatedWordIsRefusedAndTheTableKeepsTheFirst)
+{
+    CKeywordTable table;
+    table.AddKeyword(L"echo", 3);
+    table.AddKeyword(L"", 5); // ignored
+    try
+    {
+        table.AddKeyword(L"echo", 4);
+        FAIL() << "no error";
+    }
+    catch (const QM::Base::CException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Hash exception:\r\necho\r\n");
+    }
+    EXPECT_EQ(table.FindKeyword(L"echo"), 3);
+    EXPECT_EQ(table.GetCount(), 1u);
+    // Words that differ in case are different words.
+    table.AddKeyword(L"ECHO", 6);
+    EXPECT_EQ(table.FindKeyword(L"ECHO"), 6);
+    EXPECT_EQ(table.FindKeywordNoCase(L"Echo"), 3);
+}

@@ -1,0 +1,163 @@
+// The readers over their own copy of a text: walks, positions, ranges and the
+// first line, forwards and backwards.
+
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::Walk;
+using QM::Base::CTextPoint;
+
+TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
+{
+    struct SCase
+    {
+        std::wstring sText, sWalk, sText2;
+        CTextPoint end;
+    } cases[] = {
+        {L"", L"", L"", {0, 0}},
+        {L"ab\nc", L"ab\nc", L"ab\nc", {1, 1}},
+        {L"a\r\nb\n", L"a\nb\n", L"a\nb\n", {0, 2}},
+        {L"a\r\nb\r\n", L"a\nb\n", L"a\nb\n", {0, 2}},
+        {L"x\ny\0z", L"x\ny", L"x\ny", {1, 1}},
+        {L"\n\n", L"\n\n", L"\n\n", {0, 2}},
+    };
+    for (const SCase& c : cases)
+    {
+        CSimpleReader reader;
+        reader.SetText(c.sText);
+        EXPECT_EQ(Walk(reader), c.sWalk);
+        EXPECT_EQ(reader.GetText(), c.sText2);
+        EXPECT_EQ(reader.GetEndPos(), c.end);
+    }
+}
+
+TEST(ReadersTest, ForwardPositionsAndMovesBack)
+{
+    CSimpleReader reader;
+    reader.SetText(L"ab\nc");
+    std::vector<CTextPoint> positions;
+    Walk(reader, &positions);
+    EXPECT_EQ(positions, (std::vector<CTextPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}}));
+
+    reader.SetPos(0, 1);
+    ASSERT_TRUE(reader.MoveNext());
+    EXPECT_EQ(reader.GetChar(), L'c');
+    reader.SetPos(2, 0);
+    ASSERT_TRUE(reader.MoveNext());
+    EXPECT_EQ(reader.GetChar(), L'\n');
+    reader.SetPos(0, 0);
+    ASSERT_TRUE(reader.MoveNext());
+    EXPECT_EQ(reader.GetPos(), CTextPoint(0, 0));
+
+    // Back across the line break, then to the start, where it stops.
+    reader.SetPos(1, 1);
+    EXPECT_TRUE(reader.MovePrev());
+    EXPECT_EQ(reader.GetPos(), CTextPoint(2, 0));
+    EXPECT_TRUE(reader.MovePrev());
+    EXPECT_TRUE(reader.MovePrev());
+    EXPECT_FALSE(reader.MovePrev());
+    reader.Reset();
+    EXPECT_FALSE(reader.MovePrev());
+    EXPECT_THROW(reader.SetPos(0, 5), QM::Base::CCriticalError);
+}
+
+TEST(ReadersTest, ForwardRangesAndTheirErrors)
+{
+    CSimpleReader reader;
+    reader.SetText(L"ab\ncd\nef");
+    EXPECT_EQ(reader.GetTextRange(1, 0, 1, 2), L"b\ncd\ne");
+    EXPECT_EQ(reader.GetTextRange(0, 1, 2, 1), L"cd");
+    EXPECT_EQ(reader.GetTextRange(1, 1, 1, 1), L"");
+    // An end before the start: the library's own error; an end line past the text: the check.
+    EXPECT_THROW(reader.GetTextRange(2, 0, 1, 0), QM::SyntaxParser::CCriticalError);
+    EXPECT_THROW(reader.GetTextRange(0, 2, 0, 1), QM::SyntaxParser::CCriticalError);
+    try
+    {
+        reader.GetTextRange(0, 0, 0, 3);
+        FAIL() << "no error";
+    }
+    catch (const QM::SyntaxParser::CCriticalError&)
+    {
+        FAIL() << "wrong error";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"nEnd.y < (int)m_string.size()"), std::wstring::npos);
+    }
+    // Columns past a line's end read as that end.
+    EXPECT_EQ(reader.GetTextRange(1, 0, 9, 0), L"b\n");
+}
+
+TEST(ReadersTest, FirstLineIsTheFirstThatIsNotBlank)
+{
+    struct SCase
+    {
+        std::wstring sText, sFirst;
+    } cases[] = {
+        {L"\n  \nABC", L"abc"},
+        {L"   ", L"   "},
+        {L"\t\n  <?XML Version\nrest", L"  <?xml version\n"},
+        {L"", L""},
+    };
+    for (const SCase& c : cases)
+    {
+        CSimpleReader reader;
+        reader.SetText(c.sText);
+        EXPECT_EQ(reader.GetFirstLine(), c.sFirst);
+    }
+}
+
+TEST(ReadersTest, SnapshotReaderIsFilledLineByLine)
+{
+    CSimpleReader reader;
+    reader.Clear();
+    EXPECT_EQ(reader.GetEndPos(), CTextPoint(0, 0));
+    EXPECT_FALSE(reader.MoveNext());
+    EXPECT_EQ(reader.GetText(), L"");
+    reader.AppendLine(L"a\n");
+    reader.AppendLine(L"bc");
+    EXPECT_EQ(Walk(reader), L"a\nbc");
+    EXPECT_EQ(reader.GetEndPos(), CTextPoint(2, 1));
+}
+
+TEST(ReadersTest, BackwardReaderWalksFromTheEnd)
+{
+    CBackSimpleReader reader;
+    reader.SetText(L"ab\r\ncd");
+    EXPECT_EQ(Walk(reader), L"dc\nba");
+    EXPECT_EQ(reader.GetText(), L"ab\ncd");
+    EXPECT_EQ(reader.GetEndPos(), CTextPoint(0, 0));
+    EXPECT_EQ(reader.GetFirstLine(), L"ab\n");
+
+    // Two letters: the second, the first, then the start.
+    reader.SetText(L"xy");
+    ASSERT_TRUE(reader.MoveNext());
+    EXPECT_EQ(reader.GetChar(), L'y');
+    ASSERT_TRUE(reader.MoveNext());
+    EXPECT_EQ(reader.GetChar(), L'x');
+    EXPECT_FALSE(reader.MoveNext());
+    // And forwards again until the last character.
+    EXPECT_TRUE(reader.MovePrev());
+    EXPECT_EQ(reader.GetChar(), L'y');
+    EXPECT_FALSE(reader.MovePrev());
+
+    reader.SetText(L"ab\ncd");
+    EXPECT_EQ(reader.GetTextRange(1, 0, 1, 1), L"b\nc");
+    EXPECT_THROW(reader.GetTextRange(1, 1, 0, 1), QM::SyntaxParser::CCriticalError);
+    EXPECT_THROW(reader.GetTextRange(0, 0, 3, 1), QM::SyntaxParser::CCriticalError);
+}
+
+TEST(ReadersTest, ReadingOffTheTextIsAnErrorNotACrash)
+{
+    CSimpleReader reader;
+    reader.SetText(L"a");
+    reader.Reset();
+    EXPECT_THROW(reader.GetChar(), QM::Base::CCriticalError);
+    CBackSimpleReader back;
+    back.SetText(L"a");
+    EXPECT_THROW(back.GetChar(), QM::Base::CCriticalError);
+}

@@ -1,0 +1,296 @@
+// The common states system: keyword files, the restart reset, and a small
+// machine built from the kit that random token streams never drive into the
+// states error.
+
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/StateRules.h"
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/StatesSystem.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/testing/TempUserData.h"
+#include "Win/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+using namespace QM::SyntaxParser;
+using namespace QM::SyntaxParser::Testing;
+using QM::Testing::CTempUserData;
+
+namespace
+{
+
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new CTempUserData);
+
+// The parser's tokenizer comes with the parser front; the states system needs only its class set.
+class CTestTokenizer : public CTokenizer
+{
+public:
+    std::shared_ptr<IReader> GetReader() override { return nullptr; }
+    ITokenHandler* GetTokenHandler() override { return nullptr; }
+    CBaseTokens* GetSyntaxSystem() override { return &m_classes; }
+    void Tokenize() override {}
+
+    CBaseSyntaxSystem m_classes;
+};
+
+// A small language: text with keywords, "#" line comments, "<" ... "-->" comments,
+// quoted strings, "{ }" blocks (strings inside), "@name" tags that end at any
+// other token, and ";" inside a block as an error that returns to the start.
+class CToySystem : public CStatesSystem
+{
+public:
+    struct CBase : CState
+    {
+        CBase(CToySystem* pSystem) : CState(pSystem), m_pToy(pSystem) {}
+        void OnActivate() override
+        {
+            m_pToy->GetActiveObject()->GetSyntaxSystem()->SetIdentTokenKind(TokenIdent);
+        }
+        CToySystem* m_pToy;
+    };
+    struct CString : CStringState
+    {
+        CString(CToySystem* pSystem, CRegionMaker* pMaker) : CStringState(pSystem, pMaker)
+        {
+            m_pStringRegion = &pSystem->m_str;
+            m_pDelimiterRegion = &pSystem->m_quote;
+            m_bRestart = false;
+        }
+    };
+
+    CToySystem(CRegionMaker* pMaker) : CStatesSystem(nullptr, pMaker)
+    {
+        m_keywords.AddKeyword(L"if", 1);
+        m_keywords.AddKeyword(L"while", 1);
+        m_pBase = AddState(new CBase(this));
+        m_pLineComment = AddState(new CState(this));
+        m_pComment = AddState(new CState(this));
+        m_pString = AddState(new CString(this, pMaker));
+        m_pBlock = AddState(new CState(this));
+        m_pTag = AddState(new CState(this));
+        SetStartState(m_pBase);
+        m_pBase->SetParentState(m_pBase);
+        CRegionMaker* m = pMaker;
+
+        m_pLineComment->AddEnterToken(new CTokenComparer(TokenPunct, L"#"));
+        m_pComment->AddEnterToken(new CTokenComparer(TokenPunct, L"<"));
+        m_pBlock->AddEnterToken(new CTokenComparer(TokenPunct, L"{"));
+        m_pTag->AddEnterToken(new CTokenComparer(TokenPunct, L"@"));
+
+        m_pBase->AddRule((new CEnterRule(m_pLineComment, m_pBase, m, 0x101))->AddRegion(&m_text));
+        m_pBase->AddRule((new CEnterRule(m_pComment, m_pBase, m, 0x102))->AddRegion(&m_text));
+        m_pBase->AddRule((new CEnterRule(m_pString, m_pBase, m, 0x103))->AddRegion(&m_text));
+        m_pBase->AddRule((new CEnterRule(m_pBlock, m_pBase, m, 0x104))->AddRegion(&m_text)->AddRegion(&m_brace));
+        m_pBase->AddRule((new CEnterAddSecondTokenRule(m_pTag, m_pBase, m, 0x105))->AddRegion(&m_text));
+        m_pBase->AddRule(
+            (new CKeywordSimpleRule(new CKeywordNoCaseComparer(&m_keywords), m_pBase, m))->AddRegion(&m_text)->AddRegion(&m_kw));
+        m_pBase->AddRule((new CSimpleRule1(new CTokenComparerNoSpace(TokenPunct, L"("), m_pBase, m))
+                             ->AddRegion(&m_text)
+                             ->AddRegion(&m_brace));
+        m_pBase->AddRule(new CSimpleRule(new CAllTokenComparer, m_pBase, m));
+
+        m_pLineComment->SetParentState(m_pBase);
+        m_pLineComment->AddRule((new CNoContextOneRegionOutRule(new CTokenComparer(TokenLineBreak, L""), m_pLineComment, m))
+                                    ->AddRegion(&m_comment));
+        m_pLineComment->AddRule(new CSimpleRule(new CAllTokenComparer, m_pLineComment, m));
+
+        m_pComment->SetParentState(m_pBase);
+        m_pComment->AddRule((new CComposeRuleOut(m_pComment, m))
+                                ->AddRegion(&m_comment)
+                                ->AddRegion(&m_comment)
+                                ->AddComparer(new CTokenComparer(TokenPunct, L"-"))
+                                ->AddComparer(new CTokenComparer(TokenPunct, L"-"))
+                                ->AddComparer(new CTokenComparer(TokenPunct, L">")));
+        m_pComment->AddRule(new CSimpleRule(new CAllTokenComparer, m_pComment, m));
+
+        m_pString->SetParentState(m_pBase);
+        m_pString->BuildRules();
+
+        m_pBlock->SetParentState(m_pBase);
+        m_pBlock->AddRule(
+            (new COutRule(new CTokenComparer(TokenPunct, L"}"), m_pBlock, m))->AddRegion(&m_block)->AddRegion(&m_brace));
+        m_pBlock->AddRule((new CEnterRule(m_pString, m_pBlock, m))->AddRegion(&m_block));
+        m_pBlock->AddRule((new COutErrorRule(new CTokenComparer(TokenPunct, L";"), m_pBlock, m, true))
+                              ->AddRegion(&m_block)
+                              ->AddRegion(&m_error));
+        m_pBlock->AddRule(new CSimpleRule(new CAllTokenComparer, m_pBlock, m));
+
+        m_pTag->SetParentState(m_pBase);
+        m_pTag->AddRule(new CSimpleNoTokenRule(new CTokenComparerNoSpace(TokenIdent, L""), m_pTag, m));
+        m_pTag->AddRule(
+            (new CPhpOutRule1(new CAllTokenComparer, m_pTag, m))->AddRegion(&m_tag)->AddRegion(&m_text));
+    }
+
+    CTestRegion m_text{L"T:Text"}, m_kw{L"T:Keyword"}, m_brace{L"T:Brace"}, m_comment{L"T:Comment"},
+        m_str{L"T:String"}, m_quote{L"T:Quote"}, m_block{L"T:Block"}, m_error{L"T:Error"}, m_tag{L"T:Tag"};
+    CKeywordTable m_keywords;
+    CState *m_pBase, *m_pLineComment, *m_pComment, *m_pString, *m_pBlock, *m_pTag;
+};
+
+struct CToyRun
+{
+    CRecordingConsumer consumer;
+    CRegionMaker maker{&consumer};
+    CToySystem system{&maker};
+    CTestTokenizer tokenizer;
+
+    CToyRun()
+    {
+        system.SetActiveObject(&tokenizer);
+        system.OnRegionChange(nullptr, nullptr);
+    }
+
+    void Lex(const std::wstring& sText)
+    {
+        CState* pCurrent = system.GetStartState();
+        pCurrent->OnActivate();
+        Scan(tokenizer.m_classes, sText, [&](CToken& t) { pCurrent = pCurrent->FindNextState(t); });
+        pCurrent->FlushRegion();
+    }
+};
+
+void WriteFile(const std::string& sPath, const std::string& sText)
+{
+    std::ofstream(sPath) << sText;
+}
+
+} // namespace
+
+TEST(StatesSystemTest, TheToyMachineColoursAText)
+{
+    CToyRun run;
+    run.Lex(L"if x(#c\n{'a'}");
+    EXPECT_EQ(run.consumer.m_aSeen, (std::vector<SSeen>{
+                                        {L"T:Keyword", 0, 0, 2, 0, 0},
+                                        {L"T:Text", 2, 0, 4, 0, 0},
+                                        {L"T:Brace", 4, 0, 5, 0, 0},
+                                        {L"T:Comment", 5, 0, 0, 1, 0x101},
+                                        {L"T:Brace", 0, 1, 1, 1, 0x104},
+                                        {L"T:String", 1, 1, 3, 1, 0x104},
+                                        {L"T:Quote", 3, 1, 4, 1, 0x104},
+                                        // The string leaves to its parent, the base state, with its context.
+                                        {L"T:Text", 4, 1, 5, 1, 0x104},
+                                    }));
+}
+
+TEST(StatesSystemTest, RandomTokenStreamsNeverRaiseTheStatesError)
+{
+    const wchar_t* pieces[] = {L"a",  L"foo", L"if", L"IF", L"1",  L"0x1f", L" ", L"\n", L"{", L"}", L"'",
+                               L"\"", L"#",   L"<",  L"-",  L">",  L"@",    L";", L"_",  L"(", L"\t", L"\r\n",
+                               L"é", L"\x01", L"while"};
+    std::mt19937 random(22);
+    std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1), length(0, 80);
+    for (int nRun = 0; nRun < 3000; ++nRun)
+    {
+        std::wstring sText;
+        for (int n = length(random); n > 0; --n)
+            sText += pieces[pick(random)];
+        CToyRun run;
+        ASSERT_NO_THROW(run.Lex(sText)) << nRun;
+        for (const SSeen& seen : run.consumer.m_aSeen)
+            ASSERT_TRUE(QM::Base::CTextPoint(seen.x1, seen.y1) <= QM::Base::CTextPoint(seen.x2, seen.y2)) << nRun;
+    }
+}
+
+TEST(StatesSystemTest, RestartResetsTheMakerTheRulesAndTheIdentifierClass)
+{
+    CToyRun run;
+    CTestRegion xml(L"XML:Tag Name"), php(L"PHP:Var Name");
+    // A half-read comment closer, and a pending region.
+    run.Lex(L"<a-");
+    SStateRegion from;
+    from.m_pRegion = &xml;
+    from.m_ptStart = {1, 2};
+    from.m_ptEnd = {4, 2};
+    run.system.OnRegionChange(nullptr, &from);
+    EXPECT_FALSE(run.maker.HasFirstRegion());
+    EXPECT_EQ(run.maker.GetLastEnd(), QM::Base::CTextPoint(4, 2));
+    auto* pSequence = static_cast<CComposeRuleOut*>(run.system.m_pComment->GetRules().front());
+    EXPECT_EQ(pSequence->GetCurrentStep(), 0u);
+    // A region of the language "XML" arms XML names, any other identifiers.
+    CBaseSyntaxSystem& classes = run.tokenizer.m_classes;
+    ASSERT_TRUE(classes.IsIdentActive());
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenXmlName);
+    from.m_pRegion = &php;
+    run.system.OnRegionChange(nullptr, &from);
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenIdent);
+    // Without a record nothing is armed and the installed class stays.
+    classes.ClearIdentTokenClass();
+    classes.SetIdentTokenKind(TokenCSSIdent);
+    run.system.OnRegionChange(nullptr, nullptr);
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenCSSIdent);
+
+    EXPECT_EQ(run.system.GetStateForRegion(0x101), nullptr);
+    EXPECT_EQ(run.system.GetEntryState(run.system.GetStartState()), nullptr);
+}
+
+TEST(StatesSystemTest, LiveObjectsAreRequired)
+{
+    CRecordingConsumer consumer;
+    CRegionMaker maker(&consumer);
+    EXPECT_THROW(CStatesSystem(nullptr, nullptr), QM::Base::CAccessViolation);
+    CStatesSystem system(nullptr, &maker);
+    EXPECT_THROW(system.GetStartState(), QM::Base::CAccessViolation);
+    EXPECT_THROW(system.SetActiveObject(nullptr), QM::Base::CAccessViolation);
+    EXPECT_THROW(system.GetActiveObject(), QM::Base::CAccessViolation);
+    // With a record the tokenizer is needed.
+    SStateRegion from;
+    EXPECT_THROW(system.OnRegionChange(nullptr, &from), QM::Base::CAccessViolation);
+}
+
+TEST(StatesSystemTest, KeywordFileWordsAreAddedAndBadOnesSkipped)
+{
+    QM::Testing::CTempFolder folder;
+    const std::string sPath = folder.Path() + "/words.xml";
+    WriteFile(sPath, "<root><keywords><keyword name=\"alpha\"/><keyword name=\"beta\"/><keyword name=\"alpha\"/>"
+                     "<keyword name=\"" +
+                         std::string(31, 'x') +
+                         "\"/><keyword name=\"\"/><keyword/><other name=\"delta\"/>"
+                         "<keyword name=\"gamma\"/></keywords></root>");
+    CRecordingConsumer consumer;
+    CRegionMaker maker(&consumer);
+    CStatesSystem system(nullptr, &maker);
+    CKeywordTable table;
+    system.LoadKeywords(folder.W() + L"/words.xml", table, 42);
+    EXPECT_EQ(table.GetCount(), 3u);
+    EXPECT_EQ(table.FindKeyword(L"alpha"), 42);
+    EXPECT_EQ(table.FindKeyword(L"gamma"), 42);
+    EXPECT_EQ(table.FindKeyword(L"delta"), 0);
+    const std::string sLog = CTempUserData::Log();
+    EXPECT_NE(sLog.find("Keyword skipped"), std::string::npos);
+    EXPECT_NE(sLog.find("alpha"), std::string::npos);
+    EXPECT_NE(sLog.find(std::string(31, 'x')), std::string::npos);
+
+    // A missing or broken file adds nothing and is no error.
+    WriteFile(folder.Path() + "/broken.xml", "<root><keywords><keyword name=\"a\"");
+    CKeywordTable other;
+    system.LoadKeywords(folder.W() + L"/missing.xml", other, 1);
+    system.LoadKeywords(folder.W() + L"/broken.xml", other, 1);
+    EXPECT_EQ(other.GetCount(), 0u);
+}
+
+TEST(StatesSystemTest, ShippedKeywordFilesHoldTheLanguagesWords)
+{
+    CRecordingConsumer consumer;
+    CRegionMaker maker(&consumer);
+    CStatesSystem system(nullptr, &maker);
+    const std::wstring sData = Win::GetProgramFolder() + L"/Data/";
+    CKeywordTable php, js;
+    system.LoadKeywords(sData + L"php_keywords.xml", php, 1);
+    system.LoadKeywords(sData + L"js_keywords.xml", js, 1);
+    EXPECT_GT(php.GetCount(), 60u);
+    for (const wchar_t* sWord : {L"function", L"class", L"foreach", L"echo", L"namespace", L"include_once",
+                                 L"__class__", L"match", L"fn", L"null"})
+        EXPECT_NE(php.FindKeywordNoCase(sWord), 0) << sWord;
+    EXPECT_EQ(php.FindKeywordNoCase(L"strlen"), 0);
+    for (const wchar_t* sWord : {L"function", L"typeof", L"instanceof", L"yield", L"await", L"let"})
+        EXPECT_NE(js.FindKeyword(sWord), 0) << sWord;
+    EXPECT_EQ(js.FindKeyword(L"console"), 0);
+}

@@ -1,0 +1,150 @@
+// Tokens and the token-class set: how a text is cut, where tokens end, and the
+// identifier class that serves only the first token after it is armed.
+
+#include "Lib/SynxBase/Tokens.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::Scan;
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+using Cut = std::vector<std::pair<int, std::wstring>>;
+
+Cut CutText(CBaseSyntaxSystem& classes, const std::wstring& sText)
+{
+    Cut cut;
+    Scan(classes, sText, [&](CToken& t) { cut.emplace_back(t.GetType(), t.GetText()); });
+    return cut;
+}
+
+} // namespace
+
+TEST(TokensTest, TextIsCutIntoTheKindsOfTheBaseClasses)
+{
+    struct SCase
+    {
+        std::wstring sText;
+        Cut expected;
+    } cases[] = {
+        {L"0x1F", {{TokenDigit, L"0x1F"}}},
+        {L"0X1F", {{TokenDigit, L"0"}, {TokenWord, L"X1F"}}},
+        {L"12abc", {{TokenDigit, L"12"}, {TokenWord, L"abc"}}},
+        {L".5", {{TokenPunct, L"."}, {TokenDigit, L"5"}}},
+        {L"1.2.3", {{TokenDigit, L"1.2.3"}}},
+        {L"0xa1x", {{TokenDigit, L"0xa1"}, {TokenWord, L"x"}}},
+        {L"10x", {{TokenDigit, L"10"}, {TokenWord, L"x"}}},
+        // Without an identifier class the underscore is punctuation.
+        {L"foo_bar", {{TokenWord, L"foo"}, {TokenPunct, L"_"}, {TokenWord, L"bar"}}},
+        {L"a\r\n\r\nb", {{TokenWord, L"a"}, {TokenLineBreak, L"\r\n\r\n"}, {TokenWord, L"b"}}},
+        // A control character only the least-characters class takes.
+        {L"a\x01" L"b", {{TokenWord, L"a"}, {TokenLeastChars, L"\x01"}, {TokenWord, L"b"}}},
+        {L"((", {{TokenPunct, L"("}, {TokenPunct, L"("}}},
+        // Blanks reach the states only at the very end of the text.
+        {L"a  b ", {{TokenWord, L"a"}, {TokenWord, L"b"}, {TokenSpace, L" "}}},
+    };
+    for (const SCase& c : cases)
+    {
+        CBaseSyntaxSystem classes;
+        EXPECT_EQ(CutText(classes, c.sText), c.expected) << std::string(c.sText.begin(), c.sText.end());
+    }
+}
+
+TEST(TokensTest, EndPositionCountsLineFeedsAndCarriageReturnsAsOrdinaryCharacters)
+{
+    struct SCase
+    {
+        std::wstring sText;
+        CTextPoint start, end;
+    } cases[] = {
+        {L"abc", {4, 2}, {7, 2}},
+        {L"\r\n\r\n", {3, 5}, {0, 7}},
+        {L"\n\nab", {1, 0}, {2, 2}},
+        {L"\r\r", {2, 1}, {4, 1}},
+    };
+    for (const SCase& c : cases)
+    {
+        CLBToken token;
+        token.Set(c.sText, c.start, c.start);
+        EXPECT_EQ(token.GetEndPos(), c.end);
+    }
+}
+
+TEST(TokensTest, ReadRefusesAForeignCharacterAndKeepsThePositions)
+{
+    CDigitToken digit;
+    ASSERT_EQ(digit.Read(0, 1, L'7', 2, 1), &digit);
+    EXPECT_EQ(digit.GetLeadPos(), CTextPoint(0, 1));
+    EXPECT_EQ(digit.GetStartPos(), CTextPoint(2, 1));
+    EXPECT_EQ(digit.Read(5, 5, L'a', 5, 5), nullptr);
+    EXPECT_TRUE(digit.GetText().empty());
+    EXPECT_EQ(digit.GetStartPos(), CTextPoint(2, 1));
+}
+
+TEST(TokensTest, IdentifierClassServesOnlyTheFirstTokenThatIsNotWhitespace)
+{
+    CBaseSyntaxSystem classes;
+    classes.SetIdentTokenClass(new CIdentToken);
+    EXPECT_EQ(CutText(classes, L"  foo bar"), (Cut{{TokenIdent, L"foo"}, {TokenWord, L"bar"}}));
+
+    classes.SetIdentTokenClass(new CIdentToken);
+    EXPECT_EQ(CutText(classes, L"$foo"), (Cut{{TokenPunct, L"$"}, {TokenWord, L"foo"}}));
+
+    classes.SetIdentTokenClass(new CIdentToken);
+    EXPECT_EQ(CutText(classes, L"foo_bar1 x"), (Cut{{TokenIdent, L"foo_bar1"}, {TokenWord, L"x"}}));
+
+    classes.SetIdentTokenKind(TokenXmlName);
+    EXPECT_EQ(CutText(classes, L"xsl:value-of.x_1"), (Cut{{TokenXmlName, L"xsl:value-of.x_1"}}));
+
+    classes.SetIdentTokenKind(TokenCSSIdent);
+    EXPECT_EQ(CutText(classes, L"-moz-box_1 x"), (Cut{{TokenCSSIdent, L"-moz-box_1"}, {TokenWord, L"x"}}));
+
+    // Line breaks leave the class armed, like blanks.
+    classes.SetIdentTokenKind(TokenIdent);
+    EXPECT_EQ(CutText(classes, L"\n_a"), (Cut{{TokenLineBreak, L"\n"}, {TokenIdent, L"_a"}}));
+
+    EXPECT_EQ(classes.ClearIdentTokenClass(), CBaseSyntaxSystem::kDigitEntry);
+    EXPECT_EQ(classes.GetIdentTokenClass(), nullptr);
+    EXPECT_EQ(CutText(classes, L"_a"), (Cut{{TokenPunct, L"_"}, {TokenWord, L"a"}}));
+}
+
+TEST(TokensTest, InstallingAnIdentifierClassKeepsAnInstalledOneOfTheSameKind)
+{
+    CBaseSyntaxSystem classes;
+    auto* pFirst = new CIdentToken;
+    classes.SetIdentTokenClass(pFirst);
+    CutText(classes, L"a"); // the class drops out
+    EXPECT_FALSE(classes.IsIdentActive());
+
+    classes.SetIdentTokenClass(new CIdentToken); // deleted at once
+    EXPECT_EQ(classes.GetIdentTokenClass(), pFirst);
+    EXPECT_TRUE(classes.IsIdentActive());
+
+    // Re-arming by kind makes no object when the kind is installed already.
+    CutText(classes, L"a");
+    classes.SetIdentTokenKind(TokenIdent);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pFirst);
+    EXPECT_TRUE(classes.IsIdentActive());
+
+    classes.SetIdentTokenClass(new CXmlNameToken);
+    ASSERT_NE(classes.GetIdentTokenClass(), nullptr);
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenXmlName);
+
+    // A kind that is no identifier kind changes nothing.
+    classes.SetIdentTokenKind(TokenWord);
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenXmlName);
+}
+
+TEST(TokensTest, UnexpectedCharacterIsASystemException)
+{
+    const CBaseTokens::CUnexpectedChar error(L'\x7f', 3, 9);
+    const QM::Base::CException& base = error;
+    EXPECT_EQ(base.GetMessage(), L"Critical error:\r\nUnexpected char: \x7f (127) in position: Line 3, Pos 9\r\n");
+}
