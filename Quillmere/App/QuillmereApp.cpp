@@ -355,6 +355,8 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     m_pEncoding->RegisterPreferences(this);
+    // Every page is registered by now: the preferences dialog builds its page tree.
+    m_pASManager->Init();
     OpenStartupFiles();
     const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
                                             GetFileTypeExtensions(), m_pDesktopAssociations);
@@ -491,6 +493,8 @@ bool CQuillmereApp::CreateMainFrame()
 {
     m_pFrameShutdown = std::make_unique<CAppFrameShutdown>(this);
     m_pMainFrame = std::make_unique<CMainFrame>(this, m_pFrameShutdown.get());
+    // "Preferences..." joins the "&Tools" menu when the frame fills its menus.
+    m_pASManager->ConnectMainMenu();
     // Handed-over and dropped files open in the encoding they were last opened with.
     m_pMainFrame->SetRecentFiles(
         [this]

@@ -12,12 +12,14 @@
 // Password variables (a property row with a password character) keep their
 // value in the settings store's secret storage, never among the settings.
 //
-// What arrives later is a hook here, documented where it is declared: the help
-// and hot-key pages, the colour settings, help-settings records, the dialog
-// itself and its "&Tools" menu entry.
+// The manager makes the help page and the hot-key page (the first two pages),
+// keeps the help-settings records and the preferences dialog, and puts the
+// dialog's command on the "&Tools" menu. The colour settings arrive later and
+// are a hook here.
 
 #include "Interface/SDK/IASManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,13 @@ namespace QM::SDK
 {
 
 class IApplication;
+class IMainFrame;
 class IQMRegistryManager;
 class CPreferenceVariable;
+class CHelpSettings;
+class CHelpTab;
+class CHotkeyTab;
+class CQMPreferencesDlg;
 
 class CASManager : public IASManager
 {
@@ -53,8 +60,7 @@ public:
     IPreferenceTab* AddPreferenceTab(const std::wstring& sPath) override;
     void AddCustomPreferenceTab(IPreferenceTab* pTab) override;
 
-    // Help-settings records arrive with the help page: until then there are
-    // none, and creating one raises QM::Base::CNotImplementedYetError.
+    // A topic's help-settings record, read from the settings store now; found by exact name.
     IHelpSettings* CreateHelpSettings(const std::wstring& sName, int nSources,
                                       const std::wstring& sWebAddress) override;
     IHelpSettings* GetHelpSettings(const std::wstring& sName) override;
@@ -95,20 +101,22 @@ public:
     // The colour settings arrive with the colours page: until then this raises
     // QM::Base::CNotImplementedYetError.
     IColorSettings* GetColorSettings() override;
-    // The preferences dialog arrives later: until then nothing is shown and the
-    // result is IDCANCEL, so callers see a dialog the user closed without applying.
+    // Runs the preferences dialog on the page of that path (a path that names no page shows
+    // none). IDOK or IDCANCEL; IDCANCEL too when no window can be made.
     int ShowPreferences(const std::wstring& sPath) override;
     // Opens the dialog on the page it remembers.
     int ShowPreferences();
 
-    // Called once by the application after the main frame exists: initialises
-    // the colour settings and has the dialog build its page tree. Both arrive
-    // later; nothing to do yet.
+    // Called once by the application after the main frame exists: the dialog builds its
+    // page tree from the pages registered by now. (The colour settings arrive later.)
     void Init();
-    // Called by the application while it creates the main frame: puts
-    // "Preferences" at the end of the "&Tools" menu. The main menu arrives
-    // later; nothing to do yet.
+    // Called by the application while it creates the main frame: puts "Preferences..." at
+    // the end of the "&Tools" menu, after a separator.
     void ConnectMainMenu();
+
+    CQMPreferencesDlg* GetDialog();
+    CHelpTab* GetHelpTab() const { return m_pHelpTab; }
+    CHotkeyTab* GetHotkeyTab() const { return m_pHotkeyTab; }
     // Called by the application before the frame's layout is restored. Every
     // variable is read from the store when it is registered, so there is
     // nothing left to load; reading again would undo values set since.
@@ -117,6 +125,8 @@ public:
 private:
     // The settings store, or null while there is none.
     IQMRegistryManager* GetStore();
+    // The application's main frame, or null while there is none.
+    IMainFrame* MainFrame() const;
     // A password variable: its value comes from the secret store.
     void LoadSecret(CPreferenceVariable* pVariable);
     // The variable of that name, registered, and the page checked first.
@@ -126,6 +136,11 @@ private:
     IQMRegistryManager* m_pStore;
     std::vector<CPreferenceVariable*> m_aVariables;
     std::vector<IPreferenceTab*> m_aTabs;
+    std::vector<std::unique_ptr<CHelpSettings>> m_aHelpSettings;
+    // The two pages the manager makes itself; they are in m_aTabs too.
+    CHelpTab* m_pHelpTab = nullptr;
+    CHotkeyTab* m_pHotkeyTab = nullptr;
+    std::unique_ptr<CQMPreferencesDlg> m_pDialog;
 };
 
 } // namespace QM::SDK
