@@ -113,6 +113,8 @@ public:
     virtual IFinderController* GetFinderController() = 0;
     virtual void SaveSession() = 0;
     virtual IStopCloseManager* GetStopCloseManager() = 0;
+    // A place kept free in the order of the operations; nothing calls it and it does nothing.
+    virtual void Reserved37() {}
     virtual void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) = 0;
 
 protected:

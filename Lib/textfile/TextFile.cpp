@@ -9,8 +9,6 @@
 #include <exception>
 #include <utility>
 
-#include <unistd.h>
-
 using namespace QM::TextFile;
 
 namespace
@@ -546,37 +544,16 @@ int CTextFileRead::IsUtf8(const char* pData, int nLength)
 
 // CTextFileWrite -------------------------------------------------------------------------------
 
-namespace
-{
-
-// Whether a file at the path can be replaced: its folder exists and takes new files (the text
-// goes to a temporary file there first), and the path is not a folder.
-bool CanReplace(const std::wstring& sPath)
-{
-    if (sPath.empty() || Win::IsDirectory(sPath))
-        return false;
-    std::wstring sFolder = Win::Path::Folder(sPath);
-    if (sFolder.empty())
-        sFolder = L".";
-    try
-    {
-        if (!Win::IsDirectory(sFolder) || ::access(Win::ToOsPath(sFolder).c_str(), W_OK | X_OK) != 0)
-            return false;
-        return !Win::FileExists(sPath) || ::access(Win::ToOsPath(sPath).c_str(), W_OK) == 0;
-    }
-    catch (const Win::CFileError&)
-    {
-        return false; // a path the system cannot be given
-    }
-}
-
-} // namespace
-
 CTextFileWrite::CTextFileWrite(const wchar_t* pszPath, int nCodePage)
     : m_sPath(pszPath ? pszPath : L""), m_nUncaught(std::uncaught_exceptions())
 {
     m_nCodePage = nCodePage;
-    m_bPathOpen = CanReplace(m_sPath);
+    // A folder that takes no new files still lets the user save a file there that they may write.
+    const Win::EFileWriteKind eKind =
+        m_sPath.empty() ? Win::EFileWriteKind::None : Win::GetFileWriteKind(m_sPath);
+    m_bPathOpen = eKind != Win::EFileWriteKind::None;
+    m_bInPlace = eKind == Win::EFileWriteKind::InPlace;
+    m_bFailed = !m_bPathOpen;
     WriteBOM();
 }
 
@@ -584,6 +561,7 @@ CTextFileWrite::CTextFileWrite(Win::CFile* pFile, int nCodePage) : m_nUncaught(s
 {
     AttachFile(pFile);
     m_nCodePage = nCodePage;
+    m_bFailed = !CTextFileBase::IsOpen();
     WriteBOM();
 }
 
@@ -602,7 +580,8 @@ CTextFileWrite::~CTextFileWrite()
 
 CTextFileWrite::CTextFileWrite(CTextFileWrite&& other) noexcept
     : CTextFileBase(std::move(other)), m_sPath(std::move(other.m_sPath)),
-      m_bPathOpen(std::exchange(other.m_bPathOpen, false)), m_sContent(std::move(other.m_sContent)),
+      m_bPathOpen(std::exchange(other.m_bPathOpen, false)), m_bInPlace(other.m_bInPlace),
+      m_bFailed(std::exchange(other.m_bFailed, false)), m_sContent(std::move(other.m_sContent)),
       m_bLossy(other.m_bLossy), m_nUncaught(other.m_nUncaught)
 {
     other.m_nBufferIndex = -1;
@@ -616,6 +595,8 @@ CTextFileWrite& CTextFileWrite::operator=(CTextFileWrite&& other) noexcept
         CTextFileBase::operator=(std::move(other));
         m_sPath = std::move(other.m_sPath);
         m_bPathOpen = std::exchange(other.m_bPathOpen, false);
+        m_bInPlace = other.m_bInPlace;
+        m_bFailed = std::exchange(other.m_bFailed, false);
         m_sContent = std::move(other.m_sContent);
         m_bLossy = other.m_bLossy;
         m_nUncaught = other.m_nUncaught;
@@ -655,6 +636,7 @@ void CTextFileWrite::Fail(const std::string& sReason)
     if (sText.size() > 255)
         sText.resize(255);
     Win::MessageBox(nullptr, sText, {}, Win::MB_OK | Win::MB_ICONERROR);
+    m_bFailed = true;
     m_bPathOpen = false;
     m_sContent.clear();
     m_nBufferIndex = -1;
@@ -777,7 +759,10 @@ int CTextFileWrite::Close()
             return 0;
         try
         {
-            Win::WriteFileAtomic(m_sPath, m_sContent);
+            if (m_bInPlace)
+                Win::WriteFileInPlace(m_sPath, m_sContent);
+            else
+                Win::WriteFileAtomic(m_sPath, m_sContent);
         }
         catch (const Win::CFileError& e)
         {
@@ -788,6 +773,9 @@ int CTextFileWrite::Close()
         m_sContent.clear();
         return 1;
     }
+    // A writer that never had its file, or lost it to a failed write, wrote nothing.
+    if (m_bFailed)
+        return 0;
     if (CTextFileBase::IsOpen() && !Flush())
         return 0;
     return CTextFileBase::Close();

@@ -150,9 +150,12 @@ class CTextFileWrite : public CTextFileBase
 {
 public:
     // Writes the whole file at Close: the text goes to a temporary file beside the target that
-    // then replaces it, so a failed save leaves the old file whole. The writer is not open when
-    // the file could not be created there (missing folder, a folder at the path, no right to
-    // write); writing then fails. The byte-order mark of the code page comes first.
+    // then replaces it, so a failed save leaves the old file whole. When the folder takes no new
+    // files but the file itself may be written, the file is written in place instead, after the
+    // text was put in a temporary file elsewhere and checked (Win::WriteFileInPlace). The writer
+    // is not open when the file can be reached neither way (missing folder, a folder at the path,
+    // no right to write); writing and Close then fail. The byte-order mark of the code page
+    // comes first.
     CTextFileWrite(const wchar_t* pszPath, int nCodePage);
     CTextFileWrite(const std::wstring& sPath, int nCodePage) : CTextFileWrite(sPath.c_str(), nCodePage) {}
     // Writes into a file the caller opened and keeps, through the buffer.
@@ -171,7 +174,7 @@ public:
     CTextFileWrite& operator<<(wchar_t ch);
 
     // Writes out the buffer (and, for a file opened by path, replaces the file). A failure shows
-    // the system's reason and returns 0.
+    // the system's reason and returns 0; so does a writer that never had its file, without a box.
     int Close() override;
     int IsOpen() const override;
 
@@ -187,6 +190,8 @@ private:
 
     std::wstring m_sPath;     // the target of a writer that opened by path
     bool m_bPathOpen = false; // such a writer can still write its file
+    bool m_bInPlace = false;  // ... over the old one, its folder taking no new files
+    bool m_bFailed = false;   // never had its file, or a write failed: Close reports it
     std::string m_sContent;   // what such a writer has written so far
     bool m_bLossy = false;
     int m_nUncaught = 0; // exceptions in flight when the writer was made

@@ -1,6 +1,7 @@
 #include "Win/File.h"
 
 #include "Win/CodePage.h"
+#include "Win/Folders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -611,6 +612,74 @@ std::string ReadWholeFile(std::wstring_view path)
     return bytes;
 }
 
+namespace
+{
+
+// A temporary file of ours: closed, and removed unless kept, when the object goes.
+struct STempFile
+{
+    int fd = -1;
+    std::string sPath;
+    bool bKeep = false;
+
+    STempFile() = default;
+    STempFile(const STempFile&) = delete;
+    STempFile& operator=(const STempFile&) = delete;
+    ~STempFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!bKeep && !sPath.empty())
+            ::unlink(sPath.c_str());
+    }
+};
+
+// Makes a new file "<osFolder>/<sStem>.<random><pszExtension>" for reading and writing. O_EXCL:
+// never reuse (or follow a link planted at) a name someone else holds.
+void CreateTempFile(STempFile& temp, const std::string& osFolder, std::string sStem, const char* pszExtension,
+                    mode_t nMode, const std::string& sWhat, std::wstring_view path)
+{
+    // Keep the name within NAME_MAX (255 bytes) whatever the target's length.
+    if (sStem.size() > 200)
+        sStem.resize(200);
+    for (int nTry = 0; temp.fd < 0; ++nTry)
+    {
+        const std::string candidate = osFolder + "/" + sStem + "." + RandomSuffix() + pszExtension;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, nMode);
+        if (fd >= 0)
+        {
+            temp.fd = fd;
+            temp.sPath = candidate;
+        }
+        else if (errno != EEXIST || nTry >= 100)
+            ThrowFor(sWhat, path, errno);
+    }
+}
+
+// Writes all bytes at the offset; false with errno set on failure.
+bool WriteAllAt(int fd, std::string_view bytes, off_t nOffset)
+{
+    std::size_t nDone = 0;
+    while (nDone < bytes.size())
+    {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + nDone, std::min<std::size_t>(bytes.size() - nDone, 1u << 30),
+                     nOffset + off_t(nDone));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        nDone += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
 void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
 {
     std::string osTarget = ToOsPath(path);
@@ -631,40 +700,10 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
     const bool bHadOld = ::stat(osTarget.c_str(), &st) == 0;
 
     const std::string osFolder = FolderOfOsPath(osTarget);
-    std::string baseName = osTarget.substr(osTarget.rfind('/') + 1);
-    // Keep the temporary name within NAME_MAX (255 bytes) whatever the target's length.
-    if (baseName.size() > 200)
-        baseName.resize(200);
-
-    // Removes the temporary unless it was renamed over the target.
-    struct STemp
-    {
-        int fd = -1;
-        std::string sPath;
-        bool bCommitted = false;
-        ~STemp()
-        {
-            if (fd >= 0)
-                ::close(fd);
-            if (!bCommitted && !sPath.empty())
-                ::unlink(sPath.c_str());
-        }
-    } temp;
-
-    for (int nTry = 0; temp.fd < 0; ++nTry)
-    {
-        const std::string candidate = osFolder + "/." + baseName + "." + RandomSuffix() + ".tmp";
-        // O_EXCL: never reuse (or follow a link planted at) a name someone else holds.
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bHadOld ? 0600 : 0666);
-        if (fd >= 0)
-        {
-            temp.fd = fd;
-            temp.sPath = candidate;
-        }
-        else if (errno != EEXIST || nTry >= 100)
-            ThrowFor("Cannot create a temporary file beside " + QuotePath(path), path, errno);
-    }
+    // Removed unless it was renamed over the target.
+    STempFile temp;
+    CreateTempFile(temp, osFolder, "." + osTarget.substr(osTarget.rfind('/') + 1), ".tmp",
+                   bHadOld ? 0600 : 0666, "Cannot create a temporary file beside " + QuotePath(path), path);
 
     if (bHadOld)
     {
@@ -679,17 +718,8 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
             ThrowFor("Cannot set the permissions of the new " + QuotePath(path), path, errno);
     }
 
-    std::size_t nDone = 0;
-    while (nDone < bytes.size())
-    {
-        const ssize_t n =
-            ::write(temp.fd, bytes.data() + nDone, std::min<std::size_t>(bytes.size() - nDone, 1u << 30));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ThrowFor("Cannot write " + QuotePath(path), path, n < 0 ? errno : EIO);
-        nDone += std::size_t(n);
-    }
+    if (!WriteAllAt(temp.fd, bytes, 0))
+        ThrowFor("Cannot write " + QuotePath(path), path, errno);
     if (::fsync(temp.fd) != 0)
         ThrowFor("Cannot write " + QuotePath(path), path, errno);
     const int fd = temp.fd;
@@ -699,7 +729,7 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
 
     if (::rename(temp.sPath.c_str(), osTarget.c_str()) != 0)
         ThrowFor("Cannot replace " + QuotePath(path) + " with its new content", path, errno);
-    temp.bCommitted = true;
+    temp.bKeep = true;
 
     // The rename is durable only once the folder is: without this a crash
     // could bring the old name back.
@@ -713,6 +743,130 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
         if (nSync != 0 && e != EINVAL)
             ThrowFor("Cannot flush the folder of " + QuotePath(path), path, e);
     }
+}
+
+namespace
+{
+
+// The target of a symbolic link, the path itself otherwise (also when it does not exist).
+std::string ResolvedOsPath(const std::string& os)
+{
+    struct stat st = {};
+    if (::lstat(os.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(os.c_str(), nullptr), &std::free);
+        if (resolved)
+            return resolved.get();
+    }
+    return os;
+}
+
+// Rights of the process's effective user, as the system will judge the writes.
+bool MayAccess(const std::string& os, int nMode)
+{
+    return ::faccessat(AT_FDCWD, os.c_str(), nMode, AT_EACCESS) == 0;
+}
+
+// Whether the file holds exactly the bytes.
+bool HoldsExactly(int fd, std::string_view bytes)
+{
+    std::string back(bytes.size() + 1, '\0');
+    std::size_t nRead = 0;
+    while (nRead < back.size())
+    {
+        const ssize_t n = ::pread(fd, back.data() + nRead, back.size() - nRead, off_t(nRead));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        nRead += std::size_t(n);
+    }
+    return nRead == bytes.size() && std::string_view(back.data(), nRead) == bytes;
+}
+
+} // namespace
+
+EFileWriteKind GetFileWriteKind(std::wstring_view path)
+{
+    try
+    {
+        const std::string os = ToOsPath(path);
+        if (os.empty() || os.back() == '/')
+            return EFileWriteKind::None;
+        const std::string target = ResolvedOsPath(os);
+        struct stat st = {};
+        const bool bExists = ::stat(target.c_str(), &st) == 0;
+        if (bExists && S_ISDIR(st.st_mode))
+            return EFileWriteKind::None;
+        if (bExists && !MayAccess(target, W_OK))
+            return EFileWriteKind::None;
+        const std::string folder = FolderOfOsPath(target);
+        struct stat stFolder = {};
+        if (::stat(folder.c_str(), &stFolder) != 0 || !S_ISDIR(stFolder.st_mode))
+            return EFileWriteKind::None;
+        if (MayAccess(folder, W_OK | X_OK))
+            return EFileWriteKind::Replace;
+        return bExists && S_ISREG(st.st_mode) ? EFileWriteKind::InPlace : EFileWriteKind::None;
+    }
+    catch (const CFileError&)
+    {
+        return EFileWriteKind::None; // a path the system cannot be given
+    }
+}
+
+void WriteFileInPlace(std::wstring_view path, std::string_view bytes)
+{
+    const std::string osTarget = ToOsPath(path);
+    // Opened first, without truncating: a file we may not write is refused before anything else.
+    const int fdTarget = ::open(osTarget.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fdTarget < 0)
+        ThrowFor("Cannot open " + QuotePath(path) + " for writing", path, errno);
+    struct STarget
+    {
+        int fd;
+        ~STarget()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } target{fdTarget};
+    struct stat st = {};
+    if (::fstat(fdTarget, &st) != 0)
+        ThrowFor("Cannot read the state of " + QuotePath(path), path, errno);
+    if (!S_ISREG(st.st_mode))
+        ThrowFor("Cannot write " + QuotePath(path) + " in place", path, EINVAL);
+
+    // The new content, elsewhere first.
+    STempFile copy;
+    CreateTempFile(copy, ToOsPath(GetTempFolder()), osTarget.substr(osTarget.rfind('/') + 1), ".qmsave", 0600,
+                   "Cannot create a temporary copy of the new content of " + QuotePath(path), path);
+    if (!WriteAllAt(copy.fd, bytes, 0) || ::fsync(copy.fd) != 0)
+        ThrowFor("Cannot write the temporary copy of the new content of " + QuotePath(path), path, errno);
+    if (!HoldsExactly(copy.fd, bytes))
+        ThrowFor("The temporary copy of the new content of " + QuotePath(path) +
+                     " did not read back as written",
+                 path, EIO);
+    // Room for the new content, so that a full disk is found out before the file is touched. A file
+    // system that cannot reserve is written all the same.
+    if (!bytes.empty() && ::fallocate(fdTarget, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        ThrowFor("Cannot make room for the new content of " + QuotePath(path), path, errno);
+
+    // The copy over the target. From here on a failure keeps the temporary copy for the user.
+    const auto failCopy = [&](int nErrno)
+    {
+        copy.bKeep = true;
+        ThrowFor("Cannot write " + QuotePath(path) + " in place; its new content is kept in '" + copy.sPath +
+                     "'",
+                 path, nErrno);
+    };
+    if (!WriteAllAt(fdTarget, bytes, 0))
+        failCopy(errno);
+    if (::ftruncate(fdTarget, off_t(bytes.size())) != 0 || ::fsync(fdTarget) != 0)
+        failCopy(errno);
+    target.fd = -1;
+    if (::close(fdTarget) != 0 && errno != EINTR)
+        failCopy(errno);
 }
 
 } // namespace Win

@@ -171,4 +171,22 @@ std::string ReadWholeFile(std::wstring_view path);
 // owner where allowed); a symbolic link is kept and the file it names replaced.
 void WriteFileAtomic(std::wstring_view path, std::string_view bytes);
 
+// How a whole-file write can reach the path (symbolic links followed).
+enum class EFileWriteKind
+{
+    None,    // not at all: no such folder, a folder at the path, no right to write the file
+    Replace, // its folder takes new files: WriteFileAtomic
+    InPlace, // the file exists and takes writes, but its folder takes no new files: WriteFileInPlace
+};
+// Never throws.
+EFileWriteKind GetFileWriteKind(std::wstring_view path);
+// Overwrites an existing file in place, for a file whose folder takes no new files (so
+// WriteFileAtomic cannot replace it). The new content first goes to a temporary file in the
+// folder for temporary files, is flushed, read back and compared; space for it is reserved in
+// the target where the file system can; only then is it copied over the target, which keeps its
+// identity (owner, permissions, hard links). Any failure before that copy leaves the target as
+// it was and removes the temporary. A failure during the copy keeps the temporary and names it
+// in the CFileError, so the new content is not lost. Throws CFileError.
+void WriteFileInPlace(std::wstring_view path, std::string_view bytes);
+
 } // namespace Win

@@ -1,7 +1,12 @@
 #include "Quillmere/App/QuillmereApp.h"
 
+#include "Quillmere/App/HandlerErrors.h"
+
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IView.h"
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
@@ -25,6 +30,7 @@
 #include "Quillmere/Threads/ThreadManager.h"
 
 #include "Interface/Base/Check.h"
+#include "Kit/MDIChildWnd.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -152,7 +158,10 @@ CQuillmereApp::~CQuillmereApp()
     m_pASManager.reset();
     m_pRegistryManager.reset();
     if (g_pTheApp == this)
+    {
         g_pTheApp = nullptr;
+        Win::SetHandlerErrorReporter({});
+    }
 }
 
 CQuillmereApp* CQuillmereApp::GetTheApp()
@@ -281,6 +290,9 @@ void CQuillmereApp::InstallCrashHandlers()
         // Without its own path the program cannot show the notice; the report is still written.
     }
     QM::Crash::InstallCrashHandlers(settings);
+    // What a window's handler lets escape is reported and the loop goes on, as with the class
+    // library: only a real crash reaches the handlers above.
+    Win::SetHandlerErrorReporter(&ReportHandlerError);
     m_pRegistryManager->sigPortableModeChanged.connect([logPath](int)
                                                        { QM::Crash::SetCrashLogPath(logPath()); });
 }
@@ -354,16 +366,24 @@ bool CQuillmereApp::RunStartupSteps()
     if (!LoadMainFrame())
         return false;
     Trace("step 18: finish");
+    Trace("finish: file associations");
+    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
+                                            GetFileTypeExtensions(), m_pDesktopAssociations);
+    Trace("finish: encodings");
     m_pEncoding->RegisterPreferences(this);
     // Every page is registered by now: the preferences dialog builds its page tree.
     m_pASManager->Init();
+    Trace("finish: start-up files");
     OpenStartupFiles();
-    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
-                                            GetFileTypeExtensions(), m_pDesktopAssociations);
     if (m_pMainFrame)
     {
-        m_pMainFrame->OnFrameShown();
+        Trace("finish: window prepared");
         m_pMainFrame->PrepareWindow();
+        m_pMainFrame->ShowWindow(Win::SW_SHOW);
+        Trace("finish: frame shown");
+        m_pMainFrame->OnFrameShown();
+        m_pMainFrame->UpdateWindow();
+        Trace("finish: accelerators");
         // Key presses reach the commands from now on.
         m_pMainFrame->GetHotKeyManager()->RebuildAccelerators();
     }
@@ -421,7 +441,9 @@ void CQuillmereApp::LoadModule(const std::wstring& sFileName)
 
 std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateTranslationComponent()
 {
-    return nullptr;
+    // Reads the language list and the chosen language's texts now: every caption made from
+    // here on is translated.
+    return std::make_shared<QM::Polyglot::CPolyglot>(this);
 }
 
 std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComponent(const std::wstring&)
@@ -619,6 +641,8 @@ int CQuillmereApp::ExitInstance()
     ShutDownPlugins();
     DeleteServices();
     Trace("exit step 19: class library exit");
+    if (Win::CApp* pApp = Win::CApp::Get(); pApp && pApp->GetMainWnd() == m_pMainWnd)
+        pApp->SetMainWnd(nullptr);
     m_pMainWnd = nullptr;
     m_pMainFrame.reset();
     m_pFrameShutdown.reset();
@@ -674,7 +698,7 @@ int CQuillmereApp::Main()
 
 std::vector<std::wstring> CQuillmereApp::GetPlugins()
 {
-    return {};
+    return m_pPluginManager ? m_pPluginManager->GetPluginNames() : std::vector<std::wstring>{};
 }
 
 std::wstring CQuillmereApp::GetDataFolder()
@@ -808,19 +832,41 @@ int CQuillmereApp::GetProfileInt(const std::wstring& sSection, const std::wstrin
 
 QM::SDK::IView* CQuillmereApp::GetActiveView()
 {
-    // Views live in child frames of the main frame; with none there is no active view.
-    throw QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__);
+    const auto noActiveView = []
+    { return QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__); };
+    if (!m_pMainWnd || !m_pMainFrame || !m_pMainFrame->IsWindow())
+        throw noActiveView();
+    Kit::CMDIChildWnd* pChild = m_pMainFrame->ActiveChild();
+    if (!pChild || !pChild->IsWindow())
+        throw noActiveView();
+    auto* pHostFrame = dynamic_cast<QM::SDK::IChildFrame*>(pChild);
+    if (pHostFrame && pChild->IsHidden())
+        throw noActiveView();
+    // Only a host child frame has a view of ours; any other window fails the check below.
+    QM::SDK::IView* pView = pHostFrame ? pHostFrame->GetActiveView() : nullptr;
+    if (pHostFrame && !pView)
+        throw noActiveView();
+    QM_CHECK_ALIVE(pView);
+    return pView;
 }
 
 QM::Editor::IViewEdit* CQuillmereApp::GetActiveViewEdit()
 {
-    throw QM::SDK::CNoSuchActiveViewEditException();
+    QM::SDK::IDocManager* pManager = GetDocManager();
+    if (!pManager)
+        throw QM::SDK::CNoSuchActiveViewEditException();
+    // The manager's own exception for a missing active document passes through.
+    QM::SDK::IDocument* pDocument = pManager->GetActiveDocument();
+    QM::SDK::IStandartView* pView = pDocument ? pDocument->GetActiveView() : nullptr;
+    if (!pView)
+        throw QM::SDK::CNoSuchActiveViewEditException();
+    return pView->GetViewEdit();
 }
 
 QM::Editor::IViewEdit* CQuillmereApp::FindActiveViewEdit()
 {
-    GetActiveView();
-    return nullptr;
+    auto* pView = dynamic_cast<QM::SDK::IStandartView*>(GetActiveView());
+    return pView ? pView->GetViewEdit() : nullptr;
 }
 
 Win::CDocTemplate* CQuillmereApp::CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*,
@@ -845,12 +891,29 @@ QM::SDK::IDocTemplate* CQuillmereApp::GetNextDocTemplate(Win::POSITION& pos)
     return nullptr;
 }
 
-QM::SDK::IPlugin* CQuillmereApp::GetPlugin(const std::wstring&)
+QM::SDK::IPlugin* CQuillmereApp::GetPlugin(const std::wstring& sName)
 {
-    return nullptr;
+    return m_pPluginManager ? m_pPluginManager->FindPlugin(sName) : nullptr;
 }
 
-void CQuillmereApp::RedrawAllChildren() {}
+void CQuillmereApp::RedrawAllChildren()
+{
+    if (!m_pMainFrame || !m_pMainFrame->IsWindow())
+        return;
+    Kit::CMDIChildWnd* pActive = m_pMainFrame->ActiveChild();
+    if (!pActive)
+        return;
+    // Document tabs have no stacking order: the active window first, then every other one.
+    std::vector<Kit::CMDIChildWnd*> aChildren{pActive};
+    for (Kit::CMDIChildWnd* pChild : m_pMainFrame->GetChildFrames())
+        if (pChild != pActive)
+            aChildren.push_back(pChild);
+    for (Kit::CMDIChildWnd* pChild : aChildren)
+    {
+        pChild->Invalidate(true);
+        pChild->UpdateWindow();
+    }
+}
 
 void CQuillmereApp::SaveSession() {}
 

@@ -4,6 +4,8 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
@@ -235,6 +237,24 @@ void CMainFrame::OnClose()
         CMDIFrameWnd::OnClose();
 }
 
+void CMainFrame::SaveActiveDocument()
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    if (!pManager)
+        return;
+    QM::SDK::IStandartDocument* pDocument = nullptr;
+    try
+    {
+        pDocument = pManager->GetActiveStandartDocument();
+    }
+    catch (const QM::SDK::CNoSuchDocumentException&)
+    {
+        return; // no document window is active: there is nothing to save
+    }
+    if (pDocument)
+        pDocument->Save();
+}
+
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
     if (!m_timers.OnTimer(nIDEvent))
@@ -255,8 +275,10 @@ bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         return true;
     }
     if (nID == kFileSaveCommand)
-        // Missing: the document manager's active standard document and its save.
-        throw CNotImplementedYetError(__LINE__, __FILE__);
+    {
+        SaveActiveDocument();
+        return true;
+    }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 

@@ -248,6 +248,8 @@ private:
     void OpenFile(const std::wstring& sPath, QM::Encoding::IEnc* pEncoding);
     // The active document's path (its title without a file); empty with none.
     std::wstring ActiveDocumentPath();
+    // The file-save command: saves the active standard document; nothing without one.
+    void SaveActiveDocument();
     // Activates another window of the active view's document; false when there is none.
     bool ActivateOtherViewOfActiveDocument();
 

@@ -13,8 +13,13 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdlib>
+#include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace QM::TextFile;
 using namespace std::string_literals;
@@ -73,6 +78,25 @@ private:
     rlimit m_old{};
     void (*m_previous)(int) = nullptr;
 };
+
+// Runs fn as an ordinary user and gives its result. Root writes into any folder, so under root
+// fn runs in a child process as "nobody" (uid and gid 65534); otherwise it runs here.
+int RunAsOrdinaryUser(const std::function<int()>& fn)
+{
+    if (::geteuid() != 0)
+        return fn();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(90);
+        ::_exit(fn());
+    }
+    int nStatus = 0;
+    if (pid < 0 || ::waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus))
+        return 99;
+    return WEXITSTATUS(nStatus);
+}
 
 } // namespace
 
@@ -438,6 +462,7 @@ TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
         CTextFileWrite writer(PathOf("no/such/folder/x.txt"), 0);
         EXPECT_FALSE(writer.IsOpen());
         EXPECT_EQ(writer.Write(L"x"), 0);
+        EXPECT_EQ(writer.Close(), 0); // the save did not happen, and the caller hears so
     }
     {
         CTextFileWrite writer(Win::FromUtf8(m_sFolder), 0); // a folder
@@ -467,6 +492,7 @@ TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
         EXPECT_EQ(writer.Write(std::wstring(1024, L'x')), 1); // fills the buffer
         EXPECT_EQ(writer.Write(L"y"), 0);                     // makes it go out, which fails
         EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(writer.Close(), 0);
     }
     EXPECT_EQ(responder.GetRequests().size(), 2u);
     // A writer left by an exception does not replace the file with a partial text.
@@ -480,4 +506,84 @@ TEST_F(TextFileTest, FailedSaveLeavesTheOldFileWhole)
     {
     }
     EXPECT_EQ(Win::ReadWholeFile(sPath), "old content");
+}
+
+TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
+{
+    // The user may write the file but not create files beside it (a shared web root, say):
+    // the save goes into the file itself, and the text passes through a checked copy elsewhere.
+    ASSERT_EQ(::chmod(m_sFolder.c_str(), 0755), 0);
+    const std::string sFolder = m_sFolder + "/site";
+    const std::string sSpare = m_sFolder + "/spare"; // the folder for temporary files
+    ASSERT_EQ(::mkdir(sFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(sSpare.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(sSpare.c_str(), 0777), 0);
+    const std::wstring sPath = Win::FromUtf8(sFolder + "/index.php");
+    const std::string sOld = "<?php echo 'old, and longer than the new text';";
+    Win::WriteFileAtomic(sPath, sOld);
+    const std::string sOs = sFolder + "/index.php";
+    ASSERT_EQ(::chmod(sOs.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(sFolder.c_str(), 0555), 0);
+    struct stat before = {};
+    ASSERT_EQ(::stat(sOs.c_str(), &before), 0);
+    const char* pszOldTmp = std::getenv("TMPDIR");
+    const std::string sOldTmp = pszOldTmp ? pszOldTmp : "";
+    ::setenv("TMPDIR", sSpare.c_str(), 1);
+    Win::CScriptedResponder responder;
+    responder.Push(Win::IDOK);
+
+    // Saved in place: the same file (hard links and owner stay), shorter content, no copy left.
+    const int nSaved = RunAsOrdinaryUser(
+        [&]
+        {
+            CTextFileWrite writer(sPath, kUtf8);
+            if (!writer.IsOpen())
+                return 1;
+            writer << L"<?php echo 'n\u00e9w';";
+            return writer.Close() == 1 ? 0 : 2;
+        });
+    EXPECT_EQ(nSaved, 0);
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "\xEF\xBB\xBF<?php echo 'n\xC3\xA9w';");
+    struct stat after = {};
+    ASSERT_EQ(::stat(sOs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(Win::ListDirectory(Win::FromUtf8(sFolder)).size(), 1u);
+    EXPECT_TRUE(Win::ListDirectory(Win::FromUtf8(sSpare)).empty());
+
+    // The copy elsewhere cannot be made (the disk takes no file above 100 bytes): the save
+    // fails before the file is touched, says so, and the old content stays.
+    const int nRefused = RunAsOrdinaryUser(
+        [&]
+        {
+            CTextFileWrite writer(sPath, kUtf8NoBOM);
+            writer.Write(std::wstring(500, L'x'));
+            CFileSizeLimit limit(100);
+            return writer.Close() == 0 ? 0 : 3;
+        });
+    EXPECT_EQ(nRefused, 0);
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "\xEF\xBB\xBF<?php echo 'n\xC3\xA9w';");
+    EXPECT_TRUE(Win::ListDirectory(Win::FromUtf8(sSpare)).empty());
+
+    // A file in that folder that the user may not write, or a new file there: no save at all.
+    const std::string sLocked = sFolder + "/locked.php";
+    ASSERT_EQ(::chmod(sFolder.c_str(), 0755), 0);
+    Win::WriteFileAtomic(Win::FromUtf8(sLocked), "locked");
+    ASSERT_EQ(::chmod(sLocked.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(sFolder.c_str(), 0555), 0);
+    const int nClosed = RunAsOrdinaryUser(
+        [&]
+        {
+            CTextFileWrite locked(Win::FromUtf8(sLocked), 0);
+            CTextFileWrite fresh(Win::FromUtf8(sFolder + "/new.php"), 0);
+            return !locked.IsOpen() && !fresh.IsOpen() && locked.Close() == 0 && fresh.Close() == 0 ? 0 : 4;
+        });
+    EXPECT_EQ(nClosed, 0);
+    EXPECT_EQ(Win::ReadWholeFile(Win::FromUtf8(sLocked)), "locked");
+
+    ::chmod(sFolder.c_str(), 0755);
+    if (pszOldTmp)
+        ::setenv("TMPDIR", sOldTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <clocale>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,6 +27,63 @@ namespace
 {
 
 const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
+
+std::mutex g_reporterMutex;
+HandlerErrorReporter g_reporter; // guarded by g_reporterMutex
+
+void WriteToErrorOutput(const std::exception_ptr& pError, const char* pszWhere)
+{
+    std::fprintf(stderr, "Quillmere: an exception left %s: %s\n", pszWhere,
+                 DescribeException(pError).c_str());
+    std::fflush(stderr);
+}
+
+// Called inside a catch block: hands the exception in flight to the program's reporter.
+void ReportCurrentException(bool bPainting) noexcept
+{
+    const SHandlerError error{std::current_exception(), bPainting};
+    HandlerErrorReporter reporter;
+    {
+        std::lock_guard lock(g_reporterMutex);
+        reporter = g_reporter;
+    }
+    if (!reporter)
+    {
+        WriteToErrorOutput(error.pError, "a handler");
+        return;
+    }
+    try
+    {
+        reporter(error);
+    }
+    catch (...)
+    {
+        WriteToErrorOutput(error.pError, "a handler");
+        WriteToErrorOutput(std::current_exception(), "the error reporter");
+    }
+}
+
+// Every event of the toolkit reaches our handlers through notify: window messages, timers,
+// posted messages and calls. An exception must not travel on through the toolkit's frames.
+class CGuardedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        const bool bPainting = pEvent && pEvent->type() == QEvent::Paint;
+        try
+        {
+            return QApplication::notify(pReceiver, pEvent);
+        }
+        catch (...)
+        {
+            ReportCurrentException(bPainting);
+            return false;
+        }
+    }
+};
 
 struct SQueued
 {
@@ -94,7 +152,7 @@ struct CApp::SPrivate
 
 CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
 {
-    m_p->pApp = std::make_unique<QApplication>(argc, argv);
+    m_p->pApp = std::make_unique<CGuardedApplication>(argc, argv);
     // Qt set the locale from the environment; numbers in files must not follow it.
     std::setlocale(LC_NUMERIC, "C");
     g_uiThread = std::this_thread::get_id();
@@ -121,7 +179,16 @@ CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
                                                      bool bMore = false;
                                                      auto handlers = m_p->idle;
                                                      for (auto& [id, h] : handlers)
-                                                         bMore = h(m_p->nIdleCount) || bMore;
+                                                     {
+                                                         try
+                                                         {
+                                                             bMore = h(m_p->nIdleCount) || bMore;
+                                                         }
+                                                         catch (...)
+                                                         {
+                                                             ReportCurrentException(false);
+                                                         }
+                                                     }
                                                      ++m_p->nIdleCount;
                                                      if (!bMore)
                                                          break;
@@ -226,6 +293,29 @@ bool CApp::RunPreTranslateHooks(MSG* pMsg)
 void PostQuitMessage(int nExitCode)
 {
     QCoreApplication::exit(nExitCode);
+}
+
+void SetHandlerErrorReporter(HandlerErrorReporter reporter)
+{
+    std::lock_guard lock(g_reporterMutex);
+    g_reporter = std::move(reporter);
+}
+
+std::string DescribeException(const std::exception_ptr& pError)
+{
+    try
+    {
+        if (pError)
+            std::rethrow_exception(pError);
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+    }
+    return "an exception of unknown type";
 }
 
 bool Detail::EnqueueMessage(const MSG& msg)

@@ -4,8 +4,10 @@
 
 #include "Win/Gui/Messages.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Win
 {
@@ -56,5 +58,23 @@ private:
 
 // Ends the message loop of the application.
 void PostQuitMessage(int nExitCode);
+
+// An exception that left a handler the loop called: a window's message or timer, a posted
+// message or call, an idle pass. The layer catches it where it dispatched the work, hands it to
+// the reporter and goes on with the loop, as the class library does; nothing thrown by a handler
+// ever ends the program.
+struct SHandlerError
+{
+    std::exception_ptr pError;
+    // It left a paint handler: a box shown now would bring the next paint, and the next box.
+    bool bPainting = false;
+};
+using HandlerErrorReporter = std::function<void(const SHandlerError& error)>;
+// The program's reporter (its log, a message box). Without one, or after an empty one, the error
+// goes to the error output. A reporter that throws is itself reported there.
+void SetHandlerErrorReporter(HandlerErrorReporter reporter);
+// The text of an exception for the error output: what() of a standard exception, else a general
+// text.
+std::string DescribeException(const std::exception_ptr& pError);
 
 } // namespace Win

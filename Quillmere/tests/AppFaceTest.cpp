@@ -1,0 +1,310 @@
+// The real application object, as the program makes it, started from a program folder of its
+// own: a fixture language in Data/Language, a component library (Editor.so) and a plug-in in
+// Plugins/. It checks what components and plug-ins see of the application's face.
+#include "Quillmere/App/QuillmereApp.h"
+
+#include "Lib/testing/TempFolder.h"
+
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IPlugin.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Kit/MDIChildWnd.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Polyglot/Polyglot.h"
+
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Folders.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> g_aTrace;
+
+void Note(std::string s)
+{
+    g_aTrace.push_back(std::move(s));
+}
+
+std::ptrdiff_t Pos(const std::string& s)
+{
+    const auto it = std::find(g_aTrace.begin(), g_aTrace.end(), s);
+    EXPECT_NE(it, g_aTrace.end()) << s;
+    return it - g_aTrace.begin();
+}
+
+bool StartsWith(const std::string& s, const std::string& sPrefix)
+{
+    return s.rfind(sPrefix, 0) == 0;
+}
+
+} // namespace
+
+// The component library reports here; what the application looks like at that moment is noted.
+extern "C" void QmTestTrace(const char* szWhat)
+{
+    const std::string sWhat = szWhat;
+    Note(sWhat);
+    CQuillmereApp* pApp = CQuillmereApp::GetTheApp();
+    if (!pApp)
+        return;
+    if (sWhat == "construct IEditor")
+    {
+        // The first library's component is made: only the translation component is stored.
+        Note("components before the first library: " + std::to_string(pApp->GetComponentCount()));
+        try
+        {
+            pApp->GetComponent(L"CPolyglot");
+            Note("CPolyglot stored");
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+    }
+    if (sWhat == "init IEditor")
+    {
+        try
+        {
+            pApp->GetMainFrame();
+            Note("main frame object seen by a component");
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+    }
+}
+
+// The plug-in reports here.
+extern "C" void QmPluginTrace(const char* szWhat)
+{
+    std::string sWhat = szWhat;
+    // "SetApplication Zeta Plugin 0x..." without the address.
+    const std::size_t nAt = sWhat.find(" 0x");
+    Note(nAt == std::string::npos ? sWhat : sWhat.substr(0, nAt));
+}
+
+extern "C" int QmPluginFailAt(const char*, const char*)
+{
+    return 0;
+}
+
+namespace
+{
+
+using STempFolder = QM::Testing::CTempFolder;
+
+struct SDataFolder
+{
+    STempFolder data;
+    SDataFolder()
+    {
+        setenv("QM_USER_DATA", data.Path().c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (data.Path() + "/registry.db").c_str(), 1);
+    }
+};
+
+// The program's arguments, as main hands them over.
+struct SArgs
+{
+    explicit SArgs(std::vector<std::string> aArgs) : aStrings(std::move(aArgs))
+    {
+        for (std::string& s : aStrings)
+            aPointers.push_back(s.data());
+        aPointers.push_back(nullptr);
+    }
+    int Count() const { return int(aStrings.size()); }
+    char** Values() { return aPointers.data(); }
+
+    std::vector<std::string> aStrings;
+    std::vector<char*> aPointers;
+};
+
+// A document window that counts its paints.
+class CCountingChild : public Kit::CMDIChildWnd
+{
+public:
+    int nPaints = 0;
+    void OnPaint() override { ++nPaints; }
+};
+
+void PumpUntil(const std::function<bool()>& done)
+{
+    const auto start = Win::GetTickCount64();
+    while (!done() && Win::GetTickCount64() - start < 5000)
+        Win::CApp::PumpMessages(10);
+}
+
+} // namespace
+
+TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrder)
+{
+    SDataFolder data;
+    // A language chosen by the installer for the next start; the program takes it once.
+    const std::wstring sHandOver = Win::GetProgramFolder() + L"/InterfaseLang.txt";
+    Win::WriteFileAtomic(sHandOver, "Pirate\r\n");
+    const std::wstring sFile = data.data.W() + L"/page.php";
+    Win::WriteFileAtomic(sFile, "<?php echo 1;");
+    SArgs args({"quillmere", Win::ToUtf8(sFile)});
+    Win::CScriptedResponder responder;
+    responder.Push(Win::IDOK); // documents cannot be opened yet: the command-line file is refused
+
+    g_aTrace.clear();
+    EXPECT_EQ(QM::Polyglot::CPolyglot::LoadStr(L"&File"), L"&File");
+    CQuillmereApp app(args.Count(), args.Values());
+    app.sigModulesLoaded.connect([] { Note("modules loaded"); });
+    app.sigFileOpening.connect(
+        [&app](std::wstring sPath)
+        {
+            Note("file opening");
+            // The associations and the encodings are made before the command line's files open.
+            if (app.GetASManager()->GetPreferenceTab(L"IDE/File Associations"))
+                Note("associations made");
+            if (app.GetASManager()->GetVariable(L"default_encoding"))
+                Note("encodings ready");
+        });
+    ASSERT_TRUE(app.InitInstance());
+
+    // Translation: the component is stored first, took the handed-over language and loaded it.
+    EXPECT_EQ(Pos("components before the first library: 1"), Pos("construct IEditor") + 1);
+    Pos("CPolyglot stored");
+    EXPECT_EQ(app.GetComponent(L"CPolyglot")->GetComponentName(), L"CPolyglot");
+    EXPECT_EQ(QM::Polyglot::CPolyglot::LoadStr(L"&File"), L"&Chest");
+    ASSERT_NE(app.GetASManager()->GetVariable(L"qm_ls_language"), nullptr);
+    EXPECT_EQ(app.GetASManager()->GetVariable(L"qm_ls_language")->GetString(false, false), L"pirate");
+    EXPECT_FALSE(Win::FileExists(sHandOver));
+
+    // Plug-ins: loaded after the modules, started after the components, and found by name.
+    EXPECT_EQ(app.GetPlugins(), std::vector<std::wstring>{L"Zeta Plugin"});
+    ASSERT_NE(app.GetPlugin(L"Zeta Plugin"), nullptr);
+    EXPECT_EQ(app.GetPlugin(L"Zeta Plugin")->GetPluginName(), L"Zeta Plugin");
+    EXPECT_EQ(app.GetPlugin(L"zeta plugin"), nullptr);
+    EXPECT_LT(Pos("modules loaded"), Pos("entry Zeta Plugin"));
+    EXPECT_LT(Pos("entry Zeta Plugin"), Pos("init IEditor"));
+    EXPECT_EQ(Pos("main frame object seen by a component"), Pos("init IEditor") + 1);
+    EXPECT_LT(Pos("init IEditor"), Pos("SetApplication Zeta Plugin"));
+    EXPECT_LT(Pos("SetApplication Zeta Plugin"), Pos("InitPlugin Zeta Plugin"));
+    EXPECT_LT(Pos("InitPlugin Zeta Plugin"), Pos("OnPluginsInitialized Zeta Plugin"));
+    EXPECT_LT(Pos("OnPluginsInitialized Zeta Plugin"), Pos("file opening"));
+    EXPECT_EQ(Pos("associations made"), Pos("file opening") + 1);
+    EXPECT_EQ(Pos("encodings ready"), Pos("file opening") + 2);
+    EXPECT_EQ(responder.GetRequests().size(), 1u);
+
+    // No document: the document manager's exception for the missing active document.
+    try
+    {
+        app.GetActiveViewEdit();
+        ADD_FAILURE() << "an active edit view without a document";
+    }
+    catch (const QM::SDK::CNoSuchDocumentException& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"No Such Document: current doc");
+    }
+    EXPECT_THROW(app.GetActiveView(), QM::Base::CWorkError);
+    EXPECT_THROW(app.FindActiveViewEdit(), QM::Base::CWorkError);
+
+    // The frame's save command with no document does nothing, and the program goes on.
+    Win::CWnd* pMain = Win::CApp::Get()->GetMainWnd();
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_TRUE(Win::PostMessage(pMain->GetSafeHwnd(), Win::WM_COMMAND, 57603, 0));
+    Win::CApp::PumpMessages(50);
+    EXPECT_EQ(responder.GetRequests().size(), 1u);
+
+    // A document window that is not one of the host's has no view of ours; it is redrawn.
+    app.RedrawAllChildren(); // no window yet: nothing
+    CCountingChild child;
+    ASSERT_TRUE(child.Create(pMain, 0, Win::RECT{0, 0, 200, 100}, Win::WS_CHILD | Win::WS_VISIBLE, L"other"));
+    PumpUntil([&] { return child.nPaints > 0; });
+    EXPECT_THROW(app.GetActiveView(), QM::Base::CAccessViolation);
+    const int nPaints = child.nPaints;
+    app.RedrawAllChildren();
+    EXPECT_GT(child.nPaints, nPaints);
+    child.DestroyWindow();
+
+    // What a handler lets escape is logged; the system's own exceptions are also shown.
+    const std::size_t nBoxes = responder.GetRequests().size();
+    responder.Push(Win::IDOK);
+    std::thread worker(
+        []
+        {
+            Win::RunOnUIThread(
+                [] { throw QM::Base::CWorkError(std::string("disk on fire"), __LINE__, __FILE__); });
+            Win::RunOnUIThread([] { throw std::runtime_error("plain failure"); });
+        });
+    worker.join();
+    const std::wstring sLog = data.data.W() + L"/quillmere.log";
+    PumpUntil([&] { return Win::ReadWholeFile(sLog).find("plain failure") != std::string::npos; });
+    ASSERT_EQ(responder.GetRequests().size(), nBoxes + 1);
+    EXPECT_EQ(responder.GetRequests().back().sText, L"Internal exception: disk on fire");
+    const std::string sLogText = Win::ReadWholeFile(sLog);
+    EXPECT_NE(sLogText.find("Internal exception: disk on fire"), std::string::npos) << sLogText;
+    EXPECT_NE(sLogText.find("plain failure"), std::string::npos) << sLogText;
+
+    app.ExitInstance();
+    // Components go before the plug-ins are told to shut down.
+    EXPECT_LT(Pos("destroy IEditor"), Pos("OnShutdown Zeta Plugin"));
+}
+
+namespace
+{
+
+// Only listens to the start-up trace; every step is the program's own.
+class CTraceListeningApp : public CQuillmereApp
+{
+public:
+    using CQuillmereApp::CQuillmereApp;
+
+protected:
+    void Trace(const char* szStep) override
+    {
+        Note(szStep);
+        CQuillmereApp::Trace(szStep);
+    }
+};
+
+} // namespace
+
+TEST(AppFaceTest, StartUpStepsRunInTheirOrder)
+{
+    SDataFolder data;
+    SArgs args({"quillmere"});
+    g_aTrace.clear();
+    CTraceListeningApp app(args.Count(), args.Values());
+    ASSERT_TRUE(app.InitInstance());
+    std::vector<std::string> aSteps;
+    for (const std::string& s : g_aTrace)
+        if (StartsWith(s, "step ") || StartsWith(s, "finish: "))
+            aSteps.push_back(s);
+    EXPECT_EQ(aSteps,
+              (std::vector<std::string>{"step 1: no system fault box",   "step 2: crash filter",
+                                        "step 3: pure-call handler",     "step 4: settings store",
+                                        "step 5: saved layouts deleted", "step 6: class library set-up",
+                                        "step 7: document template",     "step 8: translation component",
+                                        "step 9: single instance",       "step 10: portable save armed",
+                                        "step 11: splash window",        "step 12: component libraries",
+                                        "step 13: modules loaded",       "step 14: plug-ins",
+                                        "step 15: resource images",      "step 16: kit managers",
+                                        "step 17: main frame",           "step 18: finish",
+                                        "finish: file associations",     "finish: encodings",
+                                        "finish: start-up files",        "finish: window prepared",
+                                        "finish: frame shown",           "finish: accelerators"}));
+    EXPECT_LT(Pos("step 12: component libraries"), Pos("construct IEditor"));
+    EXPECT_LT(Pos("step 17: main frame"), Pos("init IEditor"));
+    EXPECT_TRUE(Win::CApp::Get()->GetMainWnd()->IsWindowVisible());
+    app.ExitInstance();
+}
