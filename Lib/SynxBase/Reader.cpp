@@ -4,6 +4,7 @@
 #include "Lib/SynxBase/CharClass.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -28,17 +29,26 @@ wchar_t CLinesReader::GetChar()
 
 void CLinesReader::SplitText(const std::wstring& sText)
 {
+    // Whole runs are copied at once: a minified file is one line of megabytes.
+    const std::wstring_view text(sText.data(), std::min(sText.size(), sText.find(L'\0')));
     m_string.clear();
     m_string.emplace_back();
-    for (wchar_t ch : sText)
+    std::size_t i = 0;
+    while (i < text.size())
     {
-        if (ch == 0)
+        const std::size_t j = text.find_first_of(L"\r\n", i);
+        if (j == std::wstring_view::npos)
+        {
+            m_string.back().append(text.substr(i));
             break;
-        if (ch == L'\r')
-            continue;
-        m_string.back().push_back(ch);
-        if (ch == L'\n')
+        }
+        m_string.back().append(text.substr(i, j - i));
+        if (text[j] == L'\n')
+        {
+            m_string.back().push_back(L'\n');
             m_string.emplace_back();
+        }
+        i = j + 1;
     }
 }
 

@@ -478,14 +478,22 @@ IFileType* CQMDocManager::AttachFileType(IDocument* pDocument)
         return nullptr;
     IFileType* pChosen = nullptr;
     for (IFileType* pType : m_aFileTypes)
-        if (pType->Attach(pDocument))
+        if (pType->IsMyDocument(pDocument))
         {
             pChosen = pType;
             break;
         }
     if (!pChosen)
         for (IFileType* pType : m_aFileTypes)
-            if (pType->MatchesContent(pDocument))
+            if (pType->IsMyDocumentContent(pDocument))
+            {
+                pChosen = pType;
+                break;
+            }
+    // A file nobody recognises is plain text, not whatever type a plug-in registered last.
+    if (!pChosen)
+        for (IFileType* pType : m_aFileTypes)
+            if (pType->GetName() == L"Text")
             {
                 pChosen = pType;
                 break;

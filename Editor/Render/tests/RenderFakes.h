@@ -280,6 +280,15 @@ public:
     std::wstring GetComponentName() override { return L"IParserComponent"; }
     QM::SyntaxParser::ICodeStructure* GetCodeStructure() override { return this; }
     QM::SyntaxParser::ISynxDocumentManager* GetSynxDocManager() override { return this; }
+    QM::SyntaxParser::IACItemFactory* GetACItemFactory() override { return nullptr; }
+    void GoToSymbol(const std::wstring&, QM::SyntaxParser::ISynRegion*) override {}
+    QM::SyntaxParser::CDefRegions* GetDefRegions() override { return nullptr; }
+    QM::SyntaxParser::IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
+    QM::SyntaxParser::IBaseParserConstructor* GetBaseParserConstructor() override { return nullptr; }
+    QM::SyntaxParser::IObjectInterpreter* GetInterpreter() override { return nullptr; }
+    QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override { return nullptr; }
+    QM::SyntaxParser::ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
+    QM::SyntaxParser::IPreparseManager* GetPreparseManager() override { return nullptr; }
     void GetErrorRanges(const std::wstring& sPath, int x1, int y1, int x2, int y2,
                         std::vector<QM::SyntaxParser::SErrorRange>& aErrors) override;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) override;

@@ -325,27 +325,33 @@ public:
     {
     }
     void Release() override { delete this; }
-    bool Attach(IDocument* pDocument) override
+    std::wstring GetName() override { return m_sExtension; }
+    bool IsMyDocument(IDocument* pDocument) override { return IsMyFile(pDocument->GetPathName()); }
+    bool IsMyFile(const std::wstring& sPath) override
     {
-        return Win::Path::ExtensionOf(pDocument->GetPathName()) == L"." + m_sExtension;
+        return Win::Path::ExtensionOf(sPath) == L"." + m_sExtension;
     }
+    bool IsMyContent(std::shared_ptr<QM::SyntaxParser::IReader>) override { return false; }
     IFileType* Clone(IDocument*) override
     {
         auto* p = new CFakeFileType(m_sExtension, m_sFilter, m_sMarker);
         p->m_pOrigin = this;
         return p;
     }
-    std::vector<std::wstring> GetExtensions() override { return {m_sExtension}; }
+    const std::vector<std::wstring>* GetExtensions() override { return &m_aExtensions; }
     std::wstring GetFilter() override { return m_sFilter; }
-    bool MatchesContent(IDocument* pDocument) override
+    bool IsMyDocumentContent(IDocument* pDocument) override
     {
         auto* p = dynamic_cast<CFakeDocument*>(pDocument);
         return p && !m_sMarker.empty() && p->Text().rfind(m_sMarker, 0) == 0;
     }
+    Win::HICON GetIcon() override { return nullptr; }
+    std::wstring GetNewFileText() override { return {}; }
 
     std::wstring m_sExtension;
     std::wstring m_sFilter;
     std::wstring m_sMarker;
+    std::vector<std::wstring> m_aExtensions{m_sExtension};
     CFakeFileType* m_pOrigin = nullptr;
 };
 

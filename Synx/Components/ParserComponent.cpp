@@ -1,0 +1,194 @@
+#include "Synx/Components/ParserComponent.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IFileType.h"
+#include "Lib/SynxBase/SynRegion.h"
+#include "Logger/Logger.h"
+#include "Synx/Components/ParserFile/FileType.h"
+#include "Win/Gui/Image.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <map>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+// The library's picture strips: file-type icons and region images.
+constexpr Win::UINT kFileTypeImages = 10;
+constexpr Win::UINT kRegionImages = 11;
+
+// Colour variables carry both channels.
+constexpr int kColorChannels = 3;
+
+// The colour page of each language that has one.
+std::wstring ColorPageOf(const std::wstring& sLanguage)
+{
+    static const std::map<std::wstring, std::wstring> pages = {
+        {L"XML", L"XML"}, {L"PHP", L"PHP"}, {L"JS", L"Java Script"}, {L"CSS", L"CSS"}};
+    const auto it = pages.find(sLanguage);
+    return it == pages.end() ? std::wstring() : it->second;
+}
+
+} // namespace
+
+CParserComponent::CParserComponent()
+{
+    SetIconsForDefRegions();
+}
+
+CParserComponent::~CParserComponent() = default;
+
+void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
+{
+    QM_CHECK_ALIVE(pApplication);
+    m_pApplication = pApplication;
+    m_baseParserConstructor.SetApplication(pApplication);
+
+    if (QM::SDK::IASManager* pPrefs = pApplication->GetASManager())
+    {
+        const QM::SDK::SPrefColor invalidCode{QM::SDK::PrefColorBackTransparent, Win::RGB(164, 160, 160),
+                                              Win::RGB(255, 0, 0)};
+        pPrefs->AddColorVariable(L"Invalid code", L"Editor", invalidCode, kColorChannels);
+        // Only the default: a colour the user stored stays current.
+        if (QM::SDK::IPreferenceVariable* pVar = pPrefs->GetVariable(L"Editor:Invalid code"))
+            pVar->SetColor(invalidCode, true);
+    }
+    CompletePreferences(pApplication);
+    pApplication->sigDocumentOpened.connect(
+        boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
+    InitFileTypes();
+    OnColorsChange();
+}
+
+void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)
+{
+    QM_CHECK_ALIVE(pApplication);
+    QM::SDK::IASManager* pPrefs = pApplication->GetASManager();
+    if (!pPrefs)
+        return;
+    // Regions that share a page and colour name share one variable: the manager hands back the
+    // one made for the first of them, whose colour is then its default.
+    for (ISynRegion* pRegion : m_defRegions.GetRegions())
+    {
+        const std::wstring sPage = ColorPageOf(pRegion->GetLanguage());
+        if (sPage.empty())
+            continue;
+        QM::SDK::IPreferenceVariable* pVar =
+            pPrefs->AddColorVariable(pRegion->GetName(), sPage, pRegion->GetColor(), kColorChannels);
+        if (pVar)
+            m_aColorVariables.emplace_back(pRegion, pVar);
+    }
+    // After the handlers of lower groups, so that what they changed is seen.
+    pPrefs->m_sigApplied.connect(99, boost::bind(&CParserComponent::OnColorsChange, this));
+}
+
+void CParserComponent::OnColorsChange()
+{
+    for (const auto& [pRegion, pVar] : m_aColorVariables)
+    {
+        const QM::SDK::SPrefColor color = pVar->GetColor();
+        if (auto* pSynRegion = dynamic_cast<CSynRegion*>(pRegion))
+            pSynRegion->SetColor(color.m_dwFlags, color.m_crBack, color.m_crFore);
+    }
+    sigColorsChanged();
+}
+
+void CParserComponent::InitFileTypes()
+{
+    QM_CHECK_ALIVE(m_pApplication);
+    QM::SDK::IDocManager* pDocManager = m_pApplication->GetDocManager();
+    if (!pDocManager)
+        return;
+    // In this order: the host asks them in registration order, and plug-ins' types come after.
+    CFileType* aTypes[] = {new CXmlFileType,        new CXslFileType,        new CHtmlFileType(this),
+                           new CPhpFileType(this),  new CJSFileType(this),   new CCSSFileType(this),
+                           new CSCSSFileType(this), new CLESSFileType(this), new CTextFileType};
+    // The icons stay with the types; the list only lends them.
+    Win::CImageList images;
+    const bool bImages = images.Create(kFileTypeImages, 16, 0, Win::RGB(255, 0, 0));
+    for (CFileType* pType : aTypes)
+    {
+        if (bImages)
+            pType->SetIcon(images.ExtractIcon(pType->GetIconIndex()));
+        pDocManager->AddFileType(pType);
+    }
+}
+
+void CParserComponent::SetIconsForDefRegions()
+{
+    Win::CImageList images;
+    if (!images.Create(kRegionImages, 16, 0, Win::RGB(255, 255, 255)))
+        return;
+    const CDefRegions& r = m_defRegions;
+    const std::pair<ISynRegion*, int> aTable[] = {
+        {r.m_pXml->m_pElement->m_pAttribute->m_pValue, 1},
+        {r.m_pXml->m_pElement->m_pAttribute->m_pLinkValue, 17},
+        {r.m_pXml->m_pElement->m_pName, 0},
+        {r.m_pXml->m_pElement->m_pAttrName, 1},
+        {r.m_pXml->m_pTag->m_pName, 9},
+        {r.m_pXml->m_pSpecialSymbol, 20},
+        {r.m_pPhp->m_pInterface->m_pName, 15},
+        {r.m_pPhp->m_pFunction->m_pName, 10},
+        {r.m_pPhp->m_pClass->m_pName, 13},
+        {r.m_pPhp->m_pVar->m_pName, 11},
+        {r.m_pPhp->m_pBase->m_pKeyword, 6},
+        {r.m_pPhp->m_pBase->m_pInclude, 17},
+        {r.m_pPhp->m_pGlobal->m_pBlock, 14},
+        {r.m_pPhp->m_pGlobal->m_pVarName, 12},
+        {r.m_pPhp->m_pGlobal->m_pFuncName, 5},
+        {r.m_pJs->m_pFunction->m_pName, 10},
+        {r.m_pJs->m_pFunction->m_pName2, 13},
+        {r.m_pJs->m_pVar->m_pName, 11},
+        {r.m_pJs->m_pBase->m_a[1], 6},
+        {r.m_pCss->m_pSelector->m_a[0], 6},
+        {r.m_pCss->m_pSelector->m_a[5], 19},
+        {r.m_pCss->m_pSelector->m_a[4], 19},
+        {r.m_pCss->m_pSelector->m_a[2], 19},
+        {r.m_pCss->m_pSelector->m_a[6], 19},
+        {r.m_pCss->m_pSelector->m_a[1], 19},
+        {r.m_pCss->m_pBody->m_pParamName, 1},
+        {r.m_pCss->m_pBody->m_pParamValue, 2},
+        {r.m_pCss->m_pBase->m_a[15], 17},
+        {r.m_pCss->m_pScss->m_pVariable, 11},
+        {r.m_pCss->m_pScss->m_pFunction, 10},
+        {r.m_pCss->m_pScss->m_pMixin, 19},
+    };
+    // The icons live as long as the process; the regions do not own them.
+    for (const auto& [pRegion, nImage] : aTable)
+        if (auto* pSynRegion = dynamic_cast<CSynRegion*>(pRegion))
+            pSynRegion->SetIcon(images.ExtractIcon(nImage));
+}
+
+void CParserComponent::OnOpenDoc(QM::SDK::IDocument* pDocument, int)
+{
+    if (!QM::Base::IsAlive(pDocument))
+        return;
+    pDocument->sigDestroying.connect(
+        boost::bind(&CParserComponent::OnCloseDoc, this, boost::placeholders::_1));
+}
+
+void CParserComponent::OnCloseDoc(QM::SDK::IDocument*)
+{
+    // The closed file leaves the code structure unless the project holds it; the code structure
+    // comes with the PHP code model, and until then there is nothing to drop.
+}
+
+void CParserComponent::GoToSymbol(const std::wstring&, ISynRegion*)
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+QM::SDK::ICommand* CParserComponent::CreateGoToCorrespondingFileCmd()
+{
+    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,163 @@
+// The nine file types: extensions, first lines, filters, new-file texts and copies.
+
+#include "Synx/Components/ParserFile/FileType.h"
+
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/testing/NullDocument.h"
+
+#include "Win/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace QM::SyntaxParser;
+
+namespace
+{
+
+CParserComponent* const kNoComponent = nullptr;
+
+struct STypes
+{
+    CXmlFileType xml;
+    CXslFileType xsl;
+    CHtmlFileType html{kNoComponent};
+    CPhpFileType php{kNoComponent};
+    CJSFileType js{kNoComponent};
+    CCSSFileType css{kNoComponent};
+    CSCSSFileType scss{kNoComponent};
+    CLESSFileType less{kNoComponent};
+    CTextFileType text;
+
+    std::vector<CFileType*> All() { return {&xml, &xsl, &html, &php, &js, &css, &scss, &less, &text}; }
+
+    // The host's choice among the registered types: extension first, then the first line.
+    std::wstring Choose(const std::wstring& sPath, const std::wstring& sText)
+    {
+        for (CFileType* p : All())
+            if (p->IsMyFile(sPath))
+                return p->GetName();
+        for (CFileType* p : All())
+            if (p->IsMyContent(Reader(sText)))
+                return p->GetName();
+        return L"-";
+    }
+
+    static std::shared_ptr<IReader> Reader(const std::wstring& sText)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(sText);
+        return pReader;
+    }
+};
+
+} // namespace
+
+TEST(FileTypes, ChosenByExtensionThenFirstLine)
+{
+    STypes types;
+    struct SCase
+    {
+        const wchar_t *szPath, *szText, *szType;
+    };
+    const SCase aCases[] = {
+        {L"/srv/www/INDEX.PHP", L"", L"PHP"},
+        {L"/srv/www/page.php", L"<html>", L"PHP"},
+        {L"style.xsl", L"", L"xml"}, // the XML type is asked before the XSL type
+        {L"a.less", L"", L"LESS"},
+        {L"a.scss", L"", L"SCSS"},
+        {L"a.Twig", L"", L"HTML"},
+        {L"notes.info", L"", L"Text"},
+        {L"/srv/my.folder/README", L"plain words", L"-"},
+        {L"name.", L"", L"-"},
+        {L".htaccess", L"", L"-"},
+        {L"feed.rss", L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", L"xml"},
+        {L"feed.rss", L"<?xml version=\"1.0\"", L"-"}, // the declaration must be closed
+        {L"feed.rss", L"<?xml", L"-"},
+        {L"script", L"\n\t\t\n   <?PHP echo 1;", L"PHP"},
+        {L"page.view", L"   <!DOCTYPE HTML>", L"HTML"},
+        {L"page.view", L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", L"HTML"},
+        {L"page.view", L"<div class=\"x\">", L"HTML"},
+        {L"page.view", L"< body>", L"HTML"},
+        {L"page.view", L"<br/>", L"-"},
+        {L"page.view", L"<?php echo 1;", L"PHP"},
+        {L"page.view", L"<?php echo '<html>';", L"HTML"}, // the HTML type is asked first
+        {L"empty.view", L"", L"-"},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(types.Choose(c.szPath, c.szText), c.szType)
+            << Win::ToUtf8(c.szPath) << " | " << Win::ToUtf8(c.szText);
+}
+
+TEST(FileTypes, AHugeFirstLineIsTestedOnlyAtItsHead)
+{
+    STypes types;
+    // A minified file: one line of 10 MB.
+    std::wstring sLine = L"<?php ";
+    sLine.append(10 * 1024 * 1024, L'x');
+    EXPECT_TRUE(types.php.IsMyContent(STypes::Reader(sLine)));
+    std::wstring sScript(10 * 1024 * 1024, L'a');
+    sScript += L"<html>";
+    const auto pReader = STypes::Reader(sScript);
+    EXPECT_FALSE(types.html.IsMyContent(pReader));
+    EXPECT_FALSE(types.xml.IsMyContent(pReader));
+}
+
+TEST(FileTypes, FiltersNamesAndNewFileTexts)
+{
+    STypes types;
+    EXPECT_EQ(types.text.GetFilter(), L"Text File (*.txt;*.ini;*.info)|*.txt;*.ini;*.info|");
+    EXPECT_EQ(types.xml.GetFilter(), L"xml File (*.xml;*.xsl)|*.xml;*.xsl|");
+    EXPECT_EQ(types.php.GetFilter(), L"PHP File (*.php;*.php5;*.phtml;*.inc;*.module;*.install;*.ctp)|"
+                                     L"*.php;*.php5;*.phtml;*.inc;*.module;*.install;*.ctp|");
+    std::vector<std::wstring> aNames;
+    std::vector<int> aIcons;
+    for (CFileType* p : types.All())
+    {
+        aNames.push_back(p->GetName());
+        aIcons.push_back(p->GetIconIndex());
+    }
+    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"xml", L"xsl", L"HTML", L"PHP", L"JS", L"CSS", L"SCSS",
+                                                 L"LESS", L"Text"}));
+    EXPECT_EQ(aIcons, (std::vector<int>{3, 6, 2, 1, 4, 5, 5, 5, 0}));
+
+    EXPECT_EQ(types.php.GetNewFileText(), L"<?php\n\n?>");
+    EXPECT_EQ(types.xml.GetNewFileText().size(), 46u);
+    EXPECT_EQ(types.xsl.GetNewFileText().size(), 121u);
+    EXPECT_EQ(
+        types.xsl.GetNewFileText().rfind(L"<?xml version=\"1.0\" ?>\n<xsl:stylesheet version=\"1.0\" ", 0),
+        0u);
+    const std::wstring sHtml = types.html.GetNewFileText();
+    EXPECT_EQ(sHtml.rfind(L"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n<html>\n", 0),
+              0u);
+    EXPECT_NE(sHtml.find(L"<meta name=\"vs_targetSchema\" content=\""), std::wstring::npos);
+    EXPECT_NE(sHtml.find(L"</head>\n<body>\n\n</body>\n</html>"), std::wstring::npos);
+    EXPECT_NE(sHtml.back(), L'\n');
+    for (CFileType* p : {static_cast<CFileType*>(&types.js), static_cast<CFileType*>(&types.css),
+                         static_cast<CFileType*>(&types.text)})
+        EXPECT_EQ(p->GetNewFileText(), L"");
+    // The HTML type itself is recognised by a new HTML file's first line.
+    EXPECT_TRUE(types.html.IsMyContent(STypes::Reader(sHtml)));
+}
+
+TEST(FileTypes, ACopyKnowsExtensionsButNoContent)
+{
+    STypes types;
+    QM::Testing::CNullDocument<> document(L"/srv/www/untitled.phtml");
+    EXPECT_TRUE(types.php.IsMyDocument(&document));
+    types.php.SetIcon(reinterpret_cast<Win::HICON>(std::intptr_t(1)));
+    std::unique_ptr<QM::SDK::IFileType, void (*)(QM::SDK::IFileType*)> pCopy(
+        types.php.Clone(&document), [](QM::SDK::IFileType* p) { p->Release(); });
+    auto* pPhp = dynamic_cast<CPhpFileType*>(pCopy.get());
+    ASSERT_NE(pPhp, nullptr);
+    EXPECT_EQ(*pCopy->GetExtensions(), *types.php.GetExtensions());
+    EXPECT_TRUE(pCopy->IsMyFile(L"x.php"));
+    EXPECT_FALSE(pCopy->IsMyContent(STypes::Reader(L"<?php")));
+    EXPECT_EQ(pCopy->GetIcon(), nullptr);
+    EXPECT_EQ(pCopy->GetNewFileText(), L"<?php\n\n?>");
+    EXPECT_EQ(pPhp->GetIconIndex(), 1);
+    QM::SDK::IFileType* pXml = CXmlFileType().Clone(&document);
+    EXPECT_EQ(pXml->GetFilter(), L"xml File (*.xml;*.xsl)|*.xml;*.xsl|");
+    pXml->Release();
+}
