@@ -211,7 +211,7 @@ CTextFileRead::~CTextFileRead() = default;
 
 void CTextFileRead::ResetFilePointer()
 {
-    m_bBytePushed = false;
+    m_sPushedBytes.clear();
     m_sPending.clear();
     m_nBufferIndex = -1;
     m_nBufferCount = 0;
@@ -265,10 +265,11 @@ void CTextFileRead::ReadBOM()
 
 unsigned char CTextFileRead::ReadByte()
 {
-    if (m_bBytePushed)
+    if (!m_sPushedBytes.empty())
     {
-        m_bBytePushed = false;
-        return m_nPushedByte;
+        const auto b = static_cast<unsigned char>(m_sPushedBytes.back());
+        m_sPushedBytes.pop_back();
+        return b;
     }
     if (m_nBufferIndex < 0 || m_nBufferIndex + 1 >= m_nBufferCount)
     {
@@ -296,8 +297,7 @@ unsigned char CTextFileRead::ReadByte()
 
 void CTextFileRead::UnreadByte(unsigned char b)
 {
-    m_bBytePushed = true;
-    m_nPushedByte = b;
+    m_sPushedBytes.push_back(char(b));
 }
 
 char32_t CTextFileRead::ReadUtf8Char()
@@ -331,15 +331,49 @@ char32_t CTextFileRead::ReadUtf8Char()
     return char32_t(decoded[0]);
 }
 
-char32_t CTextFileRead::ReadUtf16Unit()
+char32_t CTextFileRead::ReadUtf16Char()
 {
-    const unsigned char b0 = ReadByte();
-    if (m_bEof)
-        return 0;
-    const unsigned char b1 = ReadByte();
-    if (m_bEof)
-        return 0; // a lone last byte is no character
-    return m_nCodePage == kUtf16BE ? (char32_t(b0) << 8) | b1 : (char32_t(b1) << 8) | b0;
+    // One unit, or two when a high surrogate is followed by a low one. The layer's decoder then
+    // judges them, so reader and layer keep every byte alike: a lone unit that would read as an
+    // escaped byte and an odd last byte both become escaped bytes, written back as they were.
+    std::string units;
+    auto readUnit = [this, &units]
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const unsigned char b = ReadByte();
+            if (m_bEof)
+                return;
+            units.push_back(char(b));
+        }
+    };
+    readUnit();
+    if (units.empty())
+        return 0; // the end
+    auto unitAt = [this, &units](std::size_t n)
+    {
+        const auto b0 = static_cast<unsigned char>(units[n]);
+        const auto b1 = static_cast<unsigned char>(units[n + 1]);
+        return m_nCodePage == kUtf16BE ? (char32_t(b0) << 8) | b1 : (char32_t(b1) << 8) | b0;
+    };
+    if (units.size() == 2 && unitAt(0) >= 0xD800 && unitAt(0) <= 0xDBFF)
+    {
+        readUnit();
+        if (units.size() == 4 && (unitAt(2) < 0xDC00 || unitAt(2) > 0xDFFF))
+        {
+            // Not its partner: the unit is read afresh next time (it may start a pair itself).
+            UnreadByte(static_cast<unsigned char>(units[3]));
+            UnreadByte(static_cast<unsigned char>(units[2]));
+            units.resize(2);
+        }
+    }
+    // An end met inside is seen again by the next read.
+    m_bEof = false;
+    const std::wstring decoded =
+        Win::MultiByteToWide(m_nCodePage == kUtf16BE ? Win::CP_UTF16BE : Win::CP_UTF16LE, units);
+    for (std::size_t i = 1; i < decoded.size(); ++i)
+        m_sPending.push_back(char32_t(decoded[i]));
+    return char32_t(decoded[0]);
 }
 
 char32_t CTextFileRead::ReadWchar()
@@ -350,22 +384,7 @@ char32_t CTextFileRead::ReadWchar()
         m_sPending.erase(0, 1);
         return c;
     }
-    if (!IsUtf16Page(m_nCodePage))
-        return ReadUtf8Char();
-    const char32_t u = ReadUtf16Unit();
-    if (m_bEof || u < 0xD800 || u > 0xDBFF)
-        return u;
-    const char32_t u2 = ReadUtf16Unit();
-    if (m_bEof)
-    {
-        m_bEof = false;
-        return u;
-    }
-    if (u2 >= 0xDC00 && u2 <= 0xDFFF)
-        return 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00);
-    // A lone high surrogate stays as it is, so that it is written back unchanged.
-    m_sPending.push_back(u2);
-    return u;
+    return IsUtf16Page(m_nCodePage) ? ReadUtf16Char() : ReadUtf8Char();
 }
 
 template <class Unit, class ReadUnit, class PushBack, class Add>
@@ -479,14 +498,12 @@ int CTextFileRead::FindUtfEnc()
     if (!IsOpen())
         return kUnknownEncoding;
     int nResult = kUnknownEncoding;
+    std::uint64_t nPosition = 0;
     try
     {
-        // Where reading stands: the file's position less what the buffer holds unread.
-        std::uint64_t nPosition = m_pFile->GetPosition();
-        if (m_nBufferIndex >= 0)
-            nPosition -= std::uint64_t(m_nBufferCount - m_nBufferIndex - 1);
-        if (m_bBytePushed && nPosition > 0)
-            --nPosition;
+        // The buffer, the bytes given back and the characters read ahead all stay as they are,
+        // and the file goes back to where it was: reading then goes on exactly where it stood.
+        nPosition = m_pFile->GetPosition();
         m_pFile->Seek(0, Win::CFile::ESeek::Begin);
         unsigned char aHead[3] = {};
         const std::size_t nHead = m_pFile->Read(aHead, 3);
@@ -506,16 +523,19 @@ int CTextFileRead::FindUtfEnc()
                 nResult = IsUtf8(content.data(), int(content.size())) ? kUtf8NoBOM : kUnknownEncoding;
             }
         }
-        m_pFile->Seek(std::int64_t(nPosition), Win::CFile::ESeek::Begin);
     }
     catch (const Win::CFileError&)
     {
         nResult = kUnknownEncoding;
     }
-    m_bBytePushed = false;
-    m_sPending.clear();
-    m_nBufferIndex = -1;
-    m_nBufferCount = 0;
+    try
+    {
+        m_pFile->Seek(std::int64_t(nPosition), Win::CFile::ESeek::Begin);
+    }
+    catch (const Win::CFileError&)
+    {
+        // Reading goes on from wherever the file now stands; its end is reported as usual.
+    }
     return nResult;
 }
 

@@ -114,8 +114,8 @@ public:
     void SetEncoding(int nCodePage);
 
     // The encoding the content shows: -2, -1 or -3 by the byte-order mark, -4 for valid UTF-8
-    // (plain ASCII included), else -1000 (also for a file shorter than 2 bytes). The position
-    // is kept.
+    // (plain ASCII included), else -1000 (also for a file shorter than 2 bytes). Reading goes
+    // on afterwards exactly where it stood, characters read ahead included.
     int FindUtfEnc();
     // The UTF-8 test of detection: every byte from 0x80 must start a sequence of 2 to 4 bytes
     // whose continuation bytes are 10xxxxxx; a sequence cut off by the end passes. Over-long
@@ -130,7 +130,7 @@ private:
     // The next character of a negative code page, or 0 with the end-of-file flag set.
     char32_t ReadWchar();
     char32_t ReadUtf8Char();
-    char32_t ReadUtf16Unit();
+    char32_t ReadUtf16Char();
     // Units up to a line break (CR LF, LF or a lone CR, whose follower is given back) or the end.
     template <class Unit, class ReadUnit, class PushBack, class Add>
     void CollectLine(ReadUnit readUnit, PushBack pushBack, Add add);
@@ -139,10 +139,11 @@ private:
     void ResetFilePointer();
     std::uint64_t GuessCharacterCount() const;
 
-    bool m_bBytePushed = false;
-    unsigned char m_nPushedByte = 0;
-    // Characters read ahead: the one after a lone CR, the second unit of a broken UTF-16 pair,
-    // or the escapes of a broken UTF-8 sequence.
+    // Bytes given back, the next one last: the byte after a lone CR (8-bit pages), a byte that
+    // cannot continue a UTF-8 sequence, the unit after a UTF-16 high surrogate it does not pair with.
+    std::string m_sPushedBytes;
+    // Characters read ahead: the one after a lone CR, or the further characters that the bytes
+    // of one read decoded to (the escapes of a broken sequence, an odd last byte).
     std::u32string m_sPending;
 };
 

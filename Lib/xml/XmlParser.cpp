@@ -452,32 +452,45 @@ void CollectXPathError(void* pUser, xmlErrorPtr pError)
         *pText = ErrorText(*pError, L"Invalid XPath expression");
 }
 
-// Evaluates the expression from the root element. Never returns nullptr.
-std::unique_ptr<xmlXPathObject, SXPathObjectDeleter> Select(xmlDocPtr pDoc, const std::wstring& xpath)
+using XPathContextPtr = std::unique_ptr<xmlXPathContext, SXPathContextDeleter>;
+using XPathObjectPtr = std::unique_ptr<xmlXPathObject, SXPathObjectDeleter>;
+
+// A context for expressions over the document, starting at its root element.
+XPathContextPtr NewContext(xmlDocPtr pDoc, std::wstring& sError)
 {
     if (!pDoc)
         throw CXmlError(kNoDocument, __LINE__, __FILE__);
     xmlNodePtr pRoot = xmlDocGetRootElement(pDoc);
     if (!pRoot)
         throw CXmlError(kNoDocument, __LINE__, __FILE__);
-
-    std::unique_ptr<xmlXPathContext, SXPathContextDeleter> ctxt(xmlXPathNewContext(pDoc));
+    XPathContextPtr ctxt(xmlXPathNewContext(pDoc));
     if (!ctxt)
         throw CXmlError(L"Out of memory", __LINE__, __FILE__);
-    std::wstring sError;
     ctxt->error = CollectXPathError;
     ctxt->userData = &sError;
     ctxt->node = pRoot;
+    return ctxt;
+}
 
+// Evaluates the expression from the context's node. Never returns nullptr.
+XPathObjectPtr Evaluate(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
+{
     const std::string sExpr = Win::ToUtf8(xpath);
-    std::unique_ptr<xmlXPathObject, SXPathObjectDeleter> result(
-        xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), ctxt.get()));
+    XPathObjectPtr result(xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), pCtxt));
     if (!result)
         throw CXmlError(sError.empty() ? std::wstring(L"Invalid XPath expression") : sError, __LINE__,
                         __FILE__);
     if (result->type != XPATH_NODESET)
         throw CXmlError(L"Expression does not return a DOM node.", __LINE__, __FILE__);
     return result;
+}
+
+// Evaluates the expression from the root element. Never returns nullptr.
+XPathObjectPtr Select(xmlDocPtr pDoc, const std::wstring& xpath)
+{
+    std::wstring sError;
+    XPathContextPtr ctxt = NewContext(pDoc, sError);
+    return Evaluate(ctxt.get(), xpath, sError);
 }
 
 } // namespace
@@ -568,6 +581,44 @@ void CXmlParser::GetNodeStrings(std::vector<std::wstring>& out, const std::wstri
         strings.push_back(text ? NodeText(pNode) : NodeMarkup(m_pDoc, pNode));
     }
     out.insert(out.end(), std::make_move_iterator(strings.begin()), std::make_move_iterator(strings.end()));
+}
+
+} // namespace QM::XML
+
+namespace QM::XML
+{
+
+void CXmlParser::GetNodeFields(std::vector<std::vector<std::wstring>>& out, const std::wstring& xpath,
+                               const std::vector<std::wstring>& aFields) const
+{
+    std::wstring sError;
+    XPathContextPtr ctxt = NewContext(m_pDoc, sError);
+    XPathObjectPtr result = Evaluate(ctxt.get(), xpath, sError);
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    if (!pNodes)
+        return;
+    // Built aside, so that a failure half-way leaves out as it was.
+    std::vector<std::vector<std::wstring>> rows;
+    rows.reserve(static_cast<std::size_t>(pNodes->nodeNr));
+    for (int i = 0; i < pNodes->nodeNr; ++i)
+    {
+        xmlNodePtr pNode = pNodes->nodeTab[i];
+        if (!pNode)
+            continue;
+        // Each field is read where the node stands, so the namespaces declared around it apply.
+        std::vector<std::wstring> row;
+        row.reserve(aFields.size());
+        for (const std::wstring& sField : aFields)
+        {
+            ctxt->node = pNode;
+            XPathObjectPtr field = Evaluate(ctxt.get(), sField, sError);
+            xmlNodeSetPtr pField = field->nodesetval;
+            row.push_back(pField && pField->nodeNr > 0 && pField->nodeTab[0] ? NodeText(pField->nodeTab[0])
+                                                                              : std::wstring());
+        }
+        rows.push_back(std::move(row));
+    }
+    out.insert(out.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 } // namespace QM::XML

@@ -36,6 +36,11 @@ public:
     // Appends the text content or markup of every selected node, in document
     // order, after what out already holds.
     void GetNodeStrings(std::vector<std::wstring>& out, const std::wstring& xpath, bool text) const;
+    // For every selected node, in document order, one row after what out holds: the text of
+    // each field, a relative expression read from that node ("@path", "."), empty where the
+    // field selects nothing.
+    void GetNodeFields(std::vector<std::vector<std::wstring>>& out, const std::wstring& xpath,
+                       const std::vector<std::wstring>& aFields) const;
 
 private:
     _xmlDoc* m_pDoc = nullptr;

@@ -60,12 +60,17 @@ void WriteUnit(std::string& out, char32_t u, bool bBigEndian)
     out.push_back(bBigEndian ? lo : hi);
 }
 
+// Escaped bytes (U+DC00..U+DCFF) stand for raw bytes here as in every page, so a lone unit that
+// would read as one of them, and an odd last byte, decode to the escapes of their bytes; every
+// other lone surrogate stays as it stands. Encoding writes escapes back as their bytes, so any
+// byte string decodes and encodes back to itself.
 std::wstring DecodeUtf16(std::string_view bytes, bool bBigEndian, SConversionInfo* pInfo)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t nUnits = bytes.size() / 2;
     std::wstring out;
-    out.reserve(nUnits);
+    out.reserve(nUnits + 1);
+    std::size_t nEscaped = 0;
     std::size_t i = 0;
     while (i < nUnits)
     {
@@ -80,15 +85,26 @@ std::wstring DecodeUtf16(std::string_view bytes, bool bBigEndian, SConversionInf
                 continue;
             }
         }
-        // A lone surrogate stays as it stands, so that saving writes the same unit back. Its two
-        // bytes count as escaped: the text holds a stand-in, not a character.
-        if (IsSurrogate(u) && pInfo)
-            pInfo->nEscapedBytes += 2;
-        out.push_back(wchar_t(u));
+        if (IsEscapeOfAnyByte(u))
+        {
+            out.push_back(wchar_t(kEscapeBase + p[2 * i]));
+            out.push_back(wchar_t(kEscapeBase + p[2 * i + 1]));
+        }
+        else
+            out.push_back(wchar_t(u)); // a lone surrogate is kept as it stands
+        // The two bytes of a lone surrogate count as escaped: the text holds a stand-in, not a
+        // character.
+        if (IsSurrogate(u))
+            nEscaped += 2;
         ++i;
     }
+    if (bytes.size() % 2 != 0)
+    {
+        out.push_back(wchar_t(kEscapeBase + p[bytes.size() - 1]));
+        ++nEscaped;
+    }
     if (pInfo)
-        pInfo->nIncompleteBytes += bytes.size() % 2;
+        pInfo->nEscapedBytes += nEscaped;
     return out;
 }
 
@@ -99,8 +115,10 @@ std::string EncodeUtf16(std::wstring_view text, bool bBigEndian, SConversionInfo
     for (const wchar_t wc : text)
     {
         const auto c = char32_t(wc);
-        if (c < 0x10000)
-            WriteUnit(out, c, bBigEndian); // lone surrogates included: they came from lone units
+        if (IsEscapeOfAnyByte(c))
+            out.push_back(char(c - kEscapeBase));
+        else if (c < 0x10000)
+            WriteUnit(out, c, bBigEndian); // other lone surrogates included: they came from lone units
         else if (c <= 0x10FFFF)
         {
             WriteUnit(out, 0xD800 + ((c - 0x10000) >> 10), bBigEndian);

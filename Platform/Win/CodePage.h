@@ -5,7 +5,9 @@
 // Code pages are named by their Windows numbers. Every decoding keeps every
 // byte: bytes that are not valid in the code page decode to U+DC80..U+DCFF
 // ("escaped bytes") and encode back to themselves, so opening and saving a
-// file never changes it.
+// file never changes it. In UTF-16 an odd last byte and a lone unit in
+// U+DC00..U+DCFF decode to the escapes of their bytes (U+DC00 + byte), which
+// encode back to those bytes; other lone surrogates stay as they stand.
 
 #include <cstddef>
 #include <string>
@@ -24,10 +26,9 @@ constexpr unsigned CP_UTF8 = 65001;
 // What a conversion could not carry over as it stands.
 struct SConversionInfo
 {
-    std::size_t nEscapedBytes = 0;    // decoding: bytes that became U+DC80..U+DCFF
-    std::size_t nIncompleteBytes = 0; // decoding: bytes at the end that do not form a whole unit (dropped)
+    std::size_t nEscapedBytes = 0;    // decoding: bytes that became escapes (or lone UTF-16 surrogates)
     std::size_t nUnrepresentable = 0; // encoding: characters replaced by the default character
-    bool Lossless() const { return nIncompleteBytes == 0 && nUnrepresentable == 0; }
+    bool Lossless() const { return nUnrepresentable == 0; }
 };
 
 // The code page that code page 0 stands for: 65001 unless the environment

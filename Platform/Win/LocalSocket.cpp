@@ -6,11 +6,14 @@
 #include "Win/Sync.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <list>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -198,8 +201,45 @@ std::wstring GetUserRuntimeFolder()
     return FromUtf8(sFolder);
 }
 
+namespace
+{
+
+// One connection of the message loop's serving: read without blocking as its bytes come, answered
+// once whole, dropped when it takes longer than kExchangeMs.
+struct SConnection
+{
+    CFd fd;
+    std::string sData;             // the request as far as it came (with its byte count), then the answer
+    std::size_t nExpected = 4;     // bytes of the whole request once its byte count is in
+    std::size_t nSent = 0;         // bytes of the answer sent so far
+    // Whole requests wait for the handler however long it takes; reading and writing have a deadline.
+    enum class EState
+    {
+        Reading,
+        WithHandler,
+        Writing
+    } eState = EState::Reading;
+    std::uint64_t nDeadline = 0;
+    std::unique_ptr<QSocketNotifier> pNotifier;
+};
+
+// A notifier may be the one whose signal runs now: it goes once the loop is back.
+void Dispose(std::unique_ptr<QSocketNotifier>& pNotifier)
+{
+    if (!pNotifier)
+        return;
+    pNotifier->setEnabled(false);
+    QObject::disconnect(pNotifier.get(), nullptr, nullptr, nullptr);
+    pNotifier.release()->deleteLater();
+}
+
+} // namespace
+
 struct CLocalServer::SImpl
 {
+    // Connections served at once from the message loop; more wait in the listen queue.
+    static constexpr std::size_t kMaxConnections = 64;
+
     std::wstring sName;
     std::size_t nMaxMessage = 0;
     std::string sSocketPath;
@@ -207,28 +247,199 @@ struct CLocalServer::SImpl
     CFd listener;
     Handler handler;
     std::unique_ptr<QSocketNotifier> pNotifier;
-    bool bServing = false;
-    bool bStopAfterServing = false;
+    std::unique_ptr<QTimer> pSweep;
+    std::list<std::unique_ptr<SConnection>> aConnections;
+    std::deque<SConnection*> aWhole; // requests that came whole, in arrival order
+    bool bInHandler = false;
+    bool bStopAfterHandler = false;
 
-    void ServeReady()
+    // --- serving from the message loop: nothing here waits for a peer ---
+
+    void Start()
     {
-        // One connection at a time; a handler that runs a nested loop does not serve another
-        // meanwhile. A handler that stops the serving has the notifier go once it returns.
-        pNotifier->setEnabled(false);
-        bServing = true;
-        while (listener.Get() >= 0 && !bStopAfterServing && ServeOne() != EServed::None)
-        {
-        }
-        bServing = false;
-        if (bStopAfterServing || listener.Get() < 0)
-        {
-            // We are inside the notifier's own signal: it goes once the loop is back.
-            bStopAfterServing = false;
-            pNotifier.release()->deleteLater();
-        }
-        else
-            pNotifier->setEnabled(true);
+        pNotifier = std::make_unique<QSocketNotifier>(listener.Get(), QSocketNotifier::Read);
+        QObject::connect(pNotifier.get(), &QSocketNotifier::activated, [this] { AcceptWaiting(); });
+        pSweep = std::make_unique<QTimer>();
+        pSweep->setInterval(100);
+        QObject::connect(pSweep.get(), &QTimer::timeout, [this] { DropLate(); });
     }
+
+    void Stop()
+    {
+        if (bInHandler)
+        {
+            // The handler's connection is still in use; nothing new is taken meanwhile.
+            bStopAfterHandler = true;
+            if (pNotifier)
+                pNotifier->setEnabled(false);
+            return;
+        }
+        Dispose(pNotifier);
+        if (pSweep)
+        {
+            pSweep->stop();
+            QObject::disconnect(pSweep.get(), nullptr, nullptr, nullptr);
+            pSweep.release()->deleteLater();
+        }
+        aWhole.clear();
+        while (!aConnections.empty())
+            Drop(aConnections.front().get());
+    }
+
+    void AcceptWaiting()
+    {
+        while (listener.Get() >= 0)
+        {
+            CFd fd(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (fd.Get() < 0)
+                return;
+            if (!PeerIsThisUser(fd.Get()) || aConnections.size() >= kMaxConnections)
+                continue;
+            auto pConnection = std::make_unique<SConnection>();
+            SConnection* p = pConnection.get();
+            p->fd.Reset(fd.Release());
+            p->nDeadline = GetTickCount64() + kExchangeMs;
+            p->pNotifier = std::make_unique<QSocketNotifier>(p->fd.Get(), QSocketNotifier::Read);
+            QObject::connect(p->pNotifier.get(), &QSocketNotifier::activated, [this, p] { Read(p); });
+            aConnections.push_back(std::move(pConnection));
+            if (!pSweep->isActive())
+                pSweep->start();
+            Read(p); // what came with the connection
+        }
+    }
+
+    void Read(SConnection* p)
+    {
+        for (;;)
+        {
+            const std::size_t nWant = p->nExpected - p->sData.size();
+            char buf[4096];
+            const ssize_t n = ::recv(p->fd.Get(), buf, std::min(nWant, sizeof buf), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR))
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return; // the rest comes later
+            if (n <= 0)
+            {
+                Drop(p); // the peer went, or the socket failed
+                return;
+            }
+            p->sData.append(buf, std::size_t(n));
+            if (p->sData.size() == 4 && p->nExpected == 4)
+            {
+                const auto* h = reinterpret_cast<const unsigned char*>(p->sData.data());
+                const std::uint32_t nSize = std::uint32_t(h[0]) | (std::uint32_t(h[1]) << 8) |
+                                            (std::uint32_t(h[2]) << 16) | (std::uint32_t(h[3]) << 24);
+                if (nSize > nMaxMessage)
+                {
+                    Drop(p); // refused unread
+                    return;
+                }
+                p->nExpected = 4 + std::size_t(nSize);
+            }
+            if (p->sData.size() == p->nExpected)
+            {
+                p->pNotifier->setEnabled(false);
+                p->eState = SConnection::EState::WithHandler;
+                aWhole.push_back(p);
+                AnswerWhole();
+                return;
+            }
+        }
+    }
+
+    // Hands the whole requests to the handler one at a time: one that runs a nested loop (a
+    // dialog) has the requests that come meanwhile answered once it returns.
+    void AnswerWhole()
+    {
+        if (bInHandler)
+            return;
+        bInHandler = true;
+        while (!aWhole.empty())
+        {
+            SConnection* p = aWhole.front();
+            aWhole.pop_front();
+            std::optional<std::string> reply;
+            if (handler)
+            {
+                try
+                {
+                    reply = handler(p->sData.substr(4));
+                }
+                catch (...)
+                {
+                    // Dropped unanswered.
+                }
+            }
+            if (!reply || reply->size() > 0xFFFFFFFFu)
+            {
+                Drop(p);
+                continue;
+            }
+            const auto nSize = std::uint32_t(reply->size());
+            p->sData = {char(nSize & 0xFF), char((nSize >> 8) & 0xFF), char((nSize >> 16) & 0xFF),
+                        char((nSize >> 24) & 0xFF)};
+            p->sData += *reply;
+            p->nSent = 0;
+            p->nDeadline = GetTickCount64() + kExchangeMs;
+            p->eState = SConnection::EState::Writing;
+            Write(p);
+        }
+        bInHandler = false;
+        if (bStopAfterHandler)
+        {
+            bStopAfterHandler = false;
+            Stop();
+        }
+    }
+
+    void Write(SConnection* p)
+    {
+        while (p->nSent < p->sData.size())
+        {
+            const ssize_t n = ::send(p->fd.Get(), p->sData.data() + p->nSent, p->sData.size() - p->nSent,
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            {
+                // The peer reads slowly: the rest goes when it has room.
+                if (!p->pNotifier || p->pNotifier->type() != QSocketNotifier::Write)
+                {
+                    Dispose(p->pNotifier);
+                    p->pNotifier = std::make_unique<QSocketNotifier>(p->fd.Get(), QSocketNotifier::Write);
+                    QObject::connect(p->pNotifier.get(), &QSocketNotifier::activated, [this, p] { Write(p); });
+                }
+                return;
+            }
+            if (n <= 0)
+                break;
+            p->nSent += std::size_t(n);
+        }
+        Drop(p); // answered (or the peer went)
+    }
+
+    void DropLate()
+    {
+        const std::uint64_t nNow = GetTickCount64();
+        for (auto it = aConnections.begin(); it != aConnections.end();)
+        {
+            SConnection* p = (it++)->get();
+            if (nNow >= p->nDeadline && p->eState != SConnection::EState::WithHandler)
+                Drop(p);
+        }
+        if (aConnections.empty() && pSweep)
+            pSweep->stop();
+    }
+
+    void Drop(SConnection* p)
+    {
+        std::erase(aWhole, p);
+        Dispose(p->pNotifier);
+        aConnections.remove_if([p](const std::unique_ptr<SConnection>& q) { return q.get() == p; });
+    }
+
+    // --- serving on the calling thread, waiting for each peer (ServePending) ---
 
     enum class EServed
     {
@@ -346,17 +557,12 @@ void CLocalServer::StartServing()
 {
     if (m_p->pNotifier || !IsClaimed())
         return;
-    m_p->pNotifier = std::make_unique<QSocketNotifier>(m_p->listener.Get(), QSocketNotifier::Read);
-    SImpl* pImpl = m_p.get();
-    QObject::connect(m_p->pNotifier.get(), &QSocketNotifier::activated, [pImpl] { pImpl->ServeReady(); });
+    m_p->Start();
 }
 
 void CLocalServer::StopServing()
 {
-    if (m_p->bServing)
-        m_p->bStopAfterServing = true; // the notifier is the one calling us
-    else
-        m_p->pNotifier.reset();
+    m_p->Stop();
 }
 
 int CLocalServer::ServePending(unsigned nTimeoutMs)

@@ -37,7 +37,8 @@ class CLocalServer
 public:
     // Returns the answer to one request; an exception drops the connection
     // without an answer. It may stop the serving or release the name, but must
-    // not destroy the server.
+    // not destroy the server. While it runs (a nested loop included) no other
+    // request reaches it: those that come whole meanwhile wait their turn.
     using Handler = std::function<std::string(const std::string& sRequest)>;
 
     static constexpr std::size_t kDefaultMaxMessage = 1u << 20;
@@ -58,12 +59,16 @@ public:
     void Release();
 
     void SetHandler(Handler handler);
-    // Serves every connection from the message loop of the calling thread (a
-    // Qt event loop), one at a time, until StopServing or Release.
+    // Serves the connections from the message loop of the calling thread (a
+    // Qt event loop) until StopServing or Release, without ever waiting for a
+    // peer there: each request is read as its bytes come and must be whole
+    // within 2 s (its answer gone within 2 s more), or its connection is
+    // dropped; idle or slow peers hold up neither the loop nor other peers.
     void StartServing();
     void StopServing();
-    // Serves the connections that wait now or arrive within the time; returns
-    // how many got an answer.
+    // Serves the connections that wait now or arrive within the time on the
+    // calling thread, one after the other, waiting for each peer; returns how
+    // many got an answer.
     int ServePending(unsigned nTimeoutMs);
 
     // The socket's path (empty before the first Claim).

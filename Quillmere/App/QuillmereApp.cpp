@@ -194,9 +194,15 @@ void CQuillmereApp::CreateServices()
     Trace("create single-instance resolver");
     m_pInstanceResolver = std::make_unique<CMultipleInstanceResolver>(this);
     m_pInstanceResolver->SetCommandLine(m_aArgs);
+    m_pInstanceResolver->SetHandOverCheck([this] { return m_pMainWnd != nullptr; });
     m_pInstanceResolver->SetHandOverReceiver(
         [this](const QM::Instance::SHandOver& handOver)
-        { return ReceiveHandedFiles(handOver.aFiles, handOver.nCodePage); });
+        {
+            if (!ReceiveHandedFiles(handOver.aFiles, handOver.nCodePage))
+                QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                        "The IDE closed before it could open " +
+                                            std::to_string(handOver.aFiles.size()) + " handed-over file(s)");
+        });
     Trace("create reopen manager");
     Trace("create encodings");
     m_pEncoding = std::make_unique<QM::Encoding::CEncoding>();

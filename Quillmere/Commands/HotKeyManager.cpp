@@ -2,38 +2,9 @@
 
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Kit/KeyboardManager.h"
-
-#include <cwchar>
-#include <cwctype>
-#include <limits>
+#include "Lib/helpers/PathHelpers.h"
 
 using QM::SDK::ICommand;
-
-namespace
-{
-
-// The number at the start of a stored string, as the C library's wide atoi reads it: blanks,
-// a sign and digits; 0 when there is none. Out-of-range values are clamped instead of being
-// undefined.
-int ReadInt(const std::wstring& sText)
-{
-    const wchar_t* p = sText.c_str();
-    while (std::iswspace(*p))
-        ++p;
-    bool bNegative = false;
-    if (*p == L'+' || *p == L'-')
-        bNegative = *p++ == L'-';
-    long long nValue = 0;
-    for (; *p >= L'0' && *p <= L'9'; ++p)
-    {
-        nValue = nValue * 10 + (*p - L'0');
-        if (nValue > std::numeric_limits<int>::max())
-            return bNegative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    }
-    return int(bNegative ? -nValue : nValue);
-}
-
-} // namespace
 
 CHotKeyManager::CHotKeyManager(QM::SDK::IQMRegistryManager* pSettings) : m_pSettings(pSettings) {}
 
@@ -66,7 +37,7 @@ void CHotKeyManager::AddCommand(ICommand* pCmd, int nCommandId)
         if (!sMod.empty())
         {
             const std::wstring sKeyCode = m_pSettings->ReadString(sKey, L"Key");
-            entry.aHotKeys = {{ReadInt(sKeyCode), ReadInt(sMod)}};
+            entry.aHotKeys = {{WideToInt(sKeyCode), WideToInt(sMod)}};
         }
         // Only an explicit "0" removes the keys; a missing value counts as assigned.
         entry.bAssigned = sAssigned != L"0";

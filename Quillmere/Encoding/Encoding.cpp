@@ -145,11 +145,9 @@ void CEncUtf16::WriteBOM(StringBuffer& buffer)
 std::wstring CEncUtf16::Decode(const StringBuffer& buffer)
 {
     const int nSkip = SkipBOM(buffer) ? 2 : 0;
-    std::string_view bytes = Bytes(buffer, nSkip);
-    // An odd last byte pairs with the NUL byte that ends every block.
-    if (bytes.size() % 2 != 0)
-        bytes = std::string_view(bytes.data(), bytes.size() + 1);
-    return Win::MultiByteToWide(IsBigEndian() ? Win::CP_UTF16BE : Win::CP_UTF16LE, bytes);
+    // Exactly the block's bytes: an odd last byte becomes an escaped byte that Encode writes back
+    // as it was (the NUL after the block is no part of the text).
+    return Win::MultiByteToWide(IsBigEndian() ? Win::CP_UTF16BE : Win::CP_UTF16LE, Bytes(buffer, nSkip));
 }
 
 StringBuffer* CEncUtf16::Encode(const std::wstring& sText)

@@ -13,13 +13,13 @@ namespace
 
 constexpr std::wstring_view kProjectExtension = L".qmpprj";
 
+} // namespace
+
 bool IsAddress(const std::wstring& sArgument)
 {
     const std::wstring sScheme = Win::Path::UrlScheme(sArgument);
     return !sScheme.empty() && sArgument.compare(sScheme.size(), 3, L"://") == 0;
 }
-
-} // namespace
 
 bool IsOption(const std::wstring& sArgument)
 {

@@ -35,6 +35,11 @@ int CodePageOfOption(const std::wstring& sOption);
 // Whether the argument is an option rather than a file.
 bool IsOption(const std::wstring& sArgument);
 
+// Whether the text is an address ("scheme://..."), which is passed on as it stands. Anything
+// else that is not absolute is a relative path ("ab:notes.php" too). The hand-over's receiver
+// follows the same rule.
+bool IsAddress(const std::wstring& sArgument);
+
 // aArguments: the arguments after the program's name. A relative path is taken
 // in sCurrentFolder, so that it names the same file whichever process opens it;
 // an address ("scheme://...") stays as it is. Options take effect in order (a

@@ -1,6 +1,7 @@
 #include "Quillmere/Instance/HandOver.h"
 
 #include "Win/CodePage.h"
+#include "Quillmere/Instance/CommandLine.h"
 #include "Win/Path.h"
 
 #include <cstdint>
@@ -51,10 +52,37 @@ private:
 bool IsAcceptablePath(const std::wstring& sPath)
 {
     return !sPath.empty() && sPath.find(L'\0') == std::wstring::npos &&
-           (Win::Path::IsAbsolute(sPath) || !Win::Path::UrlScheme(sPath).empty());
+           (Win::Path::IsAbsolute(sPath) || IsAddress(sPath));
 }
 
+constexpr std::size_t kHeaderBytes = 12; // the tag, the code page and the count
+
 } // namespace
+
+std::vector<SHandOver> SplitHandOver(const SHandOver& handOver, std::vector<std::wstring>& aLeftOut)
+{
+    std::vector<SHandOver> aParts(1);
+    aParts.back().nCodePage = handOver.nCodePage;
+    std::size_t nBytes = kHeaderBytes;
+    for (const std::wstring& sFile : handOver.aFiles)
+    {
+        const std::size_t nFileBytes = Win::ToUtf8(sFile).size();
+        if (!IsAcceptablePath(sFile) || nFileBytes > kMaxHandOverPathBytes)
+        {
+            aLeftOut.push_back(sFile);
+            continue;
+        }
+        SHandOver& part = aParts.back();
+        if (part.aFiles.size() == kMaxHandOverFiles || nBytes + 4 + nFileBytes > kMaxHandOverMessageBytes)
+        {
+            aParts.push_back(SHandOver{handOver.nCodePage, {}});
+            nBytes = kHeaderBytes;
+        }
+        aParts.back().aFiles.push_back(sFile);
+        nBytes += 4 + nFileBytes;
+    }
+    return aParts;
+}
 
 std::string EncodeHandOver(const SHandOver& handOver)
 {

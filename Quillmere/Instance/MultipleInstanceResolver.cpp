@@ -6,17 +6,35 @@
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
 #include "Win/Error.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/LocalSocket.h"
 #include "Win/Path.h"
+#include "Win/Sync.h"
+
+#include <deque>
 
 using QM::Instance::SHandOver;
 
-CMultipleInstanceResolver::CMultipleInstanceResolver(QM::SDK::IApplication* pApp)
-    : m_pApp(pApp), m_pServer(std::make_unique<Win::CLocalServer>(kInstanceName))
+struct CMultipleInstanceResolver::SPending
 {
+    CMultipleInstanceResolver* pOwner = nullptr; // null once the resolver went
+    std::deque<SHandOver> aHandOvers;
+    bool bQueued = false;
+};
+
+CMultipleInstanceResolver::CMultipleInstanceResolver(QM::SDK::IApplication* pApp)
+    : m_pApp(pApp),
+      m_pServer(std::make_unique<Win::CLocalServer>(kInstanceName, QM::Instance::kMaxHandOverMessageBytes)),
+      m_pPending(std::make_shared<SPending>())
+{
+    m_pPending->pOwner = this;
 }
 
-CMultipleInstanceResolver::~CMultipleInstanceResolver() = default;
+CMultipleInstanceResolver::~CMultipleInstanceResolver()
+{
+    m_pPending->pOwner = nullptr;
+}
 
 void CMultipleInstanceResolver::SetCommandLine(std::vector<std::wstring> aArguments,
                                                std::wstring sCurrentFolder)
@@ -109,10 +127,37 @@ bool CMultipleInstanceResolver::HandOver()
     SHandOver handOver;
     handOver.nCodePage = m_commandLine.nCodePage;
     handOver.aFiles = m_commandLine.aFiles;
-    const auto reply =
-        Win::SendLocalRequest(kInstanceName, QM::Instance::EncodeHandOver(handOver), kHandOverTimeoutMs, 16);
-    // "Refused" comes from an IDE that is closing; the caller then tries to take its place.
-    return reply && *reply == QM::Instance::kHandOverTaken;
+    std::vector<std::wstring> aLeftOut;
+    const std::vector<SHandOver> aParts = QM::Instance::SplitHandOver(handOver, aLeftOut);
+    if (!aLeftOut.empty())
+    {
+        // No receiver would take them; the rest still goes.
+        std::wstring sList;
+        for (std::size_t i = 0; i < aLeftOut.size() && i < 5; ++i)
+            sList += L"\n" + (aLeftOut[i].size() > 120 ? aLeftOut[i].substr(0, 120) + L"..." : aLeftOut[i]);
+        if (aLeftOut.size() > 5)
+            sList += L"\n(" + std::to_wstring(aLeftOut.size() - 5) + L" more)";
+        const std::wstring sText = std::to_wstring(aLeftOut.size()) +
+                                   L" file(s) could not be handed to the running Quillmere (a path that "
+                                   L"is empty, relative or longer than 16 KiB):" +
+                                   sList;
+        QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
+        Win::MessageBox(nullptr, sText, L"Quillmere", Win::MB_OK | Win::MB_ICONWARNING);
+    }
+    const std::uint64_t nDeadline = Win::GetTickCount64() + kHandOverTimeoutMs;
+    for (const SHandOver& part : aParts)
+    {
+        const std::uint64_t nNow = Win::GetTickCount64();
+        const auto nLeft = unsigned(nNow < nDeadline ? nDeadline - nNow : 0);
+        const auto reply = Win::SendLocalRequest(kInstanceName, QM::Instance::EncodeHandOver(part), nLeft, 16);
+        // "Refused" comes from an IDE that is closing; the caller then tries to take its place
+        // with the files that did not go.
+        if (!reply || *reply != QM::Instance::kHandOverTaken)
+            return false;
+        auto& aFiles = m_commandLine.aFiles;
+        aFiles.erase(aFiles.begin(), aFiles.begin() + std::ptrdiff_t(std::min(aFiles.size(), part.aFiles.size())));
+    }
+    return true;
 }
 
 void CMultipleInstanceResolver::StartReceiving()
@@ -123,14 +168,51 @@ void CMultipleInstanceResolver::StartReceiving()
 
 std::string CMultipleInstanceResolver::Receive(const std::string& sMessage)
 {
-    const auto handOver = QM::Instance::DecodeHandOver(sMessage);
+    auto handOver = QM::Instance::DecodeHandOver(sMessage);
     if (!handOver)
     {
         QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("A malformed hand-over was refused"));
         throw std::invalid_argument("malformed hand-over"); // drops the connection unanswered
     }
-    return m_fnReceiver && m_fnReceiver(*handOver) ? QM::Instance::kHandOverTaken
-                                                   : QM::Instance::kHandOverRefused;
+    if (m_fnCheck && !m_fnCheck())
+        return QM::Instance::kHandOverRefused;
+    // Answered now; opened from the message loop, where a question or an error box may wait on
+    // a person without holding up the later start.
+    m_pPending->aHandOvers.push_back(std::move(*handOver));
+    if (!m_pPending->bQueued)
+    {
+        m_pPending->bQueued = true;
+        const bool bPosted = Win::PostToUIThread(
+            [pPending = m_pPending]
+            {
+                pPending->bQueued = false;
+                if (pPending->pOwner)
+                    pPending->pOwner->Deliver();
+            });
+        if (!bPosted)
+        {
+            // No message loop to wait for: nothing can be shown either.
+            m_pPending->bQueued = false;
+            Deliver();
+        }
+    }
+    return QM::Instance::kHandOverTaken;
+}
+
+void CMultipleInstanceResolver::Deliver()
+{
+    // One hand-over at a time: a box shown while opening runs a nested loop, through which
+    // later hand-overs arrive and are delivered in turn.
+    const std::shared_ptr<SPending> pPending = m_pPending;
+    while (!pPending->aHandOvers.empty())
+    {
+        const SHandOver handOver = std::move(pPending->aHandOvers.front());
+        pPending->aHandOvers.pop_front();
+        if (m_fnReceiver)
+            m_fnReceiver(handOver);
+        if (!pPending->pOwner)
+            return; // the resolver went while the files were opened
+    }
 }
 
 bool CMultipleInstanceResolver::OpenCommandLineFiles()

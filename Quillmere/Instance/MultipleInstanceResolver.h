@@ -5,8 +5,10 @@
 //
 // The running IDE holds the per-user meeting point "Quillmere Mutex" (a local
 // socket of the platform layer, Win/LocalSocket.h). A later start sends it
-// one hand-over (HandOver.h); the running IDE opens those files once it is
-// ready to receive (StartReceiving), and until then they wait.
+// its command line as hand-overs (HandOver.h), as many as the bounds need; the
+// running IDE answers each as soon as it has read it, then opens its files
+// from the message loop, so no later start ever waits on a dialog. Until the
+// IDE is ready to receive (StartReceiving), hand-overs wait.
 //
 // Files are opened through a function the document manager provides (it
 // throws a QM::Base::CException for a file it cannot open); without one
@@ -41,8 +43,12 @@ public:
 
     // Opens one file with a code page (QM::Instance::kNoCodePage: detect it) and shows it.
     using OpenDocumentFn = std::function<void(const std::wstring& sPath, int nCodePage)>;
-    // Takes the files a later start handed over; false when it cannot take them now.
-    using HandOverReceiver = std::function<bool(const QM::Instance::SHandOver& handOver)>;
+    // Opens the files a later start handed over; called from the message loop after the later
+    // start had its answer.
+    using HandOverReceiver = std::function<void(const QM::Instance::SHandOver& handOver)>;
+    // Whether the files of a later start can be taken now (false while the IDE closes); asked
+    // as a hand-over arrives, so it answers at once. Without one, files are always taken.
+    using HandOverCheck = std::function<bool()>;
 
     // pApp gives the preferences manager (it may be null: the preference then counts as off).
     explicit CMultipleInstanceResolver(QM::SDK::IApplication* pApp);
@@ -55,6 +61,7 @@ public:
     void SetCommandLine(std::vector<std::wstring> aArguments, std::wstring sCurrentFolder = std::wstring());
     void SetOpenDocument(OpenDocumentFn fnOpen) { m_fnOpen = std::move(fnOpen); }
     void SetHandOverReceiver(HandOverReceiver fnReceiver) { m_fnReceiver = std::move(fnReceiver); }
+    void SetHandOverCheck(HandOverCheck fnCheck) { m_fnCheck = std::move(fnCheck); }
 
     // True: start-up goes on and this process is the running IDE (or a second IDE for a
     // project, when "qm_allowmultiinstance" is on). False: the command line went to the running
@@ -80,6 +87,7 @@ private:
     bool BecomeFirstInstance();
     bool HandOver();
     std::string Receive(const std::string& sMessage);
+    void Deliver();
 
     QM::SDK::IApplication* m_pApp;
     std::unique_ptr<Win::CLocalServer> m_pServer;
@@ -90,4 +98,9 @@ private:
     QM::SDK::IPreferenceVariable* m_pAllowMultiInstance = nullptr;
     OpenDocumentFn m_fnOpen;
     HandOverReceiver m_fnReceiver;
+    HandOverCheck m_fnCheck;
+    // Hand-overs answered and not yet delivered, and whether a delivery is queued; shared with
+    // the queued call, which may run after this object went.
+    struct SPending;
+    std::shared_ptr<SPending> m_pPending;
 };

@@ -56,8 +56,9 @@ std::wstring COutputFormatter::Escape(const std::wstring& sText)
 {
     std::wstring s;
     s.reserve(sText.size() + 16);
-    for (const wchar_t c : sText)
+    for (std::size_t i = 0; i < sText.size(); ++i)
     {
+        const wchar_t c = sText[i];
         switch (c)
         {
         case L'\\':
@@ -70,7 +71,10 @@ std::wstring COutputFormatter::Escape(const std::wstring& sText)
             s += L"\\}";
             break;
         case L'\r':
-            break;
+            // CR LF is one break; a lone CR breaks the line as an LF does.
+            if (i + 1 < sText.size() && sText[i + 1] == L'\n')
+                break;
+            [[fallthrough]];
         case L'\n':
             // A break the reader shows; the control word's delimiting space keeps the letters
             // after it out of the word.
@@ -79,7 +83,9 @@ std::wstring COutputFormatter::Escape(const std::wstring& sText)
         default:
         {
             const auto n = static_cast<unsigned>(c);
-            if (n > 0xFFFF)
+            if (n > 0x10FFFF)
+                AppendUnit(s, 0xFFFD); // no character at all
+            else if (n > 0xFFFF)
             {
                 // Outside the basic plane: the two UTF-16 halves, each as its own \u word.
                 const unsigned v = n - 0x10000;

@@ -22,9 +22,10 @@ public:
     // indent and a tab stop at 1,100 twips.
     static std::wstring BuildHeader(const std::wstring& sFace, int nHalfPoints);
 
-    // Backslashes and braces escaped, carriage returns dropped, a line feed as a line break
-    // ("\line ", so the text after it shows on the next line), UTF-16 units above 255 as
-    // "\uN." (N signed 16-bit).
+    // Backslashes and braces escaped; a line feed, a lone carriage return and a CR LF pair each
+    // as one line break ("\line ", so the text after it shows below, in the same line of the
+    // window); UTF-16 units above 255 as "\uN." (N signed 16-bit), a value past U+10FFFF as
+    // U+FFFD.
     static std::wstring Escape(const std::wstring& sText);
     // The colour number and prefix word of a kind; false for a kind without decoration.
     static bool KindStyle(int nKind, int& nColor, const wchar_t*& pPrefix);

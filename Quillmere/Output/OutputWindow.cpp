@@ -148,12 +148,13 @@ void COutputWindow::Append(const std::wstring& sRtf)
         CApp::Get()->GetMainWnd()->SetFocus();
     }
     HideSelection(true);
-    const int nLast = CRichEditCtrl::GetLineCount() - 1;
-    SetSel(std::max(0, LineIndex(nLast) - 1), -1);
+    const int nLinesBefore = CRichEditCtrl::GetLineCount();
+    SetSel(std::max(0, LineIndex(nLinesBefore - 1) - 1), -1);
     StreamInRtf(sRtf, true);
     // The control keeps an empty last line after its text, as a rich-edit control's final
-    // paragraph mark does; the next line replaces it.
-    if (LineLength(CRichEditCtrl::GetLineCount() - 1) != 0)
+    // paragraph mark does; the next line replaces it. A line streamed without paragraph marks
+    // (the first one, even when empty) adds no line by itself: its mark comes here.
+    if (CRichEditCtrl::GetLineCount() <= nLinesBefore)
     {
         SetSel(-1, -1);
         SetSel(GetTextLength(), GetTextLength());

@@ -334,15 +334,14 @@ std::map<std::wstring, SPortableKey> CPoVerManager::Parse(const std::wstring& sF
 {
     QM::XML::CXmlParser file;
     file.LoadFile(sFilePath);
-    std::vector<std::wstring> aMarkups;
-    file.GetNodeStrings(aMarkups, L"/data/reg", false);
+    // Read where they stand: an element may use a namespace prefix declared around it.
+    std::vector<std::vector<std::wstring>> aRows;
+    file.GetNodeFields(aRows, L"/data/reg", {L"@path", L"@deleted", L"."});
 
     std::map<std::wstring, SPortableKey> entries;
-    QM::XML::CXmlParser element;
-    for (const std::wstring& sMarkup : aMarkups)
+    for (auto& aRow : aRows)
     {
-        element.Load(sMarkup, false);
-        std::wstring sPath = element.GetNodeText(L"/reg/@path");
+        std::wstring sPath = std::move(aRow[0]);
         if (StartsWith(sPath, kLocPrefix))
         {
             bool bOk = false;
@@ -353,8 +352,8 @@ std::map<std::wstring, SPortableKey> CPoVerManager::Parse(const std::wstring& sF
         if (entries.count(sPath) != 0)
             continue; // the first element of a path wins
         SPortableKey entry;
-        const std::wstring sRaw = element.GetNodeText(L"/reg");
-        if (element.GetNodeText(L"/reg/@deleted") == L"1" || sRaw == kOldDeleted)
+        const std::wstring& sRaw = aRow[2];
+        if (aRow[1] == L"1" || sRaw == kOldDeleted)
             entry.bDeleted = true;
         else if (sRaw.size() > kBinPrefix.size() && StartsWith(sRaw, kBinPrefix))
             entry.aBytes = DecodeBin(std::wstring_view(sRaw).substr(kBinPrefix.size()));

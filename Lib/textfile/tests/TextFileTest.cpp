@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,83 @@ TEST_F(TextFileTest, FindUtfEncAndIsUtf8)
         {
             EXPECT_EQ(CTextFileRead::IsUtf8(c.bytes.data(), int(c.bytes.size())),
                       c.nExpected == kUtf8NoBOM || c.bytes.size() < 2 ? 1 : 0);
+        }
+    }
+}
+
+// Asked in the middle of a file, the guess leaves reading where it stood: the character read
+// ahead after a lone CR, a byte given back and a buffer that holds the next bytes all survive.
+TEST_F(TextFileTest, FindUtfEncMidwayKeepsTheReadingPosition)
+{
+    const std::wstring sLong(1500, L'l'); // the second line starts in the second buffer
+    const LineList aLines = {L"x", L"ab", sLong, L"\u00E9t\u00E9", L"", L"end"};
+    // Lone CRs between the lines, an LF and a CR LF.
+    const std::wstring sText = L"x\rab\r" + sLong + L"\n\u00E9t\u00E9\r\r\nend";
+    for (const int nPage : {1252, kUtf8NoBOM, kUtf8, kUtf16LE, kUtf16BE})
+    {
+        SCOPED_TRACE(nPage);
+        const std::wstring sPath = PathOf("midway.txt");
+        {
+            CTextFileWrite writer(sPath, nPage);
+            writer.Write(sText);
+        }
+        for (std::size_t nBefore = 0; nBefore <= aLines.size(); ++nBefore)
+        {
+            int nCodePage = nPage;
+            CTextFileRead reader(sPath, nCodePage);
+            LineList aRead;
+            std::wstring sLine;
+            for (std::size_t i = 0; i < nBefore && reader.ReadLine(sLine); ++i)
+                aRead.push_back(sLine);
+            const int nFound = reader.FindUtfEnc();
+            EXPECT_EQ(nFound, nPage == 1252 ? kUnknownEncoding : nPage == kUtf8NoBOM ? kUtf8NoBOM : nPage);
+            for (const std::wstring& s : Lines(reader))
+                aRead.push_back(s);
+            EXPECT_EQ(aRead, aLines) << nBefore << " lines before";
+        }
+    }
+}
+
+// UTF-16 files of any bytes read and write back unchanged: an odd last byte, lone surrogates of
+// each kind, units whose halves look like escaped bytes. Lines end in LF only, so joining the
+// lines with LF is the file's own text.
+TEST_F(TextFileTest, Utf16FilesOfAnyBytesRoundTrip)
+{
+    std::mt19937 rng(1110);
+    const char kBytes[] = {'\0', 'a', '\n', '\x80', '\xD8', '\xDB', '\xDC', '\xDD', '\xDF', '\xFF'};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kBytes) - 1);
+    std::uniform_int_distribution<int> length(0, 9);
+    const std::wstring sPath = PathOf("odd.txt");
+    const std::wstring sCopy = PathOf("odd-copy.txt");
+    for (const int nPage : {kUtf16LE, kUtf16BE})
+    {
+        const std::string sMark = nPage == kUtf16BE ? "\xFE\xFF" : "\xFF\xFE";
+        std::vector<std::string> aFiles = {
+            sMark + "a"s,                                                 // one odd byte
+            sMark + (nPage == kUtf16LE ? "a\0\x3D\xD8\n"s : "\0a\xD8\x3D\n"s), // high, then odd
+            sMark + (nPage == kUtf16LE ? "\xAB\xDC"s : "\xDC\xAB"s),      // a lone DCAB unit
+        };
+        for (int i = 0; i < 400; ++i)
+        {
+            std::string bytes = sMark;
+            for (int n = length(rng); n > 0; --n)
+                bytes += kBytes[pick(rng)];
+            aFiles.push_back(bytes);
+        }
+        for (const std::string& bytes : aFiles)
+        {
+            Win::WriteFileAtomic(sPath, bytes);
+            int nCodePage = 0;
+            CTextFileRead reader(sPath, nCodePage);
+            ASSERT_EQ(nCodePage, nPage);
+            std::wstring sText;
+            reader.Read(sText, L"\n");
+            {
+                CTextFileWrite writer(sCopy, nPage);
+                writer.Write(sText);
+                EXPECT_FALSE(writer.IsLossy());
+            }
+            ASSERT_EQ(testing::PrintToString(Win::ReadWholeFile(sCopy)), testing::PrintToString(bytes));
         }
     }
 }

@@ -360,6 +360,11 @@ void RunOnUIThread(std::function<void()> fn)
         Detail::EnqueueCall(std::move(fn));
 }
 
+bool PostToUIThread(std::function<void()> fn)
+{
+    return Detail::EnqueueCall(std::move(fn));
+}
+
 bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs, const CStopFlag* pStop)
 {
     if (IsUIThread())

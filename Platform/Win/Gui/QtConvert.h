@@ -15,9 +15,27 @@
 namespace Win
 {
 
+// Every character as it stands, U+FEFF and lone surrogates included (Qt's own UCS-4 conversion
+// drops a leading U+FEFF and replaces lone surrogates); only values past U+10FFFF, which UTF-16
+// cannot carry, become U+FFFD.
 inline QString ToQString(std::wstring_view s)
 {
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(s.data()), qsizetype(s.size()));
+    QString out;
+    out.reserve(qsizetype(s.size()));
+    for (const wchar_t wc : s)
+    {
+        const auto c = char32_t(wc);
+        if (c < 0x10000)
+            out.append(QChar(char16_t(c)));
+        else if (c <= 0x10FFFF)
+        {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        }
+        else
+            out.append(QChar(QChar::ReplacementCharacter));
+    }
+    return out;
 }
 
 inline std::wstring FromQString(const QString& s)

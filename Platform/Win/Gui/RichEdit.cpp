@@ -18,10 +18,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 namespace Win
@@ -36,6 +38,59 @@ qreal TwipsToPixels(int nTwips)
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     const qreal dpi = pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
     return nTwips * dpi / 1440.0;
+}
+
+// The character format property that marks a stand-in: its value is the character the stand-in
+// shows in place of. The document would take these characters as structure (a new paragraph, a
+// frame) or, for U+2028, as the break that \line puts in; kept as stand-ins they stay inside
+// their line and are still read back as themselves.
+constexpr int kStandInOf = QTextFormat::UserProperty + 21;
+
+QChar StandInFor(char32_t c)
+{
+    switch (c)
+    {
+    case 0x2028: // line separator
+        return QChar(0x21B5);
+    case 0x2029: // paragraph separator
+        return QChar(0x00B6);
+    case L'\r':
+    case L'\n':
+    case 0xFDD0: // the document's marks of a frame's start and end
+    case 0xFDD1:
+        return QChar(QChar::ReplacementCharacter);
+    default:
+        return QChar();
+    }
+}
+
+// The characters from nStart to nEnd as they were put in: stand-ins as the characters they stand
+// for, a \line break as '\n', and each paragraph mark in the range as sParagraph.
+QString DocumentText(const QTextDocument* pDoc, int nStart, int nEnd, const QString& sParagraph)
+{
+    QString out;
+    for (QTextBlock b = pDoc->findBlock(nStart); b.isValid() && b.position() < nEnd; b = b.next())
+    {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+        {
+            const QTextFragment f = it.fragment();
+            const int nFrom = std::max(f.position(), nStart);
+            const int nTo = std::min(f.position() + f.length(), nEnd);
+            if (nFrom >= nTo)
+                continue;
+            QString sPart = f.text().mid(nFrom - f.position(), nTo - nFrom);
+            const QVariant original = f.charFormat().property(kStandInOf);
+            if (original.isValid())
+                sPart.fill(QChar(char16_t(original.toUInt())));
+            else
+                sPart.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            out += sPart;
+        }
+        const int nMark = b.position() + b.length() - 1;
+        if (b.next().isValid() && nMark >= nStart && nMark < nEnd)
+            out += sParagraph;
+    }
+    return out;
 }
 
 // Reads the RTF subset into a cursor. Text is inserted with insertText only, so no part of it
@@ -73,6 +128,8 @@ public:
             else
                 Text(c);
         }
+        if (m_states.back().eDest == EDest::Text)
+            EndSurrogate();
         Flush();
         return m_cursor.position() - nStart;
     }
@@ -205,7 +262,7 @@ private:
         else if (w == L"par")
             Paragraph();
         else if (w == L"line")
-            Text(QChar::LineSeparator);
+            LineBreak();
         else if (w == L"tab")
             Text(L'\t');
         else if (w == L"pard")
@@ -294,22 +351,33 @@ private:
         }
     }
 
+    // Surrogate halves pair up across two \u words that follow each other; a half that finds
+    // no partner there shows as U+FFFD.
     void Unit(char16_t u)
     {
-        // Surrogate halves pair up across two \u words.
-        if (u >= 0xD800 && u <= 0xDBFF)
-        {
-            m_highSurrogate = u;
-            return;
-        }
         if (u >= 0xDC00 && u <= 0xDFFF && m_highSurrogate)
         {
-            Text(wchar_t(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (u - 0xDC00)));
-            m_highSurrogate = 0;
+            const char16_t high = std::exchange(m_highSurrogate, 0);
+            Text(wchar_t(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)));
             return;
         }
-        m_highSurrogate = 0;
-        Text(wchar_t(u));
+        EndSurrogate();
+        if (u >= 0xD800 && u <= 0xDBFF)
+            m_highSurrogate = u;
+        else if (u >= 0xDC00 && u <= 0xDFFF)
+            Text(wchar_t(0xFFFD));
+        else
+            Text(wchar_t(u));
+    }
+
+    // A high half still waiting for its partner has none: anything else comes first.
+    void EndSurrogate()
+    {
+        if (m_highSurrogate)
+        {
+            m_highSurrogate = 0;
+            Text(wchar_t(0xFFFD));
+        }
     }
 
     void Text(wchar_t c)
@@ -328,13 +396,33 @@ private:
             }
             return;
         }
+        EndSurrogate();
+        if (const QChar standIn = StandInFor(char32_t(c)); !standIn.isNull())
+        {
+            Flush();
+            ApplyBlock();
+            QTextCharFormat fmt = RunFormat();
+            fmt.setProperty(kStandInOf, unsigned(c));
+            m_cursor.insertText(QString(standIn), fmt);
+            return;
+        }
         m_run += ToQString(std::wstring(1, c));
+    }
+
+    // A break inside the paragraph: the line goes on below, as one line of the control.
+    void LineBreak()
+    {
+        if (State().eDest != EDest::Text)
+            return;
+        EndSurrogate();
+        m_run += QChar(QChar::LineSeparator);
     }
 
     void Paragraph()
     {
         if (State().eDest != EDest::Text)
             return;
+        EndSurrogate();
         Flush();
         ApplyBlock();
         m_cursor.insertBlock(m_block);
@@ -355,7 +443,13 @@ private:
         if (m_run.isEmpty())
             return;
         ApplyBlock();
-        const SState& st = State();
+        m_cursor.insertText(m_run, RunFormat());
+        m_run.clear();
+    }
+
+    QTextCharFormat RunFormat() const
+    {
+        const SState& st = m_states.back();
         QTextCharFormat fmt;
         if (st.nColor > 0 && st.nColor < int(m_colors.size()) && m_colors[std::size_t(st.nColor)].isValid())
             fmt.setForeground(m_colors[std::size_t(st.nColor)]);
@@ -364,8 +458,7 @@ private:
         fmt.setFontWeight(st.bBold ? QFont::Bold : QFont::Normal);
         fmt.setFontItalic(st.bItalic);
         fmt.setFontUnderline(st.bUnderline);
-        m_cursor.insertText(m_run, fmt);
-        m_run.clear();
+        return fmt;
     }
 
     QTextCursor& m_cursor;
@@ -544,9 +637,7 @@ std::wstring CRichEditCtrl::GetText() const
     const QTextEdit* p = Edit(this);
     if (!p)
         return {};
-    QString s = p->document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-    return FromQString(s);
+    return FromQString(DocumentText(p->document(), 0, GetTextLength(), QStringLiteral("\r")));
 }
 
 int CRichEditCtrl::GetLineCount() const
@@ -594,10 +685,7 @@ std::wstring CRichEditCtrl::GetLine(int nLine, int nMax) const
     const QTextBlock b = p->document()->findBlockByNumber(nLine);
     if (!b.isValid())
         return {};
-    QString s = b.text();
-    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    if (b.next().isValid())
-        s += QLatin1Char('\r');
+    const QString s = DocumentText(p->document(), b.position(), b.position() + b.length(), QStringLiteral("\r"));
     return FromQString(s.left(nMax));
 }
 
@@ -650,10 +738,9 @@ void CRichEditCtrl::Copy()
     const QTextEdit* p = Edit(this);
     if (!p || !p->textCursor().hasSelection())
         return;
-    QString s = p->textCursor().selectedText();
-    s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    SetClipboardText(FromQString(s));
+    const QTextCursor cursor = p->textCursor();
+    SetClipboardText(FromQString(
+        DocumentText(p->document(), cursor.selectionStart(), cursor.selectionEnd(), QStringLiteral("\r\n"))));
 }
 
 int CRichEditCtrl::GetFirstVisibleLine() const

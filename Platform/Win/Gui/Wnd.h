@@ -264,6 +264,9 @@ bool IsWindow(HWND hWnd);
 // Runs a call on the user-interface thread: at once when already there, else queued behind
 // the posted messages.
 void RunOnUIThread(std::function<void()> fn);
+// Queues a call for the user-interface thread behind the posted messages, even when called
+// there. False when no application runs or it is shutting down (the call is dropped).
+bool PostToUIThread(std::function<void()> fn);
 // Runs a call on the user-interface thread and waits for it; false when the time ran out,
 // the stop flag was set or the application is shutting down first (the call is then dropped
 // if it has not started).

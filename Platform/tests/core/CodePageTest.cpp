@@ -86,14 +86,13 @@ TEST(CodePageTest, EveryByteRoundTripsInEveryPage)
         ASSERT_TRUE(IsCodePageSupported(nCodePage));
         for (int b = 0; b < 256; ++b)
         {
-            // UTF-16 needs a whole unit; the byte is paired with each neighbour order.
+            ExpectRoundTrip(nCodePage, std::string(1, char(b)));
+            // In UTF-16 also as either half of a unit.
             if (nCodePage == CP_UTF16LE || nCodePage == CP_UTF16BE)
             {
                 ExpectRoundTrip(nCodePage, std::string{char(b), '\0'});
                 ExpectRoundTrip(nCodePage, std::string{'\0', char(b)});
             }
-            else
-                ExpectRoundTrip(nCodePage, std::string(1, char(b)));
         }
         ExpectRoundTrip(nCodePage, AllBytes());
     }
@@ -154,8 +153,6 @@ TEST(CodePageTest, RandomBytesRoundTripInEveryPage)
             std::string s(std::size_t(length(rng)), '\0');
             for (char& c : s)
                 c = char(byte(rng));
-            if ((nCodePage == CP_UTF16LE || nCodePage == CP_UTF16BE) && s.size() % 2)
-                s.pop_back();
             ExpectRoundTrip(nCodePage, s);
             if (::testing::Test::HasFailure())
                 return;
@@ -220,7 +217,7 @@ TEST(CodePageTest, Utf8FourByteCharacterIsOneCodePoint)
     EXPECT_EQ(WideToMultiByte(CP_UTF8, text), bytes);
 }
 
-TEST(CodePageTest, Utf16DecodesPairsAndKeepsLoneSurrogates)
+TEST(CodePageTest, Utf16DecodesPairsAndKeepsLoneSurrogatesAndOddBytes)
 {
     struct SCase
     {
@@ -229,26 +226,32 @@ TEST(CodePageTest, Utf16DecodesPairsAndKeepsLoneSurrogates)
         std::string bytes;
         std::wstring expected;
         std::size_t nEscapedBytes;
-        std::size_t nIncompleteBytes;
     };
     const std::wstring emoji(1, wchar_t(0x1F600));
+    auto w = [](std::initializer_list<unsigned> a)
+    {
+        std::wstring s;
+        for (const unsigned c : a)
+            s.push_back(wchar_t(c));
+        return s;
+    };
     const SCase aCases[] = {
-        {"LE pair", CP_UTF16LE, std::string("\x3D\xD8\x00\xDE", 4), emoji, 0, 0},
-        {"BE pair", CP_UTF16BE, std::string("\xD8\x3D\xDE\x00", 4), emoji, 0, 0},
-        {"LE text", CP_UTF16LE, std::string("A\0\x14\x04", 4), L"A\u0414", 0, 0},
-        {"BE text", CP_UTF16BE, std::string("\0A\x04\x14", 4), L"A\u0414", 0, 0},
-        {"LE lone high", CP_UTF16LE,
-         std::string("\x00\xD8"
-                     "A\0",
-                     4),
-         std::wstring{wchar_t(0xD800), L'A'}, 2, 0},
-        {"BE lone high at end", CP_UTF16BE, std::string("\0A\xDB\xFF", 4),
-         std::wstring{L'A', wchar_t(0xDBFF)}, 2, 0},
-        {"LE lone low", CP_UTF16LE, std::string("\x00\xDC", 2), std::wstring(1, wchar_t(0xDC00)), 2, 0},
-        {"BE low before high", CP_UTF16BE, std::string("\xDC\x00\xD8\x00", 4),
-         std::wstring{wchar_t(0xDC00), wchar_t(0xD800)}, 4, 0},
-        {"LE odd byte", CP_UTF16LE, std::string("A\0B", 3), L"A", 0, 1},
-        {"BE odd byte", CP_UTF16BE, std::string("\0A\0", 3), L"A", 0, 1},
+        {"LE pair", CP_UTF16LE, std::string("\x3D\xD8\x00\xDE", 4), emoji, 0},
+        {"BE pair", CP_UTF16BE, std::string("\xD8\x3D\xDE\x00", 4), emoji, 0},
+        {"LE text", CP_UTF16LE, std::string("A\0\x14\x04", 4), L"A\u0414", 0},
+        {"BE text", CP_UTF16BE, std::string("\0A\x04\x14", 4), L"A\u0414", 0},
+        {"LE lone high", CP_UTF16LE, std::string("\x00\xD8" "A\0", 4), w({0xD800, 'A'}), 2},
+        {"BE lone high at end", CP_UTF16BE, std::string("\0A\xDB\xFF", 4), w({'A', 0xDBFF}), 2},
+        {"LE lone low", CP_UTF16LE, std::string("\x00\xDD", 2), w({0xDD00}), 2},
+        {"BE low before high", CP_UTF16BE, std::string("\xDF\x00\xD8\x00", 4), w({0xDF00, 0xD800}), 4},
+        // A lone unit that would read as an escaped byte is its two bytes, escaped, in file order.
+        {"LE lone DCxx", CP_UTF16LE, std::string("\xAB\xDC", 2), w({0xDCAB, 0xDCDC}), 2},
+        {"BE lone DCxx", CP_UTF16BE, std::string("\xDC\x05", 2), w({0xDCDC, 0xDC05}), 2},
+        // An odd last byte is kept as an escaped byte, whatever its value.
+        {"LE odd byte", CP_UTF16LE, std::string("A\0B", 3), w({'A', 0xDC42}), 1},
+        {"BE odd byte", CP_UTF16BE, std::string("\0A\0", 3), w({'A', 0xDC00}), 1},
+        {"LE one byte", CP_UTF16LE, std::string("\xAB", 1), w({0xDCAB}), 1},
+        {"LE high then odd byte", CP_UTF16LE, std::string("\x3D\xD8\x00", 3), w({0xD83D, 0xDC00}), 3},
     };
     for (const SCase& c : aCases)
     {
@@ -257,10 +260,28 @@ TEST(CodePageTest, Utf16DecodesPairsAndKeepsLoneSurrogates)
         const std::wstring text = MultiByteToWide(c.nCodePage, c.bytes, &info);
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(info.nEscapedBytes, c.nEscapedBytes);
-        EXPECT_EQ(info.nIncompleteBytes, c.nIncompleteBytes);
-        EXPECT_EQ(Hex(WideToMultiByte(c.nCodePage, text)),
-                  Hex(c.bytes.substr(0, c.bytes.size() & ~std::size_t(1))));
+        SConversionInfo back;
+        EXPECT_EQ(Hex(WideToMultiByte(c.nCodePage, text, &back)), Hex(c.bytes));
+        EXPECT_TRUE(back.Lossless());
     }
+}
+
+// Bytes made of the units where decoding has choices to make: surrogates of each kind, units
+// whose halves look like escapes, and odd lengths.
+TEST(CodePageTest, Utf16OfSurrogatesAndOddLengthsRoundTrips)
+{
+    std::mt19937 rng(2112);
+    const unsigned char kHigh[] = {0x00, 0x05, 0x41, 0x80, 0xD8, 0xDB, 0xDC, 0xDD, 0xDF, 0xFE, 0xFF};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kHigh) - 1);
+    std::uniform_int_distribution<int> length(0, 13);
+    for (const unsigned nCodePage : {CP_UTF16LE, CP_UTF16BE})
+        for (int i = 0; i < 3000 && !::testing::Test::HasFailure(); ++i)
+        {
+            std::string s(std::size_t(length(rng)), '\0');
+            for (char& c : s)
+                c = char(kHigh[pick(rng)]);
+            ExpectRoundTrip(nCodePage, s);
+        }
 }
 
 TEST(CodePageTest, Utf16CannotEncodeBeyondUnicode)

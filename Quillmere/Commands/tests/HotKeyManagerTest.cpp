@@ -165,6 +165,7 @@ TEST_F(HotKeyManagerTest, StoredTextIsReadAsTheCLibraryReadsNumbers)
         {L"2", L"70", L"00", {{70, 2}}}, // only exactly "0" unassigns
         {L"2", L"70", L"0", {}},
         {L"99999999999", L"70", L"1", {{70, 2147483647}}},
+        {L"-99999999999", L"\t-7", L"1", {{-7, -2147483647 - 1}}},
     };
     for (const auto& c : aCases)
     {

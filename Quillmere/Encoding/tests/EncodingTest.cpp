@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,8 +159,9 @@ TEST_F(EncodingTest, DecodeAndRoundTrips)
     EXPECT_EQ(Decoded(pBE, std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6)), L"\U0001F600");
     EXPECT_EQ(Decoded(pLE, std::string("\x3D\xD8\x00\xDE", 4)), L"\U0001F600");
     EXPECT_EQ(Decoded(pLE, std::string("a\0\0\0b\0", 6)), std::wstring(L"a\0b", 3)); // NUL kept
-    EXPECT_EQ(Decoded(pLE, std::string("a\0b", 3)), std::wstring(L"ab")); // odd: b and the end's NUL
-    EXPECT_EQ(Decoded(pBE, std::string("\0a\x01", 3)), std::wstring(L"a\u0100"));
+    // An odd last byte is kept as an escaped byte, never paired with the NUL after the block.
+    EXPECT_EQ(Decoded(pLE, std::string("a\0b", 3)), std::wstring(L"a\xDC62"));
+    EXPECT_EQ(Decoded(pBE, std::string("\0a\x01", 3)), std::wstring(L"a\xDC01"));
     EXPECT_EQ(Decoded(m_encoding.GetEncoding(1252), std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(Decoded(m_encoding.GetEncoding(-4), "\xEF\xBB\xBFx"), L"\uFEFFx");
     EXPECT_EQ(Decoded(m_encoding.GetEncoding(-3), "\xEF\xBB\xBFx"), L"x");
@@ -171,6 +173,31 @@ TEST_F(EncodingTest, DecodeAndRoundTrips)
         IEnc* pEnc = m_encoding.GetEncoding(nCodePage);
         std::unique_ptr<IEnc::StringBuffer> pBuffer(pEnc->Encode(sText));
         EXPECT_EQ(pEnc->Decode(*pBuffer), sText) << nCodePage;
+    }
+}
+
+// Whatever bytes follow the mark, decoding and encoding give them back: odd lengths, lone and
+// paired surrogates, units whose halves look like escaped bytes.
+TEST_F(EncodingTest, Utf16BlocksOfAnyBytesRoundTrip)
+{
+    std::mt19937 rng(21);
+    const char kBytes[] = {'\0', 'a', '\r', '\n', '\x80', '\xD8', '\xDB', '\xDC', '\xDD', '\xDF', '\xFE', '\xFF'};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(kBytes) - 1);
+    std::uniform_int_distribution<int> length(0, 11);
+    for (const int nCodePage : {-1, -2})
+    {
+        IEnc* pEnc = m_encoding.GetEncoding(nCodePage);
+        const std::string sMark = nCodePage == -1 ? "\xFE\xFF" : "\xFF\xFE";
+        for (int i = 0; i < 2000 && !HasFailure(); ++i)
+        {
+            std::string bytes = sMark;
+            for (int n = length(rng); n > 0; --n)
+                bytes += kBytes[pick(rng)];
+            const std::wstring sText = pEnc->Decode(IEnc::StringBuffer(bytes));
+            bool bLossy = true;
+            EXPECT_EQ(Encoded(pEnc, sText, &bLossy), bytes) << nCodePage << " " << i;
+            EXPECT_FALSE(bLossy);
+        }
     }
 }
 

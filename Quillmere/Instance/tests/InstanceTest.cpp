@@ -10,6 +10,8 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Responder.h"
 #include "Win/LocalSocket.h"
 #include "Win/Process.h"
 #include "Win/Sync.h"
@@ -17,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -54,15 +60,33 @@ struct SRunningIde
         resolver.SetCommandLine({});
         EXPECT_TRUE(resolver.Resolve());
         EXPECT_TRUE(resolver.IsFirstInstance());
-        resolver.SetHandOverReceiver(
-            [this](const SHandOver& handOver)
-            {
-                aHandOvers.push_back(handOver);
-                return true;
-            });
+        resolver.SetHandOverReceiver([this](const SHandOver& handOver) { aHandOvers.push_back(handOver); });
         resolver.StartReceiving();
     }
+    // Every file received so far, in order, and the code pages they came with.
+    VS Files() const
+    {
+        VS aFiles;
+        for (const SHandOver& h : aHandOvers)
+            aFiles.insert(aFiles.end(), h.aFiles.begin(), h.aFiles.end());
+        return aFiles;
+    }
 };
+
+// What the later starts wrote to the log of this run's data folder.
+std::string LogText()
+{
+    try
+    {
+        return Win::ReadWholeFile(DataFolder() + L"/quillmere.log");
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+constexpr const char* kNotInTime = "did not take the command line in time";
 
 // The program with the arguments, started in the folder with its own data folder and this
 // run's runtime folder.
@@ -167,6 +191,10 @@ TEST(CommandLineTest, CodePageOptionsAndFiles)
         // Projects: the name must end with the extension, letter case counts.
         {{L"p.qmpprj"}, kNoCodePage, {L"/w/p.qmpprj"}, true},
         {{L"a.qmpprj.bak", L"A.QMPPRJ"}, kNoCodePage, {L"/w/a.qmpprj.bak", L"/w/A.QMPPRJ"}, false},
+        // Only "scheme://" makes an address; anything else relative is a path in the folder.
+        {{L"ab:notes.php", L"file:///x.php", L"mailto:a@b"},
+         kNoCodePage,
+         {L"/w/ab:notes.php", L"file:///x.php", L"/w/mailto:a@b"}},
     };
     for (const SCase& c : aCases)
     {
@@ -202,6 +230,7 @@ TEST(HandOverTest, RoundTripAndMalformedMessages)
         sGood + "x",                       // bytes left over
         sHugeCount,
         QM::Instance::EncodeHandOver(SHandOver{0, {L"relative/a.php"}}),
+        QM::Instance::EncodeHandOver(SHandOver{0, {L"ab:notes.php"}}), // relative, not an address
         QM::Instance::EncodeHandOver(SHandOver{0, {L""}}),
         QM::Instance::EncodeHandOver(SHandOver{0, {std::wstring(L"/a\0b", 4)}}),
         QM::Instance::EncodeHandOver(
@@ -209,6 +238,54 @@ TEST(HandOverTest, RoundTripAndMalformedMessages)
     };
     for (const std::string& s : aBad)
         EXPECT_EQ(QM::Instance::DecodeHandOver(s), std::nullopt) << s.size();
+}
+
+// The sender keeps the receiver's bounds: every file that can go goes, in order, in as many
+// hand-overs as it takes, each one that the receiver takes; what cannot go is named.
+TEST(HandOverTest, ALongCommandLineIsSplitWithinTheBounds)
+{
+    const std::wstring sLong = L"/" + std::wstring(QM::Instance::kMaxHandOverPathBytes, L'x');
+    const std::wstring sLongest = L"/" + std::wstring(QM::Instance::kMaxHandOverPathBytes - 1, L'y');
+    struct SCase
+    {
+        const char* pszName;
+        VS aFiles;
+        VS aLeftOut;
+        std::size_t nParts;
+    };
+    VS aMany;
+    for (int i = 0; i < 5000; ++i)
+        aMany.push_back(L"/w/f" + std::to_wstring(i) + L".php");
+    VS aBig(200, sLongest); // 200 paths of 16 KiB: more bytes than one message holds
+    VS aMixed = {L"/a", sLong, L"https://h/x.php", L"ab:notes.php", L"", L"/b"};
+    const SCase aCases[] = {
+        {"none", {}, {}, 1},
+        {"5,000 files", aMany, {}, 2},
+        {"exactly the count", VS(aMany.begin(), aMany.begin() + 4096), {}, 1},
+        {"many bytes", aBig, {}, 4},
+        {"left out", aMixed, {sLong, L"ab:notes.php", L""}, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        VS aLeftOut;
+        const auto aParts = QM::Instance::SplitHandOver(SHandOver{1251, c.aFiles}, aLeftOut);
+        EXPECT_EQ(aLeftOut, c.aLeftOut);
+        EXPECT_EQ(aParts.size(), c.nParts);
+        VS aSent;
+        for (const SHandOver& part : aParts)
+        {
+            const std::string sMessage = QM::Instance::EncodeHandOver(part);
+            EXPECT_LE(sMessage.size(), QM::Instance::kMaxHandOverMessageBytes);
+            EXPECT_EQ(QM::Instance::DecodeHandOver(sMessage), part);
+            aSent.insert(aSent.end(), part.aFiles.begin(), part.aFiles.end());
+        }
+        VS aExpected;
+        for (const std::wstring& sFile : c.aFiles)
+            if (std::find(c.aLeftOut.begin(), c.aLeftOut.end(), sFile) == c.aLeftOut.end())
+                aExpected.push_back(sFile);
+        EXPECT_EQ(aSent, aExpected);
+    }
 }
 
 TEST(InstanceTest, OpeningSkipsFilesThatFailAndSaysWhetherAnyOpened)
@@ -350,6 +427,7 @@ TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
             { return Win::SendLocalRequest(CMultipleInstanceResolver::kInstanceName, sMessage, 10000); });
         while (reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             Win::CApp::PumpMessages(20);
+        Win::CApp::PumpMessages(0); // the files are opened once the answer went
         return reply.get();
     };
     // Anything else is dropped unanswered, and the IDE goes on receiving.
@@ -361,7 +439,118 @@ TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)
     ASSERT_EQ(received.aHandOvers.size(), 1u);
 
     // While the running side cannot take files it says so.
-    received.resolver.SetHandOverReceiver([](const SHandOver&) { return false; });
+    received.resolver.SetHandOverCheck([] { return false; });
     EXPECT_EQ(send(QM::Instance::EncodeHandOver(SHandOver{-3, {L"/a.php"}})),
               std::optional<std::string>("0"));
+}
+
+TEST(InstanceTest, EveryFileOfAVeryLongCommandLineReachesTheRunningIde)
+{
+    SRunningIde received;
+    STempFolder work;
+    VS aArguments = {L"-cp1251"};
+    VS aExpected;
+    for (int i = 0; i < 5000; ++i)
+    {
+        aArguments.push_back(L"f" + std::to_wstring(i) + L".php");
+        aExpected.push_back(work.W() + L"/" + aArguments.back());
+    }
+    EXPECT_EQ(RunSecondStart(aArguments, work.W()), 0);
+    EXPECT_EQ(received.Files(), aExpected);
+    ASSERT_GE(received.aHandOvers.size(), 2u);
+    for (const SHandOver& h : received.aHandOvers)
+        EXPECT_EQ(h.nCodePage, 1251);
+    EXPECT_EQ(LogText().find(kNotInTime), std::string::npos);
+}
+
+// Connections that send nothing, or only part of a request, hold up neither the running IDE's
+// window nor a real later start.
+TEST(InstanceTest, ALaterStartGetsThroughBehindIdleConnections)
+{
+    SRunningIde received;
+    STempFolder work;
+    const std::string sPath = Win::ToUtf8(Win::GetUserRuntimeFolder()) + "/Quillmere_Mutex.socket";
+    std::vector<int> aIdle;
+    for (int i = 0; i < 8; ++i)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(sPath.begin(), sPath.end(), address.sun_path);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (i % 2)
+        {
+            const char partial[] = {20, 0, 0, 0, 'Q', 'M'}; // a request that never comes whole
+            ASSERT_EQ(::write(fd, partial, sizeof partial), ssize_t(sizeof partial));
+        }
+        aIdle.push_back(fd);
+    }
+    // The window keeps answering meanwhile.
+    const auto nPumpStart = Win::GetTickCount64();
+    Win::CApp::PumpMessages(50);
+    EXPECT_LT(Win::GetTickCount64() - nPumpStart, 1000u);
+
+    const auto nStart = Win::GetTickCount64();
+    EXPECT_EQ(RunSecondStart({L"a.php"}, work.W()), 0);
+    EXPECT_LT(Win::GetTickCount64() - nStart, CMultipleInstanceResolver::kHandOverTimeoutMs);
+    EXPECT_EQ(received.Files(), VS{work.W() + L"/a.php"});
+    EXPECT_EQ(LogText().find(kNotInTime), std::string::npos);
+    for (const int fd : aIdle)
+        ::close(fd);
+}
+
+// The running IDE answers a hand-over before it opens the files: a later start ends at once
+// though opening its files shows a box that waits for a person, and so does the next one, whose
+// files come through the box's own loop.
+TEST(InstanceTest, LaterStartsNeverWaitOnABoxOfTheRunningIde)
+{
+    SRunningIde received;
+    STempFolder work;
+    Win::CScriptedResponder responder;
+    std::vector<std::uint64_t> aArrived; // when each hand-over reached the receiver
+    received.resolver.SetHandOverReceiver(
+        [&](const SHandOver& handOver)
+        {
+            aArrived.push_back(Win::GetTickCount64());
+            received.aHandOvers.push_back(handOver);
+            Win::MessageBox(nullptr, L"Open " + handOver.aFiles.at(0) + L"?", L"Question", Win::MB_OK);
+        });
+    // Runs until the program ends; returns when that was.
+    auto waitFor = [](Win::CProcess& program)
+    {
+        const auto nStart = Win::GetTickCount64();
+        while (program.IsRunning() && Win::GetTickCount64() - nStart < 30000)
+            Win::CApp::PumpMessages(10);
+        return Win::GetTickCount64();
+    };
+    Win::CProcess first;
+    Win::CProcess second;
+    std::uint64_t nFirstEnded = 0;
+    std::uint64_t nSecondEnded = 0;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest&)
+        {
+            // The person is away: the box stays up while the later starts come and go.
+            nFirstEnded = waitFor(first);
+            second.Start(Program({L"b.php"}, work.W()));
+            nSecondEnded = waitFor(second);
+            return std::optional<Win::SDialogAnswer>(Win::SDialogAnswer{Win::IDOK, {}});
+        });
+    responder.Push(Win::SDialogAnswer{Win::IDOK, {}}); // the second start's box
+
+    first.Start(Program({L"a.php"}, work.W()));
+    waitFor(first);
+    ASSERT_TRUE(first.Wait(1000));
+    ASSERT_TRUE(second.Wait(1000));
+    EXPECT_EQ(first.GetExitCode(), 0);
+    EXPECT_EQ(second.GetExitCode(), 0);
+    EXPECT_EQ(received.Files(), (VS{work.W() + L"/a.php", work.W() + L"/b.php"}));
+    ASSERT_EQ(aArrived.size(), 2u);
+    // Each start ended within a second of its files reaching the running IDE, the first while
+    // its own box was still up.
+    EXPECT_LT(std::int64_t(nFirstEnded) - std::int64_t(aArrived[0]), 1000);
+    EXPECT_LT(std::int64_t(nSecondEnded) - std::int64_t(aArrived[1]), 1000);
+    EXPECT_EQ(responder.GetRequests().size(), 2u);
+    EXPECT_EQ(responder.GetUnexpectedCount(), 0);
+    EXPECT_EQ(LogText().find(kNotInTime), std::string::npos);
 }

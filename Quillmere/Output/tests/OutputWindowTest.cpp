@@ -2,6 +2,7 @@
 // the queue that worker threads fill, and the window's own handling of clicks and copying.
 #include "Quillmere/Output/OutputWindow.h"
 
+#include "Win/CodePage.h"
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/Clipboard.h"
@@ -91,7 +92,10 @@ TEST(OutputFormatter, KindsEscapesAndWrapping)
         {L"\u20ac", 9, L"\\u8364."},
         {L"caf\u00e9", 9, L"caf\u00e9"},
         {L"a\r\nb c", 9, L"a\\line b c"},
+        {L"a\rb\nc\r\r\nd", 9, L"a\\line b\\line c\\line \\line d"}, // every break kept
         {L"\U0001F600", 9, L"\\u-10179.\\u-8704."},
+        {L"p\u2029q\uFEFF", 9, L"p\\u8233.q\\u-257."},
+        {std::wstring(1, wchar_t(0x110000)), 9, L"\\u-3."}, // no character: U+FFFD
     };
     for (const SCase& c : cases)
         EXPECT_EQ(COutputFormatter::Decorate(c.sText, c.nKind), c.sExpected) << c.nKind;
@@ -149,6 +153,69 @@ TEST_F(SOutputFixture, LineFeedShowsAsBreakAndOutsideTextStaysText)
     EXPECT_EQ(pOut->GetLine(0), L"a\nb c\r");
     EXPECT_EQ(pOut->GetLine(1), L"Error:\t<b>bold</b> {\\rtf1 \\par x} \\cf5 &amp;\r");
     EXPECT_EQ(pOut->GetLineCount(), 3);
+}
+
+// Every line of the window holds exactly its own text: separators that would start a paragraph
+// stay inside their line, U+FEFF survives wherever it stands, breaks inside a text show as
+// breaks of that line, and a UTF-16 half without its partner shows as U+FFFD.
+TEST_F(SOutputFixture, EachLineShowsExactlyItsText)
+{
+    auto w = [](std::initializer_list<unsigned> a)
+    {
+        std::wstring s;
+        for (const unsigned c : a)
+            s.push_back(wchar_t(c));
+        return s;
+    };
+    const std::pair<std::wstring, std::wstring> aCases[] = {
+        {L"p\u2029q", L"p\u2029q"},
+        {L"\u2028line sep\u2028", L"\u2028line sep\u2028"},
+        {L"\uFEFFbom\uFEFF\uFEFF", L"\uFEFFbom\uFEFF\uFEFF"},
+        {L"\uFEFF", L"\uFEFF"},
+        {L"lone\rcr", L"lone\ncr"},
+        {L"lone\nlf", L"lone\nlf"},
+        {L"cr\r\nlf\r", L"cr\nlf\n"},
+        {w({'a', 0xD800, 'b'}), L"a\uFFFDb"},
+        {w({0xD83D, 'z', 0xDE00}), L"\uFFFDz\uFFFD"}, // never paired across text
+        {w({'x', 0xD83D}), L"x\uFFFD"},
+        {w({0xDC80, 0xDCFF}), L"\uFFFD\uFFFD"},
+        {w({0xD83D, 0xD83D, 0xDE00}), L"\uFFFD\U0001F600"},
+        {L"\U0001F600 \uFDD0\uFDD1", L"\U0001F600 \uFDD0\uFDD1"},
+        {L"{\\par}\\u8233.", L"{\\par}\\u8233."},
+    };
+    for (const auto& [sText, sShown] : aCases)
+        pOut->AddLine(sText, 9);
+    pOut->AddLine(L"last", 1);
+    const int nCases = int(std::size(aCases));
+    ASSERT_EQ(pOut->GetLineCount(), nCases + 2);
+    for (int i = 0; i < nCases; ++i)
+        EXPECT_EQ(pOut->GetLine(i), aCases[i].second + L"\r") << i;
+    EXPECT_EQ(pOut->GetLine(nCases), L"Error:\tlast\r");
+
+    // What is copied is what was written, too.
+    pOut->SetSel(pOut->LineIndex(0) + 1, pOut->LineIndex(0) + 1);
+    pOut->CopyLine();
+    EXPECT_EQ(GetClipboardText().value_or(L""), L"p\u2029q\r\n");
+    pOut->SetSel(pOut->LineIndex(2), pOut->LineIndex(4));
+    pOut->CopyLine();
+    EXPECT_EQ(GetClipboardText().value_or(L""), L"\uFEFFbom\uFEFF\uFEFF\r\n\uFEFF\r\n");
+}
+
+// The first line after creation or Clear has its line at once, even when it shows nothing.
+TEST_F(SOutputFixture, AnEmptyFirstLineAddsItsLineAtOnce)
+{
+    const std::pair<std::wstring, int> aFirst[] = {{L"", 9}, {L"", -1}, {L"\r\r", 9}};
+    for (const auto& [sText, nKind] : aFirst)
+    {
+        pOut->Clear();
+        pOut->AddLine(sText, nKind);
+        ASSERT_EQ(pOut->GetLineCount(), 2) << Win::ToUtf8(sText);
+        EXPECT_EQ(pOut->GetLine(0), sText.empty() ? L"\r" : L"\n\n\r");
+        EXPECT_EQ(pOut->GetLine(1), L"");
+        pOut->AddLine(L"next", 9);
+        ASSERT_EQ(pOut->GetLineCount(), 3);
+        EXPECT_EQ(pOut->GetLine(1), L"next\r");
+    }
 }
 
 TEST_F(SOutputFixture, QueuedLinesFromWorkerThreadsArriveInOrder)

@@ -149,6 +149,38 @@ TEST_F(CPortableTest, FilesOfEarlierVersionsAreRead)
     EXPECT_EQ(store.ReadString(L"A", L"Twice"), L"first");
 }
 
+TEST_F(CPortableTest, ElementsAreReadWhereTheyStandWithTheNamespacesAroundThem)
+{
+    MarkPortable();
+    // Well-formed XML: prefixes declared on the root and on an element, used by later elements
+    // and attributes, a default namespace on an element's child, and a CDATA section.
+    const std::string sData = "<?xml version=\"1.0\"?>\r\n"
+                              "<data xmlns:q=\"urn:quill\" xmlns:x=\"urn:x\">\r\n"
+                              "\t<reg path=\"A@Plain\" q:note=\"1\">plain</reg>\r\n"
+                              "\t<reg q:path=\"ignored\" path=\"A@Prefixed\">x<q:b>y</q:b>z</reg>\r\n"
+                              "\t<reg xmlns:y=\"urn:y\" path=\"A@Own\" y:z=\"2\">own</reg>\r\n"
+                              "\t<reg path=\"A@Gone\" deleted=\"1\" x:why=\"old\"></reg>\r\n"
+                              "\t<reg path=\"A@Cdata\"><![CDATA[<a>&amp;]]></reg>\r\n"
+                              "</data>\r\n";
+    PutDataFile(sData);
+    {
+        CPoVerManager store(Program());
+        ASSERT_TRUE(store.IsLoaded());
+        EXPECT_EQ(store.ReadString(L"A", L"Plain"), L"plain");
+        EXPECT_EQ(store.ReadString(L"A", L"Prefixed"), L"xyz");
+        EXPECT_EQ(store.ReadString(L"A", L"Own"), L"own");
+        EXPECT_EQ(store.ReadString(L"A", L"Gone"), L"");
+        EXPECT_EQ(store.ReadString(L"A", L"Cdata"), L"<a>&amp;");
+    }
+    const auto entries = CPoVerManager::Parse(DataFile());
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_TRUE(entries.at(L"A@Gone").bDeleted);
+    // Read, the file stays where it is: nothing was put aside.
+    for (const Win::SDirEntry& entry : Win::ListDirectory(Program() + L"/Portable"))
+        EXPECT_EQ(entry.sName.find(L".unread"), std::wstring::npos) << Win::ToUtf8(entry.sName);
+    EXPECT_EQ(DataText(), sData);
+}
+
 TEST_F(CPortableTest, DeleteKeyTakesWholeLevelsIgnoringCase)
 {
     MarkPortable();
