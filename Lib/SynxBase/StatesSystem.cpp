@@ -53,6 +53,18 @@ CTokenizer* CStatesSystem::GetActiveObject()
 
 void CStatesSystem::OnRegionChange(CState*, const SStateRegion* pRegion)
 {
+    // Rules re-enter states with other contexts as they lex; a parse from the top
+    // must start from the contexts the system was built with, or a second parse of
+    // the same text would colour it differently from the first.
+    if (m_aInitialContexts.size() != m_aStates.size())
+    {
+        m_aInitialContexts.clear();
+        for (CState* pState : m_aStates)
+            m_aInitialContexts.push_back(pState->GetContext());
+    }
+    else if (!pRegion)
+        for (std::size_t n = 0; n < m_aStates.size(); ++n)
+            m_aStates[n]->SetContext(m_aInitialContexts[n]);
     m_pRegionMaker->Reset(pRegion);
     if (pRegion)
     {

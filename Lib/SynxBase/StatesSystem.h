@@ -68,6 +68,8 @@ protected:
     CTokenizer* m_pActiveObject = nullptr;
     CStatesSystemBase* m_pHostSystem = nullptr;
     std::vector<CState*> m_aStates;
+    // Each state's context as built, taken before the first parse.
+    std::vector<std::uint32_t> m_aInitialContexts;
 };
 
 } // namespace QM::SyntaxParser

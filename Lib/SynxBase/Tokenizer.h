@@ -8,8 +8,24 @@ namespace QM::SyntaxParser
 {
 
 class CBaseTokens;
+class CToken;
 class IReader;
 class ITokenHandler;
+
+// What the tokenizer hands its tokens to: the language parser.
+class ITokenHandler
+{
+public:
+    // One token (valid only during the call); false stops the scan.
+    virtual bool HandleToken(CToken& token) = 0;
+    // The end of the text was reached.
+    virtual void OnEnd() = 0;
+    // The scan stopped because HandleToken answered false.
+    virtual void OnStop() = 0;
+
+protected:
+    virtual ~ITokenHandler() = default;
+};
 
 class CTokenizer
 {

@@ -7,16 +7,23 @@
 #include <QDataStream>
 #include <QDockWidget>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIODevice>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace Win;
@@ -69,7 +76,87 @@ DWORD SideOf(Qt::DockWidgetArea area)
     return DOCK_LEFT;
 }
 
+bool IsSide(DWORD dwSide)
+{
+    return dwSide == DOCK_LEFT || dwSide == DOCK_RIGHT;
+}
+
+// The pin of a bar's caption: upright while the bar is pinned to its dock, lying on its side
+// while the bar is auto-hidden, as the pin buttons of docking frameworks look.
+QIcon PinIcon(bool bPinned, const QColor& colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!bPinned)
+    {
+        p.translate(16, 0);
+        p.rotate(90);
+    }
+    p.setPen(QPen(colour, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5.5, 1.5, 5, 7));                // the head
+    p.drawLine(QPointF(3.5, 8.5), QPointF(12.5, 8.5)); // the collar
+    p.drawLine(QPointF(8, 8.5), QPointF(8, 14.5));     // the needle
+    p.drawLine(QPointF(9.5, 2), QPointF(9.5, 8));      // the head's shading
+    return QIcon(pixmap);
+}
+
+QToolButton* MakeCaptionButton(QWidget* pParent, const QString& sName, const QString& sTip)
+{
+    auto* pButton = new QToolButton(pParent);
+    pButton->setObjectName(sName);
+    pButton->setToolTip(sTip);
+    pButton->setAutoRaise(true);
+    pButton->setFocusPolicy(Qt::NoFocus);
+    pButton->setIconSize(QSize(12, 12));
+    pButton->setFixedSize(18, 18);
+    return pButton;
+}
+
 } // namespace
+
+// The caption strip of a bar: its caption, the pin that auto-hides it (only while docked) and
+// its close button. It is the bar's title in its dock and in its own window while it floats.
+// Presses the strip does not use go on to the dock, which moves, floats and docks the bar.
+class CBarCaption : public QWidget
+{
+public:
+    CBarCaption(QDockWidget* pDock, std::function<void()> fnPin) : QWidget(pDock)
+    {
+        setObjectName(QStringLiteral("QmBarCaption"));
+        auto* pLayout = new QHBoxLayout(this);
+        pLayout->setContentsMargins(6, 2, 2, 2);
+        pLayout->setSpacing(1);
+        m_pLabel = new QLabel(pDock->windowTitle(), this);
+        m_pLabel->setObjectName(QStringLiteral("QmBarCaptionText"));
+        pLayout->addWidget(m_pLabel, 1);
+        m_pPin = MakeCaptionButton(this, QStringLiteral("QmBarPin"), QStringLiteral("Auto Hide"));
+        m_pPin->setIcon(PinIcon(true, palette().color(QPalette::WindowText)));
+        QObject::connect(m_pPin, &QToolButton::clicked, this, std::move(fnPin));
+        pLayout->addWidget(m_pPin);
+        auto* pClose = MakeCaptionButton(this, QStringLiteral("QmBarClose"), QStringLiteral("Close"));
+        pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        QObject::connect(pClose, &QToolButton::clicked, pDock, &QDockWidget::close);
+        pLayout->addWidget(pClose);
+        QObject::connect(pDock, &QDockWidget::windowTitleChanged, m_pLabel, &QLabel::setText);
+        QObject::connect(pDock, &QDockWidget::topLevelChanged, m_pPin,
+                         [this](bool bFloating) { m_pPin->setVisible(!bFloating); });
+    }
+
+    // Wide enough for the whole caption and the buttons.
+    QSize minimumSizeHint() const override
+    {
+        const QSize hint = QWidget::minimumSizeHint();
+        const int nText = m_pLabel->fontMetrics().horizontalAdvance(m_pLabel->text());
+        return QSize(std::max(hint.width(), nText + 6 + 2 + 2 * 19 + 8), hint.height());
+    }
+
+private:
+    QLabel* m_pLabel;
+    QToolButton* m_pPin;
+};
 
 struct CDockingBar::SPrivate
 {
@@ -89,7 +176,9 @@ struct CDockManager::SPrivate
     std::vector<SBar> bars;
     std::map<DWORD, QPointer<QToolBar>> strips;
     QPointer<QFrame> pPanel;
+    QPointer<QLabel> pPanelCaption;
     CDockingBar* pSlid = nullptr;
+    int nPlacing = 0; // > 0 while the kit itself docks or restores bars
     QObject* pClickWatcher = nullptr;
 
     SBar* Find(const CDockingBar* pBar)
@@ -111,7 +200,11 @@ public:
     {
         if (e->type() != QEvent::MouseButtonPress || !m_pManager->GetSlidOutBar())
             return false;
+        // A press reaches the window first, then the widget under the mouse: only the widget
+        // tells whether it is on the slid-out bar.
         auto* pWidget = qobject_cast<QWidget*>(pObj);
+        if (!pWidget)
+            return false;
         for (QWidget* p = pWidget; p; p = p->parentWidget())
             if (p->objectName() == QLatin1String("QmSlidePanel") ||
                 p->objectName().startsWith(QLatin1String("QmAutoHide")))
@@ -155,6 +248,7 @@ bool CDockingBar::CreateBar(CDockManager* pManager, const std::wstring& sCaption
     pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                        QDockWidget::DockWidgetFloatable);
     pDock->setWidget(GetWidget());
+    pDock->setTitleBarWidget(new CBarCaption(pDock, [pManager, this] { pManager->SetAutoHide(this, true); }));
     m_p->pDock = pDock;
     m_pManager = pManager;
     pManager->Register(this);
@@ -209,8 +303,14 @@ void CDockManager::Register(CDockingBar* pBar)
     QObject::connect(pBar->GetDockWidget(), &QDockWidget::dockLocationChanged, pBar->GetDockWidget(),
                      [this, pBar](Qt::DockWidgetArea area)
                      {
-                         if (auto* p = m_p->Find(pBar); p && area != Qt::NoDockWidgetArea)
-                             p->dwSide = SideOf(area);
+                         auto* p = m_p->Find(pBar);
+                         if (!p || area == Qt::NoDockWidgetArea)
+                             return;
+                         p->dwSide = SideOf(area);
+                         // Dragged to a side by the user: the dock would give it only its
+                         // smallest width. It gets its own, once the frame has laid it out.
+                         if (m_p->nPlacing == 0 && IsSide(p->dwSide))
+                             QTimer::singleShot(0, pBar->GetDockWidget(), [this, pBar] { FitToSide(pBar); });
                      });
 }
 
@@ -249,10 +349,29 @@ void CDockManager::DockBar(CDockingBar* pBar, DWORD dwSide)
     if (b->bAutoHide)
         SetAutoHide(pBar, false);
     QDockWidget* pDock = pBar->GetDockWidget();
+    ++m_p->nPlacing;
     pDock->setFloating(false);
     m_pFrame->GetMainWindow()->addDockWidget(AreaOf(dwSide), pDock);
+    --m_p->nPlacing;
     b->dwSide = dwSide;
     pDock->show();
+    FitToSide(pBar);
+}
+
+void CDockManager::FitToSide(CDockingBar* pBar)
+{
+    const auto* b = m_p->Find(pBar);
+    QDockWidget* pDock = pBar->GetDockWidget();
+    if (!b || b->bAutoHide || !IsSide(b->dwSide) || !pDock || pDock->isFloating() || pDock->isHidden())
+        return;
+    QMainWindow* pMain = m_pFrame->GetMainWindow();
+    if (pMain->layout())
+        pMain->layout()->activate();
+    // The bar's own width, or a quarter of the frame for a bar that has none.
+    const int nOwn = pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx) : pMain->width() / 4;
+    const int nWidth = std::max(nOwn, pDock->minimumSizeHint().width());
+    if (pDock->width() < nWidth)
+        pMain->resizeDocks({pDock}, {nWidth}, Qt::Horizontal);
 }
 
 DWORD CDockManager::GetSide(const CDockingBar* pBar) const
@@ -268,7 +387,9 @@ void CDockManager::AttachAsTab(CDockingBar* pBar, CDockingBar* pAnchor, bool bAc
     if (!b || !a || pBar == pAnchor)
         return;
     QMainWindow* pMain = m_pFrame->GetMainWindow();
+    ++m_p->nPlacing;
     pMain->tabifyDockWidget(pAnchor->GetDockWidget(), pBar->GetDockWidget());
+    --m_p->nPlacing;
     b->dwSide = a->dwSide;
     pBar->GetDockWidget()->show();
     (bActivate ? pBar : pAnchor)->GetDockWidget()->raise();
@@ -293,8 +414,12 @@ void CDockManager::FloatBar(CDockingBar* pBar, bool bFloat)
         return;
     if (b->bAutoHide)
         SetAutoHide(pBar, false);
+    ++m_p->nPlacing;
     pBar->GetDockWidget()->setFloating(bFloat);
+    --m_p->nPlacing;
     pBar->GetDockWidget()->show();
+    if (!bFloat)
+        FitToSide(pBar);
 }
 
 bool CDockManager::IsFloating(const CDockingBar* pBar) const
@@ -442,11 +567,30 @@ void CDockManager::SlideOut(CDockingBar* pBar)
         m_p->pPanel->setAutoFillBackground(true);
         auto* pLayout = new QVBoxLayout(m_p->pPanel);
         pLayout->setContentsMargins(1, 1, 1, 1);
+        pLayout->setSpacing(0);
+        // The slid-out bar's caption, with the pin that puts it back into its dock.
+        auto* pHeader = new QWidget(m_p->pPanel);
+        pHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* pHeaderLayout = new QHBoxLayout(pHeader);
+        pHeaderLayout->setContentsMargins(6, 2, 2, 2);
+        m_p->pPanelCaption = new QLabel(pHeader);
+        pHeaderLayout->addWidget(m_p->pPanelCaption, 1);
+        QToolButton* pPin = MakeCaptionButton(pHeader, QStringLiteral("QmSlidePin"), QStringLiteral("Dock"));
+        pPin->setIcon(PinIcon(false, pHeader->palette().color(QPalette::WindowText)));
+        QObject::connect(pPin, &QToolButton::clicked, pPin,
+                         [this]
+                         {
+                             if (CDockingBar* pSlid = m_p->pSlid)
+                                 SetAutoHide(pSlid, false);
+                         });
+        pHeaderLayout->addWidget(pPin);
+        pLayout->addWidget(pHeader);
     }
     QFrame* pPanel = m_p->pPanel;
+    m_p->pPanelCaption->setText(ToQString(pBar->GetCaption()));
     QWidget* pWidget = pBar->GetWidget();
     if (pWidget->parentWidget() != pPanel)
-        pPanel->layout()->addWidget(pWidget);
+        static_cast<QVBoxLayout*>(pPanel->layout())->addWidget(pWidget, 1);
     pWidget->show();
     // The bar slides over the client area, out of the strip along its side.
     QWidget* pCentral = pMain->centralWidget();
@@ -542,7 +686,10 @@ bool CDockManager::LoadState(const std::vector<unsigned char>& state)
     for (const auto& b : m_p->bars)
         if (b.bAutoHide)
             SetAutoHide(b.pBar, false);
-    if (!m_pFrame->GetMainWindow()->restoreState(main, kStateVersion))
+    ++m_p->nPlacing;
+    const bool bRestored = m_pFrame->GetMainWindow()->restoreState(main, kStateVersion);
+    --m_p->nPlacing;
+    if (!bRestored)
         return false;
     for (const auto& [nID, dwSide] : hidden)
         if (CDockingBar* pBar = FindBar(nID))

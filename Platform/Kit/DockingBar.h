@@ -9,6 +9,10 @@
 // (or SlideIn). The whole arrangement, auto-hidden bars included, is saved as bytes that
 // LoadState puts back.
 //
+// A docked bar's caption strip carries the bar's caption, a pin button and a close button; the
+// pin auto-hides the bar, and the pin on the caption of the slid-out bar docks it again. A bar
+// floating in its own window keeps its caption strip (without the pin).
+//
 // User-interface thread only.
 
 #include "Win/Gui/Wnd.h"
@@ -117,6 +121,9 @@ private:
     struct SPrivate;
     void Register(CDockingBar* pBar);
     void Unregister(CDockingBar* pBar);
+    // A bar docked at the left or right gets its own width (a quarter of the frame when it has
+    // none), never less than its caption needs.
+    void FitToSide(CDockingBar* pBar);
 
     CMDIFrameWnd* m_pFrame;
     int m_nSlideMs = 150;

@@ -177,6 +177,7 @@ struct SIconvPage
     unsigned nCodePage;
     const char* pszName;           // as `iconv -l` lists it
     const wchar_t* pszDescription; // shown in code-page lists
+    unsigned nMaxCharSize = 1;     // bytes of the longest character
 };
 
 constexpr SIconvPage kIconvPages[] = {
@@ -191,10 +192,10 @@ constexpr SIconvPage kIconvPages[] = {
     {866, "CP866", L"OEM - Russian"},
     {869, "CP869", L"OEM - Modern Greek"},
     {874, "CP874", L"ANSI/OEM - Thai"},
-    {932, "CP932", L"ANSI/OEM - Japanese Shift-JIS"},
-    {936, "CP936", L"ANSI/OEM - Simplified Chinese GBK"},
-    {949, "CP949", L"ANSI/OEM - Korean"},
-    {950, "CP950", L"ANSI/OEM - Traditional Chinese Big5"},
+    {932, "CP932", L"ANSI/OEM - Japanese Shift-JIS", 2},
+    {936, "CP936", L"ANSI/OEM - Simplified Chinese GBK", 2},
+    {949, "CP949", L"ANSI/OEM - Korean", 2},
+    {950, "CP950", L"ANSI/OEM - Traditional Chinese Big5", 2},
     {1250, "CP1250", L"ANSI - Central Europe"},
     {1251, "CP1251", L"ANSI - Cyrillic"},
     {1252, "CP1252", L"ANSI - Latin I"},
@@ -300,7 +301,6 @@ public:
 
     std::wstring Decode(std::string_view bytes, SConversionInfo* pInfo) const;
     std::string Encode(std::wstring_view text, SConversionInfo* pInfo, char cDefault) const;
-    unsigned MaxCharSize() const { return m_aPairs.empty() ? 1 : 2; }
 
 private:
     void AddEncoding(char32_t c, std::uint32_t seq);
@@ -538,21 +538,27 @@ unsigned Resolve(unsigned nCodePage)
     return nCodePage == CP_ACP ? GetACP() : nCodePage;
 }
 
+// Whether iconv has the page, asked once per page. Opening a conversion loads the page's module,
+// and building its tables takes longer still, so neither happens for pages that are only listed.
 bool IsResolvedPageSupported(unsigned nCodePage)
 {
     if (nCodePage == CP_UTF8 || nCodePage == CP_UTF16LE || nCodePage == CP_UTF16BE)
         return true;
-    if (!IconvName(nCodePage))
+    const char* pszName = IconvName(nCodePage);
+    if (!pszName)
         return false;
-    try
+    static std::mutex& s_mutex = *new std::mutex;
+    static auto& s_known = *new std::map<unsigned, bool>;
+    std::lock_guard lock(s_mutex);
+    const auto [it, bNew] = s_known.try_emplace(nCodePage, false);
+    if (bNew)
     {
-        GetTableCodec(nCodePage);
-        return true;
+        const iconv_t cd = iconv_open("WCHAR_T", pszName);
+        it->second = cd != reinterpret_cast<iconv_t>(-1);
+        if (it->second)
+            iconv_close(cd);
     }
-    catch (const CSystemError&)
-    {
-        return false; // iconv lacks the page on this system
-    }
+    return it->second;
 }
 
 unsigned AcpFromEnvironment()
@@ -601,12 +607,13 @@ unsigned GetOEMCP()
     return s_nOem;
 }
 
+// The pages the system's iconv provides (every glibc has them); a page's tables are built when it
+// is first used, so listing them costs nothing.
 std::vector<unsigned> EnumCodePages()
 {
     std::vector<unsigned> aPages;
     for (const SIconvPage& page : kIconvPages)
-        if (IsResolvedPageSupported(page.nCodePage))
-            aPages.push_back(page.nCodePage);
+        aPages.push_back(page.nCodePage);
     aPages.push_back(CP_UTF8);
     std::sort(aPages.begin(), aPages.end());
     return aPages;
@@ -615,7 +622,8 @@ std::vector<unsigned> EnumCodePages()
 bool GetCodePageInfo(unsigned nCodePage, SCodePageInfo& info)
 {
     const unsigned nResolved = Resolve(nCodePage);
-    if (!IsResolvedPageSupported(nResolved))
+    const SIconvPage* pPage = FindIconvPage(nResolved);
+    if (!pPage && nResolved != CP_UTF8 && nResolved != CP_UTF16LE && nResolved != CP_UTF16BE)
         return false;
     info.nCodePage = nResolved;
     std::wstring sDescription;
@@ -631,8 +639,8 @@ bool GetCodePageInfo(unsigned nCodePage, SCodePageInfo& info)
         sDescription = nResolved == CP_UTF16LE ? L"Unicode" : L"Unicode (Big-Endian)";
         break;
     default:
-        info.nMaxCharSize = GetTableCodec(nResolved).MaxCharSize();
-        sDescription = FindIconvPage(nResolved)->pszDescription;
+        info.nMaxCharSize = pPage->nMaxCharSize;
+        sDescription = pPage->pszDescription;
         break;
     }
     info.sName = std::to_wstring(nResolved) + L"  (" + sDescription + L")";

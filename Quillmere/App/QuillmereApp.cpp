@@ -37,6 +37,7 @@
 #include "Win/Folders.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Screen.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
@@ -540,8 +541,11 @@ bool CQuillmereApp::CreateMainFrame()
 
 bool CQuillmereApp::LoadMainFrame()
 {
+    // Nothing of the last run's layout is kept (start-up discards it), so every start puts the
+    // frame where a new window belongs: in the middle of the screen the user is looking at.
+    constexpr Win::SIZE kFrameSize{1000, 700};
     if (!m_pMainFrame ||
-        !m_pMainFrame->LoadFrame(Win::RECT{0, 0, 1000, 700}, Win::WS_OVERLAPPEDWINDOW, kTitle))
+        !m_pMainFrame->LoadFrame(Win::CenterOnPointerScreen(kFrameSize), Win::WS_OVERLAPPEDWINDOW, kTitle))
         return false;
     m_pMainWnd = m_pMainFrame.get();
     if (auto* pApp = Win::CApp::Get())

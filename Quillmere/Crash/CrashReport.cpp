@@ -521,20 +521,46 @@ const char* SkipField(const char* p)
     return p;
 }
 
-// One line of /proc/self/maps: "start-end perms offset dev inode   path".
-void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount)
+// Whether the mapping starts with the ELF mark. Only a readable mapping at the start of its file
+// is looked at; reading it cannot fault.
+bool StartsWithElfMark(std::uintptr_t nStart, const char* pszPerms, std::uintptr_t nOffset)
+{
+    if (nOffset != 0 || pszPerms[0] != 'r')
+        return false;
+    const auto* p = reinterpret_cast<const volatile unsigned char*>(nStart);
+    return p[0] == 0x7F && p[1] == 'E' && p[2] == 'L' && p[3] == 'F';
+}
+
+} // namespace
+
+void EndModules(SModule* aModules, int& nCount)
+{
+    if (nCount > 0 && !aModules[nCount - 1].bCode)
+        --nCount;
+}
+
+void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount, bool bProbeElf)
 {
     const char* p = pszLine;
     const std::uintptr_t nStart = ParseHex(p);
     if (*p++ != '-')
         return;
     const std::uintptr_t nEnd = ParseHex(p);
-    for (int i = 0; i < 4; ++i)
-        p = SkipField(p);
+    while (*p == ' ')
+        ++p;
+    char szPerms[5] = {};
+    for (int i = 0; i < 4 && *p && *p != ' '; ++i)
+        szPerms[i] = *p++;
+    while (*p == ' ')
+        ++p;
+    const std::uintptr_t nOffset = ParseHex(p);
+    for (int i = 0; i < 2; ++i)
+        p = SkipField(p); // dev, inode
     while (*p == ' ')
         ++p;
     if (*p != '/' && std::strcmp(p, "[vdso]") != 0)
         return; // anonymous memory, the heap, stacks
+    const bool bExecutable = szPerms[2] == 'x';
     std::uint64_t nHash = 14695981039346656037ull;
     const char* pszBase = p;
     for (const char* q = p; *q; ++q)
@@ -549,18 +575,20 @@ void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount)
         SModule& last = aModules[nCount - 1];
         last.nStart = nStart < last.nStart ? nStart : last.nStart;
         last.nEnd = nEnd > last.nEnd ? nEnd : last.nEnd;
+        last.bCode = last.bCode || bExecutable;
         return;
     }
+    // The file before held only data: this one takes its place.
+    EndModules(aModules, nCount);
     if (nCount >= nMax)
         return;
     SModule& module = aModules[nCount++];
     module.nStart = nStart;
     module.nEnd = nEnd;
     module.nPathHash = nHash;
+    module.bCode = bExecutable || (bProbeElf && StartsWithElfMark(nStart, szPerms, nOffset));
     CopyText(module.szName, sizeof module.szName, pszBase);
 }
-
-} // namespace
 
 int ReadModules(SModule* aModules, int nMax)
 {
@@ -586,7 +614,7 @@ int ReadModules(SModule* aModules, int nMax)
             if (aChunk[i] == '\n')
             {
                 szLine[nLine] = '\0';
-                AddMapsLine(szLine, aModules, nMax, nCount);
+                AddMapsLine(szLine, aModules, nMax, nCount, true);
                 nLine = 0;
             }
             else if (nLine + 1 < sizeof szLine)
@@ -596,9 +624,10 @@ int ReadModules(SModule* aModules, int nMax)
     if (nLine > 0)
     {
         szLine[nLine] = '\0';
-        AddMapsLine(szLine, aModules, nMax, nCount);
+        AddMapsLine(szLine, aModules, nMax, nCount, true);
     }
     ::close(nFd);
+    EndModules(aModules, nCount);
     return nCount;
 }
 

@@ -23,11 +23,16 @@
 #include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
 
 #include <boost/make_shared.hpp>
 
 #include <cstdlib>
+
+// The frame's image strips are compiled into this library (cut from the icon theme at build
+// time); asking for their registration keeps them in every program that links the frame.
+int qInitResources_ThemeImages();
 
 using QM::Base::CNotImplementedYetError;
 using namespace Win;
@@ -50,6 +55,9 @@ private:
 namespace
 {
 
+constexpr UINT kFrameBitmap = 219;
+constexpr COLORREF kImageMask = RGB(192, 192, 192);
+
 std::unique_ptr<CCommandsStorage> MakeStorage(QM::SDK::IApplication* pApp)
 {
     if (pApp)
@@ -63,6 +71,8 @@ std::unique_ptr<CCommandsStorage> MakeStorage(QM::SDK::IApplication* pApp)
 CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     : m_pCommandsStorage(MakeStorage(pApp)), m_pApp(pApp), m_pShutdown(pShutdown), m_timers(this)
 {
+    static const int s_nImages = qInitResources_ThemeImages();
+    (void)s_nImages;
     m_pStatusBar = std::make_unique<CQMBCGPStatusBar>(pApp);
     // The "Properties" bar shows the property pages of the preferences service.
     m_pDocBarManager = std::make_unique<CDocBarManager>(
@@ -107,6 +117,8 @@ CMainFrame::~CMainFrame()
     m_pMainMenu.reset();
     DestroyMenu(m_hDefaultMenu);
     DestroyMenu(m_hDocumentMenu);
+    if (m_hFullScreenImage)
+        DestroyIcon(m_hFullScreenImage);
 }
 
 bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& sTitle)
@@ -123,7 +135,8 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
         sigFillToolBar(m_pMainToolbar.get());
         // Still to come: the template manager's buttons.
         if (m_pMainToolbar)
-            m_pMainToolbar->AddButton(new QM::SDK::CFullScreenCmd(m_pApp, nullptr), -1, Win::RECT{}, 0);
+            m_pMainToolbar->AddButton(new QM::SDK::CFullScreenCmd(m_pApp, m_hFullScreenImage), -1,
+                                      Win::RECT{}, 0);
     }
     sigMainFrameLoaded(this);
     return true;
@@ -183,7 +196,11 @@ int CMainFrame::OnCreate()
         sigFillMainFrameAmplaMenu(GetDocumentMenu());
         sigFillMenu(GetDocumentMenu());
         sigFillMenuSecondPass(GetDocumentMenu());
-        // Still to come: the frame's image strip and the template manager's menu entries.
+        // The frame's image strip; image 0 is the full-screen image.
+        m_pFrameImages = std::make_unique<CImageList>();
+        if (m_pFrameImages->Create(kFrameBitmap, 16, 0, kImageMask))
+            m_hFullScreenImage = m_pFrameImages->ExtractIcon(0);
+        // Still to come: the template manager's menu entries.
         sigFillDSMenu(GetDefaultMenu());
         AddTabGroupCommands(false);
         // Still to come: "Code collapsing" in "&Edit".

@@ -38,6 +38,10 @@ namespace QM::Encoding
 {
 class IEnc;
 }
+namespace Win
+{
+class CImageList;
+}
 class IFrameShutdown;
 class CTabController;
 class CAppLookManager;
@@ -265,6 +269,10 @@ private:
     QM::Base::CTimerController m_timers;
     // The command images go into the kit's shared toolbar list, where toolbars draw them.
     CSharedCommandImages m_commandImages;
+    // The frame's own image strip (its image 0 is the full-screen image) and that image as the
+    // icon its commands carry.
+    std::unique_ptr<Win::CImageList> m_pFrameImages;
+    Win::HICON m_hFullScreenImage = nullptr;
     std::unique_ptr<CMainToolbar> m_pMainToolbar;
     // The status bar before its handler, the bar manager before the output bar: each goes after
     // what uses it.

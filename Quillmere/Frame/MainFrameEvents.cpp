@@ -555,5 +555,5 @@ void CMainFrame::AddViewCommands()
 {
     auto pView = GetDocumentMenu()->GetItem({L"&View"});
     m_pLookManager->FillLookMenu(pView);
-    pView->AddCommand(new QM::SDK::CFullScreenCmd(m_pApp, nullptr), -1, 0);
+    pView->AddCommand(new QM::SDK::CFullScreenCmd(m_pApp, m_hFullScreenImage), -1, 0);
 }

@@ -25,8 +25,8 @@ public:
 
     // A new reader over the document's text buffer; each call makes an independent one.
     std::shared_ptr<IReader> CreateReader(QM::SDK::IStandartDocument* pDocument) override;
-    // Needs the parser front (the tokenizer loop, the language parser and its
-    // cache); until that is built it raises CNotImplementedYetError.
+    // A parser without a background thread that owns pSystem (CAccessViolation
+    // when it is not alive).
     SCreatedParser CreateParser(std::shared_ptr<IReader> pReader, CStatesSystemBase* pSystem) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "Win/Gui/Internal.h"
 #include "Win/Gui/Keys.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/Screen.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
@@ -897,7 +898,10 @@ bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, cons
     m_dwExStyle = dwExStyle;
     m_p->bOwnSurface = dynamic_cast<CWndSurface*>(pWidget) != nullptr;
     m_hWnd = Register(this);
-    pWidget->setGeometry(ToQRect(rect));
+    if (bChild)
+        pWidget->setGeometry(ToQRect(rect));
+    else
+        PlaceWindowFrame(pWidget, rect);
     if (!sText.empty())
         pWidget->setWindowTitle(ToQString(sText)); // before WM_CREATE, as the creation text
     pWidget->setEnabled(!(dwStyle & WS_DISABLED));
@@ -1052,7 +1056,10 @@ void CWnd::MoveWindow(const RECT& rect, bool bRepaint)
 {
     if (!m_pWidget)
         return;
-    m_pWidget->setGeometry(ToQRect(rect));
+    if (m_pWidget->isWindow())
+        PlaceWindowFrame(m_pWidget, rect);
+    else
+        m_pWidget->setGeometry(ToQRect(rect));
     if (bRepaint)
         m_pWidget->update();
 }
@@ -1074,6 +1081,8 @@ RECT CWnd::GetWindowRect() const
 {
     if (!m_pWidget)
         return RECT{};
+    if (m_pWidget->isWindow())
+        return GetWindowFrame(m_pWidget);
     const QPoint tl = m_pWidget->mapToGlobal(QPoint(0, 0));
     return RECT{tl.x(), tl.y(), tl.x() + m_pWidget->width(), tl.y() + m_pWidget->height()};
 }

@@ -83,7 +83,9 @@ public:
     QWidget* GetWidget() const { return m_pWidget; }
     static CWnd* FromWidget(const QWidget* pWidget);
 
-    // Placement and visibility
+    // Placement and visibility. The rectangle of a top-level window (given to Create and
+    // MoveWindow, answered by GetWindowRect) is its outer frame, as the window manager draws it;
+    // a child window's is its own area in its parent.
     bool ShowWindow(int nCmdShow);
     bool IsWindowVisible() const;
     void MoveWindow(const RECT& rect, bool bRepaint = true);

@@ -420,6 +420,45 @@ TEST(CodePageTest, ConcurrentFirstUseGivesOneTable)
     EXPECT_EQ(WideToMultiByte(949, aResults[0]), bytes);
 }
 
+// Pages are listed and described without building their tables (which waits for a page's first
+// use), so what the description says of a page must hold for its table when it is built.
+TEST(CodePageTest, ListedPagesAreDescribedAsTheirTablesBehave)
+{
+    const std::vector<unsigned> aPages = EnumCodePages();
+    EXPECT_GE(aPages.size(), 30u);
+    for (const unsigned nPage : aPages)
+    {
+        SCodePageInfo info;
+        ASSERT_TRUE(GetCodePageInfo(nPage, info)) << nPage;
+        EXPECT_EQ(info.nCodePage, nPage);
+        EXPECT_FALSE(info.sName.empty());
+    }
+
+    // The width of the widest character is what the page really holds: a known pair of bytes
+    // is one character in the double-byte pages, two in every other page.
+    const std::map<unsigned, std::string> kPairs = {
+        {932, "\x82\xA0"}, {936, "\xB0\xA1"}, {949, "\xB0\xA1"}, {950, "\xA4\x40"}};
+    for (const unsigned nPage : aPages)
+    {
+        SCOPED_TRACE(nPage);
+        SCodePageInfo info;
+        GetCodePageInfo(nPage, info);
+        const auto it = kPairs.find(nPage);
+        if (nPage == CP_UTF8)
+            EXPECT_EQ(info.nMaxCharSize, 4u);
+        else if (it != kPairs.end())
+        {
+            EXPECT_EQ(info.nMaxCharSize, 2u);
+            EXPECT_EQ(MultiByteToWide(nPage, it->second).size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(info.nMaxCharSize, 1u);
+            EXPECT_EQ(MultiByteToWide(nPage, "\xB0\xA1").size(), 2u);
+        }
+    }
+}
+
 // GetACP reads QM_ANSI_CODEPAGE once per process, so each value is tried in a fresh process: this
 // test starts the test program again, running only CodePageAcpChild with the variable set.
 namespace

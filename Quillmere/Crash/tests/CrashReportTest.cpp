@@ -3,6 +3,7 @@
 // the on-demand dump and module list of a living process.
 
 #include "Quillmere/Crash/CrashReport.h"
+#include "Quillmere/Crash/CrashWriter.h"
 
 #include "Editor/DocBufferNew.h"
 #include "Interface/Base/Exception.h"
@@ -13,7 +14,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -339,4 +342,74 @@ TEST(CrashModules, TheModuleOfAnAddressAndItsOffset)
     }
     EXPECT_TRUE(bFound);
     EXPECT_EQ(QM::Crash::BuildModuleList(0, aLines), "");
+}
+
+// A file mapped only as data (a font, a cache, a locale file, shared memory) is no module; a
+// file with an executable mapping is one, spanning all its mappings.
+TEST(CrashModules, OnlyMappedFilesWithCodeAreModules)
+{
+    using QM::Crash::Detail::AddMapsLine;
+    using QM::Crash::Detail::EndModules;
+    using QM::Crash::Detail::SModule;
+    const char* aMaps[] = {
+        "7f0000000000-7f0000001000 r--p 00000000 08:01 11 /usr/share/fonts/truetype/DejaVuSans.ttf",
+        "7f0000010000-7f0000020000 r--p 00000000 08:01 12 /usr/lib/x86_64-linux-gnu/libc.so.6",
+        "7f0000020000-7f0000030000 r-xp 00010000 08:01 12 /usr/lib/x86_64-linux-gnu/libc.so.6",
+        "7f0000030000-7f0000031000 rw-p 00020000 08:01 12 /usr/lib/x86_64-linux-gnu/libc.so.6",
+        "7f0000040000-7f0000041000 rw-s 00000000 08:01 13 /home/u/.local/share/Quillmere/registry.db-shm",
+        "7f0000050000-7f0000051000 r--p 00000000 08:01 14 /usr/lib/locale/C.utf8/LC_CTYPE",
+        "7f0000060000-7f0000061000 rw-s 00000000 00:01 15 /memfd:xshmfence (deleted)",
+        "7f0000070000-7f0000071000 r--p 00000000 08:01 16 /var/cache/fontconfig/abc-le64.cache-8",
+        "7f0000080000-7f0000081000 r-xp 00000000 00:00 0  [vdso]",
+        "7f0000090000-7f0000091000 rw-p 00000000 00:00 0 ",
+        "7f00000a0000-7f00000a1000 r--p 00000000 08:01 17 /usr/share/mime/mime.cache",
+    };
+    SModule aModules[8];
+    int nCount = 0;
+    for (const char* pszLine : aMaps)
+        AddMapsLine(pszLine, aModules, 8, nCount, false);
+    EndModules(aModules, nCount);
+    ASSERT_EQ(nCount, 2);
+    EXPECT_STREQ(aModules[0].szName, "libc.so.6");
+    EXPECT_EQ(aModules[0].nStart, 0x7f0000010000u);
+    EXPECT_EQ(aModules[0].nEnd, 0x7f0000031000u);
+    EXPECT_STREQ(aModules[1].szName, "[vdso]");
+}
+
+TEST(CrashModules, TheLivingProcessListsItsCodeAndNotItsDataFiles)
+{
+    // A data file and shared memory mapped as a font cache and a settings store's are.
+    char szTemplate[] = "/tmp/qm_crash_mapsXXXXXX";
+    ASSERT_NE(::mkdtemp(szTemplate), nullptr);
+    const std::string sFont = std::string(szTemplate) + "/font.ttf";
+    Win::WriteFileAtomic(Win::FromUtf8(sFont), std::string(4096, 'f'));
+    const int nFd = ::open(sFont.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(nFd, 0);
+    void* pFont = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, nFd, 0);
+    ASSERT_NE(pFont, MAP_FAILED);
+    const int nMem = ::memfd_create("qm-shm", MFD_CLOEXEC);
+    ASSERT_GE(nMem, 0);
+    ASSERT_EQ(::ftruncate(nMem, 4096), 0);
+    void* pMem = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, nMem, 0);
+    ASSERT_NE(pMem, MAP_FAILED);
+
+    std::vector<std::string> aLines;
+    QM::Crash::BuildModuleList(0, aLines);
+    bool bProgram = false, bLibc = false;
+    for (const std::string& sLine : aLines)
+    {
+        EXPECT_THAT(sLine, Not(HasSubstr("font.ttf")));
+        EXPECT_THAT(sLine, Not(HasSubstr("memfd:")));
+        EXPECT_THAT(sLine, Not(HasSubstr("locale")));
+        bProgram = bProgram || sLine.rfind("Module name:: crash_tests ;", 0) == 0;
+        bLibc = bLibc || sLine.rfind("Module name:: libc.so.6 ;", 0) == 0;
+    }
+    EXPECT_TRUE(bProgram);
+    EXPECT_TRUE(bLibc);
+
+    ::munmap(pMem, 4096);
+    ::close(nMem);
+    ::munmap(pFont, 4096);
+    ::close(nFd);
+    Win::RemoveFolder(Win::FromUtf8(szTemplate), true);
 }

@@ -22,9 +22,11 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,21 @@ public:
 private:
     bool m_bCreates;
     CWnd m_wnd;
+};
+
+// A settings store of its own in a temporary folder, handed to the bar manager while it lives.
+struct SSettings
+{
+    explicit SSettings(CDocBarManager& bars) : bars(bars)
+    {
+        settings.Init(nullptr, L"Software\\QmStudio\\Quillmere");
+        bars.SetRegistryManager(&settings);
+    }
+    ~SSettings() { bars.SetRegistryManager(nullptr); }
+    CDocBarManager& bars;
+    QM::Testing::CTempFolder folder{"qm_docbars"};
+    CRegistry registry{Win::FromUtf8(folder.Path() + "/settings.db")};
+    CQMRegistryManager settings{registry};
 };
 
 struct SFrameFixture : ::testing::Test
@@ -243,11 +260,8 @@ TEST_F(SFrameFixture, FindOutputHookGetsTheWindowAndTheContextMenu)
 
 TEST_F(SFrameFixture, ArrangementIsKeptInTheSettingsStore)
 {
-    QM::Testing::CTempFolder folder("qm_docbars");
-    CRegistry registry(Win::FromUtf8(folder.Path() + "/settings.db"));
-    CQMRegistryManager settings(registry);
-    settings.Init(nullptr, L"Software\\QmStudio\\Quillmere");
-    Bars().SetRegistryManager(&settings);
+    SSettings store(Bars());
+    CQMRegistryManager& settings = store.settings;
 
     CBar* pFiles = NewBar(L"Files", 0);
     QM::SDK::IBar* pOutput = frame.GetOutputBar()->GetBar();
@@ -263,7 +277,50 @@ TEST_F(SFrameFixture, ArrangementIsKeptInTheSettingsStore)
     EXPECT_TRUE(pDock->IsAutoHide(dynamic_cast<CBar*>(pOutput)));
     EXPECT_EQ(pDock->GetAutoHideTabs(Kit::DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
     EXPECT_FALSE(pDock->IsBarVisible(pFiles));
-    Bars().SetRegistryManager(nullptr);
+}
+
+// The "Output" bar of the frame as a user meets it: the pin on its caption hides it at the
+// bottom, the pin of the slid-out bar docks it again, the saved arrangement remembers the
+// choice; dragged to the left it stays wide enough to read, and floating it keeps its caption.
+TEST_F(SFrameFixture, TheOutputBarIsPinnedUnpinnedMovedAndFloatedAsAUserDoes)
+{
+    SSettings store(Bars());
+    frame.ShowWindow(SW_SHOW);
+    CApp::PumpMessages(0);
+    auto* pOutput = dynamic_cast<CBar*>(frame.GetOutputBar()->GetBar());
+    ASSERT_NE(pOutput, nullptr);
+    Kit::CDockManager* pDock = Bars().GetDockManager();
+    pDock->SetSlideDuration(0);
+    QDockWidget* pWidget = pOutput->GetDockWidget();
+
+    pWidget->findChild<QToolButton*>(QStringLiteral("QmBarPin"))->click();
+    CApp::PumpMessages(0);
+    EXPECT_TRUE(pDock->IsAutoHide(pOutput));
+    Bars().SaveBarsState();
+    Bars().ShowBar(pOutput, 1); // slides it out
+    auto* pSlidePin = frame.GetMainWindow()->findChild<QToolButton*>(QStringLiteral("QmSlidePin"));
+    ASSERT_NE(pSlidePin, nullptr);
+    pSlidePin->click();
+    CApp::PumpMessages(0);
+    EXPECT_FALSE(pDock->IsAutoHide(pOutput));
+    EXPECT_TRUE(pDock->IsBarVisible(pOutput));
+    Bars().LoadBarsState();
+    EXPECT_TRUE(pDock->IsAutoHide(pOutput));
+    EXPECT_EQ(pDock->GetAutoHideTabs(Kit::DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
+
+    pDock->SetAutoHide(pOutput, false);
+    frame.GetMainWindow()->addDockWidget(Qt::LeftDockWidgetArea, pWidget);
+    CApp::PumpMessages(0);
+    CApp::PumpMessages(0);
+    EXPECT_EQ(pDock->GetSide(pOutput), Kit::DOCK_LEFT);
+    EXPECT_GE(pWidget->width(), 200);
+
+    pDock->FloatBar(pOutput, true);
+    CApp::PumpMessages(0);
+    auto* pText = pWidget->titleBarWidget()->findChild<QLabel*>(QStringLiteral("QmBarCaptionText"));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->text(), QStringLiteral("Output"));
+    EXPECT_TRUE(pText->isVisible());
 }
 
 TEST_F(SFrameFixture, PictureOfTheShell)

@@ -3,8 +3,11 @@
 #include "Quillmere/Frame/MainFrame.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Kit/MDIChildWnd.h"
+#include "Kit/ToolBar.h"
+#include "Kit/ToolBarImages.h"
 #include "Quillmere/Frame/FrameShutdown.h"
 #include "Win/Gui/App.h"
 
@@ -12,7 +15,12 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -372,6 +380,64 @@ TEST(MainFrameTest, PictureOfTheFrame)
     ASSERT_TRUE(picture.save(QStringLiteral("main_frame_demo.png")));
     EXPECT_EQ(picture.toImage().width(), 900);
     child.DestroyWindow();
+    frame.DestroyWindow();
+    CApp::PumpMessages();
+}
+
+// The frame's full-screen command carries image 0 of the frame's strip (cut from the icon
+// theme): the main toolbar shows the picture instead of the caption, and so does the entry in
+// "&View".
+TEST(MainFrameTest, TheFullScreenCommandShowsItsImageInTheToolbarAndTheMenu)
+{
+    CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.LoadFrame(RECT{0, 0, 900, 500}));
+    frame.ShowWindow(SW_SHOW);
+    CApp::PumpMessages(20);
+    auto* pToolBar = dynamic_cast<Kit::CToolBar*>(frame.GetMainToolBar());
+    ASSERT_NE(pToolBar, nullptr);
+    ASSERT_GE(pToolBar->GetCount(), 1);
+    Kit::CToolBarButton* pButton = pToolBar->GetButton(pToolBar->GetCount() - 1);
+    ASSERT_EQ(pButton->GetText(), L"Full Screen");
+    ASSERT_GE(pButton->GetImage(), 0);
+    // A real picture: dark strokes on a transparent ground, not an empty cell.
+    const QImage image = Kit::CToolBarImages::Get().GetImage(pButton->GetImage());
+    ASSERT_EQ(image.size(), QSize(16, 16));
+    int nInk = 0, nClear = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const QRgb px = image.pixel(x, y);
+            nInk += qAlpha(px) > 200 && qGray(px) < 100;
+            nClear += qAlpha(px) == 0;
+        }
+    EXPECT_GT(nInk, 10);
+    EXPECT_GT(nClear, 64);
+    auto* pToolButton = qobject_cast<QToolButton*>(
+        pToolBar->GetToolBarWidget()->widgetForAction(pToolBar->GetToolBarWidget()->actions().last()));
+    ASSERT_NE(pToolButton, nullptr);
+    EXPECT_FALSE(pToolButton->icon().isNull());
+    EXPECT_EQ(pToolButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    // The program shows the filled menu once the frame is loaded.
+    frame.GetDocumentMenu()->Rebuild();
+    CApp::PumpMessages(0);
+    QMenu* pView = nullptr;
+    for (QAction* pAction : frame.GetMainWindow()->findChild<QMenuBar*>()->actions())
+        if (pAction->text() == QStringLiteral("&View"))
+            pView = pAction->menu();
+    ASSERT_NE(pView, nullptr);
+    Q_EMIT pView->aboutToShow(); // a popup reads its entries as it opens
+    bool bFound = false;
+    for (QAction* pAction : pView->actions())
+        if (pAction->text().startsWith(QStringLiteral("Full Screen")))
+        {
+            bFound = true;
+            EXPECT_FALSE(pAction->icon().isNull());
+        }
+    EXPECT_TRUE(bFound);
+    // A picture of the open menu, beside the frame's own.
+    pView->adjustSize();
+    EXPECT_TRUE(pView->grab().save(QStringLiteral("view_menu_demo.png")));
     frame.DestroyWindow();
     CApp::PumpMessages();
 }

@@ -163,7 +163,7 @@ TEST(CharBufferReaderTest, ConstructorMakesIndependentReadersAndNeedsALiveDocume
     EXPECT_EQ(pClone->GetPos(), CTextPoint(0, 0));
     EXPECT_EQ(pClone->GetChar(), L'x');
 
-    EXPECT_THROW(constructor.CreateParser(pFirst, nullptr), QM::Base::CNotImplementedYetError);
+    EXPECT_THROW(constructor.CreateParser(pFirst, nullptr), QM::Base::CAccessViolation);
 
     CTestDocument dead(L"");
     dead.m_nValid = 100;

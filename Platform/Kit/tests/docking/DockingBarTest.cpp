@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFrame>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +165,110 @@ TEST_F(SDockFixture, ArrangementIsSavedAndPutBack)
     EXPECT_FALSE(manager->LoadState({1, 2, 3}));
     EXPECT_FALSE(manager->LoadState({}));
     EXPECT_TRUE(manager->IsAutoHide(pOutput));
+}
+
+// The caption's pin auto-hides a docked bar, the pin of the slid-out bar docks it again, and
+// the choice travels with the saved arrangement.
+TEST_F(SDockFixture, ThePinButtonsHideAndDockTheBarAndTheChoiceIsSaved)
+{
+    CDockingBar* pOutput = Make(L"Output", 1102, DOCK_BOTTOM);
+    CApp::PumpMessages(0);
+    auto* pPin = pOutput->GetDockWidget()->findChild<QToolButton*>(QStringLiteral("QmBarPin"));
+    ASSERT_NE(pPin, nullptr);
+    EXPECT_TRUE(pPin->isVisible());
+    pPin->click();
+    CApp::PumpMessages(0);
+    EXPECT_TRUE(manager->IsAutoHide(pOutput));
+    EXPECT_EQ(manager->GetAutoHideTabs(DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
+    const std::vector<unsigned char> unpinned = manager->SaveState();
+
+    // Out of its strip, the bar shows its caption and the pin that docks it.
+    QToolButton* pTab = TabOf(L"Output");
+    ASSERT_NE(pTab, nullptr);
+    pTab->click();
+    CApp::PumpMessages(0);
+    ASSERT_EQ(manager->GetSlidOutBar(), pOutput);
+    auto* pCaption = Panel()->findChild<QLabel*>();
+    ASSERT_NE(pCaption, nullptr);
+    EXPECT_EQ(pCaption->text(), QStringLiteral("Output"));
+    auto* pSlidePin = Panel()->findChild<QToolButton*>(QStringLiteral("QmSlidePin"));
+    ASSERT_NE(pSlidePin, nullptr);
+    // Pressed as the mouse does it, through the frame's window, which must not slide the bar
+    // in before the pin gets the press.
+    QWindow* pWindow = frame.GetMainWindow()->window()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    const QPoint at = pSlidePin->mapTo(frame.GetMainWindow()->window(), pSlidePin->rect().center());
+    QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, at);
+    CApp::PumpMessages(0);
+    EXPECT_FALSE(manager->IsAutoHide(pOutput));
+    EXPECT_EQ(manager->GetSlidOutBar(), nullptr);
+    EXPECT_TRUE(manager->IsBarVisible(pOutput));
+    EXPECT_EQ(manager->GetSide(pOutput), DOCK_BOTTOM);
+    EXPECT_EQ(pOutput->GetDockWidget()->widget(), pOutput->GetWidget());
+    EXPECT_TRUE(manager->GetAutoHideTabs(DOCK_BOTTOM).empty());
+
+    ASSERT_TRUE(manager->LoadState(unpinned));
+    EXPECT_TRUE(manager->IsAutoHide(pOutput));
+    EXPECT_EQ(manager->GetAutoHideTabs(DOCK_BOTTOM), std::vector<std::wstring>{L"Output"});
+}
+
+// A bar that comes to the left or right side, however it gets there, is as wide as the bar
+// wants (a quarter of the frame when it names no size) and never narrower than its caption.
+TEST_F(SDockFixture, ABarDockedAtASideGetsAUsableWidth)
+{
+    CDockingBar* pOutput = Make(L"Output", 1102, DOCK_BOTTOM);
+    bars.push_back(std::make_unique<CDockingBar>());
+    CDockingBar* pNoSize = bars.back().get();
+    ASSERT_TRUE(pNoSize->CreateBar(manager.get(), L"Breakpoints and watches", 1103, DOCK_BOTTOM, SIZE{0, 0}));
+    CApp::PumpMessages(0);
+    QMainWindow* pMain = frame.GetMainWindow();
+
+    // Dropped at the left as a drag does it: through the dock area, not the kit.
+    pMain->addDockWidget(Qt::LeftDockWidgetArea, pOutput->GetDockWidget());
+    CApp::PumpMessages(0);
+    CApp::PumpMessages(0);
+    EXPECT_EQ(manager->GetSide(pOutput), DOCK_LEFT);
+    EXPECT_GE(pOutput->GetDockWidget()->width(), 200);
+
+    manager->DockBar(pNoSize, DOCK_RIGHT);
+    CApp::PumpMessages(0);
+    const int nWidth = pNoSize->GetDockWidget()->width();
+    EXPECT_GE(nWidth, pMain->width() / 4 - 10);
+    QLabel* pText = pNoSize->GetDockWidget()->findChild<QLabel*>(QStringLiteral("QmBarCaptionText"));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_GE(pText->width(), pText->fontMetrics().horizontalAdvance(pText->text()));
+
+    // The user cannot squeeze it below its caption either.
+    manager->ResizeBar(pOutput, 10);
+    CApp::PumpMessages(0);
+    EXPECT_GE(pOutput->GetDockWidget()->width(), pOutput->GetDockWidget()->minimumSizeHint().width());
+    EXPECT_GT(pOutput->GetDockWidget()->width(), 57);
+}
+
+// Floating in its own window, a bar keeps its caption (without the pin: there is no dock to
+// pin it to).
+TEST_F(SDockFixture, AFloatingBarShowsItsCaption)
+{
+    CDockingBar* pOutput = Make(L"Output", 1102, DOCK_BOTTOM);
+    CApp::PumpMessages(0);
+    manager->FloatBar(pOutput, true);
+    CApp::PumpMessages(0);
+    QDockWidget* pDock = pOutput->GetDockWidget();
+    ASSERT_TRUE(pDock->isFloating());
+    QWidget* pTitle = pDock->titleBarWidget();
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_TRUE(pTitle->isVisible());
+    auto* pText = pTitle->findChild<QLabel*>(QStringLiteral("QmBarCaptionText"));
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->text(), QStringLiteral("Output"));
+    EXPECT_TRUE(pText->isVisible());
+    EXPECT_GE(pText->width(), pText->fontMetrics().horizontalAdvance(pText->text()));
+    EXPECT_FALSE(pTitle->findChild<QToolButton*>(QStringLiteral("QmBarPin"))->isVisible());
+
+    // A new caption shows at once, docked again the pin is back.
+    pOutput->SetCaption(L"Build output");
+    EXPECT_EQ(pText->text(), QStringLiteral("Build output"));
+    manager->DockBar(pOutput, DOCK_BOTTOM);
+    CApp::PumpMessages(0);
+    EXPECT_TRUE(pTitle->findChild<QToolButton*>(QStringLiteral("QmBarPin"))->isVisible());
 }

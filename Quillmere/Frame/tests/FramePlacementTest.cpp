@@ -1,0 +1,174 @@
+// The main frame on a real X display with a window manager (Xvfb and openbox, started by this
+// program): where its outer frame, title bar included, lands. Offscreen windows have no frame,
+// so only a window manager can show a title bar pushed off the screen.
+#include "Quillmere/Frame/MainFrame.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Win;
+
+namespace
+{
+
+// A private X server with a window manager, for as long as the tests run.
+class CXDisplay
+{
+public:
+    ~CXDisplay() { Stop(); }
+
+    bool Start()
+    {
+        int aPipe[2];
+        if (::pipe(aPipe) != 0)
+            return false;
+        m_nServer = ::fork();
+        if (m_nServer == 0)
+        {
+            ::close(aPipe[0]);
+            const std::string sFd = std::to_string(aPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", sFd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(aPipe[1]);
+        // The server writes its display number once it accepts connections.
+        std::string sNumber;
+        char c;
+        while (::read(aPipe[0], &c, 1) == 1 && c != '\n')
+            sNumber += c;
+        ::close(aPipe[0]);
+        if (m_nServer < 0 || sNumber.empty())
+            return false;
+        m_sDisplay = ":" + sNumber;
+        ::setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        // A window shown before the window manager runs would be adopted where it stands, not
+        // placed: openbox tells when it is up by running a command of ours.
+        char szMark[] = "/tmp/qm_openbox_upXXXXXX";
+        const int nMark = ::mkstemp(szMark);
+        if (nMark < 0)
+            return false;
+        ::close(nMark);
+        ::unlink(szMark);
+        const std::string sStartup = std::string("touch ") + szMark;
+        m_nManager = ::fork();
+        if (m_nManager == 0)
+        {
+            ::execlp("openbox", "openbox", "--sm-disable", "--startup", sStartup.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (m_nManager < 0)
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (::access(szMark, F_OK) != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool bUp = ::access(szMark, F_OK) == 0;
+        ::unlink(szMark);
+        return bUp;
+    }
+
+    void Stop()
+    {
+        for (pid_t* p : {&m_nManager, &m_nServer})
+            if (*p > 0)
+            {
+                ::kill(*p, SIGTERM);
+                ::waitpid(*p, nullptr, 0);
+                *p = -1;
+            }
+    }
+
+private:
+    pid_t m_nServer = -1;
+    pid_t m_nManager = -1;
+    std::string m_sDisplay;
+};
+
+bool g_bDisplay = false;
+
+// Pumps until the window manager has framed the window (its outer frame is larger than its
+// client area) and the frame stands at the place asked for, or half a minute has passed.
+RECT WaitForFrame(CWnd& wnd, int nLeft = -1, int nTop = -1)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    RECT outer{};
+    while (std::chrono::steady_clock::now() < end)
+    {
+        CApp::PumpMessages(0);
+        outer = wnd.GetWindowRect();
+        const RECT client = wnd.GetClientRect();
+        const bool bFramed = outer.bottom - outer.top > client.bottom;
+        if (bFramed && (nLeft < 0 || (outer.left == nLeft && outer.top == nTop)))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return outer;
+}
+
+} // namespace
+
+TEST(FramePlacement, TheMainFrameLandsCentredWithItsTitleBarOnTheScreen)
+{
+    ASSERT_TRUE(g_bDisplay) << "Xvfb and openbox did not start (tools/common.sh installs them)";
+    CMainFrame frame(nullptr);
+    const RECT wanted = CenterOnPointerScreen(SIZE{1000, 700});
+    ASSERT_TRUE(frame.LoadFrame(wanted, WS_OVERLAPPEDWINDOW, L"Quillmere"));
+    frame.ShowWindow(SW_SHOW);
+    const RECT outer = WaitForFrame(frame, wanted.left, wanted.top);
+    const RECT work =
+        GetWorkAreaAt(POINT{(wanted.left + wanted.right) / 2, (wanted.top + wanted.bottom) / 2});
+
+    // The whole outer frame is on the screen, centred; the client area lies below the title bar.
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+    EXPECT_EQ(outer.left, wanted.left);
+    EXPECT_EQ(outer.top, wanted.top);
+    EXPECT_NEAR(outer.left - work.left, work.right - outer.right, 2);
+    POINT client{0, 0};
+    frame.ClientToScreen(&client);
+    EXPECT_GT(client.y, outer.top);
+
+    // A rectangle at the corner of the screen puts the frame's corner there, title bar and all,
+    // and the frame takes the size asked for.
+    frame.MoveWindow(RECT{0, 0, 800, 500});
+    const RECT corner = WaitForFrame(frame, 0, 0);
+    EXPECT_EQ(corner.left, 0);
+    EXPECT_EQ(corner.top, 0);
+    EXPECT_EQ(corner.right - corner.left, 800);
+    EXPECT_EQ(corner.bottom - corner.top, 500);
+    frame.DestroyWindow();
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    CXDisplay display;
+    if (!GTEST_FLAG_GET(list_tests))
+        g_bDisplay = display.Start();
+    if (g_bDisplay)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    else
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int nResult = 0;
+    {
+        CApp app(argc, argv);
+        nResult = RUN_ALL_TESTS();
+    }
+    display.Stop();
+    return nResult;
+}

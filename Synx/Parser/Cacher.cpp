@@ -1,0 +1,346 @@
+#include "Synx/Parser/Cacher.h"
+
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/IStatesSystem.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+// What a worker run works on: copies made on the user-interface thread.
+struct CCacher::SJob
+{
+    std::weak_ptr<ISynxDocument> pDocument;
+    std::shared_ptr<IReader> pReader;
+    SChangedRange range;
+    std::vector<std::vector<SStateRegion>> aLines;
+    ConsumerList aConsumers;
+    std::weak_ptr<SLink> pLink;
+    FPost fnPost;
+};
+
+// Lets a posted completion find its cache, or learn that it is gone. Read and
+// cleared on the user-interface thread only.
+struct CCacher::SLink
+{
+    CCacher* pCacher = nullptr;
+};
+
+CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_shared<SLink>())
+{
+    m_pLink->pCacher = this;
+}
+
+CCacher::~CCacher()
+{
+    m_pLink->pCacher = nullptr;
+    try
+    {
+        StopWorker();
+    }
+    catch (...)
+    {
+    }
+}
+
+void CCacher::SetLists(CStatesSystemBase* pSystem, ConsumerList* pLive, ConsumerList* pEnd,
+                       ConsumerList* pBackground)
+{
+    m_pSystem = pSystem;
+    m_pLive = pLive;
+    m_pEnd = pEnd;
+    m_pBackground = pBackground;
+}
+
+void CCacher::ResetFull(IReader& reader)
+{
+    m_pLastState = nullptr;
+    reader.Reset();
+    if (m_pSystem)
+        m_pSystem->OnRegionChange(nullptr, nullptr);
+    m_keeper.Reset();
+    m_store.Clear();
+    m_range = SChangedRange();
+}
+
+void CCacher::BeginLiveRun()
+{
+    // Inside an edit bracket the live consumers had their begin at BeginChange.
+    if (m_bChanging || !m_pLive)
+        return;
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+        pConsumer->OnParseBegin(m_range, m_pReader);
+}
+
+CState* CCacher::PrepareFull(IReader& reader)
+{
+    ResetFull(reader);
+    BeginLiveRun();
+    return m_pSystem ? m_pSystem->GetStartState() : nullptr;
+}
+
+CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const CTextPoint& from,
+                              const CTextPoint& to, bool bInserted)
+{
+    if (m_bFullPending)
+    {
+        m_bFullPending = false;
+        return PrepareFull(reader);
+    }
+    m_range.m_ptFrom = from;
+    m_range.m_ptTo = to;
+    m_range.m_sText = sText;
+    m_range.m_nMode = bInserted ? SChangedRange::Inserted : SChangedRange::Deleted;
+
+    SRestart restart;
+    const bool bRestart = m_store.FindRestart(from, to, bInserted, restart);
+    m_keeper.Init(from, bRestart ? restart.m_ptKeeper : CVectorSenders::None());
+    if (bRestart)
+        reader.SetPos(restart.m_region.m_ptStart.x, restart.m_region.m_ptStart.y);
+    else
+        reader.SetPos(0, 0);
+    m_pLastState = nullptr;
+    CState* pState = bRestart ? restart.m_pState : (m_pSystem ? m_pSystem->GetStartState() : nullptr);
+    if (m_pSystem)
+        m_pSystem->OnRegionChange(bRestart ? pState : nullptr, bRestart ? &restart.m_region : nullptr);
+
+    // Stored areas follow every single edit, bracketed or not.
+    if (auto pDocument = m_pDocument.lock())
+        if (ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper())
+            pKeeper->OnTextChanged(m_range);
+    BeginLiveRun();
+    return pState;
+}
+
+bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
+{
+    SStoreRecord record;
+    record.m_pState = pState;
+    record.m_region = region;
+    m_pLastState = pState;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnRegion(region);
+    return m_keeper.Add(record);
+}
+
+void CCacher::OnEnd(bool bStopped)
+{
+    // Lexing ran to the end of the text: stored regions past the last new one are gone.
+    if (!bStopped)
+        m_keeper.DropRest();
+    if (m_bChanging)
+        return;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnParseEnd();
+    EndDelivery();
+    Run();
+}
+
+void CCacher::BeginChange()
+{
+    if (m_pThread)
+        m_pThread->RequestStop();
+    if (m_bChanging)
+        m_bFullPending = true;
+    m_bChanging = true;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnParseBegin(m_range, m_pReader);
+}
+
+void CCacher::EndChange()
+{
+    if (!m_bChanging)
+        throw CCriticalError(L"m_bStartChanging", __LINE__, __FILE__);
+    m_bChanging = false;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnParseEnd();
+    EndDelivery();
+    SyncBackgroundDelivery();
+}
+
+void CCacher::Refresh()
+{
+    m_range = SChangedRange();
+    EndDelivery();
+    Run();
+}
+
+bool CCacher::ReplayCache(IStateRegionHandler& consumer)
+{
+    const SChangedRange none;
+    if (!consumer.OnParseBegin(none, m_pReader))
+        return false;
+    for (int y = 0; y < m_store.GetLineCount(); ++y)
+        m_store.Replay(y, consumer);
+    consumer.OnParseEnd();
+    return true;
+}
+
+void CCacher::EndDelivery()
+{
+    DeliverStored(m_pEnd);
+}
+
+void CCacher::DeliverStored(const ConsumerList* pList)
+{
+    if (!pList)
+        return;
+    ConsumerList aAccepted;
+    for (IStateRegionHandler* pConsumer : ConsumerList(*pList))
+    {
+        if (!pConsumer->OnParseBegin(m_range, m_pReader))
+            continue;
+        aAccepted.push_back(pConsumer);
+        for (int y = 0; y < m_store.GetLineCount(); ++y)
+            m_store.Replay(y, *pConsumer); // true skips the rest of that line only
+        pConsumer->OnParseEnd();
+    }
+    for (IStateRegionHandler* pConsumer : aAccepted)
+        pConsumer->OnParseDone();
+}
+
+void CCacher::SyncBackgroundDelivery()
+{
+    if (!m_pBackground)
+        return;
+    if (IsWorkerBusy())
+    {
+        m_bRerun = true;
+        return;
+    }
+    ConsumerList aAccepted;
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
+    {
+        if (!pConsumer->OnParseBegin(m_range, m_pReader))
+            continue;
+        aAccepted.push_back(pConsumer);
+        const int nFirst = std::max(0, pConsumer->GetNeededStart().y);
+        bool bStop = false;
+        for (int y = nFirst; y < m_store.GetLineCount() && !bStop; ++y)
+            for (int x = 0; x < m_store.GetLineSize(y) && !bStop; ++x)
+                bStop = pConsumer->OnRegion(m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+        pConsumer->OnParseEnd();
+    }
+    for (IStateRegionHandler* pConsumer : aAccepted)
+        pConsumer->OnParseDone();
+}
+
+bool CCacher::IsWorkerBusy() const
+{
+    return m_pThread && m_pThread->IsRunning();
+}
+
+void CCacher::StopWorker()
+{
+    if (!m_pThread)
+        return;
+    m_pThread->RequestStop();
+    m_pThread->Join(Win::INFINITE);
+    m_pThread.reset();
+    m_pRunDocument.reset();
+}
+
+void CCacher::Run()
+{
+    if (!m_bBackground)
+    {
+        SyncBackgroundDelivery();
+        return;
+    }
+    if (IsWorkerBusy())
+    {
+        m_bRerun = true;
+        return;
+    }
+    StopWorker(); // collects a worker that has already ended
+    auto pDocument = m_pDocument.lock();
+    if (!pDocument || !m_pBackground || m_pBackground->empty())
+        return;
+
+    auto pJob = std::make_shared<SJob>();
+    pJob->pDocument = pDocument;
+    m_pRunDocument = std::move(pDocument); // kept open while the worker runs
+    auto pReader = std::make_shared<CSimpleReader>();
+    if (m_pReader)
+        pReader->SetText(m_pReader->GetText());
+    pJob->pReader = std::move(pReader);
+    pJob->range = m_range;
+    pJob->aLines.resize(m_store.GetLineCount());
+    for (int y = 0; y < m_store.GetLineCount(); ++y)
+        for (int x = 0; x < m_store.GetLineSize(y); ++x)
+            pJob->aLines[y].push_back(m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+    pJob->aConsumers = *m_pBackground;
+    pJob->pLink = m_pLink;
+    pJob->fnPost = m_fnPost;
+
+    m_pThread = std::make_unique<Win::CThread>(
+        [pJob](const Win::CStopFlag& stop) -> unsigned {
+            Work(*pJob, stop);
+            return 0;
+        },
+        Win::EThreadPriority::BelowNormal, "Re-parse cache");
+    m_pThread->Resume();
+}
+
+void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
+{
+    ConsumerList aAccepted;
+    bool bAborted = false;
+    for (IStateRegionHandler* pConsumer : job.aConsumers)
+    {
+        if (pConsumer->OnParseBegin(job.range, job.pReader))
+        {
+            aAccepted.push_back(pConsumer);
+            for (const auto& aLine : job.aLines)
+                for (const SStateRegion& region : aLine)
+                    pConsumer->OnRegion(region);
+            pConsumer->OnParseEnd();
+        }
+        // A stop request is honoured between consumers, so each one always ends its delivery.
+        if (stop.IsSet())
+        {
+            bAborted = true;
+            break;
+        }
+    }
+    if (!bAborted)
+        for (IStateRegionHandler* pConsumer : aAccepted)
+            pConsumer->OnParseDone();
+    if (job.fnPost)
+        job.fnPost([pLink = job.pLink, bAborted, pDocument = job.pDocument] {
+            if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                pAlive->pCacher->OnWorkerDone(bAborted, pDocument);
+        });
+}
+
+void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument)
+{
+    StopWorker(); // the worker has posted this as its last act: the join is short
+    if (!bAborted && m_fnParsed)
+        if (auto pAlive = pDocument.lock())
+            m_fnParsed(pAlive.get());
+    if (m_bRerun)
+    {
+        m_bRerun = false;
+        Run();
+    }
+}
+
+void CNonThreadCacher::Run()
+{
+    DeliverStored(m_pBackground);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,134 @@
+#pragma once
+// The re-parse cache of a language parser. It keeps every region of the last
+// parse with the state that made it (the region store), prepares full and range
+// parses, and delivers regions to the parser's three consumer lists: live
+// consumers as each region is made, end consumers from the store after a parse,
+// and background consumers (the semantic parsers) on a worker thread that works
+// on copies of the text and the regions while the user keeps typing.
+//
+// Everything but the worker's delivery runs on the user-interface thread. The
+// worker never blocks on that thread: it posts its completion and ends. It is
+// stopped cooperatively (between two consumers) and joined, never killed.
+
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Synx/Parser/SendersKeeper.h"
+#include "Synx/Parser/VectorSenders.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CStopFlag;
+class CThread;
+}
+
+namespace QM::SyntaxParser
+{
+
+class CState;
+class CStatesSystemBase;
+class IReader;
+class IStateRegionHandler;
+class ISynxDocument;
+
+using ConsumerList = std::vector<IStateRegionHandler*>;
+
+class CCacher
+{
+public:
+    // Queues a call for the user-interface thread (the platform's RunOnUIThread in
+    // the program). Without one, a finished worker is only collected by the next run.
+    using FPost = std::function<void(std::function<void()>)>;
+    // Told on the user-interface thread when a background delivery has completed
+    // for a document that is still open.
+    using FParsed = std::function<void(ISynxDocument*)>;
+
+    explicit CCacher(FPost fnPost = {});
+    CCacher(const CCacher&) = delete;
+    CCacher& operator=(const CCacher&) = delete;
+
+    // Background delivery (on the worker, or on this thread when switched off).
+    virtual void Run();
+    // Stops and joins a running worker.
+    virtual ~CCacher();
+    virtual CState* PrepareFull(IReader& reader);
+    virtual CState* PrepareRange(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,
+                                 const QM::Base::CTextPoint& to, bool bInserted);
+    virtual void SetLists(CStatesSystemBase* pSystem, ConsumerList* pLive, ConsumerList* pEnd,
+                          ConsumerList* pBackground);
+    // Stores a new region and shows it to the live consumers; false stops the parse.
+    virtual bool StoreRegion(CState* pState, const SStateRegion& region);
+    // The parse ended: at the end of the text, or stopped (bStopped) once the new
+    // regions met the stored ones.
+    virtual void OnEnd(bool bStopped = false);
+    virtual void BeginChange();
+    // QM::SyntaxParser::CCriticalError "m_bStartChanging" without BeginChange.
+    virtual void EndChange();
+
+    void Attach(std::shared_ptr<IReader> pReader) { m_pReader = std::move(pReader); }
+    void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument) { m_pDocument = pDocument; }
+    void SetBackgroundDelivery(bool bBackground) { m_bBackground = bBackground; }
+    void SetOnParsed(FParsed fnParsed) { m_fnParsed = std::move(fnParsed); }
+    // The stored regions again to the end and background consumers.
+    void Refresh();
+    // The stored regions to one consumer; its answer to OnParseBegin.
+    bool ReplayCache(IStateRegionHandler& consumer);
+    // Asks a running worker to stop after its current consumer and waits for it.
+    void StopWorker();
+    bool IsWorkerBusy() const;
+
+    const SChangedRange& GetChangedRange() const { return m_range; }
+    CVectorSenders& GetStore() { return m_store; }
+    bool IsChanging() const { return m_bChanging; }
+
+protected:
+    void EndDelivery();
+    // The stored regions, line by line, to each consumer of the list that accepts
+    // (true from OnRegion skips the rest of a line); then OnParseDone to those.
+    void DeliverStored(const ConsumerList* pList);
+    void SyncBackgroundDelivery();
+
+    ConsumerList* m_pLive = nullptr;
+    ConsumerList* m_pEnd = nullptr;
+    ConsumerList* m_pBackground = nullptr;
+    std::shared_ptr<IReader> m_pReader;
+    SChangedRange m_range;
+
+private:
+    struct SJob;
+    struct SLink;
+
+    void ResetFull(IReader& reader);
+    void BeginLiveRun();
+    void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
+    static void Work(SJob& job, const Win::CStopFlag& stop);
+
+    CStatesSystemBase* m_pSystem = nullptr;
+    CVectorSenders m_store;
+    CSendersKeeper m_keeper{m_store};
+    CState* m_pLastState = nullptr;
+    bool m_bChanging = false;
+    bool m_bFullPending = false;
+    bool m_bBackground = true;
+    // A run was refused while the worker was busy: run again when it is done.
+    bool m_bRerun = false;
+    std::weak_ptr<ISynxDocument> m_pDocument;
+    FPost m_fnPost;
+    FParsed m_fnParsed;
+    std::unique_ptr<Win::CThread> m_pThread;
+    std::shared_ptr<ISynxDocument> m_pRunDocument;
+    std::shared_ptr<SLink> m_pLink;
+};
+
+// The cache without the worker: background consumers are served at once.
+class CNonThreadCacher : public CCacher
+{
+public:
+    CNonThreadCacher() = default;
+    void Run() override;
+};
+
+} // namespace QM::SyntaxParser

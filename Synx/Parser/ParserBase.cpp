@@ -1,0 +1,155 @@
+#include "Synx/Parser/ParserBase.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Synx/Parser/ParserImpl.h"
+
+namespace QM::SyntaxParser
+{
+
+void CBaseSyntaxTokenizer::Tokenize()
+{
+    ITokenHandler* pHandler = GetTokenHandler();
+    std::shared_ptr<IReader> pReader = GetReader();
+    if (!pHandler || !pReader)
+        return;
+    IReader& reader = *pReader;
+    if (!reader.MoveNext())
+    {
+        pHandler->OnEnd();
+        return;
+    }
+    QM::Base::CTextPoint pos = reader.GetPos();
+    CToken* pToken = m_classes.StartToken(pos.x, pos.y, reader.GetChar(), pos.x, pos.y);
+    for (;;)
+    {
+        if (!reader.MoveNext())
+        {
+            // Whatever it is, even a run of blanks at the very end.
+            pHandler->HandleToken(*pToken);
+            pHandler->OnEnd();
+            return;
+        }
+        const wchar_t ch = reader.GetChar();
+        if (pToken->IsTokenChar(ch))
+        {
+            pToken->Append(ch);
+            continue;
+        }
+        pos = reader.GetPos();
+        if (pToken->GetType() == TokenSpace)
+        {
+            const QM::Base::CTextPoint lead = pToken->GetStartPos();
+            pToken = m_classes.StartToken(lead.x, lead.y, ch, pos.x, pos.y);
+            continue;
+        }
+        if (!pHandler->HandleToken(*pToken))
+        {
+            pHandler->OnStop();
+            return;
+        }
+        pToken = m_classes.StartToken(pos.x, pos.y, ch, pos.x, pos.y);
+    }
+}
+
+CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl)
+    : m_pReader(std::move(pReader))
+{
+    if (!pImpl || pImpl->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pImpl.reset(pImpl);
+    m_pImpl->SetTokenizer(&m_tokenizer);
+    m_pImpl->Attach(m_pReader);
+}
+
+CParserBase::~CParserBase() = default;
+
+void CParserBase::Parse(bool bFull)
+{
+    if (!bFull)
+    {
+        m_pImpl->Refresh();
+        return;
+    }
+    m_pImpl->PrepareFullParse(*m_pReader);
+    m_tokenizer.Tokenize();
+}
+
+void CParserBase::BeginChange()
+{
+    m_pImpl->GetCache().BeginChange();
+}
+
+void CParserBase::ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from,
+                             const QM::Base::CTextPoint& to, bool bInserted)
+{
+    m_pImpl->PrepareRangeParse(*m_pReader, sText, from, to, bInserted);
+    m_tokenizer.Tokenize();
+}
+
+void CParserBase::EndChange()
+{
+    m_pImpl->GetCache().EndChange();
+}
+
+void CParserBase::AddEndConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->AddEndConsumer(pHandler);
+}
+
+void CParserBase::AddLiveConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->AddLiveConsumer(pHandler);
+}
+
+void CParserBase::AddBackgroundConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->AddBackgroundConsumer(pHandler);
+}
+
+void CParserBase::RemoveLiveConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->RemoveLiveConsumer(pHandler);
+}
+
+void CParserBase::RemoveEndConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->RemoveEndConsumer(pHandler);
+}
+
+void CParserBase::AddStatesSystem(CStatesSystemBase* pSystem)
+{
+    m_pImpl->AddStatesSystem(pSystem);
+}
+
+CRegionMaker* CParserBase::GetRegionMaker()
+{
+    return m_pImpl->GetRegionMaker();
+}
+
+void CParserBase::SetBackgroundDelivery(bool bBackground)
+{
+    m_pImpl->SetBackgroundDelivery(bBackground);
+}
+
+void CParserBase::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
+{
+    m_pImpl->RemoveBackgroundConsumer(pHandler);
+}
+
+ITokenHandler* CParserBase::GetTokenHandler()
+{
+    return m_pImpl.get();
+}
+
+bool CParserBase::ReplayCache(IStateRegionHandler* pConsumer)
+{
+    return m_pImpl->ReplayCache(pConsumer);
+}
+
+void CParserBase::SetDocument(const std::shared_ptr<ISynxDocument>& pDocument)
+{
+    m_pImpl->SetDocument(pDocument);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,195 @@
+#include "Synx/Parser/ParserImpl.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IStatesSystem.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/Tokens.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+void RemoveFirst(ConsumerList& list, IStateRegionHandler* pHandler)
+{
+    const auto it = std::find(list.begin(), list.end(), pHandler);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+CParserImpl::CParserImpl(bool bBackground, CCacher::FPost fnPost)
+    : m_pCache(bBackground ? std::make_unique<CCacher>(std::move(fnPost)) : std::make_unique<CNonThreadCacher>()),
+      m_pRegionMaker(std::make_unique<CRegionMaker>(this)), m_bBackground(bBackground)
+{
+    m_pCache->SetLists(nullptr, &m_aLive, &m_aEnd, &m_aBackground);
+}
+
+CParserImpl::CParserImpl(CStatesSystemBase* pSystem, bool bBackground, CCacher::FPost fnPost)
+    : CParserImpl(bBackground, std::move(fnPost))
+{
+    SetStatesSystem(pSystem);
+}
+
+CParserImpl::~CParserImpl()
+{
+    // The worker is joined before anything it might reach goes.
+    m_pCache.reset();
+    m_pSystem.reset();
+    m_pRegionMaker.reset();
+    m_aExtraSystems.clear();
+}
+
+void CParserImpl::SetStatesSystem(CStatesSystemBase* pSystem)
+{
+    if (!pSystem || pSystem->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pSystem.reset(pSystem);
+    m_pCache->SetLists(pSystem, &m_aLive, &m_aEnd, &m_aBackground);
+    if (m_pTokenizer)
+        pSystem->SetActiveObject(m_pTokenizer);
+}
+
+void CParserImpl::Attach(std::shared_ptr<IReader> pReader)
+{
+    m_pCache->Attach(std::move(pReader));
+}
+
+bool CParserImpl::OnRegion(const SStateRegion& region)
+{
+    // A region that ends with the token being processed belongs to the state
+    // processing it; one that ended earlier, to the state before.
+    CState* pState = region.m_ptEnd == m_ptLastEnd ? m_pCurrent : m_pPrevious;
+    m_bContinue = m_pCache->StoreRegion(pState, region);
+    // A region still open in the maker may yet close differently from the stored
+    // one (it began before the records that matched): lexing goes on until none is.
+    if (!m_bContinue && (m_pRegionMaker->HasFirstRegion() || m_pRegionMaker->HasSecondRegion()))
+        m_bContinue = true;
+    return false;
+}
+
+bool CParserImpl::HandleToken(CToken& token)
+{
+    m_ptLastEnd = token.GetEndPos();
+    CState* pProcessing = m_pCurrent;
+    CState* pNext = pProcessing->FindNextState(token);
+    m_pPrevious = pProcessing;
+    m_pCurrent = pNext;
+    return m_bContinue;
+}
+
+void CParserImpl::OnEnd()
+{
+    if (m_pCurrent)
+        m_pCurrent->FlushRegion();
+    m_pCache->OnEnd(false);
+}
+
+void CParserImpl::OnStop()
+{
+    m_pCache->OnEnd(true);
+}
+
+void CParserImpl::AddLiveConsumer(IStateRegionHandler* pHandler)
+{
+    m_aLive.push_back(pHandler);
+}
+
+void CParserImpl::AddEndConsumer(IStateRegionHandler* pHandler)
+{
+    m_aEnd.push_back(pHandler);
+}
+
+void CParserImpl::AddBackgroundConsumer(IStateRegionHandler* pHandler)
+{
+    // The worker delivers to a copy of the list taken when it starts.
+    m_aBackground.push_back(pHandler);
+}
+
+bool CParserImpl::ReplayCache(IStateRegionHandler* pHandler)
+{
+    return m_pCache->ReplayCache(*pHandler);
+}
+
+void CParserImpl::RemoveEndConsumer(IStateRegionHandler* pHandler)
+{
+    RemoveFirst(m_aEnd, pHandler);
+}
+
+void CParserImpl::RemoveLiveConsumer(IStateRegionHandler* pHandler)
+{
+    RemoveFirst(m_aLive, pHandler);
+}
+
+void CParserImpl::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
+{
+    if (std::find(m_aBackground.begin(), m_aBackground.end(), pHandler) == m_aBackground.end())
+        return;
+    m_pCache->StopWorker();
+    RemoveFirst(m_aBackground, pHandler);
+}
+
+void CParserImpl::Start(CState* pState)
+{
+    if (!pState)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pCurrent = m_pPrevious = pState;
+    m_ptLastEnd = QM::Base::CTextPoint();
+    pState->OnActivate();
+}
+
+void CParserImpl::PrepareFullParse(IReader& reader)
+{
+    m_bContinue = true;
+    if (m_pSystem)
+        m_pSystem->OnRegionChange(nullptr, nullptr);
+    Start(m_pCache->PrepareFull(reader));
+}
+
+void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,
+                                    const QM::Base::CTextPoint& to, bool bInserted)
+{
+    m_bContinue = true;
+    if (m_pSystem)
+        m_pSystem->OnRegionChange(nullptr, nullptr);
+    Start(m_pCache->PrepareRange(reader, sText, from, to, bInserted));
+}
+
+void CParserImpl::Refresh()
+{
+    m_pCache->Refresh();
+}
+
+void CParserImpl::SetTokenizer(CTokenizer* pTokenizer)
+{
+    m_pTokenizer = pTokenizer;
+    if (m_pSystem)
+        m_pSystem->SetActiveObject(pTokenizer);
+}
+
+void CParserImpl::AddStatesSystem(CStatesSystemBase* pSystem)
+{
+    if (!pSystem || !m_pSystem)
+        return;
+    if (m_pTokenizer)
+        pSystem->SetActiveObject(m_pTokenizer);
+    m_pSystem->AddStatesSystem(pSystem);
+    m_aExtraSystems.emplace_back(pSystem);
+}
+
+void CParserImpl::SetDocument(const std::shared_ptr<ISynxDocument>& pDocument)
+{
+    m_pCache->SetDocument(pDocument);
+}
+
+void CParserImpl::SetBackgroundDelivery(bool bBackground)
+{
+    m_pCache->SetBackgroundDelivery(bBackground);
+}
+
+} // namespace QM::SyntaxParser

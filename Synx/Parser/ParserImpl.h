@@ -1,0 +1,96 @@
+#pragma once
+// The language parser: between the tokenizer and the rest of the system. It
+// drives the states system with each token, receives each finished region from
+// the region maker, stamps it with the lexer state that made it, hands it to the
+// re-parse cache, and keeps the three lists of region consumers. Each language
+// binds it by creating its states system over the parser's region maker.
+
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Synx/Parser/Cacher.h"
+
+#include <memory>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CRegionMaker;
+class CState;
+class CStatesSystemBase;
+class ISynxDocument;
+
+class CParserImpl : public IStateRegionHandler, public ITokenHandler
+{
+public:
+    // bBackground: background consumers are served on the cache's worker thread
+    // (fnPost queues its completion for the user-interface thread); else at once.
+    explicit CParserImpl(bool bBackground, CCacher::FPost fnPost = {});
+    // For a states system made outside (a plug-in lexer): the parser owns it.
+    CParserImpl(CStatesSystemBase* pSystem, bool bBackground, CCacher::FPost fnPost = {});
+    ~CParserImpl() override;
+
+    // IStateRegionHandler: the region maker's receiver.
+    void Attach(std::shared_ptr<IReader> pReader) override;
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    // Stores the region with the state that made it; always false (stopping goes
+    // through the answer to HandleToken).
+    bool OnRegion(const SStateRegion& region) override;
+    std::wstring GetHandlerName() override { return L"CParserImpl"; }
+
+    // ITokenHandler.
+    bool HandleToken(CToken& token) override;
+    void OnEnd() override;
+    void OnStop() override;
+
+    // A handler added twice is delivered to twice; removing takes the first entry.
+    void AddLiveConsumer(IStateRegionHandler* pHandler);
+    void AddEndConsumer(IStateRegionHandler* pHandler);
+    void AddBackgroundConsumer(IStateRegionHandler* pHandler);
+    bool ReplayCache(IStateRegionHandler* pHandler);
+    void RemoveEndConsumer(IStateRegionHandler* pHandler);
+    void RemoveLiveConsumer(IStateRegionHandler* pHandler);
+    // Waits for a background delivery that may be using the handler.
+    void RemoveBackgroundConsumer(IStateRegionHandler* pHandler);
+
+    void PrepareFullParse(IReader& reader);
+    void PrepareRangeParse(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,
+                           const QM::Base::CTextPoint& to, bool bInserted);
+    void Refresh();
+    // Makes the tokenizer the states system's active object.
+    void SetTokenizer(CTokenizer* pTokenizer);
+    // An extra system (a plug-in lexer), which the parser then owns.
+    void AddStatesSystem(CStatesSystemBase* pSystem);
+    void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
+    void SetBackgroundDelivery(bool bBackground);
+
+    CRegionMaker* GetRegionMaker() { return m_pRegionMaker.get(); }
+    CStatesSystemBase* GetStatesSystem() { return m_pSystem.get(); }
+    CCacher& GetCache() { return *m_pCache; }
+    CState* GetCurrentState() const { return m_pCurrent; }
+
+protected:
+    // For the language bindings, which make their system over GetRegionMaker().
+    void SetStatesSystem(CStatesSystemBase* pSystem);
+
+private:
+    void Start(CState* pState);
+
+    std::unique_ptr<CCacher> m_pCache;
+    std::unique_ptr<CStatesSystemBase> m_pSystem;
+    std::unique_ptr<CRegionMaker> m_pRegionMaker;
+    std::vector<std::unique_ptr<CStatesSystemBase>> m_aExtraSystems;
+    ConsumerList m_aLive;
+    ConsumerList m_aEnd;
+    ConsumerList m_aBackground;
+    CState* m_pCurrent = nullptr;
+    CState* m_pPrevious = nullptr;
+    QM::Base::CTextPoint m_ptLastEnd;
+    bool m_bBackground;
+    bool m_bContinue = true;
+    CTokenizer* m_pTokenizer = nullptr;
+};
+
+} // namespace QM::SyntaxParser

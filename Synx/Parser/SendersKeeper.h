@@ -1,0 +1,35 @@
+#pragma once
+// Follows a running parse through the region store: each new region is merged
+// into the store at the keeper's position, and the keeper answers when the
+// parse may stop because its regions have met the stored ones again beyond the
+// edit.
+
+#include "Synx/Parser/VectorSenders.h"
+
+namespace QM::SyntaxParser
+{
+
+class CSendersKeeper
+{
+public:
+    explicit CSendersKeeper(CVectorSenders& store) : m_store(store) {}
+
+    // A full parse: no position, boundary (0, 0).
+    void Reset();
+    // A range re-parse: new regions follow the record at pos; the edit starts at boundary.
+    void Init(const QM::Base::CTextPoint& boundary, const CVectorSenders::Pos& pos);
+    // Merges a new region; false once it equals the stored one at its place and
+    // that one ends beyond the boundary (the rest of the store is still right).
+    bool Add(const SStoreRecord& record);
+    // The parse reached the end of the text: nothing stored after the last new region is still there.
+    void DropRest();
+
+    const CVectorSenders::Pos& GetPos() const { return m_pos; }
+
+private:
+    CVectorSenders& m_store;
+    CVectorSenders::Pos m_pos = CVectorSenders::None();
+    QM::Base::CTextPoint m_boundary;
+};
+
+} // namespace QM::SyntaxParser

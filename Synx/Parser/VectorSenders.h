@@ -1,0 +1,105 @@
+#pragma once
+// The region store of the re-parse cache: the regions of the last parse, each
+// with the lexer state that made it, in one bucket per line (the line the
+// region starts on). An edit is applied to the stored regions without lexing;
+// a re-parse then restarts a little before the edit and stops as soon as its
+// new regions meet the stored ones again.
+//
+// Line numbers inside a record may lag behind after lines were inserted or
+// removed: the bucket a record sits in is its true start line, and every read
+// corrects the record to it. So an inserted line costs a bucket pointer move,
+// never a renumbering of every later record.
+
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/buffer/TextPoint.h"
+
+#include <memory>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CState;
+class IStateRegionHandler;
+
+struct SStoreRecord
+{
+    int m_nValid = 10;
+    // The state recorded with the region; not owned.
+    CState* m_pState = nullptr;
+    SStateRegion m_region;
+
+    // Same state, range, region and context.
+    bool IsSame(const SStoreRecord& other) const;
+};
+
+// Where a restart of lexing begins: a stored record and the store position before it.
+struct SRestart
+{
+    SStateRegion m_region;
+    CState* m_pState = nullptr;
+    QM::Base::CTextPoint m_ptKeeper;
+};
+
+class CVectorSenders
+{
+public:
+    using Pos = QM::Base::CTextPoint; // (index in the bucket, line)
+    static Pos None() { return Pos(-1, 0); }
+
+    CVectorSenders();
+
+    // One empty bucket.
+    void Clear();
+    int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
+    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine]->size()); }
+    std::size_t GetCount() const;
+
+    // The record at the position, corrected to its bucket's line.
+    const SStoreRecord& Get(const Pos& pos);
+    Pos Next(const Pos& pos) const;
+    Pos Prev(const Pos& pos) const;
+    Pos GetEnd() const { return Pos(GetLineSize(GetLineCount() - 1), GetLineCount() - 1); }
+    bool IsAtEnd(const Pos& pos) const { return pos == GetEnd(); }
+    // Deletes the record; pos then designates the following one (index 0 of the
+    // next non-empty bucket at a bucket's end). False at the end of the store.
+    bool EraseAndAdvance(Pos& pos);
+    // Inserts at pos when pos is on the record's start line; otherwise at its
+    // place in the bucket of that line, and pos is moved there.
+    void Insert(Pos& pos, const SStoreRecord& record);
+    // Deletes the records of a bucket from nStart up to nEnd and moves its later
+    // records nShift columns.
+    void EraseRange(int nLine, int nStart, int nEnd, int nShift);
+    // nCount empty buckets after nLine.
+    void InsertLines(int nLine, int nCount);
+    // Deletes the buckets after nFirst up to and including nLast, with their records.
+    void RemoveLines(int nFirst, int nLast);
+    // Drops every record from pos to the end of the store.
+    void EraseFrom(const Pos& pos);
+    // Gives the consumer each record of the line; true at the first OnRegion that answers true.
+    bool Replay(int nLine, IStateRegionHandler& consumer);
+
+    // Moves the stored regions to the text after an edit: an insertion of the
+    // text from..to, or the deletion of the text that spanned from..to. Answers the
+    // position just before the first record the edit touched.
+    Pos ApplyEdit(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, bool bInserted);
+    // Applies the edit and finds where lexing may restart: the nearest record
+    // before the edit (never the one right before it) whose state may resume, and
+    // that is not the first record. False: lex again from the top.
+    bool FindRestart(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, bool bInserted,
+                     SRestart& restart);
+
+private:
+    using Bucket = std::vector<SStoreRecord>;
+
+    void CheckPos(const Pos& pos, bool bAllowNone) const;
+    static void Correct(SStoreRecord& record, int nLine);
+    static void MoveColumns(SStoreRecord& record, int nShift);
+    // The first record (in text order) that ends after pt; the end position when none.
+    Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
+    void EnsureLine(int nLine);
+
+    std::vector<std::unique_ptr<Bucket>> m_aLines;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,196 @@
+#pragma once
+// Helpers of the parser tests: the toy language bound to a parser, a consumer
+// that logs the calls it gets, and a text whose edits are also told to a parser.
+
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/tests/ToySystem.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+namespace QM::SyntaxParser::Testing
+{
+
+class CToyParser : public CParserImpl
+{
+public:
+    explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {}) : CParserImpl(bBackground, std::move(fnPost))
+    {
+        SetStatesSystem(m_pToy = new CToySystem(GetRegionMaker()));
+        // Only the base state resumes from a region record: the others' contexts
+        // and pending sequences are not rebuilt by the toy's restart.
+        for (CState* pState : m_pToy->GetStates())
+            pState->m_bRestart = pState == m_pToy->m_pBase;
+    }
+    CToySystem* m_pToy;
+};
+
+// Logs "begin", "end", "done" and counts regions; thread-safe, so the worker may call it.
+class CLogConsumer : public CRecordingConsumer
+{
+public:
+    explicit CLogConsumer(bool bAccept = true, std::wstring sName = L"c") : m_bAccept(bAccept), m_sName(sName) {}
+
+    bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
+    {
+        if (m_fnOnBegin)
+            m_fnOnBegin();
+        std::lock_guard lock(m_mutex);
+        m_aLog.push_back(L"begin");
+        m_nLastMode = range.m_nMode;
+        m_pReader = std::move(pReader);
+        m_aSeen.clear();
+        return m_bAccept;
+    }
+    void OnParseEnd() override { Log(L"end"); }
+    void OnParseDone() override { Log(L"done"); }
+    bool OnRegion(const SStateRegion& region) override
+    {
+        std::lock_guard lock(m_mutex);
+        CRecordingConsumer::OnRegion(region);
+        return m_bStopAtRegion;
+    }
+    std::wstring GetHandlerName() override { return m_sName; }
+    QM::Base::CTextPoint GetNeededStart() override { return m_ptNeeded; }
+
+    void Log(const wchar_t* s)
+    {
+        std::lock_guard lock(m_mutex);
+        m_aLog.push_back(s);
+    }
+    std::vector<std::wstring> TakeLog()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_aLog, {});
+    }
+    std::vector<SSeen> Seen()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_aSeen;
+    }
+
+    bool m_bAccept;
+    bool m_bStopAtRegion = false;
+    std::wstring m_sName;
+    int m_nLastMode = -1;
+    QM::Base::CTextPoint m_ptNeeded{-1, -1};
+    std::shared_ptr<IReader> m_pReader;
+    std::function<void()> m_fnOnBegin;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::wstring> m_aLog;
+};
+
+// A parser document with a keeper that records the text changes it is told.
+class CTestDocument : public ISynxDocument, public ISynxStructuresKeeper
+{
+public:
+    ISynxStructuresKeeper* GetStructuresKeeper() override { return this; }
+    std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring&) override { return nullptr; }
+    std::vector<std::wstring> GetLanguages() override { return {}; }
+    void OnTextChanged(const SChangedRange& range) override { m_aChanges.push_back(range); }
+
+    std::vector<SChangedRange> m_aChanges;
+};
+
+// Stands for the user-interface thread's queue of posted calls.
+class CPostedCalls
+{
+public:
+    CCacher::FPost Poster()
+    {
+        return [this](std::function<void()> fn) {
+            std::lock_guard lock(m_mutex);
+            m_aCalls.push_back(std::move(fn));
+            ++m_nPosted;
+        };
+    }
+    // Runs what is queued; the number run.
+    int Pump()
+    {
+        int n = 0;
+        for (;;)
+        {
+            std::function<void()> fn;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_aCalls.empty())
+                    return n;
+                fn = std::move(m_aCalls.front());
+                m_aCalls.pop_front();
+            }
+            fn();
+            ++n;
+        }
+    }
+    int Posted() const { return m_nPosted.load(); }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_aCalls;
+    std::atomic<int> m_nPosted{0};
+};
+
+// A parser over a plain text reader.
+struct SToyDocument
+{
+    explicit SToyDocument(const std::wstring& sText, bool bBackground = false, CCacher::FPost fnPost = {})
+        : pReader(std::make_shared<CSimpleReader>()), pImpl(new CToyParser(bBackground, std::move(fnPost))),
+          parser(pReader, pImpl)
+    {
+        SetText(sText);
+    }
+
+    void SetText(const std::wstring& sText)
+    {
+        m_sText = sText;
+        pReader->SetText(sText);
+    }
+    const std::wstring& Text() const { return m_sText; }
+
+    // (column, line) of a character offset.
+    QM::Base::CTextPoint PointOf(std::size_t nOffset) const
+    {
+        QM::Base::CTextPoint pt;
+        for (std::size_t i = 0; i < nOffset; ++i)
+            if (m_sText[i] == L'\n')
+                pt = QM::Base::CTextPoint(0, pt.y + 1);
+            else
+                ++pt.x;
+        return pt;
+    }
+    // Edits the text and tells the parser, as the parser document does.
+    void Insert(std::size_t nOffset, const std::wstring& s)
+    {
+        const QM::Base::CTextPoint from = PointOf(nOffset);
+        SetText(m_sText.substr(0, nOffset) + s + m_sText.substr(nOffset));
+        parser.ParseRange(s, from, PointOf(nOffset + s.size()), true);
+    }
+    void Erase(std::size_t nOffset, std::size_t nCount)
+    {
+        const QM::Base::CTextPoint from = PointOf(nOffset), to = PointOf(nOffset + nCount);
+        const std::wstring sGone = m_sText.substr(nOffset, nCount);
+        SetText(m_sText.substr(0, nOffset) + m_sText.substr(nOffset + nCount));
+        parser.ParseRange(sGone, from, to, false);
+    }
+    // What the cache holds now.
+    std::vector<SSeen> Stored()
+    {
+        CRecordingConsumer consumer;
+        parser.ReplayCache(&consumer);
+        return consumer.m_aSeen;
+    }
+
+    std::shared_ptr<CSimpleReader> pReader;
+    CToyParser* pImpl;
+    CParserBase parser;
+    std::wstring m_sText;
+};
+
+} // namespace QM::SyntaxParser::Testing

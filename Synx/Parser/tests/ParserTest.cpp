@@ -1,0 +1,462 @@
+// The parser front over the toy language: full parses, range re-parses that
+// give exactly what a fresh full parse gives, the three consumer lists, edit
+// brackets, and the re-parse worker.
+
+#include "Interface/SyntaxParser/SynxErrors.h"
+#include "Synx/Parser/tests/ParserKit.h"
+#include "Win/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace QM::SyntaxParser;
+using namespace QM::SyntaxParser::Testing;
+using QM::Base::CTextPoint;
+using Log = std::vector<std::wstring>;
+
+TEST(ParserTest, FullParseLexesTheWholeTextAndDeliversToEveryList)
+{
+    SToyDocument doc(L"if x(#c\n{'a'}");
+    CLogConsumer live, end, background;
+    doc.parser.AddLiveConsumer(&live);
+    doc.parser.AddEndConsumer(&end);
+    doc.parser.AddBackgroundConsumer(&background);
+    doc.parser.Parse(true);
+
+    const std::vector<SSeen> expected{
+        {L"T:Keyword", 0, 0, 2, 0, 0}, {L"T:Text", 2, 0, 4, 0, 0},       {L"T:Brace", 4, 0, 5, 0, 0},
+        {L"T:Comment", 5, 0, 0, 1, 0x101}, {L"T:Brace", 0, 1, 1, 1, 0x104}, {L"T:String", 1, 1, 3, 1, 0x104},
+        {L"T:Quote", 3, 1, 4, 1, 0x104},  {L"T:Text", 4, 1, 5, 1, 0x104},
+    };
+    EXPECT_EQ(doc.Stored(), expected);
+    for (CLogConsumer* p : {&live, &end, &background})
+        EXPECT_EQ(p->Seen(), expected) << std::string(p->m_sName.begin(), p->m_sName.end());
+    // Live consumers get the run's bracket; only the stored deliveries end with "done".
+    EXPECT_EQ(live.TakeLog(), (Log{L"begin", L"end"}));
+    EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(background.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(end.m_nLastMode, SChangedRange::Full);
+
+    // Parse(false) lexes nothing: the stored regions are delivered again.
+    doc.SetText(L"while");
+    doc.parser.Parse(false);
+    EXPECT_EQ(end.Seen(), expected);
+    EXPECT_TRUE(live.TakeLog().empty());
+}
+
+TEST(ParserTest, TokenizerFoldsWhitespaceIntoTheNextTokensLead)
+{
+    struct SCase
+    {
+        const wchar_t* sText;
+        std::vector<SSeen> expected;
+    };
+    const SCase cases[] = {
+        // An empty text: no region, but the consumers still get their delivery.
+        {L"", {}},
+        // Blanks alone reach the states as one token at the end.
+        {L"   ", {{L"T:Text", 0, 0, 3, 0, 0}}},
+        // "b" starts at column 3, its region at the blanks' start.
+        {L"a  b(", {{L"T:Text", 0, 0, 4, 0, 0}, {L"T:Brace", 4, 0, 5, 0, 0}}},
+        // After a line break and blanks the word's region begins at column 0 of its line.
+        {L"if\n  while", {{L"T:Keyword", 0, 0, 2, 0, 0}, {L"T:Text", 2, 0, 0, 1, 0}, {L"T:Keyword", 0, 1, 7, 1, 0}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SToyDocument doc(c.sText);
+        CLogConsumer end;
+        doc.parser.AddEndConsumer(&end);
+        doc.parser.Parse(true);
+        EXPECT_EQ(doc.Stored(), c.expected) << "text: " << std::string(c.sText, c.sText + wcslen(c.sText));
+        EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    }
+}
+
+TEST(ParserTest, AnErrorInsideARunLeavesTheParse)
+{
+    // The front catches nothing: its callers are responsible.
+    SToyDocument doc(L"if x");
+    CLogConsumer live;
+    live.m_fnOnRegion = [] { throw QM::Base::CCriticalError(std::string("consumer"), __LINE__, __FILE__); };
+    doc.parser.AddLiveConsumer(&live);
+    EXPECT_THROW(doc.parser.Parse(true), QM::Base::CCriticalError);
+}
+
+// Random edits, each re-parsed by range, must leave exactly the regions of a
+// fresh full parse of the edited text.
+TEST(ParserTest, RangeReparseGivesTheRegionsOfAFullParse)
+{
+    // Words, keywords, brackets and both comments (the "<" comment's sequence rule
+    // hands its region over after the ones inside it). Left out until the toy
+    // restores contexts on a restart: blocks, quotes, ";" and "@" tags, after which
+    // the base state's context depends on which state it was left from, which a
+    // region record does not tell.
+    const wchar_t* pieces[] = {L"a", L"foo", L"if", L"IF",  L"1",  L"0x1f", L" ",  L"\n",    L"(", L"#", L"<",
+                               L"-", L">",   L"_",  L"\t", L"while", L"-->", L"\n\n", L"x y", L"é"};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1);
+    auto randomText = [&](int nPieces) {
+        std::wstring s;
+        for (int n = 0; n < nPieces; ++n)
+            s += pieces[pick(random)];
+        return s;
+    };
+    int nRestarts = 0;
+    for (int nRun = 0; nRun < 300; ++nRun)
+    {
+        SToyDocument doc(randomText(std::uniform_int_distribution<int>(0, 60)(random)));
+        doc.parser.Parse(true);
+        for (int nEdit = 0; nEdit < 25; ++nEdit)
+        {
+            const std::size_t nSize = doc.Text().size();
+            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, nSize)(random);
+            const bool bInsert = nSize == 0 || random() % 2 == 0;
+            const bool bBracket = random() % 8 == 0;
+            if (bBracket)
+                doc.parser.BeginChange();
+            if (bInsert)
+                doc.Insert(nAt, randomText(std::uniform_int_distribution<int>(1, 3)(random)));
+            else
+                doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(8, nSize - nAt))(
+                                   random));
+            if (bBracket)
+                doc.parser.EndChange();
+            if (doc.pImpl->GetCache().GetChangedRange().m_nMode != SChangedRange::Full)
+                ++nRestarts;
+
+            SToyDocument fresh(doc.Text());
+            fresh.parser.Parse(true);
+            ASSERT_EQ(doc.Stored(), fresh.Stored())
+                << "run " << nRun << " edit " << nEdit << " text: " << std::string(doc.Text().begin(), doc.Text().end());
+        }
+    }
+    EXPECT_GT(nRestarts, 1000);
+}
+
+TEST(ParserTest, TypingInsideALongTextRelexesOnlyAroundTheEdit)
+{
+    std::wstring sText;
+    for (int n = 0; n < 200; ++n)
+        sText += L"if x(y) while z\n";
+    SToyDocument doc(sText);
+    doc.parser.Parse(true);
+    CLogConsumer live;
+    doc.parser.AddLiveConsumer(&live);
+    doc.Insert(100 * 16 + 3, L"q"); // before "x" on line 100
+    const std::vector<SSeen> relexed = live.Seen();
+    ASSERT_FALSE(relexed.empty());
+    EXPECT_LT(relexed.size(), 10u);
+    for (const SSeen& s : relexed)
+        EXPECT_TRUE(s.y1 >= 99 && s.y1 <= 101) << s;
+    SToyDocument fresh(doc.Text());
+    fresh.parser.Parse(true);
+    EXPECT_EQ(doc.Stored(), fresh.Stored());
+    // The change record of the run is an insertion.
+    EXPECT_EQ(live.m_nLastMode, SChangedRange::Inserted);
+}
+
+TEST(ParserTest, EditBracketDefersDeliveryAndTwoBeginsForceAFullParse)
+{
+    auto pDocument = std::make_shared<CTestDocument>();
+    SToyDocument doc(L"if a\nwhile b");
+    doc.parser.SetDocument(pDocument);
+    doc.parser.Parse(true);
+    CLogConsumer live, end, background;
+    doc.parser.AddLiveConsumer(&live);
+    doc.parser.AddEndConsumer(&end);
+    doc.parser.AddBackgroundConsumer(&background);
+
+    // Outside a bracket: a live begin/end around the run, then both stored deliveries.
+    doc.Insert(0, L"x ");
+    EXPECT_EQ(live.TakeLog(), (Log{L"begin", L"end"}));
+    EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(background.TakeLog(), (Log{L"begin", L"end", L"done"}));
+
+    // Inside: nothing is delivered until EndChange, then end and background at once.
+    doc.parser.BeginChange();
+    doc.Insert(0, L"y");
+    doc.Erase(0, 1);
+    EXPECT_EQ(live.TakeLog(), (Log{L"begin"}));
+    EXPECT_TRUE(end.TakeLog().empty());
+    doc.parser.EndChange();
+    EXPECT_EQ(live.TakeLog(), (Log{L"end"}));
+    EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(background.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(end.m_nLastMode, SChangedRange::Deleted);
+
+    // The keeper heard of every single edit, bracketed or not.
+    ASSERT_EQ(pDocument->m_aChanges.size(), 3u);
+    EXPECT_EQ(pDocument->m_aChanges[0].m_sText, L"x ");
+    EXPECT_EQ(pDocument->m_aChanges[1].m_nMode, SChangedRange::Inserted);
+    EXPECT_EQ(pDocument->m_aChanges[2].m_nMode, SChangedRange::Deleted);
+
+    // A second BeginChange while changing: the next range re-parse is a full parse.
+    doc.parser.BeginChange();
+    doc.parser.BeginChange();
+    doc.Insert(2, L"z");
+    doc.parser.EndChange();
+    EXPECT_EQ(end.m_nLastMode, SChangedRange::Full);
+    EXPECT_EQ(pDocument->m_aChanges.size(), 3u);
+    // ...and only once.
+    doc.Insert(2, L"z");
+    EXPECT_EQ(end.m_nLastMode, SChangedRange::Inserted);
+
+    // EndChange without BeginChange is an error.
+    try
+    {
+        doc.parser.EndChange();
+        FAIL() << "no error";
+    }
+    catch (const CCriticalError& e)
+    {
+        EXPECT_NE(e.GetText().find(L"m_bStartChanging"), std::wstring::npos);
+    }
+}
+
+TEST(ParserTest, ConsumersThatDeclineAPassGetNeitherRegionsNorDone)
+{
+    for (bool bEndList : {true, false})
+    {
+        SToyDocument doc(L"if a\nwhile b\n(c");
+        CLogConsumer yes(true, L"yes"), no(false, L"no");
+        if (bEndList)
+        {
+            doc.parser.AddEndConsumer(&no);
+            doc.parser.AddEndConsumer(&yes);
+        }
+        else
+        {
+            doc.parser.AddBackgroundConsumer(&no);
+            doc.parser.AddBackgroundConsumer(&yes);
+        }
+        doc.parser.Parse(true);
+        EXPECT_EQ(no.TakeLog(), (Log{L"begin"}));
+        EXPECT_TRUE(no.Seen().empty());
+        // "done" comes after every consumer of the list has had its delivery.
+        EXPECT_EQ(yes.TakeLog(), (Log{L"begin", L"end", L"done"}));
+        EXPECT_EQ(yes.Seen(), doc.Stored());
+    }
+}
+
+TEST(ParserTest, StopAnswersAndNeededStartLimitWhatIsDelivered)
+{
+    SToyDocument doc(L"if a\nwhile b\n(c");
+    doc.parser.Parse(true);
+    CLogConsumer stopper;
+    stopper.m_bStopAtRegion = true;
+    // End delivery: a stop skips the rest of that line only.
+    doc.parser.AddEndConsumer(&stopper);
+    doc.parser.Parse(false);
+    std::set<int> lines;
+    for (const SSeen& seen : doc.Stored())
+        lines.insert(seen.y1);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(stopper.Seen().size(), 3u);
+    doc.parser.RemoveEndConsumer(&stopper);
+
+    // Synchronous background delivery: a stop ends the delivery, which starts at the needed line.
+    doc.parser.AddBackgroundConsumer(&stopper);
+    stopper.m_ptNeeded = CTextPoint(0, 1);
+    doc.parser.BeginChange();
+    doc.parser.EndChange();
+    ASSERT_EQ(stopper.Seen().size(), 1u);
+    EXPECT_EQ(stopper.Seen()[0].y1, 1);
+    // Beyond the stored lines: nothing, but still begin, end and done.
+    stopper.TakeLog();
+    stopper.m_ptNeeded = CTextPoint(12, 5);
+    doc.parser.BeginChange();
+    doc.parser.EndChange();
+    EXPECT_TRUE(stopper.Seen().empty());
+    EXPECT_EQ(stopper.TakeLog(), (Log{L"begin", L"end", L"done"}));
+}
+
+TEST(ParserTest, ListsAddTwiceAndRemoveOneEntry)
+{
+    SToyDocument doc(L"if");
+    CLogConsumer end;
+    doc.parser.AddEndConsumer(&end);
+    doc.parser.AddEndConsumer(&end);
+    doc.parser.Parse(true);
+    EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"begin", L"end", L"done", L"done"}));
+    doc.parser.RemoveEndConsumer(&end);
+    doc.parser.Parse(false);
+    EXPECT_EQ(end.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    CLogConsumer other;
+    doc.parser.RemoveEndConsumer(&other); // not registered: nothing
+    doc.parser.RemoveLiveConsumer(&other);
+    doc.parser.RemoveBackgroundConsumer(&other);
+}
+
+TEST(ParserTest, FrontNeedsALiveLanguageParser)
+{
+    EXPECT_THROW(CParserBase(std::make_shared<CSimpleReader>(), nullptr), QM::Base::CAccessViolation);
+    SToyDocument doc(L"x");
+    EXPECT_EQ(doc.parser.GetComponentName(), L"IParser");
+    EXPECT_EQ(doc.parser.GetReader(), doc.pReader);
+    EXPECT_NE(doc.parser.GetRegionMaker(), nullptr);
+}
+
+// The worker: background consumers served on their own thread, completion posted.
+class WorkerTest : public ::testing::Test
+{
+protected:
+    CPostedCalls m_posted;
+    std::shared_ptr<CTestDocument> m_pDocument = std::make_shared<CTestDocument>();
+    std::vector<ISynxDocument*> m_aParsed;
+
+    std::unique_ptr<SToyDocument> Make(const std::wstring& sText)
+    {
+        auto pDoc = std::make_unique<SToyDocument>(sText, true, m_posted.Poster());
+        pDoc->parser.SetDocument(m_pDocument);
+        pDoc->pImpl->GetCache().SetOnParsed([this](ISynxDocument* p) { m_aParsed.push_back(p); });
+        return pDoc;
+    }
+    // Lets the worker finish and handles its posted completion, as the UI thread would.
+    void Settle(SToyDocument& doc)
+    {
+        while (doc.pImpl->GetCache().IsWorkerBusy() || m_posted.Pump() > 0)
+            Win::Sleep(1);
+    }
+};
+
+TEST_F(WorkerTest, BackgroundConsumersRunOnTheWorkerAndTheDocumentIsTold)
+{
+    auto pDoc = Make(L"if a\nwhile b");
+    CLogConsumer a(true, L"a"), b(false, L"b");
+    std::thread::id worker;
+    a.m_fnOnBegin = [&] { worker = std::this_thread::get_id(); };
+    pDoc->parser.AddBackgroundConsumer(&a);
+    pDoc->parser.AddBackgroundConsumer(&b);
+    pDoc->parser.Parse(true);
+    Settle(*pDoc);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(a.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(b.TakeLog(), (Log{L"begin"}));
+    EXPECT_EQ(a.Seen(), pDoc->Stored());
+    // The worker reads its own copy of the text.
+    ASSERT_TRUE(a.m_pReader);
+    EXPECT_NE(a.m_pReader, pDoc->pReader);
+    EXPECT_EQ(a.m_pReader->GetText(), L"if a\nwhile b");
+    EXPECT_EQ(m_aParsed, (std::vector<ISynxDocument*>{m_pDocument.get()}));
+
+    // Switched off (the document's synchronous parse), the list is served on this thread.
+    pDoc->parser.SetBackgroundDelivery(false);
+    pDoc->Insert(0, L"x");
+    EXPECT_EQ(worker, std::this_thread::get_id());
+    EXPECT_EQ(a.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    pDoc->parser.SetBackgroundDelivery(true);
+
+    // A closed document gets no worker at all.
+    m_pDocument.reset();
+    pDoc->Insert(0, L"y");
+    EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    EXPECT_TRUE(a.TakeLog().empty());
+}
+
+TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
+{
+    auto pDoc = Make(L"if a");
+    CLogConsumer slow;
+    Win::CEvent entered(true), release(true);
+    slow.m_fnOnBegin = [&] {
+        entered.Set();
+        release.Wait();
+    };
+    pDoc->parser.AddBackgroundConsumer(&slow);
+    pDoc->parser.Parse(true);
+    ASSERT_TRUE(entered.Wait(10000));
+    // Typing while the worker is busy: the run is refused, not lost.
+    pDoc->Insert(4, L" while");
+    EXPECT_TRUE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    release.Set();
+    Settle(*pDoc);
+    EXPECT_EQ(slow.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    EXPECT_EQ(slow.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
+}
+
+TEST_F(WorkerTest, AnEditStopsTheWorkerBetweenConsumersWithoutDone)
+{
+    auto pDoc = Make(L"if a");
+    CLogConsumer first(true, L"first"), second(true, L"second");
+    Win::CEvent entered(true), release(true);
+    first.m_fnOnBegin = [&] {
+        entered.Set();
+        release.Wait();
+    };
+    pDoc->parser.AddBackgroundConsumer(&first);
+    pDoc->parser.AddBackgroundConsumer(&second);
+    pDoc->parser.Parse(true);
+    ASSERT_TRUE(entered.Wait(10000));
+    pDoc->parser.BeginChange(); // asks the busy worker to stop
+    release.Set();
+    // The end of the bracket serves the list at once when the worker is done,
+    // or has it run again when it is still busy: either way once, completely.
+    pDoc->parser.EndChange();
+    Settle(*pDoc);
+    EXPECT_EQ(first.TakeLog(), (Log{L"begin", L"end", L"begin", L"end", L"done"}));
+    EXPECT_EQ(second.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_LE(m_aParsed.size(), 1u);
+}
+
+TEST_F(WorkerTest, DestroyingTheParserJoinsABusyWorker)
+{
+    auto pDoc = Make(L"if a");
+    CLogConsumer first(true, L"first"), second(true, L"second");
+    Win::CEvent entered(true), release(true);
+    std::atomic<bool> bFinished{false};
+    first.m_fnOnBegin = [&] {
+        entered.Set();
+        release.Wait();
+    };
+    pDoc->parser.AddBackgroundConsumer(&first);
+    pDoc->parser.AddBackgroundConsumer(&second);
+    pDoc->parser.Parse(true);
+    ASSERT_TRUE(entered.Wait(10000));
+    std::thread releaser([&] {
+        Win::Sleep(20);
+        release.Set();
+    });
+    pDoc.reset(); // stops the worker after its current consumer and waits for it
+    bFinished = true;
+    releaser.join();
+    // The consumer that was running finished before the parser was gone; the
+    // stop came before the next one (unless the release came first).
+    const Log log = first.TakeLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ((Log{log[0], log[1]}), (Log{L"begin", L"end"}));
+    EXPECT_EQ(second.TakeLog().empty(), log.size() == 2);
+    // Its completion finds the cache gone and does nothing.
+    m_posted.Pump();
+    EXPECT_TRUE(m_aParsed.empty());
+    EXPECT_TRUE(bFinished);
+}
+
+TEST_F(WorkerTest, RemovingABackgroundConsumerWaitsForTheWorker)
+{
+    auto pDoc = Make(L"if a");
+    auto pConsumer = std::make_unique<CLogConsumer>();
+    Win::CEvent entered(true), release(true);
+    pConsumer->m_fnOnBegin = [&] {
+        entered.Set();
+        release.Wait();
+    };
+    pDoc->parser.AddBackgroundConsumer(pConsumer.get());
+    pDoc->parser.Parse(true);
+    ASSERT_TRUE(entered.Wait(10000));
+    std::thread releaser([&] {
+        Win::Sleep(20);
+        release.Set();
+    });
+    pDoc->parser.RemoveBackgroundConsumer(pConsumer.get());
+    EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    const Log log = pConsumer->TakeLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ((Log{log[0], log[1]}), (Log{L"begin", L"end"}));
+    pConsumer.reset(); // safe: nothing refers to it any more
+    releaser.join();
+    Settle(*pDoc);
+}

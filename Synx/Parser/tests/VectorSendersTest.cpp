@@ -1,0 +1,147 @@
+// The region store: edits applied to stored regions, the restart search, and
+// the keeper that merges a re-parse's regions into the store.
+
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+#include "Synx/Parser/SendersKeeper.h"
+#include "Synx/Parser/VectorSenders.h"
+
+#include <gtest/gtest.h>
+
+using namespace QM::SyntaxParser;
+using namespace QM::SyntaxParser::Testing;
+using QM::Base::CTextPoint;
+using Pos = CVectorSenders::Pos;
+
+namespace
+{
+
+class VectorSendersTest : public ::testing::Test
+{
+protected:
+    CTestRegion m_region{L"T:Word"};
+    CState m_state{nullptr};
+    CState m_noRestart{nullptr};
+    CVectorSenders m_store;
+
+    void SetUp() override { m_noRestart.m_bRestart = false; }
+
+    SStoreRecord R(int x1, int y1, int x2, int y2, CState* pState = nullptr)
+    {
+        SStoreRecord record;
+        record.m_pState = pState ? pState : &m_state;
+        record.m_region.m_pRegion = &m_region;
+        record.m_region.m_ptStart = CTextPoint(x1, y1);
+        record.m_region.m_ptEnd = CTextPoint(x2, y2);
+        return record;
+    }
+    void Fill(const std::vector<SStoreRecord>& records)
+    {
+        CSendersKeeper keeper(m_store);
+        keeper.Reset();
+        for (const SStoreRecord& r : records)
+            keeper.Add(r);
+    }
+    // Every record as "x1,y1-x2,y2", read through the store (lines corrected).
+    std::vector<std::string> Dump()
+    {
+        std::vector<std::string> a;
+        for (int y = 0; y < m_store.GetLineCount(); ++y)
+            for (int x = 0; x < m_store.GetLineSize(y); ++x)
+            {
+                const SStateRegion& r = m_store.Get(Pos(x, y)).m_region;
+                a.push_back(std::to_string(r.m_ptStart.x) + "," + std::to_string(r.m_ptStart.y) + "-" +
+                            std::to_string(r.m_ptEnd.x) + "," + std::to_string(r.m_ptEnd.y));
+            }
+        return a;
+    }
+};
+
+} // namespace
+
+TEST_F(VectorSendersTest, TypingInsideAWordDropsItAndMovesTheRestOfTheLine)
+{
+    // Line 10: three words; line 11 one.
+    Fill({R(0, 9, 4, 9), R(0, 10, 4, 10), R(4, 10, 8, 10), R(8, 10, 12, 10), R(0, 11, 3, 11)});
+    const Pos before = m_store.ApplyEdit(CTextPoint(6, 10), CTextPoint(7, 10), true);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,9-4,9", "0,10-4,10", "9,10-13,10", "0,11-3,11"}));
+    EXPECT_EQ(before, Pos(0, 10)); // the record just before the dropped word
+}
+
+TEST_F(VectorSendersTest, ALineBreakInsertsALineAndLaterLinesAreCorrectedWhenRead)
+{
+    Fill({R(0, 3, 5, 3), R(0, 4, 2, 4), R(2, 4, 0, 6), R(0, 6, 1, 6)});
+    m_store.ApplyEdit(CTextPoint(5, 3), CTextPoint(0, 4), true);
+    EXPECT_EQ(m_store.GetLineSize(4), 0);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,3-5,3", "0,5-2,5", "2,5-0,7", "0,7-1,7"}));
+
+    // Several lines typed in the middle of a line: the rest of the line moves to the last one.
+    m_store.ApplyEdit(CTextPoint(1, 5), CTextPoint(3, 7), true);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,3-5,3", "4,7-0,9", "0,9-1,9"}));
+}
+
+TEST_F(VectorSendersTest, DeletingAcrossLinesJoinsWhatFollowedToTheFirstLine)
+{
+    // Delete (5,2)-(7,4): records around those columns on lines 2, 3 and 4.
+    Fill({R(0, 2, 3, 2), R(3, 2, 6, 2), R(6, 2, 9, 2), R(0, 3, 4, 3), R(0, 4, 4, 4), R(4, 4, 7, 4), R(7, 4, 9, 4),
+          R(9, 4, 2, 5), R(2, 5, 4, 5)});
+    m_store.ApplyEdit(CTextPoint(5, 2), CTextPoint(7, 4), false);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,2-3,2", "5,2-7,2", "7,2-2,3", "2,3-4,3"}));
+    EXPECT_EQ(m_store.GetCount(), 4u);
+
+    // Within one line.
+    m_store.ApplyEdit(CTextPoint(1, 2), CTextPoint(4, 2), false);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"2,2-4,2", "4,2-2,3", "2,3-4,3"}));
+}
+
+TEST_F(VectorSendersTest, RestartSkipsTheRecordBeforeTheEditAndStatesThatCannotResume)
+{
+    Fill({R(0, 0, 2, 0), R(2, 0, 4, 0, &m_noRestart), R(4, 0, 6, 0), R(6, 0, 8, 0), R(8, 0, 10, 0)});
+    SRestart restart;
+    // Typing inside the 5th word: the 4th is the one just before, the 3rd is taken.
+    ASSERT_TRUE(m_store.FindRestart(CTextPoint(9, 0), CTextPoint(10, 0), true, restart));
+    EXPECT_EQ(restart.m_region.m_ptStart, CTextPoint(4, 0));
+    EXPECT_EQ(restart.m_ptKeeper, Pos(1, 0));
+
+    // Inside the 4th: the 3rd is skipped as the one before, the 2nd cannot resume,
+    // and the 1st has nothing before it: lex again from the top.
+    EXPECT_FALSE(m_store.FindRestart(CTextPoint(7, 0), CTextPoint(8, 0), true, restart));
+
+    CVectorSenders empty;
+    EXPECT_FALSE(empty.FindRestart(CTextPoint(0, 0), CTextPoint(1, 0), true, restart));
+}
+
+TEST_F(VectorSendersTest, KeeperReplacesOverlappedRecordsAndStopsWhereTheStoreIsRightAgain)
+{
+    Fill({R(0, 0, 2, 0), R(2, 0, 4, 0), R(4, 0, 6, 0), R(6, 0, 8, 0), R(8, 0, 10, 0)});
+    CSendersKeeper keeper(m_store);
+    keeper.Init(CTextPoint(5, 0), Pos(0, 0));
+    // Before the edit point an equal record does not stop the parse.
+    EXPECT_TRUE(keeper.Add(R(2, 0, 4, 0)));
+    // A different record takes the place of those it overlaps.
+    EXPECT_TRUE(keeper.Add(R(4, 0, 7, 0)));
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,0-2,0", "2,0-4,0", "4,0-7,0", "8,0-10,0"}));
+    EXPECT_TRUE(keeper.Add(R(7, 0, 8, 0)));
+    // Equal beyond the edit: stop; the new record is not stored twice.
+    EXPECT_FALSE(keeper.Add(R(8, 0, 10, 0)));
+    EXPECT_EQ(m_store.GetCount(), 5u);
+
+    // A full parse leaves exactly its own records.
+    Fill({R(0, 1, 1, 1)});
+    m_store.Clear();
+    Fill({R(0, 1, 1, 1)});
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,1-1,1"}));
+}
+
+TEST_F(VectorSendersTest, PositionsOutsideTheStoreAreErrors)
+{
+    Fill({R(0, 0, 2, 0)});
+    EXPECT_THROW(m_store.Get(Pos(1, 0)), QM::Base::CCriticalError);
+    EXPECT_THROW(m_store.Get(Pos(0, 3)), QM::Base::CCriticalError);
+    EXPECT_THROW(m_store.Next(Pos(5, 0)), QM::Base::CCriticalError);
+    Pos pos(2, 0);
+    EXPECT_THROW(m_store.Insert(pos, R(3, 0, 4, 0)), QM::Base::CCriticalError);
+    EXPECT_THROW(m_store.EraseRange(0, 1, 0, 0), QM::Base::CCriticalError);
+    EXPECT_EQ(m_store.Prev(Pos(0, 0)), CVectorSenders::None());
+    EXPECT_EQ(m_store.Next(CVectorSenders::None()), Pos(0, 0));
+}

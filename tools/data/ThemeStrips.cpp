@@ -1,0 +1,126 @@
+// Build tool: cuts the frame's numbered image strips out of an installed icon theme.
+//
+//   qm_theme_strips TABLE THEME_DIR OUT_DIR
+//
+// TABLE lines are "strip index icon" (see theme_strips.txt). For every strip, OUT_DIR gets
+// <strip>.png (16x16 images side by side, transparent where the icons are) and ThemeImages.qrc
+// lists them as the "Quillmere" module's bitmaps. A missing icon is an error: the build stops
+// rather than ship an empty picture.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+constexpr int kSize = 16;
+// The theme's own text colour, which the desktop paints symbolic icons in.
+const QColor kSymbolicColour(0x2e, 0x34, 0x36);
+
+QImage LoadIcon(const QString& sThemeDir, const QString& sIcon)
+{
+    const QString sBase = sThemeDir + QStringLiteral("/16x16/") + sIcon;
+    for (const QString& sPath : {sBase + QStringLiteral(".symbolic.png"), sBase + QStringLiteral(".png")})
+    {
+        QImage image;
+        if (QFile::exists(sPath) && image.load(sPath))
+        {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            if (sIcon.endsWith(QStringLiteral("-symbolic")))
+                // Symbolic icons come in a neutral grey for the desktop to colour; their grey
+                // pixels take the text colour, coloured accents stay.
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                    {
+                        const QRgb px = image.pixel(x, y);
+                        if (qRed(px) == qGreen(px) && qGreen(px) == qBlue(px))
+                            image.setPixel(x, y,
+                                           qRgba(kSymbolicColour.red(), kSymbolicColour.green(),
+                                                 kSymbolicColour.blue(), qAlpha(px)));
+                    }
+            if (image.width() != kSize || image.height() != kSize)
+                image = image.scaled(kSize, kSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return image;
+        }
+    }
+    return QImage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 4)
+    {
+        std::fprintf(stderr, "usage: %s TABLE THEME_DIR OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString sThemeDir = QString::fromLocal8Bit(argv[2]);
+    const QString sOutDir = QString::fromLocal8Bit(argv[3]);
+    QFile table(QString::fromLocal8Bit(argv[1]));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::map<int, std::map<int, QString>> strips;
+    QTextStream in(&table);
+    int nLine = 0;
+    while (!in.atEnd())
+    {
+        const QString sLine = in.readLine().trimmed();
+        ++nLine;
+        if (sLine.isEmpty() || sLine.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = sLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool bStrip = false, bIndex = false;
+        const int nStrip = fields.size() == 3 ? fields[0].toInt(&bStrip) : 0;
+        const int nIndex = fields.size() == 3 ? fields[1].toInt(&bIndex) : 0;
+        if (!bStrip || !bIndex || nIndex < 0 || nIndex > 255)
+        {
+            std::fprintf(stderr, "%s:%d: expected \"strip index icon\"\n", argv[1], nLine);
+            return 1;
+        }
+        strips[nStrip][nIndex] = fields[2];
+    }
+    QDir().mkpath(sOutDir);
+    QFile qrc(sOutDir + QStringLiteral("/ThemeImages.qrc"));
+    if (!qrc.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 1;
+    QTextStream out(&qrc);
+    out << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/res\">\n";
+    for (const auto& [nStrip, images] : strips)
+    {
+        const int nCount = images.rbegin()->first + 1;
+        QImage strip(kSize * nCount, kSize, QImage::Format_ARGB32);
+        strip.fill(Qt::transparent);
+        QPainter painter(&strip);
+        for (const auto& [nIndex, sIcon] : images)
+        {
+            const QImage icon = LoadIcon(sThemeDir, sIcon);
+            if (icon.isNull())
+            {
+                std::fprintf(stderr, "strip %d image %d: no icon %s in %s\n", nStrip, nIndex,
+                             qPrintable(sIcon), qPrintable(sThemeDir));
+                return 1;
+            }
+            painter.drawImage(nIndex * kSize, 0, icon);
+        }
+        painter.end();
+        const QString sName = QString::number(nStrip) + QStringLiteral(".png");
+        if (!strip.save(sOutDir + QLatin1Char('/') + sName, "PNG"))
+            return 1;
+        out << "    <file alias=\"Quillmere/bitmap/" << sName << "\">" << sName << "</file>\n";
+    }
+    out << "  </qresource>\n</RCC>\n";
+    return 0;
+}
