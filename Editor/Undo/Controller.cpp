@@ -21,9 +21,7 @@ CController::TViewEditFactory& ViewEditFactory()
 
 void CheckEditor(IControllerOwner* pEditor, int nLine)
 {
-    QM::Log::CLogIt::Inc();
-    if (!QM::Base::IsAlive(pEditor))
-        throw QM::Base::CAccessViolation(nLine, kControllerSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pEditor), nLine, kControllerSource);
 }
 
 } // namespace
@@ -85,6 +83,12 @@ IViewEdit* CController::CreateViewEdit(IWnd* pWnd, QM::SDK::ICodeColapsingManage
     if (!fnFactory)
         throw QM::Base::CNotImplementedYetError(40, kControllerSource);
     return fnFactory(this, pWnd, pApp, pManager);
+}
+
+IControllerOwner* CController::GetOwner(int nLine)
+{
+    CheckEditor(m_pEditor, nLine);
+    return m_pEditor;
 }
 
 IUndoRedo* CController::GetUndoRedo()

@@ -17,6 +17,9 @@ class IApplication;
 namespace QM::Editor
 {
 
+class IClipboard;
+class ISettings;
+
 // What a controller needs of the editor component that made it: to be told
 // when it goes, and the application it hands to the views it makes. The editor
 // component implements it; it registers as a live object, so a controller can
@@ -37,6 +40,11 @@ public:
     virtual void OnRemoveController(IController* pController) = 0;
     // The application the editor component was initialised with.
     virtual QM::SDK::IApplication* GetApp() = 0;
+    // What every view of every document shares.
+    virtual ISettings* GetSettings() = 0;
+    virtual IClipboard* GetClipboard() = 0;
+    // The editor context menu at a screen point.
+    virtual void ShowContextMenu(Win::POINT pt) = 0;
 
     int m_nValid = QM::Base::kValidAlive;
 };
@@ -67,6 +75,11 @@ public:
 
     // The stack as its class, for the editor component.
     CUndoRedo& GetUndoStack() { return m_undo; }
+    // The editor is going: from now on the controller never calls it back, even
+    // should another object be made where the editor was.
+    void OnEditorGone() { m_pEditor = nullptr; }
+    // The editor that made the controller; CAccessViolation when it is gone.
+    IControllerOwner* GetOwner(int nLine);
 
 private:
     // Only Release frees a controller.

@@ -6,6 +6,20 @@
 #include "Interface/Base/IBase.h"
 #include "Logger/Logger.h"
 
+namespace QM::Base
+{
+
+// A liveness test already made (bAlive), counted by the logger; otherwise
+// CAccessViolation naming the given source and line.
+inline void CheckAlive(bool bAlive, int nLine, const char* szSource)
+{
+    ::QM::Log::CLogIt::Inc();
+    if (!bAlive)
+        throw CAccessViolation(nLine, szSource);
+}
+
+} // namespace QM::Base
+
 // The object must be alive; otherwise CAccessViolation at this place.
 #define QM_CHECK_ALIVE(p)                                                                                    \
     do                                                                                                       \

@@ -4,6 +4,8 @@
 
 #include "Win/Types.h"
 
+#include <boost/signals2/signal.hpp>
+
 namespace QM::Editor
 {
 
@@ -11,6 +13,19 @@ namespace QM::Editor
 class ITextScreenArea
 {
 public:
+    // Mouse events over the text area (client x, y, modifier bits 1 Shift,
+    // 2 Ctrl, 4 Alt), for the mouse controller.
+    boost::signals2::signal<void(int, int, int)> sigTextLButtonDown;
+    boost::signals2::signal<void(int, int, int)> sigTextReserved1;
+    boost::signals2::signal<void(int, int, int)> sigTextLButtonUp;
+    // Client x, y and 0.
+    boost::signals2::signal<void(int, int, int)> sigTextContextMenu;
+    boost::signals2::signal<void(int, int, int)> sigTextReserved2;
+    boost::signals2::signal<void(int, int, int)> sigTextMouseMove;
+    // The text area's rectangle changed (the wrap width may have).
+    boost::signals2::signal<void()> sigTextRectChanged;
+    int m_nValid = 10;
+
     // The text area's rectangle, client coordinates.
     virtual Win::RECT GetRect() = 0;
 

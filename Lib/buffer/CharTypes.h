@@ -3,7 +3,6 @@
 // of word, delimiter or space. The classes hold no state, so each buffer and
 // each word-wise operation simply makes its own table.
 
-#include <cwctype>
 
 namespace QM::Base
 {
@@ -18,7 +17,8 @@ public:
         return ch == 9 || ch == 10 || ch == 13 || (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) ||
                (ch >= 0x5B && ch <= 0x5E) || ch == 0x60 || (ch >= 0x7B && ch <= 0x7E);
     }
-    static bool IsDigit(wchar_t ch) { return std::iswdigit(static_cast<wint_t>(ch)) != 0; }
+    // Only the ASCII digits, whatever the locale says.
+    static bool IsDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
     static bool IsSpace(wchar_t ch) { return ch == 32 || ch == 9; }
 };
 

@@ -16,6 +16,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Lib/buffer/DocText.h"
+#include "Lib/testing/ViewEditStub.h"
 #include "Lib/viewcells/ViewCells.h"
 
 #include <boost/signals2/connection.hpp>
@@ -57,6 +58,17 @@ public:
     bool GetShowLineBreaks() override { return false; }
     bool GetShowIndentGuides() override { return false; }
     bool GetSmartHighlighting() override { return false; }
+    void SetWordWrap(bool) override {}
+    void SetShowLineNumbers(bool) override {}
+    bool GetWordWrap() override { return false; }
+    bool GetCodeFolding() override { return false; }
+    bool GetOverwriteMode() override { return false; }
+    void SetOverwriteMode(bool) override {}
+    QM::SDK::SPrefColor& GetLineNumbersColor(QM::SDK::SPrefColor& color) override { return color; }
+    bool GetAutoFill() override { return false; }
+    bool GetAutoIndent() override { return false; }
+    void ChangeFontSize(int) override {}
+    void WriteCrashDump(const std::wstring&, IDocBuffer*) override {}
 
     int m_nTabSize = 4;
     bool m_bSpaces = false;
@@ -109,7 +121,10 @@ private:
     boost::signals2::scoped_connection m_reset;
 };
 
-class CFakeViewEdit : public IViewEdit, public ITextProcessor, public ISelection, public IVisible
+class CFakeViewEdit : public QM::Testing::CViewEditStub,
+                      public ITextProcessor,
+                      public ISelection,
+                      public IVisible
 {
 public:
     // pUndo may be null for a view whose text is never edited.

@@ -31,6 +31,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/testing/ViewEditStub.h"
 #include "Win/Gui/Gdi.h"
 
 #include <map>
@@ -86,6 +87,17 @@ public:
     bool GetShowIndentGuides() override { return m_bGuides; }
     bool GetIndentWithSpaces() override { return false; }
     bool GetSmartHighlighting() override { return m_bSmart; }
+    void SetWordWrap(bool) override {}
+    void SetShowLineNumbers(bool bShow) override { m_bLineNumbers = bShow; }
+    bool GetWordWrap() override { return false; }
+    bool GetCodeFolding() override { return false; }
+    bool GetOverwriteMode() override { return false; }
+    void SetOverwriteMode(bool) override {}
+    SPrefColor& GetLineNumbersColor(SPrefColor& color) override { return color; }
+    bool GetAutoFill() override { return false; }
+    bool GetAutoIndent() override { return false; }
+    void ChangeFontSize(int) override {}
+    void WriteCrashDump(const std::wstring&, IDocBuffer*) override {}
 
     Win::LOGFONTW m_lfStyled;
     Win::LOGFONTW m_lfPlain;
@@ -342,7 +354,7 @@ struct SViewOptions
     bool bStyledItalic = false;
 };
 
-class CRenderView : public IViewEdit,
+class CRenderView : public QM::Testing::CViewEditStub,
                     public ITextProcessor,
                     public IVisible,
                     public IViewScreen,

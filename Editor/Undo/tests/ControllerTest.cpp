@@ -30,6 +30,9 @@ public:
         m_removed.push_back(pController);
     }
     QM::SDK::IApplication* GetApp() override { return m_pApp; }
+    ISettings* GetSettings() override { return nullptr; }
+    IClipboard* GetClipboard() override { return nullptr; }
+    void ShowContextMenu(Win::POINT) override {}
 
     std::vector<IController*>& m_removed;
     bool m_bRefuse = false;

@@ -1,0 +1,118 @@
+#include "Editor/Components/Editor/Editor.h"
+
+#include "Editor/Components/Editor/Settings.h"
+#include "Editor/Components/View/ViewEdit.h"
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IMenu.h"
+#include "Polyglot/Polyglot.h"
+
+#include <algorithm>
+
+namespace QM::Editor
+{
+
+namespace
+{
+
+constexpr const char* kEditorSource = "Components\\Editor\\Editor";
+
+template <class T> void CheckAlive(T* p, int nLine)
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(p), nLine, kEditorSource);
+}
+
+} // namespace
+
+CEditor::CEditor() : m_pSettings(std::make_unique<CSettings>()), m_sName(L"IEditor")
+{
+    CViewEdit::RegisterWithControllers();
+}
+
+CEditor::~CEditor()
+{
+    // Controllers outlive the editor in their documents: they are told, so that
+    // none of them calls back into an editor that is gone.
+    for (CController* pController : m_aControllers)
+        pController->OnEditorGone();
+    m_aControllers.clear();
+    if (QM::Base::IsAlive(m_pSettings.get()))
+        m_pSettings.reset();
+    IEditor::m_nValid = QM::Base::kValidDestroyed;
+    m_sName.clear();
+}
+
+void CEditor::InitComponent(QM::SDK::IApplication* pApp)
+{
+    CheckAlive(pApp, __LINE__);
+    m_pApp = pApp;
+    m_pSettings->CreatePreferences(pApp);
+}
+
+std::wstring CEditor::GetComponentName()
+{
+    return m_sName;
+}
+
+IController* CEditor::CreateController(const std::wstring& sText)
+{
+    CController* pController = new CController(sText, this);
+    CheckAlive(static_cast<IController*>(pController), __LINE__);
+    m_aControllers.push_back(pController);
+    return pController;
+}
+
+void CEditor::OnRemoveController(IController* pController)
+{
+    if (m_aControllers.empty())
+        throw QM::Base::CCriticalError(std::string("Can't remove controller"), __LINE__, kEditorSource);
+    auto it =
+        std::find_if(m_aControllers.begin(), m_aControllers.end(),
+                     [pController](CController* p) { return static_cast<IController*>(p) == pController; });
+    if (it != m_aControllers.end())
+        m_aControllers.erase(it);
+}
+
+IViewEdit* CEditor::GetActiveViewEdit()
+{
+    CheckAlive(m_pApp, __LINE__);
+    return m_pApp->GetActiveViewEdit();
+}
+
+IBookmarkManager* CEditor::GetBookmarkManager()
+{
+    return nullptr;
+}
+
+IClipboard* CEditor::GetClipboard()
+{
+    // The clipboard object comes with the clipboard commands; until then there is none to give.
+    QM::Base::CheckAlive(m_pClipboard != nullptr, __LINE__, kEditorSource);
+    return m_pClipboard;
+}
+
+ISettings* CEditor::GetSettings()
+{
+    CheckAlive(static_cast<ISettings*>(m_pSettings.get()), __LINE__);
+    return m_pSettings.get();
+}
+
+ICompareFilesManager* CEditor::GetCompareFilesManager()
+{
+    return nullptr;
+}
+
+void CEditor::FillPreferences() {}
+
+QM::SDK::IApplication* CEditor::GetApp()
+{
+    return m_pApp;
+}
+
+void CEditor::ShowContextMenu(Win::POINT pt)
+{
+    CheckAlive(m_pContextMenu, __LINE__);
+    m_pContextMenu->Show(pt.x, pt.y, -1, static_cast<Win::COLORREF>(-1));
+}
+
+} // namespace QM::Editor

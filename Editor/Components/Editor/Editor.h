@@ -1,0 +1,77 @@
+#pragma once
+// The editor component "IEditor": the root of the editor library. It makes
+// one controller per document, owns what every edit view shares (the
+// settings with the overwrite flag, the clipboard, bookmarks, file
+// comparison) and answers the host's and the other components' questions
+// for them.
+
+#include "Editor/Undo/Controller.h"
+#include "Interface/Editor/IEditor.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace QM::SDK
+{
+class IContextMenu;
+} // namespace QM::SDK
+
+namespace QM::Editor
+{
+
+class CSettings;
+class IClipboard;
+
+class CEditor : public IEditor, public IControllerOwner
+{
+public:
+    // Builds the settings; touches no host object.
+    CEditor();
+    ~CEditor() override;
+    CEditor(const CEditor&) = delete;
+    CEditor& operator=(const CEditor&) = delete;
+
+    // IComponent1
+    // Stores the application and registers the editor's preferences.
+    void InitComponent(QM::SDK::IApplication* pApp) override;
+    // "IEditor".
+    std::wstring GetComponentName() override;
+
+    // IEditor
+    IController* CreateController(const std::wstring& sText) override;
+    // The application's active edit view; CNoSuchActiveViewEditException when there is none.
+    IViewEdit* GetActiveViewEdit() override;
+    IBookmarkManager* GetBookmarkManager() override;
+    IClipboard* GetClipboard() override;
+    ISettings* GetSettings() override;
+    ICompareFilesManager* GetCompareFilesManager() override;
+
+    // Does nothing: the editor's preferences are registered by InitComponent.
+    virtual void FillPreferences();
+
+    // IControllerOwner
+    // CCriticalError "Can't remove controller" when the list is empty.
+    void OnRemoveController(IController* pController) override;
+    // Null before InitComponent.
+    QM::SDK::IApplication* GetApp() override;
+
+    bool Valid() const { return IEditor::m_nValid == QM::Base::kValidAlive; }
+    // Shows the editor context menu at a screen point; CAccessViolation while
+    // the frame has not had it built.
+    void ShowContextMenu(Win::POINT pt) override;
+
+    // How many controllers are alive.
+    std::size_t GetControllerCount() const { return m_aControllers.size(); }
+
+private:
+    QM::SDK::IApplication* m_pApp = nullptr;
+    // Owned by their documents, in creation order.
+    std::list<CController*> m_aControllers;
+    std::unique_ptr<CSettings> m_pSettings;
+    IClipboard* m_pClipboard = nullptr;
+    QM::SDK::IContextMenu* m_pContextMenu = nullptr;
+    std::wstring m_sName;
+};
+
+} // namespace QM::Editor

@@ -1,0 +1,249 @@
+#include "Editor/Components/View/ViewEdit.h"
+
+#include "Editor/Components/View/TextSettings.h"
+#include "Editor/Print/PrintJob.h"
+#include "Editor/Undo/Controller.h"
+#include "Editor/Undo/URRecords.h"
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/Editor/IWnd.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/Wnd.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace QM::Editor
+{
+
+namespace
+{
+
+constexpr const char* kViewSource = "Components\\View\\View";
+
+void CheckAlive(bool bAlive, int nLine)
+{
+    QM::Base::CheckAlive(bAlive, nLine, kViewSource);
+}
+
+ISettings* SettingsOf(CController* pController)
+{
+    CheckAlive(QM::Base::IsAlive(pController), __LINE__);
+    return pController->GetOwner(__LINE__)->GetSettings();
+}
+
+} // namespace
+
+void CViewEdit::RegisterWithControllers()
+{
+    CController::SetViewEditFactory([](CController* pController, IWnd* pWnd, QM::SDK::IApplication* pApp,
+                                       QM::SDK::ICodeColapsingManager* pManager) -> IViewEdit*
+                                    { return new CViewEdit(pController, pWnd, pApp, pManager); });
+}
+
+CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication* pApp,
+                     QM::SDK::ICodeColapsingManager* pManager)
+    : m_pController(pController), m_pWnd(pWnd), m_pApp(pApp), m_pCodeColapsingManager(pManager),
+      m_charInfo(pWnd, SettingsOf(pController))
+{
+    pWnd->sigSetCursor.connect(
+        boost::bind(&CViewEdit::OnSetCursor, this, boost::placeholders::_1, boost::placeholders::_2));
+}
+
+CViewEdit::~CViewEdit()
+{
+    m_pTextSettings.reset();
+}
+
+void CViewEdit::Release()
+{
+    delete this;
+}
+
+IWnd* CViewEdit::GetWnd()
+{
+    CheckAlive(QM::Base::IsAlive(m_pWnd), __LINE__);
+    return m_pWnd;
+}
+
+IViewBuffer* CViewEdit::GetViewBuffer()
+{
+    CheckAlive(m_pViewBuffer != nullptr, __LINE__);
+    return m_pViewBuffer;
+}
+
+ITextSettings* CViewEdit::GetTextSettings()
+{
+    return m_pTextSettings.get();
+}
+
+IDocBuffer* CViewEdit::GetDocBuffer()
+{
+    CheckAlive(QM::Base::IsAlive(m_pController), __LINE__);
+    return m_pController->GetDocBuffer();
+}
+
+void CViewEdit::SetCodeColapsingManager(QM::SDK::ICodeColapsingManager* pManager)
+{
+    m_pCodeColapsingManager = pManager;
+}
+
+QM::SDK::ICodeColapsingManager* CViewEdit::GetCodeColapsingManager()
+{
+    return m_pCodeColapsingManager;
+}
+
+ITextProcessor* CViewEdit::GetTextProcessor()
+{
+    CheckAlive(m_pTextProcessor != nullptr, __LINE__);
+    return m_pTextProcessor;
+}
+
+ILinkManager* CViewEdit::GetLinkManager()
+{
+    return nullptr;
+}
+
+ICharSizeInfo* CViewEdit::GetCharSizeInfo()
+{
+    return &m_charInfo;
+}
+
+ISettings* CViewEdit::GetSettings()
+{
+    return SettingsOf(m_pController);
+}
+
+IUndoRedo* CViewEdit::GetUndoRedo()
+{
+    CheckAlive(QM::Base::IsAlive(m_pController), __LINE__);
+    return m_pController->GetUndoRedo();
+}
+
+QM::SDK::IApplication* CViewEdit::GetApplication()
+{
+    return m_pApp;
+}
+
+IViewScreen* CViewEdit::GetViewScreen()
+{
+    CheckAlive(m_pViewScreen != nullptr, __LINE__);
+    return m_pViewScreen;
+}
+
+IClipboard* CViewEdit::GetClipboard()
+{
+    CheckAlive(QM::Base::IsAlive(m_pController), __LINE__);
+    return m_pController->GetOwner(__LINE__)->GetClipboard();
+}
+
+int CViewEdit::ShowACList(const std::vector<std::shared_ptr<IACItem>>& aItems)
+{
+    // Nothing to show: the caller is told so.
+    if (aItems.empty())
+        return 0;
+    throw QM::Base::CNotImplementedYetError(__LINE__, kViewSource);
+}
+
+IURBase* CViewEdit::CreateURBase()
+{
+    return new CURBase;
+}
+
+IUndoRedoRecord* CViewEdit::CreateURInsert(const SViewRange& range, const std::wstring& sText, bool bBlock)
+{
+    SViewRange sel(range);
+    if (bBlock)
+        return new CURBlockInsert(this, sel, sText);
+    return new CURInsert(this, sel, sText);
+}
+
+IUndoRedoRecord* CViewEdit::CreateURDelete(const SViewRange& range)
+{
+    SViewRange sel(range);
+    if (sel.m_bBlock)
+        return new CURBlockDelete(this, sel);
+    return new CURDelete(this, sel);
+}
+
+IUndoRedoRecord* CViewEdit::CreateURBlockInsert(const SViewRange& range, const std::wstring& sText)
+{
+    SViewRange sel(range);
+    return new CURBlockInsert(this, sel, sText);
+}
+
+int CViewEdit::ShowContextMenu(int x, int y)
+{
+    CheckAlive(QM::Base::IsAlive(m_pController), __LINE__);
+    m_pController->GetOwner(__LINE__)->ShowContextMenu(Win::POINT{x, y});
+    return 1;
+}
+
+IPairHighlight* CViewEdit::GetPairHighlight()
+{
+    return nullptr;
+}
+
+IAutoFillManager* CViewEdit::GetAutoFillManager()
+{
+    return nullptr;
+}
+
+void CViewEdit::Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,
+                      int nWholeDocument, const std::wstring& sDocName)
+{
+    SPrintParams params;
+    params.hPrinterDC = pPrinterDC;
+    params.nFromLine = nFirstLine;
+    params.nToLine = nLastLine;
+    params.bSelection = nSelectionOnly;
+    params.bAll = nWholeDocument;
+    params.sDocName = sDocName;
+    CPrintJob(this, params).Run();
+}
+
+void CViewEdit::NotifyChanged()
+{
+    sigChanged();
+}
+
+CTextProcessorState* CViewEdit::GetTextProcessorState()
+{
+    return nullptr;
+}
+
+IReadOnlyManager* CViewEdit::GetReadOnlyManager()
+{
+    return nullptr;
+}
+
+void CViewEdit::Refresh() {}
+
+void CViewEdit::SetDocument(QM::SDK::IDocument* pDocument)
+{
+    m_pDocument = pDocument;
+}
+
+QM::SDK::IDocument* CViewEdit::GetDocument()
+{
+    return m_pDocument;
+}
+
+bool CViewEdit::OnSetCursor(int x, int y)
+{
+    // A Ctrl+click target under the mouse keeps the cursor its highlight chose.
+    if (m_pTextProcessor && m_pTextProcessor->GetLinkSelection() &&
+        m_pTextProcessor->GetLinkSelection()->m_nShown != 0)
+        return true;
+    if (!m_pViewScreen || !m_pViewScreen->GetTextScreen())
+        return false;
+    const Win::RECT rc = m_pViewScreen->GetTextScreen()->GetRect();
+    if (!rc.Contains(Win::POINT{x, y}))
+        return false;
+    Win::SetCursor(Win::LoadStandardCursor(Win::EStdCursor::IBeam));
+    return true;
+}
+
+} // namespace QM::Editor

@@ -1,0 +1,85 @@
+#pragma once
+// The edit view: the hub of one document shown in one host window. It builds
+// and owns the per-view parts (character metrics, text settings, and the
+// layout, selection, mouse and command parts as they join it), wires them to
+// the host window's signals and hands them out. It holds no text, draws
+// nothing and handles no key itself.
+
+#include "Editor/Components/View/CharInfo.h"
+#include "Interface/Editor/IViewEdit.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <memory>
+
+namespace QM::Editor
+{
+
+class CController;
+class CTextSettings;
+
+class CViewEdit : public IViewEdit, public boost::signals2::trackable
+{
+public:
+    // Made only by the controller's CreateViewEdit. Raises CAccessViolation,
+    // with nothing left behind, when the window or the editor is gone.
+    CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication* pApp,
+              QM::SDK::ICodeColapsingManager* pManager);
+    ~CViewEdit() override;
+    CViewEdit(const CViewEdit&) = delete;
+    CViewEdit& operator=(const CViewEdit&) = delete;
+
+    // Registers the maker of edit views with the controllers.
+    static void RegisterWithControllers();
+
+    // IViewEdit
+    void Release() override;
+    IWnd* GetWnd() override;
+    IViewBuffer* GetViewBuffer() override;
+    ITextSettings* GetTextSettings() override;
+    IDocBuffer* GetDocBuffer() override;
+    void SetCodeColapsingManager(QM::SDK::ICodeColapsingManager* pManager) override;
+    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override;
+    ITextProcessor* GetTextProcessor() override;
+    ILinkManager* GetLinkManager() override;
+    ICharSizeInfo* GetCharSizeInfo() override;
+    ISettings* GetSettings() override;
+    IUndoRedo* GetUndoRedo() override;
+    QM::SDK::IApplication* GetApplication() override;
+    IViewScreen* GetViewScreen() override;
+    IClipboard* GetClipboard() override;
+    int ShowACList(const std::vector<std::shared_ptr<IACItem>>& aItems) override;
+    IURBase* CreateURBase() override;
+    IUndoRedoRecord* CreateURInsert(const SViewRange& range, const std::wstring& sText, bool bBlock) override;
+    IUndoRedoRecord* CreateURDelete(const SViewRange& range) override;
+    IUndoRedoRecord* CreateURBlockInsert(const SViewRange& range, const std::wstring& sText) override;
+    int ShowContextMenu(int x, int y) override;
+    IPairHighlight* GetPairHighlight() override;
+    IAutoFillManager* GetAutoFillManager() override;
+    void Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly, int nWholeDocument,
+               const std::wstring& sDocName) override;
+    void NotifyChanged() override;
+    CTextProcessorState* GetTextProcessorState() override;
+    IReadOnlyManager* GetReadOnlyManager() override;
+    void Refresh() override;
+    void SetDocument(QM::SDK::IDocument* pDocument) override;
+    QM::SDK::IDocument* GetDocument() override;
+
+private:
+    // The host's set-cursor question: true when the view set the cursor.
+    bool OnSetCursor(int x, int y);
+
+    CController* m_pController;
+    IWnd* m_pWnd;
+    QM::SDK::IApplication* m_pApp;
+    QM::SDK::ICodeColapsingManager* m_pCodeColapsingManager;
+    QM::SDK::IDocument* m_pDocument = nullptr;
+    CCharInfo m_charInfo;
+    // Made over the view screen, which the screen's own part brings.
+    std::unique_ptr<CTextSettings> m_pTextSettings;
+    IViewScreen* m_pViewScreen = nullptr;
+    IViewBuffer* m_pViewBuffer = nullptr;
+    ITextProcessor* m_pTextProcessor = nullptr;
+};
+
+} // namespace QM::Editor

@@ -1,0 +1,72 @@
+// The running host of the editor tests: the real program's application,
+// started once in a throw-away data folder, with Editor.so loaded from the
+// program folder.
+
+#include "Editor/Components/tests/EditorTestFakes.h"
+
+#include "Interface/Editor/IEditor.h"
+#include "Lib/testing/TempFolder.h"
+#include "Quillmere/App/QuillmereApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace QM::Editor::Test
+{
+
+namespace
+{
+
+struct SHost
+{
+    QM::Testing::CTempFolder data{"qm_editor"};
+    std::unique_ptr<CQuillmereApp> pApp;
+};
+
+std::unique_ptr<SHost>& TheHost()
+{
+    static std::unique_ptr<SHost> s_pHost;
+    return s_pHost;
+}
+
+} // namespace
+
+CQuillmereApp& Host()
+{
+    std::unique_ptr<SHost>& pHost = TheHost();
+    if (!pHost)
+    {
+        pHost = std::make_unique<SHost>();
+        const std::string& sData = pHost->data.Path();
+        setenv("QM_USER_DATA", sData.c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (sData + "/registry.db").c_str(), 1);
+        setenv("XDG_DATA_HOME", (sData + "/xdg-data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (sData + "/xdg-config").c_str(), 1);
+        pHost->pApp = std::make_unique<CQuillmereApp>(0, nullptr);
+        if (!pHost->pApp->InitInstance())
+            ADD_FAILURE() << "the host did not start";
+    }
+    return *pHost->pApp;
+}
+
+IEditor& HostEditor()
+{
+    auto pEditor = std::dynamic_pointer_cast<IEditor>(Host().GetComponent(L"IEditor"));
+    if (!pEditor)
+        throw std::runtime_error("no editor component");
+    return *pEditor;
+}
+
+void StopHost()
+{
+    std::unique_ptr<SHost>& pHost = TheHost();
+    if (pHost && pHost->pApp)
+        pHost->pApp->ExitInstance();
+    pHost.reset();
+}
+
+} // namespace QM::Editor::Test

@@ -1,0 +1,65 @@
+#pragma once
+// What the editor tests stand on: the real host program's application with
+// Editor.so loaded (started once, in a throw-away data folder), and stand-ins
+// for the host window and the view screen, which other parts of the system
+// build.
+
+#include "Interface/Editor/ITextSettings.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/Editor/IWnd.h"
+#include "Win/Gui/DC.h"
+
+#include <memory>
+#include <string>
+
+class CQuillmereApp;
+
+namespace QM::Editor
+{
+class IEditor;
+}
+
+namespace QM::Editor::Test
+{
+
+// The running host, started on first use: its "IEditor" component.
+CQuillmereApp& Host();
+IEditor& HostEditor();
+void StopHost();
+
+// A host window that measures with a screen context.
+class CFakeWnd : public IWnd
+{
+public:
+    ~CFakeWnd() override = default;
+    void GetClientRect(Win::RECT* pRect) override { *pRect = Win::RECT{0, 0, 800, 600}; }
+    QM::Base::ITimerController* GetTimerController() override { return nullptr; }
+    Win::CDC* GetDC() override { return &m_dc; }
+    Win::CWnd* GetCWnd() override { return nullptr; }
+    void CreateCaret(int, int, int, int) override {}
+    void HideCaret() override {}
+    void Invalidate() override {}
+    IScrollBar* GetVertScrollBar() override { return nullptr; }
+    IScrollBar* GetHorzScrollBar() override { return nullptr; }
+    Win::POINT ClientToScreen(Win::POINT pt) override { return pt; }
+    Win::POINT ScreenToClient(Win::POINT pt) override { return pt; }
+    void Reserved(int) override {}
+
+    Win::CDC m_dc;
+};
+
+class CFakeTextArea : public ITextScreenArea
+{
+public:
+    Win::RECT GetRect() override { return m_rc; }
+    Win::RECT m_rc{40, 0, 840, 600};
+};
+
+class CFakeScreen : public IViewScreen
+{
+public:
+    ITextScreenArea* GetTextScreen() override { return &m_text; }
+    CFakeTextArea m_text;
+};
+
+} // namespace QM::Editor::Test
