@@ -17,12 +17,12 @@
 #include "LogFile.h"
 #include "Logger/LoggerTesting.h"
 
+#include "Win/Append.h"
+#include "Win/Thread.h"
+
 #include <atomic>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/uio.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace QM::Log::Detail
@@ -47,16 +47,15 @@ void ReleaseThreadStacks(void* pRecord);
 
 struct SRegistry
 {
-    SRegistry() { m_bKey = pthread_key_create(&m_key, ReleaseThreadStacks) == 0; }
+    SRegistry() : m_exitSlot(ReleaseThreadStacks) {}
 
     // Recursive like the critical section it stands for: a crash inside a push
     // can still dump from the same thread.
     std::recursive_mutex m_lock;
     std::atomic<SThreadStacks*> m_pHead{nullptr};
     SThreadStacks* m_pTail = nullptr;
-    // Its destructor hands a thread's record back when the thread ends.
-    pthread_key_t m_key{};
-    bool m_bKey = false;
+    // Its clean-up hands a thread's record back when the thread ends.
+    Win::CThreadExitSlot m_exitSlot;
 };
 
 // Never destroyed: threads that outlive main and static destructors of other
@@ -94,12 +93,11 @@ SThreadStacks& ThisThreadStacks(SRegistry& reg)
             reg.m_pHead.store(pRecord, std::memory_order_release);
         reg.m_pTail = pRecord;
     }
-    pRecord->m_nThreadId.store(long(::gettid()), std::memory_order_relaxed);
+    pRecord->m_nThreadId.store(Win::GetCurrentThreadId(), std::memory_order_relaxed);
     pRecord->m_bInUse.store(true, std::memory_order_release);
     // Without a key (the process ran out of them) the record simply stays with
     // its thread; logging still works.
-    if (reg.m_bKey)
-        pthread_setspecific(reg.m_key, pRecord);
+    reg.m_exitSlot.Set(pRecord);
     t_pStacks = pRecord;
     return *pRecord;
 }
@@ -155,21 +153,6 @@ std::size_t FormatThreadLine(long nId, char (&buf)[32])
         buf[n++] = digits[--nDigits];
     buf[n++] = '\n';
     return n;
-}
-
-// One write for the name and its line end, so that the line stays whole in an
-// appending file.
-void WriteNameLine(int nFd, const std::string& sName)
-{
-    iovec parts[2] = {{const_cast<char*>(sName.data()), sName.size()}, {const_cast<char*>("\n"), 1}};
-    const ssize_t nDone = ::writev(nFd, parts, 2);
-    if (nDone < 0)
-        return;
-    auto nWritten = std::size_t(nDone);
-    if (nWritten < sName.size())
-        WriteAll(nFd, sName.data() + nWritten, sName.size() - nWritten);
-    if (nWritten < sName.size() + 1)
-        WriteAll(nFd, "\n", 1);
 }
 
 constexpr int kCrashLockAttempts = 1000;
@@ -250,10 +233,10 @@ void DumpStacksForCrash(EStack eStack, int nFd) noexcept
     {
         bLocked = reg.m_lock.try_lock();
         if (!bLocked)
-            sched_yield();
+            std::this_thread::yield();
     }
     const char* pszBegin = BeginMarker(eStack);
-    WriteAll(nFd, pszBegin, std::char_traits<char>::length(pszBegin));
+    Win::WriteAllTo(nFd, pszBegin, std::char_traits<char>::length(pszBegin));
     for (SThreadStacks* p = reg.m_pHead.load(std::memory_order_acquire); p;
          p = p->m_pNext.load(std::memory_order_acquire))
     {
@@ -264,12 +247,12 @@ void DumpStacksForCrash(EStack eStack, int nFd) noexcept
         if (nNames == 0)
             continue;
         char buf[32];
-        WriteAll(nFd, buf, FormatThreadLine(p->m_nThreadId.load(std::memory_order_relaxed), buf));
+        Win::WriteAllTo(nFd, buf, FormatThreadLine(p->m_nThreadId.load(std::memory_order_relaxed), buf));
         for (std::size_t i = 0; i < nNames && i < list.size(); ++i)
-            WriteNameLine(nFd, list[i]);
+            Win::WriteLineTo(nFd, list[i]);
     }
     const char* pszEnd = EndMarker(eStack);
-    WriteAll(nFd, pszEnd, std::char_traits<char>::length(pszEnd));
+    Win::WriteAllTo(nFd, pszEnd, std::char_traits<char>::length(pszEnd));
     if (bLocked)
         reg.m_lock.unlock();
 }

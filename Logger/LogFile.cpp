@@ -4,13 +4,11 @@
 
 #include "LogFile.h"
 
+#include "Win/Append.h"
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace QM::Log::Detail
 {
@@ -26,11 +24,7 @@ const char* FileName(ELogFile eFile)
 int OpenAppend(const std::wstring& folder, ELogFile eFile)
 {
     const std::string path = Win::ToUtf8(folder) + "/" + FileName(eFile);
-    int nFd;
-    do
-        nFd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    while (nFd < 0 && errno == EINTR);
-    return nFd;
+    return Win::OpenForAppend(path.c_str());
 }
 
 } // namespace
@@ -70,30 +64,13 @@ int OpenLog(ELogFile eFile) noexcept
     }
 }
 
-bool WriteAll(int nFd, const char* p, std::size_t n) noexcept
-{
-    while (n > 0)
-    {
-        const ssize_t nDone = ::write(nFd, p, n);
-        if (nDone < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += nDone;
-        n -= std::size_t(nDone);
-    }
-    return true;
-}
-
 void AppendToLog(ELogFile eFile, std::string_view text) noexcept
 {
     const int nFd = OpenLog(eFile);
     if (nFd < 0)
         return;
-    WriteAll(nFd, text.data(), text.size());
-    ::close(nFd);
+    Win::WriteAllTo(nFd, text);
+    Win::CloseDescriptor(nFd);
 }
 
 } // namespace QM::Log::Detail

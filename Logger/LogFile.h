@@ -2,7 +2,6 @@
 // The two log files and the one way they are written: open, append, close.
 // Internal to the library.
 
-#include <cstddef>
 #include <string_view>
 
 namespace QM::Log::Detail
@@ -17,9 +16,6 @@ enum class ELogFile
 // Opens the file for appending (created when missing, together with the data
 // folder; the program folder when the data folder cannot be had). -1 on any failure.
 int OpenLog(ELogFile eFile) noexcept;
-
-// Writes all of the bytes, going on after interruptions and short writes. Allocates nothing.
-bool WriteAll(int nFd, const char* p, std::size_t n) noexcept;
 
 // One open-append-close of the whole text as a single write, so that lines of
 // other writers never land inside it. Failures are swallowed.

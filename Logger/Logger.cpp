@@ -6,12 +6,12 @@
 #include "LogFile.h"
 #include "Logger/LoggerTesting.h"
 
+#include "Win/Append.h"
 #include "Win/CodePage.h"
 #include "Win/Sync.h"
 
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -139,7 +139,7 @@ void CSpecialFuncStackUnwind::DumpForCrash() noexcept
     if (nFd < 0)
         return;
     Detail::DumpStacksForCrash(EStack::Special, nFd);
-    ::close(nFd);
+    Win::CloseDescriptor(nFd);
 }
 
 void CSpecialFuncStackUnwind::DumpForCrash(int nFd) noexcept

@@ -5,13 +5,12 @@
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Lib/xml/XmlParser.h"
+#include "Win/CharType.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
-
-#include <QChar>
 
 #include <cstddef>
 #include <map>
@@ -121,14 +120,6 @@ void LoadLexems(const std::wstring& sPath)
         table.map[aEnglish[i]] = std::move(aCurrent[i]);
 }
 
-std::wstring ToLower(const std::wstring& s)
-{
-    std::wstring result(s);
-    for (wchar_t& c : result)
-        c = static_cast<wchar_t>(QChar::toLower(static_cast<char32_t>(c)));
-    return result;
-}
-
 // The first line of the hand-over file, when it exists and a line can be read; the file is
 // deleted in any case, so the choice it carries is applied once.
 bool ConsumeHandOverFile(const std::wstring& sPath, std::wstring& sLine)
@@ -159,7 +150,7 @@ bool ConsumeHandOverFile(const std::wstring& sPath, std::wstring& sLine)
             // Read as text: a line ending CR LF gives the line without its CR.
             if (bEnded && !line.empty() && line.back() == '\r')
                 line.pop_back();
-            sLine = ToLower(Win::MultiByteToWide(Win::CP_ACP, line));
+            sLine = Win::ToLowerCase(Win::MultiByteToWide(Win::CP_ACP, line));
             bRead = true;
         }
     }

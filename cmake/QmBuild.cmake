@@ -16,6 +16,9 @@ endif()
 
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
+# The build users run and CI tests: optimised, with assertions left on (no NDEBUG).
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)
@@ -35,7 +38,8 @@ function(qm_add_test name)
   cmake_parse_arguments(QT "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${QT_SOURCES})
   qm_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
+  target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
   # The discovered tests' properties travel through a generated script that flattens lists, so
   # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
   set(_props LABELS "${QT_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -34,7 +34,7 @@ qm_configure() {
   local werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON
   cmake -S "$QM_ROOT" -B "$QM_BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-Debug}" -DQM_WERROR=$werror -DQM_BUILD_BENCH=ON "$@"
+    -DCMAKE_BUILD_TYPE="${QM_BUILD_TYPE:-RelWithDebInfo}" -DQM_WERROR=$werror -DQM_BUILD_BENCH=ON "$@"
 }
 
 qm_build() {

@@ -312,8 +312,12 @@ TEST_F(TimerControllerTest, DestroyedOrNullHandlersAreRefused)
 {
     auto pGone = std::make_unique<CTestHandler>(L"Gone", 10);
     m_ctl.AddTimer(pGone.get());
-    ITimerHandler* pDangling = pGone.get();
+    // Kept as a number: a pointer's value is not to be used once its object is gone, but the
+    // controller must refuse exactly such an address.
+    auto nDangling = reinterpret_cast<std::uintptr_t>(pGone.get());
     pGone.reset(); // destroyed without being removed first: a fault of its owner
+    asm volatile("" : "+r"(nDangling)); // the optimiser no longer knows where the number came from
+    auto* const pDangling = reinterpret_cast<ITimerHandler*>(nDangling);
 
     struct SCase
     {

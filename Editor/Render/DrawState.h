@@ -3,8 +3,8 @@
 // before every paint and hands its address to its character painter and to
 // every decoration handler, which read it and never write it.
 
-#include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/Gdi.h"
 
 #include <array>

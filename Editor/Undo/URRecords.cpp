@@ -8,6 +8,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Logger/Logger.h"
 
 #include <boost/signals2/connection.hpp>
@@ -192,36 +193,6 @@ void DeleteWhole(IDocBuffer* pBuffer, SDocRange& range, const std::wstring& sTex
     }
 }
 
-std::wstring EscapeXml(const std::wstring& sText)
-{
-    std::wstring sOut;
-    sOut.reserve(sText.size());
-    for (const wchar_t ch : sText)
-    {
-        switch (ch)
-        {
-        case L'&':
-            sOut += L"&amp;";
-            break;
-        case L'<':
-            sOut += L"&lt;";
-            break;
-        case L'>':
-            sOut += L"&gt;";
-            break;
-        case L'\'':
-            sOut += L"&apos;";
-            break;
-        case L'"':
-            sOut += L"&quot;";
-            break;
-        default:
-            sOut += ch;
-        }
-    }
-    return sOut;
-}
-
 std::wstring PosXml(const CTextIterator& it)
 {
     return std::to_wstring(it.m_pos.x) + L"," + std::to_wstring(it.m_pos.y);
@@ -230,9 +201,9 @@ std::wstring PosXml(const CTextIterator& it)
 std::wstring PartXml(const wchar_t* szType, const std::wstring& sText, const SDocRange& range1,
                      const SDocRange& range2)
 {
-    return std::wstring(L"\t<urrecord type=\"") + szType + L"\" text=\"" + EscapeXml(sText) + L"\" sel=\"" +
-           PosXml(range1.begin) + L";" + PosXml(range1.end) + L";" + PosXml(range2.begin) + L";" +
-           PosXml(range2.end) + L"\"/>\n";
+    return std::wstring(L"\t<urrecord type=\"") + szType + L"\" text=\"" + QM::XML::EscapeXml(sText) +
+           L"\" sel=\"" + PosXml(range1.begin) + L";" + PosXml(range1.end) + L";" + PosXml(range2.begin) +
+           L";" + PosXml(range2.end) + L"\"/>\n";
 }
 
 // The fill of the virtual space between the end of pos's view line and pos:

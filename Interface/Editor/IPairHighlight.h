@@ -3,8 +3,8 @@
 // and a closing tag name): the parser's highlight manager stores them, the
 // view's pair decoration paints them.
 
-#include "Lib/viewcells/ViewCells.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/viewcells/ViewCells.h"
 
 #include <vector>
 

@@ -17,6 +17,9 @@
 namespace QM::Encoding
 {
 
+// A code-page number that names no encoding: the file's own encoding is detected.
+inline constexpr int kNoCodePage = -1000;
+
 class IEnc
 {
 public:
@@ -86,5 +89,11 @@ public:
     // "\n" for "Unix", "\r" for "Mac", "\r\n" otherwise ("default_linebreak").
     virtual std::wstring GetDefaultLineBreak() = 0;
 };
+
+// The encoding a code-page number asks for: null for kNoCodePage (detect it) or without a list.
+inline IEnc* EncodingOfCodePage(IEncoding* pEncoding, int nCodePage)
+{
+    return nCodePage != kNoCodePage && pEncoding ? pEncoding->GetEncoding(nCodePage) : nullptr;
+}
 
 } // namespace QM::Encoding

@@ -1,13 +1,8 @@
 #include "PictureLoader.h"
 
 #include "Win/Gui/DC.h"
-#include "Win/Gui/QtConvert.h"
+#include "Win/Gui/Picture.h"
 #include "Win/Path.h"
-
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QUrl>
 
 #include <cmath>
 
@@ -18,17 +13,16 @@ namespace
 
 // The local file a picture path names: the path itself, or the file of a "file:" address of
 // this machine. Empty, with the reason in sError, for any other address.
-QString LocalPictureFile(const std::wstring& sPath, std::wstring& sError)
+std::wstring LocalPictureFile(const std::wstring& sPath, std::wstring& sError)
 {
     const std::wstring sScheme = Path::UrlScheme(sPath);
     if (sScheme.empty())
-        return ToQString(sPath);
+        return sPath;
     if (sScheme == L"file")
     {
-        const QUrl url(ToQString(sPath));
-        const QString sHost = url.host();
-        if (url.isValid() && (sHost.isEmpty() || sHost == QStringLiteral("localhost")))
-            return url.toLocalFile();
+        std::wstring sFile = Path::LocalFileOfUrl(sPath);
+        if (!sFile.empty())
+            return sFile;
     }
     sError = L"Pictures are loaded from local files only, not from addresses: " + sPath;
     return {};
@@ -70,48 +64,38 @@ bool CPictureLoader::Load()
         m_sError = L"No picture file is given.";
         return false;
     }
-    const QString sFile = LocalPictureFile(m_sPath, m_sError);
-    if (sFile.isEmpty())
+    const std::wstring sFile = LocalPictureFile(m_sPath, m_sError);
+    if (sFile.empty())
         return false;
-    const QFileInfo info(sFile);
-    if (!info.isFile())
+    auto pPicture = std::make_unique<CPicture>();
+    CPicture::SLimits limits;
+    limits.nMaxSide = MAX_SIDE;
+    limits.nMaxDecodedBytes = MAX_DECODED_BYTES;
+    limits.nMaxFileBytes = MAX_FILE_BYTES;
+    switch (pPicture->Load(sFile, limits))
     {
+    case CPicture::EResult::Loaded:
+        break;
+    case CPicture::EResult::NoFile:
         m_sError = L"The picture file does not exist: " + m_sPath;
         return false;
-    }
-    if (info.size() > MAX_FILE_BYTES)
-    {
+    case CPicture::EResult::FileTooLarge:
         m_sError = L"The picture file is too large to be shown: " + m_sPath;
         return false;
-    }
-
-    QImageReader reader(sFile);
-    // A second guard behind the size check below, for readers that misjudge their size.
-    reader.setAllocationLimit(int(MAX_DECODED_BYTES / (1024 * 1024)));
-    const QSize size = reader.size();
-    if (!size.isValid())
-    {
+    case CPicture::EResult::NotAPicture:
         m_sError = L"The file is not a picture that can be read: " + m_sPath + L" (" +
-                   FromQString(reader.errorString()) + L")";
+                   pPicture->GetReaderError() + L")";
+        return false;
+    case CPicture::EResult::PictureTooLarge:
+        m_sError = L"The picture is too large to be shown (" + std::to_wstring(pPicture->GetSize().cx) +
+                   L" x " + std::to_wstring(pPicture->GetSize().cy) + L" pixels): " + m_sPath;
+        return false;
+    case CPicture::EResult::Unreadable:
+        m_sError = L"The picture cannot be read: " + m_sPath + L" (" + pPicture->GetReaderError() + L")";
         return false;
     }
-    // Refused before a single pixel is decoded.
-    if (size.width() > MAX_SIDE || size.height() > MAX_SIDE ||
-        (long long)size.width() * size.height() * 4 > MAX_DECODED_BYTES)
-    {
-        m_sError = L"The picture is too large to be shown (" + std::to_wstring(size.width()) + L" x " +
-                   std::to_wstring(size.height()) + L" pixels): " + m_sPath;
-        return false;
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-    {
-        m_sError =
-            L"The picture cannot be read: " + m_sPath + L" (" + FromQString(reader.errorString()) + L")";
-        return false;
-    }
-    m_pPicture = std::make_unique<QImage>(std::move(image));
-    m_sizeNatural = SIZE{m_pPicture->width(), m_pPicture->height()};
+    m_pPicture = std::move(pPicture);
+    m_sizeNatural = m_pPicture->GetSize();
     return true;
 }
 
@@ -139,9 +123,5 @@ bool CPictureLoader::Render(CDC* pDC, RECT* pRect, const RECT*)
     }
     if (rc.IsEmpty())
         return false;
-    if (rc.Width() == m_pPicture->width() && rc.Height() == m_pPicture->height())
-        return pDC->DrawImage(rc.left, rc.top, *m_pPicture);
-    return pDC->DrawImage(
-        rc.left, rc.top,
-        m_pPicture->scaled(rc.Width(), rc.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return m_pPicture->Draw(pDC, rc);
 }

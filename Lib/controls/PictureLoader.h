@@ -10,12 +10,11 @@
 #include <memory>
 #include <string>
 
-class QImage;
-
 namespace Win
 {
 class CDC;
-}
+class CPicture;
+} // namespace Win
 
 class CPictureLoader
 {
@@ -55,7 +54,7 @@ private:
     void Release();
 
     std::wstring m_sPath;
-    std::unique_ptr<QImage> m_pPicture;
+    std::unique_ptr<Win::CPicture> m_pPicture;
     Win::SIZE m_sizeNatural; // the last natural size, pixels
     std::wstring m_sError;
 };

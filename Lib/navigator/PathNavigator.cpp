@@ -13,8 +13,6 @@
 #include "Win/Path.h"
 #include "Win/Shell.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -88,14 +86,11 @@ const char* RefusalOfLocalFile(const std::wstring& sPath)
 {
     if (IsRunnableType(sPath))
         return "a script, program or desktop entry";
-    const std::string sOsPath = Win::ToUtf8(sPath);
-    struct stat st
-    {
-    };
-    if (::stat(sOsPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!Win::FileExists(sPath) || Win::IsDirectory(sPath))
         return nullptr; // nothing there to run, or a folder for the file manager
-    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+    if (Win::IsExecutableFile(sPath))
         return "an executable file";
+    const std::string sOsPath = Win::ToOsPath(sPath);
     char head[2] = {0, 0};
     std::ifstream file(sOsPath, std::ios::binary);
     if (file.read(head, 2) && head[0] == '#' && head[1] == '!')

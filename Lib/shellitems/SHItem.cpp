@@ -1,30 +1,16 @@
 #include "SHItem.h"
 
+#include "Win/CharType.h"
 #include "Win/File.h"
-#include "Win/Gui/QtConvert.h"
-
-#include <QApplication>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QMimeDatabase>
+#include "Win/Shell.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 using namespace Win;
 
 namespace
 {
-
-bool Exists(const std::wstring& sPath)
-{
-    // A dangling symbolic link is still an entry of its folder.
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(ToOsPath(sPath), ec));
-}
 
 std::wstring NameOf(const std::wstring& sPath)
 {
@@ -55,11 +41,6 @@ std::wstring ExtensionOf(const std::wstring& sName)
     return nDot == std::wstring::npos ? std::wstring() : sName.substr(nDot);
 }
 
-std::wstring Lower(std::wstring_view s)
-{
-    return FromQString(ToQString(s).toCaseFolded());
-}
-
 } // namespace
 
 CSHItem CSHItem::FromPath(const std::wstring& sPath)
@@ -74,59 +55,35 @@ CSHItem CSHItem::FromPath(const std::wstring& sPath)
 
 void CSHItem::GetAllInfo()
 {
-    if (m_sPath.empty() || !Exists(m_sPath))
+    if (m_sPath.empty() || !EntryExists(m_sPath))
         return;
     m_sName = NameOf(m_sPath);
     m_nDirectory = IsDirectory(m_sPath) ? 1 : 0;
-    const QMimeDatabase mimes;
-    const QString sFile = ToQString(m_sPath);
-    m_sType = FromQString(m_nDirectory ? mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment()
-                                       : mimes.mimeTypeForFile(sFile).comment());
+    m_sType = GetFileTypeName(m_sPath, m_nDirectory != 0);
     if (!m_nDirectory)
         m_sExtension = ExtensionOf(m_sName);
 }
 
 int CSHItem::CanRename() const
 {
-    if (m_sPath.empty() || !Exists(m_sPath))
+    if (m_sPath.empty() || !EntryExists(m_sPath))
         return 0;
     const std::wstring sFolder = FolderOf(m_sPath);
     if (sFolder.empty())
         return 0;
     // Renaming writes the folder's entry list.
-    return ::access(ToOsPath(sFolder).c_str(), W_OK | X_OK) == 0 ? 1 : 0;
+    return CanAddFilesTo(sFolder) ? 1 : 0;
 }
 
 int CSHItem::GetHasSubFolder() const
 {
-    if (m_sPath.empty())
-        return 0;
-    DIR* pDir = ::opendir(ToOsPath(m_sPath).c_str());
-    if (!pDir)
-        return 0;
-    int nHas = 0;
-    while (const dirent* pEntry = ::readdir(pDir))
-    {
-        const std::string_view sName = pEntry->d_name;
-        if (sName != "." && sName != "..")
-        {
-            nHas = 1;
-            break;
-        }
-    }
-    ::closedir(pDir);
-    return nHas;
+    return !m_sPath.empty() && FolderHasEntries(m_sPath) ? 1 : 0;
 }
 
 HICON CSHItem::GetIcon()
 {
-    if (!m_hIcon && !m_sPath.empty() && qobject_cast<QApplication*>(QCoreApplication::instance()))
-    {
-        const QFileIconProvider provider;
-        const QIcon icon = provider.icon(QFileInfo(ToQString(m_sPath)));
-        if (!icon.isNull())
-            m_hIcon = CreateIconFromImage(icon.pixmap(16, 16).toImage());
-    }
+    if (!m_hIcon)
+        m_hIcon = LoadFileIcon(m_sPath, 16);
     return m_hIcon;
 }
 
@@ -171,11 +128,11 @@ void CSHItemsArray::RemoveAll()
 
 int CSHItemsArray::FindByFileNameAndDirAttribute(const std::wstring& sName, int nIsDirectory) const
 {
-    const std::wstring sWanted = Lower(sName);
+    const std::wstring sWanted = FoldCase(sName);
     for (std::size_t i = 0; i < m_aItems.size(); ++i)
     {
         const CSHItem& item = m_aItems[i];
-        if (item.GetIsDirectory() == nIsDirectory && Lower(item.GetItemName()) == sWanted)
+        if (item.GetIsDirectory() == nIsDirectory && FoldCase(item.GetItemName()) == sWanted)
             return int(i);
     }
     return -1;

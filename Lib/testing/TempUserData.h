@@ -3,12 +3,15 @@
 // throw-away folder for the whole run, so nothing a test writes (logs, settings)
 // reaches the developer's own, and reads back the log files written there.
 
+#include "Lib/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,17 +24,13 @@ class CTempUserData : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = szTemplate;
+        m_pFolder = std::make_unique<CTempFolder>("qm_tests");
+        m_sFolder = m_pFolder->Path();
+        ASSERT_FALSE(m_sFolder.empty());
         setenv("QM_USER_DATA", m_sFolder.c_str(), 1);
         setenv("QM_REGISTRY_FILE", (m_sFolder + "/registry.db").c_str(), 1);
     }
-    void TearDown() override
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_sFolder, error);
-    }
+    void TearDown() override { m_pFolder.reset(); }
 
     static std::string PathOf(const char* szLog)
     {
@@ -59,6 +58,7 @@ public:
     static void ClearSpecialLog() { std::remove(PathOf("quillmere_spec.log").c_str()); }
 
 private:
+    std::unique_ptr<CTempFolder> m_pFolder;
     std::string m_sFolder;
 };
 

@@ -1,6 +1,7 @@
 #include "Lib/xml/XmlParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -380,9 +381,19 @@ std::wstring ErrorText(const xmlError& error, const wchar_t* pFallback)
 // character itself.
 std::string NamespaceUri(xmlNsPtr pNs)
 {
-    std::string sUri = pNs->href ? reinterpret_cast<const char*>(pNs->href) : "";
-    for (std::size_t pos = 0; (pos = sUri.find("&#38;", pos)) != std::string::npos; ++pos)
-        sUri.replace(pos, 5, "&");
+    const std::string_view sHref = pNs->href ? reinterpret_cast<const char*>(pNs->href) : "";
+    std::string sUri;
+    sUri.reserve(sHref.size());
+    for (std::size_t i = 0; i < sHref.size();)
+    {
+        if (sHref.compare(i, 5, "&#38;") == 0)
+        {
+            sUri += '&';
+            i += 5;
+        }
+        else
+            sUri += sHref[i++];
+    }
     return sUri;
 }
 
@@ -395,27 +406,6 @@ std::wstring NodeText(xmlNodePtr pNode)
     return FromXmlChars(content.get());
 }
 
-void AppendEscapedAttrValue(std::string& out, const std::string& value)
-{
-    for (char c : value)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
 {
     if (pNode->type == XML_NAMESPACE_DECL)
@@ -425,7 +415,7 @@ std::wstring NodeMarkup(xmlDocPtr pDoc, xmlNodePtr pNode)
         if (pNs->prefix)
             sMarkup += std::string(":") + reinterpret_cast<const char*>(pNs->prefix);
         sMarkup += "=\"";
-        AppendEscapedAttrValue(sMarkup, NamespaceUri(pNs));
+        sMarkup += EscapeXml(NamespaceUri(pNs));
         sMarkup += '"';
         return Win::FromUtf8(sMarkup);
     }

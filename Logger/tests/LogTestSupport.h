@@ -2,6 +2,8 @@
 // A fixture that gives every test its own data folder, so its log files start
 // empty and never meet a developer's real logs.
 
+#include "Lib/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,9 +18,7 @@ class CLogFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm-logger-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sRoot = szTemplate;
+        ASSERT_FALSE(m_temp.Path().empty());
         if (const char* pszOld = std::getenv("QM_USER_DATA"))
         {
             m_bHadOld = true;
@@ -34,8 +34,6 @@ protected:
             setenv("QM_USER_DATA", m_sOld.c_str(), 1);
         else
             unsetenv("QM_USER_DATA");
-        const std::string sCommand = "rm -rf '" + m_sRoot + "'";
-        EXPECT_EQ(std::system(sCommand.c_str()), 0);
     }
 
     void UseDataFolder(const std::string& sFolder)
@@ -59,8 +57,9 @@ protected:
     // Empties the main log, so that the next check sees only what follows.
     void ClearMainLog() const { unlink((m_sData + "/quillmere.log").c_str()); }
 
-    std::string m_sRoot; // the test's own temporary folder
-    std::string m_sData; // the data folder QM_USER_DATA names
+    QM::Testing::CTempFolder m_temp{"qm-logger"};
+    std::string m_sRoot = m_temp.Path(); // the test's own temporary folder
+    std::string m_sData;                 // the data folder QM_USER_DATA names
 
 private:
     bool m_bHadOld = false;

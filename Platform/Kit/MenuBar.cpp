@@ -3,6 +3,7 @@
 #include "Kit/KeyboardManager.h"
 #include "Kit/ToolBarImages.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Mnemonic.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Gui/Wnd.h"
 
@@ -49,14 +50,7 @@ QIcon CommandIcon(UINT nID, COLORREF crMask)
 // The text without its mnemonic marks, for tool tips ("&&" stands for one '&').
 QString PlainText(const std::wstring& sText)
 {
-    std::wstring sPlain;
-    for (std::size_t i = 0; i < sText.size(); ++i)
-    {
-        if (sText[i] != L'&')
-            sPlain += sText[i];
-        else if (i + 1 < sText.size() && sText[i + 1] == L'&')
-            sPlain += sText[++i];
-    }
+    const std::wstring sPlain = StripMnemonics(sText);
     // A menu text may carry its own shortcut part after a tab.
     const std::size_t nTab = sPlain.find(L'\t');
     return ToQString(nTab == std::wstring::npos ? sPlain : sPlain.substr(0, nTab));

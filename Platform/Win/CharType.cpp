@@ -133,4 +133,20 @@ bool GetStringTypeEx(DWORD dwInfoType, std::wstring_view text, WORD* pTypes)
     return true;
 }
 
+std::wstring ToLowerCase(std::wstring_view text)
+{
+    std::wstring lower(text);
+    for (wchar_t& wc : lower)
+        wc = static_cast<wchar_t>(QChar::toLower(static_cast<char32_t>(wc)));
+    return lower;
+}
+
+std::wstring FoldCase(std::wstring_view text)
+{
+    std::wstring folded(text);
+    for (wchar_t& wc : folded)
+        wc = static_cast<wchar_t>(QChar::toCaseFolded(static_cast<char32_t>(wc)));
+    return folded;
+}
+
 } // namespace Win

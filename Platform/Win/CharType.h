@@ -7,6 +7,7 @@
 
 #include "Win/Types.h"
 
+#include <string>
 #include <string_view>
 
 namespace Win
@@ -42,5 +43,12 @@ WORD GetCharType(DWORD dwInfoType, wchar_t ch);
 // GetStringTypeExW without the locale (the classes do not depend on it): fills one word per
 // character of text into pTypes. False for an information type other than the two above.
 bool GetStringTypeEx(DWORD dwInfoType, std::wstring_view text, WORD* pTypes);
+
+// The text in lower case, by the Unicode character data whatever the process
+// locale (one code point for one).
+std::wstring ToLowerCase(std::wstring_view text);
+// The text with letter case folded away (full Unicode case folding, one code
+// point for one), for comparing names such as file names ignoring case.
+std::wstring FoldCase(std::wstring_view text);
 
 } // namespace Win

@@ -433,6 +433,66 @@ bool IsDirectory(std::wstring_view path)
     return StatQuietly(path, st) && S_ISDIR(st.st_mode);
 }
 
+void MakePrivateFile(std::wstring_view path)
+{
+    const std::string sOsPath = ToOsPath(path);
+    const int nFd = ::open(sOsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (nFd < 0)
+        throw CFileError("Cannot open " + QuotePath(path), errno, std::wstring(path));
+    const int nChmod = ::fchmod(nFd, 0600);
+    const int nErrno = errno;
+    ::close(nFd);
+    if (nChmod != 0)
+        throw CFileError("Cannot make " + QuotePath(path) + " private", nErrno, std::wstring(path));
+}
+
+bool EntryExists(std::wstring_view path)
+{
+    try
+    {
+        struct stat st;
+        return ::lstat(ToOsPath(path).c_str(), &st) == 0;
+    }
+    catch (const CFileError&)
+    {
+        return false; // a path the system cannot be given
+    }
+}
+
+bool FolderHasEntries(std::wstring_view path)
+{
+    DIR* pDir = nullptr;
+    try
+    {
+        pDir = ::opendir(ToOsPath(path).c_str());
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+    if (!pDir)
+        return false;
+    bool bHas = false;
+    while (const dirent* pEntry = ::readdir(pDir))
+    {
+        const std::string_view sName = pEntry->d_name;
+        if (sName != "." && sName != "..")
+        {
+            bHas = true;
+            break;
+        }
+    }
+    ::closedir(pDir);
+    return bHas;
+}
+
+bool IsExecutableFile(std::wstring_view path)
+{
+    struct stat st;
+    return StatQuietly(path, st) && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+
 std::uint64_t GetFileSize(std::wstring_view path)
 {
     return std::uint64_t(StatOrThrow(path, "size").st_size);
@@ -811,6 +871,18 @@ EFileWriteKind GetFileWriteKind(std::wstring_view path)
     catch (const CFileError&)
     {
         return EFileWriteKind::None; // a path the system cannot be given
+    }
+}
+
+bool CanAddFilesTo(std::wstring_view folder)
+{
+    try
+    {
+        return IsDirectory(folder) && MayAccess(ToOsPath(folder), W_OK | X_OK);
+    }
+    catch (const CFileError&)
+    {
+        return false; // a path the system cannot be given
     }
 }
 

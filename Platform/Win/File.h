@@ -129,6 +129,20 @@ bool FileExists(std::wstring_view path);
 // Whether the path is a regular file / a folder, following symbolic links. Never throw.
 bool IsFile(std::wstring_view path);
 bool IsDirectory(std::wstring_view path);
+// Creates the file (empty) when missing and makes it readable and writable by its owner
+// alone (mode 0600), before anything is written to it. Throws CFileError.
+void MakePrivateFile(std::wstring_view path);
+// Whether the folder has an entry at the path, a dangling symbolic link
+// included. Never throws.
+bool EntryExists(std::wstring_view path);
+// Whether the folder at the path has at least one entry, hidden ones included;
+// false when it cannot be read. Never throws.
+bool FolderHasEntries(std::wstring_view path);
+// Whether something other than a folder exists at the path, following symbolic
+// links, with an execute permission for anyone. Never throws.
+bool IsExecutableFile(std::wstring_view path);
+// Whether this process may create and rename files in the folder at the path. Never throws.
+bool CanAddFilesTo(std::wstring_view folder);
 
 // Size in bytes, following symbolic links. Throws CFileError.
 std::uint64_t GetFileSize(std::wstring_view path);

@@ -1,6 +1,9 @@
 #include "Win/Path.h"
 
 #include "Win/File.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
@@ -168,6 +171,33 @@ std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base)
     if (!IsAbsolute(sBase))
         sBase = Join(CurrentFolder(), sBase);
     return Normalize(Join(sBase, relative));
+}
+
+bool IsAddress(std::wstring_view path)
+{
+    const std::wstring sScheme = UrlScheme(path);
+    return !sScheme.empty() && path.substr(sScheme.size(), 3) == L"://";
+}
+
+std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base)
+{
+    if (path.empty() || IsAbsolute(path) || IsAddress(path))
+        return std::wstring(path);
+    std::wstring sBase(base);
+    if (!IsAbsolute(sBase))
+        sBase = Join(CurrentFolder(), sBase);
+    return Join(sBase, path);
+}
+
+std::wstring LocalFileOfUrl(std::wstring_view url)
+{
+    if (UrlScheme(url) != L"file")
+        return {};
+    const QUrl address(ToQString(url));
+    const QString sHost = address.host();
+    if (!address.isValid() || !(sHost.isEmpty() || sHost == QStringLiteral("localhost")))
+        return {};
+    return FromQString(address.toLocalFile());
 }
 
 std::wstring RealPath(std::wstring_view path)

@@ -64,6 +64,14 @@ std::wstring Normalize(std::wstring_view path);
 // taken relative to the current folder.
 std::wstring MakeAbsolute(std::wstring_view relative, std::wstring_view base);
 
+// Whether the text is an address ("scheme://...") rather than a path.
+bool IsAddress(std::wstring_view path);
+// A name of a file to open, absolute: an absolute path or an address as it is, a relative
+// path joined to base (to the current folder when base is relative or empty). Nothing is
+// normalised away: with symbolic links "a/../b" may name another file than "b". Throws
+// Win::CFileError when the current folder is needed and cannot be read.
+std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base);
+
 // The process's current folder. Throws Win::CFileError (Win/File.h) when it cannot be read.
 std::wstring CurrentFolder();
 
@@ -71,6 +79,11 @@ std::wstring CurrentFolder();
 // -> "mailto"; "" when the text does not start with a scheme and a colon. A
 // single letter before the colon is a drive letter ("C:\\x" -> ""), not a scheme.
 std::wstring UrlScheme(std::wstring_view path);
+
+// The local file a "file:" address of this machine names (no host or
+// "localhost"), with its escapes decoded; empty for another host, another
+// scheme or an address that does not parse.
+std::wstring LocalFileOfUrl(std::wstring_view url);
 
 // The absolute path with every symbolic link, "." and ".." resolved by the
 // file system. Throws Win::CFileError (Win/File.h) when the path does not

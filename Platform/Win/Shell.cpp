@@ -1,7 +1,10 @@
 #include "Win/Shell.h"
 
 #include "Win/Error.h"
+#include "Win/Gui/QtConvert.h"
 #include "Win/Process.h"
+
+#include <QMimeDatabase>
 
 #include <mutex>
 
@@ -52,6 +55,14 @@ bool ShellExecute(const std::wstring& sVerb, const std::wstring& sTarget)
         launcher = g_launcher;
     }
     return launcher ? launcher(sVerb, sTarget) : DefaultLauncher(sVerb, sTarget);
+}
+
+std::wstring GetFileTypeName(const std::wstring& sPath, bool bFolder)
+{
+    const QMimeDatabase mimes;
+    const QString sComment = bFolder ? mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment()
+                                     : mimes.mimeTypeForFile(ToQString(sPath)).comment();
+    return FromQString(sComment);
 }
 
 } // namespace Win

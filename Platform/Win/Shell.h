@@ -18,6 +18,10 @@ ShellLauncher SetShellLauncher(ShellLauncher launcher);
 // "open" (or an empty verb) opens the target with the desktop's default program.
 // Other verbs have no desktop counterpart and fail unless a launcher handles them.
 bool ShellExecute(const std::wstring& sVerb, const std::wstring& sTarget);
+// The desktop's name for the type of the file at the path ("PNG image"), from its
+// name and contents; for a folder the desktop's name of a folder.
+std::wstring GetFileTypeName(const std::wstring& sPath, bool bFolder);
+
 inline bool ShellOpen(const std::wstring& sTarget)
 {
     return ShellExecute(L"open", sTarget);

@@ -196,4 +196,30 @@ void CThread::Detach()
         m_pState->thread.detach();
 }
 
+long GetCurrentThreadId() noexcept
+{
+    return long(::gettid());
+}
+
+static_assert(sizeof(pthread_key_t) == sizeof(unsigned));
+
+CThreadExitSlot::CThreadExitSlot(void (*pfnAtExit)(void*)) noexcept
+{
+    pthread_key_t key{};
+    m_bValid = pthread_key_create(&key, pfnAtExit) == 0;
+    m_nKey = unsigned(key);
+}
+
+CThreadExitSlot::~CThreadExitSlot()
+{
+    if (m_bValid)
+        pthread_key_delete(pthread_key_t(m_nKey));
+}
+
+void CThreadExitSlot::Set(void* p) noexcept
+{
+    if (m_bValid)
+        pthread_setspecific(pthread_key_t(m_nKey), p);
+}
+
 } // namespace Win

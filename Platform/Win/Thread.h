@@ -78,4 +78,27 @@ private:
     bool m_bDetached = false;
 };
 
+// The system's number of the calling thread (as tools and /proc show it). Async-signal-safe.
+long GetCurrentThreadId() noexcept;
+
+// A pointer kept per thread whose clean-up runs as its thread ends, after the thread's own
+// objects have gone (so a clean-up can follow work that thread-exit destructors did). Setting
+// it again from within that late work makes the clean-up run once more.
+class CThreadExitSlot
+{
+public:
+    explicit CThreadExitSlot(void (*pfnAtExit)(void*)) noexcept;
+    ~CThreadExitSlot();
+    CThreadExitSlot(const CThreadExitSlot&) = delete;
+    CThreadExitSlot& operator=(const CThreadExitSlot&) = delete;
+
+    // False when the system ran out of slots: then Set does nothing.
+    bool IsValid() const { return m_bValid; }
+    void Set(void* p) noexcept;
+
+private:
+    unsigned m_nKey = 0;
+    bool m_bValid = false;
+};
+
 } // namespace Win

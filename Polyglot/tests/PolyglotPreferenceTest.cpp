@@ -9,6 +9,7 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/testing/TempFolder.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
@@ -275,14 +276,6 @@ const wchar_t* const kNotice = L"The language will be changed after program rest
 class PolyglotPreference : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string templ = Win::ToUtf8(Win::GetTempFolder()) + "/polyglot-pref-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_sFolder = Win::FromUtf8(templ);
-    }
-    void TearDown() override { Win::RemoveFolder(m_sFolder, true); }
-
     void Write(const std::wstring& sRelative, const std::string& bytes)
     {
         const std::wstring sPath = Win::Path::Join(m_sFolder, sRelative);
@@ -310,7 +303,8 @@ protected:
     CFakeVariable& Var() { return *m_manager.Variable(kVariable); }
     std::vector<std::pair<std::wstring, int>> CaptionsSeen() { return Var().m_view.m_aCaptions; }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"polyglot-pref"};
+    std::wstring m_sFolder = m_temp.W();
     CFakeASManager m_manager;
     Win::CScriptedResponder m_responder;
 };

@@ -5,6 +5,7 @@
 #include "Polyglot/Polyglot.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/xml/XmlParser.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
@@ -36,14 +37,6 @@ std::wstring W(const std::string& s)
 class PolyglotFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string templ = Win::ToUtf8(Win::GetTempFolder()) + "/polyglot-XXXXXX";
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_sFolder = W(templ);
-    }
-    void TearDown() override { Win::RemoveFolder(m_sFolder, true); }
-
     void Write(const std::wstring& sRelative, const std::string& bytes)
     {
         const std::wstring sPath = Win::Path::Join(m_sFolder, sRelative);
@@ -67,7 +60,8 @@ protected:
     void WriteHandOver(const std::string& bytes) { Write(L"InterfaseLang.txt", bytes); }
     bool HandOverExists() const { return Win::FileExists(Win::Path::Join(m_sFolder, L"InterfaseLang.txt")); }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"polyglot"};
+    std::wstring m_sFolder = m_temp.W();
 };
 
 TEST(PolyglotTable, TextsWithoutTranslationComeBackAsTheyAre)

@@ -36,21 +36,12 @@
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Screen.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
-
-#include <QAbstractEventDispatcher>
-#include <QPixmap>
-#include <QSocketNotifier>
-#include <QWidget>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 
@@ -116,15 +107,6 @@ public:
 private:
     CQuillmereApp* m_pApp;
 };
-
-// SIGTERM and SIGINT end the message loop, so that shut-down runs in its order.
-int g_aSignalPipe[2] = {-1, -1};
-
-void OnTerminateSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_aSignalPipe[1], &c, 1);
-}
 
 } // namespace
 
@@ -333,10 +315,8 @@ bool CQuillmereApp::RunStartupSteps()
     SetOpenDocument(
         [this](const std::wstring& sPath, int nCodePage)
         {
-            QM::Encoding::IEnc* pEncoding = nCodePage == QM::Instance::kNoCodePage || !m_pEncoding
-                                                ? nullptr
-                                                : m_pEncoding->GetEncoding(nCodePage);
-            m_pDocManager->OpenDocument(sPath, pEncoding, true);
+            m_pDocManager->OpenDocument(sPath, QM::Encoding::EncodingOfCodePage(m_pEncoding.get(), nCodePage),
+                                        true);
         });
     Trace("step 8: translation component");
     if (auto pTranslation = CreateTranslationComponent())
@@ -573,64 +553,44 @@ int CQuillmereApp::Run()
     Win::CApp* pApp = Win::CApp::Get();
     if (!pApp)
         return 1;
-    std::unique_ptr<QSocketNotifier> pNotifier;
-    if (g_aSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_aSignalPipe) == 0)
-    {
-        struct sigaction sa
-        {
-        };
-        sa.sa_handler = OnTerminateSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
-    if (g_aSignalPipe[0] >= 0)
-    {
-        pNotifier = std::make_unique<QSocketNotifier>(g_aSignalPipe[0], QSocketNotifier::Read);
-        QObject::connect(pNotifier.get(), &QSocketNotifier::activated,
-                         [pApp]
-                         {
-                             char buf[16];
-                             [[maybe_unused]] const ssize_t n = ::read(g_aSignalPipe[0], buf, sizeof buf);
-                             pApp->Quit(0);
-                         });
-    }
-    QMetaObject::Connection ready;
+    // SIGTERM and SIGINT end the message loop, so that shut-down runs in its order.
+    pApp->QuitOnTerminateSignals();
+    int nReady = 0;
     if (const char* pszReady = std::getenv("QM_TEST_READY_FILE"))
     {
         // Lets a test that starts the program see that it reached its message loop with its main
         // window shown, and keep a picture of that window.
         const std::wstring sReady = Win::FromUtf8(pszReady);
         const char* pszPicture = std::getenv("QM_TEST_SCREENSHOT");
-        const QString sPicture = pszPicture ? QString::fromUtf8(pszPicture) : QString();
+        const std::wstring sPicture = pszPicture ? Win::FromUtf8(pszPicture) : std::wstring();
         auto pDone = std::make_shared<bool>(false);
-        ready =
-            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                             [sReady, sPicture, pDone, pApp]
-                             {
-                                 if (*pDone)
-                                     return;
-                                 *pDone = true;
-                                 std::string sState = "ready\n";
-                                 const Win::CWnd* pMain = pApp->GetMainWnd();
-                                 if (pMain && pMain->IsWindowVisible())
-                                 {
-                                     sState += "main window: " + Win::ToUtf8(pMain->GetWindowText()) + "\n";
-                                     if (!sPicture.isEmpty() && pMain->GetWidget())
-                                         pMain->GetWidget()->grab().save(sPicture, "PNG");
-                                 }
-                                 try
-                                 {
-                                     Win::WriteFileAtomic(sReady, sState);
-                                 }
-                                 catch (const std::exception&)
-                                 {
-                                 }
-                             });
+        nReady = pApp->AddIdleHandler(
+            [sReady, sPicture, pDone, pApp](long)
+            {
+                if (*pDone)
+                    return false;
+                *pDone = true;
+                std::string sState = "ready\n";
+                const Win::CWnd* pMain = pApp->GetMainWnd();
+                if (pMain && pMain->IsWindowVisible())
+                {
+                    sState += "main window: " + Win::ToUtf8(pMain->GetWindowText()) + "\n";
+                    if (!sPicture.empty())
+                        Win::SaveWindowPicture(pMain, sPicture);
+                }
+                try
+                {
+                    Win::WriteFileAtomic(sReady, sState);
+                }
+                catch (const std::exception&)
+                {
+                }
+                return false;
+            });
     }
     const int nResult = pApp->Run();
-    QObject::disconnect(ready);
+    if (nReady != 0)
+        pApp->RemoveIdleHandler(nReady);
     return nResult;
 }
 

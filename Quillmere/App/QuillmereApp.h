@@ -77,8 +77,8 @@ public:
     const std::vector<std::wstring>& GetCommandLine() const { return m_aArgs; }
 
     // How the command line's files and the files a later start hands over are opened: one file
-    // with a code page (-1000: detect it), raising a QM::Base::CException when it cannot be
-    // opened. The document manager provides it; until then nothing is opened.
+    // with a code page (QM::Encoding::kNoCodePage: detect it), raising a QM::Base::CException when it cannot
+    // be opened. The document manager provides it; until then nothing is opened.
     using OpenDocumentFn = std::function<void(const std::wstring& sPath, int nCodePage)>;
     void SetOpenDocument(OpenDocumentFn fnOpen);
     // What the path navigator opens links through (the document manager provides it; not owned).

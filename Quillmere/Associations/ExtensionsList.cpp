@@ -1,28 +1,9 @@
 #include "Quillmere/Associations/ExtensionsList.h"
 
 #include "Interface/SDK/IQMRegistryManager.h"
-#include "Win/Gui/QtConvert.h"
-#include "Win/Gui/Wnd.h"
-
-#include <QListWidget>
+#include "Win/Gui/Dialog.h"
 
 #include <algorithm>
-
-// A list view in list style with a check box on every row.
-class CExtensionsList::CCheckList : public Win::CWnd
-{
-public:
-    QListWidget* List() const { return static_cast<QListWidget*>(GetWidget()); }
-
-protected:
-    QWidget* CreateWidget(QWidget* pParent) override
-    {
-        auto* pList = new QListWidget(pParent);
-        pList->setViewMode(QListView::ListMode);
-        pList->setFrameShape(QFrame::StyledPanel);
-        return pList;
-    }
-};
 
 CExtensionsList::CExtensionsList(QM::SDK::IQMRegistryManager* pStore) : m_pStore(pStore) {}
 
@@ -32,16 +13,15 @@ int CExtensionsList::Create(Win::CWnd* pParent, int nId)
 {
     if (!pParent && nId == 0)
         return 0;
-    m_pList = std::make_unique<CCheckList>();
-    if (!m_pList->Create(pParent, Win::UINT(nId), Win::RECT{10, 30, 210, 500},
-                         Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER))
+    m_pList = std::make_unique<Win::CCheckListBox>();
+    if (!m_pList->Create(Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_BORDER, Win::RECT{10, 30, 210, 500},
+                         pParent, Win::UINT(nId)))
         return 0;
     for (const std::wstring& sExtension : m_aExtensions)
     {
-        auto* pItem = new QListWidgetItem(Win::ToQString(L"*." + sExtension), m_pList->List());
-        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
+        const int nItem = m_pList->InsertString(-1, L"*." + sExtension);
         const bool bAssociated = m_pStore && m_pStore->IsExtensionAssociated(sExtension);
-        pItem->setCheckState(bAssociated ? Qt::Checked : Qt::Unchecked);
+        m_pList->SetCheck(nItem, bAssociated ? 1 : 0);
     }
     return int(m_aExtensions.size());
 }
@@ -70,23 +50,23 @@ void CExtensionsList::AddExtension(const std::wstring& sExtension)
 
 int CExtensionsList::GetItemCount() const
 {
-    return m_pList && m_pList->IsWindow() ? m_pList->List()->count() : 0;
+    return m_pList && m_pList->IsWindow() ? m_pList->GetCount() : 0;
 }
 
 std::wstring CExtensionsList::GetItemText(int nItem) const
 {
     if (nItem < 0 || nItem >= GetItemCount())
         return std::wstring();
-    return Win::FromQString(m_pList->List()->item(nItem)->text());
+    return m_pList->GetText(nItem);
 }
 
 bool CExtensionsList::GetCheck(int nItem) const
 {
-    return nItem >= 0 && nItem < GetItemCount() && m_pList->List()->item(nItem)->checkState() == Qt::Checked;
+    return nItem >= 0 && nItem < GetItemCount() && m_pList->GetCheck(nItem) == 1;
 }
 
 void CExtensionsList::SetCheck(int nItem, bool bCheck)
 {
     if (nItem >= 0 && nItem < GetItemCount())
-        m_pList->List()->item(nItem)->setCheckState(bCheck ? Qt::Checked : Qt::Unchecked);
+        m_pList->SetCheck(nItem, bCheck ? 1 : 0);
 }

@@ -14,8 +14,9 @@
 
 namespace Win
 {
+class CCheckListBox;
 class CWnd;
-}
+} // namespace Win
 
 namespace QM::SDK
 {
@@ -48,9 +49,7 @@ public:
     void SetCheck(int nItem, bool bCheck);
 
 private:
-    class CCheckList;
-
     QM::SDK::IQMRegistryManager* m_pStore;
     std::vector<std::wstring> m_aExtensions;
-    std::unique_ptr<CCheckList> m_pList;
+    std::unique_ptr<Win::CCheckListBox> m_pList;
 };

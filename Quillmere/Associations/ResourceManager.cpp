@@ -3,13 +3,11 @@
 #include "Interface/Base/Exception.h"
 #include "Win/Gui/Image.h"
 
-#include <QtCore/QtGlobal>
-
 // The pictures are compiled into this static library: their registration
 // must be asked for (from outside any namespace, as the toolkit requires).
 static void InitResources()
 {
-    Q_INIT_RESOURCE(QuillmereResources);
+    WIN_REGISTER_RESOURCES(QuillmereResources);
 }
 
 namespace

@@ -1,15 +1,8 @@
 #include "FolderDialog.h"
 
 #include "Win/File.h"
-#include "Win/Gui/QtConvert.h"
+#include "Win/Gui/FileDialog.h"
 #include "Win/Gui/Responder.h"
-#include "Win/Gui/Wnd.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QPointer>
 
 using namespace Win;
 
@@ -19,48 +12,6 @@ namespace
 // A responder that keeps turning down its own answers must not keep the program asking
 // for ever; a person would have cancelled long before.
 constexpr int MAX_ANSWERS = 64;
-
-// Qt's own folder dialog (the same on every desktop), whose OK button applies the rule.
-class CFolderPicker : public QFileDialog
-{
-public:
-    CFolderPicker(QWidget* pParent, const QString& sFolder)
-        : QFileDialog(pParent, ToQString(CFolderDialog::CAPTION), sFolder)
-    {
-        setOption(QFileDialog::DontUseNativeDialog, true);
-        setFileMode(QFileDialog::Directory);
-        setOption(QFileDialog::ShowDirsOnly, true);
-        setAttribute(Qt::WA_QuitOnClose, false);
-    }
-
-    std::wstring m_sChosen;
-
-    void accept() override
-    {
-        QString sShown = directory().absolutePath();
-        QString sEntry;
-        const QStringList aSelected = selectedFiles();
-        if (!aSelected.isEmpty())
-        {
-            const QFileInfo selected(aSelected.first());
-            if (QDir::cleanPath(selected.absoluteFilePath()) != QDir::cleanPath(sShown))
-            {
-                if (QDir::cleanPath(selected.absolutePath()) == QDir::cleanPath(sShown))
-                    sEntry = selected.fileName();
-                else
-                    sShown = selected.absoluteFilePath(); // a path typed in full
-            }
-        }
-        if (auto sChoice = CFolderDialog::ChooseFolder(FromQString(sShown), FromQString(sEntry)))
-        {
-            m_sChosen = *sChoice;
-            done(QDialog::Accepted);
-            return;
-        }
-        // Not a folder: the dialog's own handling goes on (it opens what was typed, or says why).
-        QFileDialog::accept();
-    }
-};
 
 } // namespace
 
@@ -116,24 +67,10 @@ int CFolderDialog::DoModal()
 
 int CFolderDialog::RunDialog()
 {
-    QWidget* pOwner =
-        m_pParent && m_pParent->GetWidget() ? m_pParent->GetWidget()->window() : QApplication::activeWindow();
-    CFolderPicker dialog(pOwner, ToQString(m_sInitialFolder));
-    QPointer<QFileDialog> guard(&dialog);
-    const int nCode = dialog.exec();
-    if (guard.isNull() || nCode != QDialog::Accepted)
+    const std::optional<std::wstring> sChoice =
+        ShowFolderDialog(m_pParent, CAPTION, m_sInitialFolder, &ChooseFolder);
+    if (!sChoice)
         return IDCANCEL;
-    if (dialog.m_sChosen.empty())
-    {
-        // The dialog accepted a folder on its own (a path typed in full): the rule still holds.
-        const QStringList aSelected = dialog.selectedFiles();
-        if (aSelected.isEmpty())
-            return IDCANCEL;
-        auto sChoice = ChooseFolder(FromQString(aSelected.first()), {});
-        if (!sChoice)
-            return IDCANCEL;
-        dialog.m_sChosen = *sChoice;
-    }
-    m_sFolder = dialog.m_sChosen;
+    m_sFolder = *sChoice;
     return IDOK;
 }

@@ -3,10 +3,6 @@
 // face. It holds the views of one document in its client area (under its own toolbars, if it
 // has any), runs its own keyboard commands, may be hidden while its document stays open (then
 // it has no tab and is not listed), and announces its life through IChildFrame's signals.
-//
-// Not yet here: the companion text view of CreateStandartView and the document template it
-// needs, the splitter grid, and the grid and list controls of the shared controls; those
-// operations raise CNotImplementedYetError.
 
 #include "Interface/SDK/IChildFrame.h"
 #include "Kit/MDIChildWnd.h"

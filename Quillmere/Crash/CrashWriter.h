@@ -1,8 +1,9 @@
 #pragma once
 // Inside the crash report: the pieces its handlers share. Everything here
 // that a handler calls before the report is on disk is async-signal-safe:
-// no allocation, no locks, only open/read/write/close on buffers that exist
-// before the crash.
+// no allocation, no locks, only writes of buffers that exist before the crash.
+
+#include "Win/Fault.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +12,11 @@
 namespace QM::Crash::Detail
 {
 
-constexpr int kMaxModules = 1024;
-constexpr int kModuleNameSize = 260;
-constexpr int kMaxFrames = 128;
-
-// One mapped file of the process that holds code: the lowest and the highest address of its
-// mappings. Files mapped only as data (fonts, caches, locale files, shared memory) are no modules.
-struct SModule
-{
-    std::uintptr_t nStart = 0;
-    std::uintptr_t nEnd = 0;
-    std::uint64_t nPathHash = 0;
-    bool bCode = false; // one of its mappings is executable, or it is an ELF object
-    char szName[kModuleNameSize] = {};
-};
+using Win::kMaxFrames;
+using Win::kMaxModules;
+using Win::SModule;
+using Win::AddMapsLine;
+using Win::EndModules;
 
 // Text collected in a fixed buffer and written to a descriptor, or appended
 // to a string outside a crash (pString given).
@@ -49,17 +41,6 @@ private:
     std::size_t m_nUsed = 0;
 };
 
-// Reads /proc/self/maps into aModules (at most nMax): the mapped files that hold code. Returns
-// the count.
-int ReadModules(SModule* aModules, int nMax);
-// Adds one line of /proc/self/maps ("start-end perms offset dev inode   path") to the modules.
-// A file's mappings follow one another and make one module; a file none of whose mappings is
-// executable counts only when it is an ELF object (with bProbeElf, its first mapping is read
-// for the ELF mark: only for lines of this process's own maps). The last module may still be
-// data until the caller drops it (EndModules).
-void AddMapsLine(const char* pszLine, SModule* aModules, int nMax, int& nCount, bool bProbeElf);
-// Drops a last module that turned out to hold no code.
-void EndModules(SModule* aModules, int& nCount);
 // The module holding the address (the last one when several do), or -1.
 int FindModule(const SModule* aModules, int nCount, std::uintptr_t nAddress);
 // "Module name:: <name> ;  Offset 0x...;" for the module holding the address; nothing when none does.

@@ -5,8 +5,7 @@
 // rest: <cxxabi.h> declares the run time's version.
 
 #include "Quillmere/Crash/CrashWriter.h"
-
-#include <unistd.h>
+#include "Win/Append.h"
 
 #include <exception>
 
@@ -21,7 +20,6 @@ extern "C" void __cxa_pure_virtual()
 {
     if (QM::Crash::Detail::IsInstalled())
         QM::Crash::Detail::ReportPureCall();
-    static const char kText[] = "pure virtual method called\n";
-    [[maybe_unused]] const ssize_t n = ::write(2, kText, sizeof kText - 1);
+    Win::WriteAllTo(2, "pure virtual method called\n");
     std::terminate();
 }

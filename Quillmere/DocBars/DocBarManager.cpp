@@ -9,10 +9,9 @@
 #include "Kit/ToolBar.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/DC.h"
 
 #include <boost/bind/bind.hpp>
-
-#include <QPainter>
 
 #include <stdexcept>
 
@@ -88,11 +87,9 @@ void CBar::Layout()
 
 void CBar::OnPaint()
 {
-    if (QPainter* p = GetPaintPainter())
-    {
-        const RECT rc = GetClientRect();
-        p->fillRect(QRect(0, 0, rc.right, rc.bottom), Qt::white);
-    }
+    Win::CPaintDC dc(this);
+    const RECT rc = GetClientRect();
+    dc.FillSolidRect(0, 0, rc.right, rc.bottom, Win::RGB(255, 255, 255));
 }
 
 void CBar::OnContextMenu(CWnd*, POINT pt)

@@ -343,8 +343,7 @@ IDocument* CQMDocManager::OpenDocumentFile(const std::wstring& sPath, bool bVisi
         return nullptr;
     // The whole path, as the platform names files: no quotes are taken off and nothing is cut,
     // since either could name another file.
-    const std::wstring sAbsolute =
-        !sPath.empty() && sPath[0] == L'/' ? sPath : Win::Path::MakeAbsolute(sPath, L"");
+    const std::wstring sAbsolute = Win::Path::AbsoluteFileName(sPath, L"");
     try
     {
         IDocument* pOpen = FindDocument(sAbsolute);

@@ -2,19 +2,12 @@
 // The program's one top-level window: the tabbed MDI frame of the kit with the system's main
 // frame face. Components shape the user interface through IMainFrame and its fill signals;
 // the frame also owns the shut-down question and routes the command, timer and hand-over
-// messages of the host.
-//
-// Built so far: the signals of window creation and loading in their order, the GUI-change
-// window that toolbars must respect, the timer controller, the close query, the command
-// storage with its hot keys, the menu bar with the main menu, the context-menu manager with the
-// document-tab menu, the main toolbar and the toolbars components ask for, the application
-// looks and the tab controller; and the events of a running frame (MainFrameEvents.cpp): files
-// handed over and dropped, activation, the title, tab tool tips, the window list, the tab
-// groups, full screen, Ctrl+Tab, the bar area's menu and the wait cursor. The members that hold the status
-// bar, docking bars, output bar, tool tips and templates come later; until then their operations raise
-// CNotImplementedYetError.
+// messages of the host. The events of a running frame (files handed over and dropped,
+// activation, the title, tab tool tips, the window list, tab groups, full screen, Ctrl+Tab, the
+// bar area's menu, the wait cursor) are in MainFrameEvents.cpp.
 
 #include "Common/TimerController.h"
+#include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/Toolbars/SharedCommandImages.h"
@@ -86,17 +79,17 @@ public:
     static constexpr std::size_t kMaxTitleText = 133;
 
     // What message kMsgOpenHandedFiles points to (lParam): the files a later start of the
-    // program handed over and their code page (-1000: none).
+    // program handed over and their code page (QM::Encoding::kNoCodePage: none).
     struct SHandedFiles
     {
-        int nCodePage = -1000;
+        int nCodePage = QM::Encoding::kNoCodePage;
         std::vector<std::wstring> aFiles;
     };
     // One entry of the recent-files list as the hand-over and drops read it.
     struct SRecentCodePage
     {
         std::wstring sPath;
-        int nCodePage = -1000;
+        int nCodePage = QM::Encoding::kNoCodePage;
     };
     using RecentFilesFn = std::function<std::vector<SRecentCodePage>()>;
     // The open project (empty name: none).
@@ -141,7 +134,7 @@ public:
     // The title text: the document path, with the project's name in front when the path lies in
     // the project's folder; the project name without a path; at most kMaxTitleText characters.
     static std::wstring ComposeTitleText(const SProjectInfo& project, const std::wstring& sPath);
-    // Where the recent-files list and the project come from (their managers are not here yet).
+    // Where the recent-files list and the project come from.
     void SetRecentFiles(RecentFilesFn fnRecentFiles) { m_fnRecentFiles = std::move(fnRecentFiles); }
     void SetProjectSource(ProjectFn fnProject) { m_fnProject = std::move(fnProject); }
 

@@ -38,8 +38,6 @@ using QM::SDK::IDocument;
 namespace
 {
 
-constexpr int kNoCodePage = -1000;
-
 // The document a host child frame shows: that of its active view, else its own.
 IDocument* DocumentOf(IChildFrame* pFrame)
 {
@@ -80,11 +78,8 @@ QM::Encoding::IEnc* CMainFrame::RecentEncoding(const std::wstring& sPath)
     // "README.md" and "readme.md" are two files with encodings of their own.
     for (const SRecentCodePage& entry : m_fnRecentFiles())
         if (Win::PathsEqual(entry.sPath, sPath))
-        {
-            QM::Encoding::IEncoding* pEncoding = m_pApp ? m_pApp->GetEncoding() : nullptr;
-            return entry.nCodePage != kNoCodePage && pEncoding ? pEncoding->GetEncoding(entry.nCodePage)
-                                                               : nullptr;
-        }
+            return QM::Encoding::EncodingOfCodePage(m_pApp ? m_pApp->GetEncoding() : nullptr,
+                                                    entry.nCodePage);
     return nullptr;
 }
 
@@ -108,9 +103,8 @@ int CMainFrame::OpenHandedFiles(const SHandedFiles& files)
     QM::SDK::CReopenSuspension suspension(ReopenManagerOf(m_pApp));
     if (!IsWindow())
         return 0;
-    QM::Encoding::IEnc* pCodePageEncoding = nullptr;
-    if (files.nCodePage != kNoCodePage && m_pApp && m_pApp->GetEncoding())
-        pCodePageEncoding = m_pApp->GetEncoding()->GetEncoding(files.nCodePage);
+    QM::Encoding::IEnc* pCodePageEncoding =
+        QM::Encoding::EncodingOfCodePage(m_pApp ? m_pApp->GetEncoding() : nullptr, files.nCodePage);
     for (const std::wstring& sPath : files.aFiles)
     {
         // The list ends at its first empty path, as the block it stands for did.

@@ -15,12 +15,6 @@ constexpr std::wstring_view kProjectExtension = L".qmpprj";
 
 } // namespace
 
-bool IsAddress(const std::wstring& sArgument)
-{
-    const std::wstring sScheme = Win::Path::UrlScheme(sArgument);
-    return !sScheme.empty() && sArgument.compare(sScheme.size(), 3, L"://") == 0;
-}
-
 bool IsOption(const std::wstring& sArgument)
 {
     if (sArgument.empty())
@@ -79,9 +73,17 @@ SCommandLine ParseCommandLine(const std::vector<std::wstring>& aArguments, const
         }
         // Every relative path is made absolute here, in the folder it was typed in: the running
         // program that may receive it works in a folder of its own.
+        // Without a current folder a relative name stays relative; the document manager then
+        // reports it as missing.
         std::wstring sFile = sArgument;
-        if (!Win::Path::IsAbsolute(sFile) && !IsAddress(sFile))
-            sFile = Win::Path::Join(sCurrentFolder, sFile);
+        try
+        {
+            if (!sCurrentFolder.empty())
+                sFile = Win::Path::AbsoluteFileName(sArgument, sCurrentFolder);
+        }
+        catch (const std::exception&)
+        {
+        }
         // The first occurrence of the extension must be the very end; letter case counts.
         const std::size_t nAt = sArgument.find(kProjectExtension);
         if (nAt != std::wstring::npos && nAt + kProjectExtension.size() == sArgument.size())

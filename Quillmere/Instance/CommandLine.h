@@ -6,6 +6,8 @@
 // argument beginning with "/" is an option only in the form "/cp..." with no
 // further separator; any other is a file.
 
+#include "Interface/Encoding/IEncoding.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace QM::Instance
 {
 
 // No code page given: each file's encoding is detected.
-constexpr int kNoCodePage = -1000;
+using QM::Encoding::kNoCodePage;
 // The code-page numbers of the Unicode encodings.
 constexpr int kCodePageUtf16BE = -1;
 constexpr int kCodePageUtf16LE = -2;
@@ -34,11 +36,6 @@ int CodePageOfOption(const std::wstring& sOption);
 
 // Whether the argument is an option rather than a file.
 bool IsOption(const std::wstring& sArgument);
-
-// Whether the text is an address ("scheme://..."), which is passed on as it stands. Anything
-// else that is not absolute is a relative path ("ab:notes.php" too). The hand-over's receiver
-// follows the same rule.
-bool IsAddress(const std::wstring& sArgument);
 
 // aArguments: the arguments after the program's name. A relative path is taken
 // in sCurrentFolder, so that it names the same file whichever process opens it;

@@ -52,7 +52,7 @@ private:
 bool IsAcceptablePath(const std::wstring& sPath)
 {
     return !sPath.empty() && sPath.find(L'\0') == std::wstring::npos &&
-           (Win::Path::IsAbsolute(sPath) || IsAddress(sPath));
+           (Win::Path::IsAbsolute(sPath) || Win::Path::IsAddress(sPath));
 }
 
 constexpr std::size_t kHeaderBytes = 12; // the tag, the code page and the count

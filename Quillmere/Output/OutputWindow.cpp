@@ -3,13 +3,7 @@
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/DC.h"
-#include "Win/Gui/QtConvert.h"
-
-#include <QApplication>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QWidget>
+#include "Win/Gui/Gdi.h"
 
 #include <algorithm>
 
@@ -34,10 +28,11 @@ BOOL COutputWindow::Create(CWnd* pParent)
     if (!CRichEditCtrl::Create(pParent, kControlId, RECT{}, dwStyle))
         return 0;
     // The system's GUI font, in half-points for the header's \fs.
-    const QFont font = QApplication::font();
-    const QFontInfo info(font);
-    m_sHeader = COutputFormatter::BuildHeader(FromQString(info.family()), std::max(1, info.pointSize()) * 2);
-    SetFontFace(FromQString(info.family()), info.pointSize());
+    std::wstring sFace;
+    int nPointSize = 0;
+    GetGuiFontFace(sFace, nPointSize);
+    m_sHeader = COutputFormatter::BuildHeader(sFace, std::max(1, nPointSize) * 2);
+    SetFontFace(sFace, nPointSize);
     return 1;
 }
 
@@ -252,8 +247,7 @@ void COutputWindow::OnSize(UINT, int, int)
 
 void COutputWindow::OnPaintOverlay(CDC* pDC)
 {
-    QPainter* pPainter = pDC->GetPainter();
-    if (m_nCurrentLine < 0 || !pPainter)
+    if (m_nCurrentLine < 0 || !pDC->CanDraw())
         return;
     const int nFirst = GetFirstVisibleLine();
     if (m_nCurrentLine < nFirst || m_nCurrentLine > nFirst + GetVisibleLineCount())
@@ -261,16 +255,18 @@ void COutputWindow::OnPaintOverlay(CDC* pDC)
     const int nStart = LineIndex(m_nCurrentLine);
     if (nStart < 0)
         return;
-    const QFont font = GetWidget()->font();
-    const QFontMetrics fm(font);
+    const int nSaved = pDC->SaveDC();
+    CFont font = GetControlFont();
+    pDC->SelectObject(&font);
+    TEXTMETRICW tm;
+    pDC->GetTextMetrics(&tm);
     // The band is a little taller than the font, as the line's own glyphs need.
     const POINT ptTop = PosFromChar(nStart);
-    const int nBandHeight = fm.height() + 2;
+    const int nBandHeight = tm.tmHeight + 2;
     const int nWidth = GetTextAreaWidth();
-    const QRect band(1, ptTop.y, std::max(0, nWidth - 3), nBandHeight);
-    pPainter->save();
-    pPainter->fillRect(band, ToQColor(kHighlightBack));
-    pPainter->setFont(font);
+    const RECT band{1, ptTop.y, 1 + std::max(0, nWidth - 3), ptTop.y + nBandHeight};
+    pDC->FillSolidRect(&band, kHighlightBack);
+    pDC->SetBkMode(TRANSPARENT);
     int nSelStart = 0, nSelEnd = 0;
     GetSel(nSelStart, nSelEnd);
     const int nLength = LineLength(m_nCurrentLine);
@@ -281,15 +277,16 @@ void COutputWindow::OnPaintOverlay(CDC* pDC)
         if (c == L'\t' || c == L'\n')
             continue;
         const POINT pt = PosFromChar(nStart + i);
-        if (pt.y > band.bottom())
+        if (pt.y >= band.bottom)
             break; // the rest of the line lies below the band
-        const QString sChar = ToQString(std::wstring(1, c));
-        if (pt.x + fm.horizontalAdvance(sChar) > band.right() + 1)
+        const std::wstring sChar(1, c);
+        const int nAdvance = pDC->GetTextExtent(sChar).cx;
+        if (pt.x + nAdvance > band.right)
             break;
         const bool bSelected = nStart + i >= nSelStart && nStart + i < nSelEnd;
-        pPainter->setPen(ToQColor(bSelected ? kHighlightSelected : kHighlightText));
-        pPainter->drawText(QRect(pt.x, pt.y, fm.horizontalAdvance(sChar) + 1, nBandHeight),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, sChar);
+        pDC->SetTextColor(bSelected ? kHighlightSelected : kHighlightText);
+        RECT rcChar{pt.x, pt.y, pt.x + nAdvance + 1, pt.y + nBandHeight};
+        pDC->DrawText(sChar, &rcChar, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    pPainter->restore();
+    pDC->RestoreDC(nSaved);
 }

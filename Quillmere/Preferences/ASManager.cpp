@@ -2,22 +2,21 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
-#include "Interface/SDK/IPreferenceTab.h"
-#include "Interface/SDK/IQMRegistryManager.h"
-#include "Polyglot/Polyglot.h"
-#include "Quillmere/Preferences/PreferenceTab.h"
-#include "Quillmere/Preferences/PreferenceVariable.h"
-#include "Quillmere/Preferences/PropertyPages.h"
-#include "Quillmere/Preferences/HelpSettings.h"
-#include "Quillmere/Preferences/HelpTab.h"
-#include "Quillmere/Preferences/HotkeyTab.h"
-#include "Quillmere/Preferences/PreferencesDlg.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IQMRegistryManager.h"
 #include "Kit/MDIFrameWnd.h"
-
-#include <cwctype>
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/Preferences/HelpSettings.h"
+#include "Quillmere/Preferences/HelpTab.h"
+#include "Quillmere/Preferences/HotkeyTab.h"
+#include "Quillmere/Preferences/PreferenceTab.h"
+#include "Quillmere/Preferences/PreferenceVariable.h"
+#include "Quillmere/Preferences/PreferencesDlg.h"
+#include "Quillmere/Preferences/PropertyPages.h"
+#include "Win/Registry.h"
 
 namespace QM::SDK
 {
@@ -25,17 +24,11 @@ namespace QM::SDK
 namespace
 {
 
-// Variable names compare as the settings store compares its value names:
-// ignoring case.
+// Variable names compare as the settings store compares its value names, by
+// its own fold: the process locale takes no part.
 bool NamesEqual(const std::wstring& a, const std::wstring& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] &&
-            std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-            return false;
-    return true;
+    return a == b || Win::FoldRegName(a) == Win::FoldRegName(b);
 }
 
 } // namespace
@@ -332,7 +325,8 @@ void CASManager::SaveAll()
         {
             // Passwords go to the secret store; a copy an older version left among the
             // settings is blanked.
-            nResult = pStore->WriteScrambledString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
+            nResult =
+                pStore->WriteScrambledString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
             if (nResult == 0 && !pStore->ReadString(kVariablesKey, pVariable->GetName()).empty())
                 nResult = pStore->WriteString(kVariablesKey, pVariable->GetName(), std::wstring());
         }

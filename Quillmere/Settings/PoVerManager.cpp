@@ -2,6 +2,7 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
 #include "Win/CodePage.h"
@@ -85,9 +86,9 @@ bool IsAtOrBelow(const std::wstring& sFoldedPath, const std::vector<std::wstring
 
 // --- escaping ------------------------------------------------------------------------------------
 
-// The five characters the file escapes, in the order the escaping of earlier
-// versions undoes them: "&amp;" last, so that a text holding "&lt;" itself
-// comes back unchanged.
+// The five characters the file escapes (QM::XML::EscapeXml), in the order the
+// escaping of earlier versions undoes them: "&amp;" last, so that a text
+// holding "&lt;" itself comes back unchanged.
 constexpr std::array<std::pair<std::wstring_view, wchar_t>, 5> kEntities = {{
     {L"&lt;", L'<'},
     {L"&gt;", L'>'},
@@ -95,22 +96,6 @@ constexpr std::array<std::pair<std::wstring_view, wchar_t>, 5> kEntities = {{
     {L"&quot;", L'"'},
     {L"&amp;", L'&'},
 }};
-
-std::wstring Escape(std::wstring_view sText)
-{
-    std::wstring s;
-    s.reserve(sText.size());
-    for (wchar_t c : sText)
-    {
-        const auto it =
-            std::find_if(kEntities.begin(), kEntities.end(), [c](const auto& e) { return e.second == c; });
-        if (it != kEntities.end())
-            s += it->first;
-        else
-            s += c;
-    }
-    return s;
-}
 
 // The reverse, for the "LOC:" form, whose payload is the escaped text.
 std::wstring Unescape(std::wstring s)
@@ -153,14 +138,14 @@ std::string Narrow(std::wstring_view s)
 
 std::string LocForm(std::wstring_view sText)
 {
-    return Narrow(kLocPrefix) + CPoVerManager::EncodeBase64(Win::ToUtf8(Escape(sText)));
+    return Narrow(kLocPrefix) + CPoVerManager::EncodeBase64(Win::ToUtf8(QM::XML::EscapeXml(sText)));
 }
 
 // The path attribute: plain when it reads back as itself, else the "LOC:" form.
 std::string PathForm(const std::wstring& sPath)
 {
     if (IsPlain(sPath) && !StartsWith(sPath, kLocPrefix))
-        return Narrow(Escape(sPath));
+        return Narrow(QM::XML::EscapeXml(sPath));
     return LocForm(sPath);
 }
 
@@ -169,7 +154,7 @@ std::string TextForm(const std::wstring& sText)
 {
     if (IsPlain(sText) && sText != kOldDeleted && !StartsWith(sText, kBinPrefix) &&
         !StartsWith(sText, kLocPrefix))
-        return Narrow(Escape(sText));
+        return Narrow(QM::XML::EscapeXml(sText));
     return LocForm(sText);
 }
 

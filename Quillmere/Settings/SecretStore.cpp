@@ -6,15 +6,11 @@
 #include "Win/Folders.h"
 #include "Win/Path.h"
 
-#include <libsecret/secret.h>
+#include "Win/Registry.h"
+#include "Win/SecretService.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <locale>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace QM::Settings
 {
@@ -74,15 +70,7 @@ Win::CRegistry* CFileSecretStore::Open(bool bCreate)
         }
         // Made (or narrowed) to the user alone before the database writes a
         // byte; its journal files take the same mode.
-        const std::string sOsPath = Win::ToOsPath(m_sFile);
-        const int nFd = ::open(sOsPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (nFd < 0)
-            throw Win::CSystemError("Cannot open " + Win::QuotePath(m_sFile), errno);
-        const int nChmod = ::fchmod(nFd, 0600);
-        const int nErrno = errno;
-        ::close(nFd);
-        if (nChmod != 0)
-            throw Win::CSystemError("Cannot make " + Win::QuotePath(m_sFile) + " private", nErrno);
+        Win::MakePrivateFile(m_sFile);
         m_pDb = std::make_unique<Win::CRegistry>(m_sFile);
         return m_pDb.get();
     }
@@ -186,29 +174,11 @@ namespace
 {
 
 // The service matches attributes exactly, while key and value names compare
-// case-insensitively: items are filed under a folded, normalised form.
+// case-insensitively: items are filed under the form the settings store
+// compares names in.
 std::string Fold(std::wstring_view sText)
 {
-    static const std::locale* const pLocale = []() -> const std::locale*
-    {
-        try
-        {
-            return new std::locale("C.UTF-8");
-        }
-        catch (const std::exception&)
-        {
-            return nullptr;
-        }
-    }();
-    std::wstring sFolded(sText);
-    if (pLocale)
-        std::use_facet<std::ctype<wchar_t>>(*pLocale).tolower(sFolded.data(),
-                                                              sFolded.data() + sFolded.size());
-    else
-        for (wchar_t& c : sFolded)
-            if (c >= L'A' && c <= L'Z')
-                c = wchar_t(c + 32);
-    return Win::ToUtf8(sFolded);
+    return Win::ToUtf8(Win::FoldRegName(sText));
 }
 
 std::string FoldedKey(std::wstring_view sKeyPath)
@@ -228,232 +198,18 @@ std::string HiveAttribute(Win::EHive eHive)
     return std::to_string(int(eHive));
 }
 
-const SecretSchema* Schema()
+Win::CSecretService::SAttributes AttributesOf(const SSecretAddress& address)
 {
-    static const SecretSchema* const pSchema = []
-    {
-        auto* p = new SecretSchema{};
-        p->name = "org.qmstudio.Quillmere.Setting";
-        p->flags = SECRET_SCHEMA_NONE;
-        p->attributes[0] = {"hive", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        p->attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        p->attributes[2] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return p;
-    }();
-    return pSchema;
-}
-
-// GLib objects released at the end of a scope.
-template <class T> struct SGObject
-{
-    T* p = nullptr;
-    SGObject() = default;
-    explicit SGObject(T* pObject) : p(pObject) {}
-    ~SGObject()
-    {
-        if (p)
-            g_object_unref(p);
-    }
-    SGObject(const SGObject&) = delete;
-    SGObject& operator=(const SGObject&) = delete;
-};
-
-struct SHashTable
-{
-    GHashTable* p = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-    ~SHashTable() { g_hash_table_unref(p); }
-    SHashTable() = default;
-    SHashTable(const SHashTable&) = delete;
-    SHashTable& operator=(const SHashTable&) = delete;
-    void Set(const char* pszName, const std::string& sValue)
-    {
-        g_hash_table_replace(p, g_strdup(pszName), g_strdup(sValue.c_str()));
-    }
-};
-
-[[noreturn]] void Fail(const char* pszWhat, GError* pError)
-{
-    std::string sText = std::string("secret service: ") + pszWhat;
-    if (pError)
-    {
-        sText += std::string(": ") + pError->message;
-        g_error_free(pError);
-    }
-    throw CSecretStoreError(sText);
-}
-
-} // namespace
-
-// One connection to the service for the life of the store: each connection
-// opens a session (a key exchange) that the service keeps until the program
-// leaves the bus. Its main context is the store's own, run only while an
-// operation waits, so the service neither needs nor disturbs the
-// application's event loop.
-struct CSecretServiceStore::SConnection
-{
-    GMainContext* pContext = g_main_context_new();
-    SecretService* pService = nullptr;
-
-    SConnection() = default;
-    SConnection(const SConnection&) = delete;
-    SConnection& operator=(const SConnection&) = delete;
-    ~SConnection()
-    {
-        if (pService)
-            g_object_unref(pService);
-        g_main_context_unref(pContext);
-    }
-};
-
-namespace
-{
-
-// One operation, run to its end on the connection's context. Each step is
-// cancelled after the time-out; a step that does not end even then is
-// abandoned and the connection marked broken, so that the context is never
-// run again and the late answer is never delivered to state that has gone.
-class COperation
-{
-public:
-    COperation(GMainContext* pContext, int nTimeoutMs, bool& bBroken)
-        : m_pContext(pContext), m_pCancellable(g_cancellable_new()), m_nTimeoutMs(nTimeoutMs),
-          m_bBroken(bBroken)
-    {
-        if (m_bBroken)
-        {
-            g_object_unref(m_pCancellable);
-            throw CSecretStoreError("secret service: not used again after it stopped answering");
-        }
-        g_main_context_push_thread_default(m_pContext);
-    }
-    ~COperation()
-    {
-        g_main_context_pop_thread_default(m_pContext);
-        if (m_pResult)
-            g_object_unref(m_pResult);
-        g_object_unref(m_pCancellable);
-    }
-    COperation(const COperation&) = delete;
-    COperation& operator=(const COperation&) = delete;
-
-    GCancellable* Cancellable() const { return m_pCancellable; }
-    static void OnReady(GObject*, GAsyncResult* pResult, gpointer pSelf)
-    {
-        static_cast<COperation*>(pSelf)->m_pResult = G_ASYNC_RESULT(g_object_ref(pResult));
-    }
-
-    // The result of the step started with OnReady and this object; the caller
-    // passes it to the step's _finish and then calls Done().
-    GAsyncResult* Wait(const char* pszWhat)
-    {
-        bool bAbandon = false;
-        GSource* pCancel = g_timeout_source_new(guint(m_nTimeoutMs));
-        g_source_set_callback(
-            pCancel,
-            [](gpointer p) -> gboolean
-            {
-                g_cancellable_cancel(static_cast<GCancellable*>(p));
-                return G_SOURCE_REMOVE;
-            },
-            m_pCancellable, nullptr);
-        g_source_attach(pCancel, m_pContext);
-        GSource* pAbandon = g_timeout_source_new(guint(m_nTimeoutMs) + 1000);
-        g_source_set_callback(
-            pAbandon,
-            [](gpointer p) -> gboolean
-            {
-                *static_cast<bool*>(p) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &bAbandon, nullptr);
-        g_source_attach(pAbandon, m_pContext);
-        while (!m_pResult && !bAbandon)
-            g_main_context_iteration(m_pContext, TRUE);
-        g_source_destroy(pCancel);
-        g_source_unref(pCancel);
-        g_source_destroy(pAbandon);
-        g_source_unref(pAbandon);
-        if (!m_pResult)
-        {
-            m_bBroken = true;
-            throw CSecretStoreError(std::string("secret service: no answer to ") + pszWhat);
-        }
-        if (g_cancellable_is_cancelled(m_pCancellable))
-            throw CSecretStoreError(std::string("secret service: no answer in time to ") + pszWhat);
-        return m_pResult;
-    }
-    void Done()
-    {
-        if (m_pResult)
-            g_object_unref(m_pResult);
-        m_pResult = nullptr;
-    }
-
-    SecretService* Service(SecretService*& pService)
-    {
-        if (pService)
-            return pService;
-        // A proxy of our own rather than libsecret's shared one, which would stay
-        // bound to whichever context was current when it was first made.
-        secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, m_pCancellable,
-                            OnReady, this);
-        GError* pError = nullptr;
-        pService = secret_service_open_finish(Wait("connect"), &pError);
-        Done();
-        if (!pService)
-            Fail("cannot connect", pError);
-        return pService;
-    }
-
-    // Items of our schema matching the attributes, without their secrets unless asked.
-    GList* Search(SecretService* pService, const SHashTable& attributes, SecretSearchFlags eFlags)
-    {
-        secret_service_search(pService, Schema(), attributes.p, eFlags, m_pCancellable, OnReady, this);
-        GError* pError = nullptr;
-        GList* pItems = secret_service_search_finish(pService, Wait("search"), &pError);
-        Done();
-        if (pError)
-            Fail("search failed", pError);
-        return pItems;
-    }
-
-    void DeleteItem(SecretItem* pItem)
-    {
-        // Deleting a locked item would ask the user to unlock the keyring.
-        if (secret_item_get_locked(pItem))
-            throw CSecretStoreError("secret service: the keyring is locked");
-        secret_item_delete(pItem, m_pCancellable, OnReady, this);
-        GError* pError = nullptr;
-        const gboolean bDone = secret_item_delete_finish(pItem, Wait("delete"), &pError);
-        Done();
-        if (!bDone)
-            Fail("cannot delete", pError);
-    }
-
-private:
-    GMainContext* m_pContext;
-    GCancellable* m_pCancellable;
-    GAsyncResult* m_pResult = nullptr;
-    int m_nTimeoutMs;
-    bool& m_bBroken;
-};
-
-void FillAddress(SHashTable& attributes, const SSecretAddress& address)
-{
-    attributes.Set("hive", HiveAttribute(address.eHive));
-    attributes.Set("key", FoldedKey(address.sKeyPath));
-    attributes.Set("name", Fold(address.sName));
-}
-
-void FreeItems(GList* pItems)
-{
-    g_list_free_full(pItems, g_object_unref);
+    return {{"hive", HiveAttribute(address.eHive)},
+            {"key", FoldedKey(address.sKeyPath)},
+            {"name", Fold(address.sName)}};
 }
 
 } // namespace
 
 CSecretServiceStore::CSecretServiceStore(int nTimeoutMs)
-    : m_pConnection(std::make_unique<SConnection>()), m_nTimeoutMs(nTimeoutMs)
+    : m_pService(std::make_unique<Win::CSecretService>(
+          "org.qmstudio.Quillmere.Setting", std::vector<std::string>{"hive", "key", "name"}, nTimeoutMs))
 {
 }
 
@@ -466,112 +222,64 @@ std::wstring CSecretServiceStore::Describe() const
 
 std::optional<std::wstring> CSecretServiceStore::Read(const SSecretAddress& address)
 {
-    COperation op(m_pConnection->pContext, m_nTimeoutMs, m_bBroken);
-    SecretService* pService = op.Service(m_pConnection->pService);
-    SHashTable attributes;
-    FillAddress(attributes, address);
-    // No SECRET_SEARCH_UNLOCK: a locked item comes back without its secret instead of prompting.
-    GList* pItems = op.Search(pService, attributes, SECRET_SEARCH_LOAD_SECRETS);
-    if (!pItems)
+    try
+    {
+        if (std::optional<std::string> sSecret = m_pService->Lookup(AttributesOf(address)))
+            return Win::FromUtf8(*sSecret);
         return std::nullopt;
-    SecretValue* pValue = secret_item_get_secret(static_cast<SecretItem*>(pItems->data));
-    FreeItems(pItems);
-    if (!pValue)
-        throw CSecretStoreError("secret service: the keyring is locked");
-    gsize nLength = 0;
-    const gchar* pBytes = secret_value_get(pValue, &nLength);
-    std::wstring sSecret = Win::FromUtf8(std::string_view(pBytes, nLength));
-    secret_value_unref(pValue);
-    return sSecret;
+    }
+    catch (const Win::CSecretServiceError& e)
+    {
+        throw CSecretStoreError(e.what());
+    }
 }
 
 void CSecretServiceStore::Write(const SSecretAddress& address, const std::wstring& sSecret)
 {
-    COperation op(m_pConnection->pContext, m_nTimeoutMs, m_bBroken);
-    SecretService* pService = op.Service(m_pConnection->pService);
-
-    // Storing into a locked (or missing) default collection would prompt the
-    // user; the file takes the secret instead.
-    secret_collection_for_alias(pService, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, op.Cancellable(),
-                                COperation::OnReady, &op);
-    GError* pError = nullptr;
-    SGObject<SecretCollection> collection(
-        secret_collection_for_alias_finish(op.Wait("find the keyring"), &pError));
-    op.Done();
-    if (pError)
-        Fail("cannot find the default keyring", pError);
-    if (!collection.p)
-        throw CSecretStoreError("secret service: there is no default keyring");
-    if (secret_collection_get_locked(collection.p))
-        throw CSecretStoreError("secret service: the keyring is locked");
-
-    SHashTable attributes;
-    FillAddress(attributes, address);
-    const std::string sLabel =
-        Win::ToUtf8(L"Quillmere: " + address.sKeyPath + L" \"" + address.sName + L"\"");
-    const std::string sBytes = Win::ToUtf8(sSecret);
-    SecretValue* pValue = secret_value_new(sBytes.data(), gssize(sBytes.size()), "text/plain");
-    secret_service_store(pService, Schema(), attributes.p, SECRET_COLLECTION_DEFAULT, sLabel.c_str(), pValue,
-                         op.Cancellable(), COperation::OnReady, &op);
-    secret_value_unref(pValue);
-    const gboolean bStored = secret_service_store_finish(pService, op.Wait("store"), &pError);
-    op.Done();
-    if (!bStored)
-        Fail("cannot store", pError);
+    try
+    {
+        m_pService->Store(AttributesOf(address),
+                          Win::ToUtf8(L"Quillmere: " + address.sKeyPath + L" \"" + address.sName + L"\""),
+                          Win::ToUtf8(sSecret));
+    }
+    catch (const Win::CSecretServiceError& e)
+    {
+        throw CSecretStoreError(e.what());
+    }
 }
 
 void CSecretServiceStore::Remove(const SSecretAddress& address)
 {
-    COperation op(m_pConnection->pContext, m_nTimeoutMs, m_bBroken);
-    SecretService* pService = op.Service(m_pConnection->pService);
-    SHashTable attributes;
-    FillAddress(attributes, address);
-    GList* pItems = op.Search(pService, attributes, SECRET_SEARCH_ALL);
     try
     {
-        for (GList* p = pItems; p; p = p->next)
-            op.DeleteItem(static_cast<SecretItem*>(p->data));
+        m_pService->Delete(AttributesOf(address));
     }
-    catch (...)
+    catch (const Win::CSecretServiceError& e)
     {
-        FreeItems(pItems);
-        throw;
+        throw CSecretStoreError(e.what());
     }
-    FreeItems(pItems);
 }
 
 void CSecretServiceStore::RemoveKey(Win::EHive eHive, const std::wstring& sKeyPath)
 {
-    COperation op(m_pConnection->pContext, m_nTimeoutMs, m_bBroken);
-    SecretService* pService = op.Service(m_pConnection->pService);
-    SHashTable attributes;
-    attributes.Set("hive", HiveAttribute(eHive));
-    GList* pItems = op.Search(pService, attributes, SECRET_SEARCH_ALL);
     // The service matches whole attributes only: the keys below are picked here.
     const std::string sPrefix = FoldedKey(sKeyPath);
+    auto isBelow = [&sPrefix](const Win::CSecretService::SAttributes& item)
+    {
+        const auto it = item.find("key");
+        const std::string sKey = it == item.end() ? std::string() : it->second;
+        return sPrefix.empty() || sKey == sPrefix ||
+               (sKey.size() > sPrefix.size() && sKey.compare(0, sPrefix.size(), sPrefix) == 0 &&
+                sKey[sPrefix.size()] == '\\');
+    };
     try
     {
-        for (GList* p = pItems; p; p = p->next)
-        {
-            auto* pItem = static_cast<SecretItem*>(p->data);
-            GHashTable* pAttributes = secret_item_get_attributes(pItem);
-            const auto* pszKey = static_cast<const char*>(g_hash_table_lookup(pAttributes, "key"));
-            const std::string sKey = pszKey ? pszKey : "";
-            g_hash_table_unref(pAttributes);
-            const bool bBelow =
-                sPrefix.empty() || sKey == sPrefix ||
-                (sKey.size() > sPrefix.size() && sKey.compare(0, sPrefix.size(), sPrefix) == 0 &&
-                 sKey[sPrefix.size()] == '\\');
-            if (bBelow)
-                op.DeleteItem(pItem);
-        }
+        m_pService->Delete({{"hive", HiveAttribute(eHive)}}, isBelow);
     }
-    catch (...)
+    catch (const Win::CSecretServiceError& e)
     {
-        FreeItems(pItems);
-        throw;
+        throw CSecretStoreError(e.what());
     }
-    FreeItems(pItems);
 }
 
 // --- the usual store ---------------------------------------------------------------------------------

@@ -21,6 +21,11 @@
 #include <stdexcept>
 #include <string>
 
+namespace Win
+{
+class CSecretService;
+}
+
 namespace QM::Settings
 {
 
@@ -97,10 +102,7 @@ public:
     std::wstring Describe() const override;
 
 private:
-    struct SConnection; // the GLib side
-    std::unique_ptr<SConnection> m_pConnection;
-    int m_nTimeoutMs;
-    bool m_bBroken = false; // an operation was abandoned: the connection is never used again
+    std::unique_ptr<Win::CSecretService> m_pService;
 };
 
 // The usual store: the secret service while it answers, else the file. A

@@ -4,8 +4,6 @@
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
 
-#include <QPainter>
-
 using namespace Win;
 using QM::Polyglot::CPolyglot;
 
@@ -13,22 +11,23 @@ using QM::Polyglot::CPolyglot;
 
 void CQMStatusBarButton::OnPaint()
 {
-    QPainter* p = GetPaintPainter();
-    if (!p)
-        return;
+    Win::CPaintDC dc(this);
     const RECT rc = GetClientRect();
-    const QRect all(0, 0, rc.right, rc.bottom);
-    p->fillRect(all, QColor(240, 240, 240));
+    dc.FillSolidRect(0, 0, rc.right, rc.bottom, Win::RGB(240, 240, 240));
     // A stop square: red while a stop may be asked for, darker while pressed, grey when not.
     const int nSide = std::max(4, std::min(rc.right, rc.bottom) - 6);
-    QRect square(0, 0, nSide, nSide);
-    square.moveCenter(all.center());
+    // Centred as a toolkit rectangle centres: on the middle pixel, rounding down.
+    int nLeft = (rc.right - 1) / 2 - (nSide - 1) / 2;
+    int nTop = (rc.bottom - 1) / 2 - (nSide - 1) / 2;
     if (m_bPressed)
-        square.translate(1, 1);
-    const QColor color = !IsWindowEnabled() ? QColor(160, 160, 160)
-                         : m_bPressed       ? QColor(160, 0, 0)
-                                            : QColor(220, 30, 30);
-    p->fillRect(square, color);
+    {
+        ++nLeft;
+        ++nTop;
+    }
+    const COLORREF color = !IsWindowEnabled() ? Win::RGB(160, 160, 160)
+                           : m_bPressed       ? Win::RGB(160, 0, 0)
+                                              : Win::RGB(220, 30, 30);
+    dc.FillSolidRect(nLeft, nTop, nSide, nSide, color);
 }
 
 void CQMStatusBarButton::OnLButtonDown(UINT, POINT)

@@ -1,5 +1,6 @@
 #include "Lib/helpers/PathHelpers.h"
 
+#include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
@@ -108,18 +109,8 @@ TEST(PathHelpers, WideToMultiByte)
 class CreateFolderPathTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = Win::ToOsPath(Win::GetTempFolder()) + "/qm-helpers-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_sDir = Win::FromOsPath(tmpl);
-    }
-    void TearDown() override
-    {
-        if (!m_sDir.empty())
-            Win::RemoveFolder(m_sDir, true);
-    }
-    std::wstring m_sDir;
+    QM::Testing::CTempFolder m_temp{"qm-helpers"};
+    std::wstring m_sDir = m_temp.W();
 };
 
 TEST_F(CreateFolderPathTest, CreatesEveryLevel)

@@ -5,6 +5,7 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Lib/testing/FakeTextView.h"
+#include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -80,9 +81,6 @@ class PathNavigatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm_navigator_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = Win::FromUtf8(szTemplate);
         m_previous = Win::SetShellLauncher(
             [this](const std::wstring& sVerb, const std::wstring& sTarget)
             {
@@ -96,7 +94,6 @@ protected:
     {
         m_pNavigator->Release();
         Win::SetShellLauncher(m_previous);
-        Win::RemoveFolder(m_sFolder, true);
     }
 
     std::wstring File(const std::wstring& sName, const std::string& sText, mode_t nMode = 0644)
@@ -112,7 +109,8 @@ protected:
         return m_pNavigator->Navigate(CFileLink{sPath, sAnchor, 0, nLine, nColumn}, bActivate);
     }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"qm_navigator"};
+    std::wstring m_sFolder = m_temp.W();
     Win::ShellLauncher m_previous;
     VS m_aShell;
     CFakeDocuments m_documents;

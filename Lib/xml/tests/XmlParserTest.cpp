@@ -1,6 +1,7 @@
 #include "Lib/xml/XmlParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
@@ -46,17 +47,6 @@ template <class F> std::wstring ErrorOf(F&& f)
 class CXmlParserFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = Win::ToOsPath(Win::GetTempFolder()) + "/qm-xml-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_sDir = Win::FromOsPath(tmpl);
-    }
-    void TearDown() override
-    {
-        if (!m_sDir.empty())
-            Win::RemoveFolder(m_sDir, true);
-    }
     std::wstring In(const std::wstring& name) const { return m_sDir + L"/" + name; }
     std::wstring Put(const std::wstring& name, const std::string& bytes) const
     {
@@ -64,7 +54,8 @@ protected:
         return In(name);
     }
 
-    std::wstring m_sDir;
+    QM::Testing::CTempFolder m_temp{"qm-xml"};
+    std::wstring m_sDir = m_temp.W();
 };
 
 const wchar_t* const kLanguages = LR"(<?xml version="1.0"?>

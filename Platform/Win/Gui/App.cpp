@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
@@ -19,6 +20,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Win
 {
@@ -148,7 +153,22 @@ struct CApp::SPrivate
     bool bInIdle = false;
     QMetaObject::Connection aboutToBlock;
     QMetaObject::Connection awake;
+    std::unique_ptr<QSocketNotifier> pSignalNotifier;
 };
+
+namespace
+{
+
+// The signal handler only writes a byte; the loop reads it and quits.
+int g_aSignalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_aSignalPipe[1], &c, 1);
+}
+
+} // namespace
 
 CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
 {
@@ -219,6 +239,7 @@ CApp::~CApp()
         g_queue.clear();
     }
     m_p->pDispatcher.reset();
+    m_p->pSignalNotifier.reset();
     if (g_pApp == this)
         g_pApp = nullptr;
     m_p->pApp.reset();
@@ -232,6 +253,31 @@ CApp* CApp::Get()
 int CApp::Run()
 {
     return QApplication::exec();
+}
+
+void CApp::QuitOnTerminateSignals()
+{
+    if (g_aSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_aSignalPipe) == 0)
+    {
+        struct sigaction sa
+        {
+        };
+        sa.sa_handler = OnTerminateSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    if (g_aSignalPipe[0] < 0 || m_p->pSignalNotifier)
+        return;
+    m_p->pSignalNotifier = std::make_unique<QSocketNotifier>(g_aSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_p->pSignalNotifier.get(), &QSocketNotifier::activated,
+                     [this]
+                     {
+                         char buf[16];
+                         [[maybe_unused]] const ssize_t n = ::read(g_aSignalPipe[0], buf, sizeof buf);
+                         Quit(0);
+                     });
 }
 
 void CApp::Quit(int nExitCode)

@@ -47,6 +47,10 @@ public:
     void RemovePreTranslateHook(int nId);
     bool RunPreTranslateHooks(MSG* pMsg);
 
+    // SIGTERM and SIGINT end the message loop (Quit(0)) instead of the process, so that
+    // shut-down runs in its order. Stays in force for the rest of the process.
+    void QuitOnTerminateSignals();
+
     void SetMainWnd(CWnd* pWnd) { m_pMainWnd = pWnd; }
     CWnd* GetMainWnd() const { return m_pMainWnd; }
 

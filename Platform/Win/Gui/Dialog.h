@@ -235,6 +235,20 @@ protected:
     QWidget* CreateWidget(QWidget* pParent) override;
     std::wstring GetControlText() const override;
     void SetControlText(const std::wstring&) override {}
+
+    // Every item gets a check box the user can tick (CCheckListBox).
+    bool m_bCheckBoxes = false;
+};
+
+// A list box with a check box on every item, unchecked when added.
+class CCheckListBox : public CListBox
+{
+public:
+    CCheckListBox() { m_bCheckBoxes = true; }
+
+    // 1 when the item is checked, 0 when not; LB_ERR where there is no such item.
+    int GetCheck(int nIndex) const;
+    void SetCheck(int nIndex, int nCheck);
 };
 
 // Drop-down list (CBS_DROPDOWNLIST) or editable (CBS_DROPDOWN, CBS_SIMPLE) combo box.

@@ -266,4 +266,77 @@ std::optional<std::wstring> PickFolder(const SFileDialogOptions& options)
     return aPaths->front();
 }
 
+namespace
+{
+
+// Qt's own folder dialog, whose OK button applies the chooser's rule.
+class CFolderPicker : public QFileDialog
+{
+public:
+    CFolderPicker(QWidget* pParent, const std::wstring& sCaption, const std::wstring& sFolder,
+                  const FolderChooser& fnChoose)
+        : QFileDialog(pParent, ToQString(sCaption), ToQString(sFolder)), m_fnChoose(fnChoose)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly, true);
+        setAttribute(Qt::WA_QuitOnClose, false);
+    }
+
+    std::wstring m_sChosen;
+
+    void accept() override
+    {
+        QString sShown = directory().absolutePath();
+        QString sEntry;
+        const QStringList aSelected = selectedFiles();
+        if (!aSelected.isEmpty())
+        {
+            const QFileInfo selected(aSelected.first());
+            if (QDir::cleanPath(selected.absoluteFilePath()) != QDir::cleanPath(sShown))
+            {
+                if (QDir::cleanPath(selected.absolutePath()) == QDir::cleanPath(sShown))
+                    sEntry = selected.fileName();
+                else
+                    sShown = selected.absoluteFilePath(); // a path typed in full
+            }
+        }
+        if (auto sChoice = m_fnChoose(FromQString(sShown), FromQString(sEntry)))
+        {
+            m_sChosen = *sChoice;
+            done(QDialog::Accepted);
+            return;
+        }
+        // Turned down: the dialog's own handling goes on (it opens what was typed, or says why).
+        QFileDialog::accept();
+    }
+
+private:
+    const FolderChooser& m_fnChoose;
+};
+
+} // namespace
+
+std::optional<std::wstring> ShowFolderDialog(CWnd* pOwner, const std::wstring& sCaption,
+                                             const std::wstring& sInitialFolder,
+                                             const FolderChooser& fnChoose)
+{
+    QWidget* pOwnerWidget =
+        pOwner && pOwner->GetWidget() ? pOwner->GetWidget()->window() : QApplication::activeWindow();
+    CFolderPicker dialog(pOwnerWidget, sCaption, sInitialFolder, fnChoose);
+    QPointer<QFileDialog> guard(&dialog);
+    const int nCode = dialog.exec();
+    if (guard.isNull() || nCode != QDialog::Accepted)
+        return std::nullopt;
+    if (dialog.m_sChosen.empty())
+    {
+        // The dialog accepted a folder on its own (a path typed in full): the rule still holds.
+        const QStringList aSelected = dialog.selectedFiles();
+        if (aSelected.isEmpty())
+            return std::nullopt;
+        return fnChoose(FromQString(aSelected.first()), {});
+    }
+    return dialog.m_sChosen;
+}
+
 } // namespace Win

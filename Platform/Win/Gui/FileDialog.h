@@ -3,6 +3,7 @@
 // first (Responder.h), then shows Qt's file dialog. Filters are given in their
 // Windows form and converted here.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,17 @@ std::optional<std::vector<std::wstring>> PickOpenFiles(const SFileDialogOptions&
 std::optional<std::wstring> PickSaveFile(const SFileDialogOptions& options);
 // An existing folder, as an absolute path; std::nullopt when cancelled.
 std::optional<std::wstring> PickFolder(const SFileDialogOptions& options);
+
+// The folder a folder dialog's OK button chooses, from the folder it shows and the
+// entry selected in it (empty when none is); std::nullopt turns the choice down.
+using FolderChooser = std::function<std::optional<std::wstring>(std::wstring_view sShownFolder,
+                                                                std::wstring_view sSelectedEntry)>;
+// Shows the toolkit's folder dialog (the same on every desktop) without asking the
+// responder: OK applies fnChoose, and a choice it turns down leaves the dialog open
+// and handling what was typed. std::nullopt when cancelled.
+std::optional<std::wstring> ShowFolderDialog(CWnd* pOwner, const std::wstring& sCaption,
+                                             const std::wstring& sInitialFolder,
+                                             const FolderChooser& fnChoose);
 
 // A Windows filter as Qt's name filters, one per entry: "PHP files (*.php)|*.php;*.inc|" gives
 // "PHP files (*.php *.inc)". The description's own "(...)" is replaced by the real patterns,

@@ -271,6 +271,14 @@ LOGFONTW GetDefaultGuiLogFont()
     return LogFontFromQFont(QGuiApplication::font());
 }
 
+void GetGuiFontFace(std::wstring& sFace, int& nPointSize)
+{
+    RequireGuiApp();
+    const QFontInfo info(QGuiApplication::font());
+    sFace = FromQString(info.family());
+    nPointSize = info.pointSize();
+}
+
 bool GetStockLogFont(int nIndex, LOGFONTW* pLogFont)
 {
     if (!pLogFont)

@@ -252,6 +252,9 @@ public:
 QFont ToQFont(const LOGFONTW& lf);
 // The default GUI font (DEFAULT_GUI_FONT): the application's UI font, lfHeight negative.
 LOGFONTW GetDefaultGuiLogFont();
+// The face name and size in points of the application's UI font, the font the
+// desktop gives windows' text.
+void GetGuiFontFace(std::wstring& sFace, int& nPointSize);
 // The LOGFONTW of a stock font; false when nIndex is not a stock font.
 bool GetStockLogFont(int nIndex, LOGFONTW* pLogFont);
 // The family names of every font installed for the screen, in every writing system (as

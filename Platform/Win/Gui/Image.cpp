@@ -3,14 +3,19 @@
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/Wnd.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -169,6 +174,21 @@ HICON LoadIconFromFile(const std::wstring& sPath)
             break;
     }
     return RegisterIcon(std::move(aImages));
+}
+
+HICON LoadFileIcon(const std::wstring& sPath, int nSize)
+{
+    if (sPath.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    const QFileIconProvider provider;
+    const QIcon icon = provider.icon(QFileInfo(ToQString(sPath)));
+    return icon.isNull() ? nullptr : CreateIconFromImage(icon.pixmap(nSize, nSize).toImage());
+}
+
+bool SaveWindowPicture(const CWnd* pWnd, const std::wstring& sPngFile)
+{
+    QWidget* pWidget = pWnd ? pWnd->GetWidget() : nullptr;
+    return pWidget && pWidget->grab().save(ToQString(sPngFile), "PNG");
 }
 
 HICON CopyIcon(HICON hIcon)

@@ -21,6 +21,7 @@ namespace Win
 {
 
 class CDC;
+class CWnd;
 
 // ---- Numbered resources -----------------------------------------------------
 
@@ -29,6 +30,16 @@ std::vector<std::wstring> GetResourceModules();
 // The resource path of a numbered resource: sModule's first when given, then the other
 // modules in sorted order. Empty when no module has it.
 std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view sModule = {});
+
+// Registers the resources compiled from <name>.qrc into a static library (a program or a
+// shared library registers its own when it is loaded). Use it outside any namespace: the
+// registration function it names lives in the global one.
+#define WIN_REGISTER_RESOURCES(name)                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        extern int qInitResources_##name();                                                                  \
+        qInitResources_##name();                                                                             \
+    } while (false)
 
 // ---- Icons ----------------------------------------------------------------------
 
@@ -42,11 +53,18 @@ using HICON = HICON__*;
 HICON LoadIcon(UINT nID, std::wstring_view sModule = {});
 // An icon from a picture file (PNG, ICO, ...); null when it cannot be read.
 HICON LoadIconFromFile(const std::wstring& sPath);
+// The desktop's icon for the file or folder at the path, nSize pixels square; null
+// when there is none or no application object runs.
+HICON LoadFileIcon(const std::wstring& sPath, int nSize);
 HICON CopyIcon(HICON hIcon);
 bool DestroyIcon(HICON hIcon);
 bool IsIcon(HICON hIcon);
 // The size of the icon's first (or only) image; {0, 0} for a bad handle.
 SIZE GetIconSize(HICON hIcon);
+
+// Saves a picture of the window as it shows now into a PNG file; false when it has no
+// window or the file cannot be written.
+bool SaveWindowPicture(const CWnd* pWnd, const std::wstring& sPngFile);
 
 // Layer code: icons to and from the toolkit's images.
 HICON CreateIconFromImage(const QImage& image);

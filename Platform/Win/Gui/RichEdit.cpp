@@ -856,6 +856,16 @@ void CRichEditCtrl::GetLineIndents(int nLine, int& nLeft, int& nFirst, int& nTab
     nTab = tabs.isEmpty() ? 0 : qRound(tabs.first().position);
 }
 
+CFont CRichEditCtrl::GetControlFont() const
+{
+    CFont font;
+    if (const QWidget* p = GetWidget())
+        font.CreateFromQFont(p->font());
+    else
+        font.CreateFromQFont(QApplication::font());
+    return font;
+}
+
 void CRichEditCtrl::SetFontFace(const std::wstring& sFace, int nPointSize)
 {
     if (QTextEdit* p = Edit(this))

@@ -17,6 +17,7 @@ namespace Win
 {
 
 class CDC;
+class CFont;
 
 class CRichEditCtrl : public CWnd
 {
@@ -62,6 +63,8 @@ public:
     void GetLineIndents(int nLine, int& nLeft, int& nFirst, int& nTab) const;
 
     void SetFontFace(const std::wstring& sFace, int nPointSize);
+    // The font the control shows its text in; the UI font before it is created.
+    CFont GetControlFont() const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

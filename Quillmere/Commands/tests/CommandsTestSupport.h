@@ -3,6 +3,7 @@
 // each test.
 
 #include "Interface/SDK/ICommand.h"
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
@@ -64,9 +65,8 @@ protected:
 
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm-commands-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = Win::FromUtf8(szTemplate);
+        ASSERT_FALSE(m_temp.Path().empty());
+        const char* szTemplate = m_temp.Path().c_str();
         setenv("QM_USER_DATA", szTemplate, 1);
         setenv("QM_REGISTRY_FILE", (std::string(szTemplate) + "/default-registry.db").c_str(), 1);
         m_pRegistry = std::make_unique<Win::CRegistry>(m_sFolder + L"/registry.db");
@@ -76,8 +76,6 @@ protected:
     {
         m_pSettings.reset();
         m_pRegistry.reset();
-        if (!m_sFolder.empty())
-            Win::RemoveFolder(m_sFolder, true);
     }
 
     // A fresh store over the same database, as the next start of the program has.
@@ -89,7 +87,8 @@ protected:
         return pStore;
     }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"qm-commands"};
+    std::wstring m_sFolder = m_temp.W();
     std::unique_ptr<Win::CRegistry> m_pRegistry;
     std::unique_ptr<CQMRegistryManager> m_pSettings;
 };

@@ -148,17 +148,23 @@ protected:
     std::wstring m_sFolder;
 };
 
+// The faults below are undefined behaviour, which an optimiser may remove or turn into
+// another fault: each is made through values it cannot see, so every build faults alike.
+
 // Kept out of line and exported, so the stack names them.
 extern "C" __attribute__((noinline)) void CrashByNullPointer()
 {
-    volatile int* p = nullptr;
+    // A pointer the compiler cannot know to be null: a store, not a trap instruction.
+    volatile int* volatile p = nullptr;
     *p = 1;
 }
 
 __attribute__((noinline)) int DivideByZero(int n)
 {
     volatile int nDivisor = n;
-    return 10 / nDivisor;
+    // Kept in a volatile: the division must run even when its result goes unused.
+    volatile int nQuotient = 10 / nDivisor;
+    return nQuotient;
 }
 
 __attribute__((noinline)) int Recurse(int n)
@@ -167,7 +173,10 @@ __attribute__((noinline)) int Recurse(int n)
     aPad[0] = char(n);
     if (n < 0) // never: the recursion runs until the stack is gone
         return 0;
-    return Recurse(n + 1) + aPad[0];
+    const int nDeeper = Recurse(n + 1);
+    // The frame is still used after the call, so the recursion cannot become a loop.
+    asm volatile("" : : "r"(aPad) : "memory");
+    return nDeeper + aPad[0];
 }
 
 __attribute__((noinline)) void ThrowWorkError()
@@ -181,12 +190,21 @@ void ThrowThroughNoexcept() noexcept
     ThrowWorkError();
 }
 
+// The pure call is made where nothing is optimised: an optimiser knows the type under
+// construction and may drop a call it can prove undefined.
 struct SBase
 {
-    SBase() { CallPure(); }
+    __attribute__((noinline, optimize("O0"))) SBase() { CallPure(); }
     virtual ~SBase() = default;
     virtual void Pure() = 0;
-    __attribute__((noinline)) void CallPure() { Pure(); }
+    // Through a pointer whose object the compiler cannot know: a real call through the
+    // table of the object under construction, which names no function yet.
+    __attribute__((noinline, optimize("O0"))) void CallPure()
+    {
+        SBase* pSelf = this;
+        asm volatile("" : "+r"(pSelf));
+        pSelf->Pure();
+    }
 };
 struct SDerived : SBase
 {

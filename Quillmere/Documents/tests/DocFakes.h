@@ -14,6 +14,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/testing/NullChildFrame.h"
 #include "Quillmere/Documents/HostDocument.h"
 #include "Win/Path.h"
 
@@ -60,27 +61,12 @@ public:
 
 class CFakeDocument;
 
-class CFakeChildFrame : public IChildFrame, public IHostChildFrame
+class CFakeChildFrame : public QM::Testing::CNullChildFrame, public IHostChildFrame
 {
 public:
     void Release() override { delete this; }
-    void RecalcLayout() override {}
-    void ActivateFrame(int) override {}
     IStandartView* GetActiveStandartView() override;
     IView* GetActiveView() override;
-    IDocument* GetDocument() override { return nullptr; }
-    void SetActiveView(IView*) override {}
-    IMainFrame* GetMainFrame() override { return nullptr; }
-    void SetHideOnClose(bool) override {}
-    QM::SDK::IToolBar* AddToolBar(int, const std::wstring&) override { return nullptr; }
-    Win::CWnd* GetSplitter() override { return nullptr; }
-    IStandartView* CreateStandartView() override { return nullptr; }
-    void AddCommand(QM::SDK::ICommand*) override {}
-    void ExecuteCommand(int) override {}
-    void UpdateCommandUI(Win::CCmdUI*) override {}
-    Win::CWnd* CreateGridControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateListControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateSplitter(int, int) override { return nullptr; }
     void SetHidden(bool bHide, bool bRefreshTabs) override
     {
         m_aSetHidden.push_back({bHide, bRefreshTabs});

@@ -24,12 +24,11 @@ using DocFakes::CFakeDocument;
 class CTestView;
 
 // A document window: a kit child of the frame that shows one document.
-class CTestFrame : public Kit::CMDIChildWnd, public IChildFrame
+class CTestFrame : public Kit::CMDIChildWnd, public QM::Testing::CNullChildFrame
 {
 public:
     CTestFrame();
     ~CTestFrame() override;
-    void Release() override {}
     void RecalcLayout() override { ++m_nLayouts; }
     void ActivateFrame(int) override
     {
@@ -40,18 +39,6 @@ public:
     IStandartView* GetActiveStandartView() override;
     IView* GetActiveView() override;
     IDocument* GetDocument() override { return m_pDocument; }
-    void SetActiveView(IView*) override {}
-    IMainFrame* GetMainFrame() override { return nullptr; }
-    void SetHideOnClose(bool) override {}
-    QM::SDK::IToolBar* AddToolBar(int, const std::wstring&) override { return nullptr; }
-    Win::CWnd* GetSplitter() override { return nullptr; }
-    QM::SDK::IStandartView* CreateStandartView() override { return nullptr; }
-    void AddCommand(QM::SDK::ICommand*) override {}
-    void ExecuteCommand(int) override {}
-    void UpdateCommandUI(Win::CCmdUI*) override {}
-    Win::CWnd* CreateGridControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateListControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateSplitter(int, int) override { return nullptr; }
 
     IDocument* m_pDocument = nullptr;
     std::unique_ptr<CTestView> m_pView;

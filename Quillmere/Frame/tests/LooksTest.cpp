@@ -95,33 +95,16 @@ TEST(AppLookTest, ManagerNeedsFrame)
 }
 
 // A document window without a window: it records its activations.
-class CPlainFrame : public QM::SDK::IChildFrame
+class CPlainFrame : public QM::Testing::CNullChildFrame
 {
 public:
     explicit CPlainFrame(std::vector<CPlainFrame*>* pLog) : m_pLog(pLog) {}
-    void Release() override {}
-    void RecalcLayout() override {}
     void ActivateFrame(int) override
     {
         sigBeforeActivation(m_nCtrl);
         m_pLog->push_back(this);
         sigActivated(this);
     }
-    QM::SDK::IStandartView* GetActiveStandartView() override { return nullptr; }
-    QM::SDK::IView* GetActiveView() override { return nullptr; }
-    QM::SDK::IDocument* GetDocument() override { return nullptr; }
-    void SetActiveView(QM::SDK::IView*) override {}
-    QM::SDK::IMainFrame* GetMainFrame() override { return nullptr; }
-    void SetHideOnClose(bool) override {}
-    QM::SDK::IToolBar* AddToolBar(int, const std::wstring&) override { return nullptr; }
-    Win::CWnd* GetSplitter() override { return nullptr; }
-    QM::SDK::IStandartView* CreateStandartView() override { return nullptr; }
-    void AddCommand(QM::SDK::ICommand*) override {}
-    void ExecuteCommand(int) override {}
-    void UpdateCommandUI(Win::CCmdUI*) override {}
-    Win::CWnd* CreateGridControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateListControl(Win::CWnd*) override { return nullptr; }
-    Win::CWnd* CreateSplitter(int, int) override { return nullptr; }
 
     std::vector<CPlainFrame*>* m_pLog;
     int m_nCtrl = 0x8000;

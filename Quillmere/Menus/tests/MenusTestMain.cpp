@@ -1,6 +1,7 @@
 // The menu tests share one application object of the windowing layer, and a German interface
 // language written into a throw-away program folder, so that paths of English captions are
 // looked up through translated entry texts.
+#include "Lib/testing/TempFolder.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
@@ -28,11 +29,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     Win::CApp app(argc, argv);
 
-    char szFolder[] = "/tmp/qm-menus-XXXXXX";
-    if (!mkdtemp(szFolder))
+    const QM::Testing::CTempFolder temp("qm-menus");
+    if (temp.Path().empty())
         return 1;
-    const std::string sFolder = szFolder;
-    setenv("QM_USER_DATA", szFolder, 1);
+    const std::string sFolder = temp.Path();
+    setenv("QM_USER_DATA", sFolder.c_str(), 1);
     setenv("QM_REGISTRY_FILE", (sFolder + "/registry.db").c_str(), 1);
     Win::CreateFolder(Win::FromUtf8(sFolder + "/Data/Language"), true);
     const std::string sHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LanguageSupport>";
@@ -46,7 +47,5 @@ int main(int argc, char** argv)
     Write(sFolder + "/InterfaseLang.txt", "german");
     QM::Polyglot::CPolyglot polyglot(Win::FromUtf8(sFolder), nullptr);
 
-    const int nResult = RUN_ALL_TESTS();
-    Win::RemoveFolder(Win::FromUtf8(sFolder), true);
-    return nResult;
+    return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "Quillmere/Plugins/PluginManager.h"
 
 #include "Interface/SDK/IPlugin.h"
+#include "Lib/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,9 +61,7 @@ class PluginManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm_plugins_XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_root = szTemplate;
+        ASSERT_FALSE(m_temp.Path().empty());
         fs::create_directories(m_root / "user");
         setenv("QM_USER_DATA", (m_root / "user").c_str(), 1);
         setenv("QM_REGISTRY_FILE", (m_root / "user" / "registry.db").c_str(), 1);
@@ -71,12 +70,7 @@ protected:
         Failures().clear();
     }
 
-    void TearDown() override
-    {
-        Failures().clear();
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    void TearDown() override { Failures().clear(); }
 
     // Copies the built test plug-ins into the "Plugins" folder (a fresh path per test, so
     // each test loads fresh libraries).
@@ -106,7 +100,8 @@ protected:
         return sz;
     }
 
-    fs::path m_root;
+    QM::Testing::CTempFolder m_temp{"qm_plugins"};
+    fs::path m_root = m_temp.Path();
     fs::path m_plugins;
     mutable int m_nFakeApp = 0;
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,22 @@ TEST_F(ASManager, GetVariableFindsRegisteredVariablesIgnoringCase)
     IPreferenceVariable* pLoose = Manager().CreateVariable(L"loose");
     EXPECT_EQ(Manager().GetVariable(L"loose"), nullptr);
     pLoose->Release();
+}
+
+// Names outside ASCII match as the settings store matches them, whatever the process locale:
+// in the "C" locale the C library folds no letter beyond ASCII.
+TEST_F(ASManager, NonAsciiNamesMatchAsTheStoreMatchesThemInAnyLocale)
+{
+    const std::string sOldLocale = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    const std::wstring sName = L"colour_\u00C4rger\u0416";
+    const std::wstring sOtherCase = L"COLOUR_\u00E4RGER\u0436";
+    ASSERT_EQ(Win::FoldRegName(sName), Win::FoldRegName(sOtherCase));
+    IPreferenceVariable* pVariable = Manager().RegisterVariable(sName);
+    EXPECT_EQ(Manager().GetVariable(sOtherCase), pVariable);
+    EXPECT_EQ(Manager().RegisterVariable(sOtherCase), pVariable);
+    EXPECT_EQ(Manager().GetVariable(L"colour_\u00C5rger\u0416"), nullptr);
+    std::setlocale(LC_CTYPE, sOldLocale.c_str());
 }
 
 TEST_F(ASManager, CreateVariableNeitherReadsNorRegisters)

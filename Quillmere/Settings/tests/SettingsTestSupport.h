@@ -1,6 +1,7 @@
 #pragma once
 // A private data folder with its own settings database for each test.
 
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/Settings/SecretStore.h"
 #include "Win/CodePage.h"
@@ -23,9 +24,8 @@ class CSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char szTemplate[] = "/tmp/qm-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_sFolder = Win::FromUtf8(szTemplate);
+        ASSERT_FALSE(m_temp.Path().empty());
+        const char* szTemplate = m_temp.Path().c_str();
         // Nothing of the developer's own: logs, the default secret file and
         // the default registry all land in the private folder, and no keyring is asked.
         setenv("QM_USER_DATA", szTemplate, 1);
@@ -33,12 +33,7 @@ protected:
         setenv("QM_SECRETS_BACKEND", "file", 1);
         m_pRegistry = std::make_unique<Win::CRegistry>(RegistryFile());
     }
-    void TearDown() override
-    {
-        m_pRegistry.reset();
-        if (!m_sFolder.empty())
-            Win::RemoveFolder(m_sFolder, true);
-    }
+    void TearDown() override { m_pRegistry.reset(); }
 
     std::wstring RegistryFile() const { return m_sFolder + L"/registry.db"; }
     std::wstring SecretsFile() const { return m_sFolder + L"/secrets.db"; }
@@ -108,7 +103,8 @@ protected:
         return Win::FileExists(sLog) ? Win::ReadWholeFile(sLog) : std::string();
     }
 
-    std::wstring m_sFolder;
+    QM::Testing::CTempFolder m_temp{"qm-settings"};
+    std::wstring m_sFolder = m_temp.W();
     std::unique_ptr<Win::CRegistry> m_pRegistry;
 };
 

@@ -1,4 +1,5 @@
 // The stop/close tests share one application object of the windowing layer.
+#include "Lib/testing/TempFolder.h"
 #include "Win/Gui/App.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,11 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Nothing here may reach the developer's own data.
-    std::string sTemp = "/tmp/qm-stopclose-XXXXXX";
-    if (mkdtemp(sTemp.data()) != nullptr)
+    const QM::Testing::CTempFolder temp("qm-stopclose");
+    if (!temp.Path().empty())
     {
-        setenv("QM_USER_DATA", sTemp.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (sTemp + "/registry.sqlite").c_str(), 1);
+        setenv("QM_USER_DATA", temp.Path().c_str(), 1);
+        setenv("QM_REGISTRY_FILE", (temp.Path() + "/registry.sqlite").c_str(), 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
     Win::CApp app(argc, argv);

@@ -8,6 +8,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Kit/KeyboardManager.h"
 #include "Kit/ToolBarImages.h"
+#include "Lib/testing/TempFolder.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -465,9 +466,8 @@ TEST_F(ToolbarFrame, ButtonRectanglesServeEveryIndexAndKeepHandPlacedSizes)
 TEST_F(ToolbarFrame, DropDownButtonsFillLikeMenusAndAreFoundByTranslatedCaption)
 {
     // An interface language other than English, with a translation of the caption.
-    std::string sTempl = ToUtf8(GetTempFolder()) + "/qm-toolbars-XXXXXX";
-    ASSERT_NE(::mkdtemp(sTempl.data()), nullptr);
-    const std::wstring sFolder = FromUtf8(sTempl);
+    const QM::Testing::CTempFolder temp("qm-toolbars");
+    const std::wstring sFolder = temp.W();
     const auto write = [&](const std::wstring& sRelative, const std::string& sBytes)
     {
         const std::wstring sPath = Path::Join(sFolder, sRelative);
@@ -486,7 +486,6 @@ TEST_F(ToolbarFrame, DropDownButtonsFillLikeMenusAndAreFoundByTranslatedCaption)
         QM::Polyglot::CPolyglot polyglot(sFolder, nullptr);
         ASSERT_EQ(polyglot.GetLanguage(), L"german");
     }
-    RemoveFolder(sFolder, true);
 
     QM::SDK::IMenuItem* pItem = nullptr;
     ASSERT_TRUE(

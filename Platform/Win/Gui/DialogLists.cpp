@@ -1,0 +1,455 @@
+// List boxes (with check boxes too) and combo boxes of dialogs.
+#include "Win/Gui/DialogPrivate.h"
+
+namespace Win
+{
+
+// CListBox ------------------------------------------------------------------------------------
+
+namespace
+{
+
+QListWidget* ListOf(const CWnd* pWnd)
+{
+    return qobject_cast<QListWidget*>(pWnd->GetWidget());
+}
+
+} // namespace
+
+bool CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateControl(pParent, nID, rect, dwStyle, {});
+}
+
+QWidget* CListBox::CreateWidget(QWidget* pParent)
+{
+    const DWORD dwStyle = GetControlStyle();
+    auto* pList = new QListWidget(pParent);
+    if (dwStyle & LBS_EXTENDEDSEL)
+        pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    else if (dwStyle & LBS_MULTIPLESEL)
+        pList->setSelectionMode(QAbstractItemView::MultiSelection);
+    else
+        pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    pList->setUniformItemSizes(true);
+    if (dwStyle & LBS_NOTIFY)
+    {
+        QObject::connect(pList, &QListWidget::itemSelectionChanged, pList, [this] { Notify(LBN_SELCHANGE); });
+        QObject::connect(pList, &QListWidget::itemDoubleClicked, pList, [this] { Notify(LBN_DBLCLK); });
+    }
+    return pList;
+}
+
+std::wstring CListBox::GetControlText() const
+{
+    const int n = GetCurSel();
+    return n >= 0 ? GetText(n) : std::wstring();
+}
+
+int CListBox::AddString(const std::wstring& sText)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr)
+        return LB_ERR;
+    const QString s = ToQString(sText);
+    const int nIndex = (GetControlStyle() & LBS_SORT)
+                           ? SortedIndex(pList->count(), s, [pList](int i) { return pList->item(i)->text(); })
+                           : pList->count();
+    return InsertString(nIndex, sText);
+}
+
+int CListBox::InsertString(int nIndex, const std::wstring& sText)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex > pList->count())
+        return LB_ERR;
+    if (nIndex < 0)
+        nIndex = pList->count();
+    CQuiet quiet(this);
+    pList->insertItem(nIndex, ToQString(sText));
+    if (m_bCheckBoxes)
+    {
+        QListWidgetItem* pItem = pList->item(nIndex);
+        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
+        pItem->setCheckState(Qt::Unchecked);
+    }
+    return nIndex;
+}
+
+int CListBox::DeleteString(int nIndex)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return LB_ERR;
+    CQuiet quiet(this);
+    delete pList->takeItem(nIndex);
+    return pList->count();
+}
+
+void CListBox::ResetContent()
+{
+    if (QListWidget* pList = ListOf(this))
+    {
+        CQuiet quiet(this);
+        pList->clear();
+    }
+}
+
+int CListBox::GetCount() const
+{
+    QListWidget* pList = ListOf(this);
+    return pList != nullptr ? pList->count() : LB_ERR;
+}
+
+int CListBox::GetCurSel() const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr)
+        return LB_ERR;
+    if (pList->selectionMode() != QAbstractItemView::SingleSelection)
+        return pList->currentRow(); // the focused item, as Windows answers for these lists
+    const QList<QListWidgetItem*> selected = pList->selectedItems();
+    return selected.isEmpty() ? LB_ERR : pList->row(selected.front());
+}
+
+int CListBox::SetCurSel(int nIndex)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex >= pList->count())
+        return LB_ERR;
+    CQuiet quiet(this);
+    if (nIndex < 0)
+    {
+        pList->clearSelection();
+        pList->setCurrentRow(-1);
+        return LB_ERR;
+    }
+    pList->setCurrentRow(nIndex, QItemSelectionModel::ClearAndSelect);
+    pList->scrollToItem(pList->item(nIndex));
+    return nIndex;
+}
+
+std::wstring CListBox::GetText(int nIndex) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return {};
+    return FromQString(pList->item(nIndex)->text());
+}
+
+int CListBox::FindString(int nStartAfter, const std::wstring& sPrefix) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr)
+        return LB_ERR;
+    const QString s = ToQString(sPrefix);
+    return FindItem(pList->count(), nStartAfter,
+                    [&](int i) { return StartsNoCase(pList->item(i)->text(), s); });
+}
+
+int CListBox::FindStringExact(int nStartAfter, const std::wstring& sText) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr)
+        return LB_ERR;
+    const QString s = ToQString(sText);
+    return FindItem(pList->count(), nStartAfter,
+                    [&](int i) { return EqualNoCase(pList->item(i)->text(), s); });
+}
+
+bool CListBox::SetItemData(int nIndex, UINT_PTR nData)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return false;
+    pList->item(nIndex)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(nData));
+    return true;
+}
+
+UINT_PTR CListBox::GetItemData(int nIndex) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return UINT_PTR(LB_ERR);
+    return UINT_PTR(pList->item(nIndex)->data(Qt::UserRole).toULongLong());
+}
+
+int CListBox::GetSel(int nIndex) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return LB_ERR;
+    return pList->item(nIndex)->isSelected() ? 1 : 0;
+}
+
+int CListBox::SetSel(int nIndex, bool bSelect)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex >= pList->count() ||
+        pList->selectionMode() == QAbstractItemView::SingleSelection)
+        return LB_ERR;
+    CQuiet quiet(this);
+    for (int i = 0; i < pList->count(); ++i)
+    {
+        if (nIndex < 0 || i == nIndex)
+            pList->item(i)->setSelected(bSelect);
+    }
+    return 0;
+}
+
+int CListBox::GetSelCount() const
+{
+    QListWidget* pList = ListOf(this);
+    return pList != nullptr ? int(pList->selectedItems().size()) : LB_ERR;
+}
+
+std::vector<int> CListBox::GetSelItems() const
+{
+    std::vector<int> aItems;
+    if (QListWidget* pList = ListOf(this))
+    {
+        for (int i = 0; i < pList->count(); ++i)
+        {
+            if (pList->item(i)->isSelected())
+                aItems.push_back(i);
+        }
+    }
+    return aItems;
+}
+
+int CCheckListBox::GetCheck(int nIndex) const
+{
+    QListWidget* pList = ListOf(this);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->count())
+        return LB_ERR;
+    return pList->item(nIndex)->checkState() == Qt::Checked ? 1 : 0;
+}
+
+void CCheckListBox::SetCheck(int nIndex, int nCheck)
+{
+    QListWidget* pList = ListOf(this);
+    if (pList != nullptr && nIndex >= 0 && nIndex < pList->count())
+        pList->item(nIndex)->setCheckState(nCheck ? Qt::Checked : Qt::Unchecked);
+}
+
+// CComboBox -----------------------------------------------------------------------------------
+
+namespace
+{
+
+QComboBox* ComboOf(const CWnd* pWnd)
+{
+    return qobject_cast<QComboBox*>(pWnd->GetWidget());
+}
+
+} // namespace
+
+bool CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
+{
+    if (!CreateControl(pParent, nID, rect, dwStyle, {}))
+        return false;
+    // A Windows combo box's rectangle includes its dropped-down list; the closed box keeps
+    // the height of one line.
+    QWidget* pWidget = GetWidget();
+    const int nHeight = pWidget->sizeHint().height();
+    if (pWidget->height() > nHeight)
+        pWidget->resize(pWidget->width(), nHeight);
+    return true;
+}
+
+QWidget* CComboBox::CreateWidget(QWidget* pParent)
+{
+    auto* pCombo = new CComboWidget(pParent, [this](UINT nCode) { Notify(nCode); });
+    if (IsEditable())
+    {
+        pCombo->setEditable(true);
+        // Windows neither adds what is typed to the list nor completes it.
+        pCombo->setInsertPolicy(QComboBox::NoInsert);
+        pCombo->setCompleter(nullptr);
+        QObject::connect(pCombo->lineEdit(), &QLineEdit::textEdited, pCombo,
+                         [this] { Notify(CBN_EDITCHANGE); });
+    }
+    QObject::connect(pCombo, &QComboBox::currentIndexChanged, pCombo, [this] { Notify(CBN_SELCHANGE); });
+    QObject::connect(pCombo, &QComboBox::activated, pCombo, [this] { Notify(CBN_SELENDOK); });
+    return pCombo;
+}
+
+std::wstring CComboBox::GetControlText() const
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr)
+        return {};
+    if (pCombo->isEditable())
+        return FromQString(pCombo->currentText());
+    return pCombo->currentIndex() >= 0 ? FromQString(pCombo->itemText(pCombo->currentIndex()))
+                                       : std::wstring();
+}
+
+void CComboBox::SetControlText(const std::wstring& sText)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr)
+        return;
+    CQuiet quiet(this);
+    if (pCombo->isEditable())
+        pCombo->setEditText(ToQString(sText));
+    else
+        pCombo->setCurrentIndex(FindStringExact(-1, sText));
+}
+
+int CComboBox::AddString(const std::wstring& sText)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr)
+        return CB_ERR;
+    const QString s = ToQString(sText);
+    const int nIndex = (GetControlStyle() & CBS_SORT)
+                           ? SortedIndex(pCombo->count(), s, [pCombo](int i) { return pCombo->itemText(i); })
+                           : pCombo->count();
+    return InsertString(nIndex, sText);
+}
+
+int CComboBox::InsertString(int nIndex, const std::wstring& sText)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex > pCombo->count())
+        return CB_ERR;
+    if (nIndex < 0)
+        nIndex = pCombo->count();
+    CQuiet quiet(this);
+    const int nOldSel = pCombo->currentIndex();
+    const QString sEdit = pCombo->currentText();
+    pCombo->insertItem(nIndex, ToQString(sText));
+    // Qt selects the first item put into an empty box; a Windows combo box stays unselected.
+    if (nOldSel < 0 && pCombo->currentIndex() >= 0)
+    {
+        pCombo->setCurrentIndex(-1);
+        if (pCombo->isEditable())
+            pCombo->setEditText(sEdit);
+    }
+    return nIndex;
+}
+
+int CComboBox::DeleteString(int nIndex)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->count())
+        return CB_ERR;
+    CQuiet quiet(this);
+    const bool bWasSelected = pCombo->currentIndex() == nIndex;
+    const QString sEdit = pCombo->currentText();
+    pCombo->removeItem(nIndex);
+    // Qt moves the selection to a neighbour; Windows leaves none.
+    if (bWasSelected)
+    {
+        pCombo->setCurrentIndex(-1);
+        if (pCombo->isEditable())
+            pCombo->setEditText(sEdit);
+    }
+    return pCombo->count();
+}
+
+void CComboBox::ResetContent()
+{
+    if (QComboBox* pCombo = ComboOf(this))
+    {
+        CQuiet quiet(this);
+        pCombo->clear();
+        if (pCombo->isEditable())
+            pCombo->clearEditText();
+    }
+}
+
+int CComboBox::GetCount() const
+{
+    QComboBox* pCombo = ComboOf(this);
+    return pCombo != nullptr ? pCombo->count() : CB_ERR;
+}
+
+int CComboBox::GetCurSel() const
+{
+    QComboBox* pCombo = ComboOf(this);
+    return pCombo != nullptr && pCombo->currentIndex() >= 0 ? pCombo->currentIndex() : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nIndex)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex >= pCombo->count())
+        return CB_ERR;
+    CQuiet quiet(this);
+    pCombo->setCurrentIndex(nIndex < 0 ? -1 : nIndex);
+    return nIndex < 0 ? CB_ERR : nIndex;
+}
+
+std::wstring CComboBox::GetLBText(int nIndex) const
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->count())
+        return {};
+    return FromQString(pCombo->itemText(nIndex));
+}
+
+int CComboBox::FindString(int nStartAfter, const std::wstring& sPrefix) const
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr)
+        return CB_ERR;
+    const QString s = ToQString(sPrefix);
+    return FindItem(pCombo->count(), nStartAfter,
+                    [&](int i) { return StartsNoCase(pCombo->itemText(i), s); });
+}
+
+int CComboBox::FindStringExact(int nStartAfter, const std::wstring& sText) const
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr)
+        return CB_ERR;
+    const QString s = ToQString(sText);
+    return FindItem(pCombo->count(), nStartAfter, [&](int i) { return EqualNoCase(pCombo->itemText(i), s); });
+}
+
+int CComboBox::SelectString(int nStartAfter, const std::wstring& sPrefix)
+{
+    const int nIndex = FindString(nStartAfter, sPrefix);
+    if (nIndex >= 0)
+        SetCurSel(nIndex);
+    return nIndex;
+}
+
+bool CComboBox::SetItemData(int nIndex, UINT_PTR nData)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->count())
+        return false;
+    pCombo->setItemData(nIndex, QVariant::fromValue<qulonglong>(nData));
+    return true;
+}
+
+UINT_PTR CComboBox::GetItemData(int nIndex) const
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->count())
+        return UINT_PTR(CB_ERR);
+    return UINT_PTR(pCombo->itemData(nIndex).toULongLong());
+}
+
+void CComboBox::ShowDropDown(bool bShow)
+{
+    if (QComboBox* pCombo = ComboOf(this))
+    {
+        if (bShow)
+            pCombo->showPopup();
+        else
+            pCombo->hidePopup();
+    }
+}
+
+void CComboBox::LimitText(int nMax)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo != nullptr && pCombo->lineEdit() != nullptr)
+        pCombo->lineEdit()->setMaxLength(nMax <= 0 ? 32767 * 1024 : nMax);
+}
+
+} // namespace Win
