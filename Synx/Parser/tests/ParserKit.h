@@ -19,13 +19,10 @@ namespace QM::SyntaxParser::Testing
 class CToyParser : public CParserImpl
 {
 public:
-    explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {}) : CParserImpl(bBackground, std::move(fnPost))
+    explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {})
+        : CParserImpl(bBackground, std::move(fnPost))
     {
         SetStatesSystem(m_pToy = new CToySystem(GetRegionMaker()));
-        // Only the base state resumes from a region record: the others' contexts
-        // and pending sequences are not rebuilt by the toy's restart.
-        for (CState* pState : m_pToy->GetStates())
-            pState->m_bRestart = pState == m_pToy->m_pBase;
     }
     CToySystem* m_pToy;
 };
@@ -34,7 +31,9 @@ public:
 class CLogConsumer : public CRecordingConsumer
 {
 public:
-    explicit CLogConsumer(bool bAccept = true, std::wstring sName = L"c") : m_bAccept(bAccept), m_sName(sName) {}
+    explicit CLogConsumer(bool bAccept = true, std::wstring sName = L"c") : m_bAccept(bAccept), m_sName(sName)
+    {
+    }
 
     bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
     {
@@ -47,7 +46,12 @@ public:
         m_aSeen.clear();
         return m_bAccept;
     }
-    void OnParseEnd() override { Log(L"end"); }
+    void OnParseEnd() override
+    {
+        Log(L"end");
+        if (m_fnOnEnd)
+            m_fnOnEnd();
+    }
     void OnParseDone() override { Log(L"done"); }
     bool OnRegion(const SStateRegion& region) override
     {
@@ -81,6 +85,7 @@ public:
     QM::Base::CTextPoint m_ptNeeded{-1, -1};
     std::shared_ptr<IReader> m_pReader;
     std::function<void()> m_fnOnBegin;
+    std::function<void()> m_fnOnEnd;
 
 private:
     std::mutex m_mutex;
@@ -105,7 +110,8 @@ class CPostedCalls
 public:
     CCacher::FPost Poster()
     {
-        return [this](std::function<void()> fn) {
+        return [this](std::function<void()> fn)
+        {
             std::lock_guard lock(m_mutex);
             m_aCalls.push_back(std::move(fn));
             ++m_nPosted;
