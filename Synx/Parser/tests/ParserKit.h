@@ -143,11 +143,13 @@ private:
     std::atomic<int> m_nPosted{0};
 };
 
-// A parser over a plain text reader.
-struct SToyDocument
+// A language parser over a plain text reader, told of edits as the parser
+// document tells it. TImpl is built from the arguments after the text.
+template <class TImpl> struct TParsedText
 {
-    explicit SToyDocument(const std::wstring& sText, bool bBackground = false, CCacher::FPost fnPost = {})
-        : pReader(std::make_shared<CSimpleReader>()), pImpl(new CToyParser(bBackground, std::move(fnPost))),
+    template <class... TArgs>
+    explicit TParsedText(const std::wstring& sText, TArgs&&... args)
+        : pReader(std::make_shared<CSimpleReader>()), pImpl(new TImpl(std::forward<TArgs>(args)...)),
           parser(pReader, pImpl)
     {
         SetText(sText);
@@ -185,6 +187,20 @@ struct SToyDocument
         SetText(m_sText.substr(0, nOffset) + m_sText.substr(nOffset + nCount));
         parser.ParseRange(sGone, from, to, false);
     }
+
+    std::shared_ptr<CSimpleReader> pReader;
+    TImpl* pImpl;
+    CParserBase parser;
+    std::wstring m_sText;
+};
+
+// The toy language in a parser.
+struct SToyDocument : TParsedText<CToyParser>
+{
+    explicit SToyDocument(const std::wstring& sText, bool bBackground = false, CCacher::FPost fnPost = {})
+        : TParsedText(sText, bBackground, std::move(fnPost))
+    {
+    }
     // What the cache holds now.
     std::vector<SSeen> Stored()
     {
@@ -192,11 +208,6 @@ struct SToyDocument
         parser.ReplayCache(&consumer);
         return consumer.m_aSeen;
     }
-
-    std::shared_ptr<CSimpleReader> pReader;
-    CToyParser* pImpl;
-    CParserBase parser;
-    std::wstring m_sText;
 };
 
 } // namespace QM::SyntaxParser::Testing
