@@ -26,6 +26,7 @@ CVectorSenders::CVectorSenders()
 void CVectorSenders::Clear()
 {
     m_nEnclosing = 0;
+    m_nEnclosingLines = 0;
     m_aLines.clear();
     m_aLines.push_back(std::make_unique<Bucket>());
 }
@@ -40,8 +41,10 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 
 void CVectorSenders::Adopt(const SStoreRecord& record)
 {
-    if (record.m_bEncloses)
-        ++m_nEnclosing;
+    if (!record.m_bEncloses)
+        return;
+    ++m_nEnclosing;
+    m_nEnclosingLines = std::max(m_nEnclosingLines, record.m_region.m_ptEnd.y - record.m_region.m_ptStart.y);
 }
 
 std::size_t CVectorSenders::GetCount() const
@@ -291,7 +294,8 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
 
 void CVectorSenders::DropEnclosing(const CTextPoint& from, const CTextPoint& to)
 {
-    for (int y = std::min(to.y, GetLineCount() - 1); y >= 0 && m_nEnclosing > 0; --y)
+    const int nFirst = std::max(0, from.y - m_nEnclosingLines);
+    for (int y = std::min(to.y, GetLineCount() - 1); y >= nFirst && m_nEnclosing > 0; --y)
         for (int x = GetLineSize(y) - 1; x >= 0; --x)
         {
             const SStoreRecord& record = Get(Pos(x, y));
@@ -303,7 +307,7 @@ void CVectorSenders::DropEnclosing(const CTextPoint& from, const CTextPoint& to)
 bool CVectorSenders::IsEnclosed(const Pos& pos)
 {
     const SStateRegion& region = Get(pos).m_region;
-    for (int y = pos.y; y >= 0 && m_nEnclosing > 0; --y)
+    for (int y = pos.y; y >= std::max(0, pos.y - m_nEnclosingLines) && m_nEnclosing > 0; --y)
         for (int x = 0; x < GetLineSize(y); ++x)
         {
             const SStoreRecord& other = Get(Pos(x, y));

@@ -116,6 +116,10 @@ private:
     // How many stored records are enclosing ones: only then do edits and
     // restarts look beyond the nearest records for one.
     int m_nEnclosing = 0;
+    // No enclosing record spans more lines than this, so the search for one
+    // running across a line looks back no further. An edit inside one drops
+    // it, so the spans of those that stay do not change.
+    int m_nEnclosingLines = 0;
 };
 
 } // namespace QM::SyntaxParser
