@@ -392,6 +392,11 @@ void CColorTab::OnSchemeSelected()
     CCSManager* pSchemes = m_pSettings->GetSchemeManager();
     pSchemes->ApplyScheme(SelectedText(m_comboSchemes));
     EnableDelete();
+    ShowSchemeValues();
+}
+
+void CColorTab::ShowSchemeValues()
+{
     // The lists take the scheme's values without writing their old choices over them.
     m_bReady = false;
     ItemChanged();
@@ -438,11 +443,7 @@ void CColorTab::OnDelete()
     // into whichever scheme happens to come first.
     m_comboSchemes.SetCurSel(0);
     SelectCurrentScheme();
-    m_bReady = false;
-    ItemChanged();
-    ShowEditedColors();
-    m_bReady = true;
-    m_preview.Redraw();
+    ShowSchemeValues();
 }
 
 // --- The dialog's buttons ---------------------------------------------------------------------

@@ -120,6 +120,8 @@ private:
     void UpdateStyleChecks();
     void ApplyStyle();
     void ShowEditedColors();
+    // After a scheme was applied: the lists and the preview show its values.
+    void ShowSchemeValues();
     // The group shown under the group list's text (with several, the last one).
     const SColorGroup* GroupOfCaption(const std::wstring& sCaption) const;
     void SelectCurrentScheme();
