@@ -65,7 +65,8 @@ void CColorPreview::FindFontVariables()
     if (!m_pFontSize)
         throw QM::Base::CWorkError(std::string("m_pFontSize"), 26, kSourceFile);
     for (IPreferenceVariable* pVariable : {m_pFontName, m_pFontSize})
-        m_aConnections.emplace_back(pVariable->m_sigEditChanged.connect([this](IPreferenceVariable*) { BuildFont(); }));
+        m_aConnections.emplace_back(
+            pVariable->m_sigEditChanged.connect([this](IPreferenceVariable*) { BuildFont(); }));
 }
 
 void CColorPreview::BuildFont()

@@ -106,7 +106,8 @@ std::vector<std::pair<std::wstring, std::wstring>> SchemeFiles(const std::wstrin
         const std::wstring sExtension = kSchemeExtension;
         for (const Win::SDirEntry& entry : Win::ListDirectory(sFolder, L"*.qmcs"))
             if (!entry.bIsFolder)
-                aFiles.emplace_back(entry.sName, entry.sName.substr(0, entry.sName.size() - sExtension.size()));
+                aFiles.emplace_back(entry.sName,
+                                    entry.sName.substr(0, entry.sName.size() - sExtension.size()));
     }
     catch (const std::exception& e)
     {
@@ -236,8 +237,9 @@ bool CColorScheme::Save(const std::vector<IPreferenceVariable*>& aVariables, IAS
         std::wstring sWhy = Win::FromUtf8(e.what());
         if (sWhy.size() > 1024)
             sWhy.resize(1024);
-        Win::MessageBox(nullptr, QM::Polyglot::CPolyglot::LoadStr(L"Cannot save settings!!!") + L"\r\n" + sWhy,
-                        L"", Win::MB_OK);
+        Win::MessageBox(nullptr,
+                        QM::Polyglot::CPolyglot::LoadStr(L"Cannot save settings!!!") + L"\r\n" + sWhy, L"",
+                        Win::MB_OK);
         return false;
     }
     Load();
@@ -283,7 +285,8 @@ void CColorScheme::Apply(const std::vector<IPreferenceVariable*>& aVariables, IA
             if (!used.count(sKey))
                 sUnknown += L" " + sKey;
         QM::Log::CMessageWriter(__FILE__, __LINE__,
-                                L"Colour scheme " + m_sName + L": entries naming no colour skipped:" + sUnknown);
+                                L"Colour scheme " + m_sName + L": entries naming no colour skipped:" +
+                                    sUnknown);
     }
 }
 
@@ -427,7 +430,8 @@ void CCSManager::LoadBuiltIns()
                                          [&](const auto& p) { return p->GetName() == content.m_sName; });
         if (bListed)
             continue;
-        auto pScheme = std::make_unique<CColorScheme>(sRawName, GetUserSchemeFolder() + sRawName + kSchemeExtension);
+        auto pScheme =
+            std::make_unique<CColorScheme>(sRawName, GetUserSchemeFolder() + sRawName + kSchemeExtension);
         pScheme->SetValues(content.m_values);
         m_aSchemes.push_back(std::move(pScheme));
     }
@@ -465,7 +469,8 @@ bool CCSManager::SaveScheme(const std::wstring& sName)
             return false;
         }
     CreateFolderQuietly(GetUserSchemeFolder());
-    m_aSchemes.push_back(std::make_unique<CColorScheme>(sName, GetUserSchemeFolder() + sName + kSchemeExtension));
+    m_aSchemes.push_back(
+        std::make_unique<CColorScheme>(sName, GetUserSchemeFolder() + sName + kSchemeExtension));
     m_aSchemes.back()->Save(m_aVariables, m_pManager);
     return true;
 }
@@ -490,7 +495,8 @@ void CCSManager::DeleteScheme(const std::wstring& sName)
             }
             catch (const std::exception& e)
             {
-                QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Colour scheme file kept: ") + e.what());
+                QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                        std::string("Colour scheme file kept: ") + e.what());
             }
         }
         it = m_aSchemes.erase(it);

@@ -34,7 +34,8 @@ int CColorSettings::SetPreviewSample(std::wstring sGroup, std::wstring sSamplePa
     catch (const QM::Base::CWorkError& e)
     {
         // Without the editor's font variables there is no preview to give the sample to.
-        QM::Log::CMessageWriter(__FILE__, __LINE__, L"No colour preview for " + sGroup + L": " + e.GetMessage());
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                L"No colour preview for " + sGroup + L": " + e.GetMessage());
     }
     return 0;
 }

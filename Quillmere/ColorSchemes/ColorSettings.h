@@ -38,7 +38,8 @@ public:
     // registered so far.
     void Init(IApplication* pApp);
     // The same without an application object (folders ending with '/').
-    void Init(IQMRegistryManager* pStore, const std::wstring& sDataFolder, const std::wstring& sProgramFolder);
+    void Init(IQMRegistryManager* pStore, const std::wstring& sDataFolder,
+              const std::wstring& sProgramFolder);
 
     CCSManager* GetSchemeManager() { return &m_schemes; }
     // The page, owned by the preference manager.

@@ -64,7 +64,8 @@ bool CNewSchemeDlg::OnInitDialog()
         return Win::RECT{Win::DluToPixelsX(x), Win::DluToPixelsY(y), Win::DluToPixelsX(x + cx),
                          Win::DluToPixelsY(y + cy)};
     };
-    AddStatic(CPolyglot::LoadStr(L"Please, enter new scheme name:"), dlu(7, 7, 194, 8), Win::SS_LEFT, IDC_LABEL);
+    AddStatic(CPolyglot::LoadStr(L"Please, enter new scheme name:"), dlu(7, 7, 194, 8), Win::SS_LEFT,
+              IDC_LABEL);
     AddEdit(IDC_NAME, dlu(11, 18, 189, 14), Win::ES_AUTOHSCROLL, L"Scheme");
     AddButton(Win::IDOK, CPolyglot::LoadStr(L"&OK"), dlu(107, 36, 50, 14), Win::BS_DEFPUSHBUTTON);
     AddButton(Win::IDCANCEL, CPolyglot::LoadStr(L"&Cancel"), dlu(163, 36, 50, 14));
@@ -177,41 +178,42 @@ void CColorTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut
     const auto label = [&](Win::CStatic& text, const wchar_t* szText, const Win::RECT& rc)
     { text.Create(CPolyglot::LoadStr(szText) + L":", kChild | Win::SS_LEFT, rc, pParent); };
     label(m_staticGroup, L"Show settings for", Win::RECT{10, 20, 200, 40});
-    m_comboGroups.Create(kTab | Win::CBS_DROPDOWNLIST | Win::CBS_SORT, ComboRect(Win::RECT{10, 35, 200, 240}), pParent,
-                         IDC_GROUPS);
+    m_comboGroups.Create(kTab | Win::CBS_DROPDOWNLIST | Win::CBS_SORT, ComboRect(Win::RECT{10, 35, 200, 240}),
+                         pParent, IDC_GROUPS);
     label(m_staticScheme, L"Color scheme", Win::RECT{225, 20, W - 30, 35});
-    m_comboSchemes.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST, ComboRect(Win::RECT{225, 35, W - 25, 235}),
-                          pParent, IDC_SCHEMES);
-    m_btnSaveAs.Create(CPolyglot::LoadStr(L"Save As..."), kTab | Win::BS_PUSHBUTTON, Win::RECT{230, 60, 320, 82},
-                       pParent, IDC_SAVEAS);
-    m_btnDelete.Create(CPolyglot::LoadStr(L"Delete"), kTab | Win::BS_PUSHBUTTON, Win::RECT{330, 60, 420, 82}, pParent,
-                       IDC_DELETE);
+    m_comboSchemes.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST,
+                          ComboRect(Win::RECT{225, 35, W - 25, 235}), pParent, IDC_SCHEMES);
+    m_btnSaveAs.Create(CPolyglot::LoadStr(L"Save As..."), kTab | Win::BS_PUSHBUTTON,
+                       Win::RECT{230, 60, 320, 82}, pParent, IDC_SAVEAS);
+    m_btnDelete.Create(CPolyglot::LoadStr(L"Delete"), kTab | Win::BS_PUSHBUTTON, Win::RECT{330, 60, 420, 82},
+                       pParent, IDC_DELETE);
     label(m_staticItems, L"Display items", Win::RECT{10, 60, 200, 75});
     m_listVars.Create(kTab | Win::WS_BORDER | Win::WS_VSCROLL | Win::LBS_NOTIFY | Win::LBS_SORT,
                       Win::RECT{10, 75, 200, 200}, pParent, IDC_VARIABLES);
     label(m_staticFore, L"Fore color", Win::RECT{225, 85, 415, 100});
-    m_comboFore.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST, ComboRect(Win::RECT{225, 101, 415, 300}), pParent,
-                       IDC_FORE);
+    m_comboFore.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST,
+                       ComboRect(Win::RECT{225, 101, 415, 300}), pParent, IDC_FORE);
     label(m_staticBack, L"Back color", Win::RECT{225, 128, 415, 143});
-    m_comboBack.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST, ComboRect(Win::RECT{225, 144, 415, 340}), pParent,
-                       IDC_BACK);
+    m_comboBack.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST,
+                       ComboRect(Win::RECT{225, 144, 415, 340}), pParent, IDC_BACK);
     m_comboFore.FillColors();
     m_comboBack.FillColors();
     m_preview.CreatePreview(pParent, Win::RECT{10, 205, W - 10, H - 20});
     m_btnBold.Create(L"Bold", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{225, 175, 275, 190}, pParent, IDC_BOLD);
-    m_btnItalic.Create(L"Italic", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{295, 175, 345, 190}, pParent, IDC_ITALIC);
-    m_btnUnderline.Create(L"Underline", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{365, 175, 435, 190}, pParent,
+    m_btnItalic.Create(L"Italic", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{295, 175, 345, 190}, pParent,
+                       IDC_ITALIC);
+    m_btnUnderline.Create(L"Underline", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{365, 175, 455, 190}, pParent,
                           IDC_UNDERLINE);
     for (Win::CWnd* pWnd : std::initializer_list<Win::CWnd*>{
              &m_staticGroup, &m_comboGroups, &m_staticScheme, &m_comboSchemes, &m_btnSaveAs, &m_btnDelete,
-             &m_staticItems, &m_listVars, &m_staticFore, &m_comboFore, &m_staticBack, &m_comboBack, &m_btnBold,
-             &m_btnItalic, &m_btnUnderline})
+             &m_staticItems, &m_listVars, &m_staticFore, &m_comboFore, &m_staticBack, &m_comboBack,
+             &m_btnBold, &m_btnItalic, &m_btnUnderline})
         if (pWnd->IsWindow() && !m_fontPage.IsNull())
             pWnd->SendMessage(Win::WM_SETFONT, Win::WPARAM(m_fontPage.GetSafeHandle()), 1);
     // The keyboard goes through the page in reading order of its parts.
-    for (Win::CWnd* pWnd : std::initializer_list<Win::CWnd*>{&m_comboGroups, &m_listVars, &m_comboFore, &m_comboBack,
-                                                              &m_btnBold, &m_btnItalic, &m_btnUnderline,
-                                                              &m_comboSchemes, &m_btnSaveAs, &m_btnDelete})
+    for (Win::CWnd* pWnd : std::initializer_list<Win::CWnd*>{
+             &m_comboGroups, &m_listVars, &m_comboFore, &m_comboBack, &m_btnBold, &m_btnItalic,
+             &m_btnUnderline, &m_comboSchemes, &m_btnSaveAs, &m_btnDelete})
         if (pWnd->IsWindow())
             aOut.push_back(pWnd);
 
@@ -238,7 +240,8 @@ void CColorTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut
     }
     catch (const QM::Base::CWorkError& e)
     {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, L"Colour preview without the editor font: " + e.GetMessage());
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                L"Colour preview without the editor font: " + e.GetMessage());
     }
     const SColorGroup* pGroup = GroupOfCaption(SelectedText(m_comboGroups));
     m_preview.SetGroup(pGroup ? pGroup->m_sName : std::wstring());
@@ -248,13 +251,7 @@ void CColorTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut
 
 void CColorTab::DestroyControls()
 {
-    for (CPFControl* pControl : m_vControls)
-        if (pControl->IsValid())
-        {
-            pControl->Destroy();
-            pControl->Release();
-        }
-    m_vControls.clear();
+    DestroyPageControls(m_vControls);
 }
 
 void CColorTab::EnableDelete()
@@ -281,7 +278,8 @@ void CColorTab::FillVariables()
         {
             const std::wstring sName = pVariable->GetName();
             const std::size_t nColon = sName.find(L':');
-            const int nIndex = m_listVars.AddString(nColon == std::wstring::npos ? sName : sName.substr(nColon + 1));
+            const int nIndex =
+                m_listVars.AddString(nColon == std::wstring::npos ? sName : sName.substr(nColon + 1));
             m_listVars.SetItemData(nIndex, Win::UINT_PTR(pVariable));
         }
     if (m_listVars.GetCount() > 0)
@@ -317,7 +315,8 @@ void CColorTab::ItemChanged()
 void CColorTab::UpdateStyleChecks()
 {
     IPreferenceVariable* pVariable = GetChosenVariable();
-    IPreferenceVariable* pStyle = pVariable ? m_pManager->GetVariable(pVariable->GetName() + L"_fnt") : nullptr;
+    IPreferenceVariable* pStyle =
+        pVariable ? m_pManager->GetVariable(pVariable->GetName() + L"_fnt") : nullptr;
     CSaveAsButton* aButtons[] = {&m_btnBold, &m_btnItalic, &m_btnUnderline};
     if (pStyle)
     {
@@ -346,7 +345,8 @@ void CColorTab::ToggleStyle(int nBit)
 void CColorTab::ApplyStyle()
 {
     IPreferenceVariable* pVariable = GetChosenVariable();
-    if (IPreferenceVariable* pStyle = pVariable ? m_pManager->GetVariable(pVariable->GetName() + L"_fnt") : nullptr)
+    if (IPreferenceVariable* pStyle =
+            pVariable ? m_pManager->GetVariable(pVariable->GetName() + L"_fnt") : nullptr)
         pStyle->SetInt(m_nStyle, false, true);
     m_preview.Redraw();
 }
@@ -407,7 +407,8 @@ void CColorTab::ShowSchemeValues()
 
 void CColorTab::SelectCurrentScheme()
 {
-    const int nIndex = m_comboSchemes.FindStringExact(0, m_pSettings->GetSchemeManager()->GetCurrentSchemeName());
+    const int nIndex =
+        m_comboSchemes.FindStringExact(0, m_pSettings->GetSchemeManager()->GetCurrentSchemeName());
     if (nIndex >= 0)
         m_comboSchemes.SetCurSel(nIndex);
 }
@@ -455,7 +456,8 @@ void CColorTab::SetDefaults()
     for (const SColorGroup& group : m_aGroups)
         for (IPreferenceVariable* pVariable : group.m_aVariables)
         {
-            const auto it = pContent ? pContent->m_values.find(pVariable->GetName()) : SchemeValues::const_iterator();
+            const auto it =
+                pContent ? pContent->m_values.find(pVariable->GetName()) : SchemeValues::const_iterator();
             if (pContent && it != pContent->m_values.end())
                 pVariable->FromRegString(it->second, true);
             else

@@ -50,6 +50,20 @@ long long WideNumber(const std::wstring& sText)
 
 } // namespace
 
+void DestroyPageControls(std::vector<CPFControl*>& aControls)
+{
+    while (!aControls.empty())
+    {
+        CPFControl* pControl = aControls.back();
+        aControls.pop_back();
+        if (pControl->IsValid())
+        {
+            pControl->Destroy();
+            pControl->Release();
+        }
+    }
+}
+
 Win::RECT ComboRect(Win::RECT rc)
 {
     rc.bottom = std::min<Win::LONG>(rc.bottom, rc.top + 24);

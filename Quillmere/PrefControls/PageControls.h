@@ -326,6 +326,10 @@ public:
 // closed box is as high as one line.
 Win::RECT ComboRect(Win::RECT rc);
 
+// Destroys the windows of the controls a page made and frees them, last first (one already
+// gone is skipped), and empties the list.
+void DestroyPageControls(std::vector<CPFControl*>& aControls);
+
 // Creates the controls of one variable as its view info's kind says, with its tab index as
 // the control identifier, and appends them to aControls. A kind outside 0-5 makes nothing.
 void CreatePrefControl(Win::CWnd* pParent, IPreferenceVariable* pVariable, std::vector<CPFControl*>& aControls);

@@ -53,7 +53,8 @@ protected:
         for (const char* szLibrary : {"/Editor.so", "/Synx.so"})
             Win::WriteFileAtomic(m_program.W() + Win::FromUtf8(szLibrary),
                                  Win::ReadWholeFile(Win::FromUtf8(std::string(QM_PROGRAM_BIN) + szLibrary)));
-        std::filesystem::copy(QM_SOURCE_DATA, m_program.Path() + "/Data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(QM_SOURCE_DATA, m_program.Path() + "/Data",
+                              std::filesystem::copy_options::recursive);
     }
 
     std::unique_ptr<CColorsApp> Start()
@@ -75,7 +76,8 @@ TEST_F(ColorsHost, EveryLanguageHasItsGroupCaptionAndSampleAndTheBuiltInDefaultI
     {
         groups[group.m_sName] = &group;
         for (IPreferenceVariable* pVariable : group.m_aVariables)
-            EXPECT_EQ(pVariable->GetName().rfind(group.m_sName + L":", 0), 0u) << Win::ToUtf8(pVariable->GetName());
+            EXPECT_EQ(pVariable->GetName().rfind(group.m_sName + L":", 0), 0u)
+                << Win::ToUtf8(pVariable->GetName());
     }
     ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups.at(L"XML")->m_sCaption, L"XML/HTML");
@@ -95,8 +97,8 @@ TEST_F(ColorsHost, EveryLanguageHasItsGroupCaptionAndSampleAndTheBuiltInDefaultI
     // The shipped "Quillmere" scheme holds exactly the colours the program starts with.
     const SSchemeContent* pDefault = pApp->Schemes()->FindBuiltIn(L"Quillmere");
     ASSERT_NE(pDefault, nullptr);
-    const SchemeValues defaults =
-        ParseBuiltInSchemeText(Win::FromUtf8(CColorScheme::Compose(pApp->Colors()->GetVariables(), pApp->Prefs())));
+    const SchemeValues defaults = ParseBuiltInSchemeText(
+        Win::FromUtf8(CColorScheme::Compose(pApp->Colors()->GetVariables(), pApp->Prefs())));
     EXPECT_GT(defaults.size(), pApp->Colors()->GetVariables().size());
     EXPECT_EQ(pDefault->m_values, defaults);
     const SSchemeContent* pDark = pApp->Schemes()->FindBuiltIn(L"Quillmere Dark");
@@ -123,7 +125,8 @@ TEST_F(ColorsHost, TheChosenSchemeRecoloursTheRegionsAndComesBackAfterARestart)
         const SPrefColor region = pParser->GetDefRegions()->m_pPhp->m_pBase->m_pString->GetColor();
         EXPECT_EQ(region.m_crFore, pString->GetColor().m_crFore);
         EXPECT_EQ(region.m_dwFlags, pString->GetColor().m_dwFlags);
-        EXPECT_EQ(pSchemes->FindBuiltIn(L"Quillmere Dark")->m_values.at(L"PHP:PHP String"), pString->ToRegString());
+        EXPECT_EQ(pSchemes->FindBuiltIn(L"Quillmere Dark")->m_values.at(L"PHP:PHP String"),
+                  pString->ToRegString());
         // OK on the page: the scheme is saved (the built-in becomes the user's file) and applied.
         EXPECT_FALSE(pSchemes->SaveScheme(L"Quillmere Dark"));
         EXPECT_TRUE(Win::IsFile(m_data.W() + L"/ColorSchemes/Quillmere_Dark.qmcs"));
@@ -158,7 +161,8 @@ TEST_F(ColorsHost, ThePageInTheDarkScheme)
     groups.OnReflectedCommand(Win::CBN_SELCHANGE);
     EXPECT_EQ(pPage->GetPreview().GetGroup(), L"PHP");
     EXPECT_EQ(pPage->GetSchemeList().GetLBText(pPage->GetSchemeList().GetCurSel()), L"Quillmere Dark");
-    const std::wstring sPicture = Win::FromUtf8(std::filesystem::current_path().string()) + L"/colors_page_dark.png";
+    const std::wstring sPicture =
+        Win::FromUtf8(std::filesystem::current_path().string()) + L"/colors_page_dark.png";
     EXPECT_TRUE(Win::SaveWindowPicture(&host, sPicture));
     host.DestroyWindow();
     pPage->DestroyControls();

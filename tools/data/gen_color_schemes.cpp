@@ -45,7 +45,8 @@ struct SHsl
 
 SHsl ToHsl(Win::COLORREF cr)
 {
-    const double r = Win::GetRValue(cr) / 255.0, g = Win::GetGValue(cr) / 255.0, b = Win::GetBValue(cr) / 255.0;
+    const double r = Win::GetRValue(cr) / 255.0, g = Win::GetGValue(cr) / 255.0,
+                 b = Win::GetBValue(cr) / 255.0;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     SHsl hsl{0, 0, (mx + mn) / 2};
     const double d = mx - mn;
@@ -89,7 +90,8 @@ Win::COLORREF FromHsl(const SHsl& hsl)
         g = Channel(p, q, hsl.h);
         b = Channel(p, q, hsl.h - 1.0 / 3);
     }
-    const auto byte = [](double v) { return static_cast<Win::BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const auto byte = [](double v)
+    { return static_cast<Win::BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return Win::RGB(byte(r), byte(g), byte(b));
 }
 
@@ -107,7 +109,8 @@ std::wstring SchemeElement(const std::wstring& sName, const std::string& sText)
     // The scheme text has one entry per line; the element keeps line feeds only.
     std::wstring sLines = Win::FromUtf8(sText);
     sLines.erase(std::remove(sLines.begin(), sLines.end(), L'\r'), sLines.end());
-    return L"  <scheme name=\"" + QM::XML::EscapeXml(sName) + L"\">\n" + QM::XML::EscapeXml(sLines) + L"  </scheme>\n";
+    return L"  <scheme name=\"" + QM::XML::EscapeXml(sName) + L"\">\n" + QM::XML::EscapeXml(sLines) +
+           L"  </scheme>\n";
 }
 
 } // namespace
@@ -135,7 +138,8 @@ int main(int argc, char** argv)
         if (host.InitInstance())
         {
             auto* pManager = static_cast<QM::SDK::CASManager*>(host.GetASManager());
-            const std::vector<QM::SDK::IPreferenceVariable*> aVariables = pManager->GetColors()->GetVariables();
+            const std::vector<QM::SDK::IPreferenceVariable*> aVariables =
+                pManager->GetColors()->GetVariables();
             const std::string sDefault = QM::SDK::CColorScheme::Compose(aVariables, pManager);
             for (QM::SDK::IPreferenceVariable* pVariable : aVariables)
             {
@@ -145,12 +149,12 @@ int main(int argc, char** argv)
                 pVariable->SetColor(color, false, true);
             }
             const std::string sDark = QM::SDK::CColorScheme::Compose(aVariables, pManager);
-            const std::wstring sXml =
-                L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                L"<!-- The built-in colour schemes. Made by tools/data/gen_color_schemes.cpp from the program's "
-                L"own default colours; do not edit by hand. -->\n<root>\n" +
-                SchemeElement(QM::SDK::kDefaultSchemeName, sDefault) + SchemeElement(L"Quillmere_Dark", sDark) +
-                L"</root>\n";
+            const std::wstring sXml = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      L"<!-- The built-in colour schemes. Made by "
+                                      L"tools/data/gen_color_schemes.cpp from the program's "
+                                      L"own default colours; do not edit by hand. -->\n<root>\n" +
+                                      SchemeElement(QM::SDK::kDefaultSchemeName, sDefault) +
+                                      SchemeElement(L"Quillmere_Dark", sDark) + L"</root>\n";
             Win::WriteFileAtomic(sOutput, Win::ToUtf8(sXml));
             std::printf("%zu colour variables written to %s\n", aVariables.size(), argv[1]);
             nResult = 0;

@@ -50,8 +50,8 @@ protected:
         m.RegisterVariable(L"PHP:PHP String_fnt")->SetInt(0, true);
         m.AddColorVariable(L"CSS Base", L"CSS", Text(Win::RGB(0, 0, 0)), 3);
         m.AddColorVariable(L"Background", L"Editor", SPrefColor{0, Win::RGB(255, 255, 255), 0}, 1);
-        m.AddColorVariable(L"Line numbers", L"Editor", SPrefColor{0, Win::RGB(253, 253, 253), Win::RGB(0, 127, 127)},
-                           3);
+        m.AddColorVariable(L"Line numbers", L"Editor",
+                           SPrefColor{0, Win::RGB(253, 253, 253), Win::RGB(0, 127, 127)}, 3);
         m.AddColorVariable(L"Active Line", L"Editor", SPrefColor{0, Win::RGB(187, 187, 170), 0}, 1);
         m.AddColorVariable(L"Default font color", L"Editor", Text(0), 2);
         for (const wchar_t* szFlag :

@@ -51,7 +51,8 @@ protected:
     }
     static int Distance(Win::COLORREF a, Win::COLORREF b)
     {
-        return std::abs(Win::GetRValue(a) - Win::GetRValue(b)) + std::abs(Win::GetGValue(a) - Win::GetGValue(b)) +
+        return std::abs(Win::GetRValue(a) - Win::GetRValue(b)) +
+               std::abs(Win::GetGValue(a) - Win::GetGValue(b)) +
                std::abs(Win::GetBValue(a) - Win::GetBValue(b));
     }
     // Whether text in cr shows on the ground in the rectangle: a pixel nearer to cr than to the
@@ -77,9 +78,11 @@ TEST_F(ColorPreview, ASampleIsDrawnCharacterByCharacterInItsVariablesColours)
     const Win::COLORREF crGround = Win::RGB(10, 20, 30);
     Var(L"Editor:Background")->SetColor(SPrefColor{0, crGround, 0}, false, true);
     Var(L"CSS:CSS Base")->SetColor(SPrefColor{0, Win::RGB(200, 0, 0), Win::RGB(255, 255, 0)}, false, true);
-    Var(L"PHP:PHP Keyword")->SetColor(SPrefColor{PrefColorForeTransparent, 0, Win::RGB(0, 0, 255)}, false, true);
-    m_pPreview->SetSample({{Var(L"PHP:PHP String"), L"W\nW"}, {Var(L"CSS:CSS Base"), L"W"}, {Var(L"PHP:PHP Keyword"), L"W"}},
-                          L"PHP");
+    Var(L"PHP:PHP Keyword")
+        ->SetColor(SPrefColor{PrefColorForeTransparent, 0, Win::RGB(0, 0, 255)}, false, true);
+    m_pPreview->SetSample(
+        {{Var(L"PHP:PHP String"), L"W\nW"}, {Var(L"CSS:CSS Base"), L"W"}, {Var(L"PHP:PHP Keyword"), L"W"}},
+        L"PHP");
     const QImage image = Paint();
     const std::vector<SPreviewChar>* pChars = m_pPreview->GetCharacters();
     ASSERT_NE(pChars, nullptr);
@@ -127,8 +130,8 @@ TEST_F(ColorPreview, TheEditorPictureFollowsItsColoursAndAClickNamesThePartUnder
     m_pPreview->Pick(Win::POINT{300, (active.top + active.bottom) / 2});
     m_pPreview->Pick(Win::POINT{12, numbers.top + 2});
     m_pPreview->Pick(Win::POINT{200, 170});
-    EXPECT_EQ(m_aPicked,
-              (std::vector<std::wstring>{L"Editor:Active Line", L"Editor:Line numbers", L"Editor:Background"}));
+    EXPECT_EQ(m_aPicked, (std::vector<std::wstring>{L"Editor:Active Line", L"Editor:Line numbers",
+                                                    L"Editor:Background"}));
 
     // An edit of the ground colour shows at the next painting.
     Var(L"Editor:Background")->SetColor(SPrefColor{0, Win::RGB(30, 30, 30), 0}, false, true);

@@ -49,7 +49,8 @@ TEST(SchemeText, LinesSplitAtTheSecondColonAndNamesThatCannotNameAFile)
 
 TEST(SchemeText, BuiltInTextKeepsWholeLinesAndTheFirstOfTwoKeys)
 {
-    const SchemeValues values = ParseBuiltInSchemeText(L"\nA:x:COLOR:1:2\r\nbad line\nA:x:COLOR:9:9\n\nB:y:INT:3\nC:z:INT:4");
+    const SchemeValues values =
+        ParseBuiltInSchemeText(L"\nA:x:COLOR:1:2\r\nbad line\nA:x:COLOR:9:9\n\nB:y:INT:3\nC:z:INT:4");
     EXPECT_EQ(values, (SchemeValues{{L"A:x", L"COLOR:1:2"}, {L"B:y", L"INT:3"}}));
 }
 
@@ -69,7 +70,10 @@ protected:
               "font:editor_fontbold:INT:1\n</scheme>\n</root>\n");
     }
     int m_nApplied = 0;
-    void CountApplied() { m_pManager->m_sigApplied.connect([this] { ++m_nApplied; }); }
+    void CountApplied()
+    {
+        m_pManager->m_sigApplied.connect([this] { ++m_nApplied; });
+    }
 };
 
 } // namespace
@@ -143,7 +147,8 @@ TEST_F(ColorSchemes, ASavedSchemeHoldsWhatItWroteAndApplyingItRestoresEveryValue
     Schemes()->ApplyScheme(L"My Theme");
     for (bool bEdited : {false, true})
     {
-        EXPECT_EQ(Var(L"PHP:PHP String")->GetColor(bEdited), (SPrefColor{0, Win::RGB(1, 2, 3), Win::RGB(4, 5, 6)}));
+        EXPECT_EQ(Var(L"PHP:PHP String")->GetColor(bEdited),
+                  (SPrefColor{0, Win::RGB(1, 2, 3), Win::RGB(4, 5, 6)}));
         EXPECT_EQ(Var(L"PHP:PHP String_fnt")->GetInt(bEdited), 3);
         EXPECT_EQ(Var(L"editor_fontitalic")->GetInt(bEdited), 1);
     }

@@ -26,7 +26,8 @@ protected:
     {
         CColorFixture::SetUp();
         Write(ShippedSchemes() + L"default.xml",
-              "<root><scheme name='Quillmere'>\nPHP:PHP String:COLOR:34816:TR\nCSS:CSS Base:COLOR:0:TR\n</scheme>"
+              "<root><scheme name='Quillmere'>\nPHP:PHP String:COLOR:34816:TR\nCSS:CSS "
+              "Base:COLOR:0:TR\n</scheme>"
               "<scheme name='Night_Sky'>\nPHP:PHP String:COLOR:65280:TR\n</scheme></root>");
         Write(UserSchemes() + L"Mine.qmcs", "PHP:PHP String:COLOR:255:TR\r\n");
         m_pManager->m_sigApplied.connect([this] { ++m_nApplied; });
@@ -113,7 +114,8 @@ TEST_F(ColorTab, GroupsComeInRegistrationOrderAndACaptionOnlyNamesAnExistingGrou
 
     // Shown again, the page lists the captions sorted and shows the first group.
     ShowAgain();
-    EXPECT_EQ(Entries(Page().GetGroupList()), (std::vector<std::wstring>{L"CSS", L"Editor", L"PHP", L"XML/HTML"}));
+    EXPECT_EQ(Entries(Page().GetGroupList()),
+              (std::vector<std::wstring>{L"CSS", L"Editor", L"PHP", L"XML/HTML"}));
     EXPECT_EQ(Page().GetVariableList().GetText(0), L"CSS Base");
     Choose(Page().GetGroupList(), L"XML/HTML");
     EXPECT_EQ(Page().GetVariableList().GetText(0), L"XML Tag");
@@ -179,7 +181,8 @@ TEST_F(ColorTab, StyleBoxesEditTheStyleVariableAndAreOffWithoutOne)
 
 TEST_F(ColorTab, ChoosingASchemeAppliesItAtOnceAndCancelLeavesItInForce)
 {
-    EXPECT_EQ(Entries(Page().GetSchemeList()), (std::vector<std::wstring>{L"Mine", L"Night Sky", L"Quillmere"}));
+    EXPECT_EQ(Entries(Page().GetSchemeList()),
+              (std::vector<std::wstring>{L"Mine", L"Night Sky", L"Quillmere"}));
     EXPECT_TRUE(Page().GetDeleteButton().IsWindowEnabled());
     Choose(Page().GetGroupList(), L"PHP");
     ChooseVariable(L"PHP String");
@@ -272,19 +275,21 @@ TEST_F(ColorTab, DeleteAsksRemovesTheEntryAndShowsTheDefaultScheme)
 TEST_F(ColorTab, AClickInThePreviewSelectsTheVariableUnderIt)
 {
     Colors()->SetPreviewSample(L"PHP", L"/nonexistent/cp_php.xml"); // unreadable: no sample
-    Write(Program() + L"/cp_php.xml", "<root><var name='PHP Keyword'>if</var><var name='PHP String'>'text'</var>"
-                                      "<var name='Unknown'>zz</var></root>");
+    Write(Program() + L"/cp_php.xml",
+          "<root><var name='PHP Keyword'>if</var><var name='PHP String'>'text'</var>"
+          "<var name='Unknown'>zz</var></root>");
     Colors()->SetPreviewSample(L"PHP", Program() + L"/cp_php.xml");
     Choose(Page().GetGroupList(), L"PHP");
     ChooseVariable(L"PHP Keyword");
     CColorPreview& preview = Page().GetPreview();
     ASSERT_EQ(preview.GetGroup(), L"PHP");
-    preview.GetWidget()->grab(); // painted as on the screen
+    preview.GetWidget()->grab();                    // painted as on the screen
     ASSERT_EQ(preview.GetCharacters()->size(), 8u); // the unknown region is left out
     const Win::RECT rc = (*preview.GetCharacters())[4].m_rc;
     ASSERT_GT(rc.right, rc.left);
     // A real click on the window.
-    preview.SendMessage(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON, Win::MAKELPARAM((rc.left + rc.right) / 2, rc.top + 2));
+    preview.SendMessage(Win::WM_LBUTTONDOWN, Win::MK_LBUTTON,
+                        Win::MAKELPARAM((rc.left + rc.right) / 2, rc.top + 2));
     EXPECT_EQ(Page().GetChosenVariable(), Var(L"PHP:PHP String"));
     EXPECT_EQ(Page().GetVariableList().GetText(Page().GetVariableList().GetCurSel()), L"PHP String");
 }
