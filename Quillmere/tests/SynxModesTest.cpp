@@ -364,7 +364,9 @@ void SynxModes::LearnAndRestart(bool bPortable)
     // again when such a file comes, never read back with the first one's mode.
     EXPECT_EQ(pResolver->GetParserMode(L"/next/RUN.TPL2"), L"");
     if (!bPortable)
+    {
         EXPECT_EQ(InRegistry(L"TPL2"), L"PHPSynxDocFactory");
+    }
 }
 
 } // namespace
