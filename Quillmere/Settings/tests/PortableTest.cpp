@@ -217,6 +217,7 @@ TEST_F(CPortableTest, DeleteKeyTakesWholeLevelsIgnoringCase)
 TEST_F(CPortableTest, ValueNamesKeepTheirLettersAndSurviveASave)
 {
     MarkPortable();
+    PutDataFile("<data></data>");
     {
         auto pStore = MakeArmed();
         // Names that differ only in case are two values here.
