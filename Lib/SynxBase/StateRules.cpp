@@ -5,6 +5,7 @@
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
 
 #include <string>
 
@@ -383,7 +384,8 @@ CState* COutErrorRule::Apply(const CToken& token)
 
 // ---- sequence rules -----------------------------------------------------------------------------
 
-CComposeRuleOut::CComposeRuleOut(CState* pState, CRegionMaker* pRegionMaker) : CStateRuleBase(pState, pRegionMaker)
+CComposeRuleOut::CComposeRuleOut(CState* pState, CRegionMaker* pRegionMaker)
+    : CStateRuleBase(pState, pRegionMaker)
 {
 }
 
@@ -432,6 +434,8 @@ CState* CComposeRuleOut::Apply(const CToken& token)
     const SStep& step = m_aSteps[m_nCurrentStep];
     if (step.m_pComparer->IsMatch(token))
     {
+        m_aLeads.resize(m_aSteps.size());
+        m_aLeads[m_nCurrentStep] = token.GetLeadPos();
         m_pRegionMaker->ExtendSecondRegion(token);
         if (step.m_pRegion)
             m_pRegionMaker->CloseRegions(R0(), step.m_pRegion, OwnContext());
@@ -449,7 +453,17 @@ CState* CComposeRuleOut::Apply(const CToken& token)
     // The sequence may begin one token later: "-", "-", "-", ">" for "-", "-", ">".
     if (m_aSteps[m_nCurrentStep - 1].m_pComparer->IsMatch(token))
     {
-        m_pRegionMaker->MergeSecondRegion(1);
+        // The first matched token goes back to the first record: the second now
+        // begins where the next matched token (or this one) began, its whitespace
+        // included, so "* */" keeps " */" together.
+        m_aLeads.resize(m_aSteps.size());
+        const QM::Base::CTextPoint ptNext = m_nCurrentStep >= 2 ? m_aLeads[1] : token.GetLeadPos();
+        const QM::Base::CTextPoint ptStart = m_pRegionMaker->GetSecondRegion().m_ptStart;
+        const int nShift = ptNext.y == ptStart.y && ptNext.x > ptStart.x ? ptNext.x - ptStart.x : 1;
+        m_aLeads.erase(m_aLeads.begin());
+        m_aLeads.insert(m_aLeads.begin() + (m_nCurrentStep - 1), token.GetLeadPos());
+        m_aLeads.resize(m_aSteps.size());
+        m_pRegionMaker->MergeSecondRegion(nShift);
         return m_pState;
     }
     // Broken: what the steps collected goes back to the first pending region.

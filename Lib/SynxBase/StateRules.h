@@ -8,6 +8,8 @@
 // means X->FindNextState(t). Every rule keeps its comparer and its region
 // names; applying a rule allocates nothing.
 
+#include "Lib/buffer/TextPoint.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +49,10 @@ public:
 
     // The first call names R0, the second R1; returns the rule so calls chain.
     CStateRuleBase* AddRegion(ISynRegion* pRegion);
-    ISynRegion* GetRegion(std::size_t i) const { return i < m_aRegNames.size() ? m_aRegNames[i].m_pRegion : nullptr; }
+    ISynRegion* GetRegion(std::size_t i) const
+    {
+        return i < m_aRegNames.size() ? m_aRegNames[i].m_pRegion : nullptr;
+    }
     CState* GetState() const { return m_pState; }
 
     int m_nValid = 10;
@@ -332,6 +337,9 @@ protected:
 
     std::vector<SStep> m_aSteps;
     std::size_t m_nCurrentStep = 0;
+    // Where each matched step's token began, whitespace included: when the
+    // sequence slides one token on, the second record starts at the next one.
+    std::vector<QM::Base::CTextPoint> m_aLeads;
 };
 
 // As CComposeRuleOut; the completed sequence answers a given state.

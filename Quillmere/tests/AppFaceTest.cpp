@@ -2,8 +2,7 @@
 // own: a fixture language in Data/Language, a component library (Editor.so) and a plug-in in
 // Plugins/. It checks what components and plug-ins see of the application's face.
 #include "Quillmere/App/QuillmereApp.h"
-
-#include "Lib/testing/TempFolder.h"
+#include "Quillmere/tests/AppFaceSupport.h"
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocManager.h"
@@ -24,9 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,105 +32,7 @@
 namespace
 {
 
-std::vector<std::string> g_aTrace;
-
-void Note(std::string s)
-{
-    g_aTrace.push_back(std::move(s));
-}
-
-std::ptrdiff_t Pos(const std::string& s)
-{
-    const auto it = std::find(g_aTrace.begin(), g_aTrace.end(), s);
-    EXPECT_NE(it, g_aTrace.end()) << s;
-    return it - g_aTrace.begin();
-}
-
-bool StartsWith(const std::string& s, const std::string& sPrefix)
-{
-    return s.rfind(sPrefix, 0) == 0;
-}
-
-} // namespace
-
-// The component library reports here; what the application looks like at that moment is noted.
-extern "C" void QmTestTrace(const char* szWhat)
-{
-    const std::string sWhat = szWhat;
-    Note(sWhat);
-    CQuillmereApp* pApp = CQuillmereApp::GetTheApp();
-    if (!pApp)
-        return;
-    if (sWhat == "construct IEditor")
-    {
-        // The first library's component is made: only the translation component is stored.
-        Note("components before the first library: " + std::to_string(pApp->GetComponentCount()));
-        try
-        {
-            pApp->GetComponent(L"CPolyglot");
-            Note("CPolyglot stored");
-        }
-        catch (const QM::Base::CException&)
-        {
-        }
-    }
-    if (sWhat == "init IEditor")
-    {
-        try
-        {
-            pApp->GetMainFrame();
-            Note("main frame object seen by a component");
-        }
-        catch (const QM::Base::CException&)
-        {
-        }
-    }
-}
-
-// The plug-in reports here.
-extern "C" void QmPluginTrace(const char* szWhat)
-{
-    std::string sWhat = szWhat;
-    // "SetApplication Zeta Plugin 0x..." without the address.
-    const std::size_t nAt = sWhat.find(" 0x");
-    Note(nAt == std::string::npos ? sWhat : sWhat.substr(0, nAt));
-}
-
-extern "C" int QmPluginFailAt(const char*, const char*)
-{
-    return 0;
-}
-
-namespace
-{
-
-using STempFolder = QM::Testing::CTempFolder;
-
-struct SDataFolder
-{
-    STempFolder data;
-    SDataFolder()
-    {
-        setenv("QM_USER_DATA", data.Path().c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (data.Path() + "/registry.db").c_str(), 1);
-    }
-};
-
-// The program's arguments, as main hands them over.
-struct SArgs
-{
-    explicit SArgs(std::vector<std::string> aArgs) : aStrings(std::move(aArgs))
-    {
-        for (std::string& s : aStrings)
-            aPointers.push_back(s.data());
-        aPointers.push_back(nullptr);
-    }
-    int Count() const { return int(aStrings.size()); }
-    char** Values() { return aPointers.data(); }
-
-    std::vector<std::string> aStrings;
-    std::vector<char*> aPointers;
-};
+using namespace QM::Testing::AppFace;
 
 // A document window that counts its paints.
 class CCountingChild : public Kit::CMDIChildWnd
@@ -164,7 +63,7 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     Win::CScriptedResponder responder;
     responder.Push(Win::IDOK); // documents cannot be opened yet: the command-line file is refused
 
-    g_aTrace.clear();
+    ClearTrace();
     EXPECT_EQ(QM::Polyglot::CPolyglot::LoadStr(L"&File"), L"&File");
     CQuillmereApp app(args.Count(), args.Values());
     app.sigModulesLoaded.connect([] { Note("modules loaded"); });
@@ -258,53 +157,4 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     app.ExitInstance();
     // Components go before the plug-ins are told to shut down.
     EXPECT_LT(Pos("destroy IEditor"), Pos("OnShutdown Zeta Plugin"));
-}
-
-namespace
-{
-
-// Only listens to the start-up trace; every step is the program's own.
-class CTraceListeningApp : public CQuillmereApp
-{
-public:
-    using CQuillmereApp::CQuillmereApp;
-
-protected:
-    void Trace(const char* szStep) override
-    {
-        Note(szStep);
-        CQuillmereApp::Trace(szStep);
-    }
-};
-
-} // namespace
-
-TEST(AppFaceTest, StartUpStepsRunInTheirOrder)
-{
-    SDataFolder data;
-    SArgs args({"quillmere"});
-    g_aTrace.clear();
-    CTraceListeningApp app(args.Count(), args.Values());
-    ASSERT_TRUE(app.InitInstance());
-    std::vector<std::string> aSteps;
-    for (const std::string& s : g_aTrace)
-        if (StartsWith(s, "step ") || StartsWith(s, "finish: "))
-            aSteps.push_back(s);
-    EXPECT_EQ(aSteps,
-              (std::vector<std::string>{"step 1: no system fault box",   "step 2: crash filter",
-                                        "step 3: pure-call handler",     "step 4: settings store",
-                                        "step 5: saved layouts deleted", "step 6: class library set-up",
-                                        "step 7: document template",     "step 8: translation component",
-                                        "step 9: single instance",       "step 10: portable save armed",
-                                        "step 11: splash window",        "step 12: component libraries",
-                                        "step 13: modules loaded",       "step 14: plug-ins",
-                                        "step 15: resource images",      "step 16: kit managers",
-                                        "step 17: main frame",           "step 18: finish",
-                                        "finish: file associations",     "finish: encodings",
-                                        "finish: start-up files",        "finish: window prepared",
-                                        "finish: frame shown",           "finish: accelerators"}));
-    EXPECT_LT(Pos("step 12: component libraries"), Pos("construct IEditor"));
-    EXPECT_LT(Pos("step 17: main frame"), Pos("init IEditor"));
-    EXPECT_TRUE(Win::CApp::Get()->GetMainWnd()->IsWindowVisible());
-    app.ExitInstance();
 }

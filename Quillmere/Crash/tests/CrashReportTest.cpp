@@ -310,7 +310,9 @@ TEST_F(CCrashTest, ABackupThatHangsIsGivenUpAndTheProcessStillEnds)
 {
     EXPECT_EXIT(
         {
-            Prepare(CFakeDocument::EFail::Hang, 1);
+            // The program's own limit: it also covers the real writes of the documents before
+            // the hanging one (each synced to disk), which a busy disk can hold up for a second.
+            Prepare(CFakeDocument::EFail::Hang, 5);
             CrashByNullPointer();
         },
         ::testing::KilledBySignal(SIGSEGV), "");

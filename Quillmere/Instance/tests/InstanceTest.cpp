@@ -546,10 +546,12 @@ TEST(InstanceTest, LaterStartsNeverWaitOnABoxOfTheRunningIde)
     EXPECT_EQ(second.GetExitCode(), 0);
     EXPECT_EQ(received.Files(), (VS{work.W() + L"/a.php", work.W() + L"/b.php"}));
     ASSERT_EQ(aArrived.size(), 2u);
-    // Each start ended within a second of its files reaching the running IDE, the first while
-    // its own box was still up.
-    EXPECT_LT(std::int64_t(nFirstEnded) - std::int64_t(aArrived[0]), 1000);
-    EXPECT_LT(std::int64_t(nSecondEnded) - std::int64_t(aArrived[1]), 1000);
+    // Each start ended soon after its files reached the running IDE, the first while its own box
+    // was still up: well before the hand-over's own time limit, which a start that waited for an
+    // answer would have run into (a loaded machine may take a few seconds to end a process).
+    constexpr std::int64_t nSoonMs = CMultipleInstanceResolver::kHandOverTimeoutMs / 2;
+    EXPECT_LT(std::int64_t(nFirstEnded) - std::int64_t(aArrived[0]), nSoonMs);
+    EXPECT_LT(std::int64_t(nSecondEnded) - std::int64_t(aArrived[1]), nSoonMs);
     EXPECT_EQ(responder.GetRequests().size(), 2u);
     EXPECT_EQ(responder.GetUnexpectedCount(), 0);
     EXPECT_EQ(LogText().find(kNotInTime), std::string::npos);

@@ -280,16 +280,23 @@ TEST(ThreadManager, FinishedThreadRemovesItsOwnEntryEvenWhenItsTaskIsShared)
     CThreadManager manager;
     CTestTask::SRecord record;
     auto* pTask = new CTestTask(record);
+    Win::CEvent firstHeld(true);
     Win::CEvent letFirstGo(true);
+    // The body decides by its own count which run it is: the run count is already raised before
+    // the body starts, so the second run could raise it before the first one has looked.
+    std::atomic<int> nBodies{0};
     pTask->fnRun = [&](CTestTask&)
     {
-        if (record.nRuns == 1)
+        if (nBodies.fetch_add(1) == 0)
+        {
+            firstHeld.Set();
             letFirstGo.Wait(kLongWaitMs);
+        }
     };
     auto pFirst = manager.StartThread(pTask, 0);
     auto pSecond = manager.StartThread(pTask, 0);
     pFirst->Resume();
-    ASSERT_TRUE(record.ran.Wait(kLongWaitMs));
+    ASSERT_TRUE(firstHeld.Wait(kLongWaitMs));
     pSecond->Resume();
     ASSERT_TRUE(pSecond->GetThread()->Join(kLongWaitMs));
     // The first one still runs and is still listed: held here, by the list and by its own thread.

@@ -19,7 +19,8 @@ namespace QM::SyntaxParser::Testing
 class CToyParser : public CParserImpl
 {
 public:
-    explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {}) : CParserImpl(bBackground, std::move(fnPost))
+    explicit CToyParser(bool bBackground, CCacher::FPost fnPost = {})
+        : CParserImpl(bBackground, std::move(fnPost))
     {
         SetStatesSystem(m_pToy = new CToySystem(GetRegionMaker()));
         // Only the base state resumes from a region record: the others' contexts
@@ -34,7 +35,9 @@ public:
 class CLogConsumer : public CRecordingConsumer
 {
 public:
-    explicit CLogConsumer(bool bAccept = true, std::wstring sName = L"c") : m_bAccept(bAccept), m_sName(sName) {}
+    explicit CLogConsumer(bool bAccept = true, std::wstring sName = L"c") : m_bAccept(bAccept), m_sName(sName)
+    {
+    }
 
     bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
     {
@@ -105,7 +108,8 @@ class CPostedCalls
 public:
     CCacher::FPost Poster()
     {
-        return [this](std::function<void()> fn) {
+        return [this](std::function<void()> fn)
+        {
             std::lock_guard lock(m_mutex);
             m_aCalls.push_back(std::move(fn));
             ++m_nPosted;
@@ -137,11 +141,13 @@ private:
     std::atomic<int> m_nPosted{0};
 };
 
-// A parser over a plain text reader.
-struct SToyDocument
+// A language parser over a plain text reader, told of edits as the parser
+// document tells it. TImpl is built from the arguments after the text.
+template <class TImpl> struct TParsedText
 {
-    explicit SToyDocument(const std::wstring& sText, bool bBackground = false, CCacher::FPost fnPost = {})
-        : pReader(std::make_shared<CSimpleReader>()), pImpl(new CToyParser(bBackground, std::move(fnPost))),
+    template <class... TArgs>
+    explicit TParsedText(const std::wstring& sText, TArgs&&... args)
+        : pReader(std::make_shared<CSimpleReader>()), pImpl(new TImpl(std::forward<TArgs>(args)...)),
           parser(pReader, pImpl)
     {
         SetText(sText);
@@ -179,6 +185,20 @@ struct SToyDocument
         SetText(m_sText.substr(0, nOffset) + m_sText.substr(nOffset + nCount));
         parser.ParseRange(sGone, from, to, false);
     }
+
+    std::shared_ptr<CSimpleReader> pReader;
+    TImpl* pImpl;
+    CParserBase parser;
+    std::wstring m_sText;
+};
+
+// The toy language in a parser.
+struct SToyDocument : TParsedText<CToyParser>
+{
+    explicit SToyDocument(const std::wstring& sText, bool bBackground = false, CCacher::FPost fnPost = {})
+        : TParsedText(sText, bBackground, std::move(fnPost))
+    {
+    }
     // What the cache holds now.
     std::vector<SSeen> Stored()
     {
@@ -186,11 +206,6 @@ struct SToyDocument
         parser.ReplayCache(&consumer);
         return consumer.m_aSeen;
     }
-
-    std::shared_ptr<CSimpleReader> pReader;
-    CToyParser* pImpl;
-    CParserBase parser;
-    std::wstring m_sText;
 };
 
 } // namespace QM::SyntaxParser::Testing

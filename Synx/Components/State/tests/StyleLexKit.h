@@ -1,0 +1,266 @@
+#pragma once
+// Helpers of the style-sheet lexer tests: a language parser over a plain text
+// reader, edits told to it as the parser document tells them, region dumps that
+// name each region by the label the rule tables use, and the fixture files.
+
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
+#include "Synx/Parser/tests/ParserKit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser::Testing
+{
+
+template <class TSystem> class TStyleParser : public CParserImpl
+{
+public:
+    explicit TStyleParser(CDefRegions* pRegions) : CParserImpl(false)
+    {
+        SetStatesSystem(m_pSystem = new TSystem(pRegions, GetRegionMaker()));
+    }
+    TSystem* m_pSystem;
+};
+
+struct SRegionSeen
+{
+    ISynRegion* pRegion;
+    QM::Base::CTextPoint ptStart, ptEnd;
+    std::uint32_t nContext;
+    bool operator==(const SRegionSeen&) const = default;
+};
+
+class CRegionLog : public IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& r) override
+    {
+        m_aSeen.push_back({r.m_pRegion, r.m_ptStart, r.m_ptEnd, r.m_nContext});
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"RegionLog"; }
+    std::vector<SRegionSeen> m_aSeen;
+};
+
+// The label of every region a style-sheet machine names.
+inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& regions)
+{
+    const SCssLabels L(*regions.m_pCss);
+    std::map<const ISynRegion*, std::string> m{
+        {L.m_pAtRuleName, "AtRuleName"},
+        {L.m_pStar, "Star"},
+        {L.m_pElementName1, "ElementName1"},
+        {L.m_pElementName2, "ElementName2"},
+        {L.m_pElementID, "ElementID"},
+        {L.m_pClassName, "ClassName"},
+        {L.m_pPseudoClassName1, "PseudoClassName1"},
+        {L.m_pPseudoClassName2, "PseudoClassName2"},
+        {L.m_pAttributeName, "AttributeName"},
+        {L.m_pABase, "A.Base"},
+        {L.m_pAttributeValue, "AttributeValue"},
+        {L.m_pMediaOperator, "MediaOperator"},
+        {L.m_pMediaType, "MediaType"},
+        {L.m_pMediaFeature, "MediaFeature"},
+        {L.m_pParamName, "ParamName"},
+        {L.m_pParamValue, "ParamValue"},
+        {L.m_pBBase1, "B.Base1"},
+        {L.m_pBOpenBracket, "B.OpenBracket"},
+        {L.m_pBCloseBracket, "B.CloseBracket"},
+        {L.m_pBBase2, "B.Base2"},
+        {L.m_pBBase3, "B.Base3"},
+        {L.m_pCOpenBracket, "C.OpenBracket"},
+        {L.m_pCCloseBracket, "C.CloseBracket"},
+        {L.m_pString1, "String1"},
+        {L.m_pString2, "String2"},
+        {L.m_pString3, "String3"},
+        {L.m_pComment1, "Comment1"},
+        {L.m_pComment2, "Comment2"},
+        {L.m_pComment3, "Comment3"},
+        {L.m_pArea, "Area"},
+        {regions.m_pCss->m_pLess->m_pVarAmp, "LESS.VarAmp"},
+        {regions.m_pCss->m_pLess->m_pVariable, "LESS.Variable"},
+        {regions.m_pCss->m_pScss->m_pVarDollar, "SCSS.VarDollar"},
+        {regions.m_pCss->m_pScss->m_pVariable, "SCSS.Variable"},
+        {regions.m_pXml->m_pTag->m_pOpen, "XML.TagBracket"},
+        {regions.m_pPhp->m_pDelimiter->m_pBegin, "PHP.Begin"},
+        {regions.m_pXml->m_pElement->m_pAttrEq, "XML.AttrEq"},
+        {regions.m_pXml->m_pText, "XML.Text"},
+    };
+    for (int n = 1; n <= 10; ++n)
+        m[L.m_aCBase[n]] = "C.Base" + std::to_string(n);
+    return m;
+}
+
+inline std::string Narrow(const std::wstring& s)
+{
+    std::string sOut;
+    for (wchar_t ch : s)
+        sOut += ch < 0x80 ? char(ch) : '?';
+    return sOut;
+}
+
+// A style sheet in a parser, with edits told to the parser.
+template <class TSystem> struct TStyleDocument : TParsedText<TStyleParser<TSystem>>
+{
+    TStyleDocument(CDefRegions& regions, const std::wstring& sText)
+        : TParsedText<TStyleParser<TSystem>>(sText, &regions)
+    {
+    }
+    std::vector<SRegionSeen> Stored()
+    {
+        CRegionLog log;
+        this->parser.ReplayCache(&log);
+        return log.m_aSeen;
+    }
+};
+
+// Regions one per word: Label"text", with the context after "@" when it is not
+// 0; a line break shows as \n.
+inline std::string Format(const CDefRegions& regions, const std::wstring& sText,
+                          const std::vector<SRegionSeen>& aSeen, std::size_t nFrom = 0,
+                          std::size_t nCount = std::string::npos)
+{
+    static const auto labels = StyleLabels(regions);
+    auto offsetOf = [&](const QM::Base::CTextPoint& pt)
+    {
+        std::size_t n = 0;
+        for (int y = 0; y < pt.y && n < sText.size(); ++n)
+            if (sText[n] == L'\n')
+                ++y;
+        return std::min(n + pt.x, sText.size());
+    };
+    std::ostringstream os;
+    for (std::size_t i = nFrom; i < aSeen.size() && i - nFrom < nCount; ++i)
+    {
+        const SRegionSeen& s = aSeen[i];
+        if (os.tellp() > 0)
+            os << ' ';
+        const auto it = labels.find(s.pRegion);
+        os << (it == labels.end() ? std::string("?") : it->second) << '"';
+        const std::size_t a = offsetOf(s.ptStart), b = offsetOf(s.ptEnd);
+        for (wchar_t ch : sText.substr(a, b > a ? b - a : 0))
+            os << (ch == L'\n' ? std::string("\\n") : Narrow(std::wstring(1, ch)));
+        os << '"';
+        if (s.nContext)
+            os << '@' << std::hex << s.nContext << std::dec;
+    }
+    return os.str();
+}
+
+// The regions of a full parse of the text.
+template <class TSystem> std::string Dump(CDefRegions& regions, const std::wstring& sText)
+{
+    TStyleDocument<TSystem> doc(regions, sText);
+    doc.parser.Parse(true);
+    return Format(regions, sText, doc.Stored());
+}
+
+inline std::wstring ReadFixture(const std::string& sName)
+{
+    std::ifstream in(std::string(QM_STYLE_FIXTURES) + "/" + sName, std::ios::binary);
+    EXPECT_TRUE(in.good()) << sName;
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring w;
+    for (unsigned char ch : s)
+        if (ch != '\r')
+            w += wchar_t(ch); // the fixtures are ASCII; a stray byte stays one character
+    return w;
+}
+
+// Random edits of a real style sheet, each re-parsed by range, must leave exactly
+// the regions of a fresh full parse. Answers how many edits restarted inside the
+// text (not from the top).
+template <class TSystem>
+int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
+                      const std::vector<std::wstring>& aPieces, unsigned nSeed, int nRuns, int nEdits,
+                      bool bContexts = true)
+{
+    std::mt19937 random(nSeed);
+    int nRestarts = 0;
+    for (int nRun = 0; nRun < nRuns; ++nRun)
+    {
+        // A window of the sheet, so that edits land everywhere in it.
+        const std::size_t nLength = std::min<std::size_t>(sText.size(), 600);
+        const std::size_t nFrom =
+            std::uniform_int_distribution<std::size_t>(0, sText.size() - nLength)(random);
+        TStyleDocument<TSystem> doc(regions, sText.substr(nFrom, nLength));
+        doc.parser.Parse(true);
+        for (int nEdit = 0; nEdit < nEdits; ++nEdit)
+        {
+            const std::size_t nSize = doc.Text().size();
+            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, nSize)(random);
+            const int nKind = int(random() % 3);
+            if (nSize == 0 || nKind == 0)
+                doc.Insert(nAt, aPieces[random() % aPieces.size()]);
+            else if (nKind == 1)
+            {
+                // A piece of the text itself, copied elsewhere.
+                const std::size_t nSrc = std::uniform_int_distribution<std::size_t>(0, nSize - 1)(random);
+                doc.Insert(nAt, doc.Text().substr(nSrc, 1 + random() % 12));
+            }
+            else
+                doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(
+                                   0, std::min<std::size_t>(10, nSize - nAt))(random));
+            if (doc.pImpl->GetCache().GetChangedRange().m_nMode != SChangedRange::Full)
+                ++nRestarts;
+            TStyleDocument<TSystem> fresh(regions, doc.Text());
+            fresh.parser.Parse(true);
+            std::vector<SRegionSeen> aStored = doc.Stored(), aFull = fresh.Stored();
+            if (!bContexts)
+                for (auto* pList : {&aStored, &aFull})
+                    for (SRegionSeen& seen : *pList)
+                        seen.nContext = 0;
+            if (aStored != aFull)
+            {
+                std::size_t i = 0;
+                while (i < aStored.size() && i < aFull.size() && aStored[i] == aFull[i])
+                    ++i;
+                const std::size_t nFrom = i > 4 ? i - 4 : 0;
+                ADD_FAILURE() << "run " << nRun << " edit " << nEdit
+                              << " differs from a full parse at region " << i << "; text:\n"
+                              << Narrow(doc.Text())
+                              << "\nre-parsed: " << Format(regions, doc.Text(), aStored, nFrom, 10)
+                              << "\nfull:      " << Format(regions, doc.Text(), aFull, nFrom, 10);
+                return nRestarts;
+            }
+        }
+    }
+    return nRestarts;
+}
+
+// Random text never makes the machine raise.
+template <class TSystem>
+void CheckRandomInput(CDefRegions& regions, const std::vector<std::wstring>& aPieces, unsigned nSeed,
+                      int nTexts)
+{
+    std::mt19937 random(nSeed);
+    for (int n = 0; n < nTexts; ++n)
+    {
+        std::wstring s;
+        const int nPieces = int(random() % 80);
+        for (int i = 0; i < nPieces; ++i)
+            if (random() % 10 == 0)
+                s += wchar_t(1 + random() % 0x2FF); // any character at all, controls included
+            else
+                s += aPieces[random() % aPieces.size()];
+        TStyleDocument<TSystem> doc(regions, s);
+        ASSERT_NO_THROW(doc.parser.Parse(true)) << Narrow(s);
+    }
+}
+
+} // namespace QM::SyntaxParser::Testing
