@@ -104,6 +104,12 @@ public:
     virtual bool IsBrowseFile() const = 0;
     virtual std::vector<std::wstring> GetItems() const = 0;
     virtual int GetEditable() const = 0;
+    // The range a number typed for an integer variable must lie in (both ends included); the
+    // whole int range unless given. A number outside it is refused with a message, and
+    // nothing is stored.
+    virtual void SetLimits(int nMinimum, int nMaximum) = 0;
+    virtual int GetMinimum() const = 0;
+    virtual int GetMaximum() const = 0;
 
 protected:
     ~IVarViewInfo() = default;

@@ -66,6 +66,9 @@ public:
     bool IsBrowseFile() const override { return false; }
     std::vector<std::wstring> GetItems() const override { return m_aItems; }
     int GetEditable() const override { return m_nEditable; }
+    void SetLimits(int, int) override {}
+    int GetMinimum() const override { return 0; }
+    int GetMaximum() const override { return 0; }
 
     QM::SDK::IPreferenceVariable* m_pOwner;
     std::vector<std::pair<std::wstring, int>> m_aCaptions;

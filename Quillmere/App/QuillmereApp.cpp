@@ -19,6 +19,8 @@
 #include "Quillmere/Instance/MultipleInstanceResolver.h"
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
+#include "Quillmere/Preferences/PropertyPages.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
@@ -356,6 +358,8 @@ bool CQuillmereApp::RunStartupSteps()
                                             GetFileTypeExtensions(), m_pDesktopAssociations);
     Trace("finish: encodings");
     m_pEncoding->RegisterPreferences(this);
+    // Every page is registered by now: the preferences dialog builds its page tree.
+    m_pASManager->Init();
     Trace("finish: start-up files");
     OpenStartupFiles();
     if (m_pMainFrame)
@@ -498,6 +502,8 @@ bool CQuillmereApp::CreateMainFrame()
 {
     m_pFrameShutdown = std::make_unique<CAppFrameShutdown>(this);
     m_pMainFrame = std::make_unique<CMainFrame>(this, m_pFrameShutdown.get());
+    // "Preferences..." joins the "&Tools" menu when the frame fills its menus.
+    m_pASManager->ConnectMainMenu();
     // Handed-over and dropped files open in the encoding they were last opened with.
     m_pMainFrame->SetRecentFiles(
         [this]
@@ -716,8 +722,11 @@ QM::SDK::IMainFrame* CQuillmereApp::GetMainFrame()
 
 QM::SDK::IPropertyBar* CQuillmereApp::GetPropertyBar()
 {
-    GetMainFrame();
-    throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    auto* pBars = dynamic_cast<CDocBarManager*>(GetMainFrame()->GetDocBarManager());
+    auto* pBar = pBars ? dynamic_cast<QM::SDK::IPropertyBar*>(pBars->GetPropertyBarWnd()) : nullptr;
+    if (!pBar)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return pBar;
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include "Interface/SDK/IView.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Preferences/SortListCtrl.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 
 using namespace Win;
@@ -160,9 +161,13 @@ Win::CWnd* CChildFrame::CreateGridControl(CWnd*)
     throw CNotImplementedYetError(__LINE__, __FILE__);
 }
 
-Win::CWnd* CChildFrame::CreateListControl(CWnd*)
+Win::CWnd* CChildFrame::CreateListControl(CWnd* pParent)
 {
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // The list window also has the QM::SDK::IListControl face (re-sorting).
+    auto pList = std::make_unique<QM::SDK::CSortListCtrlImpl>();
+    if (!pList->CreateIn(pParent))
+        return nullptr;
+    return pList.release();
 }
 
 Win::CWnd* CChildFrame::CreateSplitter(int, int)

@@ -10,6 +10,7 @@
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
+#include "Quillmere/Preferences/PropertyPages.h"
 #include "Quillmere/DocBars/OutputBar.h"
 #include "Quillmere/Frame/AppLookManager.h"
 #include "Quillmere/Frame/FrameCommands.h"
@@ -73,7 +74,11 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
     static const int s_nImages = qInitResources_ThemeImages();
     (void)s_nImages;
     m_pStatusBar = std::make_unique<CQMBCGPStatusBar>(pApp);
-    m_pDocBarManager = std::make_unique<CDocBarManager>(this, this);
+    // The "Properties" bar shows the property pages of the preferences service.
+    m_pDocBarManager = std::make_unique<CDocBarManager>(
+        this, this,
+        [this]() -> QM::SDK::IBarWnd*
+        { return new QM::SDK::CPropertyBar([this] { m_pDocBarManager->ShowPropertiesBar(); }); });
     if (pApp)
         m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
     m_pTabController = std::make_unique<CTabController>(pApp);
@@ -456,8 +461,7 @@ QM::SDK::IOutputWnd* CMainFrame::CreateOutputWindow()
 }
 QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
 {
-    // Missing: the property-list control.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return new QM::SDK::CQMPropertyList;
 }
 int CMainFrame::MessageBoxWithLink(const std::wstring&, UINT, const std::wstring&)
 {

@@ -2,11 +2,20 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/Preferences/HelpSettings.h"
+#include "Quillmere/Preferences/HelpTab.h"
+#include "Quillmere/Preferences/HotkeyTab.h"
 #include "Quillmere/Preferences/PreferenceTab.h"
 #include "Quillmere/Preferences/PreferenceVariable.h"
+#include "Quillmere/Preferences/PreferencesDlg.h"
+#include "Quillmere/Preferences/PropertyPages.h"
 #include "Win/Registry.h"
 
 namespace QM::SDK
@@ -26,8 +35,42 @@ bool NamesEqual(const std::wstring& a, const std::wstring& b)
 
 CASManager::CASManager(IApplication* pApp, IQMRegistryManager* pStore) : m_pApp(pApp), m_pStore(pStore)
 {
-    // The help page and the hot-key page come first among the pages once they
-    // exist; they are created here, before any component adds its own.
+    // The help page and the hot-key page come first among the pages, before any component
+    // adds its own. The hot-key page reaches the main frame only when it is shown.
+    m_pHelpTab = new CHelpTab;
+    m_aTabs.push_back(m_pHelpTab);
+    m_pHotkeyTab = new CHotkeyTab(
+        [this]
+        {
+            IMainFrame* pFrame = MainFrame();
+            ICommandsStorage* pStorage = pFrame ? pFrame->GetCommandsStorage() : nullptr;
+            return pStorage ? pStorage->GetCommands() : std::vector<ICommand*>();
+        },
+        [this]
+        {
+            IMainFrame* pFrame = MainFrame();
+            return pFrame ? pFrame->GetHotKeyManager() : nullptr;
+        },
+        [this]() -> Win::CWnd*
+        {
+            IMainFrame* pFrame = MainFrame();
+            return pFrame ? static_cast<Win::CWnd*>(pFrame->GetFrameWnd()) : nullptr;
+        });
+    m_aTabs.push_back(m_pHotkeyTab);
+}
+
+IMainFrame* CASManager::MainFrame() const
+{
+    if (!m_pApp)
+        return nullptr;
+    try
+    {
+        return m_pApp->GetMainFrame();
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr; // no main frame yet, or gone already
+    }
 }
 
 CASManager::~CASManager()
@@ -39,6 +82,8 @@ CASManager::~CASManager()
     // The same page handed over twice is released once.
     for (IPreferenceTab* pTab : m_aTabs)
         QM::Base::SafeRelease(pTab);
+    m_pDialog.reset();
+    FreePageControlResources();
 }
 
 IQMRegistryManager* CASManager::GetStore()
@@ -72,6 +117,7 @@ IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
 
     auto* pVariable = new CPreferenceVariable(sName);
     pVariable->FromRegString(sText, false);
+    pVariable->SetSecretHandler([this](CPreferenceVariable* pSecret) { LoadSecret(pSecret); });
     m_aVariables.push_back(pVariable);
     return pVariable;
 }
@@ -122,13 +168,20 @@ void CASManager::AddCustomPreferenceTab(IPreferenceTab* pTab)
 
 // --- Help settings ----------------------------------------------------------
 
-IHelpSettings* CASManager::CreateHelpSettings(const std::wstring&, int, const std::wstring&)
+IHelpSettings* CASManager::CreateHelpSettings(const std::wstring& sName, int nSources,
+                                              const std::wstring& sWebAddress)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    auto pSettings = std::make_unique<CHelpSettings>([this] { return GetStore(); });
+    pSettings->Init(sName, nSources, sWebAddress);
+    m_aHelpSettings.push_back(std::move(pSettings));
+    return m_aHelpSettings.back().get();
 }
 
-IHelpSettings* CASManager::GetHelpSettings(const std::wstring&)
+IHelpSettings* CASManager::GetHelpSettings(const std::wstring& sName)
 {
+    for (const auto& pSettings : m_aHelpSettings)
+        if (pSettings->GetName() == sName)
+            return pSettings.get();
     return nullptr;
 }
 
@@ -227,9 +280,24 @@ IPreferenceVariable* CASManager::AddComboVariable(const std::wstring& sName, IPr
     return pVariable;
 }
 
-CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab*, const Win::RECT&)
+CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    QM_CHECK_ALIVE(pTab);
+    auto* pList = new CQMPreferencesPropertyList(rc);
+    pTab->AddCustomControl(pList);
+    return pList;
+}
+
+void CASManager::LoadSecret(CPreferenceVariable* pVariable)
+{
+    // A value kept among the settings by an older version stays in force until the next
+    // save moves it into the secret store.
+    IQMRegistryManager* pStore = GetStore();
+    if (!pStore)
+        return;
+    const std::wstring sSecret = pStore->ReadScrambledString(kVariablesKey, pVariable->GetName());
+    if (!sSecret.empty())
+        pVariable->FromRegString(sSecret, false);
 }
 
 // --- Apply and save ---------------------------------------------------------
@@ -252,10 +320,24 @@ void CASManager::SaveAll()
     {
         if (pVariable->GetType() == QM_PV_NONE && !pVariable->IsRuntimeOnly())
             continue;
-        if (pStore->WriteString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString()) != 0)
+        int nResult = 0;
+        if (pVariable->IsSecret() && !pVariable->IsRuntimeOnly())
+        {
+            // Passwords go to the secret store; a copy an older version left among the
+            // settings is blanked.
+            nResult =
+                pStore->WriteScrambledString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
+            if (nResult == 0 && !pStore->ReadString(kVariablesKey, pVariable->GetName()).empty())
+                nResult = pStore->WriteString(kVariablesKey, pVariable->GetName(), std::wstring());
+        }
+        else
+            nResult = pStore->WriteString(kVariablesKey, pVariable->GetName(), pVariable->ToRegString());
+        if (nResult != 0)
             sRefused += (sRefused.empty() ? L"" : L", ") + pVariable->GetName();
     }
-    // Help-settings records save themselves here once they exist.
+    for (const auto& pSettings : m_aHelpSettings)
+        if (!pSettings->Save())
+            sRefused += (sRefused.empty() ? L"" : L", ") + pSettings->GetStoreKey();
 
     if (!sRefused.empty())
         throw QM::Base::CWorkError(L"The settings store did not save the preferences " + sRefused, __LINE__,
@@ -269,18 +351,49 @@ IColorSettings* CASManager::GetColorSettings()
     throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
 }
 
-int CASManager::ShowPreferences(const std::wstring&)
+CQMPreferencesDlg* CASManager::GetDialog()
 {
-    return Win::IDCANCEL;
+    if (!m_pDialog)
+        m_pDialog = std::make_unique<CQMPreferencesDlg>();
+    return m_pDialog.get();
+}
+
+int CASManager::ShowPreferences(const std::wstring& sPath)
+{
+    GetDialog()->SetLastPage(sPath);
+    return ShowPreferences();
 }
 
 int CASManager::ShowPreferences()
 {
-    return Win::IDCANCEL;
+    std::vector<CHelpSettings*> aSettings;
+    for (const auto& pSettings : m_aHelpSettings)
+        aSettings.push_back(pSettings.get());
+    m_pHelpTab->SetHelpSettings(aSettings);
+    CQMPreferencesDlg* pDialog = GetDialog();
+    // A manager whose Init has not run yet still shows the pages it has.
+    pDialog->BuildPageTree(this);
+    const int nResult = pDialog->DoModal();
+    return nResult == Win::IDOK ? Win::IDOK : Win::IDCANCEL;
 }
 
-void CASManager::Init() {}
+void CASManager::Init()
+{
+    GetDialog()->BuildPageTree(this);
+}
 
-void CASManager::ConnectMainMenu() {}
+void CASManager::ConnectMainMenu()
+{
+    IMainFrame* pFrame = MainFrame();
+    if (!pFrame)
+        return;
+    pFrame->sigFillMenu.connect(
+        [this](IMenu* pMenu)
+        {
+            boost::shared_ptr<IMenuItem> pTools = pMenu->GetItem({})->AddSubMenu(new CEmptyCmd(L"&Tools"), 4);
+            pTools->AddSeparator(-1);
+            pTools->AddCommand(new CShowPrefDlgCmd([this] { ShowPreferences(); }), -1, 0);
+        });
+}
 
 } // namespace QM::SDK

@@ -9,13 +9,17 @@
 // pages and variables while they initialise; values reach the store only
 // through ApplyAll or SaveAll, never at destruction.
 //
-// Parts that arrive with the preferences dialog and its pages are hooks here,
-// each documented where it is declared: the help and hot-key pages, the colour
-// settings, help-settings records, the property list, the dialog itself and
-// its "&Tools" menu entry.
+// Password variables (a property row with a password character) keep their
+// value in the settings store's secret storage, never among the settings.
+//
+// The manager makes the help page and the hot-key page (the first two pages),
+// keeps the help-settings records and the preferences dialog, and puts the
+// dialog's command on the "&Tools" menu. The colour settings arrive later and
+// are a hook here.
 
 #include "Interface/SDK/IASManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +27,13 @@ namespace QM::SDK
 {
 
 class IApplication;
+class IMainFrame;
 class IQMRegistryManager;
 class CPreferenceVariable;
+class CHelpSettings;
+class CHelpTab;
+class CHotkeyTab;
+class CQMPreferencesDlg;
 
 class CASManager : public IASManager
 {
@@ -51,8 +60,7 @@ public:
     IPreferenceTab* AddPreferenceTab(const std::wstring& sPath) override;
     void AddCustomPreferenceTab(IPreferenceTab* pTab) override;
 
-    // Help-settings records arrive with the help page: until then there are
-    // none, and creating one raises QM::Base::CNotImplementedYetError.
+    // A topic's help-settings record, read from the settings store now; found by exact name.
     IHelpSettings* CreateHelpSettings(const std::wstring& sName, int nSources,
                                       const std::wstring& sWebAddress) override;
     IHelpSettings* GetHelpSettings(const std::wstring& sName) override;
@@ -78,8 +86,7 @@ public:
                                           const std::wstring& sCaption, const Win::RECT& rc,
                                           int nEditable) override;
 
-    // The property list arrives with the property pages: until then this raises
-    // QM::Base::CNotImplementedYetError.
+    // A grid placed on the page as a custom control; the caller owns it.
     CQMPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) override;
     std::vector<IPreferenceTab*> GetPreferenceTabs() override { return m_aTabs; }
 
@@ -94,20 +101,22 @@ public:
     // The colour settings arrive with the colours page: until then this raises
     // QM::Base::CNotImplementedYetError.
     IColorSettings* GetColorSettings() override;
-    // The preferences dialog arrives later: until then nothing is shown and the
-    // result is IDCANCEL, so callers see a dialog the user closed without applying.
+    // Runs the preferences dialog on the page of that path (a path that names no page shows
+    // none). IDOK or IDCANCEL; IDCANCEL too when no window can be made.
     int ShowPreferences(const std::wstring& sPath) override;
     // Opens the dialog on the page it remembers.
     int ShowPreferences();
 
-    // Called once by the application after the main frame exists: initialises
-    // the colour settings and has the dialog build its page tree. Both arrive
-    // later; nothing to do yet.
+    // Called once by the application after the main frame exists: the dialog builds its
+    // page tree from the pages registered by now. (The colour settings arrive later.)
     void Init();
-    // Called by the application while it creates the main frame: puts
-    // "Preferences" at the end of the "&Tools" menu. The main menu arrives
-    // later; nothing to do yet.
+    // Called by the application while it creates the main frame: puts "Preferences..." at
+    // the end of the "&Tools" menu, after a separator.
     void ConnectMainMenu();
+
+    CQMPreferencesDlg* GetDialog();
+    CHelpTab* GetHelpTab() const { return m_pHelpTab; }
+    CHotkeyTab* GetHotkeyTab() const { return m_pHotkeyTab; }
     // Called by the application before the frame's layout is restored. Every
     // variable is read from the store when it is registered, so there is
     // nothing left to load; reading again would undo values set since.
@@ -116,6 +125,10 @@ public:
 private:
     // The settings store, or null while there is none.
     IQMRegistryManager* GetStore();
+    // The application's main frame, or null while there is none.
+    IMainFrame* MainFrame() const;
+    // A password variable: its value comes from the secret store.
+    void LoadSecret(CPreferenceVariable* pVariable);
     // The variable of that name, registered, and the page checked first.
     CPreferenceVariable* RegisterOnTab(const std::wstring& sName, IPreferenceTab* pTab);
 
@@ -123,6 +136,11 @@ private:
     IQMRegistryManager* m_pStore;
     std::vector<CPreferenceVariable*> m_aVariables;
     std::vector<IPreferenceTab*> m_aTabs;
+    std::vector<std::unique_ptr<CHelpSettings>> m_aHelpSettings;
+    // The two pages the manager makes itself; they are in m_aTabs too.
+    CHelpTab* m_pHelpTab = nullptr;
+    CHotkeyTab* m_pHotkeyTab = nullptr;
+    std::unique_ptr<CQMPreferencesDlg> m_pDialog;
 };
 
 } // namespace QM::SDK

@@ -2,11 +2,18 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Quillmere/PrefControls/PageControls.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace QM::SDK
 {
+
+CPreferenceTab::~CPreferenceTab()
+{
+    DestroyControls();
+}
 
 void CPreferenceTab::AddVariable(IPreferenceVariable* pVariable)
 {
@@ -35,9 +42,28 @@ void CPreferenceTab::AddLabel(const Win::RECT& rc, const std::wstring& sText, in
 
 void CPreferenceTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut)
 {
-    // The variables' controls, group frames and labels are made by the page
-    // controls of the preferences dialog, which join here. The custom controls
-    // already get the identifiers that follow the variables' tab indexes.
+    for (IPreferenceVariable* pVariable : m_aVariables)
+        CreatePrefControl(pParent, pVariable, m_aControls);
+
+    const Win::RECT rcClient = pParent->GetClientRect();
+    const int nWidth = rcClient.right - rcClient.left;
+    const int nHeight = rcClient.bottom - rcClient.top;
+    for (const SGroup& group : m_aGroups)
+        CreateGroupFrame(pParent,
+                         Win::RECT{0, group.m_nTop, nWidth - 10, group.m_nBottom == -1 ? nHeight - 10 : group.m_nBottom},
+                         group.m_sCaption, m_aControls);
+    for (const SLabel& label : m_aLabels)
+        CreatePrefLabel(pParent, label.m_rc, label.m_sText, label.m_nAutoWidth, m_aControls);
+
+    for (CPFControl* pControl : m_aControls)
+    {
+        pControl->Redraw();
+        pControl->ShowEdited();
+        if (Win::CWnd* pWnd = pControl->GetWnd(); pWnd && int(pWnd->GetDlgCtrlID()) > 0)
+            aOut.push_back(pWnd);
+    }
+
+    // Custom controls take the identifiers after the variables' tab indexes.
     const int nVariables = static_cast<int>(m_aVariables.size());
     for (std::size_t i = 0; i < m_aCustomControls.size(); ++i)
     {
@@ -48,8 +74,13 @@ void CPreferenceTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>&
 
 void CPreferenceTab::DestroyControls()
 {
-    // No variable control exists yet (see CreateControls); custom controls live
-    // as long as their parent window.
+    while (!m_aControls.empty())
+    {
+        CPFControl* pControl = m_aControls.back();
+        m_aControls.pop_back();
+        pControl->Destroy();
+        pControl->Release();
+    }
 }
 
 void CPreferenceTab::SetDefaults()
@@ -73,7 +104,22 @@ void CPreferenceTab::ApplyCustomControls()
 
 void CPreferenceTab::StoreEdits()
 {
-    // Only the variables' controls store edits, and none exists yet (see CreateControls).
+    // Every control stores, even after one refused its number: the message names the first.
+    std::optional<CPrefValueError> error;
+    for (CPFControl* pControl : m_aControls)
+    {
+        try
+        {
+            pControl->StoreEdit();
+        }
+        catch (const CPrefValueError& e)
+        {
+            if (!error)
+                error = e;
+        }
+    }
+    if (error)
+        throw *error;
 }
 
 void CPreferenceTab::Release()

@@ -3,11 +3,10 @@
 // preference manager (variables, group frames, free labels, custom controls),
 // in the order they put it there.
 //
-// The page keeps the record and does everything that needs no window: it
-// orders its variables, resets them to their defaults and drives its custom
-// controls. The controls made for the variables themselves belong to the page
-// controls of the preferences dialog; until they exist, CreateControls makes
-// only the custom controls, with the identifiers they will keep.
+// When the dialog shows the page, CreateControls makes one set of page
+// controls per variable (check box, edit with spin or browse button, lists),
+// the group frames and the labels, then the custom controls; StoreEdits writes
+// the controls into the variables' edited copies; DestroyControls removes them.
 
 #include "Interface/SDK/IPreferenceTab.h"
 
@@ -16,6 +15,8 @@
 
 namespace QM::SDK
 {
+
+class CPFControl;
 
 class CPreferenceTab : public IPreferenceTab
 {
@@ -40,7 +41,7 @@ public:
     explicit CPreferenceTab(const std::wstring& sName) : m_sName(sName) {}
     CPreferenceTab(const CPreferenceTab&) = delete;
     CPreferenceTab& operator=(const CPreferenceTab&) = delete;
-    ~CPreferenceTab() override = default;
+    ~CPreferenceTab() override;
 
     std::wstring GetName() const override { return m_sName; }
     void AddVariable(IPreferenceVariable* pVariable) override;
@@ -52,6 +53,8 @@ public:
     void SetDefaults() override;
     void CancelCustomControls() override;
     void ApplyCustomControls() override;
+    // Raises CPrefValueError, after every other control stored, when a number lies outside
+    // its variable's limits; that number is not stored.
     void StoreEdits() override;
     void Release() override;
     void OrderByPosition() override;
@@ -61,6 +64,8 @@ public:
     const std::vector<SLabel>& GetLabels() const { return m_aLabels; }
     const std::vector<IPFCustomControl*>& GetCustomControls() const { return m_aCustomControls; }
     bool IsOrdered() const { return m_bOrdered; }
+    // The controls of the current showing, in creation order.
+    const std::vector<CPFControl*>& GetControls() const { return m_aControls; }
 
 private:
     std::wstring m_sName;
@@ -68,6 +73,7 @@ private:
     std::vector<SGroup> m_aGroups;
     std::vector<SLabel> m_aLabels;
     std::vector<IPFCustomControl*> m_aCustomControls;
+    std::vector<CPFControl*> m_aControls;
     bool m_bOrdered = false;
 };
 

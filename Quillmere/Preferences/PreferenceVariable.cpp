@@ -83,6 +83,14 @@ IPreferenceVariable* CPrefViewInfo::GetOwner() const
 
 // --- CPrefPropInfo ----------------------------------------------------------
 
+void CPrefPropInfo::SetPasswordChar(int nChar)
+{
+    const bool bWasSecret = m_cPassword != 0;
+    m_cPassword = static_cast<wchar_t>(nChar);
+    if (!bWasSecret && m_cPassword != 0 && m_pOwner)
+        m_pOwner->OnMadeSecret();
+}
+
 void CPrefPropInfo::SetName(const std::wstring& sName)
 {
     m_sName = QM::Polyglot::CPolyglot::LoadStr(sName);

@@ -4,6 +4,8 @@
 
 #include "Interface/SDK/IPreferenceVariable.h"
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,13 @@ public:
     bool IsBrowseFile() const override { return m_bBrowseFile; }
     std::vector<std::wstring> GetItems() const override { return m_aItems; }
     int GetEditable() const override { return m_nEditable; }
+    void SetLimits(int nMinimum, int nMaximum) override
+    {
+        m_nMinimum = nMinimum;
+        m_nMaximum = nMaximum;
+    }
+    int GetMinimum() const override { return m_nMinimum; }
+    int GetMaximum() const override { return m_nMaximum; }
 
 private:
     CPreferenceVariable* m_pOwner;
@@ -59,6 +68,8 @@ private:
     int m_nEditable = 0;
     int m_nKind = 0;
     int m_nCaptionAbove = 0;
+    int m_nMinimum = std::numeric_limits<int>::min();
+    int m_nMaximum = std::numeric_limits<int>::max();
 };
 
 // How a property grid shows the variable.
@@ -75,7 +86,9 @@ public:
     void SetItems(const std::vector<std::wstring>& aItems, int nEditable) override;
     void SetDescription(const std::wstring& sDescription) override;
     void SetReadOnly() override { m_bReadOnly = true; }
-    void SetPasswordChar(int nChar) override { m_cPassword = static_cast<wchar_t>(nChar); }
+    // A password variable is a secret: its owner is told, so the manager keeps the value in
+    // the secret store instead of the settings.
+    void SetPasswordChar(int nChar) override;
     void SetCheckBox() override { m_bCheckBox = true; }
 
     IPreferenceVariable* GetOwner() const override;
@@ -148,6 +161,15 @@ public:
     // A non-empty stored text was read: declared defaults no longer replace the value.
     bool IsLoaded() const { return m_bLoaded; }
     bool IsRuntimeOnly() const { return m_bRuntimeOnly; }
+    // A password: kept in the secret store, never among the settings.
+    bool IsSecret() const { return m_propInfo.GetPasswordChar() != 0; }
+    // Called once when the variable becomes a password (the manager reads the secret then).
+    void SetSecretHandler(std::function<void(CPreferenceVariable*)> fnSecret) { m_fnSecret = std::move(fnSecret); }
+    void OnMadeSecret()
+    {
+        if (m_fnSecret)
+            m_fnSecret(this);
+    }
 
 private:
     const SValue& Copy(bool bEdited, bool bDefault) const;
@@ -162,6 +184,7 @@ private:
     SValue m_edited;
     bool m_bRuntimeOnly = false;
     bool m_bLoaded = false;
+    std::function<void(CPreferenceVariable*)> m_fnSecret;
 };
 
 } // namespace QM::SDK

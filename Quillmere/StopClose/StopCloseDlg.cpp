@@ -2,6 +2,7 @@
 
 #include "Interface/SDK/IStopCloseManager.h"
 #include "Polyglot/Polyglot.h"
+#include "Win/Gui/DialogUnits.h"
 
 #include <string>
 #include <utility>
@@ -12,15 +13,14 @@ namespace QM::SDK
 namespace
 {
 
-// The dialog is laid out in dialog units of "MS Shell Dlg" 8, whose base units at the usual
-// 96 dpi are 6 x 13 pixels (a dialog unit is a quarter of the width, an eighth of the height).
+// The dialog is laid out in dialog units of "MS Shell Dlg" 8.
 constexpr int DluX(int n)
 {
-    return (n * 6 + 2) / 4;
+    return Win::DluToPixelsX(n);
 }
 constexpr int DluY(int n)
 {
-    return (n * 13 + 4) / 8;
+    return Win::DluToPixelsY(n);
 }
 
 Win::RECT DluRect(int x, int y, int cx, int cy)

@@ -255,6 +255,16 @@ LOGFONTW LogFontFromQFont(const QFont& font)
 
 } // namespace
 
+std::vector<std::wstring> GetFontFamilyNames()
+{
+    std::vector<std::wstring> aNames;
+    if (QGuiApplication::instance() == nullptr)
+        return aNames;
+    for (const QString& sFamily : QFontDatabase::families())
+        aNames.push_back(FromQString(sFamily));
+    return aNames;
+}
+
 LOGFONTW GetDefaultGuiLogFont()
 {
     RequireGuiApp();

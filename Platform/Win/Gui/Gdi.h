@@ -257,6 +257,9 @@ LOGFONTW GetDefaultGuiLogFont();
 void GetGuiFontFace(std::wstring& sFace, int& nPointSize);
 // The LOGFONTW of a stock font; false when nIndex is not a stock font.
 bool GetStockLogFont(int nIndex, LOGFONTW* pLogFont);
+// The family names of every font installed for the screen, in every writing system (as
+// enumerating with DEFAULT_CHARSET gives them); empty without an application object.
+std::vector<std::wstring> GetFontFamilyNames();
 
 // ---- Pens and brushes ------------------------------------------------------
 

@@ -69,6 +69,8 @@ const wchar_t* DialogKindName(EDialogKind eKind)
         return L"folder dialog";
     case EDialogKind::Dialog:
         return L"dialog";
+    case EDialogKind::Color:
+        return L"colour dialog";
     }
     return L"dialog";
 }

@@ -26,7 +26,8 @@ enum class EDialogKind
     FileOpen,
     FileSave,
     Folder,
-    Dialog
+    Dialog,
+    Color
 };
 
 // What a dialog is about to ask the user.
@@ -39,6 +40,7 @@ struct SDialogRequest
     std::wstring sInitialFolder; // pickers
     std::wstring sInitialFile;   // pickers
     std::wstring sFilter;        // pickers: the filter in its Windows form ("Text (*.txt)|*.txt||")
+    COLORREF crInitial = 0;      // colour pickers: the colour shown at first
     bool bMultiSelect = false;   // file-open pickers
     // Kind Dialog: the live dialog, created and initialised but hidden. A responder may fill
     // its controls and press its buttons (CDialog::ClickButton). Valid only during the call.
@@ -50,6 +52,8 @@ struct SDialogAnswer
 {
     int nResult = IDCANCEL;
     std::vector<std::wstring> aPaths;
+    // Colour pickers: the colour chosen (0x00BBGGRR).
+    COLORREF crColor = 0;
 };
 
 // A responder answers a request, or returns std::nullopt to have the dialog shown for real.

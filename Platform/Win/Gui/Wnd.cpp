@@ -1,7 +1,8 @@
 #include "Win/Gui/Wnd.h"
 
-#include "Win/Gui/WndPrivate.h"
+#include "Win/Gui/Gdi.h"
 #include "Win/Gui/Screen.h"
+#include "Win/Gui/WndPrivate.h"
 
 namespace Win
 {
@@ -860,6 +861,16 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_pPaintPainter->fillRect(QRect(0, 0, m_pWidget->width(), m_pWidget->height()),
                                       m_pWidget->palette().color(QPalette::Base));
             return 1;
+        }
+        return 0;
+    case WM_SETFONT:
+        // wParam: the font's handle (null: the default UI font); lParam non-zero: redraw now.
+        if (m_pWidget)
+        {
+            const CFont font = CFont::FromHandle(reinterpret_cast<HFONT>(wParam));
+            m_pWidget->setFont(wParam != 0 && font.GetSafeHandle() ? font.GetQFont() : QFont());
+            if (lParam != 0)
+                m_pWidget->update();
         }
         return 0;
     case WM_SETCURSOR:

@@ -102,10 +102,12 @@ struct SFrameFixture : ::testing::Test
 
 TEST_F(SFrameFixture, MenuBarToolbarAndOutputComeFirstWithTheirEntries)
 {
-    ASSERT_EQ(Bars().GetBarCount(), 3u);
+    ASSERT_EQ(Bars().GetBarCount(), 4u);
     EXPECT_EQ(Bars().GetBar(0)->GetBarCaption(), L"Menu Bar");
     EXPECT_EQ(Bars().GetBar(1)->GetBarCaption(), L"MainToolbar");
     EXPECT_EQ(Bars().GetBar(2)->GetBarCaption(), L"Output");
+    // The property pages' bar follows the frame's own.
+    EXPECT_EQ(Bars().GetBar(3)->GetBarCaption(), L"Properties");
     QM::SDK::IBar* pOutput = frame.GetOutputBar()->GetBar();
     ASSERT_NE(pOutput, nullptr);
     EXPECT_EQ(dynamic_cast<CBar*>(pOutput)->GetDlgCtrlID(), 1102u);
@@ -115,7 +117,7 @@ TEST_F(SFrameFixture, MenuBarToolbarAndOutputComeFirstWithTheirEntries)
 
     // "&View" > "&Windows" lists the bars made by then, each with its show command.
     auto pWindows = frame.GetDocumentMenu()->GetItem({L"&View", L"&Windows"});
-    EXPECT_EQ(pWindows->GetItemCount(), 3);
+    EXPECT_EQ(pWindows->GetItemCount(), 4);
 }
 
 TEST_F(SFrameFixture, BarsOnASideBecomeTabsOfItsAnchor)
@@ -124,8 +126,8 @@ TEST_F(SFrameFixture, BarsOnASideBecomeTabsOfItsAnchor)
     CBar* pSecond = NewBar(L"Classes", 0);
     CBar* pTop = NewBar(L"Top", 3);
     ASSERT_TRUE(pFirst && pSecond && pTop);
-    EXPECT_EQ(pFirst->GetDlgCtrlID(), 1103u);
-    EXPECT_EQ(pSecond->GetDlgCtrlID(), 1104u);
+    EXPECT_EQ(pFirst->GetDlgCtrlID(), 1104u);
+    EXPECT_EQ(pSecond->GetDlgCtrlID(), 1105u);
     EXPECT_EQ(Bars().GetAnchor(0), pFirst);
     EXPECT_EQ(Bars().GetAnchor(3), pTop);
     const auto group = Bars().GetDockManager()->GetTabGroup(pFirst);
@@ -361,10 +363,10 @@ TEST_F(SFrameFixture, BarMenuHasEveryBarWithItsCheckAndOnlyTheCaptionOpensIt)
     ASSERT_NE(pTools, nullptr);
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(1102, 0), 0); // "Output" hidden
     HMENU hMenu = Bars().CreateBarMenu();
-    ASSERT_EQ(GetMenuItemCount(hMenu), 4);
+    ASSERT_EQ(GetMenuItemCount(hMenu), 5);
     const std::pair<const wchar_t*, bool> expected[] = {
-        {L"Menu Bar", true}, {L"MainToolbar", true}, {L"Output", false}, {L"Tools", true}};
-    for (int i = 0; i < 4; ++i)
+        {L"Menu Bar", true}, {L"MainToolbar", true}, {L"Output", false}, {L"Properties", true}, {L"Tools", true}};
+    for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ(GetMenuItemID(hMenu, i), UINT(1100 + i));
         EXPECT_EQ(GetMenuText(hMenu, UINT(i), MF_BYPOSITION), expected[i].first);

@@ -451,7 +451,13 @@ TEST_F(ASManager, PagesAreIdentifiedByTheirPath)
     // Paths compare exactly.
     EXPECT_EQ(Manager().GetPreferenceTab(L"ide/general"), nullptr);
     EXPECT_EQ(Manager().GetPreferenceTab(L"IDE/Portable"), nullptr);
-    EXPECT_EQ(Manager().GetPreferenceTabs(), (std::vector<IPreferenceTab*>{pGeneral, pEditor}));
+    // The help page and the hot-key page, which the manager makes itself, come first.
+    const std::vector<IPreferenceTab*> aTabs = Manager().GetPreferenceTabs();
+    ASSERT_EQ(aTabs.size(), 4u);
+    EXPECT_EQ(aTabs[0]->GetName(), L"Context Help/Settings");
+    EXPECT_EQ(aTabs[1]->GetName(), L"IDE/HotKeys");
+    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 2, aTabs.end()),
+              (std::vector<IPreferenceTab*>{pGeneral, pEditor}));
 }
 
 namespace
@@ -474,7 +480,10 @@ TEST_F(ASManager, CustomPagesJoinTheListAndBelongToTheManager)
     Manager().AddCustomPreferenceTab(pCustom);
     // Handed over twice by mistake: listed twice, destroyed once.
     Manager().AddCustomPreferenceTab(pCustom);
-    EXPECT_EQ(Manager().GetPreferenceTabs(), (std::vector<IPreferenceTab*>{pGeneral, pCustom, pCustom}));
+    const std::vector<IPreferenceTab*> aTabs = Manager().GetPreferenceTabs();
+    ASSERT_EQ(aTabs.size(), 5u); // after the help and hot-key pages
+    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 2, aTabs.end()),
+              (std::vector<IPreferenceTab*>{pGeneral, pCustom, pCustom}));
     EXPECT_EQ(Manager().GetPreferenceTab(L"Custom/Page"), pCustom);
     EXPECT_THROW(Manager().AddCustomPreferenceTab(nullptr), QM::Base::CAccessViolation);
     m_pManager.reset();
@@ -484,9 +493,6 @@ TEST_F(ASManager, CustomPagesJoinTheListAndBelongToTheManager)
 TEST_F(ASManager, HooksOfLaterPartsAnswerWithoutSideEffects)
 {
     EXPECT_EQ(Manager().GetHelpSettings(L"PHP"), nullptr);
-    EXPECT_THROW(Manager().CreateHelpSettings(L"PHP", 9, L"https://www.php.net"),
-                 QM::Base::CNotImplementedYetError);
-    EXPECT_THROW(Manager().CreatePropertyList(Page(), kRect), QM::Base::CNotImplementedYetError);
     EXPECT_THROW(Manager().GetColorSettings(), QM::Base::CNotImplementedYetError);
     EXPECT_EQ(Manager().ShowPreferences(L"IDE/General"), Win::IDCANCEL);
     EXPECT_EQ(Manager().ShowPreferences(), Win::IDCANCEL);

@@ -64,10 +64,12 @@ public:
         Put(sKey, sName, sValue);
         return 0;
     }
+    // Secrets are kept apart from the settings, as the real store keeps them.
     int WriteScrambledString(const std::wstring& sKey, const std::wstring& sName,
                              const std::wstring& sText) override
     {
-        return WriteString(sKey, sName, sText);
+        m_secrets[{Fold(sKey), Fold(sName)}] = sText;
+        return 0;
     }
     int WriteBinary(const std::wstring&, const std::wstring&, const void*, int) override { return -1; }
     bool ReadBinary(const std::wstring&, const std::wstring&, void**, int*) override { return false; }
@@ -78,7 +80,8 @@ public:
     }
     std::wstring ReadScrambledString(const std::wstring& sKey, const std::wstring& sName) override
     {
-        return Get(sKey, sName);
+        const auto it = m_secrets.find({Fold(sKey), Fold(sName)});
+        return it == m_secrets.end() ? std::wstring() : it->second;
     }
     int CreateKey(const std::wstring&) override { return 0; }
     int DeleteKey(const std::wstring&) override { return 0; }
@@ -95,6 +98,8 @@ public:
     void SetPortableMode(bool) override {}
     void ArmPortableSave() override {}
     bool IsPortableMode() override { return false; }
+
+    std::map<std::pair<std::wstring, std::wstring>, std::wstring> m_secrets;
 
 private:
     std::map<std::pair<std::wstring, std::wstring>, std::wstring> m_values;

@@ -1,6 +1,5 @@
-// The generic preferences page: what it records, how it orders its variables,
-// how it drives custom controls; and page names and captions in another
-// interface language.
+// The generic preferences page: what it records and how it orders its
+// variables; and page names and captions in another interface language.
 
 #include "Quillmere/Preferences/PreferenceTab.h"
 
@@ -11,6 +10,8 @@
 #include "Quillmere/Preferences/tests/FakeStore.h"
 #include "Quillmere/Preferences/tests/TestEnvironment.h"
 #include "Win/CodePage.h"
+
+#include "Quillmere/Preferences/tests/RecordingControl.h"
 
 #include <gtest/gtest.h>
 
@@ -39,30 +40,7 @@ Owned<CPreferenceVariable> VarAt(const std::wstring& sName, int nLeft, int nTop)
     return var;
 }
 
-// Records what the page asks of it, in one log shared by all controls.
-class CRecordingControl : public QM::SDK::IPFCustomControl
-{
-public:
-    CRecordingControl(std::wstring sName, std::vector<std::wstring>* pLog)
-        : m_sName(std::move(sName)), m_pLog(pLog)
-    {
-    }
-    virtual ~CRecordingControl() = default;
-    int Create(Win::CWnd* pParent, int nId) override
-    {
-        m_pParent = pParent;
-        m_pLog->push_back(m_sName + L".Create " + std::to_wstring(nId));
-        return 0;
-    }
-    void Apply() override { m_pLog->push_back(m_sName + L".Apply"); }
-    void Cancel() override { m_pLog->push_back(m_sName + L".Cancel"); }
-    void Show() override { m_pLog->push_back(m_sName + L".Show"); }
-    void Release() override { m_pLog->push_back(m_sName + L".Release"); }
-
-    std::wstring m_sName;
-    std::vector<std::wstring>* m_pLog;
-    Win::CWnd* m_pParent = nullptr;
-};
+using PrefsTest::CRecordingControl;
 
 } // namespace
 
@@ -128,38 +106,6 @@ TEST(PreferenceTab, OrderByPositionSortsRowsThenColumnsAndNumbersFromOne)
     EXPECT_EQ(first->GetViewInfo()->GetTabIndex(), 3);
     EXPECT_EQ(same1->GetViewInfo()->GetTabIndex(), 4);
     EXPECT_EQ(same2->GetViewInfo()->GetTabIndex(), 5);
-}
-
-TEST(PreferenceTab, CustomControlsAreNumberedAfterTheVariablesAndDrivenInOrder)
-{
-    Owned<CPreferenceTab> page(new CPreferenceTab(L"p"));
-    std::vector<Owned<CPreferenceVariable>> aVars;
-    for (int i = 0; i < 3; ++i)
-    {
-        aVars.push_back(VarAt(L"v" + std::to_wstring(i), 10, 10 * i));
-        page->AddVariable(aVars.back().get());
-    }
-    std::vector<std::wstring> aLog;
-    CRecordingControl one(L"one", &aLog);
-    CRecordingControl two(L"two", &aLog);
-    page->AddCustomControl(&one);
-    page->AddCustomControl(&two);
-
-    std::vector<Win::CWnd*> aOut;
-    auto* pParent = reinterpret_cast<Win::CWnd*>(&aLog); // only passed through
-    page->CreateControls(pParent, aOut);
-    page->StoreEdits();
-    page->ApplyCustomControls();
-    page->CancelCustomControls();
-    page->DestroyControls();
-    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"one.Create 4", L"one.Show", L"two.Create 5", L"two.Show",
-                                               L"one.Apply", L"two.Apply", L"one.Cancel", L"two.Cancel"}));
-    EXPECT_EQ(one.m_pParent, pParent);
-
-    // The page does not own them: its end releases nothing.
-    aLog.clear();
-    page.reset();
-    EXPECT_TRUE(aLog.empty());
 }
 
 TEST(PreferenceTab, SetDefaultsResetsEveryVariableOfThePage)

@@ -1,0 +1,222 @@
+#pragma once
+// The window side of the owner-drawn tree control: columns, node states
+// (expanded, visible, row rectangle, colour), layout, painting, the mouse,
+// the keyboard and in-place editing. It sees nodes as opaque handles and
+// asks its subclass (CscTreeCtrl<T, Adapter>) for their structure and texts,
+// and tells it what the user did; the template turns that into adapter calls
+// and requests to the tree.
+
+#include "Lib/controls/OFCtrl.h"
+#include "Lib/controls/ToolTipchik.h"
+#include "Lib/controls/TreeEdit.h"
+#include "Win/Gui/Gdi.h"
+#include "Win/Gui/Image.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CDC;
+}
+
+// Creation flags.
+constexpr unsigned TCF_EDITABLE = 0x001;
+constexpr unsigned TCF_ICONS = 0x002;
+constexpr unsigned TCF_NOOFFSET = 0x004;
+constexpr unsigned TCF_NOHEADER = 0x008;
+constexpr unsigned TCF_GREYBOXES = 0x010;
+constexpr unsigned TCF_HSCROLL = 0x020;
+constexpr unsigned TCF_NOSELECTION = 0x040;
+constexpr unsigned TCF_BORDER = 0x080;
+constexpr unsigned TCF_KEYCLICK = 0x100;
+constexpr unsigned TCF_SOLIDLINES = 0x200;
+constexpr unsigned TCF_ROWLINES = 0x400;
+constexpr unsigned TCF_NOLINES = 0x800;
+
+// Draws into a target context: fills the rectangle with the background first. The toolkit
+// behind the layer buffers every paint already, so the drawing goes straight to the target.
+class CMemDC
+{
+public:
+    CMemDC(Win::CDC* pDC, const Win::RECT* pRect, Win::COLORREF crBack);
+    Win::CDC* operator->() const { return m_pDC; }
+    Win::CDC* Get() const { return m_pDC; }
+
+private:
+    Win::CDC* m_pDC;
+};
+
+class CTreeCtrlCore : public boost::signals2::trackable
+{
+public:
+    using HNODE = void*;
+
+    struct SColumn
+    {
+        Win::UINT nFormat = 0;
+        std::wstring sCaption;
+        int nWidth = -1;
+        bool bEditable = false;
+        bool bBold = false;
+        bool bLink = false;
+        Win::COLORREF crLink = Win::RGB(0, 0, 255);
+    };
+    static constexpr int kMaxColumns = 20;
+
+    CTreeCtrlCore();
+    virtual ~CTreeCtrlCore();
+    CTreeCtrlCore(const CTreeCtrlCore&) = delete;
+    CTreeCtrlCore& operator=(const CTreeCtrlCore&) = delete;
+
+    virtual void DrawFrameRect(Win::CDC* pDC, Win::RECT rc, Win::COLORREF cr1, Win::COLORREF cr2);
+    virtual void DrawBorder(Win::CDC* pDC);
+    virtual void OnPaint(Win::CDC* pDC, Win::RECT rcClient);
+
+    void Move(int x, int y, int cx, int cy);
+    // mode 0 toggles, 1 collapses, 2 expands.
+    void ExpandHandle(HNODE hNode, int nMode);
+    void SelectHandle(HNODE hNode);
+    // what: bit 2 the selected node, bit 1 every node at depth, bit 4 every node, bit 8 every
+    // node the adapter calls expandable (always expanded).
+    void ExpandNodes(int nWhat, int nMode, int nDepth = 0);
+
+    void SetTextColor(Win::COLORREF cr) { m_crText = cr; }
+    Win::COLORREF GetTextColor() const { return m_crText; }
+    void SetNodeColor(HNODE hNode, Win::COLORREF cr);
+    int GetColumnCount() const { return m_nColumns; }
+    SColumn& Column(int n) { return m_aColumns[std::size_t(n)]; }
+    const SColumn& Column(int n) const { return m_aColumns[std::size_t(n)]; }
+    int GetRowHeight() const { return m_nRowHeight; }
+    unsigned GetFlags() const { return m_nFlags; }
+    COFCtrl& GetWnd() { return m_wnd; }
+    void DeleteFonts();
+
+    HNODE GetSelectedHandle() const { return m_hSelected; }
+    bool IsExpanded(HNODE hNode) const;
+    bool IsVisible(HNODE hNode) const;
+    bool HasState(HNODE hNode) const { return m_states.count(hNode) != 0; }
+    // The rows of the last layout, from the scroll position down.
+    std::vector<HNODE> GetVisibleRows();
+    // The cell rectangle of a node and column, in client coordinates.
+    Win::RECT GetCellRect(HNODE hNode, int nColumn);
+    // The expand box of a node with children (empty for a leaf).
+    Win::RECT GetExpandBox(HNODE hNode);
+    // The node and column under a point; null when none.
+    HNODE HitTest(Win::POINT pt, int* pnColumn);
+    // The in-place editor while one is open, else null.
+    CTreeEdit* GetEditor() { return m_pEditor && m_pEditor->IsWindow() ? m_pEditor.get() : nullptr; }
+    // Ends an open edit: commits (bAccept) or drops it.
+    void EndEdit(bool bAccept);
+    // Opens the editor over the selected node's cell (or the new row, for a null node).
+    void StartEdit(HNODE hNode, int nColumn);
+    bool IsEditingNewRow() const { return m_bNewRow; }
+
+    // Input, as the window's signals deliver it (tests call them the same way).
+    void OnLButtonDown(int x, int y);
+    void OnLButtonDblClk(int x, int y);
+    void OnRButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnMouseMove(int nFlags, int x, int y);
+    void OnKeyDown(int nKey);
+    void OnScrolled(int nPosition);
+
+    // Column widths from the client width (run on create, move and layout).
+    void ComputeColumnWidths();
+    // Marks the layout outdated and redraws.
+    void Invalidate();
+    void Redraw();
+
+protected:
+    // Window creation with the captions (the column count is the number of captions).
+    bool CreateCore(const std::vector<std::wstring>& aCaptions, unsigned nFlags, Win::DWORD dwStyle,
+                    const Win::RECT& rc, Win::CWnd* pParent);
+    void SetCaptions(const std::vector<std::wstring>& aCaptions);
+    // Makes a state for every node of the tree that has none and computes visibility.
+    void SyncStates();
+    void ConnectWindow();
+
+    // The tree, as handles.
+    virtual HNODE FirstTop() const = 0;
+    virtual HNODE NextSibling(HNODE h) const = 0;
+    virtual HNODE PrevSibling(HNODE h) const = 0;
+    virtual HNODE FirstChild(HNODE h) const = 0;
+    virtual HNODE Parent(HNODE h) const = 0;
+    // The adapter, as handles.
+    virtual std::vector<std::wstring> Texts(HNODE h) = 0;
+    virtual void IsBold(HNODE h, int nColumn, bool* pbBold) = 0;
+    virtual Win::HICON Icon(HNODE h, bool bExpanded) = 0;
+    virtual bool Expandable(HNODE h) = 0;
+    virtual void ItemClick(HNODE h, int nColumn) = 0;
+    virtual void LinkClick(HNODE h, int nColumn) = 0;
+    virtual void DblClick(HNODE h, int nColumn) = 0;
+    virtual void SelChanged(HNODE h) = 0;
+    virtual void LinkCursor(HNODE h) = 0;
+    virtual void ContextMenu(HNODE h, int nColumn, int x, int y) = 0;
+    virtual void Copy(HNODE h) = 0;
+    virtual bool Key(HNODE h, unsigned nKey) = 0;
+    // An edit ended with the text: the adapter's OnEndEdit, else a replaced value.
+    virtual void CommitEdit(HNODE h, const std::wstring& sText, int nColumn) = 0;
+    // A new top-level node from the text of the first column.
+    virtual void CommitNewRow(const std::wstring& sText) = 0;
+    virtual void RequestErase(HNODE h) = 0;
+
+    // Tree notifications.
+    void NodeErasing(HNODE h, int nAll);
+    void NodeInserted(HNODE h);
+    void NodeChanged(HNODE h);
+
+private:
+    struct SNodeState
+    {
+        bool bExpanded = false;
+        bool bVisible = false;
+        Win::RECT rcRow{};
+        Win::COLORREF crText = Win::RGB(0, 0, 0);
+    };
+
+    int Depth(HNODE h) const;
+    // The node after h in pre-order; bDescend false skips h's children.
+    HNODE NextInPreOrder(HNODE h, bool bDescend) const;
+    bool HasChildren(HNODE h) const { return FirstChild(h) != nullptr; }
+    void UpdateVisibility(HNODE hFirst, bool bParentVisible);
+    void Layout();
+    void UpdateScrollBars();
+    int HeaderHeight() const;
+    int FirstLevelOffset() const;
+    void EnsureSelectedVisible();
+    void MoveSelection(HNODE hNew);
+    std::vector<HNODE> AllVisibleNodes() const;
+    void DrawRow(Win::CDC* pDC, HNODE h, const Win::RECT& rcClient);
+    void DrawHeader(Win::CDC* pDC, const Win::RECT& rcClient);
+
+    std::vector<SColumn> m_aColumns;
+    int m_nColumns = 1;
+    int m_nRowHeight = 16;
+    Win::COLORREF m_crBack = Win::RGB(255, 255, 255);
+    Win::COLORREF m_crText = Win::RGB(0, 0, 0);
+    int m_nEditedColumn = 0;
+    Win::CFont m_fontRow;
+    Win::CFont m_fontBold;
+    Win::CFont m_fontLink;
+    Win::CFont m_fontEditor;
+    CToolTipchik m_tip;
+    bool m_bResizing = false;
+    int m_nResizeColumn = -1;
+    int m_nLastX = 0;
+    HNODE m_hSelected = nullptr;
+    HNODE m_hEdited = nullptr;
+    bool m_bNewRow = false;
+    std::map<HNODE, SNodeState> m_states;
+    std::unique_ptr<CTreeEdit> m_pEditor;
+    std::vector<HNODE> m_aRows;
+    unsigned m_nFlags = 0;
+    bool m_bDirty = true;
+    bool m_bConnected = false;
+    bool m_bMovingSelection = false;
+    COFCtrl m_wnd;
+};

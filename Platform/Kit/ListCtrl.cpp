@@ -1,0 +1,218 @@
+#include "Kit/ListCtrl.h"
+
+#include "Win/Gui/QtConvert.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace Kit
+{
+
+namespace
+{
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+// Sorting belongs to the list's Sort: the widget itself never reorders rows.
+class CReportWidget : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+};
+
+} // namespace
+
+struct CListCtrl::SPrivate
+{
+    QTreeWidget* pTree = nullptr;
+    int nColumns = 0; // a fresh tree widget has one column with no caption: ours start at 0
+    int nSortColumn = -1;
+    bool bAscending = true;
+
+    QTreeWidgetItem* Item(int nItem) const
+    {
+        return pTree && nItem >= 0 && nItem < pTree->topLevelItemCount() ? pTree->topLevelItem(nItem) : nullptr;
+    }
+};
+
+CListCtrl::CListCtrl() : m_p(std::make_unique<SPrivate>()) {}
+
+CListCtrl::~CListCtrl()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CListCtrl::CreateList(Win::CWnd* pParent, Win::UINT nID, const Win::RECT& rc, Win::DWORD dwStyle)
+{
+    return Create(pParent, nID, rc, dwStyle);
+}
+
+QWidget* CListCtrl::CreateWidget(QWidget* pParent)
+{
+    auto* pTree = new CReportWidget(pParent);
+    pTree->setRootIsDecorated(false);
+    pTree->setColumnCount(0);
+    pTree->setUniformRowHeights(true);
+    pTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pTree->header()->setSectionsClickable(true);
+    pTree->header()->setSortIndicatorShown(false);
+    QObject::connect(pTree->header(), &QHeaderView::sectionClicked, pTree,
+                     [this](int nColumn) { ClickHeader(nColumn); });
+    QObject::connect(pTree, &QObject::destroyed, pTree, [p = m_p.get()] { p->pTree = nullptr; });
+    m_p->pTree = pTree;
+    return pTree;
+}
+
+int CListCtrl::InsertColumn(int nColumn, const std::wstring& sCaption, int nWidth)
+{
+    if (!m_p->pTree)
+        return -1;
+    const int nCount = GetColumnCount();
+    nColumn = std::clamp(nColumn, 0, nCount);
+    QTreeWidgetItem* pHeader = m_p->pTree->headerItem();
+    m_p->pTree->setColumnCount(nCount + 1);
+    ++m_p->nColumns;
+    // Shift the captions and texts right of the new column.
+    for (int c = nCount; c > nColumn; --c)
+    {
+        pHeader->setText(c, pHeader->text(c - 1));
+        for (int i = 0; i < m_p->pTree->topLevelItemCount(); ++i)
+            m_p->pTree->topLevelItem(i)->setText(c, m_p->pTree->topLevelItem(i)->text(c - 1));
+    }
+    pHeader->setText(nColumn, Win::ToQString(sCaption));
+    for (int i = 0; i < m_p->pTree->topLevelItemCount(); ++i)
+        m_p->pTree->topLevelItem(i)->setText(nColumn, QString());
+    m_p->pTree->setColumnWidth(nColumn, nWidth);
+    return nColumn;
+}
+
+int CListCtrl::GetColumnCount() const
+{
+    return m_p->pTree ? m_p->nColumns : 0;
+}
+
+std::wstring CListCtrl::GetColumnCaption(int nColumn) const
+{
+    return m_p->pTree ? Win::FromQString(m_p->pTree->headerItem()->text(nColumn)) : std::wstring();
+}
+
+int CListCtrl::InsertItem(int nItem, const std::wstring& sText, int nImage)
+{
+    if (!m_p->pTree)
+        return -1;
+    const int nCount = m_p->pTree->topLevelItemCount();
+    if (nItem < 0 || nItem > nCount)
+        nItem = nCount;
+    auto* pItem = new QTreeWidgetItem(QStringList{Win::ToQString(sText)});
+    pItem->setData(0, kImageRole, nImage);
+    pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+    m_p->pTree->insertTopLevelItem(nItem, pItem);
+    return nItem;
+}
+
+bool CListCtrl::SetItemText(int nItem, int nColumn, const std::wstring& sText)
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    if (!pItem || nColumn < 0 || nColumn >= std::max(GetColumnCount(), 1))
+        return false;
+    pItem->setText(nColumn, Win::ToQString(sText));
+    return true;
+}
+
+std::wstring CListCtrl::GetItemText(int nItem, int nColumn) const
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    return pItem ? Win::FromQString(pItem->text(nColumn)) : std::wstring();
+}
+
+bool CListCtrl::SetItemData(int nItem, Win::UINT_PTR nData)
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    if (!pItem)
+        return false;
+    pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(nData));
+    return true;
+}
+
+Win::UINT_PTR CListCtrl::GetItemData(int nItem) const
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    return pItem ? Win::UINT_PTR(pItem->data(0, kDataRole).toULongLong()) : 0;
+}
+
+int CListCtrl::GetItemImage(int nItem) const
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    return pItem ? pItem->data(0, kImageRole).toInt() : -1;
+}
+
+bool CListCtrl::DeleteItem(int nItem)
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    delete pItem;
+    return pItem != nullptr;
+}
+
+void CListCtrl::DeleteAllItems()
+{
+    if (m_p->pTree)
+        m_p->pTree->clear();
+}
+
+int CListCtrl::GetItemCount() const
+{
+    return m_p->pTree ? m_p->pTree->topLevelItemCount() : 0;
+}
+
+void CListCtrl::SetRedraw(bool bRedraw)
+{
+    if (m_p->pTree)
+        m_p->pTree->setUpdatesEnabled(bRedraw);
+}
+
+void CListCtrl::SetSortColumn(int nColumn, bool bAscending, bool)
+{
+    m_p->nSortColumn = nColumn;
+    m_p->bAscending = bAscending;
+    if (!m_p->pTree)
+        return;
+    m_p->pTree->header()->setSortIndicatorShown(true);
+    m_p->pTree->header()->setSortIndicator(nColumn, bAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CListCtrl::RemoveSortColumn()
+{
+    m_p->nSortColumn = -1;
+    if (m_p->pTree)
+        m_p->pTree->header()->setSortIndicatorShown(false);
+}
+
+int CListCtrl::GetSortColumn() const
+{
+    return m_p->nSortColumn;
+}
+
+bool CListCtrl::IsSortAscending() const
+{
+    return m_p->bAscending;
+}
+
+void CListCtrl::ClickHeader(int nColumn)
+{
+    const bool bAscending = m_p->nSortColumn == nColumn ? !m_p->bAscending : true;
+    Sort(nColumn, bAscending, false);
+}
+
+void CListCtrl::Sort(int nColumn, bool bAscending, bool bAdd)
+{
+    SetSortColumn(nColumn, bAscending, bAdd);
+    if (m_p->pTree)
+        m_p->pTree->sortItems(nColumn, bAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+} // namespace Kit
