@@ -24,7 +24,8 @@ void RemoveFirst(ConsumerList& list, IStateRegionHandler* pHandler)
 } // namespace
 
 CParserImpl::CParserImpl(bool bBackground, CCacher::FPost fnPost)
-    : m_pCache(bBackground ? std::make_unique<CCacher>(std::move(fnPost)) : std::make_unique<CNonThreadCacher>()),
+    : m_pCache(bBackground ? std::make_unique<CCacher>(std::move(fnPost))
+                           : std::make_unique<CNonThreadCacher>()),
       m_pRegionMaker(std::make_unique<CRegionMaker>(this)), m_bBackground(bBackground)
 {
     m_pCache->SetLists(nullptr, &m_aLive, &m_aEnd, &m_aBackground);
@@ -69,6 +70,11 @@ bool CParserImpl::OnRegion(const SStateRegion& region)
     // A region still open in the maker may yet close differently from the stored
     // one (it began before the records that matched): lexing goes on until none is.
     if (!m_bContinue && (m_pRegionMaker->HasFirstRegion() || m_pRegionMaker->HasSecondRegion()))
+        m_bContinue = true;
+    // A stored record that matches tells the machine's state only when its state is
+    // one a re-parse may resume in: any other state may carry what no record shows
+    // (a nesting depth, a state to return to) and may differ from the old parse's.
+    if (!m_bContinue && pState && !pState->m_bRestart)
         m_bContinue = true;
     return false;
 }
@@ -151,8 +157,9 @@ void CParserImpl::PrepareFullParse(IReader& reader)
     Start(m_pCache->PrepareFull(reader));
 }
 
-void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,
-                                    const QM::Base::CTextPoint& to, bool bInserted)
+void CParserImpl::PrepareRangeParse(IReader& reader, const std::wstring& sText,
+                                    const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                                    bool bInserted)
 {
     m_bContinue = true;
     if (m_pSystem)

@@ -36,6 +36,12 @@ CCSSFamilyStatesSystem::CCSSFamilyStatesSystem(CDefRegions* pRegions, CRegionMak
 
 CCSSFamilyStatesSystem::~CCSSFamilyStatesSystem() = default;
 
+void FoldLoneOperator(CRegionMaker& maker, const CToken& token)
+{
+    if (!(token.GetType() == TokenPunct && token.GetText() == L"=") && maker.HasSecondRegion())
+        maker.MergeSecondRegion(0);
+}
+
 void CCSSFamilyStatesSystem::OnEmbeddedRegionChange(CState*, const SStateRegion* pRegion)
 {
     m_pRegionMaker->Reset(pRegion);
@@ -236,6 +242,89 @@ void CRuleList::BlockCommentEnd(ISynRegion* r0, ISynRegion* rCloser)
                                 ->AddRegion(rCloser);
     m_pState->AddRule(pRule);
     m_pLast = pRule;
+}
+
+void CRuleList::SelectorParts(const SCssLabels& L)
+{
+    Simple(StyleTokens::Word(), L.m_pElementName1);
+    Simple(StyleTokens::CssIdent(), L.m_pElementName1);
+    Simple(StyleTokens::Punct(L"*"), L.m_pStar);
+    Simple(StyleTokens::Punct(L","), L.m_aCBase[3]);
+    Simple(StyleTokens::Punct(L">"), L.m_aCBase[6]);
+    Simple(StyleTokens::Punct(L"+"), L.m_aCBase[9]);
+    Simple(StyleTokens::Punct(L"~"), L.m_aCBase[10]);
+    Simple(StyleTokens::Punct(L"}"), L.m_pCCloseBracket);
+    Simple(StyleTokens::Any(), L.m_aCBase[1]);
+}
+
+void CRuleList::SelectorContinued(const SCssLabels& L)
+{
+    Simple(StyleTokens::Word(), L.m_pElementName1);
+    Simple(StyleTokens::CssIdent(), L.m_pElementName1);
+    Simple(StyleTokens::Punct(L"*"), L.m_pElementName1, L.m_pStar);
+    Simple(StyleTokens::Punct(L","), L.m_pElementName1, L.m_aCBase[3]);
+    Simple(StyleTokens::Punct(L">"), L.m_pElementName1, L.m_aCBase[6]);
+    Simple(StyleTokens::Punct(L"+"), L.m_pElementName1, L.m_aCBase[9]);
+    Simple(StyleTokens::Punct(L"~"), L.m_pElementName1, L.m_aCBase[10]);
+    PhpOut(StyleTokens::Any(), L.m_pElementName1);
+}
+
+void CRuleList::ClassName(const SCssLabels& L)
+{
+    OneRegionOut(StyleTokens::Word(), L.m_pClassName);
+    OneRegionOut(StyleTokens::CssIdent(), L.m_pClassName);
+    PhpOut(StyleTokens::Any(), L.m_aCBase[2]);
+}
+
+void CRuleList::ElementId(const SCssLabels& L)
+{
+    OneRegionOut(StyleTokens::Word(), L.m_pElementID);
+    OneRegionOut(StyleTokens::CssIdent(), L.m_pElementID);
+    OneRegionOut(StyleTokens::Digit(), L.m_pElementID);
+    PhpOut(StyleTokens::Any(), L.m_aCBase[1]);
+}
+
+void CRuleList::PseudoClass(const SCssLabels& L, CState* pPseudoElement)
+{
+    Enter(pPseudoElement);
+    OneRegionOut(StyleTokens::Word(), L.m_pPseudoClassName1);
+    OneRegionOut(StyleTokens::CssIdent(), L.m_pPseudoClassName1);
+    PhpOut(StyleTokens::Any(), L.m_aCBase[4]);
+}
+
+void CRuleList::PseudoElement(const SCssLabels& L)
+{
+    OneRegionOut(StyleTokens::Word(), L.m_pPseudoClassName2);
+    OneRegionOut(StyleTokens::CssIdent(), L.m_pPseudoClassName2);
+    PhpOut(StyleTokens::Any(), L.m_aCBase[1]);
+}
+
+void CRuleList::AttributeName(const SCssLabels& L, CState* pOperator, CState* pValue)
+{
+    EnterAddSecondToken(pOperator);
+    Enter(pValue, L.m_pAttributeName, L.m_pABase);
+    Out(StyleTokens::Punct(L"]"), L.m_pAttributeName, L.m_pCCloseBracket);
+    Simple(StyleTokens::Any());
+}
+
+void CRuleList::AttributeOperator(const SCssLabels& L, CState* pValue)
+{
+    for (const wchar_t* sz : {L"~", L"^", L"$", L"*", L"|"})
+        m_pState->AddEnterToken(StyleTokens::Punct(sz));
+    OutToState(StyleTokens::Punct(L"="), pValue, L.m_pAttributeName, L.m_pABase);
+    PhpOut(StyleTokens::Any());
+}
+
+void CRuleList::AttributeValue(const SCssLabels& L)
+{
+    Out(StyleTokens::Punct(L"]"), L.m_pAttributeValue, L.m_pCCloseBracket);
+    Simple(StyleTokens::Any());
+}
+
+void CRuleList::EscapeInString(CState* pString)
+{
+    for (const wchar_t* sz : {L"\\", L"\"", L"'"})
+        SimpleTo(pString, StyleTokens::Punct(sz));
 }
 
 } // namespace QM::SyntaxParser

@@ -15,6 +15,7 @@ namespace QM::SyntaxParser
 
 class CState;
 class CStateRuleBase;
+class CToken;
 class CTokenComparer;
 class ISynRegion;
 struct SCssRegions;
@@ -68,6 +69,11 @@ public:
     std::unique_ptr<SCssLabels> m_pLabels;
 };
 
+// In an attribute selector an operator character not followed by "=" ("[a~b]")
+// is attribute-name text: it goes back from the second pending record to the
+// first, so no region overlaps another.
+void FoldLoneOperator(CRegionMaker& maker, const CToken& token);
+
 // Comparers of the rule tables.
 namespace StyleTokens
 {
@@ -108,6 +114,22 @@ public:
     void NoContextExecuteOut(CTokenComparer* pCmp);
     // A comment's closer: "*" then "/" glued to it; the text is r0, the closer rCloser.
     void BlockCommentEnd(ISynRegion* r0, ISynRegion* rCloser);
+
+    // Tables the three machines share, rule for rule.
+    // The top level's one-token selector parts: names, "*", combinators, a stray
+    // "}", anything else as plain text.
+    void SelectorParts(const SCssLabels& L);
+    // The rest of a selector after a simple one: every part joins the pending name.
+    void SelectorContinued(const SCssLabels& L);
+    void ClassName(const SCssLabels& L);
+    void ElementId(const SCssLabels& L);
+    void PseudoClass(const SCssLabels& L, CState* pPseudoElement);
+    void PseudoElement(const SCssLabels& L);
+    void AttributeName(const SCssLabels& L, CState* pOperator, CState* pValue);
+    void AttributeOperator(const SCssLabels& L, CState* pValue);
+    void AttributeValue(const SCssLabels& L);
+    // An escaped backslash or quote stays in the string; anything else is the string's again.
+    void EscapeInString(CState* pString);
 
     CStateRuleBase* Last() const { return m_pLast; }
 

@@ -26,26 +26,10 @@ void ReplaceFirstRule(std::vector<CStateRuleBase*>& aRules, CStateRuleBase* pRul
 
 } // namespace
 
-CCSSStateBase::CCSSStateBase(CCSSStatesSystem* pSystem, bool bIdentHook)
-    : CState(pSystem), m_pCss(pSystem), L(*pSystem->m_pLabels), m_bIdentHook(bIdentHook)
-{
-}
-
-void CCSSStateBase::OnActivate()
-{
-    if (m_bIdentHook)
-        m_pCss->ArmCSSIdent();
-}
-
-CRuleList CCSSStateBase::Rules()
-{
-    return CRuleList(this, m_pCss->GetRegionMaker());
-}
-
 void CCSSStateBase::SetValueStringQuotes(const wchar_t* szOnly)
 {
-    m_pCss->m_pStringInValue->SetQuotes(szOnly);
-    m_pCss->m_pInlineStringInValue->SetQuotes(szOnly);
+    m_pSys->m_pStringInValue->SetQuotes(szOnly);
+    m_pSys->m_pInlineStringInValue->SetQuotes(szOnly);
 }
 
 // ---- selectors ------------------------------------------------------------------------------
@@ -54,63 +38,38 @@ void CCSSBaseState::BuildRules()
 {
     AddEnterToken(Any());
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pCss->m_nBaseId);
-    r.NoContextOutFrom(m_pCss->m_pInlineEnd);
-    r.Enter(m_pCss->m_pCommentBegin, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pSelectorID, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pSelectorDot, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pSelectorNumber, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pAt, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pSelectorPseudoClass, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pBody, nullptr, L.m_pBOpenBracket);
-    r.Enter(m_pCss->m_pSelectorAttribute, L.m_aCBase[1], L.m_pCOpenBracket);
-    r.Simple(Word(), L.m_pElementName1);
-    r.Simple(CssIdent(), L.m_pElementName1);
-    r.Simple(Punct(L"*"), L.m_pStar);
-    r.Simple(Punct(L","), L.m_aCBase[3]);
-    r.Simple(Punct(L">"), L.m_aCBase[6]);
-    r.Simple(Punct(L"+"), L.m_aCBase[9]);
-    r.Simple(Punct(L"~"), L.m_aCBase[10]);
-    r.Simple(Punct(L"}"), L.m_pCCloseBracket);
-    r.Simple(Any(), L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pSys->m_nBaseId);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd);
+    r.Enter(m_pSys->m_pCommentBegin, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pSelectorID, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pSelectorDot, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pSelectorNumber, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pAt, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pSelectorPseudoClass, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pBody, nullptr, L.m_pBOpenBracket);
+    r.Enter(m_pSys->m_pSelectorAttribute, L.m_aCBase[1], L.m_pCOpenBracket);
+    r.SelectorParts(L);
 }
 
 CState* CCSSBaseState::FindNextState(const CToken& token)
 {
     OnActivate();
-    if (token.GetType() == TokenPunct)
-    {
-        const std::wstring& sText = token.GetText();
-        ISynRegion* pBracket = sText == L"("                      ? L.m_pCOpenBracket
-                               : (sText == L")" || sText == L"]") ? L.m_pCCloseBracket
-                                                                  : nullptr;
-        if (pBracket)
-        {
-            // The records carry the state's context like every other record here: a
-            // re-parse that resumes at a bracket must find the context the full parse had.
-            CRegionMaker* pMaker = m_pCss->GetRegionMaker();
-            pMaker->CloseRegions(L.m_aCBase[1], nullptr, GetContext());
-            pMaker->ExtendFirstRegion(token);
-            pMaker->CloseRegions(pBracket, nullptr, GetContext());
-            return this;
-        }
-    }
+    if (ColourBracket(token))
+        return this;
     return CState::FindNextState(token);
 }
 
 void CCSSSelectorDotState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"."));
     CRuleList r = Rules();
-    r.OneRegionOut(Word(), L.m_pClassName);
-    r.OneRegionOut(CssIdent(), L.m_pClassName);
-    r.PhpOut(Any(), L.m_aCBase[2]);
+    r.ClassName(L);
 }
 
 void CCSSSelectorNumberState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Digit());
     CRuleList r = Rules();
     r.OneRegionOut(Punct(L"%"), L.m_pElementName2);
@@ -120,85 +79,75 @@ void CCSSSelectorNumberState::BuildRules()
 
 void CCSSSelectorIDState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"#"));
     CRuleList r = Rules();
-    r.OneRegionOut(Word(), L.m_pElementID);
-    r.OneRegionOut(CssIdent(), L.m_pElementID);
-    r.OneRegionOut(Digit(), L.m_pElementID);
-    r.PhpOut(Any(), L.m_aCBase[1]);
+    r.ElementId(L);
 }
 
 void CCSSSelectorPseudoClassState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L":"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pSelectorPseudoElement);
-    r.OneRegionOut(Word(), L.m_pPseudoClassName1);
-    r.OneRegionOut(CssIdent(), L.m_pPseudoClassName1);
-    r.PhpOut(Any(), L.m_aCBase[4]);
+    r.PseudoClass(L, m_pSys->m_pSelectorPseudoElement);
 }
 
 void CCSSSelectorPseudoElementState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L":"));
     CRuleList r = Rules();
-    r.OneRegionOut(Word(), L.m_pPseudoClassName2);
-    r.OneRegionOut(CssIdent(), L.m_pPseudoClassName2);
-    r.PhpOut(Any(), L.m_aCBase[1]);
+    r.PseudoElement(L);
 }
 
 void CSSSelectorAttributeState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"["));
     CRuleList r = Rules();
-    r.EnterAddSecondToken(m_pCss->m_pSelectorAttrEq);
-    r.Enter(m_pCss->m_pSelectorValue, L.m_pAttributeName, L.m_pABase);
-    r.Out(Punct(L"]"), L.m_pAttributeName, L.m_pCCloseBracket);
-    r.Simple(Any());
+    r.AttributeName(L, m_pSys->m_pSelectorAttrEq, m_pSys->m_pSelectorValue);
 }
 
 void CSSSelectorAttrEqState::BuildRules()
 {
-    SetParentState(m_pCss->m_pSelectorAttribute);
-    for (const wchar_t* sz : {L"~", L"^", L"$", L"*", L"|"})
-        AddEnterToken(Punct(sz));
-    CRuleList r = Rules();
-    r.OutToState(Punct(L"="), m_pCss->m_pSelectorValue, L.m_pAttributeName, L.m_pABase);
-    r.PhpOut(Any());
+    SetParentState(m_pSys->m_pSelectorAttribute);
+    Rules().AttributeOperator(L, m_pSys->m_pSelectorValue);
+}
+
+CState* CSSSelectorAttrEqState::FindNextState(const CToken& token)
+{
+    FoldLoneOperator(*m_pSys->GetRegionMaker(), token);
+    return CState::FindNextState(token);
 }
 
 void CSSSelectorValueState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"="));
     CRuleList r = Rules();
-    r.Out(Punct(L"]"), L.m_pAttributeValue, L.m_pCCloseBracket);
-    r.Simple(Any());
+    r.AttributeValue(L);
 }
 
 // ---- declarations ---------------------------------------------------------------------------
 
 void CCSSBodyState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"{"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pCss->m_nBodyId);
-    r.NoContextOutFrom(m_pCss->m_pInlineEnd);
-    r.Enter(m_pCss->m_pBodyCommentBegin);
-    r.Enter(m_pCss->m_pBodyParam, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pBodyParamValue, nullptr, L.m_aCBase[4]);
+    r.Enter(m_pSys->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pSys->m_nBodyId);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd);
+    r.Enter(m_pSys->m_pBodyCommentBegin);
+    r.Enter(m_pSys->m_pBodyParam, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pBodyParamValue, nullptr, L.m_aCBase[4]);
     r.OneRegionOut(Punct(L"}"), L.m_pBCloseBracket);
     r.Simple(Any(), L.m_aCBase[1]);
 }
 
 void CCSSBodyParamState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBody);
+    SetParentState(m_pSys->m_pBody);
     AddEnterToken(Word());
     AddEnterToken(CssIdent());
     Rules().PhpOut(Any(), L.m_pParamName);
@@ -206,21 +155,21 @@ void CCSSBodyParamState::BuildRules()
 
 void CCSSBodyParamValueState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBody);
+    SetParentState(m_pSys->m_pBody);
     AddEnterToken(Punct(L":"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pOpenTagBr, L.m_pParamValue, nullptr, m_pCss->m_nBodyParamValueId);
-    r.Enter(m_pCss->m_pParamValueCommentBegin, L.m_pParamValue);
-    r.Enter(m_pCss->m_pStringInValue);
+    r.Enter(m_pSys->m_pOpenTagBr, L.m_pParamValue, nullptr, m_pSys->m_nBodyParamValueId);
+    r.Enter(m_pSys->m_pParamValueCommentBegin, L.m_pParamValue);
+    r.Enter(m_pSys->m_pStringInValue);
     r.Out(Punct(L";"), L.m_pParamValue, L.m_aCBase[5]);
     r.PhpOut(Punct(L"}"), L.m_pParamValue);
-    r.NoContextOutFrom(m_pCss->m_pInlineEnd, L.m_pParamValue);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd, L.m_pParamValue);
     r.Simple(Any());
 }
 
 CState* CCSSStringInValueState::ValueState() const
 {
-    return m_pCss->m_pBodyParamValue;
+    return m_pSys->m_pBodyParamValue;
 }
 
 void CCSSStringInValueState::BuildRules()
@@ -229,7 +178,7 @@ void CCSSStringInValueState::BuildRules()
     SetQuotes(nullptr);
     CRuleList r = Rules();
     r.OutNoRegion(Punct(L"\""), L.m_pParamValue);
-    r.Enter(m_pCss->m_pStringInValueBackSlash);
+    r.Enter(m_pSys->m_pStringInValueBackSlash);
     r.PhpOut(Punct(L"}"), L.m_pParamValue);
     r.Simple(Any());
 }
@@ -250,12 +199,7 @@ bool CCSSStringInValueState::OnEnter(const CToken& token)
 {
     if (!CState::OnEnter(token))
         return false;
-    if (m_aRules.empty())
-        throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
-    // The string ends only at the quote that opened it.
-    CStateRuleBase* pClose = new COutRuleNoRegion(new CTokenComparer(token), this, m_pCss->GetRegionMaker());
-    pClose->AddRegion(L.m_pParamValue);
-    ReplaceFirstRule(m_aRules, pClose);
+    RebuildStringCloser(token, L.m_pParamValue);
     return true;
 }
 
@@ -267,7 +211,7 @@ void CCSSStringInValueState::ResetRules()
 
 void CCSSStringInValueBackSlashState::BindStringState()
 {
-    SetParentState(m_pCss->m_pStringInValue);
+    SetParentState(m_pSys->m_pStringInValue);
 }
 
 void CCSSStringInValueBackSlashState::BuildRules()
@@ -275,8 +219,7 @@ void CCSSStringInValueBackSlashState::BuildRules()
     BindStringState();
     AddEnterToken(Punct(L"\\"));
     CRuleList r = Rules();
-    for (const wchar_t* sz : {L"\\", L"\"", L"'"})
-        r.SimpleTo(GetParentState(), Punct(sz));
+    r.EscapeInString(GetParentState());
     r.PhpOut(Any());
 }
 
@@ -284,7 +227,7 @@ void CCSSStringInValueBackSlashState::BuildRules()
 
 void CSSInlineStartState::BuildRules()
 {
-    SetParentState(m_pCss->m_pInlineBody);
+    SetParentState(m_pSys->m_pInlineBody);
     AddEnterToken(Punct(L"\""));
     AddEnterToken(Punct(L"'"));
     Rules().PhpOut(Any(), L.m_pBBase2);
@@ -296,14 +239,14 @@ bool CSSInlineStartState::OnEnter(const CToken& token)
         return false;
     // The attribute ends at the same quote; inside it only the other quote can
     // open a string in a value.
-    m_pCss->m_pInlineEnd->ReleaseComparer(new CTokenComparer(token));
+    m_pSys->m_pInlineEnd->ReleaseComparer(new CTokenComparer(token));
     SetValueStringQuotes(token.GetText().find(L'"') == std::wstring::npos ? L"\"" : L"'");
     return true;
 }
 
 void CSSInlineEndState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     Rules().NoContextOneRegionOut(Any(), L.m_pBBase3);
 }
 
@@ -326,20 +269,20 @@ void CSSInlineEndState::ReleaseComparer(CTokenComparer* pComparer)
 
 void CCSSInlineBodyState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"{"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pCss->m_nInlineBodyId);
-    r.NoContextOutFrom(m_pCss->m_pInlineEnd);
-    r.Enter(m_pCss->m_pBodyCommentBegin);
-    r.Enter(m_pCss->m_pInlineBodyParam, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pInlineBodyParamValue, nullptr, L.m_aCBase[4]);
+    r.Enter(m_pSys->m_pCloseBracket, L.m_aCBase[1], nullptr, m_pSys->m_nInlineBodyId);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd);
+    r.Enter(m_pSys->m_pBodyCommentBegin);
+    r.Enter(m_pSys->m_pInlineBodyParam, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pInlineBodyParamValue, nullptr, L.m_aCBase[4]);
     r.Simple(Any(), L.m_aCBase[1]);
 }
 
 void CCSSInlineBodyParamState::BuildRules()
 {
-    SetParentState(m_pCss->m_pInlineBody);
+    SetParentState(m_pSys->m_pInlineBody);
     AddEnterToken(Word());
     AddEnterToken(CssIdent());
     Rules().PhpOut(Any(), L.m_pParamName);
@@ -347,29 +290,29 @@ void CCSSInlineBodyParamState::BuildRules()
 
 void CCSSInlineBodyParamValueState::BuildRules()
 {
-    SetParentState(m_pCss->m_pInlineBody);
+    SetParentState(m_pSys->m_pInlineBody);
     AddEnterToken(Punct(L":"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pInlineStringInValue);
+    r.Enter(m_pSys->m_pInlineStringInValue);
     r.Out(Punct(L";"), L.m_pParamValue, L.m_aCBase[5]);
-    r.NoContextOutFrom(m_pCss->m_pInlineEnd, L.m_pParamValue);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd, L.m_pParamValue);
     r.Simple(Any());
 }
 
 void CCSSInlineStringInValueState::BuildRules()
 {
     // As the block's string, without its "}" rule: inline CSS has no braces.
-    SetParentState(m_pCss->m_pInlineBodyParamValue);
+    SetParentState(m_pSys->m_pInlineBodyParamValue);
     SetQuotes(nullptr);
     CRuleList r = Rules();
     r.OutNoRegion(Punct(L"\""), L.m_pParamValue);
-    r.Enter(m_pCss->m_pInlineStringInValueBackSlash);
+    r.Enter(m_pSys->m_pInlineStringInValueBackSlash);
     r.Simple(Any());
 }
 
 void CCSSInlineStringInValueBackSlashState::BindStringState()
 {
-    SetParentState(m_pCss->m_pInlineStringInValue);
+    SetParentState(m_pSys->m_pInlineStringInValue);
 }
 
 void CCSSInlineStringInValueBackSlashState::BuildRules()
@@ -381,51 +324,51 @@ void CCSSInlineStringInValueBackSlashState::BuildRules()
 
 CState* CCSSCommentBeginState::Content() const
 {
-    return m_pCss->m_pCommentContent;
+    return m_pSys->m_pCommentContent;
 }
 CState* CCSSCommentBeginState::Parent() const
 {
-    return m_pCss->m_pBase;
+    return m_pSys->m_pBase;
 }
 CState* CCSSBodyCommentBeginState::Content() const
 {
-    return m_pCss->m_pBodyCommentContent;
+    return m_pSys->m_pBodyCommentContent;
 }
 CState* CCSSBodyCommentBeginState::Parent() const
 {
-    return m_pCss->m_pBody;
+    return m_pSys->m_pBody;
 }
 CState* CCSSParamValueCommentBeginState::Content() const
 {
-    return m_pCss->m_pParamValueCommentContent;
+    return m_pSys->m_pParamValueCommentContent;
 }
 CState* CCSSParamValueCommentBeginState::Parent() const
 {
-    return m_pCss->m_pBodyParamValue;
+    return m_pSys->m_pBodyParamValue;
 }
 CState* CCSSAtRuleCommentBeginState::Content() const
 {
-    return m_pCss->m_pAtRuleCommentContent;
+    return m_pSys->m_pAtRuleCommentContent;
 }
 CState* CCSSAtRuleCommentBeginState::Parent() const
 {
-    return m_pCss->m_pAtRule;
+    return m_pSys->m_pAtRule;
 }
 CState* CCSSCommentContentState::Parent() const
 {
-    return m_pCss->m_pBase;
+    return m_pSys->m_pBase;
 }
 CState* CCSSBodyCommentContentState::Parent() const
 {
-    return m_pCss->m_pBody;
+    return m_pSys->m_pBody;
 }
 CState* CCSSParamValueCommentContentState::Parent() const
 {
-    return m_pCss->m_pBodyParamValue;
+    return m_pSys->m_pBodyParamValue;
 }
 CState* CCSSAtRuleCommentContentState::Parent() const
 {
-    return m_pCss->m_pAtRule;
+    return m_pSys->m_pAtRule;
 }
 
 void CCSSCommentBeginState::BuildRules()
@@ -450,37 +393,37 @@ void CCSSCommentContentState::BuildRules()
 
 void CCSSAtState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"@"));
     CRuleList r = Rules();
-    r.EnterOneRegion(m_pCss->m_pMedia, L.m_pAtRuleName);
-    r.EnterOneRegion(m_pCss->m_pKeyframes, L.m_pAtRuleName);
-    r.EnterOneRegion(m_pCss->m_pAtRule, L.m_pAtRuleName);
+    r.EnterOneRegion(m_pSys->m_pMedia, L.m_pAtRuleName);
+    r.EnterOneRegion(m_pSys->m_pKeyframes, L.m_pAtRuleName);
+    r.EnterOneRegion(m_pSys->m_pAtRule, L.m_pAtRuleName);
     r.PhpOut(Any(), L.m_aCBase[1]);
 }
 
 void CCSSAtRuleState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Word());
     AddEnterToken(CssIdent());
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pAtRuleCommentBegin, L.m_aCBase[1]);
-    r.Enter(m_pCss->m_pBody, L.m_aCBase[1], L.m_pBOpenBracket);
-    r.Enter(m_pCss->m_pString, L.m_aCBase[1], L.m_pString1);
+    r.Enter(m_pSys->m_pAtRuleCommentBegin, L.m_aCBase[1]);
+    r.Enter(m_pSys->m_pBody, L.m_aCBase[1], L.m_pBOpenBracket);
+    r.Enter(m_pSys->m_pString, L.m_aCBase[1], L.m_pString1);
     r.Out(Punct(L";"), L.m_aCBase[1], L.m_aCBase[5]);
     r.Simple(Any());
 }
 
 void CCSSMediaState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Word(L"media"));
     AddEnterToken(CssIdent(L"media"));
     CRuleList r = Rules();
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pCss->m_mediaOperators), L.m_aCBase[1], L.m_pMediaOperator);
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pCss->m_mediaTypes), L.m_aCBase[1], L.m_pMediaType);
-    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pCss->m_mediaFeatures), L.m_aCBase[1], L.m_pMediaFeature);
+    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaOperators), L.m_aCBase[1], L.m_pMediaOperator);
+    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaTypes), L.m_aCBase[1], L.m_pMediaType);
+    r.KeywordSimple(new CKeywordNoCaseComparer(&m_pSys->m_mediaFeatures), L.m_aCBase[1], L.m_pMediaFeature);
     r.Out(Punct(L";"), L.m_aCBase[1], L.m_aCBase[5]);
     r.Out(Punct(L"{"), L.m_aCBase[1], L.m_pCOpenBracket);
     r.Simple(Any());
@@ -488,7 +431,7 @@ void CCSSMediaState::BuildRules()
 
 void CCSSKeyframesState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Word(L"keyframes"));
     AddEnterToken(CssIdent(L"keyframes"));
     AddEnterToken(CssIdent(L"-webkit-keyframes"));
@@ -500,12 +443,12 @@ void CCSSKeyframesState::BuildRules()
 
 void CCSSStringState::BuildRules()
 {
-    SetParentState(m_pCss->m_pAtRule);
+    SetParentState(m_pSys->m_pAtRule);
     AddEnterToken(Punct(L"'"));
     AddEnterToken(Punct(L"\""));
     CRuleList r = Rules();
     r.Out(Punct(L"\""), L.m_pString2, L.m_pString3);
-    r.Enter(m_pCss->m_pStringBackSlash, L.m_pString2);
+    r.Enter(m_pSys->m_pStringBackSlash, L.m_pString2);
     r.Simple(Any());
 }
 
@@ -515,7 +458,7 @@ bool CCSSStringState::OnEnter(const CToken& token)
         return false;
     if (m_aRules.empty())
         throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
-    CStateRuleBase* pClose = new COutRule(new CTokenComparer(token), this, m_pCss->GetRegionMaker());
+    CStateRuleBase* pClose = new COutRule(new CTokenComparer(token), this, m_pSys->GetRegionMaker());
     pClose->AddRegion(L.m_pString2)->AddRegion(L.m_pString3);
     ReplaceFirstRule(m_aRules, pClose);
     return true;
@@ -523,7 +466,7 @@ bool CCSSStringState::OnEnter(const CToken& token)
 
 void CCSSStringBackSlashState::BindStringState()
 {
-    SetParentState(m_pCss->m_pString);
+    SetParentState(m_pSys->m_pString);
 }
 
 void CCSSStringBackSlashState::BuildRules()
@@ -531,8 +474,7 @@ void CCSSStringBackSlashState::BuildRules()
     BindStringState();
     AddEnterToken(Punct(L"\\"));
     CRuleList r = Rules();
-    for (const wchar_t* sz : {L"\\", L"\"", L"'"})
-        r.SimpleTo(GetParentState(), Punct(sz));
+    r.EscapeInString(GetParentState());
     r.OneRegionOut(Any(), L.m_pString2);
 }
 
@@ -540,26 +482,26 @@ void CCSSStringBackSlashState::BuildRules()
 
 void CCSSCloseBracketState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"<"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pCloseTag);
+    r.Enter(m_pSys->m_pCloseTag);
     r.PhpOut(Any(), L.m_aCBase[1]);
 }
 
 void CCSSCloseTagState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(Punct(L"/"));
     CRuleList r = Rules();
-    r.Enter(m_pCss->m_pCloseStyle, m_pCss->GetDefRegions()->m_pXml->m_pTag->m_pOpen);
-    r.Enter(m_pCss->m_pCommentContent, L.m_pComment1);
+    r.Enter(m_pSys->m_pCloseStyle, m_pSys->GetDefRegions()->m_pXml->m_pTag->m_pOpen);
+    r.Enter(m_pSys->m_pCommentContent, L.m_pComment1);
     r.PhpOut(Any(), L.m_aCBase[1]);
 }
 
 void CCSSCloseStyleState::BuildRules()
 {
-    SetParentState(m_pCss->m_pBase);
+    SetParentState(m_pSys->m_pBase);
     AddEnterToken(new CTokenComparerNoCase(TokenCSSIdent, L"style"));
     AddEnterToken(new CTokenComparerNoCase(TokenWord, L"style"));
     Rules().NoContextExecuteOut(Any());
@@ -567,7 +509,7 @@ void CCSSCloseStyleState::BuildRules()
 
 void CSSOpenTagBr::BuildRules()
 {
-    SetParentState(m_pCss->m_pBodyParamValue);
+    SetParentState(m_pSys->m_pBodyParamValue);
     AddEnterToken(Punct(L"<"));
     Rules().PhpOut(Any());
 }
@@ -575,7 +517,7 @@ void CSSOpenTagBr::BuildRules()
 void CCSSPhpBeginQuestMarkState::BuildRules()
 {
     AddEnterToken(Punct(L"?"));
-    ISynRegion* pBegin = m_pCss->GetDefRegions()->m_pPhp->m_pDelimiter->m_pBegin;
+    ISynRegion* pBegin = m_pSys->GetDefRegions()->m_pPhp->m_pDelimiter->m_pBegin;
     CRuleList r = Rules();
     r.OneRegionOut(new CTokenComparerNoCase(TokenIdent, L"php"), pBegin);
     r.OneRegionOut(new CTokenComparerNoCase(TokenWord, L"php"), pBegin);

@@ -4,32 +4,22 @@
 // state its out rules lead to. CCSSStatesSystem creates them all before any
 // BuildRules, so rules may point at any state.
 
-#include "Lib/SynxBase/States.h"
-#include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/CSSStatesSystem.h"
-
-#include <memory>
+#include "Synx/Components/State/StyleState.h"
 
 namespace QM::SyntaxParser
 {
 
-// A CSS state; with the identifier hook, each time a rule answers with it the
-// next token is read as a CSS identifier when it can be.
-class CCSSStateBase : public CState
+// A CSS state, with the style-sheet states' identifier hook.
+class CCSSStateBase : public TStyleState<CCSSStatesSystem>
 {
 public:
-    CCSSStateBase(CCSSStatesSystem* pSystem, bool bIdentHook);
-    void OnActivate() override;
+    using TStyleState::TStyleState;
 
 protected:
-    CRuleList Rules();
     // The shared quote pairing of a style attribute: puts the two string-in-value
     // states' entry quotes back, or lets them open on one quote only.
     void SetValueStringQuotes(const wchar_t* szOnly);
-
-    CCSSStatesSystem* m_pCss;
-    const SCssLabels& L;
-    bool m_bIdentHook;
 };
 
 // ---- selectors ------------------------------------------------------------------------------
@@ -92,6 +82,7 @@ class CSSSelectorAttrEqState : public CCSSStateBase
 public:
     explicit CSSSelectorAttrEqState(CCSSStatesSystem* pSystem) : CCSSStateBase(pSystem, true) {}
     void BuildRules() override;
+    CState* FindNextState(const CToken& token) override;
 };
 
 class CSSSelectorValueState : public CCSSStateBase

@@ -2,6 +2,7 @@
 // real ones (a range re-parse gives what a full parse gives) and on random text.
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/StateRules.h"
 #include "Lib/SynxBase/TokenComparer.h"
@@ -18,12 +19,6 @@ using namespace QM::SyntaxParser::Testing;
 
 namespace
 {
-
-CDefRegions& Regions()
-{
-    static CDefRegions regions;
-    return regions;
-}
 
 // Stands for the HTML system that embeds CSS (built by a later step): a tag whose
 // quote opens a style attribute's value, linked to the CSS states as an embedder
@@ -102,6 +97,30 @@ TEST(CSSLexTest, ContextValuesComeFromTheLanguageName)
     EXPECT_EQ(css.GetStates().size(), 40u);
 }
 
+// An embedding system restarts its CSS part through OnEmbeddedRegionChange: the
+// CSS identifier class comes only with a region of the language "CSS" (exact
+// case), and every state's rules are reset (the value strings' quotes come back).
+TEST(CSSLexTest, EmbeddedRestartArmsCssIdentifiersOnlyForCssRegions)
+{
+    TStyleDocument<CCSSStatesSystem> doc(Regions(), L"a { b: 'c' }");
+    CCSSStatesSystem& css = *doc.pImpl->m_pSystem;
+    auto& classes = dynamic_cast<CBaseSyntaxSystem&>(*css.GetActiveObject()->GetSyntaxSystem());
+    CTestRegion cssRegion(L"CSS:CSS Base"), lowerRegion(L"css:CSS Base");
+    SStateRegion record;
+
+    classes.ClearIdentTokenClass();
+    record.m_pRegion = &lowerRegion;
+    css.OnEmbeddedRegionChange(nullptr, &record);
+    EXPECT_FALSE(classes.IsIdentActive());
+
+    css.m_pStringInValue->SetQuotes(L"'");
+    record.m_pRegion = &cssRegion;
+    css.OnEmbeddedRegionChange(nullptr, &record);
+    ASSERT_TRUE(classes.IsIdentActive());
+    EXPECT_EQ(classes.GetIdentTokenClass()->GetType(), TokenCSSIdent);
+    EXPECT_TRUE(css.m_pStringInValue->OnEnter(MakeToken<CPunctToken>(L"\"")));
+}
+
 TEST(CSSLexTest, ANonLiveRegionMakerBuildsNothing)
 {
     CRegionLog log;
@@ -124,9 +143,9 @@ TEST(CSSLexTest, SelectorsAreColouredTokenByToken)
          R"~(C.Base2"." ElementName2"5%" ElementName2" 50%" C.Base1" 10.5" ElementName1"em" ElementName2" 1.2.3")~"},
         {L":: x :1 a:", R"~(PseudoClassName2":: x" C.Base4" :" C.Base1"1" ElementName1" a")~"},
         // Attribute selectors: a quoted value is no string, the first "]" ends it; an operator
-        // character without "=" stays pending in the second record until "]" names it.
+        // character without "=" is part of the name.
         {L"[type=text] [lang|=en] [a~b] [disabled] [x=\"]\"] [a *= b]",
-         R"~(C.OpenBracket"[" AttributeName"type" A.Base"=" AttributeValue"text" C.CloseBracket"]" C.OpenBracket" [" AttributeName"lang" A.Base"|=" AttributeValue"en" C.CloseBracket"]" C.OpenBracket" [" AttributeName"a~b" C.CloseBracket"~b]" C.OpenBracket" [" AttributeName"disabled" C.CloseBracket"]" C.OpenBracket" [" AttributeName"x" A.Base"=" AttributeValue""" C.CloseBracket"]" C.Base1""" C.CloseBracket"]" C.OpenBracket" [" AttributeName"a" A.Base" *=" AttributeValue" b" C.CloseBracket"]")~"},
+         R"~(C.OpenBracket"[" AttributeName"type" A.Base"=" AttributeValue"text" C.CloseBracket"]" C.OpenBracket" [" AttributeName"lang" A.Base"|=" AttributeValue"en" C.CloseBracket"]" C.OpenBracket" [" AttributeName"a~b" C.CloseBracket"]" C.OpenBracket" [" AttributeName"disabled" C.CloseBracket"]" C.OpenBracket" [" AttributeName"x" A.Base"=" AttributeValue""" C.CloseBracket"]" C.Base1""" C.CloseBracket"]" C.OpenBracket" [" AttributeName"a" A.Base" *=" AttributeValue" b" C.CloseBracket"]")~"},
         // Brackets outside blocks never reach the rules; a stray "}" stays in the base state.
         {L"a(b)] } }",
          R"~(ElementName1"a" C.OpenBracket"(" ElementName1"b" C.CloseBracket")" C.CloseBracket"]" C.CloseBracket" }" C.CloseBracket" }")~"},

@@ -57,6 +57,13 @@ public:
     std::vector<SRegionSeen> m_aSeen;
 };
 
+// One default region set for all the tests of a program.
+inline CDefRegions& Regions()
+{
+    static CDefRegions regions;
+    return regions;
+}
+
 // The label of every region a style-sheet machine names.
 inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& regions)
 {
@@ -202,6 +209,7 @@ int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
         doc.parser.Parse(true);
         for (int nEdit = 0; nEdit < nEdits; ++nEdit)
         {
+            const std::wstring sBefore = doc.Text();
             const std::size_t nSize = doc.Text().size();
             const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, nSize)(random);
             const int nKind = int(random() % 3);
@@ -232,7 +240,8 @@ int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
                     ++i;
                 const std::size_t nFrom = i > 4 ? i - 4 : 0;
                 ADD_FAILURE() << "run " << nRun << " edit " << nEdit
-                              << " differs from a full parse at region " << i << "; text:\n"
+                              << " differs from a full parse at region " << i << "; text before the edit:\n"
+                              << Narrow(sBefore) << "\nafter:\n"
                               << Narrow(doc.Text())
                               << "\nre-parsed: " << Format(regions, doc.Text(), aStored, nFrom, 10)
                               << "\nfull:      " << Format(regions, doc.Text(), aFull, nFrom, 10);

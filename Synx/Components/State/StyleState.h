@@ -1,0 +1,230 @@
+#pragma once
+// The base of the states of the style-sheet machines: the CSS identifier hook,
+// the rule list of the state, and the closers that strings and comments rebuild
+// from the token that opened them.
+
+#include "Interface/Base/Exception.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/StateRules.h"
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+template <class TSystem> class TStyleState : public CState
+{
+public:
+    // With the identifier hook, each time a rule answers with the state the next
+    // token is read as a CSS identifier when it can be.
+    TStyleState(TSystem* pSystem, bool bIdentHook)
+        : CState(pSystem), m_pSys(pSystem), L(*pSystem->m_pLabels), m_bIdentHook(bIdentHook)
+    {
+    }
+
+    void OnActivate() override
+    {
+        if (m_bIdentHook)
+            m_pSys->ArmCSSIdent();
+    }
+
+protected:
+    CRuleList Rules() { return CRuleList(this, m_pSys->GetRegionMaker()); }
+
+    // Outside declarations "(", ")" and "]" are coloured as brackets on their own,
+    // before any rule: what is pending closes as plain text, then the bracket. The
+    // records carry the state's context like every other record of the state, so
+    // a re-parse resuming at a bracket finds the context a full parse had.
+    bool ColourBracket(const CToken& token)
+    {
+        if (token.GetType() != TokenPunct)
+            return false;
+        const std::wstring& sText = token.GetText();
+        ISynRegion* pBracket = sText == L"("                      ? L.m_pCOpenBracket
+                               : (sText == L")" || sText == L"]") ? L.m_pCCloseBracket
+                                                                  : nullptr;
+        if (!pBracket)
+            return false;
+        CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+        pMaker->CloseRegions(L.m_aCBase[1], nullptr, GetContext());
+        pMaker->ExtendFirstRegion(token);
+        pMaker->CloseRegions(pBracket, nullptr, GetContext());
+        return true;
+    }
+
+    // A string ends only at the quote that opened it: the first rule becomes a
+    // closer on a copy of that token, which leaves the string's text pending.
+    void RebuildStringCloser(const CToken& token, ISynRegion* pValue)
+    {
+        if (m_aRules.empty())
+            throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
+        CStateRuleBase* pClose =
+            new COutRuleNoRegion(new CTokenComparer(token), this, m_pSys->GetRegionMaker());
+        pClose->AddRegion(pValue);
+        ReplaceRule(0, pClose);
+    }
+
+    // A comment opened by "*" ends at "*" and a glued "/" (the text is pText, the
+    // closer pCloser); one opened by a second "/" ends at the line break (pText,
+    // and pLineEnd for the break).
+    void RebuildCommentRules(const CToken& token, ISynRegion* pText, ISynRegion* pCloser,
+                             ISynRegion* pLineEnd)
+    {
+        if (m_aRules.size() < 2)
+            throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
+        CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+        CStateRuleBase* pClose;
+        if (token.GetText() == L"*")
+            pClose = (new CComposeRuleOut(this, pMaker))
+                         ->AddRegion(pText)
+                         ->AddComparer(new CTokenComparer(TokenPunct, L"*"))
+                         ->AddComparer(new CTokenComparerNoSpace(TokenPunct, L"/"))
+                         ->AddRegion(pCloser);
+        else
+            pClose = (new COutRule(new CTokenComparer(TokenLineBreak, L""), this, pMaker))
+                         ->AddRegion(pText)
+                         ->AddRegion(pLineEnd);
+        ReplaceRule(0, pClose);
+        ReplaceRule(1, new CSimpleRule(new CAllTokenComparer, this, pMaker));
+    }
+
+    TSystem* m_pSys;
+    const SCssLabels& L;
+    bool m_bIdentHook;
+
+private:
+    void ReplaceRule(std::size_t n, CStateRuleBase* pRule)
+    {
+        delete m_aRules[n];
+        m_aRules[n] = pRule;
+    }
+};
+
+// A body that counts its braces (LESS and SCSS rule sets): "{" entering it adds
+// a level, "}" takes one away before the rules decide, and while levels remain
+// the body is its own parent, so nested sets return to it.
+template <class TBase> class TBraceCountingState : public TBase
+{
+public:
+    using TBase::TBase;
+
+    CState* GetParentState() override { return m_nDepth > 0 ? this : this->m_pParentState; }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        ++m_nDepth;
+        return true;
+    }
+    CState* FindNextState(const CToken& token) override
+    {
+        if (token.GetType() == TokenPunct && token.GetText() == L"}")
+            --m_nDepth;
+        return TBase::FindNextState(token);
+    }
+    void ResetRules() override
+    {
+        m_nDepth = 0;
+        CState::ResetRules();
+    }
+    int GetDepth() const { return m_nDepth; }
+
+protected:
+    int m_nDepth = 0;
+};
+
+// Braces inside a value, counted up to the one that closes the first: inner
+// closing braces keep the state without asking any rule.
+template <class TSystem> class TBracesInValueState : public TStyleState<TSystem>
+{
+public:
+    explicit TBracesInValueState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override
+    {
+        this->SetParentState(this->m_pSys->m_pBodyParamValue);
+        this->AddEnterToken(StyleTokens::Punct(L"{"));
+        CRuleList r = this->Rules();
+        r.Out(StyleTokens::Punct(L"}"));
+        r.Simple(StyleTokens::Any());
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        ++m_nDepth;
+        return true;
+    }
+    CState* FindNextState(const CToken& token) override
+    {
+        if (token.GetType() == TokenPunct && token.GetText() == L"{")
+            ++m_nDepth;
+        else if (token.GetType() == TokenPunct && token.GetText() == L"}" && --m_nDepth > 0)
+            return this;
+        return CState::FindNextState(token);
+    }
+    void ResetRules() override
+    {
+        m_nDepth = 0;
+        CState::ResetRules();
+    }
+
+private:
+    int m_nDepth = 0;
+};
+
+// A string inside a value: its quotes and text join the value, and it ends only
+// at the quote that opened it.
+template <class TSystem> class TStringInValueState : public TStyleState<TSystem>
+{
+public:
+    explicit TStringInValueState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override
+    {
+        this->SetParentState(this->m_pSys->m_pBodyParamValue);
+        this->AddEnterToken(StyleTokens::Punct(L"'"));
+        this->AddEnterToken(StyleTokens::Punct(L"\""));
+        CRuleList r = this->Rules();
+        r.OutNoRegion(StyleTokens::Punct(L"\""), this->L.m_pParamValue);
+        r.Enter(this->m_pSys->m_pStringInValueBackSlash);
+        r.Simple(StyleTokens::Any());
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        this->RebuildStringCloser(token, this->L.m_pParamValue);
+        return true;
+    }
+};
+
+// A comment's text, opened by "*" (a block comment) or by a second "/" (a line
+// comment); TBase gives the state it returns to.
+template <class TBase> class TCommentContentState : public TBase
+{
+public:
+    using TBase::TBase;
+
+    void BuildRules() override
+    {
+        this->AddEnterToken(StyleTokens::PunctNoSpace(L"/"));
+        this->AddEnterToken(StyleTokens::PunctNoSpace(L"*"));
+        CRuleList r = this->Rules();
+        r.BlockCommentEnd(this->L.m_pComment2, this->L.m_pComment3);
+        r.Simple(StyleTokens::Any());
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        this->RebuildCommentRules(token, this->L.m_pComment2, this->L.m_pComment3, this->L.m_aCBase[1]);
+        return true;
+    }
+};
+
+} // namespace QM::SyntaxParser
