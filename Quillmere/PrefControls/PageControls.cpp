@@ -32,14 +32,6 @@ void ApplyFont(Win::CWnd* pWnd)
         pWnd->SendMessage(Win::WM_SETFONT, Win::WPARAM(g_pFont->GetSafeHandle()), 1);
 }
 
-// A combo box's rectangle on Windows reaches down to the bottom of its open list; here the
-// closed box is as high as one line.
-Win::RECT ComboRect(Win::RECT rc)
-{
-    rc.bottom = std::min<Win::LONG>(rc.bottom, rc.top + 24);
-    return rc;
-}
-
 // The number a text stands for as the edits read it (leading blanks, one sign, digits up to
 // the first other character, 0 without a digit), without a limit on its size.
 long long WideNumber(const std::wstring& sText)
@@ -57,6 +49,26 @@ long long WideNumber(const std::wstring& sText)
 }
 
 } // namespace
+
+void DestroyPageControls(std::vector<CPFControl*>& aControls)
+{
+    while (!aControls.empty())
+    {
+        CPFControl* pControl = aControls.back();
+        aControls.pop_back();
+        if (pControl->IsValid())
+        {
+            pControl->Destroy();
+            pControl->Release();
+        }
+    }
+}
+
+Win::RECT ComboRect(Win::RECT rc)
+{
+    rc.bottom = std::min<Win::LONG>(rc.bottom, rc.top + 24);
+    return rc;
+}
 
 std::wstring CheckNumberText(IPreferenceVariable* pVariable, const std::wstring& sText)
 {

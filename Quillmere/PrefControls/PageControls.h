@@ -280,6 +280,56 @@ public:
     Win::CWnd* GetWnd() override { return this; }
 };
 
+// A push button, radio button or check box of a custom page that fires its signal when clicked.
+class CClickButton : public Win::CButton, public CPFControl
+{
+public:
+    CClickButton() : CPFControl(nullptr) {}
+    boost::signals2::signal<void()> m_sigClicked;
+    Win::CWnd* GetWnd() override { return this; }
+    void OnReflectedCommand(Win::UINT nCode) override
+    {
+        if (nCode == Win::BN_CLICKED)
+            m_sigClicked();
+    }
+};
+
+// A list box of a custom page that fires its signal when the user changes the selection.
+class CSignalListBox : public Win::CListBox, public CPFControl
+{
+public:
+    CSignalListBox() : CPFControl(nullptr) {}
+    boost::signals2::signal<void()> m_sigChanged;
+    Win::CWnd* GetWnd() override { return this; }
+    void OnReflectedCommand(Win::UINT nCode) override
+    {
+        if (nCode == Win::LBN_SELCHANGE)
+            m_sigChanged();
+    }
+};
+
+// A drop-down list of a custom page that fires its signal when the user changes the selection.
+class CSignalComboBox : public Win::CComboBox, public CPFControl
+{
+public:
+    CSignalComboBox() : CPFControl(nullptr) {}
+    boost::signals2::signal<void()> m_sigChanged;
+    Win::CWnd* GetWnd() override { return this; }
+    void OnReflectedCommand(Win::UINT nCode) override
+    {
+        if (nCode == Win::CBN_SELCHANGE)
+            m_sigChanged();
+    }
+};
+
+// A combo box's rectangle on Windows reaches down to the bottom of its open list; here the
+// closed box is as high as one line.
+Win::RECT ComboRect(Win::RECT rc);
+
+// Destroys the windows of the controls a page made and frees them, last first (one already
+// gone is skipped), and empties the list.
+void DestroyPageControls(std::vector<CPFControl*>& aControls);
+
 // Creates the controls of one variable as its view info's kind says, with its tab index as
 // the control identifier, and appends them to aControls. A kind outside 0-5 makes nothing.
 void CreatePrefControl(Win::CWnd* pParent, IPreferenceVariable* pVariable, std::vector<CPFControl*>& aControls);

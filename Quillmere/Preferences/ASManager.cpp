@@ -9,6 +9,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/ColorSchemes/ColorSettings.h"
 #include "Quillmere/Preferences/HelpSettings.h"
 #include "Quillmere/Preferences/HelpTab.h"
 #include "Quillmere/Preferences/HotkeyTab.h"
@@ -57,6 +58,7 @@ CASManager::CASManager(IApplication* pApp, IQMRegistryManager* pStore) : m_pApp(
             return pFrame ? static_cast<Win::CWnd*>(pFrame->GetFrameWnd()) : nullptr;
         });
     m_aTabs.push_back(m_pHotkeyTab);
+    m_pColorSettings = std::make_unique<CColorSettings>(this);
 }
 
 IMainFrame* CASManager::MainFrame() const
@@ -83,6 +85,7 @@ CASManager::~CASManager()
     for (IPreferenceTab* pTab : m_aTabs)
         QM::Base::SafeRelease(pTab);
     m_pDialog.reset();
+    m_pColorSettings.reset();
     FreePageControlResources();
 }
 
@@ -136,7 +139,7 @@ IPreferenceVariable* CASManager::AddColorVariable(const std::wstring& sName, con
     IPreferenceVariable* pVariable = RegisterVariable(sKey);
     pVariable->SetColor(defaultColor, true, false);
     pVariable->SetUserData(nChannels);
-    // The colour settings list the variable under its group once they exist.
+    m_pColorSettings->AddVariable(pVariable, sGroup);
     return pVariable;
 }
 
@@ -344,11 +347,11 @@ void CASManager::SaveAll()
                                    __FILE__);
 }
 
-// --- Later parts ------------------------------------------------------------
+// --- Colours and the dialog -------------------------------------------------
 
 IColorSettings* CASManager::GetColorSettings()
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pColorSettings.get();
 }
 
 CQMPreferencesDlg* CASManager::GetDialog()
@@ -379,6 +382,8 @@ int CASManager::ShowPreferences()
 
 void CASManager::Init()
 {
+    if (m_pApp)
+        m_pColorSettings->Init(m_pApp);
     GetDialog()->BuildPageTree(this);
 }
 

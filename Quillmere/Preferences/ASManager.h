@@ -13,9 +13,8 @@
 // value in the settings store's secret storage, never among the settings.
 //
 // The manager makes the help page and the hot-key page (the first two pages),
-// keeps the help-settings records and the preferences dialog, and puts the
-// dialog's command on the "&Tools" menu. The colour settings arrive later and
-// are a hook here.
+// keeps the help-settings records, the colour settings with the colours page
+// and the preferences dialog, and puts the dialog's command on the "&Tools" menu.
 
 #include "Interface/SDK/IASManager.h"
 
@@ -34,6 +33,7 @@ class CHelpSettings;
 class CHelpTab;
 class CHotkeyTab;
 class CQMPreferencesDlg;
+class CColorSettings;
 
 class CASManager : public IASManager
 {
@@ -98,17 +98,17 @@ public:
     // since) has no text to write: it is left as stored and the others are saved.
     void SaveAll() override;
 
-    // The colour settings arrive with the colours page: until then this raises
-    // QM::Base::CNotImplementedYetError.
     IColorSettings* GetColorSettings() override;
+    CColorSettings* GetColors() const { return m_pColorSettings.get(); }
     // Runs the preferences dialog on the page of that path (a path that names no page shows
     // none). IDOK or IDCANCEL; IDCANCEL too when no window can be made.
     int ShowPreferences(const std::wstring& sPath) override;
     // Opens the dialog on the page it remembers.
     int ShowPreferences();
 
-    // Called once by the application after the main frame exists: the dialog builds its
-    // page tree from the pages registered by now. (The colour settings arrive later.)
+    // Called once by the application after the main frame exists: the colour schemes load
+    // and the current one is applied, and the dialog builds its page tree from the pages
+    // registered by now.
     void Init();
     // Called by the application while it creates the main frame: puts "Preferences..." at
     // the end of the "&Tools" menu, after a separator.
@@ -141,6 +141,8 @@ private:
     CHelpTab* m_pHelpTab = nullptr;
     CHotkeyTab* m_pHotkeyTab = nullptr;
     std::unique_ptr<CQMPreferencesDlg> m_pDialog;
+    // Made after the two pages above; its page joins m_aTabs.
+    std::unique_ptr<CColorSettings> m_pColorSettings;
 };
 
 } // namespace QM::SDK

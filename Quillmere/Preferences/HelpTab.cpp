@@ -104,13 +104,7 @@ void CHelpTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut)
 
 void CHelpTab::DestroyControls()
 {
-    for (CPFControl* pFrame : m_vFrames)
-        if (pFrame->IsValid())
-        {
-            pFrame->Destroy();
-            pFrame->Release();
-        }
-    m_vFrames.clear();
+    DestroyPageControls(m_vFrames);
 }
 
 CHelpSettings* CHelpTab::Selected() const

@@ -23,17 +23,8 @@ class CHTGroupBtn : public CClickButton
 };
 
 // The topic list; fires its signal when the selection changes.
-class CHelpTopicsLst : public Win::CListBox, public CPFControl
+class CHelpTopicsLst : public CSignalListBox
 {
-public:
-    CHelpTopicsLst() : CPFControl(nullptr) {}
-    boost::signals2::signal<void()> m_sigChanged;
-    Win::CWnd* GetWnd() override { return this; }
-    void OnReflectedCommand(Win::UINT nCode) override
-    {
-        if (nCode == Win::LBN_SELCHANGE)
-            m_sigChanged();
-    }
 };
 
 class CHelpTab : public IPreferenceTab

@@ -23,20 +23,6 @@ class ICommand;
 class IHotKeyManager;
 class CHotkeyTab;
 
-// A push button or radio button that fires its signal when clicked.
-class CClickButton : public Win::CButton, public CPFControl
-{
-public:
-    CClickButton() : CPFControl(nullptr) {}
-    boost::signals2::signal<void()> m_sigClicked;
-    Win::CWnd* GetWnd() override { return this; }
-    void OnReflectedCommand(Win::UINT nCode) override
-    {
-        if (nCode == Win::BN_CLICKED)
-            m_sigClicked();
-    }
-};
-
 // Captures the last key combination typed into it (Escape and other command keys included)
 // and shows its name. Flags as an accelerator's: FSHIFT 0x04, FCONTROL 0x08, FALT 0x10.
 class CKeyAssign : public Win::CEdit

@@ -2,7 +2,7 @@
 // folder, kept as "IParserComponent" and initialised; its regions become colour
 // preferences that survive a restart and flow back into the regions on save.
 
-#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/tests/HeadlessApp.h"
 
 #include "Lib/testing/NullDocument.h"
 #include "Lib/testing/TempFolder.h"
@@ -33,26 +33,15 @@ using Win::RGB;
 using STempFolder = QM::Testing::CTempFolder;
 
 // The host over a program folder holding only the parser library; no windows.
-class CSynxApp : public CQuillmereApp
+class CSynxApp : public HostTest::CHeadlessApp
 {
 public:
-    explicit CSynxApp(std::wstring sProgramFolder)
-        : CQuillmereApp(0, nullptr), m_sProgramFolder(std::move(sProgramFolder))
-    {
-    }
-    std::wstring GetProgramFolder() override { return m_sProgramFolder + L"/"; }
+    using CHeadlessApp::CHeadlessApp;
 
     std::shared_ptr<IParserComponent> Parser()
     {
         return std::dynamic_pointer_cast<IParserComponent>(GetComponent(L"IParserComponent"));
     }
-
-protected:
-    bool CreateMainFrame() override { return true; }
-    bool LoadMainFrame() override { return true; }
-
-private:
-    std::wstring m_sProgramFolder;
 };
 
 class SynxHost : public ::testing::Test
@@ -63,8 +52,7 @@ protected:
 
     void SetUp() override
     {
-        setenv("QM_USER_DATA", m_data.Path().c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (m_data.Path() + "/registry.db").c_str(), 1);
+        HostTest::UseDataFolder(m_data.Path());
         Win::WriteFileAtomic(m_program.W() + L"/Synx.so", Win::ReadWholeFile(Win::FromUtf8(QM_SYNX_PATH)));
     }
 

@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IColorSettings.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IFileType.h"
@@ -85,6 +86,16 @@ void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)
             pPrefs->AddColorVariable(pRegion->GetName(), sPage, pRegion->GetColor(), kColorChannels);
         if (pVar)
             m_aColorVariables.emplace_back(pRegion, pVar);
+    }
+    // The colours page shows each language's sample text in its colours; XML and HTML share one group.
+    if (QM::SDK::IColorSettings* pColors = pPrefs->GetColorSettings())
+    {
+        const std::wstring sData = pApplication->GetProgramFolder() + L"Data/";
+        pColors->SetPreviewSample(L"XML", sData + L"cp_xml.xml");
+        pColors->SetGroupCaption(L"XML", L"XML/HTML");
+        pColors->SetPreviewSample(L"CSS", sData + L"cp_css.xml");
+        pColors->SetPreviewSample(L"Java Script", sData + L"cp_js.xml");
+        pColors->SetPreviewSample(L"PHP", sData + L"cp_php.xml");
     }
     // After the handlers of lower groups, so that what they changed is seen.
     pPrefs->m_sigApplied.connect(99, boost::bind(&CParserComponent::OnColorsChange, this));

@@ -451,12 +451,14 @@ TEST_F(ASManager, PagesAreIdentifiedByTheirPath)
     // Paths compare exactly.
     EXPECT_EQ(Manager().GetPreferenceTab(L"ide/general"), nullptr);
     EXPECT_EQ(Manager().GetPreferenceTab(L"IDE/Portable"), nullptr);
-    // The help page and the hot-key page, which the manager makes itself, come first.
+    // The help page, the hot-key page and the colours page, which the manager makes itself,
+    // come first.
     const std::vector<IPreferenceTab*> aTabs = Manager().GetPreferenceTabs();
-    ASSERT_EQ(aTabs.size(), 4u);
+    ASSERT_EQ(aTabs.size(), 5u);
     EXPECT_EQ(aTabs[0]->GetName(), L"Context Help/Settings");
     EXPECT_EQ(aTabs[1]->GetName(), L"IDE/HotKeys");
-    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 2, aTabs.end()),
+    EXPECT_EQ(aTabs[2]->GetName(), L"Editor/Colors");
+    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 3, aTabs.end()),
               (std::vector<IPreferenceTab*>{pGeneral, pEditor}));
 }
 
@@ -481,8 +483,8 @@ TEST_F(ASManager, CustomPagesJoinTheListAndBelongToTheManager)
     // Handed over twice by mistake: listed twice, destroyed once.
     Manager().AddCustomPreferenceTab(pCustom);
     const std::vector<IPreferenceTab*> aTabs = Manager().GetPreferenceTabs();
-    ASSERT_EQ(aTabs.size(), 5u); // after the help and hot-key pages
-    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 2, aTabs.end()),
+    ASSERT_EQ(aTabs.size(), 6u); // after the help, hot-key and colours pages
+    EXPECT_EQ(std::vector<IPreferenceTab*>(aTabs.begin() + 3, aTabs.end()),
               (std::vector<IPreferenceTab*>{pGeneral, pCustom, pCustom}));
     EXPECT_EQ(Manager().GetPreferenceTab(L"Custom/Page"), pCustom);
     EXPECT_THROW(Manager().AddCustomPreferenceTab(nullptr), QM::Base::CAccessViolation);
@@ -493,7 +495,7 @@ TEST_F(ASManager, CustomPagesJoinTheListAndBelongToTheManager)
 TEST_F(ASManager, HooksOfLaterPartsAnswerWithoutSideEffects)
 {
     EXPECT_EQ(Manager().GetHelpSettings(L"PHP"), nullptr);
-    EXPECT_THROW(Manager().GetColorSettings(), QM::Base::CNotImplementedYetError);
+    EXPECT_NE(Manager().GetColorSettings(), nullptr);
     EXPECT_EQ(Manager().ShowPreferences(L"IDE/General"), Win::IDCANCEL);
     EXPECT_EQ(Manager().ShowPreferences(), Win::IDCANCEL);
     Manager().Init();

@@ -195,23 +195,26 @@ TEST_F(PreferencesDlg, NumberOutOfRangeIsRefusedWithAMessageAndTheDialogStaysOpe
 
 TEST_F(PreferencesDlg, FolderClickShowsItsFirstPageAndTheNextOpeningReturnsToTheLastPage)
 {
+    // The manager's own colours page comes before "Settings" in the folder.
+    IPreferenceTab* pColors = m_pManager->GetPreferenceTab(L"Editor/Colors");
+    ASSERT_NE(pColors, nullptr);
     Run(
         [&](CQMPreferencesDlg& dialog)
         {
             const PageTree::iterator editor = dialog.FindNode({L"Editor"});
             dialog.ClickNode(editor);
-            EXPECT_EQ(dialog.GetCurrentPage(), m_pEditor);
+            EXPECT_EQ(dialog.GetCurrentPage(), pColors);
             EXPECT_TRUE(dialog.GetTree().IsExpanded(editor));
             // Again: it stays open and shows the first page still.
             dialog.ClickNode(editor);
             EXPECT_TRUE(dialog.GetTree().IsExpanded(editor));
-            EXPECT_EQ(dialog.GetCurrentPage(), m_pEditor);
+            EXPECT_EQ(dialog.GetCurrentPage(), pColors);
             dialog.ClickButton(Win::IDOK);
         });
     Run(
         [&](CQMPreferencesDlg& dialog)
         {
-            EXPECT_EQ(dialog.GetCurrentPage(), m_pEditor);
+            EXPECT_EQ(dialog.GetCurrentPage(), pColors);
             // Escape in the tree cancels.
             dialog.GetTree().OnKeyDown(Win::VK_ESCAPE);
             EXPECT_TRUE(dialog.IsEnded());
