@@ -53,10 +53,7 @@ void CCSSBaseState::BuildRules()
 
 CState* CCSSBaseState::FindNextState(const CToken& token)
 {
-    OnActivate();
-    if (ColourBracket(token))
-        return this;
-    return CState::FindNextState(token);
+    return FindNextStateWithBrackets(token);
 }
 
 void CCSSSelectorDotState::BuildRules()

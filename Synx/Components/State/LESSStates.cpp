@@ -1,6 +1,7 @@
 #include "Synx/Components/State/LESSStates.h"
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/State/NestedStyleRules.h"
 
 namespace QM::SyntaxParser
 {
@@ -26,121 +27,63 @@ ISynRegion* Variable(CLESSStatesSystem* pSystem)
 
 void CLESSBaseState::BuildRules()
 {
-    AddEnterToken(Any());
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pCommentBegin, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pSelectorID, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pSelectorDot, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pAt, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pSelectorPseudoClass, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pBody, nullptr, L.m_pBOpenBracket);
-    r.Enter(m_pSys->m_pSelectorAttribute, L.m_aCBase[1], L.m_pCOpenBracket);
-    r.SelectorParts(L);
+    NestedRules::Base(*this, *m_pSys, nullptr);
 }
 
 CState* CLESSBaseState::FindNextState(const CToken& token)
 {
-    OnActivate();
-    if (ColourBracket(token))
-        return this;
-    return CState::FindNextState(token);
+    return FindNextStateWithBrackets(token);
 }
 
 void CLESSBodyState::BuildRules()
 {
     m_nDepth = 0;
-    SetParentState(m_pSys->m_pBase);
-    AddEnterToken(Punct(L"{"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pBodyParent, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pCommentBegin, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pAt, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pSelectorID, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pSelectorDot, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pBodyParamOrSelector, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pBodyParamValueStart, L.m_aCBase[1]);
-    r.Enter(m_pSys->m_pBody, L.m_aCBase[1], L.m_pBOpenBracket);
-    r.Out(Punct(L"}"), L.m_aCBase[1], L.m_pBCloseBracket);
-    r.Simple(Any(), L.m_aCBase[1]);
+    NestedRules::Body(*this, *m_pSys, nullptr);
 }
 
 void CLESSBodyParentState::BuildRules()
 {
-    SetParentState(m_pSys->m_pBody);
-    AddEnterToken(Punct(L"&"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pSelectorPseudoClass, L.m_aCBase[1]);
-    r.PhpOut(Any(), L.m_aCBase[1]);
+    NestedRules::BodyParent(*this, *m_pSys);
 }
 
 void CLESSBodyParamOrSelectorState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelector);
-    AddEnterToken(Word());
-    AddEnterToken(CssIdent());
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pBodyParamValueStart, L.m_pParamName);
-    r.Enter(m_pSys->m_pBody, L.m_pElementName1, L.m_pBOpenBracket);
-    r.PhpOutToState(Punct(L"}"), m_pSys->m_pBody);
-    r.PhpOutToState(Punct(L";"), m_pSys->m_pBody);
-    r.PhpOut(Any());
+    NestedRules::BodyParamOrSelector(*this, *m_pSys);
 }
 
 void CLESSSelectorState::BuildRules()
 {
-    AddEnterToken(Word());
-    AddEnterToken(CssIdent());
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pSelectorID, L.m_pElementName1);
-    r.Enter(m_pSys->m_pSelectorDot, L.m_pElementName1);
-    r.Enter(m_pSys->m_pSelectorPseudoClass, L.m_pElementName1);
-    r.Enter(m_pSys->m_pBody, L.m_pElementName1, L.m_pBOpenBracket);
-    r.SelectorContinued(L);
+    NestedRules::Selector(*this, *m_pSys);
 }
 
 void CLESSSelectorDotState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelector);
-    AddEnterToken(Punct(L"."));
-    CRuleList r = Rules();
-    r.ClassName(L);
+    NestedRules::SelectorDot(*this, *m_pSys);
 }
 
 void CLESSSelectorIDState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelector);
-    AddEnterToken(Punct(L"#"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pInterpolationBody, L.m_aCBase[1], L.m_pCOpenBracket);
-    r.ElementId(L);
+    NestedRules::SelectorID(*this, *m_pSys);
 }
 
 void CLESSSelectorPseudoClassState::BuildRules()
 {
-    AddEnterToken(Punct(L":"));
-    CRuleList r = Rules();
-    r.PseudoClass(L, m_pSys->m_pSelectorPseudoElement);
+    NestedRules::SelectorPseudoClass(*this, *m_pSys);
 }
 
 void CLESSSelectorPseudoElementState::BuildRules()
 {
-    AddEnterToken(Punct(L":"));
-    CRuleList r = Rules();
-    r.PseudoElement(L);
+    NestedRules::SelectorPseudoElement(*this, *m_pSys);
 }
 
 void LESSSelectorAttributeState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelector);
-    AddEnterToken(Punct(L"["));
-    CRuleList r = Rules();
-    r.AttributeName(L, m_pSys->m_pSelectorAttrEq, m_pSys->m_pSelectorValue);
+    NestedRules::SelectorAttribute(*this, *m_pSys);
 }
 
 void LESSSelectorAttrEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelectorAttribute);
-    Rules().AttributeOperator(L, m_pSys->m_pSelectorValue);
+    NestedRules::SelectorAttrEq(*this, *m_pSys);
 }
 
 CState* LESSSelectorAttrEqState::FindNextState(const CToken& token)
@@ -151,60 +94,35 @@ CState* LESSSelectorAttrEqState::FindNextState(const CToken& token)
 
 void LESSSelectorValueState::BuildRules()
 {
-    SetParentState(m_pSys->m_pSelector);
-    AddEnterToken(Punct(L"="));
-    CRuleList r = Rules();
-    r.AttributeValue(L);
+    NestedRules::SelectorValue(*this, *m_pSys);
 }
 
 // ---- declarations, variables, interpolation and comments ----------------------------------
 
 void CLESSBodyParamValueStartState::BuildRules()
 {
-    SetParentState(m_pSys->m_pBodyParamValue);
-    AddEnterToken(Punct(L":"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pBody, L.m_aCBase[4], L.m_pBOpenBracket);
-    r.PhpOut(Any(), L.m_aCBase[4]);
+    NestedRules::BodyParamValueStart(*this, *m_pSys);
 }
 
 void CLESSBodyParamValueState::BuildRules()
 {
-    SetParentState(m_pSys->m_pBody);
-    AddEnterToken(Punct(L":"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pParamValueCommentBegin, L.m_pParamValue);
-    r.Enter(m_pSys->m_pStringInValue);
-    r.Enter(m_pSys->m_pBodyInValue);
-    r.Out(Punct(L";"), L.m_pParamValue, L.m_aCBase[5]);
-    r.PhpOut(Punct(L"}"), L.m_pParamValue);
-    r.Simple(Any());
+    NestedRules::BodyParamValue(*this, *m_pSys);
 }
 
 void CLESSStringInValueBackSlashState::BuildRules()
 {
-    SetParentState(m_pSys->m_pStringInValue);
-    AddEnterToken(Punct(L"\\"));
-    CRuleList r = Rules();
-    r.EscapeInString(m_pSys->m_pStringInValue);
-    r.PhpOut(Any());
+    NestedRules::StringInValueBackSlash(*this, *m_pSys);
 }
 
 void CLESSCommentBeginState::BuildRules()
 {
-    AddEnterToken(Punct(L"/"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pCommentContent, L.m_pComment1);
-    r.PhpOut(Any());
+    NestedRules::CommentBegin(*this, *m_pSys, m_pSys->m_pCommentContent);
 }
 
 void CLESSParamValueCommentBeginState::BuildRules()
 {
     SetParentState(m_pSys->m_pBodyParamValue);
-    AddEnterToken(Punct(L"/"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pParamValueCommentContent, L.m_pComment1);
-    r.PhpOut(Any());
+    NestedRules::CommentBegin(*this, *m_pSys, m_pSys->m_pParamValueCommentContent);
 }
 
 void CLESSParamValueCommentContentState::BuildRules()
@@ -225,11 +143,7 @@ void CLESSAtState::BuildRules()
 
 void CLESSVarNameState::BuildRules()
 {
-    AddEnterToken(CssIdentNoSpace());
-    AddEnterToken(WordNoSpace());
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pVarValue, Variable(m_pSys), L.m_aCBase[1]);
-    r.PhpOut(Any(), Variable(m_pSys));
+    NestedRules::VarName(*this, *m_pSys, Variable(m_pSys));
 }
 
 void CLESSVarValueState::BuildRules()
@@ -240,11 +154,7 @@ void CLESSVarValueState::BuildRules()
 
 void CLESSInterpolationBodyState::BuildRules()
 {
-    AddEnterToken(Punct(L"{"));
-    CRuleList r = Rules();
-    r.Enter(m_pSys->m_pInterpolationVariable, L.m_aCBase[1]);
-    r.OneRegionOut(Punct(L"}"), L.m_pCCloseBracket);
-    r.Simple(Any(), L.m_aCBase[1]);
+    NestedRules::InterpolationBody(*this, *m_pSys);
 }
 
 void CLESSInterpolationVariableState::BuildRules()

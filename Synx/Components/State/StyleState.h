@@ -56,6 +56,16 @@ protected:
         return true;
     }
 
+    // The step of the states that colour brackets outside declarations: the
+    // identifier hook, then a bracket on its own, else the rules.
+    CState* FindNextStateWithBrackets(const CToken& token)
+    {
+        OnActivate();
+        if (ColourBracket(token))
+            return this;
+        return CState::FindNextState(token);
+    }
+
     // A string ends only at the quote that opened it: the first rule becomes a
     // closer on a copy of that token, which leaves the string's text pending.
     void RebuildStringCloser(const CToken& token, ISynRegion* pValue)
