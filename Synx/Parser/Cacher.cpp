@@ -76,12 +76,42 @@ void CCacher::BeginLiveRun()
     // Inside an edit bracket the live consumers had their begin at BeginChange.
     if (m_bChanging || !m_pLive)
         return;
+    m_bLiveOpen = true;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
         pConsumer->OnParseBegin(m_range, m_pReader);
 }
 
+void CCacher::EndLiveRun()
+{
+    m_bLiveOpen = false;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnParseEnd();
+}
+
+void CCacher::AbortRun() noexcept
+{
+    if (m_bRunOpen)
+        m_bFullPending = true;
+    m_bRunOpen = false;
+    if (!m_bLiveOpen || m_bChanging)
+        return;
+    // Every consumer gets its end, whatever another one does with its own.
+    m_bLiveOpen = false;
+    if (m_pLive)
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            try
+            {
+                pConsumer->OnParseEnd();
+            }
+            catch (...)
+            {
+            }
+}
+
 CState* CCacher::PrepareFull(IReader& reader)
 {
+    m_bRunOpen = true;
     ResetFull(reader);
     BeginLiveRun();
     return m_pSystem ? m_pSystem->GetStartState() : nullptr;
@@ -95,6 +125,7 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
         m_bFullPending = false;
         return PrepareFull(reader);
     }
+    m_bRunOpen = true;
     m_range.m_ptFrom = from;
     m_range.m_ptTo = to;
     m_range.m_sText = sText;
@@ -137,11 +168,10 @@ void CCacher::OnEnd(bool bStopped)
     // Lexing ran to the end of the text: stored regions past the last new one are gone.
     if (!bStopped)
         m_keeper.DropRest();
+    m_bRunOpen = false;
     if (m_bChanging)
         return;
-    if (m_pLive)
-        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-            pConsumer->OnParseEnd();
+    EndLiveRun();
     EndDelivery();
     Run();
 }
@@ -163,9 +193,7 @@ void CCacher::EndChange()
     if (!m_bChanging)
         throw CCriticalError(L"m_bStartChanging", __LINE__, __FILE__);
     m_bChanging = false;
-    if (m_pLive)
-        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-            pConsumer->OnParseEnd();
+    EndLiveRun();
     EndDelivery();
     SyncBackgroundDelivery();
 }
@@ -286,7 +314,8 @@ void CCacher::Run()
     pJob->fnPost = m_fnPost;
 
     m_pThread = std::make_unique<Win::CThread>(
-        [pJob](const Win::CStopFlag& stop) -> unsigned {
+        [pJob](const Win::CStopFlag& stop) -> unsigned
+        {
             Work(*pJob, stop);
             return 0;
         },
@@ -319,10 +348,12 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
         for (IStateRegionHandler* pConsumer : aAccepted)
             pConsumer->OnParseDone();
     if (job.fnPost)
-        job.fnPost([pLink = job.pLink, bAborted, pDocument = job.pDocument] {
-            if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
-                pAlive->pCacher->OnWorkerDone(bAborted, pDocument);
-        });
+        job.fnPost(
+            [pLink = job.pLink, bAborted, pDocument = job.pDocument]
+            {
+                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                    pAlive->pCacher->OnWorkerDone(bAborted, pDocument);
+            });
 }
 
 void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument)

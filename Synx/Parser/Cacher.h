@@ -23,7 +23,7 @@ namespace Win
 {
 class CStopFlag;
 class CThread;
-}
+} // namespace Win
 
 namespace QM::SyntaxParser
 {
@@ -71,11 +71,21 @@ public:
     void Attach(std::shared_ptr<IReader> pReader) { m_pReader = std::move(pReader); }
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument) { m_pDocument = pDocument; }
     void SetBackgroundDelivery(bool bBackground) { m_bBackground = bBackground; }
+    // The owner's side of completion (the parser document): where a finished
+    // worker queues its completion, and whom that completion tells. Both are
+    // read on the user-interface thread when a run starts or completes, so they
+    // may be set at any time between runs.
+    void SetPoster(FPost fnPost) { m_fnPost = std::move(fnPost); }
     void SetOnParsed(FParsed fnParsed) { m_fnParsed = std::move(fnParsed); }
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
     bool ReplayCache(IStateRegionHandler& consumer);
+    // A lexing run left by an exception (the front calls it before passing the
+    // error on): live consumers whose run began get their end, and, when the
+    // run had begun changing the store, the next range re-parse is a full parse
+    // (the store may hold part of the run). Never throws.
+    void AbortRun() noexcept;
     // Asks a running worker to stop after its current consumer and waits for it.
     void StopWorker();
     bool IsWorkerBusy() const;
@@ -103,6 +113,7 @@ private:
 
     void ResetFull(IReader& reader);
     void BeginLiveRun();
+    void EndLiveRun();
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
     static void Work(SJob& job, const Win::CStopFlag& stop);
 
@@ -113,6 +124,10 @@ private:
     bool m_bChanging = false;
     bool m_bFullPending = false;
     bool m_bBackground = true;
+    // A lexing run is merging into the store (from its preparation to its end).
+    bool m_bRunOpen = false;
+    // The live consumers had OnParseBegin for a run outside an edit bracket.
+    bool m_bLiveOpen = false;
     // A run was refused while the worker was busy: run again when it is done.
     bool m_bRerun = false;
     std::weak_ptr<ISynxDocument> m_pDocument;

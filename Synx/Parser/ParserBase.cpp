@@ -52,8 +52,7 @@ void CBaseSyntaxTokenizer::Tokenize()
     }
 }
 
-CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl)
-    : m_pReader(std::move(pReader))
+CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl) : m_pReader(std::move(pReader))
 {
     if (!pImpl || pImpl->m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
@@ -64,6 +63,20 @@ CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl)
 
 CParserBase::~CParserBase() = default;
 
+template <class FPrepare> void CParserBase::Run(FPrepare&& fnPrepare)
+{
+    try
+    {
+        fnPrepare();
+        m_tokenizer.Tokenize();
+    }
+    catch (...)
+    {
+        m_pImpl->AbortRun();
+        throw;
+    }
+}
+
 void CParserBase::Parse(bool bFull)
 {
     if (!bFull)
@@ -71,8 +84,7 @@ void CParserBase::Parse(bool bFull)
         m_pImpl->Refresh();
         return;
     }
-    m_pImpl->PrepareFullParse(*m_pReader);
-    m_tokenizer.Tokenize();
+    Run([&] { m_pImpl->PrepareFullParse(*m_pReader); });
 }
 
 void CParserBase::BeginChange()
@@ -83,8 +95,7 @@ void CParserBase::BeginChange()
 void CParserBase::ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from,
                              const QM::Base::CTextPoint& to, bool bInserted)
 {
-    m_pImpl->PrepareRangeParse(*m_pReader, sText, from, to, bInserted);
-    m_tokenizer.Tokenize();
+    Run([&] { m_pImpl->PrepareRangeParse(*m_pReader, sText, from, to, bInserted); });
 }
 
 void CParserBase::EndChange()
@@ -150,6 +161,16 @@ bool CParserBase::ReplayCache(IStateRegionHandler* pConsumer)
 void CParserBase::SetDocument(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     m_pImpl->SetDocument(pDocument);
+}
+
+void CParserBase::SetPoster(CCacher::FPost fnPost)
+{
+    m_pImpl->GetCache().SetPoster(std::move(fnPost));
+}
+
+void CParserBase::SetOnParsed(CCacher::FParsed fnParsed)
+{
+    m_pImpl->GetCache().SetOnParsed(std::move(fnParsed));
 }
 
 } // namespace QM::SyntaxParser

@@ -6,6 +6,7 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Lib/SynxBase/Tokenizer.h"
 #include "Lib/SynxBase/Tokens.h"
+#include "Synx/Parser/Cacher.h"
 
 #include <memory>
 
@@ -54,11 +55,13 @@ public:
     CParserBase(const CParserBase&) = delete;
     CParserBase& operator=(const CParserBase&) = delete;
 
-    // IParser. Errors of the lexer (an unexpected character, a states error) pass to the caller.
+    // IParser. Errors of the lexer (an unexpected character, a states error, a
+    // consumer's exception) pass to the caller; the live consumers still get
+    // the end of the run, and the next range re-parse is a full parse.
     void Parse(bool bFull) override;
     void BeginChange() override;
-    void ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
-                    bool bInserted) override;
+    void ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from,
+                    const QM::Base::CTextPoint& to, bool bInserted) override;
     void EndChange() override;
     void AddEndConsumer(IStateRegionHandler* pHandler) override;
     void AddLiveConsumer(IStateRegionHandler* pHandler) override;
@@ -75,11 +78,23 @@ public:
     ITokenHandler* GetTokenHandler() override;
     bool ReplayCache(IStateRegionHandler* pConsumer) override;
 
-    // The cache keeps a weak reference to the parser document.
+    // How the parser document wires its parser (with background delivery):
+    //   parser.SetDocument(pThis);                 // weak: a closed document gets no worker
+    //   parser.SetPoster(Win::RunOnUIThread);      // the worker queues its completion there
+    //   parser.SetOnParsed([](ISynxDocument* p) { /* tell p's listeners */ });
+    // The completion runs on the user-interface thread: it joins the finished
+    // worker, calls the hook for a document still open (never for a stopped
+    // run), and runs again when a run was refused while the worker was busy.
+    // Without a poster, a finished worker is only collected by the next run.
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
+    void SetPoster(CCacher::FPost fnPost);
+    void SetOnParsed(CCacher::FParsed fnParsed);
     CParserImpl* GetImpl() { return m_pImpl.get(); }
 
 private:
+    // Prepares with the language parser, then lexes; an exception ends the run first.
+    template <class FPrepare> void Run(FPrepare&& fnPrepare);
+
     std::shared_ptr<IReader> m_pReader;
     CBaseSyntaxTokenizer m_tokenizer{this};
     std::unique_ptr<CParserImpl> m_pImpl;

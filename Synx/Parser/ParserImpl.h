@@ -59,6 +59,8 @@ public:
     void PrepareRangeParse(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,
                            const QM::Base::CTextPoint& to, bool bInserted);
     void Refresh();
+    // A run left by an exception: see CCacher::AbortRun.
+    void AbortRun() noexcept { m_pCache->AbortRun(); }
     // Makes the tokenizer the states system's active object.
     void SetTokenizer(CTokenizer* pTokenizer);
     // An extra system (a plug-in lexer), which the parser then owns.

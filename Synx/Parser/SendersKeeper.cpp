@@ -21,6 +21,10 @@ bool CSendersKeeper::Add(const SStoreRecord& record)
 {
     if (record.m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    // The last record of this run (or the one the run follows).
+    CVectorSenders::Pos last = m_pos;
+    const bool bEncloses =
+        last != CVectorSenders::None() && record.m_region.m_ptStart < m_store.Get(last).m_region.m_ptStart;
     m_pos = m_store.Next(m_pos);
     const SStateRegion& added = record.m_region;
     while (!m_store.IsAtEnd(m_pos))
@@ -35,7 +39,18 @@ bool CSendersKeeper::Add(const SStoreRecord& record)
             break;
         m_store.EraseAndAdvance(m_pos);
     }
-    m_store.Insert(m_pos, record);
+    SStoreRecord stored = record;
+    stored.m_bEncloses = bEncloses;
+    const CVectorSenders::Pos intended = m_pos;
+    m_store.Insert(m_pos, stored);
+    // An enclosing record goes back to its start, before records of this run:
+    // the run goes on after its last record, which may have moved up one.
+    if (bEncloses && m_pos < intended)
+    {
+        if (m_pos.y == last.y && m_pos.x <= last.x)
+            ++last.x;
+        m_pos = last;
+    }
     return true;
 }
 

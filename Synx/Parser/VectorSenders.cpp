@@ -25,8 +25,26 @@ CVectorSenders::CVectorSenders()
 
 void CVectorSenders::Clear()
 {
+    m_nEnclosing = 0;
+    m_nEnclosingLines = 0;
     m_aLines.clear();
     m_aLines.push_back(std::make_unique<Bucket>());
+}
+
+void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
+{
+    for (int x = nFirst; x < nLast; ++x)
+        if (bucket[x].m_bEncloses)
+            --m_nEnclosing;
+    bucket.erase(bucket.begin() + nFirst, bucket.begin() + nLast);
+}
+
+void CVectorSenders::Adopt(const SStoreRecord& record)
+{
+    if (!record.m_bEncloses)
+        return;
+    ++m_nEnclosing;
+    m_nEnclosingLines = std::max(m_nEnclosingLines, record.m_region.m_ptEnd.y - record.m_region.m_ptStart.y);
 }
 
 std::size_t CVectorSenders::GetCount() const
@@ -94,8 +112,7 @@ CVectorSenders::Pos CVectorSenders::Prev(const Pos& pos) const
 bool CVectorSenders::EraseAndAdvance(Pos& pos)
 {
     CheckPos(pos, false);
-    Bucket& bucket = *m_aLines[pos.y];
-    bucket.erase(bucket.begin() + pos.x);
+    Drop(*m_aLines[pos.y], pos.x, pos.x + 1);
     const int nLast = GetLineCount() - 1;
     while (pos.y < nLast && pos.x >= GetLineSize(pos.y))
         pos = Pos(0, pos.y + 1);
@@ -115,13 +132,17 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     const int nLine = record.m_region.m_ptStart.y;
     EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
     Bucket& bucket = *m_aLines[nLine];
-    if (pos.y != nLine)
+    if (pos.y != nLine || record.m_bEncloses)
     {
-        const auto it = std::lower_bound(bucket.begin(), bucket.end(), record.m_region.m_ptStart.x,
-                                         [](const SStoreRecord& r, int x) { return r.m_region.m_ptStart.x < x; });
+        // By its start, so that a bucket stays in the order of starts; after the
+        // records of the same start: a copy of a range follows its original.
+        const auto it =
+            std::upper_bound(bucket.begin(), bucket.end(), record.m_region.m_ptStart.x,
+                             [](int x, const SStoreRecord& r) { return x < r.m_region.m_ptStart.x; });
         pos = Pos(static_cast<int>(it - bucket.begin()), nLine);
     }
     bucket.insert(bucket.begin() + pos.x, record);
+    Adopt(record);
 }
 
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
@@ -130,7 +151,7 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
     Bucket& bucket = *m_aLines[nLine];
     QM_CHECK(nStart >= 0 && nStart <= nEnd);
     QM_CHECK(nEnd <= (int)bucket.size());
-    bucket.erase(bucket.begin() + nStart, bucket.begin() + nEnd);
+    Drop(bucket, nStart, nEnd);
     for (auto it = bucket.begin() + nStart; it != bucket.end(); ++it)
     {
         Correct(*it, nLine);
@@ -153,6 +174,8 @@ void CVectorSenders::RemoveLines(int nFirst, int nLast)
     nLast = std::min(nLast, GetLineCount() - 1);
     if (nLast <= nFirst)
         return;
+    for (int y = nFirst + 1; y <= nLast; ++y)
+        Drop(*m_aLines[y], 0, GetLineSize(y));
     m_aLines.erase(m_aLines.begin() + nFirst + 1, m_aLines.begin() + nLast + 1);
 }
 
@@ -160,10 +183,9 @@ void CVectorSenders::EraseFrom(const Pos& pos)
 {
     if (pos.y >= GetLineCount())
         return;
-    Bucket& bucket = *m_aLines[pos.y];
-    bucket.erase(bucket.begin() + std::min<std::size_t>(pos.x, bucket.size()), bucket.end());
+    Drop(*m_aLines[pos.y], std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
     for (int y = pos.y + 1; y < GetLineCount(); ++y)
-        m_aLines[y]->clear();
+        Drop(*m_aLines[y], 0, GetLineSize(y));
 }
 
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
@@ -191,6 +213,9 @@ CVectorSenders::Pos CVectorSenders::FirstEndingAfter(const CTextPoint& pt)
 CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTextPoint& to, bool bInserted)
 {
     EnsureLine(bInserted ? from.y : to.y);
+    // A region handed over after the ones inside it may sit anywhere on an
+    // earlier line: whichever runs across the edit is lexed again.
+    DropEnclosing(from, bInserted ? from : to);
     const Pos a = FirstEndingAfter(from);
     const Pos answer = Prev(a);
     const bool bFound = a.y < GetLineCount() && a.x < GetLineSize(a.y);
@@ -202,21 +227,20 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     int nFirstKept = static_cast<int>(line.size());
     if (bFound && a.y < from.y)
     {
-        m_aLines[a.y]->erase(m_aLines[a.y]->begin() + a.x);
+        Drop(*m_aLines[a.y], a.x, a.x + 1);
         nFirstKept = 0;
     }
     else if (bFound)
     {
-        line.erase(line.begin() + a.x);
+        Drop(line, a.x, a.x + 1);
         nFirstKept = a.x;
     }
-    // Records that start before the edit's end are lexed again too: those inside a
-    // deletion, and a region handed over after the ones inside it (a rule's
-    // pending region), which is stored after them and encloses the edit point.
+    // Records that start before the edit's end are lexed again too: those inside
+    // a deletion, and a copy of the touched record's range.
     const CTextPoint end = bInserted ? from : (to.y == from.y ? to : CTextPoint(INT_MAX, from.y));
     for (int x = nFirstKept; x < (int)line.size();)
         if (Get(Pos(x, from.y)).m_region.m_ptStart < end)
-            line.erase(line.begin() + x);
+            Drop(line, x, x + 1);
         else
             ++x;
 
@@ -261,13 +285,57 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             record.m_region.m_ptStart.y = from.y;
             record.m_region.m_ptEnd.y -= to.y - from.y;
             m_aLines[from.y]->push_back(record);
+            Adopt(record); // its original goes with its line
         }
     }
     RemoveLines(from.y, to.y);
     return answer;
 }
 
-bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, bool bInserted, SRestart& restart)
+void CVectorSenders::DropEnclosing(const CTextPoint& from, const CTextPoint& to)
+{
+    const int nFirst = std::max(0, from.y - m_nEnclosingLines);
+    for (int y = std::min(to.y, GetLineCount() - 1); y >= nFirst && m_nEnclosing > 0; --y)
+        for (int x = GetLineSize(y) - 1; x >= 0; --x)
+        {
+            const SStoreRecord& record = Get(Pos(x, y));
+            if (record.m_bEncloses && record.m_region.m_ptStart <= to && record.m_region.m_ptEnd > from)
+                Drop(*m_aLines[y], x, x + 1);
+        }
+}
+
+bool CVectorSenders::IsEnclosed(const Pos& pos)
+{
+    const SStateRegion& region = Get(pos).m_region;
+    for (int y = pos.y; y >= std::max(0, pos.y - m_nEnclosingLines) && m_nEnclosing > 0; --y)
+        for (int x = 0; x < GetLineSize(y); ++x)
+        {
+            const SStoreRecord& other = Get(Pos(x, y));
+            if (other.m_bEncloses && Pos(x, y) != pos && other.m_region.m_ptStart <= region.m_ptStart &&
+                other.m_region.m_ptEnd > region.m_ptStart)
+                return true;
+        }
+    return false;
+}
+
+bool CVectorSenders::IsCleanStart(const Pos& pos)
+{
+    const CTextPoint start = Get(pos).m_region.m_ptStart;
+    // A record stored before it still runs at its start (a copy of the same
+    // range, or a region that encloses it): lexing from there would make that
+    // one again, or miss how it continues.
+    const Pos before = Prev(pos);
+    if (before != None() && Get(before).m_region.m_ptEnd > start)
+        return false;
+    // A region handed over after the ones inside it is stored after them.
+    for (int x = pos.x + 1; x < GetLineSize(pos.y); ++x)
+        if (Get(Pos(x, pos.y)).m_region.m_ptStart < start)
+            return false;
+    return !IsEnclosed(pos);
+}
+
+bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, bool bInserted,
+                                 SRestart& restart)
 {
     if (GetCount() == 0)
         return false;
@@ -283,6 +351,8 @@ bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, b
         const Pos before = Prev(pos);
         if (before == None())
             return false;
+        if (!IsCleanStart(pos))
+            continue;
         restart.m_region = record.m_region;
         restart.m_pState = record.m_pState;
         restart.m_ptKeeper = before;

@@ -28,6 +28,9 @@ struct SStoreRecord
     // The state recorded with the region; not owned.
     CState* m_pState = nullptr;
     SStateRegion m_region;
+    // Handed over after regions inside it (a rule kept it open meanwhile), so
+    // it is stored before records it arrived after. Set by the keeper.
+    bool m_bEncloses = false;
 
     // Same state, range, region and context.
     bool IsSame(const SStoreRecord& other) const;
@@ -64,8 +67,9 @@ public:
     // Deletes the record; pos then designates the following one (index 0 of the
     // next non-empty bucket at a bucket's end). False at the end of the store.
     bool EraseAndAdvance(Pos& pos);
-    // Inserts at pos when pos is on the record's start line; otherwise at its
-    // place in the bucket of that line, and pos is moved there.
+    // Inserts at pos when pos is on the record's start line and the record does
+    // not enclose others; otherwise at its place by start in the bucket of that
+    // line, and pos is moved there.
     void Insert(Pos& pos, const SStoreRecord& record);
     // Deletes the records of a bucket from nStart up to nEnd and moves its later
     // records nShift columns.
@@ -98,8 +102,24 @@ private:
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
+    // Whether lexing may begin afresh at the record: nothing stored around it is still open there.
+    bool IsCleanStart(const Pos& pos);
+    // Whether an enclosing record other than the one at pos runs across its start.
+    bool IsEnclosed(const Pos& pos);
+    // Deletes the enclosing records that run across the text from..to.
+    void DropEnclosing(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
+    // Deletes records [nFirst, nLast) of a bucket, keeping the count of enclosing ones.
+    void Drop(Bucket& bucket, int nFirst, int nLast);
+    void Adopt(const SStoreRecord& record);
 
     std::vector<std::unique_ptr<Bucket>> m_aLines;
+    // How many stored records are enclosing ones: only then do edits and
+    // restarts look beyond the nearest records for one.
+    int m_nEnclosing = 0;
+    // No enclosing record spans more lines than this, so the search for one
+    // running across a line looks back no further. An edit inside one drops
+    // it, so the spans of those that stay do not change.
+    int m_nEnclosingLines = 0;
 };
 
 } // namespace QM::SyntaxParser

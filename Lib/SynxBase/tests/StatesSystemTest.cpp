@@ -2,11 +2,11 @@
 // machine built from the kit that random token streams never drive into the
 // states error.
 
+#include "Lib/SynxBase/StatesSystem.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/StateRules.h"
 #include "Lib/SynxBase/States.h"
-#include "Lib/SynxBase/StatesSystem.h"
 #include "Lib/SynxBase/TokenComparer.h"
 #include "Lib/SynxBase/Tokenizer.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
@@ -89,9 +89,9 @@ TEST(StatesSystemTest, TheToyMachineColoursAText)
 
 TEST(StatesSystemTest, RandomTokenStreamsNeverRaiseTheStatesError)
 {
-    const wchar_t* pieces[] = {L"a",  L"foo", L"if", L"IF", L"1",  L"0x1f", L" ", L"\n", L"{", L"}", L"'",
-                               L"\"", L"#",   L"<",  L"-",  L">",  L"@",    L";", L"_",  L"(", L"\t", L"\r\n",
-                               L"é", L"\x01", L"while"};
+    const wchar_t* pieces[] = {L"a", L"foo", L"if", L"IF",   L"1", L"0x1f", L" ",     L"\n", L"{",
+                               L"}", L"'",   L"\"", L"#",    L"<", L"-",    L">",     L"@",  L";",
+                               L"_", L"(",   L"\t", L"\r\n", L"é", L"\x01", L"while", L"`",  L"$"};
     std::mt19937 random(22);
     std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1), length(0, 80);
     for (int nRun = 0; nRun < 3000; ++nRun)
@@ -102,7 +102,8 @@ TEST(StatesSystemTest, RandomTokenStreamsNeverRaiseTheStatesError)
         CToyRun run;
         ASSERT_NO_THROW(run.Lex(sText)) << nRun;
         for (const SSeen& seen : run.consumer.m_aSeen)
-            ASSERT_TRUE(QM::Base::CTextPoint(seen.x1, seen.y1) <= QM::Base::CTextPoint(seen.x2, seen.y2)) << nRun;
+            ASSERT_TRUE(QM::Base::CTextPoint(seen.x1, seen.y1) <= QM::Base::CTextPoint(seen.x2, seen.y2))
+                << nRun;
     }
 }
 
@@ -156,11 +157,12 @@ TEST(StatesSystemTest, KeywordFileWordsAreAddedAndBadOnesSkipped)
 {
     QM::Testing::CTempFolder folder;
     const std::string sPath = folder.Path() + "/words.xml";
-    WriteFile(sPath, "<root><keywords><keyword name=\"alpha\"/><keyword name=\"beta\"/><keyword name=\"alpha\"/>"
-                     "<keyword name=\"" +
-                         std::string(31, 'x') +
-                         "\"/><keyword name=\"\"/><keyword/><other name=\"delta\"/>"
-                         "<keyword name=\"gamma\"/></keywords></root>");
+    WriteFile(sPath,
+              "<root><keywords><keyword name=\"alpha\"/><keyword name=\"beta\"/><keyword name=\"alpha\"/>"
+              "<keyword name=\"" +
+                  std::string(31, 'x') +
+                  "\"/><keyword name=\"\"/><keyword/><other name=\"delta\"/>"
+                  "<keyword name=\"gamma\"/></keywords></root>");
     CRecordingConsumer consumer;
     CRegionMaker maker(&consumer);
     CStatesSystem system(nullptr, &maker);

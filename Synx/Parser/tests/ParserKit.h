@@ -23,10 +23,6 @@ public:
         : CParserImpl(bBackground, std::move(fnPost))
     {
         SetStatesSystem(m_pToy = new CToySystem(GetRegionMaker()));
-        // Only the base state resumes from a region record: the others' contexts
-        // and pending sequences are not rebuilt by the toy's restart.
-        for (CState* pState : m_pToy->GetStates())
-            pState->m_bRestart = pState == m_pToy->m_pBase;
     }
     CToySystem* m_pToy;
 };
@@ -50,7 +46,12 @@ public:
         m_aSeen.clear();
         return m_bAccept;
     }
-    void OnParseEnd() override { Log(L"end"); }
+    void OnParseEnd() override
+    {
+        Log(L"end");
+        if (m_fnOnEnd)
+            m_fnOnEnd();
+    }
     void OnParseDone() override { Log(L"done"); }
     bool OnRegion(const SStateRegion& region) override
     {
@@ -84,6 +85,7 @@ public:
     QM::Base::CTextPoint m_ptNeeded{-1, -1};
     std::shared_ptr<IReader> m_pReader;
     std::function<void()> m_fnOnBegin;
+    std::function<void()> m_fnOnEnd;
 
 private:
     std::mutex m_mutex;

@@ -10,6 +10,7 @@
 
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace QM::SyntaxParser;
@@ -27,9 +28,9 @@ TEST(ParserTest, FullParseLexesTheWholeTextAndDeliversToEveryList)
     doc.parser.Parse(true);
 
     const std::vector<SSeen> expected{
-        {L"T:Keyword", 0, 0, 2, 0, 0}, {L"T:Text", 2, 0, 4, 0, 0},       {L"T:Brace", 4, 0, 5, 0, 0},
+        {L"T:Keyword", 0, 0, 2, 0, 0},     {L"T:Text", 2, 0, 4, 0, 0},      {L"T:Brace", 4, 0, 5, 0, 0},
         {L"T:Comment", 5, 0, 0, 1, 0x101}, {L"T:Brace", 0, 1, 1, 1, 0x104}, {L"T:String", 1, 1, 3, 1, 0x104},
-        {L"T:Quote", 3, 1, 4, 1, 0x104},  {L"T:Text", 4, 1, 5, 1, 0x104},
+        {L"T:Quote", 3, 1, 4, 1, 0x104},   {L"T:Text", 4, 1, 5, 1, 0x104},
     };
     EXPECT_EQ(doc.Stored(), expected);
     for (CLogConsumer* p : {&live, &end, &background})
@@ -62,7 +63,8 @@ TEST(ParserTest, TokenizerFoldsWhitespaceIntoTheNextTokensLead)
         // "b" starts at column 3, its region at the blanks' start.
         {L"a  b(", {{L"T:Text", 0, 0, 4, 0, 0}, {L"T:Brace", 4, 0, 5, 0, 0}}},
         // After a line break and blanks the word's region begins at column 0 of its line.
-        {L"if\n  while", {{L"T:Keyword", 0, 0, 2, 0, 0}, {L"T:Text", 2, 0, 0, 1, 0}, {L"T:Keyword", 0, 1, 7, 1, 0}}},
+        {L"if\n  while",
+         {{L"T:Keyword", 0, 0, 2, 0, 0}, {L"T:Text", 2, 0, 0, 1, 0}, {L"T:Keyword", 0, 1, 7, 1, 0}}},
     };
     for (const SCase& c : cases)
     {
@@ -75,30 +77,78 @@ TEST(ParserTest, TokenizerFoldsWhitespaceIntoTheNextTokensLead)
     }
 }
 
-TEST(ParserTest, AnErrorInsideARunLeavesTheParse)
+TEST(ParserTest, AnErrorInsideARunEndsTheLiveRunAndTheNextEditParsesFully)
 {
-    // The front catches nothing: its callers are responsible.
-    SToyDocument doc(L"if x");
-    CLogConsumer live;
-    live.m_fnOnRegion = [] { throw QM::Base::CCriticalError(std::string("consumer"), __LINE__, __FILE__); };
-    doc.parser.AddLiveConsumer(&live);
-    EXPECT_THROW(doc.parser.Parse(true), QM::Base::CCriticalError);
+    // The front catches nothing: its callers are responsible. Yet the live
+    // consumers that began the run get their end (even when one of them fails
+    // again there), and the store, which may hold part of the run, is not
+    // trusted by the next edit.
+    enum EWhere
+    {
+        Full,
+        Range,
+        Bracketed
+    };
+    for (EWhere where : {Full, Range, Bracketed})
+    {
+        SToyDocument doc(L"if x\nwhile y\n(z 'q'");
+        doc.parser.Parse(true);
+        CLogConsumer failing(true, L"failing"), failingAgain(true, L"again"), plain(true, L"plain");
+        failing.m_fnOnRegion = []
+        { throw QM::Base::CCriticalError(std::string("consumer"), __LINE__, __FILE__); };
+        failingAgain.m_fnOnEnd = [] { throw std::runtime_error("end"); };
+        for (CLogConsumer* p : {&failing, &failingAgain, &plain})
+            doc.parser.AddLiveConsumer(p);
+
+        if (where == Bracketed)
+            doc.parser.BeginChange();
+        if (where == Full)
+            EXPECT_THROW(doc.parser.Parse(true), QM::Base::CCriticalError);
+        else
+            EXPECT_THROW(doc.Insert(6, L"{a;"), QM::Base::CCriticalError);
+        Log expected{L"begin", L"end"};
+        if (where == Bracketed)
+        {
+            // Inside a bracket the end comes with EndChange, once.
+            for (CLogConsumer* p : {&failing, &failingAgain, &plain})
+                EXPECT_EQ(p->TakeLog(), (Log{L"begin"})) << where;
+            failingAgain.m_fnOnEnd = nullptr;
+            doc.parser.EndChange();
+            expected = {L"end"};
+        }
+        for (CLogConsumer* p : {&failing, &failingAgain, &plain})
+            EXPECT_EQ(p->TakeLog(), expected)
+                << where << ' ' << std::string(p->m_sName.begin(), p->m_sName.end());
+
+        for (CLogConsumer* p : {&failing, &failingAgain, &plain})
+            doc.parser.RemoveLiveConsumer(p);
+        doc.Insert(2, L" w");
+        EXPECT_EQ(doc.pImpl->GetCache().GetChangedRange().m_nMode, SChangedRange::Full) << where;
+        SToyDocument fresh(doc.Text());
+        fresh.parser.Parse(true);
+        EXPECT_EQ(doc.Stored(), fresh.Stored()) << where;
+        // ...and only that one.
+        doc.Insert(2, L"v");
+        EXPECT_EQ(doc.pImpl->GetCache().GetChangedRange().m_nMode, SChangedRange::Inserted) << where;
+    }
 }
 
 // Random edits, each re-parsed by range, must leave exactly the regions of a
 // fresh full parse of the edited text.
 TEST(ParserTest, RangeReparseGivesTheRegionsOfAFullParse)
 {
-    // Words, keywords, brackets and both comments (the "<" comment's sequence rule
-    // hands its region over after the ones inside it). Left out until the toy
-    // restores contexts on a restart: blocks, quotes, ";" and "@" tags, after which
-    // the base state's context depends on which state it was left from, which a
-    // region record does not tell.
-    const wchar_t* pieces[] = {L"a", L"foo", L"if", L"IF",  L"1",  L"0x1f", L" ",  L"\n",    L"(", L"#", L"<",
-                               L"-", L">",   L"_",  L"\t", L"while", L"-->", L"\n\n", L"x y", L"é"};
+    // The whole toy language: words, keywords, brackets, both comments (the "<"
+    // comment's closer is a sequence), strings, blocks with their ";" error, tags
+    // with their copied regions, and templates, handed over after the marks
+    // inside them and so stored before records that came first.
+    const wchar_t* pieces[] = {L"a",    L"foo", L"if", L"IF",   L"1",  L"0x1f", L" ",  L"\n",
+                               L"(",    L"#",   L"<",  L"-",    L">",  L"_",    L"\t", L"while",
+                               L"-->",  L"{",   L"}",  L"'",    L"\"", L";",    L"@",  L"@x",
+                               L"\n\n", L"x y", L"é",  L"\x01", L"`",  L"$",    L"$ `"};
     std::mt19937 random(23);
     std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1);
-    auto randomText = [&](int nPieces) {
+    auto randomText = [&](int nPieces)
+    {
         std::wstring s;
         for (int n = 0; n < nPieces; ++n)
             s += pieces[pick(random)];
@@ -120,8 +170,8 @@ TEST(ParserTest, RangeReparseGivesTheRegionsOfAFullParse)
             if (bInsert)
                 doc.Insert(nAt, randomText(std::uniform_int_distribution<int>(1, 3)(random)));
             else
-                doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(8, nSize - nAt))(
-                                   random));
+                doc.Erase(nAt, std::uniform_int_distribution<std::size_t>(
+                                   0, std::min<std::size_t>(8, nSize - nAt))(random));
             if (bBracket)
                 doc.parser.EndChange();
             if (doc.pImpl->GetCache().GetChangedRange().m_nMode != SChangedRange::Full)
@@ -130,7 +180,8 @@ TEST(ParserTest, RangeReparseGivesTheRegionsOfAFullParse)
             SToyDocument fresh(doc.Text());
             fresh.parser.Parse(true);
             ASSERT_EQ(doc.Stored(), fresh.Stored())
-                << "run " << nRun << " edit " << nEdit << " text: " << std::string(doc.Text().begin(), doc.Text().end());
+                << "run " << nRun << " edit " << nEdit
+                << " text: " << std::string(doc.Text().begin(), doc.Text().end());
         }
     }
     EXPECT_GT(nRestarts, 1000);
@@ -309,9 +360,11 @@ protected:
 
     std::unique_ptr<SToyDocument> Make(const std::wstring& sText)
     {
-        auto pDoc = std::make_unique<SToyDocument>(sText, true, m_posted.Poster());
+        // Wired as the parser document wires its parser, after construction.
+        auto pDoc = std::make_unique<SToyDocument>(sText, true);
         pDoc->parser.SetDocument(m_pDocument);
-        pDoc->pImpl->GetCache().SetOnParsed([this](ISynxDocument* p) { m_aParsed.push_back(p); });
+        pDoc->parser.SetPoster(m_posted.Poster());
+        pDoc->parser.SetOnParsed([this](ISynxDocument* p) { m_aParsed.push_back(p); });
         return pDoc;
     }
     // Lets the worker finish and handles its posted completion, as the UI thread would.
@@ -361,7 +414,8 @@ TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
     auto pDoc = Make(L"if a");
     CLogConsumer slow;
     Win::CEvent entered(true), release(true);
-    slow.m_fnOnBegin = [&] {
+    slow.m_fnOnBegin = [&]
+    {
         entered.Set();
         release.Wait();
     };
@@ -383,7 +437,8 @@ TEST_F(WorkerTest, AnEditStopsTheWorkerBetweenConsumersWithoutDone)
     auto pDoc = Make(L"if a");
     CLogConsumer first(true, L"first"), second(true, L"second");
     Win::CEvent entered(true), release(true);
-    first.m_fnOnBegin = [&] {
+    first.m_fnOnBegin = [&]
+    {
         entered.Set();
         release.Wait();
     };
@@ -408,7 +463,8 @@ TEST_F(WorkerTest, DestroyingTheParserJoinsABusyWorker)
     CLogConsumer first(true, L"first"), second(true, L"second");
     Win::CEvent entered(true), release(true);
     std::atomic<bool> bFinished{false};
-    first.m_fnOnBegin = [&] {
+    first.m_fnOnBegin = [&]
+    {
         entered.Set();
         release.Wait();
     };
@@ -416,10 +472,12 @@ TEST_F(WorkerTest, DestroyingTheParserJoinsABusyWorker)
     pDoc->parser.AddBackgroundConsumer(&second);
     pDoc->parser.Parse(true);
     ASSERT_TRUE(entered.Wait(10000));
-    std::thread releaser([&] {
-        Win::Sleep(20);
-        release.Set();
-    });
+    std::thread releaser(
+        [&]
+        {
+            Win::Sleep(20);
+            release.Set();
+        });
     pDoc.reset(); // stops the worker after its current consumer and waits for it
     bFinished = true;
     releaser.join();
@@ -440,17 +498,20 @@ TEST_F(WorkerTest, RemovingABackgroundConsumerWaitsForTheWorker)
     auto pDoc = Make(L"if a");
     auto pConsumer = std::make_unique<CLogConsumer>();
     Win::CEvent entered(true), release(true);
-    pConsumer->m_fnOnBegin = [&] {
+    pConsumer->m_fnOnBegin = [&]
+    {
         entered.Set();
         release.Wait();
     };
     pDoc->parser.AddBackgroundConsumer(pConsumer.get());
     pDoc->parser.Parse(true);
     ASSERT_TRUE(entered.Wait(10000));
-    std::thread releaser([&] {
-        Win::Sleep(20);
-        release.Set();
-    });
+    std::thread releaser(
+        [&]
+        {
+            Win::Sleep(20);
+            release.Set();
+        });
     pDoc->parser.RemoveBackgroundConsumer(pConsumer.get());
     EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
     const Log log = pConsumer->TakeLog();

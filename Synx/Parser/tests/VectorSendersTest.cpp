@@ -1,10 +1,10 @@
 // The region store: edits applied to stored regions, the restart search, and
 // the keeper that merges a re-parse's regions into the store.
 
+#include "Synx/Parser/VectorSenders.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
 #include "Synx/Parser/SendersKeeper.h"
-#include "Synx/Parser/VectorSenders.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ TEST_F(VectorSendersTest, ALineBreakInsertsALineAndLaterLinesAreCorrectedWhenRea
 TEST_F(VectorSendersTest, DeletingAcrossLinesJoinsWhatFollowedToTheFirstLine)
 {
     // Delete (5,2)-(7,4): records around those columns on lines 2, 3 and 4.
-    Fill({R(0, 2, 3, 2), R(3, 2, 6, 2), R(6, 2, 9, 2), R(0, 3, 4, 3), R(0, 4, 4, 4), R(4, 4, 7, 4), R(7, 4, 9, 4),
-          R(9, 4, 2, 5), R(2, 5, 4, 5)});
+    Fill({R(0, 2, 3, 2), R(3, 2, 6, 2), R(6, 2, 9, 2), R(0, 3, 4, 3), R(0, 4, 4, 4), R(4, 4, 7, 4),
+          R(7, 4, 9, 4), R(9, 4, 2, 5), R(2, 5, 4, 5)});
     m_store.ApplyEdit(CTextPoint(5, 2), CTextPoint(7, 4), false);
     EXPECT_EQ(Dump(), (std::vector<std::string>{"0,2-3,2", "5,2-7,2", "7,2-2,3", "2,3-4,3"}));
     EXPECT_EQ(m_store.GetCount(), 4u);
@@ -109,6 +109,30 @@ TEST_F(VectorSendersTest, RestartSkipsTheRecordBeforeTheEditAndStatesThatCannotR
 
     CVectorSenders empty;
     EXPECT_FALSE(empty.FindRestart(CTextPoint(0, 0), CTextPoint(1, 0), true, restart));
+}
+
+TEST_F(VectorSendersTest, AnEnclosingRecordIsStoredByItsStartAndNeverRestartedInside)
+{
+    // A region handed over after the marks inside it, across two lines: stored
+    // at its start, so it is not the last record of its line.
+    const std::vector<SStoreRecord> records{R(0, 0, 2, 0), R(4, 0, 5, 0), R(1, 1, 2, 1),
+                                            R(2, 0, 3, 2), R(3, 2, 4, 2), R(4, 2, 6, 2)};
+    Fill(records);
+    EXPECT_EQ(Dump(),
+              (std::vector<std::string>{"0,0-2,0", "2,0-3,2", "4,0-5,0", "1,1-2,1", "3,2-4,2", "4,2-6,2"}));
+
+    // Typing in its last record: the mark on line 1 lies inside it and the one on
+    // line 0 right after its start, so lexing restarts at the enclosing record.
+    SRestart restart;
+    ASSERT_TRUE(m_store.FindRestart(CTextPoint(5, 2), CTextPoint(6, 2), true, restart));
+    EXPECT_EQ(restart.m_region.m_ptStart, CTextPoint(2, 0));
+    EXPECT_EQ(restart.m_ptKeeper, Pos(0, 0));
+
+    // Typing inside it, on a later line: it goes with the record there.
+    m_store.Clear();
+    Fill(records);
+    m_store.ApplyEdit(CTextPoint(0, 1), CTextPoint(1, 1), true);
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"0,0-2,0", "4,0-5,0", "3,2-4,2", "4,2-6,2"}));
 }
 
 TEST_F(VectorSendersTest, KeeperReplacesOverlappedRecordsAndStopsWhereTheStoreIsRightAgain)
