@@ -66,7 +66,13 @@ void CColorPreview::FindFontVariables()
         throw QM::Base::CWorkError(std::string("m_pFontSize"), 26, kSourceFile);
     for (IPreferenceVariable* pVariable : {m_pFontName, m_pFontSize})
         m_aConnections.emplace_back(
-            pVariable->m_sigEditChanged.connect([this](IPreferenceVariable*) { BuildFont(); }));
+            pVariable->m_sigEditChanged.connect(
+                [this](IPreferenceVariable*)
+                {
+                    // A font not made yet is made from the edited name when first painted.
+                    if (!m_font.IsNull())
+                        BuildFont();
+                }));
 }
 
 void CColorPreview::BuildFont()
@@ -91,7 +97,9 @@ void CColorPreview::SetSample(const std::vector<SColorSample>& aSamples, const s
 {
     m_aSamples = aSamples;
     m_sGroup = sGroup;
-    BuildFont();
+    // The font itself waits for the first paint (the page may never be opened); the variables
+    // it needs must exist now.
+    FindFontVariables();
     SGroupEntry entry{sGroup, {}};
     for (const SColorSample& sample : aSamples)
     {

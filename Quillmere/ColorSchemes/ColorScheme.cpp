@@ -354,11 +354,6 @@ void CCSManager::Start(const std::vector<IPreferenceVariable*>& aVariables)
     m_aVariables = aVariables;
     m_bStarted = true;
     CreateFolderQuietly(GetUserSchemeFolder());
-    LoadSchemeFolders();
-    LoadBuiltIns();
-    std::stable_sort(m_aSchemes.begin(), m_aSchemes.end(),
-                     [](const auto& a, const auto& b)
-                     { return Win::FoldRegName(a->GetName()) < Win::FoldRegName(b->GetName()); });
     if (IQMRegistryManager* pStore = Store())
     {
         m_pPortable = std::make_unique<SConnection>();
@@ -366,10 +361,23 @@ void CCSManager::Start(const std::vector<IPreferenceVariable*>& aVariables)
             boost::bind(&CCSManager::OnPortableSwitch, this, boost::placeholders::_1));
     }
     // The current scheme comes back once every scheme is known, the built-in ones included: a
-    // built-in scheme chosen last time is as much in force as one from a file.
+    // built-in scheme chosen last time is as much in force as one from a file. Without one the
+    // schemes are read when first asked for (the colours page, a scheme applied or saved).
     const std::wstring sCurrent = GetCurrentSchemeName();
     if (!sCurrent.empty())
         ApplyScheme(sCurrent);
+}
+
+void CCSManager::LoadSchemes()
+{
+    if (!m_bStarted || m_bLoaded)
+        return;
+    m_bLoaded = true;
+    LoadSchemeFolders();
+    LoadBuiltIns();
+    std::stable_sort(m_aSchemes.begin(), m_aSchemes.end(),
+                     [](const auto& a, const auto& b)
+                     { return Win::FoldRegName(a->GetName()) < Win::FoldRegName(b->GetName()); });
 }
 
 void CCSManager::LoadSchemeFolders()
@@ -437,8 +445,9 @@ void CCSManager::LoadBuiltIns()
     }
 }
 
-std::vector<CColorScheme*> CCSManager::GetSchemes() const
+std::vector<CColorScheme*> CCSManager::GetSchemes()
 {
+    LoadSchemes();
     std::vector<CColorScheme*> aSchemes;
     for (const auto& pScheme : m_aSchemes)
         aSchemes.push_back(pScheme.get());
@@ -447,6 +456,7 @@ std::vector<CColorScheme*> CCSManager::GetSchemes() const
 
 void CCSManager::ApplyScheme(const std::wstring& sName)
 {
+    LoadSchemes();
     for (const auto& pScheme : m_aSchemes)
         if (pScheme->GetName() == sName)
             pScheme->Apply(m_aVariables, m_pManager);
@@ -460,6 +470,7 @@ bool CCSManager::SaveScheme(const std::wstring& sName)
     // The name becomes a file name in the user's folder and nowhere else.
     if (!IsLegalSchemeName(sName))
         throw QM::Base::CWorkError(L"Illegal scheme name: " + sName, __LINE__, __FILE__);
+    LoadSchemes();
     const std::wstring sFolded = Win::FoldRegName(sName);
     for (const auto& pScheme : m_aSchemes)
         if (Win::FoldRegName(pScheme->GetName()) == sFolded)
@@ -503,8 +514,9 @@ void CCSManager::DeleteScheme(const std::wstring& sName)
     }
 }
 
-const SSchemeContent* CCSManager::FindBuiltIn(const std::wstring& sName) const
+const SSchemeContent* CCSManager::FindBuiltIn(const std::wstring& sName)
 {
+    LoadSchemes();
     for (const SSchemeContent& content : m_aBuiltIns)
         if (content.m_sName == sName)
             return &content;

@@ -104,7 +104,7 @@ private:
     SchemeValues m_values;
 };
 
-// The scheme manager of the colour settings: loads the schemes at start-up, applies, saves and
+// The scheme manager of the colour settings: loads the schemes when first needed, applies, saves and
 // deletes them, and keeps the current scheme's name in the settings store.
 class CCSManager
 {
@@ -122,7 +122,7 @@ public:
               const std::vector<IPreferenceVariable*>& aVariables);
     bool IsStarted() const { return m_bStarted; }
 
-    std::vector<CColorScheme*> GetSchemes() const;
+    std::vector<CColorScheme*> GetSchemes();
     // Applies every scheme of that display name, fires m_sigApplied and stores the name as the
     // current scheme (all of it also when no scheme has the name).
     void ApplyScheme(const std::wstring& sName);
@@ -133,7 +133,7 @@ public:
     // Applies "Quillmere", then removes every scheme of that display name with its file in the
     // user's folder.
     void DeleteScheme(const std::wstring& sName);
-    const SSchemeContent* FindBuiltIn(const std::wstring& sName) const;
+    const SSchemeContent* FindBuiltIn(const std::wstring& sName);
     // The portable option changed (non-zero: now on): the user's scheme files follow the data
     // folder.
     void OnPortableSwitch(int nPortable);
@@ -145,6 +145,8 @@ public:
 
 private:
     void Start(const std::vector<IPreferenceVariable*>& aVariables);
+    // Once, after Init: the user's, the shipped and the built-in schemes.
+    void LoadSchemes();
     void LoadSchemeFolders();
     void LoadBuiltIns();
     std::wstring DataFolder();
@@ -157,6 +159,7 @@ private:
     std::wstring m_sDataFolder;
     std::wstring m_sProgramFolder;
     bool m_bStarted = false;
+    bool m_bLoaded = false;
     std::vector<IPreferenceVariable*> m_aVariables;
     std::vector<std::unique_ptr<CColorScheme>> m_aSchemes;
     std::vector<SSchemeContent> m_aBuiltIns;

@@ -18,7 +18,24 @@ CColorSettings::CColorSettings(IASManager* pManager)
 // The page belongs to the preference manager, which releases it before the colour settings go.
 CColorSettings::~CColorSettings() = default;
 
+// Only the colours page shows the samples: they are read when it first asks for them, not while
+// the program starts.
 int CColorSettings::SetPreviewSample(std::wstring sGroup, std::wstring sSamplePath)
+{
+    m_aPendingSamples.emplace_back(std::move(sGroup), std::move(sSamplePath));
+    return 0;
+}
+
+void CColorSettings::LoadPreviewSamples()
+{
+    // Taken first: a sample given while these load waits for the next call.
+    const std::vector<std::pair<std::wstring, std::wstring>> aPending = std::move(m_aPendingSamples);
+    m_aPendingSamples.clear();
+    for (const auto& [sGroup, sSamplePath] : aPending)
+        LoadPreviewSample(sGroup, sSamplePath);
+}
+
+void CColorSettings::LoadPreviewSample(const std::wstring& sGroup, const std::wstring& sSamplePath)
 {
     std::vector<SColorSample> aSamples;
     for (const QM::XML::SColorSample& entry : QM::XML::LoadColorProfile(sSamplePath))
@@ -26,7 +43,7 @@ int CColorSettings::SetPreviewSample(std::wstring sGroup, std::wstring sSamplePa
             aSamples.push_back(SColorSample{pVariable, entry.sText});
     // A file that could not be read leaves the group's sample as it was.
     if (aSamples.empty())
-        return 0;
+        return;
     try
     {
         m_pPage->SetSample(aSamples, sGroup);
@@ -37,7 +54,6 @@ int CColorSettings::SetPreviewSample(std::wstring sGroup, std::wstring sSamplePa
         QM::Log::CMessageWriter(__FILE__, __LINE__,
                                 L"No colour preview for " + sGroup + L": " + e.GetMessage());
     }
-    return 0;
 }
 
 int CColorSettings::SetGroupCaption(std::wstring sGroup, std::wstring sCaption)

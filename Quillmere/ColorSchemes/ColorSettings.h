@@ -14,6 +14,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SDK
@@ -29,7 +30,12 @@ public:
     CColorSettings& operator=(const CColorSettings&) = delete;
     virtual ~CColorSettings();
 
+    // Notes the sample file; LoadPreviewSamples reads it.
     int SetPreviewSample(std::wstring sGroup, std::wstring sSamplePath) override;
+    // Gives the page's preview every sample noted since the last call, in the order given (a
+    // file that cannot be read leaves its group's sample as it was). The page calls it before
+    // its preview is shown or handed out.
+    void LoadPreviewSamples();
     int SetGroupCaption(std::wstring sGroup, std::wstring sCaption) override;
 
     // A newly registered colour variable joins its group (made when new).
@@ -47,10 +53,14 @@ public:
     const std::vector<IPreferenceVariable*>& GetVariables() const { return m_aVariables; }
 
 private:
+    void LoadPreviewSample(const std::wstring& sGroup, const std::wstring& sSamplePath);
+
     IASManager* m_pManager;
     std::vector<IPreferenceVariable*> m_aVariables;
     CColorTab* m_pPage;
     CCSManager m_schemes;
+    // (group, sample file) not read yet.
+    std::vector<std::pair<std::wstring, std::wstring>> m_aPendingSamples;
 };
 
 } // namespace QM::SDK

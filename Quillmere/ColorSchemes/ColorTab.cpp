@@ -146,6 +146,12 @@ void CColorTab::SetSample(const std::vector<SColorSample>& aSamples, const std::
     m_preview.SetSample(aSamples, sGroup);
 }
 
+CColorPreview& CColorTab::GetPreview()
+{
+    m_pSettings->LoadPreviewSamples();
+    return m_preview;
+}
+
 const SColorGroup* CColorTab::GroupOfCaption(const std::wstring& sCaption) const
 {
     const SColorGroup* pFound = nullptr;
@@ -198,6 +204,7 @@ void CColorTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut
                        ComboRect(Win::RECT{225, 144, 415, 340}), pParent, IDC_BACK);
     m_comboFore.FillColors();
     m_comboBack.FillColors();
+    m_pSettings->LoadPreviewSamples();
     m_preview.CreatePreview(pParent, Win::RECT{10, 205, W - 10, H - 20});
     m_btnBold.Create(L"Bold", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{225, 175, 275, 190}, pParent, IDC_BOLD);
     m_btnItalic.Create(L"Italic", kTab | Win::BS_AUTOCHECKBOX, Win::RECT{295, 175, 345, 190}, pParent,
@@ -382,7 +389,7 @@ void CColorTab::OnGroupSelected()
     ShowEditedColors();
     m_bReady = false;
     const SColorGroup* pGroup = GroupOfCaption(SelectedText(m_comboGroups));
-    m_preview.SetGroup(pGroup ? pGroup->m_sName : std::wstring());
+    GetPreview().SetGroup(pGroup ? pGroup->m_sName : std::wstring());
     m_bReady = true;
     UpdateStyleChecks();
 }

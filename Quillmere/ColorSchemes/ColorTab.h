@@ -110,7 +110,8 @@ public:
     CSaveAsButton& GetBoldButton() { return m_btnBold; }
     CSaveAsButton& GetItalicButton() { return m_btnItalic; }
     CSaveAsButton& GetUnderlineButton() { return m_btnUnderline; }
-    CColorPreview& GetPreview() { return m_preview; }
+    // The preview, with every sample given so far.
+    CColorPreview& GetPreview();
     // The variable the lists are bound to (the selected entry's), or null.
     IPreferenceVariable* GetChosenVariable() const;
 
