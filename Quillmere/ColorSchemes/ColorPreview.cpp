@@ -65,14 +65,13 @@ void CColorPreview::FindFontVariables()
     if (!m_pFontSize)
         throw QM::Base::CWorkError(std::string("m_pFontSize"), 26, kSourceFile);
     for (IPreferenceVariable* pVariable : {m_pFontName, m_pFontSize})
-        m_aConnections.emplace_back(
-            pVariable->m_sigEditChanged.connect(
-                [this](IPreferenceVariable*)
-                {
-                    // A font not made yet is made from the edited name when first painted.
-                    if (!m_font.IsNull())
-                        BuildFont();
-                }));
+        m_aConnections.emplace_back(pVariable->m_sigEditChanged.connect(
+            [this](IPreferenceVariable*)
+            {
+                // A font not made yet is made from the edited name when first painted.
+                if (!m_font.IsNull())
+                    BuildFont();
+            }));
 }
 
 void CColorPreview::BuildFont()
