@@ -19,8 +19,8 @@ namespace QM::SDK
 class IColorSettings
 {
 public:
-    // Reads the sample file and hands the group's sample to the colour preview (a later call
-    // for the same group wins). A file that cannot be read leaves the group's sample as it
+    // Hands the group's sample to the colour preview (a later call for the same group wins);
+    // the file is read when the colours page first needs it, not during start-up. A file that cannot be read leaves the group's sample as it
     // was; entries naming no registered variable are skipped. Returns 0.
     virtual int SetPreviewSample(std::wstring sGroup, std::wstring sSamplePath) = 0;
     // The group named sGroup is shown as sCaption; nothing happens while no such group exists.
