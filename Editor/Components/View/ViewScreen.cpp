@@ -133,30 +133,26 @@ void CViewScreen::OnLButtonDown(int x, int y, int nMods)
 
 void CViewScreen::OnLButtonUp(int x, int y, int nMods)
 {
-    if (m_pActive)
-    {
-        IViewScreenItem* pItem = m_pActive;
-        m_pActive = nullptr;
-        pItem->OnLButtonUp(x, y, nMods);
-        return;
-    }
-    if (IViewScreenItem* pItem = ItemAt(x))
-        pItem->OnLButtonUp(x, y, nMods);
-    else
-        OnTextLButtonUp(x, y, nMods);
+    // The button goes up where it went down, wherever the pointer is now.
+    IViewScreenItem* pActive = m_pActive;
+    m_pActive = nullptr;
+    Route(pActive, x, y, nMods, &IViewScreenItem::OnLButtonUp, &CViewScreen::OnTextLButtonUp);
 }
 
 void CViewScreen::OnMouseMove(int x, int y, int nMods)
 {
-    if (m_pActive)
-    {
-        m_pActive->OnMouseMove(x, y, nMods);
-        return;
-    }
-    if (IViewScreenItem* pItem = ItemAt(x))
-        pItem->OnMouseMove(x, y, nMods);
+    Route(m_pActive, x, y, nMods, &IViewScreenItem::OnMouseMove, &CViewScreen::OnTextMouseMove);
+}
+
+void CViewScreen::Route(IViewScreenItem* pActive, int x, int y, int nMods, TItemHandler fnItem,
+                        TTextHandler fnText)
+{
+    if (!pActive)
+        pActive = ItemAt(x);
+    if (pActive)
+        (pActive->*fnItem)(x, y, nMods);
     else
-        OnTextMouseMove(x, y, nMods);
+        (this->*fnText)(x, y, nMods);
 }
 
 void CViewScreen::OnLButtonDblClk(int x, int y, int nMods)

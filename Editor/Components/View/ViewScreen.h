@@ -47,6 +47,10 @@ protected:
     void ReleaseItems();
     // The margin under client x, or null.
     IViewScreenItem* ItemAt(int x);
+    using TItemHandler = int (IViewScreenItem::*)(int, int, int);
+    using TTextHandler = void (CViewScreen::*)(int, int, int);
+    // To pActive, else to the margin under x, else to the text area.
+    void Route(IViewScreenItem* pActive, int x, int y, int nMods, TItemHandler fnItem, TTextHandler fnText);
     virtual IViewScreenItem* TextItem() = 0;
     virtual void DrawText(Win::CDC* pDC, const Win::RECT& rc) = 0;
 

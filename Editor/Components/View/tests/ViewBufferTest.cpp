@@ -5,6 +5,9 @@
 #include "Editor/Components/View/tests/FoldingFakes.h"
 #include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
 #include "Editor/DocBufferNew.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Lib/testing/ViewEditStub.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +296,74 @@ TEST(ViewBuffer, FakeLinesKeepTheirPlaceOverEdits)
 
     view.pBuffer->RemoveFakeLines();
     EXPECT_EQ(view.pBuffer->GetLinesCount(), 3);
+}
+
+// Just enough of an edit view for the view buffer to read where the caret is.
+class CCaretView : public QM::Testing::CViewEditStub, public ITextProcessor, public ISelection
+{
+public:
+    explicit CCaretView(CViewBufferNew*& pBuffer) : m_pBuffer(pBuffer) {}
+    void Release() override {}
+    IViewBuffer* GetViewBuffer() override { return m_pBuffer; }
+    IDocBuffer* GetDocBuffer() override { return nullptr; }
+    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
+    ITextProcessor* GetTextProcessor() override { return this; }
+    ILinkManager* GetLinkManager() override { return nullptr; }
+    ICharSizeInfo* GetCharSizeInfo() override { return nullptr; }
+    ISettings* GetSettings() override { return nullptr; }
+    IUndoRedo* GetUndoRedo() override { return nullptr; }
+    QM::SDK::IApplication* GetApplication() override { return nullptr; }
+    IViewScreen* GetViewScreen() override { return nullptr; }
+    IPairHighlight* GetPairHighlight() override { return nullptr; }
+    IReadOnlyManager* GetReadOnlyManager() override { return nullptr; }
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    void Print(Win::CDC*, int, int, int, int, const std::wstring&) override {}
+    ISelection* GetSelection() override { return this; }
+    ISelection* GetLinkSelection() override { return this; }
+    IVisible* GetVisible() override { return nullptr; }
+    SViewRange GetSel() override
+    {
+        CViewTextIterator it = m_pBuffer->Begin();
+        it.SetPos(m_caret);
+        return SViewRange(it, it, false);
+    }
+    void SetSel(const SViewRange& range, bool) override { m_caret = range.end.GetPos(); }
+
+    CViewBufferNew*& m_pBuffer;
+    CTextPoint m_caret;
+};
+
+TEST(ViewBuffer, TypingOnAFakeLineTurnsExactlyThatLineIntoText)
+{
+    for (const wchar_t* szTyped : {L"x", L"\nX"})
+    {
+        SCOPED_TRACE(Narrow(szTyped));
+        CDocBufferNew doc(L"one\ntwo\nthree");
+        CFakeTextSettings settings;
+        CViewBufferNew* pBuffer = nullptr;
+        CCaretView view(pBuffer);
+        CViewBufferNew buffer(&doc, &settings, nullptr, &view);
+        pBuffer = &buffer;
+        buffer.RebuildAll();
+        CTextIterator anchor = doc.Begin();
+        anchor.SetPos(3, 0);
+        for (int i = 0; i < 3; ++i)
+            buffer.InsertFakeLine(anchor, false);
+        ASSERT_EQ(buffer.GetLinesCount(), 6);
+        // The caret on the middle one of the three.
+        view.m_caret = CTextPoint(0, 2);
+        doc.InsertText(anchor, szTyped);
+        int nFakes = 0;
+        int nFakesAboveTwo = 0;
+        for (int i = 0; i < buffer.GetLinesCount(); ++i)
+            if (buffer.m_Text[i]->m_bPhantom)
+                ++nFakes;
+            else if (buffer.m_Text[i]->m_docStart.GetPos().y == doc.GetLinesCount() - 2)
+                nFakesAboveTwo = nFakes;
+        EXPECT_EQ(nFakes, 2);
+        EXPECT_EQ(nFakesAboveTwo, 2) << "the run stays between the typed text and the next line";
+        EXPECT_EQ(buffer.GetLinesCount(), doc.GetLinesCount() + 2);
+    }
 }
 
 TEST(ViewBuffer, AChangeMadeInsideAnotherEndsInAWholeNewLayout)

@@ -165,6 +165,33 @@ int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nInde
     return nIndex - nStart;
 }
 
+void CViewBufferNew::DeleteTracked(int nStart, int nEnd)
+{
+    int& nMax = m_widest.m_nMaxLineNum;
+    if (nMax >= nStart && nMax < nEnd)
+    {
+        m_bWidestLost = true;
+        m_nLostWidth = CWidestLine::WidthOf(*m_Text[nMax]);
+    }
+    else if (nMax >= nEnd)
+        nMax -= nEnd - nStart;
+    DeleteLines(nStart, nEnd);
+}
+
+void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
+{
+    // Only the new lines are compared with the widest one. When that one was
+    // among the lines thrown away, a new line at least as wide takes its
+    // place (no line before it was as wide); otherwise all lines are searched.
+    if (m_bWidestLost && nCount > 0 && CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
+        m_widest.m_nMaxLineNum = m_widest.Find(nIndex, nCount);
+    else if (m_bWidestLost || m_widest.m_nMaxLineNum < 0)
+        m_widest.Recompute();
+    else
+        m_widest.OnInserted(nIndex, nCount);
+    m_bWidestLost = false;
+}
+
 void CViewBufferNew::FillAll()
 {
     m_widest.m_nMaxLineNum = -1;
@@ -293,7 +320,7 @@ void CViewBufferNew::InsertFakeLine(const CTextIterator& docPos, bool bAtTop)
 {
     const int nIndex = bAtTop ? 0 : ViewLineOf(docPos) + 1;
     m_Text.insert(m_Text.begin() + nIndex, MakeFakeLine(docPos));
-    m_widest.Recompute();
+    InsertedTracked(nIndex, 1);
 }
 
 void CViewBufferNew::RemoveFakeLines()
@@ -449,13 +476,13 @@ void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
                 nStart = m_nFirstDocLine;
                 nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks), m_pDoc->GetLinesCount() - 1);
             });
-    RunStep(kAfterDeleteLabel, 2, [&] { DeleteLines(m_nFirstView, m_nLastView + 1); });
+    RunStep(kAfterDeleteLabel, 2, [&] { DeleteTracked(m_nFirstView, m_nLastView + 1); });
     RunStep(kAfterDeleteLabel, 3, [&] { if (m_pManager) m_pManager->RefreshVisibility(pos.GetPos().y, nCount); });
     auto pFiller = CreateFiller();
     RunStep(kAfterDeleteLabel, 4, [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
     RunStep(kAfterDeleteLabel, 5,
             [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
-    m_widest.Recompute();
+    InsertedTracked(m_nFirstView, nInserted);
     RunStep(kAfterDeleteLabel, 7, [&] { pFiller.reset(); });
 }
 
@@ -531,18 +558,18 @@ void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIte
     }
     const int nDelete = bRun ? std::min(m_fakeRun.nFirstFake, m_nFirstView) : m_nFirstView;
     const int nDeleteLast = bRun ? std::max(m_nLastView, m_fakeRun.nFirstRealAfter - 1) : m_nLastView;
-    DeleteLines(nDelete, std::min(nDeleteLast, GetLinesCount() - 1) + 1);
+    DeleteTracked(nDelete, std::min(nDeleteLast, GetLinesCount() - 1) + 1);
 
     const int nDelta = to.GetPos().y - from.GetPos().y;
     const int nEnd = std::min(std::max(m_nLastDocLine + nDelta, to.GetPos().y), m_pDoc->GetLinesCount() - 1);
     auto pFiller = CreateFiller();
     const int nInserted = FillRange(pFiller.get(), m_nFirstDocLine, nEnd, nDelete);
+    InsertedTracked(nDelete, nInserted);
     Renumber(nDelete + nInserted, nDelta, from.GetPos().y);
     for (int i = 0; i < nAbove; ++i)
         InsertFakeLine(from, bTop);
     for (int i = 0; i < nBelow; ++i)
         InsertFakeLine(below, false);
-    m_widest.Recompute();
 }
 
 } // namespace QM::Editor

@@ -88,6 +88,10 @@ private:
     // Lays out document lines nFirst to nLast at nIndex; returns the count of
     // view lines inserted.
     int FillRange(IFiller* pFiller, int nFirst, int nLast, int nIndex);
+    // Deleting and inserting lines keeps the widest line known without a
+    // scan, unless the widest one itself went.
+    void DeleteTracked(int nStart, int nEnd);
+    void InsertedTracked(int nIndex, int nCount);
     std::unique_ptr<IFiller, void (*)(IFiller*)> CreateFiller();
 
     CTextIterator DocAt(int x, int nLine);
@@ -127,6 +131,8 @@ private:
     // lay everything out again.
     int m_nChangeDepth = 0;
     bool m_bRebuildAllAfter = false;
+    bool m_bWidestLost = false;
+    int m_nLostWidth = 0;
 };
 
 } // namespace QM::Editor
