@@ -27,6 +27,11 @@ public:
     // 1 when the range may be edited, 0 when it touches a read-only range
     // (both ends of a read-only range belong to it).
     virtual int CanEdit(const SViewRange& range) = 0;
+    // 1 when the document position shown at pos lies in a read-only range.
+    virtual int IsReadOnly(const CViewTextIterator& pos) = 0;
+    virtual void AddRange(const SDocRange& range) = 0;
+    virtual void AddRange(const SViewRange& range) = 0;
+    virtual void Clear() = 0;
 
 protected:
     virtual ~IReadOnlyManager() = default;

@@ -86,6 +86,11 @@ public:
     virtual void ArmPortableSave() = 0;
     virtual bool IsPortableMode() = 0;
 
+    // The names of the key's values with their letter case as stored, in the store's order;
+    // none when the key is missing (it is not created). In portable mode the names come from
+    // the portable table, as reads do. The default is for stores that cannot list a key.
+    virtual std::vector<std::wstring> GetValueNames(const std::wstring& /*sKey*/) { return {}; }
+
     // ReadBinary without the manual delete[]: the bytes, or nothing when ReadBinary fails.
     std::optional<std::vector<unsigned char>> ReadBinaryData(const std::wstring& sKey,
                                                              const std::wstring& sName)

@@ -1,32 +1,82 @@
 #pragma once
 // Parser documents: the parse state of a host document, and the manager that
 // keeps one per open document.
+//
+// The operations below that have a body are those the parser library's front needs before
+// the documents and their manager are built: they raise CNotImplementedYetError until an
+// implementation answers them.
+
+#include "Interface/Base/Exception.h"
+
+#include <boost/signals2/signal.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QM::SDK
 {
 class IDocument;
-}
+class IView;
+} // namespace QM::SDK
 
 namespace QM::SyntaxParser
 {
 
+class ISynxDocumentFactory;
 class ISynxStructuresKeeper;
 
 class ISynxDocument
 {
 public:
+    // The host document reports a new view of itself.
+    boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewAttached;
+
     virtual ~ISynxDocument() = default;
 
     virtual ISynxStructuresKeeper* GetStructuresKeeper() = 0;
+
+    // The name of the factory that set the document up: its parser mode ("" until then).
+    virtual std::wstring GetFactoryName() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // The path of the text (the host document's path while attached).
+    virtual std::wstring GetFileName() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // Parses the text now; with bFull the whole text.
+    virtual void Parse(bool /*bFull*/) { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
 };
 
 class ISynxDocumentManager
 {
 public:
+    // A factory set a parser document up (and attached it), before its components are initialised.
+    boost::signals2::signal<void(std::shared_ptr<ISynxDocument>)> sigDocumentCreated;
+    // Right after the document's components were initialised.
+    boost::signals2::signal<void(std::shared_ptr<ISynxDocument>)> sigDocumentInitialized;
+
     // The parser document of a host document; empty when there is none.
     virtual std::shared_ptr<ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) = 0;
+
+    // Builds the host's parser document through the factory, its set-up forced; the caller finds
+    // the new document with GetDocument.
+    virtual void OpenDocumentWith(QM::SDK::IDocument* /*pHost*/,
+                                  std::shared_ptr<ISynxDocumentFactory> /*pFactory*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The first factory of that exact name; empty when none.
+    virtual std::shared_ptr<ISynxDocumentFactory> FindFactory(const std::wstring& /*sName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The factories in lookup order: the library's own, then those of the plug-ins.
+    virtual const std::vector<std::shared_ptr<ISynxDocumentFactory>>& GetFactories()
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // Closes and drops the host's parser document; nothing when it has none.
+    virtual void CloseDocument(QM::SDK::IDocument* /*pHost*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
 
 protected:
     virtual ~ISynxDocumentManager() = default;

@@ -17,6 +17,7 @@
 #include "Interface/Editor/IVisible.h"
 #include "Lib/buffer/DocText.h"
 #include "Lib/testing/ViewEditStub.h"
+#include "Lib/testing/ViewPartStubs.h"
 #include "Lib/viewcells/ViewCells.h"
 
 #include <boost/signals2/connection.hpp>
@@ -107,6 +108,12 @@ public:
 
     CViewTextIterator Begin() override { return CViewTextBuffer::Begin(); }
     CViewTextIterator End() override { return CViewTextBuffer::End(); }
+    CViewLineIterator LineBegin() override { return CViewTextBuffer::LineBegin(); }
+    CViewLineIterator LineEnd() override { return CViewTextBuffer::LineEnd(); }
+    Win::SIZE GetTextSize() override { return Win::SIZE{0, 0}; }
+    int GetLinesCount() override { return CViewTextBuffer::GetLinesCount(); }
+    void RebuildAll() override { Rebuild(); }
+    void RebuildLines(int, int) override {}
 
     // A view position; x may lie beyond its line's end (virtual space).
     CViewTextIterator At(int x, int y);
@@ -124,7 +131,7 @@ private:
 class CFakeViewEdit : public QM::Testing::CViewEditStub,
                       public ITextProcessor,
                       public ISelection,
-                      public IVisible
+                      public QM::Testing::CVisibleStub
 {
 public:
     // pUndo may be null for a view whose text is never edited.
@@ -166,6 +173,8 @@ public:
     Win::POINT TextToClient(int x, int y) override { return Win::POINT{x, y}; }
     CViewLineIterator GetFirstVisibleLine() override { return m_viewBuffer.LineBegin(); }
     CViewLineIterator GetLastVisibleLine() override { return m_viewBuffer.LineEnd(); }
+    CViewTextIterator GetFirstVisiblePos() override { return m_viewBuffer.Begin(); }
+    CViewTextIterator GetLastVisiblePos() override { return m_viewBuffer.End(); }
 
     // Selects from (x1, y1) to (x2, y2), view positions.
     void Select(int x1, int y1, int x2, int y2, bool bBlock = false);

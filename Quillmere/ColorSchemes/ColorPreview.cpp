@@ -154,20 +154,31 @@ void CColorPreview::Paint(Win::CDC& dc)
 {
     const Win::RECT rc = GetClientRect();
     if (m_font.IsNull())
-        BuildFont();
-    Win::CFont* pOldFont = dc.SelectObject(&m_font);
+    {
+        try
+        {
+            BuildFont();
+        }
+        catch (const QM::Base::CWorkError&)
+        {
+            // Without the editor's font variables the context's own font draws the picture.
+        }
+    }
+    Win::CFont* pOldFont = m_font.IsNull() ? nullptr : dc.SelectObject(&m_font);
     const Win::COLORREF crGroup = GroupBackground();
     dc.FillSolidRect(&rc, crGroup);
     if (m_sGroup == L"Editor")
     {
         PaintEditor(dc, rc);
-        dc.SelectObject(pOldFont);
+        if (pOldFont)
+            dc.SelectObject(pOldFont);
         return;
     }
     SGroupEntry* pEntry = CurrentEntry();
     if (!pEntry)
     {
-        dc.SelectObject(pOldFont);
+        if (pOldFont)
+            dc.SelectObject(pOldFont);
         return;
     }
     dc.SetBkMode(Win::OPAQUE);
@@ -198,7 +209,8 @@ void CColorPreview::Paint(Win::CDC& dc)
         dc.DrawText(std::wstring_view(&ch.m_ch, 1), &ch.m_rc, Win::DT_NOPREFIX | Win::DT_SINGLELINE);
         x += size.cx;
     }
-    dc.SelectObject(pOldFont);
+    if (pOldFont)
+        dc.SelectObject(pOldFont);
 }
 
 void CColorPreview::PaintEditor(Win::CDC& dc, const Win::RECT& rc)

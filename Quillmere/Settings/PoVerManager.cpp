@@ -487,6 +487,31 @@ bool CPoVerManager::ReadBinary(const std::wstring& sKey, const std::wstring& sNa
     return true;
 }
 
+std::vector<std::wstring> CPoVerManager::GetValueNames(const std::wstring& sKey)
+{
+    CheckLoaded();
+    // An entry path is the key as its writer spelled it, "@" and the name; the key part is
+    // compared level by level without case, the name is handed back as written.
+    const std::vector<std::wstring> aLevels = FoldedLevels(sKey);
+    std::vector<std::wstring> aNames;
+    for (const auto& [sPath, entry] : m_entries)
+    {
+        if (entry.bDeleted || (entry.sText.empty() && entry.aBytes.empty()))
+            continue;
+        // Key names and value names may both hold '@': the split is where the key ends.
+        for (std::size_t nAt = sPath.find(L'@'); nAt != std::wstring::npos; nAt = sPath.find(L'@', nAt + 1))
+        {
+            if (FoldedLevels(std::wstring_view(sPath).substr(0, nAt)) != aLevels)
+                continue;
+            std::wstring sName = sPath.substr(nAt + 1);
+            if (std::find(aNames.begin(), aNames.end(), sName) == aNames.end())
+                aNames.push_back(std::move(sName));
+            break;
+        }
+    }
+    return aNames;
+}
+
 // A value has one type, as in the registry: the last write decides it, so a
 // save and a load never turn a byte array back into the text written before it.
 void CPoVerManager::WriteString(const std::wstring& sKey, const std::wstring& sName,

@@ -80,6 +80,8 @@ public:
     std::wstring ReadString(const std::wstring& sKey, const std::wstring& sName) override;
     bool ReadBinary(const std::wstring& sKey, const std::wstring& sName, void** ppBytes,
                     int* pnCount) override;
+    // Key levels compare as in KeyExists; names keep their letter case.
+    std::vector<std::wstring> GetValueNames(const std::wstring& sKey) override;
     void WriteString(const std::wstring& sKey, const std::wstring& sName,
                      const std::wstring& sValue) override;
     void WriteBinary(const std::wstring& sKey, const std::wstring& sName, const void* pBytes,

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -40,6 +41,10 @@ public:
     // As IQMRegistryManager::ReadBinary: the caller frees *ppBytes with delete[].
     virtual bool ReadBinary(const std::wstring& sKey, const std::wstring& sName, void** ppBytes,
                             int* pnCount) = 0;
+
+    // The names of the key's values (not of the keys below it), as they were written. An
+    // entry that is deleted or holds an empty text is no value.
+    virtual std::vector<std::wstring> GetValueNames(const std::wstring& sKey) = 0;
 
     // Writes never fail.
     virtual void WriteString(const std::wstring& sKey, const std::wstring& sName,

@@ -405,6 +405,25 @@ int CQMRegistryManager::RegDeleteValue(const SPlace& place, const std::wstring& 
     }
 }
 
+std::vector<std::wstring> CQMRegistryManager::RegGetValueNames(const SPlace& place, const std::wstring& sKey)
+{
+    std::vector<std::wstring> aNames;
+    try
+    {
+        Win::CRegKey key;
+        if (!key.Open(m_registry, place.eHive, place.sRoot + sKey))
+            return aNames;
+        for (Win::SRegValueInfo& info : key.EnumValues())
+            aNames.push_back(std::move(info.sName));
+    }
+    catch (const std::exception& e)
+    {
+        LogFailure("list the values of", place, sKey, nullptr, e.what());
+        aNames.clear();
+    }
+    return aNames;
+}
+
 // --- routing -----------------------------------------------------------------------------------
 // Reads ask the portable store first and fall back to the registry when it has
 // no loaded file; writes go to the portable store and reach the registry only
@@ -646,6 +665,27 @@ int CQMRegistryManager::GetValueCount(const std::wstring& sKey)
         LogFailure("count the values of", place, sKey, nullptr, e.what());
         return 0;
     }
+}
+
+std::vector<std::wstring> CQMRegistryManager::GetValueNames(const std::wstring& sKey)
+{
+    Lock lock(m_cs);
+    const SPlace place = Here();
+    if (InPortableMode())
+    {
+        try
+        {
+            return m_pPortable->GetValueNames(sKey);
+        }
+        catch (const CPortableReadError&)
+        {
+        }
+        catch (const std::exception& e)
+        {
+            LogFailure("list the values of (portable)", place, sKey, nullptr, e.what());
+        }
+    }
+    return RegGetValueNames(place, sKey);
 }
 
 void CQMRegistryManager::DeleteSavedLayouts()

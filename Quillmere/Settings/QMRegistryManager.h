@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Win
 {
@@ -86,6 +87,7 @@ public:
     void SetPortableMode(bool bOn) override;
     void ArmPortableSave() override;
     bool IsPortableMode() override;
+    std::vector<std::wstring> GetValueNames(const std::wstring& sKey) override;
 
     // Deletes the layouts the docking kit and the command storage saved, so
     // that they are built afresh from the program's defaults (start-up, right after Init).
@@ -153,6 +155,7 @@ private:
     std::wstring DoReadString(const SPlace& place, const std::wstring& sKey, const std::wstring& sName);
     int DoWriteString(const SPlace& place, const std::wstring& sKey, const std::wstring& sName,
                       const std::wstring& sValue);
+    std::vector<std::wstring> RegGetValueNames(const SPlace& place, const std::wstring& sKey);
     bool DoReadBinary(const SPlace& place, const std::wstring& sKey, const std::wstring& sName,
                       void** ppBytes, int* pnCount);
     int DoWriteBinary(const SPlace& place, const std::wstring& sKey, const std::wstring& sName,

@@ -7,8 +7,12 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IFileType.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/SynRegion.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Win/Gui/Image.h"
 
@@ -66,7 +70,32 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     pApplication->sigDocumentOpened.connect(
         boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
     InitFileTypes();
+    m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
+    // The frame exists (not yet as a window) and fills its menus after every component is
+    // initialised. A host without a frame (a tool, a test) has no menus to fill.
+    try
+    {
+        pApplication->GetMainFrame()->sigFillDSMenu.connect(
+            boost::bind(&CParserComponent::OnFillDSMenu, this, boost::placeholders::_1));
+    }
+    catch (const QM::Base::CAccessViolation&)
+    {
+    }
     OnColorsChange();
+}
+
+void CParserComponent::SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> pManager)
+{
+    m_pSynxDocManager = std::move(pManager);
+    // Before InitComponent the resolver connects itself when the file types are registered.
+    if (m_pApplication)
+        m_parserModeResolver.Connect(m_pSynxDocManager.get());
+}
+
+void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
+{
+    QM_CHECK_ALIVE(pMenu);
+    FillParsingModeMenu(pMenu->GetItem({L"&View"}), m_pApplication);
 }
 
 void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)
@@ -130,6 +159,7 @@ void CParserComponent::InitFileTypes()
         if (bImages)
             pType->SetIcon(images.ExtractIcon(pType->GetIconIndex()));
         pDocManager->AddFileType(pType);
+        m_aFileTypes.push_back(pType);
     }
 }
 

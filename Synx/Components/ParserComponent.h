@@ -8,6 +8,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/ParserModeResolver.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -18,6 +19,8 @@
 namespace QM::SDK
 {
 class IDocument;
+class IFileType;
+class IMenu;
 class IPreferenceVariable;
 } // namespace QM::SDK
 
@@ -38,8 +41,8 @@ public:
     IACItemFactory* GetACItemFactory() override { return nullptr; }
     ICodeStructure* GetCodeStructure() override { return nullptr; }
     void GoToSymbol(const std::wstring& sName, ISynRegion* pKind) override;
-    // Null until the parser-document manager is built; callers test for it.
-    ISynxDocumentManager* GetSynxDocManager() override { return nullptr; }
+    // Null while the library has no parser-document manager; callers test for it.
+    ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
     IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
     IBaseParserConstructor* GetBaseParserConstructor() override { return &m_baseParserConstructor; }
@@ -59,6 +62,17 @@ public:
     // Copies every variable's colour into its regions, then fires sigColorsChanged.
     void OnColorsChange();
 
+    // Until the library builds its own parser-document manager, one can be handed in; the
+    // parsing-mode resolver learns from the documents it sets up.
+    void SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> pManager);
+    // The parser modes of extensions no file type claims; the document factories ask it.
+    CParserModeResolver* GetParserModeResolver() { return &m_parserModeResolver; }
+    // The file types registered with the host, in registration order (the host owns them).
+    const std::vector<QM::SDK::IFileType*>& GetFileTypes() const { return m_aFileTypes; }
+
+    // The main menu in document mode: the "Parsing Mode" submenu of "&View".
+    void OnFillDSMenu(QM::SDK::IMenu* pMenu);
+
 protected:
     void CompletePreferences(QM::SDK::IApplication* pApplication);
     void InitFileTypes();
@@ -71,6 +85,10 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
     CBaseParserConstructor m_baseParserConstructor;
+    std::vector<QM::SDK::IFileType*> m_aFileTypes;
+    std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
+    // Declared after the manager: destroyed first, so its connection ends before the manager.
+    CParserModeResolver m_parserModeResolver;
 };
 
 } // namespace QM::SyntaxParser

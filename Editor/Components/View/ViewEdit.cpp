@@ -1,6 +1,12 @@
 #include "Editor/Components/View/ViewEdit.h"
 
+#include "Editor/Components/View/ReadOnlyManager.h"
+#include "Editor/Components/View/Selection.h"
+#include "Editor/Components/View/TextProcessorState.h"
 #include "Editor/Components/View/TextSettings.h"
+#include "Editor/Components/View/ViewScreen.h"
+#include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
+#include "Interface/SDK/ICodeColapsingManager.h"
 #include "Editor/Print/PrintJob.h"
 #include "Editor/Undo/Controller.h"
 #include "Editor/Undo/URRecords.h"
@@ -48,13 +54,40 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     : m_pController(pController), m_pWnd(pWnd), m_pApp(pApp), m_pCodeColapsingManager(pManager),
       m_charInfo(pWnd, SettingsOf(pController))
 {
+    m_pViewScreen.reset(new CViewScreenImpl(this));
     pWnd->sigSetCursor.connect(
         boost::bind(&CViewEdit::OnSetCursor, this, boost::placeholders::_1, boost::placeholders::_2));
+    m_pTextSettings = std::make_unique<CTextSettings>(m_pViewScreen.get(), &m_charInfo, GetSettings());
+    // The folding manager comes first: it follows a reset of the text before
+    // the view buffer lays the new text out.
+    if (m_pCodeColapsingManager)
+        m_pCodeColapsingManager->Attach(this);
+    m_pViewBuffer =
+        std::make_unique<CViewBufferNew>(GetDocBuffer(), m_pTextSettings.get(), m_pCodeColapsingManager, this);
+    if (m_pCodeColapsingManager)
+        m_pCodeColapsingManager->Recompute();
+    m_pViewBuffer->RebuildAll();
+    m_pTextProcessor = std::make_unique<CTextProcessor>();
+    m_pTextProcessor->Init(this);
+    m_pTextProcessorState = std::make_unique<CTextProcessorState>();
+    m_scrollBars.Init(this);
+    m_pReadOnlyManager = std::make_unique<CReadOnlyManager>(this);
+}
+
+void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
+{
+    if (p && p->m_nValid == QM::Base::kValidAlive)
+        p->Release();
 }
 
 CViewEdit::~CViewEdit()
 {
+    m_pTextProcessor.reset();
+    m_pTextProcessorState.reset();
+    m_pViewScreen.reset();
+    m_pViewBuffer.reset();
     m_pTextSettings.reset();
+    m_pReadOnlyManager.reset();
 }
 
 void CViewEdit::Release()
@@ -70,8 +103,10 @@ IWnd* CViewEdit::GetWnd()
 
 IViewBuffer* CViewEdit::GetViewBuffer()
 {
-    CheckAlive(m_pViewBuffer != nullptr, __LINE__);
-    return m_pViewBuffer;
+    CheckAlive(m_pViewBuffer && m_pViewBuffer->CViewTextBuffer::m_nValid == QM::Base::kValidAlive &&
+                   m_pViewBuffer->m_nValid2 == QM::Base::kValidAlive,
+               __LINE__);
+    return m_pViewBuffer.get();
 }
 
 ITextSettings* CViewEdit::GetTextSettings()
@@ -97,8 +132,8 @@ QM::SDK::ICodeColapsingManager* CViewEdit::GetCodeColapsingManager()
 
 ITextProcessor* CViewEdit::GetTextProcessor()
 {
-    CheckAlive(m_pTextProcessor != nullptr, __LINE__);
-    return m_pTextProcessor;
+    CheckAlive(m_pTextProcessor && m_pTextProcessor->m_nValid == QM::Base::kValidAlive, __LINE__);
+    return m_pTextProcessor.get();
 }
 
 ILinkManager* CViewEdit::GetLinkManager()
@@ -129,8 +164,8 @@ QM::SDK::IApplication* CViewEdit::GetApplication()
 
 IViewScreen* CViewEdit::GetViewScreen()
 {
-    CheckAlive(m_pViewScreen != nullptr, __LINE__);
-    return m_pViewScreen;
+    CheckAlive(m_pViewScreen && m_pViewScreen->m_nValid == QM::Base::kValidAlive, __LINE__);
+    return m_pViewScreen.get();
 }
 
 IClipboard* CViewEdit::GetClipboard()
@@ -211,15 +246,19 @@ void CViewEdit::NotifyChanged()
 
 CTextProcessorState* CViewEdit::GetTextProcessorState()
 {
-    return nullptr;
+    return m_pTextProcessorState.get();
 }
 
 IReadOnlyManager* CViewEdit::GetReadOnlyManager()
 {
-    return nullptr;
+    return m_pReadOnlyManager.get();
 }
 
-void CViewEdit::Refresh() {}
+void CViewEdit::Refresh()
+{
+    m_pViewBuffer->RegisterSettingsUser();
+    m_pTextProcessorState->Init(this);
+}
 
 void CViewEdit::SetDocument(QM::SDK::IDocument* pDocument)
 {
@@ -237,7 +276,7 @@ bool CViewEdit::OnSetCursor(int x, int y)
     if (m_pTextProcessor && m_pTextProcessor->GetLinkSelection() &&
         m_pTextProcessor->GetLinkSelection()->m_nShown != 0)
         return true;
-    if (!m_pViewScreen || !m_pViewScreen->GetTextScreen())
+    if (!m_pViewScreen)
         return false;
     const Win::RECT rc = m_pViewScreen->GetTextScreen()->GetRect();
     if (!rc.Contains(Win::POINT{x, y}))

@@ -6,6 +6,7 @@
 // nothing and handles no key itself.
 
 #include "Editor/Components/View/CharInfo.h"
+#include "Editor/Components/View/ScrollBarProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
 
 #include <boost/signals2/trackable.hpp>
@@ -16,7 +17,12 @@ namespace QM::Editor
 {
 
 class CController;
+class CReadOnlyManager;
+class CTextProcessor;
+class CTextProcessorState;
 class CTextSettings;
+class CViewBufferNew;
+class CViewScreenImpl;
 
 class CViewEdit : public IViewEdit, public boost::signals2::trackable
 {
@@ -75,11 +81,17 @@ private:
     QM::SDK::ICodeColapsingManager* m_pCodeColapsingManager;
     QM::SDK::IDocument* m_pDocument = nullptr;
     CCharInfo m_charInfo;
-    // Made over the view screen, which the screen's own part brings.
+    CScrollBarProcessor m_scrollBars;
+    struct SScreenRelease
+    {
+        void operator()(CViewScreenImpl* p) const;
+    };
+    std::unique_ptr<CViewScreenImpl, SScreenRelease> m_pViewScreen;
     std::unique_ptr<CTextSettings> m_pTextSettings;
-    IViewScreen* m_pViewScreen = nullptr;
-    IViewBuffer* m_pViewBuffer = nullptr;
-    ITextProcessor* m_pTextProcessor = nullptr;
+    std::unique_ptr<CViewBufferNew> m_pViewBuffer;
+    std::unique_ptr<CTextProcessor> m_pTextProcessor;
+    std::unique_ptr<CTextProcessorState> m_pTextProcessorState;
+    std::unique_ptr<CReadOnlyManager> m_pReadOnlyManager;
 };
 
 } // namespace QM::Editor

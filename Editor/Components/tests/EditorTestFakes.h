@@ -7,6 +7,7 @@
 #include "Interface/Editor/ITextSettings.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IWnd.h"
+#include "Lib/testing/ViewPartStubs.h"
 #include "Win/Gui/DC.h"
 
 #include <memory>
@@ -55,7 +56,7 @@ public:
     Win::RECT m_rc{40, 0, 840, 600};
 };
 
-class CFakeScreen : public IViewScreen
+class CFakeScreen : public QM::Testing::CViewScreenStub
 {
 public:
     ITextScreenArea* GetTextScreen() override { return &m_text; }

@@ -32,6 +32,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/testing/StructuresKeeperStub.h"
 #include "Lib/testing/ViewEditStub.h"
+#include "Lib/testing/ViewPartStubs.h"
 #include "Win/Gui/Gdi.h"
 
 #include <map>
@@ -336,6 +337,12 @@ class CFakeViewBuffer : public CViewTextBuffer, public IViewBuffer
 public:
     CViewTextIterator Begin() override { return CViewTextBuffer::Begin(); }
     CViewTextIterator End() override { return CViewTextBuffer::End(); }
+    CViewLineIterator LineBegin() override { return CViewTextBuffer::LineBegin(); }
+    CViewLineIterator LineEnd() override { return CViewTextBuffer::LineEnd(); }
+    Win::SIZE GetTextSize() override { return Win::SIZE{0, 0}; }
+    int GetLinesCount() override { return CViewTextBuffer::GetLinesCount(); }
+    void RebuildAll() override {}
+    void RebuildLines(int, int) override {}
 
     // One view line per document line; with nWrapColumns > 0 a line wraps
     // after that many cells.
@@ -356,8 +363,8 @@ struct SViewOptions
 
 class CRenderView : public QM::Testing::CViewEditStub,
                     public ITextProcessor,
-                    public IVisible,
-                    public IViewScreen,
+                    public QM::Testing::CVisibleStub,
+                    public QM::Testing::CViewScreenStub,
                     public ITextScreenArea,
                     public IReadOnlyManager,
                     public IPairHighlight,
@@ -407,6 +414,8 @@ public:
     Win::POINT TextToClient(int x, int y) override;
     CViewLineIterator GetFirstVisibleLine() override;
     CViewLineIterator GetLastVisibleLine() override;
+    CViewTextIterator GetFirstVisiblePos() override { return m_viewBuffer.Begin(); }
+    CViewTextIterator GetLastVisiblePos() override { return m_viewBuffer.End(); }
 
     // IViewScreen, ITextScreenArea
     ITextScreenArea* GetTextScreen() override { return this; }
@@ -415,6 +424,10 @@ public:
     // IReadOnlyManager: document ranges, both ends included.
     std::vector<SReadOnlyRange> GetRanges() override;
     int CanEdit(const SViewRange& range) override;
+    int IsReadOnly(const CViewTextIterator&) override { return 0; }
+    void AddRange(const SDocRange&) override {}
+    void AddRange(const SViewRange&) override {}
+    void Clear() override {}
 
     // IPairHighlight
     bool IsInPair(const CViewTextIterator& pos) override;

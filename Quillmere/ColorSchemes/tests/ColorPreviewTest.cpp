@@ -168,4 +168,10 @@ TEST(ColorPreviewAlone, WithoutTheEditorFontVariablesASampleIsRefused)
         EXPECT_NE(e.GetMessage().find(L"m_pFontName"), std::wstring::npos);
         EXPECT_EQ(e.GetLine(), 23);
     }
+    // Painting goes on with the context's own font.
+    manager.AddColorVariable(L"Background", L"Editor", SPrefColor{0, Win::RGB(1, 2, 3), 0}, 1);
+    preview.SetGroup(L"Editor");
+    QImage image(60, 40, QImage::Format_RGB32);
+    Win::CImageDC dc(image);
+    EXPECT_NO_THROW(preview.Paint(dc));
 }

@@ -214,6 +214,36 @@ TEST_F(CPortableTest, DeleteKeyTakesWholeLevelsIgnoringCase)
     EXPECT_TRUE(store.KeyExists(L"RFiles\\File1"));
 }
 
+TEST_F(CPortableTest, ValueNamesKeepTheirLettersAndSurviveASave)
+{
+    MarkPortable();
+    PutDataFile("<data></data>");
+    {
+        auto pStore = MakeArmed();
+        // Names that differ only in case are two values here.
+        pStore->WriteString(L"SynxFiles", L"TPL2", L"PHPSynxDocFactory");
+        pStore->WriteString(L"SynxFiles", L"tpl2", L"HTMLSynxDocFactory");
+        pStore->WriteString(L"SynxFiles", L"a@b", L"JSSynxDocFactory");
+        pStore->WriteString(L"SynxFiles", L"gone", L"x");
+        pStore->DeleteValue(L"SynxFiles", L"gone");
+        pStore->WriteString(L"SynxFiles\\Below", L"deeper", L"x");
+        pStore->WriteString(L"SynxFilesX", L"other", L"x");
+        pStore->WriteString(L"K@ey", L"v", L"x");
+        EXPECT_EQ(pStore->ReadString(L"SynxFiles", L"never written"), L"");
+    }
+    CPoVerManager store(Program());
+    const std::vector<std::wstring> aNames = {L"TPL2", L"a@b", L"tpl2"};
+    EXPECT_EQ(store.GetValueNames(L"SynxFiles"), aNames);
+    EXPECT_EQ(store.GetValueNames(L"synxfiles"), aNames);
+    EXPECT_EQ(store.ReadString(L"SynxFiles", L"tpl2"), L"HTMLSynxDocFactory");
+    EXPECT_EQ(store.GetValueNames(L"K@ey"), std::vector<std::wstring>{L"v"});
+    EXPECT_TRUE(store.GetValueNames(L"Missing").empty());
+
+    // Without a loaded file there is nothing to list: the settings store asks the registry.
+    Win::RemoveFile(MarkerFile());
+    EXPECT_THROW(CPoVerManager(Program()).GetValueNames(L"SynxFiles"), CPortableReadError);
+}
+
 TEST_F(CPortableTest, DeletionsAreSavedApartFromValues)
 {
     MarkPortable();

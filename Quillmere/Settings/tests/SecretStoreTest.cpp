@@ -118,6 +118,7 @@ TEST_F(CSettingsTest, AnOldValueInThePortableTableLeavesItToo)
         void ArmSave() override {}
         bool KeyExists(const std::wstring&) override { return true; }
         std::wstring ReadString(const std::wstring&, const std::wstring&) override { return {}; }
+        std::vector<std::wstring> GetValueNames(const std::wstring&) override { return {}; }
         bool ReadBinary(const std::wstring& sKey, const std::wstring& sName, void** ppBytes,
                         int* pnCount) override
         {

@@ -70,6 +70,26 @@ TEST_F(CSettingsTest, NamesCompareWithoutCaseAndAValueIsReplaced)
     EXPECT_TRUE(pStore->KeyExists(L"vArIaBlEs"));
 }
 
+TEST_F(CSettingsTest, ValueNamesAreListedAsFirstWritten)
+{
+    auto pStore = MakeStore();
+    EXPECT_TRUE(pStore->GetValueNames(L"SynxFiles").empty());
+    EXPECT_FALSE(pStore->KeyExists(L"SynxFiles")); // listing creates nothing
+
+    ASSERT_EQ(pStore->WriteString(L"SynxFiles", L"tpl", L"PHPSynxDocFactory"), 0);
+    ASSERT_EQ(pStore->WriteString(L"SynxFiles", L"Inc", L"HTMLSynxDocFactory"), 0);
+    ASSERT_EQ(pStore->WriteString(L"SynxFiles", L"\u00C9x\U0001F600", L"JSSynxDocFactory"), 0);
+    // The same name in other letters is the same value: it keeps the spelling it was made with.
+    ASSERT_EQ(pStore->WriteString(L"synxfiles", L"INC", L"XMLSynxDocFactory"), 0);
+    ASSERT_EQ(pStore->WriteString(L"SynxFiles\\Below", L"deeper", L"x"), 0);
+
+    const std::vector<std::wstring> aNames = {L"tpl", L"Inc", L"\u00C9x\U0001F600"};
+    EXPECT_EQ(pStore->GetValueNames(L"SYNXFILES"), aNames);
+    EXPECT_EQ(pStore->ReadString(L"SynxFiles", L"Inc"), L"XMLSynxDocFactory");
+    pStore.reset();
+    EXPECT_EQ(MakeStore()->GetValueNames(L"SynxFiles"), aNames);
+}
+
 TEST_F(CSettingsTest, MissingValuesGiveTheDefaults)
 {
     auto pStore = MakeStore();
@@ -394,6 +414,16 @@ public:
         *pnCount = int(entry.aBytes.size());
         return true;
     }
+    std::vector<std::wstring> GetValueNames(const std::wstring& sKey) override
+    {
+        CheckLoaded();
+        std::vector<std::wstring> aNames;
+        for (const auto& [sPath, entry] : m_entries)
+            if (sPath.rfind(sKey + L"@", 0) == 0 && !entry.bDeleted &&
+                (!entry.sText.empty() || !entry.aBytes.empty()))
+                aNames.push_back(sPath.substr(sKey.size() + 1));
+        return aNames;
+    }
     void WriteString(const std::wstring& sKey, const std::wstring& sName, const std::wstring& sValue) override
     {
         m_aTrace.push_back("portable write " + Win::ToUtf8(sKey + L"@" + sName));
@@ -481,6 +511,12 @@ TEST_F(CSettingsTest, PortableModeRoutesReadsAndWrites)
     EXPECT_FALSE(RawKeyExists(Win::HKEY_CURRENT_USER, kRoot + L"Gone"));
     EXPECT_EQ(pStore->ReadString(L"Gone", L"X"), L"");
     EXPECT_FALSE(pStore->ReadBinaryData(L"Gone", L"X").has_value());
+
+    // Value names are listed from where reads come from.
+    EXPECT_EQ(pStore->GetValueNames(L"Variables"), (std::vector<std::wstring>{L"Both", L"InStore", L"New"}));
+    pPortable->m_bLoaded = false;
+    EXPECT_EQ(pStore->GetValueNames(L"Variables"), (std::vector<std::wstring>{L"InRegistry", L"Both"}));
+    pPortable->m_bLoaded = true;
 
     // Creating keys and counting values is the registry's business.
     EXPECT_EQ(pStore->CreateKey(L"Made"), 0);

@@ -1,54 +1,30 @@
 // The reader over a document's own text buffer, walked while the buffer is
 // edited, and the base parser constructor that makes such readers for plug-ins.
 
-#include "Editor/DocBufferNew.h"
+#include "Synx/Components/CharBufferReader.h"
+#include "Editor/tests/BufferController.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
 #include "Lib/testing/NullDocument.h"
 #include "Synx/Components/BaseParserConstructor.h"
-#include "Synx/Components/CharBufferReader.h"
-#include "Lib/SynxBase/tests/LexTestKit.h"
 
 #include <gtest/gtest.h>
 
 using namespace QM::SyntaxParser;
-using QM::SyntaxParser::Testing::Walk;
 using QM::Base::CTextPoint;
+using QM::SyntaxParser::Testing::Walk;
 
 namespace
 {
 
-// The host's text document comes with its own issue; the reader asks it only for
-// its controller, whose buffer here is the editor's real one.
-class CTestController : public QM::Editor::IController
+// The host's text document comes with its own issue; the reader asks it only for its
+// controller, whose buffer here is the editor's real one.
+class CTestDocument : public QM::Editor::Test::CBufferDocument
 {
 public:
-    explicit CTestController(const std::wstring& sText) : m_buffer(sText) {}
-    void Release() override {}
-    QM::Editor::IDocBuffer* GetDocBuffer() override { return &m_buffer; }
-    QM::Editor::IFontColorBuffer* GetTextBuffer() override { return &m_buffer; }
-    QM::Editor::IViewEdit* CreateViewEdit(QM::Editor::IWnd*, QM::SDK::ICodeColapsingManager*) override
-    {
-        return nullptr;
-    }
-    QM::Editor::IUndoRedo* GetUndoRedo() override { return nullptr; }
-    void SetUndoFlag(int) override {}
-    void SetText(const std::wstring& sText) override { m_buffer.SetText(sText); }
-
-    QM::Editor::CDocBufferNew m_buffer;
-};
-
-class CTestDocument : public QM::Testing::CNullStandartDocument
-{
-public:
-    explicit CTestDocument(const std::wstring& sText) : CNullStandartDocument(L"test.php"), m_controller(sText) {}
-    QM::Editor::IController* GetController() override { return &m_controller; }
-
-    QM::Editor::CDocBufferNew& Buffer() { return m_controller.m_buffer; }
-
-private:
-    CTestController m_controller;
+    explicit CTestDocument(const std::wstring& sText) : CBufferDocument(L"test.php", sText) {}
 };
 
 } // namespace
@@ -121,7 +97,8 @@ TEST(CharBufferReaderTest, AReaderSeesEveryEditOfTheBuffer)
     CCharBufferReader reader(&document);
     QM::Editor::CDocBufferNew& buffer = document.Buffer();
 
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         QM::Editor::CTextIterator it = buffer.Begin();
         it.SetPos(x, y);
         return it;

@@ -1,0 +1,30 @@
+#pragma once
+// The text a selection shows, and the column insertion of several lines
+// below each other (a block paste).
+
+#include "Lib/viewcells/ViewCells.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::Editor
+{
+
+class IUndoRedoRecord;
+class IViewEdit;
+
+namespace TextHelper
+{
+
+// The document text shown by the range: one piece for a stream selection,
+// one per view line for a block, sLineBreak between pieces and lines.
+std::wstring GetText(IViewEdit* pView, const SViewRange& range, const std::wstring& sLineBreak);
+std::wstring GetSelectedText(IViewEdit* pView, const std::wstring& sLineBreak);
+// Inserts the lines of sText below each other, each starting at the pixel
+// column of the caret (range must be empty); pads short lines with spaces
+// and adds line breaks past the last line. The records have run; the
+// caller owns them.
+std::vector<IUndoRedoRecord*> InsertColumn(IViewEdit* pView, const SViewRange& range, const std::wstring& sText);
+
+} // namespace TextHelper
+} // namespace QM::Editor

@@ -1,0 +1,391 @@
+// The view buffer over a real document buffer: layouts with word wrap and
+// collapsed blocks, kept in step with edits, folds and settings changes, each
+// checked against a buffer laid out afresh from the same text.
+
+#include "Editor/Components/View/tests/FoldingFakes.h"
+#include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
+#include "Editor/DocBufferNew.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Lib/testing/ViewEditStub.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace QM::Editor::Test
+{
+namespace
+{
+
+// Everything a view line shows and maps, as text, so that a difference
+// names the line and the field.
+std::string Dump(CViewBufferNew& buffer)
+{
+    std::ostringstream out;
+    for (int i = 0; i < buffer.GetLinesCount(); ++i)
+    {
+        const CViewLine& line = *buffer.m_Text[i];
+        const CTextPoint start = line.m_docStart.GetPos();
+        out << i << ": start " << start.x << "," << start.y << (line.m_bPhantom ? " fake" : "")
+            << (line.m_bWrapped ? " wraps" : "") << (line.m_bFirstViewLine ? "" : " cont") << " [";
+        for (const SViewCharData& cell : line.m_Chars)
+            out << static_cast<char>(cell.ch < 32 ? '#' : cell.ch) << cell.rc.left << "-" << cell.rc.right << " ";
+        out << "] zones";
+        for (const SDocZone& zone : line.m_zones)
+            out << " " << zone.nViewX << ":" << zone.docStart.x << "," << zone.docStart.y << "-" << zone.docEnd.x
+                << "," << zone.docEnd.y << "/" << int(zone.nKind);
+        for (const SFoldRecord& fold : line.m_folds)
+            out << " fold " << fold.nViewX << ":" << fold.start.x << "," << fold.start.y << "-" << fold.end.x << ","
+                << fold.end.y;
+        out << "\n";
+    }
+    out << "widest " << buffer.GetMaxLineNum() << " size " << buffer.GetTextSize().cx << "x"
+        << buffer.GetTextSize().cy;
+    return out.str();
+}
+
+std::string Narrow(const std::wstring& s)
+{
+    std::string sOut;
+    for (wchar_t ch : s)
+        sOut += static_cast<char>(ch < 128 ? ch : '?');
+    return sOut;
+}
+
+// A document, its view buffer and the folding manager of the view.
+struct SView
+{
+    explicit SView(const std::wstring& sText, bool bWrap = false, int nWidth = 80)
+        : doc(sText), folding(settings)
+    {
+        settings.m_bWrap = bWrap;
+        settings.m_nWidth = nWidth;
+        pBuffer = std::make_unique<CViewBufferNew>(&doc, &settings, &folding);
+        pBuffer->RebuildAll();
+        pBuffer->RegisterSettingsUser();
+    }
+
+    // The same text laid out from scratch, with the same folds and settings.
+    std::string Fresh()
+    {
+        CViewBufferNew fresh(&doc, &settings, &folding);
+        fresh.RebuildAll();
+        return Dump(fresh);
+    }
+
+    CTextIterator At(int x, int y)
+    {
+        CTextIterator it = doc.Begin();
+        it.SetPos(x, y);
+        return it;
+    }
+
+    void Insert(int x, int y, const std::wstring& sText) { doc.InsertText(At(x, y), sText); }
+    void Delete(int x1, int y1, int x2, int y2)
+    {
+        CTextIterator from = At(x1, y1);
+        CTextIterator to = At(x2, y2);
+        doc.DeleteText(from, to);
+    }
+    std::wstring Line(int nViewLine)
+    {
+        std::wstring s;
+        for (const SViewCharData& cell : pBuffer->m_Text[nViewLine]->m_Chars)
+            s += cell.ch == 1 ? L'~' : cell.ch;
+        return s;
+    }
+
+    CDocBufferNew doc;
+    CFakeTextSettings settings;
+    CFakeFolding folding;
+    std::unique_ptr<CViewBufferNew> pBuffer;
+};
+
+const wchar_t* const kSample = L"<?php\nfunction a($x) {\n\treturn $x * 2;\n}\n\nclass B {\n  public $name = 'some longer value here';\n  function c() { return 1; }\n}\n";
+
+// A random edit away from the collapsed blocks: an insertion (often of a
+// line break) or a deletion, possibly across lines.
+void RandomEdit(SView& view, std::mt19937& rng)
+{
+    const auto outsideFolds = [&](const CTextPoint& a, const CTextPoint& b)
+    {
+        for (const SFoldBlock& fold : view.folding.m_folds)
+            if (!(b < fold.start || a > fold.end))
+                return false;
+        return true;
+    };
+    for (int nTry = 0; nTry < 50; ++nTry)
+    {
+        const int nLines = view.doc.GetLinesCount();
+        const int y = std::uniform_int_distribution<int>(0, nLines - 1)(rng);
+        const int nLength = view.doc.m_Text[y]->GetLength();
+        const int x = std::uniform_int_distribution<int>(0, nLength)(rng);
+        const int nKind = std::uniform_int_distribution<int>(0, 3)(rng);
+        if (nKind < 2)
+        {
+            if (!outsideFolds(CTextPoint(x, y), CTextPoint(x, y)))
+                continue;
+            static const wchar_t* const aTexts[] = {L"x", L"\n", L"abc def ghi jkl mno", L"a\nbb\n\tccc", L"\t"};
+            view.Insert(x, y, aTexts[std::uniform_int_distribution<int>(0, 4)(rng)]);
+            return;
+        }
+        // A deletion up to a few characters on, or into a later line.
+        int y2 = std::min(nLines - 1, y + std::uniform_int_distribution<int>(0, 2)(rng));
+        int x2 = y2 == y ? std::min(nLength, x + std::uniform_int_distribution<int>(1, 6)(rng))
+                         : std::uniform_int_distribution<int>(0, view.doc.m_Text[y2]->GetLength())(rng);
+        if (CTextPoint(x2, y2) <= CTextPoint(x, y) || !outsideFolds(CTextPoint(x, y), CTextPoint(x2, y2)))
+            continue;
+        view.Delete(x, y, x2, y2);
+        return;
+    }
+}
+
+struct SLayoutCase
+{
+    const char* szName;
+    bool bWrap;
+    int nWidth;
+    // Collapsed before the edits: (start, end) pairs.
+    std::vector<std::pair<CTextPoint, CTextPoint>> folds;
+};
+
+TEST(ViewBuffer, EditsRebuildOnlyWhatTheyTouchAndMatchAFreshLayout)
+{
+    const SLayoutCase aCases[] = {
+        {"no wrap", false, 80, {}},
+        {"wrap at 10 columns", true, 80, {}},
+        {"wrap at 3 columns", true, 24, {}},
+        {"a folded function", false, 80, {{CTextPoint(16, 1), CTextPoint(1, 3)}}},
+        {"two folds, wrapped", true, 96, {{CTextPoint(16, 1), CTextPoint(1, 3)}, {CTextPoint(9, 5), CTextPoint(1, 8)}}},
+    };
+    for (const SLayoutCase& c : aCases)
+        for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
+        {
+            SCOPED_TRACE(std::string(c.szName) + ", seed " + std::to_string(nSeed));
+            SView view(kSample, c.bWrap, c.nWidth);
+            for (const auto& fold : c.folds)
+                view.folding.Collapse(fold.first, fold.second);
+            ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
+            std::mt19937 rng(nSeed);
+            for (int nEdit = 0; nEdit < 60; ++nEdit)
+            {
+                try
+                {
+                    RandomEdit(view, rng);
+                }
+                catch (const QM::Base::CException& e)
+                {
+                    FAIL() << "edit " << nEdit << " failed: " << std::string(e.GetNarrowMessage()) << " at "
+                           << e.GetFile() << ":" << e.GetLine() << " in "
+                           << Narrow(view.doc.GetText(L"|"));
+                }
+                ASSERT_EQ(Dump(*view.pBuffer), view.Fresh())
+                    << "after edit " << nEdit << ": " << Narrow(view.doc.GetText(L"|"));
+            }
+        }
+}
+
+TEST(ViewBuffer, FoldsCollapseIntoOneViewLineAndFollowEditsOnTheirLines)
+{
+    SView view(L"a\nb\nc\nif (x) {\n  one;\n  two;\n  three;\n} else y;\nz\n");
+    const int nBefore = view.pBuffer->GetLinesCount();
+    int nBeforeSignals = 0;
+    int nAfterSignals = 0;
+    view.pBuffer->sigBeforeChange.connect([&] { ++nBeforeSignals; });
+    view.pBuffer->sigAfterChange.connect([&] { ++nAfterSignals; });
+
+    // Lines 3 to 7 behind one placeholder, the rest of line 7 after it.
+    view.folding.Collapse(CTextPoint(8, 3), CTextPoint(1, 7));
+    EXPECT_EQ(nBeforeSignals, 1);
+    EXPECT_EQ(nAfterSignals, 1);
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), nBefore - 4);
+    EXPECT_EQ(view.Line(3), L"if (x) {~ else y;");
+    EXPECT_EQ(view.Line(4), L"z");
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+
+    // Typing on the block's first line lays the whole folded line out again.
+    view.Insert(0, 3, L"} ");
+    EXPECT_EQ(view.Line(3), L"} if (x) {~ else y;");
+    view.Insert(6, 7, L"!");
+    EXPECT_EQ(view.Line(3), L"} if (x) {~ else! y;");
+    // A line break above moves the block and the lines below it.
+    view.Insert(0, 1, L"\n");
+    EXPECT_EQ(view.Line(4), L"} if (x) {~ else! y;");
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+    // Joining the lines again moves everything back up.
+    view.Delete(1, 0, 0, 1);
+    EXPECT_EQ(view.Line(3), L"} if (x) {~ else! y;");
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+
+    view.folding.Expand(0);
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), nBefore);
+    EXPECT_EQ(view.Line(7), L"} else! y;");
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+    EXPECT_EQ(nAfterSignals, 2);
+}
+
+TEST(ViewBuffer, SettingsChangesLayOutAgainOnlyWhenTheyMatter)
+{
+    SView view(L"0123456789abcdefghij\nshort\n\n");
+    int nChanges = 0;
+    view.pBuffer->sigAfterChange.connect([&] { ++nChanges; });
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), 4);
+    EXPECT_EQ(view.pBuffer->GetTextSize().cx, 160);
+    EXPECT_EQ(view.pBuffer->GetTextSize().cy, 4 * 16);
+
+    // Resizing without word wrap changes nothing.
+    view.settings.m_nWidth = 40;
+    view.pBuffer->OnTextWidthChanged();
+    EXPECT_EQ(nChanges, 0);
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), 4);
+
+    // Word wrap on: 40 pixels take 4 characters a line (x + 2 * 8 must fit).
+    view.settings.m_bWrap = true;
+    view.pBuffer->OnTextSettingsChanged();
+    EXPECT_EQ(nChanges, 1);
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), 5 + 2 + 1 + 1);
+    EXPECT_EQ(view.pBuffer->GetTextSize().cx, 32);
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+    // The same width again: nothing; another width: all lines again.
+    view.pBuffer->OnTextWidthChanged();
+    EXPECT_EQ(nChanges, 1);
+    view.settings.m_nWidth = 100;
+    view.pBuffer->OnTextWidthChanged();
+    EXPECT_EQ(nChanges, 2);
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), 2 + 1 + 1 + 1);
+
+    // RebuildLines needs a range; an empty buffer line counts 0 wide.
+    const std::string sBefore = Dump(*view.pBuffer);
+    view.pBuffer->RebuildLines(2, 2);
+    view.pBuffer->RebuildLines(3, 1);
+    EXPECT_EQ(Dump(*view.pBuffer), sBefore);
+    view.pBuffer->RebuildLines(0, 9);
+    EXPECT_EQ(Dump(*view.pBuffer), sBefore);
+    SView empty(L"");
+    EXPECT_EQ(empty.pBuffer->GetTextSize().cx, 0);
+}
+
+TEST(ViewBuffer, FakeLinesKeepTheirPlaceOverEdits)
+{
+    SView view(L"one\ntwo\nthree");
+    view.pBuffer->InsertFakeLine(view.At(0, 0), true);
+    view.pBuffer->InsertFakeLine(view.At(0, 0), true);
+    view.pBuffer->InsertFakeLine(view.At(3, 1), false);
+    ASSERT_EQ(view.pBuffer->GetLinesCount(), 6);
+    EXPECT_TRUE(view.pBuffer->m_Text[0]->m_bPhantom);
+    EXPECT_TRUE(view.pBuffer->m_Text[4]->m_bPhantom);
+
+    // Typing at (0, 0) keeps the fake lines on top.
+    view.Insert(0, 0, L"x");
+    EXPECT_TRUE(view.pBuffer->m_Text[0]->m_bPhantom);
+    EXPECT_TRUE(view.pBuffer->m_Text[1]->m_bPhantom);
+    EXPECT_EQ(view.Line(2), L"xone");
+    // A new line above the anchored fake line moves it down with its line.
+    view.Insert(0, 0, L"zero\n");
+    EXPECT_EQ(view.Line(4), L"two");
+    EXPECT_TRUE(view.pBuffer->m_Text[5]->m_bPhantom);
+    EXPECT_EQ(view.pBuffer->m_Text[5]->m_docStart.GetPos(), CTextPoint(3, 2));
+    // Joining lines moves it back up, anchored at the end of its line.
+    view.Delete(4, 0, 0, 1);
+    EXPECT_TRUE(view.pBuffer->m_Text[4]->m_bPhantom);
+    EXPECT_EQ(view.pBuffer->m_Text[4]->m_docStart.GetPos(), CTextPoint(3, 1));
+    EXPECT_EQ(view.Line(5), L"three");
+
+    view.pBuffer->RemoveFakeLines();
+    EXPECT_EQ(view.pBuffer->GetLinesCount(), 3);
+}
+
+// Just enough of an edit view for the view buffer to read where the caret is.
+class CCaretView : public QM::Testing::CViewEditStub, public ITextProcessor, public ISelection
+{
+public:
+    explicit CCaretView(CViewBufferNew*& pBuffer) : m_pBuffer(pBuffer) {}
+    void Release() override {}
+    IViewBuffer* GetViewBuffer() override { return m_pBuffer; }
+    IDocBuffer* GetDocBuffer() override { return nullptr; }
+    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
+    ITextProcessor* GetTextProcessor() override { return this; }
+    ILinkManager* GetLinkManager() override { return nullptr; }
+    ICharSizeInfo* GetCharSizeInfo() override { return nullptr; }
+    ISettings* GetSettings() override { return nullptr; }
+    IUndoRedo* GetUndoRedo() override { return nullptr; }
+    QM::SDK::IApplication* GetApplication() override { return nullptr; }
+    IViewScreen* GetViewScreen() override { return nullptr; }
+    IPairHighlight* GetPairHighlight() override { return nullptr; }
+    IReadOnlyManager* GetReadOnlyManager() override { return nullptr; }
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    void Print(Win::CDC*, int, int, int, int, const std::wstring&) override {}
+    ISelection* GetSelection() override { return this; }
+    ISelection* GetLinkSelection() override { return this; }
+    IVisible* GetVisible() override { return nullptr; }
+    SViewRange GetSel() override
+    {
+        CViewTextIterator it = m_pBuffer->Begin();
+        it.SetPos(m_caret);
+        return SViewRange(it, it, false);
+    }
+    void SetSel(const SViewRange& range, bool) override { m_caret = range.end.GetPos(); }
+
+    CViewBufferNew*& m_pBuffer;
+    CTextPoint m_caret;
+};
+
+TEST(ViewBuffer, TypingOnAFakeLineTurnsExactlyThatLineIntoText)
+{
+    for (const wchar_t* szTyped : {L"x", L"\nX"})
+    {
+        SCOPED_TRACE(Narrow(szTyped));
+        CDocBufferNew doc(L"one\ntwo\nthree");
+        CFakeTextSettings settings;
+        CViewBufferNew* pBuffer = nullptr;
+        CCaretView view(pBuffer);
+        CViewBufferNew buffer(&doc, &settings, nullptr, &view);
+        pBuffer = &buffer;
+        buffer.RebuildAll();
+        CTextIterator anchor = doc.Begin();
+        anchor.SetPos(3, 0);
+        for (int i = 0; i < 3; ++i)
+            buffer.InsertFakeLine(anchor, false);
+        ASSERT_EQ(buffer.GetLinesCount(), 6);
+        // The caret on the middle one of the three.
+        view.m_caret = CTextPoint(0, 2);
+        doc.InsertText(anchor, szTyped);
+        int nFakes = 0;
+        int nFakesAboveTwo = 0;
+        for (int i = 0; i < buffer.GetLinesCount(); ++i)
+            if (buffer.m_Text[i]->m_bPhantom)
+                ++nFakes;
+            else if (buffer.m_Text[i]->m_docStart.GetPos().y == doc.GetLinesCount() - 2)
+                nFakesAboveTwo = nFakes;
+        EXPECT_EQ(nFakes, 2);
+        EXPECT_EQ(nFakesAboveTwo, 2) << "the run stays between the typed text and the next line";
+        EXPECT_EQ(buffer.GetLinesCount(), doc.GetLinesCount() + 2);
+    }
+}
+
+TEST(ViewBuffer, AChangeMadeInsideAnotherEndsInAWholeNewLayout)
+{
+    SView view(L"alpha\nbeta\ngamma", true, 40);
+    bool bNested = false;
+    // Connected after the view buffer: it runs inside the outer insertion.
+    boost::signals2::scoped_connection c = view.doc.sigBeforeTextInsert.connect(
+        [&](const CTextIterator&, int)
+        {
+            if (bNested)
+                return;
+            bNested = true;
+            view.Insert(0, 2, L"inner\nline ");
+        });
+    view.Insert(5, 0, L" outer text");
+    EXPECT_TRUE(bNested);
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+    // And the next plain edit is kept in step again.
+    view.Insert(0, 1, L"\n");
+    EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+}
+
+} // namespace
+} // namespace QM::Editor::Test

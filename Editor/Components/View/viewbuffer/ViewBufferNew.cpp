@@ -1,0 +1,575 @@
+#include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/ICodeColapsingManager.h"
+#include "Logger/Logger.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QM::Editor
+{
+
+using QM::Base::CException;
+using QM::Base::CTextPoint;
+using namespace boost::placeholders;
+
+namespace
+{
+
+// Runs one numbered step of a text handler: its error goes to the log with
+// the handler's label and the step, and is passed on as a plain CException.
+template <class TStep> void RunStep(const wchar_t* szLabel, int nStep, TStep&& fnStep)
+{
+    try
+    {
+        fnStep();
+    }
+    catch (const CException& e)
+    {
+        QM::Log::CSpecialMessageWriter(std::wstring(szLabel) + std::to_wstring(nStep) + L"! - " + e.GetMessage());
+        throw CException(e);
+    }
+}
+
+constexpr const wchar_t* kDeleteLabel = L"error text delete ViewBuffer ";
+constexpr const wchar_t* kAfterDeleteLabel = L"error text delete ViewBufferAfterTextDelete ";
+
+void MoveRecordLines(CViewLine& line, int nDelta)
+{
+    for (SDocZone& zone : line.m_zones)
+    {
+        zone.docStart.y += nDelta;
+        zone.docEnd.y += nDelta;
+    }
+    for (SFoldRecord& fold : line.m_folds)
+    {
+        fold.start.y += nDelta;
+        fold.end.y += nDelta;
+    }
+    line.m_eolAttr2 += nDelta;
+}
+
+} // namespace
+
+CViewBufferNew::CViewBufferNew(IDocBuffer* pDoc, ITextSettings* pTextSettings,
+                               QM::SDK::ICodeColapsingManager* pManager, IViewEdit* pView)
+    : m_pManager(pManager), m_pDoc(pDoc), m_pTextSettings(pTextSettings), m_pView(pView), m_widest(m_Text)
+{
+    if (m_pManager)
+        m_pManager->sigBlockChanged.connect(boost::bind(&CViewBufferNew::OnBlockChanged, this, _1));
+    m_pDoc->sigBeforeTextInsert.connect(boost::bind(&CViewBufferNew::OnBeforeTextInsert, this, _1, _2));
+    m_pDoc->sigAfterTextInsert.connect(boost::bind(&CViewBufferNew::OnAfterTextInsert, this, _1, _2));
+    m_pDoc->sigBeforeTextDelete.connect(boost::bind(&CViewBufferNew::OnBeforeTextDelete, this, _1, _2));
+    m_pDoc->sigAfterTextDelete.connect(boost::bind(&CViewBufferNew::OnAfterTextDelete, this, _1, _2));
+    m_pDoc->sigTextReset.connect(boost::bind(&CViewBufferNew::OnTextReset, this));
+}
+
+CViewBufferNew::~CViewBufferNew()
+{
+    m_nValid2 = QM::Base::kValidDestroyed;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+CTextIterator CViewBufferNew::DocAt(int x, int nLine)
+{
+    CTextIterator it = m_pDoc->Begin();
+    it.SetPos(x, nLine);
+    return it;
+}
+
+CTextIterator CViewBufferNew::DocLineEnd(int nLine)
+{
+    const CLineIterator line = m_pDoc->LineBegin() + nLine;
+    return DocAt((*line).GetLength(), nLine);
+}
+
+int CViewBufferNew::ViewLineOf(const CTextIterator& docPos)
+{
+    CViewTextIterator it = Begin();
+    it.SetDocPos(docPos);
+    return it.GetPos().y;
+}
+
+CTextPoint CViewBufferNew::DocStartOf(int nViewLine)
+{
+    CViewTextIterator it = Begin();
+    it.SetPos(0, nViewLine);
+    return it.GetDocPos().GetPos();
+}
+
+CTextPoint CViewBufferNew::DocEndOf(int nViewLine)
+{
+    CViewTextIterator it = Begin();
+    it.SetPos(m_Text[nViewLine]->GetLength(), nViewLine);
+    return it.GetDocPos().GetPos();
+}
+
+int CViewBufferNew::FirstOfRegion(int nDocLine)
+{
+    int nView = ViewLineOf(DocAt(0, nDocLine));
+    for (int i = 0; i < 2; ++i)
+        nView = ViewLineOf(DocAt(0, DocStartOf(nView).y));
+    return nView;
+}
+
+int CViewBufferNew::LastOfRegion(int nDocLine)
+{
+    int nView = ViewLineOf(DocLineEnd(nDocLine));
+    for (int i = 0; i < 2; ++i)
+        nView = ViewLineOf(DocLineEnd(DocEndOf(nView).y));
+    return nView;
+}
+
+// ---------------------------------------------------------------------------
+// Filling
+
+std::unique_ptr<IFiller, void (*)(IFiller*)> CViewBufferNew::CreateFiller()
+{
+    const bool bWrap = m_pTextSettings->GetWordWrap();
+    IFiller* pFiller = m_pManager ? m_pManager->CreateFiller(bWrap) : nullptr;
+    if (!pFiller)
+        pFiller = new CLineFiller(m_pTextSettings->GetCharSizeInfo(), bWrap ? m_pTextSettings->GetTextWidth() : 0);
+    return {pFiller, [](IFiller* p)
+            {
+                if (p && p->m_nValid == QM::Base::kValidAlive)
+                    delete p;
+            }};
+}
+
+int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nIndex)
+{
+    const int nStart = nIndex;
+    CLineIterator line = m_pDoc->LineBegin() + nFirst;
+    for (int nLine = nFirst; nLine <= nLast; ++nLine)
+    {
+        CViewLine* pPrev = nIndex > 0 && !m_Text.empty() ? m_Text[nIndex - 1] : nullptr;
+        std::vector<CViewLine*>& aLines = pFiller->Fill(line, pPrev, 0);
+        m_Text.insert(m_Text.begin() + nIndex, aLines.begin(), aLines.end());
+        nIndex += static_cast<int>(aLines.size());
+        aLines.clear();
+        ++line;
+    }
+    return nIndex - nStart;
+}
+
+void CViewBufferNew::DeleteTracked(int nStart, int nEnd)
+{
+    int& nMax = m_widest.m_nMaxLineNum;
+    if (nMax >= nStart && nMax < nEnd)
+    {
+        m_bWidestLost = true;
+        m_nLostWidth = CWidestLine::WidthOf(*m_Text[nMax]);
+    }
+    else if (nMax >= nEnd)
+        nMax -= nEnd - nStart;
+    DeleteLines(nStart, nEnd);
+}
+
+void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
+{
+    // Only the new lines are compared with the widest one. When that one was
+    // among the lines thrown away, a new line at least as wide takes its
+    // place (no line before it was as wide); otherwise all lines are searched.
+    if (m_bWidestLost && nCount > 0 && CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
+        m_widest.m_nMaxLineNum = m_widest.Find(nIndex, nCount);
+    else if (m_bWidestLost || m_widest.m_nMaxLineNum < 0)
+        m_widest.Recompute();
+    else
+        m_widest.OnInserted(nIndex, nCount);
+    m_bWidestLost = false;
+}
+
+void CViewBufferNew::FillAll()
+{
+    m_widest.m_nMaxLineNum = -1;
+    if (!m_Text.empty())
+        DeleteLines(0, static_cast<int>(m_Text.size()));
+    auto pFiller = CreateFiller();
+    FillRange(pFiller.get(), 0, m_pDoc->GetLinesCount() - 1, 0);
+    m_widest.Recompute();
+}
+
+void CViewBufferNew::RebuildAll()
+{
+    FillAll();
+}
+
+void CViewBufferNew::OnTextReset()
+{
+    m_nChangeDepth = 0;
+    m_bRebuildAllAfter = false;
+    RebuildAll();
+}
+
+void CViewBufferNew::BetweenChangeSignals(const std::function<void()>& fnRebuild)
+{
+    // The after-signal comes even when the rebuild fails: whoever saved a
+    // position before it must get the chance to let it go.
+    try
+    {
+        sigBeforeChange();
+        fnRebuild();
+    }
+    catch (...)
+    {
+        try
+        {
+            sigAfterChange();
+        }
+        catch (...)
+        {
+        }
+        throw;
+    }
+    sigAfterChange();
+}
+
+void CViewBufferNew::OnTextSettingsChanged()
+{
+    m_nWrapWidth = m_pTextSettings->GetTextWidth();
+    BetweenChangeSignals([this] { FillAll(); });
+}
+
+void CViewBufferNew::OnTextWidthChanged()
+{
+    if (!m_pTextSettings->GetWordWrap())
+        return;
+    const int nWidth = m_pTextSettings->GetTextWidth();
+    if (nWidth == m_nWrapWidth)
+        return;
+    m_nWrapWidth = nWidth;
+    OnTextSettingsChanged();
+}
+
+void CViewBufferNew::RegisterSettingsUser()
+{
+    m_pTextSettings->AddUser(this);
+    m_nWrapWidth = m_pTextSettings->GetTextWidth();
+}
+
+Win::SIZE CViewBufferNew::GetTextSize()
+{
+    try
+    {
+        const CViewLine& line = *m_Text[m_widest.Get()];
+        int nWidth = 0;
+        const int nCount = line.GetLength();
+        for (int i = std::max(0, nCount - 3); i < nCount; ++i)
+            nWidth = std::max(nWidth, static_cast<int>(line.m_Chars[i].rc.right));
+        const int nHeight = line.m_pCharSize ? line.m_pCharSize->GetDefaultCharSize().cy : 0;
+        return Win::SIZE{nWidth, GetLinesCount() * nHeight};
+    }
+    catch (const CException&)
+    {
+        return Win::SIZE{0, 0};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Renumbering and fake lines
+
+void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine)
+{
+    const int nCount = GetLinesCount();
+    for (int i = nIndex; i < nCount; ++i)
+    {
+        CViewLine& line = *m_Text[i];
+        const int nStart = line.m_docStart.GetPos().y;
+        if (nDelta == 0)
+        {
+            if (!line.m_bPhantom && nStart > nLine)
+                break;
+            if (line.m_bPhantom && nStart == nLine)
+                line.m_docStart = DocLineEnd(nLine);
+            continue;
+        }
+        if (line.m_bPhantom)
+        {
+            line.m_docStart = DocLineEnd(nStart + nDelta);
+            continue;
+        }
+        if (nDelta > 0)
+            line.m_docStart.MoveDown(nDelta);
+        else
+            line.m_docStart.MoveUp(-nDelta);
+        MoveRecordLines(line, nDelta);
+    }
+}
+
+CViewLine* CViewBufferNew::MakeFakeLine(const CTextIterator& docPos)
+{
+    auto* pLine = new CViewLine(docPos, m_pTextSettings->GetCharSizeInfo());
+    pLine->m_bPhantom = true;
+    return pLine;
+}
+
+void CViewBufferNew::InsertFakeLine(const CTextIterator& docPos, bool bAtTop)
+{
+    const int nIndex = bAtTop ? 0 : ViewLineOf(docPos) + 1;
+    m_Text.insert(m_Text.begin() + nIndex, MakeFakeLine(docPos));
+    InsertedTracked(nIndex, 1);
+}
+
+void CViewBufferNew::RemoveFakeLines()
+{
+    ISelection* pSelection = nullptr;
+    std::unique_ptr<SDocRange> pDocSel;
+    bool bBlock = false;
+    if (m_pView)
+    {
+        pSelection = m_pView->GetTextProcessor()->GetSelection();
+        const SViewRange sel = pSelection->GetSel();
+        bBlock = sel.m_bBlock;
+        pDocSel = std::make_unique<SDocRange>(sel.GetDocRange());
+    }
+    for (int i = GetLinesCount() - 1; i >= 0; --i)
+        if (IsFake(i))
+            DeleteLines(i, i + 1);
+    m_widest.Recompute();
+    if (pSelection)
+    {
+        SViewRange sel(*this, *pDocSel);
+        sel.m_bBlock = bBlock;
+        pSelection->SetSel(sel, false);
+        m_pView->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds
+
+void CViewBufferNew::OnBlockChanged(QM::SDK::CccBlock& block)
+{
+    BetweenChangeSignals([&] { RebuildBlock(block); });
+}
+
+void CViewBufferNew::RebuildBlock(const QM::SDK::CccBlock& block)
+{
+    const int a = block.nStartY;
+    const int b = std::min(static_cast<int>(block.nEndY), m_pDoc->GetLinesCount() - 1);
+    const int nFirst = ViewLineOf(DocAt(0, a));
+    int nLast = 0;
+    if (block.nCollapsed && b == m_pDoc->GetLinesCount() - 1)
+        nLast = GetLinesCount() - 1;
+    else
+    {
+        CTextIterator end = DocLineEnd(b);
+        if (end.GetPos() != CTextPoint(0, 0))
+            --end;
+        nLast = ViewLineOf(end);
+    }
+    // Fake lines after the block's last view line belong to the lines below.
+    DeleteLines(nFirst, nLast + 1);
+    auto pFiller = CreateFiller();
+    FillRange(pFiller.get(), a, b, nFirst);
+    m_widest.Recompute();
+}
+
+void CViewBufferNew::RebuildLines(int nFirst, int nLast)
+{
+    if (nFirst >= nLast)
+        return;
+    int nFirstView = 0;
+    int nEndView = 0;
+    int nFromDoc = 0;
+    int nToDoc = 0;
+    try
+    {
+        nFirstView = ViewLineOf(DocAt(0, nFirst));
+        nFromDoc = DocStartOf(nFirstView).y;
+        if (nLast < m_pDoc->GetLinesCount())
+        {
+            nEndView = ViewLineOf(DocLineEnd(nLast));
+            nToDoc = DocEndOf(nEndView).y;
+        }
+        else
+        {
+            nToDoc = m_pDoc->GetLinesCount() - 1;
+            nEndView = GetLinesCount() - 1;
+        }
+    }
+    catch (const CException&)
+    {
+        return;
+    }
+    struct SFake
+    {
+        CTextPoint anchor;
+        bool bTop;
+    };
+    std::vector<SFake> aFakes;
+    const bool bTopFake = GetLinesCount() > 0 && IsFake(0);
+    for (int i = nFirstView; i <= nEndView; ++i)
+        if (IsFake(i))
+        {
+            const CTextPoint anchor = m_Text[i]->m_docStart.GetPos();
+            aFakes.push_back(SFake{anchor, anchor == CTextPoint(0, 0) && bTopFake});
+        }
+    DeleteLines(nFirstView, nEndView + 1);
+    auto pFiller = CreateFiller();
+    FillRange(pFiller.get(), nFromDoc, nToDoc, nFirstView);
+    for (const SFake& fake : aFakes)
+        InsertFakeLine(DocAt(fake.anchor.x, fake.anchor.y), fake.bTop);
+    m_widest.Recompute();
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+void CViewBufferNew::OnBeforeTextDelete(const CTextIterator& from, const CTextIterator& to)
+{
+    QM::Log::CFuncStackWriter scope("QM::Editor::CViewBufferNew::OnBeforeTextDelete");
+    if (++m_nChangeDepth > 1)
+    {
+        m_bRebuildAllAfter = true;
+        return;
+    }
+    try
+    {
+        RunStep(kDeleteLabel, 1, [&] { if (m_pManager) m_pManager->OnTextDeleted(from, to); });
+        RunStep(kDeleteLabel, 2, [&] { m_nFirstView = FirstOfRegion(from.GetPos().y); });
+        RunStep(kDeleteLabel, 3, [&] { m_nFirstDocLine = DocStartOf(m_nFirstView).y; });
+        RunStep(kDeleteLabel, 4, [&] { m_nLastView = LastOfRegion(to.GetPos().y); });
+        RunStep(kDeleteLabel, 5, [&] { m_nLastDocLine = DocEndOf(m_nLastView).y; });
+        RunStep(kDeleteLabel, 6, [&] { m_nRemovedBreaks = std::abs(to.GetPos().y - from.GetPos().y); });
+    }
+    catch (...)
+    {
+        m_bRebuildAllAfter = true;
+        throw;
+    }
+}
+
+void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
+{
+    QM::Log::CFuncStackWriter scope("QM::Editor::CViewBufferNew::OnAfterTextDelete");
+    const int nDepth = m_nChangeDepth;
+    m_nChangeDepth = std::max(0, m_nChangeDepth - 1);
+    if (m_bRebuildAllAfter || nDepth != 1)
+    {
+        if (m_pManager)
+            m_pManager->RefreshVisibility(0, 0);
+        if (m_nChangeDepth == 0)
+            m_bRebuildAllAfter = false;
+        RebuildAll();
+        return;
+    }
+    int nStart = 0;
+    int nEnd = 0;
+    int nInserted = 0;
+    RunStep(kAfterDeleteLabel, 1,
+            [&]
+            {
+                nStart = m_nFirstDocLine;
+                nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks), m_pDoc->GetLinesCount() - 1);
+            });
+    RunStep(kAfterDeleteLabel, 2, [&] { DeleteTracked(m_nFirstView, m_nLastView + 1); });
+    RunStep(kAfterDeleteLabel, 3, [&] { if (m_pManager) m_pManager->RefreshVisibility(pos.GetPos().y, nCount); });
+    auto pFiller = CreateFiller();
+    RunStep(kAfterDeleteLabel, 4, [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
+    RunStep(kAfterDeleteLabel, 5,
+            [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
+    InsertedTracked(m_nFirstView, nInserted);
+    RunStep(kAfterDeleteLabel, 7, [&] { pFiller.reset(); });
+}
+
+void CViewBufferNew::OnBeforeTextInsert(const CTextIterator& pos, int /*nLength*/)
+{
+    if (++m_nChangeDepth > 1)
+    {
+        m_bRebuildAllAfter = true;
+        return;
+    }
+    try
+    {
+        m_fakeRun = SFakeRun();
+        if (m_pView)
+        {
+            const SViewRange sel = m_pView->GetTextProcessor()->GetSelection()->GetSel();
+            const int nCaret = sel.begin.GetPos().y;
+            if (nCaret < GetLinesCount() && IsFake(nCaret))
+            {
+                int nFirst = nCaret;
+                while (nFirst > 0 && IsFake(nFirst - 1))
+                    --nFirst;
+                int nAfter = nCaret;
+                while (nAfter < GetLinesCount() && IsFake(nAfter))
+                    ++nAfter;
+                m_fakeRun = SFakeRun{nFirst, nAfter, nCaret};
+            }
+        }
+        m_nFirstView = FirstOfRegion(pos.GetPos().y);
+        if (m_nFirstView == 0 && GetLinesCount() > 0 && IsFake(0) && m_fakeRun.nFirstFake >= 0)
+        {
+            while (m_nFirstView < GetLinesCount() && IsFake(m_nFirstView))
+                ++m_nFirstView;
+        }
+        m_nFirstDocLine = DocStartOf(m_nFirstView).y;
+        m_nLastView = LastOfRegion(pos.GetPos().y);
+        m_nLastDocLine = DocEndOf(m_nLastView).y;
+    }
+    catch (...)
+    {
+        m_bRebuildAllAfter = true;
+        throw;
+    }
+}
+
+void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIterator& to)
+{
+    const int nDepth = m_nChangeDepth;
+    m_nChangeDepth = std::max(0, m_nChangeDepth - 1);
+    if (m_pManager)
+        m_pManager->OnTextInserted(from, to, m_pDoc->GetText(from, to, L"\n"));
+    if (m_bRebuildAllAfter || nDepth != 1)
+    {
+        if (m_nChangeDepth == 0)
+            m_bRebuildAllAfter = false;
+        RebuildAll();
+        return;
+    }
+    int nAbove = 0;
+    int nBelow = 0;
+    bool bTop = false;
+    CTextIterator below(to);
+    const bool bRun = m_fakeRun.nFirstFake >= 0;
+    if (bRun)
+    {
+        if (from.GetPos() == CTextPoint(0, 0) && to.GetPos() != CTextPoint(0, 0) && IsFake(0))
+        {
+            bTop = true;
+            --below;
+        }
+        nAbove = m_fakeRun.nCaretLine - m_fakeRun.nFirstFake;
+        nBelow = m_fakeRun.nFirstRealAfter - m_fakeRun.nCaretLine - 1;
+    }
+    const int nDelete = bRun ? std::min(m_fakeRun.nFirstFake, m_nFirstView) : m_nFirstView;
+    const int nDeleteLast = bRun ? std::max(m_nLastView, m_fakeRun.nFirstRealAfter - 1) : m_nLastView;
+    DeleteTracked(nDelete, std::min(nDeleteLast, GetLinesCount() - 1) + 1);
+
+    const int nDelta = to.GetPos().y - from.GetPos().y;
+    const int nEnd = std::min(std::max(m_nLastDocLine + nDelta, to.GetPos().y), m_pDoc->GetLinesCount() - 1);
+    auto pFiller = CreateFiller();
+    const int nInserted = FillRange(pFiller.get(), m_nFirstDocLine, nEnd, nDelete);
+    InsertedTracked(nDelete, nInserted);
+    Renumber(nDelete + nInserted, nDelta, from.GetPos().y);
+    for (int i = 0; i < nAbove; ++i)
+        InsertFakeLine(from, bTop);
+    for (int i = 0; i < nBelow; ++i)
+        InsertFakeLine(below, false);
+}
+
+} // namespace QM::Editor

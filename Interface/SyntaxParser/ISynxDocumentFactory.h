@@ -1,0 +1,50 @@
+#pragma once
+// A document factory: decides whether a parser document is its language's and, when it is,
+// equips the document with everything that language needs. The parser-document manager keeps
+// the factories in lookup order and offers each new document to them; the name of the factory
+// that equipped a document is that document's parser mode.
+
+#include <memory>
+#include <string>
+
+namespace QM::SDK
+{
+class IDocument;
+}
+
+namespace QM::SyntaxParser
+{
+
+class ICodeStructure;
+class IReader;
+class ISynxDocument;
+
+class ISynxDocumentFactory
+{
+public:
+    virtual ~ISynxDocumentFactory() = default;
+
+    // Each Setup... answers whether the factory took the document; one that answers false has
+    // added nothing. A forced set-up takes the document without asking its tests.
+    // A file parsed to feed a code structure (null: the parser component's own).
+    virtual bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                                   std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) = 0;
+    // The companion of an open editor document.
+    virtual bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
+                               bool bForced) = 0;
+    // A text of the named language.
+    virtual bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                       std::shared_ptr<IReader> pReader, const std::wstring& sLanguage) = 0;
+    // A text given as a reader and a path.
+    virtual bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                     std::shared_ptr<IReader> pReader, const std::wstring& sPath,
+                                     bool bForced) = 0;
+    // Told to every factory after some factory took a file document, or a host document.
+    virtual void OnFileDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                                      std::shared_ptr<IReader> pReader) = 0;
+    virtual void OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost) = 0;
+    // "PHPSynxDocFactory", "HTMLSynxDocFactory"...; written into every document the factory equips.
+    virtual std::wstring GetFactoryName() = 0;
+};
+
+} // namespace QM::SyntaxParser
