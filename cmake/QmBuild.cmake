@@ -20,6 +20,13 @@ set(CMAKE_C_FLAGS_DEBUG "-O0 -g1")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 
+# Our libraries and component modules bind calls to their own functions when they are linked,
+# as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts
+# (every virtual table of a library otherwise names its own functions by symbol). Data keeps
+# its one global copy, so RTTI, exceptions and shared objects work across libraries as before.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)

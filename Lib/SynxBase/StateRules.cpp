@@ -102,14 +102,6 @@ CState* CSimpleRule1::Apply(const CToken& token)
     return m_pState;
 }
 
-CState* CKeywordSimpleRule::Apply(const CToken& token)
-{
-    if (!Matches(token))
-        return nullptr;
-    SplitBeforeToken(token);
-    return m_pState;
-}
-
 CState* CSimpleNoTokenRule::Apply(const CToken& token)
 {
     if (!Matches(token))
@@ -121,32 +113,44 @@ CState* CSimpleNoTokenRule::Apply(const CToken& token)
 
 // ---- out rules ----------------------------------------------------------------------------------
 
-void COutRule::AddOutToken(const CToken& token)
+template <bool bPassContext> void TOutRuleBase<bPassContext>::AddOutToken(const CToken& token)
 {
     if (R1())
         m_pRegionMaker->ExtendSecondRegion(token);
 }
 
-CState* COutRule::GetTargetState(const CToken&)
+template <bool bPassContext> void TOutRuleBase<bPassContext>::AddOutTokenToContent(const CToken& token)
+{
+    if (R0())
+        m_pRegionMaker->ExtendFirstRegion(token);
+}
+
+template <bool bPassContext> CState* TOutRuleBase<bPassContext>::GetTargetState(const CToken&)
 {
     return ParentOf(m_pState);
 }
 
-CState* COutRule::Apply(const CToken& token)
+template <bool bPassContext> CState* TOutRuleBase<bPassContext>::Leave(const CToken& token)
 {
-    if (!Matches(token))
-        return nullptr;
     CState* pTarget = GetTargetState(token);
     AddOutToken(token);
     m_pRegionMaker->CloseRegions(R0(), R1(), OwnContext());
-    pTarget->SetContext(OwnContext());
+    if constexpr (bPassContext)
+        pTarget->SetContext(OwnContext());
     return pTarget;
+}
+
+template class TOutRuleBase<true>;
+template class TOutRuleBase<false>;
+
+CState* COutRule::Apply(const CToken& token)
+{
+    return Matches(token) ? Leave(token) : nullptr;
 }
 
 void COneRegionOutRule::AddOutToken(const CToken& token)
 {
-    if (R0())
-        m_pRegionMaker->ExtendFirstRegion(token);
+    AddOutTokenToContent(token);
 }
 
 CState* COutRuleNoRegion::Apply(const CToken& token)
@@ -180,13 +184,7 @@ CState* COutToStateRule::GetTargetState(const CToken&)
 
 CState* CPhpOutRule::Apply(const CToken& token)
 {
-    if (!Matches(token))
-        return nullptr;
-    CState* pParent = ParentOf(m_pState);
-    AddOutToken(token);
-    m_pRegionMaker->CloseRegions(R0(), R1(), OwnContext());
-    pParent->SetContext(OwnContext());
-    return pParent->FindNextState(token);
+    return Matches(token) ? Leave(token)->FindNextState(token) : nullptr;
 }
 
 CState* CPhpOutRule1::Apply(const CToken& token)
@@ -205,60 +203,46 @@ CPhpOutToStateRule::CPhpOutToStateRule(CTokenComparer* pComparer, CState* pOther
 {
 }
 
-CState* CPhpOutToStateRule::Apply(const CToken& token)
+CState* CPhpOutToStateRule::HandOver(const CToken& token, bool bTellEntry)
 {
     if (!Matches(token))
         return nullptr;
     m_pRegionMaker->CloseRegionWithCopy(R0(), R1(), OwnContext());
+    if (bTellEntry)
+        m_pOtherState->OnEnter(token);
     return m_pOtherState->FindNextState(token);
+}
+
+CState* CPhpOutToStateRule::Apply(const CToken& token)
+{
+    return HandOver(token, false);
 }
 
 CState* CPhpOutToStateRuleWithEnter::Apply(const CToken& token)
 {
-    if (!Matches(token))
-        return nullptr;
-    m_pRegionMaker->CloseRegionWithCopy(R0(), R1(), OwnContext());
-    m_pOtherState->OnEnter(token);
-    return m_pOtherState->FindNextState(token);
+    return HandOver(token, true);
 }
 
 // ---- out rules that keep the target's context ---------------------------------------------------
 
-CState* CNoContextOutRule::GetTargetState(const CToken&)
-{
-    return ParentOf(m_pState);
-}
-
 void CNoContextOneRegionOutRule::AddOutToken(const CToken& token)
 {
-    if (R0())
-        m_pRegionMaker->ExtendFirstRegion(token);
+    AddOutTokenToContent(token);
 }
 
 CState* CNoContextOneRegionOutRule::Apply(const CToken& token)
 {
-    if (!Matches(token))
-        return nullptr;
-    CState* pTarget = GetTargetState(token);
-    AddOutToken(token);
-    m_pRegionMaker->CloseRegions(R0(), R1(), OwnContext());
-    return pTarget;
+    return Matches(token) ? Leave(token) : nullptr;
 }
 
 void CNoContextExecuteOutRule::AddOutToken(const CToken& token)
 {
-    if (R1())
-        m_pRegionMaker->ExtendSecondRegion(token);
+    TOutRuleBase::AddOutToken(token);
 }
 
 CState* CNoContextExecuteOutRule::Apply(const CToken& token)
 {
-    if (!Matches(token))
-        return nullptr;
-    CState* pTarget = GetTargetState(token);
-    AddOutToken(token);
-    m_pRegionMaker->CloseRegions(R0(), R1(), OwnContext());
-    return pTarget->FindNextState(token);
+    return Matches(token) ? Leave(token)->FindNextState(token) : nullptr;
 }
 
 CNoContextOutFromState::CNoContextOutFromState(CState* pFromState, CRegionMaker* pRegionMaker)

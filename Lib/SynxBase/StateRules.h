@@ -99,11 +99,10 @@ public:
 };
 
 // CSimpleRule1 built with a keyword comparer.
-class CKeywordSimpleRule : public CSimpleRule
+class CKeywordSimpleRule : public CSimpleRule1
 {
 public:
-    using CSimpleRule::CSimpleRule;
-    CState* Apply(const CToken& token) override;
+    using CSimpleRule1::CSimpleRule1;
 };
 
 // Stays in S: the token goes to the second pending record.
@@ -114,15 +113,32 @@ public:
     CState* Apply(const CToken& token) override;
 };
 
-// Leaves S for its parent: the content is R0, the closing token R1; the target
-// takes S's context.
-class COutRule : public CSimpleRule
+// What the out rules share: leaving S for a target (S's parent unless a rule names another)
+// with the closing token placed by AddOutToken (its own record, R1, unless a rule puts it
+// elsewhere). bPassContext: the target takes S's context.
+template <bool bPassContext> class TOutRuleBase : public CSimpleRule
 {
 public:
     using CSimpleRule::CSimpleRule;
-    CState* Apply(const CToken& token) override;
     virtual void AddOutToken(const CToken& token);
     virtual CState* GetTargetState(const CToken& token);
+
+protected:
+    // The target; the closing token placed, the content R0 and the token R1 closed.
+    CState* Leave(const CToken& token);
+    // The closing token joins the content region R0.
+    void AddOutTokenToContent(const CToken& token);
+};
+extern template class TOutRuleBase<true>;
+extern template class TOutRuleBase<false>;
+
+// Leaves S for its parent: the content is R0, the closing token R1; the target
+// takes S's context.
+class COutRule : public TOutRuleBase<true>
+{
+public:
+    using TOutRuleBase::TOutRuleBase;
+    CState* Apply(const CToken& token) override;
 };
 
 // As COutRule, but the closing token joins the content region R0.
@@ -185,6 +201,10 @@ public:
     CState* Apply(const CToken& token) override;
 
 protected:
+    // The content as R0 with its copy as R1; the other state, told of the token first when
+    // bTellEntry, processes it.
+    CState* HandOver(const CToken& token, bool bTellEntry);
+
     CState* m_pOtherState;
 };
 
@@ -197,12 +217,11 @@ public:
 };
 
 // Out rules that leave the target's context alone.
-class CNoContextOutRule : public CSimpleRule
+class CNoContextOutRule : public TOutRuleBase<false>
 {
 public:
-    using CSimpleRule::CSimpleRule;
-    virtual void AddOutToken(const CToken& token) = 0;
-    virtual CState* GetTargetState(const CToken& token);
+    using TOutRuleBase::TOutRuleBase;
+    void AddOutToken(const CToken& token) override = 0;
 };
 
 // The closing token joins R0; to the parent.

@@ -6,11 +6,9 @@
 
 using namespace Win;
 
-CToolTipchik::CToolTipchik()
-{
-    m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
-}
+// The font is made when the pop-up is first painted: controls that own a pop-up are built long
+// before one shows (a preference page at start-up), and matching a font costs.
+CToolTipchik::CToolTipchik() = default;
 
 RECT CToolTipchik::MeasureText(RECT rect, const std::wstring& sText)
 {
@@ -75,6 +73,9 @@ void CToolTipchik::OnPaint()
     // text's own estimate could leave part of it unpainted).
     RECT rcText = GetClientRect();
     dc.FillSolidRect(&rcText, GetSysColor(COLOR_INFOBK));
+    if (!m_font.GetSafeHandle())
+        m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
     CFont* pOldFont = dc.SelectObject(&m_font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));

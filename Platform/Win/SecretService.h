@@ -1,6 +1,8 @@
 #pragma once
 // The desktop's secret service (GNOME Keyring, KWallet's bridge, KeePassXC...)
 // through libsecret, for the items of one schema whose attributes are strings.
+// The client (libsecret and its GLib stack) is loaded at the first operation,
+// not with the program; a client that cannot load makes every call fail.
 // Every call gives up after a time-out and never unlocks a locked collection
 // (unlocking would show a prompt): both count as failures. A call that does not
 // end even after its time-out leaves the service unusable for this object.
@@ -16,6 +18,11 @@
 
 namespace Win
 {
+
+namespace Secret
+{
+class IBackend;
+}
 
 class CSecretServiceError : public CSystemError
 {
@@ -46,8 +53,13 @@ public:
     void Delete(const SAttributes& attributes, const std::function<bool(const SAttributes&)>& fnWhich = {});
 
 private:
-    struct SConnection; // the GLib side
-    std::unique_ptr<SConnection> m_pConnection;
+    // The client's connection, made at the first operation. Throws CSecretServiceError.
+    Secret::IBackend& Backend();
+
+    std::string m_sSchema;
+    std::vector<std::string> m_aAttributes;
+    int m_nTimeoutMs;
+    std::unique_ptr<Secret::IBackend> m_pBackend;
 };
 
 } // namespace Win

@@ -156,8 +156,10 @@ void CQuillmereApp::Trace(const char*)
 {
     try
     {
-        const std::wstring sLog = Win::EnsureUserDataFolder() + L"/quillmere.log";
-        Win::CFile file(sLog, Win::CFile::EMode::Append);
+        // The folder is found (and made) once; the log is touched at every step.
+        if (m_sTraceLog.empty())
+            m_sTraceLog = Win::EnsureUserDataFolder() + L"/quillmere.log";
+        Win::CFile file(m_sTraceLog, Win::CFile::EMode::Append);
         file.Close();
     }
     catch (const std::exception&)
@@ -580,7 +582,13 @@ int CQuillmereApp::Run()
                 }
                 try
                 {
-                    Win::WriteFileAtomic(sReady, sState);
+                    // Whole when it appears (renamed into place), but not synced to disk: a
+                    // test or the start-up benchmark only watches for it.
+                    const std::wstring sPart = sReady + L".part";
+                    Win::CFile file(sPart, Win::CFile::EMode::CreateTruncate);
+                    file.Write(sState);
+                    file.Close();
+                    Win::RenameFile(sPart, sReady);
                 }
                 catch (const std::exception&)
                 {

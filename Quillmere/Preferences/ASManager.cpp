@@ -22,18 +22,6 @@
 namespace QM::SDK
 {
 
-namespace
-{
-
-// Variable names compare as the settings store compares its value names, by
-// its own fold: the process locale takes no part.
-bool NamesEqual(const std::wstring& a, const std::wstring& b)
-{
-    return a == b || Win::FoldRegName(a) == Win::FoldRegName(b);
-}
-
-} // namespace
-
 CASManager::CASManager(IApplication* pApp, IQMRegistryManager* pStore) : m_pApp(pApp), m_pStore(pStore)
 {
     // The help page and the hot-key page come first among the pages, before any component
@@ -100,10 +88,10 @@ IQMRegistryManager* CASManager::GetStore()
 
 IPreferenceVariable* CASManager::GetVariable(const std::wstring& sName)
 {
-    for (CPreferenceVariable* pVariable : m_aVariables)
-        if (NamesEqual(pVariable->GetName(), sName))
-            return pVariable;
-    return nullptr;
+    // Variable names compare as the settings store compares its value names, by its own fold:
+    // the process locale takes no part.
+    const auto it = m_mapVariables.find(Win::FoldRegName(sName));
+    return it == m_mapVariables.end() ? nullptr : it->second;
 }
 
 IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
@@ -122,6 +110,7 @@ IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
     pVariable->FromRegString(sText, false);
     pVariable->SetSecretHandler([this](CPreferenceVariable* pSecret) { LoadSecret(pSecret); });
     m_aVariables.push_back(pVariable);
+    m_mapVariables.emplace(Win::FoldRegName(sName), pVariable);
     return pVariable;
 }
 

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -135,6 +136,9 @@ private:
     IApplication* m_pApp;
     IQMRegistryManager* m_pStore;
     std::vector<CPreferenceVariable*> m_aVariables;
+    // The same variables by their folded names (a variable's name never changes): components
+    // register hundreds at start-up, each looked up first.
+    std::unordered_map<std::wstring, CPreferenceVariable*> m_mapVariables;
     std::vector<IPreferenceTab*> m_aTabs;
     std::vector<std::unique_ptr<CHelpSettings>> m_aHelpSettings;
     // The two pages the manager makes itself; they are in m_aTabs too.

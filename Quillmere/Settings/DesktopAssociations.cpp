@@ -304,7 +304,8 @@ std::wstring CDesktopAssociations::GetDefault(const std::wstring& sMimeType) con
 void CDesktopAssociations::SetDefault(const std::wstring& sMimeType, const std::wstring& sDesktopId)
 {
     const std::wstring sPath = GetMimeAppsPath();
-    std::vector<std::string> aLines = SplitLines(ReadIfThere(sPath));
+    const std::string sOld = ReadIfThere(sPath);
+    std::vector<std::string> aLines = SplitLines(sOld);
     const std::string sType = Win::ToUtf8(sMimeType);
     std::size_t nSection = FindSection(aLines, kDefaultSection);
     if (nSection == std::string::npos)
@@ -349,8 +350,11 @@ void CDesktopAssociations::SetDefault(const std::wstring& sMimeType, const std::
             aLines[nLine] = sType + "=" + sList;
         }
     }
+    const std::string sNew = JoinLines(aLines);
+    if (sNew == sOld)
+        return; // unchanged: not rewritten at every start
     Win::CreateFolder(GetConfigHome(), true);
-    Win::WriteFileAtomic(sPath, JoinLines(aLines));
+    Win::WriteFileAtomic(sPath, sNew);
 }
 
 std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension)

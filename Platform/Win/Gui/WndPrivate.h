@@ -92,7 +92,8 @@ inline WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods
     return w;
 }
 
-inline bool IsExtendedKey(UINT vk)
+// The editing and arrow keys: keys of the extended block that make no character.
+inline bool IsNavigationKey(UINT vk)
 {
     switch (vk)
     {
@@ -106,14 +107,15 @@ inline bool IsExtendedKey(UINT vk)
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN:
-    case VK_DIVIDE:
-    case VK_APPS:
-    case VK_LWIN:
-    case VK_RWIN:
         return true;
     default:
         return false;
     }
+}
+
+inline bool IsExtendedKey(UINT vk)
+{
+    return IsNavigationKey(vk) || vk == VK_DIVIDE || vk == VK_APPS || vk == VK_LWIN || vk == VK_RWIN;
 }
 
 // The key-message lParam: repeat count, scan code, extended flag, Alt context, previous state
@@ -162,20 +164,11 @@ inline std::vector<UINT> CharsOf(const QKeyEvent* ke, UINT vk)
         return {bCtrl ? 127u : 8u};
     case VK_ESCAPE:
         return {27u};
-    case VK_DELETE:
-    case VK_INSERT:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-        return {};
     default:
         break;
     }
+    if (IsNavigationKey(vk))
+        return {};
     if (bCtrl && !bAlt)
     {
         if (vk >= 'A' && vk <= 'Z')

@@ -232,21 +232,25 @@ TEST(WndTest, KeysArriveAsVirtualKeysWithCharactersAndModifierState)
     };
     QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClick(w, Qt::Key_Left);
 
     const auto downs = f.view.Of(WM_KEYDOWN);
     std::vector<UINT> vks;
     for (const auto& m : downs)
         vks.push_back(UINT(m.wParam));
     // The modifier keys come down too, as they do on Windows.
-    EXPECT_EQ(vks, (std::vector<UINT>{'A', VK_SHIFT, 'A', VK_RETURN, VK_F5, VK_CONTROL, 'B', VK_DELETE}));
+    EXPECT_EQ(vks,
+              (std::vector<UINT>{'A', VK_SHIFT, 'A', VK_RETURN, VK_F5, VK_CONTROL, 'B', VK_DELETE, VK_LEFT}));
     std::vector<UINT> chars;
     for (const auto& m : f.view.Of(WM_CHAR))
         chars.push_back(UINT(m.wParam));
     EXPECT_EQ(chars, (std::vector<UINT>{'a', 'A', 13, 2})); // Ctrl+B makes control character 2
     EXPECT_NE(ctrlState & 0x8000, 0);
-    EXPECT_EQ(f.view.Of(WM_KEYUP).size(), 8u);
-    // The Delete key carries the extended-key flag.
-    EXPECT_NE(downs.back().lParam & (1 << 24), 0);
+    EXPECT_EQ(f.view.Of(WM_KEYUP).size(), 9u);
+    // The editing and arrow keys carry the extended-key flag, the function keys do not.
+    EXPECT_NE(downs[7].lParam & (1 << 24), 0);
+    EXPECT_NE(downs[8].lParam & (1 << 24), 0);
+    EXPECT_EQ(downs[4].lParam & (1 << 24), 0);
 }
 
 TEST(WndTest, TheWindowSeesAKeyBeforeAnApplicationShortcut)

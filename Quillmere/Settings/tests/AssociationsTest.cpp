@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using QM::SDK::CDesktopAssociations;
 using SettingsTest::CSettingsTest;
 using ::testing::HasSubstr;
@@ -44,6 +46,14 @@ protected:
     }
 
     std::wstring MimeApps() const { return m_sFolder + L"/config/mimeapps.list"; }
+    static ino_t InodeOf(const std::wstring& sPath)
+    {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(Win::ToUtf8(sPath).c_str(), &st), 0) << Win::ToUtf8(sPath);
+        return st.st_ino;
+    }
     std::string MimeAppsText() const { return Win::ReadWholeFile(MimeApps()); }
 
     std::unique_ptr<CQMRegistryManager> m_pStore;
@@ -66,8 +76,13 @@ TEST_F(CAssociationsTest, AnExtensionIsAssociatedAndGivenBackToItsPreviousOwner)
     EXPECT_THAT(sDesktop, HasSubstr("\nExec=\"/opt/Quill mere/quillmere\" %F\n"));
     EXPECT_THAT(sDesktop, HasSubstr("\nMimeType=application/x-php;\n"));
 
-    // Associating again must not make this program the owner to go back to.
+    // Associating again (as every start does) must not make this program the owner to go back
+    // to, and writes neither file again: a rewrite would replace the file by a new one.
+    const ino_t nMimeApps = InodeOf(MimeApps());
+    const ino_t nDesktop = InodeOf(m_sFolder + L"/data/applications/quillmere.desktop");
     EXPECT_EQ(m_pStore->AssociateExtension(L"PHP"), 0);
+    EXPECT_EQ(InodeOf(MimeApps()), nMimeApps);
+    EXPECT_EQ(InodeOf(m_sFolder + L"/data/applications/quillmere.desktop"), nDesktop);
     EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
     EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"php"));
     EXPECT_EQ(MimeAppsText(), kMimeApps);

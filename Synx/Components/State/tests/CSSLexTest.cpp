@@ -40,19 +40,39 @@ public:
     CState* m_pTag;
 };
 
+// Stands for the XML/PHP system that embeds CSS (built by a later step): it links
+// a PHP base state in as that system does, so "<?" in CSS begins PHP and the PHP
+// block returns to the CSS state where "<" began. The stand-in reads PHP text up
+// to "?>".
+class CPhpInCssHost : public CCSSStatesSystem
+{
+public:
+    CPhpInCssHost(CDefRegions* pRegions, CRegionMaker* pMaker) : CCSSStatesSystem(pRegions, pMaker)
+    {
+        m_pPhp = AddState(new CState(this));
+        m_pPhp->AddRule((new CComposeRuleOut(m_pPhp, pMaker))
+                            ->AddRegion(pRegions->m_pXml->m_pText)
+                            ->AddComparer(new CTokenComparer(TokenPunct, L"?"))
+                            ->AddComparer(new CTokenComparerNoSpace(TokenPunct, L">"))
+                            ->AddRegion(pRegions->m_pPhp->m_pDelimiter->m_pEnd));
+        m_pPhp->AddRule(new CSimpleRule(new CAllTokenComparer, m_pPhp, pMaker));
+        m_pPhpBeginQuestMark->SetParentState(m_pPhp);
+        m_pCloseBracket->AddRule(new CEnterRule(m_pPhpBeginQuestMark, m_pCloseBracket, pMaker), 0);
+        m_pOpenTagBr->AddRule(new CEnterRule(m_pPhpBeginQuestMark, m_pOpenTagBr, pMaker), 0);
+    }
+    CState* m_pPhp;
+};
+
 struct SGolden
 {
     const wchar_t* szText;
     const char* szRegions;
 };
 
-void CheckGoldens(const std::vector<SGolden>& aCases, bool bInline = false)
+template <class TSystem = CCSSStatesSystem> void CheckGoldens(const std::vector<SGolden>& aCases)
 {
     for (const SGolden& c : aCases)
-        EXPECT_EQ(bInline ? Dump<CStyleAttributeHost>(Regions(), c.szText)
-                          : Dump<CCSSStatesSystem>(Regions(), c.szText),
-                  c.szRegions)
-            << "text: " << Narrow(c.szText);
+        EXPECT_EQ(Dump<TSystem>(Regions(), c.szText), c.szRegions) << "text: " << Narrow(c.szText);
 }
 
 // Pieces of CSS text; with bLessThan also those that leave CSS ("<", "</style>").
@@ -219,28 +239,40 @@ TEST(CSSLexTest, StyleCloseTagAndPhpAreTextInAStandaloneSheet)
 
 TEST(CSSLexTest, StyleAttributesPairTheirQuotes)
 {
-    CheckGoldens(
-        {
-            // Inside double quotes only apostrophes open strings, and the closing quote
-            // (with what is pending) is B.Base3; the tag goes on after it.
-            {L"x\"color: red; b: 'it''s' \"; c\" y",
-             R"~(XML.Text"x" B.Base2""" ParamName"color" C.Base4":" ParamValue" red" C.Base5";" ParamName" b" C.Base4":" ParamValue" 'it''s'" B.Base3" "" XML.Text";" XML.Text" c" B.Base2""" ParamName" y")~"},
-            // The other way about; an open string runs past the attribute's end.
-            {L"x'color: \"a;b\"' y 'a: \"q' z",
-             R"~(XML.Text"x" B.Base2"'" ParamName"color" C.Base4":" ParamValue" "a;b"" B.Base3"'" XML.Text" y" B.Base2" '" ParamName"a" C.Base4":" ParamValue" "q' z")~"},
-            // No comments, braces or "<" inside an inline value: they are value text.
-            {L"x\"a: 1 /* \" */ b: 2\" y",
-             R"~(XML.Text"x" B.Base2""" ParamName"a" C.Base4":" ParamValue" 1 /*" B.Base3" "" XML.Text" *" XML.Text"/" XML.Text" b" XML.Text":" XML.Text" 2" B.Base2""" ParamName" y")~"},
-            {L"x\"a: 1 } b < c\" y",
-             R"~(XML.Text"x" B.Base2""" ParamName"a" C.Base4":" ParamValue" 1 } b < c" B.Base3""" XML.Text" y")~"},
-            {L"x\"{a}\" y",
-             R"~(XML.Text"x" B.Base2""" C.Base1"{" ParamName"a" C.Base1"}" B.Base3""" XML.Text" y")~"},
-            // A comment returns to the block body, where the closing quote still ends the
-            // attribute, though not inside the comment; the next attribute pairs afresh.
-            {L"x\"/* c */ a: 1; /* \" */ b: 2\" y \"c:'q'\"",
-             R"~(XML.Text"x" B.Base2""" Comment1"/" Comment2"* c" Comment3" */" ParamName" a" C.Base4":" ParamValue" 1" C.Base5";" Comment1" /" Comment2"* "" Comment3" */" ParamName" b" C.Base4":" ParamValue" 2" B.Base3""" XML.Text" y" B.Base2" "" ParamName"c" C.Base4":" ParamValue"'q'" B.Base3""")~"},
-        },
-        true);
+    CheckGoldens<CStyleAttributeHost>({
+        // Inside double quotes only apostrophes open strings, and the closing quote
+        // (with what is pending) is B.Base3; the tag goes on after it.
+        {L"x\"color: red; b: 'it''s' \"; c\" y",
+         R"~(XML.Text"x" B.Base2""" ParamName"color" C.Base4":" ParamValue" red" C.Base5";" ParamName" b" C.Base4":" ParamValue" 'it''s'" B.Base3" "" XML.Text";" XML.Text" c" B.Base2""" ParamName" y")~"},
+        // The other way about; an open string runs past the attribute's end.
+        {L"x'color: \"a;b\"' y 'a: \"q' z",
+         R"~(XML.Text"x" B.Base2"'" ParamName"color" C.Base4":" ParamValue" "a;b"" B.Base3"'" XML.Text" y" B.Base2" '" ParamName"a" C.Base4":" ParamValue" "q' z")~"},
+        // No comments, braces or "<" inside an inline value: they are value text.
+        {L"x\"a: 1 /* \" */ b: 2\" y",
+         R"~(XML.Text"x" B.Base2""" ParamName"a" C.Base4":" ParamValue" 1 /*" B.Base3" "" XML.Text" *" XML.Text"/" XML.Text" b" XML.Text":" XML.Text" 2" B.Base2""" ParamName" y")~"},
+        {L"x\"a: 1 } b < c\" y",
+         R"~(XML.Text"x" B.Base2""" ParamName"a" C.Base4":" ParamValue" 1 } b < c" B.Base3""" XML.Text" y")~"},
+        {L"x\"{a}\" y",
+         R"~(XML.Text"x" B.Base2""" C.Base1"{" ParamName"a" C.Base1"}" B.Base3""" XML.Text" y")~"},
+        // A comment returns to the block body, where the closing quote still ends the
+        // attribute, though not inside the comment; the next attribute pairs afresh.
+        {L"x\"/* c */ a: 1; /* \" */ b: 2\" y \"c:'q'\"",
+         R"~(XML.Text"x" B.Base2""" Comment1"/" Comment2"* c" Comment3" */" ParamName" a" C.Base4":" ParamValue" 1" C.Base5";" Comment1" /" Comment2"* "" Comment3" */" ParamName" b" C.Base4":" ParamValue" 2" B.Base3""" XML.Text" y" B.Base2" "" ParamName"c" C.Base4":" ParamValue"'q'" B.Base3""")~"},
+    });
+}
+
+// Under the XML/PHP system "<?" and "<?php" begin PHP in the base, body and value
+// states, and the PHP block returns to the state where "<" began.
+TEST(CSSLexTest, PhpInsideCssReturnsWhereItBegan)
+{
+    CheckGoldens<CPhpInCssHost>({
+        {L"a { b: 1 <?php x ?> 2; }",
+         R"~(ElementName1"a" B.OpenBracket" {" ParamName" b" C.Base4":" ParamValue" 1"@9403 PHP.Begin" <?php"@9403 XML.Text" x"@9403 PHP.End" ?>"@9403 ParamValue" 2" C.Base5";" B.CloseBracket" }")~"},
+        {L"<?php x ?> a { c <? y ?>: d }",
+         R"~(PHP.Begin"<?php"@9400 XML.Text" x"@9400 PHP.End" ?>"@9400 ElementName1" a" B.OpenBracket" {" ParamName" c" PHP.Begin" <?"@9401 XML.Text" y"@9401 PHP.End" ?>"@9401 C.Base4":" ParamValue" d" B.CloseBracket" }")~"},
+        {L"a { <?PHP z ?> } <?= w ?>",
+         R"~(ElementName1"a" B.OpenBracket" {" PHP.Begin" <?PHP"@9401 XML.Text" z"@9401 PHP.End" ?>"@9401 B.CloseBracket" }" PHP.Begin" <?"@9400 XML.Text"= w"@9400 PHP.End" ?>"@9400)~"},
+    });
 }
 
 TEST(CSSLexTest, StringStatesNeedTheirClosingRule)
@@ -294,4 +326,5 @@ TEST(CSSLexTest, RandomTextNeverRaises)
 {
     CheckRandomInput<CCSSStatesSystem>(Regions(), CssPieces(), 7, 1500);
     CheckRandomInput<CStyleAttributeHost>(Regions(), CssPieces(), 8, 500);
+    CheckRandomInput<CPhpInCssHost>(Regions(), CssPieces(), 9, 500);
 }

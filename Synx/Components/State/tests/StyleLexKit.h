@@ -105,6 +105,7 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
         {regions.m_pCss->m_pScss->m_pVariable, "SCSS.Variable"},
         {regions.m_pXml->m_pTag->m_pOpen, "XML.TagBracket"},
         {regions.m_pPhp->m_pDelimiter->m_pBegin, "PHP.Begin"},
+        {regions.m_pPhp->m_pDelimiter->m_pEnd, "PHP.End"},
         {regions.m_pXml->m_pElement->m_pAttrEq, "XML.AttrEq"},
         {regions.m_pXml->m_pText, "XML.Text"},
     };
