@@ -29,8 +29,14 @@ SViewRange ViewSel(IViewEdit* pView)
     return pView->GetTextProcessor()->GetSelection()->GetSel();
 }
 
-bool IsEmpty(const SViewRange& r) { return r.begin.GetPos() == r.end.GetPos(); }
-bool IsSingleLine(const SViewRange& r) { return r.begin.GetPos().y == r.end.GetPos().y; }
+bool IsEmpty(const SViewRange& r)
+{
+    return r.begin.GetPos() == r.end.GetPos();
+}
+bool IsSingleLine(const SViewRange& r)
+{
+    return r.begin.GetPos().y == r.end.GetPos().y;
+}
 
 } // namespace
 
@@ -40,11 +46,20 @@ void CKeySelComparer::SetViewEdit(IViewEdit* pView)
     m_pView = pView;
 }
 
-bool CKeySelComparer::Compare(int nKey, int nMods) { return Same(nKey, nMods); }
+bool CKeySelComparer::Compare(int nKey, int nMods)
+{
+    return Same(nKey, nMods);
+}
 
-bool CKeyWithSel::Compare(int nKey, int nMods) { return Same(nKey, nMods) && !IsEmpty(ViewSel(m_pView)); }
+bool CKeyWithSel::Compare(int nKey, int nMods)
+{
+    return Same(nKey, nMods) && !IsEmpty(ViewSel(m_pView));
+}
 
-bool CKeyWithoutSel::Compare(int nKey, int nMods) { return Same(nKey, nMods) && IsEmpty(ViewSel(m_pView)); }
+bool CKeyWithoutSel::Compare(int nKey, int nMods)
+{
+    return Same(nKey, nMods) && IsEmpty(ViewSel(m_pView));
+}
 
 bool CSelComparer::Compare(int nKey, int nMods)
 {
@@ -109,7 +124,10 @@ void CNameSelComparer::SetViewEdit(IViewEdit* pView)
     m_pView = pView;
 }
 
-bool CNameSelComparer::Compare(const std::wstring& sName) { return sName == m_sName; }
+bool CNameSelComparer::Compare(const std::wstring& sName)
+{
+    return sName == m_sName;
+}
 
 bool CNameSLSelComparer::Compare(const std::wstring& sName)
 {
@@ -146,7 +164,8 @@ CEditCommand::CEditCommand(IViewEdit* pView, const std::wstring& sName)
 CEditCommand::CEditCommand(IViewEdit* pView, CNameSelComparer* pComparer)
     : CInternalCommand(pView), m_pComparer(pComparer)
 {
-    QM::Base::CheckAlive(pComparer && pComparer->m_nValid == 10, __LINE__, "Components\\View\\Commands\\EditCommand");
+    QM::Base::CheckAlive(pComparer && pComparer->m_nValid == 10, __LINE__,
+                         "Components\\View\\Commands\\EditCommand");
     Connect();
 }
 
@@ -165,7 +184,10 @@ CEditCommand::~CEditCommand()
         delete m_pComparer;
 }
 
-bool CEditCommand::IsMine(const std::wstring& sName) { return m_pComparer->Compare(sName); }
+bool CEditCommand::IsMine(const std::wstring& sName)
+{
+    return m_pComparer->Compare(sName);
+}
 
 int CEditCommand::OnCommand(const std::wstring& sName)
 {
@@ -185,7 +207,8 @@ void CEditCommand::OnUpdateCommand(const std::wstring& sName, Win::CCmdUI* pItem
 CKeySelCommand::CKeySelCommand(IViewEdit* pView, CKeySelComparer* pComparer)
     : CInternalCommand(pView), m_pComparer(pComparer)
 {
-    QM::Base::CheckAlive(pComparer && pComparer->m_nValid == 10, __LINE__, "Components\\View\\Commands\\KeyCommand");
+    QM::Base::CheckAlive(pComparer && pComparer->m_nValid == 10, __LINE__,
+                         "Components\\View\\Commands\\KeyCommand");
     Connect();
 }
 
@@ -208,7 +231,10 @@ CKeySelCommand::~CKeySelCommand()
         delete m_pComparer;
 }
 
-bool CKeySelCommand::IsMine(QM::Base::VK key) { return m_pComparer->Compare(key.vk, key.mods); }
+bool CKeySelCommand::IsMine(QM::Base::VK key)
+{
+    return m_pComparer->Compare(key.vk, key.mods);
+}
 
 int CKeySelCommand::OnKey(QM::Base::VK key)
 {

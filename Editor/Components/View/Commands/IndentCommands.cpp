@@ -20,7 +20,10 @@ namespace
 
 using QM::Base::CTextPoint;
 
-bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
 
 std::wstring IndentUnit(IViewEdit* pView)
 {
@@ -44,7 +47,10 @@ CViewTextIterator ViewAt(IViewEdit* pView, const CTextPoint& pt)
     return it;
 }
 
-int DocLineLength(IViewEdit* pView, int nLine) { return DocAt(pView, CTextPoint(0, nLine)).GetCurLineLength(); }
+int DocLineLength(IViewEdit* pView, int nLine)
+{
+    return DocAt(pView, CTextPoint(0, nLine)).GetCurLineLength();
+}
 
 // The selection in document coordinates, begin before end.
 struct SDocSel
@@ -107,7 +113,8 @@ std::pair<int, int> IndentToRemove(IViewEdit* pView, const CTextPoint& start, bo
 {
     ICharSizeInfo* pSizes = pView->GetCharSizeInfo();
     const int nLength = DocLineLength(pView, start.y);
-    const auto charAt = [&](int x) { return x >= 0 && x < nLength ? (*DocAt(pView, CTextPoint(x, start.y))).ch : L'\n'; };
+    const auto charAt = [&](int x)
+    { return x >= 0 && x < nLength ? (*DocAt(pView, CTextPoint(x, start.y))).ch : L'\n'; };
     int x = start.x;
     // The character a step would cross.
     const auto crossed = [&](int nx) { return bBlock ? charAt(nx == 0 ? 0 : nx - 1) : charAt(nx); };
@@ -159,7 +166,8 @@ void DeleteColumns(IViewEdit* pView, CEditAction& action, int nLine, std::pair<i
 {
     if (cols.first == cols.second)
         return;
-    SViewRange range = ToView(pView, SDocSel{CTextPoint(cols.first, nLine), CTextPoint(cols.second, nLine), false});
+    SViewRange range =
+        ToView(pView, SDocSel{CTextPoint(cols.first, nLine), CTextPoint(cols.second, nLine), false});
     action.Delete(range);
 }
 

@@ -15,9 +15,9 @@ enum class EIndent
     IncreaseBlockML, // the rows of a block selection, at its left edge
     DecreaseML,
     DecreaseBlockML,
-    IncreaseSL,      // the line of the selection begin
+    IncreaseSL, // the line of the selection begin
     DecreaseSL,
-    TabDecreaseSL,   // Shift+Tab on one line: the tab just before the caret
+    TabDecreaseSL, // Shift+Tab on one line: the tab just before the caret
 };
 
 void RunIndent(IViewEdit* pView, EIndent eKind);

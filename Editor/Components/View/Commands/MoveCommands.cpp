@@ -15,12 +15,19 @@ namespace QM::Editor
 namespace
 {
 
-ISelection* SelectionOf(IViewEdit* pView) { return pView->GetTextProcessor()->GetSelection(); }
-IVisible* VisibleOf(IViewEdit* pView) { return pView->GetTextProcessor()->GetVisible(); }
+ISelection* SelectionOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetSelection();
+}
+IVisible* VisibleOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetVisible();
+}
 
 CMove* CheckedMover(CMove* pMover, IViewEdit* pView)
 {
-    QM::Base::CheckAlive(pMover && pMover->m_nValid == 10, __LINE__, "Components\\View\\Commands\\Move\\TextCommands");
+    QM::Base::CheckAlive(pMover && pMover->m_nValid == 10, __LINE__,
+                         "Components\\View\\Commands\\Move\\TextCommands");
     pMover->SetViewEdit(pView);
     return pMover;
 }
@@ -125,8 +132,14 @@ void ScrollOneLine(IViewEdit* pView, int nDir)
 
 } // namespace
 
-void CMoveCurUpCtrl::Execute() { ScrollOneLine(m_pView, -1); }
+void CMoveCurUpCtrl::Execute()
+{
+    ScrollOneLine(m_pView, -1);
+}
 
-void CMoveCurDownCtrl::Execute() { ScrollOneLine(m_pView, 1); }
+void CMoveCurDownCtrl::Execute()
+{
+    ScrollOneLine(m_pView, 1);
+}
 
 } // namespace QM::Editor

@@ -3,13 +3,13 @@
 #include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
-#include "Interface/Editor/IDocBuffer.h"
 #include "Lib/viewcells/ViewCells.h"
 
 namespace QM::Editor
@@ -19,13 +19,25 @@ namespace
 
 const char kMoverSource[] = "editor\\components\\view\\commands\\move\\Movers/Mover";
 
-IVisible* VisibleOf(IViewEdit* pView) { return pView->GetTextProcessor()->GetVisible(); }
+IVisible* VisibleOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetVisible();
+}
 
-SViewRange SelOf(IViewEdit* pView) { return pView->GetTextProcessor()->GetSelection()->GetSel(); }
+SViewRange SelOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetSelection()->GetSel();
+}
 
-bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
+bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
 
-int LastLine(const CViewTextIterator& it) { return it.GetLinesCount() - 1; }
+int LastLine(const CViewTextIterator& it)
+{
+    return it.GetLinesCount() - 1;
+}
 
 } // namespace
 
@@ -37,11 +49,20 @@ bool AtTextEnd(const CViewTextIterator& it)
     return it.GetPos().y >= LastLine(it) && it.GetPos().x >= it.GetLineLength(LastLine(it));
 }
 
-bool AtTextStart(const CViewTextIterator& it) { return it.GetPos().y == 0 && it.GetPos().x == 0; }
+bool AtTextStart(const CViewTextIterator& it)
+{
+    return it.GetPos().y == 0 && it.GetPos().x == 0;
+}
 
-void ToWordStart(CViewTextIterator& it) { it.MoveToWordStart(); }
+void ToWordStart(CViewTextIterator& it)
+{
+    it.MoveToWordStart();
+}
 
-void ToWordEnd(CViewTextIterator& it) { it.MoveToWordEnd(); }
+void ToWordEnd(CViewTextIterator& it)
+{
+    it.MoveToWordEnd();
+}
 
 void NextWord(CViewTextIterator& it)
 {
@@ -112,7 +133,10 @@ int CMove::GetPageLines()
     return (rc.bottom - rc.top) / LineHeight();
 }
 
-void CMove::AfterMove(CViewTextIterator& it) { VisibleOf(View())->SetDesiredX(it); }
+void CMove::AfterMove(CViewTextIterator& it)
+{
+    VisibleOf(View())->SetDesiredX(it);
+}
 
 void CMove::Apply(CViewTextIterator& it)
 {
@@ -120,7 +144,10 @@ void CMove::Apply(CViewTextIterator& it)
     AfterMove(it);
 }
 
-void CMoveUpDown::AfterMove(CViewTextIterator& it) { VisibleOf(View())->MoveToDesiredX(it); }
+void CMoveUpDown::AfterMove(CViewTextIterator& it)
+{
+    VisibleOf(View())->MoveToDesiredX(it);
+}
 
 void CMoveLeft::Move(CViewTextIterator& it)
 {
@@ -165,9 +192,15 @@ void CMoveHome::Move(CViewTextIterator& it)
         it.SetPos(0, old.y);
 }
 
-void CMoveHomeCtrl::Move(CViewTextIterator& it) { it.SetPos(0, 0); }
+void CMoveHomeCtrl::Move(CViewTextIterator& it)
+{
+    it.SetPos(0, 0);
+}
 
-void CMoveEnd::Move(CViewTextIterator& it) { it.SetPos(it.GetCurLineLength(), it.GetPos().y); }
+void CMoveEnd::Move(CViewTextIterator& it)
+{
+    it.SetPos(it.GetCurLineLength(), it.GetPos().y);
+}
 
 void CMoveEnd::Apply(CViewTextIterator& it)
 {

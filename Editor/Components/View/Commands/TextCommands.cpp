@@ -19,9 +19,18 @@ namespace QM::Editor
 namespace
 {
 
-bool IsBlank(wchar_t ch) { return ch == L' ' || ch == L'\t'; }
-bool IsEmpty(const SViewRange& r) { return r.begin.GetPos() == r.end.GetPos(); }
-SViewRange SelOf(IViewEdit* pView) { return pView->GetTextProcessor()->GetSelection()->GetSel(); }
+bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
+bool IsEmpty(const SViewRange& r)
+{
+    return r.begin.GetPos() == r.end.GetPos();
+}
+SViewRange SelOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetSelection()->GetSel();
+}
 
 // The indentation a line break at the caret carries over: the blanks from
 // the line start up to the caret, when the caret stands on a blank or past
@@ -49,7 +58,8 @@ std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
     {
         std::wstring sSpaces;
         for (wchar_t ch : sIndent)
-            sSpaces += ch == L'\t' ? std::wstring(static_cast<size_t>(pSettings->GetTabSize()), L' ') : std::wstring(1, ch);
+            sSpaces += ch == L'\t' ? std::wstring(static_cast<size_t>(pSettings->GetTabSize()), L' ')
+                                   : std::wstring(1, ch);
         sIndent = sSpaces;
     }
     return sIndent;
@@ -115,13 +125,20 @@ void CCharBase::Type(wchar_t ch)
     action.End(range);
 }
 
-bool CChar::IsActive() { return !m_pView->GetSettings()->GetOverwriteMode(); }
+bool CChar::IsActive()
+{
+    return !m_pView->GetSettings()->GetOverwriteMode();
+}
 
-bool CCharIns::IsActive() { return m_pView->GetSettings()->GetOverwriteMode(); }
+bool CCharIns::IsActive()
+{
+    return m_pView->GetSettings()->GetOverwriteMode();
+}
 
 void CCharIns::PrepareInsert(CEditAction& action, SViewRange& range)
 {
-    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end) && range.end.GetPos().x < range.end.GetCurLineLength())
+    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end) &&
+        range.end.GetPos().x < range.end.GetCurLineLength())
     {
         const SViewCharData& cell = *range.end;
         if (cell.ch == L'\t')

@@ -71,7 +71,7 @@ public:
     {                                                                                                        \
     public:                                                                                                  \
         using Base::Base;                                                                                    \
-        void AdjustRange(IViewEdit* pView, SViewRange& range) override;                                     \
+        void AdjustRange(IViewEdit* pView, SViewRange& range) override;                                      \
     };
 
 QM_DELETE_COMMAND(CDelete, CDeleteOnKeyBase)

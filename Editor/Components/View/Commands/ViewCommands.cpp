@@ -27,7 +27,8 @@ std::vector<CInternalCommand*> CreateViewCommands(IViewEdit* v)
     try
     {
         const auto cur = [&](CMove* m, CKeySelComparer* c) { a.push_back(new CMoveCur(v, m, c)); };
-        const auto sel = [&](CMove* m, int k, int mods) { a.push_back(new CMoveSel(v, m, new CSelComparer(k, mods))); };
+        const auto sel = [&](CMove* m, int k, int mods)
+        { a.push_back(new CMoveSel(v, m, new CSelComparer(k, mods))); };
         const auto block = [&](CMove* m, int k)
         { a.push_back(new CMoveBlockSel(v, m, new CBlockSelComparer(k, kShift | kAlt))); };
 
