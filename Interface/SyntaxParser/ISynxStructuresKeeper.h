@@ -1,31 +1,166 @@
 #pragma once
 // The structures keeper of a parser document: per language, the last results
-// of its semantic parsers, read on the user-interface thread.
+// of its semantic parsers (semantic, bracket and functions trees, the code area
+// and the changes no parse has consumed yet). Semantic parsers store into it on
+// the thread that parses; everything else reads copies on the user-interface
+// thread. Every operation takes the keeper's one (re-entrant) lock and hands
+// out values, never references into the saved trees.
 
 #include "Interface/SyntaxParser/ICodeArea.h"
 #include "Interface/SyntaxParser/StateRegion.h"
+#include "Interface/SyntaxParser/SynxStructures.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace QM::Editor
+{
+class IDocBuffer;
+}
+
 namespace QM::SyntaxParser
 {
+
+class CSemanticTree;
+class CBracketTree;
+class CFunctionsTree;
+
+// A count of the text changes a keeper has followed. A semantic result made
+// from the text as it stood at some version lets the keeper replay the changes
+// that came after it.
+using TTextVersion = std::uint64_t;
+// "The result covers every change so far."
+constexpr TTextVersion kLatestTextVersion = UINT64_MAX;
+
+// The changes of one language that no parse has consumed yet.
+struct SPendingChanges
+{
+    // Copies of the saved nodes from a child of the root down to the parent of
+    // the node the next partial parse resumes at.
+    std::vector<SSemanticTreeNode> ResumePath;
+    QM::Base::CTextPoint ResumeFrom{INT_MAX, INT_MAX};
+    QM::Base::CTextPoint ResumeTo{0, 0};
+    QM::Base::CTextPoint ChangedFrom{INT_MAX, INT_MAX};
+    QM::Base::CTextPoint ChangedTo{0, 0};
+    // The keeper's text version when this record was read.
+    TTextVersion m_nVersion = 0;
+
+    bool IsClear() const
+    {
+        return ResumePath.empty() && ResumeFrom == QM::Base::CTextPoint(INT_MAX, INT_MAX) &&
+               ResumeTo == QM::Base::CTextPoint() && ChangedFrom == QM::Base::CTextPoint(INT_MAX, INT_MAX) &&
+               ChangedTo == QM::Base::CTextPoint();
+    }
+};
 
 class ISynxStructuresKeeper
 {
 public:
+    // Creates the language's entry, or resets an existing one to empty trees.
+    virtual void AddLanguage(const std::wstring& sLanguage) = 0;
+
+    // Store a whole result (Set) or the re-parsed stretch [from, to] of one
+    // (Merge: the children of the given tree's root replace the saved nodes of
+    // that stretch). nVersion is the text version the result was made from
+    // (SPendingChanges::m_nVersion read at the start of the pass): changes made
+    // since are applied to the result and stay pending. The semantic
+    // operations clear the pending changes they consumed.
+    virtual void SetSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
+                                 TTextVersion nVersion = kLatestTextVersion) = 0;
+    virtual void MergeSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree, int nFromX,
+                                   int nFromY, int nToX, int nToY,
+                                   TTextVersion nVersion = kLatestTextVersion) = 0;
+    virtual void SetFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
+                                  TTextVersion nVersion = kLatestTextVersion) = 0;
+    virtual void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX,
+                                    int nFromY, int nToX, int nToY,
+                                    TTextVersion nVersion = kLatestTextVersion) = 0;
+    // Copies the area when it is a CCodeArea; any other kind is ignored.
+    virtual void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area) = 0;
+    virtual void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
+                                TTextVersion nVersion = kLatestTextVersion) = 0;
+    virtual void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX,
+                                  int nFromY, int nToX, int nToY,
+                                  TTextVersion nVersion = kLatestTextVersion) = 0;
+
+    // Replace the target's nodes by a copy of the saved tree; for a language
+    // without an entry an empty root is put in front of the target's nodes.
+    virtual void GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target) = 0;
+    virtual void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) = 0;
+    virtual void GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target) = 0;
+    // A copy of the code area of the first language (ascending) that contains
+    // the position; an empty area when none does.
+    virtual std::unique_ptr<ICodeArea> GetCodeAreaAt(int x, int y) = 0;
     // A copy of that language's code area (an empty one when the keeper has
     // none); the caller owns it.
     virtual std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring& sLanguage) = 0;
+    virtual std::wstring GetLanguageAt(int x, int y) = 0;
     // The languages of the document, ascending.
     virtual std::vector<std::wstring> GetLanguages() = 0;
     // The text changed (told after every single edit the parser re-lexes): stored
     // areas move with it. Nothing to do for a full run (mode 2).
-    virtual void OnTextChanged(const SChangedRange&) {}
+    virtual void OnTextChanged(const SChangedRange& change) = 0;
+    // The innermost complete pair around the position; an empty pair when none.
+    virtual SBracketKeeper GetBracketAt(const std::wstring& sLanguage, const QM::Base::CTextPoint& pt) = 0;
+    // The nested nodes that contain the position, outermost first, root excluded.
+    virtual std::vector<SSemanticTreeNode> GetSemanticPath(const std::wstring& sLanguage,
+                                                           const QM::Base::CTextPoint& pt) = 0;
+    // The children of a node (found on the path at pt; an empty root value names the root).
+    virtual std::vector<SSemanticTreeNode> GetChildNodes(const std::wstring& sLanguage,
+                                                         const SSemanticTreeNode& node,
+                                                         const QM::Base::CTextPoint& pt) = 0;
+    // Every pair around the position, outer before inner.
+    virtual std::vector<SBracketKeeper> GetBracketPath(const std::wstring& sLanguage,
+                                                       const QM::Base::CTextPoint& pt) = 0;
+    // The innermost call around the position: inside its parentheses (bByParens)
+    // or on its name; the empty root call when none.
+    virtual SFunctionCall GetFunctionCallAt(const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,
+                                            bool bByParens) = 0;
+    // The CSS outline for the file browser: containers, imports and selectors.
+    virtual void GetCssBrowserTree(CSemanticTree& target) = 0;
+    // The CSS tree without rule bodies.
+    virtual void GetCssTreeWithoutBodies(CSemanticTree& target) = 0;
+    // Append copies of the CSS nodes (FindCssNodes) or the language's nodes
+    // whose region or kind is the given one, root included, in pre-order.
+    virtual void FindCssNodes(std::vector<SSemanticTreeNode>& list, const ISynRegion* pRegion, int nKind) = 0;
+    virtual void FindNodes(const std::wstring& sLanguage, std::vector<SSemanticTreeNode>& list,
+                           const ISynRegion* pRegion, int nKind) = 0;
+    // Hold the lock across several calls (re-entrant); GetSemanticTreeUnlocked
+    // is valid only while it is held. Prefer CStructuresLock below.
+    virtual void Lock() = 0;
+    virtual const CSemanticTree* GetSemanticTreeUnlocked(const std::wstring& sLanguage) = 0;
+    virtual void Unlock() = 0;
+
+    // A copy of the language's pending changes (a clear record when missing),
+    // stamped with the current text version.
+    virtual SPendingChanges GetStructures(const std::wstring& sLanguage) = 0;
+    // Under a root named "root": copies (without children) of the saved CSS
+    // nodes of region A or B, the first node of each name per region.
+    virtual void GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,
+                                     const ISynRegion* pRegionB) = 0;
+    // Follows the buffer's insertions and deletions until destroyed; null: nothing.
+    virtual void ConnectToDocument(QM::Editor::IDocBuffer* pBuffer) = 0;
+    // How many insertions and deletions the keeper has followed.
+    virtual TTextVersion GetTextVersion() = 0;
 
 protected:
     virtual ~ISynxStructuresKeeper() = default;
+};
+
+// Holds a keeper's lock for a scope.
+class CStructuresLock
+{
+public:
+    explicit CStructuresLock(ISynxStructuresKeeper& keeper) : m_keeper(keeper) { m_keeper.Lock(); }
+    ~CStructuresLock() { m_keeper.Unlock(); }
+    CStructuresLock(const CStructuresLock&) = delete;
+    CStructuresLock& operator=(const CStructuresLock&) = delete;
+
+private:
+    ISynxStructuresKeeper& m_keeper;
 };
 
 } // namespace QM::SyntaxParser

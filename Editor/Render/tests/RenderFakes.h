@@ -30,7 +30,7 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/testing/StructuresKeeperStub.h"
 #include "Lib/testing/ViewEditStub.h"
 #include "Lib/testing/ViewPartStubs.h"
 #include "Win/Gui/Gdi.h"
@@ -280,7 +280,7 @@ class CFakeParser : public QM::SyntaxParser::IParserComponent,
                     public QM::SyntaxParser::ICodeStructure,
                     public QM::SyntaxParser::ISynxDocumentManager,
                     public QM::SyntaxParser::ISynxDocument,
-                    public QM::SyntaxParser::ISynxStructuresKeeper
+                    public QM::Testing::CStructuresKeeperStub
 {
 public:
     struct SArea

@@ -3,9 +3,9 @@
 // that logs the calls it gets, and a text whose edits are also told to a parser.
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/tests/ToySystem.h"
+#include "Lib/testing/StructuresKeeperStub.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
 
@@ -93,12 +93,10 @@ private:
 };
 
 // A parser document with a keeper that records the text changes it is told.
-class CTestDocument : public ISynxDocument, public ISynxStructuresKeeper
+class CTestDocument : public ISynxDocument, public QM::Testing::CStructuresKeeperStub
 {
 public:
     ISynxStructuresKeeper* GetStructuresKeeper() override { return this; }
-    std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring&) override { return nullptr; }
-    std::vector<std::wstring> GetLanguages() override { return {}; }
     void OnTextChanged(const SChangedRange& range) override { m_aChanges.push_back(range); }
 
     std::vector<SChangedRange> m_aChanges;

@@ -1,0 +1,166 @@
+#pragma once
+// The records semantic parsers deliver: nodes of the semantic tree, bracket
+// pairs and function calls. Positions are (column, line), both from 0.
+
+#include "Lib/buffer/TextPoint.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class ISynRegion;
+
+// Node kinds, shared by every language; each uses only its own range.
+enum ENodeKind : int
+{
+    XML_CLOSE_TAG = 0,
+    XML_ELEMENT = 1,
+    XML_EMPTY_ELEMENT = 2,
+    XML_CLOSED_ELEMENT = 3,
+    XML_UNMATCHED_CLOSE = 4,
+    XML_START_TAG = 5,
+    XML_COMPLETE_START_TAG = 6,
+    XML_TAG_NAME = 7,
+    XML_VOID_ELEMENT = 8,
+    XML_ATTRIBUTE = 9,
+    XML_ATTRIBUTE_NAME = 10,
+    XML_ATTRIBUTE_VALUE_OPEN = 11,
+    XML_ATTRIBUTE_VALUE = 12,
+    XML_DOCTYPE = 13,
+    CSS_SELECTOR_DESCRIPTION = 14,
+    CSS_ELEMENT = 15,
+    CSS_COMPOUND = 16,
+    CSS_CLASS = 17,
+    CSS_ID = 18,
+    CSS_DESCENDANT = 19,
+    CSS_CHILD = 20,
+    CSS_ADJACENT = 21,
+    CSS_SIBLING = 22,
+    CSS_ATTRIBUTE = 23,
+    CSS_ATTR_EQUAL = 24,
+    CSS_ATTR_INCLUDES = 25,
+    CSS_ATTR_DASH = 26,
+    CSS_ATTR_PREFIX = 27,
+    CSS_ATTR_SUFFIX = 28,
+    CSS_ATTR_SUBSTRING = 29,
+    CSS_PSEUDO_CLASS = 30,
+    CSS_PSEUDO_ELEMENT = 31,
+    CSS_PSEUDO_ARGUMENT = 32,
+    CSS_IMPORT = 33,
+    GENERIC_NODE = 34,
+};
+
+// Details of a member (PHP, and what other languages borrow of it).
+struct SPhpMemberInfo
+{
+    std::wstring m_sType;
+    std::vector<std::wstring> m_aBases;
+    std::wstring m_sReturnType;
+    std::wstring m_sValue;
+    std::vector<std::wstring> m_aParams;
+    QM::Base::CTextPoint m_ptBody{-1, -1};
+    int m_nVisibility = 0;
+    int m_nStatic = 0;
+
+    bool operator==(const SPhpMemberInfo&) const = default;
+};
+
+struct SSemanticTreeNode
+{
+    SSemanticTreeNode() = default;
+    SSemanticTreeNode(std::wstring sName, const ISynRegion* pRegion, int x1, int y1, int x2, int y2,
+                      int nKind = GENERIC_NODE)
+        : m_sName(std::move(sName)), m_pRegion(pRegion), m_ptStart(x1, y1), m_ptEnd(x2, y2), m_Data(nKind)
+    {
+    }
+    // A copy is a fresh record: it counts as seen by the pass that made it.
+    SSemanticTreeNode(const SSemanticTreeNode& node) { *this = node; }
+    SSemanticTreeNode& operator=(const SSemanticTreeNode& node)
+    {
+        m_sName = node.m_sName;
+        m_pRegion = node.m_pRegion;
+        m_ptStart = node.m_ptStart;
+        m_ptEnd = node.m_ptEnd;
+        m_Data = node.m_Data;
+        m_Info = node.m_Info;
+        m_nExtra = node.m_nExtra;
+        m_bSortByPos = node.m_bSortByPos;
+        m_bUsed = 1;
+        return *this;
+    }
+
+    std::wstring m_sName;
+    const ISynRegion* m_pRegion = nullptr;
+    QM::Base::CTextPoint m_ptStart{-1, -1};
+    QM::Base::CTextPoint m_ptEnd{-1, -1};
+    int m_Data = GENERIC_NODE;
+    SPhpMemberInfo m_Info;
+    int m_nExtra = 0;
+    int m_bSortByPos = 0;
+    int m_bUsed = 1;
+};
+
+// A pair of brackets (or a start and an end tag). A missing bracket has its
+// positions at (0, 0).
+struct SBracketKeeper
+{
+    SBracketKeeper() = default;
+    SBracketKeeper(const QM::Base::CTextPoint& ptOpenStart, const QM::Base::CTextPoint& ptOpenEnd,
+                   const QM::Base::CTextPoint& ptCloseStart, const QM::Base::CTextPoint& ptCloseEnd,
+                   const QM::Base::CTextPoint& ptContentStart, const QM::Base::CTextPoint& ptContentEnd)
+        : m_ptOpenStart(ptOpenStart), m_ptOpenEnd(ptOpenEnd), m_ptCloseStart(ptCloseStart),
+          m_ptCloseEnd(ptCloseEnd), m_ptContentStart(ptContentStart), m_ptContentEnd(ptContentEnd)
+    {
+    }
+
+    // Every field but the used mark.
+    bool operator==(const SBracketKeeper& b) const
+    {
+        return m_ptOpenStart == b.m_ptOpenStart && m_ptOpenEnd == b.m_ptOpenEnd &&
+               m_ptCloseStart == b.m_ptCloseStart && m_ptCloseEnd == b.m_ptCloseEnd &&
+               m_ptContentStart == b.m_ptContentStart && m_ptContentEnd == b.m_ptContentEnd &&
+               m_bClosed == b.m_bClosed;
+    }
+    bool HasOpening() const { return m_ptOpenEnd != QM::Base::CTextPoint(); }
+    // Where the pair sorts among its siblings.
+    QM::Base::CTextPoint SortKey() const { return HasOpening() ? m_ptOpenStart : m_ptCloseStart; }
+
+    QM::Base::CTextPoint m_ptOpenStart;
+    QM::Base::CTextPoint m_ptOpenEnd;
+    QM::Base::CTextPoint m_ptCloseStart;
+    QM::Base::CTextPoint m_ptCloseEnd;
+    QM::Base::CTextPoint m_ptContentStart;
+    QM::Base::CTextPoint m_ptContentEnd;
+    int m_bClosed = 0;
+    int m_bUsed = 1;
+};
+
+struct SArgRange
+{
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptEnd;
+
+    bool operator==(const SArgRange&) const = default;
+};
+
+// A function call: the called name and, once read, its parentheses and arguments.
+struct SFunctionCall
+{
+    SFunctionCall() = default;
+    SFunctionCall(std::wstring sName, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptEnd)
+        : m_sName(std::move(sName)), m_ptStart(ptStart), m_ptEnd(ptEnd), m_ptOpen(-1, -1), m_ptClose(-1, -1)
+    {
+    }
+
+    std::wstring m_sName;
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptEnd;
+    QM::Base::CTextPoint m_ptOpen;
+    QM::Base::CTextPoint m_ptClose;
+    int m_bUsed = 1;
+    std::vector<SArgRange> m_aArgs;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,120 @@
+#pragma once
+// A tree of positioned records that outlives re-parses: its nodes follow text
+// edits (shift and erase), a re-parse finds its nodes again instead of making
+// new ones, and what a re-parse did not confirm is dropped. Each tree gives
+// the record-specific rules; this base walks the tree.
+
+#include "Lib/SynxStructures/Tree.h"
+#include "Lib/buffer/TextPoint.h"
+
+namespace QM::SyntaxParser
+{
+
+template <class T> class CCacheTree : public tree<T>
+{
+public:
+    using iterator = typename tree<T>::iterator;
+    using CTextPoint = QM::Base::CTextPoint;
+
+    // Whether an existing node stands for the new record.
+    virtual bool IsSameNode(iterator node, const T& value) = 0;
+    // Refreshes a matched node from the new record and marks it used.
+    virtual void UpdateNode(iterator node, const T& value) = 0;
+    // Whether deleting [from, to) takes the node away (may trim the node).
+    virtual bool IsInRange(iterator node, const CTextPoint& from, const CTextPoint& to) = 0;
+    // Whether the node starts on a later line than pos with no line shift pending.
+    virtual bool IsAfterChange(iterator node, const CTextPoint& pos) = 0;
+    // Moves the node's positions for a change at pos by the pending shifts.
+    virtual void ShiftNode(iterator node, const CTextPoint& pos) = 0;
+    // Erases the nodes of the re-parse range that the pass did not confirm; unmarks the others.
+    virtual void RemoveUnused() = 0;
+
+    // The child of parent that stands for value (refreshed), or a new sorted child.
+    virtual iterator FindOrAddChild(iterator parent, const T& value)
+    {
+        for (iterator c = parent->first_child; c; c = c->next_sibling)
+        {
+            if (IsSameNode(c, value))
+            {
+                UpdateNode(c, value);
+                return c;
+            }
+        }
+        m_bResynced = false;
+        return AddChild(parent, value);
+    }
+    // Adds value as a child of parent in the tree's sibling order.
+    virtual iterator AddChild(iterator parent, const T& value) = 0;
+
+    // Text from..to was inserted.
+    void OnTextInserted(const CTextPoint& from, const CTextPoint& to)
+    {
+        m_nShiftX = to.x - from.x;
+        m_nShiftY = to.y - from.y;
+        ShiftAll(from);
+    }
+    // Text from..to was (or is about to be) deleted.
+    void OnTextDeleted(const CTextPoint& from, const CTextPoint& to)
+    {
+        for (iterator n = this->begin(); n;)
+            n = IsInRange(n, from, to) ? this->erase(n) : tree<T>::next(n);
+        m_nShiftX = from.x - to.x;
+        m_nShiftY = from.y - to.y;
+        ShiftAll(to);
+    }
+
+    int m_nShiftX = 0;
+    int m_nShiftY = 0;
+    // Set when a re-parse matches a node after m_ptSync; cleared when it must add one.
+    bool m_bResynced = false;
+    CTextPoint m_ptRangeStart;
+    CTextPoint m_ptRangeEnd;
+    CTextPoint m_ptSync;
+
+protected:
+    void ShiftAll(const CTextPoint& pos)
+    {
+        for (iterator n = this->begin(); n; n = tree<T>::next(n))
+            if (!IsAfterChange(n, pos))
+                ShiftNode(n, pos);
+    }
+    // Erases the unmarked nodes for which bInRange holds, unmarks the rest.
+    // Top-level nodes are the roots a parser keeps for the whole life of the
+    // tree: they stay.
+    template <class F> void RemoveUnusedWhere(F bInRange)
+    {
+        for (iterator n = this->begin(); n;)
+        {
+            if (n->parent && !n->data.m_bUsed && bInRange(n->data))
+                n = this->erase(n);
+            else
+            {
+                n->data.m_bUsed = 0;
+                n = tree<T>::next(n);
+            }
+        }
+    }
+    // Moves one position for a change at pos: columns only on pos's line.
+    void Move(CTextPoint& pt, const CTextPoint& pos) const
+    {
+        if (pt.y == pos.y)
+            pt.x += m_nShiftX;
+        pt.y += m_nShiftY;
+    }
+    void MoveIfAtOrAfter(CTextPoint& pt, const CTextPoint& pos) const
+    {
+        if (pt >= pos)
+            Move(pt, pos);
+    }
+    void MoveIfAfter(CTextPoint& pt, const CTextPoint& pos) const
+    {
+        if (pt > pos)
+            Move(pt, pos);
+    }
+    bool StartsAfterChange(const CTextPoint& start, const CTextPoint& pos) const
+    {
+        return start >= pos && m_nShiftY == 0 && start.y != pos.y;
+    }
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,201 @@
+#pragma once
+// An n-ary tree of values. Nodes know their parent, first and last child and
+// both siblings; the top level is a sibling list of its own. A node pointer is
+// the position handed around; a walk goes in pre-order (parent, children,
+// then the next sibling, then up).
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+template <class T> struct tree_node_
+{
+    tree_node_* parent = nullptr;
+    tree_node_* first_child = nullptr;
+    tree_node_* last_child = nullptr;
+    tree_node_* prev_sibling = nullptr;
+    tree_node_* next_sibling = nullptr;
+    T data;
+};
+
+template <class T> class tree
+{
+public:
+    using node = tree_node_<T>;
+    using iterator = node*;
+
+    tree() = default;
+    tree(const tree& t) { CopyFrom(t); }
+    tree& operator=(const tree& t)
+    {
+        if (this != &t)
+        {
+            clear();
+            CopyFrom(t);
+        }
+        return *this;
+    }
+    virtual ~tree() { clear(); }
+
+    // The first top-level node (null when empty).
+    iterator begin() const { return m_pFirst; }
+    iterator top_last() const { return m_pLast; }
+    bool empty() const { return m_pFirst == nullptr; }
+
+    // The node after n in pre-order; null at the end.
+    static iterator next(iterator n)
+    {
+        if (n->first_child)
+            return n->first_child;
+        return next_skip_children(n);
+    }
+    // The node after n's subtree in pre-order.
+    static iterator next_skip_children(iterator n)
+    {
+        while (n)
+        {
+            if (n->next_sibling)
+                return n->next_sibling;
+            n = n->parent;
+        }
+        return nullptr;
+    }
+    static std::size_t depth(iterator n)
+    {
+        std::size_t d = 0;
+        for (n = n->parent; n; n = n->parent)
+            ++d;
+        return d;
+    }
+    std::size_t size() const
+    {
+        std::size_t nCount = 0;
+        for (iterator n = begin(); n; n = next(n))
+            ++nCount;
+        return nCount;
+    }
+
+    // Adds a value as the last top-level node.
+    iterator append_top(const T& value) { return insert(nullptr, nullptr, value); }
+    // Adds a value before the first top-level node.
+    iterator prepend_top(const T& value) { return insert(nullptr, m_pFirst, value); }
+    iterator append_child(iterator parent, const T& value) { return insert(parent, nullptr, value); }
+    // Inserts among parent's children before `before` (null: at the end).
+    iterator insert(iterator parent, iterator before, const T& value)
+    {
+        node* n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, value};
+        Link(parent, before, n);
+        return n;
+    }
+    // Copies the subtree of `from` (from any tree) before `before` among parent's children.
+    iterator insert_subtree(iterator parent, iterator before, iterator from)
+    {
+        iterator n = insert(parent, before, from->data);
+        for (iterator c = from->first_child; c; c = c->next_sibling)
+            insert_subtree(n, nullptr, c);
+        return n;
+    }
+
+    // Erases n with its subtree; answers the node that followed the subtree in pre-order.
+    iterator erase(iterator n)
+    {
+        iterator pNext = next_skip_children(n);
+        Unlink(n);
+        Free(n);
+        return pNext;
+    }
+    void erase_children(iterator n)
+    {
+        while (n->first_child)
+            erase(n->first_child);
+    }
+    void clear()
+    {
+        while (m_pFirst)
+            erase(m_pFirst);
+    }
+
+    // The chain of child indices from the top level down to n: a position that
+    // stays meaningful in a copy of the tree.
+    static std::vector<int> index_path(iterator n)
+    {
+        std::vector<int> aPath;
+        for (; n; n = n->parent)
+        {
+            int i = 0;
+            for (iterator s = n->prev_sibling; s; s = s->prev_sibling)
+                ++i;
+            aPath.insert(aPath.begin(), i);
+        }
+        return aPath;
+    }
+    // The node an index path names; null when the tree has no such node.
+    iterator at_path(const std::vector<int>& aPath) const
+    {
+        iterator n = nullptr;
+        for (std::size_t i = 0; i < aPath.size(); ++i)
+        {
+            n = i == 0 ? m_pFirst : n->first_child;
+            for (int k = 0; n && k < aPath[i]; ++k)
+                n = n->next_sibling;
+            if (!n)
+                return nullptr;
+        }
+        return n;
+    }
+
+private:
+    void Link(node* parent, node* before, node* n)
+    {
+        n->parent = parent;
+        node*& first = parent ? parent->first_child : m_pFirst;
+        node*& last = parent ? parent->last_child : m_pLast;
+        n->next_sibling = before;
+        n->prev_sibling = before ? before->prev_sibling : last;
+        if (n->prev_sibling)
+            n->prev_sibling->next_sibling = n;
+        else
+            first = n;
+        if (before)
+            before->prev_sibling = n;
+        else
+            last = n;
+    }
+    void Unlink(node* n)
+    {
+        node*& first = n->parent ? n->parent->first_child : m_pFirst;
+        node*& last = n->parent ? n->parent->last_child : m_pLast;
+        if (n->prev_sibling)
+            n->prev_sibling->next_sibling = n->next_sibling;
+        else
+            first = n->next_sibling;
+        if (n->next_sibling)
+            n->next_sibling->prev_sibling = n->prev_sibling;
+        else
+            last = n->prev_sibling;
+    }
+    static void Free(node* n)
+    {
+        node* c = n->first_child;
+        while (c)
+        {
+            node* pNext = c->next_sibling;
+            Free(c);
+            c = pNext;
+        }
+        delete n;
+    }
+    void CopyFrom(const tree& t)
+    {
+        for (iterator n = t.m_pFirst; n; n = n->next_sibling)
+            insert_subtree(nullptr, nullptr, n);
+    }
+
+    node* m_pFirst = nullptr;
+    node* m_pLast = nullptr;
+};
+
+} // namespace QM::SyntaxParser

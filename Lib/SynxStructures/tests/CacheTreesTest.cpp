@@ -1,0 +1,400 @@
+// The cache trees: how saved nodes follow edits, how a re-parse finds them
+// again, and in which order new nodes go.
+
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+#include "Lib/SynxStructures/NodeOrder.h"
+
+#include <gtest/gtest.h>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+using QM::Base::CTextPoint;
+using Testing::CTestRegion;
+
+// A region with a chosen identifier.
+class CIdRegion : public CTestRegion
+{
+public:
+    CIdRegion(std::wstring sKey, int nId) : CTestRegion(std::move(sKey)), m_nId(nId) {}
+    int GetId() override { return m_nId; }
+    int m_nId;
+};
+
+struct SEdit
+{
+    bool bInsert;
+    CTextPoint b, e;
+};
+
+void Apply(CSemanticTree& tree, const SEdit& edit)
+{
+    if (edit.bInsert)
+        tree.OnTextInserted(edit.b, edit.e);
+    else
+        tree.OnTextDeleted(edit.b, edit.e);
+}
+
+CSemanticTree WithRoot()
+{
+    CSemanticTree tree;
+    tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    return tree;
+}
+
+TEST(SemanticTree, NodesFollowEdits)
+{
+    struct SCase
+    {
+        const char* sWhat;
+        CTextPoint start, end;
+        int nKind;
+        SEdit edit;
+        bool bErased;
+        CTextPoint newStart, newEnd;
+    };
+    const SCase aCases[] = {
+        {"typing at a node's start moves it",
+         {5, 10},
+         {9, 10},
+         34,
+         {true, {5, 10}, {6, 10}},
+         false,
+         {6, 10},
+         {10, 10}},
+        {"typing before it on its line",
+         {5, 10},
+         {9, 12},
+         34,
+         {true, {1, 10}, {4, 10}},
+         false,
+         {8, 10},
+         {9, 12}},
+        {"typing on another line", {5, 10}, {9, 10}, 34, {true, {1, 9}, {4, 9}}, false, {5, 10}, {9, 10}},
+        {"a line break at its start keeps its length",
+         {4, 2},
+         {8, 2},
+         34,
+         {true, {4, 2}, {0, 3}},
+         false,
+         {0, 3},
+         {4, 3}},
+        {"a line break above moves it down",
+         {4, 2},
+         {8, 3},
+         34,
+         {true, {0, 1}, {0, 2}},
+         false,
+         {4, 3},
+         {8, 4}},
+        {"typing at the end of an open start tag extends it",
+         {0, 0},
+         {5, 0},
+         XML_START_TAG,
+         {true, {5, 0}, {7, 0}},
+         false,
+         {0, 0},
+         {7, 0}},
+        {"typing at the end of a doctype does not",
+         {0, 0},
+         {5, 0},
+         XML_DOCTYPE,
+         {true, {5, 0}, {7, 0}},
+         false,
+         {0, 0},
+         {5, 0}},
+        {"typing inside extends any node",
+         {0, 0},
+         {5, 1},
+         XML_DOCTYPE,
+         {true, {2, 1}, {4, 1}},
+         false,
+         {0, 0},
+         {7, 1}},
+        {"deleting its start erases it", {4, 3}, {9, 3}, 34, {false, {2, 3}, {5, 3}}, true, {}, {}},
+        {"deleting up to its start moves it back",
+         {4, 1},
+         {6, 1},
+         34,
+         {false, {2, 1}, {4, 1}},
+         false,
+         {2, 1},
+         {4, 1}},
+        {"deleting lines above pulls it up",
+         {4, 5},
+         {6, 5},
+         34,
+         {false, {2, 1}, {0, 3}},
+         false,
+         {4, 3},
+         {6, 3}},
+        {"deleting a line break before it on its line",
+         {4, 5},
+         {6, 5},
+         34,
+         {false, {7, 4}, {0, 5}},
+         false,
+         {11, 4},
+         {13, 4}},
+    };
+    for (const SCase& c : aCases)
+    {
+        CSemanticTree tree = WithRoot();
+        tree.append_child(tree.begin(),
+                          SSemanticTreeNode(L"n", nullptr, c.start.x, c.start.y, c.end.x, c.end.y, c.nKind));
+        Apply(tree, c.edit);
+        auto node = tree.begin()->first_child;
+        ASSERT_EQ(node == nullptr, c.bErased) << c.sWhat;
+        if (node)
+        {
+            EXPECT_EQ(node->data.m_ptStart, c.newStart) << c.sWhat;
+            EXPECT_EQ(node->data.m_ptEnd, c.newEnd) << c.sWhat;
+        }
+    }
+}
+
+TEST(SemanticTree, DeletionErasesSubtreesAndKeepsWalking)
+{
+    CSemanticTree tree = WithRoot();
+    auto root = tree.begin();
+    auto a = tree.append_child(root, SSemanticTreeNode(L"a", nullptr, 0, 1, 0, 4));
+    tree.append_child(a, SSemanticTreeNode(L"a1", nullptr, 2, 2, 5, 2));
+    auto b = tree.append_child(root, SSemanticTreeNode(L"b", nullptr, 0, 5, 9, 5));
+    tree.append_child(b, SSemanticTreeNode(L"b1", nullptr, 3, 5, 4, 5)); // inside the deletion too
+    tree.append_child(root, SSemanticTreeNode(L"c", nullptr, 0, 8, 3, 8));
+    // Deletes from the start of line 1 to the middle of line 5: a, its child, b and its child go.
+    tree.OnTextDeleted(CTextPoint(0, 1), CTextPoint(4, 5));
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(root->first_child->data.m_sName, L"c");
+    EXPECT_EQ(root->first_child->data.m_ptStart, CTextPoint(0, 4));
+}
+
+TEST(SemanticTree, ReparseMatchesNodesAndDropsWhatItDidNotSee)
+{
+    CTestRegion attr(L"XML:Tag Attribute Name");
+    CSemanticTree tree = WithRoot();
+    auto root = tree.begin();
+    tree.append_child(root, SSemanticTreeNode(L"href", &attr, 3, 0, 7, 0, XML_ATTRIBUTE));
+    tree.append_child(root, SSemanticTreeNode(L"id", &attr, 3, 1, 5, 1, XML_ATTRIBUTE_NAME));
+    tree.append_child(root, SSemanticTreeNode(L"gone", &attr, 3, 2, 7, 2, XML_ATTRIBUTE_NAME));
+    tree.append_child(root, SSemanticTreeNode(L"far", &attr, 3, 9, 7, 9, XML_ATTRIBUTE_NAME));
+    for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+        n->data.m_bUsed = 0;
+
+    tree.m_ptRangeStart = CTextPoint(0, 0);
+    tree.m_ptRangeEnd = CTextPoint(0, 5);
+    tree.m_ptSync = CTextPoint(0, 1);
+    // Kind 9 above 8: the same node although its name changed while typing.
+    auto href = tree.FindOrAddChild(root, SSemanticTreeNode(L"hre", &attr, 3, 0, 6, 0, XML_ATTRIBUTE));
+    EXPECT_EQ(href->data.m_sName, L"hre");
+    EXPECT_FALSE(tree.m_bResynced);
+    // Kind 10, same start: found again, and found after the sync point.
+    tree.FindOrAddChild(root, SSemanticTreeNode(L"id", &attr, 3, 1, 5, 1, XML_ATTRIBUTE_NAME));
+    EXPECT_TRUE(tree.m_bResynced);
+    // The same name elsewhere is another node; adding one clears the resync flag.
+    tree.FindOrAddChild(root, SSemanticTreeNode(L"id", &attr, 9, 1, 11, 1, XML_ATTRIBUTE_NAME));
+    EXPECT_FALSE(tree.m_bResynced);
+    tree.RemoveUnused();
+
+    std::vector<std::wstring> aNames;
+    for (auto c = root->first_child; c; c = c->next_sibling)
+    {
+        aNames.push_back(c->data.m_sName);
+        EXPECT_EQ(c->data.m_bUsed, 0);
+    }
+    // "gone" was in range and not seen; "far" lies outside the range.
+    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"hre", L"id", L"far", L"id"}));
+
+    // A second pass that sees everything erases nothing.
+    for (auto c = root->first_child; c; c = c->next_sibling)
+        tree.FindOrAddChild(root, c->data);
+    tree.m_ptRangeEnd = CTextPoint(INT_MAX, INT_MAX);
+    tree.RemoveUnused();
+    EXPECT_EQ(tree.size(), 5u);
+}
+
+TEST(SemanticTree, SiblingOrderIsRegionThenNameOrPosition)
+{
+    CIdRegion cls(L"PHP:Class Name", 2), fn(L"PHP:Function Name", 1);
+    CSemanticTree tree = WithRoot();
+    auto root = tree.begin();
+    for (const wchar_t* s : {L"beta", L"Alpha", L"alpha", L"gamma"})
+        tree.AddChild(root, SSemanticTreeNode(s, &cls, 0, 0, 0, 0));
+    tree.AddChild(root, SSemanticTreeNode(L"zeta", &fn, 0, 0, 0, 0));
+    std::vector<std::wstring> aNames;
+    for (auto c = root->first_child; c; c = c->next_sibling)
+        aNames.push_back(c->data.m_sName);
+    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"zeta", L"Alpha", L"alpha", L"beta", L"gamma"}));
+
+    // Nodes that ask for it sort by position; equal values go behind.
+    CSemanticTree byPos = WithRoot();
+    auto top = byPos.begin();
+    const std::pair<const wchar_t*, int> aByPos[] = {{L"5", 5}, {L"1", 1}, {L"3", 3}, {L"3b", 3}};
+    for (const auto& [sName, x] : aByPos)
+    {
+        SSemanticTreeNode node(sName, &fn, x, 0, x + 1, 0);
+        node.m_bSortByPos = 1;
+        byPos.AddChild(top, node);
+    }
+    aNames.clear();
+    for (auto c = top->first_child; c; c = c->next_sibling)
+        aNames.push_back(c->data.m_sName);
+    EXPECT_EQ(aNames, (std::vector<std::wstring>{L"1", L"3", L"3b", L"5"}));
+
+    EXPECT_LT(CompareNodeNames(L"Alpha", L"alpha"), 0);
+    EXPECT_LT(CompareNodeNames(L"alpha", L"Beta"), 0);
+    EXPECT_EQ(CompareNodeNames(L"x", L"x"), 0);
+}
+
+TEST(BracketTree, PairsFollowEdits)
+{
+    // (  ) on line 0: opening (2,0)-(3,0), closing (8,0)-(9,0).
+    const SBracketKeeper pair({2, 0}, {3, 0}, {8, 0}, {9, 0}, {3, 0}, {8, 0});
+    struct SCase
+    {
+        const char* sWhat;
+        SEdit edit;
+        bool bErased;
+        SBracketKeeper expected;
+    };
+    SBracketKeeper openingGone = pair;
+    openingGone.m_ptOpenStart = openingGone.m_ptOpenEnd = CTextPoint();
+    openingGone.m_ptCloseStart = {6, 0};
+    openingGone.m_ptCloseEnd = {7, 0};
+    openingGone.m_ptContentEnd = {6, 0};
+    SBracketKeeper shifted({4, 0}, {5, 0}, {10, 0}, {11, 0}, {5, 0}, {10, 0});
+    shifted.m_bClosed = 1;
+    SBracketKeeper grown = pair;
+    grown.m_bClosed = 1;
+    grown.m_ptCloseStart = {10, 0};
+    grown.m_ptCloseEnd = {11, 0};
+    grown.m_ptContentEnd = {10, 0};
+    const SCase aCases[] = {
+        {"typing before it", {true, {0, 0}, {2, 0}}, false, shifted},
+        {"typing inside it", {true, {5, 0}, {7, 0}}, false, grown},
+        {"deleting only the opening bracket keeps the pair, open and incomplete",
+         {false, {1, 0}, {3, 0}},
+         false,
+         openingGone},
+        {"deleting the whole pair erases it", {false, {2, 0}, {9, 0}}, true, {}},
+    };
+    for (const SCase& c : aCases)
+    {
+        CBracketTree tree;
+        SBracketKeeper value = pair;
+        value.m_bClosed = 1;
+        tree.AddChild(tree.begin(), value);
+        if (c.edit.bInsert)
+            tree.OnTextInserted(c.edit.b, c.edit.e);
+        else
+            tree.OnTextDeleted(c.edit.b, c.edit.e);
+        auto node = tree.begin()->first_child;
+        ASSERT_EQ(node == nullptr, c.bErased) << c.sWhat;
+        if (node)
+        {
+            EXPECT_TRUE(node->data == c.expected) << c.sWhat;
+        }
+    }
+}
+
+TEST(BracketTree, AbsentBracketsStayAbsent)
+{
+    // An opener never closed, and a closer without opener; typing at the very
+    // start of the text must not make their missing halves look present.
+    CBracketTree tree;
+    tree.AddChild(tree.begin(), SBracketKeeper({0, 0}, {1, 0}, {}, {}, {1, 0}, {}));
+    tree.AddChild(tree.begin(), SBracketKeeper({}, {}, {4, 1}, {5, 1}, {}, {}));
+    tree.OnTextInserted(CTextPoint(0, 0), CTextPoint(3, 0));
+    auto opener = tree.begin()->first_child;
+    auto closer = opener->next_sibling;
+    EXPECT_EQ(opener->data.m_ptOpenStart, CTextPoint(3, 0));
+    EXPECT_EQ(opener->data.m_ptCloseStart, CTextPoint());
+    EXPECT_EQ(opener->data.m_ptCloseEnd, CTextPoint());
+    EXPECT_EQ(closer->data.m_ptOpenStart, CTextPoint());
+    EXPECT_EQ(closer->data.m_ptCloseStart, CTextPoint(4, 1));
+    // The root pair is absent on both sides too.
+    EXPECT_TRUE(tree.begin()->data == SBracketKeeper());
+}
+
+TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
+{
+    CBracketTree tree;
+    auto root = tree.begin();
+    const SBracketKeeper closerA({}, {}, {1, 0}, {2, 0}, {}, {});
+    const SBracketKeeper closerB({}, {}, {5, 0}, {6, 0}, {}, {});
+    const SBracketKeeper opener({8, 0}, {9, 0}, {}, {}, {9, 0}, {});
+    auto a = tree.FindOrAddPair(root, closerA);
+    auto b = tree.FindOrAddPair(root, closerB);
+    auto o = tree.FindOrAddPair(root, opener);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(tree.size(), 4u);
+    for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+        n->data.m_bUsed = 0;
+    tree.m_ptSync = CTextPoint(0, 0);
+    EXPECT_EQ(tree.FindOrAddPair(root, closerB), b);
+    EXPECT_EQ(tree.FindOrAddPair(root, closerA), a);
+    EXPECT_EQ(tree.FindOrAddPair(root, opener), o);
+    EXPECT_TRUE(tree.m_bResynced);
+    EXPECT_EQ(tree.size(), 4u);
+    // Siblings stand by their sort key.
+    EXPECT_EQ(root->first_child, a);
+    EXPECT_EQ(a->next_sibling, b);
+    EXPECT_EQ(b->next_sibling, o);
+
+    // A copy has its own current pair.
+    tree.m_itCurrent = b;
+    CBracketTree copy = tree;
+    EXPECT_NE(copy.m_itCurrent, b);
+    EXPECT_TRUE(copy.m_itCurrent->data == closerB);
+}
+
+TEST(FunctionsTree, CallsFollowEditsAndMatchByStart)
+{
+    CFunctionsTree tree;
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree.begin()->data.m_sName, L"");
+    EXPECT_EQ(tree.begin()->data.m_ptOpen, CTextPoint(-1, -1));
+
+    // f(a, b) at (4, 2): name 4-5, "(" ends at 6, ")" at 10.
+    SFunctionCall call(L"f", {4, 2}, {5, 2});
+    call.m_ptOpen = {6, 2};
+    call.m_ptClose = {10, 2};
+    call.m_aArgs = {{{6, 2}, {7, 2}}, {{8, 2}, {10, 2}}};
+    auto node = tree.FindOrAddChild(tree.begin(), call);
+
+    // Typing right after "(": the open position stays, the arguments move.
+    tree.OnTextInserted(CTextPoint(6, 2), CTextPoint(8, 2));
+    EXPECT_EQ(node->data.m_ptOpen, CTextPoint(6, 2));
+    EXPECT_EQ(node->data.m_ptClose, CTextPoint(12, 2));
+    EXPECT_EQ(node->data.m_aArgs[0].m_ptStart, CTextPoint(8, 2));
+    EXPECT_EQ(node->data.m_aArgs[1].m_ptEnd, CTextPoint(12, 2));
+
+    // A re-parse before the sync point finds it by start and empties its arguments to refill them.
+    tree.m_ptSync = CTextPoint(0, 9);
+    EXPECT_EQ(tree.FindOrAddChild(tree.begin(), SFunctionCall(L"fn", {4, 2}, {6, 2})), node);
+    EXPECT_EQ(node->data.m_sName, L"fn");
+    EXPECT_TRUE(node->data.m_aArgs.empty());
+
+    // Deleting the name erases the call.
+    tree.OnTextDeleted(CTextPoint(3, 2), CTextPoint(7, 2));
+    EXPECT_EQ(tree.size(), 1u);
+}
+
+TEST(FunctionsTree, CallsSortByStart)
+{
+    CFunctionsTree tree;
+    auto root = tree.begin();
+    tree.AddChild(root, SFunctionCall(L"c", {9, 0}, {10, 0}));
+    tree.AddChild(root, SFunctionCall(L"a", {1, 0}, {2, 0}));
+    tree.AddChild(root, SFunctionCall(L"b", {5, 0}, {6, 0}));
+    tree.AddChild(root, SFunctionCall(L"b", {5, 0}, {6, 0}));
+    std::wstring sOrder;
+    for (auto c = root->first_child; c; c = c->next_sibling)
+        sOrder += c->data.m_sName;
+    EXPECT_EQ(sOrder, L"abbc");
+}
+
+} // namespace
+} // namespace QM::SyntaxParser

@@ -1,0 +1,120 @@
+#include "Synx/Components/SynxDocument/StringAreasKeeper.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+CStringAreasKeeper::CStringAreasKeeper(std::shared_ptr<IParser> pParser, CDefRegions* pRegions)
+    : m_pRegions(pRegions), m_pParser(std::move(pParser))
+{
+    if (m_pParser)
+        m_pParser->AddEndConsumer(this);
+}
+
+CStringAreasKeeper::~CStringAreasKeeper()
+{
+    // The parser outlives its consumers when others still share it: it must
+    // not call a keeper that is gone.
+    if (m_pParser)
+        m_pParser->RemoveEndConsumer(this);
+}
+
+bool CStringAreasKeeper::IsInString(const CTextPoint& pt)
+{
+    return std::any_of(m_aAreas.begin(), m_aAreas.end(),
+                       [&](const SAreaRange& a) { return a.start <= pt && pt < a.end; });
+}
+
+SAreaRange CStringAreasKeeper::GetStringArea(const CTextPoint& pt)
+{
+    for (const SAreaRange& a : m_aAreas)
+        if (a.start <= pt && pt < a.end)
+            return a;
+    return SAreaRange{};
+}
+
+bool CStringAreasKeeper::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader>)
+{
+    if (change.m_nMode == SChangedRange::Full)
+    {
+        m_aAreas.clear();
+        return true;
+    }
+    const bool bInsert = change.m_nMode == SChangedRange::Inserted;
+    const CTextPoint b = change.m_ptFrom;
+    const CTextPoint e = change.m_ptTo;
+    if (!bInsert)
+    {
+        const auto Deleted = [&](const CTextPoint& pt) { return b <= pt && pt < e; };
+        std::erase_if(m_aAreas, [&](const SAreaRange& a) { return Deleted(a.start) || Deleted(a.end); });
+    }
+    const CTextPoint q = bInsert ? b : e;
+    m_nLineDelta = bInsert ? e.y - b.y : b.y - e.y;
+    m_nColumnDelta = bInsert ? e.x - b.x : b.x - e.x;
+    for (SAreaRange& a : m_aAreas)
+    {
+        for (CTextPoint* pt : {&a.start, &a.end})
+        {
+            if (*pt < q)
+                continue;
+            if (m_nLineDelta == 0 && pt->y > q.y)
+                return false;
+            if (pt->y == q.y)
+                pt->x += m_nColumnDelta;
+            pt->y += m_nLineDelta;
+        }
+    }
+    return false;
+}
+
+void CStringAreasKeeper::OpenArea(const SStateRegion& region)
+{
+    m_aAreas.push_back(SAreaRange{region.m_ptEnd, region.m_ptEnd});
+}
+
+bool CStringAreasKeeper::ExtendArea(const SStateRegion& region)
+{
+    if (m_aAreas.empty())
+        return false;
+    m_aAreas.back().end = region.m_ptEnd;
+    return true;
+}
+
+void CStringAreasKeeper::AddWholeArea(const SStateRegion& region)
+{
+    m_aAreas.push_back(SAreaRange{region.m_ptStart, region.m_ptEnd});
+}
+
+bool CPhpStringAreasKeeper::OnRegion(const SStateRegion& region)
+{
+    if (!m_pRegions || !m_pRegions->m_pPhp)
+        return false;
+    const SPhpBaseSet& set = *m_pRegions->m_pPhp->m_pBase;
+    if (region.m_pRegion == set.m_pStringBegin)
+        OpenArea(region);
+    else if (region.m_pRegion == set.m_pString || region.m_pRegion == set.m_pStringEnd)
+        ExtendArea(region); // ignored while no string is open
+    else if (region.m_pRegion == set.m_pStream)
+        AddWholeArea(region);
+    return false;
+}
+
+bool CJSStringAreasKeeper::OnRegion(const SStateRegion& region)
+{
+    if (!m_pRegions || !m_pRegions->m_pJs)
+        return false;
+    ISynRegion* const* aString = &m_pRegions->m_pJs->m_pBase->m_a[4];
+    if (region.m_pRegion == aString[0])
+        OpenArea(region);
+    else if (region.m_pRegion == aString[1] || region.m_pRegion == aString[2])
+        ExtendArea(region);
+    return false;
+}
+
+} // namespace QM::SyntaxParser

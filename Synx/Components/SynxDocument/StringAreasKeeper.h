@@ -1,0 +1,83 @@
+#pragma once
+// String-area keepers: they watch the regions lexed for one parser document,
+// keep the stretches of text inside quoted strings, and tell completion
+// whether a position lies in one. One keeper for PHP strings, one for
+// JavaScript strings.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/ICodeArea.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+
+#include <memory>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class IParser;
+class ISynxDocument;
+
+class IStringAreasKeeper : public QM::SDK::IComponent1<ISynxDocument>
+{
+public:
+    // True when some string area has start <= pt < end.
+    virtual bool IsInString(const QM::Base::CTextPoint& pt) = 0;
+    // The first area holding pt; an all-zero area when none does.
+    virtual SAreaRange GetStringArea(const QM::Base::CTextPoint& pt) = 0;
+};
+
+class CStringAreasKeeper : public IStringAreasKeeper, public IStateRegionHandler
+{
+public:
+    // Joins the parser's end-of-parse list; leaves it again when destroyed.
+    CStringAreasKeeper(std::shared_ptr<IParser> pParser, CDefRegions* pRegions);
+    ~CStringAreasKeeper() override;
+    CStringAreasKeeper(const CStringAreasKeeper&) = delete;
+    CStringAreasKeeper& operator=(const CStringAreasKeeper&) = delete;
+
+    void InitComponent(ISynxDocument*) override {}
+    bool IsInString(const QM::Base::CTextPoint& pt) override;
+    SAreaRange GetStringArea(const QM::Base::CTextPoint& pt) override;
+
+    // A full run starts over (true: every region comes again); an edit moves
+    // the areas and drops those it broke (false).
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    std::wstring GetHandlerName() override { return GetComponentName(); }
+
+    const std::vector<SAreaRange>& GetAreas() const { return m_aAreas; }
+
+protected:
+    void OpenArea(const SStateRegion& region);
+    // Moves the last area's end; false when there is no area.
+    bool ExtendArea(const SStateRegion& region);
+    void AddWholeArea(const SStateRegion& region);
+
+    CDefRegions* m_pRegions;
+
+private:
+    std::vector<SAreaRange> m_aAreas;
+    std::shared_ptr<IParser> m_pParser;
+    int m_nLineDelta = 0;
+    int m_nColumnDelta = 0;
+};
+
+class CPhpStringAreasKeeper : public CStringAreasKeeper
+{
+public:
+    using CStringAreasKeeper::CStringAreasKeeper;
+    std::wstring GetComponentName() override { return L"CPhpStringAreasKeeper"; }
+    bool OnRegion(const SStateRegion& region) override;
+};
+
+class CJSStringAreasKeeper : public CStringAreasKeeper
+{
+public:
+    using CStringAreasKeeper::CStringAreasKeeper;
+    std::wstring GetComponentName() override { return L"CJSStringAreasKeeper"; }
+    bool OnRegion(const SStateRegion& region) override;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,702 @@
+#include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+enum ETree
+{
+    Semantic = 0,
+    Brackets = 1,
+    Functions = 2,
+};
+
+// Edits kept for replay when some tree is never stored again.
+constexpr std::size_t kMaxKeptEdits = 4096;
+
+SSemanticTreeNode EmptyRoot()
+{
+    return SSemanticTreeNode(std::wstring(), nullptr, 0, 0, 0, 0, GENERIC_NODE);
+}
+
+bool SameNode(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+{
+    return a.m_sName == b.m_sName && a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart &&
+           a.m_ptEnd == b.m_ptEnd && a.m_Data == b.m_Data;
+}
+
+template <class TTree> void ReplaceNodes(TTree& target, const TTree& source)
+{
+    target.clear();
+    for (auto n = source.begin(); n; n = n->next_sibling)
+        target.insert_subtree(nullptr, nullptr, n);
+}
+
+// Where a partial result goes: the innermost saved node around `from`.
+CSemanticTree::iterator MergeParent(const CSemanticTree& tree, const CTextPoint& from)
+{
+    const std::vector<CSemanticTree::iterator> aChain = tree.ContainmentChain(from);
+    return aChain.empty() ? tree.begin() : aChain.back();
+}
+
+CFunctionsTree::iterator MergeParent(const CFunctionsTree& tree, const CTextPoint& from)
+{
+    CFunctionsTree::iterator parent = tree.begin();
+    for (bool bDeeper = parent != nullptr; bDeeper;)
+    {
+        bDeeper = false;
+        for (auto c = parent->first_child; c; c = c->next_sibling)
+            if (c->data.m_ptOpen < from && from <= c->data.m_ptClose)
+            {
+                parent = c;
+                bDeeper = true;
+                break;
+            }
+    }
+    return parent;
+}
+
+bool EnclosesAfterOpening(const SBracketKeeper& pair, const CTextPoint& pt)
+{
+    return pair.m_ptOpenStart < pt && (pair.m_ptCloseEnd == CTextPoint() || pair.m_ptCloseEnd > pt);
+}
+
+CBracketTree::iterator MergeParent(const CBracketTree& tree, const CTextPoint& from)
+{
+    CBracketTree::iterator parent = tree.begin();
+    for (bool bDeeper = parent != nullptr; bDeeper;)
+    {
+        bDeeper = false;
+        for (auto c = parent->first_child; c; c = c->next_sibling)
+            if (EnclosesAfterOpening(c->data, from))
+            {
+                parent = c;
+                bDeeper = true;
+                break;
+            }
+    }
+    return parent;
+}
+
+CTextPoint Start(const SSemanticTreeNode& n)
+{
+    return n.m_ptStart;
+}
+CTextPoint End(const SSemanticTreeNode& n)
+{
+    return n.m_ptEnd;
+}
+CTextPoint Start(const SFunctionCall& c)
+{
+    return c.m_ptStart;
+}
+CTextPoint End(const SFunctionCall& c)
+{
+    return c.m_ptEnd;
+}
+CTextPoint Start(const SBracketKeeper& p)
+{
+    return p.m_ptOpenStart;
+}
+CTextPoint End(const SBracketKeeper& p)
+{
+    return p.m_ptCloseEnd;
+}
+
+// The children of the partial tree's root replace the saved children of the
+// innermost node around `from` that lie within [from, to].
+template <class TTree>
+void MergeInto(TTree& saved, const TTree& partial, const CTextPoint& from, const CTextPoint& to)
+{
+    if (!saved.begin() || !partial.begin())
+        return;
+    auto parent = MergeParent(saved, from);
+    for (auto c = parent->first_child; c;)
+    {
+        auto pNext = c->next_sibling;
+        if (Start(c->data) >= from && End(c->data) <= to)
+            saved.erase(c);
+        c = pNext;
+    }
+    auto before = parent->first_child;
+    while (before && !(Start(before->data) > from))
+        before = before->next_sibling;
+    for (auto c = partial.begin()->first_child; c; c = c->next_sibling)
+        saved.insert_subtree(parent, before, c);
+}
+
+// The node a partial parse resumes at, and the saved nodes above it.
+CTextPoint FindResumePoint(const CSemanticTree& tree, const CTextPoint& q,
+                           std::vector<SSemanticTreeNode>& aPath)
+{
+    std::vector<CSemanticTree::iterator> aChain = tree.ContainmentChain(q);
+    aPath.clear();
+    if (aChain.empty())
+        return q;
+    for (;;)
+    {
+        CSemanticTree::iterator best = nullptr;
+        int nBestLines = 0;
+        int nBestColumns = 0;
+        for (auto c = aChain.back()->first_child; c; c = c->next_sibling)
+        {
+            const CTextPoint& e = c->data.m_ptEnd;
+            if (!(e < q))
+                continue;
+            const int nLines = q.y - e.y;
+            const int nColumns = std::max(q.x - e.x, 0);
+            if (!best || nLines < nBestLines || (nLines == nBestLines && nColumns < nBestColumns))
+            {
+                best = c;
+                nBestLines = nLines;
+                nBestColumns = nColumns;
+            }
+        }
+        if (!best)
+            break;
+        aChain.push_back(best);
+    }
+    const CTextPoint p = aChain.back()->data.m_ptStart;
+    aChain.pop_back();
+    for (CSemanticTree::iterator n : aChain)
+        aPath.push_back(n->data);
+    return p;
+}
+
+template <class TTree> void ApplyToTree(TTree& tree, const CTextPoint& b, const CTextPoint& e, bool bInsert)
+{
+    if (bInsert)
+        tree.OnTextInserted(b, e);
+    else
+        tree.OnTextDeleted(b, e);
+}
+
+// Moves a point as an inclusive position of the trees moves.
+void MovePoint(CTextPoint& pt, const CTextPoint& b, const CTextPoint& e, bool bInsert)
+{
+    const CTextPoint q = bInsert ? b : e;
+    if (!bInsert && b <= pt && pt < e)
+    {
+        pt = b;
+        return;
+    }
+    if (pt < q)
+        return;
+    if (pt.y == q.y)
+        pt.x += bInsert ? e.x - b.x : b.x - e.x;
+    pt.y += bInsert ? e.y - b.y : b.y - e.y;
+}
+} // namespace
+
+struct CSynxStructuresKeeper::SConnections
+{
+    boost::signals2::scoped_connection insert;
+    boost::signals2::scoped_connection erase;
+};
+
+SLanguageStructures::SLanguageStructures()
+{
+    m_SemanticTree.append_top(EmptyRoot());
+    m_BracketTree.begin()->data.m_bUsed = 1;
+}
+
+CSynxStructuresKeeper::CSynxStructuresKeeper(CDefRegions* pRegions) : m_pRegions(pRegions) {}
+
+CSynxStructuresKeeper::~CSynxStructuresKeeper()
+{
+    // Drop the buffer's handlers before the entries go.
+    m_pConnections.reset();
+}
+
+CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::Find(const std::wstring& sLanguage)
+{
+    auto it = m_entries.find(sLanguage);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+void CSynxStructuresKeeper::AddLanguage(const std::wstring& sLanguage)
+{
+    std::lock_guard lock(m_lock);
+    SEntry& entry = m_entries[sLanguage];
+    entry = SEntry();
+    std::fill(std::begin(entry.aStored), std::end(entry.aStored), m_nVersion);
+}
+
+template <class TTree>
+void CSynxStructuresKeeper::Replay(const SEntry& entry, TTree& tree, TTextVersion nVersion, CTextPoint* pFrom,
+                                   CTextPoint* pTo) const
+{
+    for (const SEdit& edit : entry.aEdits)
+    {
+        if (edit.nVersion <= nVersion)
+            continue;
+        ApplyToTree(tree, edit.b, edit.e, edit.bInsert);
+        if (pFrom)
+            MovePoint(*pFrom, edit.b, edit.e, edit.bInsert);
+        if (pTo)
+            MovePoint(*pTo, edit.b, edit.e, edit.bInsert);
+    }
+}
+
+void CSynxStructuresKeeper::Stored(SEntry& entry, int nTree, TTextVersion nVersion)
+{
+    entry.aStored[nTree] = std::min(nVersion, m_nVersion);
+    const TTextVersion nOldest = *std::min_element(std::begin(entry.aStored), std::end(entry.aStored));
+    std::erase_if(entry.aEdits, [&](const SEdit& edit) { return edit.nVersion <= nOldest; });
+}
+
+template <class TTree>
+void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tree,
+                                  TTree SLanguageStructures::*pSaved, int nTree, TTextVersion nVersion,
+                                  const CTextPoint* pFrom, const CTextPoint* pTo)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry)
+        return;
+    TTree& saved = pEntry->s.*pSaved;
+    if (pFrom)
+    {
+        TTree partial = tree;
+        CTextPoint from = *pFrom;
+        CTextPoint to = *pTo;
+        Replay(*pEntry, partial, nVersion, &from, &to);
+        MergeInto(saved, partial, from, to);
+    }
+    else
+    {
+        saved = tree;
+        Replay(*pEntry, saved, nVersion, nullptr, nullptr);
+    }
+    Stored(*pEntry, nTree, nVersion);
+    if (nTree != Semantic)
+        return;
+    // The semantic result consumes the pending changes; edits it has not seen stay to be parsed.
+    pEntry->s.m_Pending = SPendingChanges();
+    for (const SEdit& edit : pEntry->aEdits)
+        if (edit.nVersion > nVersion)
+            NotePending(*pEntry, edit);
+}
+
+void CSynxStructuresKeeper::SetSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
+                                            TTextVersion nVersion)
+{
+    Store(sLanguage, tree, &SLanguageStructures::m_SemanticTree, Semantic, nVersion, nullptr, nullptr);
+}
+
+void CSynxStructuresKeeper::MergeSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
+                                              int nFromX, int nFromY, int nToX, int nToY,
+                                              TTextVersion nVersion)
+{
+    const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
+    Store(sLanguage, tree, &SLanguageStructures::m_SemanticTree, Semantic, nVersion, &from, &to);
+}
+
+void CSynxStructuresKeeper::SetFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
+                                             TTextVersion nVersion)
+{
+    Store(sLanguage, tree, &SLanguageStructures::m_FunctionsTree, Functions, nVersion, nullptr, nullptr);
+}
+
+void CSynxStructuresKeeper::MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
+                                               int nFromX, int nFromY, int nToX, int nToY,
+                                               TTextVersion nVersion)
+{
+    const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
+    Store(sLanguage, tree, &SLanguageStructures::m_FunctionsTree, Functions, nVersion, &from, &to);
+}
+
+void CSynxStructuresKeeper::SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
+                                           TTextVersion nVersion)
+{
+    Store(sLanguage, tree, &SLanguageStructures::m_BracketTree, Brackets, nVersion, nullptr, nullptr);
+}
+
+void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
+                                             int nFromX, int nFromY, int nToX, int nToY,
+                                             TTextVersion nVersion)
+{
+    const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
+    Store(sLanguage, tree, &SLanguageStructures::m_BracketTree, Brackets, nVersion, &from, &to);
+}
+
+void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea& area)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(sLanguage);
+    if (const CCodeArea* pArea = dynamic_cast<const CCodeArea*>(&area); pEntry && pArea)
+        pEntry->s.m_CodeArea = *pArea;
+}
+
+void CSynxStructuresKeeper::GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target)
+{
+    std::lock_guard lock(m_lock);
+    if (SEntry* pEntry = Find(sLanguage))
+        ReplaceNodes(target, pEntry->s.m_SemanticTree);
+    else
+        target.prepend_top(EmptyRoot());
+}
+
+void CSynxStructuresKeeper::GetBracketTree(const std::wstring& sLanguage, CBracketTree& target)
+{
+    std::lock_guard lock(m_lock);
+    if (SEntry* pEntry = Find(sLanguage))
+        ReplaceNodes(target, pEntry->s.m_BracketTree);
+    else
+        target.prepend_top(SBracketKeeper());
+    target.m_itCurrent = target.begin();
+}
+
+void CSynxStructuresKeeper::GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target)
+{
+    std::lock_guard lock(m_lock);
+    if (SEntry* pEntry = Find(sLanguage))
+        ReplaceNodes(target, pEntry->s.m_FunctionsTree);
+    else
+        target.prepend_top(SFunctionCall(std::wstring(), CTextPoint(), CTextPoint()));
+}
+
+std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeAreaAt(int x, int y)
+{
+    std::lock_guard lock(m_lock);
+    for (auto& [sLanguage, entry] : m_entries)
+        if (entry.s.m_CodeArea.IsInArea(x, y))
+            return std::make_unique<CCodeArea>(entry.s.m_CodeArea);
+    return std::make_unique<CCodeArea>();
+}
+
+std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeArea(const std::wstring& sLanguage)
+{
+    std::lock_guard lock(m_lock);
+    if (SEntry* pEntry = Find(sLanguage))
+        return std::make_unique<CCodeArea>(pEntry->s.m_CodeArea);
+    return std::make_unique<CCodeArea>();
+}
+
+std::wstring CSynxStructuresKeeper::GetLanguageAt(int x, int y)
+{
+    std::lock_guard lock(m_lock);
+    for (auto& [sLanguage, entry] : m_entries)
+        if (entry.s.m_CodeArea.IsInArea(x, y))
+            return sLanguage;
+    return std::wstring();
+}
+
+std::vector<std::wstring> CSynxStructuresKeeper::GetLanguages()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<std::wstring> aLanguages;
+    for (const auto& [sLanguage, entry] : m_entries)
+        aLanguages.push_back(sLanguage);
+    return aLanguages;
+}
+
+void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
+{
+    if (change.m_nMode == SChangedRange::Full)
+        return;
+    std::lock_guard lock(m_lock);
+    for (auto& [sLanguage, entry] : m_entries)
+        entry.s.m_CodeArea.ApplyTextChange(change);
+}
+
+void CSynxStructuresKeeper::NotePending(SEntry& entry, const SEdit& edit)
+{
+    SPendingChanges& p = entry.s.m_Pending;
+    std::vector<SSemanticTreeNode> aPath;
+    const CTextPoint r = FindResumePoint(entry.s.m_SemanticTree, edit.b, aPath);
+    if (r < p.ResumeFrom)
+    {
+        p.ResumeFrom = r;
+        p.ResumePath = std::move(aPath);
+    }
+    // An insertion reaches its end; a deletion leaves only its start behind.
+    const CTextPoint reach = edit.bInsert ? edit.e : edit.b;
+    if (reach > p.ResumeTo)
+        p.ResumeTo = reach;
+    if (edit.b < p.ChangedFrom)
+        p.ChangedFrom = edit.b;
+    if (reach > p.ChangedTo)
+        p.ChangedTo = reach;
+}
+
+void CSynxStructuresKeeper::ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog)
+{
+    ApplyToTree(entry.s.m_SemanticTree, edit.b, edit.e, edit.bInsert);
+    NotePending(entry, edit);
+    ApplyToTree(entry.s.m_BracketTree, edit.b, edit.e, edit.bInsert);
+    ApplyToTree(entry.s.m_FunctionsTree, edit.b, edit.e, edit.bInsert);
+    if (bLog)
+    {
+        entry.aEdits.push_back(edit);
+        if (entry.aEdits.size() > kMaxKeptEdits)
+            entry.aEdits.erase(entry.aEdits.begin());
+    }
+}
+
+void CSynxStructuresKeeper::OnTextInserted(const CTextPoint& b, const CTextPoint& e)
+{
+    std::lock_guard lock(m_lock);
+    const SEdit edit{++m_nVersion, b, e, true};
+    for (auto& [sLanguage, entry] : m_entries)
+        ApplyEdit(entry, edit, true);
+}
+
+void CSynxStructuresKeeper::OnTextDeleting(const CTextPoint& b, const CTextPoint& e)
+{
+    std::lock_guard lock(m_lock);
+    const SEdit edit{++m_nVersion, b, e, false};
+    for (auto& [sLanguage, entry] : m_entries)
+        ApplyEdit(entry, edit, true);
+}
+
+SBracketKeeper CSynxStructuresKeeper::GetBracketAt(const std::wstring& sLanguage, const CTextPoint& pt)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry || !pEntry->s.m_BracketTree.begin())
+        return SBracketKeeper();
+    CBracketTree::iterator current = pEntry->s.m_BracketTree.begin();
+    SBracketKeeper answer = current->data;
+    for (bool bDeeper = true; bDeeper;)
+    {
+        bDeeper = false;
+        for (auto c = current->first_child; c; c = c->next_sibling)
+            if (EnclosesAfterOpening(c->data, pt))
+            {
+                current = c;
+                if (c->data.m_bClosed)
+                    answer = c->data;
+                bDeeper = true;
+                break;
+            }
+    }
+    return answer;
+}
+
+std::vector<SSemanticTreeNode> CSynxStructuresKeeper::GetSemanticPath(const std::wstring& sLanguage,
+                                                                      const CTextPoint& pt)
+{
+    std::lock_guard lock(m_lock);
+    std::vector<SSemanticTreeNode> aPath;
+    if (SEntry* pEntry = Find(sLanguage))
+        for (CSemanticTree::iterator n : pEntry->s.m_SemanticTree.ContainmentChain(pt))
+            aPath.push_back(n->data);
+    return aPath;
+}
+
+std::vector<SSemanticTreeNode> CSynxStructuresKeeper::GetChildNodes(const std::wstring& sLanguage,
+                                                                    const SSemanticTreeNode& node,
+                                                                    const CTextPoint& pt)
+{
+    std::lock_guard lock(m_lock);
+    std::vector<SSemanticTreeNode> aChildren;
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry || !pEntry->s.m_SemanticTree.begin())
+        return aChildren;
+    CSemanticTree::iterator parent = nullptr;
+    if (SameNode(node, EmptyRoot()))
+        parent = pEntry->s.m_SemanticTree.begin();
+    else
+        for (CSemanticTree::iterator n : pEntry->s.m_SemanticTree.ContainmentChain(pt))
+            if (SameNode(n->data, node))
+            {
+                parent = n;
+                break;
+            }
+    for (auto c = parent ? parent->first_child : nullptr; c; c = c->next_sibling)
+        aChildren.push_back(c->data);
+    return aChildren;
+}
+
+std::vector<SBracketKeeper> CSynxStructuresKeeper::GetBracketPath(const std::wstring& sLanguage,
+                                                                  const CTextPoint& pt)
+{
+    std::lock_guard lock(m_lock);
+    std::vector<SBracketKeeper> aPath;
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry || !pEntry->s.m_BracketTree.begin())
+        return aPath;
+    const auto Around = [&](const SBracketKeeper& pair)
+    {
+        return (pair.m_ptOpenEnd != CTextPoint() && pair.m_ptOpenEnd <= pt && pair.m_ptCloseStart >= pt) ||
+               (pair.m_ptCloseEnd == CTextPoint() && pair.m_ptOpenEnd <= pt);
+    };
+    const auto Walk = [&](auto&& self, CBracketTree::iterator parent) -> void
+    {
+        for (auto c = parent->first_child; c; c = c->next_sibling)
+            if (Around(c->data))
+            {
+                aPath.push_back(c->data);
+                self(self, c);
+            }
+    };
+    Walk(Walk, pEntry->s.m_BracketTree.begin());
+    return aPath;
+}
+
+SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLanguage, const CTextPoint& pt,
+                                                       bool bByParens)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry || !pEntry->s.m_FunctionsTree.begin())
+        return SFunctionCall();
+    const auto Contains = [&](const SFunctionCall& c)
+    { return bByParens ? c.m_ptOpen < pt && pt <= c.m_ptClose : c.m_ptStart <= pt && pt <= c.m_ptEnd; };
+    CFunctionsTree::iterator current = pEntry->s.m_FunctionsTree.begin();
+    for (bool bDeeper = true; bDeeper;)
+    {
+        bDeeper = false;
+        for (auto c = current->first_child; c; c = c->next_sibling)
+            if (Contains(c->data))
+            {
+                current = c;
+                bDeeper = true;
+                break;
+            }
+    }
+    return current->data;
+}
+
+void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,
+                                        const std::function<bool(const SSemanticTreeNode&)>& Qualifies)
+{
+    SEntry* pEntry = Find(L"CSS");
+    if (!pEntry || !pEntry->s.m_SemanticTree.begin())
+    {
+        target.prepend_top(EmptyRoot());
+        return;
+    }
+    const auto Copy = [&](auto&& self, CSemanticTree::iterator from, CSemanticTree::iterator to) -> void
+    {
+        for (auto c = from->first_child; c; c = c->next_sibling)
+            if (Qualifies(c->data))
+                self(self, c, target.append_child(to, c->data));
+    };
+    CSemanticTree::iterator root = pEntry->s.m_SemanticTree.begin();
+    Copy(Copy, root, target.prepend_top(root->data));
+}
+
+void CSynxStructuresKeeper::GetCssBrowserTree(CSemanticTree& target)
+{
+    std::lock_guard lock(m_lock);
+    std::vector<const ISynRegion*> aKeep;
+    if (m_pRegions && m_pRegions->m_pCss)
+    {
+        aKeep.push_back(m_pRegions->m_pCss->m_pBase->m_a[14]);
+        aKeep.push_back(m_pRegions->m_pCss->m_pBase->m_a[15]);
+    }
+    CopyCssTree(target,
+                [&](const SSemanticTreeNode& n)
+                {
+                    return n.m_Data == CSS_SELECTOR_DESCRIPTION ||
+                           std::find(aKeep.begin(), aKeep.end(), n.m_pRegion) != aKeep.end();
+                });
+}
+
+void CSynxStructuresKeeper::GetCssTreeWithoutBodies(CSemanticTree& target)
+{
+    std::lock_guard lock(m_lock);
+    const ISynRegion* pBody =
+        m_pRegions && m_pRegions->m_pCss ? m_pRegions->m_pCss->m_pBody->m_pBase : nullptr;
+    CopyCssTree(target, [&](const SSemanticTreeNode& n) { return !pBody || n.m_pRegion != pBody; });
+}
+
+void CSynxStructuresKeeper::FindNodes(const std::wstring& sLanguage, std::vector<SSemanticTreeNode>& list,
+                                      const ISynRegion* pRegion, int nKind)
+{
+    std::lock_guard lock(m_lock);
+    if (SEntry* pEntry = Find(sLanguage))
+        for (auto n = pEntry->s.m_SemanticTree.begin(); n; n = CSemanticTree::next(n))
+            if (n->data.m_pRegion == pRegion || n->data.m_Data == nKind)
+                list.push_back(n->data);
+}
+
+void CSynxStructuresKeeper::FindCssNodes(std::vector<SSemanticTreeNode>& list, const ISynRegion* pRegion,
+                                         int nKind)
+{
+    FindNodes(L"CSS", list, pRegion, nKind);
+}
+
+void CSynxStructuresKeeper::Lock()
+{
+    m_lock.lock();
+}
+
+void CSynxStructuresKeeper::Unlock()
+{
+    m_lock.unlock();
+}
+
+const CSemanticTree* CSynxStructuresKeeper::GetSemanticTreeUnlocked(const std::wstring& sLanguage)
+{
+    SEntry* pEntry = Find(sLanguage);
+    return pEntry ? &pEntry->s.m_SemanticTree : nullptr;
+}
+
+SPendingChanges CSynxStructuresKeeper::GetStructures(const std::wstring& sLanguage)
+{
+    std::lock_guard lock(m_lock);
+    SPendingChanges pending;
+    if (SEntry* pEntry = Find(sLanguage))
+        pending = pEntry->s.m_Pending;
+    pending.m_nVersion = m_nVersion;
+    return pending;
+}
+
+void CSynxStructuresKeeper::GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,
+                                                const ISynRegion* pRegionB)
+{
+    std::lock_guard lock(m_lock);
+    SEntry* pEntry = Find(L"CSS");
+    if (!pEntry)
+    {
+        target.prepend_top(EmptyRoot());
+        return;
+    }
+    CSemanticTree::iterator root =
+        target.prepend_top(SSemanticTreeNode(L"root", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    std::set<std::wstring> aTaken[2];
+    for (auto n = pEntry->s.m_SemanticTree.begin(); n; n = CSemanticTree::next(n))
+    {
+        const int nSet = n->data.m_pRegion == pRegionA ? 0 : n->data.m_pRegion == pRegionB ? 1 : -1;
+        if (nSet >= 0 && aTaken[nSet].insert(n->data.m_sName).second)
+            target.append_child(root, n->data);
+    }
+}
+
+void CSynxStructuresKeeper::ConnectToDocument(QM::Editor::IDocBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return;
+    auto pConnections = std::make_unique<SConnections>();
+    pConnections->insert = pBuffer->sigAfterTextInsert.connect(
+        [this](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+        { OnTextInserted(from.GetPos(), to.GetPos()); });
+    pConnections->erase = pBuffer->sigBeforeTextDelete.connect(
+        [this](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+        { OnTextDeleting(from.GetPos(), to.GetPos()); });
+    std::lock_guard lock(m_lock);
+    m_pConnections = std::move(pConnections);
+}
+
+TTextVersion CSynxStructuresKeeper::GetTextVersion()
+{
+    std::lock_guard lock(m_lock);
+    return m_nVersion;
+}
+
+} // namespace QM::SyntaxParser

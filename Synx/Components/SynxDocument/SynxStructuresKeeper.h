@@ -1,0 +1,129 @@
+#pragma once
+// The structures keeper of one parser document. The semantic parsers store
+// their results here from the parsing thread; the user-interface thread moves
+// the saved positions with every edit and reads copies. One re-entrant lock
+// guards everything.
+
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/SynxStructures/CodeArea.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+
+struct SLanguageStructures
+{
+    SLanguageStructures();
+
+    CSemanticTree m_SemanticTree;
+    CBracketTree m_BracketTree;
+    CFunctionsTree m_FunctionsTree;
+    SPendingChanges m_Pending;
+    CCodeArea m_CodeArea;
+};
+
+class CSynxStructuresKeeper : public ISynxStructuresKeeper
+{
+public:
+    // The CSS regions the browser filters use come from the table; without one
+    // those filters keep only selectors.
+    explicit CSynxStructuresKeeper(CDefRegions* pRegions = nullptr);
+    ~CSynxStructuresKeeper() override;
+    CSynxStructuresKeeper(const CSynxStructuresKeeper&) = delete;
+    CSynxStructuresKeeper& operator=(const CSynxStructuresKeeper&) = delete;
+
+    void AddLanguage(const std::wstring& sLanguage) override;
+    void SetSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
+                         TTextVersion nVersion = kLatestTextVersion) override;
+    void MergeSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree, int nFromX, int nFromY,
+                           int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
+    void SetFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
+                          TTextVersion nVersion = kLatestTextVersion) override;
+    void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX, int nFromY,
+                            int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
+    void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area) override;
+    void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
+                        TTextVersion nVersion = kLatestTextVersion) override;
+    void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX, int nFromY,
+                          int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
+    void GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target) override;
+    void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) override;
+    void GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target) override;
+    std::unique_ptr<ICodeArea> GetCodeAreaAt(int x, int y) override;
+    std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring& sLanguage) override;
+    std::wstring GetLanguageAt(int x, int y) override;
+    std::vector<std::wstring> GetLanguages() override;
+    void OnTextChanged(const SChangedRange& change) override;
+    SBracketKeeper GetBracketAt(const std::wstring& sLanguage, const QM::Base::CTextPoint& pt) override;
+    std::vector<SSemanticTreeNode> GetSemanticPath(const std::wstring& sLanguage,
+                                                   const QM::Base::CTextPoint& pt) override;
+    std::vector<SSemanticTreeNode> GetChildNodes(const std::wstring& sLanguage, const SSemanticTreeNode& node,
+                                                 const QM::Base::CTextPoint& pt) override;
+    std::vector<SBracketKeeper> GetBracketPath(const std::wstring& sLanguage,
+                                               const QM::Base::CTextPoint& pt) override;
+    SFunctionCall GetFunctionCallAt(const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,
+                                    bool bByParens) override;
+    void GetCssBrowserTree(CSemanticTree& target) override;
+    void GetCssTreeWithoutBodies(CSemanticTree& target) override;
+    void FindCssNodes(std::vector<SSemanticTreeNode>& list, const ISynRegion* pRegion, int nKind) override;
+    void FindNodes(const std::wstring& sLanguage, std::vector<SSemanticTreeNode>& list,
+                   const ISynRegion* pRegion, int nKind) override;
+    void Lock() override;
+    const CSemanticTree* GetSemanticTreeUnlocked(const std::wstring& sLanguage) override;
+    void Unlock() override;
+    SPendingChanges GetStructures(const std::wstring& sLanguage) override;
+    void GetCssTreeByRegions(CSemanticTree& target, const ISynRegion* pRegionA,
+                             const ISynRegion* pRegionB) override;
+    void ConnectToDocument(QM::Editor::IDocBuffer* pBuffer) override;
+    TTextVersion GetTextVersion() override;
+
+    // The buffer's handlers: text b..e was inserted, or is about to be deleted.
+    void OnTextInserted(const QM::Base::CTextPoint& b, const QM::Base::CTextPoint& e);
+    void OnTextDeleting(const QM::Base::CTextPoint& b, const QM::Base::CTextPoint& e);
+
+private:
+    // One followed edit, kept until every tree has been stored past it.
+    struct SEdit
+    {
+        TTextVersion nVersion;
+        QM::Base::CTextPoint b, e;
+        bool bInsert;
+    };
+    struct SEntry
+    {
+        SLanguageStructures s;
+        // The versions the stored trees were made from (semantic, bracket, functions).
+        TTextVersion aStored[3] = {0, 0, 0};
+        std::vector<SEdit> aEdits;
+    };
+    struct SConnections;
+
+    SEntry* Find(const std::wstring& sLanguage);
+    void ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog);
+    void NotePending(SEntry& entry, const SEdit& edit);
+    // Applies to a stored result the edits it has not seen; moves [from, to] along.
+    template <class TTree>
+    void Replay(const SEntry& entry, TTree& tree, TTextVersion nVersion, QM::Base::CTextPoint* pFrom,
+                QM::Base::CTextPoint* pTo) const;
+    void Stored(SEntry& entry, int nTree, TTextVersion nVersion);
+    // Saves a whole result, or merges one over [*pFrom, *pTo].
+    template <class TTree>
+    void Store(const std::wstring& sLanguage, const TTree& tree, TTree SLanguageStructures::*pSaved,
+               int nTree, TTextVersion nVersion, const QM::Base::CTextPoint* pFrom,
+               const QM::Base::CTextPoint* pTo);
+    void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
+
+    std::recursive_mutex m_lock;
+    std::map<std::wstring, SEntry> m_entries;
+    TTextVersion m_nVersion = 0;
+    CDefRegions* m_pRegions;
+    std::unique_ptr<SConnections> m_pConnections;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,435 @@
+// The structures keeper: entries per language, positions that follow the
+// buffer, merges of partial results, the lookups, and two threads at once.
+
+#include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
+
+#include "Editor/DocBufferNew.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/tests/LexTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+using QM::Base::CTextPoint;
+using Testing::CTestRegion;
+
+std::vector<std::wstring> Names(const CSemanticTree& tree)
+{
+    std::vector<std::wstring> a;
+    for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+        a.push_back(n->data.m_sName);
+    return a;
+}
+
+// root
+//   cls  (0,1)-(0,9)
+//     fn   (2,2)-(3,4)
+//       x    (4,3)-(6,3)
+//     gn   (2,6)-(3,8)
+//   tail (0,10)-(5,10)
+CSemanticTree SampleTree()
+{
+    CSemanticTree tree;
+    auto root = tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    auto cls = tree.append_child(root, SSemanticTreeNode(L"cls", nullptr, 0, 1, 0, 9));
+    auto fn = tree.append_child(cls, SSemanticTreeNode(L"fn", nullptr, 2, 2, 3, 4));
+    tree.append_child(fn, SSemanticTreeNode(L"x", nullptr, 4, 3, 6, 3));
+    tree.append_child(cls, SSemanticTreeNode(L"gn", nullptr, 2, 6, 3, 8));
+    tree.append_child(root, SSemanticTreeNode(L"tail", nullptr, 0, 10, 5, 10));
+    return tree;
+}
+
+CCodeArea Area(std::initializer_list<std::pair<CTextPoint, CTextPoint>> aRanges)
+{
+    CCodeArea area;
+    for (const auto& [b, e] : aRanges)
+        area.AddRange(b.x, b.y, e.x, e.y);
+    return area;
+}
+
+TEST(StructuresKeeper, WithoutEntriesAnswersEmpty)
+{
+    CSynxStructuresKeeper keeper;
+    EXPECT_EQ(keeper.GetLanguageAt(1, 1), L"");
+    EXPECT_TRUE(keeper.GetCodeAreaAt(1, 1)->GetRanges().empty());
+    EXPECT_TRUE(keeper.GetLanguages().empty());
+    CSemanticTree tree;
+    keeper.GetSemanticTree(L"PHP", tree);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree.begin()->data.m_sName, L"");
+    EXPECT_EQ(tree.begin()->data.m_Data, GENERIC_NODE);
+    CFunctionsTree calls;
+    keeper.GetFunctionsTree(L"PHP", calls);
+    EXPECT_EQ(calls.size(), 2u); // the empty root goes in front of what the target held
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {1, 1}, true).m_sName, L"");
+    EXPECT_TRUE(keeper.GetSemanticPath(L"PHP", {1, 1}).empty());
+    EXPECT_TRUE(keeper.GetBracketAt(L"PHP", {1, 1}) == SBracketKeeper());
+    EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
+}
+
+TEST(StructuresKeeper, LanguagesAndCodeAreas)
+{
+    CSynxStructuresKeeper keeper;
+    for (const wchar_t* s : {L"PHP", L"HTML", L"CSS"})
+        keeper.AddLanguage(s);
+    EXPECT_EQ(keeper.GetLanguages(), (std::vector<std::wstring>{L"CSS", L"HTML", L"PHP"}));
+    CCodeArea php = Area({{{0, 0}, {9, 9}}});
+    CCodeArea css = Area({{{0, 2}, {5, 2}}});
+    keeper.SetCodeArea(L"PHP", php);
+    keeper.SetCodeArea(L"CSS", css);
+    keeper.SetCodeArea(L"JS", css); // no entry: nothing
+    EXPECT_EQ(keeper.GetLanguageAt(3, 2), L"CSS");
+    EXPECT_EQ(keeper.GetLanguageAt(3, 3), L"PHP");
+    EXPECT_EQ(keeper.GetCodeAreaAt(3, 2)->GetRanges().size(), 1u);
+    EXPECT_EQ(keeper.GetCodeArea(L"JS")->GetRanges().size(), 0u);
+
+    // An area of another kind is ignored.
+    class COtherArea : public ICodeArea
+    {
+    public:
+        bool IsInArea(int, int) override { return true; }
+        std::vector<SAreaRange> GetRanges() override { return {}; }
+        std::wstring GetWordChars() override { return L"?"; }
+        SAreaStyle GetAreaStyle() override { return {}; }
+    } other;
+    keeper.SetCodeArea(L"CSS", other);
+    EXPECT_EQ(keeper.GetCodeArea(L"CSS")->GetRanges().size(), 1u);
+
+    // The code areas move with each re-lexed change.
+    SChangedRange change;
+    change.m_nMode = SChangedRange::Inserted;
+    change.m_ptFrom = {0, 1};
+    change.m_ptTo = {0, 2};
+    keeper.OnTextChanged(change);
+    EXPECT_EQ(keeper.GetLanguageAt(3, 3), L"CSS");
+
+    // Adding a language again resets it.
+    keeper.SetSemanticTree(L"CSS", SampleTree());
+    keeper.OnTextInserted({0, 0}, {1, 0});
+    keeper.AddLanguage(L"CSS");
+    CSemanticTree tree;
+    keeper.GetSemanticTree(L"CSS", tree);
+    EXPECT_EQ(tree.size(), 1u);
+    EXPECT_TRUE(keeper.GetCodeArea(L"CSS")->GetRanges().empty());
+    EXPECT_TRUE(keeper.GetStructures(L"CSS").IsClear());
+}
+
+TEST(StructuresKeeper, TypingMovesNodesAndRecordsTheChange)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    CSemanticTree tree;
+    auto root = tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    tree.append_child(root, SSemanticTreeNode(L"a", nullptr, 5, 10, 8, 10));
+    tree.append_child(root, SSemanticTreeNode(L"b", nullptr, 9, 10, 12, 11));
+    tree.append_child(root, SSemanticTreeNode(L"c", nullptr, 1, 10, 3, 10));
+    tree.append_child(root, SSemanticTreeNode(L"d", nullptr, 5, 11, 8, 11));
+    keeper.SetSemanticTree(L"PHP", tree);
+
+    keeper.OnTextInserted({5, 10}, {6, 10});
+    CSemanticTree saved;
+    keeper.GetSemanticTree(L"PHP", saved);
+    std::vector<CTextPoint> aStarts;
+    for (auto c = saved.begin()->first_child; c; c = c->next_sibling)
+        aStarts.push_back(c->data.m_ptStart);
+    EXPECT_EQ(aStarts, (std::vector<CTextPoint>{{6, 10}, {10, 10}, {1, 10}, {5, 11}}));
+    const SPendingChanges pending = keeper.GetStructures(L"PHP");
+    EXPECT_EQ(pending.ChangedFrom, CTextPoint(5, 10));
+    EXPECT_EQ(pending.ChangedTo, CTextPoint(6, 10));
+    EXPECT_EQ(pending.ResumeTo, CTextPoint(6, 10));
+    // Nothing around the change: the parse resumes at the change itself.
+    EXPECT_EQ(pending.ResumeFrom, CTextPoint(5, 10));
+
+    // A deletion that holds a node's start erases it with its subtree.
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
+    keeper.OnTextDeleting({0, 2}, {3, 2});
+    keeper.GetSemanticTree(L"PHP", saved);
+    EXPECT_EQ(Names(saved), (std::vector<std::wstring>{L"--PHP--", L"cls", L"gn", L"tail"}));
+}
+
+TEST(StructuresKeeper, ResumePointIsTheLastNodeBeforeTheChange)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    // Typing inside cls after fn and gn: resume at gn, the child that ends
+    // closest before the change, under the path [cls].
+    keeper.OnTextInserted({1, 8}, {2, 8});
+    SPendingChanges pending = keeper.GetStructures(L"PHP");
+    EXPECT_EQ(pending.ResumeFrom, CTextPoint(2, 6));
+    ASSERT_EQ(pending.ResumePath.size(), 1u);
+    EXPECT_EQ(pending.ResumePath[0].m_sName, L"cls");
+
+    // A later change earlier in the text moves the resume point back, inside fn after x.
+    keeper.OnTextInserted({1, 4}, {0, 5});
+    pending = keeper.GetStructures(L"PHP");
+    EXPECT_EQ(pending.ResumeFrom, CTextPoint(4, 3));
+    ASSERT_EQ(pending.ResumePath.size(), 2u);
+    EXPECT_EQ(pending.ResumePath[1].m_sName, L"fn");
+    EXPECT_EQ(pending.ChangedFrom, CTextPoint(1, 4));
+    EXPECT_EQ(pending.ChangedTo, CTextPoint(2, 8));
+
+    // Storing functions or brackets consumes nothing; a semantic store does.
+    keeper.SetFunctionsTree(L"PHP", CFunctionsTree());
+    keeper.SetBracketTree(L"PHP", CBracketTree());
+    EXPECT_FALSE(keeper.GetStructures(L"PHP").IsClear());
+    keeper.MergeSemanticTree(L"PHP", SampleTree(), 0, 0, 0, 0);
+    EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
+}
+
+TEST(StructuresKeeper, MergeReplacesTheReparsedStretch)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    // A partial parse of cls's body from (1,2) to (5,8) found fn2 with a child and hn.
+    CSemanticTree partial;
+    auto root = partial.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    auto fn2 = partial.append_child(root, SSemanticTreeNode(L"fn2", nullptr, 2, 2, 3, 4));
+    partial.append_child(fn2, SSemanticTreeNode(L"y", nullptr, 4, 3, 6, 3));
+    partial.append_child(root, SSemanticTreeNode(L"hn", nullptr, 2, 7, 3, 8));
+    keeper.MergeSemanticTree(L"PHP", partial, 1, 2, 5, 8);
+    CSemanticTree saved;
+    keeper.GetSemanticTree(L"PHP", saved);
+    EXPECT_EQ(Names(saved), (std::vector<std::wstring>{L"--PHP--", L"cls", L"fn2", L"y", L"hn", L"tail"}));
+
+    // Calls merge under the call whose parentheses hold the start.
+    CFunctionsTree calls;
+    SFunctionCall outer(L"outer", {0, 1}, {30, 1}); // the call ends at its ")"
+    outer.m_ptOpen = {6, 1};
+    outer.m_ptClose = {30, 1};
+    auto pOuter = calls.append_child(calls.begin(), outer);
+    calls.append_child(pOuter, SFunctionCall(L"old", {8, 1}, {11, 1}));
+    calls.append_child(pOuter, SFunctionCall(L"keep", {20, 1}, {24, 1}));
+    keeper.SetFunctionsTree(L"PHP", calls);
+    CFunctionsTree part;
+    part.append_child(part.begin(), SFunctionCall(L"new", {8, 1}, {11, 1}));
+    keeper.MergeFunctionsTree(L"PHP", part, 7, 1, 15, 1);
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {9, 1}, false).m_sName, L"new");
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {21, 1}, false).m_sName, L"keep");
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {15, 1}, true).m_sName, L"outer");
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {6, 1}, true).m_sName, L""); // just before the arguments
+    EXPECT_EQ(keeper.GetFunctionCallAt(L"PHP", {30, 1}, true).m_sName, L"outer");
+}
+
+TEST(StructuresKeeper, MergeKeepsEditsMadeDuringThePass)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    keeper.OnTextInserted({0, 6}, {1, 6}); // typed in front of gn
+    // The worker starts its pass: it reads the pending changes with the text version.
+    const SPendingChanges atStart = keeper.GetStructures(L"PHP");
+    ASSERT_EQ(atStart.m_nVersion, keeper.GetTextVersion());
+    CSemanticTree result;
+    auto root = result.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+    result.append_child(root, SSemanticTreeNode(L"gn2", nullptr, 3, 6, 4, 8));
+    // Meanwhile the user types two lines above gn, and deletes "tail".
+    keeper.OnTextInserted({0, 5}, {0, 7});
+    keeper.OnTextDeleting({0, 12}, {5, 12});
+    // The result describes the text as it was: gn2 at (3,6) is now at (3,8).
+    keeper.MergeSemanticTree(L"PHP", result, 0, 6, 9, 8, atStart.m_nVersion);
+    CSemanticTree saved;
+    keeper.GetSemanticTree(L"PHP", saved);
+    EXPECT_EQ(Names(saved), (std::vector<std::wstring>{L"--PHP--", L"cls", L"fn", L"x", L"gn2"}));
+    auto gn2 = saved.begin()->first_child->last_child;
+    EXPECT_EQ(gn2->data.m_ptStart, CTextPoint(3, 8));
+    EXPECT_EQ(gn2->data.m_ptEnd, CTextPoint(4, 10));
+    // The edits the pass did not see are still to be parsed.
+    const SPendingChanges after = keeper.GetStructures(L"PHP");
+    EXPECT_EQ(after.ChangedFrom, CTextPoint(0, 5));
+    EXPECT_EQ(after.ChangedTo, CTextPoint(0, 12));
+
+    // A result made from the newest text consumes everything.
+    keeper.SetSemanticTree(L"PHP", saved, keeper.GetTextVersion());
+    EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
+}
+
+TEST(StructuresKeeper, BracketLookups)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"JS");
+    CBracketTree tree;
+    // { (0,0) .. } (0,9), inside it ( (2,1) .. ) (8,1), and an unclosed [ at (1,5).
+    SBracketKeeper curly({0, 0}, {1, 0}, {0, 9}, {1, 9}, {1, 0}, {0, 9});
+    curly.m_bClosed = 1;
+    SBracketKeeper round({2, 1}, {3, 1}, {8, 1}, {9, 1}, {3, 1}, {8, 1});
+    round.m_bClosed = 1;
+    const SBracketKeeper square({1, 5}, {2, 5}, {}, {}, {2, 5}, {});
+    auto pCurly = tree.AddChild(tree.begin(), curly);
+    tree.AddChild(pCurly, round);
+    tree.AddChild(pCurly, square);
+    keeper.SetBracketTree(L"JS", tree);
+
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 1}) == round);
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 3}) == curly);
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 6}) == curly); // the unclosed pair is not complete
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {0, 0}) == SBracketKeeper());
+    const std::vector<SBracketKeeper> aPath = keeper.GetBracketPath(L"JS", {5, 6});
+    ASSERT_EQ(aPath.size(), 2u);
+    EXPECT_TRUE(aPath[0] == curly);
+    EXPECT_TRUE(aPath[1] == square);
+    EXPECT_EQ(keeper.GetBracketPath(L"JS", {5, 1}).size(), 2u);
+
+    // Deleting the opening "(" keeps the pair, incomplete: the curly pair answers again.
+    keeper.OnTextDeleting({2, 1}, {3, 1});
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 1}) == curly);
+}
+
+TEST(StructuresKeeper, PathsChildrenAndSearches)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    const std::vector<SSemanticTreeNode> aPath = keeper.GetSemanticPath(L"PHP", {5, 3});
+    ASSERT_EQ(aPath.size(), 3u);
+    EXPECT_EQ(aPath[0].m_sName, L"cls");
+    EXPECT_EQ(aPath[2].m_sName, L"x");
+
+    const auto ChildNames = [&](const SSemanticTreeNode& node, CTextPoint pt)
+    {
+        std::vector<std::wstring> a;
+        for (const SSemanticTreeNode& n : keeper.GetChildNodes(L"PHP", node, pt))
+            a.push_back(n.m_sName);
+        return a;
+    };
+    EXPECT_EQ(ChildNames(SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0), {}),
+              (std::vector<std::wstring>{L"cls", L"tail"}));
+    EXPECT_EQ(ChildNames(aPath[0], {5, 3}), (std::vector<std::wstring>{L"fn", L"gn"}));
+    EXPECT_TRUE(ChildNames(aPath[0], {0, 10}).empty()); // not on the path there
+
+    std::vector<SSemanticTreeNode> aFound;
+    keeper.FindNodes(L"PHP", aFound, nullptr, -1);
+    EXPECT_EQ(aFound.size(), 6u); // every node has no region, root included
+    {
+        CStructuresLock lock(keeper);
+        const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP");
+        ASSERT_NE(pTree, nullptr);
+        EXPECT_EQ(pTree->size(), 6u);
+        EXPECT_EQ(keeper.GetSemanticTreeUnlocked(L"JS"), nullptr);
+    }
+}
+
+TEST(StructuresKeeper, CssTreesForTheBrowser)
+{
+    CDefRegions regions;
+    CSynxStructuresKeeper keeper(&regions);
+    CSemanticTree empty;
+    keeper.GetCssBrowserTree(empty);
+    EXPECT_EQ(empty.size(), 1u);
+
+    keeper.AddLanguage(L"CSS");
+    ISynRegion* pContainer = regions.m_pCss->m_pBase->m_a[14];
+    ISynRegion* pImport = regions.m_pCss->m_pBase->m_a[15];
+    ISynRegion* pBody = regions.m_pCss->m_pBody->m_pBase;
+    CTestRegion cls(L"CSS:Class");
+    CSemanticTree tree;
+    auto root = tree.append_top(SSemanticTreeNode(L"--CSS--", nullptr, 0, 0, 0, 0));
+    auto media = tree.append_child(root, SSemanticTreeNode(L"@media", pContainer, 0, 0, 0, 9));
+    auto sel =
+        tree.append_child(media, SSemanticTreeNode(L"a.x", nullptr, 1, 1, 4, 1, CSS_SELECTOR_DESCRIPTION));
+    tree.append_child(sel, SSemanticTreeNode(L"x", &cls, 2, 1, 4, 1, CSS_CLASS));
+    tree.append_child(media, SSemanticTreeNode(L"CCS BODY", pBody, 5, 1, 9, 2));
+    tree.append_child(root, SSemanticTreeNode(L"more.css", pImport, 0, 10, 9, 10));
+    tree.append_child(root, SSemanticTreeNode(L"x", &cls, 2, 11, 4, 11, CSS_CLASS));
+    keeper.SetSemanticTree(L"CSS", tree);
+
+    CSemanticTree browser;
+    keeper.GetCssBrowserTree(browser);
+    EXPECT_EQ(Names(browser), (std::vector<std::wstring>{L"--CSS--", L"@media", L"a.x", L"more.css"}));
+    CSemanticTree noBodies;
+    keeper.GetCssTreeWithoutBodies(noBodies);
+    EXPECT_EQ(Names(noBodies),
+              (std::vector<std::wstring>{L"--CSS--", L"@media", L"a.x", L"x", L"more.css", L"x"}));
+    CSemanticTree byRegions;
+    keeper.GetCssTreeByRegions(byRegions, &cls, pImport);
+    EXPECT_EQ(Names(byRegions), (std::vector<std::wstring>{L"root", L"x", L"more.css"}));
+    std::vector<SSemanticTreeNode> aClasses;
+    keeper.FindCssNodes(aClasses, &cls, -1);
+    EXPECT_EQ(aClasses.size(), 2u);
+}
+
+TEST(StructuresKeeper, FollowsARealBuffer)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    QM::Editor::CDocBufferNew buffer(std::wstring(12, L'\n'));
+    keeper.ConnectToDocument(&buffer);
+    QM::Editor::CTextIterator at = buffer.Begin();
+    at.SetPos(0, 2);
+    buffer.InsertText(at, L"abc"); // in front of fn on its line
+    CSemanticTree saved;
+    keeper.GetSemanticTree(L"PHP", saved);
+    auto fn = saved.begin()->first_child->first_child;
+    EXPECT_EQ(fn->data.m_ptStart, CTextPoint(5, 2));
+
+    QM::Editor::CTextIterator from = buffer.Begin(), to = buffer.Begin();
+    from.SetPos(0, 8);
+    to.SetPos(0, 10);
+    buffer.DeleteText(from, to); // two line breaks: tail moves up
+    keeper.GetSemanticTree(L"PHP", saved);
+    EXPECT_EQ(saved.begin()->first_child->next_sibling->data.m_ptStart, CTextPoint(0, 8));
+    EXPECT_EQ(keeper.GetTextVersion(), 2u);
+}
+
+TEST(StructuresKeeper, EditsWhileAWorkerStoresAndReads)
+{
+    // The user-interface thread edits through the buffer handlers while a
+    // worker reads, merges and stores, as the re-parse cache's passes do.
+    CSynxStructuresKeeper keeper;
+    for (const wchar_t* s : {L"PHP", L"JS"})
+        keeper.AddLanguage(s);
+    keeper.SetSemanticTree(L"PHP", SampleTree());
+    std::atomic<bool> bStop = false;
+    std::atomic<int> nPasses = 0;
+    std::thread worker(
+        [&]
+        {
+            while (!bStop)
+            {
+                const SPendingChanges pending = keeper.GetStructures(L"PHP");
+                CSemanticTree tree;
+                keeper.GetSemanticTree(L"PHP", tree);
+                std::vector<SSemanticTreeNode> aPath = keeper.GetSemanticPath(L"PHP", {3, 3});
+                if (nPasses % 2)
+                    keeper.MergeSemanticTree(L"PHP", SampleTree(), 0, 1, 9, 9, pending.m_nVersion);
+                else
+                    keeper.SetSemanticTree(L"PHP", SampleTree(), pending.m_nVersion);
+                CBracketTree brackets;
+                keeper.SetBracketTree(L"JS", brackets, pending.m_nVersion);
+                keeper.SetFunctionsTree(L"PHP", CFunctionsTree(), pending.m_nVersion);
+                keeper.GetBracketAt(L"JS", {1, 1});
+                ++nPasses;
+            }
+        });
+    for (int i = 0; i < 3000 || nPasses < 20; ++i)
+    {
+        const int y = i % 12;
+        if (i % 3 == 2)
+            keeper.OnTextDeleting({1, y}, {0, y + 1});
+        else
+            keeper.OnTextInserted({1, y}, {i % 2 ? 0 : 4, y + (i % 2)});
+        keeper.GetLanguageAt(1, y);
+        CCodeArea area = Area({{{0, 0}, {3, 4}}});
+        keeper.SetCodeArea(L"JS", area);
+        if (i > 100000)
+            break;
+    }
+    bStop = true;
+    worker.join();
+    EXPECT_GT(nPasses.load(), 0);
+    CSemanticTree tree;
+    keeper.GetSemanticTree(L"PHP", tree);
+    EXPECT_GE(tree.size(), 1u);
+}
+
+} // namespace
+} // namespace QM::SyntaxParser
