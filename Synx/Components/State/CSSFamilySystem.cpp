@@ -98,6 +98,20 @@ SCssLabels::SCssLabels(const SCssRegions& css)
     m_pArea = c[18];
 }
 
+CStateRuleBase* MakeCommentCloser(CState* pState, CRegionMaker* pMaker, const CToken& token,
+                                  ISynRegion* pText, ISynRegion* pCloser, ISynRegion* pLineEnd)
+{
+    if (token.GetText() == L"*")
+        return (new CComposeRuleOut(pState, pMaker))
+            ->AddRegion(pText)
+            ->AddComparer(new CTokenComparer(TokenPunct, L"*"))
+            ->AddComparer(new CTokenComparerNoSpace(TokenPunct, L"/"))
+            ->AddRegion(pCloser);
+    return (new COutRule(new CTokenComparer(TokenLineBreak, L""), pState, pMaker))
+        ->AddRegion(pText)
+        ->AddRegion(pLineEnd);
+}
+
 namespace StyleTokens
 {
 CTokenComparer* Punct(const wchar_t* szText)

@@ -74,6 +74,12 @@ public:
 // first, so no region overlaps another.
 void FoldLoneOperator(CRegionMaker& maker, const CToken& token);
 
+// The closer of a comment opened by the token: "*" then a glued "/" (the text is
+// pText, the closer pCloser) after "*"; the line break (pText, and pLineEnd for
+// the break) after a second "/".
+CStateRuleBase* MakeCommentCloser(CState* pState, CRegionMaker* pMaker, const CToken& token,
+                                  ISynRegion* pText, ISynRegion* pCloser, ISynRegion* pLineEnd);
+
 // Comparers of the rule tables.
 namespace StyleTokens
 {

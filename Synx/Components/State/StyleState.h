@@ -87,18 +87,7 @@ protected:
         if (m_aRules.size() < 2)
             throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
         CRegionMaker* pMaker = m_pSys->GetRegionMaker();
-        CStateRuleBase* pClose;
-        if (token.GetText() == L"*")
-            pClose = (new CComposeRuleOut(this, pMaker))
-                         ->AddRegion(pText)
-                         ->AddComparer(new CTokenComparer(TokenPunct, L"*"))
-                         ->AddComparer(new CTokenComparerNoSpace(TokenPunct, L"/"))
-                         ->AddRegion(pCloser);
-        else
-            pClose = (new COutRule(new CTokenComparer(TokenLineBreak, L""), this, pMaker))
-                         ->AddRegion(pText)
-                         ->AddRegion(pLineEnd);
-        ReplaceRule(0, pClose);
+        ReplaceRule(0, MakeCommentCloser(this, pMaker, token, pText, pCloser, pLineEnd));
         ReplaceRule(1, new CSimpleRule(new CAllTokenComparer, this, pMaker));
     }
 

@@ -8,6 +8,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/State/CSSFamilySystem.h"
+#include "Synx/Components/State/JSStatesSystem.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
 #include "Synx/Parser/tests/ParserKit.h"
@@ -15,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser::Testing
@@ -64,7 +67,7 @@ inline CDefRegions& Regions()
     return regions;
 }
 
-// The label of every region a style-sheet machine names.
+// The label of every region a style-sheet or JavaScript machine names.
 inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& regions)
 {
     const SCssLabels L(*regions.m_pCss);
@@ -111,6 +114,36 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
     };
     for (int n = 1; n <= 10; ++n)
         m[L.m_aCBase[n]] = "C.Base" + std::to_string(n);
+    const SJsLabels J(regions);
+    for (const auto& [p, sz] : std::initializer_list<std::pair<const ISynRegion*, const char*>>{
+             {J.m_pBase, "JSBase"},
+             {J.m_pKeyword, "JSKeyword"},
+             {J.m_pOpenBracket, "JSOpenBracket"},
+             {J.m_pCloseBracket, "JSCloseBracket"},
+             {J.m_pStringOpen, "JSStringOpen"},
+             {J.m_pString, "JSString"},
+             {J.m_pStringClose, "JSStringClose"},
+             {J.m_pComma, "JSComma"},
+             {J.m_pSemicolon, "JSSemicolon"},
+             {J.m_pAssign, "JSAssign"},
+             {J.m_pNew, "JSNew"},
+             {J.m_pDot, "JSDot"},
+             {J.m_pNumber, "JSNumber"},
+             {J.m_pRegexp, "JSRegexp"},
+             {J.m_pColon, "JSColon"},
+             {J.m_pCommentOpen, "JSCommentOpen"},
+             {J.m_pCommentClose, "JSCommentClose"},
+             {J.m_pComment, "JSComment"},
+             {J.m_pFuncKeyword, "JSFuncKeyword"},
+             {J.m_pFuncName, "JSFuncName"},
+             {J.m_pFuncOpenBracket, "JSFuncOpenBracket"},
+             {J.m_pFuncCloseBracket, "JSFuncCloseBracket"},
+             {J.m_pFuncCall, "JSFuncCall"},
+             {J.m_pVarKeyword, "JSVarKeyword"},
+             {J.m_pVarName, "JSVarName"},
+             {J.m_pXmlInlineOpen, "XML.InlineOpen"},
+             {J.m_pXmlInlineClose, "XML.InlineClose"}})
+        m[p] = sz;
     return m;
 }
 

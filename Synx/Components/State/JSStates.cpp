@@ -1,0 +1,565 @@
+#include "Synx/Components/State/JSStates.h"
+
+#include "Interface/Base/Exception.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/StateRules.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+CTokenComparer* Punct(const wchar_t* sz)
+{
+    return new CTokenComparer(TokenPunct, sz);
+}
+CTokenComparer* PunctNoSpace(const wchar_t* sz)
+{
+    return new CTokenComparerNoSpace(TokenPunct, sz);
+}
+CTokenComparer* Any()
+{
+    return new CAllTokenComparer;
+}
+CTokenComparer* AnyIdent()
+{
+    return new CIdentComparer;
+}
+CTokenComparer* AnyWord()
+{
+    return new CTokenComparer(TokenWord, L"");
+}
+CTokenComparer* GluedLineBreak()
+{
+    return new CTokenComparerNoSpace(TokenLineBreak, L"");
+}
+
+// A word of the language, read as an identifier or as a plain word.
+void AddWordEntry(CState* pState, const wchar_t* sz)
+{
+    pState->AddEnterToken(new CTokenComparer(TokenIdent, sz));
+    pState->AddEnterToken(new CTokenComparer(TokenWord, sz));
+}
+
+void AddQuoteEntries(CState* pState)
+{
+    pState->AddEnterToken(Punct(L"'"));
+    pState->AddEnterToken(Punct(L"\""));
+}
+
+} // namespace
+
+void CJSState::OnActivate()
+{
+    if (m_bIdentHook)
+        m_pSys->ArmIdent();
+}
+
+CRuleList CJSState::Rules()
+{
+    return CRuleList(this, m_pSys->GetRegionMaker());
+}
+
+void CJSState::CloseWithToken(const CToken& token, ISynRegion* pPending, ISynRegion* pToken,
+                              std::uint32_t nContext)
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    pMaker->CloseRegions(pPending, nullptr, nContext);
+    pMaker->ExtendFirstRegion(token);
+    pMaker->CloseRegions(pToken, nullptr, nContext);
+}
+
+// ---- one-token states ------------------------------------------------------------------------
+
+void CJSNewState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntry(this, L"new");
+    Rules().PhpOut(Any(), L.m_pNew);
+}
+
+void CJSEqualState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"="));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pRegexpStart, L.m_pAssign);
+    r.PhpOut(new CSpaceTokenComparer, L.m_pAssign);
+    r.PhpOut(AnyIdent(), L.m_pAssign);
+    r.PhpOut(new CTokenComparer(TokenDigit, L""), L.m_pAssign);
+    r.PhpOut(AnyWord(), L.m_pAssign);
+    r.PhpOut(new CTokenComparer(TokenLineBreak, L""), L.m_pAssign);
+    r.PhpOut(Any(), L.m_pAssign);
+}
+
+void CJSPunctState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(m_szPunct));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pRegexpStart, m_pRegion);
+    r.PhpOut(Any(), m_pRegion);
+}
+
+// ---- strings ---------------------------------------------------------------------------------
+
+void CJSStringState::BuildStringRules(CState* pParent, CState* pBackSlash)
+{
+    SetParentState(pParent);
+    AddQuoteEntries(this);
+    CRuleList r = Rules();
+    r.Out(Punct(L"\""), L.m_pString, L.m_pStringClose);
+    r.Enter(pBackSlash, L.m_pString);
+    r.Simple(Any());
+}
+
+void CJSStringState::BuildRules()
+{
+    BuildStringRules(m_pSys->m_pBase, m_pSys->m_pStringBackSlash);
+}
+
+void CJSStringInFuncState::BuildRules()
+{
+    BuildStringRules(m_pSys->m_pFuncParam, m_pSys->m_pStringBackSlashInFunc);
+}
+
+bool CJSStringState::OnEnter(const CToken& token)
+{
+    if (!CState::OnEnter(token))
+        return false;
+    if (m_aRules.empty())
+        throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
+    delete m_aRules[0];
+    m_aRules[0] = (new COutRule(new CTokenComparer(token), this, m_pSys->GetRegionMaker()))
+                      ->AddRegion(L.m_pString)
+                      ->AddRegion(L.m_pStringClose);
+    return true;
+}
+
+void CJSStringBackSlashState::SetStringParent()
+{
+    m_pString = m_pSys->m_pString;
+}
+
+void CJSStringBackSlashInFuncState::SetStringParent()
+{
+    m_pString = m_pSys->m_pStringInFunc;
+}
+
+void CJSStringBackSlashState::BuildRules()
+{
+    SetStringParent();
+    SetParentState(m_pString);
+    AddEnterToken(Punct(L"\\"));
+    CRuleList r = Rules();
+    r.EscapeInString(m_pString);
+    r.OneRegionOut(Any(), L.m_pString);
+}
+
+// ---- comments and regular expressions ----------------------------------------------------------
+
+void CJSCommentBeginState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"/"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCommentContent, L.m_pCommentOpen);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CJSCommentBeginState::FlushRegion()
+{
+    m_pSys->GetRegionMaker()->CloseRegions(L.m_pBase, nullptr, GetContext());
+}
+
+void CJSCommentContentState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    // Glued to the "/" before: "/ *" and "/ /" are no comment.
+    AddEnterToken(PunctNoSpace(L"/"));
+    AddEnterToken(PunctNoSpace(L"*"));
+    CRuleList r = Rules();
+    r.BlockCommentEnd(L.m_pComment, L.m_pCommentClose);
+    r.Simple(Any());
+}
+
+bool CJSCommentContentState::OnEnter(const CToken& token)
+{
+    if (!CState::OnEnter(token))
+        return false;
+    if (m_aRules.size() < 2)
+        throw QM::Base::CCriticalError(std::string("m_aRules.size()"), __LINE__, __FILE__);
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    delete m_aRules[0];
+    m_aRules[0] = MakeCommentCloser(this, pMaker, token, L.m_pComment, L.m_pCommentClose, L.m_pBase);
+    delete m_aRules[1];
+    m_aRules[1] = new CSimpleRule(Any(), this, pMaker);
+    return true;
+}
+
+void CJSRegexpStartState::BuildRules()
+{
+    SetParentState(m_pSys->m_pRegexp);
+    AddEnterToken(Punct(L"/"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCommentContent, L.m_pCommentOpen);
+    r.PhpOut(Any());
+}
+
+void CJSRegexpState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Any());
+    CRuleList r = Rules();
+    r.Out(GluedLineBreak(), L.m_pRegexp, L.m_pBase);
+    r.Enter(m_pSys->m_pRegexpBackSlash);
+    r.Enter(m_pSys->m_pRegexpEnd);
+    r.Simple(Any());
+}
+
+void CJSRegexpBackSlashState::BuildRules()
+{
+    SetParentState(m_pSys->m_pRegexp);
+    AddEnterToken(Punct(L"\\"));
+    CRuleList r = Rules();
+    r.Out(PunctNoSpace(L"\\"));
+    r.Out(PunctNoSpace(L"/"));
+    r.PhpOut(Any());
+}
+
+void CJSRegexpEndState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"/"));
+    CRuleList r = Rules();
+    r.Out(GluedLineBreak(), L.m_pRegexp, L.m_pBase);
+    r.OneRegionOut(new CTokenComparerNoSpace(TokenIdent, L""), L.m_pRegexp);
+    r.OneRegionOut(new CTokenComparerNoSpace(TokenWord, L""), L.m_pRegexp);
+    r.PhpOut(Any(), L.m_pRegexp);
+}
+
+// ---- functions and variables -----------------------------------------------------------------
+
+void CJSFuncState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntry(this, L"function");
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pFuncName, L.m_pFuncKeyword);
+    r.Simple(new CTokenComparer(TokenLineBreak, L""));
+    r.PhpOut(Any(), L.m_pFuncKeyword);
+}
+
+void CJSFuncNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pFuncStartParam, L.m_pFuncName);
+    r.PhpOut(Any(), L.m_pFuncName);
+}
+
+void CJSFuncStartParamState::BuildRules()
+{
+    SetParentState(m_pSys->m_pFuncParam);
+    AddEnterToken(Punct(L"("));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCloseBracket, L.m_pBase);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd, L.m_pBase);
+    r.PhpOut(Any(), L.m_pFuncOpenBracket);
+}
+
+void CJSFuncParamState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Any());
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCloseBracket, L.m_pBase);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd, L.m_pBase);
+    r.Enter(m_pSys->m_pCommentBegin);
+    r.Enter(m_pSys->m_pVarNameInFunc);
+    r.Enter(m_pSys->m_pStringInFunc, L.m_pStringOpen);
+    r.OneRegionOut(Punct(L")"), L.m_pFuncCloseBracket);
+    r.Simple(Punct(L","), L.m_pComma);
+    r.Simple(Any(), L.m_pBase);
+}
+
+void CJSVarNameInFuncState::BuildRules()
+{
+    SetParentState(m_pSys->m_pFuncParam);
+    AddEnterToken(AnyIdent());
+    AddEnterToken(AnyWord());
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pVarEqualInFunc, L.m_pVarName);
+    r.PhpOut(Any(), L.m_pVarName);
+}
+
+void CJSVarEqualInFuncState::BuildRules()
+{
+    SetParentState(m_pSys->m_pFuncParam);
+    AddEnterToken(Punct(L"="));
+    CRuleList r = Rules();
+    r.PhpOut(Punct(L")"), L.m_pAssign);
+    r.Out(Punct(L","), L.m_pAssign, L.m_pComma);
+    r.Enter(m_pSys->m_pStringInFunc, L.m_pAssign, L.m_pStringOpen);
+    r.Enter(m_pSys->m_pVarName, L.m_pAssign);
+    r.Enter(m_pSys->m_pVarDefaultInFunc, L.m_pAssign);
+}
+
+void CJSVarDefaultInFuncState::BuildRules()
+{
+    SetParentState(m_pSys->m_pFuncParam);
+    AddEnterToken(Any());
+    CRuleList r = Rules();
+    r.PhpOut(Punct(L")"), L.m_pBase);
+    r.Out(Punct(L","), L.m_pBase, L.m_pComma);
+    r.Enter(this, L.m_pBase);
+}
+
+CState* CJSVarDefaultInFuncState::FindNextState(const CToken& token)
+{
+    if (token.GetType() == TokenPunct)
+    {
+        const std::wstring& s = token.GetText();
+        if (s == L"(")
+        {
+            CloseWithToken(token, L.m_pBase, L.m_pOpenBracket, 0);
+            m_nParenthesis = 1;
+            return this;
+        }
+        if (s == L")" && m_nParenthesis == 1)
+        {
+            CloseWithToken(token, L.m_pBase, L.m_pCloseBracket, 0);
+            m_nParenthesis = 0;
+            return this;
+        }
+        if (s == L"," && m_nParenthesis == 1)
+        {
+            CloseWithToken(token, L.m_pBase, L.m_pComma, 0);
+            return this;
+        }
+    }
+    return CState::FindNextState(token);
+}
+
+void CJSVarDefaultInFuncState::ResetRules()
+{
+    m_nParenthesis = 0;
+    CState::ResetRules();
+}
+
+void CJSVarDeclState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntry(this, L"var");
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pVarName, L.m_pVarKeyword);
+    r.PhpOut(Any(), L.m_pVarKeyword);
+}
+
+void CJSVarNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(AnyIdent());
+    Rules().PhpOut(Any(), L.m_pVarName);
+}
+
+void CJSVarOrFunCallState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(AnyIdent());
+    AddEnterToken(AnyWord());
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pRoundBr, L.m_pFuncCall);
+    r.PhpOut(Any(), L.m_pVarName);
+}
+
+void CJSVarOrFunCallState::FlushRegion()
+{
+    m_pSys->GetRegionMaker()->CloseRegions(L.m_pVarName, nullptr, GetContext());
+}
+
+// ---- the closing script tag ------------------------------------------------------------------
+
+void CJSCloseBracketState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"<"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCloseTag);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CJSCloseTagState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"/"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCloseScript, L.m_pXmlTagBracket);
+    r.Enter(m_pSys->m_pCommentContent, L.m_pCommentOpen);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CJSCloseScriptState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(new CTokenComparerNoCase(TokenIdent, L"script"));
+    AddEnterToken(new CTokenComparerNoCase(TokenWord, L"script"));
+    Rules().NoContextExecuteOut(Any());
+}
+
+// ---- JavaScript in an attribute value --------------------------------------------------------
+
+CJSInlineStartState::~CJSInlineStartState()
+{
+    delete m_pQuote;
+}
+
+void CJSInlineStartState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    Rules().PhpOut(Any(), L.m_pXmlInlineOpen);
+}
+
+void CJSInlineStartState::ReleaseComparer(CTokenComparer* pComparer)
+{
+    delete m_pQuote;
+    m_pQuote = pComparer;
+}
+
+CState* CJSInlineStartState::FindNextState(const CToken& token)
+{
+    CTokenComparer* pQuote = m_pQuote;
+    m_pQuote = nullptr;
+    m_pSys->m_pInlineEnd->ReleaseComparer(pQuote);
+    return CState::FindNextState(token);
+}
+
+CJSInlineEndState::CJSInlineEndState(CJSStatesSystem* pSystem)
+    : CJSState(pSystem, false), m_pApostrophe(Punct(L"'")), m_pQuote(Punct(L"\""))
+{
+}
+
+CJSInlineEndState::~CJSInlineEndState()
+{
+    delete m_pApostrophe;
+    delete m_pQuote;
+}
+
+void CJSInlineEndState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    Rules().NoContextOneRegionOut(Any(), L.m_pXmlInlineClose);
+}
+
+void CJSInlineEndState::ReleaseComparer(CTokenComparer* pComparer)
+{
+    ClearEnterTokens();
+    if (!pComparer)
+        return;
+    AddEnterToken(pComparer);
+    std::uint32_t nContext = 0;
+    if (pComparer->IsEqual(*m_pApostrophe))
+        nContext = m_pSys->m_nInlineApostropheId;
+    else if (pComparer->IsEqual(*m_pQuote))
+        nContext = m_pSys->m_nInlineQuoteId;
+    if (nContext)
+        for (CState* pState : {static_cast<CState*>(m_pSys->m_pBase),
+                               static_cast<CState*>(m_pSys->m_pInlineStart), static_cast<CState*>(this)})
+            pState->SetContext(nContext);
+}
+
+CState* CJSInlineEndState::FindNextState(const CToken& token)
+{
+    ClearEnterTokens();
+    m_pSys->m_pBase->SetContext(m_pSys->m_nBaseId);
+    return CState::FindNextState(token);
+}
+
+// ---- the base state --------------------------------------------------------------------------
+
+CJSBaseState::CJSBaseState(CJSStatesSystem* pSystem)
+    : CJSState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(&pSystem->m_keywords))
+{
+}
+
+CJSBaseState::~CJSBaseState()
+{
+    delete m_pKeywordNoCase;
+}
+
+void CJSBaseState::BuildRules()
+{
+    AddEnterToken(Any());
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pCloseBracket, L.m_pBase);
+    r.NoContextOutFrom(m_pSys->m_pInlineEnd, L.m_pBase);
+    r.Enter(m_pSys->m_pNew, L.m_pBase);
+    r.Enter(m_pSys->m_pRoundBr, L.m_pBase);
+    r.Enter(m_pSys->m_pComma, L.m_pBase);
+    r.Enter(m_pSys->m_pColon, L.m_pBase);
+    r.Enter(m_pSys->m_pEqual, L.m_pBase);
+    r.Enter(m_pSys->m_pFunc, L.m_pBase);
+    r.Enter(m_pSys->m_pVarDecl, L.m_pBase);
+    r.Enter(m_pSys->m_pString, L.m_pBase, L.m_pStringOpen);
+    r.Enter(m_pSys->m_pCommentBegin, L.m_pBase);
+    r.KeywordSimple(new CKeywordComparer(&m_pSys->m_keywords), L.m_pBase, L.m_pKeyword);
+    r.Enter(m_pSys->m_pVarOrFunCall, L.m_pBase);
+    r.Simple(Punct(L"."), L.m_pDot);
+    r.KeywordSimple(new CTokenComparer(TokenDigit, L""), L.m_pBase, L.m_pNumber);
+    r.Simple(Any());
+}
+
+bool CJSBaseState::OnEnter(const CToken& token)
+{
+    if (!CState::OnEnter(token))
+        return false;
+    if (m_pKeywordNoCase->IsMatch(token))
+        m_nKeyword = 1;
+    return true;
+}
+
+CState* CJSBaseState::FindNextState(const CToken& token)
+{
+    CState* pNext = Step(token);
+    // The identifier class is armed for the next token once this one is used:
+    // arming replaces the class object, which may be the one this token belongs
+    // to (an embedder's restart arms XML names).
+    OnActivate();
+    return pNext;
+}
+
+CState* CJSBaseState::Step(const CToken& token)
+{
+    if (token.GetType() == TokenPunct)
+    {
+        const std::wstring& s = token.GetText();
+        ISynRegion* pRegion = (s == L"{" || s == L"[")                ? L.m_pOpenBracket
+                              : (s == L"}" || s == L")" || s == L"]") ? L.m_pCloseBracket
+                              : s == L";"                             ? L.m_pSemicolon
+                                                                      : nullptr;
+        if (pRegion)
+        {
+            CloseWithToken(token, L.m_pBase, pRegion, GetContext());
+            return this;
+        }
+    }
+    if (m_nKeyword)
+    {
+        m_pSys->GetRegionMaker()->CloseRegions(L.m_pKeyword, nullptr, GetContext());
+        m_nKeyword = 0;
+    }
+    return CState::FindNextState(token);
+}
+
+void CJSBaseState::ResetRules()
+{
+    m_nKeyword = 0;
+    CState::ResetRules();
+}
+
+} // namespace QM::SyntaxParser

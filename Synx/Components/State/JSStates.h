@@ -1,0 +1,228 @@
+#pragma once
+// The states of the JavaScript lexer. Most stay current for one token: they
+// look at the next token, close what is pending and let the base state process
+// that token. Strings, comments and regular expressions take every token until
+// their end.
+
+#include "Lib/SynxBase/States.h"
+#include "Synx/Components/State/JSStatesSystem.h"
+
+namespace QM::SyntaxParser
+{
+
+class CRuleList;
+class CTokenComparer;
+
+class CJSState : public CState
+{
+public:
+    // With the identifier hook, each time a rule answers with the state the next
+    // token is read as one identifier when it can be.
+    CJSState(CJSStatesSystem* pSystem, bool bIdentHook)
+        : CState(pSystem), m_pSys(pSystem), L(pSystem->L), m_bIdentHook(bIdentHook)
+    {
+    }
+    void OnActivate() override;
+
+protected:
+    CRuleList Rules();
+    // Closes what is pending as pPending and the token alone as pToken.
+    void CloseWithToken(const CToken& token, ISynRegion* pPending, ISynRegion* pToken,
+                        std::uint32_t nContext);
+
+    CJSStatesSystem* m_pSys;
+    const SJsLabels& L;
+    bool m_bIdentHook;
+};
+
+#define QM_JS_STATE(Name, Hook)                                                                              \
+    class Name : public CJSState                                                                             \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(CJSStatesSystem* pSystem) : CJSState(pSystem, Hook) {}                                 \
+        void BuildRules() override;                                                                          \
+    };
+
+QM_JS_STATE(CJSNewState, true)
+QM_JS_STATE(CJSEqualState, true)
+QM_JS_STATE(CJSVarDeclState, true)
+QM_JS_STATE(CJSVarNameState, false)
+QM_JS_STATE(CJSRegexpStartState, false)
+QM_JS_STATE(CJSRegexpState, false)
+QM_JS_STATE(CJSRegexpBackSlashState, false)
+QM_JS_STATE(CJSRegexpEndState, false)
+QM_JS_STATE(CJSFuncNameState, false)
+QM_JS_STATE(CJSFuncStartParamState, false)
+QM_JS_STATE(CJSFuncParamState, false)
+QM_JS_STATE(CJSFuncState, true)
+QM_JS_STATE(CJSVarNameInFuncState, false)
+QM_JS_STATE(CJSVarEqualInFuncState, true)
+QM_JS_STATE(CJSCloseBracketState, false)
+QM_JS_STATE(CJSCloseTagState, false)
+QM_JS_STATE(CJSCloseScriptState, false)
+
+#undef QM_JS_STATE
+
+// A name: a call when "(" follows. A name that ends the text is no call.
+class CJSVarOrFunCallState : public CJSState
+{
+public:
+    explicit CJSVarOrFunCallState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    void FlushRegion() override;
+};
+
+// After "/" outside an expression: a comment when "/" or "*" follows, else a
+// division. A "/" that ends the text is a division.
+class CJSCommentBeginState : public CJSState
+{
+public:
+    explicit CJSCommentBeginState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    void FlushRegion() override;
+};
+
+// "(", "," and ":": after them a "/" begins a regular expression.
+class CJSPunctState : public CJSState
+{
+public:
+    CJSPunctState(CJSStatesSystem* pSystem, const wchar_t* szPunct, ISynRegion* pRegion)
+        : CJSState(pSystem, true), m_szPunct(szPunct), m_pRegion(pRegion)
+    {
+    }
+    void BuildRules() override;
+
+private:
+    const wchar_t* m_szPunct;
+    ISynRegion* m_pRegion;
+};
+
+class CJSRoundBrState : public CJSPunctState
+{
+public:
+    explicit CJSRoundBrState(CJSStatesSystem* p) : CJSPunctState(p, L"(", p->L.m_pOpenBracket) {}
+};
+class CJSCommaState : public CJSPunctState
+{
+public:
+    explicit CJSCommaState(CJSStatesSystem* p) : CJSPunctState(p, L",", p->L.m_pComma) {}
+};
+class CJSColonState : public CJSPunctState
+{
+public:
+    explicit CJSColonState(CJSStatesSystem* p) : CJSPunctState(p, L":", p->L.m_pColon) {}
+};
+
+// A string ends only at the quote that opened it.
+class CJSStringState : public CJSState
+{
+public:
+    explicit CJSStringState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+
+protected:
+    void BuildStringRules(CState* pParent, CState* pBackSlash);
+};
+
+class CJSStringInFuncState : public CJSStringState
+{
+public:
+    using CJSStringState::CJSStringState;
+    void BuildRules() override;
+};
+
+// After a backslash in a string: an escaped backslash or quote stays in it.
+class CJSStringBackSlashState : public CJSState
+{
+public:
+    explicit CJSStringBackSlashState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    // The string state this escape belongs to.
+    virtual void SetStringParent();
+
+protected:
+    CState* m_pString = nullptr;
+};
+
+class CJSStringBackSlashInFuncState : public CJSStringBackSlashState
+{
+public:
+    using CJSStringBackSlashState::CJSStringBackSlashState;
+    void SetStringParent() override;
+};
+
+// A comment's text: a line comment after "//", a block comment after "/*".
+class CJSCommentContentState : public CJSState
+{
+public:
+    explicit CJSCommentContentState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+};
+
+// A default value of a parameter; one level of parentheses in it is tracked, so
+// "," and ")" inside belong to the value.
+class CJSVarDefaultInFuncState : public CJSState
+{
+public:
+    explicit CJSVarDefaultInFuncState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    CState* FindNextState(const CToken& token) override;
+    void ResetRules() override;
+
+private:
+    int m_nParenthesis = 0;
+};
+
+// The opening quote of JavaScript in an attribute value, handed over by the
+// embedder; processing the token after "javascript:" passes it to the end state.
+class CJSInlineStartState : public CJSState
+{
+public:
+    explicit CJSInlineStartState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    ~CJSInlineStartState() override;
+    void BuildRules() override;
+    CState* FindNextState(const CToken& token) override;
+    void ReleaseComparer(CTokenComparer* pComparer) override;
+
+private:
+    CTokenComparer* m_pQuote = nullptr;
+};
+
+// The closing quote of inline JavaScript: it accepts only that quote, and
+// nothing outside an attribute value.
+class CJSInlineEndState : public CJSState
+{
+public:
+    explicit CJSInlineEndState(CJSStatesSystem* pSystem);
+    ~CJSInlineEndState() override;
+    void BuildRules() override;
+    CState* FindNextState(const CToken& token) override;
+    void ReleaseComparer(CTokenComparer* pComparer) override;
+
+private:
+    CTokenComparer* m_pApostrophe;
+    CTokenComparer* m_pQuote;
+};
+
+class CJSBaseState : public CJSState
+{
+public:
+    explicit CJSBaseState(CJSStatesSystem* pSystem);
+    ~CJSBaseState() override;
+    void BuildRules() override;
+    // Entered by an embedder on a keyword, the keyword is closed as one when the
+    // next token arrives.
+    bool OnEnter(const CToken& token) override;
+    CState* FindNextState(const CToken& token) override;
+    void ResetRules() override;
+
+private:
+    CState* Step(const CToken& token);
+
+    CTokenComparer* m_pKeywordNoCase;
+    int m_nKeyword = 0;
+};
+
+} // namespace QM::SyntaxParser

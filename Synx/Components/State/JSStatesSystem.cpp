@@ -1,0 +1,131 @@
+#include "Synx/Components/State/JSStatesSystem.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Lib/helpers/PathHelpers.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+#include "Synx/Components/State/JSStates.h"
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+const CDefRegions& LiveRegions(const CDefRegions* pRegions)
+{
+    if (!pRegions || pRegions->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return *pRegions;
+}
+} // namespace
+
+SJsLabels::SJsLabels(const CDefRegions& regions)
+{
+    const SJsRegions& js = *regions.m_pJs;
+    ISynRegion* const* b = js.m_pBase->m_a;
+    m_pBase = b[0], m_pKeyword = b[1], m_pOpenBracket = b[2], m_pCloseBracket = b[3];
+    m_pStringOpen = b[4], m_pString = b[5], m_pStringClose = b[6], m_pComma = b[7], m_pSemicolon = b[8];
+    m_pAssign = b[9], m_pNew = b[10], m_pDot = b[11], m_pNumber = b[12], m_pRegexp = b[13], m_pArea = b[14];
+    m_pColon = b[15];
+    m_pCommentOpen = js.m_pComment->m_aComment[0];
+    m_pCommentClose = js.m_pComment->m_aComment[1];
+    m_pComment = js.m_pComment->m_aComment[2];
+    const SJsFunctionSet& f = *js.m_pFunction;
+    m_pFuncKeyword = f.m_pKeyword, m_pFuncName = f.m_pName, m_pFuncOpenBracket = f.m_pOpenBracket;
+    m_pFuncCloseBracket = f.m_pCloseBracket, m_pFuncCall = f.m_pCall, m_pFuncName2 = f.m_pName2;
+    m_pVarKeyword = js.m_pVar->m_pKeyword, m_pVarName = js.m_pVar->m_pName;
+    m_pXmlTagBracket = regions.m_pXml->m_pTag->m_pOpen;
+    m_pXmlInlineOpen = regions.m_pXml->m_pScript->m_pStart;
+    m_pXmlInlineClose = regions.m_pXml->m_pScript->m_pEnd;
+}
+
+std::wstring CJSStatesSystem::DefaultKeywordFile()
+{
+    return ::GetModuleFolder() + L"Data/js_keywords.xml";
+}
+
+CJSStatesSystem::CJSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMaker,
+                                 const std::wstring& sKeywordFile)
+    : CStatesSystem(pRegions, pRegionMaker), L(LiveRegions(pRegions))
+{
+    m_pActiveObject = nullptr;
+    m_nBaseId = std::uint32_t(Crc8("JS")) << 8;
+    m_nInlineApostropheId = m_nBaseId + 1;
+    m_nInlineQuoteId = m_nBaseId + 2;
+
+    m_pNew = AddState(new CJSNewState(this));
+    m_pEqual = AddState(new CJSEqualState(this));
+    m_pRoundBr = AddState(new CJSRoundBrState(this));
+    m_pComma = AddState(new CJSCommaState(this));
+    m_pColon = AddState(new CJSColonState(this));
+    m_pString = AddState(new CJSStringState(this));
+    m_pStringBackSlash = AddState(new CJSStringBackSlashState(this));
+    m_pStringInFunc = AddState(new CJSStringInFuncState(this));
+    m_pStringBackSlashInFunc = AddState(new CJSStringBackSlashInFuncState(this));
+    m_pVarDecl = AddState(new CJSVarDeclState(this));
+    m_pVarName = AddState(new CJSVarNameState(this));
+    m_pCommentBegin = AddState(new CJSCommentBeginState(this));
+    m_pCommentContent = AddState(new CJSCommentContentState(this));
+    m_pRegexpStart = AddState(new CJSRegexpStartState(this));
+    m_pRegexp = AddState(new CJSRegexpState(this));
+    m_pRegexpBackSlash = AddState(new CJSRegexpBackSlashState(this));
+    m_pRegexpEnd = AddState(new CJSRegexpEndState(this));
+    m_pFuncName = AddState(new CJSFuncNameState(this));
+    m_pFuncStartParam = AddState(new CJSFuncStartParamState(this));
+    m_pFuncParam = AddState(new CJSFuncParamState(this));
+    m_pFunc = AddState(new CJSFuncState(this));
+    m_pVarOrFunCall = AddState(new CJSVarOrFunCallState(this));
+    m_pVarNameInFunc = AddState(new CJSVarNameInFuncState(this));
+    m_pVarDefaultInFunc = AddState(new CJSVarDefaultInFuncState(this));
+    m_pVarEqualInFunc = AddState(new CJSVarEqualInFuncState(this));
+    m_pCloseBracket = AddState(new CJSCloseBracketState(this));
+    m_pCloseTag = AddState(new CJSCloseTagState(this));
+    m_pCloseScript = AddState(new CJSCloseScriptState(this));
+    m_pInlineStart = AddState(new CJSInlineStartState(this));
+    m_pInlineEnd = AddState(new CJSInlineEndState(this));
+    m_pBase = AddState(new CJSBaseState(this));
+    SetStartState(m_pBase);
+
+    BuildAllRules();
+    LoadKeywords(sKeywordFile, m_keywords, 1);
+
+    // A re-parse may resume only in the base state: every other state holds text
+    // pending from the token that entered it, a closer rebuilt from that token,
+    // or a flag no record carries.
+    for (CState* pState : m_aStates)
+        pState->m_bRestart = pState == m_pBase;
+}
+
+CJSStatesSystem::~CJSStatesSystem() = default;
+
+void CJSStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegion)
+{
+    if (pRegion)
+    {
+        if (pRegion->m_nContext == m_nInlineApostropheId)
+            m_pInlineEnd->ReleaseComparer(new CTokenComparer(TokenPunct, L"'"));
+        else if (pRegion->m_nContext == m_nInlineQuoteId)
+            m_pInlineEnd->ReleaseComparer(new CTokenComparer(TokenPunct, L"\""));
+        else
+            m_pInlineEnd->ReleaseComparer(nullptr);
+        if (pState)
+            pState->SetContext(pRegion->m_nContext);
+    }
+    else
+        // A parse from the top starts outside any attribute value.
+        m_pInlineEnd->ReleaseComparer(nullptr);
+    CStatesSystem::OnRegionChange(pState, pRegion);
+}
+
+void CJSStatesSystem::ArmIdent()
+{
+    if (CBaseTokens* pClasses = GetActiveObject()->GetSyntaxSystem())
+        pClasses->SetIdentTokenKind(TokenIdent);
+}
+
+} // namespace QM::SyntaxParser
