@@ -1,5 +1,7 @@
 #include "Editor/Components/View/ViewEdit.h"
 
+#include "Editor/Components/View/Commands/Commands.h"
+
 #include "Editor/Components/View/ReadOnlyManager.h"
 #include "Editor/Components/View/Selection.h"
 #include "Editor/Components/View/TextProcessorState.h"
@@ -72,6 +74,9 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     m_pTextProcessorState = std::make_unique<CTextProcessorState>();
     m_scrollBars.Init(this);
     m_pReadOnlyManager = std::make_unique<CReadOnlyManager>(this);
+    // Without a window there is no key or character to answer.
+    if (QM::Base::IsAlive(m_pWnd))
+        m_aCommands = CreateViewCommands(this);
 }
 
 void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
@@ -82,6 +87,7 @@ void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
 
 CViewEdit::~CViewEdit()
 {
+    DestroyViewCommands(m_aCommands);
     m_pTextProcessor.reset();
     m_pTextProcessorState.reset();
     m_pViewScreen.reset();

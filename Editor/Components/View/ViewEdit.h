@@ -12,11 +12,13 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace QM::Editor
 {
 
 class CController;
+class CInternalCommand;
 class CReadOnlyManager;
 class CTextProcessor;
 class CTextProcessorState;
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<CTextProcessor> m_pTextProcessor;
     std::unique_ptr<CTextProcessorState> m_pTextProcessorState;
     std::unique_ptr<CReadOnlyManager> m_pReadOnlyManager;
+    // The key and editing commands, in the order they see each event.
+    std::vector<CInternalCommand*> m_aCommands;
 };
 
 } // namespace QM::Editor

@@ -13,6 +13,7 @@
 #include "Win/Gui/App.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -29,6 +30,28 @@ namespace
 {
 
 using namespace QM::Editor;
+
+// The Windows key codes the view's key map speaks.
+int VkOf(int nQtKey)
+{
+    switch (nQtKey)
+    {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return nQtKey >= Qt::Key_A && nQtKey <= Qt::Key_Z ? nQtKey : 0;
+    }
+}
 
 int Mods(Qt::KeyboardModifiers mods)
 {
@@ -150,6 +173,28 @@ protected:
         const Win::POINT offset = pVisible->GetOffset();
         pVisible->SetOffset(offset.x, offset.y - e->angleDelta().y() / 120 * 5 * nLine);
     }
+    // Keys go to the view first; what it does not take arrives as characters.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (sigKeyDown(QM::Base::VK{VkOf(e->key()), Mods(e->modifiers())}))
+        {
+            update();
+            return;
+        }
+        // The editor menu's hot keys, which raise the named commands.
+        if (e->modifiers() == Qt::ControlModifier && (e->key() == Qt::Key_Z || e->key() == Qt::Key_Y))
+            m_pView->sigExecuteCommand(e->key() == Qt::Key_Z ? L"&Undo" : L"&Redo");
+        else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            sigChar(L'\r');
+        else if (e->key() == Qt::Key_Tab)
+            sigChar(L'\t');
+        else if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            for (QChar ch : e->text())
+                if (ch.isPrint())
+                    sigChar(static_cast<wchar_t>(ch.unicode()));
+        update();
+    }
+    bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent*) override { sigSetFocus(nullptr); }
     void focusOutEvent(QFocusEvent*) override { sigKillFocus(nullptr); }
 

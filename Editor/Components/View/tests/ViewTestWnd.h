@@ -127,6 +127,17 @@ struct SEditView
         Selection()->SetSel(SViewRange(ViewAt(x1, y1), ViewAt(x2, y2), bBlock), true);
     }
     void Insert(int x, int y, const std::wstring& s) { Doc()->InsertText(DocAt(x, y), s); }
+    // A key as the host window delivers it; true when the view took it.
+    bool Key(int vk, int mods = 0) { return wnd.sigKeyDown(QM::Base::VK{vk, mods}); }
+    // Characters as the host window delivers them after translating keys.
+    void Type(const std::wstring& s)
+    {
+        for (wchar_t ch : s)
+            wnd.sigChar(ch);
+    }
+    // A named editing command, as the editor's menu raises it.
+    int Command(const std::wstring& sName) { return pView->sigExecuteCommand(sName); }
+    std::wstring Text() { return Doc()->GetText(L"\n"); }
     void Delete(int x1, int y1, int x2, int y2)
     {
         CTextIterator from = DocAt(x1, y1);

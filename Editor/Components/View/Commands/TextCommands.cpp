@@ -1,0 +1,349 @@
+#include "Editor/Components/View/Commands/TextCommands.h"
+
+#include "Editor/Components/View/Commands/Movers.h"
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/Editor/IWnd.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/CmdUI.h"
+
+namespace QM::Editor
+{
+namespace
+{
+
+bool IsBlank(wchar_t ch)
+{
+    return ch == L' ' || ch == L'\t';
+}
+bool IsEmpty(const SViewRange& r)
+{
+    return r.begin.GetPos() == r.end.GetPos();
+}
+SViewRange SelOf(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetSelection()->GetSel();
+}
+
+// The indentation a line break at the caret carries over: the blanks from
+// the line start up to the caret, when the caret stands on a blank or past
+// the line's end.
+std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
+{
+    QM::Base::CheckAlive(IsEmpty(range), __LINE__, "Components\\View\\Commands\\Edit\\AutoIndent");
+    ISettings* pSettings = pView->GetSettings();
+    if (!pSettings->GetAutoIndent())
+        return {};
+    const CViewTextIterator& caret = range.begin;
+    const bool bPastEnd = caret.GetPos().x > caret.GetCurLineLength();
+    if (!bPastEnd && !(caret.GetPos().x < caret.GetCurLineLength() && IsBlank((*caret).ch)))
+        return {};
+    const CTextIterator docCaret = caret.GetDocPos();
+    CTextIterator from = pView->GetDocBuffer()->Begin();
+    from.SetPos(0, docCaret.GetPos().y);
+    CTextIterator to = from;
+    while (to.GetPos().x < docCaret.GetPos().x && to.GetPos().x < to.GetCurLineLength() && IsBlank((*to).ch))
+        to.SetPos(to.GetPos().x + 1, to.GetPos().y);
+    if (to.GetPos().x == 0)
+        return {};
+    std::wstring sIndent = pView->GetDocBuffer()->GetText(from, to, L"\n");
+    if (pSettings->GetIndentWithSpaces())
+    {
+        std::wstring sSpaces;
+        for (wchar_t ch : sIndent)
+            sSpaces += ch == L'\t' ? std::wstring(static_cast<size_t>(pSettings->GetTabSize()), L' ')
+                                   : std::wstring(1, ch);
+        sIndent = sSpaces;
+    }
+    return sIndent;
+}
+
+// The word (or run of delimiters or blanks) around an empty range.
+void SelectWordAround(SViewRange& range)
+{
+    WordMove::ToWordStart(range.begin);
+    WordMove::ToWordEnd(range.end);
+    if (!IsEmpty(range))
+        return;
+    if (WordMove::AtTextEnd(range.end))
+    {
+        if (!WordMove::AtTextStart(range.begin))
+        {
+            --range.begin;
+            WordMove::ToWordStart(range.begin);
+        }
+    }
+    else
+    {
+        ++range.end;
+        WordMove::ToWordEnd(range.end);
+    }
+}
+
+} // namespace
+
+CCharBase::CCharBase(IViewEdit* pView) : CInternalCommand(pView)
+{
+    m_aConnections.emplace_back(m_pView->GetWnd()->sigChar.connect([this](wchar_t ch) { OnChar(ch); }));
+}
+
+int CCharBase::OnChar(wchar_t ch)
+{
+    if (!IsActive())
+        return 0;
+    Type(ch == 13 ? L'\n' : ch);
+    return 1;
+}
+
+void CCharBase::PrepareInsert(CEditAction& action, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        action.Delete(range);
+    range.begin = range.end;
+    range.m_bBlock = false;
+}
+
+void CCharBase::Type(wchar_t ch)
+{
+    CEditAction action(m_pView);
+    SViewRange range = SelOf(m_pView);
+    if (!action.Begin(range))
+        return;
+    PrepareInsert(action, range);
+    std::wstring sText(1, ch);
+    if (ch == L'\n')
+        sText += AutoIndent(m_pView, range);
+    action.Insert(range, sText);
+    range.begin = range.end;
+    action.End(range);
+}
+
+bool CChar::IsActive()
+{
+    return !m_pView->GetSettings()->GetOverwriteMode();
+}
+
+bool CCharIns::IsActive()
+{
+    return m_pView->GetSettings()->GetOverwriteMode();
+}
+
+void CCharIns::PrepareInsert(CEditAction& action, SViewRange& range)
+{
+    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end) &&
+        range.end.GetPos().x < range.end.GetCurLineLength())
+    {
+        const SViewCharData& cell = *range.end;
+        if (cell.ch == L'\t')
+        {
+            const int nTab = m_pView->GetCharSizeInfo()->GetCharSize(L'\t', cell.rc.left).cx;
+            range.end.SetPosByPoint(cell.rc.left + nTab, cell.rc.top, false, false);
+            if (range.end.GetPos() == range.begin.GetPos())
+                ++range.end;
+        }
+        else
+            ++range.end;
+    }
+    CCharBase::PrepareInsert(action, range);
+}
+
+void RunDelete(IViewEdit* pView, IDeleteRange& rule)
+{
+    CEditAction action(pView);
+    SViewRange range = SelOf(pView);
+    if (!action.Begin(range))
+        return;
+    rule.AdjustRange(pView, range);
+    if (!IsEmpty(range))
+    {
+        action.Delete(range);
+        range.begin = range.end;
+        pView->GetTextProcessor()->GetSelection()->SetSel(range, true);
+        rule.AfterDelete(pView, range);
+    }
+    action.End(range);
+}
+
+void CDelete::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end))
+        ++range.end;
+}
+
+void CDeleteWW::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (IsEmpty(range) && !WordMove::AtTextEnd(range.end))
+        ++range.end;
+}
+
+void CBackSp::AdjustRange(IViewEdit* pView, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    const CViewTextIterator caret = range.end;
+    if (caret.GetPos().x > caret.GetCurLineLength())
+    {
+        // In virtual space the caret only jumps to the line start.
+        range.begin.SetPos(0, caret.GetPos().y);
+        range.end.SetPos(0, caret.GetPos().y);
+        pView->GetTextProcessor()->GetSelection()->SetSel(range, true);
+        return;
+    }
+    // Unindent: within the leading blanks, back to the previous tab stop.
+    const int nTab = pView->GetSettings()->GetTabSize();
+    const CTextIterator docCaret = caret.GetDocPos();
+    CTextIterator walk = pView->GetDocBuffer()->Begin();
+    walk.SetPos(0, docCaret.GetPos().y);
+    int nWidth = 0;
+    bool bBlanks = true;
+    while (walk.GetPos().x < docCaret.GetPos().x)
+    {
+        const wchar_t ch = (*walk).ch;
+        if (ch == L' ')
+            nWidth += 1;
+        else if (ch == L'\t')
+            nWidth += nTab;
+        else
+        {
+            bBlanks = false;
+            break;
+        }
+        walk.SetPos(walk.GetPos().x + 1, walk.GetPos().y);
+    }
+    if (bBlanks && nTab > 0 && nWidth >= nTab)
+    {
+        int n = nWidth % nTab;
+        if (n == 0)
+            n = nTab;
+        CTextIterator back = docCaret;
+        while (n > 0 && back.GetPos().x > 0)
+        {
+            back.SetPos(back.GetPos().x - 1, back.GetPos().y);
+            n -= (*back).ch == L'\t' ? nTab : 1;
+        }
+        if (n < 0)
+            back.SetPos(back.GetPos().x + 1, back.GetPos().y);
+        if (back.GetPos().x < docCaret.GetPos().x)
+        {
+            range.end.SetDocPos(back);
+            return;
+        }
+    }
+    if (!WordMove::AtTextStart(range.end))
+        --range.end;
+}
+
+void CBackSp::AfterDelete(IViewEdit* pView, SViewRange&)
+{
+    // Scroll back left when the caret comes close to the left edge.
+    ICharSizeInfo* pSizes = pView->GetCharSizeInfo();
+    const int nTab = pSizes->GetCharSize(L'\t', 0).cx;
+    const int nA = pSizes->GetCharSize(L'a', 0).cx;
+    IVisible* pVisible = pView->GetTextProcessor()->GetVisible();
+    const Win::POINT offset = pVisible->GetOffset();
+    if (offset.x > nTab && pVisible->GetCaretClientPos().x - 48 < nA + 5)
+        pVisible->SetOffset(offset.x - nTab < 0 ? 0 : offset.x - nTab, offset.y);
+}
+
+void CBackSpWW::AdjustRange(IViewEdit* pView, SViewRange& range)
+{
+    CBackSp::AdjustRange(pView, range);
+    if (IsEmpty(range) && !WordMove::AtTextStart(range.end))
+        --range.end;
+}
+
+void CDeleteLine::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    range.begin.SetPos(0, range.begin.GetPos().y);
+    range.end.SetPos(range.end.GetCurLineLength(), range.end.GetPos().y);
+    if (!WordMove::AtTextEnd(range.end))
+        ++range.end;
+}
+
+void CDeleteToLineEnd::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    const int nLength = range.end.GetCurLineLength();
+    if (range.end.GetPos().x < nLength)
+        range.end.SetPos(nLength, range.end.GetPos().y);
+    else if (!WordMove::AtTextEnd(range.end))
+    {
+        range.end.SetPos(nLength, range.end.GetPos().y);
+        ++range.end;
+    }
+}
+
+void CDeleteToLineStart::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    range.begin.SetPos(0, range.begin.GetPos().y);
+    if (IsEmpty(range) && !WordMove::AtTextStart(range.begin))
+        --range.begin;
+}
+
+void CDeleteWord::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (IsEmpty(range))
+        SelectWordAround(range);
+}
+
+void CDeleteToWordStart::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    const CViewTextIterator caret = range.end;
+    if (!WordMove::AtTextStart(range.begin))
+        --range.begin;
+    SelectWordAround(range);
+    range.end = caret;
+}
+
+void CDeleteToWordEnd::AdjustRange(IViewEdit*, SViewRange& range)
+{
+    if (!IsEmpty(range))
+        return;
+    const CViewTextIterator caret = range.begin;
+    if (!WordMove::AtTextEnd(range.end))
+        ++range.end;
+    SelectWordAround(range);
+    range.begin = caret;
+}
+
+void COnUndo::Execute()
+{
+    IUndoRedo* pStack = m_pView->GetUndoRedo();
+    if (pStack->CanUndo())
+        pStack->Undo(m_pView);
+}
+
+void COnUndo::UpdateUI(Win::CCmdUI* pItem)
+{
+    if (pItem)
+        pItem->Enable(m_pView->GetUndoRedo()->CanUndo());
+}
+
+void COnRedo::Execute()
+{
+    IUndoRedo* pStack = m_pView->GetUndoRedo();
+    if (pStack->CanRedo())
+        pStack->Redo(m_pView);
+}
+
+void COnRedo::UpdateUI(Win::CCmdUI* pItem)
+{
+    if (pItem)
+        pItem->Enable(m_pView->GetUndoRedo()->CanRedo());
+}
+
+} // namespace QM::Editor
