@@ -86,11 +86,13 @@ TEST(Screen, TheLineNumberMarginTakesTheDigitsOfTheLineCount)
 
 TEST(Screen, MarginsAreAddedInPlaceAndMouseEventsReachTheStripUnderThePointer)
 {
+    // The screen calls Release on its items when it goes, so they must outlive the view.
+    CTestMargin breakpoints(16);
+    CTestMargin folding(10);
+    CTestMargin changes(4);
     SEditView view(Numbered(5));
     IViewScreen* pScreen = view.pView->GetViewScreen();
     const int nNumbers = pScreen->GetTextScreen()->GetRect().left;
-    CTestMargin breakpoints(16);
-    CTestMargin folding(10);
     pScreen->AddItem(&breakpoints, -1);
     // Position 5 on a list of two appends.
     pScreen->AddItem(&folding, 5);
@@ -98,7 +100,6 @@ TEST(Screen, MarginsAreAddedInPlaceAndMouseEventsReachTheStripUnderThePointer)
     EXPECT_EQ(folding.m_rc.left, nNumbers + 16);
     EXPECT_EQ(pScreen->GetTextScreen()->GetRect().left, nNumbers + 26);
     // Position 1 goes between the line numbers and the breakpoints.
-    CTestMargin changes(4);
     pScreen->AddItem(&changes, 1);
     EXPECT_EQ(changes.m_rc.left, nNumbers);
     EXPECT_EQ(breakpoints.m_rc.left, nNumbers + 4);
