@@ -294,33 +294,24 @@ public:
     }
 };
 
-// A list box of a custom page that fires its signal when the user changes the selection.
-class CSignalListBox : public Win::CListBox, public CPFControl
+// A list box or drop-down list of a custom page that fires its signal when the user changes the
+// selection (the control reflects kCode to itself).
+template <class TCtrl, Win::UINT kCode>
+class TSelChangeControl : public TCtrl, public CPFControl
 {
 public:
-    CSignalListBox() : CPFControl(nullptr) {}
+    TSelChangeControl() : CPFControl(nullptr) {}
     boost::signals2::signal<void()> m_sigChanged;
     Win::CWnd* GetWnd() override { return this; }
     void OnReflectedCommand(Win::UINT nCode) override
     {
-        if (nCode == Win::LBN_SELCHANGE)
+        if (nCode == kCode)
             m_sigChanged();
     }
 };
 
-// A drop-down list of a custom page that fires its signal when the user changes the selection.
-class CSignalComboBox : public Win::CComboBox, public CPFControl
-{
-public:
-    CSignalComboBox() : CPFControl(nullptr) {}
-    boost::signals2::signal<void()> m_sigChanged;
-    Win::CWnd* GetWnd() override { return this; }
-    void OnReflectedCommand(Win::UINT nCode) override
-    {
-        if (nCode == Win::CBN_SELCHANGE)
-            m_sigChanged();
-    }
-};
+using CSignalListBox = TSelChangeControl<Win::CListBox, Win::LBN_SELCHANGE>;
+using CSignalComboBox = TSelChangeControl<Win::CComboBox, Win::CBN_SELCHANGE>;
 
 // A combo box's rectangle on Windows reaches down to the bottom of its open list; here the
 // closed box is as high as one line.
