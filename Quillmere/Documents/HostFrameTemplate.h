@@ -22,8 +22,11 @@ public:
     virtual IChildFrame* CreateFrameFor(IDocument* pDocument) = 0;
     // A text view with a document of its own inside a frame whose document is another kind:
     // the document is saved by the frame's document. The view is a child of pParent, after its
-    // initial update; null when none could be made.
-    virtual IStandartView* CreateAuxiliaryView(IChildFrame* pFrame, Win::CWnd* pParent) = 0;
+    // initial update; null when none could be made (a template without text views).
+    virtual IStandartView* CreateAuxiliaryView(IChildFrame* /*pFrame*/, Win::CWnd* /*pParent*/)
+    {
+        return nullptr;
+    }
 
 protected:
     virtual ~IHostFrameTemplate() = default;

@@ -228,10 +228,8 @@ void CQuillmereView::OnLayoutSettingChanged()
 
 void CQuillmereView::OnDestroy()
 {
-    // The edit view draws into this window: it goes while the window is still there.
-    if (QM::Base::IsAlive(m_pViewEdit))
-        m_pViewEdit->Release();
-    m_pViewEdit = nullptr;
+    // The edit view stays until the view itself goes, so that those who hear sigViewDestroyed
+    // can still read its state.
     CView::OnDestroy();
 }
 

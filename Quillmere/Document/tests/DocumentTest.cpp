@@ -13,6 +13,7 @@
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
+#include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/QuillmereDocTemplate.h"
 #include "Quillmere/Frame/MainFrame.h"
@@ -415,4 +416,36 @@ TEST(DocumentStartTest, AFileOnTheCommandLineOpensInATabTakesTypingAndIsSaved)
     EXPECT_EQ(Win::ReadWholeFile(sFile), "// hi\n<?php\necho 1;\n");
     EXPECT_FALSE(pDoc->IsModified());
     EXPECT_EQ(responder.GetRequests().size(), 0u);
+}
+
+TEST_F(DocumentTest, AFrameMakesATextViewWhoseDocumentItsOwnDocumentSaves)
+{
+    CQuillmereDoc* pDoc = Open(L"main.php", "main");
+    ASSERT_NE(pDoc, nullptr);
+    Type(ViewOf(pDoc), "m");
+    QM::SDK::IStandartView* pAuxView = pDoc->GetFrame()->CreateStandartView();
+    ASSERT_NE(pAuxView, nullptr);
+    auto* pAux = Doc(pAuxView->GetDocument());
+    ASSERT_NE(pAux, nullptr);
+    EXPECT_TRUE(pAux->IsAuxiliary());
+    EXPECT_TRUE(pAux->IsDelegatedSave());
+    EXPECT_NO_THROW(pAuxView->GetViewEdit());
+    // Saving the auxiliary document saves the frame's document.
+    EXPECT_TRUE(pAux->DoSave(File(L"main.php")));
+    EXPECT_EQ(Read(L"main.php"), "mmain");
+    EXPECT_FALSE(pDoc->IsModified());
+}
+
+TEST_F(DocumentTest, ACrashKeepsModifiedDocumentsBesideTheirFilesInTheirOwnEncoding)
+{
+    QM::Encoding::IEnc* p1251 = Host().GetEncoding()->GetEncoding(1251);
+    Win::WriteFileAtomic(File(L"kept.txt"), "\xE4\xE0");
+    CQuillmereDoc* pDoc = Doc(Manager().OpenDocument(File(L"kept.txt"), p1251, true));
+    CQuillmereDoc* pClean = Open(L"clean.txt", "clean");
+    ASSERT_TRUE(pDoc && pClean);
+    Type(ViewOf(pDoc), "x");
+    EXPECT_EQ(QM::Crash::BackupModifiedDocuments(), 1);
+    EXPECT_EQ(Read(L"kept.txt.qmback"), "x\xE4\xE0");
+    EXPECT_FALSE(Win::FileExists(File(L"clean.txt.qmback")));
+    EXPECT_EQ(m_responder.GetRequests().size(), 0u);
 }

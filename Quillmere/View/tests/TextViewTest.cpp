@@ -13,7 +13,10 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Gdi.h"
@@ -185,6 +188,12 @@ TEST_F(TextViewTest, StatusPanesTellEncodingLineBreakAndCaret)
     EXPECT_EQ(Pane(CQuillmereView::kPaneColumn), L" Col: " + std::to_wstring(nTab + 2));
     EXPECT_EQ(Pane(CQuillmereView::kPaneEncoding), m_pDoc->GetEncoding()->GetName());
     EXPECT_EQ(Pane(CQuillmereView::kPaneOverwrite), L"INS");
+    // The status bar shows what the active view says.
+    auto* pBar = dynamic_cast<CQMBCGPStatusBar*>(Host().GetMainFrame()->GetStatusBar());
+    ASSERT_NE(pBar, nullptr);
+    pBar->UpdateViewPanes();
+    EXPECT_EQ(pBar->GetPaneText(pBar->CommandToIndex(CQuillmereView::kPaneLine)), L" Ln: 2");
+    EXPECT_EQ(pBar->GetPaneText(pBar->CommandToIndex(CQuillmereView::kPaneOverwrite)), L"INS");
     for (const auto& [sBreak, sShown] : {std::pair<std::wstring, std::wstring>{L"\r\n", L"Windows"},
                                          {L"\n", L"Unix"},
                                          {L"\r", L"Mac"},
