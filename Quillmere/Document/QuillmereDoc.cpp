@@ -436,7 +436,17 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     m_pEncoding = pEncoding;
     pOpenEncoding = pEncoding;
     m_strLineBreak = sLineBreak;
-    MakeController(sText);
+    try
+    {
+        MakeController(sText);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        // No editor to hold the text: the open fails, and says why.
+        Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + e.GetMessage(), L"Quillmere",
+                        Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
     m_modified = m_pController->GetUndoRedo()->sigModified.connect([this](bool bModified)
                                                                    { OnModifiedChanged(bModified); });
     SetPathName(sPath, true);

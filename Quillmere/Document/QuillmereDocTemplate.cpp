@@ -275,18 +275,27 @@ QM::SDK::IDocument* CQuillmereDocTemplate::OpenDocumentFile(const wchar_t* pszPa
         pFrame->DestroyWindow();
         return nullptr;
     };
-    if (pszPath)
+    try
     {
-        Win::CWaitCursor wait;
-        if (!pDocument->OnOpenDocument(pszPath))
-            return fail();
+        if (pszPath)
+        {
+            Win::CWaitCursor wait;
+            if (!pDocument->OnOpenDocument(pszPath))
+                return fail();
+        }
+        else
+        {
+            SetDefaultTitle(pDocument);
+            if (!pDocument->OnNewDocument())
+                return fail();
+            ++m_nUntitledCount;
+        }
     }
-    else
+    catch (...)
     {
-        SetDefaultTitle(pDocument);
-        if (!pDocument->OnNewDocument())
-            return fail();
-        ++m_nUntitledCount;
+        // Whatever broke the load, no half-made document stays behind.
+        fail();
+        throw;
     }
     InitialUpdateFrame(pFrame, bMakeVisible);
     return dynamic_cast<QM::SDK::IDocument*>(pDocument);

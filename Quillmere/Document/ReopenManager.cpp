@@ -235,6 +235,13 @@ void CReopenManager::OnTimer()
 {
     if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
         pTimers->RemoveTimer(this);
+    // A check asked for just before a suspension waits for its end: it would report the very
+    // writes the suspension brackets.
+    if (m_bSuspended)
+    {
+        m_bCheckPending = true;
+        return;
+    }
     Check();
 }
 

@@ -301,8 +301,10 @@ void CQuillmereView::OnSize(UINT nType, int cx, int cy)
 
 int CQuillmereView::Modifiers()
 {
-    return ((GetAsyncKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) |
-           ((GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) | ((GetAsyncKeyState(VK_MENU) & 0x8000) ? 4 : 0);
+    // The state as of the event being handled: what the user held when the key or the button
+    // went down, whatever happened since.
+    return ((GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
+           ((GetKeyState(VK_MENU) & 0x8000) ? 4 : 0);
 }
 
 bool CQuillmereView::PreTranslateMessage(MSG* pMsg)

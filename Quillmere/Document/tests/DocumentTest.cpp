@@ -201,6 +201,8 @@ TEST_F(DocumentTest, TheCloseQuestionIsAnsweredByTheUser)
 
     CQuillmereDoc* pAgain = Open(L"q.php", "old");
     ASSERT_NE(pAgain, nullptr);
+    // The caret comes back where it was when the file was closed; typing goes to the start.
+    QTest::keyClick(ViewOf(pAgain)->GetWidget(), Qt::Key_Home);
     Type(ViewOf(pAgain), "y");
     m_responder.Push(Win::IDYES);
     EXPECT_TRUE(pAgain->Close());
