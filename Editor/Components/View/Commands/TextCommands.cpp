@@ -1,6 +1,7 @@
 #include "Editor/Components/View/Commands/TextCommands.h"
 
 #include "Editor/Components/View/Commands/Movers.h"
+#include "Editor/Components/View/TextHelper.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -358,8 +359,7 @@ void DuplicateLine(IViewEdit* pView)
     }
     else
     {
-        const SDocRange docRange = range.GetDocRange();
-        sText = pView->GetDocBuffer()->GetText(docRange, L"\n");
+        sText = TextHelper::GetText(pView, range, L"\n");
         range.Normalize();
     }
     range.begin = range.end;
