@@ -26,8 +26,7 @@ std::wstring PointText(const QM::Base::CTextPoint& pt)
 
 // Runs one guarded step: its error goes to the log with the step's label and
 // both ranges, and is passed on as a plain CException.
-template <class TStep, class TDescribe>
-void RunStep(const wchar_t* szLabel, TDescribe&& fnDescribe, TStep&& fnStep)
+template <class TStep, class TDescribe> void RunStep(const wchar_t* szLabel, TDescribe&& fnDescribe, TStep&& fnStep)
 {
     try
     {
@@ -117,9 +116,8 @@ void CSelection::OnBeforeTextChange()
     }
     SViewRange& sel = Current();
     QM::Base::CheckAlive(sel.m_nValid == QM::Base::kValidAlive, 60, kSelectionSource);
-    RunStep(
-        L"error CSelection 1: sel:  - ", [this] { return Describe(); },
-        [&] { m_pDocSel = std::make_unique<SDocRange>(sel.GetDocRange()); });
+    RunStep(L"error CSelection 1: sel:  - ", [this] { return Describe(); },
+            [&] { m_pDocSel = std::make_unique<SDocRange>(sel.GetDocRange()); });
 }
 
 void CSelection::OnAfterTextChange(IDocBuffer::IChangeContext* pContext)
@@ -139,8 +137,7 @@ void CSelection::OnAfterTextChange(IDocBuffer::IChangeContext* pContext)
     QM::Base::CheckAlive(m_pDocSel->m_nValid == QM::Base::kValidAlive, 95, kSelectionSource);
     const auto describe = [this] { return Describe(); };
     if (pContext)
-        RunStep(L"error CSelection 2: vsel:  - ", describe,
-                [&] { pContext->AdjustRange(m_pDocSel.get(), true, true); });
+        RunStep(L"error CSelection 2: vsel:  - ", describe, [&] { pContext->AdjustRange(m_pDocSel.get(), true, true); });
     RunStep(L"error CSelection 3: vsel:  - ", describe,
             [&]
             {

@@ -115,9 +115,8 @@ void CLineNumberDrawer::Draw(Win::CDC* pDC, const Win::RECT& rc)
     ISettings* pSettings = m_pView->GetSettings();
     QM::SDK::SPrefColor color;
     pSettings->GetLineNumbersColor(color);
-    const Win::COLORREF crBack = (color.m_dwFlags & QM::SDK::PrefColorBackTransparent)
-                                     ? pSettings->GetBackgroundColor()
-                                     : color.m_crBack;
+    const Win::COLORREF crBack =
+        (color.m_dwFlags & QM::SDK::PrefColorBackTransparent) ? pSettings->GetBackgroundColor() : color.m_crBack;
     pDC->FillSolidRect(&rc, crBack);
 
     Win::RECT rcClient;
@@ -131,9 +130,8 @@ void CLineNumberDrawer::Draw(Win::CDC* pDC, const Win::RECT& rc)
     const int nTop = rc.top + static_cast<int>(pVisible->TextToClient(0, nFirst * nHeight).y);
 
     Win::CFont* pOldFont = pDC->SelectObject(m_pFont.get());
-    const Win::COLORREF crOldText = pDC->SetTextColor((color.m_dwFlags & QM::SDK::PrefColorForeTransparent)
-                                                          ? pSettings->GetDefaultTextColor()
-                                                          : color.m_crFore);
+    const Win::COLORREF crOldText = pDC->SetTextColor(
+        (color.m_dwFlags & QM::SDK::PrefColorForeTransparent) ? pSettings->GetDefaultTextColor() : color.m_crFore);
     const Win::COLORREF crOldBack = pDC->SetBkColor(crBack);
     const int nCount = pBuffer->GetLinesCount();
     for (int nLine = nFirst, y = nTop; y < rcClient.bottom && nLine < nCount; ++nLine, y += nHeight)
@@ -250,8 +248,8 @@ int CLineNumbersMargin::OnLButtonDown(int x, int y, int)
 {
     IViewBuffer* pBuffer = m_pView->GetViewBuffer();
     m_nAnchorLine = LineAt(x, y);
-    m_pView->GetTextProcessor()->GetSelection()->SetSel(
-        WholeLines(pBuffer, m_nAnchorLine, m_nAnchorLine, false), true);
+    m_pView->GetTextProcessor()->GetSelection()->SetSel(WholeLines(pBuffer, m_nAnchorLine, m_nAnchorLine, false),
+                                                        true);
     return 1;
 }
 

@@ -52,9 +52,9 @@ void CVisualOffsetCorrector::OnBeforeChange()
     if (m_pVisualPos)
     {
         m_pVisualPos.reset();
-        QM::Log::CSpecialMessageWriter(
-            L"error VisualOffset - " +
-            QM::Base::CCriticalError(std::string("!m_pVisualPos"), 16, kCorrectorSource).GetMessage());
+        QM::Log::CSpecialMessageWriter(L"error VisualOffset - " +
+                                       QM::Base::CCriticalError(std::string("!m_pVisualPos"), 16, kCorrectorSource)
+                                           .GetMessage());
     }
     try
     {
@@ -130,7 +130,9 @@ void CVisible::UpdateDesiredX()
 void CVisible::MoveToDesiredX(CViewTextIterator& it)
 {
     const auto atBufferEnd = [&it]
-    { return it.GetPos().y >= it.GetLinesCount() - 1 && it.GetPos().x >= it.GetCurLineLength(); };
+    {
+        return it.GetPos().y >= it.GetLinesCount() - 1 && it.GetPos().x >= it.GetCurLineLength();
+    };
     while ((*it).ch != L'\n' && !atBufferEnd() && (*it).rc.left <= m_nDesiredX)
         ++it;
     if (!(m_nDesiredX >= (*it).rc.left || it.GetPos() == QM::Base::CTextPoint(0, 0)))
