@@ -285,10 +285,14 @@ bool CACListBox::HookViewMessage(Win::MSG* pMsg)
 {
     if (!pMsg || !IsShown())
         return false;
+    // A message of the popup or its rows (the view's window owns the popup,
+    // so their input passes here too), or one whose point lies on the popup.
+    const bool bOnList = pMsg->hwnd == GetSafeHwnd() || pMsg->hwnd == m_list.GetSafeHwnd() ||
+                         Contains(GetWindowRect(), pMsg->pt);
     switch (pMsg->message)
     {
     case Win::WM_MOUSEWHEEL:
-        if (Contains(GetWindowRect(), pMsg->pt))
+        if (bOnList)
         {
             m_list.SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
             return true;
@@ -298,7 +302,7 @@ bool CACListBox::HookViewMessage(Win::MSG* pMsg)
     case Win::WM_LBUTTONDOWN:
     case Win::WM_RBUTTONDOWN:
     case Win::WM_MBUTTONDOWN:
-        if (!Contains(GetWindowRect(), pMsg->pt))
+        if (!bOnList)
             HideList();
         return false;
     case Win::WM_KEYDOWN:

@@ -6,6 +6,7 @@
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
 #include "Editor/Components/AcCtrl/AcListBox.h"
+#include "Editor/Components/View/TextHelper.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 #include "Interface/Editor/IACItem.h"
@@ -390,6 +391,78 @@ TEST(Aclist, ShownOverTheEditViewWithoutTakingTheFocus)
     const Win::COLORREF cr = Win::GetSysColor(Win::COLOR_HIGHLIGHT);
     EXPECT_EQ(highlight.red(), static_cast<int>(cr & 0xFF));
     EXPECT_EQ(highlight.blue(), static_cast<int>((cr >> 16) & 0xFF));
+}
+
+// The word the list narrows to, on the view's selection.
+TEST(Aclist, TheWordBeforeTheCaret)
+{
+    struct SCase
+    {
+        const char* szName;
+        const wchar_t* szText;
+        CTextPoint begin, end;
+        bool bBlock;
+        const wchar_t* szExtra;
+        const wchar_t* szWord;
+    };
+    const SCase aCases[] = {
+        {"a PHP word", L"$x = str", {8, 0}, {8, 0}, false, L"", L"str"},
+        {"a minus ends it in PHP", L"a-font-w", {8, 0}, {8, 0}, false, L"", L"w"},
+        {"a minus continues it in CSS", L"a font-w", {8, 0}, {8, 0}, false, L"-", L"font-w"},
+        {"underscores and digits belong to it", L"(get_2x", {7, 0}, {7, 0}, false, L"", L"get_2x"},
+        {"at a line start", L"ab\ncd", {0, 1}, {0, 1}, false, L"", L""},
+        {"a selection runs to its end", L"x strlen", {2, 0}, {5, 0}, false, L"", L"str"},
+        {"a block gives none", L"abc\nabc", {1, 0}, {2, 1}, true, L"", L""},
+        {"past the line end: the selected text", L"ab", {2, 0}, {4, 0}, false, L"", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        SEditView view(c.szText);
+        view.Select(c.begin.x, c.begin.y, c.end.x, c.end.y, c.bBlock);
+        EXPECT_EQ(TextHelper::GetACPrefix(view.pView, c.szExtra), c.szWord);
+    }
+}
+
+TEST(Aclist, TheMouseChoosesAndTheViewKeepsTheFocus)
+{
+    SListView v(L"ge");
+    v.Caret(2, 0);
+    auto cwd = v.Item(L"getcwd"), env = v.Item(L"getenv");
+    v.Show({cwd, env});
+    QWidget* pRows = v.List().GetList().GetWidget();
+    const Win::RECT row = v.List().GetList().GetRowRect(1);
+    const QPoint pt(40, (row.top + row.bottom) / 2);
+    QTest::mouseClick(pRows, Qt::LeftButton, Qt::NoModifier, pt);
+    Win::CApp::PumpMessages();
+    EXPECT_EQ(v.Selected(), L"getenv");
+    EXPECT_TRUE(v.List().IsShown());
+    EXPECT_EQ(Win::CWnd::GetFocus(), &v.wnd);
+    QTest::mouseDClick(pRows, Qt::LeftButton, Qt::NoModifier, pt);
+    Win::CApp::PumpMessages();
+    EXPECT_EQ(env->m_nApplied, 1);
+    EXPECT_EQ(v.Text(), L"getenv");
+    EXPECT_FALSE(v.List().IsShown());
+}
+
+TEST(Aclist, TheViewLosingTheFocusOrAClickElsewhereClosesIt)
+{
+    SListView v(L"ge");
+    v.Caret(2, 0);
+    v.Show({v.Item(L"getcwd"), v.Item(L"getenv")});
+    Win::CWnd other;
+    ASSERT_TRUE(other.Create(&v.frame, 2, Win::RECT{0, 0, 10, 10}, Win::WS_CHILD | Win::WS_VISIBLE));
+    other.SetFocus();
+    Win::CApp::PumpMessages();
+    EXPECT_FALSE(v.List().IsShown());
+
+    v.wnd.SetFocus();
+    Win::CApp::PumpMessages();
+    v.Show({v.Item(L"getcwd"), v.Item(L"getenv")});
+    ASSERT_TRUE(v.List().IsShown());
+    QTest::mouseClick(v.wnd.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    Win::CApp::PumpMessages();
+    EXPECT_FALSE(v.List().IsShown());
 }
 
 TEST(Aclist, ShowingNothingOrShowingAgain)
