@@ -41,10 +41,7 @@ CHtmlStatesSystem::CHtmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
         pState->m_bRestart = false;
 }
 
-CHtmlStatesSystem::~CHtmlStatesSystem()
-{
-    m_nValid = 100;
-}
+CHtmlStatesSystem::~CHtmlStatesSystem() = default;
 
 CState* CHtmlStatesSystem::GetStartState()
 {
