@@ -125,10 +125,6 @@ void CHotKeyManager::RebuildAccelerators()
         for (const std::pair<int, int>& key : entry.aHotKeys)
             m_aAccel.push_back(Win::MakeAccel(Win::UINT(key.first), key.second, Win::UINT(entry.nCommandId)));
     }
-    // The frame's own accelerator: Ctrl+S saves the active document (the class library's
-    // file-save command), unless a command of the program has taken the keys.
-    if (!FindCommand(kSaveKey, kSaveModifiers))
-        m_aAccel.push_back(Win::MakeAccel(Win::UINT(kSaveKey), kSaveModifiers, kFileSaveCommand));
     Kit::CKeyboardManager::Get().UpdateAcceleratorTable(m_aAccel);
 }
 

@@ -43,11 +43,7 @@ public:
     QM::SDK::ICommand* FindCommand(int nKey, int nModifiers) override;
     // Builds the table and hands it to the kit's keyboard manager, which installs it on the
     // application's main window.
-    // Also gives Ctrl+S to the class library's file-save command while no command has it.
     void RebuildAccelerators() override;
-    static constexpr int kSaveKey = 'S';
-    static constexpr int kSaveModifiers = 2; // Ctrl
-    static constexpr Win::UINT kFileSaveCommand = 57603;
     CHotKeys GetReservedHotKeys(QM::SDK::ICommand*) override { return {}; }
 
     // The table the last rebuild made, in command-table order.
