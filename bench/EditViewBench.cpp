@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -54,11 +56,7 @@ std::wstring PhpText(int nLines)
     return s;
 }
 
-double Percentile(std::vector<double> a, double p)
-{
-    std::sort(a.begin(), a.end());
-    return a[std::min(a.size() - 1, static_cast<size_t>(p * a.size()))];
-}
+using QM::Bench::Percentile;
 
 void BM_TypeAndPaint(benchmark::State& state)
 {
@@ -150,11 +148,5 @@ BENCHMARK(BM_MemoryOf10MB)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Win::CApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopHost();
-    return 0;
+    return QM::Bench::RunOffscreen(argc, argv, StopHost);
 }
