@@ -14,6 +14,7 @@
 #include "Win/CharType.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/DC.h"
+#include "Win/Gui/Image.h"
 
 #include <QApplication>
 #include <QImage>
@@ -362,9 +363,20 @@ TEST(Aclist, ShownOverTheEditViewWithoutTakingTheFocus)
     std::wstring sText = L"<?php\n// Completion of PHP functions\n$dir = get";
     SListView v(sText, Win::RECT{0, 0, 480, 260});
     v.Caret(10, 2);
+    // A function's icon: a purple tile.
+    QImage tile(16, 16, QImage::Format_ARGB32);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        painter.fillRect(2, 2, 12, 12, QColor(128, 0, 160));
+    }
+    const Win::HICON hFunction = Win::CreateIconFromImage(tile);
     std::vector<std::shared_ptr<CFixtureItem>> aItems;
     for (const wchar_t* sz : {L"getcwd", L"getenv", L"gettype", L"get_class", L"get_object_vars", L"getdate"})
+    {
         aItems.push_back(v.Item(sz));
+        aItems.back()->m_hIcon = hFunction;
+    }
     ASSERT_EQ(v.Show(aItems), 1);
     v.Key(Qt::Key_Down);
     EXPECT_EQ(Win::CWnd::GetFocus(), &v.wnd);
@@ -391,6 +403,12 @@ TEST(Aclist, ShownOverTheEditViewWithoutTakingTheFocus)
     const Win::COLORREF cr = Win::GetSysColor(Win::COLOR_HIGHLIGHT);
     EXPECT_EQ(highlight.red(), static_cast<int>(cr & 0xFF));
     EXPECT_EQ(highlight.blue(), static_cast<int>((cr >> 16) & 0xFF));
+    // Each row starts with its item's icon.
+    const Win::RECT first = v.List().GetList().GetRowRect(0);
+    EXPECT_EQ(list.pixel(8, (first.top + first.bottom) / 2), qRgb(128, 0, 160));
+    EXPECT_EQ(list.pixel(8, (row.top + row.bottom) / 2), qRgb(128, 0, 160));
+    v.List().HideList();
+    Win::DestroyIcon(hFunction);
 }
 
 // The word the list narrows to, on the view's selection.

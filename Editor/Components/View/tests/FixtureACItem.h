@@ -26,7 +26,7 @@ public:
         : m_pView(pView), m_sText(std::move(sText)), m_sKey(Win::ToLowerCase(m_sText)), m_bAlways(bAlways)
     {
     }
-    Win::HICON GetImage() override { return nullptr; }
+    Win::HICON GetImage() override { return m_hIcon; }
     std::wstring GetText() override { return m_sText; }
     const std::wstring& GetKeyText() override { return m_sKey; }
     std::wstring GetTypeText() override { return L"PHP"; }
@@ -55,6 +55,8 @@ public:
     int GetSortPriority() override { return m_bAlways ? 10 : 0; }
 
     int m_nApplied = 0;
+    // Not owned.
+    Win::HICON m_hIcon = nullptr;
 
 private:
     IViewEdit* m_pView;

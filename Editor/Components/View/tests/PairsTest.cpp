@@ -4,6 +4,10 @@
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
 #include "Interface/Editor/IPairHighlight.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Win/Gui/DC.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +125,39 @@ TEST(Pairs, TypingThroughTheViewMovesThemAndUndoMovesThemBack)
     ASSERT_EQ(PairsOf(view).size(), 2u);
     EXPECT_EQ(PairsOf(view)[0].begin, CTextPoint(3, 0));
     EXPECT_EQ(PairsOf(view)[1].end, CTextPoint(6, 0));
+}
+
+// The view paints what it holds: the pair cells on the pair colour, the
+// others not; after ClearPairs nothing.
+TEST(Pairs, PaintedInTheirColour)
+{
+    SEditView view(L"f(x) + g");
+    SetPairs(view, {{{1, 0}, {2, 0}}, {{3, 0}, {4, 0}}});
+    IPairHighlight* pPairs = view.pView->GetPairHighlight();
+    pPairs->SetPairColor(QM::SDK::SPrefColor{QM::SDK::PrefColorForeTransparent, 0x0000FF, 0});
+    const Win::SIZE cell = view.Cell();
+    const int nLeft = view.pView->GetViewScreen()->GetTextScreen()->GetRect().left;
+    const auto redIn = [&](int nColumn)
+    {
+        QImage image(400, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            Win::CImageDC dc(image);
+            view.wnd.sigPaint(&dc);
+        }
+        int nRed = 0;
+        for (int y = 0; y < cell.cy; ++y)
+            for (int x = nLeft + nColumn * cell.cx; x < nLeft + (nColumn + 1) * cell.cx; ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    ++nRed;
+        return nRed;
+    };
+    EXPECT_GT(redIn(1), cell.cx * cell.cy / 2) << "the opening bracket";
+    EXPECT_GT(redIn(3), cell.cx * cell.cy / 2) << "the closing bracket";
+    EXPECT_EQ(redIn(0), 0);
+    EXPECT_EQ(redIn(2), 0);
+    pPairs->ClearPairs();
+    EXPECT_EQ(redIn(1), 0);
 }
 
 } // namespace
