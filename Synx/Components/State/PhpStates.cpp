@@ -157,6 +157,82 @@ CState* CPhpBaseState::Step(const CToken& token)
         pMaker->CloseRegions(L.m_pKeyword, nullptr, GetContext());
         m_bKeywordPending = false;
     }
+    return ApplyRules(token);
+}
+
+// The first rule that answers, as CState asks them, but only among the rules the
+// token can answer: a punctuation character only its own enter rule (0 to 6, 15
+// to 19), a word or identifier the fixed words (7 to 14); then every token the
+// keyword, name, whitespace and catch-all rules (20 to 23). The other rules'
+// entry tests refuse such a token, so the answer is the same in fewer tests.
+CState* CPhpBaseState::ApplyRules(const CToken& token)
+{
+    constexpr std::size_t kFixedWords = 7, kWordsEnd = 15, kCommon = 20, kCount = 24;
+    if (m_aRules.size() != kCount)
+        return CState::FindNextState(token);
+    const auto answer = [&](std::size_t n) -> CState*
+    {
+        CState* pNext = m_aRules[n]->Apply(token);
+        if (pNext)
+            pNext->OnActivate();
+        return pNext;
+    };
+    const int nType = token.GetType();
+    if (nType == TokenPunct && token.GetText().size() == 1)
+    {
+        int nRule = -1;
+        switch (token.GetText()[0])
+        {
+        case L'?':
+            nRule = 0;
+            break;
+        case L'=':
+            nRule = 1;
+            break;
+        case L'>':
+            nRule = 2;
+            break;
+        case L'<':
+            nRule = 3;
+            break;
+        case L'!':
+            nRule = 4;
+            break;
+        case L'-':
+            nRule = 5;
+            break;
+        case L':':
+            nRule = 6;
+            break;
+        case L'"':
+            nRule = 15;
+            break;
+        case L'\'':
+            nRule = 16;
+            break;
+        case L'/':
+            nRule = 17;
+            break;
+        case L'#':
+            nRule = 18;
+            break;
+        case L'$':
+            nRule = 19;
+            break;
+        default:
+            break;
+        }
+        if (nRule >= 0)
+            if (CState* pNext = answer(std::size_t(nRule)))
+                return pNext;
+    }
+    else if (nType == TokenIdent || nType == TokenWord)
+        for (std::size_t n = kFixedWords; n < kWordsEnd; ++n)
+            if (CState* pNext = answer(n))
+                return pNext;
+    for (std::size_t n = kCommon; n < kCount; ++n)
+        if (CState* pNext = answer(n))
+            return pNext;
     return CState::FindNextState(token);
 }
 

@@ -128,6 +128,7 @@ public:
 
 private:
     CState* Step(const CToken& token);
+    CState* ApplyRules(const CToken& token);
 
     CTokenComparer* m_pKeywordNoCase;
     bool m_bKeywordPending = false;
