@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -302,6 +303,26 @@ private:
     // Runs a statement without parameters to its end.
     void Run(const char* pszSql, const char* pszWhat);
     void InitSchema();
+    // The key at the end of parts when every step of the way was met before, without asking the
+    // database; the caller still checks that it lives. Call with m_mutex held.
+    std::optional<std::int64_t> KnownPath(std::int64_t nStart,
+                                          const std::vector<std::wstring_view>& parts) const;
+
+    // Children met before: (parent id, name as asked) -> child id. A key keeps its id and its
+    // place while it lives (keys are never renamed or moved, and ids are never handed out again),
+    // so a known child is right whenever the key it leads to is alive: one look at that key
+    // replaces a query per step of its path. Keys deleted meanwhile, here or by another
+    // process, fail that look and their path is asked for again.
+    struct SChildLess
+    {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return a.first != b.first ? a.first < b.first
+                                      : std::wstring_view(a.second) < std::wstring_view(b.second);
+        }
+    };
+    std::map<std::pair<std::int64_t, std::wstring>, std::int64_t, SChildLess> m_children;
 
     std::string m_sFile;
     sqlite3* m_pDb = nullptr;
@@ -662,12 +683,28 @@ bool CRegStore::KeyAlive(std::int64_t nId)
     return stmt.Step("cannot read a key");
 }
 
+std::optional<std::int64_t> CRegStore::KnownPath(std::int64_t nStart,
+                                                 const std::vector<std::wstring_view>& parts) const
+{
+    std::int64_t nId = nStart;
+    for (const auto& part : parts)
+    {
+        const auto it = m_children.find(std::pair<std::int64_t, std::wstring_view>(nId, part));
+        if (it == m_children.end())
+            return std::nullopt;
+        nId = it->second;
+    }
+    return nId;
+}
+
 std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
                                                const std::vector<std::wstring_view>& parts)
 {
     std::lock_guard lock(m_mutex);
     if (parts.empty())
         return KeyAlive(nStart) ? std::optional<std::int64_t>(nStart) : std::nullopt;
+    if (const auto nKnown = KnownPath(nStart, parts); nKnown && KeyAlive(*nKnown))
+        return nKnown;
     std::int64_t nId = nStart;
     for (const auto& part : parts)
     {
@@ -676,7 +713,9 @@ std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
         stmt.Bind(1, nId).BindText(2, name.sFold);
         if (!stmt.Step("cannot read a key"))
             return std::nullopt;
-        nId = stmt.Int(0);
+        const std::int64_t nChild = stmt.Int(0);
+        m_children.insert_or_assign({nId, std::wstring(part)}, nChild);
+        nId = nChild;
     }
     return nId;
 }
@@ -684,6 +723,16 @@ std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
 std::optional<std::int64_t>
 CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>& parts, bool* pbCreated)
 {
+    {
+        // A key that is there already needs no write transaction.
+        std::lock_guard lock(m_mutex);
+        if (const auto nKnown = KnownPath(nStart, parts); !parts.empty() && nKnown && KeyAlive(*nKnown))
+        {
+            if (pbCreated)
+                *pbCreated = false;
+            return nKnown;
+        }
+    }
     std::vector<SName> names;
     for (const auto& part : parts)
         names.push_back(MakeName(part, "the key name"));
@@ -692,6 +741,7 @@ CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>&
         return std::nullopt;
     std::int64_t nId = nStart;
     bool bCreated = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> aMet; // (parent, child) per step
     for (const SName& name : names)
     {
         std::optional<std::int64_t> nChild;
@@ -709,9 +759,14 @@ CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>&
             insert.Step("cannot create a key");
             nChild = sqlite3_last_insert_rowid(m_pDb);
         }
+        aMet.emplace_back(nId, *nChild);
         nId = *nChild;
     }
     scope.Commit();
+    // Noted once written (a key of a batch rolled back later only fails the look at it).
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < aMet.size(); ++i)
+        m_children.insert_or_assign({aMet[i].first, std::wstring(parts[i])}, aMet[i].second);
     if (pbCreated)
         *pbCreated = bCreated;
     return nId;

@@ -441,6 +441,68 @@ TEST_F(RegistryTest, AHandleToADeletedKeyFailsCleanly)
     EXPECT_EQ(fresh.QueryDWORD(L"late"), 1u);
 }
 
+// A connection remembers the keys along the paths it opened; what another connection (another
+// process) or a rolled-back batch did meanwhile must still be seen.
+TEST_F(RegistryTest, PathsOpenedBeforeFollowKeysDeletedAndMadeAgain)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    const auto read = [&](const wchar_t* pszPath) -> std::optional<std::wstring>
+    {
+        CRegKey key;
+        if (!key.Open(reg, HKEY_CURRENT_USER, pszPath))
+            return std::nullopt;
+        return key.QueryString(L"v");
+    };
+    {
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C"));
+        ASSERT_TRUE(key.SetString(L"v", L"first"));
+    }
+    EXPECT_EQ(read(L"A\\B\\C"), L"first");
+    EXPECT_EQ(read(L"a\\b\\c"), L"first");
+
+    // Deleted elsewhere: gone here too, then made again with another value.
+    ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"A\\B"));
+    EXPECT_EQ(read(L"A\\B\\C"), std::nullopt);
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, L"a\\B\\c"));
+    {
+        CRegKey key;
+        ASSERT_TRUE(key.Create(elsewhere, HKEY_CURRENT_USER, L"A\\B\\C"));
+        ASSERT_TRUE(key.SetString(L"v", L"second"));
+    }
+    EXPECT_EQ(read(L"A\\B\\C"), L"second");
+
+    // Deleted elsewhere again: Create here makes a new key instead of handing out the old one.
+    ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"A"));
+    {
+        CRegKey key;
+        bool bCreated = false;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C", &bCreated));
+        EXPECT_TRUE(bCreated);
+        ASSERT_TRUE(key.SetString(L"v", L"third"));
+        CRegKey seen;
+        ASSERT_TRUE(seen.Open(elsewhere, HKEY_CURRENT_USER, L"A\\B\\C"));
+        EXPECT_EQ(seen.QueryString(L"v"), L"third");
+        bCreated = true;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C", &bCreated));
+        EXPECT_FALSE(bCreated);
+    }
+
+    // A key made in a batch that was rolled back is not there.
+    {
+        CRegistry::CTransaction batch(reg);
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\Undone\\Inner"));
+    }
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, L"A\\Undone\\Inner"));
+    CRegKey undone;
+    EXPECT_FALSE(undone.Open(reg, HKEY_CURRENT_USER, L"A\\Undone"));
+    bool bCreated = false;
+    ASSERT_TRUE(undone.Create(reg, HKEY_CURRENT_USER, L"A\\Undone\\Inner", &bCreated));
+    EXPECT_TRUE(bCreated);
+}
+
 // Runs in a forked child: every write must succeed, or the child exits non-zero.
 void WriteFromChild(const std::wstring& sFile, int nChild)
 {
