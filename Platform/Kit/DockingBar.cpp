@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIODevice>
@@ -149,13 +150,30 @@ public:
     QSize minimumSizeHint() const override
     {
         const QSize hint = QWidget::minimumSizeHint();
-        const int nText = m_pLabel->fontMetrics().horizontalAdvance(m_pLabel->text());
-        return QSize(std::max(hint.width(), nText + 6 + 2 + 2 * 19 + 8), hint.height());
+        return QSize(std::max(hint.width(), TextWidth() + 6 + 2 + 2 * 19 + 8), hint.height());
     }
 
 private:
+    // The dock asks for the hint on every layout pass: the text is measured again only when it
+    // or its font changed.
+    int TextWidth() const
+    {
+        const QString sText = m_pLabel->text();
+        const QFont font = m_pLabel->font();
+        if (m_nTextWidth < 0 || sText != m_sMeasured || font != m_measuredFont)
+        {
+            m_nTextWidth = QFontMetrics(font, m_pLabel).horizontalAdvance(sText);
+            m_sMeasured = sText;
+            m_measuredFont = font;
+        }
+        return m_nTextWidth;
+    }
+
     QLabel* m_pLabel;
     QToolButton* m_pPin;
+    mutable int m_nTextWidth = -1;
+    mutable QString m_sMeasured;
+    mutable QFont m_measuredFont;
 };
 
 struct CDockingBar::SPrivate
