@@ -64,6 +64,13 @@ void CCSSFamilyStatesSystem::OnRegionChange(CState* pState, const SStateRegion* 
         pState->SetContext(pRegion->m_nContext);
 }
 
+const CDefRegions& LiveRegions(const CDefRegions* pRegions)
+{
+    if (!pRegions || pRegions->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    return *pRegions;
+}
+
 void CCSSFamilyStatesSystem::ArmCSSIdent()
 {
     if (CBaseTokens* pClasses = GetActiveObject()->GetSyntaxSystem())
@@ -245,6 +252,26 @@ void CRuleList::NoContextOneRegionOut(CTokenComparer* pCmp, ISynRegion* r0)
 void CRuleList::NoContextExecuteOut(CTokenComparer* pCmp)
 {
     Add(new CNoContextExecuteOutRule(pCmp, m_pState, m_pMaker), nullptr, nullptr);
+}
+
+void CRuleList::EnterError(CState* pTarget, ISynRegion* r0, std::int64_t nContext)
+{
+    Add(new CEnterErrorRule(pTarget, m_pState, m_pMaker, nContext), r0, nullptr);
+}
+
+void CRuleList::OutError(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1, bool bToStart)
+{
+    Add(new COutErrorRule(pCmp, m_pState, m_pMaker, bToStart), r0, r1);
+}
+
+void CRuleList::SimpleNoToken(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1)
+{
+    Add(new CSimpleNoTokenRule(pCmp, m_pState, m_pMaker), r0, r1);
+}
+
+void CRuleList::PhpOut1(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1)
+{
+    Add(new CPhpOutRule1(pCmp, m_pState, m_pMaker), r0, r1);
 }
 
 void CRuleList::BlockCommentEnd(ISynRegion* r0, ISynRegion* rCloser)

@@ -25,6 +25,10 @@ struct SCssRegions;
 // their language name with it.
 std::uint8_t Crc8(const std::string& sText);
 
+// The region set a states system is built over; CAccessViolation when it is
+// missing or dead.
+const CDefRegions& LiveRegions(const CDefRegions* pRegions);
+
 // The CSS region group's entries under the names the rule tables use. Entries of
 // one name are distinct objects (consumers tell them apart), so each keeps its
 // own label: ElementName1 and ElementName2 are both "CSS:CSS Element Name".
@@ -118,6 +122,13 @@ public:
     void NoContextOutFrom(CState* pFrom, ISynRegion* r0 = nullptr);
     void NoContextOneRegionOut(CTokenComparer* pCmp, ISynRegion* r0);
     void NoContextExecuteOut(CTokenComparer* pCmp);
+    // Enters the target with the token pending.
+    void EnterError(CState* pTarget, ISynRegion* r0 = nullptr, std::int64_t nContext = -1);
+    // A broken construct: what is pending as r0, the token as r1 (required); to the
+    // start state or to the parent.
+    void OutError(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1, bool bToStart);
+    void SimpleNoToken(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1);
+    void PhpOut1(CTokenComparer* pCmp, ISynRegion* r0, ISynRegion* r1);
     // A comment's closer: "*" then "/" glued to it; the text is r0, the closer rCloser.
     void BlockCommentEnd(ISynRegion* r0, ISynRegion* rCloser);
 

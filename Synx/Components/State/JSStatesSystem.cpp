@@ -14,16 +14,6 @@
 namespace QM::SyntaxParser
 {
 
-namespace
-{
-const CDefRegions& LiveRegions(const CDefRegions* pRegions)
-{
-    if (!pRegions || pRegions->m_nValid != 10)
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
-    return *pRegions;
-}
-} // namespace
-
 SJsLabels::SJsLabels(const CDefRegions& regions)
 {
     const SJsRegions& js = *regions.m_pJs;

@@ -1,8 +1,7 @@
 // JavaScript, as the parser document will run it.
 
-#include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/State/JSStatesSystem.h"
-#include "Synx/Parser/ParserImpl.h"
+#include "Synx/Parser/lexdump/DumpParser.h"
 #include "Synx/Parser/lexdump/LexerRegistry.h"
 
 namespace QM::SyntaxParser::LexDump
@@ -11,22 +10,7 @@ namespace QM::SyntaxParser::LexDump
 namespace
 {
 
-CDefRegions& Regions()
-{
-    static CDefRegions s_regions;
-    return s_regions;
-}
-
-class CJSParserForDump : public CParserImpl
-{
-public:
-    CJSParserForDump() : CParserImpl(false)
-    {
-        SetStatesSystem(new CJSStatesSystem(&Regions(), GetRegionMaker()));
-    }
-};
-
-const CLexerRegistration s_js("js", "JavaScript", [] { return new CJSParserForDump; });
+const CLexerRegistration s_js("js", "JavaScript", [] { return new TDumpParser<CJSStatesSystem>; });
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/JSStatesSystem.h"
+#include "Synx/Components/State/XmlStatesSystem.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
 #include "Synx/Parser/tests/ParserKit.h"
@@ -67,7 +68,7 @@ inline CDefRegions& Regions()
     return regions;
 }
 
-// The label of every region a style-sheet or JavaScript machine names.
+// The label of every region a style-sheet, JavaScript or markup machine names.
 inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& regions)
 {
     const SCssLabels L(*regions.m_pCss);
@@ -114,6 +115,18 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
     };
     for (int n = 1; n <= 10; ++n)
         m[L.m_aCBase[n]] = "C.Base" + std::to_string(n);
+    // The markup regions; "XML.TagBracket" is the "</" of an end tag.
+    const SXmlLabels X(regions);
+    for (const auto& [p, sz] : std::initializer_list<std::pair<const ISynRegion*, const char*>>{
+             {X.m_pSpec, "XML.Spec"},       {X.m_pTag1, "XML.Tag1"},       {X.m_pTag2, "XML.Tag2"},
+             {X.m_pTag3, "XML.Tag3"},       {X.m_pTagName, "XML.TagName"}, {X.m_pAttrName, "XML.AttrName"},
+             {X.m_pVal1, "XML.Val1"},       {X.m_pVal2, "XML.Val2"},       {X.m_pVal3, "XML.Val3"},
+             {X.m_pVal4, "XML.Val4"},       {X.m_pClose2, "XML.Close2"},   {X.m_pCloseName, "XML.CloseName"},
+             {X.m_pCmt1, "XML.Cmt1"},       {X.m_pCmt2, "XML.Cmt2"},       {X.m_pCmt3, "XML.Cmt3"},
+             {X.m_pDoc1, "XML.Doc1"},       {X.m_pDoc2, "XML.Doc2"},       {X.m_pDoc3, "XML.Doc3"},
+             {X.m_pCData1, "XML.CData1"},   {X.m_pCData2, "XML.CData2"},   {X.m_pCData3, "XML.CData3"},
+             {X.m_pScript1, "XML.Script1"}, {X.m_pStyle1, "XML.Style1"}})
+        m[p] = sz;
     const SJsLabels J(regions);
     for (const auto& [p, sz] : std::initializer_list<std::pair<const ISynRegion*, const char*>>{
              {J.m_pBase, "JSBase"},
