@@ -202,12 +202,31 @@ struct CMenuBar::SPrivate
             return;
         pBar->clear();
         for (SButton& button : buttons)
+            pBar->addMenu(Popup(button));
+    }
+
+    // The button at nAt just joined the others: only its menu goes into the bar (a program fills
+    // the bar one button at a time, and each rebuild would lay out every menu again).
+    void ShowInserted(std::size_t nAt)
+    {
+        if (!pBar)
+            return;
+        if (pBar->actions().size() + 1 != qsizetype(buttons.size()) ||
+            (nAt + 1 < buttons.size() && !buttons[nAt + 1].pPopup))
         {
-            if (!button.pPopup)
-                button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
-            button.pPopup->setTitle(ToQString(button.sText));
-            pBar->addMenu(button.pPopup);
+            Rebuild();
+            return;
         }
+        QAction* pBefore = nAt + 1 < buttons.size() ? buttons[nAt + 1].pPopup->menuAction() : nullptr;
+        pBar->insertMenu(pBefore, Popup(buttons[nAt]));
+    }
+
+    CHandleMenu* Popup(SButton& button)
+    {
+        if (!button.pPopup)
+            button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
+        button.pPopup->setTitle(ToQString(button.sText));
+        return button.pPopup;
     }
 };
 
@@ -271,7 +290,7 @@ int CMenuBar::InsertButton(HMENU hPopup, const std::wstring& sText, int nPos)
     const int nCount = int(m_p->buttons.size());
     const int nAt = (nPos < 0 || nPos > nCount) ? nCount : nPos;
     m_p->buttons.insert(m_p->buttons.begin() + nAt, SPrivate::SButton{hPopup, sText, nullptr});
-    m_p->Rebuild();
+    m_p->ShowInserted(std::size_t(nAt));
     return nAt;
 }
 
