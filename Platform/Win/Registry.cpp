@@ -287,6 +287,9 @@ public:
     bool DeleteTree(std::int64_t nStart, const std::vector<std::wstring_view>& parts);
     bool SetValue(std::int64_t nKey, const SName& name, DWORD nType, const void* pData, std::size_t nSize);
     std::optional<SRegValue> GetValue(std::int64_t nKey, const SName& name);
+    // The value of the key at the end of parts; *pbKeyFound says whether that key is there.
+    std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
+                                    const SName& name, bool* pbKeyFound);
     bool DeleteValue(std::int64_t nKey, const SName& name);
     std::vector<std::wstring> EnumKeys(std::int64_t nKey);
     std::vector<SRegValueInfo> EnumValues(std::int64_t nKey);
@@ -825,6 +828,29 @@ std::optional<SRegValue> CRegStore::GetValue(std::int64_t nKey, const SName& nam
     return value;
 }
 
+std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
+                                           const SName& name, bool* pbKeyFound)
+{
+    std::lock_guard lock(m_mutex);
+    *pbKeyFound = true;
+    if (const auto nKnown = KnownPath(nStart, parts); nKnown && !parts.empty())
+    {
+        // A value is only ever stored in a key that lives (the tables say so), so a value found
+        // under the known key needs no other look; without one, the key itself is asked for.
+        if (auto value = GetValue(*nKnown, name))
+            return value;
+        if (KeyAlive(*nKnown))
+            return std::nullopt;
+    }
+    const auto nId = Resolve(nStart, parts);
+    if (!nId)
+    {
+        *pbKeyFound = false;
+        return std::nullopt;
+    }
+    return GetValue(*nId, name);
+}
+
 bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)
 {
     CWriteScope scope(*this);
@@ -929,6 +955,17 @@ CRegistry& CRegistry::Default()
 bool CRegistry::KeyExists(EHive eHive, std::wstring_view sPath) const
 {
     return m_pStore->Resolve(RootId(eHive), SplitPath(sPath)).has_value();
+}
+
+std::optional<SRegValue> CRegistry::ReadValue(EHive eHive, std::wstring_view sPath, std::wstring_view sName,
+                                              bool* pbKeyFound) const
+{
+    bool bKeyFound = false;
+    auto value =
+        m_pStore->ReadAt(RootId(eHive), SplitPath(sPath), MakeName(sName, "the value name"), &bKeyFound);
+    if (pbKeyFound)
+        *pbKeyFound = bKeyFound;
+    return value;
 }
 
 bool CRegistry::DeleteKey(EHive eHive, std::wstring_view sPath)

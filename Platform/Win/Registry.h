@@ -130,6 +130,10 @@ public:
     const std::wstring& GetFile() const { return m_sFile; }
 
     bool KeyExists(EHive eHive, std::wstring_view sPath) const;
+    // The value sName of the key at sPath, read in one go (the usual read of a setting); without
+    // it, *pbKeyFound (when given) says whether the key itself is there.
+    std::optional<SRegValue> ReadValue(EHive eHive, std::wstring_view sPath, std::wstring_view sName,
+                                       bool* pbKeyFound = nullptr) const;
     // Removes the key with all its subkeys and values; false when there is no such
     // key. A hive root cannot be deleted (empty path: throws).
     bool DeleteKey(EHive eHive, std::wstring_view sPath);

@@ -447,12 +447,18 @@ TEST_F(RegistryTest, PathsOpenedBeforeFollowKeysDeletedAndMadeAgain)
 {
     CRegistry reg(File());
     CRegistry elsewhere(File());
+    // Through a key opened, and in one go: both must agree.
     const auto read = [&](const wchar_t* pszPath) -> std::optional<std::wstring>
     {
+        bool bKeyFound = true;
+        const std::optional<SRegValue> value = reg.ReadValue(HKEY_CURRENT_USER, pszPath, L"V", &bKeyFound);
         CRegKey key;
-        if (!key.Open(reg, HKEY_CURRENT_USER, pszPath))
+        EXPECT_EQ(key.Open(reg, HKEY_CURRENT_USER, pszPath), bKeyFound) << ToUtf8(pszPath);
+        if (!bKeyFound)
             return std::nullopt;
-        return key.QueryString(L"v");
+        const std::optional<std::wstring> sValue = key.QueryString(L"v");
+        EXPECT_EQ(value.has_value(), sValue.has_value());
+        return sValue;
     };
     {
         CRegKey key;
@@ -472,6 +478,11 @@ TEST_F(RegistryTest, PathsOpenedBeforeFollowKeysDeletedAndMadeAgain)
         ASSERT_TRUE(key.SetString(L"v", L"second"));
     }
     EXPECT_EQ(read(L"A\\B\\C"), L"second");
+    bool bKeyFound = false;
+    EXPECT_FALSE(reg.ReadValue(HKEY_CURRENT_USER, L"A\\B", L"v", &bKeyFound));
+    EXPECT_TRUE(bKeyFound);
+    EXPECT_FALSE(reg.ReadValue(HKEY_CURRENT_USER, L"A\\B\\Nothing", L"v", &bKeyFound));
+    EXPECT_FALSE(bKeyFound);
 
     // Deleted elsewhere again: Create here makes a new key instead of handing out the old one.
     ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"A"));
