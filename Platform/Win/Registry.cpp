@@ -82,6 +82,10 @@ constexpr const char kSqlSetValue[] =
     "INSERT INTO vals(key_id, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key_id, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
 constexpr const char kSqlGetValue[] = "SELECT type, data FROM vals WHERE key_id = ?1 AND fold = ?2";
+constexpr const char kSqlKeyValues[] = "SELECT fold, type, data FROM vals WHERE key_id = ?1";
+// The value and whether its key lives, in one row (no row: the key is gone).
+constexpr const char kSqlGetValueOfLiveKey[] = "SELECT v.type, v.data FROM keys k LEFT JOIN vals v "
+                                               "ON v.key_id = k.id AND v.fold = ?2 WHERE k.id = ?1";
 constexpr const char kSqlDeleteValue[] = "DELETE FROM vals WHERE key_id = ?1 AND fold = ?2";
 constexpr const char kSqlDeleteTreeValues[] = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id "
                                               "FROM keys k JOIN tree ON k.parent = tree.id) "
@@ -290,6 +294,7 @@ public:
     // The value of the key at the end of parts; *pbKeyFound says whether that key is there.
     std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
                                     const SName& name, bool* pbKeyFound);
+    void SetReadAhead(bool bOn);
     bool DeleteValue(std::int64_t nKey, const SName& name);
     std::vector<std::wstring> EnumKeys(std::int64_t nKey);
     std::vector<SRegValueInfo> EnumValues(std::int64_t nKey);
@@ -326,6 +331,11 @@ private:
         }
     };
     std::map<std::pair<std::int64_t, std::wstring>, std::int64_t, SChildLess> m_children;
+
+    // Read ahead (see CRegistry::SetReadAhead): the values of keys read whole, by key id and
+    // folded name. Any transaction of this connection (every write is one) forgets them.
+    bool m_bReadAhead = false;
+    std::unordered_map<std::int64_t, std::unordered_map<std::string, SRegValue>> m_keyValues;
 
     std::string m_sFile;
     sqlite3* m_pDb = nullptr;
@@ -395,6 +405,7 @@ public:
     }
 
     std::int64_t Int(int nCol) { return sqlite3_column_int64(m_pStmt, nCol); }
+    bool IsNull(int nCol) { return sqlite3_column_type(m_pStmt, nCol) == SQLITE_NULL; }
     std::string Text(int nCol)
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, nCol));
@@ -594,6 +605,7 @@ void CRegStore::InitSchema()
 void CRegStore::Begin()
 {
     m_mutex.lock();
+    m_keyValues.clear();
     try
     {
         if (m_nDepth == 0)
@@ -622,6 +634,7 @@ void CRegStore::End(bool bCommit)
     {
         if (--m_nDepth == 0)
             m_bAborted = false;
+        m_keyValues.clear(); // what was read inside may be rolled back
         m_mutex.unlock();
     };
     try
@@ -833,14 +846,47 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
 {
     std::lock_guard lock(m_mutex);
     *pbKeyFound = true;
+    if (m_bReadAhead)
+    {
+        // Read whole the first time: one query for all the values of a key whose settings are
+        // read one after another.
+        auto nId = KnownPath(nStart, parts);
+        auto itKey = nId ? m_keyValues.find(*nId) : m_keyValues.end();
+        if (itKey == m_keyValues.end())
+        {
+            nId = Resolve(nStart, parts);
+            if (!nId)
+            {
+                *pbKeyFound = false;
+                return std::nullopt;
+            }
+            std::unordered_map<std::string, SRegValue> values;
+            CStmt stmt(*this, kSqlKeyValues);
+            stmt.Bind(1, *nId);
+            while (stmt.Step("cannot read a value"))
+            {
+                SRegValue& value = values[stmt.Text(0)];
+                value.nType = DWORD(stmt.Int(1));
+                value.aData = stmt.Blob(2);
+            }
+            itKey = m_keyValues.emplace(*nId, std::move(values)).first;
+        }
+        const auto itValue = itKey->second.find(name.sFold);
+        return itValue == itKey->second.end() ? std::nullopt : std::optional<SRegValue>(itValue->second);
+    }
     if (const auto nKnown = KnownPath(nStart, parts); nKnown && !parts.empty())
     {
-        // A value is only ever stored in a key that lives (the tables say so), so a value found
-        // under the known key needs no other look; without one, the key itself is asked for.
-        if (auto value = GetValue(*nKnown, name))
+        CStmt stmt(*this, kSqlGetValueOfLiveKey);
+        stmt.Bind(1, *nKnown).BindText(2, name.sFold);
+        if (stmt.Step("cannot read a value"))
+        {
+            if (stmt.IsNull(0))
+                return std::nullopt; // the key is there, the value is not
+            SRegValue value;
+            value.nType = DWORD(stmt.Int(0));
+            value.aData = stmt.Blob(1);
             return value;
-        if (KeyAlive(*nKnown))
-            return std::nullopt;
+        }
     }
     const auto nId = Resolve(nStart, parts);
     if (!nId)
@@ -849,6 +895,13 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
         return std::nullopt;
     }
     return GetValue(*nId, name);
+}
+
+void CRegStore::SetReadAhead(bool bOn)
+{
+    std::lock_guard lock(m_mutex);
+    m_bReadAhead = bOn;
+    m_keyValues.clear();
 }
 
 bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)
@@ -966,6 +1019,11 @@ std::optional<SRegValue> CRegistry::ReadValue(EHive eHive, std::wstring_view sPa
     if (pbKeyFound)
         *pbKeyFound = bKeyFound;
     return value;
+}
+
+void CRegistry::SetReadAhead(bool bOn)
+{
+    m_pStore->SetReadAhead(bOn);
 }
 
 bool CRegistry::DeleteKey(EHive eHive, std::wstring_view sPath)

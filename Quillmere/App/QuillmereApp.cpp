@@ -12,6 +12,7 @@
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Crash/CrashReport.h"
+#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Documents/DocManager.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
@@ -20,7 +21,6 @@
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Preferences/PropertyPages.h"
-#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
@@ -304,6 +304,12 @@ bool CQuillmereApp::RunStartupSteps()
 {
     Trace("step 4: settings store");
     m_pRegistryManager->Init(this, kRegistryRoot);
+    m_pRegistryManager->SetStartupReads(true);
+    struct SStartupReads
+    {
+        CQMRegistryManager* pManager;
+        ~SStartupReads() { pManager->SetStartupReads(false); }
+    } startupReads{m_pRegistryManager.get()};
     Trace("step 5: saved layouts deleted");
     // Command storage and bar layouts are rebuilt on every run.
     m_pRegistryManager->DeleteSavedLayouts();

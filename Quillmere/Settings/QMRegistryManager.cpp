@@ -701,6 +701,11 @@ void CQMRegistryManager::DeleteSavedLayouts()
         DoDeleteKey(Here(), pszKey);
 }
 
+void CQMRegistryManager::SetStartupReads(bool bOn)
+{
+    m_registry.SetReadAhead(bOn);
+}
+
 // --- hives ---------------------------------------------------------------------------------------
 // The hive and the empty root travel with the call instead of being swapped into
 // the store for its duration, so a hive operation on one thread never

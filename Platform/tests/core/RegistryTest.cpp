@@ -514,6 +514,59 @@ TEST_F(RegistryTest, PathsOpenedBeforeFollowKeysDeletedAndMadeAgain)
     EXPECT_TRUE(bCreated);
 }
 
+TEST_F(RegistryTest, ReadAheadServesAKeyFromMemoryUntilThisStoreWrites)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    CRegKey key;
+    ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(key.SetString(L"A", L"1"));
+    ASSERT_TRUE(key.SetDWORD(L"B", 2));
+    const auto read = [&](const wchar_t* pszName) -> std::optional<std::wstring>
+    {
+        bool bKeyFound = false;
+        const auto value = reg.ReadValue(HKEY_CURRENT_USER, L"settings\\variables", pszName, &bKeyFound);
+        if (!bKeyFound)
+            return L"<no key>";
+        if (!value)
+            return std::nullopt;
+        return value->nType == REG_SZ ? FromUtf8(std::string(value->aData.begin(), value->aData.end()))
+                                      : L"#" + std::to_wstring(value->aData.size());
+    };
+
+    reg.SetReadAhead(true);
+    EXPECT_EQ(read(L"a"), L"1");
+    EXPECT_EQ(read(L"B"), L"#4");
+    EXPECT_EQ(read(L"C"), std::nullopt);
+    // Written through this store: seen at once.
+    ASSERT_TRUE(key.SetString(L"C", L"3"));
+    EXPECT_EQ(read(L"C"), L"3");
+    // Written by another connection (another process): not seen while reading ahead.
+    CRegKey other;
+    ASSERT_TRUE(other.Open(elsewhere, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(other.SetString(L"A", L"changed"));
+    EXPECT_EQ(read(L"A"), L"1");
+    // A batch that wrote and read, then rolled back, leaves nothing of its own behind.
+    {
+        CRegistry::CTransaction batch(reg);
+        ASSERT_TRUE(key.SetString(L"D", L"undone"));
+        EXPECT_EQ(read(L"D"), L"undone");
+    }
+    EXPECT_EQ(read(L"D"), std::nullopt);
+    EXPECT_EQ(read(L"A"), L"changed"); // the batch made it read the key again
+    ASSERT_TRUE(reg.DeleteKey(HKEY_CURRENT_USER, L"Settings\\Variables"));
+    EXPECT_EQ(read(L"A"), L"<no key>");
+
+    ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(key.SetString(L"A", L"4"));
+    EXPECT_EQ(read(L"A"), L"4");
+    ASSERT_TRUE(other.Create(elsewhere, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(other.SetString(L"A", L"5"));
+    EXPECT_EQ(read(L"A"), L"4");
+    reg.SetReadAhead(false);
+    EXPECT_EQ(read(L"A"), L"5");
+}
+
 // Runs in a forked child: every write must succeed, or the child exits non-zero.
 void WriteFromChild(const std::wstring& sFile, int nChild)
 {
