@@ -504,6 +504,14 @@ void CCSSCloseStyleState::BuildRules()
     Rules().NoContextExecuteOut(Any());
 }
 
+bool CCSSCloseStyleState::OnEnter(const CToken& token)
+{
+    if (!CState::OnEnter(token))
+        return false;
+    m_pSys->EndInlineStyle();
+    return true;
+}
+
 void CSSOpenTagBr::BuildRules()
 {
     SetParentState(m_pSys->m_pBodyParamValue);

@@ -349,12 +349,14 @@ public:
     void BuildRules() override;
 };
 
-// After "</style": its parent (an embedder's closing-tag state) goes on.
+// After "</style": its parent (an embedder's closing-tag state) goes on. The
+// CSS is over, also that of a style attribute whose quote never came.
 class CCSSCloseStyleState : public CCSSStateBase
 {
 public:
     explicit CCSSCloseStyleState(CCSSStatesSystem* pSystem) : CCSSStateBase(pSystem, false) {}
     void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
 };
 
 // "<" inside a value: it stays in the value unless PHP begins there.

@@ -114,6 +114,13 @@ CCSSStatesSystem::CCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
 
 CCSSStatesSystem::~CCSSStatesSystem() = default;
 
+void CCSSStatesSystem::EndInlineStyle()
+{
+    m_pInlineEnd->ClearEnterTokens();
+    m_pStringInValue->SetQuotes(nullptr);
+    m_pInlineStringInValue->SetQuotes(nullptr);
+}
+
 CState* CCSSStatesSystem::GetStateForRegion(std::uint32_t nContext)
 {
     if (nContext == m_nBaseId)

@@ -62,6 +62,10 @@ public:
     // inline body; null for any other value.
     CState* GetStateForRegion(std::uint32_t nContext) override;
 
+    // No style attribute's CSS is open any more: no quote ends CSS, and both
+    // quotes open strings in values again.
+    void EndInlineStyle();
+
     // The context values: Crc8("CSS") << 8, plus 0 to 4.
     std::uint32_t m_nBaseId, m_nBodyId, m_nBodyParamId, m_nBodyParamValueId, m_nInlineBodyId;
 

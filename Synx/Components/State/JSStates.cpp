@@ -528,8 +528,11 @@ CState* CJSBaseState::FindNextState(const CToken& token)
     CState* pNext = Step(token);
     // The identifier class is armed for the next token once this one is used:
     // arming replaces the class object, which may be the one this token belongs
-    // to (an embedder's restart arms XML names).
+    // to (an embedder's restart arms XML names). The state answered has the last
+    // word on the class (the markup tag after inline JavaScript reads XML names).
     OnActivate();
+    if (pNext != this)
+        pNext->OnActivate();
     return pNext;
 }
 

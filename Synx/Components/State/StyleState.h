@@ -56,14 +56,19 @@ protected:
         return true;
     }
 
-    // The step of the states that colour brackets outside declarations: the
-    // identifier hook, then a bracket on its own, else the rules.
+    // The step of the states that colour brackets outside declarations: a bracket
+    // on its own, else the rules; then the identifier hook for the next token.
+    // The hook runs only once the token is used: arming replaces the token-class
+    // object, which may be the very one this token is (after an embedder's
+    // restart at a markup record the XML-name class is installed). The state
+    // answered still has the last word on the class, as when the hook ran first.
     CState* FindNextStateWithBrackets(const CToken& token)
     {
+        CState* pNext = ColourBracket(token) ? this : CState::FindNextState(token);
         OnActivate();
-        if (ColourBracket(token))
-            return this;
-        return CState::FindNextState(token);
+        if (pNext != this)
+            pNext->OnActivate();
+        return pNext;
     }
 
     // A string ends only at the quote that opened it: the first rule becomes a

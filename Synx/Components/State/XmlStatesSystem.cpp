@@ -240,7 +240,7 @@ void CXmlStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegio
         return;
     // The tag an attribute name belongs to was entered with the same context, and
     // error rules leave to it without handing theirs on: it gets the record's too.
-    for (CState* p = pState; p && p != m_pBase; p = p->GetParentState())
+    for (CState* p = pState; p && p != m_pBase && p->GetStatesSystem() == this; p = p->GetParentState())
         p->SetContext(pRegion->m_nContext);
 }
 

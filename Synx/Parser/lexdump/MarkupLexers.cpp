@@ -1,5 +1,6 @@
-// XML, as the parser document will run it.
+// XML and HTML, as the parser document will run them.
 
+#include "Synx/Components/State/HtmlStatesSystem.h"
 #include "Synx/Components/State/XmlStatesSystem.h"
 #include "Synx/Parser/lexdump/DumpParser.h"
 #include "Synx/Parser/lexdump/LexerRegistry.h"
@@ -10,6 +11,8 @@ namespace QM::SyntaxParser::LexDump
 namespace
 {
 
+const CLexerRegistration s_html("html", "HTML with its scripts and styles",
+                                [] { return new TDumpParser<CHtmlStatesSystem>; });
 const CLexerRegistration s_xml("xml", "XML", [] { return new TDumpParser<CXmlStatesSystem>(false); });
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
 #include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/JSStatesSystem.h"
 #include "Synx/Components/State/XmlStatesSystem.h"
@@ -298,6 +301,48 @@ int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
     }
     return nRestarts;
 }
+
+// A guest language for AddStatesSystem, as a template plug-in attaches one: "{"
+// begins a block that "}" ends (coloured "PHP:PHP End"); the block returns to the
+// state that entered it. It counts the restarts it is told of.
+class CGuestSystem : public CStatesSystem
+{
+public:
+    struct CBlock : CState
+    {
+        CBlock(CGuestSystem* pSystem, CRegionMaker* pMaker, ISynRegion* pRegion)
+            : CState(pSystem), m_pMaker(pMaker), m_pRegion(pRegion)
+        {
+            AddEnterToken(new CTokenComparer(TokenPunct, L"{"));
+            m_bRestart = false;
+        }
+        CState* FindNextState(const CToken& token) override
+        {
+            m_pMaker->ExtendFirstRegion(token);
+            if (token.GetType() != TokenPunct || token.GetText() != L"}")
+                return this;
+            m_pMaker->CloseRegions(m_pRegion, nullptr, GetContext());
+            return GetReturnState();
+        }
+        CRegionMaker* m_pMaker;
+        ISynRegion* m_pRegion;
+    };
+
+    CGuestSystem(CDefRegions* pRegions, CRegionMaker* pMaker)
+        : CStatesSystem(pRegions, pMaker),
+          m_pBlock(AddState(new CBlock(this, pMaker, pRegions->m_pPhp->m_pDelimiter->m_pEnd)))
+    {
+        SetStartState(m_pBlock);
+    }
+    CState* GetEntryState(CState*) override { return m_pBlock; }
+    void OnRegionChange(CState* pState, const SStateRegion* pRegion) override
+    {
+        ++m_nRegionChanges;
+        CStatesSystem::OnRegionChange(pState, pRegion);
+    }
+    CBlock* m_pBlock;
+    int m_nRegionChanges = 0;
+};
 
 // Random text never makes the machine raise.
 template <class TSystem>

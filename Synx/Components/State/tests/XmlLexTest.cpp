@@ -51,48 +51,12 @@ std::vector<std::wstring> MarkupPieces()
             L"12",    L"javascript", L":",      L"go()",      L"{",      L"}",     L"\u00e9", L"color:red"};
 }
 
-// A guest language for AddStatesSystem: "{" begins a block that "}" ends; the
-// block returns to the state that entered it.
-class CGuestSystem : public CStatesSystem
-{
-public:
-    struct CBlock : CState
-    {
-        CBlock(CGuestSystem* pSystem, CRegionMaker* pMaker, ISynRegion* pRegion) : CState(pSystem)
-        {
-            AddEnterToken(new CTokenComparer(TokenPunct, L"{"));
-            m_pMaker = pMaker;
-            m_pRegion = pRegion;
-            m_bRestart = false;
-        }
-        CState* FindNextState(const CToken& token) override
-        {
-            m_pMaker->ExtendFirstRegion(token);
-            if (token.GetType() != TokenPunct || token.GetText() != L"}")
-                return this;
-            m_pMaker->CloseRegions(m_pRegion, nullptr, GetContext());
-            return GetReturnState();
-        }
-        CRegionMaker* m_pMaker;
-        ISynRegion* m_pRegion;
-    };
-
-    CGuestSystem(CDefRegions* pRegions, CRegionMaker* pMaker, ISynRegion* pRegion)
-        : CStatesSystem(pRegions, pMaker)
-    {
-        SetStartState(m_pBlock = AddState(new CBlock(this, pMaker, pRegion)));
-    }
-    CState* GetEntryState(CState*) override { return m_pBlock; }
-    CBlock* m_pBlock;
-};
-
 // An XML system with one guest attached, as a template plug-in attaches its language.
 class CXmlWithGuest : public CXmlStatesSystem
 {
 public:
     CXmlWithGuest(CDefRegions* pRegions, CRegionMaker* pMaker)
-        : CXmlStatesSystem(pRegions, pMaker, true),
-          m_guest(pRegions, pMaker, pRegions->m_pPhp->m_pDelimiter->m_pEnd)
+        : CXmlStatesSystem(pRegions, pMaker, true), m_guest(pRegions, pMaker)
     {
         AddStatesSystem(&m_guest);
     }
