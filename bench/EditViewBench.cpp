@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -54,11 +56,7 @@ std::wstring PhpText(int nLines)
     return s;
 }
 
-double Percentile(std::vector<double> a, double p)
-{
-    std::sort(a.begin(), a.end());
-    return a[std::min(a.size() - 1, static_cast<size_t>(p * a.size()))];
-}
+using QM::Bench::Percentile;
 
 void BM_TypeAndPaint(benchmark::State& state)
 {
@@ -130,7 +128,8 @@ void BM_MemoryOf10MB(benchmark::State& state)
         {
             SEditView view(sText, Win::RECT{0, 0, 900, 700}, bWrap);
             const size_t nAfter = mallinfo2().uordblks;
-            state.counters["bytes_per_char"] = (static_cast<double>(nAfter) - static_cast<double>(nBefore)) / dChars;
+            state.counters["bytes_per_char"] =
+                (static_cast<double>(nAfter) - static_cast<double>(nBefore)) / dChars;
             state.counters["view_lines"] = view.Buffer()->GetLinesCount();
         }
     }
@@ -141,11 +140,5 @@ BENCHMARK(BM_MemoryOf10MB)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Win::CApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopHost();
-    return 0;
+    return QM::Bench::RunOffscreen(argc, argv, StopHost);
 }

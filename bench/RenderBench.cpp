@@ -15,6 +15,8 @@
 
 #include <QImage>
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -222,10 +224,5 @@ BENCHMARK(BM_PaintFullScreen)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Win::CApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return QM::Bench::RunOffscreen(argc, argv);
 }

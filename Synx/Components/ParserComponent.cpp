@@ -1,6 +1,12 @@
 #include "Synx/Components/ParserComponent.h"
 
 #include "Interface/Base/Check.h"
+#include "Interface/Editor/IAutoFillManager.h"
+#include "Interface/Editor/IReadOnlyManager.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IColorSettings.h"
@@ -9,6 +15,7 @@
 #include "Interface/SDK/IFileType.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/SynRegion.h"
 #include "Logger/Logger.h"
@@ -69,6 +76,8 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     CompletePreferences(pApplication);
     pApplication->sigDocumentOpened.connect(
         boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
+    pApplication->sigViewCreated.connect(
+        boost::bind(&CParserComponent::OnViewCreated, this, boost::placeholders::_1));
     InitFileTypes();
     m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
     // The frame exists (not yet as a window) and fills its menus after every component is
@@ -90,6 +99,37 @@ void CParserComponent::SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> p
     // Before InitComponent the resolver connects itself when the file types are registered.
     if (m_pApplication)
         m_parserModeResolver.Connect(m_pSynxDocManager.get());
+}
+
+void CParserComponent::OnViewCreated(QM::SDK::IView* pView)
+{
+    auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
+    if (!pStandart)
+        return;
+    QM::Editor::IViewEdit* pViewEdit = nullptr;
+    try
+    {
+        pViewEdit = pStandart->GetViewEdit();
+    }
+    catch (const QM::Base::CAccessViolation&)
+    {
+        return;
+    }
+    if (!QM::Base::IsAlive(pViewEdit))
+        return;
+    // Connected after the view's typing commands, so the character is in the
+    // text when the chain sees it. The window's signal ends with the window.
+    pViewEdit->GetWnd()->sigChar.connect(
+        [pViewEdit](wchar_t ch)
+        {
+            if (!QM::Base::IsAlive(pViewEdit))
+                return;
+            const QM::Editor::SViewRange sel = pViewEdit->GetTextProcessor()->GetSelection()->GetSel();
+            if (!pViewEdit->GetReadOnlyManager()->CanEdit(sel))
+                return;
+            if (QM::Editor::IAutoFillManager* pAutoFill = pViewEdit->GetAutoFillManager())
+                pAutoFill->OnChar(ch, sel.end);
+        });
 }
 
 void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)

@@ -22,6 +22,7 @@ class IDocument;
 class IFileType;
 class IMenu;
 class IPreferenceVariable;
+class IView;
 } // namespace QM::SDK
 
 namespace QM::SyntaxParser
@@ -78,6 +79,8 @@ protected:
     void InitFileTypes();
     void SetIconsForDefRegions();
     void OnOpenDoc(QM::SDK::IDocument* pDocument, int);
+    // Offers every character typed into the view to its auto-fill chain.
+    void OnViewCreated(QM::SDK::IView* pView);
     void OnCloseDoc(QM::SDK::IDocument* pDocument);
 
 private:

@@ -1,9 +1,12 @@
 #include "Editor/Components/Editor/Editor.h"
 
+#include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Polyglot/Polyglot.h"
 
@@ -47,6 +50,25 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     CheckAlive(pApp, __LINE__);
     m_pApp = pApp;
     m_pSettings->CreatePreferences(pApp);
+    // A host without a frame (a tool) has no menus to fill.
+    try
+    {
+        m_fillDSMenu =
+            pApp->GetMainFrame()->sigFillDSMenu.connect([this](QM::SDK::IMenu* pMenu) { FillDSMenu(pMenu); });
+    }
+    catch (const QM::Base::CAccessViolation&)
+    {
+    }
+}
+
+void CEditor::FillDSMenu(QM::SDK::IMenu*)
+{
+    CheckAlive(m_pApp, __LINE__);
+    QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
+    // The storage keeps the command and builds its hot key; the Edit menu's
+    // entry, when the menu gets one, finds this same command there.
+    QM::SDK::ICommand* pCmd = new CDublicateLineCmd(L"Duplicate Line", m_pApp);
+    pFrame->GetCommandsStorage()->AddCommand(pCmd, 0);
 }
 
 std::wstring CEditor::GetComponentName()

@@ -8,6 +8,8 @@
 #include "Editor/Undo/Controller.h"
 #include "Interface/Editor/IEditor.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <list>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 namespace QM::SDK
 {
 class IContextMenu;
+class IMenu;
 } // namespace QM::SDK
 
 namespace QM::Editor
@@ -33,7 +36,8 @@ public:
     CEditor& operator=(const CEditor&) = delete;
 
     // IComponent1
-    // Stores the application and registers the editor's preferences.
+    // Stores the application, registers the editor's preferences and follows
+    // the main frame's fill signals.
     void InitComponent(QM::SDK::IApplication* pApp) override;
     // "IEditor".
     std::wstring GetComponentName() override;
@@ -61,6 +65,10 @@ public:
     // the frame has not had it built.
     void ShowContextMenu(Win::POINT pt) override;
 
+    // The main frame fills its menu bar: the editor's host commands are
+    // registered, so that their hot keys work.
+    void FillDSMenu(QM::SDK::IMenu* pMenu);
+
     // How many controllers are alive.
     std::size_t GetControllerCount() const { return m_aControllers.size(); }
 
@@ -72,6 +80,7 @@ private:
     IClipboard* m_pClipboard = nullptr;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
+    boost::signals2::scoped_connection m_fillDSMenu;
 };
 
 } // namespace QM::Editor

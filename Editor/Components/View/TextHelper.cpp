@@ -3,10 +3,13 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+
+#include <algorithm>
 
 namespace QM::Editor::TextHelper
 {
@@ -36,7 +39,46 @@ std::wstring GetSelectedText(IViewEdit* pView, const std::wstring& sLineBreak)
     return GetText(pView, pView->GetTextProcessor()->GetSelection()->GetSel(), sLineBreak);
 }
 
-std::vector<IUndoRedoRecord*> InsertColumn(IViewEdit* pView, const SViewRange& range, const std::wstring& sText)
+std::wstring IndentUnit(ISettings* pSettings)
+{
+    if (pSettings->GetIndentWithSpaces())
+        return std::wstring(static_cast<size_t>(std::max(1, pSettings->GetTabSize())), L' ');
+    return L"\t";
+}
+
+bool IsACWordChar(wchar_t ch, const std::wstring& sExtraWordChars)
+{
+    static const std::wstring kDelimiters = L"+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.? \t\n\r";
+    if (!sExtraWordChars.empty() && sExtraWordChars.find(ch) != std::wstring::npos)
+        return true;
+    return ch != 1 && kDelimiters.find(ch) == std::wstring::npos;
+}
+
+std::wstring GetACPrefix(IViewEdit* pView, const std::wstring& sExtraWordChars)
+{
+    SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
+    if (sel.m_bBlock && sel.begin.GetPos() != sel.end.GetPos())
+        return {};
+    sel.Normalize();
+    if (sel.begin.GetPos().x > sel.begin.GetCurLineLength() ||
+        sel.end.GetPos().x > sel.end.GetCurLineLength())
+        return sel.m_bBlock ? std::wstring() : GetText(pView, sel, L"\n");
+    CTextIterator from = sel.begin.GetDocPos();
+    const CTextIterator to = sel.end.GetDocPos();
+    while (from.GetPos() != QM::Base::CTextPoint())
+    {
+        --from;
+        if (!IsACWordChar((*from).ch, sExtraWordChars))
+        {
+            ++from;
+            break;
+        }
+    }
+    return pView->GetDocBuffer()->GetText(from, to, L"\n");
+}
+
+std::vector<IUndoRedoRecord*> InsertColumn(IViewEdit* pView, const SViewRange& range,
+                                           const std::wstring& sText)
 {
     if (range.begin.GetPos() != range.end.GetPos())
         throw QM::Base::CCriticalError(std::string("!sel.IsSel()"), 94, "Components\\View\\TextHelper");

@@ -10,6 +10,7 @@
 namespace QM::Editor
 {
 
+class ISettings;
 class IUndoRedoRecord;
 class IViewEdit;
 
@@ -20,11 +21,23 @@ namespace TextHelper
 // one per view line for a block, sLineBreak between pieces and lines.
 std::wstring GetText(IViewEdit* pView, const SViewRange& range, const std::wstring& sLineBreak);
 std::wstring GetSelectedText(IViewEdit* pView, const std::wstring& sLineBreak);
+// One step of indentation: tab-size spaces when the settings indent with
+// spaces, else one tab.
+std::wstring IndentUnit(ISettings* pSettings);
+// Whether the completion list counts ch as part of a word: anything but the
+// delimiters "+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.?", blanks, line breaks and
+// the character 1, plus the extra characters of the code area (the "-" of CSS).
+bool IsACWordChar(wchar_t ch, const std::wstring& sExtraWordChars);
+// The word the user is typing: the run of such characters that ends at the
+// selection's start, up to the selection's end. Empty for a block; the
+// selected text when an end lies past its line.
+std::wstring GetACPrefix(IViewEdit* pView, const std::wstring& sExtraWordChars);
 // Inserts the lines of sText below each other, each starting at the pixel
 // column of the caret (range must be empty); pads short lines with spaces
 // and adds line breaks past the last line. The records have run; the
 // caller owns them.
-std::vector<IUndoRedoRecord*> InsertColumn(IViewEdit* pView, const SViewRange& range, const std::wstring& sText);
+std::vector<IUndoRedoRecord*> InsertColumn(IViewEdit* pView, const SViewRange& range,
+                                           const std::wstring& sText);
 
 } // namespace TextHelper
 } // namespace QM::Editor

@@ -2,13 +2,15 @@
 
 #include "Editor/Components/View/Commands/Commands.h"
 
+#include "Editor/Components/AcCtrl/AcListBox.h"
+#include "Editor/Components/View/AutoFill.h"
+#include "Editor/Components/View/PairHighlight.h"
 #include "Editor/Components/View/ReadOnlyManager.h"
 #include "Editor/Components/View/Selection.h"
 #include "Editor/Components/View/TextProcessorState.h"
 #include "Editor/Components/View/TextSettings.h"
 #include "Editor/Components/View/ViewScreen.h"
 #include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
-#include "Interface/SDK/ICodeColapsingManager.h"
 #include "Editor/Print/PrintJob.h"
 #include "Editor/Undo/Controller.h"
 #include "Editor/Undo/URRecords.h"
@@ -17,7 +19,9 @@
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewScreen.h"
+#include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/ICodeColapsingManager.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/Wnd.h"
 
@@ -64,8 +68,8 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     // the view buffer lays the new text out.
     if (m_pCodeColapsingManager)
         m_pCodeColapsingManager->Attach(this);
-    m_pViewBuffer =
-        std::make_unique<CViewBufferNew>(GetDocBuffer(), m_pTextSettings.get(), m_pCodeColapsingManager, this);
+    m_pViewBuffer = std::make_unique<CViewBufferNew>(GetDocBuffer(), m_pTextSettings.get(),
+                                                     m_pCodeColapsingManager, this);
     if (m_pCodeColapsingManager)
         m_pCodeColapsingManager->Recompute();
     m_pViewBuffer->RebuildAll();
@@ -74,9 +78,17 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     m_pTextProcessorState = std::make_unique<CTextProcessorState>();
     m_scrollBars.Init(this);
     m_pReadOnlyManager = std::make_unique<CReadOnlyManager>(this);
+    m_pPairHighlight = std::make_unique<CPairHighlight>(this);
+    m_pAutoFill = std::make_unique<CAutoFillManager>(this);
     // Without a window there is no key or character to answer.
     if (QM::Base::IsAlive(m_pWnd))
+    {
         m_aCommands = CreateViewCommands(this);
+        m_pACList = std::make_unique<CACListBox>();
+        m_pACList->CreateFor(this);
+    }
+    // Last, so that the view lines already show an edit when the pairs move.
+    m_pPairHighlight->Connect();
 }
 
 void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
@@ -88,11 +100,14 @@ void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
 CViewEdit::~CViewEdit()
 {
     DestroyViewCommands(m_aCommands);
+    m_pACList.reset();
     m_pTextProcessor.reset();
     m_pTextProcessorState.reset();
     m_pViewScreen.reset();
     m_pViewBuffer.reset();
     m_pTextSettings.reset();
+    m_pPairHighlight.reset();
+    m_pAutoFill.reset();
     m_pReadOnlyManager.reset();
 }
 
@@ -183,9 +198,21 @@ IClipboard* CViewEdit::GetClipboard()
 int CViewEdit::ShowACList(const std::vector<std::shared_ptr<IACItem>>& aItems)
 {
     // Nothing to show: the caller is told so.
-    if (aItems.empty())
+    if (aItems.empty() || !m_pACList)
         return 0;
-    throw QM::Base::CNotImplementedYetError(__LINE__, kViewSource);
+    if (m_pACList->IsShown())
+        return 1;
+    Win::CWnd* pFocus = Win::CWnd::GetFocus();
+    // Below the caret's cell, in screen coordinates.
+    CViewTextIterator caret = GetTextProcessor()->GetSelection()->GetSel().end;
+    const SViewCharData& cell = *caret;
+    const Win::POINT ptClient = GetTextProcessor()->GetVisible()->TextToClient(cell.rc.right, cell.rc.bottom);
+    m_pACList->ShowItems(GetWnd()->ClientToScreen(ptClient), aItems);
+    // The popup does not take the focus; whatever had it keeps it.
+    if (pFocus && pFocus != Win::CWnd::GetFocus())
+        pFocus->SetFocus();
+    m_pACList->SetCloseOnFocusLoss(true);
+    return 1;
 }
 
 IURBase* CViewEdit::CreateURBase()
@@ -224,12 +251,12 @@ int CViewEdit::ShowContextMenu(int x, int y)
 
 IPairHighlight* CViewEdit::GetPairHighlight()
 {
-    return nullptr;
+    return m_pPairHighlight.get();
 }
 
 IAutoFillManager* CViewEdit::GetAutoFillManager()
 {
-    return nullptr;
+    return m_pAutoFill.get();
 }
 
 void CViewEdit::Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,

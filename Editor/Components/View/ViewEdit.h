@@ -17,8 +17,11 @@
 namespace QM::Editor
 {
 
+class CACListBox;
+class CAutoFillManager;
 class CController;
 class CInternalCommand;
+class CPairHighlight;
 class CReadOnlyManager;
 class CTextProcessor;
 class CTextProcessorState;
@@ -73,6 +76,9 @@ public:
     void SetDocument(QM::SDK::IDocument* pDocument) override;
     QM::SDK::IDocument* GetDocument() override;
 
+    // The completion list; null for a view without a window.
+    CACListBox* GetACListBox() { return m_pACList.get(); }
+
 private:
     // The host's set-cursor question: true when the view set the cursor.
     bool OnSetCursor(int x, int y);
@@ -94,8 +100,12 @@ private:
     std::unique_ptr<CTextProcessor> m_pTextProcessor;
     std::unique_ptr<CTextProcessorState> m_pTextProcessorState;
     std::unique_ptr<CReadOnlyManager> m_pReadOnlyManager;
+    std::unique_ptr<CPairHighlight> m_pPairHighlight;
+    std::unique_ptr<CAutoFillManager> m_pAutoFill;
     // The key and editing commands, in the order they see each event.
     std::vector<CInternalCommand*> m_aCommands;
+    // Made hidden with the view when it has a window to belong to.
+    std::unique_ptr<CACListBox> m_pACList;
 };
 
 } // namespace QM::Editor

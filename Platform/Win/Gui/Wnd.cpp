@@ -77,6 +77,11 @@ bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, cons
             flags |= Qt::WindowStaysOnTopHint;
         if (dwExStyle & WS_EX_NOACTIVATE)
         {
+            // A pop-up that is never activated (a completion list, a tip) is the toolkit's
+            // tip window: window managers leave it unmanaged and never give it the focus,
+            // so the window that has the keyboard keeps it while the pop-up is shown.
+            if ((dwStyle & WS_POPUP) && !(dwStyle & WS_CAPTION))
+                flags = Qt::ToolTip | Qt::FramelessWindowHint;
             flags |= Qt::WindowDoesNotAcceptFocus;
             pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
         }

@@ -1,5 +1,7 @@
 #include "Editor/Components/View/Commands/IndentCommands.h"
 
+#include "Editor/Components/View/TextHelper.h"
+
 #include "Editor/Components/View/Commands/Movers.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -27,10 +29,7 @@ bool IsBlank(wchar_t ch)
 
 std::wstring IndentUnit(IViewEdit* pView)
 {
-    ISettings* pSettings = pView->GetSettings();
-    if (pSettings->GetIndentWithSpaces())
-        return std::wstring(static_cast<size_t>(pSettings->GetTabSize()), L' ');
-    return L"\t";
+    return TextHelper::IndentUnit(pView->GetSettings());
 }
 
 CTextIterator DocAt(IViewEdit* pView, const CTextPoint& pt)

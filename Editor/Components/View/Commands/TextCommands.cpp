@@ -1,6 +1,7 @@
 #include "Editor/Components/View/Commands/TextCommands.h"
 
 #include "Editor/Components/View/Commands/Movers.h"
+#include "Editor/Components/View/TextHelper.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -11,6 +12,8 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/CmdUI.h"
 
@@ -283,11 +286,27 @@ void CDeleteToLineEnd::AdjustRange(IViewEdit*, SViewRange& range)
     }
 }
 
-void CDeleteToLineStart::AdjustRange(IViewEdit*, SViewRange& range)
+namespace
+{
+
+// "Use Shift+Backspace as single Backspace", read at every use: the option
+// has no change handler.
+bool MacBackspace(IViewEdit* pView)
+{
+    QM::SDK::IApplication* pApp = pView->GetApplication();
+    QM::SDK::IASManager* pPrefs = pApp ? pApp->GetASManager() : nullptr;
+    QM::SDK::IPreferenceVariable* pVar = pPrefs ? pPrefs->GetVariable(L"editor_macbackspace") : nullptr;
+    return pVar && pVar->GetInt() != 0;
+}
+
+} // namespace
+
+void CDeleteToLineStart::AdjustRange(IViewEdit* pView, SViewRange& range)
 {
     if (!IsEmpty(range))
         return;
-    range.begin.SetPos(0, range.begin.GetPos().y);
+    if (!MacBackspace(pView))
+        range.begin.SetPos(0, range.begin.GetPos().y);
     if (IsEmpty(range) && !WordMove::AtTextStart(range.begin))
         --range.begin;
 }
@@ -318,6 +337,36 @@ void CDeleteToWordEnd::AdjustRange(IViewEdit*, SViewRange& range)
         ++range.end;
     SelectWordAround(range);
     range.begin = caret;
+}
+
+void DuplicateLine(IViewEdit* pView)
+{
+    CEditAction action(pView);
+    SViewRange range = SelOf(pView);
+    if (!action.Begin(range))
+        return;
+    const SViewRange saved = range;
+    std::wstring sText;
+    if (IsEmpty(range))
+    {
+        // The whole document line of the caret, however many rows it wraps to.
+        CTextIterator lineEnd = range.end.GetDocPos();
+        lineEnd.SetPos(lineEnd.GetCurLineLength(), lineEnd.GetPos().y);
+        CTextIterator lineStart = lineEnd;
+        lineStart.SetPos(0, lineEnd.GetPos().y);
+        sText = L"\n" + pView->GetDocBuffer()->GetText(lineStart, lineEnd, L"\n");
+        range.end.SetDocPos(lineEnd);
+    }
+    else
+    {
+        sText = TextHelper::GetText(pView, range, L"\n");
+        range.Normalize();
+    }
+    range.begin = range.end;
+    range.m_bBlock = false;
+    action.Insert(range, sText);
+    // The selection stays on the first copy; the new copy follows it.
+    action.End(saved);
 }
 
 void COnUndo::Execute()

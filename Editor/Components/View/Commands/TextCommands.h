@@ -100,6 +100,10 @@ public:
     void AdjustRange(IViewEdit* pView, SViewRange& range) override;
 };
 
+// Inserts a copy of the selected text after it, or with no selection a copy
+// of the caret's line below it, as one undo step; the selection stays.
+void DuplicateLine(IViewEdit* pView);
+
 class COnUndo : public CEditCommand
 {
 public:

@@ -3,10 +3,13 @@
 // client area, two scroll bars, the mouse and the wheel, and draws the caret
 // where the view puts it.
 //
+// Ctrl+Space opens the completion list with a few PHP function names.
+//
 //   editview_demo [file] [--wrap] [--select L1 L2] [--screenshot out.png]
 
-#include "Editor/Components/tests/EditorTestFakes.h"
+#include "Editor/Components/View/tests/FixtureACItem.h"
 #include "Editor/Components/View/tests/ViewTestWnd.h"
+#include "Editor/Components/tests/EditorTestFakes.h"
 
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/IViewScreen.h"
@@ -36,20 +39,40 @@ int VkOf(int nQtKey)
 {
     switch (nQtKey)
     {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return nQtKey >= Qt::Key_A && nQtKey <= Qt::Key_Z ? nQtKey : 0;
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return nQtKey >= Qt::Key_A && nQtKey <= Qt::Key_Z ? nQtKey : 0;
     }
 }
 
@@ -153,6 +176,9 @@ protected:
     void resizeEvent(QResizeEvent*) override { sigSize(); }
     void mousePressEvent(QMouseEvent* e) override
     {
+        const QPoint global = e->globalPosition().toPoint();
+        Win::MSG msg{nullptr, Win::WM_LBUTTONDOWN, 0, 0, 0, Win::POINT{global.x(), global.y()}};
+        sigPreTranslate(&msg, nullptr);
         if (e->button() == Qt::LeftButton)
             sigLButtonDown(e->position().x(), e->position().y(), Mods(e->modifiers()));
     }
@@ -173,9 +199,21 @@ protected:
         const Win::POINT offset = pVisible->GetOffset();
         pVisible->SetOffset(offset.x, offset.y - e->angleDelta().y() / 120 * 5 * nLine);
     }
-    // Keys go to the view first; what it does not take arrives as characters.
+    // Keys go to the completion list first (as the host's pre-translation
+    // hands them on), then to the view; what neither takes arrives as characters.
     void keyPressEvent(QKeyEvent* e) override
     {
+        Win::MSG msg{nullptr, Win::WM_KEYDOWN, static_cast<Win::WPARAM>(VkOf(e->key())), 0, 0, {}};
+        if (sigPreTranslate(&msg, nullptr))
+        {
+            update();
+            return;
+        }
+        if (e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Space)
+        {
+            ShowCompletion();
+            return;
+        }
         if (sigKeyDown(QM::Base::VK{VkOf(e->key()), Mods(e->modifiers())}))
         {
             update();
@@ -195,6 +233,16 @@ protected:
         update();
     }
     bool focusNextPrevChild(bool) override { return false; }
+    void ShowCompletion()
+    {
+        std::vector<std::shared_ptr<IACItem>> aItems;
+        for (const wchar_t* sz : {L"array_filter", L"array_key_exists", L"array_map", L"array_merge",
+                                  L"count", L"explode", L"implode", L"in_array", L"sprintf", L"str_contains",
+                                  L"str_replace", L"strlen", L"strpos", L"strtolower", L"substr", L"trim"})
+            aItems.push_back(std::make_shared<QM::Editor::Test::CFixtureItem>(m_pView, sz));
+        m_pView->ShowACList(aItems);
+        update();
+    }
     void focusInEvent(QFocusEvent*) override { sigSetFocus(nullptr); }
     void focusOutEvent(QFocusEvent*) override { sigKillFocus(nullptr); }
 
@@ -299,10 +347,12 @@ int main(int argc, char** argv)
     window.installEventFilter(&resize);
 
     if (!sShot.empty())
-        QTimer::singleShot(1500, [&] {
-            window.grab().save(QString::fromStdString(sShot));
-            QApplication::quit();
-        });
+        QTimer::singleShot(1500,
+                           [&]
+                           {
+                               window.grab().save(QString::fromStdString(sShot));
+                               QApplication::quit();
+                           });
     const int nResult = QApplication::exec();
     pView->m_pView->Release();
     pController->Release();

@@ -3,8 +3,15 @@
 
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
+#include "Editor/Components/View/Commands/TextCommands.h"
+#include "Editor/Components/tests/EditorTestFakes.h"
 #include "Interface/Editor/IReadOnlyManager.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IHotKeyManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Quillmere/App/QuillmereApp.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Messages.h"
 
@@ -180,6 +187,81 @@ TEST(Typing, NamedDeletes)
          {0, 0}},
         {"Delete To End Word", L"foo bar", {1, 0}, {1, 0}, command(L"Delete To End Word"), L"f bar", {1, 0}},
     });
+}
+
+TEST(Typing, ShiftBackspaceAsSingleBackspaceIsReadAtEachUse)
+{
+    QM::SDK::IPreferenceVariable* pOption = Host().GetASManager()->GetVariable(L"editor_macbackspace");
+    ASSERT_NE(pOption, nullptr);
+    pOption->SetInt(1);
+    const auto toStart = command(L"Delete To &Start Line");
+    RunEditCases({
+        {"mid-line: one character", L"one\ntwo", {2, 1}, {2, 1}, toStart, L"one\nto", {1, 1}},
+        {"at column 0: joins", L"one\ntwo", {0, 1}, {0, 1}, toStart, L"onetwo", {3, 0}},
+        {"at the text start: nothing", L"one", {0, 0}, {0, 0}, toStart, L"one", {0, 0}},
+        {"a selection is deleted as it is", L"one two", {1, 0}, {5, 0}, toStart, L"owo", {1, 0}},
+    });
+    // Switched back off, the same view deletes to the line start again.
+    pOption->SetInt(0);
+    SEditView view(L"one\ntwo");
+    view.Select(2, 1, 2, 1);
+    EXPECT_EQ(view.Command(L"Delete To &Start Line"), 1);
+    EXPECT_EQ(view.Text(), L"one\no");
+    pOption->ResetToDefault();
+}
+
+// Duplicate Line keeps the selection where it was; the copy follows it.
+TEST(Typing, DuplicateLineCopiesTheLineOrTheSelection)
+{
+    struct SCase
+    {
+        const char* szName;
+        const wchar_t* szText;
+        CTextPoint selBegin, selEnd;
+        const wchar_t* szExpected;
+    };
+    const SCase aCases[] = {
+        {"the caret's line", L"one\ntwo\nthree", {1, 1}, {1, 1}, L"one\ntwo\ntwo\nthree"},
+        {"the last line, without a line break", L"one\ntwo", {3, 1}, {3, 1}, L"one\ntwo\ntwo"},
+        {"an empty line", L"a\n\nb", {0, 1}, {0, 1}, L"a\n\n\nb"},
+        {"a selection", L"abcd", {1, 0}, {3, 0}, L"abcbcd"},
+        {"a reversed selection across lines", L"ab\ncd", {1, 1}, {1, 0}, L"ab\ncb\ncd"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        SEditView view(c.szText);
+        view.Select(c.selBegin.x, c.selBegin.y, c.selEnd.x, c.selEnd.y);
+        DuplicateLine(view.pView);
+        EXPECT_EQ(view.Text(), c.szExpected);
+        EXPECT_EQ(view.Selection()->GetSel().begin.GetPos(), c.selBegin);
+        EXPECT_EQ(view.Selection()->GetSel().end.GetPos(), c.selEnd);
+        EXPECT_EQ(view.Command(L"&Undo"), 1);
+        EXPECT_EQ(view.Text(), c.szText);
+        EXPECT_FALSE(view.pView->GetUndoRedo()->CanUndo()) << "more than one undo step";
+    }
+
+    SEditView locked(L"keep\nfree");
+    locked.pView->GetReadOnlyManager()->AddRange(SDocRange(locked.DocAt(0, 0), locked.DocAt(4, 0)));
+    locked.Select(1, 0, 1, 0);
+    DuplicateLine(locked.pView);
+    EXPECT_EQ(locked.Text(), L"keep\nfree");
+    EXPECT_FALSE(locked.pView->GetUndoRedo()->CanUndo());
+}
+
+// The host command behind Ctrl+D: registered with the frame while it builds
+// its menus, under the name user hot keys are stored by.
+TEST(Typing, DuplicateLineIsAHostCommandOnCtrlD)
+{
+    QM::SDK::IMainFrame* pFrame = Host().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    QM::SDK::ICommand* pCmd = pFrame->GetCommandsStorage()->FindCommand(L"Duplicate Line");
+    ASSERT_NE(pCmd, nullptr);
+    EXPECT_EQ(pCmd->GetCommandName(), L"CDublicateLineCmd");
+    EXPECT_EQ(pCmd->GetCategory(), L"Edit");
+    EXPECT_EQ(pFrame->GetHotKeyManager()->FindCommand('D', QM::SDK::kHotKeyCtrl), pCmd);
+    // No document is open: the command finds no edit view and does nothing.
+    EXPECT_NO_THROW(pCmd->Execute(0));
 }
 
 TEST(Typing, UndoAndRedoStepThroughEachAction)

@@ -1,0 +1,55 @@
+#pragma once
+// The pairs an edit view shows highlighted (a bracket and its partner, an
+// opening and a closing tag name). The parser finds them and stores them
+// here; between two searches the ranges follow the edits made elsewhere in
+// the text, and an edit that cuts into one of them drops them all.
+
+#include "Interface/Editor/IPairHighlight.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <vector>
+
+namespace QM::Editor
+{
+
+class IViewEdit;
+
+class CPairHighlight : public IPairHighlight, public boost::signals2::trackable
+{
+public:
+    explicit CPairHighlight(IViewEdit* pView);
+    ~CPairHighlight() override;
+    CPairHighlight(const CPairHighlight&) = delete;
+    CPairHighlight& operator=(const CPairHighlight&) = delete;
+
+    // Follows the view's document from now on; the view calls it once all
+    // its parts are built, so that the view lines already show an insertion
+    // when the ranges are moved.
+    void Connect();
+
+    bool IsInPair(const CViewTextIterator& pos) override;
+    void SetPairs(const TRanges& ranges) override;
+    const TRanges& GetPairs() override;
+    void ClearPairs() override;
+    void SetFontStyle(int nStyle) override;
+    int GetFontStyle() override;
+    QM::SDK::SPrefColor GetPairColor() override;
+    void SetPairColor(const QM::SDK::SPrefColor& color) override;
+
+    int m_nValid = QM::Base::kValidAlive;
+
+private:
+    void OnTextDeleting(const CTextIterator& from, const CTextIterator& to);
+    void OnTextInserted(const CTextIterator& from, const CTextIterator& to);
+    void Follow(const CTextIterator& from, const CTextIterator& to, bool bInsert);
+
+    IViewEdit* m_pView;
+    TRanges m_aRanges;
+    QM::SDK::SPrefColor m_color;
+    int m_nFontStyle = 0;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+};
+
+} // namespace QM::Editor
