@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Win;
@@ -292,6 +294,25 @@ int CMenuBar::InsertButton(HMENU hPopup, const std::wstring& sText, int nPos)
     m_p->buttons.insert(m_p->buttons.begin() + nAt, SPrivate::SButton{hPopup, sText, nullptr});
     m_p->ShowInserted(std::size_t(nAt));
     return nAt;
+}
+
+void CMenuBar::SetButtons(const std::vector<std::pair<HMENU, std::wstring>>& aButtons)
+{
+    std::vector<SPrivate::SButton> old = std::move(m_p->buttons);
+    m_p->buttons.clear();
+    for (const auto& [hPopup, sText] : aButtons)
+    {
+        QPointer<CHandleMenu> pPopup;
+        const auto it =
+            std::find_if(old.begin(), old.end(),
+                         [hPopup = hPopup](const SPrivate::SButton& b) { return b.hPopup == hPopup; });
+        if (it != old.end())
+            pPopup = std::exchange(it->pPopup, nullptr);
+        m_p->buttons.push_back(SPrivate::SButton{hPopup, sText, pPopup});
+    }
+    for (SPrivate::SButton& button : old)
+        delete button.pPopup.data();
+    m_p->Rebuild();
 }
 
 int CMenuBar::GetCount() const

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,17 @@ TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(aTop[i], bar.GetButtonPopup(i)->menuAction()) << i;
     EXPECT_EQ(aTop[1]->text(), QStringLiteral("&View"));
+    // Set anew: the popups of menus still shown stay, in the new order; the others go.
+    const QPointer<QMenu> pEditPopup = bar.GetButtonPopup(2);
+    const QPointer<QMenu> pViewPopup = bar.GetButtonPopup(1);
+    bar.SetButtons({{m_hEdit, L"&Edit"}, {m_hFile, L"Fi&le"}});
+    ASSERT_EQ(bar.GetCount(), 2);
+    EXPECT_EQ(bar.GetButtonPopup(0), pEditPopup.data());
+    EXPECT_TRUE(pViewPopup.isNull());
+    EXPECT_EQ(bar.GetButtonText(1), L"Fi&le");
+    ASSERT_EQ(bar.GetWidget()->actions().size(), 2);
+    EXPECT_EQ(bar.GetWidget()->actions()[0], pEditPopup->menuAction());
+    EXPECT_EQ(bar.GetWidget()->actions()[1]->text(), QStringLiteral("Fi&le"));
     bar.RemoveAllButtons();
     DestroyMenu(hView);
     EXPECT_TRUE(bar.GetWidget()->actions().isEmpty());
