@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <functional>
@@ -84,7 +85,7 @@ bool IsSide(DWORD dwSide)
 
 // The pin of a bar's caption: upright while the bar is pinned to its dock, lying on its side
 // while the bar is auto-hidden, as the pin buttons of docking frameworks look.
-QIcon PinIcon(bool bPinned, const QColor& colour)
+QIcon DrawPinIcon(bool bPinned, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -102,6 +103,33 @@ QIcon PinIcon(bool bPinned, const QColor& colour)
     p.drawLine(QPointF(8, 8.5), QPointF(8, 14.5));     // the needle
     p.drawLine(QPointF(9.5, 2), QPointF(9.5, 8));      // the head's shading
     return QIcon(pixmap);
+}
+
+// The pictures every bar's caption shows alike are made once and kept on the object they come
+// from (the application, the style), so that they go with it.
+template <class FMake> QIcon KeptIcon(QObject* pKeeper, const QByteArray& sName, FMake fnMake)
+{
+    if (!pKeeper)
+        return fnMake();
+    const QVariant kept = pKeeper->property(sName.constData());
+    if (kept.canConvert<QIcon>())
+        return kept.value<QIcon>();
+    const QIcon icon = fnMake();
+    pKeeper->setProperty(sName.constData(), QVariant::fromValue(icon));
+    return icon;
+}
+
+QIcon PinIcon(bool bPinned, const QColor& colour)
+{
+    return KeptIcon(QCoreApplication::instance(),
+                    "qmPinIcon" + QByteArray::number(int(bPinned)) + "_" + QByteArray::number(colour.rgba()),
+                    [&] { return DrawPinIcon(bPinned, colour); });
+}
+
+QIcon CloseIcon(QStyle* pStyle)
+{
+    return KeptIcon(pStyle, "qmCloseIcon",
+                    [pStyle] { return pStyle->standardIcon(QStyle::SP_TitleBarCloseButton); });
 }
 
 QToolButton* MakeCaptionButton(QWidget* pParent, const QString& sName, const QString& sTip)
@@ -138,7 +166,7 @@ public:
         QObject::connect(m_pPin, &QToolButton::clicked, this, std::move(fnPin));
         pLayout->addWidget(m_pPin);
         auto* pClose = MakeCaptionButton(this, QStringLiteral("QmBarClose"), QStringLiteral("Close"));
-        pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pClose->setIcon(CloseIcon(style()));
         QObject::connect(pClose, &QToolButton::clicked, pDock, &QDockWidget::close);
         pLayout->addWidget(pClose);
         QObject::connect(pDock, &QDockWidget::windowTitleChanged, m_pLabel, &QLabel::setText);
