@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <span>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -719,10 +720,23 @@ std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
     std::lock_guard lock(m_mutex);
     if (parts.empty())
         return KeyAlive(nStart) ? std::optional<std::int64_t>(nStart) : std::nullopt;
-    if (const auto nKnown = KnownPath(nStart, parts); nKnown && KeyAlive(*nKnown))
-        return nKnown;
+    // From the deepest key of the path met before, if it still lives (then so do the keys above
+    // it); else the whole path is asked for again.
+    std::size_t nKnown = 0;
     std::int64_t nId = nStart;
-    for (const auto& part : parts)
+    for (; nKnown < parts.size(); ++nKnown)
+    {
+        const auto it = m_children.find(std::pair<std::int64_t, std::wstring_view>(nId, parts[nKnown]));
+        if (it == m_children.end())
+            break;
+        nId = it->second;
+    }
+    if (nKnown > 0 && !KeyAlive(nId))
+    {
+        nKnown = 0;
+        nId = nStart;
+    }
+    for (const auto& part : std::span(parts).subspan(nKnown))
     {
         const SName name = MakeName(part, "the key name");
         CStmt stmt(*this, kSqlFindChild);
@@ -792,6 +806,13 @@ bool CRegStore::DeleteTree(std::int64_t nStart, const std::vector<std::wstring_v
 {
     if (parts.empty())
         ThrowInvalid("a hive root or the key itself cannot be deleted through an empty path");
+    {
+        // Nothing to delete needs no write transaction of its own (the program clears keys that
+        // are mostly not there when it starts). Inside a batch it goes as every write does.
+        std::lock_guard lock(m_mutex);
+        if (m_nDepth == 0 && !Resolve(nStart, parts))
+            return false;
+    }
     CWriteScope scope(*this);
     const auto nId = Resolve(nStart, parts);
     if (!nId)
