@@ -15,6 +15,7 @@
 #include "Win/CodePage.h"
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     CDefRegions regions;
     std::size_t nErrors = 0;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     // One parser, as one document whose whole text is replaced file after file.
     auto pReader = std::make_shared<CSimpleReader>();
     CParserBase parser(pReader, new CXmlPhpParser(&regions, false));
@@ -79,8 +81,10 @@ int main(int argc, char** argv)
             ++nErrors;
         }
     }
+    const double dCpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << aTexts.size() << " files, " << nBytes << " bytes, lexed in " << dSeconds << " s";
+    std::cout << aTexts.size() << " files, " << nBytes << " bytes, lexed in " << dCpu << " s processor, "
+              << dSeconds << " s wall";
     if (nErrors)
         std::cout << ", " << nErrors << " failed";
     std::cout << '\n';
