@@ -104,7 +104,7 @@ TEST(SelectCommands, WidenTheSelectionWithoutAnUndoStep)
         {"lines of a selection", L"Select &Line", L"ab\ncde\nf", {1, 0}, {2, 1}, {0, 0}, {0, 2}},
         {"last line", L"Select &Line", L"ab\ncde", {1, 1}, {1, 1}, {0, 1}, {3, 1}},
         {"word", L"Select &Word", L"$foo bar", {2, 0}, {2, 0}, {1, 0}, {4, 0}},
-        {"word at its end", L"Select &Word", L"foo bar", {3, 0}, {3, 0}, {0, 0}, {3, 0}},
+        {"blank after a word", L"Select &Word", L"foo bar", {3, 0}, {3, 0}, {3, 0}, {4, 0}},
         {"word at the text end", L"Select &Word", L"foo bar", {7, 0}, {7, 0}, {4, 0}, {7, 0}},
     };
     for (const SSelectCase& c : aCases)

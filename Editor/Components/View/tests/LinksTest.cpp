@@ -114,21 +114,23 @@ TEST(Links, RectangleAndFittedLabel)
     const int w = view.Cell().cx;
     const Win::RECT area = view.pView->GetViewScreen()->GetTextScreen()->GetRect();
 
+    // A short label sits at the right edge.
     pLinks->AddLink(SLink(0, L"a.php", Target(L"/a.php")));
-    pLinks->AddLink(SLink(1, L"a.php", Target(L"/a.php")));
-    pLinks->AddLink(SLink(2, L"a.php", Target(L"/a.php")));
-    // Right after the text and a gap of four characters (a tab counts four).
+    EXPECT_EQ(pLinks->GetLinkRect(0).left, area.right - 5 * w - 4 - 15);
+    EXPECT_EQ(pLinks->GetLinkRect(0).right, area.right);
+    // A long one starts after the text and a gap of four characters (a tab
+    // counts four), and on a long line at two thirds of the area.
+    const std::wstring sLabel(area.right / w, L'n');
+    for (int nLine : {0, 1, 2})
+        pLinks->AddLink(SLink(nLine, sLabel, Target(L"/a.php")));
+    pLinks->RemoveLink(0);
     EXPECT_EQ(pLinks->GetLinkRect(0).left, area.left + (5 + 4) * w - 15);
     EXPECT_EQ(pLinks->GetLinkRect(2).left, area.left + (3 + 3 + 4) * w - 15);
-    EXPECT_EQ(pLinks->GetLinkRect(0).right, area.right);
-    // A long line: no further right than two thirds of the area's right edge...
     EXPECT_EQ(pLinks->GetLinkRect(1).left, static_cast<int>(area.right * 0.6666) - 15);
-    // ...unless the label needs more room.
-    pLinks->RemoveLink(1);
-    pLinks->AddLink(SLink(1, std::wstring(40, L'n'), Target(L"/a.php")));
-    EXPECT_EQ(pLinks->GetLinkRect(1).left, area.right - 40 * w - 4 - 15);
 
     Win::CDC* pDC = view.wnd.GetDC();
+    pLinks->Clear();
+    pLinks->AddLink(SLink(0, L"a.php", Target(L"/a.php")));
     EXPECT_EQ(pLinks->GetDisplayText(0, pDC), L"a.php");
     EXPECT_EQ(pLinks->GetDisplayText(3, pDC), L"");
 }

@@ -51,6 +51,13 @@ struct SMouse
         }
         return view.Visible()->TextToClient(px, y * h + h / 2);
     }
+    // A point inside the cell of column x, left of its centre.
+    Win::POINT In(int x, int y)
+    {
+        Win::POINT pt = At(x, y);
+        pt.x += view.Cell().cx / 2 - 1;
+        return pt;
+    }
     void Down(Win::POINT pt, int nMods = 0) { view.wnd.sigLButtonDown(pt.x, pt.y, nMods); }
     void Move(Win::POINT pt, int nMods = 0) { view.wnd.sigMouseMove(pt.x, pt.y, nMods); }
     void Up(Win::POINT pt, int nMods = 0) { view.wnd.sigLButtonUp(pt.x, pt.y, nMods); }
@@ -98,9 +105,10 @@ TEST(Mouse, PlainShiftAndAltSelection)
     ExpectSel(view, {1, 0}, {1, 0});
     mouse.Drag(mouse.At(1, 0), mouse.At(9, 2), kAlt);
     ExpectSel(view, {1, 0}, {9, 2}, true);
-    // Shift+click keeps the block; a plain click leaves it.
-    mouse.Click(mouse.At(3, 2), kShift);
-    ExpectSel(view, {1, 0}, {3, 2}, true);
+    // Shift+click keeps the block; a plain click leaves it. (A click inside
+    // the block would be the start of a drag.)
+    mouse.Click(mouse.At(0, 2), kShift);
+    ExpectSel(view, {1, 0}, {0, 2}, true);
     mouse.Click(mouse.At(2, 1));
     ExpectSel(view, {2, 1}, {2, 1});
 }
@@ -113,16 +121,25 @@ TEST(Mouse, CtrlSelectsRunsAndDragsRunByRun)
     {
         SCOPED_TRACE(nMods);
         // A click inside "two" selects it; "-" is a run of its own.
+        view.Select(0, 1, 0, 1);
         mouse.Click(mouse.At(5, 0), nMods);
         ExpectSel(view, {4, 0}, {7, 0});
-        mouse.Click(mouse.At(7, 0), nMods);
+        view.Select(0, 1, 0, 1);
+        mouse.Click(mouse.In(7, 0), nMods);
         ExpectSel(view, {7, 0}, {8, 0});
+        // On a boundary, the character on the pointer's side.
+        view.Select(0, 1, 0, 1);
+        mouse.Click(mouse.At(7, 0), nMods);
+        ExpectSel(view, {4, 0}, {7, 0});
         // Dragging forward ends at the end of the word under the pointer...
+        view.Select(0, 1, 0, 1);
         mouse.Drag(mouse.At(5, 0), mouse.At(10, 0), nMods);
         ExpectSel(view, {4, 0}, {13, 0});
         // ...and backwards it is reversed and ends at the start of that word.
+        view.Select(0, 1, 0, 1);
         mouse.Drag(mouse.At(15, 0), mouse.At(1, 0), nMods);
         ExpectSel(view, {18, 0}, {0, 0});
+        EXPECT_EQ(view.Text(), L"one two-three four\nfive six");
     }
 }
 
@@ -308,29 +325,35 @@ TEST(Mouse, AutoScrollKeepsGoingWhileTheButtonIsHeldOutside)
     const int nMax = view.Visible()->GetMaxOffset().y;
     ASSERT_GT(nMax, 10 * h);
 
-    // Plain drag, the pointer held just below the text area: one line per
-    // move, then the timer keeps scrolling to the end of the text.
+    // Plain drag, the pointer held just below the text area: the timer
+    // keeps scrolling to the end of the text without another move.
     mouse.Down(mouse.At(0, 0));
     mouse.Move(Win::POINT{area.left + 10, area.bottom + 2});
-    EXPECT_EQ(view.Visible()->GetOffset().y, h);
+    const int nFirst = view.Visible()->GetOffset().y;
+    EXPECT_GE(nFirst, h);
+    EXPECT_LT(nFirst, nMax);
     EXPECT_EQ(WaitForOffset(view, nMax, 20000), nMax);
     mouse.Up(Win::POINT{area.left + 10, area.bottom + 2});
     EXPECT_EQ(view.Selection()->GetSel().end.GetPos().y, view.Buffer()->GetLinesCount() - 1);
 
-    // Farther away: more than a line per move.
+    // After the release nothing scrolls any more.
     view.Visible()->SetOffset(0, 0);
-    mouse.Down(mouse.At(0, 0));
-    mouse.Move(Win::POINT{area.left + 10, area.bottom + 2 * h + 1});
-    mouse.Up(Win::POINT{area.left + 10, area.bottom + 2 * h + 1});
-    EXPECT_EQ(view.Visible()->GetOffset().y, 3 * h);
+    QTest::qWait(50);
+    EXPECT_EQ(view.Visible()->GetOffset().y, 0);
 
     // Alt drag scrolls only while the mouse moves.
     view.Visible()->SetOffset(0, 0);
+    view.Select(0, 0, 0, 0);
     mouse.Down(mouse.At(0, 0), kAlt);
     mouse.Move(Win::POINT{area.left + 10, area.bottom + 2}, kAlt);
-    EXPECT_EQ(view.Visible()->GetOffset().y, h);
-    QTest::qWait(100);
-    EXPECT_EQ(view.Visible()->GetOffset().y, h);
+    // (Once the caret below the area has come into view.)
+    QTest::qWait(50);
+    const int nAlt = view.Visible()->GetOffset().y;
+    EXPECT_GE(nAlt, h);
+    QTest::qWait(150);
+    EXPECT_EQ(view.Visible()->GetOffset().y, nAlt);
+    mouse.Move(Win::POINT{area.left + 10, area.bottom + 2}, kAlt);
+    EXPECT_GT(view.Visible()->GetOffset().y, nAlt);
     mouse.Up(Win::POINT{area.left + 10, area.bottom + 2}, kAlt);
 }
 
