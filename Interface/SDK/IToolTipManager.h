@@ -45,7 +45,8 @@ public:
     virtual void ShowToolTip(const std::wstring& sText, ICustomToolTipDrawer* pDrawer, int x, int y,
                              int nType) = 0;
     virtual void ShowToolTip(const std::wstring& sText, int x, int y, int nType) = 0;
-    virtual void AddCustomDrawer(std::shared_ptr<IToolTipHandelr> pHandler, ICustomToolTipDrawer* pDrawer) = 0;
+    virtual void AddCustomDrawer(std::shared_ptr<IToolTipHandelr> pHandler,
+                                 ICustomToolTipDrawer* pDrawer) = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() = 0;
 

@@ -29,7 +29,8 @@ template <class T> void CheckAlive(T* p, int nLine)
 } // namespace
 
 CEditor::CEditor()
-    : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()), m_sName(L"IEditor")
+    : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
+      m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }

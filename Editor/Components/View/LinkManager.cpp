@@ -58,7 +58,8 @@ void CLinkManager::AddLink(const SLink& link)
 
 void CLinkManager::RemoveLink(int nLine)
 {
-    auto it = std::find_if(m_aLinks.begin(), m_aLinks.end(), [nLine](const SLink& l) { return l.m_nLine == nLine; });
+    auto it = std::find_if(m_aLinks.begin(), m_aLinks.end(),
+                           [nLine](const SLink& l) { return l.m_nLine == nLine; });
     if (it != m_aLinks.end())
         m_aLinks.erase(it);
 }

@@ -41,10 +41,10 @@ CMouseControllerNew::CMouseControllerNew(IViewEdit* pView) : m_pView(pView)
     using namespace boost::placeholders;
     ITextScreenArea* pText = pView->GetViewScreen()->GetTextScreen();
     IWnd* pWnd = pView->GetWnd();
-    m_aConnections.emplace_back(
-        pText->sigTextLButtonDown.connect(boost::bind(&CMouseControllerNew::OnLButtonDown, this, _1, _2, _3)));
-    m_aConnections.emplace_back(
-        pText->sigTextContextMenu.connect(boost::bind(&CMouseControllerNew::OnContextMenu, this, _1, _2, _3)));
+    m_aConnections.emplace_back(pText->sigTextLButtonDown.connect(
+        boost::bind(&CMouseControllerNew::OnLButtonDown, this, _1, _2, _3)));
+    m_aConnections.emplace_back(pText->sigTextContextMenu.connect(
+        boost::bind(&CMouseControllerNew::OnContextMenu, this, _1, _2, _3)));
     m_aConnections.emplace_back(
         pText->sigTextLButtonUp.connect(boost::bind(&CMouseControllerNew::OnLButtonUp, this, _1, _2, _3)));
     m_aConnections.emplace_back(
@@ -299,8 +299,8 @@ bool IsPhpAt(IViewEdit* pView, const CViewTextIterator& pos)
         QM::SDK::IDocument* pDocument = pView->GetDocument();
         if (!pDocument)
             pDocument = pApp->GetDocManager()->GetActiveDocument();
-        auto pParser =
-            std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
+        auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+            pApp->GetComponent(L"IParserComponent"));
         QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
         std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx =
             pManager && pDocument ? pManager->GetDocument(pDocument) : nullptr;

@@ -1,7 +1,7 @@
 #include "Editor/Components/View/Mouse/MouseHandlers.h"
 
-#include "Editor/Components/View/TextHelper.h"
 #include "Editor/Components/View/Commands/Commands.h"
+#include "Editor/Components/View/TextHelper.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ILinkManager.h"
@@ -288,7 +288,8 @@ bool CDragNDropTextMouseHandler::OnMouseMove(Win::POINT pt)
     IViewEdit* pView = View();
     const CViewTextIterator at = NearestAt(pt, false);
     const SViewCharData& cell = *at;
-    const Win::POINT ptMark = pView->GetTextProcessor()->GetVisible()->TextToClient(cell.rc.left, cell.rc.top);
+    const Win::POINT ptMark =
+        pView->GetTextProcessor()->GetVisible()->TextToClient(cell.rc.left, cell.rc.top);
     pView->GetWnd()->CreateCaret(ptMark.x, ptMark.y, 2, cell.rc.bottom - cell.rc.top);
     return true;
 }
