@@ -94,7 +94,7 @@ void BM_TypeAndPaint(benchmark::State& state)
             {
                 const CViewLine& line = *(view.Buffer()->LineBegin() + i);
                 QString sLine;
-                for (const SViewCharData& cell : line.m_Chars)
+                for (const SViewCharData& cell : line.Cells())
                     sLine += QChar(static_cast<char16_t>(cell.ch));
                 painter.drawText(40, (i - nFirst + 1) * 15, sLine);
             }
@@ -114,6 +114,14 @@ void BM_TypeAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_TypeAndPaint)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// Bytes held by malloc: small blocks in the heap and the large ones (the line
+// vectors) that it maps on their own.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_MemoryOf10MB(benchmark::State& state)
 {
     const bool bWrap = state.range(0) != 0;
@@ -124,10 +132,10 @@ void BM_MemoryOf10MB(benchmark::State& state)
     for (auto _ : state)
     {
         malloc_trim(0);
-        const size_t nBefore = mallinfo2().uordblks;
+        const size_t nBefore = HeapInUse();
         {
             SEditView view(sText, Win::RECT{0, 0, 900, 700}, bWrap);
-            const size_t nAfter = mallinfo2().uordblks;
+            const size_t nAfter = HeapInUse();
             state.counters["bytes_per_char"] =
                 (static_cast<double>(nAfter) - static_cast<double>(nBefore)) / dChars;
             state.counters["view_lines"] = view.Buffer()->GetLinesCount();

@@ -37,7 +37,7 @@ void CCNVCharPainter::ComputeGuides(SDrawState& state, const CViewLineIterator& 
         return;
     const int nTabSize = state.m_nTabSize;
     CViewTextIterator it = line.GetLineBegin();
-    const std::vector<SViewCharData>& aCells = line->m_Chars;
+    const std::vector<SViewCharData>& aCells = line->Cells();
     int nCounter = 0;
     for (int x = 0; x < static_cast<int>(aCells.size()); ++x)
     {

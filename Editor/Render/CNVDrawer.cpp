@@ -489,7 +489,7 @@ SCharStyle CCNVDrawer::ResolveCharStyle(const CViewTextIterator& pos)
 void CCNVDrawer::CutIntoPieces(CViewLineIterator& line, std::vector<SPiece>& aPieces)
 {
     CViewTextIterator it = line.GetLineBegin();
-    const std::vector<SViewCharData>& aCells = line->m_Chars;
+    const std::vector<SViewCharData>& aCells = line->Cells();
     const int nLength = line->GetLength();
     SPiece run;
     bool bOpen = false;
@@ -667,7 +667,7 @@ void CCNVDrawer::DrawLineText(Win::CDC* pDC, CViewLineIterator& line, std::vecto
         }
         // A single cell follows the runs before it, so that a run drawn wider
         // than laid out does not leave the next blank under its last letters.
-        SViewCharData& stored = viewLine.m_Chars[static_cast<std::size_t>(piece.nFirst)];
+        SViewCharData& stored = viewLine.Cells()[static_cast<std::size_t>(piece.nFirst)];
         const int nWidth = stored.rc.right - stored.rc.left;
         stored.rc.left = x;
         stored.rc.right = x + nWidth;
@@ -737,7 +737,7 @@ int CCNVDrawer::DrawRun(Win::CDC* pDC, CViewLineIterator& line, const SPiece& pi
         rcRun.right += dx;
         for (int i = piece.nFirst; i < piece.nEnd; ++i)
         {
-            SViewCharData& cell = viewLine.m_Chars[static_cast<std::size_t>(i)];
+            SViewCharData& cell = viewLine.Cells()[static_cast<std::size_t>(i)];
             cell.rc.left += dx;
             cell.rc.right += dx;
         }
@@ -774,7 +774,7 @@ void CCNVDrawer::Relayout(Win::CDC* pDC, CViewLine& line, const SPiece& piece, i
     int nSum = 0;
     for (int k = 0; k < nCount; ++k)
     {
-        const wchar_t ch = line.m_Chars[static_cast<std::size_t>(piece.nFirst + k)].ch;
+        const wchar_t ch = line.Cells()[static_cast<std::size_t>(piece.nFirst + k)].ch;
         const int nKind = nCount == 1 ? 4 : (k == 0 ? 1 : (k == nCount - 1 ? 2 : 0));
         aWidths[static_cast<std::size_t>(k)] = MeasureShapedChar(pDC, ch, nKind);
         nSum += aWidths[static_cast<std::size_t>(k)];
@@ -808,7 +808,7 @@ void CCNVDrawer::Relayout(Win::CDC* pDC, CViewLine& line, const SPiece& piece, i
     const int nLength = line.GetLength();
     for (int k = 0; k < nCount && piece.nFirst + k < nLength; ++k)
     {
-        SViewCharData& cell = line.m_Chars[static_cast<std::size_t>(piece.nFirst + k)];
+        SViewCharData& cell = line.Cells()[static_cast<std::size_t>(piece.nFirst + k)];
         cell.rc.left = aRects[static_cast<std::size_t>(k)].left;
         cell.rc.right = aRects[static_cast<std::size_t>(k)].right;
     }
@@ -821,7 +821,7 @@ void CCNVDrawer::DrawReversedGlyphs(Win::CDC* pDC, CViewLine& line, const SPiece
     const int nCount = piece.nEnd - piece.nFirst;
     for (int k = 0; k < nCount; ++k)
     {
-        const SViewCharData& cell = line.m_Chars[static_cast<std::size_t>(piece.nFirst + k)];
+        const SViewCharData& cell = line.Cells()[static_cast<std::size_t>(piece.nFirst + k)];
         std::wstring sGlyph(1, cell.ch);
         if (IsArabicScript(cell.ch) && nCount > 1)
         {

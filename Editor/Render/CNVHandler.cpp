@@ -245,7 +245,7 @@ void CFindMarkerHandler::DrawBackground(Win::CDC*, CViewLineIterator& line, cons
     const SDrawState& st = *m_pState;
     if (st.m_sMarkerText.empty())
         return;
-    const std::vector<SViewCharData>& aCells = line->m_Chars;
+    const std::vector<SViewCharData>& aCells = line->Cells();
     int nWidth = 0;
     for (std::size_t i = aCells.size() >= 3 ? aCells.size() - 3 : 0; i < aCells.size(); ++i)
         nWidth = std::max(nWidth, static_cast<int>(aCells[i].rc.right));

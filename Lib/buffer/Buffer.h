@@ -117,14 +117,14 @@ public:
     {
         size_t nSize = 0;
         for (const TLine* pLine : m_Text)
-            nSize += pLine->m_Chars.size() + sLineBreak.size();
+            nSize += pLine->GetLength() + sLineBreak.size();
         std::wstring sResult;
         sResult.reserve(nSize);
         for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
         {
             if (nLine > 0)
                 sResult += sLineBreak;
-            AppendCells(sResult, *m_Text[nLine], 0, m_Text[nLine]->m_Chars.size(), sLineBreak);
+            AppendCells(sResult, *m_Text[nLine], 0, m_Text[nLine]->GetLength(), sLineBreak);
         }
         return sResult;
     }
@@ -148,7 +148,7 @@ public:
         {
             const TLine& line = *m_Text[nLine];
             const size_t nFirst = nLine == from.m_pos.y ? from.m_pos.x : 0;
-            const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : line.m_Chars.size();
+            const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : line.GetLength();
             AppendCells(sResult, line, nFirst, nEnd, sLineBreak);
             if (nLine < to.m_pos.y)
                 sResult += sLineBreak;
@@ -166,9 +166,10 @@ private:
     static void AppendCells(std::wstring& sOut, const TLine& line, size_t nFirst, size_t nEnd,
                             const std::wstring& sLineBreak)
     {
+        const auto& cells = line.Cells();
         for (size_t i = nFirst; i < nEnd; ++i)
         {
-            const wchar_t ch = line.m_Chars[i].ch;
+            const wchar_t ch = cells[i].ch;
             if (ch == L'\n')
                 sOut += sLineBreak;
             else

@@ -81,7 +81,7 @@ public:
             return m_EOL;
         if (m_pos.x < 0 || m_pos.x > nLength)
             BufferFailure::RaiseSubscript();
-        return m_buffer[m_pos.y]->m_Chars[m_pos.x];
+        return m_buffer[m_pos.y]->Cells()[m_pos.x];
     }
     const TChar& operator*() const { return *const_cast<CTextIterator&>(*this); }
 
@@ -94,10 +94,10 @@ public:
                           BufferFailure::kIteratorSource);
         if (m_pos.x == 0)
             return STextCellTraits<TChar>::LineBreakRecord();
-        const auto& chars = m_buffer[m_pos.y]->m_Chars;
-        if (m_pos.x < 0 || m_pos.x > (int)chars.size())
+        const TLine& line = *m_buffer[m_pos.y];
+        if (m_pos.x < 0 || m_pos.x > line.GetLength())
             BufferFailure::RaiseSubscript();
-        return chars[m_pos.x - 1];
+        return line.Cells()[m_pos.x - 1];
     }
 
     int GetCurLineLength() const
@@ -105,20 +105,20 @@ public:
         QM_BUFFER_REQUIRE(0 <= m_pos.y && m_pos.y < (int)m_buffer.size(),
                           "0 <= m_pos.y && m_pos.y < (int)m_buffer.size()", 39,
                           BufferFailure::kIteratorSource);
-        return static_cast<int>(m_buffer[m_pos.y]->m_Chars.size());
+        return m_buffer[m_pos.y]->GetLength();
     }
 
     int GetLastLineLength() const
     {
         QM_BUFFER_REQUIRE(!m_buffer.empty(), "!m_buffer.empty()", 45, BufferFailure::kIteratorSource);
-        return static_cast<int>(m_buffer.back()->m_Chars.size());
+        return m_buffer.back()->GetLength();
     }
 
     int GetLineLength(int nLine) const
     {
         QM_BUFFER_REQUIRE(0 <= nLine && nLine < (int)m_buffer.size(),
                           "0 <= nLine && nLine < (int)m_buffer.size()", 51, BufferFailure::kIteratorSource);
-        return static_cast<int>(m_buffer[nLine]->m_Chars.size());
+        return m_buffer[nLine]->GetLength();
     }
 
     int GetLinesCount() const { return static_cast<int>(m_buffer.size()); }
@@ -344,7 +344,7 @@ private:
         return m_pos.x > 0 && m_pos.x < nLength;
     }
 
-    const TChar& CellAt(int x) const { return m_buffer[m_pos.y]->m_Chars[x]; }
+    const TChar& CellAt(int x) const { return m_buffer[m_pos.y]->Cells()[x]; }
 };
 
 template <class TChar, class TLine, class TTextIterator, class TDerived = void> class CLineIterator

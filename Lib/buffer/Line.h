@@ -42,19 +42,14 @@ public:
 
     int GetLength() const { return static_cast<int>(m_Chars.size()); }
 
+    // The cells. The iterators read lines through this and GetLength, so a
+    // kind of line that builds its cells only when they are read (the view
+    // line) can hide both.
+    std::vector<TChar>& Cells() { return m_Chars; }
+    const std::vector<TChar>& Cells() const { return m_Chars; }
+
     std::vector<TChar> m_Chars;
     int m_nValid = kValidAlive;
-
-    // Kept for the changed-lines margin, which fills them: the line's text when
-    // the margin was attached and at the last save. The text model neither
-    // reads nor writes them, so a line costs no extra copy of its text.
-    std::wstring m_sTextAtOpen;
-    std::wstring m_sTextAtSave;
-    // Kept for the view's line builder (where this line ends in the view); never read here.
-    int m_nExtra1 = 0;
-    int m_nExtra2 = 0;
-    int m_nExtra3 = 0;
-    int m_nExtra4 = 0;
 };
 
 // A document line also keeps its characters as text, refreshed by the
@@ -74,6 +69,18 @@ public:
     }
 
     std::wstring m_sText;
+
+    // Kept for the changed-lines margin, which fills them: the line's text when
+    // the margin was attached and at the last save. The text model neither
+    // reads nor writes them, so a line costs no extra copy of its text. Only
+    // document lines have them: a view line would carry them unused.
+    std::wstring m_sTextAtOpen;
+    std::wstring m_sTextAtSave;
+    // Kept for the view's line builder (where this line ends in the view); never read here.
+    int m_nExtra1 = 0;
+    int m_nExtra2 = 0;
+    int m_nExtra3 = 0;
+    int m_nExtra4 = 0;
 };
 
 } // namespace QM::Base

@@ -84,7 +84,7 @@ void CFakeViewBuffer::Rebuild()
             SViewCharData cell = QM::Base::STextCellTraits<SViewCharData>::FromChar(cells[x].ch);
             cell.rc.left = x * nWidth;
             cell.rc.right = x * nWidth + nWidth;
-            pLine->m_Chars.push_back(cell);
+            pLine->Cells().push_back(cell);
         }
         if (nLength > 0)
             pLine->m_zones.push_back(SDocZone{0, CTextPoint(0, y), CTextPoint(nLength, y), kZoneLinear});

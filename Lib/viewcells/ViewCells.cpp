@@ -8,7 +8,9 @@
 #include "Interface/Editor/IDocBuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <mutex>
 
 namespace QM::Editor
 {
@@ -27,12 +29,6 @@ Win::SIZE CellSizeOf(const CViewLine& line)
     QM_BUFFER_REQUIRE(line.m_pCharSize != nullptr, "line.m_pCharSize != nullptr", __LINE__,
                       kViewIteratorSource);
     return line.m_pCharSize->GetDefaultCharSize();
-}
-
-// Right edge of the line's text: of its last cell, 0 when it has none.
-int RightEdgeOf(const CViewLine& line)
-{
-    return line.m_Chars.empty() ? 0 : line.m_Chars.back().rc.right;
 }
 
 // The zone that shows view column nViewX of a line: the one starting last
@@ -69,6 +65,193 @@ bool IsRightToLeft(const SViewCharData& cell)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Lines laid out on demand
+
+// The lines laid out on demand whose cells are built, in the order they were
+// built, over every view: when a line beyond the count is built, the one
+// built longest ago gives its cells back. The count is far above what one
+// paint or one hit test reads, so a reference taken to a line's cells stays
+// good for the operation that took it.
+class CBuiltViewCells
+{
+public:
+    static CBuiltViewCells& Get()
+    {
+        // Never destroyed: lines may outlive static destruction.
+        static auto* pBuilt = new CBuiltViewCells;
+        return *pBuilt;
+    }
+
+    void Add(CViewLine* pLine)
+    {
+        CViewLine* pOldest = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            pOldest = m_aLines[m_nNext];
+            m_aLines[m_nNext] = pLine;
+            m_nNext = (m_nNext + 1) % kCapacity;
+        }
+        if (pOldest)
+            pOldest->DropCells();
+    }
+
+    void Remove(const CViewLine* pLine)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = std::find(m_aLines.begin(), m_aLines.end(), pLine);
+        if (it != m_aLines.end())
+            *it = nullptr;
+    }
+
+private:
+    static constexpr size_t kCapacity = 1024;
+
+    std::mutex m_mutex;
+    std::array<CViewLine*, kCapacity> m_aLines{};
+    size_t m_nNext = 0;
+};
+
+SViewCharData PlainViewCell(const SDocCharData& docCell, int x, ICharSizeInfo* pCharSize)
+{
+    SViewCharData cell = QM::Base::STextCellTraits<SViewCharData>::FromChar(docCell.ch);
+    cell.rc.left = x;
+    cell.rc.right = x + (pCharSize ? pCharSize->GetCharSizeAt(docCell, x).cx : 0);
+    return cell;
+}
+
+CViewLine::CViewLine(const CViewLine& line)
+    : TBase(line), m_docStart(line.m_docStart), m_zones(line.m_zones), m_folds(line.m_folds),
+      m_pCharSize(line.m_pCharSize), m_bPhantom(line.m_bPhantom), m_bWrapped(line.m_bWrapped),
+      m_bFirstViewLine(line.m_bFirstViewLine), m_bEolAttr(line.m_bEolAttr), m_eolAttr1(line.m_eolAttr1),
+      m_eolAttr2(line.m_eolAttr2), m_bOnDemand(line.m_bOnDemand), m_nOnDemandLength(line.m_nOnDemandLength),
+      m_nOnDemandRight(line.m_nOnDemandRight)
+{
+    // Built cells belong to the built list through their line: the copy
+    // builds its own when read.
+    if (m_bOnDemand)
+        m_Chars = std::vector<SViewCharData>();
+}
+
+CViewLine::~CViewLine()
+{
+    if (m_bBuilt)
+        CBuiltViewCells::Get().Remove(this);
+}
+
+std::vector<SViewCharData>& CViewLine::Cells()
+{
+    if (m_bOnDemand && !m_bBuilt)
+        BuildCells();
+    return m_Chars;
+}
+
+const std::vector<SViewCharData>& CViewLine::Cells() const
+{
+    return const_cast<CViewLine&>(*this).Cells();
+}
+
+int CViewLine::GetTextRight() const
+{
+    if (!HasCells())
+        return m_nOnDemandRight;
+    return m_Chars.empty() ? 0 : m_Chars.back().rc.right;
+}
+
+void CViewLine::SetLaidOutOnDemand(int nLength, int nRight)
+{
+    ReleaseCells();
+    m_Chars = std::vector<SViewCharData>();
+    m_bOnDemand = true;
+    m_nOnDemandLength = nLength;
+    m_nOnDemandRight = nRight;
+}
+
+bool CViewLine::TryLayOutOnDemand()
+{
+    if (m_bOnDemand)
+        return true;
+    int nRight = 0;
+    if (m_Chars.empty() || m_bPhantom || !IsPlainLayout(&nRight))
+        return false;
+    SetLaidOutOnDemand(static_cast<int>(m_Chars.size()), nRight);
+    return true;
+}
+
+void CViewLine::ReleaseCells()
+{
+    if (!m_bBuilt)
+        return;
+    CBuiltViewCells::Get().Remove(this);
+    DropCells();
+}
+
+void CViewLine::KeepCellsIfChanged()
+{
+    if (!m_bOnDemand || !m_bBuilt)
+        return;
+    int nRight = 0;
+    if (static_cast<int>(m_Chars.size()) == m_nOnDemandLength && IsPlainLayout(&nRight))
+        return;
+    CBuiltViewCells::Get().Remove(this);
+    m_bBuilt = false;
+    m_bOnDemand = false;
+}
+
+void CViewLine::DropCells()
+{
+    m_Chars = std::vector<SViewCharData>();
+    m_bBuilt = false;
+}
+
+bool CViewLine::IsPlainLayout(int* pnRight) const
+{
+    const CTextPoint start = m_docStart.GetPos();
+    const auto& docLines = m_docStart.m_buffer;
+    if (start.y < 0 || start.y >= static_cast<int>(docLines.size()) || !m_pCharSize)
+        return false;
+    const CDocLine& docLine = *docLines[start.y];
+    const int nLength = static_cast<int>(m_Chars.size());
+    if (start.x < 0 || start.x + nLength > docLine.GetLength())
+        return false;
+    int x = 0;
+    for (int k = 0; k < nLength; ++k)
+    {
+        const SViewCharData& cell = m_Chars[k];
+        const SViewCharData plain = PlainViewCell(docLine.m_Chars[start.x + k], x, m_pCharSize);
+        if (cell.ch != plain.ch || cell.rc.left != plain.rc.left || cell.rc.right != plain.rc.right ||
+            cell.nRtlDocX != plain.nRtlDocX || cell.nAttr1 != plain.nAttr1 || cell.nAttr2 != plain.nAttr2 ||
+            cell.bAttr != plain.bAttr)
+            return false;
+        x = plain.rc.right;
+    }
+    *pnRight = x;
+    return true;
+}
+
+void CViewLine::BuildCells()
+{
+    const CTextPoint start = m_docStart.GetPos();
+    const auto& docLines = m_docStart.m_buffer;
+    const CDocLine* pDocLine =
+        start.y >= 0 && start.y < static_cast<int>(docLines.size()) ? docLines[start.y] : nullptr;
+    m_Chars.reserve(m_nOnDemandLength);
+    int x = 0;
+    for (int k = 0; k < m_nOnDemandLength; ++k)
+    {
+        const int nColumn = start.x + k;
+        // Read in the middle of an edit, before the view buffer has laid the
+        // line out again, the text may be shorter: blanks stand in until then.
+        const SDocCharData docCell = pDocLine && nColumn >= 0 && nColumn < pDocLine->GetLength()
+                                         ? pDocLine->m_Chars[nColumn]
+                                         : QM::Base::STextCellTraits<SDocCharData>::FromChar(L' ');
+        m_Chars.push_back(PlainViewCell(docCell, x, m_pCharSize));
+        x = m_Chars.back().rc.right;
+    }
+    m_bBuilt = true;
+    CBuiltViewCells::Get().Add(this);
+}
+
+// ---------------------------------------------------------------------------
 // CViewTextIterator
 
 SViewCharData& CViewTextIterator::operator*()
@@ -82,13 +265,13 @@ SViewCharData& CViewTextIterator::operator*()
     const int nBottom = nTop + size.cy;
     if (m_pos.x < nLength)
     {
-        SViewCharData& cell = line.m_Chars[m_pos.x];
+        SViewCharData& cell = line.Cells()[m_pos.x];
         cell.rc.top = nTop;
         cell.rc.bottom = nBottom;
         return cell;
     }
     // The record is rebuilt on every read: a caller may have written into it.
-    const int nRight = RightEdgeOf(line);
+    const int nRight = line.GetTextRight();
     m_EOL = QM::Base::STextCellTraits<SViewCharData>::EolRecord();
     m_EOL.rc = Win::RECT{nRight, nTop, nRight, nBottom};
     m_EOL.nAttr1 = line.m_eolAttr1;
@@ -123,7 +306,7 @@ void CViewTextIterator::SetPosByPoint(int px, int py, bool bVirtual, bool bNeare
         nLine = GetLinesCount() - 1;
 
     const CViewLine& line = *m_buffer[nLine];
-    const auto& cells = line.m_Chars;
+    const auto& cells = line.Cells();
     // Cells lie left to right in view order, right-to-left runs included,
     // so both tests split the line into one run that passes and one that fails.
     const auto itFirst =
@@ -136,7 +319,7 @@ void CViewTextIterator::SetPosByPoint(int px, int py, bool bVirtual, bool bNeare
 
     if (bVirtual && nColumn == line.GetLength())
     {
-        const int nRight = RightEdgeOf(line);
+        const int nRight = line.GetTextRight();
         const int nWidth = CellSizeOf(line).cx;
         if (nRight < px && nWidth > 0)
             nColumn += (px - nRight) / nWidth;

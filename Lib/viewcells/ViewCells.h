@@ -106,15 +106,55 @@ struct SFoldRecord
     QM::Base::CTextPoint end;
 };
 
+// A view line built by a line builder holds its cells. A line whose cells are
+// the plain layout of its document text (cell k shows document column
+// m_docStart.x + k, placed left to right from 0 by the character sizes, no
+// other values) can instead be laid out on demand: it keeps only its length
+// and the right edge of its text, and builds the cells when they are read
+// (Cells, or any read through an iterator). Built cells are kept for a
+// bounded number of lines, the most recently built, so a view of a large
+// document holds cells only for the lines it shows, measures or hit-tests;
+// every other part of the line (document start, zones, flags) is always there.
 class CViewLine : public QM::Base::CLine<SViewCharData>
 {
+    using TBase = QM::Base::CLine<SViewCharData>;
+
 public:
     CViewLine(const CTextIterator& docStart, ICharSizeInfo* pCharSize)
         : m_docStart(docStart), m_pCharSize(pCharSize)
     {
     }
-    CViewLine(const CViewLine&) = default;
+    // A copy of a line laid out on demand is one too, without built cells.
+    CViewLine(const CViewLine& line);
     CViewLine& operator=(const CViewLine&) = delete;
+    ~CViewLine() override;
+
+    // The count of cells, built or not.
+    int GetLength() const { return m_bOnDemand ? m_nOnDemandLength : TBase::GetLength(); }
+    // The cells, built first when the line is laid out on demand. A reference
+    // stays good until many other lines have been built after this one.
+    std::vector<SViewCharData>& Cells();
+    const std::vector<SViewCharData>& Cells() const;
+    // Where the text of the line ends: the right edge of its last cell, 0
+    // when it has none; read without building cells.
+    int GetTextRight() const;
+
+    // Lays the line out on demand from now on: nLength cells whose text ends
+    // at nRight. Any cells it holds are dropped.
+    void SetLaidOutOnDemand(int nLength, int nRight);
+    // Lays the line out on demand when its cells are exactly the plain layout
+    // of its document text; false (and nothing changed) otherwise.
+    bool TryLayOutOnDemand();
+    bool IsLaidOutOnDemand() const { return m_bOnDemand; }
+    // Whether the cells are there now (always, for a line not laid out on demand).
+    bool HasCells() const { return !m_bOnDemand || m_bBuilt; }
+    // Drops the built cells of a line laid out on demand; the next read
+    // builds them again. Nothing happens to other lines.
+    void ReleaseCells();
+    // After someone may have written into the built cells of a line laid out
+    // on demand (a line builder appending to the previous line): when they
+    // are no longer its plain layout, the line keeps them as its own.
+    void KeepCellsIfChanged();
 
     // The document position at which the line starts. For a phantom line,
     // the position it is anchored to.
@@ -132,10 +172,32 @@ public:
     bool m_bFirstViewLine = true;
     // What the line-end record of the line takes: the document position where
     // the line ends and its linked flag.
+    bool m_bEolAttr = false;
     int m_eolAttr1 = 0;
     int m_eolAttr2 = 0;
-    bool m_bEolAttr = false;
+
+private:
+    friend class CBuiltViewCells;
+
+    // Every read of the cells goes through Cells(), which builds them.
+    using TBase::m_Chars;
+
+    void BuildCells();
+    // Frees the cells; the caller has taken the line off the built list.
+    void DropCells();
+    // Whether the held cells are the plain layout of the document text from
+    // m_docStart; *pnRight takes where their text ends.
+    bool IsPlainLayout(int* pnRight) const;
+
+    bool m_bOnDemand = false;
+    bool m_bBuilt = false;
+    int m_nOnDemandLength = 0;
+    int m_nOnDemandRight = 0;
 };
+
+// The cell that the plain layout makes of a document cell at x: its
+// character, from x as wide as the character sizes say, nothing else set.
+SViewCharData PlainViewCell(const SDocCharData& docCell, int x, ICharSizeInfo* pCharSize);
 
 class CViewTextIterator : public QM::Base::CTextIterator<SViewCharData, CViewLine, CViewTextIterator>
 {

@@ -227,7 +227,7 @@ void CFakeViewBuffer::Build(CDocBufferNew& doc, ICharSizeInfo* pCharSize, int nW
                 const int nWidth = pCharSize->GetCharSize(ch, nPixel).cx;
                 cell.rc = Win::RECT{nPixel, 0, nPixel + nWidth, 0};
                 cell.nRtlDocX = nRtlDocX;
-                pLine->m_Chars.push_back(cell);
+                pLine->Cells().push_back(cell);
                 nPixel += nWidth;
             };
             while (x < nLength && (nWrapColumns <= 0 || pLine->GetLength() < nWrapColumns))

@@ -280,7 +280,7 @@ TEST(Render, HebrewRunIsReversedExactlyOnce)
     // The document reads alef, bet, gimel; the view line shows them from
     // right to left, so the leftmost cell holds gimel.
     SPainted p(L"ab \u05D0\u05D1\u05D2 cd");
-    ASSERT_EQ(p.view.Line(0).m_Chars[3].ch, L'\u05D2');
+    ASSERT_EQ(p.view.Line(0).Cells()[3].ch, L'\u05D2');
     const QImage image = p.Paint();
 
     const Win::RECT rcRun = Span(p.Cell(3, 0), p.Cell(5, 0));
@@ -290,7 +290,7 @@ TEST(Render, HebrewRunIsReversedExactlyOnce)
                                    {
                                        for (int x = 3; x <= 5; ++x)
                                            dc.TextOut(p.Cell(x, 0).left, p.Cell(x, 0).top,
-                                                      std::wstring(1, p.view.Line(0).m_Chars[x].ch));
+                                                      std::wstring(1, p.view.Line(0).Cells()[x].ch));
                                    });
     EXPECT_EQ(Pixels(image, rcRun), Pixels(shown, rcRun)) << "each letter on its own cell";
     EXPECT_GT(Count(image, rcRun, kBlack), 0);
@@ -324,12 +324,12 @@ TEST(Render, RunsAreLaidOutAgainOnlyWhenMoreThanTwoPixelsOff)
         for (int k = 0; k < nRun; ++k)
         {
             const int nExpected = c.bRelaid ? w : w + c.nExtra;
-            EXPECT_EQ(line.m_Chars[k].rc.left, k * nExpected)
+            EXPECT_EQ(line.Cells()[k].rc.left, k * nExpected)
                 << Win::ToUtf8(c.sText) << " extra " << c.nExtra;
-            EXPECT_EQ(line.m_Chars[k].rc.right, (k + 1) * nExpected);
+            EXPECT_EQ(line.Cells()[k].rc.right, (k + 1) * nExpected);
         }
         // The blank after the run follows what was drawn, laid out again or not.
-        EXPECT_EQ(line.m_Chars[nRun].rc.left, nRun * w);
+        EXPECT_EQ(line.Cells()[nRun].rc.left, nRun * w);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(CCells, ReadingPlacesCellsOnTheirLine)
         EXPECT_EQ(cell.ch, c.ch) << c.pos.x << "," << c.pos.y;
     }
     // The vertical place is written into the line's own cell.
-    EXPECT_EQ(m_layout.Line(2).m_Chars[1].rc.top, 32);
+    EXPECT_EQ(m_layout.Line(2).Cells()[1].rc.top, 32);
 
     CViewTextIterator itEnd = m_layout.ViewAt(2, 2);
     EXPECT_EQ((*itEnd).nAttr1, 7);
@@ -214,4 +215,51 @@ TEST_F(CCells, LineIterator)
     EXPECT_EQ(it.GetLineBegin().GetPos(), CTextPoint(0, 0));
     ++it;
     EXPECT_EQ((it + 1).GetLineBegin().GetPos(), CTextPoint(0, 2));
+}
+
+// A plain line can give its cells back: it rebuilds the same cells when read,
+// and after many other lines were built it holds none again. A line whose
+// built cells were written into keeps them.
+TEST_F(CCells, LinesLaidOutOnDemandRebuildTheirCellsAndGiveThemBack)
+{
+    CViewLine& line = m_layout.Line(0);
+    const std::vector<SViewCharData> aBuilt = line.Cells();
+    ASSERT_TRUE(line.TryLayOutOnDemand());
+    EXPECT_FALSE(line.HasCells());
+    EXPECT_EQ(line.GetLength(), 3);
+    EXPECT_EQ(line.GetTextRight(), 28);
+    EXPECT_EQ((*m_layout.ViewAt(1, 0)).rc, Rect(8, 0, 20, 16));
+    ASSERT_EQ(line.Cells().size(), aBuilt.size());
+    for (size_t i = 0; i < aBuilt.size(); ++i)
+        EXPECT_EQ(line.Cells()[i].rc.right, aBuilt[i].rc.right) << i;
+
+    CViewLine& written = m_layout.Line(2);
+    ASSERT_TRUE(written.TryLayOutOnDemand());
+    written.Cells().push_back(QM::Base::STextCellTraits<SViewCharData>::FromChar(L'!'));
+    written.KeepCellsIfChanged();
+    EXPECT_FALSE(written.IsLaidOutOnDemand());
+
+    std::vector<std::unique_ptr<CViewLine>> aOthers;
+    for (int i = 0; i < 2000; ++i)
+    {
+        aOthers.push_back(std::make_unique<CViewLine>(line));
+        EXPECT_EQ(aOthers.back()->Cells().size(), 3u);
+    }
+    EXPECT_FALSE(line.HasCells());
+    EXPECT_EQ(line.GetLength(), 3);
+    EXPECT_EQ(written.GetLength(), 3);
+    EXPECT_EQ(written.Cells().back().ch, L'!');
+}
+
+// Lines whose cells are more than the plain text keep them.
+TEST(ViewLine, OnlyPlainTextIsLaidOutOnDemand)
+{
+    CViewLayout rtl(L"a\u05D0\u05D1b");
+    EXPECT_FALSE(rtl.Line(0).TryLayOutOnDemand()) << "a reversed run";
+    CViewLayout folded(L"ab\ncd\nef", SLayoutOptions{{SFold{CTextPoint(1, 0), CTextPoint(1, 2)}}, 0, {}});
+    EXPECT_FALSE(folded.Line(0).TryLayOutOnDemand()) << "a placeholder";
+    CViewLayout phantom(L"ab");
+    phantom.InsertPhantom(0, CTextPoint(0, 0));
+    EXPECT_FALSE(phantom.Line(0).TryLayOutOnDemand()) << "a phantom line";
+    EXPECT_TRUE(phantom.Line(1).TryLayOutOnDemand());
 }

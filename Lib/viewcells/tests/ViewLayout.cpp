@@ -123,7 +123,7 @@ private:
         cell.rc.left = m_nX;
         cell.rc.right = m_nX + nWidth;
         cell.nRtlDocX = nRtlDocX;
-        m_pLine->m_Chars.push_back(cell);
+        m_pLine->Cells().push_back(cell);
         m_nX += nWidth;
     }
 
@@ -192,7 +192,7 @@ CTextIterator CViewLayout::DocAt(int x, int nLine)
 std::wstring CViewLayout::LineText(int nViewLine) const
 {
     std::wstring sText;
-    for (const SViewCharData& cell : m_view.m_Text[nViewLine]->m_Chars)
+    for (const SViewCharData& cell : m_view.m_Text[nViewLine]->Cells())
         sText += cell.ch == L'\x01' ? L'\u2026' : cell.ch;
     return sText;
 }

@@ -253,7 +253,7 @@ TEST(ViewMapping, RightToLeftRunMapsInReverse)
     EXPECT_EQ(line.m_zones[1].docEnd, CTextPoint(4, 0));
     const std::vector<int> rtlColumns = {-1, 3, 2, 1, -1};
     for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(line.m_Chars[x].nRtlDocX, rtlColumns[x]) << x;
+        EXPECT_EQ(line.Cells()[x].nRtlDocX, rtlColumns[x]) << x;
 
     const std::vector<SMapCase> cases = {
         {CTextPoint(0, 0), CTextPoint(0, 0)}, {CTextPoint(3, 0), CTextPoint(1, 0)},
@@ -337,7 +337,7 @@ TEST(ViewMapping, LaterZoneWinsATie)
     CViewLayout layout(L"ab\nxyz");
     CViewLine& line = layout.Line(0);
     for (wchar_t ch : std::wstring(L"xyz"))
-        line.m_Chars.push_back(QM::Base::STextCellTraits<SViewCharData>::FromChar(ch));
+        line.Cells().push_back(QM::Base::STextCellTraits<SViewCharData>::FromChar(ch));
     line.m_zones.pop_back();
     line.m_zones.push_back(SDocZone{2, CTextPoint(2, 0), CTextPoint(3, 0), kZoneLineEnd});
     line.m_zones.push_back(SDocZone{2, CTextPoint(0, 1), CTextPoint(3, 1), kZoneLinear});

@@ -15,6 +15,17 @@ template <class TSystem> CRuleList RulesOf(CState& state, TSystem& sys)
     return CRuleList(&state, sys.GetRegionMaker());
 }
 
+// The rules of a state that the punctuation szEnter enters and that returns to
+// pParent (when given).
+template <class TSystem>
+CRuleList EnteredBy(CState& state, TSystem& sys, const wchar_t* szEnter, CState* pParent = nullptr)
+{
+    if (pParent)
+        state.SetParentState(pParent);
+    state.AddEnterToken(StyleTokens::Punct(szEnter));
+    return RulesOf(state, sys);
+}
+
 // The top level; pVariable (SCSS's "$") is entered before the selector parts.
 template <class TSystem> void Base(CState& s, TSystem& sys, CState* pVariable)
 {
@@ -37,9 +48,7 @@ template <class TSystem> void Base(CState& s, TSystem& sys, CState* pVariable)
 template <class TSystem> void Body(CState& s, TSystem& sys, CState* pVariable)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.SetParentState(sys.m_pBase);
-    s.AddEnterToken(StyleTokens::Punct(L"{"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"{", sys.m_pBase);
     r.Enter(sys.m_pBodyParent, L.m_aCBase[1]);
     r.Enter(sys.m_pCommentBegin, L.m_aCBase[1]);
     r.Enter(sys.m_pAt, L.m_aCBase[1]);
@@ -70,39 +79,32 @@ template <class TSystem> void Selector(CState& s, TSystem& sys)
 
 template <class TSystem> void SelectorDot(CState& s, TSystem& sys)
 {
-    s.SetParentState(sys.m_pSelector);
-    s.AddEnterToken(StyleTokens::Punct(L"."));
-    RulesOf(s, sys).ClassName(*sys.m_pLabels);
+    EnteredBy(s, sys, L".", sys.m_pSelector).ClassName(*sys.m_pLabels);
 }
 
 // "#": an id, or "#{" an interpolation.
 template <class TSystem> void SelectorID(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.SetParentState(sys.m_pSelector);
-    s.AddEnterToken(StyleTokens::Punct(L"#"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"#", sys.m_pSelector);
     r.Enter(sys.m_pInterpolationBody, L.m_aCBase[1], L.m_pCOpenBracket);
     r.ElementId(L);
 }
 
 template <class TSystem> void SelectorPseudoClass(CState& s, TSystem& sys)
 {
-    s.AddEnterToken(StyleTokens::Punct(L":"));
-    RulesOf(s, sys).PseudoClass(*sys.m_pLabels, sys.m_pSelectorPseudoElement);
+    EnteredBy(s, sys, L":").PseudoClass(*sys.m_pLabels, sys.m_pSelectorPseudoElement);
 }
 
 template <class TSystem> void SelectorPseudoElement(CState& s, TSystem& sys)
 {
-    s.AddEnterToken(StyleTokens::Punct(L":"));
-    RulesOf(s, sys).PseudoElement(*sys.m_pLabels);
+    EnteredBy(s, sys, L":").PseudoElement(*sys.m_pLabels);
 }
 
 template <class TSystem> void SelectorAttribute(CState& s, TSystem& sys)
 {
-    s.SetParentState(sys.m_pSelector);
-    s.AddEnterToken(StyleTokens::Punct(L"["));
-    RulesOf(s, sys).AttributeName(*sys.m_pLabels, sys.m_pSelectorAttrEq, sys.m_pSelectorValue);
+    EnteredBy(s, sys, L"[", sys.m_pSelector)
+        .AttributeName(*sys.m_pLabels, sys.m_pSelectorAttrEq, sys.m_pSelectorValue);
 }
 
 template <class TSystem> void SelectorAttrEq(CState& s, TSystem& sys)
@@ -113,9 +115,7 @@ template <class TSystem> void SelectorAttrEq(CState& s, TSystem& sys)
 
 template <class TSystem> void SelectorValue(CState& s, TSystem& sys)
 {
-    s.SetParentState(sys.m_pSelector);
-    s.AddEnterToken(StyleTokens::Punct(L"="));
-    RulesOf(s, sys).AttributeValue(*sys.m_pLabels);
+    EnteredBy(s, sys, L"=", sys.m_pSelector).AttributeValue(*sys.m_pLabels);
 }
 
 // A name inside a body: ":" makes it a property, "{" a nested selector.
@@ -136,9 +136,7 @@ template <class TSystem> void BodyParamOrSelector(CState& s, TSystem& sys)
 template <class TSystem> void BodyParamValueStart(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.SetParentState(sys.m_pBodyParamValue);
-    s.AddEnterToken(StyleTokens::Punct(L":"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L":", sys.m_pBodyParamValue);
     r.Enter(sys.m_pBody, L.m_aCBase[4], L.m_pBOpenBracket);
     r.PhpOut(StyleTokens::Any(), L.m_aCBase[4]);
 }
@@ -146,9 +144,7 @@ template <class TSystem> void BodyParamValueStart(CState& s, TSystem& sys)
 template <class TSystem> void BodyParamValue(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.SetParentState(sys.m_pBody);
-    s.AddEnterToken(StyleTokens::Punct(L":"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L":", sys.m_pBody);
     r.Enter(sys.m_pParamValueCommentBegin, L.m_pParamValue);
     r.Enter(sys.m_pStringInValue);
     r.Enter(sys.m_pBodyInValue);
@@ -161,18 +157,14 @@ template <class TSystem> void BodyParamValue(CState& s, TSystem& sys)
 template <class TSystem> void BodyParent(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.SetParentState(sys.m_pBody);
-    s.AddEnterToken(StyleTokens::Punct(L"&"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"&", sys.m_pBody);
     r.Enter(sys.m_pSelectorPseudoClass, L.m_aCBase[1]);
     r.PhpOut(StyleTokens::Any(), L.m_aCBase[1]);
 }
 
 template <class TSystem> void StringInValueBackSlash(CState& s, TSystem& sys)
 {
-    s.SetParentState(sys.m_pStringInValue);
-    s.AddEnterToken(StyleTokens::Punct(L"\\"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"\\", sys.m_pStringInValue);
     r.EscapeInString(sys.m_pStringInValue);
     r.PhpOut(StyleTokens::Any());
 }
@@ -180,8 +172,7 @@ template <class TSystem> void StringInValueBackSlash(CState& s, TSystem& sys)
 // After "/": a glued "/" or "*" opens the comment (pContent), anything else goes back.
 template <class TSystem> void CommentBegin(CState& s, TSystem& sys, CState* pContent)
 {
-    s.AddEnterToken(StyleTokens::Punct(L"/"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"/");
     r.Enter(pContent, sys.m_pLabels->m_pComment1);
     r.PhpOut(StyleTokens::Any());
 }
@@ -200,8 +191,7 @@ template <class TSystem> void VarName(CState& s, TSystem& sys, ISynRegion* pVari
 template <class TSystem> void InterpolationBody(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
-    s.AddEnterToken(StyleTokens::Punct(L"{"));
-    CRuleList r = RulesOf(s, sys);
+    CRuleList r = EnteredBy(s, sys, L"{");
     r.Enter(sys.m_pInterpolationVariable, L.m_aCBase[1]);
     r.OneRegionOut(StyleTokens::Punct(L"}"), L.m_pCCloseBracket);
     r.Simple(StyleTokens::Any(), L.m_aCBase[1]);

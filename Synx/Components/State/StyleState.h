@@ -108,27 +108,19 @@ private:
     }
 };
 
-// A body that counts its braces (LESS and SCSS rule sets): "{" entering it adds
-// a level, "}" takes one away before the rules decide, and while levels remain
-// the body is its own parent, so nested sets return to it.
-template <class TBase> class TBraceCountingState : public TBase
+// The brace level of a state that "{" enters: entering adds a level; the level
+// is gone with the rules.
+template <class TBase> class TBraceDepthState : public TBase
 {
 public:
     using TBase::TBase;
 
-    CState* GetParentState() override { return m_nDepth > 0 ? this : this->m_pParentState; }
     bool OnEnter(const CToken& token) override
     {
         if (!CState::OnEnter(token))
             return false;
         ++m_nDepth;
         return true;
-    }
-    CState* FindNextState(const CToken& token) override
-    {
-        if (token.GetType() == TokenPunct && token.GetText() == L"}")
-            --m_nDepth;
-        return TBase::FindNextState(token);
     }
     void ResetRules() override
     {
@@ -141,12 +133,29 @@ protected:
     int m_nDepth = 0;
 };
 
-// Braces inside a value, counted up to the one that closes the first: inner
-// closing braces keep the state without asking any rule.
-template <class TSystem> class TBracesInValueState : public TStyleState<TSystem>
+// A body that counts its braces (LESS and SCSS rule sets): "}" takes a level
+// away before the rules decide, and while levels remain the body is its own
+// parent, so nested sets return to it.
+template <class TBase> class TBraceCountingState : public TBraceDepthState<TBase>
 {
 public:
-    explicit TBracesInValueState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+    using TBraceDepthState<TBase>::TBraceDepthState;
+
+    CState* GetParentState() override { return this->m_nDepth > 0 ? this : this->m_pParentState; }
+    CState* FindNextState(const CToken& token) override
+    {
+        if (token.GetType() == TokenPunct && token.GetText() == L"}")
+            --this->m_nDepth;
+        return TBase::FindNextState(token);
+    }
+};
+
+// Braces inside a value, counted up to the one that closes the first: inner
+// closing braces keep the state without asking any rule.
+template <class TSystem> class TBracesInValueState : public TBraceDepthState<TStyleState<TSystem>>
+{
+public:
+    explicit TBracesInValueState(TSystem* pSystem) : TBraceDepthState<TStyleState<TSystem>>(pSystem, false) {}
 
     void BuildRules() override
     {
@@ -156,29 +165,14 @@ public:
         r.Out(StyleTokens::Punct(L"}"));
         r.Simple(StyleTokens::Any());
     }
-    bool OnEnter(const CToken& token) override
-    {
-        if (!CState::OnEnter(token))
-            return false;
-        ++m_nDepth;
-        return true;
-    }
     CState* FindNextState(const CToken& token) override
     {
         if (token.GetType() == TokenPunct && token.GetText() == L"{")
-            ++m_nDepth;
-        else if (token.GetType() == TokenPunct && token.GetText() == L"}" && --m_nDepth > 0)
+            ++this->m_nDepth;
+        else if (token.GetType() == TokenPunct && token.GetText() == L"}" && --this->m_nDepth > 0)
             return this;
         return CState::FindNextState(token);
     }
-    void ResetRules() override
-    {
-        m_nDepth = 0;
-        CState::ResetRules();
-    }
-
-private:
-    int m_nDepth = 0;
 };
 
 // A string inside a value: its quotes and text join the value, and it ends only

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -44,6 +46,38 @@ template <class TTree> void ReplaceNodes(TTree& target, const TTree& source)
         target.insert_subtree(nullptr, nullptr, n);
 }
 
+// Where each kind of result is kept, and which stored version is its.
+template <class TTree> constexpr std::pair<TTree SLanguageStructures::*, ETree> Slot()
+{
+    if constexpr (std::is_same_v<TTree, CSemanticTree>)
+        return {&SLanguageStructures::m_SemanticTree, Semantic};
+    else if constexpr (std::is_same_v<TTree, CBracketTree>)
+        return {&SLanguageStructures::m_BracketTree, Brackets};
+    else
+    {
+        static_assert(std::is_same_v<TTree, CFunctionsTree>);
+        return {&SLanguageStructures::m_FunctionsTree, Functions};
+    }
+}
+
+// The last node of the way down from `node` that goes, level by level, into
+// the first child whose data Encloses accepts.
+template <class TIterator, class TEncloses> TIterator Innermost(TIterator node, const TEncloses& Encloses)
+{
+    for (bool bDeeper = node != nullptr; bDeeper;)
+    {
+        bDeeper = false;
+        for (auto c = node->first_child; c; c = c->next_sibling)
+            if (Encloses(c->data))
+            {
+                node = c;
+                bDeeper = true;
+                break;
+            }
+    }
+    return node;
+}
+
 // Where a partial result goes: the innermost saved node around `from`.
 CSemanticTree::iterator MergeParent(const CSemanticTree& tree, const CTextPoint& from)
 {
@@ -53,19 +87,8 @@ CSemanticTree::iterator MergeParent(const CSemanticTree& tree, const CTextPoint&
 
 CFunctionsTree::iterator MergeParent(const CFunctionsTree& tree, const CTextPoint& from)
 {
-    CFunctionsTree::iterator parent = tree.begin();
-    for (bool bDeeper = parent != nullptr; bDeeper;)
-    {
-        bDeeper = false;
-        for (auto c = parent->first_child; c; c = c->next_sibling)
-            if (c->data.m_ptOpen < from && from <= c->data.m_ptClose)
-            {
-                parent = c;
-                bDeeper = true;
-                break;
-            }
-    }
-    return parent;
+    return Innermost(tree.begin(), [&](const SFunctionCall& call)
+                     { return call.m_ptOpen < from && from <= call.m_ptClose; });
 }
 
 bool EnclosesAfterOpening(const SBracketKeeper& pair, const CTextPoint& pt)
@@ -75,19 +98,8 @@ bool EnclosesAfterOpening(const SBracketKeeper& pair, const CTextPoint& pt)
 
 CBracketTree::iterator MergeParent(const CBracketTree& tree, const CTextPoint& from)
 {
-    CBracketTree::iterator parent = tree.begin();
-    for (bool bDeeper = parent != nullptr; bDeeper;)
-    {
-        bDeeper = false;
-        for (auto c = parent->first_child; c; c = c->next_sibling)
-            if (EnclosesAfterOpening(c->data, from))
-            {
-                parent = c;
-                bDeeper = true;
-                break;
-            }
-    }
-    return parent;
+    return Innermost(tree.begin(),
+                     [&](const SBracketKeeper& pair) { return EnclosesAfterOpening(pair, from); });
 }
 
 CTextPoint Start(const SSemanticTreeNode& n)
@@ -258,14 +270,14 @@ void CSynxStructuresKeeper::Stored(SEntry& entry, int nTree, TTextVersion nVersi
 }
 
 template <class TTree>
-void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tree,
-                                  TTree SLanguageStructures::*pSaved, int nTree, TTextVersion nVersion,
+void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tree, TTextVersion nVersion,
                                   const CTextPoint* pFrom, const CTextPoint* pTo)
 {
     std::lock_guard lock(m_lock);
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry)
         return;
+    const auto [pSaved, nTree] = Slot<TTree>();
     TTree& saved = pEntry->s.*pSaved;
     if (pFrom)
     {
@@ -293,7 +305,7 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
 void CSynxStructuresKeeper::SetSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
                                             TTextVersion nVersion)
 {
-    Store(sLanguage, tree, &SLanguageStructures::m_SemanticTree, Semantic, nVersion, nullptr, nullptr);
+    Store(sLanguage, tree, nVersion, nullptr, nullptr);
 }
 
 void CSynxStructuresKeeper::MergeSemanticTree(const std::wstring& sLanguage, const CSemanticTree& tree,
@@ -301,13 +313,13 @@ void CSynxStructuresKeeper::MergeSemanticTree(const std::wstring& sLanguage, con
                                               TTextVersion nVersion)
 {
     const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
-    Store(sLanguage, tree, &SLanguageStructures::m_SemanticTree, Semantic, nVersion, &from, &to);
+    Store(sLanguage, tree, nVersion, &from, &to);
 }
 
 void CSynxStructuresKeeper::SetFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
                                              TTextVersion nVersion)
 {
-    Store(sLanguage, tree, &SLanguageStructures::m_FunctionsTree, Functions, nVersion, nullptr, nullptr);
+    Store(sLanguage, tree, nVersion, nullptr, nullptr);
 }
 
 void CSynxStructuresKeeper::MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree,
@@ -315,13 +327,13 @@ void CSynxStructuresKeeper::MergeFunctionsTree(const std::wstring& sLanguage, co
                                                TTextVersion nVersion)
 {
     const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
-    Store(sLanguage, tree, &SLanguageStructures::m_FunctionsTree, Functions, nVersion, &from, &to);
+    Store(sLanguage, tree, nVersion, &from, &to);
 }
 
 void CSynxStructuresKeeper::SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                                            TTextVersion nVersion)
 {
-    Store(sLanguage, tree, &SLanguageStructures::m_BracketTree, Brackets, nVersion, nullptr, nullptr);
+    Store(sLanguage, tree, nVersion, nullptr, nullptr);
 }
 
 void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
@@ -329,7 +341,7 @@ void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, cons
                                              TTextVersion nVersion)
 {
     const CTextPoint from(nFromX, nFromY), to(nToX, nToY);
-    Store(sLanguage, tree, &SLanguageStructures::m_BracketTree, Brackets, nVersion, &from, &to);
+    Store(sLanguage, tree, nVersion, &from, &to);
 }
 
 void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea& area)
@@ -468,21 +480,17 @@ SBracketKeeper CSynxStructuresKeeper::GetBracketAt(const std::wstring& sLanguage
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry || !pEntry->s.m_BracketTree.begin())
         return SBracketKeeper();
-    CBracketTree::iterator current = pEntry->s.m_BracketTree.begin();
-    SBracketKeeper answer = current->data;
-    for (bool bDeeper = true; bDeeper;)
-    {
-        bDeeper = false;
-        for (auto c = current->first_child; c; c = c->next_sibling)
-            if (EnclosesAfterOpening(c->data, pt))
-            {
-                current = c;
-                if (c->data.m_bClosed)
-                    answer = c->data;
-                bDeeper = true;
-                break;
-            }
-    }
+    // The answer is the innermost closed pair on the way down.
+    SBracketKeeper answer = pEntry->s.m_BracketTree.begin()->data;
+    Innermost(pEntry->s.m_BracketTree.begin(),
+              [&](const SBracketKeeper& pair)
+              {
+                  if (!EnclosesAfterOpening(pair, pt))
+                      return false;
+                  if (pair.m_bClosed)
+                      answer = pair;
+                  return true;
+              });
     return answer;
 }
 
@@ -556,19 +564,7 @@ SFunctionCall CSynxStructuresKeeper::GetFunctionCallAt(const std::wstring& sLang
         return SFunctionCall();
     const auto Contains = [&](const SFunctionCall& c)
     { return bByParens ? c.m_ptOpen < pt && pt <= c.m_ptClose : c.m_ptStart <= pt && pt <= c.m_ptEnd; };
-    CFunctionsTree::iterator current = pEntry->s.m_FunctionsTree.begin();
-    for (bool bDeeper = true; bDeeper;)
-    {
-        bDeeper = false;
-        for (auto c = current->first_child; c; c = c->next_sibling)
-            if (Contains(c->data))
-            {
-                current = c;
-                bDeeper = true;
-                break;
-            }
-    }
-    return current->data;
+    return Innermost(pEntry->s.m_FunctionsTree.begin(), Contains)->data;
 }
 
 void CSynxStructuresKeeper::CopyCssTree(CSemanticTree& target,

@@ -114,9 +114,8 @@ private:
     void Stored(SEntry& entry, int nTree, TTextVersion nVersion);
     // Saves a whole result, or merges one over [*pFrom, *pTo].
     template <class TTree>
-    void Store(const std::wstring& sLanguage, const TTree& tree, TTree SLanguageStructures::*pSaved,
-               int nTree, TTextVersion nVersion, const QM::Base::CTextPoint* pFrom,
-               const QM::Base::CTextPoint* pTo);
+    void Store(const std::wstring& sLanguage, const TTree& tree, TTextVersion nVersion,
+               const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
     void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
 
     std::recursive_mutex m_lock;

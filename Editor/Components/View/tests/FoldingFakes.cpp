@@ -31,7 +31,7 @@ public:
             pLine = pPrev;
             if (!pLine->m_zones.empty() && pLine->m_zones.back().nKind == kZoneLineEnd)
                 pLine->m_zones.pop_back();
-            m_nX = pLine->m_Chars.empty() ? 0 : pLine->m_Chars.back().rc.right;
+            m_nX = pLine->Cells().empty() ? 0 : pLine->Cells().back().rc.right;
         }
         else
             pLine = NewLine(lineIt.GetLineBegin(), true);
@@ -42,10 +42,11 @@ public:
             if (const SFoldBlock* pFold = m_folding.StartingAt(pt))
             {
                 const int nWidth = 24;
-                if (m_bWrap && !pLine->m_Chars.empty() && m_nX + nWidth > m_folding.m_settings.m_nWidth)
+                if (m_bWrap && !pLine->Cells().empty() && m_nX + nWidth > m_folding.m_settings.m_nWidth)
                     pLine = Wrap(pLine, lineIt, pt);
                 pLine->m_folds.push_back(SFoldRecord{pLine->GetLength(), 0, pFold->start, pFold->end});
-                pLine->m_zones.push_back(SDocZone{pLine->GetLength(), pFold->start, pFold->end, kZoneCollapsed});
+                pLine->m_zones.push_back(
+                    SDocZone{pLine->GetLength(), pFold->start, pFold->end, kZoneCollapsed});
                 Append(*pLine, L'\x01', nWidth);
                 if (pFold->end.y > nLine)
                 {
@@ -64,13 +65,14 @@ public:
             }
             const wchar_t ch = line.m_Chars[pt.x].ch;
             const int nWidth = m_folding.m_settings.m_charSize.GetCharSize(ch, m_nX).cx;
-            if (m_bWrap && !pLine->m_Chars.empty() && m_nX + 2 * nWidth > m_folding.m_settings.m_nWidth)
+            if (m_bWrap && !pLine->Cells().empty() && m_nX + 2 * nWidth > m_folding.m_settings.m_nWidth)
                 pLine = Wrap(pLine, lineIt, pt);
             SDocZone* pZone = pLine->m_zones.empty() ? nullptr : &pLine->m_zones.back();
             if (pZone && pZone->nKind == kZoneLinear && pZone->docEnd == pt)
                 ++pZone->docEnd.x;
             else
-                pLine->m_zones.push_back(SDocZone{pLine->GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLinear});
+                pLine->m_zones.push_back(
+                    SDocZone{pLine->GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLinear});
             Append(*pLine, ch, nWidth);
             ++pt.x;
         }
@@ -107,7 +109,7 @@ private:
         SViewCharData cell = QM::Base::STextCellTraits<SViewCharData>::FromChar(ch);
         cell.rc.left = m_nX;
         cell.rc.right = m_nX + nWidth;
-        line.m_Chars.push_back(cell);
+        line.Cells().push_back(cell);
         m_nX += nWidth;
     }
 

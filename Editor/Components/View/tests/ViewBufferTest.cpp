@@ -31,15 +31,16 @@ std::string Dump(CViewBufferNew& buffer)
         const CTextPoint start = line.m_docStart.GetPos();
         out << i << ": start " << start.x << "," << start.y << (line.m_bPhantom ? " fake" : "")
             << (line.m_bWrapped ? " wraps" : "") << (line.m_bFirstViewLine ? "" : " cont") << " [";
-        for (const SViewCharData& cell : line.m_Chars)
-            out << static_cast<char>(cell.ch < 32 ? '#' : cell.ch) << cell.rc.left << "-" << cell.rc.right << " ";
+        for (const SViewCharData& cell : line.Cells())
+            out << static_cast<char>(cell.ch < 32 ? '#' : cell.ch) << cell.rc.left << "-" << cell.rc.right
+                << " ";
         out << "] zones";
         for (const SDocZone& zone : line.m_zones)
-            out << " " << zone.nViewX << ":" << zone.docStart.x << "," << zone.docStart.y << "-" << zone.docEnd.x
-                << "," << zone.docEnd.y << "/" << int(zone.nKind);
+            out << " " << zone.nViewX << ":" << zone.docStart.x << "," << zone.docStart.y << "-"
+                << zone.docEnd.x << "," << zone.docEnd.y << "/" << int(zone.nKind);
         for (const SFoldRecord& fold : line.m_folds)
-            out << " fold " << fold.nViewX << ":" << fold.start.x << "," << fold.start.y << "-" << fold.end.x << ","
-                << fold.end.y;
+            out << " fold " << fold.nViewX << ":" << fold.start.x << "," << fold.start.y << "-" << fold.end.x
+                << "," << fold.end.y;
         out << "\n";
     }
     out << "widest " << buffer.GetMaxLineNum() << " size " << buffer.GetTextSize().cx << "x"
@@ -58,12 +59,13 @@ std::string Narrow(const std::wstring& s)
 // A document, its view buffer and the folding manager of the view.
 struct SView
 {
-    explicit SView(const std::wstring& sText, bool bWrap = false, int nWidth = 80)
-        : doc(sText), folding(settings)
+    // bOwnFiller: no folding manager, so the view buffer lays lines out itself.
+    explicit SView(const std::wstring& sText, bool bWrap = false, int nWidth = 80, bool bOwnFiller = false)
+        : doc(sText), folding(settings), pManager(bOwnFiller ? nullptr : &folding)
     {
         settings.m_bWrap = bWrap;
         settings.m_nWidth = nWidth;
-        pBuffer = std::make_unique<CViewBufferNew>(&doc, &settings, &folding);
+        pBuffer = std::make_unique<CViewBufferNew>(&doc, &settings, pManager);
         pBuffer->RebuildAll();
         pBuffer->RegisterSettingsUser();
     }
@@ -71,9 +73,18 @@ struct SView
     // The same text laid out from scratch, with the same folds and settings.
     std::string Fresh()
     {
-        CViewBufferNew fresh(&doc, &settings, &folding);
+        CViewBufferNew fresh(&doc, &settings, pManager);
         fresh.RebuildAll();
         return Dump(fresh);
+    }
+
+    // Lines laid out on demand whose cells are built now.
+    int LinesHoldingCells() const
+    {
+        int nCount = 0;
+        for (const CViewLine* pLine : pBuffer->m_Text)
+            nCount += pLine->IsLaidOutOnDemand() && pLine->HasCells() ? 1 : 0;
+        return nCount;
     }
 
     CTextIterator At(int x, int y)
@@ -93,7 +104,7 @@ struct SView
     std::wstring Line(int nViewLine)
     {
         std::wstring s;
-        for (const SViewCharData& cell : pBuffer->m_Text[nViewLine]->m_Chars)
+        for (const SViewCharData& cell : pBuffer->m_Text[nViewLine]->Cells())
             s += cell.ch == 1 ? L'~' : cell.ch;
         return s;
     }
@@ -101,10 +112,12 @@ struct SView
     CDocBufferNew doc;
     CFakeTextSettings settings;
     CFakeFolding folding;
+    QM::SDK::ICodeColapsingManager* pManager;
     std::unique_ptr<CViewBufferNew> pBuffer;
 };
 
-const wchar_t* const kSample = L"<?php\nfunction a($x) {\n\treturn $x * 2;\n}\n\nclass B {\n  public $name = 'some longer value here';\n  function c() { return 1; }\n}\n";
+const wchar_t* const kSample = L"<?php\nfunction a($x) {\n\treturn $x * 2;\n}\n\nclass B {\n  public $name = "
+                               L"'some longer value here';\n  function c() { return 1; }\n}\n";
 
 // A random edit away from the collapsed blocks: an insertion (often of a
 // line break) or a deletion, possibly across lines.
@@ -128,7 +141,8 @@ void RandomEdit(SView& view, std::mt19937& rng)
         {
             if (!outsideFolds(CTextPoint(x, y), CTextPoint(x, y)))
                 continue;
-            static const wchar_t* const aTexts[] = {L"x", L"\n", L"abc def ghi jkl mno", L"a\nbb\n\tccc", L"\t"};
+            static const wchar_t* const aTexts[] = {L"x", L"\n", L"abc def ghi jkl mno", L"a\nbb\n\tccc",
+                                                    L"\t"};
             view.Insert(x, y, aTexts[std::uniform_int_distribution<int>(0, 4)(rng)]);
             return;
         }
@@ -150,6 +164,7 @@ struct SLayoutCase
     int nWidth;
     // Collapsed before the edits: (start, end) pairs.
     std::vector<std::pair<CTextPoint, CTextPoint>> folds;
+    bool bOwnFiller = false;
 };
 
 TEST(ViewBuffer, EditsRebuildOnlyWhatTheyTouchAndMatchAFreshLayout)
@@ -159,13 +174,18 @@ TEST(ViewBuffer, EditsRebuildOnlyWhatTheyTouchAndMatchAFreshLayout)
         {"wrap at 10 columns", true, 80, {}},
         {"wrap at 3 columns", true, 24, {}},
         {"a folded function", false, 80, {{CTextPoint(16, 1), CTextPoint(1, 3)}}},
-        {"two folds, wrapped", true, 96, {{CTextPoint(16, 1), CTextPoint(1, 3)}, {CTextPoint(9, 5), CTextPoint(1, 8)}}},
+        {"two folds, wrapped",
+         true,
+         96,
+         {{CTextPoint(16, 1), CTextPoint(1, 3)}, {CTextPoint(9, 5), CTextPoint(1, 8)}}},
+        {"own filler, no wrap", false, 80, {}, true},
+        {"own filler, wrap at 3 columns", true, 24, {}, true},
     };
     for (const SLayoutCase& c : aCases)
         for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
         {
             SCOPED_TRACE(std::string(c.szName) + ", seed " + std::to_string(nSeed));
-            SView view(kSample, c.bWrap, c.nWidth);
+            SView view(kSample, c.bWrap, c.nWidth, c.bOwnFiller);
             for (const auto& fold : c.folds)
                 view.folding.Collapse(fold.first, fold.second);
             ASSERT_EQ(Dump(*view.pBuffer), view.Fresh());
@@ -179,13 +199,65 @@ TEST(ViewBuffer, EditsRebuildOnlyWhatTheyTouchAndMatchAFreshLayout)
                 catch (const QM::Base::CException& e)
                 {
                     FAIL() << "edit " << nEdit << " failed: " << std::string(e.GetNarrowMessage()) << " at "
-                           << e.GetFile() << ":" << e.GetLine() << " in "
-                           << Narrow(view.doc.GetText(L"|"));
+                           << e.GetFile() << ":" << e.GetLine() << " in " << Narrow(view.doc.GetText(L"|"));
                 }
                 ASSERT_EQ(Dump(*view.pBuffer), view.Fresh())
                     << "after edit " << nEdit << ": " << Narrow(view.doc.GetText(L"|"));
             }
         }
+}
+
+// A large document's view holds cells only for the lines that were read
+// lately: the rest keep their length, zones and width. Cells read again after
+// they were given back, and after edits, are the same as a fresh layout's.
+TEST(ViewBuffer, LinesHoldCellsOnlyWhileTheyAreRead)
+{
+    std::wstring sText;
+    for (int i = 0; i < 3000; ++i)
+        sText += L"line " + std::to_wstring(i) + L":\tsome $text = \"here\";\n";
+    for (const bool bOwnFiller : {true, false})
+        for (const bool bWrap : {false, true})
+        {
+            SCOPED_TRACE(std::string(bOwnFiller ? "own filler" : "folding filler") + (bWrap ? ", wrap" : ""));
+            SView view(sText, bWrap, 120, bOwnFiller);
+            EXPECT_EQ(view.LinesHoldingCells(), 0);
+            EXPECT_TRUE(view.pBuffer->m_Text[5]->IsLaidOutOnDemand());
+
+            // Every line read twice: far more lines than are kept built.
+            const std::string sFirst = Dump(*view.pBuffer);
+            EXPECT_LE(view.LinesHoldingCells(), 1024);
+            EXPECT_EQ(Dump(*view.pBuffer), sFirst);
+            EXPECT_EQ(sFirst, view.Fresh());
+
+            // Lines below an inserted line break move; lines above keep theirs.
+            view.Insert(0, 0, L"new\n");
+            view.Delete(3, 2000, 5, 2000);
+            EXPECT_EQ(Dump(*view.pBuffer), view.Fresh());
+        }
+}
+
+// Cells read by a listener that runs before the view buffer has followed an
+// edit show the lines' old places; they must not outlive the edit.
+TEST(ViewBuffer, CellsReadDuringAnEditAreLaidOutAgainAfterIt)
+{
+    CDocBufferNew doc(L"first\nsecond\nthird line\nfourth");
+    CFakeTextSettings settings;
+    CViewBufferNew* pBuffer = nullptr;
+    boost::signals2::scoped_connection c = doc.sigAfterTextInsert.connect(
+        [&](const CTextIterator&, const CTextIterator&)
+        {
+            for (CViewLine* pLine : pBuffer->m_Text)
+                pLine->Cells();
+        });
+    CViewBufferNew buffer(&doc, &settings, nullptr);
+    pBuffer = &buffer;
+    buffer.RebuildAll();
+    CTextIterator start = doc.Begin();
+    doc.InsertText(start, L"zero\n");
+
+    CViewBufferNew fresh(&doc, &settings, nullptr);
+    fresh.RebuildAll();
+    EXPECT_EQ(Dump(buffer), Dump(fresh));
 }
 
 TEST(ViewBuffer, FoldsCollapseIntoOneViewLineAndFollowEditsOnTheirLines)

@@ -32,6 +32,8 @@ CLineFiller::~CLineFiller() = default;
 
 std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPrev*/, int /*nUnused*/)
 {
+    // The lines are measured, not built: their cells are the plain layout of
+    // the text, which they build themselves when read.
     m_aResult.clear();
     CTextIterator it = line.GetLineBegin();
     const int nLine = it.GetPos().y;
@@ -39,15 +41,17 @@ std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPr
     const int nLength = static_cast<int>(chars.size());
 
     auto pLine = std::make_unique<CViewLine>(it, m_pCharSize);
-    pLine->m_Chars.reserve(nLength);
     int x = 0;
     int nZoneStart = 0;
     for (int nCol = 0; nCol < nLength; ++nCol)
     {
-        const int nWidth = m_pCharSize->GetCharSizeAt(chars[nCol], x).cx;
-        if (m_nWrapWidth > 0 && !pLine->m_Chars.empty() && x + 2 * nWidth > m_nWrapWidth)
+        int nWidth = m_pCharSize->GetCharSizeAt(chars[nCol], x).cx;
+        if (m_nWrapWidth > 0 && nCol > nZoneStart && x + 2 * nWidth > m_nWrapWidth)
         {
-            pLine->m_zones.push_back(SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
+            pLine->SetLaidOutOnDemand(nCol - nZoneStart, x);
+            pLine->m_zones.reserve(2);
+            pLine->m_zones.push_back(
+                SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
             pLine->m_bWrapped = true;
             CloseLine(*pLine, CTextPoint(nCol, nLine));
             m_aResult.push_back(pLine.release());
@@ -55,17 +59,19 @@ std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPr
             pLine = std::make_unique<CViewLine>(it, m_pCharSize);
             pLine->m_bFirstViewLine = false;
             nZoneStart = nCol;
+            // Measured again where it now stands (a tab's width depends on it).
             x = 0;
+            nWidth = m_pCharSize->GetCharSizeAt(chars[nCol], x).cx;
         }
-        SViewCharData cell = QM::Base::STextCellTraits<SViewCharData>::FromChar(chars[nCol].ch);
-        cell.rc.left = x;
-        cell.rc.right = x + nWidth;
-        pLine->m_Chars.push_back(cell);
         x += nWidth;
     }
     if (nLength > nZoneStart)
+    {
+        pLine->SetLaidOutOnDemand(nLength - nZoneStart, x);
+        pLine->m_zones.reserve(2);
         pLine->m_zones.push_back(
             SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nLength, nLine), kZoneLinear});
+    }
     CloseLine(*pLine, CTextPoint(nLength, nLine));
     pLine->m_eolAttr1 = nLength;
     pLine->m_eolAttr2 = nLine;
@@ -75,13 +81,13 @@ std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPr
 
 int CWidestLine::WidthOf(const CViewLine& line)
 {
-    return line.m_Chars.empty() ? 0 : line.m_Chars.back().rc.right;
+    return line.GetTextRight();
 }
 
 int CWidestLine::Find(int nLine, int nCount) const
 {
-    QM_BUFFER_REQUIRE((nLine + nCount - 1) < (int)m_Buffer.size(), "(nLine + nCount - 1) < (int)m_Buffer.size()", 23,
-                      kFillerSource);
+    QM_BUFFER_REQUIRE((nLine + nCount - 1) < (int)m_Buffer.size(),
+                      "(nLine + nCount - 1) < (int)m_Buffer.size()", 23, kFillerSource);
     int nBest = nLine;
     int nBestWidth = -1;
     for (int i = nLine; i < nLine + nCount; ++i)

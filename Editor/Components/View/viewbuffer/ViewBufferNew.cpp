@@ -37,7 +37,8 @@ template <class TStep> void RunStep(const wchar_t* szLabel, int nStep, TStep&& f
     }
     catch (const CException& e)
     {
-        QM::Log::CSpecialMessageWriter(std::wstring(szLabel) + std::to_wstring(nStep) + L"! - " + e.GetMessage());
+        QM::Log::CSpecialMessageWriter(std::wstring(szLabel) + std::to_wstring(nStep) + L"! - " +
+                                       e.GetMessage());
         throw CException(e);
     }
 }
@@ -141,7 +142,8 @@ std::unique_ptr<IFiller, void (*)(IFiller*)> CViewBufferNew::CreateFiller()
     const bool bWrap = m_pTextSettings->GetWordWrap();
     IFiller* pFiller = m_pManager ? m_pManager->CreateFiller(bWrap) : nullptr;
     if (!pFiller)
-        pFiller = new CLineFiller(m_pTextSettings->GetCharSizeInfo(), bWrap ? m_pTextSettings->GetTextWidth() : 0);
+        pFiller =
+            new CLineFiller(m_pTextSettings->GetCharSizeInfo(), bWrap ? m_pTextSettings->GetTextWidth() : 0);
     return {pFiller, [](IFiller* p)
             {
                 if (p && p->m_nValid == QM::Base::kValidAlive)
@@ -152,11 +154,25 @@ std::unique_ptr<IFiller, void (*)(IFiller*)> CViewBufferNew::CreateFiller()
 int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nIndex)
 {
     const int nStart = nIndex;
+    // Our own filler makes lines laid out on demand; another one (folding)
+    // builds every cell, and its lines that are plain text are turned into
+    // lines laid out on demand here, so a view holds cells only for the
+    // lines it reads.
+    const bool bForeign = dynamic_cast<CLineFiller*>(pFiller) == nullptr;
     CLineIterator line = m_pDoc->LineBegin() + nFirst;
     for (int nLine = nFirst; nLine <= nLast; ++nLine)
     {
         CViewLine* pPrev = nIndex > 0 && !m_Text.empty() ? m_Text[nIndex - 1] : nullptr;
         std::vector<CViewLine*>& aLines = pFiller->Fill(line, pPrev, 0);
+        if (bForeign)
+        {
+            // The filler may have appended the rest of a collapsed block's
+            // last line to the previous line.
+            if (pPrev)
+                pPrev->KeepCellsIfChanged();
+            for (CViewLine* pLine : aLines)
+                pLine->TryLayOutOnDemand();
+        }
         m_Text.insert(m_Text.begin() + nIndex, aLines.begin(), aLines.end());
         nIndex += static_cast<int>(aLines.size());
         aLines.clear();
@@ -183,7 +199,8 @@ void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
     // Only the new lines are compared with the widest one. When that one was
     // among the lines thrown away, a new line at least as wide takes its
     // place (no line before it was as wide); otherwise all lines are searched.
-    if (m_bWidestLost && nCount > 0 && CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
+    if (m_bWidestLost && nCount > 0 &&
+        CWidestLine::WidthOf(*m_Text[m_widest.Find(nIndex, nCount)]) >= m_nLostWidth)
         m_widest.m_nMaxLineNum = m_widest.Find(nIndex, nCount);
     else if (m_bWidestLost || m_widest.m_nMaxLineNum < 0)
         m_widest.Recompute();
@@ -198,6 +215,7 @@ void CViewBufferNew::FillAll()
     if (!m_Text.empty())
         DeleteLines(0, static_cast<int>(m_Text.size()));
     auto pFiller = CreateFiller();
+    m_Text.reserve(m_pDoc->GetLinesCount());
     FillRange(pFiller.get(), 0, m_pDoc->GetLinesCount() - 1, 0);
     m_widest.Recompute();
 }
@@ -266,9 +284,10 @@ Win::SIZE CViewBufferNew::GetTextSize()
     {
         const CViewLine& line = *m_Text[m_widest.Get()];
         int nWidth = 0;
+        const auto& cells = line.Cells();
         const int nCount = line.GetLength();
         for (int i = std::max(0, nCount - 3); i < nCount; ++i)
-            nWidth = std::max(nWidth, static_cast<int>(line.m_Chars[i].rc.right));
+            nWidth = std::max(nWidth, static_cast<int>(cells[i].rc.right));
         const int nHeight = line.m_pCharSize ? line.m_pCharSize->GetDefaultCharSize().cy : 0;
         return Win::SIZE{nWidth, GetLinesCount() * nHeight};
     }
@@ -306,6 +325,8 @@ void CViewBufferNew::Renumber(int nIndex, int nDelta, int nLine)
         else
             line.m_docStart.MoveUp(-nDelta);
         MoveRecordLines(line, nDelta);
+        // Cells built while the edit was under way read the line's old place.
+        line.ReleaseCells();
     }
 }
 
@@ -439,7 +460,12 @@ void CViewBufferNew::OnBeforeTextDelete(const CTextIterator& from, const CTextIt
     }
     try
     {
-        RunStep(kDeleteLabel, 1, [&] { if (m_pManager) m_pManager->OnTextDeleted(from, to); });
+        RunStep(kDeleteLabel, 1,
+                [&]
+                {
+                    if (m_pManager)
+                        m_pManager->OnTextDeleted(from, to);
+                });
         RunStep(kDeleteLabel, 2, [&] { m_nFirstView = FirstOfRegion(from.GetPos().y); });
         RunStep(kDeleteLabel, 3, [&] { m_nFirstDocLine = DocStartOf(m_nFirstView).y; });
         RunStep(kDeleteLabel, 4, [&] { m_nLastView = LastOfRegion(to.GetPos().y); });
@@ -474,10 +500,16 @@ void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
             [&]
             {
                 nStart = m_nFirstDocLine;
-                nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks), m_pDoc->GetLinesCount() - 1);
+                nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks),
+                                m_pDoc->GetLinesCount() - 1);
             });
     RunStep(kAfterDeleteLabel, 2, [&] { DeleteTracked(m_nFirstView, m_nLastView + 1); });
-    RunStep(kAfterDeleteLabel, 3, [&] { if (m_pManager) m_pManager->RefreshVisibility(pos.GetPos().y, nCount); });
+    RunStep(kAfterDeleteLabel, 3,
+            [&]
+            {
+                if (m_pManager)
+                    m_pManager->RefreshVisibility(pos.GetPos().y, nCount);
+            });
     auto pFiller = CreateFiller();
     RunStep(kAfterDeleteLabel, 4, [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
     RunStep(kAfterDeleteLabel, 5,

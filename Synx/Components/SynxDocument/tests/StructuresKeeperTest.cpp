@@ -283,6 +283,36 @@ TEST(StructuresKeeper, BracketLookups)
     EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 1}) == curly);
 }
 
+TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"JS");
+    // { (0,0) .. } (0,9) holding ( (2,1) .. ) (8,1) and ( (2,3) .. ) (6,3).
+    const auto Closed = [](CTextPoint open, CTextPoint close)
+    {
+        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y},
+                            close);
+        pair.m_bClosed = 1;
+        return pair;
+    };
+    const SBracketKeeper curly = Closed({0, 0}, {0, 9});
+    const SBracketKeeper late = Closed({2, 3}, {6, 3});
+    CBracketTree tree;
+    auto pCurly = tree.AddChild(tree.begin(), curly);
+    tree.AddChild(pCurly, Closed({2, 1}, {8, 1}));
+    tree.AddChild(pCurly, late);
+    keeper.SetBracketTree(L"JS", tree);
+
+    // A re-parse of line 1 found a shorter pair there.
+    const SBracketKeeper fresh = Closed({2, 1}, {4, 1});
+    CBracketTree part;
+    part.AddChild(part.begin(), fresh);
+    keeper.MergeBracketTree(L"JS", part, 1, 1, 9, 1);
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {3, 1}) == fresh);
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {7, 1}) == curly); // the old pair is gone
+    EXPECT_TRUE(keeper.GetBracketAt(L"JS", {4, 3}) == late);  // outside the stretch: kept
+}
+
 TEST(StructuresKeeper, PathsChildrenAndSearches)
 {
     CSynxStructuresKeeper keeper;
