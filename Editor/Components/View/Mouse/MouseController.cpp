@@ -297,8 +297,9 @@ bool IsPhpAt(IViewEdit* pView, const CViewTextIterator& pos)
         if (!pApp)
             return false;
         QM::SDK::IDocument* pDocument = pView->GetDocument();
-        if (!pDocument)
-            pDocument = pApp->GetDocManager()->GetActiveDocument();
+        QM::SDK::IDocManager* pDocs = pDocument ? nullptr : pApp->GetDocManager();
+        if (pDocs)
+            pDocument = pDocs->GetActiveDocument();
         auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
             pApp->GetComponent(L"IParserComponent"));
         QM::SyntaxParser::ISynxDocumentManager* pManager = pParser ? pParser->GetSynxDocManager() : nullptr;
