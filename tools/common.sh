@@ -30,6 +30,28 @@ qm_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Real code the lexer tests read: the PHP files of Debian's wordpress package.
+# Installing the package would pull in a web server and a database client, so
+# its .deb is unpacked into a cache folder instead (the tests look there, in
+# /usr/share/wordpress and in $QM_WORDPRESS). Without a network the tests that
+# need it are skipped, with a message.
+QM_WORDPRESS_CACHE=${QM_WORDPRESS_CACHE:-$HOME/.cache/quillmere/wordpress}
+
+qm_install_fixtures() {
+  [ -f /usr/share/wordpress/wp-settings.php ] && return 0
+  [ -f "$QM_WORDPRESS_CACHE/usr/share/wordpress/wp-settings.php" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  if (cd "$tmp" && apt-get download -qq wordpress >/dev/null 2>&1) && ls "$tmp"/wordpress_*.deb >/dev/null 2>&1; then
+    mkdir -p "$QM_WORDPRESS_CACHE"
+    dpkg -x "$tmp"/wordpress_*.deb "$QM_WORDPRESS_CACHE"
+    echo "Unpacked wordpress into $QM_WORDPRESS_CACHE"
+  else
+    echo "Could not download the wordpress package: the tests that lex WordPress will be skipped." >&2
+  fi
+  rm -rf "$tmp"
+}
+
 qm_configure() {
   local werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON

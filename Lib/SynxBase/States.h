@@ -17,6 +17,7 @@ class CStatesSystemBase;
 class CToken;
 class CTokenComparer;
 class ISynRegion;
+struct SStateRegion;
 
 class CState
 {
@@ -47,6 +48,10 @@ public:
     virtual void ReleaseComparer(CTokenComparer* pComparer);
     // Rewinds the rules' per-run parts (lexing restarts).
     virtual void ResetRules();
+    // Whether a re-parse may restart at this record the state made: m_bRestart,
+    // unless the state needs the record to tell (a PHP block resumes only where
+    // its context leads back to the state it returns to).
+    virtual bool CanRestartAt(const SStateRegion&) const { return m_bRestart; }
 
     void ClearEnterTokens();
     void AddEnterToken(CTokenComparer* pComparer) { m_aEnterTokens.push_back(pComparer); }

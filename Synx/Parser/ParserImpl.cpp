@@ -74,7 +74,7 @@ bool CParserImpl::OnRegion(const SStateRegion& region)
     // A stored record that matches tells the machine's state only when its state is
     // one a re-parse may resume in: any other state may carry what no record shows
     // (a nesting depth, a state to return to) and may differ from the old parse's.
-    if (!m_bContinue && pState && !pState->m_bRestart)
+    if (!m_bContinue && pState && !pState->CanRestartAt(region))
         m_bContinue = true;
     return false;
 }

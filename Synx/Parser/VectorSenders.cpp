@@ -346,7 +346,8 @@ bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, b
         if (pos == None())
             return false;
         const SStoreRecord& record = Get(pos);
-        if (!record.m_pState || !record.m_pState->m_bRestart || record.m_region.m_ptEnd == from)
+        if (!record.m_pState || !record.m_pState->CanRestartAt(record.m_region) ||
+            record.m_region.m_ptEnd == from)
             continue;
         const Pos before = Prev(pos);
         if (before == None())

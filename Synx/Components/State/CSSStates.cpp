@@ -526,6 +526,7 @@ void CCSSPhpBeginQuestMarkState::BuildRules()
     CRuleList r = Rules();
     r.OneRegionOut(new CTokenComparerNoCase(TokenIdent, L"php"), pBegin);
     r.OneRegionOut(new CTokenComparerNoCase(TokenWord, L"php"), pBegin);
+    r.OneRegionOut(PunctNoSpace(L"="), pBegin);
     r.PhpOut(Any(), pBegin);
 }
 

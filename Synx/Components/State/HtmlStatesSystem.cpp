@@ -9,36 +9,41 @@
 namespace QM::SyntaxParser
 {
 
-CHtmlStatesSystem::CHtmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMaker,
-                                     const std::wstring& sKeywordFile)
-    : m_pRegions(pRegions), m_xml(pRegions, pRegionMaker, true, sKeywordFile),
-      m_js(pRegions, pRegionMaker, sKeywordFile), m_css(pRegions, pRegionMaker)
+void JoinMarkupParts(CXmlStatesSystem& xml, CJSStatesSystem& js, CCSSStatesSystem& css,
+                     CRegionMaker* pRegionMaker)
 {
     // JavaScript and CSS leave to markup text; the end tags they meet are the
     // markup's; the ">" of a script or style open tag hands the content over.
-    m_js.m_pBase->SetParentState(m_xml.m_pBase);
-    m_js.m_pCloseScript->SetParentState(m_xml.m_pScriptCloseTag);
-    m_xml.m_pScriptOpenTagBr->SetParentState(m_js.m_pBase);
-    m_css.m_pBase->SetParentState(m_xml.m_pBase);
-    m_css.m_pCloseStyle->SetParentState(m_xml.m_pStyleCloseTag);
-    m_css.m_pInlineEnd->SetParentState(m_xml.m_pTagName);
-    m_xml.m_pStyleOpenTagBr->SetParentState(m_css.m_pBase);
+    js.m_pBase->SetParentState(xml.m_pBase);
+    js.m_pCloseScript->SetParentState(xml.m_pScriptCloseTag);
+    xml.m_pScriptOpenTagBr->SetParentState(js.m_pBase);
+    css.m_pBase->SetParentState(xml.m_pBase);
+    css.m_pCloseStyle->SetParentState(xml.m_pStyleCloseTag);
+    css.m_pInlineEnd->SetParentState(xml.m_pTagName);
+    xml.m_pStyleOpenTagBr->SetParentState(css.m_pBase);
     // A quote after style= starts CSS; the "=" stays the attribute's.
-    m_xml.m_pHtmlAttrStyleEq->AddRule(
-        (new CEnterRule(m_css.m_pInlineStart, m_xml.m_pHtmlAttrStyleEq, pRegionMaker))
-            ->AddRegion(m_xml.L.m_pAttrEq),
-        0);
+    xml.m_pHtmlAttrStyleEq->AddRule((new CEnterRule(css.m_pInlineStart, xml.m_pHtmlAttrStyleEq, pRegionMaker))
+                                        ->AddRegion(xml.L.m_pAttrEq),
+                                    0);
     // "javascript:" at the start of a value starts JavaScript, which ends at the
     // value's quote and returns to the tag.
-    m_xml.m_pHtmlScriptInValue->SetParentState(m_js.m_pInlineStart);
-    m_js.m_pInlineEnd->SetParentState(m_xml.m_pTagName);
+    xml.m_pHtmlScriptInValue->SetParentState(js.m_pInlineStart);
+    js.m_pInlineEnd->SetParentState(xml.m_pTagName);
 
     // CSS in a style attribute ends at the attribute's quote, and its base and
     // body states serve style elements and attributes alike: no CSS record tells
     // which quote (if any) ends the CSS it is in. A re-parse resumes at the markup
     // before the CSS instead. (JavaScript records name their quote by context.)
-    for (CState* pState : m_css.GetStates())
+    for (CState* pState : css.GetStates())
         pState->m_bRestart = false;
+}
+
+CHtmlStatesSystem::CHtmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMaker,
+                                     const std::wstring& sKeywordFile)
+    : m_pRegions(pRegions), m_xml(pRegions, pRegionMaker, true, sKeywordFile),
+      m_js(pRegions, pRegionMaker, sKeywordFile), m_css(pRegions, pRegionMaker)
+{
+    JoinMarkupParts(m_xml, m_js, m_css, pRegionMaker);
 }
 
 CHtmlStatesSystem::~CHtmlStatesSystem() = default;

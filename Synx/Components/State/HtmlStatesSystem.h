@@ -18,6 +18,12 @@ namespace QM::SyntaxParser
 
 class CDefRegions;
 
+// Joins the markup part (HTML mode) to the JavaScript and CSS parts as every
+// HTML page needs: script and style content, style attributes and
+// "javascript:" values hand over and come back; no CSS state resumes a re-parse.
+void JoinMarkupParts(CXmlStatesSystem& xml, CJSStatesSystem& js, CCSSStatesSystem& css,
+                     CRegionMaker* pRegionMaker);
+
 class CHtmlStatesSystem : public CStatesSystemBase
 {
 public:

@@ -261,7 +261,7 @@ TEST(CSSLexTest, StyleAttributesPairTheirQuotes)
     });
 }
 
-// Under the XML/PHP system "<?" and "<?php" begin PHP in the base, body and value
+// Under the XML/PHP system "<?", "<?=" and "<?php" begin PHP in the base, body and value
 // states, and the PHP block returns to the state where "<" began.
 TEST(CSSLexTest, PhpInsideCssReturnsWhereItBegan)
 {
@@ -271,7 +271,7 @@ TEST(CSSLexTest, PhpInsideCssReturnsWhereItBegan)
         {L"<?php x ?> a { c <? y ?>: d }",
          R"~(PHP.Begin"<?php"@9400 XML.Text" x"@9400 PHP.End" ?>"@9400 ElementName1" a" B.OpenBracket" {" ParamName" c" PHP.Begin" <?"@9401 XML.Text" y"@9401 PHP.End" ?>"@9401 C.Base4":" ParamValue" d" B.CloseBracket" }")~"},
         {L"a { <?PHP z ?> } <?= w ?>",
-         R"~(ElementName1"a" B.OpenBracket" {" PHP.Begin" <?PHP"@9401 XML.Text" z"@9401 PHP.End" ?>"@9401 B.CloseBracket" }" PHP.Begin" <?"@9400 XML.Text"= w"@9400 PHP.End" ?>"@9400)~"},
+         R"~(ElementName1"a" B.OpenBracket" {" PHP.Begin" <?PHP"@9401 XML.Text" z"@9401 PHP.End" ?>"@9401 B.CloseBracket" }" PHP.Begin" <?="@9400 XML.Text" w"@9400 PHP.End" ?>"@9400)~"},
     });
 }
 

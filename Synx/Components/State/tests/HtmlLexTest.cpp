@@ -24,16 +24,9 @@ using namespace QM::SyntaxParser::Testing;
 namespace
 {
 
-struct SGolden
+void CheckGoldens(const std::vector<STextDump>& aCases)
 {
-    const wchar_t* szText;
-    const char* szRegions;
-};
-
-void CheckGoldens(const std::vector<SGolden>& aCases)
-{
-    for (const SGolden& c : aCases)
-        EXPECT_EQ(Dump<CHtmlStatesSystem>(Regions(), c.szText), c.szRegions) << "text: " << Narrow(c.szText);
+    CheckDumps<CHtmlStatesSystem>(aCases);
 }
 
 std::vector<std::wstring> HtmlPieces()
@@ -46,43 +39,6 @@ std::vector<std::wstring> HtmlPieces()
             L"\t",       L"data-x", L"var",     L"function", L"(",           L")",          L"12",
             L"\\",       L"@media", L"<?",      L"\u00e9"};
 }
-
-// A tokenizer whose class set only records what the states arm; the token a
-// state gets answers whether its class was still installed when it was read.
-class CArmLog : public CBaseTokens
-{
-public:
-    void SetIdentTokenClass(CToken* pToken) override { delete pToken; }
-    int ClearIdentTokenClass() override { return 1; }
-    void SetIdentTokenKind(int nKind) override { m_nKind = nKind; }
-    int m_nKind = TokenXmlName;
-};
-
-class CArmLogTokenizer : public CTokenizer
-{
-public:
-    std::shared_ptr<IReader> GetReader() override { return nullptr; }
-    ITokenHandler* GetTokenHandler() override { return nullptr; }
-    CBaseTokens* GetSyntaxSystem() override { return &m_classes; }
-    void Tokenize() override {}
-    CArmLog m_classes;
-};
-
-// An XML name made by the installed XML-name class: it is that class, so once
-// another class is armed it is gone.
-class CWatchedName : public CXmlNameToken
-{
-public:
-    explicit CWatchedName(const CArmLog& classes) : m_classes(classes) {}
-    int GetType() const override
-    {
-        if (m_classes.m_nKind != TokenXmlName)
-            ++m_nReadAfterReplaced;
-        return CXmlNameToken::GetType();
-    }
-    const CArmLog& m_classes;
-    mutable int m_nReadAfterReplaced = 0;
-};
 
 class CHtmlWithGuest : public CHtmlStatesSystem
 {

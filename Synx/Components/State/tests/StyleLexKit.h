@@ -9,9 +9,11 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokenizer.h"
 #include "Lib/SynxBase/Tokens.h"
 #include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/JSStatesSystem.h"
+#include "Synx/Components/State/PhpStatesSystem.h"
 #include "Synx/Components/State/XmlStatesSystem.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
@@ -160,6 +162,53 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
              {J.m_pXmlInlineOpen, "XML.InlineOpen"},
              {J.m_pXmlInlineClose, "XML.InlineClose"}})
         m[p] = sz;
+    // The PHP regions; "PHP.Begin" and "PHP.End" are named above.
+    const SPhpLabels P(regions);
+    for (const auto& [p, sz] : std::initializer_list<std::pair<const ISynRegion*, const char*>>{
+             {P.m_pBase, "PHP.Base"},
+             {P.m_pKeyword, "PHP.Keyword"},
+             {P.m_pOpenBracket, "PHP.Open"},
+             {P.m_pCloseBracket, "PHP.Close"},
+             {P.m_pComma, "PHP.Comma"},
+             {P.m_pSemicolon, "PHP.Semicolon"},
+             {P.m_pDot, "PHP.Dot"},
+             {P.m_pNumber, "PHP.Number"},
+             {P.m_pArrow, "PHP.Arrow"},
+             {P.m_pEqualMore, "PHP.EqualMore"},
+             {P.m_pAssign, "PHP.Assign"},
+             {P.m_pNew, "PHP.New"},
+             {P.m_pStatic, "PHP.Static"},
+             {P.m_pInclude, "PHP.Include"},
+             {P.m_pStringBegin, "PHP.StringBegin"},
+             {P.m_pString, "PHP.String"},
+             {P.m_pStringEnd, "PHP.StringEnd"},
+             {P.m_pStream, "PHP.Stream"},
+             {P.m_pWord, "PHP.Word"},
+             {P.m_pClassKeyword, "PHP.ClassKeyword"},
+             {P.m_pClassName, "PHP.ClassName"},
+             {P.m_pClassExtends, "PHP.Extends"},
+             {P.m_pInterfaceKeyword, "PHP.InterfaceKeyword"},
+             {P.m_pInterfaceName, "PHP.InterfaceName"},
+             {P.m_pFuncKeyword, "PHP.FuncKeyword"},
+             {P.m_pFuncName, "PHP.FuncName"},
+             {P.m_pFuncCall, "PHP.FuncCall"},
+             {P.m_pFuncBase2, "PHP.FuncBase2"},
+             {P.m_pVarKeyword, "PHP.VarKeyword"},
+             {P.m_pVarDollar, "PHP.Dollar"},
+             {P.m_pVarName, "PHP.VarName"},
+             {P.m_pComment1, "PHP.Comment1"},
+             {P.m_pComment2, "PHP.Comment2"},
+             {P.m_pComment3, "PHP.Comment3"},
+             {P.m_pComment4, "PHP.Comment4"},
+             {P.m_pDocContent, "PHP.DocContent"},
+             {P.m_pDocCommand, "PHP.DocCommand"},
+             {P.m_pDocParamType1, "PHP.DocParamType1"},
+             {P.m_pDocParamName1, "PHP.DocParamName1"},
+             {P.m_pDocReturnType, "PHP.DocReturnType"},
+             {P.m_pDocVarType, "PHP.DocVarType"},
+             {P.m_pDocParamType2, "PHP.DocParamType2"},
+             {P.m_pDocParamName2, "PHP.DocParamName2"}})
+        m[p] = sz;
     return m;
 }
 
@@ -225,6 +274,19 @@ template <class TSystem> std::string Dump(CDefRegions& regions, const std::wstri
     TStyleDocument<TSystem> doc(regions, sText);
     doc.parser.Parse(true);
     return Format(regions, sText, doc.Stored());
+}
+
+// A text and the regions a full parse makes of it, as Format shows them.
+struct STextDump
+{
+    const wchar_t* szText;
+    const char* szRegions;
+};
+
+template <class TSystem> void CheckDumps(const std::vector<STextDump>& aCases)
+{
+    for (const STextDump& c : aCases)
+        EXPECT_EQ(Dump<TSystem>(Regions(), c.szText), c.szRegions) << "text: " << Narrow(c.szText);
 }
 
 inline std::wstring ReadFixture(const std::string& sName)
@@ -342,6 +404,43 @@ public:
     }
     CBlock* m_pBlock;
     int m_nRegionChanges = 0;
+};
+
+// A tokenizer whose class set only records what the states arm; the token a
+// state gets answers whether its class was still installed when it was read.
+class CArmLog : public CBaseTokens
+{
+public:
+    void SetIdentTokenClass(CToken* pToken) override { delete pToken; }
+    int ClearIdentTokenClass() override { return 1; }
+    void SetIdentTokenKind(int nKind) override { m_nKind = nKind; }
+    int m_nKind = TokenXmlName;
+};
+
+class CArmLogTokenizer : public CTokenizer
+{
+public:
+    std::shared_ptr<IReader> GetReader() override { return nullptr; }
+    ITokenHandler* GetTokenHandler() override { return nullptr; }
+    CBaseTokens* GetSyntaxSystem() override { return &m_classes; }
+    void Tokenize() override {}
+    CArmLog m_classes;
+};
+
+// An XML name made by the installed XML-name class: it is that class, so once
+// another class is armed it is gone.
+class CWatchedName : public CXmlNameToken
+{
+public:
+    explicit CWatchedName(const CArmLog& classes) : m_classes(classes) {}
+    int GetType() const override
+    {
+        if (m_classes.m_nKind != TokenXmlName)
+            ++m_nReadAfterReplaced;
+        return CXmlNameToken::GetType();
+    }
+    const CArmLog& m_classes;
+    mutable int m_nReadAfterReplaced = 0;
 };
 
 // Random text never makes the machine raise.

@@ -1,0 +1,453 @@
+#include "Synx/Components/State/PhpStates.h"
+
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/StateRules.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+#include "Synx/Components/State/PhpTokens.h"
+
+namespace QM::SyntaxParser
+{
+
+using namespace PhpTokens;
+
+void CPhpState::OnActivate()
+{
+    if (m_bIdentHook)
+        m_pSys->ArmIdent();
+}
+
+CState* CPhpState::FindNextState(const CToken& token)
+{
+    if (m_pContextHeir)
+        m_pContextHeir->SetContext(GetContext());
+    return CState::FindNextState(token);
+}
+
+CRuleList CPhpState::Rules()
+{
+    return CRuleList(this, m_pSys->GetRegionMaker());
+}
+
+// ---- the base state ----------------------------------------------------------------------------
+
+CPhpBaseState::CPhpBaseState(CPhpStatesSystem* pSystem)
+    : CPhpState(pSystem, true), m_pKeywordNoCase(new CKeywordNoCaseComparer(&pSystem->m_keywords))
+{
+}
+
+CPhpBaseState::~CPhpBaseState()
+{
+    delete m_pKeywordNoCase;
+}
+
+void CPhpBaseState::BuildRules()
+{
+    // The parent is the markup or style-sheet state a block interrupted; the
+    // embedding system sets it.
+    SetParentState(nullptr);
+    AddEnterToken(Any());
+    CPhpStatesSystem& s = *m_pSys;
+    CRuleList r = Rules();
+    r.Enter(s.m_pQuestMark, L.m_pBase);
+    r.Enter(s.m_pEqualMore, L.m_pBase);
+    r.Enter(s.m_pMore, L.m_pBase);
+    r.Enter(s.m_pLess, L.m_pBase);
+    r.Enter(s.m_pExclamation, L.m_pBase);
+    r.Enter(s.m_pArrow, L.m_pBase);
+    r.Enter(s.m_pColon, L.m_pBase);
+    r.Enter(s.m_pNew, L.m_pBase);
+    r.Enter(s.m_pInclude, L.m_pBase);
+    r.Enter(s.m_pInterface, L.m_pBase);
+    r.Enter(s.m_pClass, L.m_pBase);
+    r.Enter(s.m_pClassExtends, L.m_pBase);
+    r.Enter(s.m_pStatic, L.m_pBase);
+    r.Enter(s.m_pFunc, L.m_pBase);
+    r.Enter(s.m_pVarDecl, L.m_pBase);
+    r.Enter(s.m_pString, L.m_pBase, L.m_pStringBegin);
+    r.Enter(s.m_pSimpleString, L.m_pBase, L.m_pStringBegin);
+    r.Enter(s.m_pCommentBegin, L.m_pBase);
+    r.Enter(s.m_pGrateComment, L.m_pBase, L.m_pComment1);
+    r.Enter(s.m_pVarDollar, L.m_pBase);
+    r.KeywordSimple(new CKeywordNoCaseComparer(&s.m_keywords), L.m_pBase, L.m_pKeyword);
+    r.Enter(s.m_pFuncCall, L.m_pBase);
+    r.KeywordSimple(new CSpaceTokenComparer, L.m_pBase, nullptr);
+    r.Simple(Any());
+}
+
+bool CPhpBaseState::OnEnter(const CToken& token)
+{
+    if (!CState::OnEnter(token))
+        return false;
+    if (m_pKeywordNoCase->IsMatch(token))
+        m_bKeywordPending = true;
+    return true;
+}
+
+bool CPhpBaseState::CanRestartAt(const SStateRegion& region) const
+{
+    return m_bRestart && m_pSys->IsTextContext(region.m_nContext);
+}
+
+CState* CPhpBaseState::FindNextState(const CToken& token)
+{
+    CState* pNext = Step(token);
+    // The identifier class is armed for the next token once this one is used:
+    // arming may replace the class object this token belongs to (the markup arms
+    // XML names). The state answered has the last word on the class.
+    OnActivate();
+    if (pNext != this)
+        pNext->OnActivate();
+    return pNext;
+}
+
+CState* CPhpBaseState::Step(const CToken& token)
+{
+    ISynRegion* pRegion = nullptr;
+    if (token.GetType() == TokenPunct)
+    {
+        const std::wstring& s = token.GetText();
+        if (s.size() == 1)
+            switch (s[0])
+            {
+            case L'{':
+            case L'(':
+            case L'[':
+                pRegion = L.m_pOpenBracket;
+                break;
+            case L'}':
+            case L')':
+            case L']':
+                pRegion = L.m_pCloseBracket;
+                break;
+            case L',':
+                pRegion = L.m_pComma;
+                break;
+            case L';':
+                pRegion = L.m_pSemicolon;
+                break;
+            case L'.':
+                pRegion = L.m_pDot;
+                break;
+            case L'%':
+            case L'*':
+            case L'~':
+            case L'@':
+            case L'^':
+                pRegion = L.m_pBase;
+                break;
+            default:
+                break;
+            }
+    }
+    else if (token.GetType() == TokenDigit)
+        pRegion = L.m_pNumber;
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (pRegion)
+    {
+        pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
+        pMaker->ExtendFirstRegion(token);
+        pMaker->CloseRegions(pRegion, nullptr, GetContext());
+        return this;
+    }
+    if (m_bKeywordPending)
+    {
+        pMaker->CloseRegions(L.m_pKeyword, nullptr, GetContext());
+        m_bKeywordPending = false;
+    }
+    return ApplyRules(token);
+}
+
+// The first rule that answers, as CState asks them, but only among the rules the
+// token can answer: a punctuation character only its own enter rule (0 to 6, 15
+// to 19), a word or identifier the fixed words (7 to 14); then every token the
+// keyword, name, whitespace and catch-all rules (20 to 23). The other rules'
+// entry tests refuse such a token, so the answer is the same in fewer tests.
+CState* CPhpBaseState::ApplyRules(const CToken& token)
+{
+    constexpr std::size_t kFixedWords = 7, kWordsEnd = 15, kCommon = 20, kCount = 24;
+    if (m_aRules.size() != kCount)
+        return CState::FindNextState(token);
+    const auto answer = [&](std::size_t n) -> CState*
+    {
+        CState* pNext = m_aRules[n]->Apply(token);
+        if (pNext)
+            pNext->OnActivate();
+        return pNext;
+    };
+    const int nType = token.GetType();
+    if (nType == TokenPunct && token.GetText().size() == 1)
+    {
+        int nRule = -1;
+        switch (token.GetText()[0])
+        {
+        case L'?':
+            nRule = 0;
+            break;
+        case L'=':
+            nRule = 1;
+            break;
+        case L'>':
+            nRule = 2;
+            break;
+        case L'<':
+            nRule = 3;
+            break;
+        case L'!':
+            nRule = 4;
+            break;
+        case L'-':
+            nRule = 5;
+            break;
+        case L':':
+            nRule = 6;
+            break;
+        case L'"':
+            nRule = 15;
+            break;
+        case L'\'':
+            nRule = 16;
+            break;
+        case L'/':
+            nRule = 17;
+            break;
+        case L'#':
+            nRule = 18;
+            break;
+        case L'$':
+            nRule = 19;
+            break;
+        default:
+            break;
+        }
+        if (nRule >= 0)
+            if (CState* pNext = answer(std::size_t(nRule)))
+                return pNext;
+    }
+    else if (nType == TokenIdent || nType == TokenWord)
+        for (std::size_t n = kFixedWords; n < kWordsEnd; ++n)
+            if (CState* pNext = answer(n))
+                return pNext;
+    for (std::size_t n = kCommon; n < kCount; ++n)
+        if (CState* pNext = answer(n))
+            return pNext;
+    return CState::FindNextState(token);
+}
+
+void CPhpBaseState::ResetRules()
+{
+    m_bKeywordPending = false;
+    CState::ResetRules();
+}
+
+// ---- operators ---------------------------------------------------------------------------------
+
+void CPhpQuestMarkState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"?"));
+    AddRule((new COutToBaseRule(PunctNoSpace(L">"), this, m_pSys->GetRegionMaker()))->AddRegion(L.m_pEnd));
+    Rules().PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpEqualMoreState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"="));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pTwoEquals);
+    r.OneRegionOut(PunctNoSpace(L">"), L.m_pEqualMore);
+    r.PhpOut(Any(), L.m_pAssign);
+}
+
+void CPhpTwoEqualsState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(PunctNoSpace(L"="));
+    CRuleList r = Rules();
+    r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpExclamationState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"!"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pExclamationEq);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpMoreState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L">"));
+    CRuleList r = Rules();
+    r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
+    r.OneRegionOut(PunctNoSpace(L">"), L.m_pBase);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpLessState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"<"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pShL);
+    r.OneRegionOut(PunctNoSpace(L"="), L.m_pBase);
+    r.OneRegionOut(PunctNoSpace(L">"), L.m_pBase);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpArrowState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"-"));
+    CRuleList r = Rules();
+    r.OneRegionOut(PunctNoSpace(L">"), L.m_pArrow);
+    r.OneRegionOut(PunctNoSpace(L"-"), L.m_pBase);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+void CPhpColonState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L":"));
+    CRuleList r = Rules();
+    r.OneRegionOut(PunctNoSpace(L":"), L.m_pBase);
+    r.PhpOut(Any(), L.m_pBase);
+}
+
+// ---- fixed words and declarations ----------------------------------------------------------------
+
+void CPhpNewState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"new");
+    Rules().PhpOut(Any(), L.m_pNew);
+}
+
+void CPhpStaticState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"static");
+    Rules().PhpOut(Any(), L.m_pStatic);
+}
+
+void CPhpIncludeState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    for (const wchar_t* sz : {L"include", L"include_once", L"require", L"require_once"})
+        AddWordEntryNoCase(this, sz);
+    Rules().PhpOut(Any(), L.m_pInclude);
+}
+
+void CPhpVarDeclState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntry(this, L"var");
+    Rules().PhpOut(Any(), L.m_pVarKeyword);
+}
+
+void CPhpClassExtendsState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"extends");
+    Rules().PhpOut(Any(), L.m_pClassExtends);
+}
+
+void CPhpClassState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"class");
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pClassName, L.m_pClassKeyword);
+    r.Simple(LineBreak());
+    r.PhpOut(Any(), L.m_pClassKeyword);
+}
+
+void CPhpClassNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    Rules().PhpOut(Any(), L.m_pClassName);
+}
+
+void CPhpInterfaceState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"interface");
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pInterfaceName, L.m_pInterfaceKeyword);
+    r.Simple(LineBreak());
+    r.PhpOut(Any(), L.m_pInterfaceKeyword);
+}
+
+void CPhpInterfaceNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    Rules().PhpOut(Any(), L.m_pInterfaceName);
+}
+
+void CPhpFuncState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddWordEntryNoCase(this, L"function");
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pFuncName, L.m_pFuncKeyword);
+    r.Enter(m_pSys->m_pFuncReference, L.m_pFuncKeyword);
+    r.Simple(LineBreak());
+    r.PhpOut(Any(), L.m_pFuncKeyword);
+}
+
+void CPhpFuncReferenceState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"&"));
+    CRuleList r = Rules();
+    r.Enter(m_pSys->m_pFuncName, L.m_pFuncBase2);
+    r.Simple(LineBreak());
+    r.PhpOut(Any(), L.m_pFuncBase2);
+}
+
+void CPhpFuncNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(new CIdentComparer(&m_pSys->m_keywords));
+    Rules().PhpOut(Any(), L.m_pFuncName);
+}
+
+// ---- variables and calls -------------------------------------------------------------------------
+
+void CPhpVarDollarState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"$"));
+    CRuleList r = Rules();
+    r.Out(new CTokenComparer(TokenIdent, L"this"), L.m_pVarDollar, L.m_pVarName);
+    r.Enter(m_pSys->m_pVarName, L.m_pVarDollar);
+    r.Simple(Punct(L"$"));
+    r.PhpOut(Any());
+}
+
+void CPhpVarNameState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(AnyIdent());
+    Rules().PhpOut(Any(), L.m_pVarName);
+}
+
+void CPhpFuncCallState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(AnyIdent());
+    AddEnterToken(AnyWord());
+    CRuleList r = Rules();
+    r.Out(Punct(L"("), L.m_pFuncCall, L.m_pOpenBracket);
+    r.PhpOut(Any(), L.m_pWord);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,208 @@
+#pragma once
+// The states of the PHP lexer. The base state is the hub: the short-lived
+// states it enters read one to three tokens (an operator, a declaration, a
+// variable, a call) and let it process the token after them. Strings, heredoc
+// blocks and comments take every token until their end.
+
+#include "Lib/SynxBase/States.h"
+#include "Synx/Components/State/PhpStatesSystem.h"
+
+namespace QM::SyntaxParser
+{
+
+class CKeywordTable;
+class CRuleList;
+class CTokenComparer;
+
+class CPhpState : public CState
+{
+public:
+    // With the identifier hook, each time a rule answers with the state the next
+    // token is read as one identifier when it can be.
+    CPhpState(CPhpStatesSystem* pSystem, bool bIdentHook)
+        : CState(pSystem), m_pSys(pSystem), L(pSystem->L), m_bIdentHook(bIdentHook)
+    {
+    }
+    void OnActivate() override;
+    // Hands the state's context to its heir first.
+    CState* FindNextState(const CToken& token) override;
+
+    // A state this one hands tokens to without entering it (an out-to-state rule,
+    // an enter rule that keeps the target's context): it takes this state's
+    // context, which the regions it makes carry on.
+    CState* m_pContextHeir = nullptr;
+
+protected:
+    CRuleList Rules();
+
+    CPhpStatesSystem* m_pSys;
+    const SPhpLabels& L;
+    bool m_bIdentHook;
+};
+
+#define QM_PHP_STATE(Name, Hook)                                                                             \
+    class Name : public CPhpState                                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(CPhpStatesSystem* pSystem) : CPhpState(pSystem, Hook) {}                               \
+        void BuildRules() override;                                                                          \
+    };
+
+// Code.
+QM_PHP_STATE(CPhpQuestMarkState, false)
+QM_PHP_STATE(CPhpEqualMoreState, true)
+QM_PHP_STATE(CPhpTwoEqualsState, true)
+QM_PHP_STATE(CPhpMoreState, true)
+QM_PHP_STATE(CPhpLessState, true)
+QM_PHP_STATE(CPhpExclamationState, true)
+QM_PHP_STATE(CPhpArrowState, true)
+QM_PHP_STATE(CPhpColonState, true)
+QM_PHP_STATE(CPhpNewState, true)
+QM_PHP_STATE(CPhpIncludeState, false)
+QM_PHP_STATE(CPhpInterfaceState, true)
+QM_PHP_STATE(CPhpInterfaceNameState, false)
+QM_PHP_STATE(CPhpClassState, true)
+QM_PHP_STATE(CPhpClassNameState, false)
+QM_PHP_STATE(CPhpClassExtendsState, false)
+QM_PHP_STATE(CPhpStaticState, true)
+QM_PHP_STATE(CPhpFuncState, true)
+QM_PHP_STATE(CPhpFuncReferenceState, true)
+QM_PHP_STATE(CPhpFuncNameState, false)
+QM_PHP_STATE(CPhpVarDeclState, false)
+QM_PHP_STATE(CPhpVarNameState, false)
+QM_PHP_STATE(CPhpFuncCallState, false)
+// Strings and heredoc.
+QM_PHP_STATE(CPhpStringState, false)
+QM_PHP_STATE(CPhpVarNameInStringState, false)
+QM_PHP_STATE(CPhpFigBrInStringState, false)
+QM_PHP_STATE(CPhpVarNameInComplexSyntaxState, false)
+QM_PHP_STATE(CPhpSimpleStringState, false)
+QM_PHP_STATE(CPhpSimpleStringBackSlashState, false)
+QM_PHP_STATE(CPhpShLState, true)
+QM_PHP_STATE(CPhpStreamBolckStartState, true)
+// Comments and PHPDoc.
+QM_PHP_STATE(CPhpCommentBeginState, false)
+QM_PHP_STATE(CPhpGrateCommentState, false)
+QM_PHP_STATE(CPhpLineCommentState, false)
+QM_PHP_STATE(CPhpLineCommentContentState, false)
+QM_PHP_STATE(CPhpQuestMarkInCommentState, false)
+QM_PHP_STATE(CPhpBeginStarCommentState, false)
+QM_PHP_STATE(CPhpDoubleStarCommentState, false)
+QM_PHP_STATE(CPhpStarCommentContentState, false)
+QM_PHP_STATE(CPhpDocState, true)
+QM_PHP_STATE(CPhpDocCommandState, true)
+QM_PHP_STATE(CPhpDocParamState, true)
+QM_PHP_STATE(CPhpDocParamTypeState, true)
+QM_PHP_STATE(CPhpDocParamNameState, true)
+QM_PHP_STATE(CPhpDocReturnState, true)
+QM_PHP_STATE(CPhpDocVarState, true)
+QM_PHP_STATE(CPhpDocPropertyState, true)
+QM_PHP_STATE(CPhpDocPropertyTypeState, true)
+QM_PHP_STATE(CPhpDocPropertyNameState, true)
+
+#undef QM_PHP_STATE
+
+// "!=" and "!==" are read as "==" and "===" are.
+class CPhpExclamationEqState : public CPhpTwoEqualsState
+{
+public:
+    using CPhpTwoEqualsState::CPhpTwoEqualsState;
+};
+
+// The hub of PHP code: brackets, separators and numbers are coloured at once;
+// keywords, fixed words and names go through their states.
+class CPhpBaseState : public CPhpState
+{
+public:
+    explicit CPhpBaseState(CPhpStatesSystem* pSystem);
+    ~CPhpBaseState() override;
+    void BuildRules() override;
+    // Entered on a keyword, the keyword is closed as one when the next token arrives.
+    bool OnEnter(const CToken& token) override;
+    CState* FindNextState(const CToken& token) override;
+    void ResetRules() override;
+    // Only in a block in markup text: elsewhere (a quoted value, a style sheet)
+    // the state the block returns to keeps what no record shows, such as the
+    // quote that ends the value.
+    bool CanRestartAt(const SStateRegion& region) const override;
+
+private:
+    CState* Step(const CToken& token);
+    CState* ApplyRules(const CToken& token);
+
+    CTokenComparer* m_pKeywordNoCase;
+    bool m_bKeywordPending = false;
+};
+
+// "$": a variable when a name follows; "$this" is finished at once.
+class CPhpVarDollarState : public CPhpState
+{
+public:
+    explicit CPhpVarDollarState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, true) {}
+    void BuildRules() override;
+};
+
+// "$" inside a double-quoted string ("this" is nothing special there).
+class CPhpVarDollarInStringState : public CPhpVarDollarState
+{
+public:
+    using CPhpVarDollarState::CPhpVarDollarState;
+    void BuildRules() override;
+};
+
+// "$" inside "{$…}" of a double-quoted string.
+class CPhpVarDollarInComplexSyntaxState : public CPhpVarDollarState
+{
+public:
+    using CPhpVarDollarState::CPhpVarDollarState;
+    void BuildRules() override;
+};
+
+// After a backslash in a double-quoted string: an escaped backslash, quote or
+// "$" stays in the string's text.
+class CPhpStringBackSlashState : public CPhpState
+{
+public:
+    explicit CPhpStringBackSlashState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, false) {}
+    void BuildRules() override;
+    virtual void SetStringParent();
+};
+
+// "{$…}" in a double-quoted string: braces are counted, the outermost "}" ends it.
+class CPhpComplexSyntaxInStringState : public CPhpState
+{
+public:
+    explicit CPhpComplexSyntaxInStringState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, false) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+    CState* FindNextState(const CToken& token) override;
+
+private:
+    int m_nDepth = 0;
+};
+
+// The lines of a heredoc or nowdoc block. Its first word is the label that ends
+// the block; the end state is told it on entry.
+class CPhpStreamBolckState : public CPhpState
+{
+public:
+    explicit CPhpStreamBolckState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, true) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+
+private:
+    // Nothing fills it: the first rule only names the region of an open block.
+    CKeywordTable m_keywords;
+};
+
+// The first token of each block line: the end label closes the block.
+class CPhpStreamBolckEndState : public CPhpState
+{
+public:
+    explicit CPhpStreamBolckEndState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, true) {}
+    void BuildRules() override;
+    // Takes the end label (a word comparer) and rebuilds the two end rules from it.
+    void ReleaseComparer(CTokenComparer* pComparer) override;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,39 @@
+#pragma once
+// Comparers of the PHP rule tables: the style-sheet machines' ones, and the
+// identifiers and fixed words PHP adds.
+
+#include "Lib/SynxBase/States.h"
+#include "Lib/SynxBase/TokenComparer.h"
+#include "Lib/SynxBase/Tokens.h"
+#include "Synx/Components/State/CSSFamilySystem.h"
+
+namespace QM::SyntaxParser::PhpTokens
+{
+
+using StyleTokens::Any;
+using StyleTokens::LineBreak;
+using StyleTokens::Punct;
+using StyleTokens::PunctNoSpace;
+
+inline CTokenComparer* AnyIdent()
+{
+    return new CTokenComparer(TokenIdent, L"");
+}
+inline CTokenComparer* AnyWord()
+{
+    return new CTokenComparer(TokenWord, L"");
+}
+// A fixed word of the language, read as an identifier or as a plain word (exact case).
+inline void AddWordEntry(CState* pState, const wchar_t* sz)
+{
+    pState->AddEnterToken(new CTokenComparer(TokenIdent, sz));
+    pState->AddEnterToken(new CTokenComparer(TokenWord, sz));
+}
+// The same in any letter case.
+inline void AddWordEntryNoCase(CState* pState, const wchar_t* sz)
+{
+    pState->AddEnterToken(new CTokenComparerNoCase(TokenIdent, sz));
+    pState->AddEnterToken(new CTokenComparerNoCase(TokenWord, sz));
+}
+
+} // namespace QM::SyntaxParser::PhpTokens
