@@ -3,6 +3,7 @@
 // picture.
 #include "Quillmere/Document/tests/DocHost.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -232,4 +233,25 @@ TEST_F(TextViewTest, ThePaintedViewShowsTheText)
             if (image.pixel(x, y) != background)
                 ++nInk;
     EXPECT_GT(nInk, 50);
+}
+
+TEST_F(TextViewTest, AScrollBarObjectDoesNothingBeforeItIsAttachedAndAnEmptyTextIsOneLineHigh)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenView(""));
+    // A bar object of its own on the view's window: before Attach its Update leaves the window's
+    // bar alone.
+    Win::SCROLLINFO before{};
+    before.fMask = Win::SIF_ALL;
+    m_pView->GetScrollInfo(Win::SB_VERT, &before);
+    CVertScrollBar bar(m_pView);
+    EXPECT_FALSE(bar.IsAttached());
+    bar.Update();
+    Win::SCROLLINFO after{};
+    after.fMask = Win::SIF_ALL;
+    m_pView->GetScrollInfo(Win::SB_VERT, &after);
+    EXPECT_EQ(after.nMax, before.nMax);
+    EXPECT_EQ(after.nPage, before.nPage);
+    bar.Attach(m_pEdit);
+    EXPECT_EQ(bar.GetMax(), m_nLine);
+    EXPECT_THROW(bar.Attach(nullptr), QM::Base::CAccessViolation);
 }
