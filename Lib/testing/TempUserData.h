@@ -19,6 +19,16 @@
 namespace QM::Testing
 {
 
+// Points everything a program keeps for its user (data folder, settings store, the desktop's
+// data and configuration folders) into the folder.
+inline void UseUserDataFolder(const std::string& sFolder)
+{
+    setenv("QM_USER_DATA", sFolder.c_str(), 1);
+    setenv("QM_REGISTRY_FILE", (sFolder + "/registry.db").c_str(), 1);
+    setenv("XDG_DATA_HOME", (sFolder + "/xdg-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (sFolder + "/xdg-config").c_str(), 1);
+}
+
 class CTempUserData : public ::testing::Environment
 {
 public:

@@ -12,6 +12,10 @@
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Crash/CrashReport.h"
+#include "Quillmere/DocBars/DocBarManager.h"
+#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/Document/QuillmereDocTemplate.h"
+#include "Quillmere/Document/ReopenManager.h"
 #include "Quillmere/Documents/DocManager.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Frame/FrameShutdown.h"
@@ -20,7 +24,6 @@
 #include "Quillmere/Plugins/PluginManager.h"
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Preferences/PropertyPages.h"
-#include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
@@ -28,6 +31,7 @@
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
+#include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/Base/Check.h"
 #include "Kit/MDIChildWnd.h"
@@ -136,7 +140,13 @@ CQuillmereApp::~CQuillmereApp()
     if (m_pPathNavigator)
         m_pPathNavigator->Release();
     m_pPluginManager.reset();
+    CloseAllDocuments();
+    m_aDocTemplates.clear();
+    if (m_pDocManager)
+        QM::Crash::RemoveBackupSource(m_pDocManager.get());
     m_pDocManager.reset();
+    m_pReopenManager = nullptr;
+    m_pReopen.reset();
     m_pEncoding.reset();
     m_pASManager.reset();
     m_pRegistryManager.reset();
@@ -189,6 +199,8 @@ void CQuillmereApp::CreateServices()
                                             std::to_string(handOver.aFiles.size()) + " handed-over file(s)");
         });
     Trace("create reopen manager");
+    m_pReopen = std::make_unique<CReopenManager>();
+    m_pReopenManager = m_pReopen.get();
     Trace("create encodings");
     m_pEncoding = std::make_unique<QM::Encoding::CEncoding>();
     Trace("create resource manager");
@@ -309,10 +321,16 @@ bool CQuillmereApp::RunStartupSteps()
     m_pRegistryManager->DeleteSavedLayouts();
     Trace("step 6: class library set-up");
     Trace("step 7: document template");
-    // The document manager comes with the first document template. Documents and their template
-    // are still to come; the manager is there all the same, so that every open goes through it
-    // and says plainly that documents cannot be opened yet.
+    // The document manager comes with the first document template: text documents in child
+    // frames with text views.
     m_pDocManager = std::make_unique<QM::SDK::CQMDocManager>(this);
+    {
+        auto pTemplate = std::make_unique<CQuillmereDocTemplate>(this, 129, CQuillmereDoc::RuntimeClass(this),
+                                                                 CQuillmereView::RuntimeClass(this));
+        m_aDocTemplates.push_back(std::move(pTemplate));
+    }
+    // After a crash the modified documents are kept beside their files.
+    QM::Crash::AddBackupSource(m_pDocManager.get());
     // Files named on the command line or handed over by a later start open through it.
     SetOpenDocument(
         [this](const std::wstring& sPath, int nCodePage)
@@ -350,6 +368,14 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 17: main frame");
     if (!CreateMainFrame())
         return false;
+    // Watches what the document manager opens; every new view asks it for checks.
+    m_pReopen->Init(m_pDocManager.get(), this);
+    sigViewCreated.connect(99,
+                           [this](QM::SDK::IView* pView)
+                           {
+                               if (m_pReopen)
+                                   m_pReopen->OnViewCreated(pView);
+                           });
     InitComponents();
     StartPlugins();
     if (!LoadMainFrame())
@@ -607,6 +633,8 @@ int CQuillmereApp::ExitInstance()
     Trace("exit step 1: application exit signal");
     sigAppExit();
     Trace("exit step 2: kit clean-up");
+    // The documents' windows go while the frame they live in is still there.
+    CloseAllDocuments();
     Trace("exit step 3: threads stopped");
     StopThreads();
     Trace("exit step 5: components released");
@@ -847,26 +875,57 @@ QM::Editor::IViewEdit* CQuillmereApp::FindActiveViewEdit()
     return pView ? pView->GetViewEdit() : nullptr;
 }
 
-Win::CDocTemplate* CQuillmereApp::CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*,
-                                                    Win::CRuntimeClass*)
+Win::CDocTemplate* CQuillmereApp::CreateDocTemplate(const std::wstring& sName, Win::CRuntimeClass* pDocClass,
+                                                    Win::CRuntimeClass* pViewClass)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    auto* pTemplate = new CQuillmereDocTemplate(this, 129, pDocClass, pViewClass);
+    pTemplate->SetDocStrings(sName);
+    AddDocTemplate(pTemplate);
+    return pTemplate;
 }
 
-void CQuillmereApp::AddDocTemplate(Win::CDocTemplate*)
+void CQuillmereApp::AddDocTemplate(Win::CDocTemplate* pTemplate)
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    if (!pTemplate)
+        return;
+    for (const auto& p : m_aDocTemplates)
+        if (p.get() == pTemplate)
+            return;
+    m_aDocTemplates.emplace_back(pTemplate);
 }
 
 Win::POSITION CQuillmereApp::GetFirstDocTemplatePosition()
 {
-    return nullptr;
+    return m_aDocTemplates.empty() ? nullptr : Win::PositionOfIndex(0);
 }
 
 QM::SDK::IDocTemplate* CQuillmereApp::GetNextDocTemplate(Win::POSITION& pos)
 {
-    pos = nullptr;
-    return nullptr;
+    const std::size_t n = Win::IndexOfPosition(pos);
+    if (n >= m_aDocTemplates.size())
+    {
+        pos = nullptr;
+        return nullptr;
+    }
+    pos = n + 1 < m_aDocTemplates.size() ? Win::PositionOfIndex(n + 1) : nullptr;
+    return dynamic_cast<QM::SDK::IDocTemplate*>(m_aDocTemplates[n].get());
+}
+
+void CQuillmereApp::CloseAllDocuments()
+{
+    for (const auto& pTemplate : m_aDocTemplates)
+        if (auto* pDocTemplate = dynamic_cast<QM::SDK::IDocTemplate*>(pTemplate.get()))
+        {
+            try
+            {
+                pDocTemplate->CloseAllDocuments(true);
+            }
+            catch (const std::exception& e)
+            {
+                QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                        std::string("Closing documents failed: ") + e.what());
+            }
+        }
 }
 
 QM::SDK::IPlugin* CQuillmereApp::GetPlugin(const std::wstring& sName)

@@ -14,6 +14,7 @@ namespace Win
 class CWnd;
 }
 class CQMRegistryManager;
+class CReopenManager;
 class CResourceManager;
 class CMainFrame;
 class CMultipleInstanceResolver;
@@ -162,6 +163,8 @@ protected:
 
 private:
     void CreateServices();
+    // Closes every document of every template, for real and without questions.
+    void CloseAllDocuments();
     void InstallCrashHandlers();
     bool RunStartupSteps();
     void StopThreads();
@@ -177,6 +180,7 @@ private:
     // Services, in the order the application creates them.
     std::unique_ptr<QM::SDK::CASManager> m_pASManager;
     QM::SDK::IReopenManager* m_pReopenManager = nullptr;
+    std::unique_ptr<CReopenManager> m_pReopen;
     std::unique_ptr<QM::Encoding::CEncoding> m_pEncoding;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
     std::unique_ptr<CMultipleInstanceResolver> m_pInstanceResolver;
@@ -194,4 +198,6 @@ private:
     std::unique_ptr<CPluginManager> m_pPluginManager;
     std::unique_ptr<IFrameShutdown> m_pFrameShutdown;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    // The document templates, the main one first; owned here.
+    std::vector<std::unique_ptr<Win::CDocTemplate>> m_aDocTemplates;
 };

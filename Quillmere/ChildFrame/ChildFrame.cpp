@@ -4,13 +4,16 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Documents/HostFrameTemplate.h"
 #include "Quillmere/Preferences/SortListCtrl.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Win/Gui/DocView.h"
 
 using namespace Win;
 using QM::Base::CNotImplementedYetError;
@@ -50,6 +53,14 @@ bool CChildFrame::CreateFrame(Kit::CMDIFrameWnd* pFrame, QM::SDK::CCreateContext
     // No system menu: the tab's close button and the frame's commands do its work.
     const DWORD dwStyle = (WS_CHILD | (bVisible ? WS_VISIBLE : 0)) & ~WS_SYSMENU;
     m_bVisible = bVisible;
+    // The context lives only for the creation; what the frame needs of it later is kept.
+    struct SForget
+    {
+        QM::SDK::CCreateContext*& p;
+        ~SForget() { p = nullptr; }
+    } forget{m_pContext};
+    if (pContext && pContext->m_pCurrentDoc)
+        m_pOwnDocument = pContext->m_pCurrentDoc;
     if (!Create(pFrame, 0, RECT{0, 0, 100, 100}, dwStyle, sTitle))
         return false;
     if (m_pApp)
@@ -152,8 +163,20 @@ QM::SDK::IToolBar* CChildFrame::AddToolBar(int nResourceId, const std::wstring& 
 
 QM::SDK::IStandartView* CChildFrame::CreateStandartView()
 {
-    // Needs the host's document template and text view.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // The host's document template makes the view with a document of its own.
+    QM::SDK::IHostFrameTemplate* pTemplate = dynamic_cast<QM::SDK::IHostFrameTemplate*>(m_pTemplate);
+    for (Win::POSITION pos = m_pApp ? m_pApp->GetFirstDocTemplatePosition() : nullptr; pos && !pTemplate;)
+        pTemplate = dynamic_cast<QM::SDK::IHostFrameTemplate*>(m_pApp->GetNextDocTemplate(pos));
+    if (!pTemplate || !m_pBody)
+        return nullptr;
+    QM::SDK::IStandartView* pView = pTemplate->CreateAuxiliaryView(this, m_pBody.get());
+    if (auto* pWnd = dynamic_cast<CWnd*>(pView); pWnd && !m_pView)
+    {
+        // A frame without a view of its own shows this one.
+        m_pView = pWnd;
+        LayoutBody();
+    }
+    return pView;
 }
 
 Win::CWnd* CChildFrame::CreateGridControl(CWnd*)
@@ -243,6 +266,14 @@ void CChildFrame::OnMDIActivate(bool bActivate, CWnd*, CWnd*)
         sigActivated(this);
     else
         sigDeactivated(this);
+    // The frame's view hears it too (the reopen check runs on every activation of a view).
+    if (auto* pView = dynamic_cast<QM::SDK::IView*>(m_pActiveView); QM::Base::IsAlive(pView))
+    {
+        if (bActivate)
+            pView->sigActivated(pView);
+        else
+            pView->sigDeactivated(pView);
+    }
 }
 
 void CChildFrame::OnClose()
@@ -254,12 +285,24 @@ void CChildFrame::OnClose()
             SetHidden(true, true);
         return;
     }
+    // The class library's document of the frame asks its save question when this frame shows
+    // its last view, and closes with it.
+    auto* pDocument = dynamic_cast<Win::CDocument*>(GetActiveDocument());
+    if (pDocument && !pDocument->CanCloseFrame(this))
+        return;
     HideHiddenFramesAgain();
     // The document no longer has this frame. A second window of the document (a clone) leaves
     // the record alone: it names the document's own frame, which stays.
     if (auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(GetActiveDocument()))
         if (pDoc->GetHostFrame() == static_cast<QM::SDK::IHostChildFrame*>(this))
             pDoc->ClearHostFrame();
+    if (pDocument && pDocument->m_bAutoDelete && !pDocument->HasViewOutside(this))
+    {
+        pDocument->OnCloseDocument(); // destroys this frame too
+        return;
+    }
+    if (pDocument)
+        pDocument->PreCloseFrame(this);
     Kit::CMDIChildWnd::OnClose();
 }
 

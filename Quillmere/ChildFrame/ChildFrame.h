@@ -42,6 +42,8 @@ public:
     // IHostChildFrame
     void SetHidden(bool bHide, bool bRefreshTabs) override;
     bool IsVisibleFlag() const { return m_bVisible; }
+    // Stores the hidden flag alone (the window is left as it is).
+    void SetHiddenFlag(bool bHidden) { m_bVisible = !bHidden; }
     // Set by the document while it closes the frame: activation changes are not reported.
     void SetActivationIgnored(bool bIgnore) { m_bActivationIgnored = bIgnore; }
 

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <functional>
+#include <memory>
+#include <string_view>
 
 namespace QM::SDK
 {
@@ -661,6 +663,47 @@ void CQMDocManager::BackupModifiedDocuments()
                 return;
             }
             pDocument->WriteToFile(pDocument->GetPathName() + L".qmback");
+        });
+}
+
+namespace
+{
+
+class CBackupDocument : public ICrashBackupDocument
+{
+public:
+    explicit CBackupDocument(IStandartDocument* pDocument) : m_pDocument(pDocument) {}
+    bool IsModified() override { return m_pDocument->IsModified(); }
+    std::wstring GetPathName() override
+    {
+        auto* pHost = dynamic_cast<IHostDocument*>(m_pDocument);
+        return pHost && pHost->HasPath() ? m_pDocument->GetPathName() : std::wstring();
+    }
+    void SaveToFile(const std::wstring& sPath) override
+    {
+        const std::wstring sText =
+            m_pDocument->GetController()->GetDocBuffer()->GetText(m_pDocument->GetLineBreak());
+        std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(m_pDocument->GetEncoding()->Encode(sText));
+        Win::WriteFileAtomic(sPath,
+                             std::string_view(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength))));
+    }
+
+private:
+    IStandartDocument* m_pDocument;
+};
+
+} // namespace
+
+void CQMDocManager::ForEachTextDocument(const std::function<void(ICrashBackupDocument&)>& fnVisit)
+{
+    ForEachDocumentQuietly(
+        [&fnVisit](IDocument* pDocument)
+        {
+            if (auto* pStandart = dynamic_cast<IStandartDocument*>(pDocument))
+            {
+                CBackupDocument document(pStandart);
+                fnVisit(document);
+            }
         });
 }
 

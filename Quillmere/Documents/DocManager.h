@@ -5,6 +5,7 @@
 // within a template in its order. Paths keep their native form; "file://" URLs are decoded;
 // two paths name one document when Win::PathsEqual says so.
 
+#include "Interface/SDK/ICrashBackup.h"
 #include "Interface/SDK/IDocManager.h"
 
 #include <functional>
@@ -41,7 +42,7 @@ private:
     bool m_bShutDown = false;
 };
 
-class CQMDocManager : public IDocManager
+class CQMDocManager : public IDocManager, public ICrashBackupSource
 {
 public:
     // Carried into the document's own loading code, which the template's open cannot pass them
@@ -91,6 +92,9 @@ public:
     // itself, to its path followed by ".qmback". Untitled documents have no place for it and are
     // logged. Nothing throws.
     void BackupModifiedDocuments();
+    // ICrashBackupSource: the host text documents, whose text goes to the file as the
+    // document's own encoding and line break have it. No dialog is ever shown.
+    void ForEachTextDocument(const std::function<void(ICrashBackupDocument&)>& fnVisit) override;
     // Just before the process ends on the save-and-exit message: every document with a path
     // is saved to it without asking; untitled documents are skipped and logged. Nothing throws.
     void SaveEveryDocument();

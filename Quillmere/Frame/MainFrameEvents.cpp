@@ -15,6 +15,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
+#include "Kit/KeyboardManager.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
 #include "Logger/Logger.h"
@@ -25,6 +26,7 @@
 #include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/TabController.h"
 #include "Quillmere/StatusBar/QMStatusBar.h"
+#include "Win/Gui/Accel.h"
 #include "Win/Gui/Keys.h"
 #include "Win/Path.h"
 
@@ -517,6 +519,22 @@ bool CMainFrame::PreTranslateMessage(MSG* pMsg)
         if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_CONTROL)
         {
             m_pTabController->CommitSelection();
+            return true;
+        }
+    }
+    // The frame's own accelerator: Ctrl+S saves the active document, unless a command of the
+    // program has been given the keys (the accelerators run after the frame).
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000))
+    {
+        const std::vector<Win::ACCEL>& aTable = Kit::CKeyboardManager::Get().GetAccelerators();
+        const bool bTaken =
+            std::any_of(aTable.begin(), aTable.end(),
+                        [](const Win::ACCEL& a)
+                        { return a.key == 'S' && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == FCONTROL; });
+        if (!bTaken)
+        {
+            SaveActiveDocument();
             return true;
         }
     }

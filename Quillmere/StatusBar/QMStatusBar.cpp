@@ -1,7 +1,11 @@
 #include "Quillmere/StatusBar/QMStatusBar.h"
 
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IView.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/Color.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
 #include "Win/Gui/DC.h"
 
 using namespace Win;
@@ -56,6 +60,8 @@ CQMBCGPStatusBar::CQMBCGPStatusBar(QM::SDK::IApplication* pApp) : m_pApp(pApp) {
 
 CQMBCGPStatusBar::~CQMBCGPStatusBar()
 {
+    if (m_nIdleHandler >= 0 && Win::CApp::Get())
+        Win::CApp::Get()->RemoveIdleHandler(m_nIdleHandler);
     if (m_pStopButton && m_pStopButton->IsWindow())
         m_pStopButton->DestroyWindow();
 }
@@ -77,6 +83,47 @@ void CQMBCGPStatusBar::SetupPanes()
         SetPaneInfo(i, kFirstPaneId + UINT(i), kPanes[i].nStyle, kPanes[i].cx);
     SetPaneText(kMessagePane, CPolyglot::LoadStr(L"Ready"));
     SetPaneText(kProgressPane, CPolyglot::LoadStr(L"Done"));
+    if (m_pApp && m_nIdleHandler < 0 && Win::CApp::Get())
+        m_nIdleHandler = Win::CApp::Get()->AddIdleHandler(
+            [this](long)
+            {
+                UpdateViewPanes();
+                return false;
+            });
+}
+
+void CQMBCGPStatusBar::UpdateViewPanes()
+{
+    if (!IsWindow())
+        return;
+    Win::CWnd* pView = nullptr;
+    try
+    {
+        if (m_pApp)
+            pView = dynamic_cast<Win::CWnd*>(m_pApp->GetActiveView());
+    }
+    catch (const std::exception&)
+    {
+        // No active view: the panes are empty.
+    }
+    for (Win::UINT nID = kFirstViewPane; nID <= kLastViewPane; ++nID)
+    {
+        const int nIndex = CommandToIndex(nID);
+        if (nIndex < 0)
+            continue;
+        std::wstring sText;
+        if (pView && pView->IsWindow())
+        {
+            Win::CCmdUI ui(nID);
+            if (pView->SendMessage(Win::WM_UPDATECOMMANDUI, 0,
+                                   Win::LPARAM(reinterpret_cast<std::intptr_t>(&ui))))
+                sText = ui.m_bEnabled ? ui.m_sText : std::wstring();
+            else
+                sText = GetPaneText(nIndex); // the view keeps the text it gave last
+        }
+        if (sText != GetPaneText(nIndex))
+            SetPaneText(nIndex, sText);
+    }
 }
 
 bool CQMBCGPStatusBar::CreateStopButton()

@@ -61,6 +61,11 @@ public:
 
     // The frame's panes 12099-12108 with their styles, widths and first texts ("Ready", "Done").
     void SetupPanes();
+    // The panes whose texts the active text view gives (encoding, line break, line, column,
+    // character, overwrite mode); asked whenever the program is idle.
+    static constexpr Win::UINT kFirstViewPane = 12102;
+    static constexpr Win::UINT kLastViewPane = 12107;
+    void UpdateViewPanes();
     // The stop button over pane 2, disabled; false when it cannot be made.
     bool CreateStopButton();
     CQMStatusBarButton* GetStopButton() const { return m_pStopButton.get(); }
@@ -95,4 +100,5 @@ private:
     int m_nRange = -1;
     std::wstring m_sCaption;
     std::unique_ptr<CQMStatusBarButton> m_pStopButton;
+    int m_nIdleHandler = -1;
 };

@@ -61,7 +61,9 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     Win::WriteFileAtomic(sFile, "<?php echo 1;");
     SArgs args({"quillmere", Win::ToUtf8(sFile)});
     Win::CScriptedResponder responder;
-    responder.Push(Win::IDOK); // documents cannot be opened yet: the command-line file is refused
+    // The editor library of this program folder is a stand-in that makes no text: the
+    // command-line file is refused with a message, and no document is left behind.
+    responder.Push(Win::IDOK);
 
     ClearTrace();
     EXPECT_EQ(QM::Polyglot::CPolyglot::LoadStr(L"&File"), L"&File");
@@ -102,7 +104,9 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     EXPECT_LT(Pos("OnPluginsInitialized Zeta Plugin"), Pos("file opening"));
     EXPECT_EQ(Pos("associations made"), Pos("file opening") + 1);
     EXPECT_EQ(Pos("encodings ready"), Pos("file opening") + 2);
-    EXPECT_EQ(responder.GetRequests().size(), 1u);
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_EQ(responder.GetRequests()[0].sText.rfind(L"Cannot open file.\r\nError reason: ", 0), 0u);
+    EXPECT_EQ(app.GetDocManager()->GetOpenDocumentCount(), 0);
 
     // No document: the document manager's exception for the missing active document.
     try

@@ -360,24 +360,23 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
 }
 
-TEST(ProgramTest, AskedToOpenAFileItSaysDocumentsAreNotAvailableYet)
+TEST(ProgramTest, AFileNamedOnTheCommandLineOpensInATab)
 {
     STempFolder data;
     const std::wstring sFile = data.W() + L"/page.php";
     Win::WriteFileAtomic(sFile, "<?php echo 1;");
     SRunningProgram run(data.W(), {}, {L"-cp", L"1252", sFile});
     ASSERT_TRUE(run.IsReady()) << run.sErr;
+    // The frame's title names the active document (the code-page option is not a file).
+    EXPECT_NE(Win::ReadWholeFile(run.sReady).find("main window: " + Win::ToUtf8(sFile) + " - Quillmere"),
+              std::string::npos)
+        << Win::ReadWholeFile(run.sReady);
     ::kill(run.program.GetPid(), SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     run.program.ReadOutput(&run.sOut, &run.sErr, 50);
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
-    const std::string& sErr = run.sErr;
-    // Offscreen the message box is named on the error output instead of shown; once, for the
-    // file only (the code-page option is not a file).
-    const std::string sBox = "\"Documents not available yet\"";
-    const std::size_t nAt = sErr.find(sBox);
-    EXPECT_NE(nAt, std::string::npos) << sErr;
-    EXPECT_EQ(sErr.find(sBox, nAt + 1), std::string::npos) << sErr;
+    EXPECT_EQ(run.sErr.find("\"Documents not available yet\""), std::string::npos) << run.sErr;
+    EXPECT_EQ(Win::ReadWholeFile(sFile), "<?php echo 1;");
 }
 
 TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)

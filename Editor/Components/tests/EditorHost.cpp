@@ -6,6 +6,7 @@
 
 #include "Interface/Editor/IEditor.h"
 #include "Lib/testing/TempFolder.h"
+#include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,7 @@ CQuillmereApp& Host()
     {
         pHost = std::make_unique<SHost>();
         const std::string& sData = pHost->data.Path();
-        setenv("QM_USER_DATA", sData.c_str(), 1);
-        setenv("QM_REGISTRY_FILE", (sData + "/registry.db").c_str(), 1);
-        setenv("XDG_DATA_HOME", (sData + "/xdg-data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (sData + "/xdg-config").c_str(), 1);
+        QM::Testing::UseUserDataFolder(sData);
         pHost->pApp = std::make_unique<CQuillmereApp>(0, nullptr);
         if (!pHost->pApp->InitInstance())
             ADD_FAILURE() << "the host did not start";

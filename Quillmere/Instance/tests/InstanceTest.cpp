@@ -14,6 +14,7 @@
 #include "Win/Gui/Responder.h"
 #include "Win/LocalSocket.h"
 #include "Win/Process.h"
+#include "Win/Registry.h"
 #include "Win/Sync.h"
 
 #include <gtest/gtest.h>
@@ -396,24 +397,28 @@ TEST(InstanceTest, TheRunningProgramTakesTheFilesOfALaterStart)
         Win::RunProcess(Program({L"a.php", L"sub/b.php", L"c.php"}, work.W()), {}, 60000);
     EXPECT_EQ(later.nExitCode, 0) << later.sErr;
     // The answer comes once the running program has dealt with the files: each went, resolved
-    // against the later start's folder, to the document manager, which has no document windows
-    // yet and says so (offscreen its message box is named on the error output).
-    std::string sErr;
-    auto boxes = [&sErr]
-    {
-        int n = 0;
-        for (std::size_t at = sErr.find("\"Documents not available yet\""); at != std::string::npos;
-             at = sErr.find("\"Documents not available yet\"", at + 1))
-            ++n;
-        return n;
-    };
-    const auto nStart = Win::GetTickCount64();
-    while (boxes() < 3 && running.IsRunning() && Win::GetTickCount64() - nStart < 30000)
-        running.ReadOutput(nullptr, &sErr, 50);
-    EXPECT_EQ(boxes(), 3) << sErr;
+    // against the later start's folder, to the document manager, which opened it in a document
+    // window and put it on the recent-files list; the list is in the settings once it ends.
     ::kill(running.GetPid(), SIGTERM);
     ASSERT_TRUE(running.Wait(30000));
     EXPECT_EQ(running.GetExitCode(), 0);
+    std::string sErr;
+    running.ReadOutput(nullptr, &sErr, 50);
+    EXPECT_EQ(sErr.find("\"Documents not available yet\""), std::string::npos) << sErr;
+    Win::CRegistry registry(DataFolder() + L"/registry.db");
+    VS aRecent;
+    for (int i = 0; i < 10; ++i)
+    {
+        Win::CRegKey key;
+        if (!key.Open(registry, Win::HKEY_CURRENT_USER,
+                      L"Software\\QmStudio\\Quillmere\\RFiles\\File" + std::to_wstring(i)))
+            continue;
+        if (auto sFile = key.QueryString(L"FileName"))
+            aRecent.push_back(*sFile);
+    }
+    for (const wchar_t* pszFile : {L"/a.php", L"/sub/b.php", L"/c.php"})
+        EXPECT_NE(std::find(aRecent.begin(), aRecent.end(), work.W() + pszFile), aRecent.end())
+            << Win::ToUtf8(pszFile);
 }
 
 TEST(InstanceTest, OnlyAWellFormedHandOverReachesTheRunningIde)

@@ -1,0 +1,149 @@
+#include "Quillmere/Document/tests/DocHost.h"
+
+#include "Lib/testing/TempUserData.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocTemplate.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace DocTest
+{
+
+namespace
+{
+
+struct SHost
+{
+    QM::Testing::CTempFolder data{"qm_dochost"};
+    std::unique_ptr<CQuillmereApp> pApp;
+};
+
+std::unique_ptr<SHost>& TheHost()
+{
+    static std::unique_ptr<SHost> s_pHost;
+    return s_pHost;
+}
+
+std::vector<std::string>& HostArguments()
+{
+    static std::vector<std::string> s_aArgs{"quillmere"};
+    return s_aArgs;
+}
+
+} // namespace
+
+CQuillmereApp& Host()
+{
+    std::unique_ptr<SHost>& pHost = TheHost();
+    if (!pHost)
+    {
+        pHost = std::make_unique<SHost>();
+        const std::string& sData = pHost->data.Path();
+        QM::Testing::UseUserDataFolder(sData);
+        std::vector<char*> aArgv;
+        for (std::string& sArg : HostArguments())
+            aArgv.push_back(sArg.data());
+        pHost->pApp = std::make_unique<CQuillmereApp>(int(aArgv.size()), aArgv.data());
+        if (!pHost->pApp->InitInstance())
+            ADD_FAILURE() << "the host did not start";
+    }
+    return *pHost->pApp;
+}
+
+bool SetHostArguments(const std::vector<std::string>& aArgs)
+{
+    if (TheHost())
+        return false;
+    HostArguments() = {"quillmere"};
+    HostArguments().insert(HostArguments().end(), aArgs.begin(), aArgs.end());
+    return true;
+}
+
+void StopHost()
+{
+    std::unique_ptr<SHost>& pHost = TheHost();
+    if (pHost && pHost->pApp)
+        pHost->pApp->ExitInstance();
+    pHost.reset();
+}
+
+QM::SDK::IDocManager& Manager()
+{
+    return *Host().GetDocManager();
+}
+
+CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument)
+{
+    return dynamic_cast<CQuillmereDoc*>(pDocument);
+}
+
+CQuillmereView* ViewOf(CQuillmereDoc* pDocument)
+{
+    if (!pDocument)
+        return nullptr;
+    for (Win::CView* pView : pDocument->GetViews())
+        if (auto* p = dynamic_cast<CQuillmereView*>(pView))
+            return p;
+    return nullptr;
+}
+
+std::wstring TextOf(CQuillmereDoc* pDocument)
+{
+    return pDocument->GetController()->GetDocBuffer()->GetText(L"\n");
+}
+
+void Type(CQuillmereView* pView, const std::string& sKeys)
+{
+    QTest::keyClicks(pView->GetWidget(), QString::fromUtf8(sKeys.c_str()));
+}
+
+void Pump(int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        Win::CApp::PumpMessages();
+    while (timer.elapsed() < nMs);
+}
+
+void CDocFixture::SetUp()
+{
+    Host();
+}
+
+void CDocFixture::TearDown()
+{
+    // Whatever a test left open goes without questions.
+    for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+        if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+            pTemplate->CloseAllDocuments(false);
+    Pump(10);
+}
+
+CQuillmereDoc* CDocFixture::Open(const std::wstring& sName, const std::string& bytes)
+{
+    Win::WriteFileAtomic(File(sName), bytes);
+    CQuillmereDoc* pDocument = Doc(Manager().OpenDocument(File(sName), nullptr, true));
+    EXPECT_NE(pDocument, nullptr) << Win::ToUtf8(sName);
+    return pDocument;
+}
+
+std::string CDocFixture::Read(const std::wstring& sName) const
+{
+    return Win::ReadWholeFile(File(sName));
+}
+
+} // namespace DocTest

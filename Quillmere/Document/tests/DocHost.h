@@ -1,0 +1,60 @@
+#pragma once
+// The running host the document, text-view and reopen tests work in: the real program's
+// application, started once offscreen in a throw-away data folder with Editor.so loaded from
+// the program folder, its main frame shown, its document template and reopen manager in place.
+// Files the tests open go to a folder of their own per test.
+
+#include "Lib/testing/TempFolder.h"
+#include "Win/Gui/Responder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class CQuillmereApp;
+class CQuillmereDoc;
+class CQuillmereView;
+namespace QM::SDK
+{
+class IDocManager;
+class IDocument;
+} // namespace QM::SDK
+
+namespace DocTest
+{
+
+CQuillmereApp& Host();
+// The command line of the host when it has not started yet (false when it has).
+bool SetHostArguments(const std::vector<std::string>& aArgs);
+void StopHost();
+QM::SDK::IDocManager& Manager();
+
+// The host's document of the interface (null when it is none).
+CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument);
+CQuillmereView* ViewOf(CQuillmereDoc* pDocument);
+// The buffer's text with "\n" line breaks.
+std::wstring TextOf(CQuillmereDoc* pDocument);
+// Types into the view as the keyboard would: key events to its window.
+void Type(CQuillmereView* pView, const std::string& sKeys);
+// Runs posted messages and timers for a moment.
+void Pump(int nMs = 50);
+
+// A test with its own folder and a responder that answers every dialog; every document still
+// open at its end is closed without questions.
+class CDocFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::wstring File(const std::wstring& sName) const { return m_folder.W() + L"/" + sName; }
+    // Writes the bytes and opens the file visibly; the test fails when it does not open.
+    CQuillmereDoc* Open(const std::wstring& sName, const std::string& bytes);
+    std::string Read(const std::wstring& sName) const;
+
+    QM::Testing::CTempFolder m_folder{"qm_doc"};
+    Win::CScriptedResponder m_responder;
+};
+
+} // namespace DocTest

@@ -1,0 +1,652 @@
+#include "Quillmere/View/QuillmereView.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Logger/Logger.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/Image.h"
+#include "Win/Gui/Keys.h"
+#include "Win/Gui/MessageBox.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+
+using namespace Win;
+
+namespace
+{
+
+const char* const kSource = "App\\View\\QuillmereView";
+
+} // namespace
+
+CQuillmereView::CQuillmereView(QM::SDK::IApplication* pApp)
+    : m_pApp(pApp), m_vertScrollBar(this), m_horzScrollBar(this), m_timerController(this)
+{
+    // A block folded or unfolded changes the ranges of both bars.
+    m_codeColapsingManager.sigBlockChanged.connect(
+        [this](QM::SDK::CccBlock&)
+        {
+            m_vertScrollBar.Update();
+            m_horzScrollBar.Update();
+        });
+}
+
+CQuillmereView::~CQuillmereView()
+{
+    sigViewDestroyed(this);
+    if (QM::Base::IsAlive(m_pViewEdit))
+        m_pViewEdit->Release();
+    m_pViewEdit = nullptr;
+    m_pPaintDC.reset();
+    m_timerController.m_nValid = QM::Base::kValidDestroyed;
+}
+
+CRuntimeClass* CQuillmereView::RuntimeClass(QM::SDK::IApplication* pApp)
+{
+    // One record per application; the host has one.
+    static CRuntimeClass s_class;
+    s_class.m_sClassName = "CQuillmereView";
+    s_class.m_fnCreateView = [pApp]() -> CView* { return new CQuillmereView(pApp); };
+    return &s_class;
+}
+
+void CQuillmereView::Release()
+{
+    if (IsWindow())
+        DestroyWindow();
+    else
+        delete this;
+}
+
+// IWnd ------------------------------------------------------------------------------------------
+
+void CQuillmereView::GetClientRect(RECT* pRect)
+{
+    *pRect = RECT{};
+    if (IsWindow())
+        *pRect = CWnd::GetClientRect();
+}
+
+CDC* CQuillmereView::GetDC()
+{
+    if (!m_pPaintDC)
+        m_pPaintDC = std::make_unique<CPaintDC>(this);
+    return m_pPaintDC.get();
+}
+
+void CQuillmereView::CreateCaret(int x, int y, int nWidth, int nHeight)
+{
+    CreateSolidCaret(nWidth, nHeight);
+    ShowCaret();
+    SetCaretPos(POINT{x, y});
+}
+
+void CQuillmereView::HideCaret()
+{
+    CWnd::HideCaret();
+}
+
+void CQuillmereView::Invalidate()
+{
+    if (IsWindow())
+        CWnd::Invalidate(true);
+}
+
+POINT CQuillmereView::ClientToScreen(POINT pt)
+{
+    CWnd::ClientToScreen(&pt);
+    return pt;
+}
+
+POINT CQuillmereView::ScreenToClient(POINT pt)
+{
+    CWnd::ScreenToClient(&pt);
+    return pt;
+}
+
+// IView -----------------------------------------------------------------------------------------
+
+QM::SDK::IStandartDocument* CQuillmereView::GetDocument()
+{
+    return dynamic_cast<QM::SDK::IStandartDocument*>(GetDocumentObject());
+}
+
+void CQuillmereView::Activate(bool bForce)
+{
+    auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(GetParentFrame());
+    if (!pFrame)
+        return;
+    QM::SDK::IMainFrame* pMain = pFrame->GetMainFrame();
+    if (pMain && pMain->GetActiveChildFrame() == pFrame && !bForce)
+        return;
+    pFrame->ActivateFrame(SW_SHOW);
+    SetFocus();
+}
+
+void CQuillmereView::Close()
+{
+    sigViewClosing(this);
+    if (CWnd* pFrame = GetParentFrame(); pFrame && pFrame->IsWindow())
+        pFrame->SendMessage(WM_CLOSE);
+}
+
+QM::SDK::IChildFrame* CQuillmereView::GetChildFrame()
+{
+    auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(GetParentFrame());
+    QM::Base::CheckAlive(QM::Base::IsAlive(pFrame), __LINE__, kSource);
+    return pFrame;
+}
+
+QM::Editor::IViewEdit* CQuillmereView::GetViewEdit()
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(m_pViewEdit), __LINE__, kSource);
+    return m_pViewEdit;
+}
+
+// Creation ------------------------------------------------------------------------------------
+
+int CQuillmereView::OnCreate()
+{
+    if (CView::OnCreate() == -1)
+        return -1;
+    // The character probe is the layer's own test of a key's text (see AcceptsChar): no hidden
+    // edit control is needed for it.
+    m_codeColapsingManager.Init(m_pApp, GetStandartDocument());
+    ShowScrollBar(SB_VERT, true);
+    ShowScrollBar(SB_HORZ, true);
+    return 0;
+}
+
+void CQuillmereView::MakeEditView()
+{
+    QM::SDK::IStandartDocument* pDocument = GetStandartDocument();
+    QM_CHECK_ALIVE(pDocument);
+    m_pViewEdit = pDocument->GetController()->CreateViewEdit(this, &m_codeColapsingManager);
+    if (m_pViewEdit)
+    {
+        m_pViewEdit->SetDocument(pDocument);
+        m_pViewEdit->SetCodeColapsingManager(&m_codeColapsingManager);
+        m_vertScrollBar.Attach(m_pViewEdit);
+        m_horzScrollBar.Attach(m_pViewEdit);
+    }
+    if (m_pApp)
+        m_pApp->sigViewCreated(this);
+    if (m_pViewEdit)
+        m_pViewEdit->Refresh();
+}
+
+void CQuillmereView::CreateEditView()
+{
+    MakeEditView();
+}
+
+void CQuillmereView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    MakeEditView();
+    if (!m_pViewEdit || m_bConnected)
+        return;
+    m_bConnected = true;
+    // Tracked by the view: the connections end with it.
+    if (QM::SDK::IStandartDocument* pDocument = GetStandartDocument())
+        pDocument->sigReloaded.connect(boost::bind(&CQuillmereView::UpdateScrollBars, this, 3));
+    m_pViewEdit->GetViewBuffer()->sigAfterChange.connect(
+        boost::bind(&CQuillmereView::UpdateScrollBars, this, 3));
+    QM::Editor::ISettings* pSettings = m_pViewEdit->GetSettings();
+    const auto layoutChanged = boost::bind(&CQuillmereView::OnLayoutSettingChanged, this);
+    pSettings->sigFontChangedAfter.connect(layoutChanged);
+    pSettings->sigWordWrapChanged.connect(layoutChanged);
+    pSettings->sigTabSizeChanged.connect(layoutChanged);
+    pSettings->sigLineNumbersChanged.connect(layoutChanged);
+    pSettings->sigCodeFoldingChanged.connect(boost::bind(&CQuillmereView::OnLayoutSettingChanged, this));
+    UpdateScrollBars(3);
+}
+
+void CQuillmereView::OnLayoutSettingChanged()
+{
+    UpdateScrollBars(3);
+    if (QM::Base::IsAlive(m_pViewEdit))
+        m_pViewEdit->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+}
+
+void CQuillmereView::OnDestroy()
+{
+    // The edit view stays until the view itself goes, so that those who hear sigViewDestroyed
+    // can still read its state.
+    CView::OnDestroy();
+}
+
+// Painting --------------------------------------------------------------------------------------
+
+void CQuillmereView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnDraw(&dc);
+}
+
+void CQuillmereView::OnDraw(CDC* pDC)
+{
+    const RECT rcClient = CWnd::GetClientRect();
+    const int nWidth = std::max(1, int(rcClient.right - rcClient.left));
+    const int nHeight = std::max(1, int(rcClient.bottom - rcClient.top));
+    CBitmap bitmap;
+    if (!bitmap.CreateCompatibleBitmap(pDC, nWidth, nHeight))
+        throw QM::Base::CCriticalError(
+            std::string("m_pCacheBitmap->CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height())"),
+            __LINE__, kSource);
+    CDC cacheDC;
+    if (!cacheDC.CreateCompatibleDC(pDC))
+        throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), __LINE__, kSource);
+    CBitmap* pOld = cacheDC.SelectObject(&bitmap);
+    try
+    {
+        sigPaint(&cacheDC);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                std::string("Painting the text view failed: ") + e.what());
+    }
+    pDC->BitBlt(0, 0, nWidth, nHeight, &cacheDC, 0, 0, SRCCOPY);
+    cacheDC.SelectObject(pOld);
+    cacheDC.DeleteDC();
+    PlaceCaret();
+}
+
+void CQuillmereView::PlaceCaret()
+{
+    if (GetFocus() != this || !QM::Base::IsAlive(m_pViewEdit))
+        return;
+    try
+    {
+        const POINT pt = m_pViewEdit->GetTextProcessor()->GetVisible()->GetCaretClientPos();
+        const POINT now = GetCaretPos();
+        if (pt.x == now.x && pt.y == now.y)
+            return;
+        const RECT rc = m_pViewEdit->GetViewScreen()->GetClientRect();
+        if (pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom)
+            SetCaretPos(pt);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No caret to place while the view is being rebuilt.
+    }
+}
+
+void CQuillmereView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    sigSize();
+    UpdateScrollBars(3);
+}
+
+// Keys and characters ---------------------------------------------------------------------------
+
+int CQuillmereView::Modifiers()
+{
+    // The state as of the event being handled: what the user held when the key or the button
+    // went down, whatever happened since.
+    return ((GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
+           ((GetKeyState(VK_MENU) & 0x8000) ? 4 : 0);
+}
+
+bool CQuillmereView::PreTranslateMessage(MSG* pMsg)
+{
+    try
+    {
+        if (sigPreTranslate(pMsg, this))
+            return true;
+        if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
+        {
+            if (sigKeyDown(QM::Base::VK{int(pMsg->wParam), Modifiers()}))
+                return true;
+        }
+        else if (pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP)
+        {
+            if (sigKeyUp(QM::Base::VK{int(pMsg->wParam), Modifiers()}))
+                return true;
+        }
+    }
+    catch (const QM::Base::CException& e)
+    {
+        Win::MessageBox(this, e.GetMessage(), L"Quillmere", MB_OK | MB_ICONERROR);
+    }
+    return CView::PreTranslateMessage(pMsg);
+}
+
+bool CQuillmereView::AcceptsChar(wchar_t ch)
+{
+    if (ch == 8 || ch == 9 || ch == 13)
+        return true;
+    // What would change the text of an edit control: printable characters, not the control
+    // characters of either range (dead keys never arrive as characters here).
+    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0))
+        return false;
+    return true;
+}
+
+void CQuillmereView::OnChar(UINT nChar, UINT, UINT)
+{
+    if (nChar == 8)
+        return;
+    const wchar_t ch = wchar_t(nChar);
+    if (!AcceptsChar(ch))
+        return;
+    const int nMods = Modifiers();
+    // AltGr arrives as Ctrl+Alt, and its characters pass.
+    if (!(nMods & 2) || (nMods & 4))
+    {
+        try
+        {
+            sigChar(ch);
+        }
+        catch (const QM::Base::CException& e)
+        {
+            Win::MessageBox(this, e.GetMessage(), L"Quillmere", MB_OK | MB_ICONERROR);
+        }
+    }
+    Invalidate();
+    Default();
+}
+
+// Mouse -----------------------------------------------------------------------------------------
+
+template <class Fn> void CQuillmereView::Quietly(Fn&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const std::exception&)
+    {
+        // Mouse handlers that fail leave the view as it was.
+    }
+}
+
+void CQuillmereView::OnLButtonDown(UINT, POINT point)
+{
+    Default();
+    Quietly([&] { sigLButtonDown(point.x, point.y, Modifiers()); });
+    SetCapture();
+}
+
+void CQuillmereView::OnLButtonDblClk(UINT, POINT point)
+{
+    Default();
+    Quietly([&] { sigLButtonDblClk(point.x, point.y, Modifiers()); });
+    SetCapture();
+}
+
+void CQuillmereView::OnLButtonUp(UINT, POINT point)
+{
+    Default();
+    Quietly([&] { sigLButtonUp(point.x, point.y, Modifiers()); });
+    ReleaseCapture();
+    Quietly([&] { sigLButtonReleased(point.x, point.y, Modifiers()); });
+}
+
+void CQuillmereView::OnMouseMove(UINT, POINT point)
+{
+    Default();
+    Quietly([&] { sigMouseMove(point.x, point.y, Modifiers()); });
+}
+
+bool CQuillmereView::OnSetCursor(CWnd*, UINT nHitTest, UINT)
+{
+    if (nHitTest == HTCLIENT)
+    {
+        POINT pt = GetCursorPos();
+        CWnd::ScreenToClient(&pt);
+        if (sigSetCursor(pt.x, pt.y))
+            return true;
+    }
+    SetCursor(LoadStandardCursor(EStdCursor::Arrow));
+    return false;
+}
+
+void CQuillmereView::OnSetFocus(CWnd* pOldWnd)
+{
+    CView::OnSetFocus(pOldWnd);
+    sigSetFocus(pOldWnd);
+}
+
+void CQuillmereView::OnKillFocus(CWnd* pNewWnd)
+{
+    Default();
+    sigKillFocus(pNewWnd);
+}
+
+void CQuillmereView::OnContextMenu(CWnd*, POINT pt)
+{
+    if (pt.x == -1 && pt.y == -1)
+    {
+        // From the keyboard: at the lower right corner of the caret's cell.
+        if (!QM::Base::IsAlive(m_pViewEdit))
+            return;
+        POINT caret = m_pViewEdit->GetTextProcessor()->GetVisible()->GetCaretClientPos();
+        const SIZE cell = m_pViewEdit->GetCharSizeInfo()->GetDefaultCharSize();
+        caret.x += cell.cx;
+        caret.y += cell.cy;
+        pt = ClientToScreen(caret);
+    }
+    else
+        sigContextMenuAtMouse(pt.x, pt.y);
+    sigContextMenu(pt.x, pt.y);
+}
+
+void CQuillmereView::OnTimer(UINT_PTR nIDEvent)
+{
+    m_timerController.OnTimer(nIDEvent);
+    Default();
+}
+
+// Scrolling -------------------------------------------------------------------------------------
+
+void CQuillmereView::Scroll(bool bVertical, UINT nCode)
+{
+    if (nCode == SB_ENDSCROLL || !QM::Base::IsAlive(m_pViewEdit))
+        return;
+    CBaseScrollBar& bar = bVertical ? static_cast<CBaseScrollBar&>(m_vertScrollBar)
+                                    : static_cast<CBaseScrollBar&>(m_horzScrollBar);
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bVertical ? SB_VERT : SB_HORZ, &info);
+    const int nLine = bar.GetLineSize();
+    const int nPage = int(info.nPage);
+    int nPos = info.nPos;
+    switch (nCode)
+    {
+    case SB_LINEUP:
+        nPos -= nLine;
+        break;
+    case SB_LINEDOWN:
+        nPos += nLine;
+        break;
+    case SB_PAGEUP:
+        nPos += nLine - nPage;
+        break;
+    case SB_PAGEDOWN:
+        nPos += nPage - nLine;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        nPos = info.nTrackPos;
+        break;
+    case SB_TOP:
+        nPos = 0;
+        break;
+    case SB_BOTTOM:
+        nPos = info.nMax - nPage + nLine;
+        break;
+    default:
+        break;
+    }
+    if (nCode <= SB_BOTTOM)
+        nPos = std::clamp(nPos, 0, std::max(0, info.nMax - nPage + nLine));
+    if (nPos < 0 || nPos > bar.GetMax())
+        return;
+    bar.SetPos(nPos);
+    bar.sigScrolled();
+    UpdateScrollBars(bVertical ? 1 : 0);
+}
+
+void CQuillmereView::OnVScroll(UINT nSBCode, UINT, CWnd*)
+{
+    Scroll(true, nSBCode);
+}
+
+void CQuillmereView::OnHScroll(UINT nSBCode, UINT, CWnd*)
+{
+    Scroll(false, nSBCode);
+}
+
+bool CQuillmereView::OnMouseWheel(UINT nFlags, short zDelta, POINT)
+{
+    if (!QM::Base::IsAlive(m_pViewEdit))
+        return true;
+    if (nFlags & MK_CONTROL)
+    {
+        m_pViewEdit->GetSettings()->ChangeFontSize(zDelta / 120);
+        return true;
+    }
+    const int nStep = 5 * m_pViewEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    const int nPos = m_vertScrollBar.GetPos() + (zDelta > 0 ? -nStep : nStep);
+    if (nPos > m_vertScrollBar.GetMax() - m_vertScrollBar.GetPageSize() + nStep)
+        return true;
+    m_vertScrollBar.SetPos(std::max(0, nPos));
+    m_vertScrollBar.sigScrolled();
+    Default();
+    return true;
+}
+
+void CQuillmereView::UpdateScrollBars(int nWhich)
+{
+    if (nWhich == 1 || nWhich == 3)
+        m_vertScrollBar.Update();
+    if (nWhich == 0 || nWhich == 3)
+        m_horzScrollBar.Update();
+}
+
+// Activation ------------------------------------------------------------------------------------
+
+void CQuillmereView::OnActivateView(bool bActivate, CQuillmereView* pActivated, CQuillmereView* pDeactivated)
+{
+    if (!bActivate && pDeactivated)
+        pDeactivated->sigKillFocus(pDeactivated);
+    if (pActivated == pDeactivated)
+        return;
+    if (bActivate && pActivated == this)
+        sigActivated(this);
+    else if (!bActivate && pDeactivated == this)
+    {
+        sigKillFocus(this);
+        sigDeactivated(this);
+    }
+}
+
+LRESULT CQuillmereView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SHOWWINDOW)
+        return 0;
+    if (message == WM_UPDATECOMMANDUI)
+    {
+        auto* pCmdUI = reinterpret_cast<CCmdUI*>(lParam);
+        if (pCmdUI && pCmdUI->m_nID >= kPaneEncoding && pCmdUI->m_nID <= kPaneOverwrite)
+            return UpdateStatusPane(pCmdUI) ? 1 : 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
+}
+
+// Status texts ----------------------------------------------------------------------------------
+
+bool CQuillmereView::UpdateStatusPane(CCmdUI* pCmdUI)
+{
+    QM::SDK::IStandartDocument* pDocument = GetStandartDocument();
+    const UINT nID = pCmdUI->m_nID;
+    if (nID == kPaneEncoding || nID == kPaneLineBreak)
+    {
+        try
+        {
+            if (!pDocument)
+                throw QM::Base::CWorkError(std::wstring(L"No document"), __LINE__, kSource);
+            std::wstring sText;
+            if (nID == kPaneEncoding)
+                sText = pDocument->GetEncoding()->GetName();
+            else
+            {
+                sText = pDocument->GetLineBreak();
+                if (sText == L"\r\n")
+                    sText = L"Windows";
+                else if (sText == L"\n")
+                    sText = L"Unix";
+                else if (sText == L"\r")
+                    sText = L"Mac";
+            }
+            pCmdUI->Enable(1);
+            pCmdUI->SetText(sText);
+        }
+        catch (const QM::Base::CException&)
+        {
+            pCmdUI->Enable(0);
+        }
+        return true;
+    }
+    if (nID == kPaneOverwrite)
+    {
+        if (!QM::Base::IsAlive(m_pViewEdit))
+            return false;
+        pCmdUI->Enable(1);
+        pCmdUI->SetText(m_pViewEdit->GetSettings()->GetOverwriteMode() ? L"OVR" : L"INS");
+        return true;
+    }
+    try
+    {
+        QM::Editor::IViewEdit* pView = GetViewEdit();
+        const QM::Editor::SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
+        const QM::Editor::CTextIterator caret = sel.end.GetDocPos();
+        const int nLine = caret.GetPos().y;
+        const int nChar = caret.GetPos().x;
+        std::wstring sText;
+        if (nID == kPaneLine)
+            sText = L" Ln: " + std::to_wstring(nLine + 1);
+        else if (nID == kPaneChar)
+            sText = L" Ch: " + std::to_wstring(nChar + 1);
+        else
+        {
+            // The visual column: tabs advance to the next tab stop.
+            QM::Editor::IDocBuffer* pBuffer = pView->GetDocBuffer();
+            QM::Editor::CTextIterator lineStart = pBuffer->Begin();
+            lineStart.SetPos(0, nLine);
+            const std::wstring sLine = pBuffer->GetText(lineStart, caret, L"\n");
+            const int nTab = std::max(1, pView->GetSettings()->GetTabSize());
+            int nColumn = 0;
+            for (wchar_t c : sLine)
+                nColumn = c == L'\t' ? (nColumn / nTab + 1) * nTab : nColumn + 1;
+            sText = L" Col: " + std::to_wstring(nColumn + 1);
+        }
+        pCmdUI->Enable(1);
+        pCmdUI->SetText(sText);
+        return true;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return false; // the pane keeps its text
+    }
+}
