@@ -47,6 +47,10 @@ bool GetStringTypeEx(DWORD dwInfoType, std::wstring_view text, WORD* pTypes);
 // The text in lower case, by the Unicode character data whatever the process
 // locale (one code point for one).
 std::wstring ToLowerCase(std::wstring_view text);
+std::wstring ToUpperCase(std::wstring_view text);
+// One character's simple case mapping (the character itself when it has none).
+wchar_t ToLowerChar(wchar_t ch);
+wchar_t ToUpperChar(wchar_t ch);
 // The text with letter case folded away (full Unicode case folding, one code
 // point for one), for comparing names such as file names ignoring case.
 std::wstring FoldCase(std::wstring_view text);

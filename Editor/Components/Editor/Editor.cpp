@@ -1,5 +1,6 @@
 #include "Editor/Components/Editor/Editor.h"
 
+#include "Editor/Components/Editor/Clipboard.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
@@ -27,7 +28,9 @@ template <class T> void CheckAlive(T* p, int nLine)
 
 } // namespace
 
-CEditor::CEditor() : m_pSettings(std::make_unique<CSettings>()), m_sName(L"IEditor")
+CEditor::CEditor()
+    : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
+      m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }
@@ -108,9 +111,9 @@ IBookmarkManager* CEditor::GetBookmarkManager()
 
 IClipboard* CEditor::GetClipboard()
 {
-    // The clipboard object comes with the clipboard commands; until then there is none to give.
-    QM::Base::CheckAlive(m_pClipboard != nullptr, __LINE__, kEditorSource);
-    return m_pClipboard;
+    QM::Base::CheckAlive(m_pClipboard && m_pClipboard->m_nValid == QM::Base::kValidAlive, __LINE__,
+                         kEditorSource);
+    return m_pClipboard.get();
 }
 
 ISettings* CEditor::GetSettings()

@@ -23,8 +23,8 @@ class IMenu;
 namespace QM::Editor
 {
 
+class CClipboard;
 class CSettings;
-class IClipboard;
 
 class CEditor : public IEditor, public IControllerOwner
 {
@@ -77,7 +77,7 @@ private:
     // Owned by their documents, in creation order.
     std::list<CController*> m_aControllers;
     std::unique_ptr<CSettings> m_pSettings;
-    IClipboard* m_pClipboard = nullptr;
+    std::unique_ptr<CClipboard> m_pClipboard;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;

@@ -46,12 +46,17 @@ std::wstring IndentUnit(ISettings* pSettings)
     return L"\t";
 }
 
-bool IsACWordChar(wchar_t ch, const std::wstring& sExtraWordChars)
+bool IsDelimiter(wchar_t ch)
 {
     static const std::wstring kDelimiters = L"+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.? \t\n\r";
+    return ch == 1 || kDelimiters.find(ch) != std::wstring::npos;
+}
+
+bool IsACWordChar(wchar_t ch, const std::wstring& sExtraWordChars)
+{
     if (!sExtraWordChars.empty() && sExtraWordChars.find(ch) != std::wstring::npos)
         return true;
-    return ch != 1 && kDelimiters.find(ch) == std::wstring::npos;
+    return !IsDelimiter(ch);
 }
 
 std::wstring GetACPrefix(IViewEdit* pView, const std::wstring& sExtraWordChars)

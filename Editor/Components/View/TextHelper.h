@@ -24,6 +24,9 @@ std::wstring GetSelectedText(IViewEdit* pView, const std::wstring& sLineBreak);
 // One step of indentation: tab-size spaces when the settings indent with
 // spaces, else one tab.
 std::wstring IndentUnit(ISettings* pSettings);
+// The editor's word delimiters: "+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.?", blanks,
+// line breaks and the placeholder character 1.
+bool IsDelimiter(wchar_t ch);
 // Whether the completion list counts ch as part of a word: anything but the
 // delimiters "+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.?", blanks, line breaks and
 // the character 1, plus the extra characters of the code area (the "-" of CSS).

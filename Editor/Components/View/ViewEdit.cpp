@@ -4,9 +4,12 @@
 
 #include "Editor/Components/AcCtrl/AcListBox.h"
 #include "Editor/Components/View/AutoFill.h"
+#include "Editor/Components/View/LinkManager.h"
+#include "Editor/Components/View/Mouse/MouseController.h"
 #include "Editor/Components/View/PairHighlight.h"
 #include "Editor/Components/View/ReadOnlyManager.h"
 #include "Editor/Components/View/Selection.h"
+#include "Editor/Components/View/TextHelper.h"
 #include "Editor/Components/View/TextProcessorState.h"
 #include "Editor/Components/View/TextSettings.h"
 #include "Editor/Components/View/ViewScreen.h"
@@ -53,6 +56,8 @@ void CViewEdit::RegisterWithControllers()
     CController::SetViewEditFactory([](CController* pController, IWnd* pWnd, QM::SDK::IApplication* pApp,
                                        QM::SDK::ICodeColapsingManager* pManager) -> IViewEdit*
                                     { return new CViewEdit(pController, pWnd, pApp, pManager); });
+    // Column insertion (a block paste) is the view's service to the records.
+    CURBlockInsert::SetColumnInserter(&TextHelper::InsertColumn);
 }
 
 CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication* pApp,
@@ -78,6 +83,9 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     m_pTextProcessorState = std::make_unique<CTextProcessorState>();
     m_scrollBars.Init(this);
     m_pReadOnlyManager = std::make_unique<CReadOnlyManager>(this);
+    m_pLinkManager = std::make_unique<CLinkManager>(this);
+    if (QM::Base::IsAlive(m_pWnd))
+        m_pMouse = std::make_unique<CMouseControllerNew>(this);
     m_pPairHighlight = std::make_unique<CPairHighlight>(this);
     m_pAutoFill = std::make_unique<CAutoFillManager>(this);
     // Without a window there is no key or character to answer.
@@ -100,6 +108,7 @@ void CViewEdit::SScreenRelease::operator()(CViewScreenImpl* p) const
 CViewEdit::~CViewEdit()
 {
     DestroyViewCommands(m_aCommands);
+    m_pMouse.reset();
     m_pACList.reset();
     m_pTextProcessor.reset();
     m_pTextProcessorState.reset();
@@ -109,6 +118,7 @@ CViewEdit::~CViewEdit()
     m_pPairHighlight.reset();
     m_pAutoFill.reset();
     m_pReadOnlyManager.reset();
+    m_pLinkManager.reset();
 }
 
 void CViewEdit::Release()
@@ -159,7 +169,7 @@ ITextProcessor* CViewEdit::GetTextProcessor()
 
 ILinkManager* CViewEdit::GetLinkManager()
 {
-    return nullptr;
+    return m_pLinkManager.get();
 }
 
 ICharSizeInfo* CViewEdit::GetCharSizeInfo()
@@ -308,6 +318,9 @@ bool CViewEdit::OnSetCursor(int x, int y)
     // A Ctrl+click target under the mouse keeps the cursor its highlight chose.
     if (m_pTextProcessor && m_pTextProcessor->GetLinkSelection() &&
         m_pTextProcessor->GetLinkSelection()->m_nShown != 0)
+        return true;
+    // So does a link under the mouse, or text being dragged.
+    if (m_pMouse && m_pMouse->OwnsCursor())
         return true;
     if (!m_pViewScreen)
         return false;

@@ -20,6 +20,8 @@ namespace QM::Editor
 class CACListBox;
 class CAutoFillManager;
 class CController;
+class CLinkManager;
+class CMouseControllerNew;
 class CInternalCommand;
 class CPairHighlight;
 class CReadOnlyManager;
@@ -100,6 +102,8 @@ private:
     std::unique_ptr<CTextProcessor> m_pTextProcessor;
     std::unique_ptr<CTextProcessorState> m_pTextProcessorState;
     std::unique_ptr<CReadOnlyManager> m_pReadOnlyManager;
+    std::unique_ptr<CLinkManager> m_pLinkManager;
+    std::unique_ptr<CMouseControllerNew> m_pMouse;
     std::unique_ptr<CPairHighlight> m_pPairHighlight;
     std::unique_ptr<CAutoFillManager> m_pAutoFill;
     // The key and editing commands, in the order they see each event.

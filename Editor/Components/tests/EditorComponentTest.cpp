@@ -81,7 +81,9 @@ TEST(EditorComponent, TheHostLoadsEditorSoAndFindsItUnderIEditor)
     EXPECT_EQ(pEditor->m_nValid, 10);
     EXPECT_EQ(app.GetComponents(L"IEditor").size(), 1u);
     EXPECT_THROW(app.GetComponent(L"IEditor "), QM::Base::CCriticalError);
-    EXPECT_THROW(pEditor->GetClipboard(), QM::Base::CAccessViolation);
+    // One clipboard for every view.
+    EXPECT_NE(pEditor->GetClipboard(), nullptr);
+    EXPECT_EQ(pEditor->GetClipboard(), pEditor->GetClipboard());
     // No document is open: the application's own answer reaches the caller.
     EXPECT_THROW(pEditor->GetActiveViewEdit(), QM::SDK::CNoSuchDocumentException);
     // The settings are the registered preferences.

@@ -64,8 +64,9 @@ TEST(ViewEdit, TheControllerMakesAViewOverItsDocumentAndTheSharedParts)
     boost::signals2::scoped_connection c = pView->sigChanged.connect([&] { ++nChanged; });
     pView->NotifyChanged();
     EXPECT_EQ(nChanged, 1);
-    // Nothing acts on a name yet, and nothing sets the cursor outside a text area.
-    EXPECT_EQ(pView->sigExecuteCommand(L"&Copy"), 0);
+    // A name no command has is not answered, and nothing sets the cursor outside a text area.
+    EXPECT_EQ(pView->sigExecuteCommand(L"&Copy"), 1);
+    EXPECT_EQ(pView->sigExecuteCommand(L"No such command"), 0);
     EXPECT_FALSE(view.wnd.sigSetCursor(10, 10));
 
     IURBase* pGroup = pView->CreateURBase();
@@ -79,7 +80,7 @@ TEST(ViewEdit, AGoneWindowIsReportedAndTheEditorsContextMenuIsAskedFor)
     IViewEdit* pEdit = pView->pView;
     // The editor context menu is built by the frame; before that it cannot be shown.
     EXPECT_THROW(pEdit->ShowContextMenu(5, 5), QM::Base::CAccessViolation);
-    EXPECT_THROW(pEdit->GetClipboard(), QM::Base::CAccessViolation);
+    EXPECT_EQ(pEdit->GetClipboard(), HostEditor().GetClipboard());
 
     IController* pController = HostEditor().CreateController(L"y");
     {

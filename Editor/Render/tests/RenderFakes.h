@@ -440,6 +440,13 @@ public:
     void SetPairColor(const SPrefColor& color) override { m_pairColor = color; }
 
     // ILinkManager: labels by document line.
+    void AddLink(const SLink& link) override { m_links[link.m_nLine] = link.m_sLabel; }
+    void RemoveLink(int nLine) override { m_links.erase(nLine); }
+    void SetActive(int nLine) override { m_nActiveLink = nLine; }
+    int OpenActive() override { return 0; }
+    int GetActive() override { return m_nActiveLink; }
+    QM::SDK::CFileLink GetTarget(int) override { return {}; }
+    std::wstring GetText(int nLine) override { return m_links[nLine]; }
     bool HasLink(int nLine) override { return m_links.count(nLine) > 0; }
     bool IsActive(int nLine) override { return nLine == m_nActiveLink; }
     std::wstring GetDisplayText(int nLine, Win::CDC*) override { return m_links[nLine]; }

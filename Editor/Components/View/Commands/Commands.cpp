@@ -273,9 +273,14 @@ bool CEditAction::Begin(SViewRange& range)
     range = m_pView->GetTextProcessor()->GetSelection()->GetSel();
     if (!m_pView->GetReadOnlyManager()->CanEdit(range))
         return false;
+    Open();
+    return true;
+}
+
+void CEditAction::Open()
+{
     m_pGroup = m_pView->CreateURBase();
     m_pGroup->Begin(m_pView, 0);
-    return true;
 }
 
 void CEditAction::Delete(SViewRange& range)
@@ -292,6 +297,11 @@ void CEditAction::Delete(SViewRange& range)
 void CEditAction::Insert(SViewRange& range, const std::wstring& sText)
 {
     m_pGroup->Add(new CURInsert(m_pView, range, sText));
+}
+
+void CEditAction::InsertBlock(const SViewRange& range, const std::wstring& sText)
+{
+    m_pGroup->Add(m_pView->CreateURInsert(range, sText, true));
 }
 
 void CEditAction::InsertAt(const CViewTextIterator& pos, const std::wstring& sText)

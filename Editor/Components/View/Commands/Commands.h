@@ -220,11 +220,17 @@ public:
     // The selection copy; false when the read-only ranges refuse it (then
     // nothing else may be called).
     bool Begin(SViewRange& range);
+    // Opens the group without the read-only check, for a caller that made
+    // its own.
+    void Open();
     // Deletes the range (line by line for a block); the range becomes the
     // deletion point.
     void Delete(SViewRange& range);
     // Inserts sText at the range start; the range then covers the text.
     void Insert(SViewRange& range, const std::wstring& sText);
+    // Inserts the lines of sText as a column at the (empty) range; the range
+    // stays where it was.
+    void InsertBlock(const SViewRange& range, const std::wstring& sText);
     // Inserts sText at a view position; the selection is not touched.
     void InsertAt(const CViewTextIterator& pos, const std::wstring& sText);
     // Sets the selection and closes the group (no step when nothing changed).

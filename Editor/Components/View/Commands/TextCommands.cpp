@@ -68,7 +68,8 @@ std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
     return sIndent;
 }
 
-// The word (or run of delimiters or blanks) around an empty range.
+} // namespace
+
 void SelectWordAround(SViewRange& range)
 {
     WordMove::ToWordStart(range.begin);
@@ -89,8 +90,6 @@ void SelectWordAround(SViewRange& range)
         WordMove::ToWordEnd(range.end);
     }
 }
-
-} // namespace
 
 CCharBase::CCharBase(IViewEdit* pView) : CInternalCommand(pView)
 {

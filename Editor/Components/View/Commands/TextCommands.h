@@ -48,6 +48,10 @@ public:
     virtual void AfterDelete(IViewEdit*, SViewRange&) {}
 };
 
+// The word around the range: ToWordStart on begin, ToWordEnd on end; when
+// that is empty, the next word (or, at the text's end, the one before).
+void SelectWordAround(SViewRange& range);
+
 // Runs a deletion as one undo step.
 void RunDelete(IViewEdit* pView, IDeleteRange& rule);
 

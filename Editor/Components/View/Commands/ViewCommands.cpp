@@ -1,6 +1,8 @@
 // The keyboard map of an edit view: every command in the order in which it
 // sees each event.
 
+#include "Editor/Components/View/Commands/CaseCommands.h"
+#include "Editor/Components/View/Commands/ClipboardCommands.h"
 #include "Editor/Components/View/Commands/Commands.h"
 #include "Editor/Components/View/Commands/IndentCommands.h"
 #include "Editor/Components/View/Commands/MoveCommands.h"
@@ -89,8 +91,18 @@ std::vector<CInternalCommand*> CreateViewCommands(IViewEdit* v)
         a.push_back(new CDeleteToWordEnd(v, L"Delete To End Word"));
         a.push_back(new CDeleteToLineEnd(v, L"Delete To &End Line"));
         a.push_back(new CDeleteToLineStart(v, L"Delete To &Start Line"));
-        // The clipboard, selection and case commands take their places here
-        // when they exist.
+        a.push_back(new CCopyClipboardCommand(v, L"&Copy"));
+        a.push_back(new CCutClipboardCommand(v, L"Cu&t"));
+        a.push_back(new CPasteClipboardCommand(v, L"&Paste"));
+        a.push_back(new CAppendCopyClipboardCommand(v, L"Append &Copy"));
+        a.push_back(new CAppendCutClipboardCommand(v, L"&Append Cut"));
+        a.push_back(new CSelectAllCommand(v, L"Select &All"));
+        a.push_back(new CSelectLineCommand(v, L"Select &Line"));
+        a.push_back(new CSelectWordCommand(v, L"Select &Word"));
+        a.push_back(new CUpperCaseCommand(v, L"&Upper Case"));
+        a.push_back(new CLowerCaseCommand(v, L"&Lower Case"));
+        a.push_back(new CInvertCaseCommand(v, L"&Invert Case"));
+        a.push_back(new CCapitalizeCommand(v, L"&Capitalize"));
         a.push_back(new CIncreaseIndendSL(v, std::wstring(L"&Increase Indent")));
         a.push_back(new CIncreaseIndendML(v, std::wstring(L"&Increase Indent")));
         a.push_back(new CBlockIncreaseIndendML(v, std::wstring(L"&Increase Indent")));

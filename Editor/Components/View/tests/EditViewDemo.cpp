@@ -3,14 +3,17 @@
 // client area, two scroll bars, the mouse and the wheel, and draws the caret
 // where the view puts it.
 //
-// Ctrl+Space opens the completion list with a few PHP function names.
+// Ctrl+Space opens the completion list with a few PHP function names; the
+// editor menu's hot keys run the clipboard, case and selection commands.
+// --link N puts a link to an address on line N.
 //
-//   editview_demo [file] [--wrap] [--select L1 L2] [--screenshot out.png]
+//   editview_demo [file] [--wrap] [--select L1 L2] [--link N] [--screenshot out.png]
 
 #include "Editor/Components/View/tests/FixtureACItem.h"
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 
+#include "Interface/Editor/ILinkManager.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Win/Gui/App.h"
@@ -191,6 +194,20 @@ protected:
     {
         sigMouseMove(e->position().x(), e->position().y(), Mods(e->modifiers()));
     }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            sigLButtonDblClk(e->position().x(), e->position().y(), Mods(e->modifiers()));
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        sigKeyUp(QM::Base::VK{VkOf(e->key()), Mods(e->modifiers())});
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        sigContextMenu(e->globalPos().x(), e->globalPos().y());
+        update();
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         // Five lines a notch.
@@ -220,8 +237,8 @@ protected:
             return;
         }
         // The editor menu's hot keys, which raise the named commands.
-        if (e->modifiers() == Qt::ControlModifier && (e->key() == Qt::Key_Z || e->key() == Qt::Key_Y))
-            m_pView->sigExecuteCommand(e->key() == Qt::Key_Z ? L"&Undo" : L"&Redo");
+        if (const wchar_t* szCommand = MenuCommandOf(e))
+            m_pView->sigExecuteCommand(szCommand);
         else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             sigChar(L'\r');
         else if (e->key() == Qt::Key_Tab)
@@ -233,6 +250,37 @@ protected:
         update();
     }
     bool focusNextPrevChild(bool) override { return false; }
+    static const wchar_t* MenuCommandOf(QKeyEvent* e)
+    {
+        const bool bShift = e->modifiers() & Qt::ShiftModifier;
+        if (!(e->modifiers() & Qt::ControlModifier))
+            return nullptr;
+        switch (e->key())
+        {
+        case Qt::Key_Z:
+            return L"&Undo";
+        case Qt::Key_Y:
+            return L"&Redo";
+        case Qt::Key_C:
+            return L"&Copy";
+        case Qt::Key_X:
+            return L"Cu&t";
+        case Qt::Key_V:
+            return L"&Paste";
+        case Qt::Key_A:
+            return L"Select &All";
+        case Qt::Key_R:
+            return L"Select &Line";
+        case Qt::Key_W:
+            return L"Select &Word";
+        case Qt::Key_U:
+            return bShift ? L"&Lower Case" : L"&Upper Case";
+        case Qt::Key_T:
+            return bShift ? L"&Capitalize" : L"&Invert Case";
+        default:
+            return nullptr;
+        }
+    }
     void ShowCompletion()
     {
         std::vector<std::shared_ptr<IACItem>> aItems;
@@ -267,7 +315,7 @@ int main(int argc, char** argv)
     std::string sFile;
     std::string sShot;
     bool bWrap = false;
-    int nSel1 = -1, nSel2 = -1;
+    int nSel1 = -1, nSel2 = -1, nLink = -1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string s = argv[i];
@@ -275,6 +323,8 @@ int main(int argc, char** argv)
             bWrap = true;
         else if (s == "--screenshot" && i + 1 < argc)
             sShot = argv[++i];
+        else if (s == "--link" && i + 1 < argc)
+            nLink = std::stoi(argv[++i]);
         else if (s == "--select" && i + 2 < argc)
         {
             nSel1 = std::stoi(argv[++i]);
@@ -329,6 +379,13 @@ int main(int argc, char** argv)
         b.SetPos(2, nSel1);
         e.SetPos(6, nSel2);
         pView->m_pView->GetTextProcessor()->GetSelection()->SetSel(SViewRange(b, e, false), true);
+    }
+    if (nLink >= 0)
+    {
+        QM::SDK::CFileLink target;
+        target.m_sPath = L"https://www.php.net/manual/en/function.array-map.php";
+        target.m_bExternal = 1;
+        pView->m_pView->GetLinkManager()->AddLink(SLink(nLink, L"php.net", target));
     }
     window.show();
     pView->setFocus();
