@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/ParserModeResolver.h"
+#include "Synx/Components/RegionsFontManager.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -46,7 +47,7 @@ public:
     // The library's parser-document manager, or the one handed in.
     ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
-    IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
+    IRegionsFontManager* GetRegionsFontManager() override { return m_pFontManager.get(); }
     IBaseParserConstructor* GetBaseParserConstructor() override { return &m_baseParserConstructor; }
     IObjectInterpreter* GetInterpreter() override { return nullptr; }
     QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override;
@@ -61,7 +62,7 @@ public:
         return m_aColorVariables;
     }
 
-    // Copies every variable's colour into its regions, then fires sigColorsChanged.
+    // Copies every variable's colour and font into its regions, then fires sigColorsChanged.
     void OnColorsChange();
 
     // A manager handed in takes the place of the library's own (which is then never started);
@@ -89,6 +90,7 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
     CBaseParserConstructor m_baseParserConstructor;
+    std::unique_ptr<CRegionsFontManager> m_pFontManager;
     std::vector<QM::SDK::IFileType*> m_aFileTypes;
     std::shared_ptr<CSynxDocumentManager> m_pOwnManager;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;

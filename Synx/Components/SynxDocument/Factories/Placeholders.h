@@ -6,6 +6,7 @@
 // their final order and the code that looks them up by name already finds them.
 
 #include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/ICodeFormater.h"
 
 #include <memory>
 #include <string>
@@ -49,9 +50,24 @@ private:
     std::vector<std::shared_ptr<CPlaceholderComponent>> m_aHandlers;
 };
 
-// The document's code formatter: the formats appended to it, in order. Kept beside the document
-// until the document carries its formatter; the entry goes with the document.
+// A format of the document's code formatter, under the class it will be.
+class CPlaceholderFormat : public ICodeFormaterHandler
+{
+public:
+    explicit CPlaceholderFormat(std::wstring sClass) : m_sClass(std::move(sClass)) {}
+    void Format(std::wstring&, int) override {}
+    void FormatRange(int, int, int, int, std::wstring&, int, int) override {}
+    int IsApplicable(int, int, int, int) override { return 0; }
+    void Prepare(int, int, int, int, const std::wstring&) override {}
+    const std::wstring& GetClassName() const { return m_sClass; }
+
+private:
+    std::wstring m_sClass;
+};
+
+// Appends a format to the document's code formatter.
 void AppendCodeFormat(const std::shared_ptr<ISynxDocument>& pDocument, const std::wstring& sFormat);
-std::vector<std::wstring> GetCodeFormats(const ISynxDocument* pDocument);
+// The classes of the formats of the document's code formatter, in order.
+std::vector<std::wstring> GetCodeFormats(ISynxDocument* pDocument);
 
 } // namespace QM::SyntaxParser
