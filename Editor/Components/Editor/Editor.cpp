@@ -1,14 +1,18 @@
 #include "Editor/Components/Editor/Editor.h"
 
+#include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
 #include "Editor/Components/Editor/Clipboard.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IView.h"
 #include "Polyglot/Polyglot.h"
 
 #include <algorithm>
@@ -30,7 +34,7 @@ template <class T> void CheckAlive(T* p, int nLine)
 
 CEditor::CEditor()
     : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
-      m_sName(L"IEditor")
+      m_pBookmarks(std::make_unique<CBookmarkManager>()), m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }
@@ -42,6 +46,8 @@ CEditor::~CEditor()
     for (CController* pController : m_aControllers)
         pController->OnEditorGone();
     m_aControllers.clear();
+    m_viewCreated.disconnect();
+    m_pBookmarks.reset();
     if (QM::Base::IsAlive(m_pSettings.get()))
         m_pSettings.reset();
     IEditor::m_nValid = QM::Base::kValidDestroyed;
@@ -53,6 +59,15 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     CheckAlive(pApp, __LINE__);
     m_pApp = pApp;
     m_pSettings->CreatePreferences(pApp);
+    // Every change of the bookmarks is stored at once; a host without a store keeps them for the session.
+    try
+    {
+        m_pBookmarks->Load(pApp->GetRegistryManager());
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    m_viewCreated = pApp->sigViewCreated.connect([this](QM::SDK::IView* pView) { OnViewCreated(pView); });
     // A host without a frame (a tool) has no menus to fill.
     try
     {
@@ -106,7 +121,28 @@ IViewEdit* CEditor::GetActiveViewEdit()
 
 IBookmarkManager* CEditor::GetBookmarkManager()
 {
-    return nullptr;
+    return m_pBookmarks.get();
+}
+
+void CEditor::OnViewCreated(QM::SDK::IView* pView)
+{
+    auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
+    if (pStandart == nullptr)
+        return;
+    try
+    {
+        QM::SDK::IStandartDocument* pDoc = pStandart->GetStandartDocument();
+        if (!QM::Base::IsAlive(pDoc) || pDoc->GetController() == nullptr)
+            return;
+        // Bound to the document itself, so that an edit made while another
+        // document is active still moves this document's bookmarks.
+        m_pBookmarks->FollowBuffer(
+            pDoc->GetController()->GetDocBuffer(), [pDoc]
+            { return QM::Base::IsAlive(pDoc) ? CBookmarkManager::DocumentKey(pDoc) : std::wstring(); });
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
 }
 
 IClipboard* CEditor::GetClipboard()

@@ -18,11 +18,13 @@ namespace QM::SDK
 {
 class IContextMenu;
 class IMenu;
+class IView;
 } // namespace QM::SDK
 
 namespace QM::Editor
 {
 
+class CBookmarkManager;
 class CClipboard;
 class CSettings;
 
@@ -68,6 +70,11 @@ public:
     // The main frame fills its menu bar: the editor's host commands are
     // registered, so that their hot keys work.
     void FillDSMenu(QM::SDK::IMenu* pMenu);
+    // A view was made: the bookmarks follow the edits of its document.
+    void OnViewCreated(QM::SDK::IView* pView);
+
+    // The bookmarks, owned by the editor.
+    CBookmarkManager& Bookmarks() { return *m_pBookmarks; }
 
     // How many controllers are alive.
     std::size_t GetControllerCount() const { return m_aControllers.size(); }
@@ -78,9 +85,11 @@ private:
     std::list<CController*> m_aControllers;
     std::unique_ptr<CSettings> m_pSettings;
     std::unique_ptr<CClipboard> m_pClipboard;
+    std::unique_ptr<CBookmarkManager> m_pBookmarks;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;
+    boost::signals2::scoped_connection m_viewCreated;
 };
 
 } // namespace QM::Editor
