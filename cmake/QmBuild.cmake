@@ -24,8 +24,13 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 # as Qt's libraries do: the loader then has far fewer symbols to look up when the program starts
 # (every virtual table of a library otherwise names its own functions by symbol). Data keeps
 # its one global copy, so RTTI, exceptions and shared objects work across libraries as before.
+# Component modules and plug-ins go one step further and bind their own data too (type
+# information, virtual tables): nothing links against a module, and the program's start
+# otherwise looks each of those names up through every library loaded before it. A type
+# known to two libraries then has two type_info objects, which compare equal by name (the
+# ABI test checks catch and dynamic_cast across them).
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
-string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic")
 
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIODevice>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <functional>
@@ -83,7 +85,7 @@ bool IsSide(DWORD dwSide)
 
 // The pin of a bar's caption: upright while the bar is pinned to its dock, lying on its side
 // while the bar is auto-hidden, as the pin buttons of docking frameworks look.
-QIcon PinIcon(bool bPinned, const QColor& colour)
+QIcon DrawPinIcon(bool bPinned, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -101,6 +103,33 @@ QIcon PinIcon(bool bPinned, const QColor& colour)
     p.drawLine(QPointF(8, 8.5), QPointF(8, 14.5));     // the needle
     p.drawLine(QPointF(9.5, 2), QPointF(9.5, 8));      // the head's shading
     return QIcon(pixmap);
+}
+
+// The pictures every bar's caption shows alike are made once and kept on the object they come
+// from (the application, the style), so that they go with it.
+template <class FMake> QIcon KeptIcon(QObject* pKeeper, const QByteArray& sName, FMake fnMake)
+{
+    if (!pKeeper)
+        return fnMake();
+    const QVariant kept = pKeeper->property(sName.constData());
+    if (kept.canConvert<QIcon>())
+        return kept.value<QIcon>();
+    const QIcon icon = fnMake();
+    pKeeper->setProperty(sName.constData(), QVariant::fromValue(icon));
+    return icon;
+}
+
+QIcon PinIcon(bool bPinned, const QColor& colour)
+{
+    return KeptIcon(QCoreApplication::instance(),
+                    "qmPinIcon" + QByteArray::number(int(bPinned)) + "_" + QByteArray::number(colour.rgba()),
+                    [&] { return DrawPinIcon(bPinned, colour); });
+}
+
+QIcon CloseIcon(QStyle* pStyle)
+{
+    return KeptIcon(pStyle, "qmCloseIcon",
+                    [pStyle] { return pStyle->standardIcon(QStyle::SP_TitleBarCloseButton); });
 }
 
 QToolButton* MakeCaptionButton(QWidget* pParent, const QString& sName, const QString& sTip)
@@ -137,7 +166,7 @@ public:
         QObject::connect(m_pPin, &QToolButton::clicked, this, std::move(fnPin));
         pLayout->addWidget(m_pPin);
         auto* pClose = MakeCaptionButton(this, QStringLiteral("QmBarClose"), QStringLiteral("Close"));
-        pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pClose->setIcon(CloseIcon(style()));
         QObject::connect(pClose, &QToolButton::clicked, pDock, &QDockWidget::close);
         pLayout->addWidget(pClose);
         QObject::connect(pDock, &QDockWidget::windowTitleChanged, m_pLabel, &QLabel::setText);
@@ -149,13 +178,30 @@ public:
     QSize minimumSizeHint() const override
     {
         const QSize hint = QWidget::minimumSizeHint();
-        const int nText = m_pLabel->fontMetrics().horizontalAdvance(m_pLabel->text());
-        return QSize(std::max(hint.width(), nText + 6 + 2 + 2 * 19 + 8), hint.height());
+        return QSize(std::max(hint.width(), TextWidth() + 6 + 2 + 2 * 19 + 8), hint.height());
     }
 
 private:
+    // The dock asks for the hint on every layout pass: the text is measured again only when it
+    // or its font changed.
+    int TextWidth() const
+    {
+        const QString sText = m_pLabel->text();
+        const QFont font = m_pLabel->font();
+        if (m_nTextWidth < 0 || sText != m_sMeasured || font != m_measuredFont)
+        {
+            m_nTextWidth = QFontMetrics(font, m_pLabel).horizontalAdvance(sText);
+            m_sMeasured = sText;
+            m_measuredFont = font;
+        }
+        return m_nTextWidth;
+    }
+
     QLabel* m_pLabel;
     QToolButton* m_pPin;
+    mutable int m_nTextWidth = -1;
+    mutable QString m_sMeasured;
+    mutable QFont m_measuredFont;
 };
 
 struct CDockingBar::SPrivate

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Win;
@@ -202,12 +204,31 @@ struct CMenuBar::SPrivate
             return;
         pBar->clear();
         for (SButton& button : buttons)
+            pBar->addMenu(Popup(button));
+    }
+
+    // The button at nAt just joined the others: only its menu goes into the bar (a program fills
+    // the bar one button at a time, and each rebuild would lay out every menu again).
+    void ShowInserted(std::size_t nAt)
+    {
+        if (!pBar)
+            return;
+        if (pBar->actions().size() + 1 != qsizetype(buttons.size()) ||
+            (nAt + 1 < buttons.size() && !buttons[nAt + 1].pPopup))
         {
-            if (!button.pPopup)
-                button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
-            button.pPopup->setTitle(ToQString(button.sText));
-            pBar->addMenu(button.pPopup);
+            Rebuild();
+            return;
         }
+        QAction* pBefore = nAt + 1 < buttons.size() ? buttons[nAt + 1].pPopup->menuAction() : nullptr;
+        pBar->insertMenu(pBefore, Popup(buttons[nAt]));
+    }
+
+    CHandleMenu* Popup(SButton& button)
+    {
+        if (!button.pPopup)
+            button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
+        button.pPopup->setTitle(ToQString(button.sText));
+        return button.pPopup;
     }
 };
 
@@ -271,8 +292,27 @@ int CMenuBar::InsertButton(HMENU hPopup, const std::wstring& sText, int nPos)
     const int nCount = int(m_p->buttons.size());
     const int nAt = (nPos < 0 || nPos > nCount) ? nCount : nPos;
     m_p->buttons.insert(m_p->buttons.begin() + nAt, SPrivate::SButton{hPopup, sText, nullptr});
-    m_p->Rebuild();
+    m_p->ShowInserted(std::size_t(nAt));
     return nAt;
+}
+
+void CMenuBar::SetButtons(const std::vector<std::pair<HMENU, std::wstring>>& aButtons)
+{
+    std::vector<SPrivate::SButton> old = std::move(m_p->buttons);
+    m_p->buttons.clear();
+    for (const auto& [hPopup, sText] : aButtons)
+    {
+        QPointer<CHandleMenu> pPopup;
+        const auto it =
+            std::find_if(old.begin(), old.end(),
+                         [hPopup = hPopup](const SPrivate::SButton& b) { return b.hPopup == hPopup; });
+        if (it != old.end())
+            pPopup = std::exchange(it->pPopup, nullptr);
+        m_p->buttons.push_back(SPrivate::SButton{hPopup, sText, pPopup});
+    }
+    for (SPrivate::SButton& button : old)
+        delete button.pPopup.data();
+    m_p->Rebuild();
 }
 
 int CMenuBar::GetCount() const

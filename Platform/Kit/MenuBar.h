@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QIcon;
 class QMenu;
@@ -67,6 +69,9 @@ public:
     // A button for a popup menu handle (not owned) with the text; nPos past the end or -1
     // appends. Returns the button's index.
     int InsertButton(Win::HMENU hPopup, const std::wstring& sText, int nPos = -1);
+    // The bar shows exactly these buttons (popup handle, text), in this order. A button whose
+    // popup the bar shows already keeps it (a popup reads its menu each time it opens).
+    void SetButtons(const std::vector<std::pair<Win::HMENU, std::wstring>>& aButtons);
     int GetCount() const;
     std::wstring GetButtonText(int nIndex) const;
     Win::HMENU GetButtonMenu(int nIndex) const;

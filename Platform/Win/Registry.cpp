@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <span>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -81,6 +83,10 @@ constexpr const char kSqlSetValue[] =
     "INSERT INTO vals(key_id, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key_id, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
 constexpr const char kSqlGetValue[] = "SELECT type, data FROM vals WHERE key_id = ?1 AND fold = ?2";
+constexpr const char kSqlKeyValues[] = "SELECT fold, type, data FROM vals WHERE key_id = ?1";
+// The value and whether its key lives, in one row (no row: the key is gone).
+constexpr const char kSqlGetValueOfLiveKey[] = "SELECT v.type, v.data FROM keys k LEFT JOIN vals v "
+                                               "ON v.key_id = k.id AND v.fold = ?2 WHERE k.id = ?1";
 constexpr const char kSqlDeleteValue[] = "DELETE FROM vals WHERE key_id = ?1 AND fold = ?2";
 constexpr const char kSqlDeleteTreeValues[] = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id "
                                               "FROM keys k JOIN tree ON k.parent = tree.id) "
@@ -286,6 +292,10 @@ public:
     bool DeleteTree(std::int64_t nStart, const std::vector<std::wstring_view>& parts);
     bool SetValue(std::int64_t nKey, const SName& name, DWORD nType, const void* pData, std::size_t nSize);
     std::optional<SRegValue> GetValue(std::int64_t nKey, const SName& name);
+    // The value of the key at the end of parts; *pbKeyFound says whether that key is there.
+    std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
+                                    const SName& name, bool* pbKeyFound);
+    void SetReadAhead(bool bOn);
     bool DeleteValue(std::int64_t nKey, const SName& name);
     std::vector<std::wstring> EnumKeys(std::int64_t nKey);
     std::vector<SRegValueInfo> EnumValues(std::int64_t nKey);
@@ -302,6 +312,31 @@ private:
     // Runs a statement without parameters to its end.
     void Run(const char* pszSql, const char* pszWhat);
     void InitSchema();
+    // The key at the end of parts when every step of the way was met before, without asking the
+    // database; the caller still checks that it lives. Call with m_mutex held.
+    std::optional<std::int64_t> KnownPath(std::int64_t nStart,
+                                          const std::vector<std::wstring_view>& parts) const;
+
+    // Children met before: (parent id, name as asked) -> child id. A key keeps its id and its
+    // place while it lives (keys are never renamed or moved, and ids are never handed out again),
+    // so a known child is right whenever the key it leads to is alive: one look at that key
+    // replaces a query per step of its path. Keys deleted meanwhile, here or by another
+    // process, fail that look and their path is asked for again.
+    struct SChildLess
+    {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return a.first != b.first ? a.first < b.first
+                                      : std::wstring_view(a.second) < std::wstring_view(b.second);
+        }
+    };
+    std::map<std::pair<std::int64_t, std::wstring>, std::int64_t, SChildLess> m_children;
+
+    // Read ahead (see CRegistry::SetReadAhead): the values of keys read whole, by key id and
+    // folded name. Any transaction of this connection (every write is one) forgets them.
+    bool m_bReadAhead = false;
+    std::unordered_map<std::int64_t, std::unordered_map<std::string, SRegValue>> m_keyValues;
 
     std::string m_sFile;
     sqlite3* m_pDb = nullptr;
@@ -371,6 +406,7 @@ public:
     }
 
     std::int64_t Int(int nCol) { return sqlite3_column_int64(m_pStmt, nCol); }
+    bool IsNull(int nCol) { return sqlite3_column_type(m_pStmt, nCol) == SQLITE_NULL; }
     std::string Text(int nCol)
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, nCol));
@@ -570,6 +606,7 @@ void CRegStore::InitSchema()
 void CRegStore::Begin()
 {
     m_mutex.lock();
+    m_keyValues.clear();
     try
     {
         if (m_nDepth == 0)
@@ -598,6 +635,7 @@ void CRegStore::End(bool bCommit)
     {
         if (--m_nDepth == 0)
             m_bAborted = false;
+        m_keyValues.clear(); // what was read inside may be rolled back
         m_mutex.unlock();
     };
     try
@@ -662,21 +700,52 @@ bool CRegStore::KeyAlive(std::int64_t nId)
     return stmt.Step("cannot read a key");
 }
 
+std::optional<std::int64_t> CRegStore::KnownPath(std::int64_t nStart,
+                                                 const std::vector<std::wstring_view>& parts) const
+{
+    std::int64_t nId = nStart;
+    for (const auto& part : parts)
+    {
+        const auto it = m_children.find(std::pair<std::int64_t, std::wstring_view>(nId, part));
+        if (it == m_children.end())
+            return std::nullopt;
+        nId = it->second;
+    }
+    return nId;
+}
+
 std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
                                                const std::vector<std::wstring_view>& parts)
 {
     std::lock_guard lock(m_mutex);
     if (parts.empty())
         return KeyAlive(nStart) ? std::optional<std::int64_t>(nStart) : std::nullopt;
+    // From the deepest key of the path met before, if it still lives (then so do the keys above
+    // it); else the whole path is asked for again.
+    std::size_t nKnown = 0;
     std::int64_t nId = nStart;
-    for (const auto& part : parts)
+    for (; nKnown < parts.size(); ++nKnown)
+    {
+        const auto it = m_children.find(std::pair<std::int64_t, std::wstring_view>(nId, parts[nKnown]));
+        if (it == m_children.end())
+            break;
+        nId = it->second;
+    }
+    if (nKnown > 0 && !KeyAlive(nId))
+    {
+        nKnown = 0;
+        nId = nStart;
+    }
+    for (const auto& part : std::span(parts).subspan(nKnown))
     {
         const SName name = MakeName(part, "the key name");
         CStmt stmt(*this, kSqlFindChild);
         stmt.Bind(1, nId).BindText(2, name.sFold);
         if (!stmt.Step("cannot read a key"))
             return std::nullopt;
-        nId = stmt.Int(0);
+        const std::int64_t nChild = stmt.Int(0);
+        m_children.insert_or_assign({nId, std::wstring(part)}, nChild);
+        nId = nChild;
     }
     return nId;
 }
@@ -684,6 +753,16 @@ std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
 std::optional<std::int64_t>
 CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>& parts, bool* pbCreated)
 {
+    {
+        // A key that is there already needs no write transaction.
+        std::lock_guard lock(m_mutex);
+        if (const auto nKnown = KnownPath(nStart, parts); !parts.empty() && nKnown && KeyAlive(*nKnown))
+        {
+            if (pbCreated)
+                *pbCreated = false;
+            return nKnown;
+        }
+    }
     std::vector<SName> names;
     for (const auto& part : parts)
         names.push_back(MakeName(part, "the key name"));
@@ -692,6 +771,7 @@ CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>&
         return std::nullopt;
     std::int64_t nId = nStart;
     bool bCreated = false;
+    std::vector<std::pair<std::int64_t, std::int64_t>> aMet; // (parent, child) per step
     for (const SName& name : names)
     {
         std::optional<std::int64_t> nChild;
@@ -709,9 +789,14 @@ CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>&
             insert.Step("cannot create a key");
             nChild = sqlite3_last_insert_rowid(m_pDb);
         }
+        aMet.emplace_back(nId, *nChild);
         nId = *nChild;
     }
     scope.Commit();
+    // Noted once written (a key of a batch rolled back later only fails the look at it).
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < aMet.size(); ++i)
+        m_children.insert_or_assign({aMet[i].first, std::wstring(parts[i])}, aMet[i].second);
     if (pbCreated)
         *pbCreated = bCreated;
     return nId;
@@ -721,6 +806,13 @@ bool CRegStore::DeleteTree(std::int64_t nStart, const std::vector<std::wstring_v
 {
     if (parts.empty())
         ThrowInvalid("a hive root or the key itself cannot be deleted through an empty path");
+    {
+        // Nothing to delete needs no write transaction of its own (the program clears keys that
+        // are mostly not there when it starts). Inside a batch it goes as every write does.
+        std::lock_guard lock(m_mutex);
+        if (m_nDepth == 0 && !Resolve(nStart, parts))
+            return false;
+    }
     CWriteScope scope(*this);
     const auto nId = Resolve(nStart, parts);
     if (!nId)
@@ -768,6 +860,69 @@ std::optional<SRegValue> CRegStore::GetValue(std::int64_t nKey, const SName& nam
     value.nType = DWORD(stmt.Int(0));
     value.aData = stmt.Blob(1);
     return value;
+}
+
+std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
+                                           const SName& name, bool* pbKeyFound)
+{
+    std::lock_guard lock(m_mutex);
+    *pbKeyFound = true;
+    if (m_bReadAhead)
+    {
+        // Read whole the first time: one query for all the values of a key whose settings are
+        // read one after another.
+        auto nId = KnownPath(nStart, parts);
+        auto itKey = nId ? m_keyValues.find(*nId) : m_keyValues.end();
+        if (itKey == m_keyValues.end())
+        {
+            nId = Resolve(nStart, parts);
+            if (!nId)
+            {
+                *pbKeyFound = false;
+                return std::nullopt;
+            }
+            std::unordered_map<std::string, SRegValue> values;
+            CStmt stmt(*this, kSqlKeyValues);
+            stmt.Bind(1, *nId);
+            while (stmt.Step("cannot read a value"))
+            {
+                SRegValue& value = values[stmt.Text(0)];
+                value.nType = DWORD(stmt.Int(1));
+                value.aData = stmt.Blob(2);
+            }
+            itKey = m_keyValues.emplace(*nId, std::move(values)).first;
+        }
+        const auto itValue = itKey->second.find(name.sFold);
+        return itValue == itKey->second.end() ? std::nullopt : std::optional<SRegValue>(itValue->second);
+    }
+    if (const auto nKnown = KnownPath(nStart, parts); nKnown && !parts.empty())
+    {
+        CStmt stmt(*this, kSqlGetValueOfLiveKey);
+        stmt.Bind(1, *nKnown).BindText(2, name.sFold);
+        if (stmt.Step("cannot read a value"))
+        {
+            if (stmt.IsNull(0))
+                return std::nullopt; // the key is there, the value is not
+            SRegValue value;
+            value.nType = DWORD(stmt.Int(0));
+            value.aData = stmt.Blob(1);
+            return value;
+        }
+    }
+    const auto nId = Resolve(nStart, parts);
+    if (!nId)
+    {
+        *pbKeyFound = false;
+        return std::nullopt;
+    }
+    return GetValue(*nId, name);
+}
+
+void CRegStore::SetReadAhead(bool bOn)
+{
+    std::lock_guard lock(m_mutex);
+    m_bReadAhead = bOn;
+    m_keyValues.clear();
 }
 
 bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)
@@ -874,6 +1029,22 @@ CRegistry& CRegistry::Default()
 bool CRegistry::KeyExists(EHive eHive, std::wstring_view sPath) const
 {
     return m_pStore->Resolve(RootId(eHive), SplitPath(sPath)).has_value();
+}
+
+std::optional<SRegValue> CRegistry::ReadValue(EHive eHive, std::wstring_view sPath, std::wstring_view sName,
+                                              bool* pbKeyFound) const
+{
+    bool bKeyFound = false;
+    auto value =
+        m_pStore->ReadAt(RootId(eHive), SplitPath(sPath), MakeName(sName, "the value name"), &bKeyFound);
+    if (pbKeyFound)
+        *pbKeyFound = bKeyFound;
+    return value;
+}
+
+void CRegistry::SetReadAhead(bool bOn)
+{
+    m_pStore->SetReadAhead(bOn);
 }
 
 bool CRegistry::DeleteKey(EHive eHive, std::wstring_view sPath)

@@ -130,6 +130,15 @@ public:
     const std::wstring& GetFile() const { return m_sFile; }
 
     bool KeyExists(EHive eHive, std::wstring_view sPath) const;
+    // The value sName of the key at sPath, read in one go (the usual read of a setting); without
+    // it, *pbKeyFound (when given) says whether the key itself is there.
+    std::optional<SRegValue> ReadValue(EHive eHive, std::wstring_view sPath, std::wstring_view sName,
+                                       bool* pbKeyFound = nullptr) const;
+    // While on, ReadValue reads all the values of a key the first time one of them is asked
+    // for and answers later reads of that key from memory, until anything is written through
+    // this store (any handle of it, in this process) or read-ahead is turned off. Values other
+    // processes write meanwhile are not seen: for a program reading its settings as it starts.
+    void SetReadAhead(bool bOn);
     // Removes the key with all its subkeys and values; false when there is no such
     // key. A hive root cannot be deleted (empty path: throws).
     bool DeleteKey(EHive eHive, std::wstring_view sPath);

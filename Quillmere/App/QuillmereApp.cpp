@@ -316,6 +316,12 @@ bool CQuillmereApp::RunStartupSteps()
 {
     Trace("step 4: settings store");
     m_pRegistryManager->Init(this, kRegistryRoot);
+    m_pRegistryManager->SetStartupReads(true);
+    struct SStartupReads
+    {
+        CQMRegistryManager* pManager;
+        ~SStartupReads() { pManager->SetStartupReads(false); }
+    } startupReads{m_pRegistryManager.get()};
     Trace("step 5: saved layouts deleted");
     // Command storage and bar layouts are rebuilt on every run.
     m_pRegistryManager->DeleteSavedLayouts();

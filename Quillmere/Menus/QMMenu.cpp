@@ -287,9 +287,15 @@ void CQMMenu::Rebuild()
 {
     if (!m_pMenuBar)
         return;
-    m_pMenuBar->RemoveAllButtons();
+    // Each entry goes in at its position among those before it, as when they were added.
+    std::vector<std::pair<HMENU, std::wstring>> aButtons;
     for (const std::unique_ptr<SRecord>& pRecord : *m_pCurrentList)
-        m_pMenuBar->InsertButton(pRecord->hMenu, CPolyglot::LoadStr(pRecord->sName), pRecord->nPos);
+    {
+        const int nCount = int(aButtons.size());
+        const int nAt = pRecord->nPos < 0 || pRecord->nPos > nCount ? nCount : pRecord->nPos;
+        aButtons.insert(aButtons.begin() + nAt, {pRecord->hMenu, CPolyglot::LoadStr(pRecord->sName)});
+    }
+    m_pMenuBar->SetButtons(aButtons);
     m_pMenuBar->AdjustLayout();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace QM::SDK
 {
@@ -186,20 +187,30 @@ std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) co
     int nBest = -1;
     for (const std::wstring& sFolder : aFolders)
     {
-        for (const std::string& sLine : SplitLines(ReadIfThere(sFolder + L"/mime/globs2")))
+        // Read in place, line by line: the system's list has over a thousand lines and is looked
+        // through when the program starts.
+        const std::string sText = ReadIfThere(sFolder + L"/mime/globs2");
+        std::string_view sRest = sText;
+        while (!sRest.empty())
         {
+            const std::size_t nEol = sRest.find('\n');
+            const std::string_view sLine = sRest.substr(0, nEol);
+            sRest.remove_prefix(nEol == std::string_view::npos ? sRest.size() : nEol + 1);
             if (sLine.empty() || sLine[0] == '#')
                 continue;
             const std::size_t n1 = sLine.find(':');
-            const std::size_t n2 = n1 == std::string::npos ? n1 : sLine.find(':', n1 + 1);
-            if (n2 == std::string::npos)
+            const std::size_t n2 = n1 == std::string_view::npos ? n1 : sLine.find(':', n1 + 1);
+            if (n2 == std::string_view::npos)
                 continue;
             const std::size_t n3 = sLine.find(':', n2 + 1);
-            const std::string sPattern = sLine.substr(n2 + 1, n3 == std::string::npos ? n3 : n3 - n2 - 1);
-            const bool bCaseSensitive = n3 != std::string::npos && sLine.find("cs", n3) != std::string::npos;
-            if ((bCaseSensitive ? sPattern : Lower(sPattern)) != sGlob)
+            const std::string_view sPattern =
+                sLine.substr(n2 + 1, n3 == std::string_view::npos ? n3 : n3 - n2 - 1);
+            const bool bCaseSensitive =
+                n3 != std::string_view::npos && sLine.find("cs", n3) != std::string_view::npos;
+            if (sPattern.size() != sGlob.size() ||
+                (bCaseSensitive ? sPattern != sGlob : Lower(std::string(sPattern)) != sGlob))
                 continue;
-            const int nWeight = std::atoi(sLine.substr(0, n1).c_str());
+            const int nWeight = std::atoi(std::string(sLine.substr(0, n1)).c_str());
             if (nWeight > nBest)
             {
                 nBest = nWeight;

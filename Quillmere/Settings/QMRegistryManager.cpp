@@ -270,11 +270,17 @@ std::wstring CQMRegistryManager::RegReadString(const SPlace& place, const std::w
 {
     try
     {
-        Win::CRegKey key;
         const std::wstring sPath = place.sRoot + sKey;
-        if (!key.Open(m_registry, place.eHive, sPath) && !key.Create(m_registry, place.eHive, sPath))
+        bool bKeyFound = false;
+        const std::optional<Win::SRegValue> value =
+            m_registry.ReadValue(place.eHive, sPath, sName, &bKeyFound);
+        if (!bKeyFound)
+        {
+            // A key read from is made when missing, as the settings' keys are on first use.
+            Win::CRegKey key;
+            key.Create(m_registry, place.eHive, sPath);
             return std::wstring();
-        const std::optional<Win::SRegValue> value = key.QueryValue(sName);
+        }
         if (!value)
             return std::wstring();
         // Whatever the type, the bytes are taken as text up to the first NUL.
@@ -693,6 +699,11 @@ void CQMRegistryManager::DeleteSavedLayouts()
     Lock lock(m_cs);
     for (const wchar_t* pszKey : kSavedLayoutKeys)
         DoDeleteKey(Here(), pszKey);
+}
+
+void CQMRegistryManager::SetStartupReads(bool bOn)
+{
+    m_registry.SetReadAhead(bOn);
 }
 
 // --- hives ---------------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ public:
     // Deletes the layouts the docking kit and the command storage saved, so
     // that they are built afresh from the program's defaults (start-up, right after Init).
     void DeleteSavedLayouts();
+    // While the program starts it reads many settings of a few keys: each such key is read
+    // whole once (see Win::CRegistry::SetReadAhead). Off once it has started.
+    void SetStartupReads(bool bOn);
 
     // The parts built on top of the store. The store owns what it is given
     // (hand over the only reference): Init hands the store to each through

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,30 @@ TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
     ASSERT_EQ(bar.GetCount(), 2);
     EXPECT_EQ(bar.GetButtonText(0), L"&File");
     EXPECT_EQ(bar.GetButtonMenu(1), m_hEdit);
+    // The window's bar shows the buttons in the same order, one inserted between the others too.
+    const HMENU hView = CreatePopupMenu();
+    EXPECT_EQ(bar.InsertButton(hView, L"&View", 1), 1);
+    const QList<QAction*> aTop = bar.GetWidget()->actions();
+    ASSERT_EQ(aTop.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(aTop[i], bar.GetButtonPopup(i)->menuAction()) << i;
+    EXPECT_EQ(aTop[1]->text(), QStringLiteral("&View"));
+    // Set anew: the popups of menus still shown stay, in the new order; the others go.
+    const QPointer<QMenu> pEditPopup = bar.GetButtonPopup(2);
+    const QPointer<QMenu> pViewPopup = bar.GetButtonPopup(1);
+    bar.SetButtons({{m_hEdit, L"&Edit"}, {m_hFile, L"Fi&le"}});
+    ASSERT_EQ(bar.GetCount(), 2);
+    EXPECT_EQ(bar.GetButtonPopup(0), pEditPopup.data());
+    EXPECT_TRUE(pViewPopup.isNull());
+    EXPECT_EQ(bar.GetButtonText(1), L"Fi&le");
+    ASSERT_EQ(bar.GetWidget()->actions().size(), 2);
+    EXPECT_EQ(bar.GetWidget()->actions()[0], pEditPopup->menuAction());
+    EXPECT_EQ(bar.GetWidget()->actions()[1]->text(), QStringLiteral("Fi&le"));
+    bar.RemoveAllButtons();
+    DestroyMenu(hView);
+    EXPECT_TRUE(bar.GetWidget()->actions().isEmpty());
+    bar.InsertButton(m_hFile, L"&File");
+    bar.InsertButton(m_hEdit, L"&Edit");
     Kit::CKeyboardManager::Get().UpdateAcceleratorTable({MakeAccel('O', 2, 1)}, &m_owner);
 
     QMenu* pFile = bar.GetButtonPopup(0);

@@ -211,7 +211,11 @@ QFont ToQFont(const LOGFONTW& lf)
     f.setStyleStrategy(QFont::StyleStrategy(nStrategy));
 
     f.setPixelSize(kDefaultEmPixels);
-    if (nPitch == FIXED_PITCH || QFontInfo(f).fixedPitch())
+    // Whether a face is monospace is the family's own: the user-interface family is asked through
+    // the application font, whose face is loaded already, instead of loading another face (a
+    // second font set-up at start, for the stock font of every device context).
+    const bool bUiFamily = f.family() == ui.family();
+    if (nPitch == FIXED_PITCH || (bUiFamily ? QFontInfo(ui).fixedPitch() : QFontInfo(f).fixedPitch()))
     {
         // A monospace font is measured per character by the editor: kerning or a ligature
         // would move text off its columns.

@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace Win
@@ -88,6 +90,58 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
     return {};
 }
 
+// ---- Strips read when first wanted -----------------------------------------------------
+
+namespace
+{
+
+std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask);
+
+// The size a PNG file states in its header, read without decoding the picture and without Qt's
+// image readers (which load every image plug-in to ask whether one of them reads the file).
+std::optional<QSize> PngSize(const QString& sPath)
+{
+    QFile file(sPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(24);
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (head.size() < 24 || std::memcmp(head.constData(), kSignature, 8) != 0 || head.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const auto big32 = [&head](int i)
+    {
+        return int(std::uint32_t(std::uint8_t(head[i])) << 24 |
+                   std::uint32_t(std::uint8_t(head[i + 1])) << 16 |
+                   std::uint32_t(std::uint8_t(head[i + 2])) << 8 | std::uint32_t(std::uint8_t(head[i + 3])));
+    };
+    const QSize size(big32(16), big32(20));
+    return size.width() > 0 && size.height() > 0 ? std::optional<QSize>(size) : std::nullopt;
+}
+
+// A numbered strip of images, cut into cells the first time one of them is wanted: the program
+// makes its image lists and icons when it starts, but shows most of them only later, if at all.
+struct SPendingStrip
+{
+    QString sPath;
+    int cx = 0;
+    int cy = 0;
+    COLORREF crMask = CLR_NONE;
+    int nCells = 0; // as the header says
+
+    const std::vector<QImage>& Cells()
+    {
+        std::call_once(once,
+                       [this] { aCells = CellsWithMaskColour(ReadImage(sPath, nullptr), cx, cy, crMask); });
+        return aCells;
+    }
+
+private:
+    std::once_flag once;
+    std::vector<QImage> aCells;
+};
+
+} // namespace
+
 // ---- Icons ------------------------------------------------------------------------------
 
 namespace
@@ -97,6 +151,9 @@ struct SIcon
 {
     std::vector<QImage> aImages; // the sizes of one picture
     bool bShared = false;        // a loaded resource: lives as long as the process
+    // An icon of a strip not read yet: its cell, taken into aImages when first wanted.
+    std::shared_ptr<SPendingStrip> pStrip;
+    int nCell = -1;
 };
 
 // Handles are numbers that are never reused, so a stale one is recognised.
@@ -115,7 +172,18 @@ HICON RegisterIcon(std::vector<QImage> aImages, bool bShared = false)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     std::lock_guard lock(g_iconMutex);
     const std::uintptr_t nHandle = g_nNextIcon++;
-    g_icons[nHandle] = SIcon{std::move(aImages), bShared};
+    g_icons[nHandle] = SIcon{std::move(aImages), bShared, nullptr, -1};
+    return reinterpret_cast<HICON>(nHandle);
+}
+
+// An icon of cell nCell of a strip read later.
+HICON RegisterPendingIcon(std::shared_ptr<SPendingStrip> pStrip, int nCell)
+{
+    std::lock_guard lock(g_iconMutex);
+    const std::uintptr_t nHandle = g_nNextIcon++;
+    SIcon& icon = g_icons[nHandle];
+    icon.pStrip = std::move(pStrip);
+    icon.nCell = nCell;
     return reinterpret_cast<HICON>(nHandle);
 }
 
@@ -125,8 +193,16 @@ bool IconImages(HICON hIcon, std::vector<QImage>* pImages)
     auto it = g_icons.find(reinterpret_cast<std::uintptr_t>(hIcon));
     if (it == g_icons.end())
         return false;
-    *pImages = it->second.aImages;
-    return true;
+    SIcon& icon = it->second;
+    if (icon.pStrip)
+    {
+        const std::vector<QImage>& aCells = icon.pStrip->Cells();
+        if (icon.nCell < int(aCells.size()))
+            icon.aImages = {aCells[std::size_t(icon.nCell)]};
+        icon.pStrip.reset();
+    }
+    *pImages = icon.aImages;
+    return !pImages->empty();
 }
 
 } // namespace
@@ -371,6 +447,15 @@ struct CImageList::SPrivate
     UINT nFlags = 0;
     COLORREF crBk = CLR_NONE;
     std::vector<QImage> aImages; // ARGB32 premultiplied, cx x cy each
+    // Made from a numbered strip that is read when its images are first wanted (then null);
+    // until then aImages is empty. Only taken into aImages under g_stripMutex, so that lists
+    // read from several threads stay safe as they were.
+    std::shared_ptr<SPendingStrip> pPending;
+    bool bLazy = false;
+
+    // The images, the strip's read in if it was pending.
+    std::vector<QImage>& Images();
+    int Count();
 };
 
 namespace
@@ -418,7 +503,34 @@ std::vector<QImage> CellsWithMaskBitmap(const QImage& strip, const QImage* pMask
                     { return pMask && pMask->rect().contains(x, y) && qGray(pMask->pixel(x, y)) >= 128; });
 }
 
+std::mutex g_stripMutex;
+
 } // namespace
+
+std::vector<QImage>& CImageList::SPrivate::Images()
+{
+    if (bLazy)
+    {
+        std::lock_guard lock(g_stripMutex);
+        if (pPending)
+        {
+            aImages = pPending->Cells();
+            pPending.reset();
+        }
+    }
+    return aImages;
+}
+
+int CImageList::SPrivate::Count()
+{
+    if (bLazy)
+    {
+        std::lock_guard lock(g_stripMutex);
+        if (pPending)
+            return pPending->nCells;
+    }
+    return int(aImages.size());
+}
 
 CImageList::CImageList() : m_p(std::make_unique<SPrivate>()) {}
 CImageList::~CImageList() = default;
@@ -443,6 +555,24 @@ bool CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 
 bool CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 {
+    // A PNG strip is read when its images are first wanted; its header gives the size now.
+    const QString sPath = ToQString(FindResource(L"bitmap", nBitmapID, {}));
+    if (sPath.isEmpty())
+        return false;
+    if (const auto size = PngSize(sPath); size && cx > 0 && size->width() >= cx)
+    {
+        if (!Create(cx, size->height(), ILC_COLOR32 | (crMask == CLR_NONE ? 0 : ILC_MASK), 0, nGrow))
+            return false;
+        auto pStrip = std::make_shared<SPendingStrip>();
+        pStrip->sPath = sPath;
+        pStrip->cx = cx;
+        pStrip->cy = size->height();
+        pStrip->crMask = crMask;
+        pStrip->nCells = size->width() / cx;
+        m_p->pPending = std::move(pStrip);
+        m_p->bLazy = true;
+        return true;
+    }
     CBitmap bitmap;
     if (!bitmap.LoadBitmap(nBitmapID))
         return false;
@@ -471,7 +601,7 @@ const void* CImageList::GetSafeHandle() const
 }
 int CImageList::GetImageCount() const
 {
-    return IsCreated() ? int(m_p->aImages.size()) : 0;
+    return IsCreated() ? m_p->Count() : 0;
 }
 SIZE CImageList::GetImageSize() const
 {
@@ -496,8 +626,9 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     std::vector<QImage> aCells = CellsWithMaskColour(*pbmImage->GetImage(), m_p->cx, m_p->cy, crMask);
     if (aCells.empty())
         return -1;
-    const int nFirst = int(m_p->aImages.size());
-    m_p->aImages.insert(m_p->aImages.end(), aCells.begin(), aCells.end());
+    std::vector<QImage>& aImages = m_p->Images();
+    const int nFirst = int(aImages.size());
+    aImages.insert(aImages.end(), aCells.begin(), aCells.end());
     return nFirst;
 }
 
@@ -509,8 +640,9 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
         CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy);
     if (aCells.empty())
         return -1;
-    const int nFirst = int(m_p->aImages.size());
-    m_p->aImages.insert(m_p->aImages.end(), aCells.begin(), aCells.end());
+    std::vector<QImage>& aImages = m_p->Images();
+    const int nFirst = int(aImages.size());
+    aImages.insert(aImages.end(), aCells.begin(), aCells.end());
     return nFirst;
 }
 
@@ -521,13 +653,15 @@ int CImageList::Add(HICON hIcon)
     const QImage image = GetIconImage(hIcon, m_p->cx, m_p->cy);
     if (image.isNull())
         return -1;
-    m_p->aImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return int(m_p->aImages.size()) - 1;
+    std::vector<QImage>& aImages = m_p->Images();
+    aImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return int(aImages.size()) - 1;
 }
 
 bool CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
 {
-    if (!IsCreated() || nImage < 0 || nImage >= GetImageCount() || !pbmImage || !pbmImage->GetImage())
+    if (!IsCreated() || nImage < 0 || nImage >= int(m_p->Images().size()) || !pbmImage ||
+        !pbmImage->GetImage())
         return false;
     std::vector<QImage> aCells =
         CellsWithMaskBitmap(*pbmImage->GetImage(), pbmMask ? pbmMask->GetImage() : nullptr, m_p->cx, m_p->cy);
@@ -543,7 +677,7 @@ int CImageList::Replace(int nImage, HICON hIcon)
         return -1;
     if (nImage == -1) // as ImageList_ReplaceIcon: -1 appends
         return Add(hIcon);
-    if (nImage < 0 || nImage >= GetImageCount())
+    if (nImage < 0 || nImage >= int(m_p->Images().size()))
         return -1;
     const QImage image = GetIconImage(hIcon, m_p->cx, m_p->cy);
     if (image.isNull())
@@ -556,14 +690,15 @@ bool CImageList::Remove(int nImage)
 {
     if (!IsCreated())
         return false;
+    std::vector<QImage>& aImages = m_p->Images();
     if (nImage == -1)
     {
-        m_p->aImages.clear();
+        aImages.clear();
         return true;
     }
-    if (nImage < 0 || nImage >= GetImageCount())
+    if (nImage < 0 || nImage >= int(aImages.size()))
         return false;
-    m_p->aImages.erase(m_p->aImages.begin() + nImage);
+    aImages.erase(aImages.begin() + nImage);
     return true;
 }
 
@@ -571,12 +706,18 @@ HICON CImageList::ExtractIcon(int nImage) const
 {
     if (!IsCreated() || nImage < 0 || nImage >= GetImageCount())
         return nullptr;
+    if (m_p->bLazy)
+    {
+        std::lock_guard lock(g_stripMutex);
+        if (m_p->pPending)
+            return RegisterPendingIcon(m_p->pPending, nImage);
+    }
     return CreateIconFromImage(m_p->aImages[std::size_t(nImage)]);
 }
 
 bool CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) const
 {
-    if (!pDC || !IsCreated() || nImage < 0 || nImage >= GetImageCount())
+    if (!pDC || !IsCreated() || nImage < 0 || nImage >= int(m_p->Images().size()))
         return false;
     QImage image = m_p->aImages[std::size_t(nImage)];
     if (nStyle & ILD_MASK)
@@ -621,7 +762,7 @@ COLORREF CImageList::GetBkColor() const
 
 QImage CImageList::GetImage(int nImage) const
 {
-    if (!IsCreated() || nImage < 0 || nImage >= GetImageCount())
+    if (!IsCreated() || nImage < 0 || nImage >= int(m_p->Images().size()))
         return QImage();
     return m_p->aImages[std::size_t(nImage)];
 }

@@ -441,6 +441,132 @@ TEST_F(RegistryTest, AHandleToADeletedKeyFailsCleanly)
     EXPECT_EQ(fresh.QueryDWORD(L"late"), 1u);
 }
 
+// A connection remembers the keys along the paths it opened; what another connection (another
+// process) or a rolled-back batch did meanwhile must still be seen.
+TEST_F(RegistryTest, PathsOpenedBeforeFollowKeysDeletedAndMadeAgain)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    // Through a key opened, and in one go: both must agree.
+    const auto read = [&](const wchar_t* pszPath) -> std::optional<std::wstring>
+    {
+        bool bKeyFound = true;
+        const std::optional<SRegValue> value = reg.ReadValue(HKEY_CURRENT_USER, pszPath, L"V", &bKeyFound);
+        CRegKey key;
+        EXPECT_EQ(key.Open(reg, HKEY_CURRENT_USER, pszPath), bKeyFound) << ToUtf8(pszPath);
+        if (!bKeyFound)
+            return std::nullopt;
+        const std::optional<std::wstring> sValue = key.QueryString(L"v");
+        EXPECT_EQ(value.has_value(), sValue.has_value());
+        return sValue;
+    };
+    {
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C"));
+        ASSERT_TRUE(key.SetString(L"v", L"first"));
+    }
+    EXPECT_EQ(read(L"A\\B\\C"), L"first");
+    EXPECT_EQ(read(L"a\\b\\c"), L"first");
+
+    // Deleted elsewhere: gone here too, then made again with another value.
+    ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"A\\B"));
+    EXPECT_EQ(read(L"A\\B\\C"), std::nullopt);
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, L"a\\B\\c"));
+    {
+        CRegKey key;
+        ASSERT_TRUE(key.Create(elsewhere, HKEY_CURRENT_USER, L"A\\B\\C"));
+        ASSERT_TRUE(key.SetString(L"v", L"second"));
+    }
+    EXPECT_EQ(read(L"A\\B\\C"), L"second");
+    bool bKeyFound = false;
+    EXPECT_FALSE(reg.ReadValue(HKEY_CURRENT_USER, L"A\\B", L"v", &bKeyFound));
+    EXPECT_TRUE(bKeyFound);
+    EXPECT_FALSE(reg.ReadValue(HKEY_CURRENT_USER, L"A\\B\\Nothing", L"v", &bKeyFound));
+    EXPECT_FALSE(bKeyFound);
+
+    // Deleted elsewhere again: Create here makes a new key instead of handing out the old one.
+    ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"A"));
+    {
+        CRegKey key;
+        bool bCreated = false;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C", &bCreated));
+        EXPECT_TRUE(bCreated);
+        ASSERT_TRUE(key.SetString(L"v", L"third"));
+        CRegKey seen;
+        ASSERT_TRUE(seen.Open(elsewhere, HKEY_CURRENT_USER, L"A\\B\\C"));
+        EXPECT_EQ(seen.QueryString(L"v"), L"third");
+        bCreated = true;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\B\\C", &bCreated));
+        EXPECT_FALSE(bCreated);
+    }
+
+    // A key made in a batch that was rolled back is not there.
+    {
+        CRegistry::CTransaction batch(reg);
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"A\\Undone\\Inner"));
+    }
+    EXPECT_FALSE(reg.KeyExists(HKEY_CURRENT_USER, L"A\\Undone\\Inner"));
+    CRegKey undone;
+    EXPECT_FALSE(undone.Open(reg, HKEY_CURRENT_USER, L"A\\Undone"));
+    bool bCreated = false;
+    ASSERT_TRUE(undone.Create(reg, HKEY_CURRENT_USER, L"A\\Undone\\Inner", &bCreated));
+    EXPECT_TRUE(bCreated);
+}
+
+TEST_F(RegistryTest, ReadAheadServesAKeyFromMemoryUntilThisStoreWrites)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    CRegKey key;
+    ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(key.SetString(L"A", L"1"));
+    ASSERT_TRUE(key.SetDWORD(L"B", 2));
+    const auto read = [&](const wchar_t* pszName) -> std::optional<std::wstring>
+    {
+        bool bKeyFound = false;
+        const auto value = reg.ReadValue(HKEY_CURRENT_USER, L"settings\\variables", pszName, &bKeyFound);
+        if (!bKeyFound)
+            return L"<no key>";
+        if (!value)
+            return std::nullopt;
+        return value->nType == REG_SZ ? FromUtf8(std::string(value->aData.begin(), value->aData.end()))
+                                      : L"#" + std::to_wstring(value->aData.size());
+    };
+
+    reg.SetReadAhead(true);
+    EXPECT_EQ(read(L"a"), L"1");
+    EXPECT_EQ(read(L"B"), L"#4");
+    EXPECT_EQ(read(L"C"), std::nullopt);
+    // Written through this store: seen at once.
+    ASSERT_TRUE(key.SetString(L"C", L"3"));
+    EXPECT_EQ(read(L"C"), L"3");
+    // Written by another connection (another process): not seen while reading ahead.
+    CRegKey other;
+    ASSERT_TRUE(other.Open(elsewhere, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(other.SetString(L"A", L"changed"));
+    EXPECT_EQ(read(L"A"), L"1");
+    // A batch that wrote and read, then rolled back, leaves nothing of its own behind.
+    {
+        CRegistry::CTransaction batch(reg);
+        ASSERT_TRUE(key.SetString(L"D", L"undone"));
+        EXPECT_EQ(read(L"D"), L"undone");
+    }
+    EXPECT_EQ(read(L"D"), std::nullopt);
+    EXPECT_EQ(read(L"A"), L"changed"); // the batch made it read the key again
+    ASSERT_TRUE(reg.DeleteKey(HKEY_CURRENT_USER, L"Settings\\Variables"));
+    EXPECT_EQ(read(L"A"), L"<no key>");
+
+    ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(key.SetString(L"A", L"4"));
+    EXPECT_EQ(read(L"A"), L"4");
+    ASSERT_TRUE(other.Create(elsewhere, HKEY_CURRENT_USER, L"Settings\\Variables"));
+    ASSERT_TRUE(other.SetString(L"A", L"5"));
+    EXPECT_EQ(read(L"A"), L"4");
+    reg.SetReadAhead(false);
+    EXPECT_EQ(read(L"A"), L"5");
+}
+
 // Runs in a forked child: every write must succeed, or the child exits non-zero.
 void WriteFromChild(const std::wstring& sFile, int nChild)
 {

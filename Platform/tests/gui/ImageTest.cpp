@@ -124,6 +124,42 @@ TEST(ImageTest, AStripWithAMaskColourBecomesTransparentImages)
     EXPECT_FALSE(CImageList().Create(65501, 0, 1, kMagenta));
 }
 
+// A list made from a numbered strip reads the picture only when an image is first wanted: what
+// is done with the list before then must come out as if it had been read at once.
+TEST(ImageTest, AStripReadLaterGivesTheSameImagesAndIcons)
+{
+    HICON hFirst = nullptr;
+    HICON hLast = nullptr;
+    {
+        CImageList list;
+        ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
+        hFirst = list.ExtractIcon(0);
+        hLast = list.ExtractIcon(2);
+        EXPECT_EQ(list.ExtractIcon(3), nullptr);
+    } // the list goes before its icons are looked at
+    ASSERT_TRUE(IsIcon(hFirst));
+    EXPECT_EQ(GetIconSize(hFirst), (SIZE{8, 8}));
+    EXPECT_EQ(qAlpha(GetIconImage(hFirst).pixel(0, 0)), 0);
+    EXPECT_EQ(Px(GetIconImage(hFirst), 3, 3), kRed);
+    EXPECT_EQ(Px(GetIconImage(hLast), 4, 4), kBlue);
+    EXPECT_TRUE(DestroyIcon(hFirst));
+    EXPECT_TRUE(DestroyIcon(hLast));
+
+    // Images added or removed before the strip was read keep their places after its images.
+    CImageList list;
+    ASSERT_TRUE(list.Create(65501, 8, 4, kMagenta));
+    CBitmap other;
+    ASSERT_TRUE(other.LoadBitmap(65501, L"PlatformTest2"));
+    EXPECT_EQ(list.Add(&other, kMagenta), 3);
+    EXPECT_EQ(list.GetImageCount(), 5);
+    EXPECT_EQ(Px(list.GetImage(2), 4, 4), kBlue);
+    CImageList removed;
+    ASSERT_TRUE(removed.Create(65501, 8, 4, kMagenta));
+    EXPECT_TRUE(removed.Remove(0));
+    ASSERT_EQ(removed.GetImageCount(), 2);
+    EXPECT_EQ(Px(removed.GetImage(1), 4, 4), kBlue);
+}
+
 TEST(ImageTest, IconsComeOutOfImageListsAndAreFreedOnce)
 {
     CImageList list;
