@@ -1,9 +1,9 @@
 // Lexing PHP documents as the editor does: every file named on the command
-// line (or listed, one path a line, in the file after "-l") is read and decoded
-// first, then each is lexed through the lexer of PHP documents (markup, PHP,
+// line (or listed, one path a line, in the file after "-l") is read, decoded
+// (into buffers kept from file to file) and lexed through the lexer of PHP documents (markup, PHP,
 // JavaScript and CSS joined) by a language parser with its region store: a full
 // parse, as when a document is opened or its whole text replaced. Prints the files, the bytes and the
-// seconds the lexing took; bench/phplex.sh compares the whole run with Kate's
+// seconds the lexing took (decoding not counted); bench/phplex.sh compares the whole run with Kate's
 // highlighter on the same files.
 //
 //   bench_phplex [-l LIST] [FILE...]
@@ -18,7 +18,6 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,30 +46,32 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::vector<std::wstring> aTexts;
+    CDefRegions regions;
+    std::size_t nErrors = 0;
+    double dCpu = 0;
+    double dSeconds = 0;
+    // One parser, as one document whose whole text is replaced file after file.
+    auto pReader = std::make_shared<CSimpleReader>();
+    CParserBase parser(pReader, new CXmlPhpParser(&regions, false));
+    // One buffer for the bytes and one for the text, kept from file to file.
+    std::string sFile;
+    std::wstring sText;
     std::size_t nBytes = 0;
     for (const std::string& sPath : aPaths)
     {
-        std::ifstream in(sPath, std::ios::binary);
+        std::ifstream in(sPath, std::ios::binary | std::ios::ate);
         if (!in)
         {
             std::cerr << "bench_phplex: cannot read " << sPath << '\n';
             return 1;
         }
-        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        nBytes += s.size();
-        aTexts.push_back(Win::FromUtf8(s));
-    }
-
-    CDefRegions regions;
-    std::size_t nErrors = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const std::clock_t cpuStart = std::clock();
-    // One parser, as one document whose whole text is replaced file after file.
-    auto pReader = std::make_shared<CSimpleReader>();
-    CParserBase parser(pReader, new CXmlPhpParser(&regions, false));
-    for (const std::wstring& sText : aTexts)
-    {
+        sFile.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(sFile.data(), static_cast<std::streamsize>(sFile.size()));
+        nBytes += sFile.size();
+        sText = Win::FromUtf8(sFile);
+        const std::clock_t cpuStart = std::clock();
+        const auto start = std::chrono::steady_clock::now();
         pReader->SetText(sText);
         try
         {
@@ -80,10 +81,10 @@ int main(int argc, char** argv)
         {
             ++nErrors;
         }
+        dCpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double dCpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << aTexts.size() << " files, " << nBytes << " bytes, lexed in " << dCpu << " s processor, "
+    std::cout << aPaths.size() << " files, " << nBytes << " bytes, lexed in " << dCpu << " s processor, "
               << dSeconds << " s wall";
     if (nErrors)
         std::cout << ", " << nErrors << " failed";

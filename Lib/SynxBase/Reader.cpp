@@ -30,26 +30,36 @@ wchar_t CLinesReader::GetChar()
 void CLinesReader::SplitText(const std::wstring& sText)
 {
     // Whole runs are copied at once: a minified file is one line of megabytes.
+    // The line strings of the last text are reused: a reader given text after
+    // text allocates only for lines longer than before.
     const std::wstring_view text(sText.data(), std::min(sText.size(), sText.find(L'\0')));
-    m_string.clear();
-    m_string.emplace_back();
-    std::size_t i = 0;
-    while (i < text.size())
+    std::size_t nLines = 0;
+    const auto NextLine = [&]() -> std::wstring&
     {
-        const std::size_t j = text.find_first_of(L"\r\n", i);
-        if (j == std::wstring_view::npos)
-        {
-            m_string.back().append(text.substr(i));
-            break;
-        }
-        m_string.back().append(text.substr(i, j - i));
-        if (text[j] == L'\n')
-        {
-            m_string.back().push_back(L'\n');
+        if (nLines == m_string.size())
             m_string.emplace_back();
+        std::wstring& sLine = m_string[nLines++];
+        sLine.clear();
+        return sLine;
+    };
+    std::wstring* pLine = &NextLine();
+    const wchar_t* const pBegin = text.data();
+    const wchar_t* const pEnd = pBegin + text.size();
+    const wchar_t* pRun = pBegin;
+    for (const wchar_t* p = pBegin; p != pEnd; ++p)
+    {
+        if (*p != L'\r' && *p != L'\n')
+            continue;
+        pLine->append(pRun, p);
+        if (*p == L'\n')
+        {
+            pLine->push_back(L'\n');
+            pLine = &NextLine();
         }
-        i = j + 1;
+        pRun = p + 1;
     }
+    pLine->append(pRun, pEnd);
+    m_string.resize(nLines);
 }
 
 std::wstring CLinesReader::CopyRange(int x1, int y1, int x2, int y2) const

@@ -122,6 +122,15 @@ CBaseSyntaxSystem::CBaseSyntaxSystem()
     m_aClasses[4] = new CPunctToken;
     m_aClasses[5] = new CLBToken;
     m_aClasses[6] = new CLeastCharsToken;
+    // Which fixed class takes each ASCII character first (they begin empty, and
+    // an ASCII character's class is the same under every locale).
+    for (int ch = 0; ch < kAscii; ++ch)
+    {
+        int i = kDigitEntry;
+        while (!m_aClasses[i]->IsTokenChar(wchar_t(ch)))
+            ++i;
+        m_aFirstFixed[ch] = static_cast<unsigned char>(i);
+    }
 }
 
 CBaseSyntaxSystem::~CBaseSyntaxSystem()
@@ -174,17 +183,32 @@ CToken* CBaseSyntaxSystem::StartToken(int nLeadX, int nLeadY, wchar_t ch, int nS
     int i = m_nStart;
     if (i == kIdentEntry && !m_aClasses[kIdentEntry])
         i = kDigitEntry;
-    for (; m_aClasses[i]; ++i)
+    if (i == kIdentEntry)
     {
-        if (CToken* pToken = m_aClasses[i]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))
-        {
-            const int nType = pToken->GetType();
-            if (nType != TokenSpace && nType != TokenLineBreak)
-                m_nStart = kDigitEntry;
-            return pToken;
-        }
+        if (CToken* pToken = m_aClasses[kIdentEntry]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))
+            return Started(pToken);
+        i = kDigitEntry;
     }
+    if (ch >= 0 && ch < kAscii)
+    {
+        // The classes before the one known to take it would refuse it: they are
+        // only emptied, as trying them would.
+        const int nFirst = m_aFirstFixed[ch];
+        for (; i < nFirst; ++i)
+            m_aClasses[i]->Clear();
+    }
+    for (; m_aClasses[i]; ++i)
+        if (CToken* pToken = m_aClasses[i]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))
+            return Started(pToken);
     throw CUnexpectedChar(ch, nStartY, nStartX);
+}
+
+CToken* CBaseSyntaxSystem::Started(CToken* pToken)
+{
+    const int nType = pToken->GetType();
+    if (nType != TokenSpace && nType != TokenLineBreak)
+        m_nStart = kDigitEntry;
+    return pToken;
 }
 
 } // namespace QM::SyntaxParser

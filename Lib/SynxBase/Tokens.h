@@ -56,7 +56,8 @@ public:
     bool HasSpaceBefore() const { return m_ptLead != m_ptStart; }
 
     // For tests and tools that make a token without a tokenizer.
-    void Set(const std::wstring& sText, const QM::Base::CTextPoint& ptStart, const QM::Base::CTextPoint& ptLead);
+    void Set(const std::wstring& sText, const QM::Base::CTextPoint& ptStart,
+             const QM::Base::CTextPoint& ptLead);
 
     int m_nValid = 10;
 
@@ -193,8 +194,15 @@ public:
     int m_nValid = 10;
 
 private:
+    // The token just read: the identifier class, once it has served a token
+    // that is neither a space nor a line break, is inactive again.
+    CToken* Started(CToken* pToken);
+
     static constexpr int kEntries = 8; // the last one is the terminator
+    static constexpr int kAscii = 0x80;
     CToken* m_aClasses[kEntries] = {};
+    // For each ASCII character, the entry of the first fixed class that takes it.
+    unsigned char m_aFirstFixed[kAscii] = {};
     int m_nStart = kDigitEntry;
 };
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <memory>
@@ -684,17 +685,35 @@ std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConvers
 
 std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Every byte gives at most one character: write into a buffer of that size
+    // and cut it to what was written.
     const std::size_t n = bytes.size();
+    std::wstring out(n, L'\0');
+    wchar_t* const dst = out.data();
+    std::size_t o = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     while (i < n)
     {
+        // Source text is mostly ASCII: widen eight bytes at once while none has its
+        // high bit set.
+        while (i + 8 <= n)
+        {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if (w & 0x8080808080808080ull)
+                break;
+            for (std::size_t k = 0; k < 8; ++k)
+                dst[o + k] = wchar_t(p[i + k]);
+            i += 8;
+            o += 8;
+        }
+        if (i == n)
+            break;
         const unsigned char b0 = p[i];
         if (b0 < 0x80)
         {
-            out.push_back(wchar_t(b0));
+            dst[o++] = wchar_t(b0);
             ++i;
             continue;
         }
@@ -733,18 +752,19 @@ std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
             ok = false;
         if (ok)
         {
-            out.push_back(wchar_t(cp));
+            dst[o++] = wchar_t(cp);
             i += len;
         }
         else
         {
             // Keep the offending byte and resynchronise on the next one.
-            out.push_back(wchar_t(kEscapeBase + b0));
+            dst[o++] = wchar_t(kEscapeBase + b0);
             if (pInfo)
                 ++pInfo->nEscapedBytes;
             ++i;
         }
     }
+    out.resize(o);
     return out;
 }
 

@@ -27,8 +27,24 @@ void CVectorSenders::Clear()
 {
     m_nEnclosing = 0;
     m_nEnclosingLines = 0;
+    // The buckets wait in the pool, emptied but with their room, for the next
+    // parse: a full parse of a text of many lines then allocates nothing per line.
+    for (auto& pLine : m_aLines)
+    {
+        pLine->clear();
+        m_aSpare.push_back(std::move(pLine));
+    }
     m_aLines.clear();
-    m_aLines.push_back(std::make_unique<Bucket>());
+    m_aLines.push_back(NewBucket());
+}
+
+std::unique_ptr<CVectorSenders::Bucket> CVectorSenders::NewBucket()
+{
+    if (m_aSpare.empty())
+        return std::make_unique<Bucket>();
+    std::unique_ptr<Bucket> pBucket = std::move(m_aSpare.back());
+    m_aSpare.pop_back();
+    return pBucket;
 }
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
@@ -122,7 +138,7 @@ bool CVectorSenders::EraseAndAdvance(Pos& pos)
 void CVectorSenders::EnsureLine(int nLine)
 {
     while (GetLineCount() <= nLine)
-        m_aLines.push_back(std::make_unique<Bucket>());
+        m_aLines.push_back(NewBucket());
 }
 
 void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
@@ -164,7 +180,7 @@ void CVectorSenders::InsertLines(int nLine, int nCount)
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     std::vector<std::unique_ptr<Bucket>> aNew;
     for (int n = 0; n < nCount; ++n)
-        aNew.push_back(std::make_unique<Bucket>());
+        aNew.push_back(NewBucket());
     m_aLines.insert(m_aLines.begin() + nLine + 1, std::make_move_iterator(aNew.begin()),
                     std::make_move_iterator(aNew.end()));
 }

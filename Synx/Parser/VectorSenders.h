@@ -102,6 +102,8 @@ private:
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
+    // An empty bucket, from the pool when it has one.
+    std::unique_ptr<Bucket> NewBucket();
     // Whether lexing may begin afresh at the record: nothing stored around it is still open there.
     bool IsCleanStart(const Pos& pos);
     // Whether an enclosing record other than the one at pos runs across its start.
@@ -113,6 +115,8 @@ private:
     void Adopt(const SStoreRecord& record);
 
     std::vector<std::unique_ptr<Bucket>> m_aLines;
+    // Emptied buckets of the last Clear, kept for reuse.
+    std::vector<std::unique_ptr<Bucket>> m_aSpare;
     // How many stored records are enclosing ones: only then do edits and
     // restarts look beyond the nearest records for one.
     int m_nEnclosing = 0;

@@ -25,13 +25,21 @@ TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
         {L"x\ny\0z", L"x\ny", L"x\ny", {1, 1}},
         {L"\n\n", L"\n\n", L"\n\n", {0, 2}},
     };
+    // A fresh reader for each text, and one given every text in turn (it reuses
+    // its lines: nothing of a longer earlier text may show).
+    CSimpleReader shared;
+    shared.SetText(L"a much longer first line\nand a second one\nand a third\n\n");
     for (const SCase& c : cases)
     {
-        CSimpleReader reader;
-        reader.SetText(c.sText);
-        EXPECT_EQ(Walk(reader), c.sWalk);
-        EXPECT_EQ(reader.GetText(), c.sText2);
-        EXPECT_EQ(reader.GetEndPos(), c.end);
+        CSimpleReader fresh;
+        for (CSimpleReader* pReader : {&fresh, &shared})
+        {
+            CSimpleReader& reader = *pReader;
+            reader.SetText(c.sText);
+            EXPECT_EQ(Walk(reader), c.sWalk);
+            EXPECT_EQ(reader.GetText(), c.sText2);
+            EXPECT_EQ(reader.GetEndPos(), c.end);
+        }
     }
 }
 

@@ -206,6 +206,37 @@ TEST(CodePageTest, InvalidUtf8IsEscapedAndRoundTrips)
     }
 }
 
+TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
+{
+    // ASCII is widened eight bytes at a time: a multi-byte or broken sequence
+    // may sit at any offset of such a block, or in the tail shorter than one.
+    struct SCase
+    {
+        const char* pszName;
+        std::string bytes;
+        std::wstring expected;
+    };
+    const SCase aMiddles[] = {
+        {"two-byte", "\xC3\xA9", L"\xE9"},
+        {"four-byte", "\xF0\x9F\x98\x80", std::wstring(1, wchar_t(0x1F600))},
+        {"truncated euro sign", "\xE2\x82", L"\xDCE2\xDC82"},
+        {"nothing", "", L""},
+    };
+    for (const SCase& m : aMiddles)
+        for (std::size_t nBefore = 0; nBefore <= 17; ++nBefore)
+            for (std::size_t nAfter : {0u, 1u, 7u, 8u, 9u})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << m.pszName << ", " << nBefore << " bytes before, " << nAfter << " after");
+                const std::string bytes = std::string(nBefore, 'a') + m.bytes + std::string(nAfter, 'z');
+                const std::wstring expected =
+                    std::wstring(nBefore, L'a') + m.expected + std::wstring(nAfter, L'z');
+                SConversionInfo info;
+                EXPECT_EQ(FromUtf8(bytes, &info), expected);
+                EXPECT_EQ(info.nEscapedBytes, m.expected.size() == 2 && IsEscape(m.expected[0]) ? 2u : 0u);
+            }
+}
+
 TEST(CodePageTest, Utf8FourByteCharacterIsOneCodePoint)
 {
     const std::string bytes = "\xF0\x9F\x98\x80";
@@ -240,7 +271,11 @@ TEST(CodePageTest, Utf16DecodesPairsAndKeepsLoneSurrogatesAndOddBytes)
         {"BE pair", CP_UTF16BE, std::string("\xD8\x3D\xDE\x00", 4), emoji, 0},
         {"LE text", CP_UTF16LE, std::string("A\0\x14\x04", 4), L"A\u0414", 0},
         {"BE text", CP_UTF16BE, std::string("\0A\x04\x14", 4), L"A\u0414", 0},
-        {"LE lone high", CP_UTF16LE, std::string("\x00\xD8" "A\0", 4), w({0xD800, 'A'}), 2},
+        {"LE lone high", CP_UTF16LE,
+         std::string("\x00\xD8"
+                     "A\0",
+                     4),
+         w({0xD800, 'A'}), 2},
         {"BE lone high at end", CP_UTF16BE, std::string("\0A\xDB\xFF", 4), w({'A', 0xDBFF}), 2},
         {"LE lone low", CP_UTF16LE, std::string("\x00\xDD", 2), w({0xDD00}), 2},
         {"BE low before high", CP_UTF16BE, std::string("\xDF\x00\xD8\x00", 4), w({0xDF00, 0xD800}), 4},
