@@ -5,6 +5,7 @@
 
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IEditor.h"
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace DocTest;
+using QM::Editor::CBookmark;
 using QM::Editor::CBookmarkManager;
 
 namespace
@@ -71,4 +76,64 @@ TEST_F(BookmarksHostTest, EditsShiftTheEditedDocumentsBookmarksOnce)
     pManager->ClearFile(CBookmarkManager::DocumentKey(pA));
     pManager->ClearFile(CBookmarkManager::DocumentKey(pB));
     EXPECT_FALSE(pManager->HasAny());
+}
+
+TEST_F(BookmarksHostTest, WalksJumpAndPassOverWhatCannotBeReached)
+{
+    auto* pManager = dynamic_cast<CBookmarkManager*>(Editor()->GetBookmarkManager());
+    ASSERT_NE(pManager, nullptr);
+    std::vector<std::wstring> aErrors;
+    QM::Editor::CBookmarkNavigator navigator(*pManager, &Host(),
+                                             [&](const std::wstring& s) { aErrors.push_back(s); });
+
+    CQuillmereDoc* pA = Open(L"a.php", "<?php\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    CQuillmereDoc* pB = Open(L"b.php", "<?php\n1\n2\n");
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    const std::wstring sA = CBookmarkManager::DocumentKey(pA), sB = CBookmarkManager::DocumentKey(pB);
+    const std::wstring sGone = File(L"deleted.php"); // never written
+    pManager->ToggleBookmarkAt(sA, 3);
+    pManager->ToggleBookmarkAt(sA, 10);
+    pManager->ToggleBookmarkAt(sB, 1);
+    pManager->ToggleBookmarkAt(sB, 40); // beyond the end of b.php
+    pManager->ToggleNamedBookmarkAt(sGone, 0, 4);
+
+    auto Where = [&]
+    {
+        QM::SDK::IStandartDocument* pDoc = nullptr;
+        int nLine = -1;
+        EXPECT_TRUE(navigator.GetActiveDocumentLine(pDoc, nLine));
+        return std::make_pair(pDoc ? CBookmarkManager::DocumentKey(pDoc) : std::wstring(), nLine);
+    };
+    ASSERT_TRUE(navigator.GoTo(pManager->GetBookmarks()[1], true)); // a.php line 10
+    Pump();
+    EXPECT_EQ(Where(), std::make_pair(sA, 10));
+    navigator.Walk(true);
+    Pump();
+    EXPECT_EQ(Where(), std::make_pair(sB, 1));
+    // b.php line 40 and the deleted file are passed over, the walk wraps to a.php line 3.
+    navigator.Walk(true);
+    Pump();
+    EXPECT_EQ(Where(), std::make_pair(sA, 3));
+    navigator.Walk(false);
+    Pump();
+    EXPECT_EQ(Where(), std::make_pair(sB, 1));
+    EXPECT_TRUE(aErrors.empty());
+    EXPECT_EQ(pManager->GetBookmarks().size(), 5u);
+
+    // Asked for directly: the missing file is told and kept, the lost line told and removed.
+    EXPECT_FALSE(navigator.GoTo(pManager->FindNamed(4), true));
+    EXPECT_TRUE(pManager->HasNamed(4));
+    CBookmark* pLost = nullptr;
+    for (CBookmark* p : pManager->GetBookmarks())
+        if (p->GetLine() == 40)
+            pLost = p;
+    ASSERT_NE(pLost, nullptr);
+    EXPECT_FALSE(navigator.GoTo(pLost, true));
+    EXPECT_EQ(aErrors, (std::vector<std::wstring>{L"Can not open file " + sGone,
+                                                  L"The bookmark is no longer exist. It will be removed."}));
+    EXPECT_FALSE(pManager->HasBookmarkAt(sB, 40));
+
+    for (const std::wstring& s : {sA, sB, sGone})
+        pManager->ClearFile(s);
 }
