@@ -50,6 +50,9 @@ public:
     virtual void SetBackgroundDelivery(bool bBackground) = 0;
     virtual std::shared_ptr<IReader> GetReader() = 0;
     virtual void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) = 0;
+    // Asks a running background pass to stop and waits for it; nothing when none runs. Its
+    // owner calls it before the pass's consumers are released.
+    virtual void StopBackground() {}
 };
 
 // What CreateParser answers: the parser (owning everything) and its language

@@ -7,6 +7,7 @@
 // implementation answers them.
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SDK/Component.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -26,13 +27,32 @@ namespace QM::SyntaxParser
 class ISynxDocumentFactory;
 class ISynxStructuresKeeper;
 
-class ISynxDocument
+class ISynxDocument : public QM::SDK::IComponentsStorage1<ISynxDocument>
 {
 public:
+    // The host document is being destroyed; the document has already detached from it.
+    boost::signals2::signal<void(ISynxDocument*)> sigClosing;
+    // The host document is being destroyed (before the document detaches), or Close ran.
+    boost::signals2::signal<void(QM::SDK::IDocument*)> sigHostClosing;
+    boost::signals2::signal<void(QM::SDK::IDocument*)> sigHostSaved;
+    // A parse finished: at the end of Parse, and when the background pass of the parser ended.
+    boost::signals2::signal<void(ISynxDocument*)> sigParsed;
+    // The host's path changed; the document has already taken the path as its file name.
+    boost::signals2::signal<void(QM::SDK::IDocument*, const std::wstring&)> sigHostPathChanged;
     // The host document reports a new view of itself.
     boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewAttached;
+    boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewEvent;
 
     virtual ~ISynxDocument() = default;
+
+    // The component storage; stand-ins that hold no components keep these bodies.
+    void AddComponent(ComponentPtr) override { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    void RemoveComponent(const std::wstring&) override {}
+    ComponentPtr GetComponent(const std::wstring& sName) override
+    {
+        throw QM::Base::CCriticalError(L"Can't find component " + sName, __LINE__, __FILE__);
+    }
+    std::vector<ComponentPtr> GetComponents(const std::wstring&) override { return {}; }
 
     virtual ISynxStructuresKeeper* GetStructuresKeeper() = 0;
 
@@ -42,6 +62,30 @@ public:
     virtual std::wstring GetFileName() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
     // Parses the text now; with bFull the whole text.
     virtual void Parse(bool /*bFull*/) { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    virtual void SetFactoryName(const std::wstring& /*sName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    virtual std::wstring GetPathName() { return GetFileName(); }
+    // Binds the document to its host document; CCriticalError while it is bound already.
+    virtual void Attach(QM::SDK::IDocument* /*pHost*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The host document; null while detached.
+    virtual QM::SDK::IDocument* GetDocument() { return nullptr; }
+    virtual void Detach() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // Ends the document's work before its owner lets go of it.
+    virtual void Close() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    virtual void InitComponents() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // The pause after undo or redo steps before the text is parsed again, in ms.
+    virtual void SetParseDelay(int /*nMs*/) { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // One object an owner may hang on the document; the document only keeps it.
+    virtual void SetUserData(std::shared_ptr<void> /*pData*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    virtual std::shared_ptr<void> GetUserData() { return {}; }
 };
 
 class ISynxDocumentManager

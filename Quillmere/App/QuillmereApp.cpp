@@ -10,6 +10,7 @@
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
+#include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Associations/ResourceManager.h"
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/DocBars/DocBarManager.h"
@@ -467,8 +468,10 @@ std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateTranslation
     return std::make_shared<QM::Polyglot::CPolyglot>(this);
 }
 
-std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComponent(const std::wstring&)
+std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComponent(const std::wstring& sName)
 {
+    if (sName == kStdComponent)
+        return std::make_shared<CStdComponent>();
     return nullptr;
 }
 

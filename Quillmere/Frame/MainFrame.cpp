@@ -23,6 +23,7 @@
 #include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
 
@@ -254,22 +255,32 @@ void CMainFrame::OnClose()
         CMDIFrameWnd::OnClose();
 }
 
-void CMainFrame::SaveActiveDocument()
+QM::SDK::IStandartDocument* CMainFrame::ActiveStandartDocument()
 {
     QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
     if (!pManager)
-        return;
-    QM::SDK::IStandartDocument* pDocument = nullptr;
+        return nullptr;
     try
     {
-        pDocument = pManager->GetActiveStandartDocument();
+        return pManager->GetActiveStandartDocument();
     }
     catch (const QM::SDK::CNoSuchDocumentException&)
     {
-        return; // no document window is active: there is nothing to save
+        return nullptr; // no document window is active
     }
-    if (pDocument)
+}
+
+void CMainFrame::SaveActiveDocument()
+{
+    if (QM::SDK::IStandartDocument* pDocument = ActiveStandartDocument())
         pDocument->Save();
+}
+
+void CMainFrame::SaveActiveDocumentAs()
+{
+    // An empty name has the document ask for one.
+    if (auto* pDocument = dynamic_cast<Win::CDocument*>(ActiveStandartDocument()))
+        pDocument->DoSave(std::wstring(), true);
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
@@ -291,12 +302,29 @@ bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         m_pDocBarManager->ToggleBar(nID);
         return true;
     }
-    if (nID == kFileSaveCommand)
+    switch (nID)
     {
+    case kFileSaveCommand:
         SaveActiveDocument();
         return true;
+    case kFileSaveAsCommand:
+        SaveActiveDocumentAs();
+        return true;
+    case kFileCloseCommand:
+        // The child decides: its close asks about a modified document and may stay open.
+        if (Kit::CMDIChildWnd* pChild = ActiveChild())
+            pChild->SendMessage(WM_CLOSE);
+        return true;
+    case kAppExitCommand:
+        SendMessage(WM_CLOSE);
+        return true;
+    case kAppAboutCommand:
+        MessageBox(this, L"Quillmere\r\nAn IDE for PHP web development.", L"About Quillmere",
+                   MB_OK | MB_ICONINFORMATION);
+        return true;
+    default:
+        return CMDIFrameWnd::OnCommand(wParam, lParam);
     }
-    return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

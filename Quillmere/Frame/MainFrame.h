@@ -26,6 +26,7 @@ namespace QM::SDK
 class IApplication;
 class IDocManager;
 class IDocument;
+class IStandartDocument;
 } // namespace QM::SDK
 namespace QM::Encoding
 {
@@ -73,8 +74,12 @@ public:
     // Show commands of the docking bars.
     static constexpr Win::UINT kFirstBarCommand = 1100;
     static constexpr Win::UINT kLastBarCommand = 1200;
-    // The class library's file-save command.
+    // The class library's standard commands the frame handles.
+    static constexpr Win::UINT kFileCloseCommand = 57602;
     static constexpr Win::UINT kFileSaveCommand = 57603;
+    static constexpr Win::UINT kFileSaveAsCommand = 57604;
+    static constexpr Win::UINT kAppAboutCommand = 57664;
+    static constexpr Win::UINT kAppExitCommand = 57665;
     // Longer title texts keep their end, after "...".
     static constexpr std::size_t kMaxTitleText = 133;
 
@@ -245,8 +250,12 @@ private:
     void OpenFile(const std::wstring& sPath, QM::Encoding::IEnc* pEncoding);
     // The active document's path (its title without a file); empty with none.
     std::wstring ActiveDocumentPath();
+    // The active host text document, or null.
+    QM::SDK::IStandartDocument* ActiveStandartDocument();
     // The file-save command: saves the active standard document; nothing without one.
     void SaveActiveDocument();
+    // Has the active document ask for a name and save under it.
+    void SaveActiveDocumentAs();
     // Activates another window of the active view's document; false when there is none.
     bool ActivateOtherViewOfActiveDocument();
 

@@ -148,6 +148,11 @@ void CParserBase::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
     m_pImpl->RemoveBackgroundConsumer(pHandler);
 }
 
+void CParserBase::StopBackground()
+{
+    m_pImpl->GetCache().StopWorker();
+}
+
 ITokenHandler* CParserBase::GetTokenHandler()
 {
     return m_pImpl.get();

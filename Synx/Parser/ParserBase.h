@@ -73,6 +73,7 @@ public:
     void SetBackgroundDelivery(bool bBackground) override;
     std::shared_ptr<IReader> GetReader() override { return m_pReader; }
     void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) override;
+    void StopBackground() override;
 
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;

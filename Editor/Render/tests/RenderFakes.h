@@ -305,6 +305,7 @@ public:
     void GetErrorRanges(const std::wstring& sPath, int x1, int y1, int x2, int y2,
                         std::vector<QM::SyntaxParser::SErrorRange>& aErrors) override;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) override;
+    QM::SDK::IDocument* GetDocument() override { return m_pDocument; }
     QM::SyntaxParser::ISynxStructuresKeeper* GetStructuresKeeper() override { return this; }
     std::unique_ptr<QM::SyntaxParser::ICodeArea> GetCodeArea(const std::wstring& sLanguage) override;
     std::vector<std::wstring> GetLanguages() override;

@@ -119,6 +119,19 @@ void Pump(int nMs)
     while (timer.elapsed() < nMs);
 }
 
+bool PumpUntil(const std::function<bool()>& fnDone, int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > nMs)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+
 void CDocFixture::SetUp()
 {
     Host();

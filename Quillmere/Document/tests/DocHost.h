@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ std::wstring TextOf(CQuillmereDoc* pDocument);
 void Type(CQuillmereView* pView, const std::string& sKeys);
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
+// Runs posted messages and timers until fnDone answers true; false when nMs passed first.
+bool PumpUntil(const std::function<bool()>& fnDone, int nMs = 10000);
 
 // A test with its own folder and a responder that answers every dialog; every document still
 // open at its end is closed without questions.

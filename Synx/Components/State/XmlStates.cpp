@@ -55,7 +55,7 @@ void CSpecSymState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     CRuleList r = Rules();
-    r.OneRegionOut(PunctNoSpace(L";"), L.m_pSpec);
+    r.OneRegionOut(PunctNoSpace(L";"), L.m_pSpecial);
     r.PhpOut(Any());
     AddEnterToken(new CTokenComparerNoSpace(TokenWord, L""));
 }
@@ -73,7 +73,7 @@ void CSymCodeState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     CRuleList r = Rules();
-    r.OneRegionOut(PunctNoSpace(L";"), L.m_pSpec);
+    r.OneRegionOut(PunctNoSpace(L";"), L.m_pSpecial);
     r.PhpOut(Any());
     AddEnterToken(new CTokenComparerNoSpace(TokenDigit, L""));
 }

@@ -17,7 +17,7 @@ namespace QM::SyntaxParser
 SXmlLabels::SXmlLabels(const CDefRegions& regions)
 {
     const SXmlRegions& x = *regions.m_pXml;
-    m_pText = x.m_pText, m_pSpec = x.m_pSpecialSymbol;
+    m_pText = x.m_pText, m_pSpecial = x.m_pSpecialSymbol;
     const SXmlElementSet& e = *x.m_pElement;
     m_pTag1 = e.m_pOpen, m_pTag2 = e.m_pClose, m_pTag3 = e.m_pSelfClose, m_pTagName = e.m_pName;
     m_pAttrName = e.m_pAttrName, m_pAttrEq = e.m_pAttrEq;

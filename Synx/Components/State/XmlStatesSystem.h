@@ -94,7 +94,7 @@ struct SXmlLabels
 {
     explicit SXmlLabels(const CDefRegions& regions);
 
-    ISynRegion *m_pText, *m_pSpec;
+    ISynRegion *m_pText, *m_pSpecial;
     // Start tag: "<", ">", "/>", the name, attribute names and "=".
     ISynRegion *m_pTag1, *m_pTag2, *m_pTag3, *m_pTagName, *m_pAttrName, *m_pAttrEq;
     // Values: opening and closing quote, an ordinary value, a reference ("src", "href").

@@ -123,7 +123,7 @@ inline std::map<const ISynRegion*, std::string> StyleLabels(const CDefRegions& r
     // The markup regions; "XML.TagBracket" is the "</" of an end tag.
     const SXmlLabels X(regions);
     for (const auto& [p, sz] : std::initializer_list<std::pair<const ISynRegion*, const char*>>{
-             {X.m_pSpec, "XML.Spec"},       {X.m_pTag1, "XML.Tag1"},       {X.m_pTag2, "XML.Tag2"},
+             {X.m_pSpecial, "XML.Special"},       {X.m_pTag1, "XML.Tag1"},       {X.m_pTag2, "XML.Tag2"},
              {X.m_pTag3, "XML.Tag3"},       {X.m_pTagName, "XML.TagName"}, {X.m_pAttrName, "XML.AttrName"},
              {X.m_pVal1, "XML.Val1"},       {X.m_pVal2, "XML.Val2"},       {X.m_pVal3, "XML.Val3"},
              {X.m_pVal4, "XML.Val4"},       {X.m_pClose2, "XML.Close2"},   {X.m_pCloseName, "XML.CloseName"},

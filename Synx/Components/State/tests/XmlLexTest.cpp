@@ -151,8 +151,8 @@ TEST(XmlLexTest, BrokenMarkup)
 TEST(XmlLexTest, Entities)
 {
     CheckGoldens<CXmlModeSystem>({
-        {L"a&amp;b", "XML.Text\"a\"@c600 XML.Spec\"&amp;\"@c600 XML.Text\"b\"@c600"},
-        {L"&#169;", "XML.Spec\"&#169;\"@c600"},
+        {L"a&amp;b", "XML.Text\"a\"@c600 XML.Special\"&amp;\"@c600 XML.Text\"b\"@c600"},
+        {L"&#169;", "XML.Special\"&#169;\"@c600"},
         {L"& amp;", "XML.Text\"& amp;\"@c600"},
         {L"&amp b", "XML.Text\"&amp b\"@c600"},
         {L"&#x41;", "XML.Text\"&#x41;\"@c600"},

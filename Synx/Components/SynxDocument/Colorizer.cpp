@@ -1,0 +1,89 @@
+#include "Synx/Components/SynxDocument/Colorizer.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IFontColorBuffer.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/StateRegion.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+CColorizer::CColorizer(std::shared_ptr<IParser> pParser, QM::SDK::IStandartDocument* pHost)
+    : m_pParser(std::move(pParser)), m_pHost(pHost)
+{
+    m_pParser->AddLiveConsumer(this);
+}
+
+CColorizer::~CColorizer()
+{
+    try
+    {
+        m_pParser->RemoveLiveConsumer(this);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CColorizer::OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>)
+{
+    m_nFirstDirty = -1;
+    m_nLastDirty = -1;
+    return true;
+}
+
+bool CColorizer::OnRegion(const SStateRegion& region)
+{
+    // The lines to redraw span every region of the run, in whatever order they come: a
+    // later region may lie above an earlier one.
+    const int nStart = std::min(region.m_ptStart.y, region.m_ptEnd.y);
+    const int nEnd = std::max(region.m_ptStart.y, region.m_ptEnd.y);
+    m_nFirstDirty = m_nFirstDirty < 0 ? nStart : std::min(m_nFirstDirty, nStart);
+    m_nLastDirty = std::max(m_nLastDirty, nEnd);
+    if (!region.m_pRegion)
+        return false;
+    try
+    {
+        QM::Editor::IFontColorBuffer* pColours = m_pHost->GetController()->GetTextBuffer();
+        const QM::SDK::SPrefColor color = region.m_pRegion->GetColor();
+        const int x1 = region.m_ptStart.x, y1 = region.m_ptStart.y;
+        const int x2 = region.m_ptEnd.x, y2 = region.m_ptEnd.y;
+        pColours->SetFontColor(x1, y1, x2, y2, static_cast<int>(color.m_dwFlags), color.m_crBack,
+                               color.m_crFore);
+        pColours->SetCharTag(x1, y1, x2, y2, region.m_pRegion->GetFontStyle());
+    }
+    catch (...)
+    {
+        // A region off the text (the text changed under a stale run) loses its colour only.
+    }
+    return false;
+}
+
+void CColorizer::OnParseEnd()
+{
+    if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
+        return;
+    QM::SDK::IStandartView* pView = nullptr;
+    try
+    {
+        pView = m_pHost->GetActiveView();
+    }
+    catch (const QM::Base::CException&)
+    {
+        return; // no view shows the text
+    }
+    if (!pView)
+        return;
+    if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
+        if (QM::Editor::IViewBuffer* pLines = pEdit->GetViewBuffer())
+            pLines->RebuildLines(m_nFirstDirty, m_nLastDirty + 1); // the view takes an end past the last line
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,311 @@
+#include "Synx/Components/SynxDocument/SynxDocument.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Logger/Logger.h"
+
+#include <exception>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
+{
+    try
+    {
+        QM::SDK::IMainFrame* pFrame = pApp ? pApp->GetMainFrame() : nullptr;
+        return pFrame ? pFrame->GetTimerController() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
+QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
+{
+    auto* pStandart = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
+    return pStandart ? pStandart->GetController() : nullptr;
+}
+
+} // namespace
+
+CSynxDocument::CSynxDocument(QM::SDK::IApplication* pApp)
+    : m_pApp(pApp), m_pReader(std::make_shared<CSimpleReader>())
+{
+}
+
+CSynxDocument::CSynxDocument(const std::wstring& sFileName, QM::SDK::IApplication* pApp) : CSynxDocument(pApp)
+{
+    m_sFileName = sFileName;
+}
+
+CSynxDocument::~CSynxDocument()
+{
+    StopTimer();
+    for (auto& connection : m_aConnections)
+        connection.disconnect();
+    // The parser's background pass may still hold other components: stop it before any goes.
+    try
+    {
+        if (std::shared_ptr<IParser> pParser = FindParser())
+            pParser->StopBackground();
+    }
+    catch (...)
+    {
+    }
+    ReleaseComponents();
+}
+
+void CSynxDocument::StopTimer() noexcept
+{
+    try
+    {
+        if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
+            pTimers->RemoveTimer(this);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSynxDocument::StartTimer()
+{
+    if (QM::Base::ITimerController* pTimers = TimersOf(m_pApp))
+        pTimers->AddTimer(this);
+}
+
+QM::Editor::IDocBuffer* CSynxDocument::HostBuffer()
+{
+    QM::Editor::IController* pController = ControllerOf(m_pHost);
+    return pController ? pController->GetDocBuffer() : nullptr;
+}
+
+std::shared_ptr<IParser> CSynxDocument::FindParser()
+{
+    return std::dynamic_pointer_cast<IParser>(GetComponent(L"IParser"));
+}
+
+template <class F> void CSynxDocument::Guarded(const char* sWhere, F&& fn) noexcept
+{
+    try
+    {
+        QM::Log::CFuncStackWriter scope(sWhere);
+        fn();
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CMessageWriter(e.GetFile(), e.GetLine(), e.GetMessage());
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string(sWhere) + ": " + e.what());
+    }
+    catch (...)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string(sWhere) + ": unknown exception");
+    }
+}
+
+void CSynxDocument::Attach(QM::SDK::IDocument* pHost)
+{
+    if (m_pHost)
+        throw QM::Base::CCriticalError(L"SynxDocument already connected", __LINE__, __FILE__);
+    m_pHost = pHost;
+    m_sFileName = pHost->GetPathName();
+
+    m_aConnections.push_back(
+        pHost->sigDestroying.connect([this](QM::SDK::IDocument* p) { OnHostClosing(p); }));
+    m_aConnections.push_back(pHost->sigSaved.connect([this](QM::SDK::IDocument* p) { sigHostSaved(p); }));
+    m_aConnections.push_back(pHost->sigPathChanged.connect(
+        [this](QM::SDK::IDocument* p, const std::wstring& sPath) { OnHostPathChanged(p, sPath); }));
+    m_aConnections.push_back(
+        pHost->sigDocViewCreated.connect([this](QM::SDK::IView* pView) { sigHostViewAttached(pView); }));
+
+    QM::Editor::IController* pController = ControllerOf(pHost);
+    if (!pController)
+        return;
+    QM::Editor::IDocBuffer* pBuffer = pController->GetDocBuffer();
+    QM::Editor::IUndoRedo* pUndo = pController->GetUndoRedo();
+    if (pUndo)
+        m_aConnections.push_back(pUndo->sigBeforeUndoRedo.connect([this] { OnBeforeUndoRedo(); }));
+    if (pBuffer)
+    {
+        // The deleted text must be read now: after the deletion it is gone.
+        m_aConnections.push_back(pBuffer->sigBeforeTextDelete.connect(
+            [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+            { OnBeforeDelete(from.GetPos(), to.GetPos(), pBuffer->GetText(from, to, L"\n")); }));
+        m_aConnections.push_back(pBuffer->sigAfterTextDelete.connect(
+            [this](const QM::Editor::CTextIterator&, int) { OnAfterDelete(); }));
+        m_aConnections.push_back(pBuffer->sigAfterTextInsert.connect(
+            [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+            { OnAfterInsert(from.GetPos(), to.GetPos(), pBuffer->GetText(from, to, L"\n")); }));
+    }
+    if (pUndo)
+        m_aConnections.push_back(pUndo->sigAfterUndoRedo.connect([this] { OnAfterUndoRedo(); }));
+    if (pBuffer)
+        m_aConnections.push_back(pBuffer->sigTextReset.connect([this] { OnAfterTextReset(); }));
+}
+
+void CSynxDocument::Detach()
+{
+    for (auto& connection : m_aConnections)
+        connection.disconnect();
+    m_pHost = nullptr;
+    m_sFileName.clear();
+    RemoveComponent(L"IReader");
+    RemoveComponent(L"CColorizer");
+}
+
+void CSynxDocument::Close()
+{
+    StopTimer();
+    // The background pass reads the components that are released below.
+    try
+    {
+        if (std::shared_ptr<IParser> pParser = FindParser())
+            pParser->StopBackground();
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    sigHostClosing(m_pHost);
+    Detach();
+    while (!m_aComponents.empty())
+        m_aComponents.pop_back();
+}
+
+void CSynxDocument::InitComponents()
+{
+    // Take a copy: a component may add others while it initialises.
+    std::vector<ComponentPtr> aComponents(m_aComponents.begin(), m_aComponents.end());
+    for (const auto& pComponent : aComponents)
+        pComponent->InitComponent(this);
+    if (m_pHost)
+        m_keeper.ConnectToDocument(HostBuffer());
+}
+
+void CSynxDocument::Parse(bool bFull)
+{
+    QM::Log::CFuncStackWriter scope("QM::SyntaxParser::CSynxDocument::Parse");
+    struct SClearFlag
+    {
+        bool& bFlag;
+        ~SClearFlag() { bFlag = false; }
+    } clear{m_bFullParse};
+    std::shared_ptr<IParser> pParser = FindParser();
+    if (!pParser)
+        return;
+    pParser->SetBackgroundDelivery(false);
+    struct SRestore
+    {
+        IParser& parser;
+        ~SRestore() { parser.SetBackgroundDelivery(true); }
+    } restore{*pParser};
+    pParser->Parse(bFull);
+    sigParsed(this);
+}
+
+void CSynxDocument::OnTimer()
+{
+    m_nPeriod = m_nParseDelay;
+    // Every start of the timer yields exactly one tick.
+    StopTimer();
+    Guarded("QM::SyntaxParser::CSynxDocument::OnTimer",
+            [this]
+            {
+                std::shared_ptr<IParser> pParser = FindParser();
+                if (pParser)
+                    pParser->Parse(m_bFullParse);
+                m_bFullParse = false;
+            });
+}
+
+void CSynxDocument::OnHostClosing(QM::SDK::IDocument* pHost)
+{
+    StopTimer();
+    sigHostClosing(pHost);
+    Detach();
+    sigClosing(this);
+}
+
+void CSynxDocument::OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sPath)
+{
+    m_sFileName = sPath;
+    sigHostPathChanged(pHost, sPath);
+}
+
+void CSynxDocument::OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                                   std::wstring sText)
+{
+    m_deleteStart = from;
+    m_deleteEnd = to;
+    m_sDeleteText = std::move(sText);
+}
+
+void CSynxDocument::OnAfterDelete()
+{
+    Guarded("QM::SyntaxParser::CSynxDocument::OnAfterDelete",
+            [this]
+            {
+                if (std::shared_ptr<IParser> pParser = FindParser())
+                    pParser->ParseRange(m_sDeleteText, m_deleteStart, m_deleteEnd, false);
+            });
+}
+
+void CSynxDocument::OnAfterInsert(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                                  const std::wstring& sText)
+{
+    Guarded("QM::SyntaxParser::CSynxDocument::OnAfterInsert",
+            [&]
+            {
+                if (std::shared_ptr<IParser> pParser = FindParser())
+                    pParser->ParseRange(sText, from, to, true);
+            });
+}
+
+void CSynxDocument::OnBeforeUndoRedo()
+{
+    Guarded("QM::SyntaxParser::CSynxDocument::OnBeforeUndoRedo",
+            [this]
+            {
+                if (std::shared_ptr<IParser> pParser = FindParser())
+                {
+                    pParser->BeginChange();
+                    m_bInUndoRedo = true;
+                }
+            });
+}
+
+void CSynxDocument::OnAfterUndoRedo()
+{
+    Guarded("QM::SyntaxParser::CSynxDocument::OnAfterUndoRedo",
+            [this]
+            {
+                if (m_bInUndoRedo)
+                {
+                    m_bInUndoRedo = false;
+                    if (std::shared_ptr<IParser> pParser = FindParser())
+                        pParser->EndChange();
+                }
+            });
+    StartTimer();
+}
+
+void CSynxDocument::OnAfterTextReset()
+{
+    m_nPeriod = m_nParseDelay;
+    StopTimer();
+    Guarded("QM::SyntaxParser::CSynxDocument::OnAfterTextReset", [this] { Parse(true); });
+}
+
+} // namespace QM::SyntaxParser

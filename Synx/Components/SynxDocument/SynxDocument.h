@@ -1,0 +1,116 @@
+#pragma once
+// The parser document of one text: a store of the components that work on that text (the
+// parser, the reader, the colorizer, the per-language parsers and managers), bound to the
+// host editor document. It forwards every edit of the host's buffer to the parser as it
+// happens, parses the whole text on the first timer tick after it was opened, once more after
+// a pause that follows undo or redo steps, and at once when the whole text was replaced.
+// User-interface thread only.
+
+#include "Interface/Base/ITimer.h"
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/buffer/TextPoint.h"
+#include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+namespace QM::Editor
+{
+class IDocBuffer;
+}
+
+namespace QM::SyntaxParser
+{
+
+class CSimpleReader;
+class IParser;
+
+class CSynxDocument : public QM::SDK::CStorageImpl<ISynxDocument>, public QM::Base::ITimerHandler
+{
+public:
+    // A document of an editor document; pApp gives the timers (none without it).
+    explicit CSynxDocument(QM::SDK::IApplication* pApp = nullptr);
+    // A document of a file no view shows.
+    CSynxDocument(const std::wstring& sFileName, QM::SDK::IApplication* pApp);
+    ~CSynxDocument() override;
+    CSynxDocument(const CSynxDocument&) = delete;
+    CSynxDocument& operator=(const CSynxDocument&) = delete;
+
+    // ISynxDocument.
+    std::wstring GetFactoryName() override { return m_sFactoryName; }
+    void SetFactoryName(const std::wstring& sName) override { m_sFactoryName = sName; }
+    std::wstring GetFileName() override { return m_sFileName; }
+    std::wstring GetPathName() override { return m_sFileName; }
+    // CCriticalError "SynxDocument already connected" while attached.
+    void Attach(QM::SDK::IDocument* pHost) override;
+    QM::SDK::IDocument* GetDocument() override { return m_pHost; }
+    void Detach() override;
+    // Stops the timer and the parser's background pass, detaches and releases every component,
+    // the last added first.
+    void Close() override;
+    void Parse(bool bFull) override;
+    void InitComponents() override;
+    void SetParseDelay(int nMs) override { m_nParseDelay = nMs; }
+    void SetUserData(std::shared_ptr<void> pData) override { m_pUserData = std::move(pData); }
+    std::shared_ptr<void> GetUserData() override { return m_pUserData; }
+    std::shared_ptr<CSimpleReader> GetReader() { return m_pReader; }
+    ISynxStructuresKeeper* GetStructuresKeeper() override { return &m_keeper; }
+
+    // Puts the document's timer on the main frame's timers; again restarts the countdown.
+    void StartTimer();
+
+    // ITimerHandler.
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return static_cast<Win::UINT>(m_nPeriod); }
+    std::wstring GetName() override { return L"SynxDocument"; }
+
+    int GetParseDelay() const { return m_nParseDelay; }
+    bool IsFullParsePending() const { return m_bFullParse; }
+
+private:
+    // The "IParser" component as a parser; null when that component is no parser.
+    // CCriticalError when there is no such component.
+    std::shared_ptr<IParser> FindParser();
+    void StopTimer() noexcept;
+    QM::Editor::IDocBuffer* HostBuffer();
+
+    void OnHostClosing(QM::SDK::IDocument* pHost);
+    void OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sPath);
+    void OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, std::wstring sText);
+    void OnAfterDelete();
+    void OnAfterInsert(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                       const std::wstring& sText);
+    void OnBeforeUndoRedo();
+    void OnAfterUndoRedo();
+    void OnAfterTextReset();
+    // Runs an edit or timer entry point: a parse error is written to the log, never passed
+    // to the code that changed the text or to the timer loop.
+    template <class F> void Guarded(const char* sWhere, F&& fn) noexcept;
+
+    QM::SDK::IDocument* m_pHost = nullptr;
+    std::wstring m_sFileName;
+    std::wstring m_sFactoryName;
+    QM::Base::CTextPoint m_deleteStart;
+    QM::Base::CTextPoint m_deleteEnd;
+    std::wstring m_sDeleteText;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    std::vector<boost::signals2::connection> m_aConnections;
+    int m_nPeriod = 1;
+    int m_nParseDelay = 2000;
+    bool m_bFullParse = true;
+    // An undo or redo step is running: the parser's edit bracket is open.
+    bool m_bInUndoRedo = false;
+    std::shared_ptr<CSimpleReader> m_pReader;
+    std::shared_ptr<void> m_pUserData;
+    CSynxStructuresKeeper m_keeper;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,173 @@
+// The colorizer over a real host document: the program's document and view, the CSS lexer
+// over the document's buffer, and the colours it writes into the characters.
+#include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/SynxDocument.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Parser/ParserBase.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace QM::SyntaxParser;
+
+namespace
+{
+
+std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Per line, the runs of characters that share flags, colours and font: "y x1-x2 flags back text font".
+std::string DumpColours(QM::Editor::IDocBuffer* pBuffer)
+{
+    std::ostringstream out;
+    QM::Editor::CTextIterator it = pBuffer->Begin();
+    for (int y = 0; y < pBuffer->GetLinesCount(); ++y)
+    {
+        const int nLength = it.GetLineLength(y);
+        int nRunStart = 0;
+        std::string sRun;
+        for (int x = 0; x <= nLength; ++x)
+        {
+            std::string sCell;
+            if (x < nLength)
+            {
+                it.SetPos(x, y);
+                const auto& cell = *it;
+                char sz[64];
+                std::snprintf(sz, sizeof sz, "%d %06X %06X %d", cell.nFlags,
+                              static_cast<unsigned>(cell.crBack), static_cast<unsigned>(cell.crText),
+                              cell.nStyleTag);
+                sCell = sz;
+            }
+            if (x > 0 && sCell != sRun)
+                out << y << ' ' << nRunStart << '-' << x << ' ' << sRun << '\n';
+            if (x == 0 || sCell != sRun)
+                nRunStart = x, sRun = sCell;
+        }
+    }
+    return out.str();
+}
+
+class ColorizerTest : public DocTest::CDocFixture
+{
+protected:
+    struct SBound
+    {
+        CQuillmereDoc* pHost = nullptr;
+        std::shared_ptr<CSynxDocument> pDoc;
+        std::shared_ptr<CColorizer> pColorizer;
+    };
+
+    // Opens the text and sets it up as the CSS factory does; waits for the first parse.
+    SBound OpenColoured(const std::wstring& sName, const std::string& sText)
+    {
+        SBound bound;
+        bound.pHost = Open(sName, sText);
+        if (!bound.pHost)
+            return bound;
+        bound.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+        CBaseParserConstructor constructor;
+        auto pReader = constructor.CreateReader(bound.pHost);
+        auto pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
+        bound.pColorizer = std::make_shared<CColorizer>(pParser, bound.pHost);
+        bound.pDoc->AddComponent(pReader);
+        bound.pDoc->AddComponent(pParser);
+        bound.pDoc->AddComponent(bound.pColorizer);
+        bound.pDoc->Attach(bound.pHost);
+        bound.pDoc->InitComponents();
+        bound.pDoc->SetParseDelay(200);
+        bound.pDoc->StartTimer();
+        DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); });
+        return bound;
+    }
+
+    CDefRegions m_regions;
+};
+
+TEST_F(ColorizerTest, FixtureColoursMatchTheGoldenDumpAndEditsColourAsAFreshOpenDoes)
+{
+    const std::string sDir = QM_COLORIZER_DATA;
+    const std::string sText = ReadFile(sDir + "/colours.css");
+    ASSERT_FALSE(sText.empty());
+    SBound bound = OpenColoured(L"colours.css", sText);
+    ASSERT_NE(bound.pHost, nullptr);
+    ASSERT_FALSE(bound.pDoc->IsFullParsePending());
+    QM::Editor::IDocBuffer* pBuffer = bound.pHost->GetController()->GetDocBuffer();
+    const std::string sDump = DumpColours(pBuffer);
+    if (std::getenv("QM_UPDATE_GOLDEN"))
+        std::ofstream(sDir + "/colours.css.golden", std::ios::binary) << sDump;
+    EXPECT_EQ(sDump, ReadFile(sDir + "/colours.css.golden"));
+
+    // Typing a comment opener and a value, then undoing one step: the characters end up as a
+    // fresh open of the same text colours them.
+    CQuillmereView* pView = DocTest::ViewOf(bound.pHost);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Down, Qt::ControlModifier);
+    DocTest::Type(pView, "/* ");
+    DocTest::Type(pView, "x");
+    bound.pHost->GetController()->GetUndoRedo()->Undo(bound.pHost->GetActiveView()->GetViewEdit());
+    ASSERT_EQ(DocTest::TextOf(bound.pHost).substr(0, 6), L"/* /* ");
+    DocTest::Pump(600); // the re-parse after the undo step
+    const std::wstring sEdited = DocTest::TextOf(bound.pHost);
+    const std::string sEditedDump = DumpColours(pBuffer);
+
+    std::string sBytes;
+    for (wchar_t c : sEdited)
+        sBytes += static_cast<char>(c);
+    SBound fresh = OpenColoured(L"fresh.css", sBytes);
+    ASSERT_NE(fresh.pHost, nullptr);
+    EXPECT_EQ(sEditedDump, DumpColours(fresh.pHost->GetController()->GetDocBuffer()));
+    EXPECT_NE(sEditedDump, sDump) << "the edit changed no colour";
+}
+
+TEST_F(ColorizerTest, DirtyLinesSpanEveryRegionOfTheRunWhateverTheirOrder)
+{
+    SBound bound = OpenColoured(L"lines.css", "a{}\n");
+    ASSERT_NE(bound.pHost, nullptr);
+    CColorizer& colorizer = *bound.pColorizer;
+    auto Run = [&](std::vector<std::pair<int, int>> aLines)
+    {
+        colorizer.OnParseBegin(SChangedRange(), nullptr);
+        for (auto [y1, y2] : aLines)
+        {
+            SStateRegion region; // no region: only the dirty lines move, nothing is written
+            region.m_ptStart = QM::Base::CTextPoint(0, y1);
+            region.m_ptEnd = QM::Base::CTextPoint(1, y2);
+            colorizer.OnRegion(region);
+        }
+        std::pair<int, int> result{colorizer.GetFirstDirtyLine(), colorizer.GetLastDirtyLine()};
+        colorizer.OnParseEnd(); // lines past the text are no error
+        return result;
+    };
+    EXPECT_EQ(Run({}), std::make_pair(-1, -1));
+    EXPECT_EQ(Run({{10, 10}, {3, 3}}), std::make_pair(3, 10));
+    EXPECT_EQ(Run({{4, 6}, {7, 9}}), std::make_pair(4, 9));
+    EXPECT_EQ(Run({{0, 0}}), std::make_pair(0, 0));
+}
+
+} // namespace

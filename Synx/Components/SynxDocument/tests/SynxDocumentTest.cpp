@@ -1,0 +1,195 @@
+// The parser document over a real host document: the program's own application, document and
+// view, the toy language lexing the document's buffer through the reader the factories use.
+#include "Synx/Components/SynxDocument/SynxDocument.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Parser/tests/ParserKit.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::CLogConsumer;
+using QM::SyntaxParser::Testing::CToyParser;
+
+namespace
+{
+
+// A component that notes when it is released.
+class CNoted : public QM::SDK::IComponent1<ISynxDocument>
+{
+public:
+    CNoted(std::wstring sName, std::vector<std::wstring>* pLog) : m_sName(std::move(sName)), m_pLog(pLog) {}
+    ~CNoted() override { m_pLog->push_back(m_sName); }
+    void InitComponent(ISynxDocument*) override { ++m_nInits; }
+    std::wstring GetComponentName() override { return m_sName; }
+
+    std::wstring m_sName;
+    std::vector<std::wstring>* m_pLog;
+    int m_nInits = 0;
+};
+
+class SynxDocumentTest : public DocTest::CDocFixture
+{
+protected:
+    // Opens the text, binds a parser document to it as a factory does and starts its timer.
+    void OpenBound(const std::string& sText)
+    {
+        m_pHost = Open(L"page.toy", sText);
+        ASSERT_NE(m_pHost, nullptr);
+        m_pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+        CBaseParserConstructor constructor;
+        auto pReader = constructor.CreateReader(m_pHost);
+        m_pParser = std::make_shared<CParserBase>(pReader, new CToyParser(false));
+        m_pParser->AddLiveConsumer(&m_consumer);
+        m_pParser->AddEndConsumer(&m_ender);
+        m_pDoc->AddComponent(pReader);
+        m_pDoc->AddComponent(m_pParser);
+        m_pDoc->Attach(m_pHost);
+        m_pDoc->InitComponents();
+        m_pDoc->SetParseDelay(200);
+        m_pDoc->StartTimer();
+    }
+
+    QM::Editor::IController* Controller() { return m_pHost->GetController(); }
+    // The regions the parser keeps now, against those of a fresh full parse of the same text.
+    void ExpectStoreMatchesFullParse()
+    {
+        CLogConsumer kept;
+        m_pParser->ReplayCache(&kept);
+        Testing::SToyDocument fresh(DocTest::TextOf(m_pHost));
+        CLogConsumer full;
+        fresh.parser.AddLiveConsumer(&full);
+        fresh.parser.Parse(true);
+        EXPECT_EQ(kept.Seen(), full.Seen()) << "text: " << testing::PrintToString(DocTest::TextOf(m_pHost));
+    }
+
+    CQuillmereDoc* m_pHost = nullptr;
+    std::shared_ptr<CSynxDocument> m_pDoc;
+    std::shared_ptr<CParserBase> m_pParser;
+    CLogConsumer m_consumer;
+    CLogConsumer m_ender{true, L"ender"};
+};
+
+TEST_F(SynxDocumentTest, ParsesFullyOnFirstTickThenForwardsEditsAndReparsesAfterUndo)
+{
+    OpenBound("a = \"s\";\n# note\nb < c >\n");
+    // Nothing is lexed inside the open; the first tick is a full parse.
+    EXPECT_TRUE(m_consumer.TakeLog().empty());
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !m_consumer.Seen().empty(); }));
+    EXPECT_EQ(m_consumer.m_nLastMode, SChangedRange::Full);
+    EXPECT_FALSE(m_pDoc->IsFullParsePending());
+    EXPECT_EQ(m_pDoc->GetPeriod(), 200u);
+    m_consumer.TakeLog();
+
+    // Typing reaches the parser at once, edit by edit, with no timer.
+    CQuillmereView* pView = DocTest::ViewOf(m_pHost);
+    DocTest::Type(pView, "x\"q");
+    EXPECT_EQ(m_consumer.m_nLastMode, SChangedRange::Inserted);
+    EXPECT_EQ(m_consumer.TakeLog(),
+              (std::vector<std::wstring>{L"begin", L"end", L"begin", L"end", L"begin", L"end"}));
+    ExpectStoreMatchesFullParse();
+
+    // A deletion is forwarded with the range and text it had before it went.
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Delete);
+    EXPECT_EQ(m_consumer.m_nLastMode, SChangedRange::Deleted);
+    ExpectStoreMatchesFullParse();
+
+    // Undo brackets its edits; the re-parse follows the delay after the last step.
+    m_consumer.TakeLog();
+    QM::Editor::IUndoRedo* pUndo = Controller()->GetUndoRedo();
+    QM::Editor::IViewEdit* pEdit = m_pHost->GetActiveView()->GetViewEdit();
+    pUndo->Undo(pEdit);
+    pUndo->Undo(pEdit);
+    // The steps' edits are lexed within their brackets; no full parse follows them at once.
+    EXPECT_NE(m_consumer.m_nLastMode, SChangedRange::Full);
+    m_ender.TakeLog();
+    // The timer parse after the steps re-delivers the kept regions to the end consumers, once.
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return !m_ender.TakeLog().empty(); }, 10000))
+        << "no parse after the delay";
+    EXPECT_FALSE(m_pDoc->IsFullParsePending());
+    ExpectStoreMatchesFullParse();
+    m_consumer.TakeLog();
+    DocTest::Pump(500);
+    EXPECT_TRUE(m_ender.TakeLog().empty());
+    EXPECT_TRUE(m_consumer.TakeLog().empty());
+}
+
+TEST_F(SynxDocumentTest, TextResetParsesFullyAtOnceAndDropsThePendingTick)
+{
+    OpenBound("a;\n");
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !m_consumer.Seen().empty(); }));
+    m_consumer.TakeLog();
+    int nParsed = 0;
+    m_pDoc->sigParsed.connect([&](ISynxDocument*) { ++nParsed; });
+    Controller()->SetText(L"<b> # c\nd;\n");
+    EXPECT_EQ(m_consumer.m_nLastMode, SChangedRange::Full);
+    EXPECT_EQ(nParsed, 1);
+    ExpectStoreMatchesFullParse();
+}
+
+TEST_F(SynxDocumentTest, AttachTwiceFailsAndHostClosingDetachesInOrder)
+{
+    OpenBound("a;\n");
+    EXPECT_THROW(m_pDoc->Attach(m_pHost), QM::Base::CCriticalError);
+    EXPECT_EQ(m_pDoc->GetDocument(), m_pHost);
+    EXPECT_EQ(m_pDoc->GetFileName(), File(L"page.toy"));
+
+    std::vector<std::wstring> aOrder;
+    m_pDoc->sigHostClosing.connect(
+        [&](QM::SDK::IDocument* p) {
+            aOrder.push_back(p == m_pHost && m_pDoc->GetDocument() ? L"host closing, attached"
+                                                                   : L"host closing");
+        });
+    m_pDoc->sigClosing.connect(
+        [&](ISynxDocument*) { aOrder.push_back(m_pDoc->GetDocument() ? L"closing, attached" : L"closing"); });
+    for (Win::POSITION pos = DocTest::Host().GetFirstDocTemplatePosition(); pos;)
+        if (QM::SDK::IDocTemplate* pTemplate = DocTest::Host().GetNextDocTemplate(pos))
+            pTemplate->CloseAllDocuments(false);
+    EXPECT_EQ(aOrder, (std::vector<std::wstring>{L"host closing, attached", L"closing"}));
+    EXPECT_TRUE(m_pDoc->GetComponents(L"IReader").empty());
+    EXPECT_EQ(m_pDoc->GetComponents(L"IParser").size(), 1u);
+    EXPECT_TRUE(m_pDoc->GetFileName().empty());
+}
+
+TEST(SynxDocumentAlone, CloseReleasesLastAddedFirstAndInitAddsNothingTwice)
+{
+    std::vector<std::wstring> aReleased;
+    auto pDoc = std::make_shared<CSynxDocument>(L"/tmp/none.php", nullptr);
+    auto pA = std::make_shared<CNoted>(L"A", &aReleased);
+    auto pB = std::make_shared<CNoted>(L"B", &aReleased);
+    pDoc->AddComponent(pA);
+    pDoc->AddComponent(pB);
+    pDoc->AddComponent(std::make_shared<CNoted>(L"A", &aReleased));
+    pDoc->InitComponents();
+    EXPECT_EQ(pA->m_nInits, 1);
+    EXPECT_EQ(pDoc->GetComponents(L"A").size(), 2u);
+    EXPECT_EQ(pDoc->GetComponent(L"A"), pA);
+    EXPECT_THROW(pDoc->GetComponent(L"IParser"), QM::Base::CCriticalError);
+    // Edits or ticks without a parser are logged, not thrown at the timer loop.
+    EXPECT_NO_THROW(pDoc->OnTimer());
+    pA.reset();
+    pB.reset();
+    std::vector<QM::SDK::IDocument*> aHosts;
+    pDoc->sigHostClosing.connect([&](QM::SDK::IDocument* p) { aHosts.push_back(p); });
+    pDoc->Close();
+    EXPECT_EQ(aHosts, (std::vector<QM::SDK::IDocument*>{nullptr}));
+    EXPECT_EQ(aReleased, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+}
+
+} // namespace
