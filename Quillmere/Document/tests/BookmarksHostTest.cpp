@@ -6,10 +6,15 @@
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
+#include "Editor/Components/Editor/Editor.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IEditor.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Win/Gui/CmdUI.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
@@ -136,4 +141,55 @@ TEST_F(BookmarksHostTest, WalksJumpAndPassOverWhatCannotBeReached)
 
     for (const std::wstring& s : {sA, sB, sGone})
         pManager->ClearFile(s);
+}
+
+TEST_F(BookmarksHostTest, CommandsActAtTheCaretOfTheActiveDocument)
+{
+    auto* pManager = dynamic_cast<CBookmarkManager*>(Editor()->GetBookmarkManager());
+    ASSERT_NE(pManager, nullptr);
+    QM::SDK::ICommandsStorage* pStorage = Host().GetMainFrame()->GetCommandsStorage();
+    auto Run = [&](const std::wstring& sCaption)
+    {
+        QM::SDK::ICommand* pCmd = pStorage->FindCommand(sCaption);
+        ASSERT_NE(pCmd, nullptr) << sCaption;
+        pCmd->Execute(0);
+        Pump();
+    };
+    auto Enabled = [&](const std::wstring& sCaption)
+    {
+        Win::CCmdUI ui;
+        pStorage->FindCommand(sCaption)->UpdateUI(&ui);
+        return ui.m_bEnabled;
+    };
+    CQuillmereDoc* pA = Open(L"a.php", "<?php\n1\n2\n3\n");
+    ASSERT_NE(pA, nullptr);
+    const std::wstring sA = CBookmarkManager::DocumentKey(pA);
+    EXPECT_FALSE(Enabled(L"Next bookmark"));
+    EXPECT_EQ(pStorage->FindCommand(L"Toggle bookmark")->GetDefaultHotKeys(),
+              (std::vector<QM::SDK::SHotKey>{{'B', QM::SDK::kHotKeyCtrl}}));
+
+    Run(L"Toggle bookmark"); // caret on line 0
+    EXPECT_TRUE(pManager->HasBookmarkAt(sA, 0));
+    EXPECT_TRUE(Enabled(L"Next bookmark"));
+    Run(L"Toggle bookmark 7");
+    EXPECT_EQ(pManager->FindNamed(7)->GetLine(), 0);
+    EXPECT_EQ(pManager->GetBookmarks().size(), 1u); // the named one took the plain one's place
+    pManager->ToggleBookmarkAt(sA, 3);
+    auto* pEditor = dynamic_cast<QM::Editor::CEditor*>(Editor());
+    ASSERT_NE(pEditor, nullptr);
+    auto CaretLine = [&]
+    {
+        QM::SDK::IStandartDocument* pDoc = nullptr;
+        int nLine = -1;
+        EXPECT_TRUE(pEditor->BookmarkNavigator()->GetActiveDocumentLine(pDoc, nLine));
+        return nLine;
+    };
+    Run(L"Next bookmark");
+    EXPECT_EQ(CaretLine(), 3);
+    Run(L"Go to bookmark 7");
+    EXPECT_EQ(CaretLine(), 0);
+    Run(L"Previous bookmark"); // wraps round
+    EXPECT_EQ(CaretLine(), 3);
+    Run(L"Clear all bookmarks");
+    EXPECT_FALSE(pManager->HasAny());
 }

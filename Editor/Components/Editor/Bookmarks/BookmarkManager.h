@@ -41,6 +41,8 @@ public:
     boost::signals2::signal<void(CBookmark*)> sigBookmarkAdded;
     // Before the record is deleted.
     boost::signals2::signal<void(CBookmark*)> sigBookmarkRemoved;
+    // After a jump to the bookmark (the tab selects its row).
+    boost::signals2::signal<void(CBookmark*)> sigBookmarkShown;
 
     // The full path of a document, or its title while it has none.
     static std::wstring DocumentKey(QM::SDK::IStandartDocument* pDoc);

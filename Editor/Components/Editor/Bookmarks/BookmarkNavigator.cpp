@@ -2,7 +2,10 @@
 
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
+#include "Editor/Components/View/TextHelper.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
@@ -34,8 +37,7 @@ bool CBookmarkNavigator::GetActiveDocumentLine(QM::SDK::IStandartDocument*& pDoc
         pDoc = m_pApp->GetDocManager()->GetActiveStandartDocument();
         if (pView == nullptr || pDoc == nullptr || CBookmarkManager::DocumentKey(pDoc).empty())
             return false;
-        const SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
-        nLine = sel.end.GetDocPos().GetPos().y;
+        nLine = TextHelper::CaretDocLine(pView);
         return true;
     }
     catch (const std::exception&)
@@ -90,12 +92,9 @@ bool CBookmarkNavigator::GoTo(CBookmark* pBookmark, bool bInteractive)
             }
             return false;
         }
-        CTextIterator docPos = pBuffer->Begin();
-        docPos.SetPos(0, nLine);
-        CViewTextIterator it = pView->GetViewBuffer()->Begin();
-        it.SetDocPos(docPos);
-        pView->GetTextProcessor()->GetSelection()->SetSel(SViewRange(it, it, false), true);
+        const CViewTextIterator it = TextHelper::PlaceCaretOnLine(pView, nLine);
         pView->GetTextProcessor()->GetVisible()->EnsureVisible(it, 2);
+        m_manager.sigBookmarkShown(pBookmark);
         return true;
     }
     catch (const std::exception&)
@@ -118,6 +117,31 @@ void CBookmarkNavigator::Walk(bool bForward)
         p = m_manager.FindNeighbour(p->GetFile(), p->GetLine(), bForward);
         if (p == pFirst)
             return;
+    }
+}
+
+IDocBuffer* CBookmarkNavigator::BufferOf(const std::wstring& sFile) const
+{
+    try
+    {
+        QM::SDK::IStandartDocument* pDoc = m_pApp ? m_pApp->GetDocManager()->FindStandartDocument(sFile) : nullptr;
+        return pDoc && pDoc->GetController() ? pDoc->GetController()->GetDocBuffer() : nullptr;
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+void CBookmarkNavigator::RefreshActiveView() const
+{
+    try
+    {
+        if (IViewEdit* pView = m_pApp ? m_pApp->GetActiveViewEdit() : nullptr)
+            pView->GetWnd()->Invalidate();
+    }
+    catch (const std::exception&)
+    {
     }
 }
 

@@ -17,6 +17,7 @@ namespace QM::Editor
 
 class CBookmark;
 class CBookmarkManager;
+class IDocBuffer;
 
 class CBookmarkNavigator
 {
@@ -35,6 +36,10 @@ public:
     bool GoTo(CBookmark* pBookmark, bool bInteractive);
     // From the caret to the next (or previous) bookmark that can be reached.
     void Walk(bool bForward);
+    // The text of the open document with this path; null when it is not open.
+    IDocBuffer* BufferOf(const std::wstring& sFile) const;
+    // Repaints the active edit view (its margin shows the bookmarks).
+    void RefreshActiveView() const;
 
 private:
     CBookmarkManager& m_manager;
