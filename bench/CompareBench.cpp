@@ -42,6 +42,9 @@ void* operator new(std::size_t n)
     return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
 }
 
+// The block came from malloc in operator new above; the compiler cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     if (p == nullptr)
@@ -50,6 +53,7 @@ void operator delete(void* p) noexcept
     g_nHeld -= *pBlock;
     std::free(pBlock);
 }
+#pragma GCC diagnostic pop
 
 void operator delete(void* p, std::size_t) noexcept
 {

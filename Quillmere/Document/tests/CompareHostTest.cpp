@@ -8,6 +8,7 @@
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
 #include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
+#include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
@@ -109,7 +110,7 @@ protected:
         ASSERT_TRUE(m_pA && m_pB);
         ASSERT_EQ(Host().GetMainFrame()->MoveToOtherTabGroup(), 1);
         Pump();
-        m_pA->Activate();
+        ViewOf(m_pA)->Activate(true);
         Pump();
         ASSERT_NE(Host().GetMainFrame()->GetOtherGroupChildFrame(), nullptr);
     }
@@ -220,7 +221,10 @@ TEST_F(CompareHostTest, ScrollingOneViewScrollsTheOther)
     ASSERT_NE(pOnOff, nullptr);
     EXPECT_TRUE(Enabled(pOnOff));
     ScrollTo(m_pB, 30);
+    ViewOf(m_pA)->Activate(true);
     Pump();
+    ASSERT_EQ(Host().GetActiveView(), static_cast<QM::SDK::IView*>(ViewOf(m_pA)))
+        << (Host().GetActiveView() == static_cast<QM::SDK::IView*>(ViewOf(m_pB)) ? "b.php active" : "other");
     pOnOff->Execute(0); // on: the other view comes to the active view's line
     EXPECT_TRUE(scrolls.IsOn());
     EXPECT_EQ(FirstVisible(m_pB), 0);

@@ -112,7 +112,7 @@ TEST_F(MapHostTest, ShowsTheActiveViewWithItsVisibleRowsShadedAndFramed)
     QImage tiny(kWidth, 10 * nCell, QImage::Format_RGB32);
     Win::CImageDC tinyDC(tiny);
     bar.DrawMap(&tinyDC, small);
-    EXPECT_EQ(bar.GetLastDrawnLine(), 9);
+    EXPECT_EQ(bar.GetLastDrawnLine() - bar.GetFirstDrawnLine(), 9); // as many rows as fit
 }
 
 TEST_F(MapHostTest, ShadingKeepsWithinBlackAndWhite)

@@ -67,6 +67,8 @@ public:
     CBookmarkTab(CBookmarkManager& manager, CBookmarkNavigator& navigator);
     ~CBookmarkTab() override;
 
+    using Win::CWnd::Create;
+
     // IBarWnd. Release destroys the window only: the editor component owns the object.
     void Release() override;
     Win::BOOL Create(Win::CWnd* pParent) override;

@@ -12,6 +12,7 @@
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/viewcells/ViewCells.h"

@@ -64,6 +64,8 @@ public:
     CFileMapBar(ICompareFilesManager* pCompare, QM::SDK::IApplication* pApp);
     ~CFileMapBar() override;
 
+    using Win::CWnd::Create;
+
     // IBarWnd. Release destroys the window only: the editor component owns the object.
     void Release() override;
     Win::BOOL Create(Win::CWnd* pParent) override;
