@@ -4,14 +4,16 @@ bitmap 3007, the named bookmarks 0 to 9 and a plain bookmark (11 icons, backgrou
 RGB(192, 192, 192)), and bitmap 3006, the bookmark tools: bookmark, next, previous,
 delete, jump, rename and document page (7 icons, background RGB(0, 255, 0)). The
 background is the colour the image lists treat as transparent. Only the standard
-library is used (zlib for the PNG stream).
+library is used (draw_icons.py writes the PNG stream).
 
     tools/data/draw_bookmark_icons.py Editor/res/Editor/bitmap
 """
 import os
-import struct
 import sys
-import zlib
+
+# The PNG writer of the program's other icon strips.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from draw_icons import png  # noqa: E402
 
 SIZE = 16
 GREY = (192, 192, 192)
@@ -146,22 +148,15 @@ def tools():
     return [bookmark, following, previous, delete, jump, rename, page]
 
 
-def png(icons):
-    width = SIZE * len(icons)
-    raw = b""
+def encode(icons):
+    rows = []
     for y in range(SIZE):
-        raw += b"\x00"
+        row = bytearray([0])  # filter: none
         for icon in icons:
             for x in range(SIZE):
-                raw += bytes(icon.px[y][x])
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, SIZE, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-            chunk(b"IEND", b""))
+                row.extend(icon.px[y][x])
+        rows.append(bytes(row))
+    return png(len(icons) * SIZE, b"".join(rows))
 
 
 def main():
@@ -169,7 +164,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     for number, icons in ((3007, numbered()), (3006, tools())):
         with open(os.path.join(folder, "%d.png" % number), "wb") as f:
-            f.write(png(icons))
+            f.write(encode(icons))
 
 
 if __name__ == "__main__":
