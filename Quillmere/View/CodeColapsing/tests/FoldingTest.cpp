@@ -13,6 +13,7 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
@@ -155,9 +156,12 @@ protected:
     // A click on the folding margin beside the view line.
     void ClickMargin(int nViewLine)
     {
-        QTest::mouseClick(m_pView->GetWidget(), Qt::LeftButton, {}, QPoint(5, nViewLine * m_nLine + m_nLine / 2));
+        QTest::mouseClick(m_pView->GetWidget(), Qt::LeftButton, {},
+                          QPoint(MarginRight() - 5, nViewLine * m_nLine + m_nLine / 2));
         Pump(5);
     }
+    // The folding margin lies just left of the text area.
+    int MarginRight() { return m_pEdit->GetViewScreen()->GetTextScreen()->GetRect().left; }
     void Insert(int x, int y, const std::wstring& s)
     {
         QM::Editor::CTextIterator it = m_pEdit->GetDocBuffer()->Begin();
@@ -173,10 +177,17 @@ protected:
         m_pEdit->GetDocBuffer()->DeleteText(from, to);
     }
     // The view shows every shown document line once, and nothing of a hidden one.
+    // (The last line of a collapsed block is shown, but on the view line of the block's first.)
     void ExpectViewMatchesVisibility()
     {
         EXPECT_EQ(int(m_pManager->GetVisibility().size()), DocLines());
-        EXPECT_EQ(ViewLines(), m_pManager->CountShownLines());
+        int nOwnLines = 0;
+        CccBlock block;
+        for (int d = 0; d < DocLines(); ++d)
+            if (m_pManager->IsLineShown(d) &&
+                (m_pManager->IsPositionVisible(0, d) || m_pManager->FindCollapsedBlockAt(0, d, block)))
+                ++nOwnLines;
+        EXPECT_EQ(ViewLines(), nOwnLines);
     }
 
     std::shared_ptr<CStandInParser> m_pParser;
@@ -546,7 +557,7 @@ TEST_F(FoldingTest, ChangedLinesAreMarkedYellowUntilSavedAndGreenAfter)
     {
         m_pView->GetWidget()->repaint();
         const QImage image = m_pView->GetWidget()->grab().toImage();
-        for (int x = 0; x < 16; ++x)
+        for (int x = 0; x < MarginRight() + 3; ++x)
         {
             const unsigned c = image.pixel(x, nViewLine * m_nLine + m_nLine / 2) & 0xFFFFFF;
             if (c == 0xFFF200u || c == 0x00FF00u)
@@ -588,7 +599,7 @@ TEST_F(FoldingTest, ScreenshotOfAPhpFileWithCollapsedBlocks)
     // The margin holds boxes drawn in grey.
     int nGrey = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 1; x < 11; ++x)
+        for (int x = MarginRight() - 10; x < MarginRight(); ++x)
             if ((image.pixel(x, y) & 0xFFFFFF) == 0x969696u)
                 ++nGrey;
     EXPECT_GT(nGrey, 20);
