@@ -4,6 +4,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
@@ -24,13 +25,24 @@ bool IsDelimiter(wchar_t ch)
     return s_sDelimiters.find(ch) != std::wstring::npos;
 }
 
-// Whether the parser document has results of the language: a semantic parser registers its
-// language with the keeper when it is set up, so the keeper's languages are those of the
-// document's semantic parsers.
-bool HasLanguage(QM::SyntaxParser::ISynxStructuresKeeper& keeper, const std::wstring& sLanguage)
+// The languages of the parser document's semantic parsers, in their order. A document whose
+// parsers are not listed answers with the languages its structures keeper holds results for
+// (each semantic parser registers its language there).
+std::vector<std::wstring> LanguagesOf(QM::SyntaxParser::ISynxDocument& synx,
+                                      QM::SyntaxParser::ISynxStructuresKeeper& keeper)
 {
-    const std::vector<std::wstring> aLanguages = keeper.GetLanguages();
-    return std::find(aLanguages.begin(), aLanguages.end(), sLanguage) != aLanguages.end();
+    std::vector<std::wstring> aLanguages;
+    for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pParser : synx.GetSemanticParsers())
+        if (pParser)
+            aLanguages.push_back(pParser->GetLanguage());
+    if (aLanguages.empty())
+    {
+        aLanguages = keeper.GetLanguages();
+        // Without the parsers' order, XML comes before HTML.
+        std::stable_sort(aLanguages.begin(), aLanguages.end(),
+                         [](const std::wstring& a, const std::wstring& b) { return a == L"XML" && b != L"XML"; });
+    }
+    return aLanguages;
 }
 
 QM::Editor::CTextIterator DocAt(QM::Editor::IDocBuffer* pDoc, const CTextPoint& pt)
@@ -91,7 +103,10 @@ void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
 {
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = FindSynxDocument();
     QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
-    if (!pKeeper || !HasLanguage(*pKeeper, GetLanguage()))
+    if (!pKeeper)
+        return;
+    const std::vector<std::wstring> aLanguages = LanguagesOf(*pSynx, *pKeeper);
+    if (std::find(aLanguages.begin(), aLanguages.end(), GetLanguage()) == aLanguages.end())
         return;
     QM::SyntaxParser::CBracketTree tree;
     pKeeper->GetBracketTree(GetLanguage(), tree);
@@ -136,10 +151,10 @@ void CCCHTMLTagMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
     if (!pKeeper)
         return;
     std::wstring sLanguage;
-    for (const wchar_t* pName : {L"XML", L"HTML"})
-        if (HasLanguage(*pKeeper, pName))
+    for (const std::wstring& s : LanguagesOf(*pSynx, *pKeeper))
+        if (s == L"XML" || s == L"HTML")
         {
-            sLanguage = pName;
+            sLanguage = s;
             break;
         }
     if (sLanguage.empty())

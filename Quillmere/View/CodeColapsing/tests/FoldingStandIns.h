@@ -4,6 +4,7 @@
 // made from the text by a plain bracket matcher and a markup tree the test gives.
 
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/testing/StructuresKeeperStub.h"
@@ -20,6 +21,19 @@ using namespace QM::SyntaxParser;
 
 // The bracket pairs of a text: closed pairs for matched brackets, an open one for each left unmatched.
 CBracketTree BracketsOf(const std::wstring& sText);
+
+// A semantic parser that only answers its language.
+class CNamedSemanticParser : public ISemanticParserBase
+{
+public:
+    explicit CNamedSemanticParser(std::wstring sLanguage) : m_sLanguage(std::move(sLanguage)) {}
+    void InitComponent(ISynxDocument*) override {}
+    tree<SSemanticTreeNode>* GetSemanticTree() override { return &m_tree; }
+    std::wstring GetLanguage() override { return m_sLanguage; }
+
+    std::wstring m_sLanguage;
+    CSemanticTree m_tree;
+};
 
 class CStandInParser : public IParserComponent,
                        public ISynxDocumentManager,
@@ -54,6 +68,8 @@ public:
     // ISynxDocument
     ISynxStructuresKeeper* GetStructuresKeeper() override { return this; }
     QM::SDK::IDocument* GetDocument() override { return m_pHost; }
+    // None unless a test lists them: the languages are then those the keeper holds.
+    std::vector<std::shared_ptr<ISemanticParserBase>> GetSemanticParsers() override { return m_aParsers; }
 
     // The keeper's answers.
     std::vector<std::wstring> GetLanguages() override;
@@ -66,6 +82,7 @@ public:
     QM::SDK::IDocument* m_pHost = nullptr;
     std::map<std::wstring, CBracketTree> m_brackets;
     std::map<std::wstring, CSemanticTree> m_markup;
+    std::vector<std::shared_ptr<ISemanticParserBase>> m_aParsers;
 };
 
 } // namespace FoldingTest

@@ -542,6 +542,14 @@ TEST_F(FoldingTest, EachBracketHandlerReadsOnlyItsOwnLanguageAndOnlyClosedBraces
     ASSERT_EQ(aBlocks.size(), 2u);
     EXPECT_EQ(aBlocks[0].nStartY, 3);
     EXPECT_EQ(aBlocks[1].nStartY, 7);
+    // Where the document lists its semantic parsers, a language without one folds nothing,
+    // whatever the keeper still holds for it.
+    m_pParser->m_aParsers = {std::make_shared<CNamedSemanticParser>(L"JS")};
+    aBlocks.clear();
+    phpHandler.CollectBlocks(aBlocks, 0);
+    EXPECT_TRUE(aBlocks.empty());
+    jsHandler.CollectBlocks(aBlocks, 0);
+    EXPECT_EQ(aBlocks.size(), 1u);
 }
 
 TEST_F(FoldingTest, ChangedLinesAreMarkedYellowUntilSavedAndGreenAfter)
