@@ -16,6 +16,7 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
@@ -233,6 +234,18 @@ TEST_F(BookmarksHostTest, TabListsFilesAndBookmarksInOrderAndRenamesInPlace)
     // Name, 1-based line and the line's current text.
     EXPECT_EQ(adapter.GetColumnTexts(*row2), (std::vector<std::wstring>{p2->GetName(), L"3", L"$two = 2;"}));
     EXPECT_EQ(adapter.GetColumnTexts(*fileA), (std::vector<std::wstring>{sA, L"", L""}));
+    // Icons: the plain bookmark, a named bookmark's digit, the document page of a file row;
+    // the margin asks the manager for the same.
+    manager.ToggleNamedBookmarkAt(sA, 7, 4);
+    Win::HICON hPlain = manager.GetBookmarkIcon(pA, 2);
+    Win::HICON hFour = manager.GetBookmarkIcon(pA, 7);
+    EXPECT_TRUE(Win::IsIcon(hPlain));
+    EXPECT_TRUE(Win::IsIcon(hFour));
+    EXPECT_NE(hPlain, hFour);
+    EXPECT_EQ(manager.GetBookmarkIcon(pA, 3), nullptr);
+    EXPECT_EQ(adapter.GetIcon(false, *row2), hPlain);
+    EXPECT_TRUE(Win::IsIcon(adapter.GetIcon(false, *fileA)));
+    manager.RemoveBookmarkAt(sA, 7);
 
     // Rename in place: the edit box opens on the selected bookmark and its text becomes the name.
     pTab->SelectBookmark(p2);
