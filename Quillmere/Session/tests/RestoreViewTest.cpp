@@ -39,11 +39,6 @@ QM::SDK::IRecentFilesManager* Recent()
     return Host().GetRegistryManager()->GetRecentFilesManager();
 }
 
-QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pDocument)
-{
-    return pDocument->GetActiveView()->GetViewEdit();
-}
-
 class RestoreViewTest : public CDocFixture
 {
 protected:
