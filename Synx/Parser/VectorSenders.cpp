@@ -161,6 +161,27 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     Adopt(record);
 }
 
+bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
+{
+    if (pos.y < 0 || pos.y >= GetLineCount() || pos.x != GetLineSize(pos.y) - 1 || pos.x < 0)
+        return false;
+    for (int y = pos.y + 1; y < GetLineCount(); ++y)
+        if (!m_aLines[y]->empty())
+            return false;
+    // Same test as the keeper's: a record that starts before the last one encloses it.
+    const SStoreRecord& last = Get(pos);
+    if (record.m_region.m_ptStart < last.m_region.m_ptStart || record.m_bEncloses)
+        return false;
+    const int nLine = record.m_region.m_ptStart.y;
+    EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
+    // Every bucket from the last record's on holds nothing after it: the record
+    // goes last in its bucket, where Insert would put it by its start.
+    Bucket& bucket = *m_aLines[nLine];
+    bucket.push_back(record);
+    pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
+    return true;
+}
+
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 {
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
