@@ -4,6 +4,9 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 namespace QM::SyntaxParser
 {
 
@@ -221,14 +224,39 @@ void CBaseSyntaxSystem::SetIdentTokenClass(CToken* pToken)
     {
         delete pInstalled;
         pInstalled = pToken;
+        LearnIdentClass();
     }
     m_nStart = kIdentEntry;
+}
+
+void CBaseSyntaxSystem::LearnIdentClass()
+{
+    CToken* pIdent = m_aClasses[kIdentEntry];
+    const int nType = pIdent ? pIdent->GetType() : TokenSpace;
+    m_bIdentServes = nType != TokenSpace && nType != TokenLineBreak;
+    const bool bKind = nType >= 0 && nType < kKinds;
+    if (pIdent && bKind && m_abKindLearnt[nType])
+    {
+        std::copy(std::begin(m_aKindFirst[nType]), std::end(m_aKindFirst[nType]), std::begin(m_aIdentFirst));
+        return;
+    }
+    for (int ch = 0; ch < kAscii; ++ch)
+        m_aIdentFirst[ch] = pIdent && pIdent->Read(0, 0, wchar_t(ch), 0, 0);
+    if (!pIdent)
+        return;
+    pIdent->Clear();
+    if (bKind)
+    {
+        std::copy(std::begin(m_aIdentFirst), std::end(m_aIdentFirst), std::begin(m_aKindFirst[nType]));
+        m_abKindLearnt[nType] = true;
+    }
 }
 
 int CBaseSyntaxSystem::ClearIdentTokenClass()
 {
     delete m_aClasses[kIdentEntry];
     m_aClasses[kIdentEntry] = nullptr;
+    LearnIdentClass();
     m_nStart = kDigitEntry;
     return m_nStart;
 }

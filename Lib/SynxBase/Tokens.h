@@ -244,10 +244,17 @@ public:
     // token after it was made active that is not a space or a line break.
     CToken* StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
     {
-        // The common case inline: no identifier class to try and an ASCII
-        // character, whose class is known.
-        if (m_nStart != kIdentEntry && ch >= 0 && ch < kAscii)
+        // The common case inline: an ASCII character, whose class is known.
+        if (ch >= 0 && ch < kAscii)
         {
+            if (m_nStart == kIdentEntry && m_aIdentFirst[ch])
+            {
+                CToken* pIdent = m_aClasses[kIdentEntry];
+                pIdent->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
+                if (m_bIdentServes)
+                    m_nStart = kDigitEntry;
+                return pIdent;
+            }
             const int nFirst = m_aFirstFixed[ch];
             CToken* pToken = m_aClasses[nFirst];
             pToken->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
@@ -268,6 +275,9 @@ public:
     int m_nValid = 10;
 
 private:
+    // Fills m_aIdentFirst and m_bIdentServes for the installed class (a class
+    // decides its first character by the character alone).
+    void LearnIdentClass();
     CToken* StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
     // The token just read: the identifier class, once it has served a token
     // that is neither a space nor a line break, is inactive again.
@@ -280,6 +290,16 @@ private:
     CToken* m_aClasses[kEntries] = {};
     // For each ASCII character, the entry of the first fixed class that takes it.
     unsigned char m_aFirstFixed[kAscii] = {};
+    // For each ASCII character, whether the installed identifier class takes it
+    // first (none when no class is installed), and whether that class's tokens
+    // count as the one it serves (they are not spaces or line breaks).
+    bool m_aIdentFirst[kAscii] = {};
+    bool m_bIdentServes = false;
+    // The same per kind, learnt from the first class of that kind installed:
+    // the classes of one kind take the same first characters.
+    static constexpr int kKinds = 9;
+    bool m_aKindFirst[kKinds][kAscii] = {};
+    bool m_abKindLearnt[kKinds] = {};
     int m_nStart = kDigitEntry;
 };
 
