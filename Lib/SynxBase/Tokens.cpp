@@ -233,6 +233,7 @@ void CBaseSyntaxSystem::LearnIdentClass()
 {
     CToken* pIdent = m_aClasses[kIdentEntry];
     const int nType = pIdent ? pIdent->GetType() : TokenSpace;
+    m_nIdentKind = pIdent ? nType : -1;
     m_bIdentServes = nType != TokenSpace && nType != TokenLineBreak;
     const bool bKind = nType >= 0 && nType < kKinds;
     if (pIdent && bKind && m_abKindLearnt[nType])
@@ -265,8 +266,7 @@ void CBaseSyntaxSystem::SetIdentTokenKind(int nKind)
 {
     // Most states re-arm the class already installed: test the kind before making
     // an object that would be thrown away at once.
-    CToken* pInstalled = m_aClasses[kIdentEntry];
-    if (pInstalled && pInstalled->GetType() == nKind)
+    if (m_aClasses[kIdentEntry] && m_nIdentKind == nKind)
     {
         m_nStart = kIdentEntry;
         return;

@@ -106,7 +106,7 @@ protected:
                 ++q;
         if (q == p)
             return q;
-        m_sText.append(p, q);
+        m_sText.append(p, static_cast<std::size_t>(q - p));
         if constexpr (bLineBreaks)
             m_bLineBreak = m_bLineBreak || m_sText.find(L'\n') != std::wstring::npos;
         return q;
@@ -295,6 +295,8 @@ private:
     // count as the one it serves (they are not spaces or line breaks).
     bool m_aIdentFirst[kAscii] = {};
     bool m_bIdentServes = false;
+    // The kind of the installed identifier class (-1 when none).
+    int m_nIdentKind = -1;
     // The same per kind, learnt from the first class of that kind installed:
     // the classes of one kind take the same first characters.
     static constexpr int kKinds = 9;
