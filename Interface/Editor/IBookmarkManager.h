@@ -6,6 +6,12 @@
 
 #include <string>
 
+namespace Win
+{
+struct HICON__;
+using HICON = HICON__*;
+} // namespace Win
+
 namespace QM::SDK
 {
 class IStandartDocument;
@@ -22,6 +28,9 @@ public:
     // Removes the bookmark of the line, or adds a plain one.
     virtual void ToggleBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) = 0;
     virtual void RemoveBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) = 0;
+    // The icon of the line's first bookmark (the plain one, or its digit); null without one.
+    // The manager keeps the icon.
+    virtual Win::HICON GetBookmarkIcon(QM::SDK::IStandartDocument* pDoc, int nLine) = 0;
     virtual bool HasBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) = 0;
     // Number 0 to 9; moving a number that is used elsewhere asks the user first.
     virtual void ToggleNamedBookmark(QM::SDK::IStandartDocument* pDoc, int nLine, int nNumber) = 0;

@@ -4,6 +4,8 @@
 
 #include "Lib/viewcells/ViewCells.h"
 
+#include <boost/signals2/signal.hpp>
+
 #include <map>
 #include <utility>
 
@@ -19,6 +21,9 @@ namespace QM::Editor
 class ICompareFilesManager
 {
 public:
+    // After a result was shown or cleared.
+    boost::signals2::signal<void()> sigResultChanged;
+
     // 0 for an ordinary line (or no comparison), 1 or 2 for a line shown as
     // different, 3 for a fake line.
     virtual int GetLineState(QM::SDK::IDocument* pDocument, const CViewLineIterator& line) = 0;

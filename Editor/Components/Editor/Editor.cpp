@@ -125,10 +125,10 @@ void CEditor::FillDSMenu(QM::SDK::IMenu*)
     Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
     CBookmarkManager& bookmarks = *m_pBookmarks;
     CBookmarkNavigator& navigator = *m_pNavigator;
-    Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator));
-    Add(new CNextBkmkCmd(L"Next bookmark", bookmarks, navigator));
-    Add(new CPrevBkmkCmd(L"Previous bookmark", bookmarks, navigator));
-    Add(new CClearBkmkCmd(L"Clear all bookmarks", bookmarks, navigator));
+    Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
+    Add(new CNextBkmkCmd(L"Next bookmark", bookmarks, navigator, bookmarks.GetToolIcon(1)));
+    Add(new CPrevBkmkCmd(L"Previous bookmark", bookmarks, navigator, bookmarks.GetToolIcon(2)));
+    Add(new CClearBkmkCmd(L"Clear all bookmarks", bookmarks, navigator, bookmarks.GetToolIcon(3)));
     for (int n = 0; n < 10; ++n)
     {
         Add(new CToggleNamedBkmkCmd(bookmarks, navigator, n));

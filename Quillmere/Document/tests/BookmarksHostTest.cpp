@@ -6,6 +6,7 @@
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 #include "Editor/Components/Editor/Editor.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -15,6 +16,7 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
@@ -192,4 +194,77 @@ TEST_F(BookmarksHostTest, CommandsActAtTheCaretOfTheActiveDocument)
     EXPECT_EQ(CaretLine(), 3);
     Run(L"Clear all bookmarks");
     EXPECT_FALSE(pManager->HasAny());
+}
+
+TEST_F(BookmarksHostTest, TabListsFilesAndBookmarksInOrderAndRenamesInPlace)
+{
+    auto* pEditor = dynamic_cast<QM::Editor::CEditor*>(Editor());
+    ASSERT_NE(pEditor, nullptr);
+    CBookmarkManager& manager = pEditor->Bookmarks();
+    QM::Editor::CBookmarkTab* pTab = pEditor->BookmarkTab();
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_TRUE(pTab->IsWindow()); // shown in the "Bookmarks" docking bar
+
+    CQuillmereDoc* pA = Open(L"a.php", "<?php\n$one = 1;\n$two = 2;\n$three = 3;\n4\n5\n6\n7\n8\n9\n");
+    ASSERT_NE(pA, nullptr);
+    const std::wstring sA = CBookmarkManager::DocumentKey(pA), sB = File(L"b.php");
+    manager.ToggleBookmarkAt(sB, 9);
+    manager.ToggleBookmarkAt(sA, 9);
+    manager.ToggleBookmarkAt(sA, 2);
+    manager.ToggleBookmarkAt(sA, 5); // between the rows of lines 2 and 9
+
+    using TModel = QM::Editor::CBookmarkTab::TModel;
+    TModel& model = pTab->Model();
+    auto& adapter = pTab->Control().GetAdapter();
+    std::vector<std::wstring> aFiles;
+    std::vector<int> aLinesOfA;
+    for (TModel::iterator file = model.begin(); file.node; file = TModel::next_sibling(file))
+    {
+        aFiles.push_back(file->text);
+        if (file->text == sA)
+            for (TModel::iterator row = TModel::first_child(file); row.node; row = TModel::next_sibling(row))
+                aLinesOfA.push_back(row->bookmark->GetLine());
+    }
+    EXPECT_EQ(aFiles, (std::vector<std::wstring>{sA, sB}));
+    EXPECT_EQ(aLinesOfA, (std::vector<int>{2, 5, 9}));
+
+    TModel::iterator fileA = model.begin();
+    TModel::iterator row2 = TModel::first_child(fileA);
+    CBookmark* p2 = row2->bookmark;
+    // Name, 1-based line and the line's current text.
+    EXPECT_EQ(adapter.GetColumnTexts(*row2), (std::vector<std::wstring>{p2->GetName(), L"3", L"$two = 2;"}));
+    EXPECT_EQ(adapter.GetColumnTexts(*fileA), (std::vector<std::wstring>{sA, L"", L""}));
+    // Icons: the plain bookmark, a named bookmark's digit, the document page of a file row;
+    // the margin asks the manager for the same.
+    manager.ToggleNamedBookmarkAt(sA, 7, 4);
+    Win::HICON hPlain = manager.GetBookmarkIcon(pA, 2);
+    Win::HICON hFour = manager.GetBookmarkIcon(pA, 7);
+    EXPECT_TRUE(Win::IsIcon(hPlain));
+    EXPECT_TRUE(Win::IsIcon(hFour));
+    EXPECT_NE(hPlain, hFour);
+    EXPECT_EQ(manager.GetBookmarkIcon(pA, 3), nullptr);
+    EXPECT_EQ(adapter.GetIcon(false, *row2), hPlain);
+    EXPECT_TRUE(Win::IsIcon(adapter.GetIcon(false, *fileA)));
+    manager.RemoveBookmarkAt(sA, 7);
+
+    // Rename in place: the edit box opens on the selected bookmark and its text becomes the name.
+    pTab->SelectBookmark(p2);
+    pTab->RenameSelected();
+    CTreeEdit* pEdit = pTab->Control().GetEditor();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->SetWindowText(L"Second line");
+    pTab->Control().EndEdit(true);
+    EXPECT_EQ(p2->GetName(), L"Second line");
+
+    // Delete on a file row does nothing; on a bookmark row it removes the bookmark.
+    EXPECT_FALSE(adapter.OnKey(fileA, 0x2E));
+    EXPECT_EQ(manager.GetBookmarks().size(), 4u);
+    TModel::iterator fileB = TModel::next_sibling(fileA);
+    EXPECT_TRUE(adapter.OnKey(TModel::first_child(fileB), 0x2E));
+    EXPECT_FALSE(manager.HasBookmarkAt(sB, 9));
+    // b.php's last bookmark went, and its file row with it.
+    EXPECT_FALSE(TModel::next_sibling(model.begin()).node);
+
+    manager.ClearFile(sA);
+    EXPECT_TRUE(model.empty());
 }

@@ -1,6 +1,7 @@
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
 
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkIcons.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IQMRegistryManager.h"
@@ -23,7 +24,7 @@ bool Less(const CBookmark* a, const CBookmark* b)
 
 } // namespace
 
-CBookmarkManager::CBookmarkManager() = default;
+CBookmarkManager::CBookmarkManager() : m_pIcons(std::make_unique<CBookmarkIcons>()) {}
 
 CBookmarkManager::~CBookmarkManager()
 {
@@ -59,6 +60,34 @@ bool CBookmarkManager::HasBookmark(QM::SDK::IStandartDocument* pDoc, int nLine)
 void CBookmarkManager::ToggleNamedBookmark(QM::SDK::IStandartDocument* pDoc, int nLine, int nNumber)
 {
     ToggleNamedBookmarkAt(DocumentKey(pDoc), nLine, nNumber);
+}
+
+Win::HICON CBookmarkManager::GetBookmarkIcon(QM::SDK::IStandartDocument* pDoc, int nLine)
+{
+    return GetBookmarkIconAt(DocumentKey(pDoc), nLine);
+}
+
+Win::HICON CBookmarkManager::GetBookmarkIconAt(const std::wstring& sFile, int nLine)
+{
+    for (const CBookmark* p : m_aBookmarks)
+        if (p->GetLine() == nLine && p->GetFile() == sFile)
+            return GetIconForNumber(p->GetNumber());
+    return nullptr;
+}
+
+Win::HICON CBookmarkManager::GetIconForNumber(int nNumber)
+{
+    return m_pIcons->GetIconForNumber(nNumber);
+}
+
+Win::HICON CBookmarkManager::GetFileIcon()
+{
+    return m_pIcons->GetFileIcon();
+}
+
+Win::HICON CBookmarkManager::GetToolIcon(int nTool)
+{
+    return m_pIcons->GetTool(nTool);
 }
 
 bool CBookmarkManager::HasBookmarkAt(const std::wstring& sFile, int nLine) const

@@ -24,6 +24,7 @@ namespace QM::Editor
 {
 
 class CBookmark;
+class CBookmarkIcons;
 class IDocBuffer;
 
 class CBookmarkManager : public IBookmarkManager
@@ -50,6 +51,7 @@ public:
     // IBookmarkManager
     void ToggleBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) override;
     void RemoveBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) override;
+    Win::HICON GetBookmarkIcon(QM::SDK::IStandartDocument* pDoc, int nLine) override;
     bool HasBookmark(QM::SDK::IStandartDocument* pDoc, int nLine) override;
     void ToggleNamedBookmark(QM::SDK::IStandartDocument* pDoc, int nLine, int nNumber) override;
     void RemoveBookmarkAt(const std::wstring& sFile, int nLine) override;
@@ -57,6 +59,12 @@ public:
     // The same by path.
     void ToggleBookmarkAt(const std::wstring& sFile, int nLine);
     bool HasBookmarkAt(const std::wstring& sFile, int nLine) const;
+    Win::HICON GetBookmarkIconAt(const std::wstring& sFile, int nLine);
+    // The plain bookmark (-1) or its digit; the document page for file rows.
+    Win::HICON GetIconForNumber(int nNumber);
+    Win::HICON GetFileIcon();
+    // Bookmark, next, previous, delete, jump, rename, document page.
+    Win::HICON GetToolIcon(int nTool);
     void ToggleNamedBookmarkAt(const std::wstring& sFile, int nLine, int nNumber);
     // Removes every bookmark of the file.
     void ClearFile(const std::wstring& sFile);
@@ -98,6 +106,7 @@ private:
     void OnInsert(const std::wstring& sFile, int nFrom, int nTo);
 
     std::vector<CBookmark*> m_aBookmarks;
+    std::unique_ptr<CBookmarkIcons> m_pIcons;
     int m_nNameCounter = 0;
     bool m_bFormatting = false;
     TAsk m_fnAsk;

@@ -1,6 +1,7 @@
 #include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkIcons.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
 #include "Interface/Editor/IController.h"
@@ -22,8 +23,9 @@ constexpr unsigned kVkDelete = 0x2E;
 class CTabCmd : public QM::SDK::CEmptyCmd
 {
 public:
-    CTabCmd(const std::wstring& sCaption, const wchar_t* sName, std::function<void()> fnAct)
-        : CEmptyCmd(sCaption), m_sName(sName), m_fnAct(std::move(fnAct))
+    CTabCmd(const std::wstring& sCaption, const wchar_t* sName, std::function<void()> fnAct,
+            Win::HICON hIcon = nullptr)
+        : CEmptyCmd(sCaption, hIcon), m_sName(sName), m_fnAct(std::move(fnAct))
     {
     }
     std::wstring GetCommandName() override { return m_sName; }
@@ -58,9 +60,12 @@ SBookTreeData SBookTreeDataAdapter::MakeItem(std::vector<std::wstring>)
     return {};
 }
 
-Win::HICON SBookTreeDataAdapter::GetIcon(bool, const SBookTreeData&)
+Win::HICON SBookTreeDataAdapter::GetIcon(bool, const SBookTreeData& value)
 {
-    return nullptr;
+    if (m_pTab == nullptr)
+        return nullptr;
+    return value.bookmark ? m_pTab->Manager().GetIconForNumber(value.bookmark->GetNumber())
+                          : m_pTab->Manager().GetFileIcon();
 }
 
 void SBookTreeDataAdapter::OnDblClick(const SBookTreeData& value, int)
@@ -252,15 +257,19 @@ void CBookmarkTab::FillContextMenus(QM::SDK::IContextMenuManager* pManager)
     m_pBookmarkMenu = pManager->CreateContextMenu(0);
     boost::shared_ptr<QM::SDK::IMenuItem> pRoot = m_pBookmarkMenu->GetItem({});
     pRoot->AddCommand(new CTabCmd(L"Go to", L"CGoToCtxCmd",
-                                  [this] { m_navigator.GoTo(m_pContextBookmark, true); }),
+                                  [this] { m_navigator.GoTo(m_pContextBookmark, true); },
+                                  m_manager.GetToolIcon(CBookmarkIcons::kJump)),
                       -1, 0);
-    pRoot->AddCommand(new CTabCmd(L"Rename", L"CEditBkmkCmd", [this] { RenameSelected(); }), -1, 0);
+    pRoot->AddCommand(new CTabCmd(L"Rename", L"CEditBkmkCmd", [this] { RenameSelected(); },
+                                  m_manager.GetToolIcon(CBookmarkIcons::kRename)),
+                      -1, 0);
     pRoot->AddCommand(new CTabCmd(L"Delete", L"CDeleteBkmkCmd",
                                   [this]
                                   {
                                       if (CBookmark* p = m_pContextBookmark)
                                           m_manager.RemoveBookmarkAt(p->GetFile(), p->GetLine());
-                                  }),
+                                  },
+                                  m_manager.GetToolIcon(CBookmarkIcons::kDelete)),
                       -1, 0);
     m_pFileMenu = pManager->CreateContextMenu(0);
     pRoot = m_pFileMenu->GetItem({});

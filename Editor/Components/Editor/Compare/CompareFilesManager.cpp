@@ -213,6 +213,7 @@ bool CCompareFilesManager::CompareDocuments(QM::SDK::IStandartDocument* pA, QM::
     m_bCompared = true;
     m_goneA = pA->sigDestroying.connect([this](QM::SDK::IDocument* p) { OnDocumentGone(p); });
     m_goneB = pB->sigDestroying.connect([this](QM::SDK::IDocument* p) { OnDocumentGone(p); });
+    sigResultChanged();
     return true;
 }
 
@@ -236,6 +237,7 @@ void CCompareFilesManager::ShowResult(const SLineDiff& diff)
 
 void CCompareFilesManager::ClearResult()
 {
+    const bool bHadResult = m_pDocumentA != nullptr;
     m_bCompared = false;
     m_differentA.clear();
     m_differentB.clear();
@@ -260,6 +262,8 @@ void CCompareFilesManager::ClearResult()
     }
     m_pDocumentA = nullptr;
     m_pDocumentB = nullptr;
+    if (bHadResult)
+        sigResultChanged();
 }
 
 void CCompareFilesManager::Clear()

@@ -112,10 +112,20 @@ CFileMapBar::CFileMapBar(ICompareFilesManager* pCompare, QM::SDK::IApplication* 
     : m_pCompare(pCompare), m_pApp(pApp), m_pPainter(std::make_unique<CFileMapPainter>(pCompare)),
       m_pRefresher(std::make_unique<CFileMapRefresher>(*this, pApp))
 {
+    // A comparison shown or cleared changes the marks (and the split) without a scroll.
+    if (pCompare)
+        m_compared = pCompare->sigResultChanged.connect(
+            [this]
+            {
+                // Painted later: a result also ends while a compared document is being destroyed.
+                if (IsWindow())
+                    Invalidate();
+            });
 }
 
 CFileMapBar::~CFileMapBar()
 {
+    m_compared.disconnect();
     m_pRefresher.reset();
     if (IsWindow())
         DestroyWindow();

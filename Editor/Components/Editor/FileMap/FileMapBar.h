@@ -113,6 +113,7 @@ private:
     int m_nFirstDrawn = 0;
     int m_nLastDrawn = 0;
     int m_nPosition = 0;
+    boost::signals2::scoped_connection m_compared;
 };
 
 } // namespace QM::Editor
