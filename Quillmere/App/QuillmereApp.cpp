@@ -11,6 +11,7 @@
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/controls/ControlService.h"
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
@@ -145,6 +146,10 @@ CQuillmereApp::~CQuillmereApp()
     m_pThreadManager.reset();
     if (m_pPathNavigator)
         m_pPathNavigator->Release();
+    // The service keeps nothing: the controls it made live on with their owners.
+    if (m_pControlService)
+        m_pControlService->Release();
+    m_pControlService = nullptr;
     m_pPluginManager.reset();
     CloseAllDocuments();
     m_aDocTemplates.clear();
@@ -216,6 +221,7 @@ void CQuillmereApp::CreateServices()
     Trace("create thread manager");
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
+    m_pControlService = new Controls::CControlService;
     Trace("create path navigator");
     m_pPathNavigator = new QM::SDK::CPathNavigator(this);
     Trace("create settings store");

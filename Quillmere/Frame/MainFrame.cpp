@@ -22,6 +22,7 @@
 #include "Quillmere/Output/OutputWindow.h"
 #include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Quillmere/StatusBar/StatusBarHandler.h"
+#include "Quillmere/Templates/TemplateManager.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Win/Gui/CmdUI.h"
@@ -86,7 +87,8 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
         m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
     m_pTabController = std::make_unique<CTabController>(pApp);
     m_pLookManager = std::make_unique<CAppLookManager>(this, pApp);
-    // Still to come here: the browser finder, the template manager.
+    // Still to come here: the browser finder.
+    m_pTemplateManager = std::make_unique<CTemplateManager>(pApp);
     m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
     m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
     m_pWindowListMenu = m_pContextMenuManager->CreateContextMenu(1);
@@ -136,7 +138,7 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
         if (m_pMainToolbar)
             m_pMainToolbar->RemoveAllButtons();
         sigFillToolBar(m_pMainToolbar.get());
-        // Still to come: the template manager's buttons.
+        m_pTemplateManager->FillToolBar(m_pMainToolbar.get());
         if (m_pMainToolbar)
             m_pMainToolbar->AddButton(new QM::SDK::CFullScreenCmd(m_pApp, m_hFullScreenImage), -1,
                                       Win::RECT{}, 0);
@@ -181,8 +183,7 @@ int CMainFrame::OnCreate()
     m_pDocBarManager->AddControlBar(Kit::MakeFrameBar(m_pMenuBar.get(), L"Menu Bar"));
     m_pDocBarManager->AddToolBar(m_pMainToolbar.get());
     m_pDocBarManager->DockAllBars();
-    // Still to come before the components are asked: the tool-tip and extended-menu managers;
-    // the templates.
+    // Still to come before the components are asked: the tool-tip and extended-menu managers.
     m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
     {
         CGuiChangeScope guiChange(this);
@@ -203,7 +204,11 @@ int CMainFrame::OnCreate()
         m_pFrameImages = std::make_unique<CImageList>();
         if (m_pFrameImages->Create(kFrameBitmap, 16, 0, kImageMask))
             m_hFullScreenImage = m_pFrameImages->ExtractIcon(0);
-        // Still to come: the template manager's menu entries.
+        if (m_pApp)
+        {
+            m_pTemplateManager->LoadTemplates();
+            m_pTemplateManager->FillNewMenu(GetDocumentMenu());
+        }
         sigFillDSMenu(GetDefaultMenu());
         AddTabGroupCommands(false);
         AddCodeCollapsingCommands();
@@ -537,8 +542,7 @@ QM::SDK::IOutputBar* CMainFrame::GetOutputBar()
 }
 QM::SDK::ITemplateManager* CMainFrame::GetTemplateManager()
 {
-    // Missing: the template manager.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return m_pTemplateManager.get();
 }
 QM::SDK::IStatusBar* CMainFrame::GetStatusBar()
 {

@@ -42,6 +42,7 @@ class CAppLookManager;
 class CMainToolbar;
 class CMainFrameDynamicToolBar;
 class CCommandsStorage;
+class CTemplateManager;
 class CQMMenu;
 class CContextMenuManager;
 class CQMBCGPStatusBar;
@@ -266,6 +267,8 @@ private:
     std::unique_ptr<Kit::CMenuBar> m_pMenuBar;
     QM::SDK::IApplication* m_pApp = nullptr;
     IFrameShutdown* m_pShutdown = nullptr;
+    // Its commands in the menus and toolbars point at it: it goes after them.
+    std::unique_ptr<CTemplateManager> m_pTemplateManager;
     boost::shared_ptr<CQMMenu> m_pMainMenu;
     std::unique_ptr<CContextMenuManager> m_pContextMenuManager;
     QM::SDK::IContextMenu* m_pTabContextMenu = nullptr;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the program's two icon strips (16x16 icons side by side) as PNG files:
-bitmap 143, the main icons (30), and bitmap 176, the text-editing icons (11).
+"""Draws the program's icon strips (16x16 icons side by side) as PNG files:
+bitmap 143, the main icons (30), bitmap 176, the text-editing icons (11), and
+bitmap 216, the file templates' icons (7: text, PHP, HTML, XML, JavaScript, CSS,
+XSL).
 The background is RGB(192, 192, 192), the colour the image lists treat as
 transparent. Only the standard library is used (zlib for the PNG stream).
 
@@ -137,6 +139,10 @@ TEXT_EDIT = [
     ('diamond', 'B'), ('diamond', 'I'), ('diamond', 'U'), ('document', 'T'), ('document', 'S'),
     ('folder', None),
 ]
+TEMPLATES = [
+    ('document', 'T'), ('document', 'P'), ('document', 'H'), ('document', 'X'), ('document', 'J'),
+    ('document', 'C'), ('document', 'S'),
+]
 
 
 def strip(specs):
@@ -162,7 +168,7 @@ def png(width, raw):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
-    for number, specs in ((143, MAIN), (176, TEXT_EDIT)):
+    for number, specs in ((143, MAIN), (176, TEXT_EDIT), (216, TEMPLATES)):
         width, raw = strip(specs)
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(png(width, raw))
