@@ -8,6 +8,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMenu.h"
 #include "Kit/MDIChildWnd.h"
+#include "Logger/Logger.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
@@ -206,7 +207,16 @@ int CMainFrame::OnCreate()
             m_hFullScreenImage = m_pFrameImages->ExtractIcon(0);
         if (m_pApp)
         {
-            m_pTemplateManager->LoadTemplates();
+            // The templates are the user's files: a folder that cannot be read leaves "&New"
+            // without them, never the program without its window.
+            try
+            {
+                m_pTemplateManager->LoadTemplates();
+            }
+            catch (const QM::Base::CException& e)
+            {
+                QM::Log::CMessageWriter(__FILE__, __LINE__, L"Templates not loaded: " + e.GetMessage());
+            }
             m_pTemplateManager->FillNewMenu(GetDocumentMenu());
         }
         sigFillDSMenu(GetDefaultMenu());
