@@ -43,17 +43,6 @@ const char* const kSource = "App\\App\\DocManager";
     throw CNoSuchDocumentException(sPath, nLine, kSource);
 }
 
-int HexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
 {
     if (s.size() < prefix.size())
@@ -208,24 +197,10 @@ std::wstring CQMDocManager::NormalizePath(const std::wstring& sPath)
         else if (sRest.empty() || sRest[0] != L'/')
             sRest = L"//" + sRest;
     }
-    // Percent escapes stand for the bytes of the name's UTF-8 form.
-    std::string bytes;
-    for (std::size_t i = 0; i < sRest.size(); ++i)
-    {
-        if (sRest[i] == L'%' && i + 1 < sRest.size())
-        {
-            const int nHigh = HexValue(sRest[i + 1]);
-            const int nLow = i + 2 < sRest.size() ? HexValue(sRest[i + 2]) : -1;
-            if (nHigh >= 0 && nLow >= 0)
-            {
-                bytes.push_back(char(nHigh * 16 + nLow));
-                i += 2;
-                continue;
-            }
-        }
-        bytes += Win::ToUtf8(std::wstring_view(&sRest[i], 1));
-    }
-    return Win::FromUtf8(bytes);
+    // Percent escapes stand for the bytes of the name's UTF-8 form; a stray "%" stays.
+    std::wstring sDecoded;
+    Win::Path::DecodePercentEscapes(sRest, sDecoded);
+    return sDecoded;
 }
 
 bool CQMDocManager::IsBeingOpened(const std::wstring& sPath) const

@@ -31,6 +31,7 @@ class CBookmarkTab;
 class CClipboard;
 class CCompareFilesManager;
 class CFileMapBar;
+class CMoveLineContext;
 class CSynchronizeViewScrollsManager;
 class CSettings;
 
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<CCompareFilesManager> m_pCompare;
     // The "Map" bar; its docking bar only shows it.
     std::unique_ptr<CFileMapBar> m_pMapBar;
+    // What "Move Line Up" and "Move Line Down" act through; bound with the menus.
+    std::unique_ptr<CMoveLineContext> m_pMoveLine;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;
