@@ -18,7 +18,7 @@ bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
     if (s.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::towlower(s[i]) != prefix[i])
+        if (wchar_t(std::towlower(wint_t(s[i]))) != prefix[i])
             return false;
     return true;
 }

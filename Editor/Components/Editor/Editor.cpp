@@ -11,6 +11,7 @@
 #include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Commands/MoveLineCmd.h"
+#include "Editor/Components/Editor/Commands/NavigationCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
@@ -51,8 +52,9 @@ CEditor::CEditor()
     : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
       m_pBookmarks(std::make_unique<CBookmarkManager>()),
       m_pScrolls(std::make_unique<CSynchronizeViewScrollsManager>()),
-      m_pMoveLine(std::make_unique<CMoveLineContext>()),
-      m_pCompare(std::make_unique<CCompareFilesManager>()), m_sName(L"IEditor")
+      m_pCompare(std::make_unique<CCompareFilesManager>()), m_pMoveLine(std::make_unique<CMoveLineContext>()),
+      m_pCursorHistory(std::make_unique<CCursorHistory>()),
+      m_pCursorPlace(std::make_unique<CAppCursorPlace>(*m_pCursorHistory)), m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }
@@ -128,6 +130,9 @@ void CEditor::FillDSMenu(QM::SDK::IMenu*)
     m_pMoveLine->Bind(m_pApp);
     Add(new CMoveLineUpCmd(*m_pMoveLine));
     Add(new CMoveLineDownCmd(*m_pMoveLine));
+    m_pCursorPlace->Bind(m_pApp);
+    Add(new CMoveCursorBackCmd(*m_pCursorHistory, nullptr));
+    Add(new CMoveCursorForwardCmd(*m_pCursorHistory, nullptr));
     CBookmarkManager& bookmarks = *m_pBookmarks;
     CBookmarkNavigator& navigator = *m_pNavigator;
     Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
