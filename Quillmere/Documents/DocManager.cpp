@@ -1,4 +1,5 @@
 #include "Quillmere/Documents/DocManager.h"
+#include "Lib/helpers/PathHelpers.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
@@ -381,10 +382,17 @@ void CQMDocManager::SaveAllModified()
     {
         if (!pDocument->IsModified())
             continue;
-        if (auto* pHost = dynamic_cast<IHostDocument*>(pDocument))
-            pHost->DoFileSave();
-        else
-            pDocument->Save();
+        // Each document reports its own failure; the others are still saved.
+        try
+        {
+            if (auto* pHost = dynamic_cast<IHostDocument*>(pDocument))
+                pHost->DoFileSave();
+            else
+                pDocument->Save();
+        }
+        catch (const std::exception&)
+        {
+        }
     }
 }
 
