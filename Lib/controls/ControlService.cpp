@@ -3,6 +3,7 @@
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/Messages.h"
+#include "Win/Gui/ZOrder.h"
 
 namespace Controls
 {
@@ -90,7 +91,7 @@ bool CPopupWindow::Create(Win::CWnd* pParent, const Win::RECT& rect, bool bTakeF
         return false;
     if (bTakeFocus)
         SetFocus();
-    BringWindowToTop();
+    Win::RaiseAboveSiblings(this);
     return true;
 }
 
@@ -107,7 +108,7 @@ void CPopupWindow::ShowAt(int x, int y)
     const Win::RECT rect = GetWindowRect();
     MoveWindow(x, y + kShowOffset, rect.right - rect.left, rect.bottom - rect.top);
     ShowWindow(Win::SW_SHOWNOACTIVATE);
-    BringWindowToTop();
+    Win::RaiseAboveSiblings(this);
 }
 
 void CPopupWindow::OnPaint()

@@ -11,6 +11,7 @@
 #include "Logger/Logger.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/Components/ExtendedMenu/ExtendedMenuManager.h"
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Preferences/PropertyPages.h"
 #include "Quillmere/DocBars/OutputBar.h"
@@ -113,6 +114,7 @@ CMainFrame::~CMainFrame()
     m_pTabContextMenu = nullptr;
     m_pWindowListMenu = nullptr;
     m_pContextMenuManager.reset();
+    m_pExtendedMenu.reset();
     // The window goes while this object is still whole, so its last messages still reach the
     // frame's own handling rather than a half-destroyed one.
     if (IsWindow())
@@ -184,7 +186,9 @@ int CMainFrame::OnCreate()
     m_pDocBarManager->AddControlBar(Kit::MakeFrameBar(m_pMenuBar.get(), L"Menu Bar"));
     m_pDocBarManager->AddToolBar(m_pMainToolbar.get());
     m_pDocBarManager->DockAllBars();
-    // Still to come before the components are asked: the tool-tip and extended-menu managers.
+    // Still to come before the components are asked: the tool-tip manager.
+    if (m_pApp && m_pApp->GetControlService())
+        m_pExtendedMenu = std::make_unique<CExtendedMenuManager>(m_pApp, this);
     m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
     {
         CGuiChangeScope guiChange(this);

@@ -43,6 +43,7 @@ class CMainToolbar;
 class CMainFrameDynamicToolBar;
 class CCommandsStorage;
 class CTemplateManager;
+class CExtendedMenuManager;
 class CQMMenu;
 class CContextMenuManager;
 class CQMBCGPStatusBar;
@@ -172,6 +173,9 @@ public:
 
     // The frame's members for the host's own code (the child frames route through the storage).
     CCommandsStorage* GetStorage() const { return m_pCommandsStorage.get(); }
+    // The marker of the extended menu, which the frame alone keeps (null for a frame without
+    // an application).
+    CExtendedMenuManager* GetExtendedMenu() const { return m_pExtendedMenu.get(); }
     CQMMenu* GetMainMenu() const { return m_pMainMenu.get(); }
     Kit::CMenuBar* GetMenuBar() const { return m_pMenuBar.get(); }
     CQMBCGPStatusBar* GetQMStatusBar() const { return m_pStatusBar.get(); }
@@ -269,6 +273,7 @@ private:
     IFrameShutdown* m_pShutdown = nullptr;
     // Its commands in the menus and toolbars point at it: it goes after them.
     std::unique_ptr<CTemplateManager> m_pTemplateManager;
+    std::unique_ptr<CExtendedMenuManager> m_pExtendedMenu;
     boost::shared_ptr<CQMMenu> m_pMainMenu;
     std::unique_ptr<CContextMenuManager> m_pContextMenuManager;
     QM::SDK::IContextMenu* m_pTabContextMenu = nullptr;

@@ -30,6 +30,7 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Lib/testing/StructuresKeeperStub.h"
 #include "Lib/testing/ViewEditStub.h"
 #include "Lib/testing/ViewPartStubs.h"
@@ -278,7 +279,7 @@ public:
 
 // The parser component with one parser document: its code areas by language
 // and the error ranges of the code structure.
-class CFakeParser : public QM::SyntaxParser::IParserComponent,
+class CFakeParser : public QM::Testing::CParserComponentStub,
                     public QM::SyntaxParser::ICodeStructure,
                     public QM::SyntaxParser::ISynxDocumentManager,
                     public QM::SyntaxParser::ISynxDocument,
@@ -291,19 +292,8 @@ public:
         std::vector<QM::SyntaxParser::SAreaRange> aRanges;
     };
 
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IParserComponent"; }
     QM::SyntaxParser::ICodeStructure* GetCodeStructure() override { return this; }
     QM::SyntaxParser::ISynxDocumentManager* GetSynxDocManager() override { return this; }
-    QM::SyntaxParser::IACItemFactory* GetACItemFactory() override { return nullptr; }
-    void GoToSymbol(const std::wstring&, QM::SyntaxParser::ISynRegion*) override {}
-    QM::SyntaxParser::CDefRegions* GetDefRegions() override { return nullptr; }
-    QM::SyntaxParser::IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
-    QM::SyntaxParser::IBaseParserConstructor* GetBaseParserConstructor() override { return nullptr; }
-    QM::SyntaxParser::IObjectInterpreter* GetInterpreter() override { return nullptr; }
-    QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override { return nullptr; }
-    QM::SyntaxParser::ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
-    QM::SyntaxParser::IPreparseManager* GetPreparseManager() override { return nullptr; }
     void GetErrorRanges(const std::wstring& sPath, int x1, int y1, int x2, int y2,
                         std::vector<QM::SyntaxParser::SErrorRange>& aErrors) override;
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) override;

@@ -7,6 +7,7 @@
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Lib/testing/StructuresKeeperStub.h"
 
 #include <map>
@@ -35,26 +36,14 @@ public:
     CSemanticTree m_tree;
 };
 
-class CStandInParser : public IParserComponent,
+class CStandInParser : public QM::Testing::CParserComponentStub,
                        public ISynxDocumentManager,
                        public ISynxDocument,
                        public QM::Testing::CStructuresKeeperStub
 {
 public:
     // IParserComponent
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IParserComponent"; }
-    IACItemFactory* GetACItemFactory() override { return nullptr; }
-    ICodeStructure* GetCodeStructure() override { return nullptr; }
-    void GoToSymbol(const std::wstring&, ISynRegion*) override {}
     ISynxDocumentManager* GetSynxDocManager() override { return this; }
-    CDefRegions* GetDefRegions() override { return nullptr; }
-    IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
-    IBaseParserConstructor* GetBaseParserConstructor() override { return nullptr; }
-    IObjectInterpreter* GetInterpreter() override { return nullptr; }
-    QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override { return nullptr; }
-    ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
-    IPreparseManager* GetPreparseManager() override { return nullptr; }
 
     // ISynxDocumentManager: one parser document for every host document.
     std::shared_ptr<ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) override

@@ -75,24 +75,13 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
-        CQuillmereApp& app = Host();
-        try
-        {
-            m_pSavedParser = app.GetComponent(L"IParserComponent");
-            app.RemoveComponent(L"IParserComponent");
-        }
-        catch (const QM::Base::CException&)
-        {
-        }
         m_pParser = std::make_shared<CStandInParser>();
-        app.AddComponent(m_pParser);
+        m_pSwap = std::make_unique<QM::Testing::CParserComponentSwap>(Host(), m_pParser);
     }
     void TearDown() override
     {
         CDocFixture::TearDown();
-        Host().RemoveComponent(L"IParserComponent");
-        if (m_pSavedParser)
-            Host().AddComponent(m_pSavedParser);
+        m_pSwap.reset();
     }
 
     // Opens the text as a PHP file whose blocks the parser reports at once.
@@ -191,7 +180,7 @@ protected:
     }
 
     std::shared_ptr<CStandInParser> m_pParser;
-    std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>> m_pSavedParser;
+    std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
     CQuillmereDoc* m_pDoc = nullptr;
     CQuillmereView* m_pView = nullptr;
     QM::Editor::IViewEdit* m_pEdit = nullptr;
