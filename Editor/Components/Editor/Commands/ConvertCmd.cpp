@@ -19,11 +19,7 @@
 namespace QM::Editor
 {
 
-namespace
-{
-
-// The edit view the commands act on, or null: no document, or one without an edit view.
-IViewEdit* ActiveViewOf(IEditor* pEditor)
+IViewEdit* ActiveEditViewOf(IEditor* pEditor)
 {
     try
     {
@@ -39,7 +35,21 @@ IViewEdit* ActiveViewOf(IEditor* pEditor)
     }
 }
 
-} // namespace
+void ReplaceViewSelection(IViewEdit* pView, const std::wstring& sText)
+{
+    CEditAction action(pView);
+    SViewRange range(pView->GetTextProcessor()->GetSelection()->GetSel());
+    // A block has no single place to put the text in: its commands are disabled.
+    if (!action.Begin(range) || range.m_bBlock)
+        return;
+    range.Normalize();
+    if (range.begin.GetPos() == range.end.GetPos() && sText.empty())
+        return;
+    action.Delete(range);
+    range.begin = range.end;
+    action.Insert(range, sText);
+    action.End(range);
+}
 
 CConvertCmd::CConvertCmd(IEditor* pEditor, const std::wstring& sCaption, Win::HICON hImage)
     : CEmptyCmd(sCaption, hImage), m_pEditor(pEditor)
@@ -48,7 +58,7 @@ CConvertCmd::CConvertCmd(IEditor* pEditor, const std::wstring& sCaption, Win::HI
 
 IViewEdit* CConvertCmd::ActiveView()
 {
-    return ActiveViewOf(m_pEditor);
+    return ActiveEditViewOf(m_pEditor);
 }
 
 void CConvertCmd::UpdateUI(Win::CCmdUI* pCmdUI)
@@ -88,21 +98,8 @@ std::wstring CConvertCmd::GetSelectedText()
 
 void CConvertCmd::ReplaceSelection(const std::wstring& sText)
 {
-    IViewEdit* pView = ActiveView();
-    if (pView == nullptr)
-        return;
-    CEditAction action(pView);
-    SViewRange range(pView->GetTextProcessor()->GetSelection()->GetSel());
-    // A block has no single place to put the text in: its commands are disabled.
-    if (!action.Begin(range) || range.m_bBlock)
-        return;
-    range.Normalize();
-    if (range.begin.GetPos() == range.end.GetPos() && sText.empty())
-        return;
-    action.Delete(range);
-    range.begin = range.end;
-    action.Insert(range, sText);
-    action.End(range);
+    if (IViewEdit* pView = ActiveView())
+        ReplaceViewSelection(pView, sText);
 }
 
 CPlainConvertCmd::CPlainConvertCmd(IEditor* pEditor, const std::wstring& sCaption, std::wstring sCommandName,

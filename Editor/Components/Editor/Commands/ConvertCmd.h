@@ -14,6 +14,12 @@ namespace QM::Editor
 class IEditor;
 class IViewEdit;
 
+// The editor's active edit view; null when there is no document or it has no edit view.
+IViewEdit* ActiveEditViewOf(IEditor* pEditor);
+// Puts the text in place of the view's selection as one undo step and selects
+// it; nothing happens for a block selection or one that touches a read-only range.
+void ReplaceViewSelection(IViewEdit* pView, const std::wstring& sText);
+
 class CConvertCmd : public QM::SDK::CEmptyCmd
 {
 public:
