@@ -10,8 +10,8 @@
 //
 //   bench_phplex [-d] [-l LIST] [FILE...]
 
-#include "Lib/SynxBase/DefRegions.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/States.h"
 #include "Synx/Components/State/LanguageParsers.h"
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         in.seekg(0);
         in.read(sFile.data(), static_cast<std::streamsize>(sFile.size()));
         nBytes += sFile.size();
-        sText = Win::FromUtf8(sFile);
+        Win::FromUtf8(sFile, sText);
         const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         pReader->SetText(sText);

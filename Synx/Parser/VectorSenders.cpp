@@ -25,23 +25,26 @@ CVectorSenders::CVectorSenders()
 
 void CVectorSenders::Clear()
 {
+    m_tail = None();
     m_nEnclosing = 0;
     m_nEnclosingLines = 0;
-    // The buckets wait in the pool, emptied but with their room, for the next
-    // parse: a full parse of a text of many lines then allocates nothing per line.
+    // The buckets wait in the pool for the next parse, their records' memory
+    // back in the arena: the records of a full parse are then laid out afresh,
+    // line after line, in memory the last one used.
     for (auto& pLine : m_aLines)
     {
-        pLine->clear();
+        *pLine = Bucket(RecordAllocator());
         m_aSpare.push_back(std::move(pLine));
     }
     m_aLines.clear();
+    m_arena.Reset();
     m_aLines.push_back(NewBucket());
 }
 
 std::unique_ptr<CVectorSenders::Bucket> CVectorSenders::NewBucket()
 {
     if (m_aSpare.empty())
-        return std::make_unique<Bucket>();
+        return std::make_unique<Bucket>(RecordAllocator());
     std::unique_ptr<Bucket> pBucket = std::move(m_aSpare.back());
     m_aSpare.pop_back();
     return pBucket;
@@ -49,6 +52,7 @@ std::unique_ptr<CVectorSenders::Bucket> CVectorSenders::NewBucket()
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 {
+    m_tail = None();
     for (int x = nFirst; x < nLast; ++x)
         if (bucket[x].m_bEncloses)
             --m_nEnclosing;
@@ -145,6 +149,7 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 {
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
     QM_CHECK(pos.x >= 0 && pos.x <= (int)m_aLines[pos.y]->size());
+    m_tail = None();
     const int nLine = record.m_region.m_ptStart.y;
     EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
     Bucket& bucket = *m_aLines[nLine];
@@ -164,11 +169,18 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
 {
     const int nLines = GetLineCount();
-    if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1 || record.m_bEncloses)
+    if (record.m_bEncloses)
         return false;
-    for (int y = pos.y + 1; y < nLines; ++y)
-        if (!m_aLines[y]->empty())
+    // Where the last append left the store, nothing has been stored after it
+    // since; anywhere else the buckets after pos are searched once.
+    if (pos != m_tail || m_tail == None())
+    {
+        if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1)
             return false;
+        for (int y = pos.y + 1; y < nLines; ++y)
+            if (!m_aLines[y]->empty())
+                return false;
+    }
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
     const QM::Base::CTextPoint lastStart((*m_aLines[pos.y])[pos.x].m_region.m_ptStart.x, pos.y);
@@ -183,11 +195,13 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     Bucket& bucket = *m_aLines[nLine];
     bucket.push_back(record);
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
+    m_tail = pos;
     return true;
 }
 
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 {
+    m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     Bucket& bucket = *m_aLines[nLine];
     QM_CHECK(nStart >= 0 && nStart <= nEnd);
@@ -202,6 +216,7 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 
 void CVectorSenders::InsertLines(int nLine, int nCount)
 {
+    m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     std::vector<std::unique_ptr<Bucket>> aNew;
     for (int n = 0; n < nCount; ++n)
@@ -212,6 +227,7 @@ void CVectorSenders::InsertLines(int nLine, int nCount)
 
 void CVectorSenders::RemoveLines(int nFirst, int nLast)
 {
+    m_tail = None();
     nLast = std::min(nLast, GetLineCount() - 1);
     if (nLast <= nFirst)
         return;
@@ -253,6 +269,7 @@ CVectorSenders::Pos CVectorSenders::FirstEndingAfter(const CTextPoint& pt)
 
 CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTextPoint& to, bool bInserted)
 {
+    m_tail = None();
     EnsureLine(bInserted ? from.y : to.y);
     // A region handed over after the ones inside it may sit anywhere on an
     // earlier line: whichever runs across the edit is lexed again.
@@ -291,7 +308,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             EraseRange(from.y, nFirstKept, nFirstKept, nShift);
         else
         {
-            Bucket tail;
+            Bucket tail{RecordAllocator()};
             for (int x = nFirstKept; x < (int)line.size(); ++x)
             {
                 SStoreRecord record = Get(Pos(x, from.y));

@@ -12,6 +12,7 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Synx/Parser/RecordArena.h"
 
 #include <memory>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     static Pos None() { return Pos(-1, 0); }
 
     CVectorSenders();
+    CVectorSenders(const CVectorSenders&) = delete;
+    CVectorSenders& operator=(const CVectorSenders&) = delete;
 
     // One empty bucket.
     void Clear();
@@ -99,8 +102,9 @@ public:
                      SRestart& restart);
 
 private:
-    using Bucket = std::vector<SStoreRecord>;
+    using Bucket = std::vector<SStoreRecord, TArenaAllocator<SStoreRecord>>;
 
+    TArenaAllocator<SStoreRecord> RecordAllocator() { return TArenaAllocator<SStoreRecord>(&m_arena); }
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void Correct(SStoreRecord& record, int nLine);
     static void MoveColumns(SStoreRecord& record, int nShift);
@@ -119,6 +123,8 @@ private:
     void Drop(Bucket& bucket, int nFirst, int nLast);
     void Adopt(const SStoreRecord& record);
 
+    // The records' memory; declared first, so it outlives the buckets.
+    CRecordArena m_arena;
     std::vector<std::unique_ptr<Bucket>> m_aLines;
     // Emptied buckets of the last Clear, kept for reuse.
     std::vector<std::unique_ptr<Bucket>> m_aSpare;
@@ -129,6 +135,9 @@ private:
     // running across a line looks back no further. An edit inside one drops
     // it, so the spans of those that stay do not change.
     int m_nEnclosingLines = 0;
+    // The record AppendAfter stored last, while nothing else has changed the
+    // store: appending after it needs no look at the buckets that follow.
+    Pos m_tail = None();
 };
 
 } // namespace QM::SyntaxParser
