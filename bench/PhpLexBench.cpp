@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         in.seekg(0);
         in.read(sFile.data(), static_cast<std::streamsize>(sFile.size()));
         nBytes += sFile.size();
-        Win::FromUtf8(sFile, sText);
+        sText = Win::FromUtf8(sFile);
         const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         pReader->SetText(sText);

@@ -685,17 +685,9 @@ std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConvers
 
 std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
 {
-    std::wstring out;
-    FromUtf8(bytes, out, pInfo);
-    return out;
-}
-
-void FromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* pInfo)
-{
     // Decoded a block at a time into a small buffer on the stack and appended:
-    // the text is written once (no zero-filled buffer of the whole size first),
-    // and a string that already has the room allocates nothing.
-    out.clear();
+    // the text is written once, not zero-filled at its whole size first.
+    std::wstring out;
     const std::size_t n = bytes.size();
     out.reserve(n); // every byte gives at most one character
     constexpr std::size_t kBlock = 2048;
@@ -778,6 +770,7 @@ void FromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* pInfo)
         }
         out.append(dst, o);
     }
+    return out;
 }
 
 std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo)

@@ -69,9 +69,6 @@ std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConvers
 
 // UTF-8 with escaped bytes, the form of file names, exception texts and log lines.
 std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo = nullptr);
-// The same into out (its text replaced, its room kept): a caller decoding file
-// after file allocates only for a text longer than before.
-void FromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* pInfo = nullptr);
 std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo = nullptr);
 
 } // namespace Win

@@ -54,7 +54,7 @@ void* CRecordArena::Allocate(std::size_t nBytes)
 
 void CRecordArena::Deallocate(void* p, std::size_t nBytes) noexcept
 {
-    if (!p)
+    if (!p || m_bResetting)
         return;
     std::size_t nBlock = 0;
     const int nClass = ClassOf(nBytes, nBlock);
@@ -68,6 +68,7 @@ void CRecordArena::Reset() noexcept
     for (SFree*& pFree : m_aFree)
         pFree = nullptr;
     m_aLarge.clear();
+    m_bResetting = false;
     m_nChunk = 0;
     m_nUsed = 0;
 }

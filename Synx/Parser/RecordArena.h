@@ -26,6 +26,9 @@ public:
     void* Allocate(std::size_t nBytes);
     // Takes back a block Allocate gave with the same nBytes.
     void Deallocate(void* p, std::size_t nBytes) noexcept;
+    // From now until Reset, blocks given back are dropped, not kept for reuse:
+    // emptying every container before a reset then touches none of their memory.
+    void BeginReset() noexcept { m_bResetting = true; }
     // Every block is free again (none may be in use); the regular chunks are
     // kept, oversized ones are released.
     void Reset() noexcept;
@@ -53,6 +56,7 @@ private:
     // Blocks larger than a chunk's share, each its own allocation.
     std::vector<SChunk> m_aLarge;
     SFree* m_aFree[kClasses] = {};
+    bool m_bResetting = false;
 };
 
 // The standard allocator interface over an arena, for the store's containers.

@@ -31,6 +31,7 @@ void CVectorSenders::Clear()
     // The buckets wait in the pool for the next parse, their records' memory
     // back in the arena: the records of a full parse are then laid out afresh,
     // line after line, in memory the last one used.
+    m_arena.BeginReset();
     for (auto& pLine : m_aLines)
     {
         *pLine = Bucket(RecordAllocator());

@@ -49,6 +49,9 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
             blocks.push_back({p, n, mark});
         }
         Check(blocks);
+        // Once with the blocks dropped as a store's clearing does.
+        if (nRound == 1)
+            arena.BeginReset();
         for (const SBlock& b : blocks)
             arena.Deallocate(b.p, b.n);
         arena.Reset();
