@@ -701,19 +701,19 @@ std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
         {
             // Source text is mostly ASCII: widen eight bytes at once while none has
             // its high bit set.
-            if (o + 8 <= kBlock && i + 8 <= n)
+            while (o + 8 <= kBlock && i + 8 <= n)
             {
                 std::uint64_t w;
                 std::memcpy(&w, p + i, sizeof w);
-                if (!(w & 0x8080808080808080ull))
-                {
-                    for (std::size_t k = 0; k < 8; ++k)
-                        dst[o + k] = wchar_t(p[i + k]);
-                    i += 8;
-                    o += 8;
-                    continue;
-                }
+                if (w & 0x8080808080808080ull)
+                    break;
+                for (std::size_t k = 0; k < 8; ++k)
+                    dst[o + k] = wchar_t(p[i + k]);
+                i += 8;
+                o += 8;
             }
+            if (i == n || o == kBlock)
+                break;
             const unsigned char b0 = p[i];
             if (b0 < 0x80)
             {

@@ -1,29 +1,10 @@
 #include "Synx/Parser/RecordArena.h"
 
-#include <algorithm>
-#include <bit>
-#include <new>
-
 namespace QM::SyntaxParser
 {
 
-int CRecordArena::ClassOf(std::size_t nBytes, std::size_t& nBlock)
+void* CRecordArena::Carve(std::size_t nBlock)
 {
-    nBlock = std::bit_ceil(std::max(nBytes, kMinBlock));
-    return std::countr_zero(nBlock) - std::countr_zero(kMinBlock);
-}
-
-void* CRecordArena::Allocate(std::size_t nBytes)
-{
-    std::size_t nBlock = 0;
-    const int nClass = ClassOf(nBytes, nBlock);
-    if (nClass >= kClasses)
-        throw std::bad_alloc();
-    if (SFree* pFree = m_aFree[nClass])
-    {
-        m_aFree[nClass] = pFree->m_pNext;
-        return pFree;
-    }
     if (nBlock > kChunk / 4)
     {
         SChunk large{std::make_unique_for_overwrite<std::byte[]>(nBlock), nBlock};
@@ -50,17 +31,6 @@ void* CRecordArena::Allocate(std::size_t nBytes)
     void* p = m_aChunks[m_nChunk].m_pData.get() + m_nUsed;
     m_nUsed += nBlock;
     return p;
-}
-
-void CRecordArena::Deallocate(void* p, std::size_t nBytes) noexcept
-{
-    if (!p || m_bResetting)
-        return;
-    std::size_t nBlock = 0;
-    const int nClass = ClassOf(nBytes, nBlock);
-    auto* pFree = static_cast<SFree*>(p);
-    pFree->m_pNext = m_aFree[nClass];
-    m_aFree[nClass] = pFree;
 }
 
 void CRecordArena::Reset() noexcept

@@ -8,8 +8,11 @@
 // memory free again without giving it back: the next full parse writes into
 // memory it has already touched.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -23,9 +26,28 @@ public:
     CRecordArena& operator=(const CRecordArena&) = delete;
 
     // A block of at least nBytes (rounded up to a power of two), aligned for any record.
-    void* Allocate(std::size_t nBytes);
+    void* Allocate(std::size_t nBytes)
+    {
+        std::size_t nBlock = 0;
+        const int nClass = ClassOf(nBytes, nBlock);
+        if (SFree* pFree = m_aFree[nClass])
+        {
+            m_aFree[nClass] = pFree->m_pNext;
+            return pFree;
+        }
+        return Carve(nBlock);
+    }
     // Takes back a block Allocate gave with the same nBytes.
-    void Deallocate(void* p, std::size_t nBytes) noexcept;
+    void Deallocate(void* p, std::size_t nBytes) noexcept
+    {
+        if (!p || m_bResetting)
+            return;
+        std::size_t nBlock = 0;
+        auto* pFree = static_cast<SFree*>(p);
+        SFree*& pList = m_aFree[ClassOf(nBytes, nBlock)];
+        pFree->m_pNext = pList;
+        pList = pFree;
+    }
     // From now until Reset, blocks given back are dropped, not kept for reuse:
     // emptying every container before a reset then touches none of their memory.
     void BeginReset() noexcept { m_bResetting = true; }
@@ -47,7 +69,17 @@ private:
     static constexpr std::size_t kChunk = std::size_t(1) << 18;
     static constexpr int kClasses = 48;
 
-    static int ClassOf(std::size_t nBytes, std::size_t& nBlock);
+    // The size class of a request and its block size. Past the largest class
+    // (far beyond any memory) std::bad_alloc.
+    static int ClassOf(std::size_t nBytes, std::size_t& nBlock)
+    {
+        if (nBytes > (kMinBlock << (kClasses - 1)))
+            throw std::bad_alloc();
+        nBlock = std::bit_ceil(std::max(nBytes, kMinBlock));
+        return std::countr_zero(nBlock) - std::countr_zero(kMinBlock);
+    }
+    // A new block from the chunks (or its own allocation when large).
+    void* Carve(std::size_t nBlock);
 
     // Regular chunks, filled in order; m_nChunk is the one being filled.
     std::vector<SChunk> m_aChunks;

@@ -58,7 +58,7 @@ public:
     // One empty bucket.
     void Clear();
     int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
-    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine]->size()); }
+    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine].size()); }
     std::size_t GetCount() const;
 
     // The record at the position, corrected to its bucket's line.
@@ -111,8 +111,6 @@ private:
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
-    // An empty bucket, from the pool when it has one.
-    std::unique_ptr<Bucket> NewBucket();
     // Whether lexing may begin afresh at the record: nothing stored around it is still open there.
     bool IsCleanStart(const Pos& pos);
     // Whether an enclosing record other than the one at pos runs across its start.
@@ -125,9 +123,9 @@ private:
 
     // The records' memory; declared first, so it outlives the buckets.
     CRecordArena m_arena;
-    std::vector<std::unique_ptr<Bucket>> m_aLines;
-    // Emptied buckets of the last Clear, kept for reuse.
-    std::vector<std::unique_ptr<Bucket>> m_aSpare;
+    // One bucket a line, side by side: a parse running down the lines reads
+    // them in order. (Their records lie in the arena.)
+    std::vector<Bucket> m_aLines;
     // How many stored records are enclosing ones: only then do edits and
     // restarts look beyond the nearest records for one.
     int m_nEnclosing = 0;
