@@ -280,6 +280,9 @@ public:
 
     void ApplyBar(int nBar);
 
+    // Whether the bar is shown, also while the window itself is not (yet) on screen.
+    bool BarShown(int nBar) const;
+
     void Layout();
 
     QSize ClientSize() const;
