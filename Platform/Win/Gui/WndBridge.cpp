@@ -135,6 +135,14 @@ QSize CWndBridge::ClientSize() const
     return s;
 }
 
+QRect CWndBridge::BarCorner() const
+{
+    if (!m_pWidget || !BarShown(SB_VERT) || !BarShown(SB_HORZ))
+        return QRect();
+    const QSize client = ClientSize();
+    return QRect(QPoint(client.width(), client.height()), m_pWidget->size() - client);
+}
+
 void CWndBridge::OnBarAction(int nBar, int nAction)
 {
     SBar& b = m_bars[nBar];
@@ -537,6 +545,11 @@ void CWndBridge::Paint(QPaintEvent* pe)
         m_pWnd->m_pPaintPainter = nullptr;
         m_pWnd->m_rcPaint = RECT{};
     }
+    // The square between the two bars belongs to no bar and to no client area; our surface
+    // paints nothing by itself, so it takes the window colour here as a scroll area's does.
+    if (guard)
+        if (const QRect rcCorner = BarCorner(); rcCorner.intersects(rc))
+            painter.fillRect(rcCorner, m_pWidget->palette().color(QPalette::Window));
     // The caret goes on top of whatever the window drew, inverting what is under it.
     if (guard && g_caret.pWidget == m_pWidget && g_caret.Visible() && g_caret.bBlinkOn)
     {

@@ -287,6 +287,9 @@ public:
 
     QSize ClientSize() const;
 
+    // The square between two shown bars; empty unless both are shown.
+    QRect BarCorner() const;
+
     void OnBarAction(int nBar, int nAction);
 
     void OnBarReleased(int nBar);

@@ -438,13 +438,18 @@ TEST(WndTest, ScrollBarsFollowTheWindowNotTheToolkit)
     EXPECT_EQ(wnd.GetClientRect().right, 200);
 }
 
-TEST(WndTest, BarsShownBeforeTheWindowIsOnScreenTakeTheirPlaces)
+TEST(WndTest, BarsShownBeforeTheWindowIsOnScreenTakeTheirPlacesAndTheCornerTakesTheWindowColour)
 {
     // A document window gets its bars and its size while it is still hidden, and is shown later
     // without another resize: the bars must already stand at the edges then.
     SFrame f;
     CRecorder wnd;
     ASSERT_TRUE(wnd.Create(&f.frame, 101, RECT{0, 0, 10, 10}, WS_CHILD));
+    wnd.onPaint = [&]
+    {
+        const RECT rc = wnd.GetClientRect();
+        wnd.GetPaintPainter()->fillRect(QRect(0, 0, rc.right, rc.bottom), QColor(0, 0, 255));
+    };
     wnd.ShowScrollBar(SB_VERT, true);
     wnd.ShowScrollBar(SB_HORZ, true);
     SCROLLINFO si;
@@ -471,6 +476,12 @@ TEST(WndTest, BarsShownBeforeTheWindowIsOnScreenTakeTheirPlaces)
     EXPECT_EQ(pHorz->geometry(), QRect(0, 160 - nExtent, 240 - nExtent, nExtent));
     EXPECT_EQ(pVert->geometry(), QRect(240 - nExtent, 0, nExtent, 160 - nExtent));
     EXPECT_EQ(wnd.GetClientRect().right, rcHidden.right);
+
+    // The square between the bars is painted as a scroll area's corner, not left black.
+    const QImage img = wnd.GetWidget()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(240 - nExtent / 2 - 1, 160 - nExtent / 2 - 1),
+              wnd.GetWidget()->palette().color(QPalette::Window));
 }
 
 TEST(WndTest, PaintingGoesThroughThePaintMessageAndTheCaretIsDrawnOnTop)
