@@ -115,7 +115,8 @@ TEST(PolyglotComponent, ShipsALanguageListWithEnglish)
 
 TEST_F(PolyglotFolder, EnglishsFileGivesKeysTheirTextsUnderEveryLanguage)
 {
-    WriteLanguageList("<lang name=\"english\" file=\"english.xml\"/><lang name=\"german\" file=\"german.xml\"/>");
+    WriteLanguageList(
+        "<lang name=\"english\" file=\"english.xml\"/><lang name=\"german\" file=\"german.xml\"/>");
     WriteLexems(L"english.xml", "<Lexem english=\"EK Files\" current=\"EK Recent Files\"/>"
                                 "<Lexem english=\"EK Projects\" current=\"EK Recent Projects\"/>");
     WriteLexems(L"german.xml", "<Lexem english=\"EK Files\" current=\"EK Letzte Dateien\"/>");

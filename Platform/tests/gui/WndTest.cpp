@@ -460,7 +460,8 @@ TEST(WndTest, BarsShownBeforeTheWindowIsOnScreenTakeTheirPlacesAndTheCornerTakes
     wnd.SetScrollInfo(SB_VERT, si);
     wnd.SetScrollInfo(SB_HORZ, si);
     wnd.GetWidget()->setGeometry(0, 0, 240, 160);
-    const int nExtent = wnd.GetWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, wnd.GetWidget());
+    const int nExtent =
+        wnd.GetWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, wnd.GetWidget());
     const RECT rcHidden = wnd.GetClientRect();
     EXPECT_EQ(rcHidden.right, 240 - nExtent);
     EXPECT_EQ(rcHidden.bottom, 160 - nExtent);

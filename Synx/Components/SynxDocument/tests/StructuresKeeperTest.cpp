@@ -317,7 +317,8 @@ TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
 TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch)
 {
     // Inside { (0,0) .. } (0,9) a re-parse of (0,2)..(9,3) brings one fresh pair; which saved pairs of the
-    // enclosing pair give way? Absent brackets stand at (0,0) and must not count as "ends before the stretch".
+    // enclosing pair give way? Absent brackets stand at (0,0) and must not count as "ends before the
+    // stretch".
     const auto Pair = [](CTextPoint open, CTextPoint close)
     {
         const bool bOpen = open != CTextPoint(), bClose = close != CTextPoint();
