@@ -188,7 +188,7 @@ int CMainFrame::OnCreate()
     m_pDocBarManager->DockAllBars();
     if (m_pApp)
     {
-        m_pToolTipManager = new CToolTipManager(m_pApp);
+        m_pToolTipManager = new CToolTipManager(m_pApp, this);
         m_viewCreatedForToolTips = m_pApp->sigViewCreated.connect(
             [this](QM::SDK::IView* pView) { m_pToolTipManager->AttachView(pView); });
     }

@@ -31,10 +31,9 @@ using QM::SDK::ICustomToolTipDrawer;
 using QM::SDK::IToolTipHandelr;
 using HandlerPtr = std::shared_ptr<IToolTipHandelr>;
 
-CToolTipManager::CToolTipManager(QM::SDK::IApplication* pApp)
+CToolTipManager::CToolTipManager(QM::SDK::IApplication* pApp, QM::SDK::IMainFrame* pFrame)
     : m_pApp(pApp), m_pSelf(std::make_shared<CToolTipManager*>(this))
 {
-    QM::SDK::IMainFrame* pFrame = pApp->GetMainFrame();
     m_pTimers = pFrame->GetTimerController();
     m_pToolTip = new CQMToolTip;
     m_pToolTip->Create(pFrame->GetFrameWnd());

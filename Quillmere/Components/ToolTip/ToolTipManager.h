@@ -19,6 +19,7 @@ namespace QM::SDK
 class IApplication;
 class IView;
 class IPreferenceVariable;
+class IMainFrame;
 } // namespace QM::SDK
 namespace QM::SyntaxParser
 {
@@ -41,7 +42,8 @@ class CCSSTTHandler;
 class CToolTipManager : public QM::SDK::IToolTipManager, public QM::Base::ITimerHandler
 {
 public:
-    explicit CToolTipManager(QM::SDK::IApplication* pApp);
+    // pFrame: the main frame that owns the manager (its window, its timers).
+    CToolTipManager(QM::SDK::IApplication* pApp, QM::SDK::IMainFrame* pFrame);
     ~CToolTipManager() override;
 
     // IToolTipManager
