@@ -174,13 +174,37 @@ void CToolTipManager::AttachView(QM::SDK::IView* pView)
     auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
     if (!pStandart)
         return;
-    QM::Editor::IViewEdit* pEdit = pStandart->GetViewEdit();
-    QM::Editor::IWnd* pWnd = pEdit->GetWnd();
+    // A view without a live edit view and window gets no tips.
+    QM::Editor::IViewEdit* pEdit = nullptr;
+    QM::Editor::IWnd* pWnd = nullptr;
+    try
+    {
+        pEdit = pStandart->GetViewEdit();
+        pWnd = pEdit ? pEdit->GetWnd() : nullptr;
+    }
+    catch (...)
+    {
+        return;
+    }
+    if (!pWnd)
+        return;
+    try
+    {
+        ConnectView(pEdit, pWnd);
+    }
+    catch (...)
+    {
+        // What could be connected stays connected; the rest of the view gets no tips.
+    }
+}
+
+void CToolTipManager::ConnectView(QM::Editor::IViewEdit* pEdit, QM::Editor::IWnd* pWnd)
+{
     auto& c = m_aConnections;
     c.emplace_back(pWnd->sigMouseMove.connect([this](int x, int y, int m) { OnMouseMove(x, y, m); }));
     c.emplace_back(pWnd->sigLButtonDown.connect([this](int x, int y, int m) { OnButtonDown(x, y, m); }));
-    c.emplace_back(pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect(
-        [this] { OnSelectionChanged(); }));
+    if (QM::Editor::ITextProcessor* pText = pEdit->GetTextProcessor(); pText && pText->GetSelection())
+        c.emplace_back(pText->GetSelection()->sigSelectionChanged.connect([this] { OnSelectionChanged(); }));
     c.emplace_back(pWnd->sigKillFocus.connect([this](Win::CWnd*) { Hide(); }));
     c.emplace_back(pWnd->sigSize.connect([this] { Hide(); }));
     c.emplace_back(pWnd->sigKeyDown.connect([this](QM::Base::VK key) { return OnKeyDown(key); }));
@@ -196,7 +220,8 @@ void CToolTipManager::AttachView(QM::SDK::IView* pView)
     for (QM::Editor::IScrollBar* pBar : {pWnd->GetVertScrollBar(), pWnd->GetHorzScrollBar()})
         if (pBar)
             c.emplace_back(pBar->sigScrolled.connect([this] { Hide(); }));
-    c.emplace_back(pEdit->GetUndoRedo()->sigAfterUndoRedo.connect([this] { OnUndoRedo(); }));
+    if (QM::Editor::IUndoRedo* pUndo = pEdit->GetUndoRedo())
+        c.emplace_back(pUndo->sigAfterUndoRedo.connect([this] { OnUndoRedo(); }));
 }
 
 void CToolTipManager::AttachDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)

@@ -25,6 +25,11 @@ namespace QM::SyntaxParser
 {
 class ISynxDocument;
 }
+namespace QM::Editor
+{
+class IViewEdit;
+class IWnd;
+} // namespace QM::Editor
 namespace QM::Base
 {
 struct VK;
@@ -81,6 +86,7 @@ public:
 
 private:
     bool IsEnabled() const;
+    void ConnectView(QM::Editor::IViewEdit* pEdit, QM::Editor::IWnd* pWnd);
     void OnMouseMove(int x, int y, int nModifiers);
     void OnButtonDown(int x, int y, int nModifiers);
     bool OnKeyDown(QM::Base::VK key);
