@@ -10,6 +10,9 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentManager.h"
+#include "Synx/Components/SynxDocument/FunctionHelpManager.h"
+#include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Synx/Parser/ParserBase.h"
@@ -84,21 +87,26 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
                                             const wchar_t* szClass, std::wstring sDetail)
 {
     auto pManager = document.GetComponent(szManager);
-    // A manager of its own class takes only handlers of its own kind; the stand-in handlers
-    // wait for those.
     if (auto pPlaceholder = std::dynamic_pointer_cast<CPlaceholderManager>(pManager))
         pPlaceholder->AddHandler(std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
+    else if (auto pComments = std::dynamic_pointer_cast<ICommentManager>(pManager))
+        pComments->AddHandler(std::make_shared<CPlaceholderCommentHandler>(szClass, std::move(sDetail)));
+    else if (auto pHelp = std::dynamic_pointer_cast<IFunctionHelpTTManager>(pManager))
+        pHelp->AddHandler(std::make_shared<CPlaceholderFunctionHandler>(szClass, std::move(sDetail)));
+    else if (auto pPairs = std::dynamic_pointer_cast<IHighlightManager>(pManager))
+        pPairs->AddHandler(std::make_shared<CPlaceholderHighlightHandler>(szClass, std::move(sDetail)));
+    else
+        throw QM::Base::CCriticalError(std::wstring(L"No handlers for ") + szManager, __LINE__, __FILE__);
 }
 
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     QM_CHECK(pDocument);
     pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CACManager", L"IACManager"));
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CCommentHandlerManager", L"ICommentManager"));
-    pDocument->AddComponent(
-        std::make_shared<CPlaceholderManager>(L"CFunctionDataHandlersManager", L"IFunctionHelpTTManager"));
+    pDocument->AddComponent(std::make_shared<CCommentHandlerManager>());
+    pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
     pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CSemanticAFManager", L"ISemanticAFManager"));
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CHighlightManager", L"IHighlightManager"));
+    pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
     // The completion items come from the parser component's item factory.
     if (m_pApplication)
         m_pApplication->GetComponent(L"IParserComponent");

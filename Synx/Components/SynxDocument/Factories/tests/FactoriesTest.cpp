@@ -2,6 +2,11 @@
 // puts into the parser document, in order: components, handlers of each manager, code formats.
 #include "Synx/Components/SynxDocument/Factories/tests/FactoryKit.h"
 
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IPairHighlight.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
@@ -19,6 +24,7 @@ namespace
 
 const TNames kManagers = {L"CACManager", L"CCommentHandlerManager", L"CFunctionDataHandlersManager",
                           L"CSemanticAFManager", L"CHighlightManager"};
+const TNames kRealManagers = {L"ICommentManager", L"IFunctionHelpTTManager", L"IHighlightManager"};
 const TNames kCssPart = {L"CCSSInlineSemanticParser",
                          L"CCSSFileBrowserHandler",
                          L"CSemanticParser2CodeStructureHandlerOnTimer CSS 500 ms",
@@ -175,8 +181,18 @@ TEST_F(FactoriesTest, EachFileTypeGetsItsFactoryComponentsHandlersAndFormatsInOr
         EXPECT_EQ(Components(*pDocument), c.aComponents);
         EXPECT_EQ(Handlers(*pDocument), c.handlers);
         EXPECT_EQ(GetCodeFormats(pDocument.get()), c.aFormats);
-        // Every document parses with what it was given.
+        EXPECT_EQ(RealManagers(*pDocument), kRealManagers);
+
+        // Every document parses with what it was given, and its pair highlight follows the
+        // parses: a stale pair on the view goes, as no handler of the document answers yet.
+        QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+        QM::Editor::CTextIterator begin = pEdit->GetDocBuffer()->Begin();
+        QM::Editor::CTextIterator end = begin;
+        end.SetPos(1, 0);
+        pEdit->GetPairHighlight()->SetPairs(
+            {QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(begin, end))});
         EXPECT_NO_THROW(pDocument->Parse(true));
+        EXPECT_TRUE(pEdit->GetPairHighlight()->GetPairs().empty());
     }
 }
 
@@ -328,6 +344,7 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
                      L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
                      L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
     EXPECT_EQ(Handlers(*pFile)[L"IACManager"], TNames{L"CFilePathACHandler"});
+    EXPECT_EQ(RealManagers(*pFile), kRealManagers);
     EXPECT_EQ(GetCodeFormats(pFile.get()), (TNames{L"CPHPCodeFormat", L"CHTMLCodeFormat"}));
     EXPECT_TRUE(m_pManager->GetOpenDocuments().empty());
 }
@@ -347,6 +364,7 @@ TEST_F(FactoriesTest, TheCommonFactoryTakesNothingAndHasNoName)
     // What it gives plug-in factories: the five managers and the file-path completion.
     common.AddCommonComponents(pDocument);
     EXPECT_EQ(Components(*pDocument), kManagers);
+    EXPECT_EQ(RealManagers(*pDocument), kRealManagers);
     EXPECT_EQ(Handlers(*pDocument)[L"IACManager"], TNames{L"CFilePathACHandler"});
 }
 
