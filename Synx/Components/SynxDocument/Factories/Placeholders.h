@@ -5,6 +5,7 @@
 // component name the part will have, so that every parser document holds its components in
 // their final order and the code that looks them up by name already finds them.
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
 #include "Interface/SyntaxParser/ICommentManager.h"
@@ -82,7 +83,11 @@ public:
     bool IsInCall(int, int, bool) override { return false; }
     std::wstring GetOwnerClass(int, int) override { return {}; }
     std::wstring GetToolTip() override { return {}; }
-    QM::Editor::CTextIterator GetCallStart() override { return {}; }
+    // Asked only after IsInCall answered true, which a stand-in never does.
+    QM::Editor::CTextIterator GetCallStart() override
+    {
+        throw QM::Base::CCriticalError(L"No call", __LINE__, __FILE__);
+    }
 };
 
 class CPlaceholderHighlightHandler : public IHighlightHandler, public CPlaceholderPart
