@@ -57,11 +57,30 @@ struct SCase
 {
     const wchar_t* szFile;
     const char* szText;
-    const wchar_t* szFactory;
+    std::wstring sFactory;
     TNames aComponents;
     std::map<std::wstring, TNames> handlers;
     TNames aFormats;
 };
+
+// LESS and SCSS documents differ only in their language's names.
+SCase StyleDialectCase(const wchar_t* szFile, const char* szText, const std::wstring& sDialect)
+{
+    return {szFile,
+            szText,
+            sDialect + L"SynxDocFactory",
+            Join({kManagers,
+                  {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"C" + sDialect + L"SemanticParser",
+                   L"CScriptCodeValidator",
+                   L"CSemanticParser2CodeStructureHandlerOnTimer " + sDialect + L" 500 ms",
+                   L"CCSSBracketSemanticParser"}}),
+            {{L"IACManager", {L"CFilePathACHandler", L"C" + sDialect + L"SemanticACHandler"}},
+             {L"IFunctionHelpTTManager", {}},
+             {L"ICommentManager", {L"CCSSVectorRegion"}},
+             {L"ISemanticAFManager", kScriptBrackets},
+             {L"IHighlightManager", {L"CScriptHighlightHandler " + sDialect}}},
+            {}};
+}
 
 std::vector<SCase> Cases()
 {
@@ -69,19 +88,23 @@ std::vector<SCase> Cases()
         {L"page.php",
          "<?php echo 'hi'; ?>\n<p>text</p>\n",
          L"PHPSynxDocFactory",
-         Join({kManagers, kCssPart, kJsPart,
+         Join({kManagers,
+               kCssPart,
+               kJsPart,
                {L"CHtmlSemanticParser", L"CXmlCodeValidator", L"CHtmlFileBrowserHandler",
-                L"CXmlBracketSemanticParser HTML", L"CCharBufferReader", L"CParserBase", L"CPhpSemanticParser",
-                L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer",
+                L"CXmlBracketSemanticParser HTML", L"CCharBufferReader", L"CParserBase",
+                L"CPhpSemanticParser", L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer",
                 L"CSemanticParser2CodeStructureHandlerOnTimer PHP 500 ms", L"CPhpStringAreasKeeper",
                 L"CPhpFileBrowserHandler", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser",
                 L"CPhpVarTypeParser", L"CScriptCodeValidator", L"CPhpTodoHandler"}}),
          {{L"IACManager",
-           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler",
-            L"CPhpSemanticACHandler", L"CPhpDocSemanticACHandler"}},
+           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
+            L"CHtmlSemanticACHandler", L"CPhpSemanticACHandler", L"CPhpDocSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler", L"CPhpFunctionDataHandler"}},
-          {L"ICommentManager", {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion", L"CPhpVectorRegion"}},
-          {L"ISemanticAFManager", Join({{L"CHtmlSemanticAFHandler HTML mode"}, kScriptBrackets, {L"CPhpDocAFHandler"}})},
+          {L"ICommentManager",
+           {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion", L"CPhpVectorRegion"}},
+          {L"ISemanticAFManager",
+           Join({{L"CHtmlSemanticAFHandler HTML mode"}, kScriptBrackets, {L"CPhpDocAFHandler"}})},
           {L"IHighlightManager",
            {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler",
             L"CScriptHighlightHandler PHP"}}},
@@ -89,24 +112,28 @@ std::vector<SCase> Cases()
         {L"page.html",
          "<p>text</p>\n",
          L"HTMLSynxDocFactory",
-         Join({kManagers, kCssPart, kJsPart,
-               {L"CCharBufferReader", L"CParserBase", L"CHtmlSemanticParser", L"CColorizer", L"CXmlCodeValidator",
-                L"CHtmlFileBrowserHandler", L"CXmlBracketSemanticParser HTML"}}),
+         Join({kManagers,
+               kCssPart,
+               kJsPart,
+               {L"CCharBufferReader", L"CParserBase", L"CHtmlSemanticParser", L"CColorizer",
+                L"CXmlCodeValidator", L"CHtmlFileBrowserHandler", L"CXmlBracketSemanticParser HTML"}}),
          {{L"IACManager",
-           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler"}},
+           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
+            L"CHtmlSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler"}},
           {L"ICommentManager", {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion"}},
           {L"ISemanticAFManager", Join({{L"CHtmlSemanticAFHandler HTML mode"}, kMarkupBrackets})},
-          {L"IHighlightManager", {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler"}}},
+          {L"IHighlightManager",
+           {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler"}}},
          {L"CHTMLCodeFormat"}},
         {L"app.js",
          "var a = 1;\n",
          L"JSSynxDocFactory",
          Join({kManagers,
-               {L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CCharBufferReader", L"CColorizer",
-                L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms", L"CJSStringAreasKeeper",
-                L"CJSFileBrowserHandler", L"CScriptCodeValidator", L"CJSTodoHandler", L"CJSVarTypeParser",
-                L"CJSBracketSemanticParser"}}),
+               {L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CCharBufferReader",
+                L"CColorizer", L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms",
+                L"CJSStringAreasKeeper", L"CJSFileBrowserHandler", L"CScriptCodeValidator", L"CJSTodoHandler",
+                L"CJSVarTypeParser", L"CJSBracketSemanticParser"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CJSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler"}},
           {L"ICommentManager", {L"CJSVectorRegion"}},
@@ -118,45 +145,24 @@ std::vector<SCase> Cases()
          "a { color: red; }\n",
          L"CSSSynxDocFactory",
          Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CCSSSemanticParser", L"CCSSInlineSemanticParser",
-                L"CCSSFileBrowserHandler", L"CSemanticParser2CodeStructureHandlerOnTimer CSS 3000 ms",
-                L"CScriptCodeValidator", L"CCSSBracketSemanticParser"}}),
+               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CCSSSemanticParser",
+                L"CCSSInlineSemanticParser", L"CCSSFileBrowserHandler",
+                L"CSemanticParser2CodeStructureHandlerOnTimer CSS 3000 ms", L"CScriptCodeValidator",
+                L"CCSSBracketSemanticParser"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CCSSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {}},
           {L"ICommentManager", {L"CCSSVectorRegion"}},
           {L"ISemanticAFManager", kScriptBrackets},
           {L"IHighlightManager", {L"CScriptHighlightHandler CSS"}}},
          {L"CPHPCodeFormat"}},
-        {L"site.less",
-         "@c: red;\na { color: @c; }\n",
-         L"LESSSynxDocFactory",
-         Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CLESSSemanticParser", L"CScriptCodeValidator",
-                L"CSemanticParser2CodeStructureHandlerOnTimer LESS 500 ms", L"CCSSBracketSemanticParser"}}),
-         {{L"IACManager", {L"CFilePathACHandler", L"CLESSSemanticACHandler"}},
-          {L"IFunctionHelpTTManager", {}},
-          {L"ICommentManager", {L"CCSSVectorRegion"}},
-          {L"ISemanticAFManager", kScriptBrackets},
-          {L"IHighlightManager", {L"CScriptHighlightHandler LESS"}}},
-         {}},
-        {L"site.scss",
-         "$c: red;\na { color: $c; }\n",
-         L"SCSSSynxDocFactory",
-         Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CSCSSSemanticParser", L"CScriptCodeValidator",
-                L"CSemanticParser2CodeStructureHandlerOnTimer SCSS 500 ms", L"CCSSBracketSemanticParser"}}),
-         {{L"IACManager", {L"CFilePathACHandler", L"CSCSSSemanticACHandler"}},
-          {L"IFunctionHelpTTManager", {}},
-          {L"ICommentManager", {L"CCSSVectorRegion"}},
-          {L"ISemanticAFManager", kScriptBrackets},
-          {L"IHighlightManager", {L"CScriptHighlightHandler SCSS"}}},
-         {}},
+        StyleDialectCase(L"site.less", "@c: red;\na { color: @c; }\n", L"LESS"),
+        StyleDialectCase(L"site.scss", "$c: red;\na { color: $c; }\n", L"SCSS"),
         {L"data.xml",
          "<?xml version=\"1.0\"?>\n<a b=\"c\"/>\n",
          L"XMLSynxDocFactory",
          Join({kManagers,
-               {L"CCharBufferReader", L"CParserBase", L"CXmlSemanticParser", L"CColorizer", L"CXmlCodeValidator",
-                L"CXmlBracketSemanticParser XML"}}),
+               {L"CCharBufferReader", L"CParserBase", L"CXmlSemanticParser", L"CColorizer",
+                L"CXmlCodeValidator", L"CXmlBracketSemanticParser XML"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CXmlSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {}},
           {L"ICommentManager", {L"CXmlVectorRegion"}},
@@ -177,7 +183,7 @@ TEST_F(FactoriesTest, EachFileTypeGetsItsFactoryComponentsHandlersAndFormatsInOr
         ASSERT_NE(pHost, nullptr);
         std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
         ASSERT_NE(pDocument, nullptr);
-        EXPECT_EQ(pDocument->GetFactoryName(), c.szFactory);
+        EXPECT_EQ(pDocument->GetFactoryName(), c.sFactory);
         EXPECT_EQ(Components(*pDocument), c.aComponents);
         EXPECT_EQ(Handlers(*pDocument), c.handlers);
         EXPECT_EQ(GetCodeFormats(pDocument.get()), c.aFormats);
@@ -202,16 +208,44 @@ TEST_F(FactoriesTest, APhpDocumentHoldsItsThirtyEightComponentsUnderTheirNames)
     ASSERT_NE(pHost, nullptr);
     std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
     ASSERT_NE(pDocument, nullptr);
-    const TNames aExpected = {
-        L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager", L"IHighlightManager",
-        L"CCSSInlineSemanticParser", L"IFileBrowserCtrlHandler", L"CStructureTreeUpdater", L"CBracketCodeValidator",
-        L"ISemanticParserBase", L"CBracketSemanticParser", L"ISemanticParserBase", L"CJSObjectItemsKeeper",
-        L"CBracketSemanticParser", L"CJSStringAreasKeeper", L"CStructureTreeUpdater", L"IFileBrowserCtrlHandler",
-        L"CBracketCodeValidator", L"ITodoHandler", L"CJSVarTypeParser", L"ISemanticParserBase", L"CXmlCodeValidator",
-        L"IFileBrowserCtrlHandler", L"CBracketSemanticParser", L"IReader", L"IParser", L"ISemanticParserBase",
-        L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer", L"CStructureTreeUpdater",
-        L"CPhpStringAreasKeeper", L"IFileBrowserCtrlHandler", L"CPhpDocSemanticParser", L"CBracketSemanticParser",
-        L"CPhpVarTypeParser", L"CBracketCodeValidator", L"ITodoHandler"};
+    const TNames aExpected = {L"IACManager",
+                              L"ICommentManager",
+                              L"IFunctionHelpTTManager",
+                              L"ISemanticAFManager",
+                              L"IHighlightManager",
+                              L"CCSSInlineSemanticParser",
+                              L"IFileBrowserCtrlHandler",
+                              L"CStructureTreeUpdater",
+                              L"CBracketCodeValidator",
+                              L"ISemanticParserBase",
+                              L"CBracketSemanticParser",
+                              L"ISemanticParserBase",
+                              L"CJSObjectItemsKeeper",
+                              L"CBracketSemanticParser",
+                              L"CJSStringAreasKeeper",
+                              L"CStructureTreeUpdater",
+                              L"IFileBrowserCtrlHandler",
+                              L"CBracketCodeValidator",
+                              L"ITodoHandler",
+                              L"CJSVarTypeParser",
+                              L"ISemanticParserBase",
+                              L"CXmlCodeValidator",
+                              L"IFileBrowserCtrlHandler",
+                              L"CBracketSemanticParser",
+                              L"IReader",
+                              L"IParser",
+                              L"ISemanticParserBase",
+                              L"CPhpArrowSemanticParser",
+                              L"CPhpArraysSemanticParser",
+                              L"CColorizer",
+                              L"CStructureTreeUpdater",
+                              L"CPhpStringAreasKeeper",
+                              L"IFileBrowserCtrlHandler",
+                              L"CPhpDocSemanticParser",
+                              L"CBracketSemanticParser",
+                              L"CPhpVarTypeParser",
+                              L"CBracketCodeValidator",
+                              L"ITodoHandler"};
     EXPECT_EQ(ComponentNames(*pDocument), aExpected);
     // A lookup by name finds the first: the CSS semantic parser; the PHP one is the fourth.
     std::vector<TNames::value_type> aSemantic;
@@ -240,8 +274,13 @@ TEST_F(FactoriesTest, TheFirstFactoryThatRecognisesTheDocumentTakesIt)
         {L"second.tplx", "plain"},
         {L"plain.txt", "no markup at all"},
     };
-    const std::wstring aFactories[] = {L"PHPSynxDocFactory", L"CSSSynxDocFactory", L"PHPSynxDocFactory",
-                                       L"HTMLSynxDocFactory", L"XMLSynxDocFactory", L"PHPSynxDocFactory", L""};
+    const std::wstring aFactories[] = {L"PHPSynxDocFactory",
+                                       L"CSSSynxDocFactory",
+                                       L"PHPSynxDocFactory",
+                                       L"HTMLSynxDocFactory",
+                                       L"XMLSynxDocFactory",
+                                       L"PHPSynxDocFactory",
+                                       L""};
     for (std::size_t i = 0; i < std::size(aFiles); ++i)
     {
         SCOPED_TRACE(Win::ToUtf8(aFiles[i].first));
@@ -282,16 +321,16 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     };
     const SLanguage aLanguages[] = {
         {L"PHP",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-          L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-          L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CHtmlSemanticParser",
-          L"CXmlBracketSemanticParser HTML", L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser",
-          L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
+          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
+          L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML", L"CSimpleReader", L"CParserBase",
+          L"CPhpSemanticParser", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser"}},
         {L"HTML",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-          L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-          L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CSimpleReader", L"CParserBase",
-          L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
+          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
+          L"CSimpleReader", L"CParserBase", L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML"}},
         {L"CSS", {L"CSimpleReader", L"CParserBase", L"CCSSSemanticParser", L"CCSSBracketSemanticParser"}},
         {L"JS",
          {L"CSimpleReader", L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
@@ -303,7 +342,8 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     for (const SLanguage& language : aLanguages)
     {
         SCOPED_TRACE(Win::ToUtf8(language.szWord));
-        std::shared_ptr<ISynxDocument> pDocument = m_pManager->CreateLanguageDocument(Reader(L"x"), language.szWord);
+        std::shared_ptr<ISynxDocument> pDocument =
+            m_pManager->CreateLanguageDocument(Reader(L"x"), language.szWord);
         ASSERT_NE(pDocument, nullptr);
         EXPECT_EQ(Components(*pDocument), language.aComponents);
         EXPECT_EQ(pDocument->GetFactoryName(), L"");
@@ -314,10 +354,13 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     }
 
     // From a reader and a path: the factory's name is written, except by the XML factory.
-    const std::pair<const wchar_t*, const wchar_t*> aReaders[] = {
-        {L"/srv/a.php", L"PHPSynxDocFactory"}, {L"/srv/a.html", L"HTMLSynxDocFactory"},
-        {L"/srv/a.css", L"CSSSynxDocFactory"}, {L"/srv/a.js", L"JSSynxDocFactory"},
-        {L"/srv/a.less", L"LESSSynxDocFactory"}, {L"/srv/a.scss", L"SCSSSynxDocFactory"}, {L"/srv/a.xml", L""}};
+    const std::pair<const wchar_t*, const wchar_t*> aReaders[] = {{L"/srv/a.php", L"PHPSynxDocFactory"},
+                                                                  {L"/srv/a.html", L"HTMLSynxDocFactory"},
+                                                                  {L"/srv/a.css", L"CSSSynxDocFactory"},
+                                                                  {L"/srv/a.js", L"JSSynxDocFactory"},
+                                                                  {L"/srv/a.less", L"LESSSynxDocFactory"},
+                                                                  {L"/srv/a.scss", L"SCSSSynxDocFactory"},
+                                                                  {L"/srv/a.xml", L""}};
     for (const auto& [szPath, szName] : aReaders)
     {
         std::shared_ptr<ISynxDocument> pDocument = m_pManager->CreateReaderDocument(Reader(L"x"), szPath);
@@ -325,9 +368,9 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
         EXPECT_EQ(pDocument->GetFactoryName(), szName) << Win::ToUtf8(szPath);
     }
     std::shared_ptr<ISynxDocument> pPhp = m_pManager->CreateReaderDocument(Reader(L"<?php"), L"/srv/b.php");
-    EXPECT_EQ(Components(*pPhp), (TNames{L"CCSSSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
-                                         L"CHtmlSemanticParser", L"CSimpleReader", L"CParserBase",
-                                         L"CPhpSemanticParser"}));
+    EXPECT_EQ(Components(*pPhp),
+              (TNames{L"CCSSSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+                      L"CHtmlSemanticParser", L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser"}));
     EXPECT_EQ(m_pManager->CreateReaderDocument(Reader(L"plain"), L"/srv/b.txt"), nullptr);
 
     // A PHP file for the code structure, parsed once; no factory name, no colorizer.
@@ -336,13 +379,14 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     ASSERT_NE(pFile, nullptr);
     EXPECT_EQ(pFile->GetFactoryName(), L"");
     const std::wstring sFeeder = L"CSemanticParser2CodeStructureHandlerSimpleFile ";
-    EXPECT_EQ(Components(*pFile),
-              Join({kManagers,
-                    {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-                     L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-                     sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML",
-                     L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
-                     L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
+    EXPECT_EQ(
+        Components(*pFile),
+        Join({kManagers,
+              {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
+               L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
+               sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML",
+               L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
+               L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
     EXPECT_EQ(Handlers(*pFile)[L"IACManager"], TNames{L"CFilePathACHandler"});
     EXPECT_EQ(RealManagers(*pFile), kRealManagers);
     EXPECT_EQ(GetCodeFormats(pFile.get()), (TNames{L"CPHPCodeFormat", L"CHTMLCodeFormat"}));
