@@ -5,14 +5,14 @@
 #include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 #include "Editor/Components/Editor/Clipboard.h"
-#include "Editor/Components/Editor/Compare/CompareCommands.h"
-#include "Editor/Components/Editor/Compare/CompareFilesManager.h"
-#include "Editor/Components/Editor/FileMap/FileMapBar.h"
-#include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Commands/MoveLineCmd.h"
 #include "Editor/Components/Editor/Commands/NavigationCmd.h"
+#include "Editor/Components/Editor/Compare/CompareCommands.h"
+#include "Editor/Components/Editor/Compare/CompareFilesManager.h"
+#include "Editor/Components/Editor/FileMap/FileMapBar.h"
 #include "Editor/Components/Editor/Settings.h"
+#include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
@@ -69,6 +69,7 @@ CEditor::~CEditor()
     m_viewCreated.disconnect();
     m_addBars.disconnect();
     m_fillCtxMenu.disconnect();
+    m_fillToolBar.disconnect();
     m_pBookmarkTab.reset();
     m_pMapBar.reset();
     m_pCompare.reset();
@@ -95,7 +96,8 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     {
     }
     m_pNavigator = std::make_unique<CBookmarkNavigator>(
-        *m_pBookmarks, pApp, [](const std::wstring& sText) { Win::MessageBox(nullptr, sText, L"Error", Win::MB_OK); });
+        *m_pBookmarks, pApp,
+        [](const std::wstring& sText) { Win::MessageBox(nullptr, sText, L"Error", Win::MB_OK); });
     m_pBookmarks->SetAsk([](const std::wstring& sQuestion)
                          { return Win::MessageBox(nullptr, sQuestion, {}, Win::MB_YESNO) == Win::IDYES; });
     m_pBookmarkTab = std::make_unique<CBookmarkTab>(*m_pBookmarks, *m_pNavigator);
@@ -108,47 +110,20 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     {
         m_fillDSMenu =
             pApp->GetMainFrame()->sigFillDSMenu.connect([this](QM::SDK::IMenu* pMenu) { FillDSMenu(pMenu); });
-        m_addBars =
-            pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame) { AddBars(pFrame); });
+        m_addBars = pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame)
+                                                             { AddBars(pFrame); });
         m_fillCtxMenu = pApp->GetMainFrame()->sigFillCtxMenu.connect(
-            [this](QM::SDK::IContextMenuManager* pManager) { m_pBookmarkTab->FillContextMenus(pManager); });
+            [this](QM::SDK::IContextMenuManager* pManager)
+            {
+                m_pBookmarkTab->FillContextMenus(pManager);
+                FillCtxMenu(pManager);
+            });
+        m_fillToolBar = pApp->GetMainFrame()->sigFillToolBar.connect([this](QM::SDK::IToolBar* pBar)
+                                                                     { FillToolBar(pBar); });
     }
     catch (const QM::Base::CAccessViolation&)
     {
     }
-}
-
-void CEditor::FillDSMenu(QM::SDK::IMenu*)
-{
-    CheckAlive(m_pApp, __LINE__);
-    QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
-    // The storage keeps the command and builds its hot key; the Edit menu's
-    // entry, when the menu gets one, finds this same command there.
-    QM::SDK::ICommandsStorage* pStorage = pFrame->GetCommandsStorage();
-    auto Add = [pStorage](QM::SDK::ICommand* pCmd) { pStorage->AddCommand(pCmd, 0); };
-    Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
-    m_pMoveLine->Bind(m_pApp);
-    Add(new CMoveLineUpCmd(*m_pMoveLine));
-    Add(new CMoveLineDownCmd(*m_pMoveLine));
-    m_pCursorPlace->Bind(m_pApp);
-    Add(new CMoveCursorBackCmd(*m_pCursorHistory, nullptr));
-    Add(new CMoveCursorForwardCmd(*m_pCursorHistory, nullptr));
-    CBookmarkManager& bookmarks = *m_pBookmarks;
-    CBookmarkNavigator& navigator = *m_pNavigator;
-    Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
-    Add(new CNextBkmkCmd(L"Next bookmark", bookmarks, navigator, bookmarks.GetToolIcon(1)));
-    Add(new CPrevBkmkCmd(L"Previous bookmark", bookmarks, navigator, bookmarks.GetToolIcon(2)));
-    Add(new CClearBkmkCmd(L"Clear all bookmarks", bookmarks, navigator, bookmarks.GetToolIcon(3)));
-    for (int n = 0; n < 10; ++n)
-    {
-        Add(new CToggleNamedBkmkCmd(bookmarks, navigator, n));
-        Add(new CGoToNamedBkmkCmd(bookmarks, navigator, n));
-    }
-    Add(new CCompareFilesCmd(L"Compare files", m_pApp, *m_pCompare, *m_pScrolls, ShowMessage));
-    Add(new CClearCompareFilesResultCmd(*m_pCompare));
-    for (int nKind = 0; nKind < 4; ++nKind)
-        Add(new CGoToCompareResultCmd(*m_pCompare, nKind));
-    Add(new COnOffSynchronizeViewScrollsCmd(m_pApp, *m_pScrolls));
 }
 
 void CEditor::AddBars(QM::SDK::IMainFrame* pFrame)
