@@ -8,6 +8,7 @@
 //        build/bin/qm_gen_color_schemes Data/ColorSchemes/default.xml)
 
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/helpers/Hsl.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/ColorSchemes/ColorScheme.h"
@@ -18,7 +19,6 @@
 #include "Win/Gui/App.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,70 +38,13 @@ protected:
     bool LoadMainFrame() override { return true; }
 };
 
-struct SHsl
-{
-    double h, s, l;
-};
-
-SHsl ToHsl(Win::COLORREF cr)
-{
-    const double r = Win::GetRValue(cr) / 255.0, g = Win::GetGValue(cr) / 255.0,
-                 b = Win::GetBValue(cr) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    SHsl hsl{0, 0, (mx + mn) / 2};
-    const double d = mx - mn;
-    if (d > 1e-9)
-    {
-        hsl.s = hsl.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-        if (mx == r)
-            hsl.h = (g - b) / d + (g < b ? 6 : 0);
-        else if (mx == g)
-            hsl.h = (b - r) / d + 2;
-        else
-            hsl.h = (r - g) / d + 4;
-        hsl.h /= 6;
-    }
-    return hsl;
-}
-
-double Channel(double p, double q, double t)
-{
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-Win::COLORREF FromHsl(const SHsl& hsl)
-{
-    double r = hsl.l, g = hsl.l, b = hsl.l;
-    if (hsl.s > 1e-9)
-    {
-        const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
-        const double p = 2 * hsl.l - q;
-        r = Channel(p, q, hsl.h + 1.0 / 3);
-        g = Channel(p, q, hsl.h);
-        b = Channel(p, q, hsl.h - 1.0 / 3);
-    }
-    const auto byte = [](double v)
-    { return static_cast<Win::BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return Win::RGB(byte(r), byte(g), byte(b));
-}
-
 // Lightness turned over: white grounds become near black, black text near white, and the
 // colours in between keep their hue.
 Win::COLORREF Darken(Win::COLORREF cr, bool bBackground)
 {
-    SHsl hsl = ToHsl(cr);
+    QM::Helpers::SHsl hsl = QM::Helpers::ToHsl(cr);
     hsl.l = bBackground ? 0.12 + (1 - hsl.l) * 0.3 : 0.35 + (1 - hsl.l) * 0.55;
-    return FromHsl(hsl);
+    return QM::Helpers::FromHsl(hsl);
 }
 
 std::wstring SchemeElement(const std::wstring& sName, const std::string& sText)

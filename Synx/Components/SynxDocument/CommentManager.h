@@ -20,6 +20,7 @@ public:
     void UncommentLines(QM::Editor::IViewEdit* pEdit) override;
     void CommentLinesByLine(QM::Editor::IViewEdit* pEdit) override;
     bool IsInComment(const QM::Base::CTextPoint* pPos) override;
+    const std::vector<std::shared_ptr<ICommentHandler>>& GetHandlers() const { return m_aHandlers; }
 
 private:
     std::vector<std::shared_ptr<ICommentHandler>> m_aHandlers;

@@ -26,6 +26,8 @@ public:
     void RemoveHandler(const std::shared_ptr<IFunctionToolTipHandler>& pHandler) override;
     SFunctionHelp GetFunctionHelp(int x, int y, const std::wstring& sTitle, bool bStrict) override;
     std::wstring GetFunctionName(int x, int y) override;
+    // Highest priority first.
+    const std::vector<std::shared_ptr<IFunctionToolTipHandler>>& GetHandlers() const { return m_aHandlers; }
 
     int m_nValid = 10;
 

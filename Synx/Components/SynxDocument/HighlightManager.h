@@ -37,6 +37,7 @@ public:
     // The innermost answer of the handlers at the caret, with the colours and font of the
     // handler that gave it (of the last one asked when none answered).
     std::vector<SHighlightRange> CollectPairs(QM::SDK::SPrefColor& color, int& nFont);
+    const std::vector<std::shared_ptr<IHighlightHandler>>& GetHandlers() const { return m_aHandlers; }
 
     int m_nValid = 10;
 

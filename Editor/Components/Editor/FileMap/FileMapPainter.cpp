@@ -7,12 +7,12 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Lib/helpers/Hsl.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Gdi.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <string>
 
@@ -21,67 +21,6 @@ namespace QM::Editor
 
 namespace
 {
-
-struct SHsl
-{
-    double h = 0, s = 0, l = 0;
-};
-
-double Channel(Win::COLORREF cr, int nShift)
-{
-    return static_cast<double>((cr >> nShift) & 0xFF) / 255.0;
-}
-
-SHsl ToHsl(Win::COLORREF cr)
-{
-    const double r = Channel(cr, 0), g = Channel(cr, 8), b = Channel(cr, 16);
-    const double dMax = std::max({r, g, b}), dMin = std::min({r, g, b});
-    SHsl hsl;
-    hsl.l = (dMax + dMin) / 2;
-    const double d = dMax - dMin;
-    if (d == 0)
-        return hsl;
-    hsl.s = hsl.l > 0.5 ? d / (2 - dMax - dMin) : d / (dMax + dMin);
-    if (dMax == r)
-        hsl.h = (g - b) / d + (g < b ? 6 : 0);
-    else if (dMax == g)
-        hsl.h = (b - r) / d + 2;
-    else
-        hsl.h = (r - g) / d + 4;
-    hsl.h *= 60;
-    return hsl;
-}
-
-double HueToChannel(double p, double q, double t)
-{
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-Win::COLORREF FromHsl(const SHsl& hsl)
-{
-    double r = hsl.l, g = hsl.l, b = hsl.l;
-    if (hsl.s != 0)
-    {
-        const double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
-        const double p = 2 * hsl.l - q;
-        const double h = hsl.h / 360;
-        r = HueToChannel(p, q, h + 1.0 / 3);
-        g = HueToChannel(p, q, h);
-        b = HueToChannel(p, q, h - 1.0 / 3);
-    }
-    auto Byte = [](double v) { return static_cast<Win::COLORREF>(std::clamp(static_cast<int>(v * 255), 0, 255)); };
-    return Byte(r) | (Byte(g) << 8) | (Byte(b) << 16);
-}
 
 Win::COLORREF StateColor(int nState, Win::COLORREF crBack, Win::COLORREF crDifferent, Win::COLORREF crFake)
 {
@@ -101,14 +40,15 @@ Win::COLORREF StateColor(int nState, Win::COLORREF crBack, Win::COLORREF crDiffe
 
 bool IsLightColor(Win::COLORREF cr)
 {
-    return ToHsl(cr).l > 0.5;
+    return QM::Helpers::ToHsl(cr).l > 0.5;
 }
 
 Win::COLORREF ShadeColor(Win::COLORREF cr, bool bDarkBackground)
 {
-    SHsl hsl = ToHsl(cr);
+    using namespace QM::Helpers;
+    SHsl hsl = ToHsl(cr, EHue::Degrees);
     hsl.l = std::clamp(hsl.l + (bDarkBackground ? 0.1 : -0.1), 0.0, 1.0);
-    return FromHsl(hsl);
+    return FromHsl(hsl, EHue::Degrees, EChannelByte::Truncate);
 }
 
 void CActiveScreenCNVMapDrawer::Prepare()
@@ -119,7 +59,8 @@ void CActiveScreenCNVMapDrawer::Prepare()
     m_bDark = !IsLightColor(m_pState->m_crBackground);
 }
 
-void CActiveScreenCNVMapDrawer::DrawBackground(Win::CDC* pDC, CViewLineIterator& line, const Win::RECT* pLineRect)
+void CActiveScreenCNVMapDrawer::DrawBackground(Win::CDC* pDC, CViewLineIterator& line,
+                                               const Win::RECT* pLineRect)
 {
     const int nLine = line.GetPos();
     if (nLine < m_nFirstVisible || nLine > m_nLastVisible)
@@ -135,8 +76,8 @@ void CActiveScreenCNVMapDrawer::DrawBackground(Win::CDC* pDC, CViewLineIterator&
 
 CFileMapPainter::CFileMapPainter(ICompareFilesManager* pCompare)
     : m_pCompare(pCompare), m_pCompareRows(std::make_unique<CCompareFilesCNVHandler>(pCompare)),
-      m_pShading(std::make_unique<CActiveScreenCNVMapDrawer>(pCompare)), m_pDrawer(std::make_unique<CCNVDrawer>()),
-      m_pFont(std::make_unique<Win::CFont>())
+      m_pShading(std::make_unique<CActiveScreenCNVMapDrawer>(pCompare)),
+      m_pDrawer(std::make_unique<CCNVDrawer>()), m_pFont(std::make_unique<Win::CFont>())
 {
 }
 
@@ -211,7 +152,8 @@ void CFileMapPainter::DrawRowText(Win::CDC* pDC, CViewLineIterator& line, const 
     Flush();
 }
 
-CFileMapPainter::SDrawn CFileMapPainter::Draw(Win::CDC* pDC, IViewEdit* pView, const Win::RECT& rect, int nFirst)
+CFileMapPainter::SDrawn CFileMapPainter::Draw(Win::CDC* pDC, IViewEdit* pView, const Win::RECT& rect,
+                                              int nFirst)
 {
     ISettings* pSettings = pView->GetSettings();
     m_crBackground = pSettings->GetBackgroundColor();
@@ -266,8 +208,8 @@ CFileMapPainter::SDrawn CFileMapPainter::Draw(Win::CDC* pDC, IViewEdit* pView, c
         // The frame round the rows the view shows.
         const bool bLight = IsLightColor(m_crBackground);
         const int nTop = rect.top + (m_pShading->GetFirstVisible() - nFirst) * m_nCellHeight;
-        const int nBottom = std::min<int>(rect.bottom, rect.top + (m_pShading->GetLastVisible() - nFirst + 1) *
-                                                                      m_nCellHeight);
+        const int nBottom = std::min<int>(
+            rect.bottom, rect.top + (m_pShading->GetLastVisible() - nFirst + 1) * m_nCellHeight);
         const Win::COLORREF crFrame = bLight ? 0x000000 : 0xFFFFFF;
         pDC->FillSolidRect(rect.left, nTop, rect.right - rect.left, 1, crFrame);
         pDC->FillSolidRect(rect.left, nBottom - 1, rect.right - rect.left, 1, crFrame);

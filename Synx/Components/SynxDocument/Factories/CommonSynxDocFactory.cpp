@@ -7,11 +7,12 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
-#include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
-#include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentManager.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+#include "Synx/Components/SynxDocument/FunctionHelpManager.h"
+#include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
 #include "Win/Gui/Wnd.h"
@@ -19,7 +20,8 @@
 namespace QM::SyntaxParser
 {
 
-CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication) : m_pApplication(pApplication)
+CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication)
+    : m_pApplication(pApplication)
 {
 }
 
@@ -51,12 +53,10 @@ void CCommonSynxDocFactory::OnFileDocumentOpened(std::shared_ptr<ISynxDocument>,
 {
 }
 
-void CCommonSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*)
-{
-}
+void CCommonSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*) {}
 
-std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const wchar_t* szClass, const wchar_t* szName,
-                                                                   std::wstring sDetail)
+std::shared_ptr<CPlaceholderComponent>
+CCommonSynxDocFactory::Part(const wchar_t* szClass, const wchar_t* szName, std::wstring sDetail)
 {
     return std::make_shared<CPlaceholderComponent>(szClass, szName, std::move(sDetail));
 }
@@ -84,21 +84,28 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
                                             const wchar_t* szClass, std::wstring sDetail)
 {
     auto pManager = document.GetComponent(szManager);
-    // A manager of its own class takes only handlers of its own kind; the stand-in handlers
-    // wait for those.
     if (auto pPlaceholder = std::dynamic_pointer_cast<CPlaceholderManager>(pManager))
-        pPlaceholder->AddHandler(std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
+        pPlaceholder->AddHandler(
+            std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
+    else if (auto pComments = std::dynamic_pointer_cast<ICommentManager>(pManager))
+        pComments->AddHandler(std::make_shared<CPlaceholderCommentHandler>(szClass, std::move(sDetail)));
+    else if (auto pHelp = std::dynamic_pointer_cast<IFunctionHelpTTManager>(pManager))
+        pHelp->AddHandler(std::make_shared<CPlaceholderFunctionHandler>(szClass, std::move(sDetail)));
+    else if (auto pPairs = std::dynamic_pointer_cast<IHighlightManager>(pManager))
+        pPairs->AddHandler(std::make_shared<CPlaceholderHighlightHandler>(szClass, std::move(sDetail)));
+    else
+        throw QM::Base::CCriticalError(std::wstring(L"No handlers for ") + szManager, __LINE__, __FILE__);
 }
 
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     QM_CHECK(pDocument);
     pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CACManager", L"IACManager"));
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CCommentHandlerManager", L"ICommentManager"));
+    pDocument->AddComponent(std::make_shared<CCommentHandlerManager>());
+    pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
     pDocument->AddComponent(
-        std::make_shared<CPlaceholderManager>(L"CFunctionDataHandlersManager", L"IFunctionHelpTTManager"));
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CSemanticAFManager", L"ISemanticAFManager"));
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CHighlightManager", L"IHighlightManager"));
+        std::make_shared<CPlaceholderManager>(L"CSemanticAFManager", L"ISemanticAFManager"));
+    pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
     // The completion items come from the parser component's item factory.
     if (m_pApplication)
         m_pApplication->GetComponent(L"IParserComponent");
@@ -127,34 +134,20 @@ bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* 
     return pComponent && pComponent->GetParserModeResolver()->GetParserMode(sPath) == GetFactoryName();
 }
 
-std::shared_ptr<CParserBase> CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader,
-                                                               CParserImpl* pImpl,
-                                                               const std::shared_ptr<ISynxDocument>& pDocument,
-                                                               CParserComponent* pComponent)
+std::shared_ptr<CParserBase>
+CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader, CParserImpl* pImpl,
+                                  const std::shared_ptr<ISynxDocument>& pDocument,
+                                  CParserComponent* pComponent)
 {
     auto pParser = std::make_shared<CParserBase>(pReader, pImpl);
     if (!pDocument)
         return pParser;
     pParser->SetDocument(pDocument);
     pParser->SetPoster([](std::function<void()> fn) { Win::RunOnUIThread(std::move(fn)); });
-    if (auto* pManager = dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
+    if (auto* pManager =
+            dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
         pParser->SetOnParsed(pManager->GetCacheDoneHandler());
     return pParser;
-}
-
-SEditing CCommonSynxDocFactory::BeginEditing(const std::shared_ptr<ISynxDocument>& pDocument,
-                                             QM::SDK::IDocument* pHost, const wchar_t* szFormat, CParserImpl* pImpl,
-                                             CParserComponent* pComponent)
-{
-    std::unique_ptr<CParserImpl> pOwned(pImpl);
-    if (szFormat)
-        AppendCodeFormat(pDocument, szFormat);
-    AddCommonComponents(pDocument);
-    SEditing editing;
-    editing.pReader = std::make_shared<CCharBufferReader>(TextOf(pHost));
-    editing.pParser = MakeParser(editing.pReader, pOwned.release(), pDocument, pComponent);
-    editing.pColorizer = std::make_shared<CColorizer>(editing.pParser, TextOf(pHost));
-    return editing;
 }
 
 QM::SDK::IStandartDocument* CCommonSynxDocFactory::TextOf(QM::SDK::IDocument* pHost)

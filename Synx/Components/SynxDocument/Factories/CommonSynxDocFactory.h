@@ -24,6 +24,7 @@ namespace QM::SyntaxParser
 
 class CCharBufferReader;
 class CColorizer;
+class CDefRegions;
 class CParserBase;
 class CParserComponent;
 class CParserImpl;
@@ -32,6 +33,14 @@ class IParser;
 
 // A component of a parser document.
 using TPart = std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>;
+
+// Makes a language parser over the regions; bBackground for the parser of an editor document.
+using TParserMaker = CParserImpl* (*)(CDefRegions* pRegions, bool bBackground);
+
+template <class TImpl> CParserImpl* MakeLanguageParser(CDefRegions* pRegions, bool bBackground)
+{
+    return new TImpl(pRegions, bBackground);
+}
 
 // What every document of an editor view stands on.
 struct SEditing
@@ -48,7 +57,8 @@ public:
 
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                            std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool bForced) override;
+    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
+                       bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) override;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
@@ -70,7 +80,8 @@ public:
     // The structure-tree updater of an edited document, refreshing the named tree of the code
     // structure on its timer, and the feeder of a file parsed without a view.
     static std::shared_ptr<CPlaceholderComponent> Updater(const wchar_t* szTree, int nPeriodMs);
-    static std::shared_ptr<CPlaceholderComponent> Feeder(const wchar_t* szTree, const std::wstring& sFileName);
+    static std::shared_ptr<CPlaceholderComponent> Feeder(const wchar_t* szTree,
+                                                         const std::wstring& sFileName);
     // Adds the components to the document in the order given.
     static void AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts);
     // Registers a stand-in handler with the document's manager of that name: CCriticalError
@@ -88,17 +99,13 @@ protected:
     bool Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent, const std::wstring& sPath,
                  const std::shared_ptr<IReader>& pReader);
 
-    // The parser over the reader with a language parser; with bBackground the parser of an
+    // The parser over the reader with a language parser; with a document the parser of an
     // editor document: its cache serves background consumers on a worker thread and reports
     // each finished pass to the document manager on the user-interface thread.
-    static std::shared_ptr<CParserBase> MakeParser(const std::shared_ptr<IReader>& pReader, CParserImpl* pImpl,
+    static std::shared_ptr<CParserBase> MakeParser(const std::shared_ptr<IReader>& pReader,
+                                                   CParserImpl* pImpl,
                                                    const std::shared_ptr<ISynxDocument>& pDocument,
                                                    CParserComponent* pComponent);
-    // The start of every set-up for an editor view: the code format (none for a null name), the
-    // common managers, the reader over the host's text, the parser with the language parser
-    // (which it takes over) working in the background, and the colorizer.
-    SEditing BeginEditing(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost,
-                          const wchar_t* szFormat, CParserImpl* pImpl, CParserComponent* pComponent);
     // The text document behind a host the factory accepted.
     static QM::SDK::IStandartDocument* TextOf(QM::SDK::IDocument* pHost);
 

@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -15,7 +16,9 @@ namespace QM::SyntaxParser
 
 CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDocFactory* pJSFactory,
                                          CCSSSynxDocFactory* pCSSFactory)
-    : CCommonSynxDocFactory(pComponent->GetApplication()), m_fileType(pComponent), m_pComponent(pComponent),
+    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
+                              std::make_unique<CHtmlFileType>(pComponent), L"CHTMLCodeFormat",
+                              MakeLanguageParser<CHtmlParser>),
       m_pJSFactory(pJSFactory), m_pCSSFactory(pCSSFactory)
 {
 }
@@ -61,14 +64,11 @@ TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>
     return pSemantic;
 }
 
-bool CHtmlSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
-                                        bool bForced)
+void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
+                                          const SEditing& editing)
 {
-    if (!Accepts(m_fileType, m_pComponent, pHost, bForced))
-        return false;
+    const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    const auto [pReader, pParser, pColorizer] = BeginEditing(
-        pDocument, pHost, L"CHTMLCodeFormat", new CHtmlParser(m_pComponent->GetDefRegions(), true), m_pComponent);
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, false, nullptr);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, false, nullptr);
     auto pSemantic = Part(L"CHtmlSemanticParser", L"ISemanticParserBase");
@@ -81,18 +81,17 @@ bool CHtmlSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument
     RegisterHandler(document, L"IHighlightManager", L"CXmlHighlightHandler");
     auto pBracket = Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"HTML");
     AddAll(document, {pReader, pParser, pSemantic, pColorizer, pValidator, pBrowser, pBracket});
-    document.SetFactoryName(GetFactoryName());
-    return true;
 }
 
-bool CHtmlSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                                            std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure)
+bool CHtmlSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                            const std::wstring& sPath, std::shared_ptr<IReader> pReader,
+                                            ICodeStructure* pCodeStructure)
 {
-    if (!Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!AcceptsFile(sPath, pReader))
         return false;
     AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
     AddCommonComponents(pDocument);
-    auto pParser = MakeParser(pReader, new CHtmlParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
     AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase")});
@@ -100,11 +99,12 @@ bool CHtmlSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocu
 }
 
 bool CHtmlSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                                std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
+                                                std::shared_ptr<IReader> pReader,
+                                                const std::wstring& sLanguage)
 {
     if (sLanguage != L"HTML")
         return false;
-    auto pParser = MakeParser(pReader, new CHtmlParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, nullptr);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, nullptr);
     AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase"),
@@ -116,9 +116,9 @@ bool CHtmlSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDo
                                               std::shared_ptr<IReader> pReader, const std::wstring& sPath,
                                               bool bForced)
 {
-    if (!bForced && !Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!bForced && !AcceptsFile(sPath, pReader))
         return false;
-    auto pParser = MakeParser(pReader, new CHtmlParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
     m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
     AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase")});

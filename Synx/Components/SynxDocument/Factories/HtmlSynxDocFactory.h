@@ -3,8 +3,7 @@
 // parts) of PHP documents, and is what template-language plug-ins find by its name and let
 // equip their documents before they add their own parts.
 
-#include "Synx/Components/ParserFile/FileType.h"
-#include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
 
 namespace QM::SyntaxParser
 {
@@ -12,7 +11,7 @@ namespace QM::SyntaxParser
 class CCSSSynxDocFactory;
 class CJSSynxDocFactory;
 
-class CHtmlSynxDocFactory : public CCommonSynxDocFactory
+class CHtmlSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
     CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDocFactory* pJSFactory,
@@ -20,8 +19,6 @@ public:
 
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                            std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    // Forced, it equips any text document and leaves one reader and one parser in it.
-    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) override;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
@@ -29,18 +26,21 @@ public:
     std::wstring GetFactoryName() override { return L"HTMLSynxDocFactory"; }
 
     // The HTML part with its CSS and JavaScript parts; bFileMode as in the CSS part.
-    TPart SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>& pReader,
-                        const std::shared_ptr<IParser>& pParser, bool bFileMode, ICodeStructure* pCodeStructure);
+    TPart SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
+                        const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
+                        bool bFileMode, ICodeStructure* pCodeStructure);
     // The HTML semantic parser over the CSS and JavaScript semantic parsers, nothing else.
-    TPart SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>& pReader,
-                           const std::shared_ptr<IParser>& pParser);
+    TPart SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
+                           const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);
+
+protected:
+    // Forced, it equips any text document and leaves one reader and one parser in it.
+    void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
 
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.
     void AddEditingHandlers(ISynxDocument& document);
 
-    CHtmlFileType m_fileType;
-    CParserComponent* m_pComponent;
     CJSSynxDocFactory* m_pJSFactory;
     CCSSSynxDocFactory* m_pCSSFactory;
 };

@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
@@ -35,20 +36,18 @@ TPart PhpBracketSemanticParser()
 } // namespace
 
 CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory)
-    : CCommonSynxDocFactory(pComponent->GetApplication()), m_pHtmlFactory(pHtmlFactory), m_fileType(pComponent),
-      m_pComponent(pComponent)
+    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
+                              std::make_unique<CPhpFileType>(pComponent), L"CPHPCodeFormat",
+                              MakeLanguageParser<CXmlPhpParser>),
+      m_pHtmlFactory(pHtmlFactory)
 {
 }
 
-bool CPhpSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
-                                       bool bForced)
+void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
+                                         const SEditing& editing)
 {
-    if (!Accepts(m_fileType, m_pComponent, pHost, bForced))
-        return false;
+    const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    CDefRegions* pRegions = m_pComponent->GetDefRegions();
-    const auto [pReader, pParser, pColorizer] =
-        BeginEditing(pDocument, pHost, L"CPHPCodeFormat", new CXmlPhpParser(pRegions, true), m_pComponent);
     auto pSemantic = PhpSemanticParser();
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
@@ -58,7 +57,7 @@ bool CPhpSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument,
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
     // The code structure's file-list runner is told of the host's end once the code model exists.
     RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
-    auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, pRegions);
+    auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
     auto pPhpDoc = PhpDocSemanticParser();
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
@@ -69,20 +68,19 @@ bool CPhpSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument,
     RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"PHP");
     auto pTodo = Part(L"CPhpTodoHandler", L"ITodoHandler");
     auto pBracket = PhpBracketSemanticParser();
-    AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser, pPhpDoc,
-                      pBracket, pVarType, pValidator, pTodo});
-    document.SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser,
+                      pPhpDoc, pBracket, pVarType, pValidator, pTodo});
 }
 
-bool CPhpSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure)
+bool CPhpSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                           const std::wstring& sPath, std::shared_ptr<IReader> pReader,
+                                           ICodeStructure* pCodeStructure)
 {
-    if (!Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!AcceptsFile(sPath, pReader))
         return false;
     AppendCodeFormat(pDocument, L"CPHPCodeFormat");
     AddCommonComponents(pDocument);
-    auto pParser = MakeParser(pReader, new CXmlPhpParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     auto pFeeder = Feeder(L"PHP", sPath);
     // With a code structure of its own the file feeds only its PHP members.
     auto pSemantic = Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
@@ -94,11 +92,12 @@ bool CPhpSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocum
 }
 
 bool CPhpSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                               std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
+                                               std::shared_ptr<IReader> pReader,
+                                               const std::wstring& sLanguage)
 {
     if (sLanguage != L"PHP")
         return false;
-    auto pParser = MakeParser(pReader, new CXmlPhpParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     auto pSemantic = PhpSemanticParser();
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
     AddAll(*pDocument, {pReader, pParser, pSemantic, PhpDocSemanticParser(), PhpBracketSemanticParser()});
@@ -106,11 +105,12 @@ bool CPhpSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pD
 }
 
 bool CPhpSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                             std::shared_ptr<IReader> pReader, const std::wstring& sPath, bool bForced)
+                                             std::shared_ptr<IReader> pReader, const std::wstring& sPath,
+                                             bool bForced)
 {
-    if (!bForced && !Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!bForced && !AcceptsFile(sPath, pReader))
         return false;
-    auto pParser = MakeParser(pReader, new CXmlPhpParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     auto pSemantic = PhpSemanticParser();
     m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
     AddAll(*pDocument, {pReader, pParser, pSemantic});

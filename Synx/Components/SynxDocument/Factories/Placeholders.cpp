@@ -8,14 +8,19 @@
 namespace QM::SyntaxParser
 {
 
-CPlaceholderComponent::CPlaceholderComponent(std::wstring sClass, std::wstring sName, std::wstring sDetail)
-    : m_sClass(std::move(sClass)), m_sName(std::move(sName)), m_sDetail(std::move(sDetail))
+CPlaceholderPart::CPlaceholderPart(std::wstring sClass, std::wstring sDetail)
+    : m_sClass(std::move(sClass)), m_sDetail(std::move(sDetail))
 {
 }
 
-std::wstring CPlaceholderComponent::Describe() const
+std::wstring CPlaceholderPart::Describe() const
 {
     return m_sDetail.empty() ? m_sClass : m_sClass + L" " + m_sDetail;
+}
+
+CPlaceholderComponent::CPlaceholderComponent(std::wstring sClass, std::wstring sName, std::wstring sDetail)
+    : CPlaceholderPart(std::move(sClass), std::move(sDetail)), m_sName(std::move(sName))
+{
 }
 
 void AppendCodeFormat(const std::shared_ptr<ISynxDocument>& pDocument, const std::wstring& sFormat)

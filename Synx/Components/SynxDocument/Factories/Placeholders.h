@@ -5,8 +5,12 @@
 // component name the part will have, so that every parser document holds its components in
 // their final order and the code that looks them up by name already finds them.
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
+#include "Interface/SyntaxParser/ICommentManager.h"
+#include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
+#include "Interface/SyntaxParser/IHighlightManager.h"
 
 #include <memory>
 #include <string>
@@ -17,14 +21,12 @@ namespace QM::SyntaxParser
 
 class ISynxDocument;
 
-class CPlaceholderComponent : public QM::SDK::IComponent1<ISynxDocument>
+// What a stand-in will be: its class, then what it was made with (a tree, a period...).
+class CPlaceholderPart
 {
 public:
-    // sClass: the class the part will be; sDetail: what it was made with (a tree, a period...).
-    CPlaceholderComponent(std::wstring sClass, std::wstring sName, std::wstring sDetail = {});
-
-    void InitComponent(ISynxDocument*) override {}
-    std::wstring GetComponentName() override { return m_sName; }
+    CPlaceholderPart(std::wstring sClass, std::wstring sDetail);
+    virtual ~CPlaceholderPart() = default;
 
     const std::wstring& GetClassName() const { return m_sClass; }
     const std::wstring& GetDetail() const { return m_sDetail; }
@@ -33,11 +35,23 @@ public:
 
 private:
     std::wstring m_sClass;
-    std::wstring m_sName;
     std::wstring m_sDetail;
 };
 
-// A per-document manager that keeps the handlers registered with it, in registration order.
+class CPlaceholderComponent : public QM::SDK::IComponent1<ISynxDocument>, public CPlaceholderPart
+{
+public:
+    CPlaceholderComponent(std::wstring sClass, std::wstring sName, std::wstring sDetail = {});
+
+    void InitComponent(ISynxDocument*) override {}
+    std::wstring GetComponentName() override { return m_sName; }
+
+private:
+    std::wstring m_sName;
+};
+
+// A per-document manager (completion, auto-fill) that keeps the handlers registered with it, in
+// registration order.
 class CPlaceholderManager : public CPlaceholderComponent
 {
 public:
@@ -48,6 +62,41 @@ public:
 
 private:
     std::vector<std::shared_ptr<CPlaceholderComponent>> m_aHandlers;
+};
+
+// Handlers of the comment, function-help and pair-highlight managers that act on nothing yet.
+class CPlaceholderCommentHandler : public ICommentHandler, public CPlaceholderPart
+{
+public:
+    using CPlaceholderPart::CPlaceholderPart;
+    bool CommentLines(QM::Editor::IViewEdit*) override { return false; }
+    bool CommentLinesByLine(QM::Editor::IViewEdit*) override { return false; }
+    void UncommentLines(QM::Editor::IViewEdit*) override {}
+    bool IsInComment(const QM::Base::CTextPoint*) override { return false; }
+};
+
+class CPlaceholderFunctionHandler : public IFunctionToolTipHandler, public CPlaceholderPart
+{
+public:
+    using CPlaceholderPart::CPlaceholderPart;
+    int GetPriority() override { return 0; }
+    bool IsInCall(int, int, bool) override { return false; }
+    std::wstring GetOwnerClass(int, int) override { return {}; }
+    std::wstring GetToolTip() override { return {}; }
+    // Asked only after IsInCall answered true, which a stand-in never does.
+    QM::Editor::CTextIterator GetCallStart() override
+    {
+        throw QM::Base::CCriticalError(L"No call", __LINE__, __FILE__);
+    }
+};
+
+class CPlaceholderHighlightHandler : public IHighlightHandler, public CPlaceholderPart
+{
+public:
+    using CPlaceholderPart::CPlaceholderPart;
+    std::vector<SHighlightRange> GetPairs(const QM::Base::CTextPoint&) override { return {}; }
+    QM::SDK::SPrefColor GetHighlightColors() override { return {}; }
+    int GetHighlightFont() override { return 0; }
 };
 
 // A format of the document's code formatter, under the class it will be.

@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -16,14 +17,16 @@ namespace QM::SyntaxParser
 // --- CSS --------------------------------------------------------------------------------------
 
 CCSSSynxDocFactory::CCSSSynxDocFactory(CParserComponent* pComponent)
-    : CCommonSynxDocFactory(pComponent->GetApplication()), m_fileType(pComponent), m_pComponent(pComponent)
+    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
+                              std::make_unique<CCSSFileType>(pComponent), L"CPHPCodeFormat",
+                              MakeLanguageParser<CCSSParser>)
 {
 }
 
-TPart
-CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
-                                 const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
-                                 bool bFileMode, ICodeStructure*)
+TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
+                                       const std::shared_ptr<IReader>& pReader,
+                                       const std::shared_ptr<IParser>& pParser, bool bFileMode,
+                                       ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
     auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
@@ -50,23 +53,19 @@ CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument
     return pSemantic;
 }
 
-TPart
-CCSSSynxDocFactory::SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
-                                    const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
+TPart CCSSSynxDocFactory::SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
+                                          const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
     auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
 
-bool CCSSSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
-                                       bool bForced)
+void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
+                                         const SEditing& editing)
 {
-    if (!Accepts(m_fileType, m_pComponent, pHost, bForced))
-        return false;
+    const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    const auto [pReader, pParser, pColorizer] = BeginEditing(
-        pDocument, pHost, L"CPHPCodeFormat", new CCSSParser(m_pComponent->GetDefRegions(), true), m_pComponent);
     auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
     auto pInline = Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser");
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
@@ -78,19 +77,19 @@ bool CCSSSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument,
     auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
     RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"CSS");
     auto pBracket = Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser");
-    AddAll(document, {pParser, pReader, pColorizer, pSemantic, pInline, pBrowser, pUpdater, pValidator, pBracket});
-    document.SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(document,
+           {pParser, pReader, pColorizer, pSemantic, pInline, pBrowser, pUpdater, pValidator, pBracket});
 }
 
-bool CCSSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                                           std::shared_ptr<IReader> pReader, ICodeStructure*)
+bool CCSSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                           const std::wstring& sPath, std::shared_ptr<IReader> pReader,
+                                           ICodeStructure*)
 {
-    if (!Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!AcceptsFile(sPath, pReader))
         return false;
     AppendCodeFormat(pDocument, L"CPHPCodeFormat");
     AddCommonComponents(pDocument);
-    auto pParser = MakeParser(pReader, new CCSSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
@@ -99,11 +98,12 @@ bool CCSSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocum
 }
 
 bool CCSSSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                               std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
+                                               std::shared_ptr<IReader> pReader,
+                                               const std::wstring& sLanguage)
 {
     if (sLanguage != L"CSS")
         return false;
-    auto pParser = MakeParser(pReader, new CCSSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
@@ -115,9 +115,9 @@ bool CCSSSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDoc
                                              std::shared_ptr<IReader> pReader, const std::wstring& sPath,
                                              bool bForced)
 {
-    if (!bForced && !Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!bForced && !AcceptsFile(sPath, pReader))
         return false;
-    auto pParser = MakeParser(pReader, new CCSSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
@@ -128,13 +128,15 @@ bool CCSSSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDoc
 // --- JavaScript -------------------------------------------------------------------------------
 
 CJSSynxDocFactory::CJSSynxDocFactory(CParserComponent* pComponent)
-    : CCommonSynxDocFactory(pComponent->GetApplication()), m_fileType(pComponent), m_pComponent(pComponent)
+    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
+                              std::make_unique<CJSFileType>(pComponent), L"CPHPCodeFormat",
+                              MakeLanguageParser<CJSParser>)
 {
 }
 
-TPart
-CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>&,
-                               const std::shared_ptr<IParser>& pParser, bool bFileMode, ICodeStructure*)
+TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
+                                     const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
+                                     bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
     auto pKeeper = Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper");
@@ -161,9 +163,8 @@ CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument, 
     return pSemantic;
 }
 
-TPart
-CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>&,
-                                  const std::shared_ptr<IParser>&)
+TPart CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument,
+                                        const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
     auto pSemantic = Part(L"CJSSemanticParser", L"ISemanticParserBase");
     pDocument->AddComponent(pSemantic);
@@ -171,14 +172,11 @@ CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocumen
     return pSemantic;
 }
 
-bool CJSSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
-                                      bool bForced)
+void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
+                                        const SEditing& editing)
 {
-    if (!Accepts(m_fileType, m_pComponent, pHost, bForced))
-        return false;
+    const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    const auto [pReader, pParser, pColorizer] = BeginEditing(
-        pDocument, pHost, L"CPHPCodeFormat", new CJSParser(m_pComponent->GetDefRegions(), true), m_pComponent);
     auto pKeeper = Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper");
     auto pSemantic = Part(L"CJSSemanticParser", L"ISemanticParserBase");
     auto pUpdater = Updater(L"JS", 500);
@@ -193,20 +191,18 @@ bool CJSSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocument, 
     auto pTodo = Part(L"CJSTodoHandler", L"ITodoHandler");
     auto pVarType = Part(L"CJSVarTypeParser", L"CJSVarTypeParser");
     auto pBracket = Part(L"CJSBracketSemanticParser", L"CBracketSemanticParser");
-    AddAll(document, {pParser, pSemantic, pKeeper, pReader, pColorizer, pUpdater, pStrings, pBrowser, pValidator, pTodo,
-             pVarType, pBracket});
-    document.SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(document, {pParser, pSemantic, pKeeper, pReader, pColorizer, pUpdater, pStrings, pBrowser,
+                      pValidator, pTodo, pVarType, pBracket});
 }
 
 bool CJSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                                           std::shared_ptr<IReader> pReader, ICodeStructure*)
 {
-    if (!Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!AcceptsFile(sPath, pReader))
         return false;
     AppendCodeFormat(pDocument, L"CPHPCodeFormat");
     AddCommonComponents(pDocument);
-    auto pParser = MakeParser(pReader, new CJSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));
@@ -221,7 +217,7 @@ bool CJSSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDo
 {
     if (sLanguage != L"JS")
         return false;
-    auto pParser = MakeParser(pReader, new CJSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));
@@ -231,11 +227,12 @@ bool CJSSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDo
 }
 
 bool CJSSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                            std::shared_ptr<IReader> pReader, const std::wstring& sPath, bool bForced)
+                                            std::shared_ptr<IReader> pReader, const std::wstring& sPath,
+                                            bool bForced)
 {
-    if (!bForced && !Accepts(m_fileType, m_pComponent, sPath, pReader))
+    if (!bForced && !AcceptsFile(sPath, pReader))
         return false;
-    auto pParser = MakeParser(pReader, new CJSParser(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    auto pParser = TextParser(pReader);
     pDocument->AddComponent(pReader);
     pDocument->AddComponent(pParser);
     pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));

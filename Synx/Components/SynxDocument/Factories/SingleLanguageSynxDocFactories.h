@@ -2,13 +2,10 @@
 // The factories of languages no other factory embeds: the style-sheet dialects LESS and SCSS,
 // one design with two sets of classes, and XML. Every document they equip holds one language.
 
-#include "Synx/Components/ParserFile/FileType.h"
-#include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
 
 namespace QM::SyntaxParser
 {
-
-class CDefRegions;
 
 // What tells the two dialects apart.
 struct SStyleDialect
@@ -19,15 +16,14 @@ struct SStyleDialect
     const wchar_t* szACHandler;
     // The language's tree of the code structure.
     const wchar_t* szTree;
-    CParserImpl* (*fnCreateParser)(CDefRegions* pRegions, bool bBackground);
+    TParserMaker fnCreateParser;
 };
 
-class CStyleDialectSynxDocFactory : public CCommonSynxDocFactory
+class CStyleDialectSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                            std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) override;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
@@ -39,13 +35,11 @@ protected:
                                 const SStyleDialect& dialect);
     ~CStyleDialectSynxDocFactory() override;
 
+    void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+
 private:
-    // The parser of a text no view shows.
-    std::shared_ptr<CParserBase> Parser(const std::shared_ptr<IReader>& pReader);
     TPart SemanticParser() const;
 
-    std::unique_ptr<CFileType> m_pFileType;
-    CParserComponent* m_pComponent;
     SStyleDialect m_dialect;
 };
 
@@ -61,14 +55,13 @@ public:
     explicit CSCSSSynxDocFactory(CParserComponent* pComponent);
 };
 
-class CXmlSynxDocFactory : public CCommonSynxDocFactory
+class CXmlSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
     CXmlSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication);
 
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
                            std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) override;
     // Writes no factory name into the document.
@@ -76,9 +69,8 @@ public:
                              const std::wstring& sPath, bool bForced) override;
     std::wstring GetFactoryName() override { return L"XMLSynxDocFactory"; }
 
-private:
-    CXmlFileType m_fileType;
-    CParserComponent* m_pComponent;
+protected:
+    void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
 };
 
 } // namespace QM::SyntaxParser

@@ -2,6 +2,11 @@
 // puts into the parser document, in order: components, handlers of each manager, code formats.
 #include "Synx/Components/SynxDocument/Factories/tests/FactoryKit.h"
 
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IPairHighlight.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
@@ -19,6 +24,7 @@ namespace
 
 const TNames kManagers = {L"CACManager", L"CCommentHandlerManager", L"CFunctionDataHandlersManager",
                           L"CSemanticAFManager", L"CHighlightManager"};
+const TNames kRealManagers = {L"ICommentManager", L"IFunctionHelpTTManager", L"IHighlightManager"};
 const TNames kCssPart = {L"CCSSInlineSemanticParser",
                          L"CCSSFileBrowserHandler",
                          L"CSemanticParser2CodeStructureHandlerOnTimer CSS 500 ms",
@@ -51,11 +57,30 @@ struct SCase
 {
     const wchar_t* szFile;
     const char* szText;
-    const wchar_t* szFactory;
+    std::wstring sFactory;
     TNames aComponents;
     std::map<std::wstring, TNames> handlers;
     TNames aFormats;
 };
+
+// LESS and SCSS documents differ only in their language's names.
+SCase StyleDialectCase(const wchar_t* szFile, const char* szText, const std::wstring& sDialect)
+{
+    return {szFile,
+            szText,
+            sDialect + L"SynxDocFactory",
+            Join({kManagers,
+                  {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"C" + sDialect + L"SemanticParser",
+                   L"CScriptCodeValidator",
+                   L"CSemanticParser2CodeStructureHandlerOnTimer " + sDialect + L" 500 ms",
+                   L"CCSSBracketSemanticParser"}}),
+            {{L"IACManager", {L"CFilePathACHandler", L"C" + sDialect + L"SemanticACHandler"}},
+             {L"IFunctionHelpTTManager", {}},
+             {L"ICommentManager", {L"CCSSVectorRegion"}},
+             {L"ISemanticAFManager", kScriptBrackets},
+             {L"IHighlightManager", {L"CScriptHighlightHandler " + sDialect}}},
+            {}};
+}
 
 std::vector<SCase> Cases()
 {
@@ -63,19 +88,23 @@ std::vector<SCase> Cases()
         {L"page.php",
          "<?php echo 'hi'; ?>\n<p>text</p>\n",
          L"PHPSynxDocFactory",
-         Join({kManagers, kCssPart, kJsPart,
+         Join({kManagers,
+               kCssPart,
+               kJsPart,
                {L"CHtmlSemanticParser", L"CXmlCodeValidator", L"CHtmlFileBrowserHandler",
-                L"CXmlBracketSemanticParser HTML", L"CCharBufferReader", L"CParserBase", L"CPhpSemanticParser",
-                L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer",
+                L"CXmlBracketSemanticParser HTML", L"CCharBufferReader", L"CParserBase",
+                L"CPhpSemanticParser", L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer",
                 L"CSemanticParser2CodeStructureHandlerOnTimer PHP 500 ms", L"CPhpStringAreasKeeper",
                 L"CPhpFileBrowserHandler", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser",
                 L"CPhpVarTypeParser", L"CScriptCodeValidator", L"CPhpTodoHandler"}}),
          {{L"IACManager",
-           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler",
-            L"CPhpSemanticACHandler", L"CPhpDocSemanticACHandler"}},
+           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
+            L"CHtmlSemanticACHandler", L"CPhpSemanticACHandler", L"CPhpDocSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler", L"CPhpFunctionDataHandler"}},
-          {L"ICommentManager", {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion", L"CPhpVectorRegion"}},
-          {L"ISemanticAFManager", Join({{L"CHtmlSemanticAFHandler HTML mode"}, kScriptBrackets, {L"CPhpDocAFHandler"}})},
+          {L"ICommentManager",
+           {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion", L"CPhpVectorRegion"}},
+          {L"ISemanticAFManager",
+           Join({{L"CHtmlSemanticAFHandler HTML mode"}, kScriptBrackets, {L"CPhpDocAFHandler"}})},
           {L"IHighlightManager",
            {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler",
             L"CScriptHighlightHandler PHP"}}},
@@ -83,24 +112,28 @@ std::vector<SCase> Cases()
         {L"page.html",
          "<p>text</p>\n",
          L"HTMLSynxDocFactory",
-         Join({kManagers, kCssPart, kJsPart,
-               {L"CCharBufferReader", L"CParserBase", L"CHtmlSemanticParser", L"CColorizer", L"CXmlCodeValidator",
-                L"CHtmlFileBrowserHandler", L"CXmlBracketSemanticParser HTML"}}),
+         Join({kManagers,
+               kCssPart,
+               kJsPart,
+               {L"CCharBufferReader", L"CParserBase", L"CHtmlSemanticParser", L"CColorizer",
+                L"CXmlCodeValidator", L"CHtmlFileBrowserHandler", L"CXmlBracketSemanticParser HTML"}}),
          {{L"IACManager",
-           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler"}},
+           {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
+            L"CHtmlSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler"}},
           {L"ICommentManager", {L"CCSSVectorRegion", L"CJSVectorRegion", L"CHtmlVectorRegion"}},
           {L"ISemanticAFManager", Join({{L"CHtmlSemanticAFHandler HTML mode"}, kMarkupBrackets})},
-          {L"IHighlightManager", {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler"}}},
+          {L"IHighlightManager",
+           {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler"}}},
          {L"CHTMLCodeFormat"}},
         {L"app.js",
          "var a = 1;\n",
          L"JSSynxDocFactory",
          Join({kManagers,
-               {L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CCharBufferReader", L"CColorizer",
-                L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms", L"CJSStringAreasKeeper",
-                L"CJSFileBrowserHandler", L"CScriptCodeValidator", L"CJSTodoHandler", L"CJSVarTypeParser",
-                L"CJSBracketSemanticParser"}}),
+               {L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CCharBufferReader",
+                L"CColorizer", L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms",
+                L"CJSStringAreasKeeper", L"CJSFileBrowserHandler", L"CScriptCodeValidator", L"CJSTodoHandler",
+                L"CJSVarTypeParser", L"CJSBracketSemanticParser"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CJSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler"}},
           {L"ICommentManager", {L"CJSVectorRegion"}},
@@ -112,45 +145,24 @@ std::vector<SCase> Cases()
          "a { color: red; }\n",
          L"CSSSynxDocFactory",
          Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CCSSSemanticParser", L"CCSSInlineSemanticParser",
-                L"CCSSFileBrowserHandler", L"CSemanticParser2CodeStructureHandlerOnTimer CSS 3000 ms",
-                L"CScriptCodeValidator", L"CCSSBracketSemanticParser"}}),
+               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CCSSSemanticParser",
+                L"CCSSInlineSemanticParser", L"CCSSFileBrowserHandler",
+                L"CSemanticParser2CodeStructureHandlerOnTimer CSS 3000 ms", L"CScriptCodeValidator",
+                L"CCSSBracketSemanticParser"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CCSSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {}},
           {L"ICommentManager", {L"CCSSVectorRegion"}},
           {L"ISemanticAFManager", kScriptBrackets},
           {L"IHighlightManager", {L"CScriptHighlightHandler CSS"}}},
          {L"CPHPCodeFormat"}},
-        {L"site.less",
-         "@c: red;\na { color: @c; }\n",
-         L"LESSSynxDocFactory",
-         Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CLESSSemanticParser", L"CScriptCodeValidator",
-                L"CSemanticParser2CodeStructureHandlerOnTimer LESS 500 ms", L"CCSSBracketSemanticParser"}}),
-         {{L"IACManager", {L"CFilePathACHandler", L"CLESSSemanticACHandler"}},
-          {L"IFunctionHelpTTManager", {}},
-          {L"ICommentManager", {L"CCSSVectorRegion"}},
-          {L"ISemanticAFManager", kScriptBrackets},
-          {L"IHighlightManager", {L"CScriptHighlightHandler LESS"}}},
-         {}},
-        {L"site.scss",
-         "$c: red;\na { color: $c; }\n",
-         L"SCSSSynxDocFactory",
-         Join({kManagers,
-               {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CSCSSSemanticParser", L"CScriptCodeValidator",
-                L"CSemanticParser2CodeStructureHandlerOnTimer SCSS 500 ms", L"CCSSBracketSemanticParser"}}),
-         {{L"IACManager", {L"CFilePathACHandler", L"CSCSSSemanticACHandler"}},
-          {L"IFunctionHelpTTManager", {}},
-          {L"ICommentManager", {L"CCSSVectorRegion"}},
-          {L"ISemanticAFManager", kScriptBrackets},
-          {L"IHighlightManager", {L"CScriptHighlightHandler SCSS"}}},
-         {}},
+        StyleDialectCase(L"site.less", "@c: red;\na { color: @c; }\n", L"LESS"),
+        StyleDialectCase(L"site.scss", "$c: red;\na { color: $c; }\n", L"SCSS"),
         {L"data.xml",
          "<?xml version=\"1.0\"?>\n<a b=\"c\"/>\n",
          L"XMLSynxDocFactory",
          Join({kManagers,
-               {L"CCharBufferReader", L"CParserBase", L"CXmlSemanticParser", L"CColorizer", L"CXmlCodeValidator",
-                L"CXmlBracketSemanticParser XML"}}),
+               {L"CCharBufferReader", L"CParserBase", L"CXmlSemanticParser", L"CColorizer",
+                L"CXmlCodeValidator", L"CXmlBracketSemanticParser XML"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CXmlSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {}},
           {L"ICommentManager", {L"CXmlVectorRegion"}},
@@ -171,12 +183,22 @@ TEST_F(FactoriesTest, EachFileTypeGetsItsFactoryComponentsHandlersAndFormatsInOr
         ASSERT_NE(pHost, nullptr);
         std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
         ASSERT_NE(pDocument, nullptr);
-        EXPECT_EQ(pDocument->GetFactoryName(), c.szFactory);
+        EXPECT_EQ(pDocument->GetFactoryName(), c.sFactory);
         EXPECT_EQ(Components(*pDocument), c.aComponents);
         EXPECT_EQ(Handlers(*pDocument), c.handlers);
         EXPECT_EQ(GetCodeFormats(pDocument.get()), c.aFormats);
-        // Every document parses with what it was given.
+        EXPECT_EQ(RealManagers(*pDocument), kRealManagers);
+
+        // Every document parses with what it was given, and its pair highlight follows the
+        // parses: a stale pair on the view goes, as no handler of the document answers yet.
+        QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+        QM::Editor::CTextIterator begin = pEdit->GetDocBuffer()->Begin();
+        QM::Editor::CTextIterator end = begin;
+        end.SetPos(1, 0);
+        pEdit->GetPairHighlight()->SetPairs(
+            {QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(begin, end))});
         EXPECT_NO_THROW(pDocument->Parse(true));
+        EXPECT_TRUE(pEdit->GetPairHighlight()->GetPairs().empty());
     }
 }
 
@@ -186,16 +208,44 @@ TEST_F(FactoriesTest, APhpDocumentHoldsItsThirtyEightComponentsUnderTheirNames)
     ASSERT_NE(pHost, nullptr);
     std::shared_ptr<ISynxDocument> pDocument = m_pManager->OpenDocument(pHost);
     ASSERT_NE(pDocument, nullptr);
-    const TNames aExpected = {
-        L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager", L"IHighlightManager",
-        L"CCSSInlineSemanticParser", L"IFileBrowserCtrlHandler", L"CStructureTreeUpdater", L"CBracketCodeValidator",
-        L"ISemanticParserBase", L"CBracketSemanticParser", L"ISemanticParserBase", L"CJSObjectItemsKeeper",
-        L"CBracketSemanticParser", L"CJSStringAreasKeeper", L"CStructureTreeUpdater", L"IFileBrowserCtrlHandler",
-        L"CBracketCodeValidator", L"ITodoHandler", L"CJSVarTypeParser", L"ISemanticParserBase", L"CXmlCodeValidator",
-        L"IFileBrowserCtrlHandler", L"CBracketSemanticParser", L"IReader", L"IParser", L"ISemanticParserBase",
-        L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer", L"CStructureTreeUpdater",
-        L"CPhpStringAreasKeeper", L"IFileBrowserCtrlHandler", L"CPhpDocSemanticParser", L"CBracketSemanticParser",
-        L"CPhpVarTypeParser", L"CBracketCodeValidator", L"ITodoHandler"};
+    const TNames aExpected = {L"IACManager",
+                              L"ICommentManager",
+                              L"IFunctionHelpTTManager",
+                              L"ISemanticAFManager",
+                              L"IHighlightManager",
+                              L"CCSSInlineSemanticParser",
+                              L"IFileBrowserCtrlHandler",
+                              L"CStructureTreeUpdater",
+                              L"CBracketCodeValidator",
+                              L"ISemanticParserBase",
+                              L"CBracketSemanticParser",
+                              L"ISemanticParserBase",
+                              L"CJSObjectItemsKeeper",
+                              L"CBracketSemanticParser",
+                              L"CJSStringAreasKeeper",
+                              L"CStructureTreeUpdater",
+                              L"IFileBrowserCtrlHandler",
+                              L"CBracketCodeValidator",
+                              L"ITodoHandler",
+                              L"CJSVarTypeParser",
+                              L"ISemanticParserBase",
+                              L"CXmlCodeValidator",
+                              L"IFileBrowserCtrlHandler",
+                              L"CBracketSemanticParser",
+                              L"IReader",
+                              L"IParser",
+                              L"ISemanticParserBase",
+                              L"CPhpArrowSemanticParser",
+                              L"CPhpArraysSemanticParser",
+                              L"CColorizer",
+                              L"CStructureTreeUpdater",
+                              L"CPhpStringAreasKeeper",
+                              L"IFileBrowserCtrlHandler",
+                              L"CPhpDocSemanticParser",
+                              L"CBracketSemanticParser",
+                              L"CPhpVarTypeParser",
+                              L"CBracketCodeValidator",
+                              L"ITodoHandler"};
     EXPECT_EQ(ComponentNames(*pDocument), aExpected);
     // A lookup by name finds the first: the CSS semantic parser; the PHP one is the fourth.
     std::vector<TNames::value_type> aSemantic;
@@ -224,8 +274,13 @@ TEST_F(FactoriesTest, TheFirstFactoryThatRecognisesTheDocumentTakesIt)
         {L"second.tplx", "plain"},
         {L"plain.txt", "no markup at all"},
     };
-    const std::wstring aFactories[] = {L"PHPSynxDocFactory", L"CSSSynxDocFactory", L"PHPSynxDocFactory",
-                                       L"HTMLSynxDocFactory", L"XMLSynxDocFactory", L"PHPSynxDocFactory", L""};
+    const std::wstring aFactories[] = {L"PHPSynxDocFactory",
+                                       L"CSSSynxDocFactory",
+                                       L"PHPSynxDocFactory",
+                                       L"HTMLSynxDocFactory",
+                                       L"XMLSynxDocFactory",
+                                       L"PHPSynxDocFactory",
+                                       L""};
     for (std::size_t i = 0; i < std::size(aFiles); ++i)
     {
         SCOPED_TRACE(Win::ToUtf8(aFiles[i].first));
@@ -266,16 +321,16 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     };
     const SLanguage aLanguages[] = {
         {L"PHP",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-          L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-          L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CHtmlSemanticParser",
-          L"CXmlBracketSemanticParser HTML", L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser",
-          L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
+          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
+          L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML", L"CSimpleReader", L"CParserBase",
+          L"CPhpSemanticParser", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser"}},
         {L"HTML",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-          L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-          L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CSimpleReader", L"CParserBase",
-          L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
+          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
+          L"CSimpleReader", L"CParserBase", L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML"}},
         {L"CSS", {L"CSimpleReader", L"CParserBase", L"CCSSSemanticParser", L"CCSSBracketSemanticParser"}},
         {L"JS",
          {L"CSimpleReader", L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
@@ -287,7 +342,8 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     for (const SLanguage& language : aLanguages)
     {
         SCOPED_TRACE(Win::ToUtf8(language.szWord));
-        std::shared_ptr<ISynxDocument> pDocument = m_pManager->CreateLanguageDocument(Reader(L"x"), language.szWord);
+        std::shared_ptr<ISynxDocument> pDocument =
+            m_pManager->CreateLanguageDocument(Reader(L"x"), language.szWord);
         ASSERT_NE(pDocument, nullptr);
         EXPECT_EQ(Components(*pDocument), language.aComponents);
         EXPECT_EQ(pDocument->GetFactoryName(), L"");
@@ -298,10 +354,13 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     }
 
     // From a reader and a path: the factory's name is written, except by the XML factory.
-    const std::pair<const wchar_t*, const wchar_t*> aReaders[] = {
-        {L"/srv/a.php", L"PHPSynxDocFactory"}, {L"/srv/a.html", L"HTMLSynxDocFactory"},
-        {L"/srv/a.css", L"CSSSynxDocFactory"}, {L"/srv/a.js", L"JSSynxDocFactory"},
-        {L"/srv/a.less", L"LESSSynxDocFactory"}, {L"/srv/a.scss", L"SCSSSynxDocFactory"}, {L"/srv/a.xml", L""}};
+    const std::pair<const wchar_t*, const wchar_t*> aReaders[] = {{L"/srv/a.php", L"PHPSynxDocFactory"},
+                                                                  {L"/srv/a.html", L"HTMLSynxDocFactory"},
+                                                                  {L"/srv/a.css", L"CSSSynxDocFactory"},
+                                                                  {L"/srv/a.js", L"JSSynxDocFactory"},
+                                                                  {L"/srv/a.less", L"LESSSynxDocFactory"},
+                                                                  {L"/srv/a.scss", L"SCSSSynxDocFactory"},
+                                                                  {L"/srv/a.xml", L""}};
     for (const auto& [szPath, szName] : aReaders)
     {
         std::shared_ptr<ISynxDocument> pDocument = m_pManager->CreateReaderDocument(Reader(L"x"), szPath);
@@ -309,9 +368,9 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
         EXPECT_EQ(pDocument->GetFactoryName(), szName) << Win::ToUtf8(szPath);
     }
     std::shared_ptr<ISynxDocument> pPhp = m_pManager->CreateReaderDocument(Reader(L"<?php"), L"/srv/b.php");
-    EXPECT_EQ(Components(*pPhp), (TNames{L"CCSSSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
-                                         L"CHtmlSemanticParser", L"CSimpleReader", L"CParserBase",
-                                         L"CPhpSemanticParser"}));
+    EXPECT_EQ(Components(*pPhp),
+              (TNames{L"CCSSSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
+                      L"CHtmlSemanticParser", L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser"}));
     EXPECT_EQ(m_pManager->CreateReaderDocument(Reader(L"plain"), L"/srv/b.txt"), nullptr);
 
     // A PHP file for the code structure, parsed once; no factory name, no colorizer.
@@ -320,14 +379,16 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     ASSERT_NE(pFile, nullptr);
     EXPECT_EQ(pFile->GetFactoryName(), L"");
     const std::wstring sFeeder = L"CSemanticParser2CodeStructureHandlerSimpleFile ";
-    EXPECT_EQ(Components(*pFile),
-              Join({kManagers,
-                    {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-                     L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-                     sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML",
-                     L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
-                     L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
+    EXPECT_EQ(
+        Components(*pFile),
+        Join({kManagers,
+              {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
+               L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
+               sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML",
+               L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
+               L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
     EXPECT_EQ(Handlers(*pFile)[L"IACManager"], TNames{L"CFilePathACHandler"});
+    EXPECT_EQ(RealManagers(*pFile), kRealManagers);
     EXPECT_EQ(GetCodeFormats(pFile.get()), (TNames{L"CPHPCodeFormat", L"CHTMLCodeFormat"}));
     EXPECT_TRUE(m_pManager->GetOpenDocuments().empty());
 }
@@ -347,6 +408,7 @@ TEST_F(FactoriesTest, TheCommonFactoryTakesNothingAndHasNoName)
     // What it gives plug-in factories: the five managers and the file-path completion.
     common.AddCommonComponents(pDocument);
     EXPECT_EQ(Components(*pDocument), kManagers);
+    EXPECT_EQ(RealManagers(*pDocument), kRealManagers);
     EXPECT_EQ(Handlers(*pDocument)[L"IACManager"], TNames{L"CFilePathACHandler"});
 }
 

@@ -7,6 +7,9 @@
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+#include "Synx/Components/SynxDocument/CommentManager.h"
+#include "Synx/Components/SynxDocument/FunctionHelpManager.h"
+#include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 
 #include <cxxabi.h>
@@ -61,13 +64,39 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
     for (const wchar_t* szManager :
          {L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager", L"IHighlightManager"})
     {
-        auto pManager = std::dynamic_pointer_cast<CPlaceholderManager>(document.GetComponent(szManager));
+        auto pComponent = document.GetComponent(szManager);
         TNames& aNames = handlers[szManager];
-        if (pManager)
+        const auto add = [&](const auto& aHandlers)
+        {
+            for (const auto& pHandler : aHandlers)
+                if (auto* pPart = dynamic_cast<CPlaceholderPart*>(pHandler.get()))
+                    aNames.push_back(pPart->Describe());
+        };
+        if (auto pManager = std::dynamic_pointer_cast<CPlaceholderManager>(pComponent))
             for (const auto& pHandler : pManager->GetHandlers())
                 aNames.push_back(pHandler->Describe());
+        else if (auto pComments = std::dynamic_pointer_cast<CCommentHandlerManager>(pComponent))
+            add(pComments->GetHandlers());
+        else if (auto pHelp = std::dynamic_pointer_cast<CFunctionDataHandlersManager>(pComponent))
+            add(pHelp->GetHandlers());
+        else if (auto pPairs = std::dynamic_pointer_cast<CHighlightManager>(pComponent))
+            add(pPairs->GetHandlers());
     }
     return handlers;
+}
+
+// Which of the per-document managers are their real classes (the comment, function-help and
+// pair-highlight managers), by manager name; the others are stand-ins.
+inline TNames RealManagers(ISynxDocument& document)
+{
+    TNames aReal;
+    if (std::dynamic_pointer_cast<CCommentHandlerManager>(document.GetComponent(L"ICommentManager")))
+        aReal.push_back(L"ICommentManager");
+    if (std::dynamic_pointer_cast<CFunctionDataHandlersManager>(document.GetComponent(L"IFunctionHelpTTManager")))
+        aReal.push_back(L"IFunctionHelpTTManager");
+    if (std::dynamic_pointer_cast<CHighlightManager>(document.GetComponent(L"IHighlightManager")))
+        aReal.push_back(L"IHighlightManager");
+    return aReal;
 }
 
 class CFactoryFixture : public DocTest::CDocFixture
