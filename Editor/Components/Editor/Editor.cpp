@@ -5,14 +5,16 @@
 #include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 #include "Editor/Components/Editor/Clipboard.h"
+#include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
+#include "Editor/Components/Editor/Commands/GoToCmd.h"
+#include "Editor/Components/Editor/Commands/MoveLineCmd.h"
+#include "Editor/Components/Editor/Commands/NavigationCmd.h"
+#include "Editor/Components/Editor/Commands/PairSelectionCmd.h"
 #include "Editor/Components/Editor/Compare/CompareCommands.h"
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/FileMap/FileMapBar.h"
-#include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
-#include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
-#include "Editor/Components/Editor/Commands/MoveLineCmd.h"
-#include "Editor/Components/Editor/Commands/NavigationCmd.h"
 #include "Editor/Components/Editor/Settings.h"
+#include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
@@ -95,7 +97,8 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     {
     }
     m_pNavigator = std::make_unique<CBookmarkNavigator>(
-        *m_pBookmarks, pApp, [](const std::wstring& sText) { Win::MessageBox(nullptr, sText, L"Error", Win::MB_OK); });
+        *m_pBookmarks, pApp,
+        [](const std::wstring& sText) { Win::MessageBox(nullptr, sText, L"Error", Win::MB_OK); });
     m_pBookmarks->SetAsk([](const std::wstring& sQuestion)
                          { return Win::MessageBox(nullptr, sQuestion, {}, Win::MB_YESNO) == Win::IDYES; });
     m_pBookmarkTab = std::make_unique<CBookmarkTab>(*m_pBookmarks, *m_pNavigator);
@@ -108,8 +111,8 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     {
         m_fillDSMenu =
             pApp->GetMainFrame()->sigFillDSMenu.connect([this](QM::SDK::IMenu* pMenu) { FillDSMenu(pMenu); });
-        m_addBars =
-            pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame) { AddBars(pFrame); });
+        m_addBars = pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame)
+                                                             { AddBars(pFrame); });
         m_fillCtxMenu = pApp->GetMainFrame()->sigFillCtxMenu.connect(
             [this](QM::SDK::IContextMenuManager* pManager) { m_pBookmarkTab->FillContextMenus(pManager); });
     }
@@ -118,7 +121,25 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     }
 }
 
-void CEditor::FillDSMenu(QM::SDK::IMenu*)
+namespace
+{
+
+// The document menu's "&Edit", made when no one has made it yet.
+boost::shared_ptr<QM::SDK::IMenuItem> EditMenuOf(QM::SDK::IMenu* pMenu)
+{
+    try
+    {
+        return pMenu->GetItem({L"&Edit"});
+    }
+    catch (const QM::Base::CException&)
+    {
+        return pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Edit"), 1);
+    }
+}
+
+} // namespace
+
+void CEditor::FillDSMenu(QM::SDK::IMenu* pMenu)
 {
     CheckAlive(m_pApp, __LINE__);
     QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
@@ -128,11 +149,46 @@ void CEditor::FillDSMenu(QM::SDK::IMenu*)
     auto Add = [pStorage](QM::SDK::ICommand* pCmd) { pStorage->AddCommand(pCmd, 0); };
     Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
     m_pMoveLine->Bind(m_pApp);
-    Add(new CMoveLineUpCmd(*m_pMoveLine));
-    Add(new CMoveLineDownCmd(*m_pMoveLine));
     m_pCursorPlace->Bind(m_pApp);
     Add(new CMoveCursorBackCmd(*m_pCursorHistory, nullptr));
     Add(new CMoveCursorForwardCmd(*m_pCursorHistory, nullptr));
+    Add(new CGoToLinkCmd(m_pApp));
+    Add(new CMoveCursorToNextFunc(m_pApp));
+    Add(new CMoveCursorToPrevFunc(m_pApp));
+    // A menu entry registers its command in the storage as well; without a menu the storage
+    // alone keeps them, with their hot keys.
+    const std::vector<QM::SDK::ICommand*> aMoveLine = {new CMoveLineUpCmd(*m_pMoveLine),
+                                                       new CMoveLineDownCmd(*m_pMoveLine)};
+    const std::vector<QM::SDK::ICommand*> aPairs = {
+        new CMovToStartPairCmd(m_pApp, this),  new CMovToEndPairCmd(m_pApp, this),
+        new CSelToStartPairCmd(m_pApp, this),  new CSelToEndPairCmd(m_pApp, this),
+        new CSelectPairCmd(m_pApp, this),      new CSelPairBracketCmd(m_pApp, this),
+        new CSelectAttributeCmd(m_pApp, this), new CSelectAttrValueCmd(m_pApp, this)};
+    if (pMenu)
+    {
+        // The frame gives the document menu its "&View"; a menu without one gets no toggles.
+        try
+        {
+            m_pSettings->FillViewMenu(pMenu->GetItem({L"&View"}).get());
+        }
+        catch (const QM::SDK::CMenuException&)
+        {
+        }
+        const boost::shared_ptr<QM::SDK::IMenuItem> pEdit = EditMenuOf(pMenu);
+        const auto pMoveLine = pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Move Line"), -1);
+        for (QM::SDK::ICommand* pCmd : aMoveLine)
+            pMoveLine->AddCommand(pCmd, -1, 0);
+        const auto pPairs = pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Pair selection"), -1);
+        for (QM::SDK::ICommand* pCmd : aPairs)
+            pPairs->AddCommand(pCmd, -1, 0);
+    }
+    else
+    {
+        for (QM::SDK::ICommand* pCmd : aMoveLine)
+            Add(pCmd);
+        for (QM::SDK::ICommand* pCmd : aPairs)
+            Add(pCmd);
+    }
     CBookmarkManager& bookmarks = *m_pBookmarks;
     CBookmarkNavigator& navigator = *m_pNavigator;
     Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
