@@ -43,7 +43,7 @@ public:
                  QM::SDK::IPreferenceVariable* pBold, QM::SDK::IPreferenceVariable* pItalic,
                  QM::SDK::IPreferenceVariable* pStrike, QM::SDK::IPreferenceVariable* pUnderline,
                  const Win::RECT& rc);
-    ~CFontPreview();
+    virtual ~CFontPreview();
     CFontPreview(const CFontPreview&) = delete;
     CFontPreview& operator=(const CFontPreview&) = delete;
 

@@ -1,11 +1,38 @@
 #include "Editor/Components/View/ParserAccess.h"
 
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 
 namespace QM::Editor
 {
+
+QM::SDK::IStandartDocument* FindActiveTextDocument(QM::SDK::IApplication* pApp)
+{
+    try
+    {
+        QM::SDK::IDocManager* pDocs = pApp ? pApp->GetDocManager() : nullptr;
+        return pDocs ? pDocs->GetActiveStandartDocument() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
+IViewEdit* FindActiveEditView(QM::SDK::IApplication* pApp)
+{
+    try
+    {
+        return pApp ? pApp->FindActiveViewEdit() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
 
 std::shared_ptr<QM::SyntaxParser::IParserComponent> FindParserComponent(QM::SDK::IApplication* pApp)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The editor's way to the parser library: the parser component of the application and the
-// parser document of a host document.
+// The editor's way to the parser library (the parser component of the application and the
+// parser document of a host document) and to the application's active document and view.
 
 #include <memory>
 
@@ -8,6 +8,7 @@ namespace QM::SDK
 {
 class IApplication;
 class IDocument;
+class IStandartDocument;
 } // namespace QM::SDK
 namespace QM::SyntaxParser
 {
@@ -17,6 +18,13 @@ class ISynxDocument;
 
 namespace QM::Editor
 {
+
+class IViewEdit;
+
+// The active text document and the active edit view; null when there is none (the host raises
+// for a missing active document or view).
+QM::SDK::IStandartDocument* FindActiveTextDocument(QM::SDK::IApplication* pApp);
+IViewEdit* FindActiveEditView(QM::SDK::IApplication* pApp);
 
 // The component named "IParserComponent"; null when the application has none.
 std::shared_ptr<QM::SyntaxParser::IParserComponent> FindParserComponent(QM::SDK::IApplication* pApp);

@@ -160,7 +160,7 @@ void CGoToLinkCmd::Execute(int)
 {
     try
     {
-        if (IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr)
+        if (IViewEdit* pView = FindActiveEditView(m_pApp))
             LinkAtCaret(pView, true);
     }
     catch (const std::exception&)
@@ -172,7 +172,7 @@ void CGoToLinkCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 {
     try
     {
-        IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr;
+        IViewEdit* pView = FindActiveEditView(m_pApp);
         pCmdUI->Enable(pView && LinkAtCaret(pView, false) ? 1 : 0);
     }
     catch (const std::exception&)

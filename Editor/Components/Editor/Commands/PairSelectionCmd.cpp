@@ -40,8 +40,7 @@ struct SStructures
 SStructures StructuresOfActiveDocument(QM::SDK::IApplication* pApp)
 {
     SStructures s;
-    QM::SDK::IDocManager* pDocs = pApp->GetDocManager();
-    s.pDocument = pDocs ? pDocs->GetActiveStandartDocument() : nullptr;
+    s.pDocument = FindActiveTextDocument(pApp);
     if (!s.pDocument)
         return s;
     s.pParser = FindParserComponent(pApp);
@@ -62,7 +61,7 @@ void CPairSelectionCmd::UpdateUI(Win::CCmdUI* pCmdUI)
     QM::Base::CheckAlive(QM::Base::IsAlive(m_pEditor), 47, kPairSelectionSource);
     try
     {
-        if (IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr)
+        if (IViewEdit* pView = FindActiveEditView(m_pApp))
             pView->sigUpdateCommandUI(m_sCaption, pCmdUI);
         else
             pCmdUI->Enable(0);
@@ -174,7 +173,7 @@ void SelectAttribute(IViewEdit* pView, QM::SyntaxParser::ISynxStructuresKeeper& 
 
 QM::SyntaxParser::SBracketKeeper CPairSelectionCmd::GetBracketAtCaret()
 {
-    IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr;
+    IViewEdit* pView = FindActiveEditView(m_pApp);
     const SStructures s = pView ? StructuresOfActiveDocument(m_pApp) : SStructures();
     return s.pKeeper ? BracketAround(pView, *s.pKeeper) : QM::SyntaxParser::SBracketKeeper();
 }
@@ -183,7 +182,7 @@ void CPairSelectionCmd::MoveByBlock(EBlockMove eMove)
 {
     try
     {
-        IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr;
+        IViewEdit* pView = FindActiveEditView(m_pApp);
         const SStructures s = pView ? StructuresOfActiveDocument(m_pApp) : SStructures();
         if (s.pKeeper)
             QM::Editor::MoveByBlock(pView, *s.pKeeper, eMove);
@@ -197,7 +196,7 @@ void CPairSelectionCmd::SelectAttribute(bool bWithName)
 {
     try
     {
-        IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr;
+        IViewEdit* pView = FindActiveEditView(m_pApp);
         const SStructures s = pView ? StructuresOfActiveDocument(m_pApp) : SStructures();
         if (s.pKeeper)
             QM::Editor::SelectAttribute(pView, *s.pKeeper, s.pParser ? s.pParser->GetDefRegions() : nullptr,

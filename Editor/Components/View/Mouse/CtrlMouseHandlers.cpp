@@ -72,9 +72,7 @@ CTextIterator DocPosAt(IViewEdit* pView, int x, int y)
 
 QM::SDK::IStandartDocument* ActiveDocument(IViewEdit* pView)
 {
-    QM::SDK::IApplication* pApp = pView->GetApplication();
-    QM::SDK::IDocManager* pDocs = pApp ? pApp->GetDocManager() : nullptr;
-    return pDocs ? pDocs->GetActiveStandartDocument() : nullptr;
+    return FindActiveTextDocument(pView->GetApplication());
 }
 
 // The path of the active document, or empty when there is none.

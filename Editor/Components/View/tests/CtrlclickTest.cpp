@@ -248,7 +248,8 @@ TEST(CtrlClick, SymbolsByWordAndByQuotedClassOrFunctionName)
 
     // The click runs "Go To Definition", which works from the caret.
     int nRuns = 0;
-    Host().GetMainFrame()->GetCommandsStorage()->AddCommand(new CCountingCmd(L"Go To Definition", nRuns), 0);
+    QM::SDK::ICommand* pCounting = new CCountingCmd(L"Go To Definition", nRuns);
+    Host().GetMainFrame()->GetCommandsStorage()->AddCommand(pCounting, 0);
     pParser->m_pSemantic = std::make_shared<CFakeSemanticParser>(L"PHP");
     CSymbolCMHandler handler(view.pView);
     ASSERT_TRUE(handler.CheckAt(view.DocAt(8, 0)));
