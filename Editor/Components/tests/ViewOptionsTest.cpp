@@ -27,9 +27,6 @@
 
 namespace QM::Editor::Test
 {
-
-IEditor& HostEditor();
-
 namespace
 {
 
@@ -37,10 +34,7 @@ using QM::SDK::IPreferenceVariable;
 
 IPreferenceVariable* Var(const std::wstring& sName)
 {
-    IPreferenceVariable* pVar = Host().GetASManager()->GetVariable(sName);
-    if (!pVar)
-        throw std::runtime_error("no variable " + Win::ToUtf8(sName));
-    return pVar;
+    return HostVariable(sName);
 }
 
 // Puts the variable back as it was when the test is over.

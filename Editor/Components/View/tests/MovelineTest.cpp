@@ -15,9 +15,13 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
 #include "Quillmere/App/QuillmereApp.h"
+#include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace QM::Editor::Test
 {
@@ -133,31 +137,37 @@ TEST(MoveLine, NothingMovesAtTheEdgesOnAFoldOrInReadOnlyText)
     EXPECT_EQ(view.Text(), L"cd\nab\nef\ngh");
 }
 
-// Registered with the frame while it builds its menus, under the names user hot keys are
-// stored by; the active edit view is the one that changes.
-TEST(MoveLine, HostCommandsOnCtrlShiftUpAndDown)
+struct SHostCommand
+{
+    const wchar_t* szCaption;
+    const wchar_t* szName;
+    int nKey;
+    int nModifiers;
+};
+
+// Each command is registered with the frame while it builds its menus, under the name user hot
+// keys are stored by, on its default hot key; with no document open it finds no edit view and
+// does nothing.
+void ExpectHostCommands(const std::vector<SHostCommand>& aCommands)
 {
     QM::SDK::IMainFrame* pFrame = Host().GetMainFrame();
     ASSERT_NE(pFrame, nullptr);
-    struct SCase
+    for (const SHostCommand& c : aCommands)
     {
-        const wchar_t* szCaption;
-        const wchar_t* szName;
-        int nKey;
-    };
-    for (const SCase& c :
-         {SCase{L"Move Line Up", L"CMoveLineUpCmd", 38}, SCase{L"Move Line Down", L"CMoveLineDownCmd", 40}})
-    {
+        SCOPED_TRACE(Win::ToUtf8(c.szCaption));
         QM::SDK::ICommand* pCmd = pFrame->GetCommandsStorage()->FindCommand(c.szCaption);
         ASSERT_NE(pCmd, nullptr);
         EXPECT_EQ(pCmd->GetCommandName(), c.szName);
         EXPECT_EQ(pCmd->GetCategory(), L"Edit");
-        EXPECT_EQ(
-            pFrame->GetHotKeyManager()->FindCommand(c.nKey, QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift),
-            pCmd);
-        // No document is open: the command finds no edit view and does nothing.
+        EXPECT_EQ(pFrame->GetHotKeyManager()->FindCommand(c.nKey, c.nModifiers), pCmd);
         EXPECT_NO_THROW(pCmd->Execute(0));
     }
+}
+
+TEST(MoveLine, HostCommandsOnCtrlShiftUpAndDown)
+{
+    ExpectHostCommands(
+        {{L"Move Line Up", L"CMoveLineUpCmd", 38, 3}, {L"Move Line Down", L"CMoveLineDownCmd", 40, 3}});
 }
 
 // ---------------------------------------------------------------------------
@@ -282,20 +292,9 @@ TEST(PairSelection, AttributeValueAndWholeAttributeTable)
     }
 }
 
-// The ten commands are the editor's, on the hot keys users know; with no document open they
-// find nothing to work on.
 TEST(PairSelection, HostCommandsAndTheirHotKeys)
 {
-    QM::SDK::IMainFrame* pFrame = Host().GetMainFrame();
-    ASSERT_NE(pFrame, nullptr);
-    struct SCase
-    {
-        const wchar_t* szCaption;
-        const wchar_t* szName;
-        int nKey;
-        int nModifiers;
-    };
-    const SCase aCases[] = {
+    ExpectHostCommands({
         {L"Move to start of block", L"CMovToStartPairCmd", 219, 2},
         {L"Move to end of block", L"CMovToEndPairCmd", 221, 2},
         {L"Select to start of block", L"CSelToStartPairCmd", 219, 3},
@@ -304,17 +303,12 @@ TEST(PairSelection, HostCommandsAndTheirHotKeys)
         {L"Select block with bracket", L"CSelPairBracketCmd", 81, 3},
         {L"Select attribute with value", L"CSelectAttributeCmd", 69, 3},
         {L"Select attribute value", L"CSelectAttrValueCmd", 69, 6},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(Win::ToUtf8(c.szCaption));
-        QM::SDK::ICommand* pCmd = pFrame->GetCommandsStorage()->FindCommand(c.szCaption);
-        ASSERT_NE(pCmd, nullptr);
-        EXPECT_EQ(pCmd->GetCommandName(), c.szName);
-        EXPECT_EQ(pCmd->GetCategory(), L"Edit");
-        EXPECT_EQ(pFrame->GetHotKeyManager()->FindCommand(c.nKey, c.nModifiers), pCmd);
-        EXPECT_NO_THROW(pCmd->Execute(0));
-    }
+    });
+    // The document menu's Edit popup holds them in two submenus; View has the zoom commands.
+    QM::SDK::IMenu* pMenu = Host().GetMainFrame()->GetDefaultMenu();
+    for (const wchar_t* szPopup : {L"Move Line", L"Pair selection"})
+        EXPECT_NO_THROW(pMenu->GetItem({L"&Edit", szPopup})) << Win::ToUtf8(szPopup);
+    EXPECT_NO_THROW(pMenu->GetItem({L"&View", L"Zoom"}));
 }
 
 } // namespace
