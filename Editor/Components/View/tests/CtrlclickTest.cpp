@@ -5,6 +5,7 @@
 
 #include "Editor/Components/Editor/Commands/GoToCmd.h"
 #include "Editor/Components/View/Mouse/CtrlMouseHandlers.h"
+#include "Editor/Components/tests/ActiveViewEditor.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 #include "Editor/Components/tests/ParserFakes.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
@@ -368,28 +369,9 @@ TEST(GoToLink, FollowsTheQuotedAddressAtTheCaret)
     EXPECT_NO_THROW(pCmd->Execute(0));
 }
 
-// The host's editor, with the active edit view the test chooses.
-class CEditorWithView : public IEditor
-{
-public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IEditor"; }
-    IController* CreateController(const std::wstring& sText) override
-    {
-        return HostEditor().CreateController(sText);
-    }
-    IViewEdit* GetActiveViewEdit() override { return m_pView; }
-    IBookmarkManager* GetBookmarkManager() override { return HostEditor().GetBookmarkManager(); }
-    IClipboard* GetClipboard() override { return HostEditor().GetClipboard(); }
-    ISettings* GetSettings() override { return HostEditor().GetSettings(); }
-    ICompareFilesManager* GetCompareFilesManager() override { return HostEditor().GetCompareFilesManager(); }
-
-    IViewEdit* m_pView = nullptr;
-};
-
 TEST(MenuEditCmd, RunsTheViewsCommandOfTheSameCaption)
 {
-    CEditorWithView editor;
+    CActiveViewEditor editor;
     SEditView view(L"one\ntwo\nthree\n");
     view.Select(1, 1, 1, 1);
     CMenuEditCmd deleteLine(&editor, L"Delete &Line", nullptr, {});
