@@ -238,16 +238,7 @@ TEST(Conversions, PhpToHtmlReplacesEachStatementByItsText)
 struct SConvertView
 {
     explicit SConvertView(const std::wstring& sText) : view(sText) { editor.m_pView = view.pView; }
-    std::wstring Selected()
-    {
-        SViewRange sel = view.Selection()->GetSel();
-        sel.Normalize();
-        const SDocRange doc = sel.GetDocRange();
-        const auto a = doc.begin.GetPos();
-        const auto b = doc.end.GetPos();
-        return std::to_wstring(a.x) + L"," + std::to_wstring(a.y) + L"-" + std::to_wstring(b.x) + L"," +
-               std::to_wstring(b.y);
-    }
+    std::wstring Selected() { return SelectedDocRange(view); }
     bool Enabled(QM::SDK::ICommand& cmd)
     {
         Win::CCmdUI ui;
