@@ -10,8 +10,8 @@
 //
 //   bench_phplex [-d] [-l LIST] [FILE...]
 
-#include "Lib/SynxBase/DefRegions.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/States.h"
 #include "Synx/Components/State/LanguageParsers.h"

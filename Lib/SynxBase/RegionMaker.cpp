@@ -25,7 +25,11 @@ void CRegionMaker::Extend(SStateRegion& record, bool& bOpen, const CToken& token
 {
     if (!bOpen)
     {
-        record = SStateRegion();
+        // Field by field: a whole fresh record built on the stack and copied in
+        // costs a stalled load on every region opened.
+        record.m_nValid = 10;
+        record.m_pRegion = nullptr;
+        record.m_nContext = 0;
         record.m_ptStart = token.GetLeadPos();
         m_ptLastStart = record.m_ptStart;
         bOpen = true;

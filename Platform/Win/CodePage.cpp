@@ -685,86 +685,91 @@ std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConvers
 
 std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
 {
-    // Every byte gives at most one character: write into a buffer of that size
-    // and cut it to what was written.
+    // Decoded a block at a time into a small buffer on the stack and appended:
+    // the text is written once, not zero-filled at its whole size first.
+    std::wstring out;
     const std::size_t n = bytes.size();
-    std::wstring out(n, L'\0');
-    wchar_t* const dst = out.data();
-    std::size_t o = 0;
+    out.reserve(n); // every byte gives at most one character
+    constexpr std::size_t kBlock = 2048;
+    wchar_t dst[kBlock];
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     while (i < n)
     {
-        // Source text is mostly ASCII: widen eight bytes at once while none has its
-        // high bit set.
-        while (i + 8 <= n)
+        std::size_t o = 0;
+        while (i < n && o < kBlock)
         {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, sizeof w);
-            if (w & 0x8080808080808080ull)
+            // Source text is mostly ASCII: widen eight bytes at once while none has
+            // its high bit set.
+            while (o + 8 <= kBlock && i + 8 <= n)
+            {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, sizeof w);
+                if (w & 0x8080808080808080ull)
+                    break;
+                for (std::size_t k = 0; k < 8; ++k)
+                    dst[o + k] = wchar_t(p[i + k]);
+                i += 8;
+                o += 8;
+            }
+            if (i == n || o == kBlock)
                 break;
-            for (std::size_t k = 0; k < 8; ++k)
-                dst[o + k] = wchar_t(p[i + k]);
-            i += 8;
-            o += 8;
-        }
-        if (i == n)
-            break;
-        const unsigned char b0 = p[i];
-        if (b0 < 0x80)
-        {
-            dst[o++] = wchar_t(b0);
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t cp = 0;
-        char32_t minCp = 0;
-        if (b0 >= 0xC2 && b0 <= 0xDF)
-        {
-            len = 2;
-            cp = b0 & 0x1F;
-            minCp = 0x80;
-        }
-        else if (b0 >= 0xE0 && b0 <= 0xEF)
-        {
-            len = 3;
-            cp = b0 & 0x0F;
-            minCp = 0x800;
-        }
-        else if (b0 >= 0xF0 && b0 <= 0xF4)
-        {
-            len = 4;
-            cp = b0 & 0x07;
-            minCp = 0x10000;
-        }
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k)
-        {
-            const unsigned char b = p[i + k];
-            if ((b & 0xC0) != 0x80)
+            const unsigned char b0 = p[i];
+            if (b0 < 0x80)
+            {
+                dst[o++] = wchar_t(b0);
+                ++i;
+                continue;
+            }
+            std::size_t len = 0;
+            char32_t cp = 0;
+            char32_t minCp = 0;
+            if (b0 >= 0xC2 && b0 <= 0xDF)
+            {
+                len = 2;
+                cp = b0 & 0x1F;
+                minCp = 0x80;
+            }
+            else if (b0 >= 0xE0 && b0 <= 0xEF)
+            {
+                len = 3;
+                cp = b0 & 0x0F;
+                minCp = 0x800;
+            }
+            else if (b0 >= 0xF0 && b0 <= 0xF4)
+            {
+                len = 4;
+                cp = b0 & 0x07;
+                minCp = 0x10000;
+            }
+            bool ok = len != 0 && i + len <= n;
+            for (std::size_t k = 1; ok && k < len; ++k)
+            {
+                const unsigned char b = p[i + k];
+                if ((b & 0xC0) != 0x80)
+                    ok = false;
+                else
+                    cp = (cp << 6) | (b & 0x3F);
+            }
+            // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
+            if (ok && (cp < minCp || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
                 ok = false;
+            if (ok)
+            {
+                dst[o++] = wchar_t(cp);
+                i += len;
+            }
             else
-                cp = (cp << 6) | (b & 0x3F);
+            {
+                // Keep the offending byte and resynchronise on the next one.
+                dst[o++] = wchar_t(kEscapeBase + b0);
+                if (pInfo)
+                    ++pInfo->nEscapedBytes;
+                ++i;
+            }
         }
-        // Overlong forms, encoded surrogates and values past U+10FFFF are not UTF-8.
-        if (ok && (cp < minCp || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            ok = false;
-        if (ok)
-        {
-            dst[o++] = wchar_t(cp);
-            i += len;
-        }
-        else
-        {
-            // Keep the offending byte and resynchronise on the next one.
-            dst[o++] = wchar_t(kEscapeBase + b0);
-            if (pInfo)
-                ++pInfo->nEscapedBytes;
-            ++i;
-        }
+        out.append(dst, o);
     }
-    out.resize(o);
     return out;
 }
 

@@ -25,30 +25,21 @@ CVectorSenders::CVectorSenders()
 
 void CVectorSenders::Clear()
 {
+    m_tail = None();
     m_nEnclosing = 0;
     m_nEnclosingLines = 0;
-    // The buckets wait in the pool, emptied but with their room, for the next
-    // parse: a full parse of a text of many lines then allocates nothing per line.
-    for (auto& pLine : m_aLines)
-    {
-        pLine->clear();
-        m_aSpare.push_back(std::move(pLine));
-    }
+    // The records' memory goes back to the arena whole (the line vector keeps
+    // its room): the records of a full parse are then laid out afresh, line
+    // after line, in memory the last one used.
+    m_arena.BeginReset();
     m_aLines.clear();
-    m_aLines.push_back(NewBucket());
-}
-
-std::unique_ptr<CVectorSenders::Bucket> CVectorSenders::NewBucket()
-{
-    if (m_aSpare.empty())
-        return std::make_unique<Bucket>();
-    std::unique_ptr<Bucket> pBucket = std::move(m_aSpare.back());
-    m_aSpare.pop_back();
-    return pBucket;
+    m_arena.Reset();
+    m_aLines.emplace_back(RecordAllocator());
 }
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 {
+    m_tail = None();
     for (int x = nFirst; x < nLast; ++x)
         if (bucket[x].m_bEncloses)
             --m_nEnclosing;
@@ -66,8 +57,8 @@ void CVectorSenders::Adopt(const SStoreRecord& record)
 std::size_t CVectorSenders::GetCount() const
 {
     std::size_t n = 0;
-    for (const auto& pLine : m_aLines)
-        n += pLine->size();
+    for (const Bucket& line : m_aLines)
+        n += line.size();
     return n;
 }
 
@@ -76,7 +67,7 @@ void CVectorSenders::CheckPos(const Pos& pos, bool bAllowNone) const
     if (bAllowNone && pos == None())
         return;
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
-    QM_CHECK(pos.x >= 0 && pos.x < (int)m_aLines[pos.y]->size());
+    QM_CHECK(pos.x >= 0 && pos.x < (int)m_aLines[pos.y].size());
 }
 
 void CVectorSenders::Correct(SStoreRecord& record, int nLine)
@@ -96,7 +87,7 @@ void CVectorSenders::MoveColumns(SStoreRecord& record, int nShift)
 const SStoreRecord& CVectorSenders::Get(const Pos& pos)
 {
     CheckPos(pos, false);
-    SStoreRecord& record = (*m_aLines[pos.y])[pos.x];
+    SStoreRecord& record = m_aLines[pos.y][pos.x];
     if (record.m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     Correct(record, pos.y);
@@ -128,7 +119,7 @@ CVectorSenders::Pos CVectorSenders::Prev(const Pos& pos) const
 bool CVectorSenders::EraseAndAdvance(Pos& pos)
 {
     CheckPos(pos, false);
-    Drop(*m_aLines[pos.y], pos.x, pos.x + 1);
+    Drop(m_aLines[pos.y], pos.x, pos.x + 1);
     const int nLast = GetLineCount() - 1;
     while (pos.y < nLast && pos.x >= GetLineSize(pos.y))
         pos = Pos(0, pos.y + 1);
@@ -138,16 +129,17 @@ bool CVectorSenders::EraseAndAdvance(Pos& pos)
 void CVectorSenders::EnsureLine(int nLine)
 {
     while (GetLineCount() <= nLine)
-        m_aLines.push_back(NewBucket());
+        m_aLines.emplace_back(RecordAllocator());
 }
 
 void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 {
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
-    QM_CHECK(pos.x >= 0 && pos.x <= (int)m_aLines[pos.y]->size());
+    QM_CHECK(pos.x >= 0 && pos.x <= (int)m_aLines[pos.y].size());
+    m_tail = None();
     const int nLine = record.m_region.m_ptStart.y;
     EnsureLine(std::max(nLine, record.m_region.m_ptEnd.y));
-    Bucket& bucket = *m_aLines[nLine];
+    Bucket& bucket = m_aLines[nLine];
     if (pos.y != nLine || record.m_bEncloses)
     {
         // By its start, so that a bucket stays in the order of starts; after the
@@ -164,14 +156,21 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
 {
     const int nLines = GetLineCount();
-    if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1 || record.m_bEncloses)
+    if (record.m_bEncloses)
         return false;
-    for (int y = pos.y + 1; y < nLines; ++y)
-        if (!m_aLines[y]->empty())
+    // Where the last append left the store, nothing has been stored after it
+    // since; anywhere else the buckets after pos are searched once.
+    if (pos != m_tail || m_tail == None())
+    {
+        if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1)
             return false;
+        for (int y = pos.y + 1; y < nLines; ++y)
+            if (!m_aLines[y].empty())
+                return false;
+    }
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
-    const QM::Base::CTextPoint lastStart((*m_aLines[pos.y])[pos.x].m_region.m_ptStart.x, pos.y);
+    const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_region.m_ptStart.x, pos.y);
     if (record.m_region.m_ptStart < lastStart)
         return false;
     const int nLine = record.m_region.m_ptStart.y;
@@ -180,16 +179,22 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
         EnsureLine(nEndLine);
     // Every bucket from the last record's on holds nothing after it: the record
     // goes last in its bucket, where Insert would put it by its start.
-    Bucket& bucket = *m_aLines[nLine];
+    Bucket& bucket = m_aLines[nLine];
+    // A line that holds a region mostly holds several: room for a few at once
+    // spares the first steps of growing one record at a time.
+    if (bucket.capacity() == 0)
+        bucket.reserve(4);
     bucket.push_back(record);
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
+    m_tail = pos;
     return true;
 }
 
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 {
+    m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
-    Bucket& bucket = *m_aLines[nLine];
+    Bucket& bucket = m_aLines[nLine];
     QM_CHECK(nStart >= 0 && nStart <= nEnd);
     QM_CHECK(nEnd <= (int)bucket.size());
     Drop(bucket, nStart, nEnd);
@@ -202,21 +207,20 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 
 void CVectorSenders::InsertLines(int nLine, int nCount)
 {
+    m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
-    std::vector<std::unique_ptr<Bucket>> aNew;
-    for (int n = 0; n < nCount; ++n)
-        aNew.push_back(NewBucket());
-    m_aLines.insert(m_aLines.begin() + nLine + 1, std::make_move_iterator(aNew.begin()),
-                    std::make_move_iterator(aNew.end()));
+    m_aLines.insert(m_aLines.begin() + nLine + 1, static_cast<std::size_t>(nCount),
+                    Bucket(RecordAllocator()));
 }
 
 void CVectorSenders::RemoveLines(int nFirst, int nLast)
 {
+    m_tail = None();
     nLast = std::min(nLast, GetLineCount() - 1);
     if (nLast <= nFirst)
         return;
     for (int y = nFirst + 1; y <= nLast; ++y)
-        Drop(*m_aLines[y], 0, GetLineSize(y));
+        Drop(m_aLines[y], 0, GetLineSize(y));
     m_aLines.erase(m_aLines.begin() + nFirst + 1, m_aLines.begin() + nLast + 1);
 }
 
@@ -224,9 +228,9 @@ void CVectorSenders::EraseFrom(const Pos& pos)
 {
     if (pos.y >= GetLineCount())
         return;
-    Drop(*m_aLines[pos.y], std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
+    Drop(m_aLines[pos.y], std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
     for (int y = pos.y + 1; y < GetLineCount(); ++y)
-        Drop(*m_aLines[y], 0, GetLineSize(y));
+        Drop(m_aLines[y], 0, GetLineSize(y));
 }
 
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
@@ -253,6 +257,7 @@ CVectorSenders::Pos CVectorSenders::FirstEndingAfter(const CTextPoint& pt)
 
 CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTextPoint& to, bool bInserted)
 {
+    m_tail = None();
     EnsureLine(bInserted ? from.y : to.y);
     // A region handed over after the ones inside it may sit anywhere on an
     // earlier line: whichever runs across the edit is lexed again.
@@ -261,14 +266,14 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     const Pos answer = Prev(a);
     const bool bFound = a.y < GetLineCount() && a.x < GetLineSize(a.y);
     const int nShift = bInserted ? to.x - from.x : from.x - to.x;
-    Bucket& line = *m_aLines[from.y];
+    Bucket& line = m_aLines[from.y];
 
     // The first record the edit touches goes (it is lexed again); on the edited
     // line the records after the edit point follow the text.
     int nFirstKept = static_cast<int>(line.size());
     if (bFound && a.y < from.y)
     {
-        Drop(*m_aLines[a.y], a.x, a.x + 1);
+        Drop(m_aLines[a.y], a.x, a.x + 1);
         nFirstKept = 0;
     }
     else if (bFound)
@@ -291,7 +296,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             EraseRange(from.y, nFirstKept, nFirstKept, nShift);
         else
         {
-            Bucket tail;
+            Bucket tail{RecordAllocator()};
             for (int x = nFirstKept; x < (int)line.size(); ++x)
             {
                 SStoreRecord record = Get(Pos(x, from.y));
@@ -302,7 +307,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             }
             line.erase(line.begin() + nFirstKept, line.end());
             InsertLines(from.y, to.y - from.y);
-            *m_aLines[to.y] = std::move(tail);
+            m_aLines[to.y] = std::move(tail);
         }
         return answer;
     }
@@ -316,7 +321,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
     // to's line joins from's line.
     if (to.y < GetLineCount())
     {
-        Bucket& last = *m_aLines[to.y];
+        Bucket& last = m_aLines[to.y];
         for (int x = 0; x < (int)last.size(); ++x)
         {
             SStoreRecord record = Get(Pos(x, to.y));
@@ -325,7 +330,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             MoveColumns(record, nShift);
             record.m_region.m_ptStart.y = from.y;
             record.m_region.m_ptEnd.y -= to.y - from.y;
-            m_aLines[from.y]->push_back(record);
+            m_aLines[from.y].push_back(record);
             Adopt(record); // its original goes with its line
         }
     }
@@ -341,7 +346,7 @@ void CVectorSenders::DropEnclosing(const CTextPoint& from, const CTextPoint& to)
         {
             const SStoreRecord& record = Get(Pos(x, y));
             if (record.m_bEncloses && record.m_region.m_ptStart <= to && record.m_region.m_ptEnd > from)
-                Drop(*m_aLines[y], x, x + 1);
+                Drop(m_aLines[y], x, x + 1);
         }
 }
 

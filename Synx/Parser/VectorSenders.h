@@ -12,6 +12,7 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Synx/Parser/RecordArena.h"
 
 #include <memory>
 #include <vector>
@@ -51,11 +52,13 @@ public:
     static Pos None() { return Pos(-1, 0); }
 
     CVectorSenders();
+    CVectorSenders(const CVectorSenders&) = delete;
+    CVectorSenders& operator=(const CVectorSenders&) = delete;
 
     // One empty bucket.
     void Clear();
     int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
-    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine]->size()); }
+    int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine].size()); }
     std::size_t GetCount() const;
 
     // The record at the position, corrected to its bucket's line.
@@ -99,16 +102,15 @@ public:
                      SRestart& restart);
 
 private:
-    using Bucket = std::vector<SStoreRecord>;
+    using Bucket = std::vector<SStoreRecord, TArenaAllocator<SStoreRecord>>;
 
+    TArenaAllocator<SStoreRecord> RecordAllocator() { return TArenaAllocator<SStoreRecord>(&m_arena); }
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void Correct(SStoreRecord& record, int nLine);
     static void MoveColumns(SStoreRecord& record, int nShift);
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
-    // An empty bucket, from the pool when it has one.
-    std::unique_ptr<Bucket> NewBucket();
     // Whether lexing may begin afresh at the record: nothing stored around it is still open there.
     bool IsCleanStart(const Pos& pos);
     // Whether an enclosing record other than the one at pos runs across its start.
@@ -119,9 +121,11 @@ private:
     void Drop(Bucket& bucket, int nFirst, int nLast);
     void Adopt(const SStoreRecord& record);
 
-    std::vector<std::unique_ptr<Bucket>> m_aLines;
-    // Emptied buckets of the last Clear, kept for reuse.
-    std::vector<std::unique_ptr<Bucket>> m_aSpare;
+    // The records' memory; declared first, so it outlives the buckets.
+    CRecordArena m_arena;
+    // One bucket a line, side by side: a parse running down the lines reads
+    // them in order. (Their records lie in the arena.)
+    std::vector<Bucket> m_aLines;
     // How many stored records are enclosing ones: only then do edits and
     // restarts look beyond the nearest records for one.
     int m_nEnclosing = 0;
@@ -129,6 +133,9 @@ private:
     // running across a line looks back no further. An edit inside one drops
     // it, so the spans of those that stay do not change.
     int m_nEnclosingLines = 0;
+    // The record AppendAfter stored last, while nothing else has changed the
+    // store: appending after it needs no look at the buckets that follow.
+    Pos m_tail = None();
 };
 
 } // namespace QM::SyntaxParser

@@ -237,6 +237,27 @@ TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
             }
 }
 
+TEST(CodePageTest, Utf8SequencesStraddlingTheDecodingBlocksStayWhole)
+{
+    // Decoding goes a block of some thousand characters at a time: a sequence,
+    // whole or broken, may straddle a block's end.
+    const std::pair<std::string, std::wstring> aMiddles[] = {
+        {"\xF0\x9F\x98\x80", std::wstring(1, wchar_t(0x1F600))},
+        {"\xE2\x82", L"\xDCE2\xDC82"},
+        {"\xC3\xA9\xC3\xA9", L"\xE9\xE9"},
+    };
+    for (std::size_t nBefore = 2030; nBefore <= 2060; ++nBefore)
+        for (const auto& [middle, expectedMiddle] : aMiddles)
+        {
+            SCOPED_TRACE(testing::Message() << nBefore << " bytes before");
+            const std::string bytes = std::string(nBefore, 'a') + middle + std::string(3000, 'z') + middle;
+            SConversionInfo info;
+            EXPECT_EQ(FromUtf8(bytes, &info), std::wstring(nBefore, L'a') + expectedMiddle +
+                                                  std::wstring(3000, L'z') + expectedMiddle);
+            EXPECT_EQ(info.nEscapedBytes, IsEscape(expectedMiddle[0]) ? 4u : 0u);
+        }
+}
+
 TEST(CodePageTest, Utf8FourByteCharacterIsOneCodePoint)
 {
     const std::string bytes = "\xF0\x9F\x98\x80";

@@ -94,6 +94,47 @@ TEST_F(VectorSendersTest, DeletingAcrossLinesJoinsWhatFollowedToTheFirstLine)
     EXPECT_EQ(Dump(), (std::vector<std::string>{"2,2-4,2", "4,2-2,3", "2,3-4,3"}));
 }
 
+TEST_F(VectorSendersTest, RecordsStayTheirLinesAcrossRefillsAndEditsOfALargeStore)
+{
+    // Thousands of lines whose buckets grow record by record, the store cleared
+    // and filled again in another shape (its memory reused), then a line break
+    // in a long line: every record reads back as stored.
+    const auto Text = [](int x1, int y1, int x2, int y2)
+    {
+        return std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) + "," +
+               std::to_string(y2);
+    };
+    std::vector<std::string> expected;
+    for (const int nRound : {0, 1, 2})
+    {
+        SCOPED_TRACE(nRound);
+        m_store.Clear();
+        std::vector<SStoreRecord> records;
+        expected.clear();
+        for (int y = 0; y < (nRound == 1 ? 500 : 4000); ++y)
+            for (int x = 0; x < (y * 7 + nRound) % 13; ++x)
+            {
+                records.push_back(R(2 * x, y, 2 * x + 2, y));
+                expected.push_back(Text(2 * x, y, 2 * x + 2, y));
+            }
+        Fill(records);
+        ASSERT_EQ(Dump(), expected);
+    }
+    // Line 7 holds twelve words; a break at column 7 drops the one across it,
+    // the rest go to the new line 8 and every later line moves down one.
+    m_store.ApplyEdit(CTextPoint(7, 7), CTextPoint(0, 8), true);
+    std::vector<std::string> edited;
+    for (int y = 0; y < 4000; ++y)
+        for (int x = 0; x < (y * 7 + 2) % 13; ++x)
+            if (y < 7 || (y == 7 && x < 3))
+                edited.push_back(Text(2 * x, y, 2 * x + 2, y));
+            else if (y == 7 && x > 3)
+                edited.push_back(Text(2 * x - 7, 8, 2 * x - 5, 8));
+            else if (y > 7)
+                edited.push_back(Text(2 * x, y + 1, 2 * x + 2, y + 1));
+    EXPECT_EQ(Dump(), edited);
+}
+
 TEST_F(VectorSendersTest, RestartSkipsTheRecordBeforeTheEditAndStatesThatCannotResume)
 {
     Fill({R(0, 0, 2, 0), R(2, 0, 4, 0, &m_noRestart), R(4, 0, 6, 0), R(6, 0, 8, 0), R(8, 0, 10, 0)});

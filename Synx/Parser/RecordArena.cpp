@@ -1,0 +1,46 @@
+#include "Synx/Parser/RecordArena.h"
+
+namespace QM::SyntaxParser
+{
+
+void* CRecordArena::Carve(std::size_t nBlock)
+{
+    if (nBlock > kChunk / 4)
+    {
+        SChunk large{std::make_unique_for_overwrite<std::byte[]>(nBlock), nBlock};
+        m_aLarge.push_back(std::move(large));
+        return m_aLarge.back().m_pData.get();
+    }
+    // Every block starts a multiple of kMinBlock after its chunk's start: it has
+    // the alignment of new.
+    while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > kChunk)
+    {
+        // The rest of a full chunk serves smaller requests later.
+        for (std::size_t nRest = kChunk - m_nUsed, n = kMinBlock; nRest >= kMinBlock; n <<= 1)
+            if (nRest & n)
+            {
+                Deallocate(m_aChunks[m_nChunk].m_pData.get() + m_nUsed, n);
+                m_nUsed += n;
+                nRest -= n;
+            }
+        ++m_nChunk;
+        m_nUsed = 0;
+    }
+    if (m_nChunk == m_aChunks.size())
+        m_aChunks.push_back(SChunk{std::make_unique_for_overwrite<std::byte[]>(kChunk), kChunk});
+    void* p = m_aChunks[m_nChunk].m_pData.get() + m_nUsed;
+    m_nUsed += nBlock;
+    return p;
+}
+
+void CRecordArena::Reset() noexcept
+{
+    for (SFree*& pFree : m_aFree)
+        pFree = nullptr;
+    m_aLarge.clear();
+    m_bResetting = false;
+    m_nChunk = 0;
+    m_nUsed = 0;
+}
+
+} // namespace QM::SyntaxParser

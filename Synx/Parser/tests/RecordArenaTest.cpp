@@ -1,0 +1,59 @@
+// The region store's memory: blocks of every size, freed and handed out again,
+// never overlap, also across chunks and after a reset.
+
+#include "Synx/Parser/RecordArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace QM::SyntaxParser;
+
+TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
+{
+    struct SBlock
+    {
+        unsigned char* p;
+        std::size_t n;
+        unsigned char mark;
+    };
+    CRecordArena arena;
+    std::mt19937 random(34);
+    const auto Check = [](const std::vector<SBlock>& blocks)
+    {
+        for (const SBlock& b : blocks)
+            for (std::size_t i = 0; i < b.n; ++i)
+                ASSERT_EQ(b.p[i], b.mark) << "a block of " << b.n << " bytes was overwritten";
+    };
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        std::vector<SBlock> blocks;
+        unsigned char mark = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            if (!blocks.empty() && random() % 3 == 0)
+            {
+                const std::size_t k = random() % blocks.size();
+                arena.Deallocate(blocks[k].p, blocks[k].n);
+                blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            // Mostly small, as a line's records; now and then one larger than a chunk's share.
+            const std::size_t n = random() % 50 == 0 ? 70000 + random() % 300000 : 1 + random() % 2000;
+            auto* p = static_cast<unsigned char*>(arena.Allocate(n));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+            std::memset(p, ++mark, n);
+            blocks.push_back({p, n, mark});
+        }
+        Check(blocks);
+        // Once with the blocks dropped as a store's clearing does.
+        if (nRound == 1)
+            arena.BeginReset();
+        for (const SBlock& b : blocks)
+            arena.Deallocate(b.p, b.n);
+        arena.Reset();
+    }
+}
