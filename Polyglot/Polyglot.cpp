@@ -250,6 +250,12 @@ void CPolyglot::Construct(const std::wstring& sProgramFolder, QM::SDK::IASManage
         }
     }
 
+    // English's own file gives English texts to the few keys that are not English texts
+    // themselves (submenu names such as "RecentFiles"). It goes first, so that another
+    // language's file replaces them and a key it leaves out still reads in English.
+    if (const auto itEnglish = languages.find(kEnglish); itEnglish != languages.end())
+        LoadLexems(LanguageFolder(sProgramFolder) + L"/" + Win::Path::ToNative(itEnglish->second));
+
     bool bLoaded = false;
     if (sLanguage != kEnglish)
     {

@@ -124,6 +124,18 @@ struct SBracketKeeper
                m_bClosed == b.m_bClosed;
     }
     bool HasOpening() const { return m_ptOpenEnd != QM::Base::CTextPoint(); }
+    bool HasClosing() const { return m_ptCloseEnd != QM::Base::CTextPoint(); }
+    // Whether every bracket the pair has lies in [from, to]. An absent bracket
+    // stands at (0, 0) and says nothing about where the pair ends; a pair with
+    // no bracket at all (the root) never lies anywhere.
+    bool LiesWithin(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to) const
+    {
+        if (!HasOpening() && !HasClosing())
+            return false;
+        const bool bOpeningIn = !HasOpening() || (from <= m_ptOpenStart && m_ptOpenEnd <= to);
+        const bool bClosingIn = !HasClosing() || (from <= m_ptCloseStart && m_ptCloseEnd <= to);
+        return bOpeningIn && bClosingIn;
+    }
     // Where the pair sorts among its siblings.
     QM::Base::CTextPoint SortKey() const { return HasOpening() ? m_ptOpenStart : m_ptCloseStart; }
 

@@ -187,7 +187,7 @@ CBracketTree& CBracketTree::operator=(const CBracketTree& t)
 bool CBracketTree::IsInRange(iterator node, const CTextPoint& from, const CTextPoint& to)
 {
     SBracketKeeper& pair = node->data;
-    if (from <= pair.m_ptOpenStart && pair.m_ptCloseEnd <= to)
+    if (pair.LiesWithin(from, to))
         return true;
     const auto Hit = [&](const CTextPoint& start, const CTextPoint& end)
     { return (from <= start && start < to) || (from < end && end <= to); };
@@ -196,7 +196,7 @@ bool CBracketTree::IsInRange(iterator node, const CTextPoint& from, const CTextP
         pair.m_ptOpenStart = pair.m_ptOpenEnd = CTextPoint();
         pair.m_bClosed = 0;
     }
-    if (pair.m_ptCloseEnd != CTextPoint() && Hit(pair.m_ptCloseStart, pair.m_ptCloseEnd))
+    if (pair.HasClosing() && Hit(pair.m_ptCloseStart, pair.m_ptCloseEnd))
     {
         pair.m_ptCloseStart = pair.m_ptCloseEnd = CTextPoint();
         pair.m_bClosed = 0;

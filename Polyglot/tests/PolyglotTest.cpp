@@ -104,9 +104,41 @@ TEST(PolyglotComponent, ShipsALanguageListWithEnglish)
     ASSERT_EQ(aFiles.size(), 1u);
     QM::XML::CXmlParser english;
     english.LoadFile(Win::Path::Join(Win::GetProgramFolder(), L"Data/Language/" + aFiles[0]));
-    std::vector<std::wstring> aLexems;
-    english.GetNodeStrings(aLexems, L"/LanguageSupport/Lexem/@english", true);
-    EXPECT_TRUE(aLexems.empty());
+    // English texts only for the keys that are names, not texts: the recent-list submenus.
+    std::vector<std::wstring> aKeys;
+    std::vector<std::wstring> aTexts;
+    english.GetNodeStrings(aKeys, L"/LanguageSupport/Lexem/@english", true);
+    english.GetNodeStrings(aTexts, L"/LanguageSupport/Lexem/@current", true);
+    EXPECT_EQ(aKeys, (std::vector<std::wstring>{L"RecentFiles", L"RecentProjects"}));
+    EXPECT_EQ(aTexts, (std::vector<std::wstring>{L"Recent Files", L"Recent Projects"}));
+}
+
+TEST_F(PolyglotFolder, EnglishsFileGivesKeysTheirTextsUnderEveryLanguage)
+{
+    WriteLanguageList(
+        "<lang name=\"english\" file=\"english.xml\"/><lang name=\"german\" file=\"german.xml\"/>");
+    WriteLexems(L"english.xml", "<Lexem english=\"EK Files\" current=\"EK Recent Files\"/>"
+                                "<Lexem english=\"EK Projects\" current=\"EK Recent Projects\"/>");
+    WriteLexems(L"german.xml", "<Lexem english=\"EK Files\" current=\"EK Letzte Dateien\"/>");
+    struct SCase
+    {
+        const char* pszLanguage;
+        const wchar_t* pszFiles;
+        const wchar_t* pszProjects;
+    };
+    const SCase aCases[] = {
+        {"english", L"EK Recent Files", L"EK Recent Projects"},
+        // German replaces what it translates; a key it leaves out still reads in English.
+        {"german", L"EK Letzte Dateien", L"EK Recent Projects"},
+    };
+    for (const SCase& c : aCases)
+    {
+        WriteHandOver(c.pszLanguage);
+        CPolyglot polyglot(m_sFolder, nullptr);
+        EXPECT_EQ(polyglot.GetLanguage(), W(c.pszLanguage));
+        EXPECT_EQ(CPolyglot::LoadStr(std::wstring(L"EK Files")), c.pszFiles) << c.pszLanguage;
+        EXPECT_EQ(CPolyglot::LoadStr(std::wstring(L"EK Projects")), c.pszProjects) << c.pszLanguage;
+    }
 }
 
 TEST_F(PolyglotFolder, LoadsTheLanguageTheHandOverFileNames)

@@ -15,7 +15,8 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
-#include "Interface/SDK/IMainFrame.h"
+#include "Kit/MDIChildWnd.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Logger/Logger.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/DC.h"
@@ -133,8 +134,11 @@ void CQuillmereView::Activate(bool bForce)
     auto* pFrame = dynamic_cast<QM::SDK::IChildFrame*>(GetParentFrame());
     if (!pFrame)
         return;
-    QM::SDK::IMainFrame* pMain = pFrame->GetMainFrame();
-    if (pMain && pMain->GetActiveChildFrame() == pFrame && !bForce)
+    // The active document window of the whole main frame, whichever tab group holds it: the
+    // front tab of the first group is not active while a window of the second group is.
+    auto* pChild = dynamic_cast<Kit::CMDIChildWnd*>(GetParentFrame());
+    Kit::CMDIFrameWnd* pMdi = pChild ? pChild->GetMDIFrame() : nullptr;
+    if (pMdi && pMdi->ActiveChild() == pChild && !bForce)
         return;
     pFrame->ActivateFrame(SW_SHOW);
     SetFocus();

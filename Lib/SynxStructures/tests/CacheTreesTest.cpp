@@ -318,6 +318,28 @@ TEST(BracketTree, AbsentBracketsStayAbsent)
     EXPECT_TRUE(tree.begin()->data == SBracketKeeper());
 }
 
+TEST(BracketTree, DeletionTakesAwayOnlyPairsItCoversWhole)
+{
+    // Deleting (0,1)..(9,1): an absent bracket at (0,0) must not make a pair look covered.
+    const SBracketKeeper unclosedAfter({2, 3}, {3, 3}, {}, {}, {3, 3}, {});
+    const SBracketKeeper unclosedInside({2, 1}, {3, 1}, {}, {}, {3, 1}, {});
+    const SBracketKeeper closerInside({}, {}, {5, 1}, {6, 1}, {}, {});
+    const SBracketKeeper closerAfter({}, {}, {5, 4}, {6, 4}, {}, {});
+    CBracketTree tree;
+    for (const SBracketKeeper& pair : {unclosedAfter, unclosedInside, closerInside, closerAfter})
+        tree.AddChild(tree.begin(), pair);
+    tree.OnTextDeleted(CTextPoint(0, 1), CTextPoint(9, 1));
+    std::vector<CTextPoint> aKeys;
+    for (auto n = tree.begin()->first_child; n; n = n->next_sibling)
+        aKeys.push_back(n->data.SortKey());
+    // The two pairs after the deletion stay where they were.
+    EXPECT_EQ(aKeys, (std::vector<CTextPoint>{{2, 3}, {5, 4}}));
+    // The root pair, which has no bracket, survives a deletion from the very start.
+    tree.OnTextDeleted(CTextPoint(0, 0), CTextPoint(0, 1));
+    ASSERT_TRUE(tree.begin());
+    EXPECT_TRUE(tree.begin()->data == SBracketKeeper());
+}
+
 TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
 {
     CBracketTree tree;

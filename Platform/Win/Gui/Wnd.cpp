@@ -535,7 +535,7 @@ void CWnd::ShowScrollBar(int nBar, bool bShow)
         if (QScrollBar* pBar = m_p->pBridge->m_bars[b].pBar)
         {
             const bool bVisible = bShow && (pBar->isEnabled() || m_p->pBridge->m_bars[b].bDisableNoScroll);
-            if (pBar->isVisible() != bVisible)
+            if (m_p->pBridge->BarShown(b) != bVisible)
             {
                 pBar->setVisible(bVisible);
                 m_p->pBridge->Layout();

@@ -92,11 +92,19 @@ void CWndBridge::ApplyBar(int nBar)
     const bool bNeeded = i.nMax > i.nMin && (i.nPage == 0 || int(i.nPage) <= i.nMax - i.nMin);
     bool bVisible = b.bShown && (bNeeded || b.bDisableNoScroll);
     b.pBar->setEnabled(bNeeded);
-    if (bVisible != b.pBar->isVisible())
+    if (bVisible != BarShown(nBar))
     {
         b.pBar->setVisible(bVisible);
         Layout();
     }
+}
+
+bool CWndBridge::BarShown(int nBar) const
+{
+    // isVisible() is false for every child of a window that is not on screen yet: a bar shown
+    // then would be left out of the layout and keep the toolkit's default place (top left).
+    const QScrollBar* pBar = m_bars[nBar].pBar;
+    return pBar && !pBar->isHidden();
 }
 
 void CWndBridge::Layout()
@@ -106,8 +114,8 @@ void CWndBridge::Layout()
     const QSize size = m_pWidget->size();
     QScrollBar* v = m_bars[SB_VERT].pBar;
     QScrollBar* h = m_bars[SB_HORZ].pBar;
-    const bool bV = v && v->isVisible();
-    const bool bH = h && h->isVisible();
+    const bool bV = BarShown(SB_VERT);
+    const bool bH = BarShown(SB_HORZ);
     const int nExtent = m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget);
     if (bV)
         v->setGeometry(size.width() - nExtent, 0, nExtent, size.height() - (bH ? nExtent : 0));
@@ -120,11 +128,19 @@ QSize CWndBridge::ClientSize() const
     QSize s = m_pWidget ? m_pWidget->size() : QSize();
     const int nExtent =
         m_pWidget ? m_pWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pWidget) : 0;
-    if (m_bars[SB_VERT].pBar && m_bars[SB_VERT].pBar->isVisible())
+    if (BarShown(SB_VERT))
         s.setWidth(std::max(0, s.width() - nExtent));
-    if (m_bars[SB_HORZ].pBar && m_bars[SB_HORZ].pBar->isVisible())
+    if (BarShown(SB_HORZ))
         s.setHeight(std::max(0, s.height() - nExtent));
     return s;
+}
+
+QRect CWndBridge::BarCorner() const
+{
+    if (!m_pWidget || !BarShown(SB_VERT) || !BarShown(SB_HORZ))
+        return QRect();
+    const QSize client = ClientSize();
+    return QRect(QPoint(client.width(), client.height()), m_pWidget->size() - client);
 }
 
 void CWndBridge::OnBarAction(int nBar, int nAction)
@@ -529,6 +545,11 @@ void CWndBridge::Paint(QPaintEvent* pe)
         m_pWnd->m_pPaintPainter = nullptr;
         m_pWnd->m_rcPaint = RECT{};
     }
+    // The square between the two bars belongs to no bar and to no client area; our surface
+    // paints nothing by itself, so it takes the window colour here as a scroll area's does.
+    if (guard)
+        if (const QRect rcCorner = BarCorner(); rcCorner.intersects(rc))
+            painter.fillRect(rcCorner, m_pWidget->palette().color(QPalette::Window));
     // The caret goes on top of whatever the window drew, inverting what is under it.
     if (guard && g_caret.pWidget == m_pWidget && g_caret.Visible() && g_caret.bBlinkOn)
     {

@@ -280,9 +280,15 @@ public:
 
     void ApplyBar(int nBar);
 
+    // Whether the bar is shown, also while the window itself is not (yet) on screen.
+    bool BarShown(int nBar) const;
+
     void Layout();
 
     QSize ClientSize() const;
+
+    // The square between two shown bars; empty unless both are shown.
+    QRect BarCorner() const;
 
     void OnBarAction(int nBar, int nAction);
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -435,6 +436,53 @@ TEST(WndTest, ScrollBarsFollowTheWindowNotTheToolkit)
     si.nPage = 100;
     wnd.SetScrollInfo(SB_VERT, si);
     EXPECT_EQ(wnd.GetClientRect().right, 200);
+}
+
+TEST(WndTest, BarsShownBeforeTheWindowIsOnScreenTakeTheirPlacesAndTheCornerTakesTheWindowColour)
+{
+    // A document window gets its bars and its size while it is still hidden, and is shown later
+    // without another resize: the bars must already stand at the edges then.
+    SFrame f;
+    CRecorder wnd;
+    ASSERT_TRUE(wnd.Create(&f.frame, 101, RECT{0, 0, 10, 10}, WS_CHILD));
+    wnd.onPaint = [&]
+    {
+        const RECT rc = wnd.GetClientRect();
+        wnd.GetPaintPainter()->fillRect(QRect(0, 0, rc.right, rc.bottom), QColor(0, 0, 255));
+    };
+    wnd.ShowScrollBar(SB_VERT, true);
+    wnd.ShowScrollBar(SB_HORZ, true);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = 0;
+    si.nMax = 999;
+    si.nPage = 50;
+    wnd.SetScrollInfo(SB_VERT, si);
+    wnd.SetScrollInfo(SB_HORZ, si);
+    wnd.GetWidget()->setGeometry(0, 0, 240, 160);
+    const int nExtent =
+        wnd.GetWidget()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, wnd.GetWidget());
+    const RECT rcHidden = wnd.GetClientRect();
+    EXPECT_EQ(rcHidden.right, 240 - nExtent);
+    EXPECT_EQ(rcHidden.bottom, 160 - nExtent);
+
+    wnd.ShowWindow(SW_SHOW);
+    CApp::PumpMessages();
+    QScrollBar* pVert = nullptr;
+    QScrollBar* pHorz = nullptr;
+    for (QScrollBar* pBar : wnd.GetWidget()->findChildren<QScrollBar*>())
+        (pBar->orientation() == Qt::Vertical ? pVert : pHorz) = pBar;
+    ASSERT_TRUE(pVert && pHorz);
+    ASSERT_TRUE(pVert->isVisible() && pHorz->isVisible());
+    EXPECT_EQ(pHorz->geometry(), QRect(0, 160 - nExtent, 240 - nExtent, nExtent));
+    EXPECT_EQ(pVert->geometry(), QRect(240 - nExtent, 0, nExtent, 160 - nExtent));
+    EXPECT_EQ(wnd.GetClientRect().right, rcHidden.right);
+
+    // The square between the bars is painted as a scroll area's corner, not left black.
+    const QImage img = wnd.GetWidget()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(240 - nExtent / 2 - 1, 160 - nExtent / 2 - 1),
+              wnd.GetWidget()->palette().color(QPalette::Window));
 }
 
 TEST(WndTest, PaintingGoesThroughThePaintMessageAndTheCaretIsDrawnOnTop)

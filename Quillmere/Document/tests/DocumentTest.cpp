@@ -369,6 +369,27 @@ TEST_F(DocumentTest, ABackgroundOpenHasAHiddenFrameUntilItIsOpenedVisibly)
     EXPECT_EQ(m_responder.GetRequests()[0].sText, kCannotOpen + L"The file could not be located");
 }
 
+TEST_F(DocumentTest, ActivateBringsUpTheDocumentWhicheverTabGroupIsActive)
+{
+    // a.php is the front tab of the first group, b.php alone in the second and active.
+    CQuillmereDoc* pA = Open(L"a.php", "<?php // a");
+    CQuillmereDoc* pB = Open(L"b.php", "<?php // b");
+    ASSERT_TRUE(pA && pB);
+    ASSERT_EQ(Host().GetMainFrame()->MoveToOtherTabGroup(), 1);
+    Pump();
+    ASSERT_EQ(MainWnd()->GroupCount(), 2);
+    const auto ActiveView = [] { return Host().GetActiveView(); };
+    ASSERT_EQ(ActiveView(), static_cast<QM::SDK::IView*>(ViewOf(pB)));
+
+    for (CQuillmereDoc* pDoc : {pA, pB, pA, pA})
+    {
+        pDoc->Activate();
+        Pump();
+        EXPECT_EQ(ActiveView(), static_cast<QM::SDK::IView*>(ViewOf(pDoc))) << pDoc->GetTitle();
+        EXPECT_EQ(MainWnd()->ActiveChild(), pDoc->GetFrame()) << pDoc->GetTitle();
+    }
+}
+
 TEST_F(DocumentTest, ANewDocumentTakesThePendingFileTypesExtensionOrTheRequestedOne)
 {
     Manager().NewDocumentWithText(L"css", L"a { }");

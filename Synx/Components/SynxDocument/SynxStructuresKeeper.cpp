@@ -102,29 +102,23 @@ CBracketTree::iterator MergeParent(const CBracketTree& tree, const CTextPoint& f
                      [&](const SBracketKeeper& pair) { return EnclosesAfterOpening(pair, from); });
 }
 
-CTextPoint Start(const SSemanticTreeNode& n)
+// Whether a saved node lies within a re-parsed stretch [from, to].
+template <class TNode> bool Within(const TNode& n, const CTextPoint& from, const CTextPoint& to)
+{
+    return n.m_ptStart >= from && n.m_ptEnd <= to;
+}
+bool Within(const SBracketKeeper& p, const CTextPoint& from, const CTextPoint& to)
+{
+    return p.LiesWithin(from, to);
+}
+
+template <class TNode> CTextPoint Start(const TNode& n)
 {
     return n.m_ptStart;
 }
-CTextPoint End(const SSemanticTreeNode& n)
-{
-    return n.m_ptEnd;
-}
-CTextPoint Start(const SFunctionCall& c)
-{
-    return c.m_ptStart;
-}
-CTextPoint End(const SFunctionCall& c)
-{
-    return c.m_ptEnd;
-}
 CTextPoint Start(const SBracketKeeper& p)
 {
-    return p.m_ptOpenStart;
-}
-CTextPoint End(const SBracketKeeper& p)
-{
-    return p.m_ptCloseEnd;
+    return p.SortKey();
 }
 
 // The children of the partial tree's root replace the saved children of the
@@ -138,7 +132,7 @@ void MergeInto(TTree& saved, const TTree& partial, const CTextPoint& from, const
     for (auto c = parent->first_child; c;)
     {
         auto pNext = c->next_sibling;
-        if (Start(c->data) >= from && End(c->data) <= to)
+        if (Within(c->data, from, to))
             saved.erase(c);
         c = pNext;
     }

@@ -146,8 +146,9 @@ TEST_F(EncodingAndRecentTest, TheRecentMenuFollowsOpensAndReopensInTheRecordedEn
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(pEntry->GetCommandName(), L"CRecentCmd");
     const std::vector<std::wstring> aFileMenu = DocumentMenuEntries(L"&File");
-    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"RecentFiles"), aFileMenu.end());
-    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"RecentProjects"), aFileMenu.end());
+    // The submenus read in English, not as their keys "RecentFiles" and "RecentProjects".
+    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"Recent Files"), aFileMenu.end());
+    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"Recent Projects"), aFileMenu.end());
 
     pEntry->Execute(0);
     CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"recent.php")));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -311,6 +312,59 @@ TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
     EXPECT_TRUE(keeper.GetBracketAt(L"JS", {3, 1}) == fresh);
     EXPECT_TRUE(keeper.GetBracketAt(L"JS", {7, 1}) == curly); // the old pair is gone
     EXPECT_TRUE(keeper.GetBracketAt(L"JS", {4, 3}) == late);  // outside the stretch: kept
+}
+
+TEST(StructuresKeeper, BracketMergeReplacesOnlyPairsWhoseBracketsLieInTheStretch)
+{
+    // Inside { (0,0) .. } (0,9) a re-parse of (0,2)..(9,3) brings one fresh pair; which saved pairs of the
+    // enclosing pair give way? Absent brackets stand at (0,0) and must not count as "ends before the
+    // stretch".
+    const auto Pair = [](CTextPoint open, CTextPoint close)
+    {
+        const bool bOpen = open != CTextPoint(), bClose = close != CTextPoint();
+        SBracketKeeper pair(open, bOpen ? CTextPoint(open.x + 1, open.y) : CTextPoint(), close,
+                            bClose ? CTextPoint(close.x + 1, close.y) : CTextPoint(),
+                            bOpen ? CTextPoint(open.x + 1, open.y) : CTextPoint(), close);
+        pair.m_bClosed = bOpen && bClose;
+        return pair;
+    };
+    struct SCase
+    {
+        const char* sWhat;
+        SBracketKeeper saved;
+        bool bKept;
+    };
+    const SCase aCases[] = {
+        {"closed, within the stretch", Pair({2, 2}, {6, 2}), false},
+        {"unclosed, opening within the stretch", Pair({4, 3}, {}), false},
+        {"unclosed, opening after the stretch", Pair({2, 5}, {}), true},
+        {"closed, after the stretch", Pair({2, 6}, {4, 6}), true},
+        {"opening within, closing after the stretch", Pair({5, 3}, {1, 8}), true},
+    };
+    const SBracketKeeper fresh = Pair({2, 2}, {8, 2});
+    for (const SCase& c : aCases)
+    {
+        CSynxStructuresKeeper keeper;
+        keeper.AddLanguage(L"JS");
+        CBracketTree tree;
+        const auto pCurly = tree.AddChild(tree.begin(), Pair({0, 0}, {0, 9}));
+        tree.AddChild(pCurly, c.saved);
+        keeper.SetBracketTree(L"JS", tree);
+
+        CBracketTree part;
+        part.AddChild(part.begin(), fresh);
+        keeper.MergeBracketTree(L"JS", part, 0, 2, 9, 3);
+
+        CBracketTree merged;
+        keeper.GetBracketTree(L"JS", merged);
+        std::vector<SBracketKeeper> aChildren;
+        for (auto n = merged.begin()->first_child->first_child; n; n = n->next_sibling)
+            aChildren.push_back(n->data);
+        const bool bKept = std::ranges::count(aChildren, c.saved) == 1;
+        EXPECT_EQ(bKept, c.bKept) << c.sWhat;
+        EXPECT_EQ(std::ranges::count(aChildren, fresh), 1) << c.sWhat;
+        EXPECT_EQ(aChildren.size(), c.bKept ? 2u : 1u) << c.sWhat;
+    }
 }
 
 TEST(StructuresKeeper, PathsChildrenAndSearches)
