@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         HostTest::UseDataFolder(m_data.Path());
-        for (const char* szLibrary : {"/Editor.so", "/Synx.so"})
+        // The editor prints: the printing half of the layer goes beside it.
+        for (const char* szLibrary : {"/Editor.so", "/Synx.so", "/libqmpl_print.so"})
             Win::WriteFileAtomic(m_program.W() + Win::FromUtf8(szLibrary),
                                  Win::ReadWholeFile(Win::FromUtf8(std::string(QM_PROGRAM_BIN) + szLibrary)));
         std::filesystem::copy(QM_SOURCE_DATA, m_program.Path() + "/Data",

@@ -6,10 +6,8 @@
 #include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 #include "Editor/Components/Editor/Clipboard.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
-#include "Editor/Components/Editor/Commands/GoToCmd.h"
 #include "Editor/Components/Editor/Commands/MoveLineCmd.h"
 #include "Editor/Components/Editor/Commands/NavigationCmd.h"
-#include "Editor/Components/Editor/Commands/PairSelectionCmd.h"
 #include "Editor/Components/Editor/Compare/CompareCommands.h"
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/FileMap/FileMapBar.h"
@@ -71,6 +69,7 @@ CEditor::~CEditor()
     m_viewCreated.disconnect();
     m_addBars.disconnect();
     m_fillCtxMenu.disconnect();
+    m_fillToolBar.disconnect();
     m_pBookmarkTab.reset();
     m_pMapBar.reset();
     m_pCompare.reset();
@@ -114,97 +113,17 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
         m_addBars = pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame)
                                                              { AddBars(pFrame); });
         m_fillCtxMenu = pApp->GetMainFrame()->sigFillCtxMenu.connect(
-            [this](QM::SDK::IContextMenuManager* pManager) { m_pBookmarkTab->FillContextMenus(pManager); });
+            [this](QM::SDK::IContextMenuManager* pManager)
+            {
+                m_pBookmarkTab->FillContextMenus(pManager);
+                FillCtxMenu(pManager);
+            });
+        m_fillToolBar = pApp->GetMainFrame()->sigFillToolBar.connect([this](QM::SDK::IToolBar* pBar)
+                                                                     { FillToolBar(pBar); });
     }
     catch (const QM::Base::CAccessViolation&)
     {
     }
-}
-
-namespace
-{
-
-// The document menu's "&Edit", made when no one has made it yet.
-boost::shared_ptr<QM::SDK::IMenuItem> EditMenuOf(QM::SDK::IMenu* pMenu)
-{
-    try
-    {
-        return pMenu->GetItem({L"&Edit"});
-    }
-    catch (const QM::Base::CException&)
-    {
-        return pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Edit"), 1);
-    }
-}
-
-} // namespace
-
-void CEditor::FillDSMenu(QM::SDK::IMenu* pMenu)
-{
-    CheckAlive(m_pApp, __LINE__);
-    QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
-    // The storage keeps the command and builds its hot key; the Edit menu's
-    // entry, when the menu gets one, finds this same command there.
-    QM::SDK::ICommandsStorage* pStorage = pFrame->GetCommandsStorage();
-    auto Add = [pStorage](QM::SDK::ICommand* pCmd) { pStorage->AddCommand(pCmd, 0); };
-    Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
-    m_pMoveLine->Bind(m_pApp);
-    m_pCursorPlace->Bind(m_pApp);
-    Add(new CMoveCursorBackCmd(*m_pCursorHistory, nullptr));
-    Add(new CMoveCursorForwardCmd(*m_pCursorHistory, nullptr));
-    Add(new CGoToLinkCmd(m_pApp));
-    Add(new CMoveCursorToNextFunc(m_pApp));
-    Add(new CMoveCursorToPrevFunc(m_pApp));
-    // A menu entry registers its command in the storage as well; without a menu the storage
-    // alone keeps them, with their hot keys.
-    const std::vector<QM::SDK::ICommand*> aMoveLine = {new CMoveLineUpCmd(*m_pMoveLine),
-                                                       new CMoveLineDownCmd(*m_pMoveLine)};
-    const std::vector<QM::SDK::ICommand*> aPairs = {
-        new CMovToStartPairCmd(m_pApp, this),  new CMovToEndPairCmd(m_pApp, this),
-        new CSelToStartPairCmd(m_pApp, this),  new CSelToEndPairCmd(m_pApp, this),
-        new CSelectPairCmd(m_pApp, this),      new CSelPairBracketCmd(m_pApp, this),
-        new CSelectAttributeCmd(m_pApp, this), new CSelectAttrValueCmd(m_pApp, this)};
-    if (pMenu)
-    {
-        // The frame gives the document menu its "&View"; a menu without one gets no toggles.
-        try
-        {
-            m_pSettings->FillViewMenu(pMenu->GetItem({L"&View"}).get());
-        }
-        catch (const QM::SDK::CMenuException&)
-        {
-        }
-        const boost::shared_ptr<QM::SDK::IMenuItem> pEdit = EditMenuOf(pMenu);
-        const auto pMoveLine = pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Move Line"), -1);
-        for (QM::SDK::ICommand* pCmd : aMoveLine)
-            pMoveLine->AddCommand(pCmd, -1, 0);
-        const auto pPairs = pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Pair selection"), -1);
-        for (QM::SDK::ICommand* pCmd : aPairs)
-            pPairs->AddCommand(pCmd, -1, 0);
-    }
-    else
-    {
-        for (QM::SDK::ICommand* pCmd : aMoveLine)
-            Add(pCmd);
-        for (QM::SDK::ICommand* pCmd : aPairs)
-            Add(pCmd);
-    }
-    CBookmarkManager& bookmarks = *m_pBookmarks;
-    CBookmarkNavigator& navigator = *m_pNavigator;
-    Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
-    Add(new CNextBkmkCmd(L"Next bookmark", bookmarks, navigator, bookmarks.GetToolIcon(1)));
-    Add(new CPrevBkmkCmd(L"Previous bookmark", bookmarks, navigator, bookmarks.GetToolIcon(2)));
-    Add(new CClearBkmkCmd(L"Clear all bookmarks", bookmarks, navigator, bookmarks.GetToolIcon(3)));
-    for (int n = 0; n < 10; ++n)
-    {
-        Add(new CToggleNamedBkmkCmd(bookmarks, navigator, n));
-        Add(new CGoToNamedBkmkCmd(bookmarks, navigator, n));
-    }
-    Add(new CCompareFilesCmd(L"Compare files", m_pApp, *m_pCompare, *m_pScrolls, ShowMessage));
-    Add(new CClearCompareFilesResultCmd(*m_pCompare));
-    for (int nKind = 0; nKind < 4; ++nKind)
-        Add(new CGoToCompareResultCmd(*m_pCompare, nKind));
-    Add(new COnOffSynchronizeViewScrollsCmd(m_pApp, *m_pScrolls));
 }
 
 void CEditor::AddBars(QM::SDK::IMainFrame* pFrame)

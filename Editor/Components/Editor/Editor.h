@@ -14,9 +14,18 @@
 #include <memory>
 #include <string>
 
+namespace Win
+{
+struct HICON__;
+using HICON = HICON__*;
+} // namespace Win
+
 namespace QM::SDK
 {
 class IContextMenu;
+class IContextMenuManager;
+class IMenuItem;
+class IToolBar;
 class IMainFrame;
 class IMenu;
 class IView;
@@ -76,9 +85,26 @@ public:
     // the frame has not had it built.
     void ShowContextMenu(Win::POINT pt) override;
 
-    // The main frame fills its menu bar: the editor's host commands are
-    // registered, so that their hot keys work.
+    // The main frame fills its menu bar: the editor's entries go to the Edit,
+    // View, Tools and File menus (without a menu, its commands are only
+    // registered, so that their hot keys work).
     void FillDSMenu(QM::SDK::IMenu* pMenu);
+    // The "&Tools" menu's sort, conversions, file comparison and synchronised
+    // scrolling, and "&Print" in the "&File" menu.
+    void FillToolsMenu(QM::SDK::IMenu* pMenu);
+    // The Edit menu's own entries (the frame's menu passes it).
+    void FillEditMenu(QM::SDK::IMenuItem* pItem);
+    // The View menu's entries.
+    void FillDocSharedViewMenu(QM::SDK::IMenuItem* pItem);
+    // Makes the editor context menu that a right click in a view shows, and
+    // lets other components add to it.
+    void FillCtxMenu(QM::SDK::IContextMenuManager* pManager);
+    void FillToolBar(QM::SDK::IToolBar* pBar);
+    // The editor context menu; null until the frame had it made.
+    QM::SDK::IContextMenu* GetContextMenu() { return m_pContextMenu; }
+    // An icon of the host's main icons (or with bTextEdit its text-edit icons); null where
+    // the host has none of that index.
+    Win::HICON HostIcon(int nIcon, bool bTextEdit);
     // A view was made: the bookmarks follow the edits of its document.
     void OnViewCreated(QM::SDK::IView* pView);
 
@@ -122,6 +148,7 @@ private:
     boost::signals2::scoped_connection m_fillDSMenu;
     boost::signals2::scoped_connection m_addBars;
     boost::signals2::scoped_connection m_fillCtxMenu;
+    boost::signals2::scoped_connection m_fillToolBar;
     boost::signals2::scoped_connection m_viewCreated;
 };
 

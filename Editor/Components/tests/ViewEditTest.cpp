@@ -78,8 +78,8 @@ TEST(ViewEdit, AGoneWindowIsReportedAndTheEditorsContextMenuIsAskedFor)
 {
     auto pView = std::make_unique<SView>(L"x");
     IViewEdit* pEdit = pView->pView;
-    // The editor context menu is built by the frame; before that it cannot be shown.
-    EXPECT_THROW(pEdit->ShowContextMenu(5, 5), QM::Base::CAccessViolation);
+    // The host's frame had the editor build its context menu: the view shows it.
+    EXPECT_NO_THROW(pEdit->ShowContextMenu(5, 5));
     EXPECT_EQ(pEdit->GetClipboard(), HostEditor().GetClipboard());
 
     IController* pController = HostEditor().CreateController(L"y");
