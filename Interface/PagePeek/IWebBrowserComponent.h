@@ -21,6 +21,8 @@ class CViewTextIterator;
 namespace QM::PagePeek
 {
 
+class IClassFinder;
+
 // Marks CSS text in the editor that the page's styles override by inheritance.
 class ICSSInheritanceMarker
 {
@@ -66,6 +68,8 @@ public:
     // The inspector of the current frame; raises QM::Base::CCriticalError
     // when there is no current frame.
     virtual IInspector* GetCurrentInspector() = 0;
+    // The CSS class finder; null while the preview has none.
+    virtual IClassFinder* GetClassFinder() { return nullptr; }
 };
 
 } // namespace QM::PagePeek

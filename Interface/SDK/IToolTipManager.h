@@ -6,13 +6,35 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Win/Types.h"
 
+namespace Win
+{
+class CDC;
+}
+
 #include <memory>
 #include <string>
 
 namespace QM::SDK
 {
 
-class ICustomToolTipDrawer;
+// Tool tip types.
+constexpr int kToolTipBlock = 0;
+constexpr int kToolTipKeyboard = 1;
+constexpr int kToolTipMouse = 2;
+
+// Lets a handler paint inside its tool tip.
+class ICustomToolTipDrawer
+{
+public:
+    virtual void Release() = 0;
+    // The client size measured for the tip's text; the drawer may replace it.
+    virtual void AdjustSize(Win::SIZE& size) = 0;
+    // After the tip has painted its text.
+    virtual void Draw(Win::CDC* pDC, const Win::RECT& rcClient) = 0;
+
+protected:
+    virtual ~ICustomToolTipDrawer() = default;
+};
 
 class IToolTipHandelr
 {

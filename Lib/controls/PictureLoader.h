@@ -40,6 +40,8 @@ public:
     // 96 dpi context gets the pixel size and a 600 dpi printer proportionally more. (0, 0)
     // without a picture.
     Win::SIZE GetSize(Win::CDC* pDC) const;
+    // The picture's own size in pixels; (0, 0) without a picture.
+    Win::SIZE GetPixelSize() const { return HasPicture() ? m_sizeNatural : Win::SIZE{0, 0}; }
     // Draws the whole picture scaled into *pRect; a null or empty rectangle is first set to
     // the natural size at its top-left corner. pBounds is accepted for metafiles and unused.
     bool Render(Win::CDC* pDC, Win::RECT* pRect, const Win::RECT* pBounds = nullptr);

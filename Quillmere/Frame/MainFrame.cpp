@@ -9,6 +9,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
+#include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Preferences/PropertyPages.h"
@@ -99,6 +100,10 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
 CMainFrame::~CMainFrame()
 {
     sigMainFrameDestroyed(this);
+    m_viewCreatedForToolTips.disconnect();
+    if (m_pToolTipManager && m_pToolTipManager->m_nValid == 10)
+        delete m_pToolTipManager;
+    m_pToolTipManager = nullptr;
     // The output bar and the status-bar handler go before the bars and windows they use.
     m_pOutputBar.reset();
     m_pStatusBarHandler.reset();
@@ -181,8 +186,13 @@ int CMainFrame::OnCreate()
     m_pDocBarManager->AddControlBar(Kit::MakeFrameBar(m_pMenuBar.get(), L"Menu Bar"));
     m_pDocBarManager->AddToolBar(m_pMainToolbar.get());
     m_pDocBarManager->DockAllBars();
-    // Still to come before the components are asked: the tool-tip and extended-menu managers;
-    // the templates.
+    if (m_pApp)
+    {
+        m_pToolTipManager = new CToolTipManager(m_pApp, this);
+        m_viewCreatedForToolTips = m_pApp->sigViewCreated.connect(
+            [this](QM::SDK::IView* pView) { m_pToolTipManager->AttachView(pView); });
+    }
+    // Still to come before the components are asked: the extended-menu manager; the templates.
     m_pMainToolbar->SetChangeGuard([this] { CheckChangeGUI(); });
     {
         CGuiChangeScope guiChange(this);
@@ -523,8 +533,8 @@ int CMainFrame::MessageBoxWithLink(const std::wstring&, UINT, const std::wstring
 }
 QM::SDK::IToolTipManager* CMainFrame::GetToolTipManager()
 {
-    // Missing: the tool-tip manager.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // Null for a frame without an application (its own tests).
+    return m_pToolTipManager;
 }
 std::wstring CMainFrame::RunHtmlWizard(const std::wstring&, QM::SDK::IWizardHandler*)
 {

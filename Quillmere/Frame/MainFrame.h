@@ -13,6 +13,7 @@
 #include "Quillmere/Toolbars/SharedCommandImages.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include <functional>
@@ -39,6 +40,7 @@ class CImageList;
 class IFrameShutdown;
 class CTabController;
 class CAppLookManager;
+class CToolTipManager;
 class CMainToolbar;
 class CMainFrameDynamicToolBar;
 class CCommandsStorage;
@@ -296,6 +298,9 @@ private:
     bool m_bMenuFollowsFrame = false;
     std::unique_ptr<CTabController> m_pTabController;
     std::unique_ptr<CAppLookManager> m_pLookManager;
+    // Made when the window is created (with an application); deleted here while it is alive.
+    CToolTipManager* m_pToolTipManager = nullptr;
+    boost::signals2::scoped_connection m_viewCreatedForToolTips;
     RecentFilesFn m_fnRecentFiles;
     ProjectFn m_fnProject;
 };

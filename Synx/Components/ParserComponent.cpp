@@ -1,5 +1,9 @@
 #include "Synx/Components/ParserComponent.h"
 
+#include "Synx/Components/ObjectInterpreter.h"
+#include "Win/Gui/MessageBox.h"
+#include "Lib/helpers/PathHelpers.h"
+
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IAutoFillManager.h"
 #include "Interface/Editor/IReadOnlyManager.h"
@@ -60,6 +64,11 @@ CParserComponent::CParserComponent()
 
 CParserComponent::~CParserComponent() = default;
 
+IObjectInterpreter* CParserComponent::GetInterpreter()
+{
+    return m_pInterpreter.get();
+}
+
 void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
 {
     QM_CHECK_ALIVE(pApplication);
@@ -76,6 +85,11 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
             pVar->SetColor(invalidCode, true);
     }
     CompletePreferences(pApplication);
+    m_pInterpreter = std::make_unique<CObjectInterpreter>(
+        // The running program's folder, as for the keyword files (a host's own answer may name
+        // another place in tools and tests).
+        ::GetModuleFolder() + L"Data/",
+        [](const std::wstring& sMessage) { Win::MessageBox(nullptr, sMessage, {}, Win::MB_OK); });
     pApplication->sigDocumentOpened.connect(
         boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
     pApplication->sigViewCreated.connect(

@@ -30,6 +30,7 @@ namespace QM::SyntaxParser
 {
 
 class CFileType;
+class CObjectInterpreter;
 class CSynxDocumentManager;
 
 class CParserComponent : public IParserComponent, public boost::signals2::trackable
@@ -49,7 +50,8 @@ public:
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
     IRegionsFontManager* GetRegionsFontManager() override { return m_pFontManager.get(); }
     IBaseParserConstructor* GetBaseParserConstructor() override { return &m_baseParserConstructor; }
-    IObjectInterpreter* GetInterpreter() override { return nullptr; }
+    // Made when the component is initialised (null before).
+    IObjectInterpreter* GetInterpreter() override;
     QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override;
     ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
     IPreparseManager* GetPreparseManager() override { return nullptr; }
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<CRegionsFontManager> m_pFontManager;
     std::vector<QM::SDK::IFileType*> m_aFileTypes;
     std::shared_ptr<CSynxDocumentManager> m_pOwnManager;
+    std::unique_ptr<CObjectInterpreter> m_pInterpreter;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;

@@ -13,6 +13,8 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IToolTipManager.h"
 #include "Interface/SyntaxParser/ICodeArea.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -229,6 +231,20 @@ void CACListBox::HideList()
 {
     if (IsWindow())
         ShowWindow(Win::SW_HIDE);
+    // A description goes with its list.
+    if (m_bDescriptionShown)
+    {
+        m_bDescriptionShown = false;
+        try
+        {
+            if (QM::SDK::IApplication* pApp = m_pView ? m_pView->GetApplication() : nullptr)
+                if (QM::SDK::IToolTipManager* pTips = pApp->GetMainFrame()->GetToolTipManager())
+                    pTips->Hide();
+        }
+        catch (const QM::Base::CException&)
+        {
+        }
+    }
     m_bCloseOnFocusLoss = false;
     m_bShown = false;
 }
@@ -377,8 +393,32 @@ void CACListBox::ApplySelected()
 
 void CACListBox::ShowDescription()
 {
-    // The description tooltip needs the host's tooltip manager; until the host
-    // has one there is nothing to show it in.
+    try
+    {
+        QM::SDK::IApplication* pApp = m_pView ? m_pView->GetApplication() : nullptr;
+        QM::SDK::IToolTipManager* pTips = pApp ? pApp->GetMainFrame()->GetToolTipManager() : nullptr;
+        const auto& aItems = m_list.Items().GetVisible();
+        if (!pTips || aItems.empty() || !m_list.IsWindow())
+            return;
+        const int nRow = std::clamp(m_list.GetSelected(), 0, int(aItems.size()) - 1);
+        const std::shared_ptr<IACItem>& pItem = aItems[size_t(nRow)];
+        const std::wstring sText = pItem->GetDescription();
+        if (sText.empty())
+        {
+            pTips->Hide();
+            return;
+        }
+        // Beside the row: its lower-right corner on the screen.
+        const Win::RECT rc = m_list.GetRowRect(nRow);
+        Win::POINT pt{rc.right, rc.bottom};
+        m_list.ClientToScreen(&pt);
+        pTips->ShowToolTip(sText, pItem->GetToolTipPainter(), pt.x, pt.y, QM::SDK::kToolTipKeyboard);
+        m_bDescriptionShown = true;
+    }
+    catch (const QM::Base::CException&)
+    {
+        // No frame or no manager: no description.
+    }
 }
 
 } // namespace QM::Editor

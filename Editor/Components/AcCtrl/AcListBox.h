@@ -77,6 +77,7 @@ private:
     Win::CWnd* m_pViewWnd = nullptr;
     CIconListBox m_list;
     bool m_bCloseOnFocusLoss = false;
+    bool m_bDescriptionShown = false;
     bool m_bShown = false;
     bool m_bSkipFocusLoss = false;
     std::wstring m_sPrefix;

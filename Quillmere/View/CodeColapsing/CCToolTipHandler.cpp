@@ -9,19 +9,9 @@
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
+#include "Lib/helpers/HtmlText.h"
 
 #include <algorithm>
-
-namespace
-{
-
-void ReplaceAll(std::wstring& s, const std::wstring& sFrom, const std::wstring& sTo)
-{
-    for (size_t nPos = s.find(sFrom); nPos != std::wstring::npos; nPos = s.find(sFrom, nPos + sTo.size()))
-        s.replace(nPos, sFrom.size(), sTo);
-}
-
-} // namespace
 
 CCCToolTipHandler::CCCToolTipHandler(QM::SDK::ICodeColapsingManager* pManager, QM::SDK::IApplication* pApp)
     : m_pManager(pManager), m_pApp(pApp)
@@ -42,19 +32,7 @@ QM::Editor::CTextIterator CCCToolTipHandler::GetTextPosition()
 
 std::wstring CCCToolTipHandler::MakeText(const std::wstring& sBlockText)
 {
-    std::wstring sText = sBlockText;
-    if (std::count(sText.begin(), sText.end(), L'\n') > 10)
-    {
-        size_t nCut = 0;
-        for (int i = 0; i < 10; ++i)
-            nCut = sText.find(L'\n', nCut) + 1;
-        sText = sText.substr(0, nCut) + L"\n...\n" + sText.substr(sText.rfind(L'\n'));
-    }
-    ReplaceAll(sText, L"&", L"&amp;");
-    ReplaceAll(sText, L"<", L"&lt;");
-    ReplaceAll(sText, L">", L"&gt;");
-    ReplaceAll(sText, L"\n", L"<br>");
-    return sText;
+    return QM::Base::PlainToHtml(QM::Base::CutToTenLines(sBlockText));
 }
 
 bool CCCToolTipHandler::CheckPosition(int x, int y)
