@@ -5,13 +5,10 @@
 
 #include "Interface/SDK/Component.h"
 
-#include <string>
-
 namespace QM::SDK
 {
 class IApplication;
-class IDocument;
-} // namespace QM::SDK
+}
 namespace QM::Editor
 {
 class IViewEdit;
@@ -44,27 +41,9 @@ protected:
     virtual ~IInspector() = default;
 };
 
-// Finds where a CSS class is defined for a page: in the page itself and in the style sheets it
-// links.
-class IClassFinder
-{
-public:
-    // Collects the files that define the class (its name compared without case) for the
-    // document; replaces the results of the previous search.
-    virtual void FindClass(QM::SDK::IDocument* pDocument, const std::wstring& sClass) = 0;
-    virtual int GetCount() = 0;
-    // The file of result nIndex and where the class is defined there (column 0, line).
-    virtual std::wstring GetResult(int nIndex, int& nColumn, int& nLine) = 0;
-
-protected:
-    virtual ~IClassFinder() = default;
-};
-
 class IWebBrowserComponent : public QM::SDK::IComponent1<QM::SDK::IApplication>
 {
 public:
-    // Null while the component has no finder.
-    virtual IClassFinder* GetClassFinder() { return nullptr; }
     // The inspector of the current frame; raises QM::Base::CCriticalError
     // when there is no current frame.
     virtual IInspector* GetCurrentInspector() = 0;

@@ -6,6 +6,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
@@ -303,14 +304,13 @@ bool CClassCMHandler::CheckAt(const CTextIterator& at)
     QM::PagePeek::IClassFinder* pFinder = pBrowser ? pBrowser->GetClassFinder() : nullptr;
     if (!pFinder)
         return false;
-    pFinder->FindClass(m_pView->GetDocument(), m_sText);
+    pFinder->Find(m_pView->GetDocument(), m_sText);
     for (int i = 0; i < pFinder->GetCount(); ++i)
     {
-        int nColumn = 0;
-        int nLine = 0;
+        QM::Base::CTextPoint at;
         QM::SDK::CFileLink target;
-        target.m_sPath = pFinder->GetResult(i, nColumn, nLine);
-        target.m_nLine = nLine;
+        target.m_sPath = pFinder->GetResult(i, &at);
+        target.m_nLine = at.y;
         if (Win::IsFile(target.m_sPath) && !QM::SDK::GetFileExtension(target.m_sPath).empty())
             m_aTargets.push_back(target);
     }

@@ -8,6 +8,7 @@
 #include "Editor/Components/tests/ActiveViewEditor.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 #include "Editor/Components/tests/ParserFakes.h"
+#include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -287,16 +288,16 @@ public:
     QM::PagePeek::IInspector* GetCurrentInspector() override { return nullptr; }
     QM::PagePeek::IClassFinder* GetClassFinder() override { return this; }
 
-    void FindClass(QM::SDK::IDocument*, const std::wstring& sClass) override
+    void Find(QM::SDK::IDocument*, const std::wstring& sClass) override
     {
         m_aAsked.push_back(sClass);
         m_aFound = m_results[sClass];
     }
     int GetCount() override { return static_cast<int>(m_aFound.size()); }
-    std::wstring GetResult(int nIndex, int& nColumn, int& nLine) override
+    std::wstring GetResult(int nIndex, QM::Base::CTextPoint* pPosition) override
     {
-        nColumn = 0;
-        nLine = m_aFound.at(static_cast<std::size_t>(nIndex)).second;
+        if (pPosition)
+            *pPosition = QM::Base::CTextPoint(0, m_aFound.at(static_cast<std::size_t>(nIndex)).second);
         return m_aFound.at(static_cast<std::size_t>(nIndex)).first;
     }
 
