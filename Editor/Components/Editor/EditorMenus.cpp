@@ -9,11 +9,14 @@
 #include "Editor/Components/Editor/Commands/ConvertCmd.h"
 #include "Editor/Components/Editor/Commands/CursorHistory.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
+#include "Editor/Components/Editor/Commands/GoToCmd.h"
 #include "Editor/Components/Editor/Commands/MoveLineCmd.h"
 #include "Editor/Components/Editor/Commands/NavigationCmd.h"
+#include "Editor/Components/Editor/Commands/PairSelectionCmd.h"
 #include "Editor/Components/Editor/Commands/PrintCmd.h"
 #include "Editor/Components/Editor/Commands/SortCmd.h"
 #include "Editor/Components/Editor/Compare/CompareCommands.h"
+#include "Editor/Components/Editor/Settings.h"
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommandsStorage.h"
@@ -97,13 +100,22 @@ void CEditor::FillDSMenu(QM::SDK::IMenu* pMenu)
         new CMoveCursorForwardCmd(*m_pCursorHistory, HostIcon(10, true))};
     const std::vector<QM::SDK::ICommand*> aMoveLine{new CMoveLineUpCmd(*m_pMoveLine),
                                                     new CMoveLineDownCmd(*m_pMoveLine)};
+    const std::vector<QM::SDK::ICommand*> aPairs{
+        new CMovToStartPairCmd(m_pApp, this),  new CMovToEndPairCmd(m_pApp, this),
+        new CSelToStartPairCmd(m_pApp, this),  new CSelToEndPairCmd(m_pApp, this),
+        new CSelectPairCmd(m_pApp, this),      new CSelPairBracketCmd(m_pApp, this),
+        new CSelectAttributeCmd(m_pApp, this), new CSelectAttrValueCmd(m_pApp, this)};
+    // Host commands with their hot keys; their menu places are not the editor's to choose here.
+    QM::SDK::ICommandsStorage* pStorage = m_pApp->GetMainFrame()->GetCommandsStorage();
+    for (QM::SDK::ICommand* pCmd : std::initializer_list<QM::SDK::ICommand*>{
+             new CGoToLinkCmd(m_pApp), new CMoveCursorToNextFunc(m_pApp), new CMoveCursorToPrevFunc(m_pApp)})
+        pStorage->AddCommand(pCmd, 0);
     if (pMenu == nullptr)
     {
         // No menu to put them in: the storage alone keeps them, with their hot keys.
-        QM::SDK::ICommandsStorage* pStorage = m_pApp->GetMainFrame()->GetCommandsStorage();
         using TList = const std::vector<QM::SDK::ICommand*>*;
-        for (TList pList :
-             std::initializer_list<TList>{&aBookmarks, &aToggleNamed, &aGoToNamed, &aCursor, &aMoveLine})
+        for (TList pList : std::initializer_list<TList>{&aBookmarks, &aToggleNamed, &aGoToNamed, &aCursor,
+                                                        &aMoveLine, &aPairs})
             for (QM::SDK::ICommand* pCmd : *pList)
                 pStorage->AddCommand(pCmd, 0);
         QM::SDK::ICommand* pDuplicate = new CDublicateLineCmd(L"Duplicate Line", m_pApp);
@@ -131,6 +143,7 @@ void CEditor::FillDSMenu(QM::SDK::IMenu* pMenu)
     const int nMovePos = std::min(7, pEdit->GetItemCount());
     AddAll(SubMenu(pEdit, L"Move Cursor", nMovePos), aCursor);
     AddAll(SubMenu(pEdit, L"Move Line", nMovePos), aMoveLine);
+    AddAll(SubMenu(pEdit, L"Pair selection", -1), aPairs);
 
     FillDocSharedViewMenu(pView.get());
 }
@@ -178,7 +191,7 @@ void CEditor::FillEditMenu(QM::SDK::IMenuItem* pItem)
 void CEditor::FillDocSharedViewMenu(QM::SDK::IMenuItem* pItem)
 {
     CheckTarget(QM::Base::IsAlive(pItem), __LINE__);
-    // The view toggles and "Zoom" come with their commands.
+    m_pSettings->FillViewMenu(pItem);
 }
 
 void CEditor::FillCtxMenu(QM::SDK::IContextMenuManager* pManager)
