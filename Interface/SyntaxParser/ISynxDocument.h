@@ -8,6 +8,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/Component.h"
+#include "Lib/buffer/TextPoint.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -24,6 +25,8 @@ class IView;
 namespace QM::SyntaxParser
 {
 
+class ICodeFormater;
+class ISemanticParserBase;
 class ISynxDocumentFactory;
 class ISynxStructuresKeeper;
 
@@ -86,6 +89,29 @@ public:
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
     virtual std::shared_ptr<void> GetUserData() { return {}; }
+
+    // Every component named "ISemanticParserBase", in the order they were added.
+    virtual std::vector<std::shared_ptr<ISemanticParserBase>> GetSemanticParsers() { return {}; }
+    // The first semantic parser of exactly that language; CCriticalError "Can't find Synx" when
+    // there is none.
+    virtual std::shared_ptr<ISemanticParserBase> GetSemanticParser(const std::wstring& /*sLanguage*/)
+    {
+        throw QM::Base::CCriticalError(L"Can't find Synx", __LINE__, __FILE__);
+    }
+    // The semantic parser of the language the text has at pt.
+    virtual std::shared_ptr<ISemanticParserBase> GetSemanticParserAt(const QM::Base::CTextPoint& /*pt*/)
+    {
+        throw QM::Base::CCriticalError(L"Can't find Synx", __LINE__, __FILE__);
+    }
+    virtual ICodeFormater* GetCodeFormater() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
+    // Adds a bracket semantic parser over the two token lists, for template languages' tag
+    // delimiters (language "Twig", name "TwigBracketParser", say).
+    virtual void AddBracketParser(const std::vector<std::wstring>& /*aOpen*/,
+                                  const std::vector<std::wstring>& /*aClose*/,
+                                  const std::wstring& /*sLanguage*/, const std::wstring& /*sName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
 };
 
 class ISynxDocumentManager

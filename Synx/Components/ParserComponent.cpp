@@ -166,6 +166,8 @@ void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)
         pColors->SetPreviewSample(L"Java Script", sData + L"cp_js.xml");
         pColors->SetPreviewSample(L"PHP", sData + L"cp_php.xml");
     }
+    m_pFontManager = std::make_unique<CRegionsFontManager>(pApplication);
+    m_pFontManager->RegisterFontVariables(m_defRegions.GetRegions());
     // After the handlers of lower groups, so that what they changed is seen.
     pPrefs->m_sigApplied.connect(99, boost::bind(&CParserComponent::OnColorsChange, this));
 }
@@ -178,6 +180,8 @@ void CParserComponent::OnColorsChange()
         if (auto* pSynRegion = dynamic_cast<CSynRegion*>(pRegion))
             pSynRegion->SetColor(color.m_dwFlags, color.m_crBack, color.m_crFore);
     }
+    if (m_pFontManager)
+        m_pFontManager->ApplyFontVariables();
     sigColorsChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/ParserModeResolver.h"
+#include "Synx/Components/RegionsFontManager.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -45,7 +46,7 @@ public:
     // Null while the library has no parser-document manager; callers test for it.
     ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
-    IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
+    IRegionsFontManager* GetRegionsFontManager() override { return m_pFontManager.get(); }
     IBaseParserConstructor* GetBaseParserConstructor() override { return &m_baseParserConstructor; }
     IObjectInterpreter* GetInterpreter() override { return nullptr; }
     QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override;
@@ -60,7 +61,7 @@ public:
         return m_aColorVariables;
     }
 
-    // Copies every variable's colour into its regions, then fires sigColorsChanged.
+    // Copies every variable's colour and font into its regions, then fires sigColorsChanged.
     void OnColorsChange();
 
     // Until the library builds its own parser-document manager, one can be handed in; the
@@ -88,6 +89,7 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
     CBaseParserConstructor m_baseParserConstructor;
+    std::unique_ptr<CRegionsFontManager> m_pFontManager;
     std::vector<QM::SDK::IFileType*> m_aFileTypes;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
     // Declared after the manager: destroyed first, so its connection ends before the manager.

@@ -10,9 +10,11 @@
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IResourceManager.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Quillmere/Components/StdComponent/Commands/CloseAll.h"
 #include "Quillmere/Components/StdComponent/Commands/OpenFile.h"
 #include "Quillmere/Components/StdComponent/Commands/SaveCommands.h"
 #include "Quillmere/Components/StdComponent/Commands/SendMessageCmd.h"
+#include "Quillmere/Components/StdComponent/Commands/Windows.h"
 
 #include <algorithm>
 
@@ -30,6 +32,7 @@ CAboutCmd* NewAboutCmd(QM::SDK::IApplication* pApp)
 
 } // namespace
 
+CStdComponent::CStdComponent() = default;
 CStdComponent::~CStdComponent() = default;
 
 void CStdComponent::InitComponent(QM::SDK::IApplication* pApp)
@@ -87,6 +90,8 @@ void CStdComponent::FillMainMenu(QM::SDK::IMenu* pMenu)
     pFile->AddSeparator(3);
     pFile->AddCommand(new CSendMessageCommand(L"E&xit", kCmdAppExit), 3, 0);
     pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"Plug&ins"), 6);
+    if (!m_pWindows)
+        m_pWindows = std::make_unique<CWindowsCtrl>(m_pApp);
     boost::shared_ptr<QM::SDK::IMenuItem> pHelp = pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Help"), 8);
     pHelp->AddCommand(NewAboutCmd(m_pApp), 0, 0);
 }
@@ -95,10 +100,11 @@ void CStdComponent::FillDocumentMenu(QM::SDK::IMenu* pMenu)
 {
     boost::shared_ptr<QM::SDK::IMenuItem> pFile = pMenu->GetItem({L"&File"});
     pFile->AddCommand(new CSendMessageCommand(L"&Close", kCmdFileClose, kCtrlF4Key, QM::SDK::kHotKeyCtrl), 2, 0);
-    pFile->AddSeparator(3);
-    pFile->AddCommand(new CSaveCommand(m_pApp), 4, 0);
-    pFile->AddCommand(new CSaveAllCommand(m_pApp), 5, 0);
-    pFile->AddCommand(new CSaveASCommand(m_pApp), 6, 0);
+    pFile->AddCommand(new CCloseAllCommand(m_pApp), 3, 0);
+    pFile->AddSeparator(4);
+    pFile->AddCommand(new CSaveCommand(m_pApp), 5, 0);
+    pFile->AddCommand(new CSaveAllCommand(m_pApp), 6, 0);
+    pFile->AddCommand(new CSaveASCommand(m_pApp), 7, 0);
 }
 
 void CStdComponent::FillToolBar(QM::SDK::IToolBar* pToolBar)
@@ -119,5 +125,7 @@ void CStdComponent::FillTabMenu(QM::SDK::IContextMenu* pMenu)
     pRoot->AddCommand(new CSaveASCommand(m_pApp), -1, 0);
     pRoot->AddSeparator(-1);
     pRoot->AddCommand(new CSendMessageCommand(L"&Close", kCmdFileClose), -1, 0);
+    pRoot->AddCommand(new CCloseAllCommand(m_pApp), -1, 0);
+    pRoot->AddCommand(new CCloseAllButThisCommand(m_pApp), -1, 0);
     pRoot->AddSeparator(-1);
 }

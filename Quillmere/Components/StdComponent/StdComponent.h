@@ -7,6 +7,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,12 @@ class IMenu;
 class IPreferenceVariable;
 class IToolBar;
 } // namespace QM::SDK
+class CWindowsCtrl;
 
 class CStdComponent : public QM::SDK::IApplicationComponent
 {
 public:
-    CStdComponent() = default;
+    CStdComponent();
     ~CStdComponent() override;
 
     // QM::Base::CAccessViolation when the application is not alive.
@@ -40,5 +42,7 @@ private:
 
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SDK::IPreferenceVariable* m_pMaxRecent = nullptr;
+    // The "&Windows" menu, made at the first fill of the main menu.
+    std::unique_ptr<CWindowsCtrl> m_pWindows;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

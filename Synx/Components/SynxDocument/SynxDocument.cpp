@@ -9,6 +9,7 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <exception>
 
@@ -186,12 +187,37 @@ void CSynxDocument::Close()
 
 void CSynxDocument::InitComponents()
 {
+    // Every document answers for some language, if only for "empty".
+    if (GetComponents(L"ISemanticParserBase").empty())
+        AddComponent(std::make_shared<CEmptySemanticParser>());
     // Take a copy: a component may add others while it initialises.
     std::vector<ComponentPtr> aComponents(m_aComponents.begin(), m_aComponents.end());
     for (const auto& pComponent : aComponents)
         pComponent->InitComponent(this);
     if (m_pHost)
         m_keeper.ConnectToDocument(HostBuffer());
+}
+
+std::vector<std::shared_ptr<ISemanticParserBase>> CSynxDocument::GetSemanticParsers()
+{
+    std::vector<std::shared_ptr<ISemanticParserBase>> aParsers;
+    for (const auto& pComponent : GetComponents(L"ISemanticParserBase"))
+        if (auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(pComponent))
+            aParsers.push_back(std::move(pParser));
+    return aParsers;
+}
+
+std::shared_ptr<ISemanticParserBase> CSynxDocument::GetSemanticParser(const std::wstring& sLanguage)
+{
+    for (auto& pParser : GetSemanticParsers())
+        if (pParser->GetLanguage() == sLanguage)
+            return pParser;
+    throw QM::Base::CCriticalError(L"Can't find Synx", __LINE__, __FILE__);
+}
+
+std::shared_ptr<ISemanticParserBase> CSynxDocument::GetSemanticParserAt(const QM::Base::CTextPoint& pt)
+{
+    return GetSemanticParser(m_keeper.GetLanguageAt(pt.x, pt.y));
 }
 
 void CSynxDocument::Parse(bool bFull)

@@ -10,6 +10,7 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Synx/Components/SynxDocument/CodeFormater.h"
 #include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
 
 #include <boost/signals2/connection.hpp>
@@ -57,12 +58,19 @@ public:
     // the last added first.
     void Close() override;
     void Parse(bool bFull) override;
+    // Adds the empty semantic parser when there is no semantic parser, initialises every
+    // component in the order they were added, then lets the structures keeper follow the text.
     void InitComponents() override;
     void SetParseDelay(int nMs) override { m_nParseDelay = nMs; }
     void SetUserData(std::shared_ptr<void> pData) override { m_pUserData = std::move(pData); }
     std::shared_ptr<void> GetUserData() override { return m_pUserData; }
     std::shared_ptr<CSimpleReader> GetReader() { return m_pReader; }
     ISynxStructuresKeeper* GetStructuresKeeper() override { return &m_keeper; }
+    std::vector<std::shared_ptr<ISemanticParserBase>> GetSemanticParsers() override;
+    std::shared_ptr<ISemanticParserBase> GetSemanticParser(const std::wstring& sLanguage) override;
+    // Asks the structures keeper which language the text has at pt.
+    std::shared_ptr<ISemanticParserBase> GetSemanticParserAt(const QM::Base::CTextPoint& pt) override;
+    ICodeFormater* GetCodeFormater() override { return &m_formater; }
 
     // Puts the document's timer on the main frame's timers; again restarts the countdown.
     void StartTimer();
@@ -111,6 +119,7 @@ private:
     std::shared_ptr<CSimpleReader> m_pReader;
     std::shared_ptr<void> m_pUserData;
     CSynxStructuresKeeper m_keeper;
+    CCodeFormater m_formater{this};
 };
 
 } // namespace QM::SyntaxParser

@@ -5,6 +5,7 @@
 #include "Quillmere/Components/StdComponent/Commands/OpenFile.h"
 #include "Quillmere/Components/StdComponent/Commands/SaveCommands.h"
 #include "Quillmere/Components/StdComponent/Commands/SendMessageCmd.h"
+#include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/Menus/QMMenu.h"
@@ -25,41 +26,7 @@
 #include <vector>
 
 using namespace DocTest;
-
-namespace
-{
-
-// Releases a command the test made itself.
-struct SReleaser
-{
-    void operator()(QM::SDK::ICommand* p) const { p->Release(); }
-};
-template <class T> using CmdPtr = std::unique_ptr<T, SReleaser>;
-
-bool IsEnabled(QM::SDK::ICommand& cmd)
-{
-    Win::CCmdUI state;
-    cmd.UpdateUI(&state);
-    return state.m_bEnabled;
-}
-
-// The entries of a popup of the menu shown while documents are open ("-" for a separator).
-std::vector<std::wstring> DocumentMenuEntries(const std::wstring& sPopup)
-{
-    auto pItem = boost::dynamic_pointer_cast<CMenuItem>(Host().GetMainFrame()->GetDefaultMenu()->GetItem({sPopup}));
-    std::vector<std::wstring> aTexts;
-    if (!pItem)
-        return aTexts;
-    const int nCount = Win::GetMenuItemCount(pItem->GetHandle());
-    for (int i = 0; i < nCount; ++i)
-    {
-        std::wstring sText = Win::GetMenuText(pItem->GetHandle(), Win::UINT(i), Win::MF_BYPOSITION);
-        aTexts.push_back(sText.empty() ? L"-" : sText.substr(0, sText.find(L'\t')));
-    }
-    return aTexts;
-}
-
-} // namespace
+using namespace StdTest;
 
 using FileCommandsTest = CDocFixture;
 
@@ -68,13 +35,14 @@ TEST_F(FileCommandsTest, TheFileMenuHoldsTheFileCommandsInTheirOrderWithTheirHot
     Open(L"menu.php", "<?php\n"); // the document menu is the one shown now
     const std::vector<std::wstring> aEntries = DocumentMenuEntries(L"&File");
     std::vector<std::wstring> aOurs;
-    const std::vector<std::wstring> aKnown = {L"&New",  L"&Open File...", L"&Close",      L"-",
-                                              L"&Save", L"Sav&e All",     L"Save &As...", L"E&xit"};
+    const std::vector<std::wstring> aKnown = {L"&New",      L"&Open File...", L"&Close",
+                                              L"C&lose All", L"-",             L"&Save",
+                                              L"Sav&e All",  L"Save &As...",   L"E&xit"};
     for (const std::wstring& s : aEntries)
         if (std::find(aKnown.begin(), aKnown.end(), s) != aKnown.end())
             aOurs.push_back(s);
-    EXPECT_EQ(aOurs, (std::vector<std::wstring>{L"&New", L"&Open File...", L"&Close", L"-", L"&Save", L"Sav&e All",
-                                                L"Save &As...", L"-", L"E&xit", L"-"}));
+    EXPECT_EQ(aOurs, (std::vector<std::wstring>{L"&New", L"&Open File...", L"&Close", L"C&lose All", L"-", L"&Save",
+                                                L"Sav&e All", L"Save &As...", L"-", L"E&xit", L"-"}));
 
     // Every command is stored once, whatever number of menus, bars and tab menus placed it.
     struct SExpected
@@ -91,7 +59,21 @@ TEST_F(FileCommandsTest, TheFileMenuHoldsTheFileCommandsInTheirOrderWithTheirHot
         {L"CSendMessageCommand", L"E&xit", L"-", {0, 0}},
         {L"CAboutCmd", L"&About", L"-", {0, 0}},
     };
+    // The close commands keep no hot key.
+    const std::vector<SExpected> aCloseTable = {
+        {L"CCloseAllCommand", L"C&lose All", L"File", {}},
+        {L"CCloseAllCommand", L"Close All But This", L"File", {}},
+        {L"CCloseAllCommand", L"Close All Windows", L"Windows", {}},
+        {L"CCloseWindow", L"Close Window", L"Windows", {}},
+    };
     const std::vector<QM::SDK::ICommand*> aStored = Host().GetMainFrame()->GetCommandsStorage()->GetCommands();
+    for (const SExpected& expected : aCloseTable)
+    {
+        const auto nFound = std::count_if(aStored.begin(), aStored.end(),
+                                          [&](QM::SDK::ICommand* p)
+                                          { return p->GetCommandName() == expected.sName && p->GetCaption() == expected.sCaption && p->GetCategory() == expected.sCategory && p->GetDefaultHotKeys().empty(); });
+        EXPECT_EQ(nFound, 1) << Win::ToUtf8(expected.sCaption);
+    }
     for (const SExpected& expected : aTable)
     {
         const auto nFound = std::count_if(aStored.begin(), aStored.end(),

@@ -6,15 +6,19 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/SynRegion.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/RegionsFontManager.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 
@@ -168,6 +172,48 @@ TEST_F(ColorizerTest, DirtyLinesSpanEveryRegionOfTheRunWhateverTheirOrder)
     EXPECT_EQ(Run({{10, 10}, {3, 3}}), std::make_pair(3, 10));
     EXPECT_EQ(Run({{4, 6}, {7, 9}}), std::make_pair(4, 9));
     EXPECT_EQ(Run({{0, 0}}), std::make_pair(0, 0));
+}
+
+TEST_F(ColorizerTest, RegionFontsAreKeyedByColourPageAndTheSavedValueBecomesTheFontStyle)
+{
+    ISynRegion* pJsString = nullptr;
+    ISynRegion* pPhpString = nullptr;
+    for (ISynRegion* pRegion : m_regions.GetRegions())
+    {
+        if (!pJsString && pRegion->GetLanguage() == L"JS" && pRegion->GetName() == L"JS String")
+            pJsString = pRegion;
+        if (!pPhpString && pRegion->GetLanguage() == L"PHP" && pRegion->GetName() == L"PHP String")
+            pPhpString = pRegion;
+    }
+    ASSERT_NE(pJsString, nullptr);
+    ASSERT_NE(pPhpString, nullptr);
+    CSynRegion less(L"LESS:Mixin", {}, nullptr, -1);
+    std::vector<ISynRegion*> aRegions = m_regions.GetRegions();
+    aRegions.push_back(&less);
+
+    CRegionsFontManager fonts(&DocTest::Host());
+    fonts.RegisterFontVariables(aRegions);
+    QM::SDK::IASManager* pPrefs = DocTest::Host().GetASManager();
+    ASSERT_NE(pPrefs, nullptr);
+    // JavaScript's fonts live on its colour page's name, not on the language's.
+    EXPECT_EQ(CRegionsFontManager::FontKeyOf(pJsString), L"Java Script:JS String_fnt");
+    EXPECT_EQ(CRegionsFontManager::FontKeyOf(pPhpString), L"PHP:PHP String_fnt");
+    EXPECT_EQ(CRegionsFontManager::FontKeyOf(&less), L"");
+    EXPECT_EQ(fonts.GetFontVariable(&less), nullptr);
+    QM::SDK::IPreferenceVariable* pJsFont = fonts.GetFontVariable(pJsString);
+    ASSERT_NE(pJsFont, nullptr);
+    EXPECT_EQ(pJsFont, pPrefs->GetVariable(L"java script:js string_fnt"));
+    EXPECT_EQ(pJsFont->GetInt(false, true), 0);
+    EXPECT_EQ(fonts.GetFontVariable(pPhpString), pPrefs->GetVariable(L"PHP:PHP String_fnt"));
+
+    // Applying copies the saved values into the regions; a region without a font keeps its own.
+    less.SetFontStyle(5);
+    pJsFont->SetInt(2);
+    fonts.ApplyFontVariables();
+    EXPECT_EQ(pJsString->GetFontStyle(), 2);
+    EXPECT_EQ(pPhpString->GetFontStyle(), 0);
+    EXPECT_EQ(less.GetFontStyle(), 5);
+    pJsFont->SetInt(0);
 }
 
 } // namespace

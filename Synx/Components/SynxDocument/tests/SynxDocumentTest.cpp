@@ -7,13 +7,16 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ICodeFormater.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxStructures/CodeArea.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/SynxDocument/tests/LanguageParserStandIn.h"
 #include "Synx/Parser/tests/ParserKit.h"
 
 #include <QTest>
@@ -24,6 +27,7 @@
 #include <functional>
 
 using namespace QM::SyntaxParser;
+using QM::SyntaxParser::Testing::CLanguageParser;
 using QM::SyntaxParser::Testing::CLogConsumer;
 using QM::SyntaxParser::Testing::CToyParser;
 
@@ -190,6 +194,79 @@ TEST(SynxDocumentAlone, CloseReleasesLastAddedFirstAndInitAddsNothingTwice)
     pDoc->Close();
     EXPECT_EQ(aHosts, (std::vector<QM::SDK::IDocument*>{nullptr}));
     EXPECT_EQ(aReleased, (std::vector<std::wstring>{L"A", L"B", L"A"}));
+}
+
+TEST(SynxDocumentAlone, SemanticParsersAreFoundByLanguageAndPositionAndTheEmptyOneIsAddedOnce)
+{
+    CSynxDocument doc(L"/tmp/none.php", nullptr);
+    doc.InitComponents();
+    doc.InitComponents();
+    ASSERT_EQ(doc.GetSemanticParsers().size(), 1u);
+    EXPECT_EQ(doc.GetSemanticParser(L"empty")->GetComponentName(), L"ISemanticParserBase");
+    EXPECT_EQ(doc.GetSemanticParser(L"empty")->GetSemanticTree()->size(), 0u);
+
+    // In the order added; the first of a language answers; a language without one fails.
+    auto pPhp = std::make_shared<CLanguageParser>(L"PHP");
+    auto pCss = std::make_shared<CLanguageParser>(L"CSS");
+    auto pPhp2 = std::make_shared<CLanguageParser>(L"PHP");
+    doc.AddComponent(pPhp);
+    doc.AddComponent(pCss);
+    doc.AddComponent(pPhp2);
+    std::vector<std::wstring> aLanguages;
+    for (const auto& p : doc.GetSemanticParsers())
+        aLanguages.push_back(p->GetLanguage());
+    EXPECT_EQ(aLanguages, (std::vector<std::wstring>{L"empty", L"PHP", L"CSS", L"PHP"}));
+    EXPECT_EQ(doc.GetSemanticParser(L"PHP"), pPhp);
+    EXPECT_EQ(doc.GetSemanticParser(L"CSS"), pCss);
+    try
+    {
+        doc.GetSemanticParser(L"php");
+        ADD_FAILURE() << "no parser of the language";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"Can't find Synx"), std::wstring::npos);
+    }
+
+    // By position: the language whose code area the keeper holds there.
+    ISynxStructuresKeeper* pKeeper = doc.GetStructuresKeeper();
+    pKeeper->AddLanguage(L"CSS");
+    CCodeArea area;
+    area.AddRange(0, 2, 10, 4);
+    pKeeper->SetCodeArea(L"CSS", area);
+    EXPECT_EQ(doc.GetSemanticParserAt(QM::Base::CTextPoint(3, 3)), pCss);
+    EXPECT_THROW(doc.GetSemanticParserAt(QM::Base::CTextPoint(0, 0)), QM::Base::CCriticalError);
+
+    // The formatter keeps the handlers it is given.
+    ASSERT_NE(doc.GetCodeFormater(), nullptr);
+    EXPECT_THROW(doc.GetCodeFormater()->Format(0), QM::Base::CNotImplementedYetError);
+}
+
+TEST(SemanticParserBase, TakesPartInFullPassesAndInPartialOnesOnlyForLongerEditsWhereItNeedsThem)
+{
+    struct SCase
+    {
+        int nMode;
+        std::wstring sText;
+        bool bAccepted;
+    };
+    const SCase aCases[] = {
+        {SChangedRange::Full, L"", true},
+        {SChangedRange::Inserted, L"ab", true},
+        {SChangedRange::Deleted, L"a\n", true},
+        {SChangedRange::Inserted, L"a", false},
+    };
+    for (const SCase& c : aCases)
+    {
+        CLanguageParser parser(L"PHP");
+        SChangedRange change;
+        change.m_nMode = c.nMode;
+        change.m_sText = c.sText;
+        EXPECT_EQ(parser.OnParseBegin(change, nullptr), c.bAccepted) << c.nMode << " " << c.sText.size();
+    }
+    CEmptySemanticParser empty;
+    EXPECT_FALSE(empty.OnParseBegin(SChangedRange{}, nullptr));
+    EXPECT_EQ(empty.GetNeededStart(), QM::Base::CTextPoint(-1, -1));
 }
 
 } // namespace

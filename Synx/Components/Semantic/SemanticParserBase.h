@@ -1,0 +1,92 @@
+#pragma once
+// What every semantic parser shares: its trees and code area, the parser and reader
+// it reads regions from, and the decision whether a pass concerns it. The language
+// parsers derive from CSemanticParserBase; CEmptySemanticParser stands in for a
+// document that has none, so that every document answers for some language.
+
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/SynxStructures/CodeArea.h"
+
+#include <memory>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class IParser;
+class IReader;
+class ISynRegion;
+
+class CSemanticParser : public ISemanticParserBase
+{
+public:
+    ~CSemanticParser() override { m_nValid = 100; }
+
+    void InitComponent(ISynxDocument* pDocument) override { m_pDocument = pDocument; }
+    tree<SSemanticTreeNode>* GetSemanticTree() override { return &m_tree; }
+    CSemanticTree* GetCacheTree() { return &m_tree; }
+    ISynxDocument* GetDocument() const { return m_pDocument; }
+
+    int m_nValid = 10;
+
+protected:
+    CSemanticTree m_tree;
+    CFunctionsTree m_functions;
+    ISynxDocument* m_pDocument = nullptr;
+};
+
+class CSemanticParserBase : public IStateRegionHandler, public CSemanticParser
+{
+public:
+    // pRegions: the region table the parser recognises its regions in (not owned);
+    // pAreaRegion and sWordChars make up its code area.
+    CSemanticParserBase(CDefRegions* pRegions, ISynRegion* pAreaRegion, std::wstring sWordChars);
+    // Leaves the parser's consumer list: the parser may outlive this one.
+    ~CSemanticParserBase() override;
+
+    virtual void SetReader(std::shared_ptr<IReader> pReader) { m_pReader = std::move(pReader); }
+    // Takes part in a full pass always; in a partial one only when the change is more than
+    // one character or a significant one, and lies where this parser needs it.
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // Only a parser that took part in the pass hears that it is done.
+    void OnParseDone() final;
+    virtual void OnParseFinished() {}
+    virtual void OnParseSkipped() {}
+    virtual bool NeedsReparse(int x, int y) = 0;
+    virtual void Reset(bool bFull) = 0;
+    // Registers this parser as a consumer of the parser's background passes and reads
+    // through the parser's reader.
+    virtual void SetParser(std::shared_ptr<IParser> pParser);
+    virtual bool IsSignificantChar(const SChangedRange& change) = 0;
+    ICodeArea* GetCodeArea() { return &m_area; }
+
+    using IStateRegionHandler::m_nValid;
+
+protected:
+    std::shared_ptr<IParser> m_pParser;
+    std::shared_ptr<IReader> m_pReader;
+    CDefRegions* m_pRegions = nullptr;
+    CCodeArea m_area;
+    bool m_bAccepted = false;
+};
+
+// The semantic parser of a document whose language has none: declines every pass.
+class CEmptySemanticParser : public CSemanticParserBase
+{
+public:
+    CEmptySemanticParser() : CSemanticParserBase(nullptr, nullptr, L"") {}
+
+    std::wstring GetLanguage() override { return L"empty"; }
+    std::wstring GetHandlerName() override { return L"CEmptySemanticParser"; }
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return false; }
+    void OnParseEnd() override {}
+    bool OnRegion(const SStateRegion&) override { return false; }
+    bool NeedsReparse(int, int) override { return false; }
+    void Reset(bool) override {}
+    bool IsSignificantChar(const SChangedRange&) override { return false; }
+};
+
+} // namespace QM::SyntaxParser
