@@ -1,15 +1,28 @@
 #include "Editor/Components/Editor/Editor.h"
 
+#include "Editor/Components/Editor/Bookmarks/BookmarkCommands.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkNavigator.h"
+#include "Editor/Components/Editor/Bookmarks/BookmarkTab.h"
 #include "Editor/Components/Editor/Clipboard.h"
+#include "Editor/Components/Editor/Compare/CompareCommands.h"
+#include "Editor/Components/Editor/Compare/CompareFilesManager.h"
+#include "Editor/Components/Editor/FileMap/FileMapBar.h"
+#include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IView.h"
 #include "Polyglot/Polyglot.h"
+#include "Win/Gui/MessageBox.h"
 
 #include <algorithm>
 
@@ -21,6 +34,11 @@ namespace
 
 constexpr const char* kEditorSource = "Components\\Editor\\Editor";
 
+void ShowMessage(const std::wstring& sText)
+{
+    Win::MessageBox(nullptr, sText, {}, Win::MB_OK);
+}
+
 template <class T> void CheckAlive(T* p, int nLine)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(p), nLine, kEditorSource);
@@ -30,7 +48,9 @@ template <class T> void CheckAlive(T* p, int nLine)
 
 CEditor::CEditor()
     : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
-      m_sName(L"IEditor")
+      m_pBookmarks(std::make_unique<CBookmarkManager>()),
+      m_pScrolls(std::make_unique<CSynchronizeViewScrollsManager>()),
+      m_pCompare(std::make_unique<CCompareFilesManager>()), m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }
@@ -42,6 +62,15 @@ CEditor::~CEditor()
     for (CController* pController : m_aControllers)
         pController->OnEditorGone();
     m_aControllers.clear();
+    m_viewCreated.disconnect();
+    m_addBars.disconnect();
+    m_fillCtxMenu.disconnect();
+    m_pBookmarkTab.reset();
+    m_pMapBar.reset();
+    m_pCompare.reset();
+    m_pScrolls.reset();
+    m_pNavigator.reset();
+    m_pBookmarks.reset();
     if (QM::Base::IsAlive(m_pSettings.get()))
         m_pSettings.reset();
     IEditor::m_nValid = QM::Base::kValidDestroyed;
@@ -53,11 +82,32 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     CheckAlive(pApp, __LINE__);
     m_pApp = pApp;
     m_pSettings->CreatePreferences(pApp);
+    // Every change of the bookmarks is stored at once; a host without a store keeps them for the session.
+    try
+    {
+        m_pBookmarks->Load(pApp->GetRegistryManager());
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    m_pNavigator = std::make_unique<CBookmarkNavigator>(
+        *m_pBookmarks, pApp, [](const std::wstring& sText) { Win::MessageBox(nullptr, sText, L"Error", Win::MB_OK); });
+    m_pBookmarks->SetAsk([](const std::wstring& sQuestion)
+                         { return Win::MessageBox(nullptr, sQuestion, {}, Win::MB_YESNO) == Win::IDYES; });
+    m_pBookmarkTab = std::make_unique<CBookmarkTab>(*m_pBookmarks, *m_pNavigator);
+    m_pScrolls->Init(pApp);
+    m_pCompare->Init(pApp, m_pSettings.get(), ShowMessage);
+    m_pMapBar = std::make_unique<CFileMapBar>(m_pCompare.get(), pApp);
+    m_viewCreated = pApp->sigViewCreated.connect([this](QM::SDK::IView* pView) { OnViewCreated(pView); });
     // A host without a frame (a tool) has no menus to fill.
     try
     {
         m_fillDSMenu =
             pApp->GetMainFrame()->sigFillDSMenu.connect([this](QM::SDK::IMenu* pMenu) { FillDSMenu(pMenu); });
+        m_addBars =
+            pApp->GetMainFrame()->sigAddBars.connect([this](QM::SDK::IMainFrame* pFrame) { AddBars(pFrame); });
+        m_fillCtxMenu = pApp->GetMainFrame()->sigFillCtxMenu.connect(
+            [this](QM::SDK::IContextMenuManager* pManager) { m_pBookmarkTab->FillContextMenus(pManager); });
     }
     catch (const QM::Base::CAccessViolation&)
     {
@@ -70,8 +120,34 @@ void CEditor::FillDSMenu(QM::SDK::IMenu*)
     QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
     // The storage keeps the command and builds its hot key; the Edit menu's
     // entry, when the menu gets one, finds this same command there.
-    QM::SDK::ICommand* pCmd = new CDublicateLineCmd(L"Duplicate Line", m_pApp);
-    pFrame->GetCommandsStorage()->AddCommand(pCmd, 0);
+    QM::SDK::ICommandsStorage* pStorage = pFrame->GetCommandsStorage();
+    auto Add = [pStorage](QM::SDK::ICommand* pCmd) { pStorage->AddCommand(pCmd, 0); };
+    Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
+    CBookmarkManager& bookmarks = *m_pBookmarks;
+    CBookmarkNavigator& navigator = *m_pNavigator;
+    Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));
+    Add(new CNextBkmkCmd(L"Next bookmark", bookmarks, navigator, bookmarks.GetToolIcon(1)));
+    Add(new CPrevBkmkCmd(L"Previous bookmark", bookmarks, navigator, bookmarks.GetToolIcon(2)));
+    Add(new CClearBkmkCmd(L"Clear all bookmarks", bookmarks, navigator, bookmarks.GetToolIcon(3)));
+    for (int n = 0; n < 10; ++n)
+    {
+        Add(new CToggleNamedBkmkCmd(bookmarks, navigator, n));
+        Add(new CGoToNamedBkmkCmd(bookmarks, navigator, n));
+    }
+    Add(new CCompareFilesCmd(L"Compare files", m_pApp, *m_pCompare, *m_pScrolls, ShowMessage));
+    Add(new CClearCompareFilesResultCmd(*m_pCompare));
+    for (int nKind = 0; nKind < 4; ++nKind)
+        Add(new CGoToCompareResultCmd(*m_pCompare, nKind));
+    Add(new COnOffSynchronizeViewScrollsCmd(m_pApp, *m_pScrolls));
+}
+
+void CEditor::AddBars(QM::SDK::IMainFrame* pFrame)
+{
+    QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager();
+    if (m_pBookmarkTab)
+        pBars->CreateBar(L"Bookmarks", m_pBookmarkTab.get(), 1, 14);
+    if (m_pMapBar)
+        pBars->CreateBar(L"Map", m_pMapBar.get(), 2, 0);
 }
 
 std::wstring CEditor::GetComponentName()
@@ -106,7 +182,28 @@ IViewEdit* CEditor::GetActiveViewEdit()
 
 IBookmarkManager* CEditor::GetBookmarkManager()
 {
-    return nullptr;
+    return m_pBookmarks.get();
+}
+
+void CEditor::OnViewCreated(QM::SDK::IView* pView)
+{
+    auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
+    if (pStandart == nullptr)
+        return;
+    try
+    {
+        QM::SDK::IStandartDocument* pDoc = pStandart->GetStandartDocument();
+        if (!QM::Base::IsAlive(pDoc) || pDoc->GetController() == nullptr)
+            return;
+        // Bound to the document itself, so that an edit made while another
+        // document is active still moves this document's bookmarks.
+        m_pBookmarks->FollowBuffer(
+            pDoc->GetController()->GetDocBuffer(), [pDoc]
+            { return QM::Base::IsAlive(pDoc) ? CBookmarkManager::DocumentKey(pDoc) : std::wstring(); });
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
 }
 
 IClipboard* CEditor::GetClipboard()
@@ -124,7 +221,7 @@ ISettings* CEditor::GetSettings()
 
 ICompareFilesManager* CEditor::GetCompareFilesManager()
 {
-    return nullptr;
+    return m_pCompare.get();
 }
 
 void CEditor::FillPreferences() {}

@@ -17,13 +17,21 @@
 namespace QM::SDK
 {
 class IContextMenu;
+class IMainFrame;
 class IMenu;
+class IView;
 } // namespace QM::SDK
 
 namespace QM::Editor
 {
 
+class CBookmarkManager;
+class CBookmarkNavigator;
+class CBookmarkTab;
 class CClipboard;
+class CCompareFilesManager;
+class CFileMapBar;
+class CSynchronizeViewScrollsManager;
 class CSettings;
 
 class CEditor : public IEditor, public IControllerOwner
@@ -68,6 +76,20 @@ public:
     // The main frame fills its menu bar: the editor's host commands are
     // registered, so that their hot keys work.
     void FillDSMenu(QM::SDK::IMenu* pMenu);
+    // A view was made: the bookmarks follow the edits of its document.
+    void OnViewCreated(QM::SDK::IView* pView);
+
+    // The bookmarks, owned by the editor.
+    CBookmarkManager& Bookmarks() { return *m_pBookmarks; }
+    // Null before InitComponent.
+    CBookmarkNavigator* BookmarkNavigator() { return m_pNavigator.get(); }
+    CCompareFilesManager& Compare() { return *m_pCompare; }
+    CSynchronizeViewScrollsManager& Scrolls() { return *m_pScrolls; }
+    // Null before InitComponent.
+    CFileMapBar* MapBar() { return m_pMapBar.get(); }
+    CBookmarkTab* BookmarkTab() { return m_pBookmarkTab.get(); }
+    // The main frame adds its docking bars: "Bookmarks" at the bottom, "Map" at the right.
+    void AddBars(QM::SDK::IMainFrame* pFrame);
 
     // How many controllers are alive.
     std::size_t GetControllerCount() const { return m_aControllers.size(); }
@@ -78,9 +100,21 @@ private:
     std::list<CController*> m_aControllers;
     std::unique_ptr<CSettings> m_pSettings;
     std::unique_ptr<CClipboard> m_pClipboard;
+    std::unique_ptr<CBookmarkManager> m_pBookmarks;
+    // Made with the application; the bookmark commands jump through it.
+    std::unique_ptr<CBookmarkNavigator> m_pNavigator;
+    // The "Bookmarks" tab; its docking bar only shows it.
+    std::unique_ptr<CBookmarkTab> m_pBookmarkTab;
+    std::unique_ptr<CSynchronizeViewScrollsManager> m_pScrolls;
+    std::unique_ptr<CCompareFilesManager> m_pCompare;
+    // The "Map" bar; its docking bar only shows it.
+    std::unique_ptr<CFileMapBar> m_pMapBar;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;
+    boost::signals2::scoped_connection m_addBars;
+    boost::signals2::scoped_connection m_fillCtxMenu;
+    boost::signals2::scoped_connection m_viewCreated;
 };
 
 } // namespace QM::Editor

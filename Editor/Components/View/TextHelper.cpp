@@ -14,6 +14,21 @@
 namespace QM::Editor::TextHelper
 {
 
+int CaretDocLine(IViewEdit* pView)
+{
+    return pView->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().y;
+}
+
+CViewTextIterator PlaceCaretOnLine(IViewEdit* pView, int nDocLine)
+{
+    CTextIterator docPos = pView->GetDocBuffer()->Begin();
+    docPos.SetPos(0, nDocLine);
+    CViewTextIterator it = pView->GetViewBuffer()->Begin();
+    it.SetDocPos(docPos);
+    pView->GetTextProcessor()->GetSelection()->SetSel(SViewRange(it, it, false), true);
+    return it;
+}
+
 std::wstring GetText(IViewEdit* pView, const SViewRange& range, const std::wstring& sLineBreak)
 {
     SViewRange sel(range);

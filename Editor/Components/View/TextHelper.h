@@ -17,6 +17,12 @@ class IViewEdit;
 namespace TextHelper
 {
 
+// The document line of the caret.
+int CaretDocLine(IViewEdit* pView);
+// Puts the caret at the start of a document line with an empty selection;
+// returns the view position. Raises when the line does not exist.
+CViewTextIterator PlaceCaretOnLine(IViewEdit* pView, int nDocLine);
+
 // The document text shown by the range: one piece for a stream selection,
 // one per view line for a block, sLineBreak between pieces and lines.
 std::wstring GetText(IViewEdit* pView, const SViewRange& range, const std::wstring& sLineBreak);

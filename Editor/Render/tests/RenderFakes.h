@@ -270,6 +270,8 @@ public:
     ICompareFilesManager* GetCompareFilesManager() override { return this; }
 
     int GetLineState(QM::SDK::IDocument*, const CViewLineIterator& line) override;
+    std::map<int, int> GetDifferentLines(QM::SDK::IDocument*) override { return m_states; }
+    std::pair<QM::SDK::IStandartDocument*, QM::SDK::IStandartDocument*> GetDocuments() override { return {}; }
 
     std::map<int, int> m_states;
 };
