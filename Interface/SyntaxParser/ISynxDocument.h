@@ -27,6 +27,7 @@ namespace QM::SyntaxParser
 
 class ICodeFormater;
 class ISemanticParserBase;
+class ISynRegion;
 class ISynxDocumentFactory;
 class ISynxStructuresKeeper;
 
@@ -104,10 +105,11 @@ public:
         throw QM::Base::CCriticalError(L"Can't find Synx", __LINE__, __FILE__);
     }
     virtual ICodeFormater* GetCodeFormater() { throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__); }
-    // Adds a bracket semantic parser over the two token lists, for template languages' tag
-    // delimiters (language "Twig", name "TwigBracketParser", say).
-    virtual void AddBracketParser(const std::vector<std::wstring>& /*aOpen*/,
-                                  const std::vector<std::wstring>& /*aClose*/,
+    // Adds a bracket semantic parser that pairs regions of the opening kinds with regions of the
+    // closing kinds, keeping its pairs in the structures keeper under sLanguage; a template
+    // language's tag delimiters, say (language "Twig", name "TwigBracketParser").
+    virtual void AddBracketParser(const std::vector<ISynRegion*>& /*aOpenKinds*/,
+                                  const std::vector<ISynRegion*>& /*aCloseKinds*/,
                                   const std::wstring& /*sLanguage*/, const std::wstring& /*sName*/)
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);

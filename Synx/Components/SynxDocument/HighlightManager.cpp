@@ -7,6 +7,7 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -84,6 +85,8 @@ void CHighlightManager::UpdatePairHighlight() noexcept
         pPairs->SetPairs(pairs);
         pPairs->SetPairColor(color);
         pPairs->SetFontStyle(nFont);
+        // After a parse nothing else repaints the view: the old pairs must go from the screen.
+        pEdit->GetWnd()->Invalidate();
     }
     catch (...)
     {

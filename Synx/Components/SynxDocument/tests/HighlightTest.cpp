@@ -167,6 +167,8 @@ TEST_F(HighlightTest, TheInnermostAnswerWinsWhateverTheOrderAndTiesKeepTheFirst)
         m_pManager->RemoveHandler(pFirst);
         m_pManager->RemoveHandler(pSecond);
     }
+    // A view that is gone is refused.
+    EXPECT_THROW(m_pManager->OnViewAttached(nullptr), QM::Base::CAccessViolation);
     // Without handlers: nothing, in the "no colour" value.
     auto pTwice = std::make_shared<CFixedHandler>(inner, 4);
     m_pManager->AddHandler(pTwice);
