@@ -1,6 +1,6 @@
 #pragma once
-// The code-folding manager of a host view: which blocks are collapsed and what
-// stands in their place.
+// The code-folding manager of a host view: the foldable blocks of its document, which of them
+// are collapsed, which document lines and positions that hides, and what stands in their place.
 
 #include "Interface/SDK/CccBlock.h"
 #include "Interface/SDK/FoldRange.h"
@@ -13,8 +13,10 @@
 
 namespace QM::Editor
 {
+class CViewTextIterator;
 class IFiller;
 class IViewEdit;
+struct SDocRange;
 } // namespace QM::Editor
 
 namespace QM::SDK
@@ -54,6 +56,52 @@ public:
     {
     }
     virtual void RefreshVisibility(int /*nLine*/, int /*nCount*/) {}
+
+    // What the margin, the commands, the tool tip and the fillers ask. The
+    // defaults answer as a manager without blocks would: everything shown.
+    virtual QM::Editor::IViewEdit* GetViewEdit() { return nullptr; }
+    virtual bool IsFoldingEnabled() { return false; }
+    virtual bool IsVisibilityReady() { return false; }
+    // The collapsed block whose hidden part starts exactly at (x, y).
+    virtual bool FindCollapsedBlockAt(int /*x*/, int /*y*/, CccBlock& /*block*/) { return false; }
+    virtual bool IsPositionVisible(int /*x*/, int /*y*/) { return true; }
+    // The first collapsed block whose hidden lines hold (x, y).
+    virtual bool GetCollapsedBlockAt(int /*x*/, int /*y*/, CccBlock& /*block*/) { return false; }
+    // The index of the innermost multi-line block around (x, y), -1 for none.
+    virtual int FindInnermostBlock(int /*x*/, int /*y*/) { return -1; }
+    // The multi-line block starting on the document line the view line shows;
+    // a record with nRemoved 1 when there is none.
+    virtual CccBlock GetBlockOfViewLine(int /*nViewLine*/)
+    {
+        CccBlock none;
+        none.nRemoved = 1;
+        return none;
+    }
+    // A click at client (x, y) of the folding margin.
+    virtual void ToggleBlockAt(int /*x*/, int /*y*/) {}
+    // Expands every collapsed block around the position.
+    virtual void ExpandAround(QM::Editor::CTextIterator /*pos*/) {}
+    // Cross references between document characters and view cells.
+    virtual void LinkRange(QM::Editor::CTextIterator /*docPos*/, const QM::Editor::CViewTextIterator& /*viewPos*/) {}
+    virtual void LinkChars(const QM::Editor::SDocRange& /*range*/) {}
+    virtual void ShiftLinks(QM::Editor::CTextIterator /*docPos*/, const QM::Editor::CViewTextIterator& /*viewPos*/) {}
+    virtual void CollapseStoredRanges(std::vector<SFoldRange> /*aRanges*/) {}
+    virtual void ExpandAll() {}
+    virtual void CollapseAll() {}
+    virtual std::vector<CccBlock>& GetBlocks()
+    {
+        static thread_local std::vector<CccBlock> s_aNone;
+        s_aNone.clear();
+        return s_aNone;
+    }
+    virtual bool IsLineShown(int /*nLine*/) { return true; }
+    virtual bool IsLineWhole(int /*nLine*/) { return true; }
+    // Document line to its index among the shown lines (bToShown) or back.
+    virtual int MapLine(int nIndex, bool /*bToShown*/) { return nIndex; }
+    virtual void RebuildVisibility() {}
+    virtual void LinkToEnd(QM::Editor::CTextIterator /*docPos*/, const QM::Editor::CViewTextIterator& /*viewPos*/) {}
+    virtual int CountShownLines() { return 0; }
+    virtual int CountShownLinesOnScreen() { return 0; }
 
 protected:
     virtual ~ICodeColapsingManager() = default;

@@ -6,6 +6,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMenu.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Commands/CommandsStorage.h"
@@ -22,6 +23,7 @@
 #include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/DocView.h"
 #include "Win/Gui/Image.h"
@@ -204,7 +206,7 @@ int CMainFrame::OnCreate()
         // Still to come: the template manager's menu entries.
         sigFillDSMenu(GetDefaultMenu());
         AddTabGroupCommands(false);
-        // Still to come: "Code collapsing" in "&Edit".
+        AddCodeCollapsingCommands();
         sigFillCtxMenu(GetContextMenuManager());
         sigFillTabCtxMenu(GetTabContextMenu());
         AddTabGroupCommands(true);
@@ -215,6 +217,29 @@ int CMainFrame::OnCreate()
     AddViewCommands();
     m_pStatusBar->CreateStopButton();
     return 0;
+}
+
+void CMainFrame::AddCodeCollapsingCommands()
+{
+    // The document-mode menu: the editor makes its "&Edit" when it fills that menu; until it
+    // does, the popup is made here so the folding commands and their hot keys are there all
+    // the same.
+    QM::SDK::IMenu* pMenu = GetDefaultMenu();
+    boost::shared_ptr<QM::SDK::IMenuItem> pEdit;
+    try
+    {
+        pEdit = pMenu->GetItem({L"&Edit"});
+    }
+    catch (const QM::Base::CException&)
+    {
+        pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Edit"), 1);
+        pEdit = pMenu->GetItem({L"&Edit"});
+    }
+    auto pFolding = pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Code collapsing"), -1);
+    pFolding->AddCommand(new CCollapseBlockCmd(m_pApp), -1, 0);
+    pFolding->AddCommand(new CExpandBlockCmd(m_pApp), -1, 0);
+    pFolding->AddCommand(new CCollapseAllBlocksCmd(m_pApp), -1, 0);
+    pFolding->AddCommand(new CExpandAllBlocksCmd(m_pApp), -1, 0);
 }
 
 void CMainFrame::CheckChangeGUI() const

@@ -242,6 +242,8 @@ private:
     // The frame's additions to the menus while its window is made.
     // The move and clone commands: in "&View" of the document menus, or in the tab menu.
     void AddTabGroupCommands(bool bTabMenu);
+    // "Code collapsing" in "&Edit".
+    void AddCodeCollapsingCommands();
     void AddViewCommands();
     // The encoding the recent-files list remembers for the path; null when none.
     QM::Encoding::IEnc* RecentEncoding(const std::wstring& sPath);

@@ -183,6 +183,7 @@ void CQuillmereView::MakeEditView()
     {
         m_pViewEdit->SetDocument(pDocument);
         m_pViewEdit->SetCodeColapsingManager(&m_codeColapsingManager);
+        m_lineTracker.Attach(pDocument, m_pViewEdit);
         m_vertScrollBar.Attach(m_pViewEdit);
         m_horzScrollBar.Attach(m_pViewEdit);
     }

@@ -11,6 +11,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
+#include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/ScrolBarImpl.h"
 #include "Win/Gui/DocView.h"
 
@@ -72,6 +73,8 @@ public:
     void Close() override;
     QM::SDK::IChildFrame* GetChildFrame() override;
     QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return &m_codeColapsingManager; }
+    // The changed-lines margin's tracker.
+    CLineTracker& GetLineTracker() { return m_lineTracker; }
     QM::Editor::IViewEdit* GetViewEdit() override;
     QM::SDK::IStandartDocument* GetStandartDocument() override { return GetDocument(); }
 
@@ -137,6 +140,7 @@ private:
     QM::SDK::IApplication* m_pApp;
     QM::Editor::IViewEdit* m_pViewEdit = nullptr;
     CCodeColapsingManager m_codeColapsingManager;
+    CLineTracker m_lineTracker;
     CVertScrollBar m_vertScrollBar;
     CHorzScrollBar m_horzScrollBar;
     QM::Base::CTimerController m_timerController;

@@ -1,0 +1,228 @@
+#include "Quillmere/View/CodeColapsing/CodeCollapsingHandler.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+
+#include <algorithm>
+#include <utility>
+
+using QM::Base::CTextPoint;
+using QM::SDK::CccBlock;
+
+namespace
+{
+
+// The editor's word delimiters, as the tag placeholder stops at them.
+bool IsDelimiter(wchar_t ch)
+{
+    static const std::wstring s_sDelimiters = L"+-*/~`!@#$%^&()=|\\[]{}:;\"'<,>.? \t\n\r";
+    return s_sDelimiters.find(ch) != std::wstring::npos;
+}
+
+// The languages of the parser document's semantic parsers, in their order. A document whose
+// parsers are not listed answers with the languages its structures keeper holds results for
+// (each semantic parser registers its language there).
+std::vector<std::wstring> LanguagesOf(QM::SyntaxParser::ISynxDocument& synx,
+                                      QM::SyntaxParser::ISynxStructuresKeeper& keeper)
+{
+    std::vector<std::wstring> aLanguages;
+    for (const std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>& pParser : synx.GetSemanticParsers())
+        if (pParser)
+            aLanguages.push_back(pParser->GetLanguage());
+    if (aLanguages.empty())
+    {
+        aLanguages = keeper.GetLanguages();
+        // Without the parsers' order, XML comes before HTML.
+        std::stable_sort(aLanguages.begin(), aLanguages.end(),
+                         [](const std::wstring& a, const std::wstring& b) { return a == L"XML" && b != L"XML"; });
+    }
+    return aLanguages;
+}
+
+QM::Editor::CTextIterator DocAt(QM::Editor::IDocBuffer* pDoc, const CTextPoint& pt)
+{
+    QM::Editor::CTextIterator it = pDoc->Begin();
+    it.SetPos(pt);
+    return it;
+}
+
+} // namespace
+
+CccBlock MakeBlock(int nStartX, int nStartY, int nEndX, int nEndY, const std::wstring& sPlaceholder)
+{
+    CccBlock block;
+    block.nStartX = block.nFoldStartX = nStartX;
+    block.nStartY = block.nFoldStartY = nStartY;
+    block.nEndX = block.nFoldEndX = nEndX;
+    block.nEndY = block.nFoldEndY = nEndY;
+    block.sPlaceholder = sPlaceholder;
+    return block;
+}
+
+CCodeCollapsingHandler::CCodeCollapsingHandler(QM::Editor::IViewEdit* pView, QM::SDK::IDocument* pDocument)
+    : m_pView(pView), m_pDocument(pDocument)
+{
+}
+
+CCodeCollapsingHandler::~CCodeCollapsingHandler()
+{
+    m_nValid = 100;
+}
+
+void CCodeCollapsingHandler::OnTextChanged(const std::wstring&, std::vector<CccBlock>&) {}
+
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> CCodeCollapsingHandler::FindSynxDocument()
+{
+    try
+    {
+        QM::SDK::IApplication* pApp = m_pView ? m_pView->GetApplication() : nullptr;
+        if (!pApp || !m_pDocument)
+            return {};
+        auto pComponent =
+            std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
+        if (!pComponent || !pComponent->GetSynxDocManager())
+            return {};
+        return pComponent->GetSynxDocManager()->GetDocument(m_pDocument);
+    }
+    catch (...)
+    {
+        // No parser, or no parser document for this document yet: no blocks.
+        return {};
+    }
+}
+
+// Bracket handlers ---------------------------------------------------------------------------
+
+void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = FindSynxDocument();
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
+    if (!pKeeper)
+        return;
+    const std::vector<std::wstring> aLanguages = LanguagesOf(*pSynx, *pKeeper);
+    if (std::find(aLanguages.begin(), aLanguages.end(), GetLanguage()) == aLanguages.end())
+        return;
+    QM::SyntaxParser::CBracketTree tree;
+    pKeeper->GetBracketTree(GetLanguage(), tree);
+    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
+    const int nLines = pDoc->GetLinesCount();
+    for (auto n = tree.begin(); n; n = QM::SyntaxParser::CBracketTree::next(n))
+    {
+        const QM::SyntaxParser::SBracketKeeper& pair = n->data;
+        if (!pair.m_bClosed)
+            continue;
+        CTextPoint start = pair.m_ptOpenStart;
+        CTextPoint end = pair.m_ptCloseEnd;
+        // A pair the last parse saw may lie beyond the text an edit has since shortened.
+        if (start.y >= nLines || pair.m_ptOpenEnd.y >= nLines || end.y >= nLines)
+            continue;
+        // Only braces fold: round and square pairs are skipped.
+        const std::wstring sOpening = pDoc->GetText(DocAt(pDoc, start), DocAt(pDoc, pair.m_ptOpenEnd), L"\n");
+        if (sOpening.find(L'{') == std::wstring::npos)
+            continue;
+        if (end < start)
+            std::swap(start, end);
+        aBlocks.push_back(MakeBlock(start.x, start.y, end.x, end.y, L"..."));
+    }
+}
+
+bool CCCBracketMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
+{
+    return sText.find_first_of(L"{}") != std::wstring::npos;
+}
+
+bool CCCBracketMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
+{
+    return sText.find_first_of(L"{}") != std::wstring::npos;
+}
+
+// Tag handler ----------------------------------------------------------------------------------
+
+void CCCHTMLTagMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
+{
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = FindSynxDocument();
+    QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pSynx ? pSynx->GetStructuresKeeper() : nullptr;
+    if (!pKeeper)
+        return;
+    std::wstring sLanguage;
+    for (const std::wstring& s : LanguagesOf(*pSynx, *pKeeper))
+        if (s == L"XML" || s == L"HTML")
+        {
+            sLanguage = s;
+            break;
+        }
+    if (sLanguage.empty())
+        return;
+    QM::SyntaxParser::CSemanticTree tree;
+    pKeeper->GetSemanticTree(sLanguage, tree);
+    for (auto n = tree.begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+    {
+        const QM::SyntaxParser::SSemanticTreeNode& node = n->data;
+        if (node.m_Data != QM::SyntaxParser::XML_CLOSED_ELEMENT)
+            continue;
+        aBlocks.push_back(MakeBlock(node.m_ptStart.x, node.m_ptStart.y, node.m_ptEnd.x, node.m_ptEnd.y,
+                                    MakePlaceholder(node.m_ptStart.x, node.m_ptStart.y, node.m_ptEnd.x,
+                                                    node.m_ptEnd.y)));
+    }
+}
+
+std::wstring CCCHTMLTagMngr::MakePlaceholder(int nStartX, int nStartY, int nEndX, int nEndY)
+{
+    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
+    const int nLines = pDoc->GetLinesCount();
+    auto lineLength = [&](int y) { return (*(pDoc->LineBegin() + y)).GetLength(); };
+    CTextPoint start(nStartX, nStartY);
+    if (nStartY < 0 || nStartY >= nLines || nStartX < 0 || nStartX > lineLength(nStartY))
+        start = CTextPoint(0, std::clamp(nStartY, 0, nLines - 1));
+    CTextPoint stop(nEndX, nEndY);
+    if (nEndY < 0 || nEndY >= nLines || nEndX < 0 || nEndX > lineLength(nEndY))
+    {
+        // The last character of the document.
+        QM::Editor::CTextIterator last = pDoc->End();
+        if (last.GetPos() != CTextPoint())
+            --last;
+        stop = last.GetPos();
+    }
+    auto charAt = [&](const CTextPoint& pt)
+    {
+        const QM::Editor::CDocLine& line = *(pDoc->LineBegin() + pt.y);
+        return pt.x < line.GetLength() ? line.m_Chars[pt.x].ch : L'\n';
+    };
+    auto step = [&](CTextPoint& pt)
+    {
+        if (pt.x < lineLength(pt.y))
+            ++pt.x;
+        else if (pt.y + 1 < nLines)
+            pt = CTextPoint(0, pt.y + 1);
+        else
+            pt = stop;
+    };
+    CTextPoint pt = start;
+    while (pt < stop && (IsDelimiter(charAt(pt)) || charAt(pt) == 1))
+        step(pt);
+    while (pt < stop && (!IsDelimiter(charAt(pt)) || charAt(pt) == L':' || charAt(pt) == L'-'))
+        step(pt);
+    return pDoc->GetText(DocAt(pDoc, start), DocAt(pDoc, pt), L"\n") + L"\\>";
+}
+
+bool CCCHTMLTagMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
+{
+    return sText.find_first_of(L"<>") != std::wstring::npos;
+}
+
+bool CCCHTMLTagMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
+{
+    return sText.find_first_of(L"<>\n") != std::wstring::npos;
+}
+
+void CCCHTMLTagMngr::OnTextChanged(const std::wstring& sInserted, std::vector<CccBlock>& aBlocks)
+{
+    if (sInserted.find_first_of(L"<>") != std::wstring::npos)
+        CollectBlocks(aBlocks, 0);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The folding handlers: each turns one language's results in the parser document into
+// foldable blocks. The bracket handlers fold brace pairs of their language's bracket tree; the
+// tag handler folds the complete elements of the markup tree.
+
+#include "Interface/SDK/CccBlock.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::Editor
+{
+class IViewEdit;
+}
+namespace QM::SDK
+{
+class IDocument;
+}
+namespace QM::SyntaxParser
+{
+class ISynxDocument;
+}
+
+class CCodeCollapsingHandler
+{
+public:
+    CCodeCollapsingHandler(QM::Editor::IViewEdit* pView, QM::SDK::IDocument* pDocument);
+    CCodeCollapsingHandler(const CCodeCollapsingHandler&) = delete;
+    CCodeCollapsingHandler& operator=(const CCodeCollapsingHandler&) = delete;
+    virtual ~CCodeCollapsingHandler();
+
+    // Appends this language's blocks; never touches what is there already.
+    virtual void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) = 0;
+    // Whether the edit can change the blocks, so they are collected again after the next parse.
+    virtual bool NeedsRecomputeOnInsert(const std::wstring& sText) = 0;
+    virtual bool NeedsRecomputeOnDelete(const std::wstring& sText) = 0;
+    virtual std::wstring GetLanguage() = 0;
+    virtual void OnTextChanged(const std::wstring& sInserted, std::vector<QM::SDK::CccBlock>& aBlocks);
+
+    int m_nValid = 10;
+
+protected:
+    // The parser document of the handler's document; empty when the parser has none.
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> FindSynxDocument();
+
+    QM::Editor::IViewEdit* m_pView;
+    QM::SDK::IDocument* m_pDocument;
+};
+
+// Brace pairs of the "PHP" bracket tree; the other bracket handlers differ only in language.
+class CCCBracketMngr : public CCodeCollapsingHandler
+{
+public:
+    using CCodeCollapsingHandler::CCodeCollapsingHandler;
+
+    void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) override;
+    bool NeedsRecomputeOnInsert(const std::wstring& sText) override;
+    bool NeedsRecomputeOnDelete(const std::wstring& sText) override;
+    std::wstring GetLanguage() override { return L"PHP"; }
+};
+
+class CCSSCCHandler : public CCCBracketMngr
+{
+public:
+    using CCCBracketMngr::CCCBracketMngr;
+    std::wstring GetLanguage() override { return L"CSS"; }
+};
+
+class CSCSSCCHandler : public CCCBracketMngr
+{
+public:
+    using CCCBracketMngr::CCCBracketMngr;
+    std::wstring GetLanguage() override { return L"SCSS"; }
+};
+
+class CLESSCCHandler : public CCCBracketMngr
+{
+public:
+    using CCCBracketMngr::CCCBracketMngr;
+    std::wstring GetLanguage() override { return L"LESS"; }
+};
+
+class CJSCCHandler : public CCCBracketMngr
+{
+public:
+    using CCCBracketMngr::CCCBracketMngr;
+    std::wstring GetLanguage() override { return L"JS"; }
+};
+
+// Complete elements (kind 3) of the "XML" or "HTML" semantic tree; a collapsed element shows
+// its tag start, "<div\>".
+class CCCHTMLTagMngr : public CCodeCollapsingHandler
+{
+public:
+    using CCodeCollapsingHandler::CCodeCollapsingHandler;
+
+    void CollectBlocks(std::vector<QM::SDK::CccBlock>& aBlocks, int nUnused) override;
+    bool NeedsRecomputeOnInsert(const std::wstring& sText) override;
+    bool NeedsRecomputeOnDelete(const std::wstring& sText) override;
+    std::wstring GetLanguage() override { return L"XML"; }
+    void OnTextChanged(const std::wstring& sInserted, std::vector<QM::SDK::CccBlock>& aBlocks) override;
+
+    // What a collapsed element from start to end shows: the text up to the end of its tag name,
+    // then "\>".
+    std::wstring MakePlaceholder(int nStartX, int nStartY, int nEndX, int nEndY);
+};
+
+// A block whose fold range is its block range.
+QM::SDK::CccBlock MakeBlock(int nStartX, int nStartY, int nEndX, int nEndY, const std::wstring& sPlaceholder);

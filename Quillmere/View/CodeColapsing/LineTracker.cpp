@@ -1,0 +1,106 @@
+#include "Quillmere/View/CodeColapsing/LineTracker.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/SDK/IDocument.h"
+#include "Win/Gui/DC.h"
+
+#include <boost/bind/bind.hpp>
+
+using namespace boost::placeholders;
+
+namespace
+{
+
+QM::Editor::CDocLine* LineOf(QM::Editor::IViewEdit* pView, int nLine)
+{
+    QM::Editor::IDocBuffer* pDoc = pView ? pView->GetDocBuffer() : nullptr;
+    if (!pDoc || nLine < 0 || nLine >= pDoc->GetLinesCount())
+        return nullptr;
+    return &*(pDoc->LineBegin() + nLine);
+}
+
+} // namespace
+
+void CLineTracker::Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IViewEdit* pView)
+{
+    m_pDocument = pDocument;
+    m_pView = pView;
+    pView->GetViewScreen()->AddItem(new CLineTrackerViewItem(this), 1);
+    if (pDocument)
+        pDocument->sigSaved.connect(boost::bind(&CLineTracker::OnSaved, this, _1));
+    // A reload replaces every line: what was opened is the text now.
+    pView->GetDocBuffer()->sigTextReset.connect(boost::bind(&CLineTracker::OnTextReset, this));
+    OnTextReset();
+}
+
+void CLineTracker::OnTextReset()
+{
+    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
+    for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
+    {
+        QM::Editor::CDocLine& line = *it;
+        line.m_sTextAtOpen = line.m_sText;
+        line.m_sTextAtSave = line.m_sText;
+    }
+}
+
+void CLineTracker::OnSaved(QM::SDK::IDocument*)
+{
+    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
+    for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
+    {
+        QM::Editor::CDocLine& line = *it;
+        line.m_sTextAtSave = line.m_sText;
+    }
+}
+
+bool CLineTracker::IsLineChanged(int nLine)
+{
+    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
+    return pLine && pLine->m_sText != pLine->m_sTextAtOpen;
+}
+
+bool CLineTracker::IsLineSaved(int nLine)
+{
+    const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
+    return pLine && pLine->m_sTextAtSave == pLine->m_sText;
+}
+
+void CLineTrackerViewItem::Draw(Win::CDC* pDC, const Win::RECT& rc)
+{
+    QM::Editor::IViewEdit* pView = m_pTracker->GetViewEdit();
+    if (!pView)
+        return;
+    try
+    {
+        QM::Editor::IViewBuffer* pBuffer = pView->GetViewBuffer();
+        QM::Editor::IVisible* pVisible = pView->GetTextProcessor()->GetVisible();
+        const int nFirst = pVisible->GetFirstVisibleLine().GetPos();
+        const int nLast = pVisible->GetLastVisibleLine().GetPos();
+        const int nCount = pBuffer->GetLinesCount();
+        if (nFirst >= nCount)
+            return;
+        pDC->FillSolidRect(rc, Win::RGB(255, 255, 255));
+        const int h = pView->GetCharSizeInfo()->GetDefaultCharSize().cy;
+        int y = rc.top;
+        for (int g = nFirst; g <= nLast && g < nCount; ++g, y += h)
+        {
+            QM::Editor::CViewTextIterator it = pBuffer->Begin();
+            it.SetPos(0, g);
+            const int nLine = it.GetDocPos().GetPos().y;
+            if (!m_pTracker->IsLineChanged(nLine))
+                continue;
+            pDC->FillSolidRect(rc.left, y, 3, h,
+                               m_pTracker->IsLineSaved(nLine) ? Win::RGB(0, 255, 0) : Win::RGB(255, 242, 0));
+        }
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The changed-lines margin of a text view: a thin strip that marks lines whose text differs
+// from what they held when the view opened: green when the change has been saved, yellow when
+// it has not. Each document line keeps the two texts it is compared with.
+
+#include "Interface/Editor/IViewScreen.h"
+
+#include <boost/signals2/trackable.hpp>
+
+namespace QM::Editor
+{
+class IViewEdit;
+}
+namespace QM::SDK
+{
+class IDocument;
+class IStandartDocument;
+} // namespace QM::SDK
+
+class CLineTracker : public boost::signals2::trackable
+{
+public:
+    CLineTracker() = default;
+    CLineTracker(const CLineTracker&) = delete;
+    CLineTracker& operator=(const CLineTracker&) = delete;
+
+    // Adds the margin to the edit view and takes every line's text as its text at open.
+    void Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IViewEdit* pView);
+    bool IsLineChanged(int nLine);
+    bool IsLineSaved(int nLine);
+    QM::Editor::IViewEdit* GetViewEdit() const { return m_pView; }
+
+    void OnSaved(QM::SDK::IDocument* pDocument);
+
+private:
+    void OnTextReset();
+
+    QM::SDK::IStandartDocument* m_pDocument = nullptr;
+    QM::Editor::IViewEdit* m_pView = nullptr;
+};
+
+class CLineTrackerViewItem : public QM::Editor::IViewScreenItem
+{
+public:
+    explicit CLineTrackerViewItem(CLineTracker* pTracker) : m_pTracker(pTracker) {}
+    ~CLineTrackerViewItem() override { m_nValid = 100; }
+
+    void Release() override { delete this; }
+    int GetWidth() override { return 1; }
+    void SetScreen(QM::Editor::IViewScreen* pScreen) override { m_pScreen = pScreen; }
+    void SetRect(const Win::RECT&) override {}
+    void Draw(Win::CDC* pDC, const Win::RECT& rc) override;
+    int OnLButtonDown(int, int, int) override { return 0; }
+    void OnContextMenu(int, int) override {}
+    int OnLButtonUp(int, int, int) override { return 0; }
+    int OnMouseMove(int, int, int) override { return 0; }
+    std::wstring GetName() override { return L"CLineTrackerViewItem"; }
+
+private:
+    CLineTracker* m_pTracker;
+    QM::Editor::IViewScreen* m_pScreen = nullptr;
+};
