@@ -13,6 +13,9 @@
 // empty when the code page cannot be converted.
 std::string WideToMultiByte(const std::wstring& text, int codePage, int length);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+int HexDigitValue(wchar_t c);
+
 // A decimal number as the Windows program's wide atoi read the numbers it
 // stored: leading blanks and one sign, digits up to the first other character,
 // 0 without a digit, and the end of the int range on overflow.

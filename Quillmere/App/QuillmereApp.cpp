@@ -3,6 +3,10 @@
 #include "Quillmere/App/HandlerErrors.h"
 
 #include "Interface/SDK/IChildFrame.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMenu.h"
@@ -27,6 +31,7 @@
 #include "Quillmere/Preferences/PropertyPages.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Recent/RecentProjectsManager.h"
+#include "Quillmere/Session/RestoreView.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
 #include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
@@ -91,7 +96,7 @@ public:
             return nullptr;
         return std::make_unique<CDocumentsCloseSession>(pManager->CloseAllAtShutDown());
     }
-    void CaptureSession() override {}
+    void CaptureSession() override { m_pApp->CaptureSession(); }
     void SaveSession() override { m_pApp->SaveSession(); }
     void SaveAllDocuments() override
     {
@@ -185,6 +190,7 @@ void CQuillmereApp::CreateServices()
     Trace("create preferences manager");
     m_pASManager = std::make_unique<QM::SDK::CASManager>(this);
     Trace("create restore service");
+    m_pRestoreView = std::make_unique<CRestoreView>(this);
     Trace("create plug-in manager");
     m_pPluginManager = std::make_unique<CPluginManager>(this, Win::GetProgramFolder() + L"/Plugins");
     Trace("create single-instance resolver");
@@ -575,7 +581,12 @@ bool CQuillmereApp::LoadMainFrame()
 
 void CQuillmereApp::OpenStartupFiles()
 {
-    m_pInstanceResolver->OpenCommandLineFiles();
+    // Files on the command line take the place of the last session, which stays stored for
+    // a later start.
+    if (!m_pInstanceResolver->GetCommandLine().aFiles.empty())
+        m_pInstanceResolver->OpenCommandLineFiles();
+    else if (m_pRestoreView)
+        m_pRestoreView->RestoreSession(!m_aArgs.empty());
 }
 
 std::vector<std::vector<std::wstring>> CQuillmereApp::GetFileTypeExtensions()
@@ -602,7 +613,7 @@ int CQuillmereApp::Run()
         const std::wstring sPicture = pszPicture ? Win::FromUtf8(pszPicture) : std::wstring();
         auto pDone = std::make_shared<bool>(false);
         nReady = pApp->AddIdleHandler(
-            [sReady, sPicture, pDone, pApp](long)
+            [this, sReady, sPicture, pDone, pApp](long)
             {
                 if (*pDone)
                     return false;
@@ -615,6 +626,7 @@ int CQuillmereApp::Run()
                     if (!sPicture.empty())
                         Win::SaveWindowPicture(pMain, sPicture);
                 }
+                sState += DescribeOpenDocuments();
                 try
                 {
                     // Whole when it appears (renamed into place), but not synced to disk: a
@@ -641,6 +653,13 @@ int CQuillmereApp::ExitInstance()
 {
     Trace("exit step 1: application exit signal");
     sigAppExit();
+    // Ended without the frame's close (a terminate signal, the session ending): the open files
+    // are remembered all the same.
+    if (!m_bSessionSaved)
+    {
+        CaptureSession();
+        SaveSession();
+    }
     Trace("exit step 2: kit clean-up");
     // The documents' windows go while the frame they live in is still there.
     CloseAllDocuments();
@@ -680,6 +699,7 @@ void CQuillmereApp::DeleteServices()
     m_pStopCloseManager.reset();
     Trace("exit step 10: news reader");
     Trace("exit step 11: restore service");
+    m_pRestoreView.reset();
     Trace("exit step 12: single-instance resolver");
     m_pInstanceResolver.reset(); // gives up the meeting point: the next start becomes the running IDE
     Trace("exit step 13: reopen manager");
@@ -961,7 +981,51 @@ void CQuillmereApp::RedrawAllChildren()
     }
 }
 
-void CQuillmereApp::SaveSession() {}
+std::string CQuillmereApp::DescribeOpenDocuments()
+{
+    std::string sState;
+    QM::SDK::IDocManager* pManager = GetDocManager();
+    if (!pManager)
+        return sState;
+    for (const std::wstring& sPath : pManager->GetDocumentPaths())
+    {
+        try
+        {
+            QM::SDK::IStandartDocument* pDocument = pManager->FindStandartDocument(sPath);
+            if (!pDocument)
+                continue;
+            const QM::Base::CTextPoint caret = pDocument->GetActiveView()
+                                                   ->GetViewEdit()
+                                                   ->GetTextProcessor()
+                                                   ->GetSelection()
+                                                   ->GetSel()
+                                                   .begin.GetDocPos()
+                                                   .GetPos();
+            sState += "document: " + Win::ToUtf8(sPath) + " | code page " +
+                      std::to_string(pDocument->GetEncoding()->GetCodePage()) + " | caret " +
+                      std::to_string(caret.x) + "," + std::to_string(caret.y) + "\n";
+        }
+        catch (const std::exception&)
+        {
+            // A document without a text view says nothing.
+        }
+    }
+    return sState;
+}
+
+void CQuillmereApp::CaptureSession()
+{
+    if (m_pRestoreView)
+        m_pRestoreView->CollectState();
+}
+
+void CQuillmereApp::SaveSession()
+{
+    if (!m_pRestoreView)
+        return;
+    m_pRestoreView->SaveSession();
+    m_bSessionSaved = true;
+}
 
 void CQuillmereApp::WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer)
 {

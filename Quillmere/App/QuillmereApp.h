@@ -19,6 +19,7 @@ class CResourceManager;
 class CMainFrame;
 class CMultipleInstanceResolver;
 class CPluginManager;
+class CRestoreView;
 namespace QM::SDK
 {
 class CThreadManager;
@@ -124,6 +125,10 @@ public:
     void RedrawAllChildren() override;
     QM::SDK::IFinderController* GetFinderController() override { return m_pFinderController; }
     void SaveSession() override;
+    // The open documents as the close found them, before they are closed (CRestoreView).
+    void CaptureSession();
+    // One line per open text document (path, code page, caret), for the ready file of tests.
+    std::string DescribeOpenDocuments();
     QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
 
@@ -184,6 +189,8 @@ private:
     std::unique_ptr<QM::Encoding::CEncoding> m_pEncoding;
     QM::SDK::IResourceManager* m_pResourceManager = nullptr;
     std::unique_ptr<CMultipleInstanceResolver> m_pInstanceResolver;
+    std::unique_ptr<CRestoreView> m_pRestoreView;
+    bool m_bSessionSaved = false;
     std::unique_ptr<CResourceManager> m_pResources;
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;

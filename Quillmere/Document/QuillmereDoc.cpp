@@ -16,11 +16,11 @@
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
+#include "Quillmere/FileDialogs/SaveFileDlg.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
 #include "Quillmere/Documents/DocManager.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
-#include "Win/Gui/FileDialog.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 
@@ -487,6 +487,14 @@ bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
 {
     const std::wstring sText = GetController()->GetDocBuffer()->GetText(m_strLineBreak);
     std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(GetEncoding()->Encode(sText));
+    // Characters the encoding cannot hold would be replaced on disk: the user decides first.
+    if (pBytes->m_bLossy &&
+        Win::MessageBox(nullptr,
+                        CPolyglot::LoadStr(std::string("Some characters cannot be saved in the encoding")) + L" " +
+                            GetEncoding()->GetName() + L":\r\n" + Win::Path::FileName(sPath) + L"\r\n" +
+                            CPolyglot::LoadStr(std::string("They will be replaced. Save anyway?")),
+                        L"Quillmere", Win::MB_YESNO | Win::MB_ICONEXCLAMATION) != Win::IDYES)
+        return false;
     const std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
     // The old file stays whole until the new text is written completely: a full disk or a
     // failed write is reported and loses nothing.
@@ -567,17 +575,28 @@ void CQuillmereDoc::Save()
 
 bool CQuillmereDoc::SaveAs()
 {
-    Win::SFileDialogOptions options;
-    options.sDefaultExt = FirstExtension(m_pFileType);
-    if (QM::SDK::IDocManager* pManager = GetApplication()->GetDocManager())
-        options.sFilter = pManager->GetFileFilter();
-    options.sInitialFile = GetTitle();
-    const std::optional<std::wstring> chosen = Win::PickSaveFile(options);
-    if (!chosen)
+    QM::SDK::IDocManager* pManager = GetApplication()->GetDocManager();
+    CSaveFileDlg dialog(GetApplication(), FirstExtension(m_pFileType), GetTitle(),
+                        pManager ? pManager->GetFileFilter() : std::wstring(), m_pEncoding, m_strLineBreak);
+    if (!dialog.DoModal())
         return false;
+    std::vector<std::wstring> aPaths;
+    dialog.GetFileNames(aPaths);
+    if (aPaths.empty())
+        return false;
+    // The document saves in what the dialog chose; a save that does not happen keeps its own.
+    QM::Encoding::IEnc* pOldEncoding = m_pEncoding;
+    const std::wstring sOldLineBreak = m_strLineBreak;
+    if (dialog.GetEncoding())
+        m_pEncoding = dialog.GetEncoding();
+    m_strLineBreak = dialog.GetLineBreak();
     const std::wstring sOldPath = GetPathName();
-    if (!OnSaveDocument(*chosen))
+    if (!OnSaveDocument(aPaths.back()))
+    {
+        m_pEncoding = pOldEncoding;
+        m_strLineBreak = sOldLineBreak;
         return false;
+    }
     // Only a save that happened moves the document: watchers follow the path it really has.
     sigPathChanged(this, sOldPath);
     return true;

@@ -1,4 +1,5 @@
 #include "Quillmere/Documents/DocManager.h"
+#include "Lib/helpers/PathHelpers.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
@@ -41,17 +42,6 @@ const char* const kSource = "App\\App\\DocManager";
 [[noreturn]] void ThrowNoSuchDocument(const std::wstring& sPath, int nLine)
 {
     throw CNoSuchDocumentException(sPath, nLine, kSource);
-}
-
-int HexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
 }
 
 bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
@@ -214,8 +204,8 @@ std::wstring CQMDocManager::NormalizePath(const std::wstring& sPath)
     {
         if (sRest[i] == L'%' && i + 1 < sRest.size())
         {
-            const int nHigh = HexValue(sRest[i + 1]);
-            const int nLow = i + 2 < sRest.size() ? HexValue(sRest[i + 2]) : -1;
+            const int nHigh = HexDigitValue(sRest[i + 1]);
+            const int nLow = i + 2 < sRest.size() ? HexDigitValue(sRest[i + 2]) : -1;
             if (nHigh >= 0 && nLow >= 0)
             {
                 bytes.push_back(char(nHigh * 16 + nLow));
@@ -406,10 +396,17 @@ void CQMDocManager::SaveAllModified()
     {
         if (!pDocument->IsModified())
             continue;
-        if (auto* pHost = dynamic_cast<IHostDocument*>(pDocument))
-            pHost->DoFileSave();
-        else
-            pDocument->Save();
+        // Each document reports its own failure; the others are still saved.
+        try
+        {
+            if (auto* pHost = dynamic_cast<IHostDocument*>(pDocument))
+                pHost->DoFileSave();
+            else
+                pDocument->Save();
+        }
+        catch (const std::exception&)
+        {
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Win/Gui/FileDialog.h"
 
+#include "Win/Gui/FileDialogExtras.h"
+#include "Win/Gui/FileDialogExtrasPrivate.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Gui/Wnd.h"
@@ -87,6 +89,7 @@ SDialogRequest RequestOf(EDialogKind eKind, const SFileDialogOptions& options)
     request.sInitialFile = options.sInitialFile;
     request.sFilter = options.sFilter;
     request.bMultiSelect = eKind == EDialogKind::FileOpen && options.bMultiSelect;
+    request.pFileExtras = options.pExtras;
     return request;
 }
 
@@ -104,6 +107,16 @@ std::optional<std::vector<std::wstring>> AnswerPaths(const SDialogAnswer& answer
     }
     if (aPaths.empty())
         return std::nullopt;
+    // The user selected the first file before pressing OK, then made the picks.
+    if (CFileDialogExtras* pExtras = options.pExtras)
+    {
+        if (pExtras->GetSelectedFile() != aPaths.front())
+            pExtras->SelectFile(aPaths.front());
+        if (answer.nChoice >= 0)
+            pExtras->PickChoice(answer.nChoice);
+        if (answer.nRadioButton >= 0)
+            pExtras->SetRadioButton(answer.nRadioButton);
+    }
     return aPaths;
 }
 
@@ -120,6 +133,12 @@ std::optional<std::vector<std::wstring>> RunFileDialog(QFileDialog& dialog, cons
             dialog.selectNameFilter(ToQString(aFilters[nIndex < aFilters.size() ? nIndex : 0]));
         }
     }
+    if (options.pExtras)
+    {
+        // Added controls live in the toolkit's own dialog only.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        AttachFileDialogExtras(dialog, *options.pExtras);
+    }
     if (!options.sInitialFile.empty())
         dialog.selectFile(ToQString(options.sInitialFile));
     dialog.setAttribute(Qt::WA_QuitOnClose, false);
@@ -131,6 +150,8 @@ std::optional<std::vector<std::wstring>> RunFileDialog(QFileDialog& dialog, cons
     const int nCode = dialog.exec();
     if (bOverride)
         QApplication::restoreOverrideCursor();
+    if (options.pExtras)
+        DetachFileDialogExtras(*options.pExtras);
     if (guard.isNull() || nCode != QDialog::Accepted)
         return std::nullopt;
 

@@ -12,6 +12,7 @@
 namespace Win
 {
 
+class CFileDialogExtras;
 class CWnd;
 
 struct SFileDialogOptions
@@ -30,6 +31,9 @@ struct SFileDialogOptions
     // open, single selection: the chosen name must exist (false lets a new name be typed).
     // Several files chosen at once must always exist.
     bool bFileMustExist = true;
+    // File pickers: controls added to the dialog (FileDialogExtras.h), owned by the caller;
+    // the dialog is then the toolkit's own, never the desktop's.
+    CFileDialogExtras* pExtras = nullptr;
 };
 
 // Existing files to open (one unless bMultiSelect); std::nullopt when cancelled.

@@ -19,6 +19,7 @@ namespace Win
 {
 
 class CDialog;
+class CFileDialogExtras;
 
 enum class EDialogKind
 {
@@ -45,6 +46,9 @@ struct SDialogRequest
     // Kind Dialog: the live dialog, created and initialised but hidden. A responder may fill
     // its controls and press its buttons (CDialog::ClickButton). Valid only during the call.
     CDialog* pDialog = nullptr;
+    // File pickers with added controls: those controls, for a responder to play the user on
+    // (SelectFile, PickChoice). Valid only during the call.
+    CFileDialogExtras* pFileExtras = nullptr;
 };
 
 // The user's answer: the button (IDOK, IDCANCEL, IDYES, IDNO, ...) and, for pickers, the paths.
@@ -54,6 +58,10 @@ struct SDialogAnswer
     std::vector<std::wstring> aPaths;
     // Colour pickers: the colour chosen (0x00BBGGRR).
     COLORREF crColor = 0;
+    // File pickers with added controls: the item of the choice list and the radio button the
+    // user picks once the first path is selected; -1 leaves what the dialog shows then.
+    int nChoice = -1;
+    int nRadioButton = -1;
 };
 
 // A responder answers a request, or returns std::nullopt to have the dialog shown for real.

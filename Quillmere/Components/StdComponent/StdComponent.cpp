@@ -10,11 +10,14 @@
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IResourceManager.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Quillmere/Components/StdComponent/Commands/ChangeEncoding.h"
 #include "Quillmere/Components/StdComponent/Commands/CloseAll.h"
+#include "Quillmere/Components/StdComponent/Commands/CopyPath.h"
 #include "Quillmere/Components/StdComponent/Commands/OpenFile.h"
 #include "Quillmere/Components/StdComponent/Commands/SaveCommands.h"
 #include "Quillmere/Components/StdComponent/Commands/SendMessageCmd.h"
 #include "Quillmere/Components/StdComponent/Commands/Windows.h"
+#include "Quillmere/Components/StdComponent/Recent/RecentDocs.h"
 
 #include <algorithm>
 
@@ -86,9 +89,14 @@ void CStdComponent::FillMainMenu(QM::SDK::IMenu* pMenu)
     pFile->AddSubMenu(new QM::SDK::CEmptyCmd(L"&New"), 0);
     pFile->AddCommand(new COpenDocCommand(m_pApp), 1, 0);
     pFile->AddSeparator(2);
-    // The recent lists go in at position 3, between these two separators.
-    pFile->AddSeparator(3);
-    pFile->AddCommand(new CSendMessageCommand(L"E&xit", kCmdAppExit), 3, 0);
+    // The recent lists put their submenus at position 3, between these two separators: the
+    // projects ahead of the files.
+    if (!m_pRecentFiles)
+        m_pRecentFiles = std::make_unique<CRecentFiles>(m_pApp, m_pMaxRecent);
+    pFile->AddSeparator(4);
+    if (!m_pRecentProjects)
+        m_pRecentProjects = std::make_unique<CRecentProjects>(m_pApp, m_pMaxRecent);
+    pFile->AddCommand(new CSendMessageCommand(L"E&xit", kCmdAppExit), 5, 0);
     pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"Plug&ins"), 6);
     if (!m_pWindows)
         m_pWindows = std::make_unique<CWindowsCtrl>(m_pApp);
@@ -105,6 +113,7 @@ void CStdComponent::FillDocumentMenu(QM::SDK::IMenu* pMenu)
     pFile->AddCommand(new CSaveCommand(m_pApp), 5, 0);
     pFile->AddCommand(new CSaveAllCommand(m_pApp), 6, 0);
     pFile->AddCommand(new CSaveASCommand(m_pApp), 7, 0);
+    pFile->AddCommand(new CChangeEncoding(m_pApp), 8, 0);
 }
 
 void CStdComponent::FillToolBar(QM::SDK::IToolBar* pToolBar)
@@ -127,5 +136,9 @@ void CStdComponent::FillTabMenu(QM::SDK::IContextMenu* pMenu)
     pRoot->AddCommand(new CSendMessageCommand(L"&Close", kCmdFileClose), -1, 0);
     pRoot->AddCommand(new CCloseAllCommand(m_pApp), -1, 0);
     pRoot->AddCommand(new CCloseAllButThisCommand(m_pApp), -1, 0);
+    pRoot->AddSeparator(-1);
+    pRoot->AddCommand(new CCopyFileNameCommand(m_pApp), -1, 0);
+    pRoot->AddCommand(new CCopyFilePathCommand(m_pApp), -1, 0);
+    pRoot->AddCommand(new CCopyFileNameNPathCommand(m_pApp), -1, 0);
     pRoot->AddSeparator(-1);
 }

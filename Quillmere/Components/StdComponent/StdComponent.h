@@ -18,6 +18,8 @@ class IMenu;
 class IPreferenceVariable;
 class IToolBar;
 } // namespace QM::SDK
+class CRecentFiles;
+class CRecentProjects;
 class CWindowsCtrl;
 
 class CStdComponent : public QM::SDK::IApplicationComponent
@@ -42,7 +44,9 @@ private:
 
     QM::SDK::IApplication* m_pApp = nullptr;
     QM::SDK::IPreferenceVariable* m_pMaxRecent = nullptr;
-    // The "&Windows" menu, made at the first fill of the main menu.
+    // The recent lists and the "&Windows" menu, made at the first fill of the main menu.
+    std::unique_ptr<CRecentFiles> m_pRecentFiles;
+    std::unique_ptr<CRecentProjects> m_pRecentProjects;
     std::unique_ptr<CWindowsCtrl> m_pWindows;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

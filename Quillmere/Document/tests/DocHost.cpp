@@ -4,6 +4,11 @@
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IView.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Quillmere/App/QuillmereApp.h"
@@ -108,6 +113,21 @@ std::wstring TextOf(CQuillmereDoc* pDocument)
 void Type(CQuillmereView* pView, const std::string& sKeys)
 {
     QTest::keyClicks(pView->GetWidget(), QString::fromUtf8(sKeys.c_str()));
+}
+
+void PutCaret(QM::SDK::IDocument* pDocument, int x, int y)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+    pos.SetPos(x, y);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
+}
+
+QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
 }
 
 void Pump(int nMs)

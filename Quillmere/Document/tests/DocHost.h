@@ -4,6 +4,7 @@
 // the program folder, its main frame shown, its document template and reopen manager in place.
 // Files the tests open go to a folder of their own per test.
 
+#include "Lib/buffer/TextPoint.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/Gui/Responder.h"
 
@@ -38,6 +39,9 @@ CQuillmereView* ViewOf(CQuillmereDoc* pDocument);
 std::wstring TextOf(CQuillmereDoc* pDocument);
 // Types into the view as the keyboard would: key events to its window.
 void Type(CQuillmereView* pView, const std::string& sKeys);
+// The caret of the document's active view: put there with nothing selected, and read back.
+void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
+QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.

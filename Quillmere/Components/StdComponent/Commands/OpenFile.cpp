@@ -4,7 +4,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IResourceManager.h"
-#include "Win/Gui/FileDialog.h"
+#include "Quillmere/FileDialogs/OpenFileDlg.h"
 
 COpenDocCommand::COpenDocCommand(QM::SDK::IApplication* pApp) : CEmptyCmd(L"&Open File..."), m_pApp(pApp)
 {
@@ -27,13 +27,13 @@ void COpenDocCommand::Execute(int)
     QM::SDK::IDocManager* pManager = m_pApp->GetDocManager();
     if (!pManager)
         throw QM::SDK::CNoExistCommand(L"document manager", __LINE__, __FILE__);
-    Win::SFileDialogOptions options;
-    options.sFilter = pManager->GetFileFilter();
-    options.bMultiSelect = true;
-    const std::optional<std::vector<std::wstring>> chosen = Win::PickOpenFiles(options);
-    if (!chosen)
+    COpenFileDlg dialog(m_pApp, std::wstring(), std::wstring(), pManager->GetFileFilter());
+    if (!dialog.DoModal())
         return;
-    // No encoding chosen: each file's own is detected.
-    for (const std::wstring& sPath : *chosen)
-        pManager->OpenAndShowDocument(sPath, nullptr);
+    std::vector<std::wstring> aPaths;
+    dialog.GetFileNames(aPaths);
+    // The encoding picked in the dialog holds for every file; without a pick each file opens
+    // in its own remembered or detected encoding.
+    for (const std::wstring& sPath : aPaths)
+        pManager->OpenAndShowDocument(sPath, dialog.GetEncodingFor(sPath));
 }

@@ -1,0 +1,239 @@
+#include "Lib/navigator/FileLink.h"
+
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Lib/helpers/PathHelpers.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Path.h"
+
+#include <string_view>
+
+namespace QM::SDK
+{
+
+namespace
+{
+
+bool StartsWith(const std::wstring& s, std::wstring_view sPrefix)
+{
+    return s.compare(0, sPrefix.size(), sPrefix) == 0;
+}
+
+// A component that names a drive ("C:"): it stands for the root and is never removed.
+bool IsDrive(const std::wstring& s)
+{
+    return s.size() == 2 && s[1] == L':';
+}
+
+} // namespace
+
+CUrlDecodeError::CUrlDecodeError(const std::wstring& sText)
+{
+    Init(L"Bad escape in " + sText, __LINE__, __FILE__);
+}
+
+std::wstring UrlDecode(const std::wstring& sText)
+{
+    std::wstring s = sText;
+    std::size_t nPos = 0;
+    while ((nPos = s.find(L'%', nPos)) != std::wstring::npos)
+    {
+        if (nPos + 2 >= s.size())
+            return sText; // "%" with fewer than two characters after it
+        const int nHigh = HexDigitValue(s[nPos + 1]);
+        const int nLow = HexDigitValue(s[nPos + 2]);
+        if (nHigh < 0 || nLow < 0)
+            throw CUrlDecodeError(sText);
+        const unsigned char cByte = static_cast<unsigned char>(nHigh * 16 + nLow);
+        if (cByte < 0x80)
+        {
+            // The scan goes on at the inserted character: "%2541" becomes "%41", then "A".
+            s.replace(nPos, 3, 1, wchar_t(cByte));
+            continue;
+        }
+        // Bytes beyond ASCII come in runs that spell one UTF-8 character each.
+        std::string bytes(1, char(cByte));
+        std::size_t nEnd = nPos + 3;
+        while (nEnd + 2 < s.size() && s[nEnd] == L'%' && HexDigitValue(s[nEnd + 1]) >= 0 && HexDigitValue(s[nEnd + 2]) >= 0 &&
+               HexDigitValue(s[nEnd + 1]) >= 8)
+        {
+            bytes += char(HexDigitValue(s[nEnd + 1]) * 16 + HexDigitValue(s[nEnd + 2]));
+            nEnd += 3;
+        }
+        Win::SConversionInfo info;
+        std::wstring sDecoded = Win::FromUtf8(bytes, &info);
+        if (info.nEscapedBytes != 0)
+        {
+            // Not UTF-8: each byte stands for the character of the same number.
+            sDecoded.clear();
+            for (const char c : bytes)
+                sDecoded += wchar_t(static_cast<unsigned char>(c));
+        }
+        s.replace(nPos, nEnd - nPos, sDecoded);
+        nPos += sDecoded.size();
+    }
+    return s;
+}
+
+std::wstring NormalizeSlashes(const std::wstring& sPath)
+{
+    std::wstring s = sPath;
+    for (wchar_t& c : s)
+        if (c == L'\\')
+            c = L'/';
+    if (s.size() > 1 && s.back() == L'/')
+        s.pop_back();
+    return s;
+}
+
+std::wstring NormalizePath(const std::wstring& sPath)
+{
+    const std::wstring s = NormalizeSlashes(sPath);
+    std::vector<std::wstring> aParts;
+    for (std::wstring& sPart : SplitPath(s, L"/"))
+    {
+        if (sPart.empty())
+            continue;
+        if (sPart == L"..")
+        {
+            // ".." takes the component before it with it, but never a drive; at the top it goes alone.
+            if (!aParts.empty() && !(aParts.size() == 1 && IsDrive(aParts.front())))
+                aParts.pop_back();
+            continue;
+        }
+        aParts.push_back(std::move(sPart));
+    }
+    std::wstring sResult;
+    if (StartsWith(s, L"//"))
+        sResult = L"//";
+    else if (StartsWith(s, L"/"))
+        sResult = L"/";
+    for (std::size_t i = 0; i < aParts.size(); ++i)
+    {
+        if (i > 0)
+            sResult += L'/';
+        sResult += aParts[i];
+    }
+    return sResult;
+}
+
+std::wstring GetFolder(const std::wstring& sPath)
+{
+    const std::size_t nSlash = sPath.find_last_of(L"/\\");
+    const std::size_t nNameStart = nSlash == std::wstring::npos ? 0 : nSlash + 1;
+    if (sPath.find(L'.', nNameStart) == std::wstring::npos || nSlash == std::wstring::npos)
+        return sPath;
+    return sPath.substr(0, nSlash);
+}
+
+std::wstring GetFileName(const std::wstring& sPath)
+{
+    std::wstring s = sPath;
+    if (s.size() > 1 && (s.back() == L'/' || s.back() == L'\\'))
+        s.pop_back();
+    const std::size_t nSlash = s.find_last_of(L"/\\");
+    return nSlash == std::wstring::npos ? s : s.substr(nSlash + 1);
+}
+
+std::vector<std::wstring> SplitPath(const std::wstring& sText, const std::wstring& sSeparator)
+{
+    std::vector<std::wstring> aParts;
+    if (sSeparator.empty())
+    {
+        if (!sText.empty())
+            aParts.push_back(sText);
+        return aParts;
+    }
+    std::size_t nStart = 0;
+    for (std::size_t nSep; (nSep = sText.find(sSeparator, nStart)) != std::wstring::npos;
+         nStart = nSep + sSeparator.size())
+        aParts.push_back(sText.substr(nStart, nSep - nStart));
+    if (nStart < sText.size())
+        aParts.push_back(sText.substr(nStart));
+    return aParts;
+}
+
+std::wstring TrimLeft(const std::wstring& sText, const std::wstring& sChars)
+{
+    const std::size_t nFirst = sText.find_first_not_of(sChars);
+    return nFirst == std::wstring::npos ? sText : sText.substr(nFirst);
+}
+
+std::wstring TrimRight(const std::wstring& sText, const std::wstring& sChars)
+{
+    const std::size_t nLast = sText.find_last_not_of(sChars);
+    return nLast == std::wstring::npos ? sText : sText.substr(0, nLast + 1);
+}
+
+std::wstring ResolveRelative(const std::wstring& sText, IDocManager* pDocs)
+{
+    IDocument* pDocument = pDocs ? pDocs->GetActiveDocument() : nullptr;
+    if (!pDocument || sText.find(L':') != std::wstring::npos)
+        return sText;
+    const std::wstring sDocPath = NormalizeSlashes(pDocument->GetPathName());
+    std::wstring sTail = NormalizeSlashes(sText);
+    if (!StartsWith(sTail, L"/"))
+        sTail.insert(0, 1, L'/');
+    // As the older form wrote it: the document's path first (a page that is itself a folder
+    // index), then its folder.
+    std::wstring sFound;
+    // The document's path names a file, whatever its extension: its folder is the real one.
+    for (const std::wstring& sBase : {sDocPath, Win::Path::Folder(sDocPath)})
+    {
+        if (Win::IsFile(sBase + sTail) || Win::IsDirectory(sBase + sTail))
+        {
+            sFound = sBase + sTail;
+            break;
+        }
+    }
+    return sFound.empty() ? sFound : NormalizePath(sFound);
+}
+
+void ParseFileLink(CFileLink& link, IDocManager* pDocs)
+{
+    std::wstring& s = link.m_sPath;
+    s = TrimRight(TrimLeft(s, L" "), L" ");
+    if (StartsWith(s, L"./") || StartsWith(s, L".\\"))
+        s.erase(0, 2);
+    if (s.size() < 2)
+        return;
+    if (const std::size_t nHash = s.find(L'#'); nHash != std::wstring::npos)
+    {
+        link.m_sAnchor = s.substr(nHash + 1);
+        s.erase(nHash);
+    }
+    for (const wchar_t* pScheme : {L"http://", L"https://", L"mailto:", L"callto:", L"skype:"})
+    {
+        if (StartsWith(s, pScheme))
+        {
+            link.m_bExternal = 1;
+            return;
+        }
+    }
+    // A drive path, a network path and an absolute path are taken as they are.
+    if (s.size() >= 2 && (s[1] == L':' || StartsWith(s, L"\\\\") || StartsWith(s, L"/")))
+        return;
+    s = ResolveRelative(s, pDocs);
+}
+
+CFileLink MakeFileLink(const std::wstring& sText, EFileLinkMode eMode, IDocManager* pDocs)
+{
+    CFileLink link;
+    link.m_sPath = sText;
+    if (eMode == EFileLinkMode::Plain)
+        return link;
+    if (eMode == EFileLinkMode::External)
+    {
+        link.m_bExternal = 1;
+        return link;
+    }
+    link.m_sPath = UrlDecode(sText);
+    if (eMode == EFileLinkMode::Relative)
+        link.m_sPath = ResolveRelative(link.m_sPath, pDocs);
+    else if (eMode == EFileLinkMode::Parse)
+        ParseFileLink(link, pDocs);
+    return link;
+}
+
+} // namespace QM::SDK

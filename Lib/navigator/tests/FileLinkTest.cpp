@@ -1,0 +1,105 @@
+// Link texts as documents write them: escapes, anchors, outside addresses and the path
+// functions that the copy-path commands and the tooltips use.
+
+#include "Lib/navigator/FileLink.h"
+
+#include "Lib/testing/TempUserData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace QM::SDK;
+
+namespace
+{
+const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
+} // namespace
+
+TEST(FileLinkTest, UrlDecodeHandlesEscapesTheWayLinksNeedIt)
+{
+    struct SCase
+    {
+        std::wstring sIn, sOut;
+    };
+    const std::vector<SCase> aCases = {
+        {L"a%20b", L"a b"},
+        {L"%2541", L"A"}, // the decoded "%" starts a new escape with "41"
+        {L"50%", L"50%"}, // too short: the whole text stays as it was
+        {L"a%20b%4", L"a%20b%4"},
+        {L"caf%C3%A9.png", L"caf\u00e9.png"}, // UTF-8 bytes make one character
+        {L"%E9t%E9", L"\u00e9t\u00e9"},       // bytes that are not UTF-8 stand for themselves
+        {L"", L""},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(UrlDecode(c.sIn), c.sOut) << std::string(c.sIn.begin(), c.sIn.end());
+    EXPECT_THROW(UrlDecode(L"%zz"), CUrlDecodeError);
+    EXPECT_THROW(MakeFileLink(L"a%g1", EFileLinkMode::Parse, nullptr), CUrlDecodeError);
+}
+
+TEST(FileLinkTest, ModesDecideDecodingAnchorsAndOutsideAddresses)
+{
+    CFileLink plain = MakeFileLink(L"a%20b#x", EFileLinkMode::Plain, nullptr);
+    EXPECT_EQ(plain.m_sPath, L"a%20b#x");
+    EXPECT_EQ(plain.m_bExternal, 0);
+
+    CFileLink external = MakeFileLink(L"a%20b", EFileLinkMode::External, nullptr);
+    EXPECT_EQ(external.m_sPath, L"a%20b");
+    EXPECT_EQ(external.m_bExternal, 1);
+
+    CFileLink mail = MakeFileLink(L"mailto:a#b", EFileLinkMode::Parse, nullptr);
+    EXPECT_EQ(mail.m_sPath, L"mailto:a");
+    EXPECT_EQ(mail.m_sAnchor, L"b");
+    EXPECT_EQ(mail.m_bExternal, 1);
+
+    CFileLink web = MakeFileLink(L"  https://example.org/p%20q#top ", EFileLinkMode::Parse, nullptr);
+    EXPECT_EQ(web.m_sPath, L"https://example.org/p q");
+    EXPECT_EQ(web.m_sAnchor, L"top");
+    EXPECT_EQ(web.m_bExternal, 1);
+
+    // Absolute, drive and network paths are taken as they are.
+    for (const std::wstring& s : {std::wstring(L"/srv/www/a.png"), std::wstring(L"C:\\a.png"),
+                                  std::wstring(L"\\\\server\\share\\a.png")})
+    {
+        CFileLink link = MakeFileLink(s, EFileLinkMode::Parse, nullptr);
+        EXPECT_EQ(link.m_sPath, s);
+        EXPECT_EQ(link.m_bExternal, 0);
+    }
+    // Without an active document a relative path cannot be resolved and stays as it is.
+    CFileLink relative = MakeFileLink(L" ./img/a.png#top ", EFileLinkMode::Parse, nullptr);
+    EXPECT_EQ(relative.m_sPath, L"img/a.png");
+    EXPECT_EQ(relative.m_sAnchor, L"top");
+    // Too short to parse further.
+    EXPECT_EQ(MakeFileLink(L"./a", EFileLinkMode::Parse, nullptr).m_sPath, L"a");
+}
+
+TEST(FileLinkTest, PathFunctions)
+{
+    EXPECT_EQ(NormalizeSlashes(L"a\\b/c\\"), L"a/b/c");
+    EXPECT_EQ(NormalizeSlashes(L"/"), L"/");
+    EXPECT_EQ(NormalizeSlashes(L""), L"");
+
+    EXPECT_EQ(NormalizePath(L"/site/img/../a.png"), L"/site/a.png");
+    EXPECT_EQ(NormalizePath(L"C:\\site\\img\\..\\a.png"), L"C:/site/a.png");
+    EXPECT_EQ(NormalizePath(L"C:\\..\\a"), L"C:/a"); // never above the drive
+    EXPECT_EQ(NormalizePath(L"/../a"), L"/a");
+    EXPECT_EQ(NormalizePath(L"//server/share/x/../a"), L"//server/share/a");
+    EXPECT_EQ(NormalizePath(L"/a//b/"), L"/a/b");
+
+    EXPECT_EQ(GetFolder(L"/site/a.png"), L"/site");
+    EXPECT_EQ(GetFolder(L"/site/Makefile"), L"/site/Makefile"); // no extension: a folder
+    EXPECT_EQ(GetFolder(L"/site.d/img"), L"/site.d/img");
+
+    EXPECT_EQ(GetFileName(L"/site/a.png"), L"a.png");
+    EXPECT_EQ(GetFileName(L"C:\\site\\a.png"), L"a.png");
+    EXPECT_EQ(GetFileName(L"/site/img/"), L"img");
+    EXPECT_EQ(GetFileName(L"a.png"), L"a.png");
+    EXPECT_EQ(GetFileName(L""), L"");
+
+    EXPECT_EQ(SplitPath(L"a;;b;", L";"), (std::vector<std::wstring>{L"a", L"", L"b"}));
+    EXPECT_EQ(SplitPath(L"a::b", L"::"), (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(TrimLeft(L"  a ", L" "), L"a ");
+    EXPECT_EQ(TrimRight(L"  a ", L" "), L"  a");
+    EXPECT_EQ(TrimLeft(L"   ", L" "), L"   "); // only trimmed characters: unchanged
+}

@@ -1,0 +1,210 @@
+// Change Encoding, the recent-files menu and the copy-path commands in the running program.
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Components/StdComponent/Commands/ChangeEncoding.h"
+#include "Quillmere/Components/StdComponent/Commands/CopyPath.h"
+#include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
+#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/FileDialogs/ChangeEncDlg.h"
+#include "Lib/navigator/FileLink.h"
+
+#include "Interface/Editor/IClipboard.h"
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SDK/IRecentFilesManager.h"
+#include "Interface/SDK/IView.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace DocTest;
+using namespace StdTest;
+
+namespace
+{
+
+const std::string kCp1251 = "<?php\n// \xcf\xf0\xe8\xe2\xe5\xf2\n$a = 1;\n";
+const std::wstring kCyrillic = L"<?php\n// \u041f\u0440\u0438\u0432\u0435\u0442\n$a = 1;\n";
+
+QM::SDK::IRecentFilesManager* Recent()
+{
+    return Host().GetRegistryManager()->GetRecentFilesManager();
+}
+
+QM::Editor::IViewEdit* EditOf(QM::SDK::IDocument* pDocument)
+{
+    return pDocument->GetActiveView()->GetViewEdit();
+}
+
+using EncodingAndRecentTest = CDocFixture;
+
+// Works the change-encoding dialog: picks the encoding by name and the line break, then OK.
+Win::DialogResponder ChangeTo(const std::wstring& sEncoding, const std::wstring& sLineBreak,
+                              std::wstring* pPreview = nullptr)
+{
+    return [=](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+    {
+        auto* pDialog = dynamic_cast<CChangeEncDlg*>(request.pDialog);
+        EXPECT_NE(pDialog, nullptr);
+        if (!pDialog)
+            return Win::SDialogAnswer{Win::IDCANCEL, {}};
+        auto* pList = pDialog->GetControl<Win::CComboBox>(CChangeEncDlg::kEncodingList);
+        pList->SetCurSel(pList->FindStringExact(-1, sEncoding));
+        pDialog->SendMessage(Win::WM_COMMAND, Win::MAKEWPARAM(int(CChangeEncDlg::kEncodingList), Win::CBN_SELCHANGE), 0);
+        if (pPreview)
+            *pPreview = pDialog->GetDlgItemText(CChangeEncDlg::kPreview);
+        auto* pBreaks = pDialog->GetControl<Win::CComboBox>(CChangeEncDlg::kLineBreakList);
+        pBreaks->SetCurSel(pBreaks->FindStringExact(-1, sLineBreak));
+        pDialog->ClickButton(Win::IDOK);
+        return Win::SDialogAnswer{Win::IDOK, {}};
+    };
+}
+
+} // namespace
+
+TEST_F(EncodingAndRecentTest, ChangeEncodingRereadsTheFileAndKeepsTheCaret)
+{
+    CQuillmereDoc* pDoc = Open(L"ru.php", kCp1251);
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_NE(pDoc->GetEncoding()->GetCodePage(), 1251);
+    PutCaret(pDoc, 4, 2);
+    CmdPtr<CChangeEncoding> pChange(new CChangeEncoding(&Host()));
+    EXPECT_TRUE(IsEnabled(*pChange));
+    EXPECT_EQ(pChange->GetDefaultHotKeys().at(0).m_nKey, 79);
+
+    // The dialog shows the document's line break; the preview follows the pick.
+    std::wstring sPreview;
+    const std::wstring sName1251 = Host().GetEncoding()->GetEncoding(1251)->GetName();
+    m_responder.PushHandler(ChangeTo(sName1251, L"Unix", &sPreview));
+    pChange->Execute(0);
+    EXPECT_EQ(sPreview, L"<?php\r\n// \u041f\u0440\u0438\u0432\u0435\u0442\r\n$a = 1;\r\n\r\n");
+    CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"ru.php")));
+    ASSERT_NE(pReopened, nullptr);
+    EXPECT_EQ(pReopened->GetEncoding()->GetCodePage(), 1251);
+    EXPECT_EQ(TextOf(pReopened), kCyrillic);
+    EXPECT_EQ(CaretOf(pReopened).x, 4);
+    EXPECT_EQ(CaretOf(pReopened).y, 2);
+    EXPECT_EQ(Recent()->GetLastEncoding(), 1251); // the next open dialog starts there
+
+    // A new line break is saved first, in the old encoding, with the edits; then reread.
+    pReopened->GetController()->GetDocBuffer()->InsertText(pReopened->GetController()->GetDocBuffer()->Begin(),
+                                                           L"// x\n");
+    m_responder.PushHandler(ChangeTo(sName1251, L"Windows"));
+    pChange->Execute(0);
+    EXPECT_EQ(Read(L"ru.php"), "// x\r\n<?php\r\n// \xcf\xf0\xe8\xe2\xe5\xf2\r\n$a = 1;\r\n");
+    CQuillmereDoc* pThird = Doc(Manager().FindDocument(File(L"ru.php")));
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_EQ(pThird->GetLineBreak(), L"\r\n");
+    EXPECT_FALSE(pThird->IsModified());
+
+    // Unsaved edits: the close asks; "No" loses them and the file is read as it is on disk.
+    pThird->GetController()->GetDocBuffer()->InsertText(pThird->GetController()->GetDocBuffer()->Begin(), L"lost");
+    m_responder.PushHandler(ChangeTo(sName1251, L"Windows"));
+    m_responder.Push(Win::IDNO);
+    pChange->Execute(0);
+    CQuillmereDoc* pFourth = Doc(Manager().FindDocument(File(L"ru.php")));
+    ASSERT_NE(pFourth, nullptr);
+    EXPECT_EQ(TextOf(pFourth).substr(0, 5), L"// x\n");
+
+    // Cancel changes nothing.
+    m_responder.Push(Win::IDCANCEL);
+    pChange->Execute(0);
+    EXPECT_EQ(Doc(Manager().FindDocument(File(L"ru.php"))), pFourth);
+    EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
+}
+
+TEST_F(EncodingAndRecentTest, TheRecentMenuFollowsOpensAndReopensInTheRecordedEncoding)
+{
+    CQuillmereDoc* pDoc = Open(L"recent.php", kCp1251);
+    ASSERT_NE(pDoc, nullptr);
+    // Recorded as if it had been opened in windows-1251 before.
+    QM::SDK::SRecentFileInfo info = Recent()->GetRecentFileInfo(File(L"recent.php"));
+    ASSERT_EQ(info.fileName, File(L"recent.php"));
+    info.encoding = 1251;
+    Manager().CloseAll()->Close();
+    Recent()->AddRecentFile(info);
+    Recent()->sigRecentFilesChanged();
+
+    // The submenu and the open button's drop-down list full paths, most recent first.
+    auto pStorage = Host().GetMainFrame()->GetCommandsStorage();
+    QM::SDK::ICommand* pEntry = pStorage->FindCommand(File(L"recent.php"));
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(pEntry->GetCommandName(), L"CRecentCmd");
+    const std::vector<std::wstring> aFileMenu = DocumentMenuEntries(L"&File");
+    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"RecentFiles"), aFileMenu.end());
+    EXPECT_NE(std::find(aFileMenu.begin(), aFileMenu.end(), L"RecentProjects"), aFileMenu.end());
+
+    pEntry->Execute(0);
+    CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"recent.php")));
+    ASSERT_NE(pReopened, nullptr);
+    EXPECT_EQ(pReopened->GetEncoding()->GetCodePage(), 1251);
+    EXPECT_EQ(TextOf(pReopened), kCyrillic);
+    Manager().CloseAll()->Close();
+
+    // A file that is gone says so and leaves the menu; the list keeps it.
+    Win::RemoveFile(File(L"recent.php"));
+    m_responder.Push(Win::IDOK);
+    pEntry->Execute(0);
+    ASSERT_EQ(m_responder.GetRequests().size(), 1u);
+    EXPECT_EQ(m_responder.GetRequests()[0].sText, L"File doesn't exist!");
+    EXPECT_EQ(Manager().GetOpenDocumentCount(), 0);
+    EXPECT_EQ(Recent()->GetRecentFiles().at(0).fileName, File(L"recent.php"));
+}
+
+TEST_F(EncodingAndRecentTest, CopyCommandsPutTheActiveDocumentsNameFolderAndPath)
+{
+    CQuillmereDoc* pDoc = Open(L"Makefile", "all:\n");
+    ASSERT_NE(pDoc, nullptr);
+    QM::Editor::IClipboard* pClipboard = EditOf(pDoc)->GetClipboard();
+    struct SCase
+    {
+        QM::SDK::ICommand* pCmd;
+        std::wstring sExpected;
+    };
+    CmdPtr<CCopyFileNameCommand> pName(new CCopyFileNameCommand(&Host()));
+    CmdPtr<CCopyFilePathCommand> pFolder(new CCopyFilePathCommand(&Host()));
+    CmdPtr<CCopyFileNameNPathCommand> pPath(new CCopyFileNameNPathCommand(&Host()));
+    // A name without an extension still has its folder copied, not itself.
+    for (const SCase& c : {SCase{pName.get(), L"Makefile"}, SCase{pFolder.get(), m_folder.W()},
+                           SCase{pPath.get(), File(L"Makefile")}})
+    {
+        pClipboard->SetText(L"before", false);
+        c.pCmd->Execute(0);
+        std::wstring sText;
+        bool bBlock = true;
+        ASSERT_TRUE(pClipboard->GetText(sText, bBlock));
+        EXPECT_EQ(sText, c.sExpected) << Win::ToUtf8(c.pCmd->GetCaption());
+        EXPECT_FALSE(bBlock);
+        EXPECT_TRUE(IsEnabled(*c.pCmd));
+    }
+
+    // A relative link in the document resolves next to it, and only when the file is there.
+    Win::CreateFolder(File(L"img"), false);
+    Win::WriteFileAtomic(File(L"img/a b.png"), "png");
+    const QM::SDK::CFileLink link =
+        QM::SDK::MakeFileLink(L" ./img/a%20b.png#top ", QM::SDK::EFileLinkMode::Parse, &Manager());
+    EXPECT_EQ(link.m_sPath, File(L"img/a b.png"));
+    EXPECT_EQ(link.m_sAnchor, L"top");
+    EXPECT_EQ(QM::SDK::MakeFileLink(L"img/../img/a%20b.png", QM::SDK::EFileLinkMode::Relative, &Manager()).m_sPath,
+              File(L"img/a b.png"));
+    EXPECT_EQ(QM::SDK::MakeFileLink(L"img/none.png", QM::SDK::EFileLinkMode::Parse, &Manager()).m_sPath, L"");
+
+    // Nothing open: nothing copied, nothing raised.
+    Manager().CloseAll()->Close();
+    pPath->Execute(0);
+}
