@@ -4,33 +4,80 @@
 // JavaScript and CSS joined) by a language parser with its region store: a full
 // parse, as when a document is opened or its whole text replaced. Prints the files, the bytes and the
 // seconds the lexing took (decoding not counted); bench/phplex.sh compares the whole run with Kate's
-// highlighter on the same files.
+// highlighter on the same files. With -d it also prints a digest of every stored region (range,
+// region, context and the class of the state that made it), so that a change made for speed can be
+// shown to leave the lexer's output as it was.
 //
-//   bench_phplex [-l LIST] [FILE...]
+//   bench_phplex [-d] [-l LIST] [FILE...]
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/States.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
 #include "Win/CodePage.h"
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using namespace QM::SyntaxParser;
 
+namespace
+{
+
+// FNV-1a over the stored records of the last parse.
+class CDigest
+{
+public:
+    void Add(CVectorSenders& store)
+    {
+        for (int y = 0; y < store.GetLineCount(); ++y)
+            for (int x = 0; x < store.GetLineSize(y); ++x)
+            {
+                const SStoreRecord& record = store.Get(CVectorSenders::Pos(x, y));
+                const SStateRegion& region = record.m_region;
+                for (int n : {region.m_ptStart.y, region.m_ptStart.x, region.m_ptEnd.y, region.m_ptEnd.x,
+                              int(region.m_nContext), int(record.m_bEncloses)})
+                    Add(&n, sizeof n);
+                const std::wstring sKey = region.m_pRegion ? region.m_pRegion->GetKey() : L"?";
+                Add(sKey.data(), sKey.size() * sizeof(wchar_t));
+                const char* szState = record.m_pState ? typeid(*record.m_pState).name() : "-";
+                Add(szState, std::char_traits<char>::length(szState));
+            }
+    }
+    std::uint64_t Get() const { return m_nHash; }
+
+private:
+    void Add(const void* p, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            m_nHash = (m_nHash ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    }
+
+    std::uint64_t m_nHash = 14695981039346656037ull;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> aPaths;
+    bool bDigest = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string sArg = argv[i];
-        if (sArg == "-l" && i + 1 < argc)
+        if (sArg == "-d")
+            bDigest = true;
+        else if (sArg == "-l" && i + 1 < argc)
         {
             std::ifstream list(argv[++i]);
             for (std::string sLine; std::getline(list, sLine);)
@@ -42,7 +89,7 @@ int main(int argc, char** argv)
     }
     if (aPaths.empty())
     {
-        std::cerr << "usage: bench_phplex [-l LIST] [FILE...]\n";
+        std::cerr << "usage: bench_phplex [-d] [-l LIST] [FILE...]\n";
         return 2;
     }
 
@@ -57,6 +104,7 @@ int main(int argc, char** argv)
     std::string sFile;
     std::wstring sText;
     std::size_t nBytes = 0;
+    CDigest digest;
     for (const std::string& sPath : aPaths)
     {
         std::ifstream in(sPath, std::ios::binary | std::ios::ate);
@@ -83,11 +131,15 @@ int main(int argc, char** argv)
         }
         dCpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (bDigest)
+            digest.Add(parser.GetImpl()->GetCache().GetStore());
     }
     std::cout << aPaths.size() << " files, " << nBytes << " bytes, lexed in " << dCpu << " s processor, "
               << dSeconds << " s wall";
     if (nErrors)
         std::cout << ", " << nErrors << " failed";
+    if (bDigest)
+        std::cout << ", regions digest " << std::hex << digest.Get() << std::dec;
     std::cout << '\n';
     return nErrors ? 1 : 0;
 }

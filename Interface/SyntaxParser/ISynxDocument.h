@@ -26,6 +26,8 @@ namespace QM::SyntaxParser
 {
 
 class ICodeFormater;
+class ICodeStructure;
+class IReader;
 class ISemanticParserBase;
 class ISynRegion;
 class ISynxDocumentFactory;
@@ -41,7 +43,8 @@ public:
     boost::signals2::signal<void(QM::SDK::IDocument*)> sigHostSaved;
     // A parse finished: at the end of Parse, and when the background pass of the parser ended.
     boost::signals2::signal<void(ISynxDocument*)> sigParsed;
-    // The host's path changed; the document has already taken the path as its file name.
+    // The host's path changed (the argument is the old path); the document has already taken the
+    // host's new path as its file name.
     boost::signals2::signal<void(QM::SDK::IDocument*, const std::wstring&)> sigHostPathChanged;
     // The host document reports a new view of itself.
     boost::signals2::signal<void(QM::SDK::IView*)> sigHostViewAttached;
@@ -124,8 +127,50 @@ public:
     // Right after the document's components were initialised.
     boost::signals2::signal<void(std::shared_ptr<ISynxDocument>)> sigDocumentInitialized;
 
-    // The parser document of a host document; empty when there is none.
+    // The open parser document of the host; CCriticalError "There is no opened document" for a
+    // null host, "There is no opened document <path>" when the host has none.
     virtual std::shared_ptr<ISynxDocument> GetDocument(QM::SDK::IDocument* pDocument) = 0;
+    // The open parser document of that file name (letter case counts); CCriticalError "There is
+    // no opened document <name>" when none has it (an empty name never matches).
+    virtual std::shared_ptr<ISynxDocument> GetDocumentByName(const std::wstring& /*sName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // Builds, registers and attaches the parser document of a host; empty when no factory takes it.
+    virtual std::shared_ptr<ISynxDocument> OpenDocument(QM::SDK::IDocument* /*pHost*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The open document of that path, else a new one parsed once from the file (not kept):
+    // pCodeStructure is the structure the file feeds (null: the parser component's own).
+    virtual std::shared_ptr<ISynxDocument> GetFileDocument(const std::wstring& /*sPath*/,
+                                                           ICodeStructure* /*pCodeStructure*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // A new document for a file read from disk, or for a text in a reader; not parsed, not kept.
+    virtual std::shared_ptr<ISynxDocument> CreateFileDocument(const std::wstring& /*sPath*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    virtual std::shared_ptr<ISynxDocument> CreateReaderDocument(std::shared_ptr<IReader> /*pReader*/,
+                                                                const std::wstring& /*sName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The same through the factory of that name, its set-up forced.
+    virtual std::shared_ptr<ISynxDocument> CreateReaderDocumentWith(std::shared_ptr<IReader> /*pReader*/,
+                                                                    const std::wstring& /*sName*/,
+                                                                    const std::wstring& /*sFactoryName*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // A document for a text of the language ("PHP", "HTML", "CSS", "JS", "LESS", "SCSS", "XML").
+    virtual std::shared_ptr<ISynxDocument> CreateLanguageDocument(std::shared_ptr<IReader> /*pReader*/,
+                                                                  const std::wstring& /*sLanguage*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
 
     // Builds the host's parser document through the factory, its set-up forced; the caller finds
     // the new document with GetDocument.
@@ -146,6 +191,17 @@ public:
     }
     // Closes and drops the host's parser document; nothing when it has none.
     virtual void CloseDocument(QM::SDK::IDocument* /*pHost*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // Appends a factory (a plug-in's) to the lookup order.
+    virtual void AddFactory(std::shared_ptr<ISynxDocumentFactory> /*pFactory*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
+    // The per-document managers and the file-path completion that every equipped document has;
+    // for plug-in factories.
+    virtual void AddCommonComponents(std::shared_ptr<ISynxDocument> /*pDocument*/)
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }

@@ -4,6 +4,7 @@
 #include "Lib/SynxBase/CharClass.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string_view>
 
 namespace QM::SyntaxParser
@@ -45,20 +46,24 @@ void CLinesReader::SplitText(const std::wstring& sText)
     std::wstring* pLine = &NextLine();
     const wchar_t* const pBegin = text.data();
     const wchar_t* const pEnd = pBegin + text.size();
-    const wchar_t* pRun = pBegin;
-    for (const wchar_t* p = pBegin; p != pEnd; ++p)
+    // Line by line with the library's searches (a few instructions per many
+    // characters); the CRs of a line are left out.
+    for (const wchar_t* p = pBegin; p != pEnd;)
     {
-        if (*p != L'\r' && *p != L'\n')
-            continue;
-        pLine->append(pRun, p);
-        if (*p == L'\n')
+        const wchar_t* pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
+        const wchar_t* const pLineEnd = pLF ? pLF : pEnd;
+        while (const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pLineEnd - p)))
         {
-            pLine->push_back(L'\n');
-            pLine = &NextLine();
+            pLine->append(p, pCR);
+            p = pCR + 1;
         }
-        pRun = p + 1;
+        pLine->append(p, pLineEnd);
+        if (!pLF)
+            break;
+        pLine->push_back(L'\n');
+        pLine = &NextLine();
+        p = pLF + 1;
     }
-    pLine->append(pRun, pEnd);
     m_string.resize(nLines);
 }
 

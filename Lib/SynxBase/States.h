@@ -64,6 +64,7 @@ public:
     void SetContext(std::uint32_t nContext) { m_nContext = nContext; }
     CStatesSystemBase* GetStatesSystem() const { return m_pStatesSystem; }
     const std::vector<CStateRuleBase*>& GetRules() const { return m_aRules; }
+    const std::vector<CTokenComparer*>& GetEnterTokens() const { return m_aEnterTokens; }
 
     int m_nValid = 10;
     // Whether a re-parse may restart at a region this state made: true unless the

@@ -4,6 +4,9 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 namespace QM::SyntaxParser
 {
 
@@ -18,16 +21,21 @@ CToken::~CToken()
 
 CToken* CToken::Read(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
 {
-    m_sText.clear();
+    Clear();
     if (!IsTokenChar(ch))
         return nullptr;
-    m_ptLead = CTextPoint(nLeadX, nLeadY);
-    m_ptStart = CTextPoint(nStartX, nStartY);
-    m_sText.push_back(ch);
+    Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
     return this;
 }
 
-CTextPoint CToken::GetEndPos() const
+const wchar_t* CToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    for (; p != pEnd && IsTokenChar(*p); ++p)
+        Append(*p);
+    return p;
+}
+
+CTextPoint CToken::EndAcrossLines() const
 {
     const auto nLastLF = m_sText.rfind(L'\n');
     if (nLastLF == std::wstring::npos)
@@ -41,6 +49,7 @@ CTextPoint CToken::GetEndPos() const
 void CToken::Set(const std::wstring& sText, const CTextPoint& ptStart, const CTextPoint& ptLead)
 {
     m_sText = sText;
+    m_bLineBreak = sText.find(L'\n') != std::wstring::npos;
     m_ptStart = ptStart;
     m_ptLead = ptLead;
 }
@@ -53,6 +62,69 @@ bool CWordToken::IsTokenChar(wchar_t ch) const
 bool CPunctToken::IsTokenChar(wchar_t ch) const
 {
     return m_sText.empty() && Chars::IsPunct(ch);
+}
+
+namespace
+{
+
+constexpr auto kNone = [](wchar_t) { return false; };
+constexpr auto kAny = [](wchar_t) { return true; };
+constexpr auto kAlnum = [](wchar_t ch) { return Chars::IsAlnum(ch); };
+constexpr auto kSpace = [](wchar_t ch) { return ch == L' ' || ch == L'\t'; };
+constexpr auto kLineBreak = [](wchar_t ch) { return ch == L'\r' || ch == L'\n'; };
+// An ASCII letter or digit is the common case: tested before the general one.
+constexpr auto kNameNext = [](wchar_t ch, auto fnExtra)
+{ return Chars::IsAsciiAlpha(ch) || Chars::IsAsciiDigit(ch) || fnExtra(ch) || (ch >= 0x80 && Chars::IsAlnum(ch)); };
+constexpr auto kXmlExtra = [](wchar_t ch) { return ch == L'-' || ch == L'.' || ch == L':' || ch == L'_'; };
+constexpr auto kIdentExtra = [](wchar_t ch) { return ch == L'_'; };
+constexpr auto kCssExtra = [](wchar_t ch) { return ch == L'_' || ch == L'-'; };
+
+} // namespace
+
+const wchar_t* CWordToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(p, pEnd, kAlnum, kAlnum);
+}
+
+const wchar_t* CPunctToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(p, pEnd, [](wchar_t ch) { return Chars::IsPunct(ch); }, kNone);
+}
+
+const wchar_t* CSpaceToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(p, pEnd, kSpace, kSpace);
+}
+
+const wchar_t* CLBToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun<true>(p, pEnd, kLineBreak, kLineBreak);
+}
+
+const wchar_t* CLeastCharsToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun<true>(p, pEnd, kAny, kNone);
+}
+
+const wchar_t* CXmlNameToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(
+        p, pEnd, [](wchar_t ch) { return kXmlExtra(ch) || Chars::IsAlpha(ch); },
+        [](wchar_t ch) { return kNameNext(ch, kXmlExtra); });
+}
+
+const wchar_t* CIdentToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(
+        p, pEnd, [](wchar_t ch) { return kIdentExtra(ch) || Chars::IsAlpha(ch); },
+        [](wchar_t ch) { return kNameNext(ch, kIdentExtra); });
+}
+
+const wchar_t* CCSSIdentToken::Extend(const wchar_t* p, const wchar_t* pEnd)
+{
+    return ExtendRun(
+        p, pEnd, [](wchar_t ch) { return kCssExtra(ch) || Chars::IsAlpha(ch); },
+        [](wchar_t ch) { return kNameNext(ch, kCssExtra); });
 }
 
 bool CXmlNameToken::IsTokenChar(wchar_t ch) const
@@ -116,11 +188,11 @@ CBaseTokens::CUnexpectedChar::CUnexpectedChar(wchar_t ch, int nLine, int nColumn
 
 CBaseSyntaxSystem::CBaseSyntaxSystem()
 {
-    m_aClasses[1] = new CDigitToken;
+    m_aClasses[kDigitEntry] = new CDigitToken;
     m_aClasses[2] = new CWordToken;
-    m_aClasses[3] = new CSpaceToken;
+    m_aClasses[kSpaceEntry] = new CSpaceToken;
     m_aClasses[4] = new CPunctToken;
-    m_aClasses[5] = new CLBToken;
+    m_aClasses[kLineBreakEntry] = new CLBToken;
     m_aClasses[6] = new CLeastCharsToken;
     // Which fixed class takes each ASCII character first (they begin empty, and
     // an ASCII character's class is the same under every locale).
@@ -152,14 +224,40 @@ void CBaseSyntaxSystem::SetIdentTokenClass(CToken* pToken)
     {
         delete pInstalled;
         pInstalled = pToken;
+        LearnIdentClass();
     }
     m_nStart = kIdentEntry;
+}
+
+void CBaseSyntaxSystem::LearnIdentClass()
+{
+    CToken* pIdent = m_aClasses[kIdentEntry];
+    const int nType = pIdent ? pIdent->GetType() : TokenSpace;
+    m_nIdentKind = pIdent ? nType : -1;
+    m_bIdentServes = nType != TokenSpace && nType != TokenLineBreak;
+    const bool bKind = nType >= 0 && nType < kKinds;
+    if (pIdent && bKind && m_abKindLearnt[nType])
+    {
+        std::copy(std::begin(m_aKindFirst[nType]), std::end(m_aKindFirst[nType]), std::begin(m_aIdentFirst));
+        return;
+    }
+    for (int ch = 0; ch < kAscii; ++ch)
+        m_aIdentFirst[ch] = pIdent && pIdent->Read(0, 0, wchar_t(ch), 0, 0);
+    if (!pIdent)
+        return;
+    pIdent->Clear();
+    if (bKind)
+    {
+        std::copy(std::begin(m_aIdentFirst), std::end(m_aIdentFirst), std::begin(m_aKindFirst[nType]));
+        m_abKindLearnt[nType] = true;
+    }
 }
 
 int CBaseSyntaxSystem::ClearIdentTokenClass()
 {
     delete m_aClasses[kIdentEntry];
     m_aClasses[kIdentEntry] = nullptr;
+    LearnIdentClass();
     m_nStart = kDigitEntry;
     return m_nStart;
 }
@@ -168,8 +266,7 @@ void CBaseSyntaxSystem::SetIdentTokenKind(int nKind)
 {
     // Most states re-arm the class already installed: test the kind before making
     // an object that would be thrown away at once.
-    CToken* pInstalled = m_aClasses[kIdentEntry];
-    if (pInstalled && pInstalled->GetType() == nKind)
+    if (m_aClasses[kIdentEntry] && m_nIdentKind == nKind)
     {
         m_nStart = kIdentEntry;
         return;
@@ -178,7 +275,7 @@ void CBaseSyntaxSystem::SetIdentTokenKind(int nKind)
         SetIdentTokenClass(pNew);
 }
 
-CToken* CBaseSyntaxSystem::StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
+CToken* CBaseSyntaxSystem::StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
 {
     int i = m_nStart;
     if (i == kIdentEntry && !m_aClasses[kIdentEntry])
@@ -191,11 +288,15 @@ CToken* CBaseSyntaxSystem::StartToken(int nLeadX, int nLeadY, wchar_t ch, int nS
     }
     if (ch >= 0 && ch < kAscii)
     {
-        // The classes before the one known to take it would refuse it: they are
-        // only emptied, as trying them would.
+        // The classes before the one known to take it would refuse it; that one
+        // takes it unasked. (The refusing ones keep their last text: a token is
+        // valid only until the next one starts, so nobody reads them.)
         const int nFirst = m_aFirstFixed[ch];
-        for (; i < nFirst; ++i)
-            m_aClasses[i]->Clear();
+        CToken* pToken = m_aClasses[nFirst];
+        pToken->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
+        if (nFirst != kSpaceEntry && nFirst != kLineBreakEntry)
+            m_nStart = kDigitEntry;
+        return pToken;
     }
     for (; m_aClasses[i]; ++i)
         if (CToken* pToken = m_aClasses[i]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))

@@ -40,14 +40,31 @@ public:
     // answer is null and the positions stay; else they are recorded, ch is the text
     // and the answer is the token itself.
     virtual CToken* Read(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
+    // Appends the characters from p on that continue the token (as IsTokenChar
+    // tells one by one), stopping at pEnd; answers where it stopped. Classes
+    // whose test is plain override it with a loop that makes no call per character.
+    virtual const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd);
     // Just after the last character: a LF moves to the next line.
-    virtual QM::Base::CTextPoint GetEndPos() const;
+    QM::Base::CTextPoint GetEndPos() const
+    {
+        if (!m_bLineBreak)
+            return QM::Base::CTextPoint(m_ptStart.x + static_cast<int>(m_sText.size()), m_ptStart.y);
+        return EndAcrossLines();
+    }
     virtual int GetType() const = 0;
 
     // The tokenizer grows the text of the token it reads; no allocation once the
     // text has reached the longest token seen.
-    void Append(wchar_t ch) { m_sText.push_back(ch); }
-    void Clear() { m_sText.clear(); }
+    void Append(wchar_t ch)
+    {
+        m_sText.push_back(ch);
+        m_bLineBreak = m_bLineBreak || ch == L'\n';
+    }
+    void Clear()
+    {
+        m_sText.clear();
+        m_bLineBreak = false;
+    }
 
     const std::wstring& GetText() const { return m_sText; }
     const QM::Base::CTextPoint& GetStartPos() const { return m_ptStart; }
@@ -55,14 +72,49 @@ public:
     const QM::Base::CTextPoint& GetLeadPos() const { return m_ptLead; }
     bool HasSpaceBefore() const { return m_ptLead != m_ptStart; }
 
+    // Starts a token with ch, which the class is known to take (as Read does, without asking).
+    void Begin(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
+    {
+        m_ptLead = QM::Base::CTextPoint(nLeadX, nLeadY);
+        m_ptStart = QM::Base::CTextPoint(nStartX, nStartY);
+        m_sText.clear();
+        m_sText.push_back(ch);
+        m_bLineBreak = ch == L'\n';
+    }
+
     // For tests and tools that make a token without a tokenizer.
     void Set(const std::wstring& sText, const QM::Base::CTextPoint& ptStart,
              const QM::Base::CTextPoint& ptLead);
 
     int m_nValid = 10;
 
+private:
+    QM::Base::CTextPoint EndAcrossLines() const;
+
 protected:
+    // Appends the run from p on whose characters pass the test; the first one, when the
+    // text is empty, passes bFirst instead. Answers the run's end.
+    // bLineBreaks: the class may take a LF.
+    template <bool bLineBreaks = false, class FFirst, class FNext>
+    const wchar_t* ExtendRun(const wchar_t* p, const wchar_t* pEnd, FFirst&& bFirst, FNext&& bNext)
+    {
+        const wchar_t* q = p;
+        if (m_sText.empty() && q != pEnd && bFirst(*q))
+            ++q;
+        if (q != p || !m_sText.empty())
+            while (q != pEnd && bNext(*q))
+                ++q;
+        if (q == p)
+            return q;
+        m_sText.append(p, static_cast<std::size_t>(q - p));
+        if constexpr (bLineBreaks)
+            m_bLineBreak = m_bLineBreak || m_sText.find(L'\n') != std::wstring::npos;
+        return q;
+    }
+
     std::wstring m_sText;
+    // Whether the text holds a LF (the end is then on a later line).
+    bool m_bLineBreak = false;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptLead;
 };
@@ -71,6 +123,7 @@ protected:
 class CWordToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
     int GetType() const override { return TokenWord; }
 };
@@ -79,6 +132,7 @@ public:
 class CPunctToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
     int GetType() const override { return TokenPunct; }
 };
@@ -87,6 +141,7 @@ public:
 class CSpaceToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L' ' || ch == L'\t'; }
     int GetType() const override { return TokenSpace; }
 };
@@ -95,6 +150,7 @@ public:
 class CLBToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L'\r' || ch == L'\n'; }
     int GetType() const override { return TokenLineBreak; }
 };
@@ -103,6 +159,7 @@ public:
 class CLeastCharsToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t) const override { return m_sText.empty(); }
     int GetType() const override { return TokenLeastChars; }
 };
@@ -111,6 +168,7 @@ public:
 class CXmlNameToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
     int GetType() const override { return TokenXmlName; }
 };
@@ -119,6 +177,7 @@ public:
 class CIdentToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
     int GetType() const override { return TokenIdent; }
 };
@@ -135,6 +194,7 @@ public:
 class CCSSIdentToken : public CToken
 {
 public:
+    const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
     int GetType() const override { return TokenCSSIdent; }
 };
@@ -182,7 +242,28 @@ public:
 
     // The token that begins with ch. The identifier class serves only the first
     // token after it was made active that is not a space or a line break.
-    CToken* StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
+    CToken* StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
+    {
+        // The common case inline: an ASCII character, whose class is known.
+        if (ch >= 0 && ch < kAscii)
+        {
+            if (m_nStart == kIdentEntry && m_aIdentFirst[ch])
+            {
+                CToken* pIdent = m_aClasses[kIdentEntry];
+                pIdent->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
+                if (m_bIdentServes)
+                    m_nStart = kDigitEntry;
+                return pIdent;
+            }
+            const int nFirst = m_aFirstFixed[ch];
+            CToken* pToken = m_aClasses[nFirst];
+            pToken->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
+            if (nFirst != kSpaceEntry && nFirst != kLineBreakEntry)
+                m_nStart = kDigitEntry;
+            return pToken;
+        }
+        return StartAnyToken(nLeadX, nLeadY, ch, nStartX, nStartY);
+    }
 
     // The installed identifier class (null when none) and whether it is active.
     CToken* GetIdentTokenClass() const { return m_aClasses[kIdentEntry]; }
@@ -194,15 +275,33 @@ public:
     int m_nValid = 10;
 
 private:
+    // Fills m_aIdentFirst and m_bIdentServes for the installed class (a class
+    // decides its first character by the character alone).
+    void LearnIdentClass();
+    CToken* StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
     // The token just read: the identifier class, once it has served a token
     // that is neither a space nor a line break, is inactive again.
     CToken* Started(CToken* pToken);
 
+    static constexpr int kSpaceEntry = 3;
+    static constexpr int kLineBreakEntry = 5;
     static constexpr int kEntries = 8; // the last one is the terminator
     static constexpr int kAscii = 0x80;
     CToken* m_aClasses[kEntries] = {};
     // For each ASCII character, the entry of the first fixed class that takes it.
     unsigned char m_aFirstFixed[kAscii] = {};
+    // For each ASCII character, whether the installed identifier class takes it
+    // first (none when no class is installed), and whether that class's tokens
+    // count as the one it serves (they are not spaces or line breaks).
+    bool m_aIdentFirst[kAscii] = {};
+    bool m_bIdentServes = false;
+    // The kind of the installed identifier class (-1 when none).
+    int m_nIdentKind = -1;
+    // The same per kind, learnt from the first class of that kind installed:
+    // the classes of one kind take the same first characters.
+    static constexpr int kKinds = 9;
+    bool m_aKindFirst[kKinds][kAscii] = {};
+    bool m_abKindLearnt[kKinds] = {};
     int m_nStart = kDigitEntry;
 };
 

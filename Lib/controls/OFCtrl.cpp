@@ -33,7 +33,9 @@ int COFCtrl::ScrollRequestPosition(const SCROLLINFO& info, UINT nSBCode, UINT nT
 
 bool COFCtrl::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN)
+    // Only keys typed into the surface itself: a window sees its children's keys on their way
+    // to them too, and those (an in-place label editor's, say) are theirs to handle.
+    if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != GetSafeHwnd())
         return CWnd::PreTranslateMessage(pMsg);
     const UINT nKey = UINT(pMsg->wParam);
     // Tab moves between the dialog's controls, and the function keys are commands.

@@ -21,6 +21,7 @@
 #include "Logger/Logger.h"
 #include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Win/Gui/Image.h"
 
 #include <boost/bind/bind.hpp>
@@ -52,6 +53,7 @@ std::wstring ColorPageOf(const std::wstring& sLanguage)
 } // namespace
 
 CParserComponent::CParserComponent()
+    : m_pOwnManager(std::make_shared<CSynxDocumentManager>(this)), m_pSynxDocManager(m_pOwnManager)
 {
     SetIconsForDefRegions();
 }
@@ -79,6 +81,8 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     pApplication->sigViewCreated.connect(
         boost::bind(&CParserComponent::OnViewCreated, this, boost::placeholders::_1));
     InitFileTypes();
+    if (m_pSynxDocManager == m_pOwnManager)
+        m_pOwnManager->Init(pApplication);
     m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
     // The frame exists (not yet as a window) and fills its menus after every component is
     // initialised. A host without a frame (a tool, a test) has no menus to fill.

@@ -30,6 +30,7 @@ namespace QM::SyntaxParser
 {
 
 class CFileType;
+class CSynxDocumentManager;
 
 class CParserComponent : public IParserComponent, public boost::signals2::trackable
 {
@@ -43,7 +44,7 @@ public:
     IACItemFactory* GetACItemFactory() override { return nullptr; }
     ICodeStructure* GetCodeStructure() override { return nullptr; }
     void GoToSymbol(const std::wstring& sName, ISynRegion* pKind) override;
-    // Null while the library has no parser-document manager; callers test for it.
+    // The library's parser-document manager, or the one handed in.
     ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
     CDefRegions* GetDefRegions() override { return &m_defRegions; }
     IRegionsFontManager* GetRegionsFontManager() override { return m_pFontManager.get(); }
@@ -64,8 +65,8 @@ public:
     // Copies every variable's colour and font into its regions, then fires sigColorsChanged.
     void OnColorsChange();
 
-    // Until the library builds its own parser-document manager, one can be handed in; the
-    // parsing-mode resolver learns from the documents it sets up.
+    // A manager handed in takes the place of the library's own (which is then never started);
+    // the parsing-mode resolver learns from the documents it sets up.
     void SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> pManager);
     // The parser modes of extensions no file type claims; the document factories ask it.
     CParserModeResolver* GetParserModeResolver() { return &m_parserModeResolver; }
@@ -91,6 +92,7 @@ private:
     CBaseParserConstructor m_baseParserConstructor;
     std::unique_ptr<CRegionsFontManager> m_pFontManager;
     std::vector<QM::SDK::IFileType*> m_aFileTypes;
+    std::shared_ptr<CSynxDocumentManager> m_pOwnManager;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;

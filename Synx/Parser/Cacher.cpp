@@ -157,7 +157,8 @@ bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
     record.m_pState = pState;
     record.m_region = region;
     m_pLastState = pState;
-    if (m_pLive)
+    // A copy of the list: a consumer may leave it while told.
+    if (m_pLive && !m_pLive->empty())
         for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
             pConsumer->OnRegion(region);
     return m_keeper.Add(record);

@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Synx/Parser/ParserImpl.h"
 
 namespace QM::SyntaxParser
@@ -20,6 +21,11 @@ void CBaseSyntaxTokenizer::Tokenize()
         return;
     }
     QM::Base::CTextPoint pos = reader.GetPos();
+    if (const auto* pLines = dynamic_cast<const CSimpleReader*>(&reader))
+    {
+        TokenizeLines(pLines->GetLines(), pos, *pHandler);
+        return;
+    }
     CToken* pToken = m_classes.StartToken(pos.x, pos.y, reader.GetChar(), pos.x, pos.y);
     for (;;)
     {
@@ -49,6 +55,56 @@ void CBaseSyntaxTokenizer::Tokenize()
             return;
         }
         pToken = m_classes.StartToken(pos.x, pos.y, ch, pos.x, pos.y);
+    }
+}
+
+void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring>& aLines, QM::Base::CTextPoint start,
+                                         ITokenHandler& handler)
+{
+    // The loop above, walking the lines as the reader would: on from the last
+    // character of a line to the next line, up to the last line or an empty one.
+    int y = start.y;
+    const int nLast = static_cast<int>(aLines.size()) - 1;
+    const wchar_t* pLine = aLines[y].data();
+    const wchar_t* pEnd = pLine + aLines[y].size();
+    const wchar_t* p = pLine + start.x;
+    CToken* pToken = m_classes.StartToken(start.x, y, *p, start.x, y);
+    ++p;
+    for (;;)
+    {
+        p = pToken->Extend(p, pEnd);
+        if (p == pEnd)
+        {
+            if (y == nLast || aLines[y + 1].empty())
+            {
+                // Whatever it is, even a run of blanks at the very end.
+                handler.HandleToken(*pToken);
+                handler.OnEnd();
+                return;
+            }
+            ++y;
+            pLine = aLines[y].data();
+            pEnd = pLine + aLines[y].size();
+            p = pLine;
+            continue;
+        }
+        const wchar_t ch = *p;
+        const int x = static_cast<int>(p - pLine);
+        if (pToken->GetType() == TokenSpace)
+        {
+            const QM::Base::CTextPoint lead = pToken->GetStartPos();
+            pToken = m_classes.StartToken(lead.x, lead.y, ch, x, y);
+        }
+        else
+        {
+            if (!handler.HandleToken(*pToken))
+            {
+                handler.OnStop();
+                return;
+            }
+            pToken = m_classes.StartToken(x, y, ch, x, y);
+        }
+        ++p;
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Synx/Parser/Cacher.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -42,6 +44,11 @@ public:
     void Tokenize() override;
 
 private:
+    // The loop over the lines of a forward reader, from start (a character):
+    // no call per character. The lines stay unchanged while lexing runs.
+    void TokenizeLines(const std::vector<std::wstring>& aLines, QM::Base::CTextPoint start,
+                       ITokenHandler& handler);
+
     IParserHandler* m_pSource;
     CBaseSyntaxSystem m_classes;
 };

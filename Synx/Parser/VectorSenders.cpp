@@ -161,6 +161,31 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     Adopt(record);
 }
 
+bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
+{
+    const int nLines = GetLineCount();
+    if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1 || record.m_bEncloses)
+        return false;
+    for (int y = pos.y + 1; y < nLines; ++y)
+        if (!m_aLines[y]->empty())
+            return false;
+    // Same test as the keeper's: a record that starts before the last one
+    // encloses it. (The last one's start line is its bucket's.)
+    const QM::Base::CTextPoint lastStart((*m_aLines[pos.y])[pos.x].m_region.m_ptStart.x, pos.y);
+    if (record.m_region.m_ptStart < lastStart)
+        return false;
+    const int nLine = record.m_region.m_ptStart.y;
+    const int nEndLine = std::max(nLine, record.m_region.m_ptEnd.y);
+    if (nEndLine >= nLines)
+        EnsureLine(nEndLine);
+    // Every bucket from the last record's on holds nothing after it: the record
+    // goes last in its bucket, where Insert would put it by its start.
+    Bucket& bucket = *m_aLines[nLine];
+    bucket.push_back(record);
+    pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
+    return true;
+}
+
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 {
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());

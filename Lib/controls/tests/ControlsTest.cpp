@@ -276,6 +276,29 @@ TEST(OFCtrlTest, KeysBecomeSignalsExceptTabAndFunctionKeys)
     EXPECT_EQ(f.aKeys, (std::vector<int>{int('A'), int(VK_DOWN)}));
 }
 
+// A label editor opened on the surface (as the tree opens one) gets its keys: the surface sees
+// them on their way, as a parent does, and must not take them for its own.
+TEST(OFCtrlTest, KeysForAChildEditorReachTheEditor)
+{
+    SSurfaceFixture f;
+    CTreeEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{2, 2, 150, 22}, &f.ctrl, 1, L"old"));
+    edit.SetSel(0, -1);
+    edit.SetFocus();
+    QWidget* w = edit.GetWidget();
+    QTest::keyClicks(w, QStringLiteral("nex"));
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QTest::keyClicks(w, QStringLiteral("w"));
+    QTest::keyClick(w, Qt::Key_Home);
+    QTest::keyClick(w, Qt::Key_Delete);
+    EXPECT_EQ(edit.GetWindowText(), L"ew");
+    EXPECT_TRUE(f.aKeys.empty());
+    // The surface's own keys are still its signals.
+    f.ctrl.SetFocus();
+    QTest::keyClick(f.ctrl.GetWidget(), Qt::Key_Down);
+    EXPECT_EQ(f.aKeys, std::vector<int>{int(VK_DOWN)});
+}
+
 TEST(OFCtrlTest, PaintHandsTheOwnerTheWholeClientArea)
 {
     SSurfaceFixture f;

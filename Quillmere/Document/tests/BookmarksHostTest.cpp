@@ -21,7 +21,11 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/QuillmereDocTemplate.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Lib/controls/TreeEdit.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -267,4 +271,62 @@ TEST_F(BookmarksHostTest, TabListsFilesAndBookmarksInOrderAndRenamesInPlace)
 
     manager.ClearFile(sA);
     EXPECT_TRUE(model.empty());
+}
+
+// Real key events, through the application, to the label editor in the docked "Bookmarks" bar of
+// the real main frame: the list's surface and the tab see them on the way and must let them by.
+// The document's own keys (a hot key and plain typing) keep working around the rename.
+TEST_F(BookmarksHostTest, TypedKeysRenameInTheDockedBarAndTheViewKeepsItsKeys)
+{
+    auto* pEditor = dynamic_cast<QM::Editor::CEditor*>(Editor());
+    ASSERT_NE(pEditor, nullptr);
+    CBookmarkManager& manager = pEditor->Bookmarks();
+    QM::Editor::CBookmarkTab* pTab = pEditor->BookmarkTab();
+    ASSERT_NE(pTab, nullptr);
+    CQuillmereDoc* pA = Open(L"a.php", "<?php\n$one = 1;\n");
+    ASSERT_NE(pA, nullptr);
+    const std::wstring sA = CBookmarkManager::DocumentKey(pA);
+    CQuillmereView* pView = ViewOf(pA);
+    ASSERT_NE(pView, nullptr);
+
+    pView->SetFocus();
+    Pump();
+    QTest::keyClick(pView->GetWidget(), Qt::Key_B, Qt::ControlModifier); // "Toggle bookmark"
+    Pump();
+    ASSERT_TRUE(manager.HasBookmarkAt(sA, 0));
+    CBookmark* pMark = manager.GetBookmarks().front();
+
+    pTab->SelectBookmark(pMark);
+    pTab->RenameSelected();
+    CTreeEdit* pEdit = pTab->Control().GetEditor();
+    ASSERT_NE(pEdit, nullptr);
+    QWidget* pEditWidget = pEdit->GetWidget();
+    // The whole old name is selected: typing replaces it, Backspace and Left edit as usual.
+    QTest::keyClicks(pEditWidget, QStringLiteral("Entyr"));
+    QTest::keyClick(pEditWidget, Qt::Key_Backspace);
+    QTest::keyClick(pEditWidget, Qt::Key_Left);
+    QTest::keyClicks(pEditWidget, QStringLiteral("r"));
+    Pump();
+    EXPECT_EQ(pEdit->GetWindowText(), L"Entry");
+    QTest::keyClick(pEditWidget, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(pMark->GetName(), L"Entry");
+    EXPECT_EQ(pTab->Control().GetEditor(), nullptr);
+
+    // Escape drops a second edit.
+    pTab->RenameSelected();
+    ASSERT_NE(pTab->Control().GetEditor(), nullptr);
+    QTest::keyClicks(pTab->Control().GetEditor()->GetWidget(), QStringLiteral("Other"));
+    QTest::keyClick(pTab->Control().GetEditor()->GetWidget(), Qt::Key_Escape);
+    Pump();
+    EXPECT_EQ(pMark->GetName(), L"Entry");
+
+    pView->SetFocus();
+    Pump();
+    Type(pView, "z");
+    Pump();
+    EXPECT_EQ(TextOf(pA).substr(0, 6), L"z<?php");
+    QTest::keyClick(pView->GetWidget(), Qt::Key_B, Qt::ControlModifier);
+    Pump();
+    EXPECT_FALSE(manager.HasAny());
 }

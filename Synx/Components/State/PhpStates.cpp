@@ -1,12 +1,17 @@
 #include "Synx/Components/State/PhpStates.h"
 
 #include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/CharClass.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/StateRules.h"
 #include "Lib/SynxBase/TokenComparer.h"
 #include "Lib/SynxBase/Tokens.h"
 #include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/PhpTokens.h"
+
+#include <algorithm>
+#include <iterator>
+#include <typeinfo>
 
 namespace QM::SyntaxParser
 {
@@ -58,14 +63,11 @@ void CPhpBaseState::BuildRules()
     r.Enter(s.m_pExclamation, L.m_pBase);
     r.Enter(s.m_pArrow, L.m_pBase);
     r.Enter(s.m_pColon, L.m_pBase);
-    r.Enter(s.m_pNew, L.m_pBase);
-    r.Enter(s.m_pInclude, L.m_pBase);
-    r.Enter(s.m_pInterface, L.m_pBase);
-    r.Enter(s.m_pClass, L.m_pBase);
-    r.Enter(s.m_pClassExtends, L.m_pBase);
-    r.Enter(s.m_pStatic, L.m_pBase);
-    r.Enter(s.m_pFunc, L.m_pBase);
-    r.Enter(s.m_pVarDecl, L.m_pBase);
+    m_aFixedWordStates = {s.m_pNew,          s.m_pInclude, s.m_pInterface, s.m_pClass,
+                          s.m_pClassExtends, s.m_pStatic,  s.m_pFunc,      s.m_pVarDecl};
+    m_bFixedWordKeys = false;
+    for (CState* pFixedWord : m_aFixedWordStates)
+        r.Enter(pFixedWord, L.m_pBase);
     r.Enter(s.m_pString, L.m_pBase, L.m_pStringBegin);
     r.Enter(s.m_pSimpleString, L.m_pBase, L.m_pStringBegin);
     r.Enter(s.m_pCommentBegin, L.m_pBase);
@@ -226,7 +228,7 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
             if (CState* pNext = answer(std::size_t(nRule)))
                 return pNext;
     }
-    else if (nType == TokenIdent || nType == TokenWord)
+    else if ((nType == TokenIdent || nType == TokenWord) && MayBeFixedWord(token.GetText()))
         for (std::size_t n = kFixedWords; n < kWordsEnd; ++n)
             if (CState* pNext = answer(n))
                 return pNext;
@@ -234,6 +236,37 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
         if (CState* pNext = answer(n))
             return pNext;
     return CState::FindNextState(token);
+}
+
+bool CPhpBaseState::MayBeFixedWord(const std::wstring& sText)
+{
+    if (!m_bFixedWordKeys)
+    {
+        // A plain comparer (any case or exact) of a word or identifier matches
+        // only its own text; one of another kind never matches a word. Any
+        // other comparer may match anything.
+        m_bFixedWordFilter = true;
+        std::fill(std::begin(m_aFixedWordKeys), std::end(m_aFixedWordKeys), 0);
+        for (const CState* pState : m_aFixedWordStates)
+            for (const CTokenComparer* pComparer : pState->GetEnterTokens())
+            {
+                const std::type_info& type = typeid(*pComparer);
+                const std::wstring& sWord = pComparer->GetText();
+                const bool bPlain = type == typeid(CTokenComparer) || type == typeid(CTokenComparerNoCase);
+                const bool bWordKind = pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
+                if (bPlain && !bWordKind)
+                    continue;
+                if (!bPlain || sWord.empty() || sWord.size() >= 64 || sWord[0] < 0 || sWord[0] >= 0x80)
+                    m_bFixedWordFilter = false;
+                else
+                    m_aFixedWordKeys[Chars::Fold(sWord[0])] |= std::uint64_t(1) << sWord.size();
+            }
+        m_bFixedWordKeys = true;
+    }
+    // A character outside ASCII might fold to an ASCII letter: asked.
+    if (!m_bFixedWordFilter || sText.empty() || sText.size() >= 64 || sText[0] < 0 || sText[0] >= 0x80)
+        return true;
+    return (m_aFixedWordKeys[Chars::Fold(sText[0])] >> sText.size()) & 1;
 }
 
 void CPhpBaseState::ResetRules()

@@ -7,6 +7,10 @@
 #include "Lib/SynxBase/States.h"
 #include "Synx/Components/State/PhpStatesSystem.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace QM::SyntaxParser
 {
 
@@ -129,9 +133,20 @@ public:
 private:
     CState* Step(const CToken& token);
     CState* ApplyRules(const CToken& token);
+    // Whether the word or identifier may be one of the fixed words (rules 7 to
+    // 14): their entries, learnt on first use, by first letter and length.
+    bool MayBeFixedWord(const std::wstring& sText);
 
     CTokenComparer* m_pKeywordNoCase;
     bool m_bKeywordPending = false;
+    // The states of the fixed words, in the order of their rules.
+    std::vector<CState*> m_aFixedWordStates;
+    // Per lower-case ASCII first letter, a bit per length (below 64) of the
+    // fixed words; m_bFixedWordKeys once learnt, m_bFixedWordFilter while every
+    // entry is a plain word comparer (else every word tries the rules).
+    std::uint64_t m_aFixedWordKeys[0x80] = {};
+    bool m_bFixedWordKeys = false;
+    bool m_bFixedWordFilter = true;
 };
 
 // "$": a variable when a name follows; "$this" is finished at once.

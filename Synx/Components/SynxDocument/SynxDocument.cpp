@@ -12,11 +12,9 @@
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <exception>
+#include <utility>
 
 namespace QM::SyntaxParser
-{
-
-namespace
 {
 
 QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
@@ -31,6 +29,9 @@ QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
         return nullptr;
     }
 }
+
+namespace
+{
 
 QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
 {
@@ -146,10 +147,26 @@ void CSynxDocument::Attach(QM::SDK::IDocument* pHost)
             [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
             { OnBeforeDelete(from.GetPos(), to.GetPos(), pBuffer->GetText(from, to, L"\n")); }));
         m_aConnections.push_back(pBuffer->sigAfterTextDelete.connect(
-            [this](const QM::Editor::CTextIterator&, int) { OnAfterDelete(); }));
+            [this](const QM::Editor::CTextIterator&, int) { m_ePending = EPending::Delete; }));
         m_aConnections.push_back(pBuffer->sigAfterTextInsert.connect(
             [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
-            { OnAfterInsert(from.GetPos(), to.GetPos(), pBuffer->GetText(from, to, L"\n")); }));
+            {
+                m_insertStart = from.GetPos();
+                m_insertEnd = to.GetPos();
+                m_sInsertText = pBuffer->GetText(from, to, L"\n");
+                m_ePending = EPending::Insert;
+            }));
+        // The parser hears of an edit once every listener of the edit itself has: the colours it
+        // writes make the views rebuild lines, which they can do only after they took the edit in.
+        m_aConnections.push_back(pBuffer->sigAfterTextChange.connect(
+            [this](QM::Editor::IDocBuffer::IChangeContext*)
+            {
+                const EPending ePending = std::exchange(m_ePending, EPending::None);
+                if (ePending == EPending::Delete)
+                    OnAfterDelete();
+                else if (ePending == EPending::Insert)
+                    OnAfterInsert(m_insertStart, m_insertEnd, m_sInsertText);
+            }));
     }
     if (pUndo)
         m_aConnections.push_back(pUndo->sigAfterUndoRedo.connect([this] { OnAfterUndoRedo(); }));
@@ -264,10 +281,11 @@ void CSynxDocument::OnHostClosing(QM::SDK::IDocument* pHost)
     sigClosing(this);
 }
 
-void CSynxDocument::OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sPath)
+void CSynxDocument::OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sOldPath)
 {
-    m_sFileName = sPath;
-    sigHostPathChanged(pHost, sPath);
+    // The host tells the path it had: the document takes the one it has now.
+    m_sFileName = pHost->GetPathName();
+    sigHostPathChanged(pHost, sOldPath);
 }
 
 void CSynxDocument::OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,

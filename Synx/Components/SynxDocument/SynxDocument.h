@@ -34,6 +34,9 @@ namespace QM::SyntaxParser
 class CSimpleReader;
 class IParser;
 
+// The main frame's timers; null without a frame.
+QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp);
+
 class CSynxDocument : public QM::SDK::CStorageImpl<ISynxDocument>, public QM::Base::ITimerHandler
 {
 public:
@@ -81,6 +84,8 @@ public:
     std::wstring GetName() override { return L"SynxDocument"; }
 
     int GetParseDelay() const { return m_nParseDelay; }
+    // Every component in the order it was added (the order they are initialised in).
+    std::vector<ComponentPtr> GetAllComponents() const { return {m_aComponents.begin(), m_aComponents.end()}; }
     bool IsFullParsePending() const { return m_bFullParse; }
 
 private:
@@ -91,7 +96,7 @@ private:
     QM::Editor::IDocBuffer* HostBuffer();
 
     void OnHostClosing(QM::SDK::IDocument* pHost);
-    void OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sPath);
+    void OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sOldPath);
     void OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, std::wstring sText);
     void OnAfterDelete();
     void OnAfterInsert(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
@@ -109,6 +114,17 @@ private:
     QM::Base::CTextPoint m_deleteStart;
     QM::Base::CTextPoint m_deleteEnd;
     std::wstring m_sDeleteText;
+    // The edit the buffer reported, forwarded to the parser when the buffer's change ends.
+    enum class EPending
+    {
+        None,
+        Insert,
+        Delete
+    };
+    EPending m_ePending = EPending::None;
+    QM::Base::CTextPoint m_insertStart;
+    QM::Base::CTextPoint m_insertEnd;
+    std::wstring m_sInsertText;
     QM::SDK::IApplication* m_pApp = nullptr;
     std::vector<boost::signals2::connection> m_aConnections;
     int m_nPeriod = 1;

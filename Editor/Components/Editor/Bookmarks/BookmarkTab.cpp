@@ -162,7 +162,10 @@ void CBookmarkTab::OnSetFocus(Win::CWnd*)
 
 bool CBookmarkTab::PreTranslateMessage(Win::MSG* pMsg)
 {
-    if (pMsg->message == Win::WM_KEYDOWN && m_control.GetWnd().IsWindow() && m_control.GetEditor() == nullptr)
+    // Keys typed while the tab itself has the focus go to the list; keys on their way to the list's
+    // surface or its label editor are left to those.
+    if (pMsg->message == Win::WM_KEYDOWN && pMsg->hwnd == GetSafeHwnd() && m_control.GetWnd().IsWindow() &&
+        m_control.GetEditor() == nullptr)
     {
         m_control.OnKeyDown(static_cast<int>(pMsg->wParam));
         return true;

@@ -47,7 +47,9 @@ protected:
     std::shared_ptr<TValidator> OpenValidated(const std::string& sText,
                                               const std::vector<SBracketKeeper>& aRecords, TArgs&&... args)
     {
-        m_pHost = Open(L"marks.php", sText);
+        // A name no factory of the running program takes: only the parser document below
+        // colours the text, so the characters keep the colours given to them here.
+        m_pHost = Open(L"marks.txt", sText);
         if (!m_pHost)
             return nullptr;
         QM::Editor::IFontColorBuffer* pColors = m_pHost->GetController()->GetTextBuffer();

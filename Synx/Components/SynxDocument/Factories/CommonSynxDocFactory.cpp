@@ -1,0 +1,179 @@
+#include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IFileType.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/CharBufferReader.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/Factories/Placeholders.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
+#include "Win/Gui/Wnd.h"
+
+namespace QM::SyntaxParser
+{
+
+CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication) : m_pApplication(pApplication)
+{
+}
+
+bool CCommonSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring&,
+                                              std::shared_ptr<IReader>, ICodeStructure*)
+{
+    return false;
+}
+
+bool CCommonSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*, bool)
+{
+    return false;
+}
+
+bool CCommonSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
+                                                  const std::wstring&)
+{
+    return false;
+}
+
+bool CCommonSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
+                                                const std::wstring&, bool)
+{
+    return false;
+}
+
+void CCommonSynxDocFactory::OnFileDocumentOpened(std::shared_ptr<ISynxDocument>, const std::wstring&,
+                                                 std::shared_ptr<IReader>)
+{
+}
+
+void CCommonSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument>, QM::SDK::IDocument*)
+{
+}
+
+std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const wchar_t* szClass, const wchar_t* szName,
+                                                                   std::wstring sDetail)
+{
+    return std::make_shared<CPlaceholderComponent>(szClass, szName, std::move(sDetail));
+}
+
+std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Updater(const wchar_t* szTree, int nPeriodMs)
+{
+    return Part(L"CSemanticParser2CodeStructureHandlerOnTimer", L"CStructureTreeUpdater",
+                std::wstring(szTree) + L" " + std::to_wstring(nPeriodMs) + L" ms");
+}
+
+std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Feeder(const wchar_t* szTree,
+                                                                     const std::wstring& sFileName)
+{
+    return Part(L"CSemanticParser2CodeStructureHandlerSimpleFile", L"CStructureTreeUpdater",
+                std::wstring(szTree) + L" " + sFileName);
+}
+
+void CCommonSynxDocFactory::AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts)
+{
+    for (const TPart& pPart : aParts)
+        document.AddComponent(pPart);
+}
+
+void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar_t* szManager,
+                                            const wchar_t* szClass, std::wstring sDetail)
+{
+    auto pManager = document.GetComponent(szManager);
+    // A manager of its own class takes only handlers of its own kind; the stand-in handlers
+    // wait for those.
+    if (auto pPlaceholder = std::dynamic_pointer_cast<CPlaceholderManager>(pManager))
+        pPlaceholder->AddHandler(std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
+}
+
+void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
+{
+    QM_CHECK(pDocument);
+    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CACManager", L"IACManager"));
+    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CCommentHandlerManager", L"ICommentManager"));
+    pDocument->AddComponent(
+        std::make_shared<CPlaceholderManager>(L"CFunctionDataHandlersManager", L"IFunctionHelpTTManager"));
+    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CSemanticAFManager", L"ISemanticAFManager"));
+    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CHighlightManager", L"IHighlightManager"));
+    // The completion items come from the parser component's item factory.
+    if (m_pApplication)
+        m_pApplication->GetComponent(L"IParserComponent");
+    RegisterHandler(*pDocument, L"IACManager", L"CFilePathACHandler");
+}
+
+bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent,
+                                    QM::SDK::IDocument* pHost, bool bForced)
+{
+    QM_CHECK_ALIVE(pHost);
+    if (!dynamic_cast<QM::SDK::IStandartDocument*>(pHost))
+        return false;
+    if (bForced || type.IsMyDocument(pHost) || type.IsMyDocumentContent(pHost))
+        return true;
+    std::wstring sPath = pHost->GetPathName();
+    if (sPath.empty())
+        sPath = pHost->GetTitle();
+    return pComponent && pComponent->GetParserModeResolver()->GetParserMode(sPath) == GetFactoryName();
+}
+
+bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent,
+                                    const std::wstring& sPath, const std::shared_ptr<IReader>& pReader)
+{
+    if (type.IsMyFile(sPath) || type.IsMyContent(pReader))
+        return true;
+    return pComponent && pComponent->GetParserModeResolver()->GetParserMode(sPath) == GetFactoryName();
+}
+
+std::shared_ptr<CParserBase> CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader,
+                                                               CParserImpl* pImpl,
+                                                               const std::shared_ptr<ISynxDocument>& pDocument,
+                                                               CParserComponent* pComponent)
+{
+    auto pParser = std::make_shared<CParserBase>(pReader, pImpl);
+    if (!pDocument)
+        return pParser;
+    pParser->SetDocument(pDocument);
+    pParser->SetPoster([](std::function<void()> fn) { Win::RunOnUIThread(std::move(fn)); });
+    if (auto* pManager = dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
+        pParser->SetOnParsed(pManager->GetCacheDoneHandler());
+    return pParser;
+}
+
+SEditing CCommonSynxDocFactory::BeginEditing(const std::shared_ptr<ISynxDocument>& pDocument,
+                                             QM::SDK::IDocument* pHost, const wchar_t* szFormat, CParserImpl* pImpl,
+                                             CParserComponent* pComponent)
+{
+    std::unique_ptr<CParserImpl> pOwned(pImpl);
+    if (szFormat)
+        AppendCodeFormat(pDocument, szFormat);
+    AddCommonComponents(pDocument);
+    SEditing editing;
+    editing.pReader = std::make_shared<CCharBufferReader>(TextOf(pHost));
+    editing.pParser = MakeParser(editing.pReader, pOwned.release(), pDocument, pComponent);
+    editing.pColorizer = std::make_shared<CColorizer>(editing.pParser, TextOf(pHost));
+    return editing;
+}
+
+QM::SDK::IStandartDocument* CCommonSynxDocFactory::TextOf(QM::SDK::IDocument* pHost)
+{
+    auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
+    if (!pText)
+        throw QM::Base::CCriticalError(L"The document holds no text", __LINE__, __FILE__);
+    return pText;
+}
+
+void CCommonSynxDocFactory::RegisterScriptBrackets(ISynxDocument& document, bool bPlainBraces)
+{
+    RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"( )");
+    RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"[ ]");
+    if (bPlainBraces)
+        RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"{ }");
+    RegisterHandler(document, L"ISemanticAFManager", L"CQuoteBracketAFHandler");
+    if (!bPlainBraces)
+        RegisterHandler(document, L"ISemanticAFManager", L"CPhpStyleFigureBracketAFHandler");
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,111 @@
+#pragma once
+// The base of the library's document factories: it answers no set-up, gives every document it
+// is asked to the five per-document managers and the file-path completion handler, and holds
+// what the language factories share: the rule by which a factory takes a document, and the
+// making of a language's parser and of the parts that stand in for components still to come.
+
+#include "Interface/SyntaxParser/ISynxDocumentFactory.h"
+
+#include "Interface/SDK/Component.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+class IFileType;
+class IStandartDocument;
+} // namespace QM::SDK
+
+namespace QM::SyntaxParser
+{
+
+class CCharBufferReader;
+class CColorizer;
+class CParserBase;
+class CParserComponent;
+class CParserImpl;
+class CPlaceholderComponent;
+class IParser;
+
+// A component of a parser document.
+using TPart = std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>;
+
+// What every document of an editor view stands on.
+struct SEditing
+{
+    std::shared_ptr<CCharBufferReader> pReader;
+    std::shared_ptr<CParserBase> pParser;
+    std::shared_ptr<CColorizer> pColorizer;
+};
+
+class CCommonSynxDocFactory : public ISynxDocumentFactory
+{
+public:
+    explicit CCommonSynxDocFactory(QM::SDK::IApplication* pApplication);
+
+    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
+    bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost, bool bForced) override;
+    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                               const std::wstring& sLanguage) override;
+    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                             const std::wstring& sPath, bool bForced) override;
+    void OnFileDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                              std::shared_ptr<IReader> pReader) override;
+    void OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost) override;
+    std::wstring GetFactoryName() override { return {}; }
+
+    // The completion, comment, function-help, auto-fill and highlight managers, then the
+    // file-path completion handler.
+    void AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument);
+
+    QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
+
+    // A stand-in part (see Placeholders.h).
+    static std::shared_ptr<CPlaceholderComponent> Part(const wchar_t* szClass, const wchar_t* szName,
+                                                       std::wstring sDetail = {});
+    // The structure-tree updater of an edited document, refreshing the named tree of the code
+    // structure on its timer, and the feeder of a file parsed without a view.
+    static std::shared_ptr<CPlaceholderComponent> Updater(const wchar_t* szTree, int nPeriodMs);
+    static std::shared_ptr<CPlaceholderComponent> Feeder(const wchar_t* szTree, const std::wstring& sFileName);
+    // Adds the components to the document in the order given.
+    static void AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts);
+    // Registers a stand-in handler with the document's manager of that name: CCriticalError
+    // when the document has no such manager.
+    static void RegisterHandler(ISynxDocument& document, const wchar_t* szManager, const wchar_t* szClass,
+                                std::wstring sDetail = {});
+
+protected:
+    // Whether a factory of that name and file type takes the host document: by the extension of
+    // its path, by its first line, or by the parser mode learnt for its extension. A host that
+    // is no text document is never taken, not even when forced.
+    bool Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent, QM::SDK::IDocument* pHost,
+                 bool bForced);
+    // The same for a path and the reader holding its text.
+    bool Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent, const std::wstring& sPath,
+                 const std::shared_ptr<IReader>& pReader);
+
+    // The parser over the reader with a language parser; with bBackground the parser of an
+    // editor document: its cache serves background consumers on a worker thread and reports
+    // each finished pass to the document manager on the user-interface thread.
+    static std::shared_ptr<CParserBase> MakeParser(const std::shared_ptr<IReader>& pReader, CParserImpl* pImpl,
+                                                   const std::shared_ptr<ISynxDocument>& pDocument,
+                                                   CParserComponent* pComponent);
+    // The start of every set-up for an editor view: the code format (none for a null name), the
+    // common managers, the reader over the host's text, the parser with the language parser
+    // (which it takes over) working in the background, and the colorizer.
+    SEditing BeginEditing(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost,
+                          const wchar_t* szFormat, CParserImpl* pImpl, CParserComponent* pComponent);
+    // The text document behind a host the factory accepted.
+    static QM::SDK::IStandartDocument* TextOf(QM::SDK::IDocument* pHost);
+
+    // The bracket and quote auto-fill handlers of script and style documents.
+    static void RegisterScriptBrackets(ISynxDocument& document, bool bPlainBraces);
+
+    QM::SDK::IApplication* m_pApplication;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,389 @@
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Logger/Logger.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/PhpSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
+#include "Synx/Components/SynxDocument/Factories/SingleLanguageSynxDocFactories.h"
+#include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <boost/bind/bind.hpp>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+constexpr const char* kSource = "Components/SynxDocument/SynxDocumentManager";
+
+// Line breaks of every platform become "\n".
+std::wstring UnixLineBreaks(const std::wstring& sText)
+{
+    std::wstring sOut;
+    sOut.reserve(sText.size());
+    for (std::size_t i = 0; i < sText.size(); ++i)
+    {
+        if (sText[i] != L'\r')
+            sOut += sText[i];
+        else if (i + 1 >= sText.size() || sText[i + 1] != L'\n')
+            sOut += L'\n';
+    }
+    return sOut;
+}
+
+} // namespace
+
+CSynxDocumentManager::CSynxDocumentManager(CParserComponent* pComponent)
+    : m_pComponent(pComponent), m_pSelf(std::make_shared<CSynxDocumentManager*>(this))
+{
+}
+
+CSynxDocumentManager::~CSynxDocumentManager()
+{
+    *m_pSelf = nullptr;
+    try
+    {
+        if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
+            pTimers->RemoveTimer(this);
+    }
+    catch (...)
+    {
+    }
+    m_pCommonFactory.reset();
+    m_aFactories.clear();
+    m_aDocuments.clear();
+}
+
+void CSynxDocumentManager::Init(QM::SDK::IApplication* pApplication)
+{
+    m_pApplication = pApplication;
+    auto pCSS = std::make_shared<CCSSSynxDocFactory>(m_pComponent);
+    auto pJS = std::make_shared<CJSSynxDocFactory>(m_pComponent);
+    auto pHtml = std::make_shared<CHtmlSynxDocFactory>(m_pComponent, pJS.get(), pCSS.get());
+    auto pPhp = std::make_shared<CPhpSynxDocFactory>(m_pComponent, pHtml.get());
+    m_aFactories = {std::make_shared<CSCSSSynxDocFactory>(m_pComponent),
+                    std::make_shared<CLESSSynxDocFactory>(m_pComponent),
+                    pPhp,
+                    pJS,
+                    pCSS,
+                    pHtml,
+                    std::make_shared<CXmlSynxDocFactory>(m_pComponent, pApplication)};
+    if (pApplication)
+    {
+        pApplication->sigDocumentReady.connect(boost::bind(&CSynxDocumentManager::OnDocumentReady, this,
+                                                           boost::placeholders::_1, boost::placeholders::_2));
+        try
+        {
+            pApplication->GetMainFrame()->sigMainFrameCreated.connect(
+                boost::bind(&CSynxDocumentManager::OnFrameCreated, this, boost::placeholders::_1));
+        }
+        catch (const QM::Base::CAccessViolation&)
+        {
+            // A host without a frame (a tool, a test) has no colour scheme to change.
+        }
+    }
+    m_pCommonFactory = std::make_unique<CCommonSynxDocFactory>(pApplication);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::NewDocument(const std::wstring& sFileName)
+{
+    if (sFileName.empty())
+        return std::make_shared<CSynxDocument>(m_pApplication);
+    return std::make_shared<CSynxDocument>(sFileName, m_pApplication);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::FindOpen(QM::SDK::IDocument* pHost) const
+{
+    for (const auto& pDocument : m_aDocuments)
+        if (pDocument->GetDocument() == pHost)
+            return pDocument;
+    return nullptr;
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocument(QM::SDK::IDocument* pHost)
+{
+    if (!pHost)
+        throw QM::Base::CCriticalError(L"There is no opened document", 177, kSource);
+    if (auto pDocument = FindOpen(pHost))
+        return pDocument;
+    std::wstring sName = pHost->GetPathName();
+    if (sName.empty())
+        sName = pHost->GetTitle();
+    throw QM::Base::CCriticalError(L"There is no opened document " + sName, 183, kSource);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std::wstring& sName)
+{
+    if (!sName.empty())
+        for (const auto& pDocument : m_aDocuments)
+            if (pDocument->GetFileName() == sName)
+                return pDocument;
+    throw QM::Base::CCriticalError(L"There is no opened document " + sName, 170, kSource);
+}
+
+void CSynxDocumentManager::Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost)
+{
+    m_aDocuments.push_back(pDocument);
+    pDocument->sigClosing.connect(
+        boost::bind(&CSynxDocumentManager::OnDocumentClosing, this, boost::placeholders::_1));
+    pDocument->Attach(pHost);
+    sigDocumentCreated(pDocument);
+    pDocument->InitComponents();
+    sigDocumentInitialized(pDocument);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::OpenDocument(QM::SDK::IDocument* pHost)
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(pHost), 233, kSource);
+    // One parser document per host: a second one would write into the same buffer.
+    if (auto pOpen = FindOpen(pHost))
+        return pOpen;
+    auto pDocument = NewDocument();
+    bool bTaken = false;
+    for (const auto& pFactory : m_aFactories)
+        if ((bTaken = pFactory->SetupDocument(pDocument, pHost, false)))
+            break;
+    if (!bTaken)
+        return nullptr;
+    for (const auto& pFactory : m_aFactories)
+        pFactory->OnDocumentOpened(pDocument, pHost);
+    Register(pDocument, pHost);
+    if (auto* pSynx = dynamic_cast<CSynxDocument*>(pDocument.get()))
+        pSynx->StartTimer();
+    return pDocument;
+}
+
+void CSynxDocumentManager::OpenDocumentWith(QM::SDK::IDocument* pHost, std::shared_ptr<ISynxDocumentFactory> pFactory)
+{
+    if (!pFactory)
+        return;
+    auto pDocument = NewDocument();
+    if (!pFactory->SetupDocument(pDocument, pHost, true))
+        return;
+    Register(pDocument, pHost);
+    pDocument->Parse(true);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::wstring& sPath,
+                                                                     ICodeStructure* pCodeStructure)
+{
+    try
+    {
+        return GetDocumentByName(sPath);
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
+    }
+    auto pDocument = NewDocument(sPath);
+    auto pReader = std::make_shared<CSimpleReader>();
+    pReader->SetText(ReadFileText(sPath));
+    bool bTaken = false;
+    for (const auto& pFactory : m_aFactories)
+        if ((bTaken = pFactory->SetupFileDocument(pDocument, sPath, pReader, pCodeStructure)))
+            break;
+    if (!bTaken)
+        return nullptr;
+    for (const auto& pFactory : m_aFactories)
+        pFactory->OnFileDocumentOpened(pDocument, sPath, pReader);
+    sigDocumentCreated(pDocument);
+    pDocument->InitComponents();
+    sigDocumentInitialized(pDocument);
+    pDocument->Parse(true);
+    return pDocument;
+}
+
+std::wstring CSynxDocumentManager::DecodeFile(const std::wstring& sPath)
+{
+    const std::string bytes = Win::ReadWholeFile(sPath);
+    QM::Encoding::IEncoding* pEncoding = m_pApplication ? m_pApplication->GetEncoding() : nullptr;
+    if (!pEncoding)
+        return UnixLineBreaks(Win::FromUtf8(bytes));
+    const QM::Encoding::IEnc::StringBuffer buffer(bytes);
+    return UnixLineBreaks(pEncoding->DetectEncoding(buffer)->Decode(buffer));
+}
+
+std::wstring CSynxDocumentManager::ReadFileText(const std::wstring& sPath)
+{
+    try
+    {
+        return DecodeFile(sPath);
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateFileDocument(const std::wstring& sPath)
+{
+    try
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(DecodeFile(sPath));
+        return CreateReaderDocument(pReader, sPath);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, "No parser document for " + Win::ToUtf8(sPath) + ": " + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocument(std::shared_ptr<IReader> pReader,
+                                                                          const std::wstring& sName)
+{
+    auto pDocument = NewDocument();
+    for (const auto& pFactory : m_aFactories)
+        if (pFactory->SetupReaderDocument(pDocument, pReader, sName, false))
+        {
+            pDocument->InitComponents();
+            return pDocument;
+        }
+    return nullptr;
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocumentWith(std::shared_ptr<IReader> pReader,
+                                                                              const std::wstring& sName,
+                                                                              const std::wstring& sFactoryName)
+{
+    std::shared_ptr<ISynxDocumentFactory> pFactory = FindFactory(sFactoryName);
+    if (!pFactory)
+        return nullptr;
+    auto pDocument = NewDocument();
+    // A factory may refuse even a forced text (a plug-in's): the caller hears of it.
+    if (!pFactory->SetupReaderDocument(pDocument, pReader, sName, true))
+        return nullptr;
+    pDocument->InitComponents();
+    return pDocument;
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateLanguageDocument(std::shared_ptr<IReader> pReader,
+                                                                            const std::wstring& sLanguage)
+{
+    auto pDocument = NewDocument();
+    for (const auto& pFactory : m_aFactories)
+        if (pFactory->SetupLanguageDocument(pDocument, pReader, sLanguage))
+        {
+            pDocument->InitComponents();
+            return pDocument;
+        }
+    return nullptr;
+}
+
+std::shared_ptr<ISynxDocumentFactory> CSynxDocumentManager::FindFactory(const std::wstring& sName)
+{
+    for (const auto& pFactory : m_aFactories)
+        if (pFactory->GetFactoryName() == sName)
+            return pFactory;
+    return nullptr;
+}
+
+void CSynxDocumentManager::CloseDocument(QM::SDK::IDocument* pHost)
+{
+    for (auto it = m_aDocuments.begin(); it != m_aDocuments.end(); ++it)
+        if ((*it)->GetDocument() == pHost)
+        {
+            std::shared_ptr<ISynxDocument> pDocument = *it;
+            m_aDocuments.erase(it);
+            pDocument->Close();
+            return;
+        }
+}
+
+void CSynxDocumentManager::AddFactory(std::shared_ptr<ISynxDocumentFactory> pFactory)
+{
+    m_aFactories.push_back(std::move(pFactory));
+}
+
+void CSynxDocumentManager::AddCommonComponents(std::shared_ptr<ISynxDocument> pDocument)
+{
+    QM_CHECK(m_pCommonFactory);
+    m_pCommonFactory->AddCommonComponents(pDocument);
+}
+
+void CSynxDocumentManager::OnDocumentReady(QM::SDK::IDocument* pHost, int)
+{
+    if (!dynamic_cast<QM::SDK::IStandartDocument*>(pHost))
+        return;
+    // A document that cannot be coloured still opens: the failure is logged, not passed on.
+    try
+    {
+        OpenDocument(pHost);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__,
+                                  "No parser document for " + Win::ToUtf8(pHost->GetPathName()) + ": " + e.what());
+    }
+}
+
+void CSynxDocumentManager::OnDocumentClosing(ISynxDocument* pDocument)
+{
+    for (auto it = m_aDocuments.begin(); it != m_aDocuments.end(); ++it)
+        if (it->get() == pDocument)
+        {
+            m_aDocuments.erase(it);
+            return;
+        }
+}
+
+void CSynxDocumentManager::OnFrameCreated(QM::SDK::IMainFrame*)
+{
+    if (m_pComponent)
+        m_pComponent->sigColorsChanged.connect(boost::bind(&CSynxDocumentManager::StartTimer, this));
+}
+
+void CSynxDocumentManager::StartTimer()
+{
+    if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
+        pTimers->AddTimer(this);
+}
+
+void CSynxDocumentManager::OnTimer()
+{
+    if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
+        pTimers->RemoveTimer(this);
+    // A copy: a document that closes while another is parsed leaves the list.
+    const std::vector<std::shared_ptr<ISynxDocument>> aDocuments = m_aDocuments;
+    for (const auto& pDocument : aDocuments)
+        pDocument->Parse(true);
+}
+
+std::function<void(ISynxDocument*)> CSynxDocumentManager::GetCacheDoneHandler()
+{
+    std::weak_ptr<CSynxDocumentManager*> pWeak = m_pSelf;
+    return [pWeak](ISynxDocument* pDocument)
+    {
+        if (auto pSelf = pWeak.lock(); pSelf && *pSelf)
+            (*pSelf)->OnCacheDone(pDocument);
+    };
+}
+
+void CSynxDocumentManager::OnCacheDone(ISynxDocument* pDocument)
+{
+    for (const auto& pOpen : m_aDocuments)
+        if (pOpen.get() == pDocument)
+        {
+            try
+            {
+                pDocument->sigParsed(pDocument);
+            }
+            catch (...)
+            {
+                // A listener's failure does not reach the parser's worker hand-over.
+            }
+            return;
+        }
+}
+
+} // namespace QM::SyntaxParser

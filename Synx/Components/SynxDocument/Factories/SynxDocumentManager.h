@@ -1,0 +1,108 @@
+#pragma once
+// The parser library's registry of parser documents and of document factories. It gives every
+// text document that becomes ready a parser document from the first factory that takes it,
+// builds parser documents for files and texts no view shows, finds the open ones by host or by
+// file name, reports each finished background pass as the document's sigParsed, and parses
+// every open document again a second after the colour scheme changed.
+// User-interface thread only.
+
+#include "Interface/Base/ITimer.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+class IMainFrame;
+} // namespace QM::SDK
+
+namespace QM::SyntaxParser
+{
+
+class CCommonSynxDocFactory;
+class CParserComponent;
+class ICodeStructure;
+class IReader;
+
+class CSynxDocumentManager : public ISynxDocumentManager,
+                             public QM::Base::ITimerHandler,
+                             public boost::signals2::trackable
+{
+public:
+    explicit CSynxDocumentManager(CParserComponent* pComponent);
+    ~CSynxDocumentManager() override;
+    CSynxDocumentManager(const CSynxDocumentManager&) = delete;
+    CSynxDocumentManager& operator=(const CSynxDocumentManager&) = delete;
+
+    // Creates the library's factories and listens for ready documents and the main frame.
+    void Init(QM::SDK::IApplication* pApplication);
+
+    // ISynxDocumentManager.
+    std::shared_ptr<ISynxDocument> GetDocument(QM::SDK::IDocument* pHost) override;
+    std::shared_ptr<ISynxDocument> GetDocumentByName(const std::wstring& sName) override;
+    // A host that has its parser document already keeps it: the same one is returned.
+    std::shared_ptr<ISynxDocument> OpenDocument(QM::SDK::IDocument* pHost) override;
+    std::shared_ptr<ISynxDocument> GetFileDocument(const std::wstring& sPath,
+                                                   ICodeStructure* pCodeStructure) override;
+    std::shared_ptr<ISynxDocument> CreateFileDocument(const std::wstring& sPath) override;
+    std::shared_ptr<ISynxDocument> CreateReaderDocument(std::shared_ptr<IReader> pReader,
+                                                        const std::wstring& sName) override;
+    // Empty when there is no such factory or when it refused the text.
+    std::shared_ptr<ISynxDocument> CreateReaderDocumentWith(std::shared_ptr<IReader> pReader,
+                                                            const std::wstring& sName,
+                                                            const std::wstring& sFactoryName) override;
+    std::shared_ptr<ISynxDocument> CreateLanguageDocument(std::shared_ptr<IReader> pReader,
+                                                          const std::wstring& sLanguage) override;
+    void OpenDocumentWith(QM::SDK::IDocument* pHost, std::shared_ptr<ISynxDocumentFactory> pFactory) override;
+    std::shared_ptr<ISynxDocumentFactory> FindFactory(const std::wstring& sName) override;
+    const std::vector<std::shared_ptr<ISynxDocumentFactory>>& GetFactories() override { return m_aFactories; }
+    void CloseDocument(QM::SDK::IDocument* pHost) override;
+    void AddFactory(std::shared_ptr<ISynxDocumentFactory> pFactory) override;
+    void AddCommonComponents(std::shared_ptr<ISynxDocument> pDocument) override;
+
+    // ITimerHandler: the re-parse after a colour change.
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return 1000; }
+    std::wstring GetName() override { return L"SynxDocumentManager"; }
+    // Puts the manager's timer on the main frame's timers; again restarts the countdown.
+    void StartTimer();
+
+    // The whole file as text with "\n" line breaks; empty when it cannot be read.
+    std::wstring ReadFileText(const std::wstring& sPath);
+    // What a parser's cache calls, on the user-interface thread, when its background pass of a
+    // document finished; it does nothing once the manager is gone.
+    std::function<void(ISynxDocument*)> GetCacheDoneHandler();
+    // Fires the document's sigParsed when it is one of the open documents.
+    void OnCacheDone(ISynxDocument* pDocument);
+
+    const std::vector<std::shared_ptr<ISynxDocument>>& GetOpenDocuments() const { return m_aDocuments; }
+
+private:
+    // The file's text as the encoding service decodes it, "\n" line breaks; a read error raises.
+    std::wstring DecodeFile(const std::wstring& sPath);
+    std::shared_ptr<ISynxDocument> NewDocument(const std::wstring& sFileName = {});
+    // Registers the document of the host, attaches it and initialises its components.
+    void Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost);
+    std::shared_ptr<ISynxDocument> FindOpen(QM::SDK::IDocument* pHost) const;
+
+    void OnDocumentReady(QM::SDK::IDocument* pHost, int);
+    void OnDocumentClosing(ISynxDocument* pDocument);
+    void OnFrameCreated(QM::SDK::IMainFrame* pFrame);
+
+    std::unique_ptr<CCommonSynxDocFactory> m_pCommonFactory;
+    CParserComponent* m_pComponent;
+    std::vector<std::shared_ptr<ISynxDocument>> m_aDocuments;
+    std::vector<std::shared_ptr<ISynxDocumentFactory>> m_aFactories;
+    QM::SDK::IApplication* m_pApplication = nullptr;
+    // Completions queued for the user-interface thread hold it weakly: a manager gone meanwhile
+    // is not reached.
+    std::shared_ptr<CSynxDocumentManager*> m_pSelf;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,88 @@
+#pragma once
+// What the factory and manager tests share: a parser component of their own with its manager
+// started without an application (no documents of the running program reach it), and the
+// components of a parser document described as "class detail" in storage order.
+
+#include "Quillmere/Document/tests/DocHost.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/SynxDocument/Factories/Placeholders.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+#include "Synx/Components/SynxDocument/SynxDocument.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace FactoryKit
+{
+
+using namespace QM::SyntaxParser;
+using TNames = std::vector<std::wstring>;
+
+inline std::wstring ClassOf(QM::SDK::IComponent1<ISynxDocument>* p)
+{
+    if (auto* pPart = dynamic_cast<CPlaceholderComponent*>(p))
+        return pPart->Describe();
+    int nStatus = 0;
+    char* sz = abi::__cxa_demangle(typeid(*p).name(), nullptr, nullptr, &nStatus);
+    std::string s = sz ? sz : typeid(*p).name();
+    std::free(sz);
+    const std::size_t nColons = s.rfind("::");
+    if (nColons != std::string::npos)
+        s = s.substr(nColons + 2);
+    return std::wstring(s.begin(), s.end());
+}
+
+inline TNames Components(ISynxDocument& document)
+{
+    TNames aNames;
+    for (const auto& p : dynamic_cast<CSynxDocument&>(document).GetAllComponents())
+        aNames.push_back(ClassOf(p.get()));
+    return aNames;
+}
+
+inline TNames ComponentNames(ISynxDocument& document)
+{
+    TNames aNames;
+    for (const auto& p : dynamic_cast<CSynxDocument&>(document).GetAllComponents())
+        aNames.push_back(p->GetComponentName());
+    return aNames;
+}
+
+// The handlers registered with each manager, by manager name.
+inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
+{
+    std::map<std::wstring, TNames> handlers;
+    for (const wchar_t* szManager :
+         {L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager", L"IHighlightManager"})
+    {
+        auto pManager = std::dynamic_pointer_cast<CPlaceholderManager>(document.GetComponent(szManager));
+        TNames& aNames = handlers[szManager];
+        if (pManager)
+            for (const auto& pHandler : pManager->GetHandlers())
+                aNames.push_back(pHandler->Describe());
+    }
+    return handlers;
+}
+
+class CFactoryFixture : public DocTest::CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        m_pManager = dynamic_cast<CSynxDocumentManager*>(m_component.GetSynxDocManager());
+        ASSERT_NE(m_pManager, nullptr);
+        m_pManager->Init(nullptr);
+    }
+
+    CParserComponent m_component;
+    CSynxDocumentManager* m_pManager = nullptr;
+};
+
+} // namespace FactoryKit
