@@ -1,5 +1,6 @@
 #include "Win/Path.h"
 
+#include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/QtConvert.h"
 
@@ -198,6 +199,44 @@ std::wstring LocalFileOfUrl(std::wstring_view url)
     if (!address.isValid() || !(sHost.isEmpty() || sHost == QStringLiteral("localhost")))
         return {};
     return FromQString(address.toLocalFile());
+}
+
+namespace
+{
+int HexDigitValue(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+} // namespace
+
+bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut)
+{
+    bool bValid = true;
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == L'%')
+        {
+            const int nHigh = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+            const int nLow = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
+            if (nHigh >= 0 && nLow >= 0)
+            {
+                bytes.push_back(char(nHigh * 16 + nLow));
+                i += 2;
+                continue;
+            }
+            bValid = false;
+        }
+        bytes += ToUtf8(text.substr(i, 1));
+    }
+    sOut = FromUtf8(bytes);
+    return bValid;
 }
 
 std::wstring RealPath(std::wstring_view path)

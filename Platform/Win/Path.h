@@ -85,6 +85,12 @@ std::wstring UrlScheme(std::wstring_view path);
 // scheme or an address that does not parse.
 std::wstring LocalFileOfUrl(std::wstring_view url);
 
+// The text with every "%" followed by two hexadecimal digits replaced: the escapes stand
+// for the bytes of the text's UTF-8 form, decoded once ("%2541" gives "%41", never "A").
+// False when some "%" is not followed by two hexadecimal digits; such a "%" is kept
+// as it is in sOut.
+bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut);
+
 // The absolute path with every symbolic link, "." and ".." resolved by the
 // file system. Throws Win::CFileError (Win/File.h) when the path does not
 // exist or cannot be resolved.

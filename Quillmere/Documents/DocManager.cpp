@@ -198,24 +198,10 @@ std::wstring CQMDocManager::NormalizePath(const std::wstring& sPath)
         else if (sRest.empty() || sRest[0] != L'/')
             sRest = L"//" + sRest;
     }
-    // Percent escapes stand for the bytes of the name's UTF-8 form.
-    std::string bytes;
-    for (std::size_t i = 0; i < sRest.size(); ++i)
-    {
-        if (sRest[i] == L'%' && i + 1 < sRest.size())
-        {
-            const int nHigh = HexDigitValue(sRest[i + 1]);
-            const int nLow = i + 2 < sRest.size() ? HexDigitValue(sRest[i + 2]) : -1;
-            if (nHigh >= 0 && nLow >= 0)
-            {
-                bytes.push_back(char(nHigh * 16 + nLow));
-                i += 2;
-                continue;
-            }
-        }
-        bytes += Win::ToUtf8(std::wstring_view(&sRest[i], 1));
-    }
-    return Win::FromUtf8(bytes);
+    // Percent escapes stand for the bytes of the name's UTF-8 form; a stray "%" stays.
+    std::wstring sDecoded;
+    Win::Path::DecodePercentEscapes(sRest, sDecoded);
+    return sDecoded;
 }
 
 bool CQMDocManager::IsBeingOpened(const std::wstring& sPath) const

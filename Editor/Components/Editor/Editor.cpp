@@ -10,6 +10,8 @@
 #include "Editor/Components/Editor/FileMap/FileMapBar.h"
 #include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/Editor/Commands/DublicateLineCmd.h"
+#include "Editor/Components/Editor/Commands/MoveLineCmd.h"
+#include "Editor/Components/Editor/Commands/NavigationCmd.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/View/ViewEdit.h"
 #include "Interface/Base/Check.h"
@@ -50,7 +52,9 @@ CEditor::CEditor()
     : m_pSettings(std::make_unique<CSettings>()), m_pClipboard(std::make_unique<CClipboard>()),
       m_pBookmarks(std::make_unique<CBookmarkManager>()),
       m_pScrolls(std::make_unique<CSynchronizeViewScrollsManager>()),
-      m_pCompare(std::make_unique<CCompareFilesManager>()), m_sName(L"IEditor")
+      m_pCompare(std::make_unique<CCompareFilesManager>()), m_pMoveLine(std::make_unique<CMoveLineContext>()),
+      m_pCursorHistory(std::make_unique<CCursorHistory>()),
+      m_pCursorPlace(std::make_unique<CAppCursorPlace>(*m_pCursorHistory)), m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }
@@ -123,6 +127,12 @@ void CEditor::FillDSMenu(QM::SDK::IMenu*)
     QM::SDK::ICommandsStorage* pStorage = pFrame->GetCommandsStorage();
     auto Add = [pStorage](QM::SDK::ICommand* pCmd) { pStorage->AddCommand(pCmd, 0); };
     Add(new CDublicateLineCmd(L"Duplicate Line", m_pApp));
+    m_pMoveLine->Bind(m_pApp);
+    Add(new CMoveLineUpCmd(*m_pMoveLine));
+    Add(new CMoveLineDownCmd(*m_pMoveLine));
+    m_pCursorPlace->Bind(m_pApp);
+    Add(new CMoveCursorBackCmd(*m_pCursorHistory, nullptr));
+    Add(new CMoveCursorForwardCmd(*m_pCursorHistory, nullptr));
     CBookmarkManager& bookmarks = *m_pBookmarks;
     CBookmarkNavigator& navigator = *m_pNavigator;
     Add(new CToggleBkmkCmd(L"Toggle bookmark", bookmarks, navigator, bookmarks.GetToolIcon(0)));

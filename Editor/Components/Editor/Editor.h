@@ -31,6 +31,9 @@ class CBookmarkTab;
 class CClipboard;
 class CCompareFilesManager;
 class CFileMapBar;
+class CMoveLineContext;
+class CCursorHistory;
+class CAppCursorPlace;
 class CSynchronizeViewScrollsManager;
 class CSettings;
 
@@ -109,6 +112,11 @@ private:
     std::unique_ptr<CCompareFilesManager> m_pCompare;
     // The "Map" bar; its docking bar only shows it.
     std::unique_ptr<CFileMapBar> m_pMapBar;
+    // What "Move Line Up" and "Move Line Down" act through; bound with the menus.
+    std::unique_ptr<CMoveLineContext> m_pMoveLine;
+    // One caret history for the whole program, fed by every standard view.
+    std::unique_ptr<CCursorHistory> m_pCursorHistory;
+    std::unique_ptr<CAppCursorPlace> m_pCursorPlace;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;

@@ -1,6 +1,7 @@
 #include "Editor/Components/View/Mouse/MouseHandlers.h"
 
 #include "Editor/Components/View/Commands/Commands.h"
+#include "Editor/Components/View/Mouse/CtrlMouseHandlers.h"
 #include "Editor/Components/View/TextHelper.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -433,13 +434,50 @@ bool CLinkManagerMouseHandler::OnLButtonUp(Win::POINT)
 // ---------------------------------------------------------------------------
 // Ctrl+click
 
-bool CCtrlMouseClick::OnMouseMove(Win::POINT)
+CCtrlMouseClick::CCtrlMouseClick(CMouseControllerNew* pController) : CMouseHandler(pController)
+{
+    m_aHandlers.push_back(std::make_unique<CPathCMHandler>(pController->GetViewEdit()));
+}
+
+CCtrlMouseClick::~CCtrlMouseClick() = default;
+
+bool CCtrlMouseClick::OnMouseMove(Win::POINT pt)
 {
     if (!m_nEnabled || !m_pController->m_nCtrl)
         return false;
-    // No navigation handler recognises anything yet.
-    if (m_bTarget)
-        ClearTarget();
+    IViewEdit* pView = m_pController->GetViewEdit();
+    try
+    {
+        CCtrlMouseHandler* pFound = nullptr;
+        for (const auto& pHandler : m_aHandlers)
+            if (pHandler->CheckPosition(pt.x, pt.y))
+            {
+                pFound = pHandler.get();
+                break;
+            }
+        if (!pFound)
+        {
+            if (m_pTarget)
+                ClearTarget();
+            return false;
+        }
+        m_pTarget = pFound;
+        const SDocRange found = pFound->GetRange();
+        ISelection* pLink = pView->GetTextProcessor()->GetLinkSelection();
+        SViewRange range = pView->GetTextProcessor()->GetSelection()->GetSel();
+        range.begin.SetDocPos(found.begin);
+        range.end.SetDocPos(found.end);
+        range.m_bBlock = false;
+        pLink->m_nShown = 1;
+        pLink->SetSel(range, true);
+        SetCursor(Win::EStdCursor::Hand);
+        pView->GetWnd()->Invalidate();
+    }
+    catch (const std::exception&)
+    {
+        if (m_pTarget)
+            ClearTarget();
+    }
     return false;
 }
 
@@ -449,8 +487,22 @@ bool CCtrlMouseClick::OnLButtonUp(Win::POINT)
     if (m_pController->m_nCtrl)
     {
         SetCursor(Win::EStdCursor::Arrow);
-        if (m_bTarget)
+        if (CCtrlMouseHandler* pTarget = m_pTarget)
+        {
+            try
+            {
+                pTarget->Execute();
+                ISelection* pSelection = m_pController->GetViewEdit()->GetTextProcessor()->GetSelection();
+                SViewRange sel = pSelection->GetSel();
+                sel.begin = sel.end;
+                pSelection->SetSel(sel, true);
+            }
+            catch (const std::exception&)
+            {
+                // Where the navigation failed is the navigator's to report.
+            }
             ClearTarget();
+        }
     }
     m_nEnabled = 1;
     return false;
@@ -458,14 +510,20 @@ bool CCtrlMouseClick::OnLButtonUp(Win::POINT)
 
 bool CCtrlMouseClick::OnKeyStateChanged(int nCtrl, int, int)
 {
-    if (!nCtrl && m_bTarget)
+    if (!nCtrl && m_pTarget)
         ClearTarget();
     return false;
 }
 
+void CCtrlMouseClick::Reset()
+{
+    for (const auto& pHandler : m_aHandlers)
+        pHandler->Reset();
+}
+
 void CCtrlMouseClick::ClearTarget()
 {
-    m_bTarget = false;
+    m_pTarget = nullptr;
     IViewEdit* pView = m_pController->GetViewEdit();
     pView->GetTextProcessor()->GetLinkSelection()->m_nShown = 0;
     pView->GetWnd()->Invalidate();

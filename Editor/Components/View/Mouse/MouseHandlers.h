@@ -4,8 +4,13 @@
 #include "Editor/Components/View/Mouse/MouseController.h"
 #include "Lib/viewcells/ViewCells.h"
 
+#include <memory>
+#include <vector>
+
 namespace QM::Editor
 {
+
+class CCtrlMouseHandler;
 
 // Press without Ctrl and Alt: the caret to the point, Shift extends; a drag
 // selects and scrolls on a timer while the pointer is outside.
@@ -104,21 +109,26 @@ public:
 };
 
 // Ctrl held over something that leads somewhere: highlighted, and a click
-// goes there. The navigation handlers come with the navigation commands; until
-// then nothing is a target.
+// goes there. The navigation handlers are asked in order; the first that
+// recognises the point is the target.
 class CCtrlMouseClick : public CMouseHandler
 {
 public:
-    using CMouseHandler::CMouseHandler;
+    explicit CCtrlMouseClick(CMouseControllerNew* pController);
+    ~CCtrlMouseClick() override;
     bool OnLButtonUp(Win::POINT pt) override;
     bool OnMouseMove(Win::POINT pt) override;
     bool OnKeyStateChanged(int nCtrl, int nAlt, int nShift) override;
+    void Reset() override;
+    bool OwnsCursor() const override { return m_pTarget != nullptr; }
 
     int m_nEnabled = 1;
-    bool m_bTarget = false;
 
 private:
     void ClearTarget();
+
+    std::vector<std::unique_ptr<CCtrlMouseHandler>> m_aHandlers;
+    CCtrlMouseHandler* m_pTarget = nullptr;
 };
 
 } // namespace QM::Editor

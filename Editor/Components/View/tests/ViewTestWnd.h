@@ -87,12 +87,13 @@ public:
 struct SEditView
 {
     // Word wrap is a shared setting: a test that wants it on says so.
-    explicit SEditView(const std::wstring& sText, Win::RECT rc = Win::RECT{0, 0, 400, 200}, bool bWrap = false)
+    explicit SEditView(const std::wstring& sText, Win::RECT rc = Win::RECT{0, 0, 400, 200}, bool bWrap = false,
+                       QM::SDK::ICodeColapsingManager* pFolds = nullptr)
         : pController(HostEditor().CreateController(sText))
     {
         HostEditor().GetSettings()->SetWordWrap(bWrap);
         wnd.m_rc = rc;
-        pView = pController->CreateViewEdit(&wnd, nullptr);
+        pView = pController->CreateViewEdit(&wnd, pFolds);
         pView->Refresh();
         wnd.sigSize();
     }
