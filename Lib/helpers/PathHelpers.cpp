@@ -1,5 +1,7 @@
 #include "Lib/helpers/PathHelpers.h"
 
+#include "Interface/Base/Exception.h"
+
 #include "Win/CodePage.h"
 #include "Win/Error.h"
 #include "Win/File.h"
@@ -139,4 +141,12 @@ int HexDigitValue(wchar_t c)
     if (c >= L'A' && c <= L'F')
         return c - L'A' + 10;
     return -1;
+}
+
+int RequireHexDigitValue(wchar_t c)
+{
+    const int nValue = HexDigitValue(c);
+    if (nValue < 0)
+        throw QM::Base::CWorkError(L"no hexadecimal digit: " + std::wstring(1, c), __LINE__, __FILE__);
+    return nValue;
 }

@@ -15,6 +15,9 @@ std::string WideToMultiByte(const std::wstring& text, int codePage, int length);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
 int HexDigitValue(wchar_t c);
+// The same for callers that take a non-digit for an error: any other character
+// raises QM::Base::CWorkError.
+int RequireHexDigitValue(wchar_t c);
 
 // A decimal number as the Windows program's wide atoi read the numbers it
 // stored: leading blanks and one sign, digits up to the first other character,

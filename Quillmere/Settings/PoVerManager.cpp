@@ -2,6 +2,7 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/helpers/Base64.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
@@ -226,49 +227,12 @@ std::wstring AsideName(const std::wstring& sPath)
 
 std::string CPoVerManager::EncodeBase64(const std::string& sBytes)
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string s;
-    s.reserve((sBytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < sBytes.size(); i += 3)
-    {
-        const unsigned n = (unsigned(std::uint8_t(sBytes[i])) << 16) |
-                           (unsigned(std::uint8_t(sBytes[i + 1])) << 8) |
-                           unsigned(std::uint8_t(sBytes[i + 2]));
-        s += kAlphabet[(n >> 18) & 63];
-        s += kAlphabet[(n >> 12) & 63];
-        s += kAlphabet[(n >> 6) & 63];
-        s += kAlphabet[n & 63];
-    }
-    if (i < sBytes.size())
-    {
-        const bool bTwo = i + 1 < sBytes.size();
-        const unsigned n = (unsigned(std::uint8_t(sBytes[i])) << 16) |
-                           (bTwo ? unsigned(std::uint8_t(sBytes[i + 1])) << 8 : 0u);
-        s += kAlphabet[(n >> 18) & 63];
-        s += kAlphabet[(n >> 12) & 63];
-        s += bTwo ? kAlphabet[(n >> 6) & 63] : '=';
-        s += '=';
-    }
-    return s;
+    return QM::Base64::Encode(sBytes);
 }
 
 bool CPoVerManager::DecodeBase64(std::wstring_view sText, std::string& sBytes)
 {
-    auto value = [](wchar_t c) -> int
-    {
-        if (c >= L'A' && c <= L'Z')
-            return int(c - L'A');
-        if (c >= L'a' && c <= L'z')
-            return int(c - L'a') + 26;
-        if (c >= L'0' && c <= L'9')
-            return int(c - L'0') + 52;
-        if (c == L'+')
-            return 62;
-        if (c == L'/')
-            return 63;
-        return -1;
-    };
+    const auto value = QM::Base64::DigitValue;
     sBytes.clear();
     if (sText.size() % 4 != 0)
         return false;

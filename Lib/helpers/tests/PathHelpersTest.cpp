@@ -1,5 +1,6 @@
 #include "Lib/helpers/PathHelpers.h"
 
+#include "Interface/Base/Exception.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -31,6 +32,20 @@ TEST(PathHelpers, WideToIntReadsAsTheStoredNumbersWereWritten)
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(WideToInt(text), value) << Win::ToUtf8(text);
+}
+
+TEST(PathHelpers, HexDigitValueAnswersMinusOneOrRaisesForOtherCharacters)
+{
+    const std::pair<wchar_t, int> cases[] = {{L'0', 0},  {L'9', 9},  {L'a', 10},     {L'F', 15},
+                                             {L'g', -1}, {L'/', -1}, {L'\x0660', -1}};
+    for (const auto& [ch, value] : cases)
+    {
+        EXPECT_EQ(HexDigitValue(ch), value) << int(ch);
+        if (value < 0)
+            EXPECT_THROW(RequireHexDigitValue(ch), QM::Base::CWorkError) << int(ch);
+        else
+            EXPECT_EQ(RequireHexDigitValue(ch), value);
+    }
 }
 
 TEST(PathHelpers, StripFileName)

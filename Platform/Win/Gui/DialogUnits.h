@@ -3,6 +3,8 @@
 // horizontal unit is a quarter of the base width, a vertical one an eighth of the base height.
 // Dialogs laid out from resource templates place their controls with these.
 
+#include "Win/Types.h"
+
 namespace Win
 {
 
@@ -14,6 +16,12 @@ constexpr int DluToPixelsX(int n)
 constexpr int DluToPixelsY(int n)
 {
     return (n * 13 + 4) / 8;
+}
+
+// A control's rectangle from its place and size in dialog units.
+constexpr RECT DluToPixelsRect(int x, int y, int cx, int cy)
+{
+    return RECT{DluToPixelsX(x), DluToPixelsY(y), DluToPixelsX(x + cx), DluToPixelsY(y + cy)};
 }
 
 } // namespace Win
