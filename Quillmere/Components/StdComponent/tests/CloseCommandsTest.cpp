@@ -104,6 +104,6 @@ TEST_F(CloseCommandsTest, TheActiveDocumentIsTheOneWorkedOnInEitherTabGroup)
     CmdPtr<CCloseWindow> pWindow(new CCloseWindow(&Host()));
     pWindow->Execute(0);
     Pump();
-    EXPECT_EQ(Manager().FindDocument(File(L"b.php")), nullptr);
+    EXPECT_EQ(Manager().GetOpenDocumentCount(), 1);
     EXPECT_EQ(Manager().FindDocument(File(L"a.php")), pDocA);
 }
