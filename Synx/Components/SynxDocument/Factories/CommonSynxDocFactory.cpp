@@ -97,6 +97,13 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
         throw QM::Base::CCriticalError(std::wstring(L"No handlers for ") + szManager, __LINE__, __FILE__);
 }
 
+void CCommonSynxDocFactory::RegisterHandlers(ISynxDocument& document,
+                                             std::initializer_list<SHandler> aHandlers)
+{
+    for (const SHandler& handler : aHandlers)
+        RegisterHandler(document, handler.szManager, handler.szClass, handler.szDetail);
+}
+
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     QM_CHECK(pDocument);

@@ -42,6 +42,15 @@ template <class TImpl> CParserImpl* MakeLanguageParser(CDefRegions* pRegions, bo
     return new TImpl(pRegions, bBackground);
 }
 
+// A handler registered with a per-document manager: the manager's name, the handler's class and
+// what it was made with (none for an empty text).
+struct SHandler
+{
+    const wchar_t* szManager;
+    const wchar_t* szClass;
+    const wchar_t* szDetail = L"";
+};
+
 // What every document of an editor view stands on.
 struct SEditing
 {
@@ -88,6 +97,8 @@ public:
     // when the document has no such manager.
     static void RegisterHandler(ISynxDocument& document, const wchar_t* szManager, const wchar_t* szClass,
                                 std::wstring sDetail = {});
+    // Registers the handlers in the order given, each as RegisterHandler does.
+    static void RegisterHandlers(ISynxDocument& document, std::initializer_list<SHandler> aHandlers);
 
 protected:
     // Whether a factory of that name and file type takes the host document: by the extension of
