@@ -60,7 +60,7 @@ bool CLanguageSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocumen
 {
     if (sLanguage != m_language.szWord)
         return false;
-    AddTextParts(pDocument, ETextUse::Language, {pReader, TextParser(pReader)});
+    AddTextParts(pDocument, ETextUse::Language, {pReader, TextParser(pReader), {}, nullptr});
     return true;
 }
 
@@ -70,7 +70,7 @@ bool CLanguageSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument>
 {
     if (!bForced && !Accepts(*m_pFileType, m_pComponent, sPath, pReader))
         return false;
-    AddTextParts(pDocument, ETextUse::Reader, {pReader, TextParser(pReader), sPath});
+    AddTextParts(pDocument, ETextUse::Reader, {pReader, TextParser(pReader), sPath, nullptr});
     if (m_language.bNamesReaderDocuments)
         pDocument->SetFactoryName(GetFactoryName());
     return true;
