@@ -1,5 +1,7 @@
 #include "Editor/Components/Editor/Commands/GoToCmd.h"
 
+#include "Editor/Components/Editor/Commands/ConvertCmd.h"
+
 #include "Editor/Components/Editor/Commands/CaretPlacement.h"
 #include "Editor/Components/View/Mouse/CtrlMouseHandlers.h"
 #include "Editor/Components/View/ParserAccess.h"
@@ -193,13 +195,11 @@ CMenuEditCmd::CMenuEditCmd(IEditor* pEditor, const std::wstring& sCaption, Win::
 void CMenuEditCmd::Execute(int)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(m_pEditor), __LINE__, kEditCmdSource);
+    // No document at all, or none with an edit view: nothing to run the command in.
     try
     {
-        if (IViewEdit* pView = m_pEditor->GetActiveViewEdit())
+        if (IViewEdit* pView = ActiveEditViewOf(m_pEditor))
             pView->sigExecuteCommand(std::wstring(m_sCaption));
-    }
-    catch (const QM::SDK::CNoSuchActiveViewEditException&)
-    {
     }
     catch (const QM::Base::CWorkError&)
     {
@@ -211,14 +211,10 @@ void CMenuEditCmd::UpdateUI(Win::CCmdUI* pCmdUI)
     QM::Base::CheckAlive(QM::Base::IsAlive(m_pEditor), __LINE__, kEditCmdSource);
     try
     {
-        if (IViewEdit* pView = m_pEditor->GetActiveViewEdit())
+        if (IViewEdit* pView = ActiveEditViewOf(m_pEditor))
             pView->sigUpdateCommandUI(m_sCaption, pCmdUI);
         else
             pCmdUI->Enable(0);
-    }
-    catch (const QM::SDK::CNoSuchActiveViewEditException&)
-    {
-        pCmdUI->Enable(0);
     }
     catch (const QM::Base::CWorkError&)
     {

@@ -1,6 +1,7 @@
 #include "Editor/Components/View/Mouse/CtrlMouseHandlers.h"
 
 #include "Editor/Components/View/ParserAccess.h"
+#include "Interface/Controls/IControlService.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -11,7 +12,6 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/ICommandsStorage.h"
-#include "Interface/SDK/IControlService.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
