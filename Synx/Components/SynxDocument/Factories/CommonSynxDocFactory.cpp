@@ -61,6 +61,11 @@ CCommonSynxDocFactory::Part(const wchar_t* szClass, const wchar_t* szName, std::
     return std::make_shared<CPlaceholderComponent>(szClass, szName, std::move(sDetail));
 }
 
+std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const SPartName& part)
+{
+    return Part(part.szClass, part.szName, part.szDetail);
+}
+
 std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Updater(const wchar_t* szTree, int nPeriodMs)
 {
     return Part(L"CSemanticParser2CodeStructureHandlerOnTimer", L"CStructureTreeUpdater",

@@ -51,6 +51,15 @@ struct SHandler
     const wchar_t* szDetail = L"";
 };
 
+// A stand-in part as a factory names it: its class, the name it is found under and what it is
+// made with (none for an empty text).
+struct SPartName
+{
+    const wchar_t* szClass;
+    const wchar_t* szName;
+    const wchar_t* szDetail = L"";
+};
+
 // What every document of an editor view stands on.
 struct SEditing
 {
@@ -86,6 +95,7 @@ public:
     // A stand-in part (see Placeholders.h).
     static std::shared_ptr<CPlaceholderComponent> Part(const wchar_t* szClass, const wchar_t* szName,
                                                        std::wstring sDetail = {});
+    static std::shared_ptr<CPlaceholderComponent> Part(const SPartName& part);
     // The structure-tree updater of an edited document, refreshing the named tree of the code
     // structure on its timer, and the feeder of a file parsed without a view.
     static std::shared_ptr<CPlaceholderComponent> Updater(const wchar_t* szTree, int nPeriodMs);

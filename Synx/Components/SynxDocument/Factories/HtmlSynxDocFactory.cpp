@@ -17,25 +17,11 @@ namespace QM::SyntaxParser
 namespace
 {
 
-TPart HtmlSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CHtmlSemanticParser", L"ISemanticParserBase");
-}
-
-TPart HtmlBracketSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"HTML");
-}
-
-TPart XmlValidator()
-{
-    return CCommonSynxDocFactory::Part(L"CXmlCodeValidator", L"CXmlCodeValidator");
-}
-
-TPart HtmlBrowser()
-{
-    return CCommonSynxDocFactory::Part(L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler");
-}
+constexpr SPartName kHtmlSemanticParser{L"CHtmlSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kHtmlBracketSemanticParser{L"CXmlBracketSemanticParser", L"CBracketSemanticParser",
+                                               L"HTML"};
+constexpr SPartName kXmlValidator{L"CXmlCodeValidator", L"CXmlCodeValidator"};
+constexpr SPartName kHtmlBrowser{L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler"};
 
 } // namespace
 
@@ -64,15 +50,15 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
-    auto pSemantic = HtmlSemanticParser();
+    auto pSemantic = Part(kHtmlSemanticParser);
     document.AddComponent(pSemantic);
     AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
     if (!bFileMode)
     {
         AddEditingHandlers(document);
-        AddAll(document, {XmlValidator(), HtmlBrowser()});
+        AddAll(document, {Part(kXmlValidator), Part(kHtmlBrowser)});
     }
-    document.AddComponent(HtmlBracketSemanticParser());
+    document.AddComponent(Part(kHtmlBracketSemanticParser));
     return pSemantic;
 }
 
@@ -82,7 +68,7 @@ TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>
 {
     m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
     m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
-    auto pSemantic = HtmlSemanticParser();
+    auto pSemantic = Part(kHtmlSemanticParser);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -97,8 +83,8 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
     AddEditingHandlers(document);
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
-    AddAll(document, {pReader, pParser, HtmlSemanticParser(), pColorizer, XmlValidator(), HtmlBrowser(),
-                      HtmlBracketSemanticParser()});
+    AddAll(document, {pReader, pParser, Part(kHtmlSemanticParser), pColorizer, Part(kXmlValidator),
+                      Part(kHtmlBrowser), Part(kHtmlBracketSemanticParser)});
 }
 
 void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -115,9 +101,9 @@ void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDo
         m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
         m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
     }
-    AddAll(*pDocument, {pReader, pParser, HtmlSemanticParser()});
+    AddAll(*pDocument, {pReader, pParser, Part(kHtmlSemanticParser)});
     if (use == ETextUse::Language)
-        pDocument->AddComponent(HtmlBracketSemanticParser());
+        pDocument->AddComponent(Part(kHtmlBracketSemanticParser));
 }
 
 } // namespace QM::SyntaxParser

@@ -18,25 +18,10 @@ namespace QM::SyntaxParser
 namespace
 {
 
-TPart PhpSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpSemanticParser", L"ISemanticParserBase");
-}
-
-TPart PhpDocSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpDocSemanticParser", L"CPhpDocSemanticParser");
-}
-
-TPart PhpTodoHandler()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpTodoHandler", L"ITodoHandler");
-}
-
-TPart PhpBracketSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpBracketSemanticParser", L"CBracketSemanticParser");
-}
+constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
+constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
+constexpr SPartName kPhpBracketSemanticParser{L"CPhpBracketSemanticParser", L"CBracketSemanticParser"};
 
 } // namespace
 
@@ -53,7 +38,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = PhpSemanticParser();
+    auto pSemantic = Part(kPhpSemanticParser);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
     auto pArrays = Part(L"CPhpArraysSemanticParser", L"CPhpArraysSemanticParser");
@@ -64,15 +49,15 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pPhpDoc = PhpDocSemanticParser();
+    auto pPhpDoc = Part(kPhpDocSemanticParser);
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
     RegisterHandler(document, L"ISemanticAFManager", L"CPhpDocAFHandler");
     auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
     RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"PHP");
-    auto pTodo = PhpTodoHandler();
-    auto pBracket = PhpBracketSemanticParser();
+    auto pTodo = Part(kPhpTodoHandler);
+    auto pBracket = Part(kPhpBracketSemanticParser);
     AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser,
                       pPhpDoc, pBracket, pVarType, pValidator, pTodo});
 }
@@ -84,13 +69,13 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     if (use == ETextUse::Reader)
     {
         m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
-        AddAll(*pDocument, {pReader, pParser, PhpSemanticParser()});
+        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser)});
     }
     else if (use == ETextUse::Language)
     {
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument,
-               {pReader, pParser, PhpSemanticParser(), PhpDocSemanticParser(), PhpBracketSemanticParser()});
+        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser),
+                            Part(kPhpBracketSemanticParser)});
     }
     else
     {
@@ -99,8 +84,8 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
             Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), PhpTodoHandler(),
-                            PhpDocSemanticParser()});
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), Part(kPhpTodoHandler),
+                            Part(kPhpDocSemanticParser)});
     }
 }
 

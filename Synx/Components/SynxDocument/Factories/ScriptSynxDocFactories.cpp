@@ -19,23 +19,11 @@ namespace
 
 using F = CCommonSynxDocFactory;
 
-TPart ScriptValidator()
-{
-    return F::Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-}
-
+constexpr SPartName kScriptValidator{L"CScriptCodeValidator", L"CBracketCodeValidator"};
 // --- CSS --------------------------------------------------------------------------------------
 
-TPart CssSemanticParser()
-{
-    return F::Part(L"CCSSSemanticParser", L"ISemanticParserBase");
-}
-
-TPart CssBracketSemanticParser()
-{
-    return F::Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser");
-}
-
+constexpr SPartName kCssSemanticParser{L"CCSSSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kCssBracketSemanticParser{L"CCSSBracketSemanticParser", L"CBracketSemanticParser"};
 // What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
 // document of its own or the CSS part of a page: each adds them in its own order.
 struct SCssEditing
@@ -55,31 +43,15 @@ SCssEditing CssEditing(ISynxDocument& document, int nPeriodMs)
                                    {L"IHighlightManager", L"CScriptHighlightHandler", L"CSS"}});
     return {F::Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser"),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
-            ScriptValidator()};
+            F::Part(kScriptValidator)};
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
 
-TPart JsSemanticParser()
-{
-    return F::Part(L"CJSSemanticParser", L"ISemanticParserBase");
-}
-
-TPart JsObjectItemsKeeper()
-{
-    return F::Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper");
-}
-
-TPart JsTodoHandler()
-{
-    return F::Part(L"CJSTodoHandler", L"ITodoHandler");
-}
-
-TPart JsBracketSemanticParser()
-{
-    return F::Part(L"CJSBracketSemanticParser", L"CBracketSemanticParser");
-}
-
+constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
+constexpr SPartName kJsTodoHandler{L"CJSTodoHandler", L"ITodoHandler"};
+constexpr SPartName kJsBracketSemanticParser{L"CJSBracketSemanticParser", L"CBracketSemanticParser"};
 // What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
 // whether it is a document of its own or the JavaScript part of a page.
 struct SJsEditing
@@ -102,8 +74,8 @@ SJsEditing JsEditing(ISynxDocument& document, const std::shared_ptr<IParser>& pP
     return {F::Updater(L"JS", 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
-            ScriptValidator(),
-            JsTodoHandler(),
+            F::Part(kScriptValidator),
+            F::Part(kJsTodoHandler),
             F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
 }
 
@@ -123,7 +95,7 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
                                        bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pSemantic = CssSemanticParser();
+    auto pSemantic = Part(kCssSemanticParser);
     if (bFileMode)
         document.AddComponent(Feeder(L"CSS", document.GetFileName()));
     else
@@ -131,14 +103,14 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
         const SCssEditing parts = CssEditing(document, 500);
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
-    AddAll(document, {pSemantic, CssBracketSemanticParser()});
+    AddAll(document, {pSemantic, Part(kCssBracketSemanticParser)});
     return pSemantic;
 }
 
 TPart CCSSSynxDocFactory::SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                           const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = CssSemanticParser();
+    auto pSemantic = Part(kCssSemanticParser);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -151,8 +123,8 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
     const SCssEditing parts = CssEditing(document, 3000);
     RegisterScriptBrackets(document, false);
-    AddAll(document, {pParser, pReader, pColorizer, CssSemanticParser(), parts.pInline, parts.pBrowser,
-                      parts.pUpdater, parts.pValidator, CssBracketSemanticParser()});
+    AddAll(document, {pParser, pReader, pColorizer, Part(kCssSemanticParser), parts.pInline, parts.pBrowser,
+                      parts.pUpdater, parts.pValidator, Part(kCssBracketSemanticParser)});
 }
 
 void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -163,7 +135,7 @@ void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     if (use == ETextUse::File)
         pDocument->AddComponent(Feeder(L"CSS", text.sPath));
     else if (use == ETextUse::Language)
-        pDocument->AddComponent(CssBracketSemanticParser());
+        pDocument->AddComponent(Part(kCssBracketSemanticParser));
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
@@ -180,8 +152,8 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
                                      bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pSemantic = JsSemanticParser();
-    AddAll(document, {pSemantic, JsObjectItemsKeeper(), JsBracketSemanticParser()});
+    auto pSemantic = Part(kJsSemanticParser);
+    AddAll(document, {pSemantic, Part(kJsObjectItemsKeeper), Part(kJsBracketSemanticParser)});
     if (bFileMode)
     {
         document.AddComponent(Feeder(L"JS", document.GetFileName()));
@@ -196,8 +168,8 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
 TPart CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                         const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = JsSemanticParser();
-    AddAll(*pDocument, {pSemantic, JsObjectItemsKeeper()});
+    auto pSemantic = Part(kJsSemanticParser);
+    AddAll(*pDocument, {pSemantic, Part(kJsObjectItemsKeeper)});
     return pSemantic;
 }
 
@@ -208,9 +180,9 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
     ISynxDocument& document = *pDocument;
     const SJsEditing parts = JsEditing(document, pParser, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
-    AddAll(document, {pParser, JsSemanticParser(), JsObjectItemsKeeper(), pReader, pColorizer, parts.pUpdater,
-                      parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType,
-                      JsBracketSemanticParser()});
+    AddAll(document, {pParser, Part(kJsSemanticParser), Part(kJsObjectItemsKeeper), pReader, pColorizer,
+                      parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
+                      parts.pVarType, Part(kJsBracketSemanticParser)});
 }
 
 void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -219,9 +191,9 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
     AddAll(*pDocument, {text.pReader, text.pParser});
     SetupJsParsers(pDocument, text.pReader, text.pParser);
     if (use == ETextUse::File)
-        AddAll(*pDocument, {Feeder(L"JS", text.sPath), JsTodoHandler()});
+        AddAll(*pDocument, {Feeder(L"JS", text.sPath), Part(kJsTodoHandler)});
     else if (use == ETextUse::Language)
-        pDocument->AddComponent(JsBracketSemanticParser());
+        pDocument->AddComponent(Part(kJsBracketSemanticParser));
 }
 
 } // namespace QM::SyntaxParser
