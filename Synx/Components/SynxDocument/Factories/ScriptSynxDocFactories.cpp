@@ -20,10 +20,12 @@ namespace
 using F = CCommonSynxDocFactory;
 
 constexpr SPartName kScriptValidator{L"CScriptCodeValidator", L"CBracketCodeValidator"};
+
 // --- CSS --------------------------------------------------------------------------------------
 
 constexpr SPartName kCssSemanticParser{L"CCSSSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kCssBracketSemanticParser{L"CCSSBracketSemanticParser", L"CBracketSemanticParser"};
+
 // What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
 // document of its own or the CSS part of a page: each adds them in its own order.
 struct SCssEditing
@@ -52,6 +54,7 @@ constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBas
 constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
 constexpr SPartName kJsTodoHandler{L"CJSTodoHandler", L"ITodoHandler"};
 constexpr SPartName kJsBracketSemanticParser{L"CJSBracketSemanticParser", L"CBracketSemanticParser"};
+
 // What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
 // whether it is a document of its own or the JavaScript part of a page.
 struct SJsEditing
