@@ -56,15 +56,21 @@ void CLinesReader::SplitText(const std::wstring& sText)
     const wchar_t* const pBegin = text.data();
     const wchar_t* const pEnd = pBegin + text.size();
     // Line by line with the library's searches (a few instructions per many
-    // characters); the CRs of a line are left out.
+    // characters); the CRs of a line are left out. The next CR is looked for
+    // once ahead, not on every line: most texts have none.
+    const auto FindCR = [pEnd](const wchar_t* p)
+    {
+        const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pEnd - p));
+        return pCR ? pCR : pEnd;
+    };
+    const wchar_t* pCR = FindCR(pBegin);
     for (const wchar_t* p = pBegin; p != pEnd;)
     {
-        const wchar_t* pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
-        const wchar_t* const pLineEnd = pLF ? pLF : pEnd;
-        // Room for the whole line with its LF at once: appending the LF to a
-        // string sized for the line alone would allocate the line a second time.
-        pLine->reserve(static_cast<std::size_t>(pLineEnd - p) + 1);
-        while (const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pLineEnd - p)))
+        const wchar_t* const pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
+        // The line with its LF, sized at once.
+        const wchar_t* const pLineEnd = pLF ? pLF + 1 : pEnd;
+        pLine->reserve(static_cast<std::size_t>(pLineEnd - p));
+        for (; pCR < pLineEnd; pCR = FindCR(p))
         {
             pLine->append(p, pCR);
             p = pCR + 1;
@@ -72,9 +78,8 @@ void CLinesReader::SplitText(const std::wstring& sText)
         pLine->append(p, pLineEnd);
         if (!pLF)
             break;
-        pLine->push_back(L'\n');
         pLine = &NextLine();
-        p = pLF + 1;
+        p = pLineEnd;
     }
     for (; m_string.size() > nLines; m_string.pop_back())
         m_aSpare.push_back(std::move(m_string.back()));
