@@ -3,9 +3,12 @@
 // (IApplication::GetControlService): each Create... makes a new object that the caller owns and
 // destroys with its Release. User-interface thread only.
 
+#include "Interface/SDK/IPathNavigator.h"
 #include "Win/Types.h"
 
 #include <boost/signals2/signal.hpp>
+
+#include <string>
 
 namespace Win
 {
@@ -75,6 +78,22 @@ public:
     virtual void ShowAt(int x, int y) = 0;
 };
 
+// The choice among the places found for a CSS class (Ctrl+click on a class name); Release
+// frees it.
+class IResolveDialog
+{
+public:
+    virtual void AddTarget(const std::wstring& sPath, const std::wstring& sSecond, int bShell, int nLine,
+                           int nColumn) = 0;
+    // Shows the dialog modally; 1 when the user chose a target.
+    virtual int DoModal() = 0;
+    virtual QM::SDK::CFileLink GetTarget() = 0;
+    virtual void Release() = 0;
+
+protected:
+    virtual ~IResolveDialog() = default;
+};
+
 class IControlService
 {
 public:
@@ -83,6 +102,8 @@ public:
     virtual IPaintBox* CreatePaintBox() = 0;
     // Destroys the service.
     virtual void Release() = 0;
+    // A new dialog, owned by the caller until it releases it; null while the host has none.
+    virtual IResolveDialog* CreateCssResolveDialog() = 0;
 
 protected:
     virtual ~IControlService() = default;

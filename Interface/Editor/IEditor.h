@@ -3,6 +3,7 @@
 // "IEditor".
 
 #include "Interface/SDK/Component.h"
+#include "Win/Liveness.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -31,6 +32,10 @@ public:
     boost::signals2::signal<void(QM::SDK::IContextMenu*)> sigFillEditorCtxMenu;
     int m_nValid = 10;
 
+    IEditor() { Win::MarkAlive(this); }
+    IEditor(const IEditor&) = delete;
+    IEditor& operator=(const IEditor&) = delete;
+
     // The controller of a document whose initial text is sText.
     virtual IController* CreateController(const std::wstring& sText) = 0;
     virtual IViewEdit* GetActiveViewEdit() = 0;
@@ -39,7 +44,22 @@ public:
     virtual ISettings* GetSettings() = 0;
     virtual ICompareFilesManager* GetCompareFilesManager() = 0;
 
-    ~IEditor() override { m_nValid = 100; }
+    ~IEditor() override
+    {
+        m_nValid = 100;
+        Win::MarkDead(this);
+    }
 };
 
 } // namespace QM::Editor
+
+namespace QM::Base
+{
+
+// The editor is tested through the live-object table: commands kept by the host may outlive it.
+inline bool IsAlive(const QM::Editor::IEditor* p)
+{
+    return p && Win::IsMarkedAlive(p) && p->m_nValid == 10;
+}
+
+} // namespace QM::Base

@@ -19,9 +19,8 @@
 // boost::bind to itself so that its destruction disconnects it.
 
 #include "Interface/Base/IBase.h"
+#include "Interface/Base/LazySignal.h"
 #include "Win/Types.h"
-
-#include <boost/signals2/signal.hpp>
 
 #include <string>
 #include <vector>
@@ -152,10 +151,11 @@ protected:
 class IPreferenceVariable : public QM::Base::IBase
 {
 public:
-    // The current copy changed; the argument is the variable itself.
-    boost::signals2::signal<void(IPreferenceVariable*)> m_sigChanged;
+    // The current copy changed; the argument is the variable itself. Both signals are made when
+    // the first slot connects (most variables never get one).
+    QM::Base::CLazySignal<void(IPreferenceVariable*)> m_sigChanged;
     // The edited copy changed.
-    boost::signals2::signal<void(IPreferenceVariable*)> m_sigEditChanged;
+    QM::Base::CLazySignal<void(IPreferenceVariable*)> m_sigEditChanged;
 
     // edit: only the edited copy takes the value (m_sigEditChanged).
     // asDefault: the default copy takes it; when a stored value was loaded

@@ -77,6 +77,8 @@ public:
     IPaintBox* CreatePaintBox() override;
     IIconList* CreateIconList() override;
     void Release() override;
+    // None yet: a class found in several places is not offered for choice.
+    IResolveDialog* CreateCssResolveDialog() override { return nullptr; }
 };
 
 } // namespace Controls

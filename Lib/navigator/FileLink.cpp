@@ -2,8 +2,6 @@
 
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
-#include "Lib/helpers/PathHelpers.h"
-#include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
@@ -35,45 +33,13 @@ CUrlDecodeError::CUrlDecodeError(const std::wstring& sText)
 
 std::wstring UrlDecode(const std::wstring& sText)
 {
-    std::wstring s = sText;
-    std::size_t nPos = 0;
-    while ((nPos = s.find(L'%', nPos)) != std::wstring::npos)
-    {
-        if (nPos + 2 >= s.size())
-            return sText; // "%" with fewer than two characters after it
-        const int nHigh = HexDigitValue(s[nPos + 1]);
-        const int nLow = HexDigitValue(s[nPos + 2]);
-        if (nHigh < 0 || nLow < 0)
-            throw CUrlDecodeError(sText);
-        const unsigned char cByte = static_cast<unsigned char>(nHigh * 16 + nLow);
-        if (cByte < 0x80)
-        {
-            // The scan goes on at the inserted character: "%2541" becomes "%41", then "A".
-            s.replace(nPos, 3, 1, wchar_t(cByte));
-            continue;
-        }
-        // Bytes beyond ASCII come in runs that spell one UTF-8 character each.
-        std::string bytes(1, char(cByte));
-        std::size_t nEnd = nPos + 3;
-        while (nEnd + 2 < s.size() && s[nEnd] == L'%' && HexDigitValue(s[nEnd + 1]) >= 0 && HexDigitValue(s[nEnd + 2]) >= 0 &&
-               HexDigitValue(s[nEnd + 1]) >= 8)
-        {
-            bytes += char(HexDigitValue(s[nEnd + 1]) * 16 + HexDigitValue(s[nEnd + 2]));
-            nEnd += 3;
-        }
-        Win::SConversionInfo info;
-        std::wstring sDecoded = Win::FromUtf8(bytes, &info);
-        if (info.nEscapedBytes != 0)
-        {
-            // Not UTF-8: each byte stands for the character of the same number.
-            sDecoded.clear();
-            for (const char c : bytes)
-                sDecoded += wchar_t(static_cast<unsigned char>(c));
-        }
-        s.replace(nPos, nEnd - nPos, sDecoded);
-        nPos += sDecoded.size();
-    }
-    return s;
+    std::wstring sDecoded;
+    std::size_t nBad = 0;
+    if (Win::Path::DecodePercentEscapes(sText, sDecoded, &nBad))
+        return sDecoded;
+    if (nBad + 2 >= sText.size())
+        return sText; // "%" with fewer than two characters after it
+    throw CUrlDecodeError(sText);
 }
 
 std::wstring NormalizeSlashes(const std::wstring& sPath)

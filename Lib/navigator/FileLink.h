@@ -38,11 +38,10 @@ public:
 // against (null: none). Raises CUrlDecodeError for a bad escape in the decoding modes.
 CFileLink MakeFileLink(const std::wstring& sText, EFileLinkMode eMode, IDocManager* pDocs);
 
-// Percent escapes decoded: each "%" and two hexadecimal digits becomes the byte it names, and
-// runs of bytes are read as UTF-8 (the system's code page; a byte that is not UTF-8 stands
-// for itself). The scan goes on at the decoded character, so "%2541" gives "A". A "%" with
-// fewer than two characters after it leaves the whole text as it was; a "%" followed by a
-// non-hexadecimal character raises CUrlDecodeError.
+// Percent escapes decoded once, as the bytes of UTF-8 text (Win::Path::DecodePercentEscapes):
+// "%2541" gives "%41", never "A", so a double-encoded "../" cannot climb out of a folder. A
+// "%" with fewer than two characters after it leaves the whole text as it was; a "%" followed
+// by a non-hexadecimal character raises CUrlDecodeError.
 std::wstring UrlDecode(const std::wstring& sText);
 
 // Anchor, outside address and relative path of a link text (see the steps in FileLink.cpp).

@@ -197,14 +197,29 @@ struct CMenuBar::SPrivate
         QPointer<CHandleMenu> pPopup;
     };
     std::vector<SButton> buttons;
+    // The bar's size follows its buttons: false once they change, true after AdjustLayout.
+    bool bSized = false;
 
     void Rebuild()
     {
         if (!pBar)
             return;
+        bSized = false;
         pBar->clear();
         for (SButton& button : buttons)
             pBar->addMenu(Popup(button));
+    }
+
+    // Whether the bar shows the buttons' popups, each once and in their order.
+    bool ShowsButtons() const
+    {
+        const QList<QAction*> aActions = pBar->actions();
+        if (aActions.size() != qsizetype(buttons.size()))
+            return false;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (!buttons[i].pPopup || aActions[qsizetype(i)] != buttons[i].pPopup->menuAction())
+                return false;
+        return true;
     }
 
     // The button at nAt just joined the others: only its menu goes into the bar (a program fills
@@ -220,6 +235,7 @@ struct CMenuBar::SPrivate
             return;
         }
         QAction* pBefore = nAt + 1 < buttons.size() ? buttons[nAt + 1].pPopup->menuAction() : nullptr;
+        bSized = false;
         pBar->insertMenu(pBefore, Popup(buttons[nAt]));
     }
 
@@ -227,7 +243,12 @@ struct CMenuBar::SPrivate
     {
         if (!button.pPopup)
             button.pPopup = new CHandleMenu(button.hPopup, hOwner, false, pBar);
-        button.pPopup->setTitle(ToQString(button.sText));
+        const QString sTitle = ToQString(button.sText);
+        if (button.pPopup->title() != sTitle)
+        {
+            button.pPopup->setTitle(sTitle);
+            bSized = false;
+        }
         return button.pPopup;
     }
 };
@@ -312,6 +333,14 @@ void CMenuBar::SetButtons(const std::vector<std::pair<HMENU, std::wstring>>& aBu
     }
     for (SPrivate::SButton& button : old)
         delete button.pPopup.data();
+    // The same popups in the same order (the frame sets its menu again once the components
+    // have filled it): only changed texts change, and the bar keeps its layout.
+    if (m_p->pBar && m_p->ShowsButtons())
+    {
+        for (SPrivate::SButton& button : m_p->buttons)
+            m_p->Popup(button);
+        return;
+    }
     m_p->Rebuild();
 }
 
@@ -343,10 +372,13 @@ QMenu* CMenuBar::GetButtonPopup(int nIndex) const
 
 void CMenuBar::AdjustLayout()
 {
-    if (m_p->pBar)
+    // Measuring every button again is the costly part; a bar whose buttons did not change since
+    // keeps its size.
+    if (m_p->pBar && !m_p->bSized)
     {
         m_p->pBar->adjustSize();
         m_p->pBar->update();
+        m_p->bSized = true;
     }
 }
 

@@ -215,7 +215,7 @@ int HexDigitValue(wchar_t c)
 }
 } // namespace
 
-bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut)
+bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut, std::size_t* pFirstBad)
 {
     bool bValid = true;
     std::string bytes;
@@ -231,6 +231,8 @@ bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut)
                 i += 2;
                 continue;
             }
+            if (bValid && pFirstBad)
+                *pFirstBad = i;
             bValid = false;
         }
         bytes += ToUtf8(text.substr(i, 1));

@@ -87,9 +87,10 @@ std::wstring LocalFileOfUrl(std::wstring_view url);
 
 // The text with every "%" followed by two hexadecimal digits replaced: the escapes stand
 // for the bytes of the text's UTF-8 form, decoded once ("%2541" gives "%41", never "A").
-// False when some "%" is not followed by two hexadecimal digits; such a "%" is kept
-// as it is in sOut.
-bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut);
+// Bytes that do not spell UTF-8 stand for themselves, as every conversion of the layer keeps
+// them. False when some "%" is not followed by two hexadecimal digits; such a "%" is kept
+// as it is in sOut, and pFirstBad (when given) receives the index of the first one.
+bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut, std::size_t* pFirstBad = nullptr);
 
 // The absolute path with every symbolic link, "." and ".." resolved by the
 // file system. Throws Win::CFileError (Win/File.h) when the path does not

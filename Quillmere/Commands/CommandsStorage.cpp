@@ -45,6 +45,9 @@ int CCommandsStorage::ImageOf(int nId) const
 
 SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
 {
+    // Every command of the program is compared with every one before it: the names (a command's
+    // class, fixed) are asked once and kept.
+    const std::wstring sName = pCmd->GetCommandName();
     for (std::size_t i = 0; i < m_aCommands.size(); ++i)
     {
         ICommand* pHeld = m_aCommands[i];
@@ -53,7 +56,7 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
         const int nId = m_nFirstId + int(i);
         if (pHeld == pCmd)
             return {ImageOf(nId), nId, -1};
-        if (pHeld->GetCommandName() == pCmd->GetCommandName() && pHeld->GetCaption() == pCmd->GetCaption() &&
+        if (m_aCommandNames[i] == sName && pHeld->GetCaption() == pCmd->GetCaption() &&
             pHeld->GetOwnerFrame() == pCmd->GetOwnerFrame())
         {
             // The caller's object gives way to the one already registered.
@@ -72,6 +75,7 @@ SCommandRecord CCommandsStorage::AddCommand(ICommand*& pCmd, int)
         return found;
 
     m_aCommands.push_back(pCmd);
+    m_aCommandNames.push_back(pCmd->GetCommandName());
     const int nId = m_nFirstId + int(m_aCommands.size()) - 1;
     int nImage = -1;
     if (m_pImages)

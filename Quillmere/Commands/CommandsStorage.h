@@ -86,6 +86,7 @@ protected:
 
 private:
     std::vector<QM::SDK::ICommand*> m_aCommands;
+    std::vector<std::wstring> m_aCommandNames; // of m_aCommands, as each was added
     std::vector<QM::SDK::ICommand*> m_aTempCommands;
     std::map<int, CMultiCommandManager*> m_mapMulti;
     CHotKeyManager m_hotKeys;

@@ -193,6 +193,14 @@ void CQMMenu::SetRootItem(const boost::shared_ptr<CQMMenu>& pSelf)
 
 HMENU CQMMenu::Find(const CList& list, const std::list<std::wstring>& path)
 {
+    const HMENU hMenu = TryFind(list, path);
+    if (!hMenu)
+        throw CMenuException(L"Invalid Menu Path!!!", __FILE__, __LINE__);
+    return hMenu;
+}
+
+HMENU CQMMenu::TryFind(const CList& list, const std::list<std::wstring>& path)
+{
     QM_CHECK_MSG(!path.empty(), L"!vPath.empty()");
     const auto itRecord =
         std::find_if(list.begin(), list.end(),
@@ -201,7 +209,7 @@ HMENU CQMMenu::Find(const CList& list, const std::list<std::wstring>& path)
                          return pRecord->sName == path.front(); // the untranslated name, exactly
                      });
     if (itRecord == list.end())
-        throw CMenuException(L"Invalid Menu Path!!!", __FILE__, __LINE__);
+        return nullptr;
     HMENU hMenu = (*itRecord)->hMenu;
     for (auto it = std::next(path.begin()); it != path.end(); ++it)
     {
@@ -212,7 +220,7 @@ HMENU CQMMenu::Find(const CList& list, const std::list<std::wstring>& path)
             if (CMenuItem::EntryText(hMenu, i) == sText)
                 hFound = GetSubMenu(hMenu, i);
         if (!hFound)
-            throw CMenuException(L"Invalid Menu Path!!!", __FILE__, __LINE__);
+            return nullptr;
         hMenu = hFound;
     }
     return hMenu;
@@ -256,13 +264,11 @@ HMENU CQMMenu::Insert(CList& list, const std::wstring& sName, int nPos)
 boost::shared_ptr<IMenuItem> CQMMenu::AddSubMenu(ICommand* pCaption, int nPosition)
 {
     const std::wstring sCaption = CMenuItem::TakeCaption(pCaption);
-    try
-    {
+    // A popup of that name already there is the one to fill (asked without an exception: every
+    // component adds its popups this way at start).
+    if (TryFind(m_documentList, {sCaption}) &&
+        (m_nFillMode == kModeDocument || TryFind(m_defaultList, {sCaption})))
         return GetItem({sCaption});
-    }
-    catch (const CMenuException&)
-    {
-    }
     const HMENU hDocument = Insert(m_documentList, sCaption, nPosition);
     if (m_nFillMode == kModeDocument)
         return boost::shared_ptr<IMenuItem>(new CMenuItem(hDocument, m_pStorage));

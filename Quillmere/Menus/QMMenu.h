@@ -138,6 +138,8 @@ private:
     using CList = std::vector<std::unique_ptr<SRecord>>;
 
     static Win::HMENU Find(const CList& list, const std::list<std::wstring>& path);
+    // The popup at the path, or null when there is none.
+    static Win::HMENU TryFind(const CList& list, const std::list<std::wstring>& path);
     static Win::HMENU Insert(CList& list, const std::wstring& sName, int nPos);
 
     QM::SDK::ICommandsStorage* m_pStorage;

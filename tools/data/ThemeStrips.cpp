@@ -1,10 +1,11 @@
 // Build tool: cuts the frame's numbered image strips out of an installed icon theme.
 //
-//   qm_theme_strips TABLE THEME_DIR OUT_DIR
+//   qm_theme_strips TABLE THEME_DIR OUT_DIR [MODULE]
 //
 // TABLE lines are "strip index icon" (see theme_strips.txt). For every strip, OUT_DIR gets
 // <strip>.png (16x16 images side by side, transparent where the icons are) and ThemeImages.qrc
-// lists them as the "Quillmere" module's bitmaps. A missing icon is an error: the build stops
+// lists them as the bitmaps of MODULE ("Quillmere" unless named: the program; "Editor" for the
+// editor library's own strips). A missing icon is an error: the build stops
 // rather than ship an empty picture.
 #include <QColor>
 #include <QDir>
@@ -59,11 +60,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::fprintf(stderr, "usage: %s TABLE THEME_DIR OUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TABLE THEME_DIR OUT_DIR [MODULE]\n", argv[0]);
         return 2;
     }
+    const QString sModule = argc == 5 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("Quillmere");
     const QString sThemeDir = QString::fromLocal8Bit(argv[2]);
     const QString sOutDir = QString::fromLocal8Bit(argv[3]);
     QFile table(QString::fromLocal8Bit(argv[1]));
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
         const QString sName = QString::number(nStrip) + QStringLiteral(".png");
         if (!strip.save(sOutDir + QLatin1Char('/') + sName, "PNG"))
             return 1;
-        out << "    <file alias=\"Quillmere/bitmap/" << sName << "\">" << sName << "</file>\n";
+        out << "    <file alias=\"" << sModule << "/bitmap/" << sName << "\">" << sName << "</file>\n";
     }
     out << "  </qresource>\n</RCC>\n";
     return 0;

@@ -11,6 +11,7 @@
 #include "Editor/Components/Editor/Compare/CompareCommands.h"
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/FileMap/FileMapBar.h"
+#include "Editor/Components/Editor/IconStrip.h"
 #include "Editor/Components/Editor/Settings.h"
 #include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
 #include "Editor/Components/View/ViewEdit.h"
@@ -35,6 +36,9 @@ namespace
 {
 
 constexpr const char* kEditorSource = "Components\\Editor\\Editor";
+// The tools' strip is drawn with transparency of its own: no mask colour.
+constexpr Win::UINT kToolBitmap = 3008;
+constexpr Win::COLORREF kNoMask = 0xFFFFFFFF;
 
 void ShowMessage(const std::wstring& sText)
 {
@@ -54,7 +58,8 @@ CEditor::CEditor()
       m_pScrolls(std::make_unique<CSynchronizeViewScrollsManager>()),
       m_pCompare(std::make_unique<CCompareFilesManager>()), m_pMoveLine(std::make_unique<CMoveLineContext>()),
       m_pCursorHistory(std::make_unique<CCursorHistory>()),
-      m_pCursorPlace(std::make_unique<CAppCursorPlace>(*m_pCursorHistory)), m_sName(L"IEditor")
+      m_pCursorPlace(std::make_unique<CAppCursorPlace>(*m_pCursorHistory)),
+      m_pToolIcons(std::make_unique<CIconStrip>(kToolBitmap, kNoMask)), m_sName(L"IEditor")
 {
     CViewEdit::RegisterWithControllers();
 }

@@ -40,6 +40,7 @@ class CBookmarkTab;
 class CClipboard;
 class CCompareFilesManager;
 class CFileMapBar;
+class CIconStrip;
 class CMoveLineContext;
 class CCursorHistory;
 class CAppCursorPlace;
@@ -90,8 +91,8 @@ public:
     // registered, so that their hot keys work).
     void FillDSMenu(QM::SDK::IMenu* pMenu);
     // The "&Tools" menu's sort, conversions, file comparison and synchronised
-    // scrolling, and "&Print" in the "&File" menu.
-    void FillToolsMenu(QM::SDK::IMenu* pMenu);
+    // scrolling, on the menu bar's root item.
+    void FillToolsMenu(QM::SDK::IMenuItem* pBar);
     // The Edit menu's own entries (the frame's menu passes it).
     void FillEditMenu(QM::SDK::IMenuItem* pItem);
     // The View menu's entries.
@@ -143,6 +144,8 @@ private:
     // One caret history for the whole program, fed by every standard view.
     std::unique_ptr<CCursorHistory> m_pCursorHistory;
     std::unique_ptr<CAppCursorPlace> m_pCursorPlace;
+    // The tool icons (bitmap 3008): synchronised scrolling, file comparison.
+    std::unique_ptr<CIconStrip> m_pToolIcons;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
     std::wstring m_sName;
     boost::signals2::scoped_connection m_fillDSMenu;

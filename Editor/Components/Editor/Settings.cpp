@@ -1,5 +1,8 @@
 #include "Editor/Components/Editor/Settings.h"
 
+#include "Editor/Components/Editor/Commands/ViewOptionCmds.h"
+#include "Editor/Components/Editor/FontPreview.h"
+
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
@@ -155,6 +158,8 @@ CSettings::CSettings() = default;
 CSettings::~CSettings()
 {
     m_aConnections.clear();
+    if (m_pFontPreview)
+        m_pFontPreview->Release();
     m_nValid = 100;
 }
 
@@ -201,6 +206,9 @@ void CSettings::CreatePreferences(QM::SDK::IApplication* pApp)
         m_aVars[i] = pVar;
     }
     pTab->AddLabel(Win::RECT{10, 425, 420, 440}, QM::Polyglot::CPolyglot::LoadStr(L"Sample") + L": ", 0);
+    m_pFontPreview = new CFontPreview(Var(FontName), Var(FontSize), Var(FontBold), Var(FontItalic),
+                                      Var(FontStriked), Var(FontUnderline), Win::RECT{10, 440, 420, 490});
+    pTab->AddCustomControl(m_pFontPreview);
 
     for (int i = 0; i < ColorCount; ++i)
         m_aColors[i] = pManager->AddColorVariable(kColors[i].szName, kColorGroup, kColors[i].color,
@@ -433,6 +441,13 @@ bool CSettings::GetAutoIndent()
 bool CSettings::GetIndentWithSpaces()
 {
     return Flag(IndentWithSpaces);
+}
+
+void CSettings::FillViewMenu(QM::SDK::IMenuItem* pView)
+{
+    FillEditorViewMenu(pView, this,
+                       {Var(WordWrap), Var(ShowLineNumbers), Var(ActiveLine), Var(TabsAndSpaces),
+                        Var(IndentGuides), Var(LineBreaks)});
 }
 
 void CSettings::ChangeFontSize(int nDelta)

@@ -15,11 +15,14 @@
 namespace QM::SDK
 {
 class IApplication;
+class IMenuItem;
 class IPreferenceVariable;
 } // namespace QM::SDK
 
 namespace QM::Editor
 {
+
+class CFontPreview;
 
 class CSettings : public ISettings
 {
@@ -31,6 +34,9 @@ public:
     // colour items with the application's preferences service and connects
     // their change signals. Runs once, before any view reads a setting.
     void CreatePreferences(QM::SDK::IApplication* pApp);
+    // Adds to the View menu a separator, the six view toggles from position 3 on, another
+    // separator and the "Zoom" submenu with the two font-size commands.
+    void FillViewMenu(QM::SDK::IMenuItem* pView);
 
     // ISettings
     void SetWordWrap(bool bWrap) override;
@@ -123,6 +129,8 @@ private:
     QM::SDK::IPreferenceVariable* m_aVars[VarCount] = {};
     QM::SDK::IPreferenceVariable* m_aColors[ColorCount] = {};
     QM::SDK::IPreferenceVariable* m_pPairHighlightStyle = nullptr;
+    // Shown on the preference page, which does not own it.
+    CFontPreview* m_pFontPreview = nullptr;
     // The variables outlive the settings; these go with them.
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };

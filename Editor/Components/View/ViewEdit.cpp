@@ -26,6 +26,7 @@
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Logger/Logger.h"
 #include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
@@ -82,6 +83,9 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     m_pTextProcessor->Init(this);
     m_pTextProcessorState = std::make_unique<CTextProcessorState>();
     m_scrollBars.Init(this);
+    if (QM::Base::IsAlive(m_pWnd))
+        m_pWnd->sigContextMenu.connect(
+            boost::bind(&CViewEdit::OnContextMenu, this, boost::placeholders::_1, boost::placeholders::_2));
     m_pReadOnlyManager = std::make_unique<CReadOnlyManager>(this);
     m_pLinkManager = std::make_unique<CLinkManager>(this);
     if (QM::Base::IsAlive(m_pWnd))
@@ -311,6 +315,28 @@ void CViewEdit::SetDocument(QM::SDK::IDocument* pDocument)
 QM::SDK::IDocument* CViewEdit::GetDocument()
 {
     return m_pDocument;
+}
+
+int CViewEdit::OnContextMenu(int x, int y)
+{
+    if (!m_pViewScreen)
+        return 0;
+    const Win::RECT rc = m_pViewScreen->GetTextScreen()->GetRect();
+    IWnd* pWnd = GetWnd();
+    // A right click on a margin still shows the menu when the mouse itself is over the text.
+    if (!rc.Contains(pWnd->ScreenToClient(Win::POINT{x, y})) &&
+        !rc.Contains(pWnd->ScreenToClient(Win::GetCursorPos())))
+        return 0;
+    try
+    {
+        return ShowContextMenu(x, y);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        // No editor context menu yet (a host that never had its frame fill one): nothing to show.
+        QM::Log::CMessageWriter(__FILE__, __LINE__, L"No editor context menu: " + e.GetMessage());
+        return 0;
+    }
 }
 
 bool CViewEdit::OnSetCursor(int x, int y)

@@ -84,6 +84,9 @@ public:
 private:
     // The host's set-cursor question: true when the view set the cursor.
     bool OnSetCursor(int x, int y);
+    // A context menu asked for at a screen point (a right click, or the keyboard at the caret):
+    // the editor context menu when the point or the mouse is over the text area; 1 when shown.
+    int OnContextMenu(int x, int y);
 
     CController* m_pController;
     IWnd* m_pWnd;

@@ -37,10 +37,7 @@ using QM::SDK::IPreferenceVariable;
 
 IPreferenceVariable* Var(const std::wstring& sName)
 {
-    IPreferenceVariable* pVar = Host().GetASManager()->GetVariable(sName);
-    if (!pVar)
-        throw std::runtime_error("no variable " + Win::ToUtf8(sName));
-    return pVar;
+    return HostVariable(sName);
 }
 
 // Puts a variable back to its default when the test ends.

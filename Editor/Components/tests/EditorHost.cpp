@@ -5,9 +5,11 @@
 #include "Editor/Components/tests/EditorTestFakes.h"
 
 #include "Interface/Editor/IEditor.h"
+#include "Interface/SDK/IASManager.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
+#include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,14 @@ IEditor& HostEditor()
     if (!pEditor)
         throw std::runtime_error("no editor component");
     return *pEditor;
+}
+
+QM::SDK::IPreferenceVariable* HostVariable(const std::wstring& sName)
+{
+    QM::SDK::IPreferenceVariable* pVar = Host().GetASManager()->GetVariable(sName);
+    if (!pVar)
+        throw std::runtime_error("no variable " + Win::ToUtf8(sName));
+    return pVar;
 }
 
 void StopHost()

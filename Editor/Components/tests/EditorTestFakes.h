@@ -19,6 +19,10 @@ namespace QM::Editor
 {
 class IEditor;
 }
+namespace QM::SDK
+{
+class IPreferenceVariable;
+}
 
 namespace QM::Editor::Test
 {
@@ -27,6 +31,8 @@ namespace QM::Editor::Test
 CQuillmereApp& Host();
 IEditor& HostEditor();
 void StopHost();
+// A preference variable the host registered; raises std::runtime_error when there is none.
+QM::SDK::IPreferenceVariable* HostVariable(const std::wstring& sName);
 
 // A host window that measures with a screen context.
 class CFakeWnd : public IWnd

@@ -25,11 +25,12 @@ TEST(FileLinkTest, UrlDecodeHandlesEscapesTheWayLinksNeedIt)
     };
     const std::vector<SCase> aCases = {
         {L"a%20b", L"a b"},
-        {L"%2541", L"A"}, // the decoded "%" starts a new escape with "41"
-        {L"50%", L"50%"}, // too short: the whole text stays as it was
+        {L"%2541", L"%41"},             // decoded once: an encoded "%" starts no new escape
+        {L"%252e%252e/x", L"%2e%2e/x"}, // so a double-encoded ".." cannot climb a folder
+        {L"50%", L"50%"},               // too short: the whole text stays as it was
         {L"a%20b%4", L"a%20b%4"},
         {L"caf%C3%A9.png", L"caf\u00e9.png"}, // UTF-8 bytes make one character
-        {L"%E9t%E9", L"\u00e9t\u00e9"},       // bytes that are not UTF-8 stand for themselves
+        {L"%E9t%E9", L"\xDCE9t\xDCE9"},       // bytes that are not UTF-8 convert back to themselves
         {L"", L""},
     };
     for (const SCase& c : aCases)

@@ -114,6 +114,12 @@ TEST_F(MenuBarTest, PopupsShowTheModelWithStateShortcutsAndRouteTheChoice)
     ASSERT_EQ(bar.GetWidget()->actions().size(), 2);
     EXPECT_EQ(bar.GetWidget()->actions()[0], pEditPopup->menuAction());
     EXPECT_EQ(bar.GetWidget()->actions()[1]->text(), QStringLiteral("Fi&le"));
+    // The same popups again: the bar keeps its entries and shows a changed text.
+    const QList<QAction*> aShown = bar.GetWidget()->actions();
+    bar.SetButtons({{m_hEdit, L"&Edit"}, {m_hFile, L"&File"}});
+    EXPECT_EQ(bar.GetWidget()->actions(), aShown);
+    EXPECT_EQ(bar.GetWidget()->actions()[1]->text(), QStringLiteral("&File"));
+    EXPECT_EQ(bar.GetButtonText(1), L"&File");
     bar.RemoveAllButtons();
     DestroyMenu(hView);
     EXPECT_TRUE(bar.GetWidget()->actions().isEmpty());

@@ -109,22 +109,36 @@ int PixelSizeForCellHeight(QFont f, int h)
 struct SFontData : std::enable_shared_from_this<SFontData>
 {
     LOGFONTW lf;
-    QFont font;
 
+    // A font made from a LOGFONTW is matched to a face the first time it is used: matching loads
+    // the face through fontconfig at each size tried (about a million instructions a size), and
+    // views make their fonts when they are created, long before they draw, or never do.
+    explicit SFontData(const LOGFONTW& lfGiven);
     SFontData(const LOGFONTW& lfGiven, const QFont& fontGiven);
     ~SFontData();
     SFontData(const SFontData&) = delete;
     SFontData& operator=(const SFontData&) = delete;
+
+    const QFont& Font() const;
+
+private:
+    mutable std::once_flag m_made;
+    mutable QFont m_font;
 };
 
 // The live font data, so a handle that outlived its font is recognised instead of read.
 std::mutex g_fontsMutex;
 std::unordered_set<const SFontData*> g_fonts;
 
-SFontData::SFontData(const LOGFONTW& lfGiven, const QFont& fontGiven) : lf(lfGiven), font(fontGiven)
+SFontData::SFontData(const LOGFONTW& lfGiven) : lf(lfGiven)
 {
     std::lock_guard lock(g_fontsMutex);
     g_fonts.insert(this);
+}
+
+SFontData::SFontData(const LOGFONTW& lfGiven, const QFont& fontGiven) : SFontData(lfGiven)
+{
+    std::call_once(m_made, [this, &fontGiven] { m_font = fontGiven; });
 }
 
 SFontData::~SFontData()
@@ -238,6 +252,12 @@ QFont ToQFont(const LOGFONTW& lf)
             f.setStretch(std::clamp(int(std::lround(100.0 * lf.lfWidth / nNatural)), 1, 4000));
     }
     return f;
+}
+
+const QFont& SFontData::Font() const
+{
+    std::call_once(m_made, [this] { m_font = HaveGuiApp() ? ToQFont(lf) : QFont(); });
+    return m_font;
 }
 
 namespace
@@ -415,7 +435,7 @@ bool CFont::CreateFontIndirect(const LOGFONTW* pLogFont)
 {
     if (!pLogFont || !HaveGuiApp())
         return false;
-    m_pData = std::make_shared<SFontData>(*pLogFont, ToQFont(*pLogFont));
+    m_pData = std::make_shared<SFontData>(*pLogFont);
     return true;
 }
 
@@ -498,11 +518,11 @@ CFont CFont::FromHandle(HFONT hFont)
 const QFont& CFont::GetQFont() const
 {
     if (m_pData)
-        return static_cast<const SFontData*>(m_pData.get())->font;
+        return static_cast<const SFontData*>(m_pData.get())->Font();
     // The same font a fresh context starts with.
     const auto* pDefault = static_cast<const CFont*>(GetStockObject(DEFAULT_GUI_FONT));
     if (pDefault && pDefault->m_pData)
-        return static_cast<const SFontData*>(pDefault->m_pData.get())->font;
+        return static_cast<const SFontData*>(pDefault->m_pData.get())->Font();
     static const QFont fallback;
     return fallback;
 }

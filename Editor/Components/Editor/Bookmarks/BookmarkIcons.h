@@ -4,16 +4,7 @@
 // bookmark, next, previous, delete, jump, rename, document page). Read from
 // the numbered bitmaps when first asked for; the icons live as long as this.
 
-#include "Win/Types.h"
-
-#include <memory>
-#include <vector>
-
-namespace Win
-{
-struct HICON__;
-using HICON = HICON__*;
-} // namespace Win
+#include "Editor/Components/Editor/IconStrip.h"
 
 namespace QM::Editor
 {
@@ -43,11 +34,8 @@ public:
     Win::HICON GetFileIcon() { return GetTool(kDocument); }
 
 private:
-    void Load();
-
-    bool m_bLoaded = false;
-    std::vector<Win::HICON> m_aNumbers;
-    std::vector<Win::HICON> m_aTools;
+    CIconStrip m_numbers{3007, Win::RGB(192, 192, 192)};
+    CIconStrip m_tools{3006, Win::RGB(0, 255, 0)};
 };
 
 } // namespace QM::Editor

@@ -27,8 +27,8 @@ bool HasTwoGroups(QM::SDK::IApplication* pApp)
 
 CCompareFilesCmd::CCompareFilesCmd(const std::wstring& sCaption, QM::SDK::IApplication* pApp,
                                    CCompareFilesManager& manager, CSynchronizeViewScrollsManager& scrolls,
-                                   TShowMessage fnShowMessage)
-    : CEmptyCmd(sCaption), m_pApp(pApp), m_manager(manager), m_scrolls(scrolls),
+                                   TShowMessage fnShowMessage, Win::HICON hIcon)
+    : CEmptyCmd(sCaption, hIcon), m_pApp(pApp), m_manager(manager), m_scrolls(scrolls),
       m_fnShowMessage(std::move(fnShowMessage))
 {
 }
@@ -42,8 +42,8 @@ void CCompareFilesCmd::Execute(int)
 {
     if (!HasTwoGroups(m_pApp))
     {
-        m_fnShowMessage(
-            QM::Polyglot::CPolyglot::LoadStr(L"To compare files You should move or clone current file at first"));
+        m_fnShowMessage(QM::Polyglot::CPolyglot::LoadStr(
+            L"To compare files You should move or clone current file at first"));
         return;
     }
     m_manager.Compare();
@@ -105,8 +105,9 @@ void CGoToCompareResultCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 }
 
 COnOffSynchronizeViewScrollsCmd::COnOffSynchronizeViewScrollsCmd(QM::SDK::IApplication* pApp,
-                                                                 CSynchronizeViewScrollsManager& scrolls)
-    : CEmptyCmd(L"Synchronize scrolls"), m_pApp(pApp), m_scrolls(scrolls)
+                                                                 CSynchronizeViewScrollsManager& scrolls,
+                                                                 Win::HICON hIcon)
+    : CEmptyCmd(L"Synchronize scrolls", hIcon), m_pApp(pApp), m_scrolls(scrolls)
 {
 }
 

@@ -27,7 +27,8 @@ class CCompareFilesCmd : public QM::SDK::CEmptyCmd
 public:
     using TShowMessage = std::function<void(const std::wstring& sText)>;
     CCompareFilesCmd(const std::wstring& sCaption, QM::SDK::IApplication* pApp, CCompareFilesManager& manager,
-                     CSynchronizeViewScrollsManager& scrolls, TShowMessage fnShowMessage);
+                     CSynchronizeViewScrollsManager& scrolls, TShowMessage fnShowMessage,
+                     Win::HICON hIcon = nullptr);
     std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override;
     std::wstring GetCommandName() override { return L"CCompareFilesCmd"; }
     std::wstring GetCategory() override { return L"Edit"; }
@@ -73,7 +74,9 @@ private:
 class COnOffSynchronizeViewScrollsCmd : public QM::SDK::CEmptyCmd
 {
 public:
-    COnOffSynchronizeViewScrollsCmd(QM::SDK::IApplication* pApp, CSynchronizeViewScrollsManager& scrolls);
+    // The icon is not owned; null for none.
+    COnOffSynchronizeViewScrollsCmd(QM::SDK::IApplication* pApp, CSynchronizeViewScrollsManager& scrolls,
+                                    Win::HICON hIcon = nullptr);
     std::wstring GetCommandName() override { return L"COnOffSynchronizeViewScrollsCmd"; }
     void Execute(int nArg) override;
     void UpdateUI(Win::CCmdUI* pCmdUI) override;

@@ -436,7 +436,10 @@ bool CLinkManagerMouseHandler::OnLButtonUp(Win::POINT)
 
 CCtrlMouseClick::CCtrlMouseClick(CMouseControllerNew* pController) : CMouseHandler(pController)
 {
+    // Asked in this order; the first that recognises the position wins.
+    m_aHandlers.push_back(std::make_unique<CSymbolCMHandler>(pController->GetViewEdit()));
     m_aHandlers.push_back(std::make_unique<CPathCMHandler>(pController->GetViewEdit()));
+    m_aHandlers.push_back(std::make_unique<CClassCMHandler>(pController->GetViewEdit()));
 }
 
 CCtrlMouseClick::~CCtrlMouseClick() = default;

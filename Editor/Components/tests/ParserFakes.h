@@ -1,0 +1,145 @@
+#pragma once
+// For editor tests: the parser component as the editor reaches it, standing in for what the
+// parser library's code model and structure passes will deliver. One parser document, whose
+// keeper answers what the test set, with the parser's real default regions.
+
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/testing/StructuresKeeperStub.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::Editor::Test
+{
+
+class CFakeKeeper : public QM::Testing::CStructuresKeeperStub
+{
+public:
+    std::wstring GetLanguageAt(int, int) override { return m_sLanguage; }
+    void GetSemanticTree(const std::wstring& sLanguage, QM::SyntaxParser::CSemanticTree& target) override
+    {
+        m_aAsked.push_back(sLanguage);
+        target = m_tree;
+    }
+    QM::SyntaxParser::SBracketKeeper GetBracketAt(const std::wstring& sLanguage,
+                                                  const CTextPoint& pt) override
+    {
+        m_aAsked.push_back(sLanguage);
+        m_ptAsked = pt;
+        return m_bracket;
+    }
+    std::vector<QM::SyntaxParser::SSemanticTreeNode> GetSemanticPath(const std::wstring& sLanguage,
+                                                                     const CTextPoint& pt) override
+    {
+        m_aAsked.push_back(sLanguage);
+        m_ptAsked = pt;
+        return m_aPath;
+    }
+
+    std::wstring m_sLanguage = L"PHP";
+    QM::SyntaxParser::CSemanticTree m_tree;
+    QM::SyntaxParser::SBracketKeeper m_bracket;
+    std::vector<QM::SyntaxParser::SSemanticTreeNode> m_aPath;
+    // What the code under test asked for.
+    std::vector<std::wstring> m_aAsked;
+    CTextPoint m_ptAsked{-1, -1};
+};
+
+class CFakeSemanticParser : public QM::SyntaxParser::ISemanticParserBase
+{
+public:
+    explicit CFakeSemanticParser(std::wstring sLanguage) : m_sLanguage(std::move(sLanguage)) {}
+    void InitComponent(QM::SyntaxParser::ISynxDocument*) override {}
+    QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>* GetSemanticTree() override
+    {
+        return &m_tree;
+    }
+    std::wstring GetLanguage() override { return m_sLanguage; }
+
+    std::wstring m_sLanguage;
+    QM::SyntaxParser::CSemanticTree m_tree;
+};
+
+class CFakeParserComponent : public QM::SyntaxParser::IParserComponent,
+                             public QM::SyntaxParser::ICodeStructure,
+                             public QM::SyntaxParser::ISynxDocumentManager,
+                             public QM::SyntaxParser::ISynxDocument
+{
+public:
+    void InitComponent(QM::SDK::IApplication*) override {}
+    std::wstring GetComponentName() override { return L"IParserComponent"; }
+    QM::SyntaxParser::ICodeStructure* GetCodeStructure() override { return this; }
+    QM::SyntaxParser::ISynxDocumentManager* GetSynxDocManager() override { return this; }
+    QM::SyntaxParser::CDefRegions* GetDefRegions() override { return &m_regions; }
+    QM::SyntaxParser::IACItemFactory* GetACItemFactory() override { return nullptr; }
+    void GoToSymbol(const std::wstring&, QM::SyntaxParser::ISynRegion*) override {}
+    QM::SyntaxParser::IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
+    QM::SyntaxParser::IBaseParserConstructor* GetBaseParserConstructor() override { return nullptr; }
+    QM::SyntaxParser::IObjectInterpreter* GetInterpreter() override { return nullptr; }
+    QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override { return nullptr; }
+    QM::SyntaxParser::ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
+    QM::SyntaxParser::IPreparseManager* GetPreparseManager() override { return nullptr; }
+
+    // ICodeStructure
+    void GetErrorRanges(const std::wstring&, int, int, int, int,
+                        std::vector<QM::SyntaxParser::SErrorRange>&) override
+    {
+    }
+    const QM::SyntaxParser::SCodeTreeNode* GetPhpTree() override { return m_pPhpTree; }
+    const QM::SyntaxParser::SCodeTreeNode* GetJsTree() override { return m_pJsTree; }
+
+    // The one parser document, whatever the host document.
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument*) override
+    {
+        return std::shared_ptr<QM::SyntaxParser::ISynxDocument>(std::shared_ptr<void>(), this);
+    }
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    QM::SyntaxParser::ISynxStructuresKeeper* GetStructuresKeeper() override { return &m_keeper; }
+    std::shared_ptr<QM::SyntaxParser::ISemanticParserBase>
+    GetSemanticParserAt(const QM::Base::CTextPoint&) override
+    {
+        return m_pSemantic;
+    }
+
+    QM::SyntaxParser::CDefRegions m_regions;
+    CFakeKeeper m_keeper;
+    std::shared_ptr<CFakeSemanticParser> m_pSemantic = std::make_shared<CFakeSemanticParser>(L"PHP");
+    const QM::SyntaxParser::SCodeTreeNode* m_pPhpTree = nullptr;
+    const QM::SyntaxParser::SCodeTreeNode* m_pJsTree = nullptr;
+};
+
+// Puts a component in front of the application's own of the same name for a scope.
+class CScopedComponent
+{
+public:
+    CScopedComponent(QM::SDK::IApplication& app,
+                     std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>> pFake)
+        : m_app(app), m_sName(pFake->GetComponentName()), m_aOwn(app.GetComponents(m_sName))
+    {
+        for (std::size_t i = 0; i < m_aOwn.size(); ++i)
+            m_app.RemoveComponent(m_sName);
+        m_app.AddComponent(std::move(pFake));
+    }
+    ~CScopedComponent()
+    {
+        m_app.RemoveComponent(m_sName);
+        for (auto& p : m_aOwn)
+            m_app.AddComponent(p);
+    }
+    CScopedComponent(const CScopedComponent&) = delete;
+    CScopedComponent& operator=(const CScopedComponent&) = delete;
+
+private:
+    QM::SDK::IApplication& m_app;
+    std::wstring m_sName;
+    std::vector<std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>>> m_aOwn;
+};
+
+} // namespace QM::Editor::Test
