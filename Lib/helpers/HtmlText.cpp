@@ -1,6 +1,7 @@
 #include "Lib/helpers/HtmlText.h"
 
-#include <mutex>
+#include <array>
+#include <unordered_map>
 
 namespace QM::Base
 {
@@ -52,60 +53,98 @@ std::wstring EscapeHtml(const std::wstring& sText)
     return s;
 }
 
+namespace
+{
+
+// The HTML 4 names of the Latin-1 characters from U+00A1 to U+00FF in code order; empty where
+// the character has its row among the first (U+00A9, U+00AE) or none (the soft hyphen, U+00AD).
+constexpr std::array<const wchar_t*, 95> kLatin1Names{
+    L"iexcl",  L"cent",   L"pound",  L"curren", L"yen",    L"brvbar", L"sect",   L"uml",    L"",
+    L"ordf",   L"laquo",  L"not",    L"",       L"",       L"macr",   L"deg",    L"plusmn", L"sup2",
+    L"sup3",   L"acute",  L"micro",  L"para",   L"middot", L"cedil",  L"sup1",   L"ordm",   L"raquo",
+    L"frac14", L"frac12", L"frac34", L"iquest", L"Agrave", L"Aacute", L"Acirc",  L"Atilde", L"Auml",
+    L"Aring",  L"AElig",  L"Ccedil", L"Egrave", L"Eacute", L"Ecirc",  L"Euml",   L"Igrave", L"Iacute",
+    L"Icirc",  L"Iuml",   L"ETH",    L"Ntilde", L"Ograve", L"Oacute", L"Ocirc",  L"Otilde", L"Ouml",
+    L"times",  L"Oslash", L"Ugrave", L"Uacute", L"Ucirc",  L"Uuml",   L"Yacute", L"THORN",  L"szlig",
+    L"agrave", L"aacute", L"acirc",  L"atilde", L"auml",   L"aring",  L"aelig",  L"ccedil", L"egrave",
+    L"eacute", L"ecirc",  L"euml",   L"igrave", L"iacute", L"icirc",  L"iuml",   L"eth",    L"ntilde",
+    L"ograve", L"oacute", L"ocirc",  L"otilde", L"ouml",   L"divide", L"oslash", L"ugrave", L"uacute",
+    L"ucirc",  L"uuml",   L"yacute", L"thorn",  L"yuml"};
+
+std::vector<SEntityRow> BuildNamedEntities()
+{
+    std::vector<SEntityRow> aRows;
+    auto Add = [&aRows](wchar_t ch, const std::wstring& sName) {
+        aRows.push_back({ch, L"&" + sName + L";"});
+    };
+    Add(L'&', L"amp");
+    Add(L'<', L"lt");
+    Add(L'>', L"gt");
+    Add(L'"', L"quot");
+    Add(0x00AE, L"reg");
+    Add(0x2122, L"trade");
+    Add(0x00A9, L"copy");
+    Add(0x00A0, L"nbsp");
+    for (std::size_t i = 0; i < kLatin1Names.size(); ++i)
+        if (*kLatin1Names[i] != 0)
+            Add(wchar_t(0x00A1 + i), kLatin1Names[i]);
+    Add(0x0192, L"fnof");
+    Add(0x2030, L"permil");
+    Add(0x20AC, L"euro");
+    return aRows;
+}
+
+} // namespace
+
+const std::vector<SEntityRow>& NamedEntities()
+{
+    static const std::vector<SEntityRow> s_aTable = BuildNamedEntities();
+    return s_aTable;
+}
+
 const std::vector<std::pair<wchar_t, std::wstring>>& EntityTable()
 {
-    static std::vector<std::pair<wchar_t, std::wstring>> s_aTable;
-    static std::once_flag s_once;
-    std::call_once(s_once,
-                   []
-                   {
-                       // HTML 4 names of U+00A1 ... U+00FF, without U+00A9, U+00AD and U+00AE.
-                       static const wchar_t* const s_aLatin1[] = {
-                           L"iexcl",  L"cent",   L"pound",  L"curren", L"yen",    L"brvbar", L"sect",
-                           L"uml",    L"ordf",   L"laquo",  L"not",    L"macr",   L"deg",    L"plusmn",
-                           L"sup2",   L"sup3",   L"acute",  L"micro",  L"para",   L"middot", L"cedil",
-                           L"sup1",   L"ordm",   L"raquo",  L"frac14", L"frac12", L"frac34", L"iquest",
-                           L"Agrave", L"Aacute", L"Acirc",  L"Atilde", L"Auml",   L"Aring",  L"AElig",
-                           L"Ccedil", L"Egrave", L"Eacute", L"Ecirc",  L"Euml",   L"Igrave", L"Iacute",
-                           L"Icirc",  L"Iuml",   L"ETH",    L"Ntilde", L"Ograve", L"Oacute", L"Ocirc",
-                           L"Otilde", L"Ouml",   L"times",  L"Oslash", L"Ugrave", L"Uacute", L"Ucirc",
-                           L"Uuml",   L"Yacute", L"THORN",  L"szlig",  L"agrave", L"aacute", L"acirc",
-                           L"atilde", L"auml",   L"aring",  L"aelig",  L"ccedil", L"egrave", L"eacute",
-                           L"ecirc",  L"euml",   L"igrave", L"iacute", L"icirc",  L"iuml",   L"eth",
-                           L"ntilde", L"ograve", L"oacute", L"ocirc",  L"otilde", L"ouml",   L"divide",
-                           L"oslash", L"ugrave", L"uacute", L"ucirc",  L"uuml",   L"yacute", L"thorn",
-                           L"yuml"};
-                       auto& t = s_aTable;
-                       // "&" first, so the ampersands of later entities are not escaped again.
-                       t = {{L'&', L"&amp;"},      {L'<', L"&lt;"},      {L'>', L"&gt;"},
-                            {L'"', L"&quot;"},     {0x00AE, L"&reg;"},   {0x2122, L"&trade;"},
-                            {0x00A9, L"&copy;"},   {0x00A0, L"&nbsp;"}};
-                       size_t nName = 0;
-                       for (wchar_t ch = 0x00A1; ch <= 0x00FF; ++ch)
-                           if (ch != 0x00A9 && ch != 0x00AD && ch != 0x00AE)
-                               t.emplace_back(ch, L"&" + std::wstring(s_aLatin1[nName++]) + L";");
-                       t.emplace_back(0x0192, L"&fnof;");
-                       t.emplace_back(0x2030, L"&permil;");
-                       t.emplace_back(0, L"");
-                       t.emplace_back(0x20AC, L"&euro;");
-                   });
+    static const std::vector<std::pair<wchar_t, std::wstring>> s_aTable = []
+    {
+        std::vector<std::pair<wchar_t, std::wstring>> aTable;
+        for (const SEntityRow& row : NamedEntities())
+        {
+            if (row.ch == 0x20AC)
+                aTable.emplace_back(0, L"");
+            aTable.emplace_back(row.ch, row.sName);
+        }
+        return aTable;
+    }();
     return s_aTable;
 }
 
 std::wstring EscapeEntities(const std::wstring& sText)
 {
-    std::wstring s = sText;
-    for (const auto& [ch, sEntity] : EntityTable())
-        if (ch)
-            ReplaceAll(s, std::wstring(1, ch), sEntity);
-    return s;
+    static const std::unordered_map<wchar_t, const std::wstring*> s_byChar = []
+    {
+        std::unordered_map<wchar_t, const std::wstring*> map;
+        for (const SEntityRow& row : NamedEntities())
+            map.emplace(row.ch, &row.sName);
+        return map;
+    }();
+    std::wstring sOut;
+    sOut.reserve(sText.size());
+    for (wchar_t ch : sText)
+    {
+        const auto it = s_byChar.find(ch);
+        if (it == s_byChar.end())
+            sOut += ch;
+        else
+            sOut += *it->second;
+    }
+    return sOut;
 }
 
 std::wstring EntityOf(wchar_t ch)
 {
-    for (const auto& [c, sEntity] : EntityTable())
-        if (c && c == ch)
-            return sEntity;
+    for (const SEntityRow& row : NamedEntities())
+        if (row.ch == ch)
+            return row.sName;
     return {};
 }
 

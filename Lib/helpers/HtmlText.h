@@ -23,11 +23,23 @@ std::wstring CutToTenLines(const std::wstring& sText);
 // "&", "<", ">" and the double quote as entities: any outside text put into markup.
 std::wstring EscapeHtml(const std::wstring& sText);
 
-// The process-wide entity table: (character, entity) in the order conversion applies them,
-// "&" first. Filled once on first use. An entry whose character is 0 never matches.
+// One named character reference: a character and its entity, "&name;".
+struct SEntityRow
+{
+    wchar_t ch;
+    std::wstring sName;
+};
+
+// The 103 named character references in their fixed order, "&amp;" first (so the ampersands of
+// later entities are never escaped again): what the tool tips escape and what the "&Convert"
+// commands convert both ways.
+const std::vector<SEntityRow>& NamedEntities();
+
+// The tool tips' view of the same table: (character, entity) in the order conversion applies
+// them, with one empty entry before "&euro;". An entry whose character is 0 never matches.
 const std::vector<std::pair<wchar_t, std::wstring>>& EntityTable();
 
-// Every character that has an entry replaced by its entity, in table order.
+// Every character that has an entry replaced by its entity, in one pass.
 std::wstring EscapeEntities(const std::wstring& sText);
 
 // The named form ("&copy;") of a character, or empty when it has no entry.

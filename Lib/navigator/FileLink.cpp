@@ -2,6 +2,7 @@
 
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Win/CharType.h"
 #include "Win/File.h"
 #include "Win/Path.h"
 
@@ -156,29 +157,80 @@ std::wstring ResolveRelative(const std::wstring& sText, IDocManager* pDocs)
     return sFound.empty() ? sFound : NormalizePath(sFound);
 }
 
+namespace
+{
+
+struct SScheme
+{
+    std::wstring_view sPrefix;
+    // Whether links in pages and style sheets know it as an outside address.
+    bool bPageLink;
+};
+
+constexpr SScheme kSchemes[] = {{L"http://", true},  {L"https://", true}, {L"ftp://", false},
+                                {L"file://", false}, {L"mailto:", true},  {L"callto:", true},
+                                {L"skype:", true}};
+
+bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
+{
+    return s.size() >= prefix.size() && Win::ToLowerCase(std::wstring_view(s).substr(0, prefix.size())) == prefix;
+}
+
+} // namespace
+
+bool IsOutsideAddress(const std::wstring& sText)
+{
+    for (const SScheme& scheme : kSchemes)
+        if (StartsWithNoCase(sText, scheme.sPrefix))
+            return true;
+    return false;
+}
+
+bool IsPageLinkAddress(const std::wstring& sText)
+{
+    for (const SScheme& scheme : kSchemes)
+        if (scheme.bPageLink && StartsWith(sText, scheme.sPrefix))
+            return true;
+    return false;
+}
+
+void DropLeadingDotSlash(std::wstring& sPath)
+{
+    if (StartsWith(sPath, L"./") || StartsWith(sPath, L".\\"))
+        sPath.erase(0, 2);
+}
+
+bool SplitLinkAnchor(std::wstring& sPath, std::wstring& sAnchor)
+{
+    if (sPath.size() < 2)
+        return false;
+    if (const std::size_t nHash = sPath.find(L'#'); nHash != std::wstring::npos)
+    {
+        sAnchor = sPath.substr(nHash + 1);
+        sPath.erase(nHash);
+    }
+    return true;
+}
+
+bool IsDriveOrSharePath(const std::wstring& sPath)
+{
+    return sPath.size() >= 2 && (sPath[1] == L':' || StartsWith(sPath, L"\\\\"));
+}
+
 void ParseFileLink(CFileLink& link, IDocManager* pDocs)
 {
     std::wstring& s = link.m_sPath;
     s = TrimRight(TrimLeft(s, L" "), L" ");
-    if (StartsWith(s, L"./") || StartsWith(s, L".\\"))
-        s.erase(0, 2);
-    if (s.size() < 2)
+    DropLeadingDotSlash(s);
+    if (!SplitLinkAnchor(s, link.m_sAnchor))
         return;
-    if (const std::size_t nHash = s.find(L'#'); nHash != std::wstring::npos)
+    if (IsPageLinkAddress(s))
     {
-        link.m_sAnchor = s.substr(nHash + 1);
-        s.erase(nHash);
-    }
-    for (const wchar_t* pScheme : {L"http://", L"https://", L"mailto:", L"callto:", L"skype:"})
-    {
-        if (StartsWith(s, pScheme))
-        {
-            link.m_bExternal = 1;
-            return;
-        }
+        link.m_bExternal = 1;
+        return;
     }
     // A drive path, a network path and an absolute path are taken as they are.
-    if (s.size() >= 2 && (s[1] == L':' || StartsWith(s, L"\\\\") || StartsWith(s, L"/")))
+    if (IsDriveOrSharePath(s) || (s.size() >= 2 && StartsWith(s, L"/")))
         return;
     s = ResolveRelative(s, pDocs);
 }

@@ -47,6 +47,22 @@ std::wstring UrlDecode(const std::wstring& sText);
 // Anchor, outside address and relative path of a link text (see the steps in FileLink.cpp).
 void ParseFileLink(CFileLink& link, IDocManager* pDocs);
 
+// Whether the text starts with a scheme that makes it an outside address for the desktop
+// ("http://", "https://", "ftp://", "file://", "mailto:", "callto:", "skype:"; any case).
+bool IsOutsideAddress(const std::wstring& sText);
+// The same as links in pages and style sheets are read: the web, mail and call schemes only
+// ("http://", "https://", "mailto:", "callto:", "skype:"), in the letter case written here.
+bool IsPageLinkAddress(const std::wstring& sText);
+
+// A leading "./" (or ".\\") dropped from a link text already trimmed.
+void DropLeadingDotSlash(std::wstring& sPath);
+// The part after the first "#" of a link text moved to sAnchor. False, with nothing moved, when
+// the text is shorter than two characters: too short to hold an anchor or a drive.
+bool SplitLinkAnchor(std::wstring& sPath, std::wstring& sAnchor);
+// Whether a path names a drive ("C:...") or a network share ("\\\\server..."): such paths
+// are never joined to a document's folder.
+bool IsDriveOrSharePath(const std::wstring& sPath);
+
 // The text as an existing path next to the active document's file: first the document's path
 // followed by the text, then its folder followed by the text; empty when neither exists. A
 // text holding ":" and any text without an active document come back unchanged.

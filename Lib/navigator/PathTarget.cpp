@@ -1,27 +1,14 @@
 #include "Lib/navigator/PathTarget.h"
 
+#include "Lib/navigator/FileLink.h"
 #include "Win/File.h"
 #include "Win/Path.h"
-
-#include <array>
-#include <cwctype>
-#include <string_view>
 
 namespace QM::SDK
 {
 
 namespace
 {
-
-bool StartsWithNoCase(const std::wstring& s, std::wstring_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (wchar_t(std::towlower(wint_t(s[i]))) != prefix[i])
-            return false;
-    return true;
-}
 
 std::wstring TrimSpaces(const std::wstring& s)
 {
@@ -45,33 +32,16 @@ std::wstring ResolveAgainstDocument(const std::wstring& sPath, const std::wstrin
 void ParseAddress(std::wstring sText, const std::wstring& sDocumentPath, CFileLink& target)
 {
     sText = TrimSpaces(sText);
-    if (sText.compare(0, 2, L"./") == 0 || sText.compare(0, 2, L".\\") == 0)
-        sText.erase(0, 2);
+    DropLeadingDotSlash(sText);
+    // A drive or share is told by the text as clicked, its anchor included.
+    const bool bDriveOrShare = IsDriveOrSharePath(sText);
     target.m_sPath = sText;
-    if (sText.size() < 2)
-        return;
-    const std::size_t nHash = sText.find(L'#');
-    if (nHash != std::wstring::npos)
-    {
-        target.m_sAnchor = sText.substr(nHash + 1);
-        target.m_sPath = sText.substr(0, nHash);
-    }
-    if (sText[1] == L':' || sText.compare(0, 2, L"\\\\") == 0)
+    if (!SplitLinkAnchor(target.m_sPath, target.m_sAnchor) || bDriveOrShare)
         return;
     target.m_sPath = ResolveAgainstDocument(target.m_sPath, sDocumentPath);
 }
 
 } // namespace
-
-bool IsOutsideAddress(const std::wstring& sText)
-{
-    static constexpr std::array<std::wstring_view, 7> aSchemes = {
-        L"http://", L"https://", L"ftp://", L"file://", L"mailto:", L"callto:", L"skype:"};
-    for (const std::wstring_view scheme : aSchemes)
-        if (StartsWithNoCase(sText, scheme))
-            return true;
-    return false;
-}
 
 bool MakePathTarget(const std::wstring& sText, ETargetKind eKind, const std::wstring& sDocumentPath,
                     CFileLink& target)

@@ -21,10 +21,6 @@ enum class ETargetKind
     Address = 4,
 };
 
-// Whether the text starts with a scheme that makes it an outside address for the desktop
-// ("http://", "https://", "ftp://", "file://", "mailto:", "callto:", "skype:"; any case).
-bool IsOutsideAddress(const std::wstring& sText);
-
 // Builds the navigator's link from the text; sDocumentPath is the active document's path
 // (empty: no active document). Line and column stay -1.
 // Percent escapes are decoded once, as the bytes of UTF-8 text, so an encoded "%" never

@@ -8,6 +8,7 @@
 static void InitResources()
 {
     WIN_REGISTER_RESOURCES(QuillmereResources);
+    WIN_REGISTER_RESOURCES(IconListImages);
 }
 
 namespace

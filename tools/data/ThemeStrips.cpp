@@ -2,7 +2,10 @@
 //
 //   qm_theme_strips TABLE THEME_DIR OUT_DIR [MODULE]
 //
-// TABLE lines are "strip index icon" (see theme_strips.txt). For every strip, OUT_DIR gets
+// TABLE lines are "strip index icon" (see theme_strips.txt), or "strip base FILE": the strip
+// starts as that picture (a drawn strip whose background colour is its transparent colour,
+// read relative to the working folder) and the listed images replace its cells, drawn over
+// that background colour. For every strip, OUT_DIR gets
 // <strip>.png (16x16 images side by side, transparent where the icons are) and ThemeImages.qrc
 // lists them as the bitmaps of MODULE ("Quillmere" unless named: the program; "Editor" for the
 // editor library's own strips). A missing icon is an error: the build stops
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -75,6 +79,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::map<int, std::map<int, QString>> strips;
+    std::map<int, QString> bases;
     QTextStream in(&table);
     int nLine = 0;
     while (!in.atEnd())
@@ -85,6 +90,18 @@ int main(int argc, char** argv)
             continue;
         const QStringList fields = sLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool bStrip = false, bIndex = false;
+        if (fields.size() == 3 && fields[1] == QStringLiteral("base"))
+        {
+            const int nBase = fields[0].toInt(&bStrip);
+            if (!bStrip)
+            {
+                std::fprintf(stderr, "%s:%d: expected \"strip base file\"\n", argv[1], nLine);
+                return 1;
+            }
+            bases[nBase] = fields[2];
+            strips[nBase];
+            continue;
+        }
         const int nStrip = fields.size() == 3 ? fields[0].toInt(&bStrip) : 0;
         const int nIndex = fields.size() == 3 ? fields[1].toInt(&bIndex) : 0;
         if (!bStrip || !bIndex || nIndex < 0 || nIndex > 255)
@@ -102,12 +119,26 @@ int main(int argc, char** argv)
     out << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/res\">\n";
     for (const auto& [nStrip, images] : strips)
     {
-        const int nCount = images.rbegin()->first + 1;
+        QImage base;
+        if (bases.count(nStrip) && !base.load(bases[nStrip]))
+        {
+            std::fprintf(stderr, "strip %d: cannot read %s\n", nStrip, qPrintable(bases[nStrip]));
+            return 1;
+        }
+        const int nCount = std::max(images.empty() ? 0 : images.rbegin()->first + 1, base.width() / kSize);
         QImage strip(kSize * nCount, kSize, QImage::Format_ARGB32);
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
+        // A drawn strip's background is its transparent colour: replaced cells keep it around
+        // the theme's picture.
+        const QColor background = base.isNull() ? QColor(Qt::transparent) : QColor(base.pixel(0, 0));
+        if (!base.isNull())
+            painter.drawImage(0, 0, base.convertToFormat(QImage::Format_ARGB32));
         for (const auto& [nIndex, sIcon] : images)
         {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(nIndex * kSize, 0, kSize, kSize, background);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             const QImage icon = LoadIcon(sThemeDir, sIcon);
             if (icon.isNull())
             {

@@ -4,7 +4,8 @@ bitmap 143, the main icons (30), bitmap 176, the text-editing icons (11), and
 bitmap 216, the file templates' icons (7: text, PHP, HTML, XML, JavaScript, CSS,
 XSL).
 The background is RGB(192, 192, 192), the colour the image lists treat as
-transparent. Only the standard library is used (zlib for the PNG stream).
+transparent. The build replaces the cells of 143 and 176 that have a fixed meaning
+(undo, cut, indents...) with the desktop theme's pictures (resource_theme_strips.txt). Only the standard library is used (zlib for the PNG stream).
 
     tools/data/draw_icons.py Quillmere/Associations/res/Quillmere/bitmap
 """

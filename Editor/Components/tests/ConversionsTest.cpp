@@ -33,6 +33,24 @@ std::string Show(const std::wstring& s)
     return Win::ToUtf8(s);
 }
 
+// A conversion both ways: bDecode false codes the text, true decodes it.
+using TConvert = std::function<std::wstring(const std::wstring& sText, bool bDecode)>;
+
+// Coding the plain text gives the coded one, and decoding that gives the plain text back.
+void ExpectRoundTrip(const TConvert& convert, const std::wstring& sPlain, const std::wstring& sCoded)
+{
+    EXPECT_EQ(convert(sPlain, false), sCoded) << Show(sPlain);
+    EXPECT_EQ(convert(sCoded, true), sPlain) << Show(sCoded);
+}
+
+// Decoding what coding the plain text gives brings it back; returns the coded text.
+std::wstring ExpectRoundTrip(const TConvert& convert, const std::wstring& sPlain)
+{
+    const std::wstring sCoded = convert(sPlain, false);
+    EXPECT_EQ(convert(sCoded, true), sPlain) << Show(sCoded);
+    return sCoded;
+}
+
 struct SCase
 {
     std::wstring sPrefix;
@@ -52,10 +70,9 @@ TEST(Conversions, SevenBitCodingWritesTheWindows1251ByteOfCyrillicOnly)
         {L"=", L"é a=b 100% 日本", L"é a=b 100% 日本"},
     };
     for (const SCase& c : aCases)
-    {
-        EXPECT_EQ(Convert7BitCoding(c.sIn, false, c.sPrefix), c.sOut) << Show(c.sIn);
-        EXPECT_EQ(Convert7BitCoding(c.sOut, true, c.sPrefix), c.sIn) << Show(c.sOut);
-    }
+        ExpectRoundTrip([&c](const std::wstring& sText, bool bDecode)
+                        { return Convert7BitCoding(sText, bDecode, c.sPrefix); },
+                        c.sIn, c.sOut);
 }
 
 TEST(Conversions, SevenBitDecodingReadsExactlyTwoHexDigitsAndLeavesTheRest)
@@ -88,10 +105,7 @@ TEST(Conversions, NumericReferencesOfAnyLengthInDecimalAndHex)
         {L"😀", L"&#128512;"},
     };
     for (const auto& [sPlain, sCoded] : aCoding)
-    {
-        EXPECT_EQ(ConvertNumericEntities(sPlain, false), sCoded) << Show(sPlain);
-        EXPECT_EQ(ConvertNumericEntities(sCoded, true), sPlain) << Show(sCoded);
-    }
+        ExpectRoundTrip(ConvertNumericEntities, sPlain, sCoded);
     const std::pair<std::wstring, std::wstring> aDecoding[] = {
         {L"&#x44C;&#X44c;&#65;", L"ььA"},
         {L"&&#233;", L"&é"},
@@ -138,10 +152,7 @@ TEST(Conversions, EntitiesBothWaysInOnePass)
         {L"soft\u00ADhyphen ok", L"soft\u00ADhyphen ok"},
     };
     for (const auto& [sIn, sOut] : aToEntities)
-    {
-        EXPECT_EQ(ConvertSpecChars(sIn, false), sOut) << Show(sIn);
-        EXPECT_EQ(ConvertSpecChars(sOut, true), sIn) << Show(sOut);
-    }
+        ExpectRoundTrip(ConvertSpecChars, sIn, sOut);
     const std::pair<std::wstring, std::wstring> aToChars[] = {
         // What one replacement gives is not read again.
         {L"&amp;lt;", L"&lt;"},
@@ -154,7 +165,7 @@ TEST(Conversions, EntitiesBothWaysInOnePass)
     std::wstring sAll;
     for (const SEntityRow& row : EntityTable())
         sAll += row.ch;
-    EXPECT_EQ(EntitiesToSpecChars(SpecCharsToEntities(sAll)), sAll);
+    ExpectRoundTrip(ConvertSpecChars, sAll);
 }
 
 TEST(Conversions, Base64OfTheUtf8BytesWithZeroBytesKept)
@@ -168,12 +179,10 @@ TEST(Conversions, Base64OfTheUtf8BytesWithZeroBytesKept)
     EXPECT_EQ(Base64DecodeText(L"TWFu\r\nT"), L"Man") << "a single character left over gives nothing";
 
     const std::wstring aTexts[] = {std::wstring(L"a\0b\0", 4), L"Привет, 😀\n\tмир", std::wstring(300, L'x')};
+    const TConvert base64 = [](const std::wstring& sText, bool bDecode)
+    { return bDecode ? Base64DecodeText(sText) : Base64EncodeText(sText); };
     for (const std::wstring& sText : aTexts)
-    {
-        const std::wstring sCoded = Base64EncodeText(sText);
-        EXPECT_EQ(sCoded.find_first_of(L"\r\n"), std::wstring::npos) << "one line";
-        EXPECT_EQ(Base64DecodeText(sCoded), sText) << Show(sCoded);
-    }
+        EXPECT_EQ(ExpectRoundTrip(base64, sText).find_first_of(L"\r\n"), std::wstring::npos) << "one line";
 }
 
 TEST(Conversions, HtmlToPhpStatements)
@@ -230,7 +239,10 @@ TEST(Conversions, PhpToHtmlReplacesEachStatementByItsText)
         EXPECT_EQ(ConvertPhpToHtml(sIn, L"print"), sOut) << Show(sIn);
 
     const std::wstring sHtml = L"<p class=\"a\">{$x} \\ 'q' é</p>\n<br>\n";
-    EXPECT_EQ(ConvertPhpToHtml(ConvertHtmlToPhp(sHtml, L"print", true), L"print"), sHtml);
+    ExpectRoundTrip(
+        [](const std::wstring& sText, bool bDecode)
+        { return bDecode ? ConvertPhpToHtml(sText, L"print") : ConvertHtmlToPhp(sText, L"print", true); },
+        sHtml);
     EXPECT_EQ(ConvertPhpToHtml(ConvertHtmlToPhp(sHtml, L"echo", false), L"print"), sHtml + L"\n");
 }
 

@@ -6,15 +6,12 @@
 
 #include "Interface/Editor/IEditor.h"
 #include "Interface/SDK/IASManager.h"
-#include "Lib/testing/TempFolder.h"
-#include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/App/tests/RunningHost.h"
 #include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -24,33 +21,17 @@ namespace QM::Editor::Test
 namespace
 {
 
-struct SHost
+QM::Testing::CRunningHost& TheHost()
 {
-    QM::Testing::CTempFolder data{"qm_editor"};
-    std::unique_ptr<CQuillmereApp> pApp;
-};
-
-std::unique_ptr<SHost>& TheHost()
-{
-    static std::unique_ptr<SHost> s_pHost;
-    return s_pHost;
+    static QM::Testing::CRunningHost s_host("qm_editor");
+    return s_host;
 }
 
 } // namespace
 
 CQuillmereApp& Host()
 {
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (!pHost)
-    {
-        pHost = std::make_unique<SHost>();
-        const std::string& sData = pHost->data.Path();
-        QM::Testing::UseUserDataFolder(sData);
-        pHost->pApp = std::make_unique<CQuillmereApp>(0, nullptr);
-        if (!pHost->pApp->InitInstance())
-            ADD_FAILURE() << "the host did not start";
-    }
-    return *pHost->pApp;
+    return TheHost().Get();
 }
 
 IEditor& HostEditor()
@@ -71,10 +52,7 @@ QM::SDK::IPreferenceVariable* HostVariable(const std::wstring& sName)
 
 void StopHost()
 {
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (pHost && pHost->pApp)
-        pHost->pApp->ExitInstance();
-    pHost.reset();
+    TheHost().Stop();
 }
 
 } // namespace QM::Editor::Test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,32 @@ TEST(FileLinkTest, ModesDecideDecodingAnchorsAndOutsideAddresses)
     EXPECT_EQ(relative.m_sAnchor, L"top");
     // Too short to parse further.
     EXPECT_EQ(MakeFileLink(L"./a", EFileLinkMode::Parse, nullptr).m_sPath, L"a");
+}
+
+// One scheme table, two rules: a clicked text knows ftp and file addresses too, in any letter
+// case; links in pages know the web, mail and call schemes as written in lower case only.
+TEST(FileLinkTest, ClicksAndPageLinksTellOutsideAddressesApart)
+{
+    struct SCase
+    {
+        const wchar_t* szText;
+        bool bOutside;
+        bool bPageLink;
+    };
+    const SCase aCases[] = {
+        {L"http://a.org/", true, true},  {L"https://a.org/", true, true}, {L"mailto:a@b", true, true},
+        {L"callto:a", true, true},       {L"skype:a", true, true},        {L"ftp://a.org/x", true, false},
+        {L"file:///etc/x", true, false}, {L"HTTP://a.org/", true, false}, {L"Mailto:a@b", true, false},
+        {L"http:/a.org", false, false},  {L"lib/a.php", false, false},    {L"", false, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        const std::string sWhat(c.szText, c.szText + std::wcslen(c.szText));
+        EXPECT_EQ(IsOutsideAddress(c.szText), c.bOutside) << sWhat;
+        EXPECT_EQ(IsPageLinkAddress(c.szText), c.bPageLink) << sWhat;
+        EXPECT_EQ(MakeFileLink(c.szText, EFileLinkMode::Parse, nullptr).m_bExternal, c.bPageLink ? 1 : 0)
+            << sWhat;
+    }
 }
 
 TEST(FileLinkTest, PathFunctions)

@@ -19,6 +19,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <QImage>
 
 using QM::SDK::CDesktopAssociations;
@@ -131,6 +134,32 @@ TEST(ResourceManagerTest, TheTwoIconListsAndTheirBounds)
     Win::HICON hText = resources.GetTextEditIcon(10);
     EXPECT_TRUE(Win::IsIcon(hText));
     Win::DestroyIcon(hText);
+
+    // The cells of fixed meaning (undo to paste; indents, back and forward) are the icon theme's
+    // symbolic pictures, in its text colour; the drawn letters around them are not.
+    auto ThemePixels = [&resources](bool bTextEdit, int nIcon)
+    {
+        Win::HICON hIcon = bTextEdit ? resources.GetTextEditIcon(nIcon) : resources.GetMainIcon(nIcon);
+        const QImage icon = Win::GetIconImage(hIcon);
+        Win::DestroyIcon(hIcon);
+        int nCount = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                nCount += qAlpha(icon.pixel(x, y)) == 255 && (icon.pixel(x, y) & 0xFFFFFF) == 0x2e3436;
+        return nCount;
+    };
+    for (const auto& [bTextEdit, nIcon] : std::vector<std::pair<bool, int>>{{false, 6},
+                                                                            {false, 7},
+                                                                            {false, 8},
+                                                                            {false, 9},
+                                                                            {false, 10},
+                                                                            {true, 0},
+                                                                            {true, 1},
+                                                                            {true, 9},
+                                                                            {true, 10}})
+        EXPECT_GT(ThemePixels(bTextEdit, nIcon), 8) << (bTextEdit ? "text-edit " : "main ") << nIcon;
+    EXPECT_EQ(ThemePixels(false, 5), 0);
+    EXPECT_EQ(ThemePixels(true, 8), 0);
 
     for (int nBad : {30, -1})
     {

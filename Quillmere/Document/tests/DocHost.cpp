@@ -1,17 +1,16 @@
 #include "Quillmere/Document/tests/DocHost.h"
 
-#include "Lib/testing/TempUserData.h"
-
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/SDK/IView.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IView.h"
 #include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/App/tests/RunningHost.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"
@@ -30,16 +29,10 @@ namespace DocTest
 namespace
 {
 
-struct SHost
+QM::Testing::CRunningHost& TheHost()
 {
-    QM::Testing::CTempFolder data{"qm_dochost"};
-    std::unique_ptr<CQuillmereApp> pApp;
-};
-
-std::unique_ptr<SHost>& TheHost()
-{
-    static std::unique_ptr<SHost> s_pHost;
-    return s_pHost;
+    static QM::Testing::CRunningHost s_host("qm_dochost");
+    return s_host;
 }
 
 std::vector<std::string>& HostArguments()
@@ -52,25 +45,12 @@ std::vector<std::string>& HostArguments()
 
 CQuillmereApp& Host()
 {
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (!pHost)
-    {
-        pHost = std::make_unique<SHost>();
-        const std::string& sData = pHost->data.Path();
-        QM::Testing::UseUserDataFolder(sData);
-        std::vector<char*> aArgv;
-        for (std::string& sArg : HostArguments())
-            aArgv.push_back(sArg.data());
-        pHost->pApp = std::make_unique<CQuillmereApp>(int(aArgv.size()), aArgv.data());
-        if (!pHost->pApp->InitInstance())
-            ADD_FAILURE() << "the host did not start";
-    }
-    return *pHost->pApp;
+    return TheHost().Get(HostArguments());
 }
 
 bool SetHostArguments(const std::vector<std::string>& aArgs)
 {
-    if (TheHost())
+    if (TheHost().IsStarted())
         return false;
     HostArguments() = {"quillmere"};
     HostArguments().insert(HostArguments().end(), aArgs.begin(), aArgs.end());
@@ -79,10 +59,7 @@ bool SetHostArguments(const std::vector<std::string>& aArgs)
 
 void StopHost()
 {
-    std::unique_ptr<SHost>& pHost = TheHost();
-    if (pHost && pHost->pApp)
-        pHost->pApp->ExitInstance();
-    pHost.reset();
+    TheHost().Stop();
 }
 
 QM::SDK::IDocManager& Manager()

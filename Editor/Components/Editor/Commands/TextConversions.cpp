@@ -136,44 +136,6 @@ wchar_t ReadReference(const std::wstring& sText, std::size_t nPos, std::size_t& 
     return wchar_t(nValue);
 }
 
-// The names of the Latin-1 characters from 161 to 255 in code order; empty
-// where the character has its row elsewhere (169, 174) or none (173).
-constexpr std::array<const wchar_t*, 95> kLatin1Names{
-    L"iexcl",  L"cent",   L"pound",  L"curren", L"yen",    L"brvbar", L"sect",   L"uml",    L"",
-    L"ordf",   L"laquo",  L"not",    L"",       L"",       L"macr",   L"deg",    L"plusmn", L"sup2",
-    L"sup3",   L"acute",  L"micro",  L"para",   L"middot", L"cedil",  L"sup1",   L"ordm",   L"raquo",
-    L"frac14", L"frac12", L"frac34", L"iquest", L"Agrave", L"Aacute", L"Acirc",  L"Atilde", L"Auml",
-    L"Aring",  L"AElig",  L"Ccedil", L"Egrave", L"Eacute", L"Ecirc",  L"Euml",   L"Igrave", L"Iacute",
-    L"Icirc",  L"Iuml",   L"ETH",    L"Ntilde", L"Ograve", L"Oacute", L"Ocirc",  L"Otilde", L"Ouml",
-    L"times",  L"Oslash", L"Ugrave", L"Uacute", L"Ucirc",  L"Uuml",   L"Yacute", L"THORN",  L"szlig",
-    L"agrave", L"aacute", L"acirc",  L"atilde", L"auml",   L"aring",  L"aelig",  L"ccedil", L"egrave",
-    L"eacute", L"ecirc",  L"euml",   L"igrave", L"iacute", L"icirc",  L"iuml",   L"eth",    L"ntilde",
-    L"ograve", L"oacute", L"ocirc",  L"otilde", L"ouml",   L"divide", L"oslash", L"ugrave", L"uacute",
-    L"ucirc",  L"uuml",   L"yacute", L"thorn",  L"yuml"};
-
-std::vector<SEntityRow> BuildEntityTable()
-{
-    std::vector<SEntityRow> aRows;
-    auto Add = [&aRows](wchar_t ch, const std::wstring& sName) {
-        aRows.push_back({ch, L"&" + sName + L";"});
-    };
-    Add(38, L"amp");
-    Add(60, L"lt");
-    Add(62, L"gt");
-    Add(34, L"quot");
-    Add(174, L"reg");
-    Add(8482, L"trade");
-    Add(169, L"copy");
-    Add(160, L"nbsp");
-    for (std::size_t i = 0; i < kLatin1Names.size(); ++i)
-        if (*kLatin1Names[i] != 0)
-            Add(wchar_t(161 + i), kLatin1Names[i]);
-    Add(402, L"fnof");
-    Add(8240, L"permil");
-    Add(8364, L"euro");
-    return aRows;
-}
-
 } // namespace
 
 std::wstring Convert7BitCoding(std::wstring sText, bool bDecode, const std::wstring& sPrefix)
@@ -221,8 +183,7 @@ std::wstring ConvertNumericEntities(std::wstring sText, bool bDecode)
 
 const std::vector<SEntityRow>& EntityTable()
 {
-    static const std::vector<SEntityRow> aTable = BuildEntityTable();
-    return aTable;
+    return QM::Base::NamedEntities();
 }
 
 std::wstring ConvertSpecChars(std::wstring sText, bool bToChars)
@@ -232,24 +193,7 @@ std::wstring ConvertSpecChars(std::wstring sText, bool bToChars)
 
 std::wstring SpecCharsToEntities(std::wstring sText)
 {
-    static const std::unordered_map<wchar_t, const std::wstring*> byChar = []
-    {
-        std::unordered_map<wchar_t, const std::wstring*> map;
-        for (const SEntityRow& row : EntityTable())
-            map.emplace(row.ch, &row.sName);
-        return map;
-    }();
-    std::wstring sOut;
-    sOut.reserve(sText.size());
-    for (wchar_t ch : sText)
-    {
-        const auto it = byChar.find(ch);
-        if (it == byChar.end())
-            sOut += ch;
-        else
-            sOut += *it->second;
-    }
-    return sOut;
+    return QM::Base::EscapeEntities(sText);
 }
 
 std::wstring EntitiesToSpecChars(std::wstring sText)

@@ -6,6 +6,8 @@
 // Each takes the text and returns the converted text; malformed input is
 // left as it stands, never reported as an error.
 
+#include "Lib/helpers/HtmlText.h"
+
 #include <string>
 #include <vector>
 
@@ -26,12 +28,8 @@ std::wstring Convert7BitCoding(std::wstring sText, bool bDecode, const std::wstr
 std::wstring ConvertNumericEntities(std::wstring sText, bool bDecode);
 
 // One row of the entity table: a character and its entity, "&name;".
-struct SEntityRow
-{
-    wchar_t ch;
-    std::wstring sName;
-};
-// The 103 named entities in their fixed order, "&amp;" first.
+using QM::Base::SEntityRow;
+// The 103 named entities in their fixed order, "&amp;" first: the tool tips' table.
 const std::vector<SEntityRow>& EntityTable();
 
 // bToChars false gives SpecCharsToEntities, true EntitiesToSpecChars.

@@ -9,13 +9,39 @@
 #include "Lib/navigator/FileLink.h"
 #include "Win/Path.h"
 
-CCopyPathCommandBase::CCopyPathCommandBase(QM::SDK::IApplication* pApp, const std::wstring& sCaption)
-    : CEmptyCmd(sCaption), m_pApp(pApp)
+namespace
+{
+
+std::wstring FileNameOf(const std::wstring& sPath)
+{
+    return QM::SDK::GetFileName(sPath);
+}
+
+std::wstring FolderOf(const std::wstring& sPath)
+{
+    // The document's path names a file, also when its name has no extension ("Makefile"):
+    // its folder is what is asked for, not the path itself. A title (never saved) has none.
+    if (!Win::Path::IsAbsolute(sPath))
+        return sPath;
+    return Win::Path::Folder(sPath);
+}
+
+std::wstring WholePath(const std::wstring& sPath)
+{
+    // Paths here have no short forms to expand: the path is its own long form.
+    return sPath;
+}
+
+} // namespace
+
+CCopyPathCommand::CCopyPathCommand(QM::SDK::IApplication* pApp, const std::wstring& sCaption,
+                                   const wchar_t* szName, TTextChooser fnText)
+    : CEmptyCmd(sCaption), m_pApp(pApp), m_szName(szName), m_fnText(fnText)
 {
     QM_CHECK_ALIVE(pApp);
 }
 
-void CCopyPathCommandBase::Execute(int)
+void CCopyPathCommand::Execute(int)
 {
     try
     {
@@ -28,7 +54,7 @@ void CCopyPathCommandBase::Execute(int)
         const QM::SDK::CFileLink link =
             QM::SDK::MakeFileLink(pDocument->GetPathName(), QM::SDK::EFileLinkMode::Plain, nullptr);
         // An empty text leaves the clipboard as it was.
-        pView->GetClipboard()->SetText(TextOf(link.m_sPath), false);
+        pView->GetClipboard()->SetText(m_fnText(link.m_sPath), false);
     }
     catch (const std::exception&)
     {
@@ -37,36 +63,16 @@ void CCopyPathCommandBase::Execute(int)
 }
 
 CCopyFileNameCommand::CCopyFileNameCommand(QM::SDK::IApplication* pApp)
-    : CCopyPathCommandBase(pApp, L"Copy file name to clipboard")
+    : CCopyPathCommand(pApp, L"Copy file name to clipboard", L"CCopyFileNameCommand", FileNameOf)
 {
-}
-
-std::wstring CCopyFileNameCommand::TextOf(const std::wstring& sPath)
-{
-    return QM::SDK::GetFileName(sPath);
 }
 
 CCopyFilePathCommand::CCopyFilePathCommand(QM::SDK::IApplication* pApp)
-    : CCopyPathCommandBase(pApp, L"Copy file path to clipboard")
+    : CCopyPathCommand(pApp, L"Copy file path to clipboard", L"CCopyFilePathCommand", FolderOf)
 {
-}
-
-std::wstring CCopyFilePathCommand::TextOf(const std::wstring& sPath)
-{
-    // The document's path names a file, also when its name has no extension ("Makefile"):
-    // its folder is what is asked for, not the path itself. A title (never saved) has none.
-    if (!Win::Path::IsAbsolute(sPath))
-        return sPath;
-    return Win::Path::Folder(sPath);
 }
 
 CCopyFileNameNPathCommand::CCopyFileNameNPathCommand(QM::SDK::IApplication* pApp)
-    : CCopyPathCommandBase(pApp, L"Copy file name and path to clipboard")
+    : CCopyPathCommand(pApp, L"Copy file name and path to clipboard", L"CCopyFileNameNPathCommand", WholePath)
 {
-}
-
-std::wstring CCopyFileNameNPathCommand::TextOf(const std::wstring& sPath)
-{
-    // Paths here have no short forms to expand: the path is its own long form.
-    return sPath;
 }

@@ -9,52 +9,44 @@ namespace QM::SDK
 class IApplication;
 }
 
-// The common part: what to copy of the active document's path is the derived class's choice.
-class CCopyPathCommandBase : public QM::SDK::CEmptyCmd
+// Puts a text chosen from the active document's path on the clipboard.
+class CCopyPathCommand : public QM::SDK::CEmptyCmd
 {
 public:
+    // Chooses the text to copy from the document's path.
+    using TTextChooser = std::wstring (*)(const std::wstring& sPath);
+
+    // QM::Base::CAccessViolation when the application is not alive.
+    CCopyPathCommand(QM::SDK::IApplication* pApp, const std::wstring& sCaption, const wchar_t* szName,
+                     TTextChooser fnText);
+
     // Nothing without an active edit view; every error is swallowed.
     void Execute(int) override;
-
-protected:
-    // QM::Base::CAccessViolation when the application is not alive.
-    CCopyPathCommandBase(QM::SDK::IApplication* pApp, const std::wstring& sCaption);
-    // The text of the path to copy.
-    virtual std::wstring TextOf(const std::wstring& sPath) = 0;
+    std::wstring GetCommandName() override { return m_szName; }
 
 private:
     QM::SDK::IApplication* m_pApp;
+    const wchar_t* m_szName;
+    TTextChooser m_fnText;
 };
 
 // "Copy file name to clipboard": the last component of the path.
-class CCopyFileNameCommand : public CCopyPathCommandBase
+class CCopyFileNameCommand : public CCopyPathCommand
 {
 public:
     explicit CCopyFileNameCommand(QM::SDK::IApplication* pApp);
-    std::wstring GetCommandName() override { return L"CCopyFileNameCommand"; }
-
-protected:
-    std::wstring TextOf(const std::wstring& sPath) override;
 };
 
 // "Copy file path to clipboard": the folder holding the file.
-class CCopyFilePathCommand : public CCopyPathCommandBase
+class CCopyFilePathCommand : public CCopyPathCommand
 {
 public:
     explicit CCopyFilePathCommand(QM::SDK::IApplication* pApp);
-    std::wstring GetCommandName() override { return L"CCopyFilePathCommand"; }
-
-protected:
-    std::wstring TextOf(const std::wstring& sPath) override;
 };
 
 // "Copy file name and path to clipboard": the full path.
-class CCopyFileNameNPathCommand : public CCopyPathCommandBase
+class CCopyFileNameNPathCommand : public CCopyPathCommand
 {
 public:
     explicit CCopyFileNameNPathCommand(QM::SDK::IApplication* pApp);
-    std::wstring GetCommandName() override { return L"CCopyFileNameNPathCommand"; }
-
-protected:
-    std::wstring TextOf(const std::wstring& sPath) override;
 };

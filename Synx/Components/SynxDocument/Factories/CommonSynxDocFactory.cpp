@@ -61,6 +61,11 @@ CCommonSynxDocFactory::Part(const wchar_t* szClass, const wchar_t* szName, std::
     return std::make_shared<CPlaceholderComponent>(szClass, szName, std::move(sDetail));
 }
 
+std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const SPartName& part)
+{
+    return Part(part.szClass, part.szName, part.szDetail);
+}
+
 std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Updater(const wchar_t* szTree, int nPeriodMs)
 {
     return Part(L"CSemanticParser2CodeStructureHandlerOnTimer", L"CStructureTreeUpdater",
@@ -95,6 +100,13 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
         pPairs->AddHandler(std::make_shared<CPlaceholderHighlightHandler>(szClass, std::move(sDetail)));
     else
         throw QM::Base::CCriticalError(std::wstring(L"No handlers for ") + szManager, __LINE__, __FILE__);
+}
+
+void CCommonSynxDocFactory::RegisterHandlers(ISynxDocument& document,
+                                             std::initializer_list<SHandler> aHandlers)
+{
+    for (const SHandler& handler : aHandlers)
+        RegisterHandler(document, handler.szManager, handler.szClass, handler.szDetail);
 }
 
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)

@@ -42,6 +42,24 @@ template <class TImpl> CParserImpl* MakeLanguageParser(CDefRegions* pRegions, bo
     return new TImpl(pRegions, bBackground);
 }
 
+// A handler registered with a per-document manager: the manager's name, the handler's class and
+// what it was made with (none for an empty text).
+struct SHandler
+{
+    const wchar_t* szManager;
+    const wchar_t* szClass;
+    const wchar_t* szDetail = L"";
+};
+
+// A stand-in part as a factory names it: its class, the name it is found under and what it is
+// made with (none for an empty text).
+struct SPartName
+{
+    const wchar_t* szClass;
+    const wchar_t* szName;
+    const wchar_t* szDetail = L"";
+};
+
 // What every document of an editor view stands on.
 struct SEditing
 {
@@ -77,6 +95,7 @@ public:
     // A stand-in part (see Placeholders.h).
     static std::shared_ptr<CPlaceholderComponent> Part(const wchar_t* szClass, const wchar_t* szName,
                                                        std::wstring sDetail = {});
+    static std::shared_ptr<CPlaceholderComponent> Part(const SPartName& part);
     // The structure-tree updater of an edited document, refreshing the named tree of the code
     // structure on its timer, and the feeder of a file parsed without a view.
     static std::shared_ptr<CPlaceholderComponent> Updater(const wchar_t* szTree, int nPeriodMs);
@@ -88,6 +107,8 @@ public:
     // when the document has no such manager.
     static void RegisterHandler(ISynxDocument& document, const wchar_t* szManager, const wchar_t* szClass,
                                 std::wstring sDetail = {});
+    // Registers the handlers in the order given, each as RegisterHandler does.
+    static void RegisterHandlers(ISynxDocument& document, std::initializer_list<SHandler> aHandlers);
 
 protected:
     // Whether a factory of that name and file type takes the host document: by the extension of

@@ -14,19 +14,32 @@
 namespace QM::SyntaxParser
 {
 
+namespace
+{
+
+constexpr SPartName kHtmlSemanticParser{L"CHtmlSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kHtmlBracketSemanticParser{L"CXmlBracketSemanticParser", L"CBracketSemanticParser",
+                                               L"HTML"};
+constexpr SPartName kXmlValidator{L"CXmlCodeValidator", L"CXmlCodeValidator"};
+constexpr SPartName kHtmlBrowser{L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler"};
+
+} // namespace
+
 CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDocFactory* pJSFactory,
                                          CCSSSynxDocFactory* pCSSFactory)
-    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
-                              std::make_unique<CHtmlFileType>(pComponent), L"CHTMLCodeFormat",
-                              MakeLanguageParser<CHtmlParser>),
+    : CLanguageSynxDocFactory(
+          pComponent, pComponent->GetApplication(), std::make_unique<CHtmlFileType>(pComponent),
+          {L"HTMLSynxDocFactory", L"HTML", L"CHTMLCodeFormat", MakeLanguageParser<CHtmlParser>}),
       m_pJSFactory(pJSFactory), m_pCSSFactory(pCSSFactory)
 {
 }
 
 void CHtmlSynxDocFactory::AddEditingHandlers(ISynxDocument& document)
 {
-    RegisterHandler(document, L"IACManager", L"CHtmlSemanticACHandler");
-    RegisterHandler(document, L"ICommentManager", L"CHtmlVectorRegion");
+    RegisterHandlers(document, {{L"IACManager", L"CHtmlSemanticACHandler"},
+                                {L"ICommentManager", L"CHtmlVectorRegion"},
+                                {L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode"},
+                                {L"IHighlightManager", L"CXmlHighlightHandler"}});
 }
 
 TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -37,19 +50,15 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
-    auto pSemantic = Part(L"CHtmlSemanticParser", L"ISemanticParserBase");
+    auto pSemantic = Part(kHtmlSemanticParser);
     document.AddComponent(pSemantic);
     AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
     if (!bFileMode)
     {
         AddEditingHandlers(document);
-        auto pValidator = Part(L"CXmlCodeValidator", L"CXmlCodeValidator");
-        auto pBrowser = Part(L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler");
-        RegisterHandler(document, L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode");
-        RegisterHandler(document, L"IHighlightManager", L"CXmlHighlightHandler");
-        AddAll(document, {pValidator, pBrowser});
+        AddAll(document, {Part(kXmlValidator), Part(kHtmlBrowser)});
     }
-    document.AddComponent(Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"HTML"));
+    document.AddComponent(Part(kHtmlBracketSemanticParser));
     return pSemantic;
 }
 
@@ -59,7 +68,7 @@ TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>
 {
     m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
     m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
-    auto pSemantic = Part(L"CHtmlSemanticParser", L"ISemanticParserBase");
+    auto pSemantic = Part(kHtmlSemanticParser);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -71,59 +80,30 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
     ISynxDocument& document = *pDocument;
     m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, false, nullptr);
     m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, false, nullptr);
-    auto pSemantic = Part(L"CHtmlSemanticParser", L"ISemanticParserBase");
     AddEditingHandlers(document);
-    auto pValidator = Part(L"CXmlCodeValidator", L"CXmlCodeValidator");
-    RegisterHandler(document, L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode");
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
-    auto pBrowser = Part(L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    RegisterHandler(document, L"IHighlightManager", L"CXmlHighlightHandler");
-    auto pBracket = Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"HTML");
-    AddAll(document, {pReader, pParser, pSemantic, pColorizer, pValidator, pBrowser, pBracket});
+    AddAll(document, {pReader, pParser, Part(kHtmlSemanticParser), pColorizer, Part(kXmlValidator),
+                      Part(kHtmlBrowser), Part(kHtmlBracketSemanticParser)});
 }
 
-bool CHtmlSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                            const std::wstring& sPath, std::shared_ptr<IReader> pReader,
-                                            ICodeStructure* pCodeStructure)
+void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                       const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
-    AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
-    AddCommonComponents(pDocument);
-    auto pParser = TextParser(pReader);
-    m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
-    m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase")});
-    return true;
-}
-
-bool CHtmlSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                                std::shared_ptr<IReader> pReader,
-                                                const std::wstring& sLanguage)
-{
-    if (sLanguage != L"HTML")
-        return false;
-    auto pParser = TextParser(pReader);
-    m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, nullptr);
-    m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, nullptr);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase"),
-                        Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"HTML")});
-    return true;
-}
-
-bool CHtmlSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                              std::shared_ptr<IReader> pReader, const std::wstring& sPath,
-                                              bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    auto pParser = TextParser(pReader);
-    m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
-    m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CHtmlSemanticParser", L"ISemanticParserBase")});
-    pDocument->SetFactoryName(GetFactoryName());
-    return true;
+    const auto& [pReader, pParser, sPath, pCodeStructure] = text;
+    if (use == ETextUse::Reader)
+    {
+        m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
+        m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
+    }
+    else
+    {
+        m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
+        m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
+    }
+    AddAll(*pDocument, {pReader, pParser, Part(kHtmlSemanticParser)});
+    if (use == ETextUse::Language)
+        pDocument->AddComponent(Part(kHtmlBracketSemanticParser));
 }
 
 } // namespace QM::SyntaxParser

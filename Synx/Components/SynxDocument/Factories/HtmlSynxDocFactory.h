@@ -17,14 +17,6 @@ public:
     CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDocFactory* pJSFactory,
                         CCSSSynxDocFactory* pCSSFactory);
 
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return L"HTMLSynxDocFactory"; }
-
     // The HTML part with its CSS and JavaScript parts; bFileMode as in the CSS part.
     TPart SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
                         const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
@@ -36,6 +28,8 @@ public:
 protected:
     // Forced, it equips any text document and leaves one reader and one parser in it.
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.

@@ -15,9 +15,9 @@ namespace QM::SyntaxParser
 CLanguageSynxDocFactory::CLanguageSynxDocFactory(CParserComponent* pComponent,
                                                  QM::SDK::IApplication* pApplication,
                                                  std::unique_ptr<CFileType> pFileType,
-                                                 const wchar_t* szFormat, TParserMaker fnMake)
+                                                 const SLanguage& language)
     : CCommonSynxDocFactory(pApplication), m_pComponent(pComponent), m_pFileType(std::move(pFileType)),
-      m_szFormat(szFormat), m_fnMake(fnMake)
+      m_language(language)
 {
 }
 
@@ -28,9 +28,9 @@ bool CLanguageSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocu
 {
     if (!Accepts(*m_pFileType, m_pComponent, pHost, bForced))
         return false;
-    std::unique_ptr<CParserImpl> pImpl(m_fnMake(m_pComponent->GetDefRegions(), true));
-    if (m_szFormat)
-        AppendCodeFormat(pDocument, m_szFormat);
+    std::unique_ptr<CParserImpl> pImpl(m_language.fnMake(m_pComponent->GetDefRegions(), true));
+    if (m_language.szFormat)
+        AppendCodeFormat(pDocument, m_language.szFormat);
     AddCommonComponents(pDocument);
     SEditing editing;
     editing.pReader = std::make_shared<CCharBufferReader>(TextOf(pHost));
@@ -41,15 +41,46 @@ bool CLanguageSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocu
     return true;
 }
 
-bool CLanguageSynxDocFactory::AcceptsFile(const std::wstring& sPath, const std::shared_ptr<IReader>& pReader)
+bool CLanguageSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                                const std::wstring& sPath, std::shared_ptr<IReader> pReader,
+                                                ICodeStructure* pCodeStructure)
 {
-    return Accepts(*m_pFileType, m_pComponent, sPath, pReader);
+    if (!Accepts(*m_pFileType, m_pComponent, sPath, pReader))
+        return false;
+    if (m_language.szFormat)
+        AppendCodeFormat(pDocument, m_language.szFormat);
+    AddCommonComponents(pDocument);
+    AddTextParts(pDocument, ETextUse::File, {pReader, TextParser(pReader), sPath, pCodeStructure});
+    return true;
+}
+
+bool CLanguageSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                                    std::shared_ptr<IReader> pReader,
+                                                    const std::wstring& sLanguage)
+{
+    if (sLanguage != m_language.szWord)
+        return false;
+    AddTextParts(pDocument, ETextUse::Language, {pReader, TextParser(pReader), {}, nullptr});
+    return true;
+}
+
+bool CLanguageSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                                  std::shared_ptr<IReader> pReader, const std::wstring& sPath,
+                                                  bool bForced)
+{
+    if (!bForced && !Accepts(*m_pFileType, m_pComponent, sPath, pReader))
+        return false;
+    AddTextParts(pDocument, ETextUse::Reader, {pReader, TextParser(pReader), sPath, nullptr});
+    if (m_language.bNamesReaderDocuments)
+        pDocument->SetFactoryName(GetFactoryName());
+    return true;
 }
 
 std::shared_ptr<CParserBase>
 CLanguageSynxDocFactory::TextParser(const std::shared_ptr<IReader>& pReader) const
 {
-    return MakeParser(pReader, m_fnMake(m_pComponent->GetDefRegions(), false), nullptr, m_pComponent);
+    return MakeParser(pReader, m_language.fnMake(m_pComponent->GetDefRegions(), false), nullptr,
+                      m_pComponent);
 }
 
 } // namespace QM::SyntaxParser

@@ -1,8 +1,9 @@
 #pragma once
 // The base of the built-in language factories: it holds the language's file type, the parser
-// component, and what an editor document of the language starts from (its code format and its
-// language parser), and equips an editor document in one step: the test whether it takes the
-// host, the common start, the factory's own parts, the factory's name.
+// component, and what tells the language apart (its factory name, its language word, the code
+// format and the language parser of its documents). It equips every kind of document in one
+// step each: the test whether it takes the document, the common start, the factory's own parts,
+// the factory's name; the factories add only their own parts.
 
 #include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
 
@@ -11,35 +12,74 @@ namespace QM::SyntaxParser
 
 class CFileType;
 
+// What tells one language's factory from another.
+struct SLanguage
+{
+    const wchar_t* szFactoryName;
+    // The word a language document is asked for with (exact letters).
+    const wchar_t* szWord;
+    // The code format of its editor and file documents (none for a null name).
+    const wchar_t* szFormat;
+    TParserMaker fnMake;
+    // Whether a document made from a reader and a path is given the factory's name.
+    bool bNamesReaderDocuments = true;
+};
+
+// The kinds of text no view shows.
+enum class ETextUse
+{
+    // A file parsed once for the code structure: the managers, then the parts that feed it.
+    File,
+    // A text in a language named by its word: the lexer and the semantic parsers.
+    Language,
+    // A text with a path: the lexer and the semantic parsers, lighter still.
+    Reader,
+};
+
+// What a text no view shows stands on.
+struct SText
+{
+    std::shared_ptr<IReader> pReader;
+    std::shared_ptr<CParserBase> pParser;
+    // For a file: its path and the code structure it feeds (null for the program's own).
+    std::wstring sPath;
+    ICodeStructure* pCodeStructure = nullptr;
+};
+
 class CLanguageSynxDocFactory : public CCommonSynxDocFactory
 {
 public:
     bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                        bool bForced) final;
+    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
+                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) final;
+    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                               const std::wstring& sLanguage) final;
+    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                             const std::wstring& sPath, bool bForced) final;
+    std::wstring GetFactoryName() override { return m_language.szFactoryName; }
 
 protected:
-    // szFormat: the code format of its editor documents (none for a null name).
     CLanguageSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication,
-                            std::unique_ptr<CFileType> pFileType, const wchar_t* szFormat,
-                            TParserMaker fnMake);
+                            std::unique_ptr<CFileType> pFileType, const SLanguage& language);
     ~CLanguageSynxDocFactory() override;
 
     // The factory's own parts of an editor document after the common start: its handlers
     // registered and its components added in their order.
     virtual void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                  const SEditing& editing) = 0;
-
-    // Whether the factory takes a file by its path or by the text the reader holds.
-    bool AcceptsFile(const std::wstring& sPath, const std::shared_ptr<IReader>& pReader);
-    // The parser of a text no view shows, with a new language parser.
-    std::shared_ptr<CParserBase> TextParser(const std::shared_ptr<IReader>& pReader) const;
+    // The factory's own parts of a text no view shows, the reader and the parser among them.
+    virtual void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                              const SText& text) = 0;
 
     CParserComponent* const m_pComponent;
 
 private:
+    // The parser of a text no view shows, with a new language parser.
+    std::shared_ptr<CParserBase> TextParser(const std::shared_ptr<IReader>& pReader) const;
+
     std::unique_ptr<CFileType> m_pFileType;
-    const wchar_t* m_szFormat;
-    TParserMaker m_fnMake;
+    SLanguage m_language;
 };
 
 } // namespace QM::SyntaxParser

@@ -18,27 +18,17 @@ namespace QM::SyntaxParser
 namespace
 {
 
-TPart PhpSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpSemanticParser", L"ISemanticParserBase");
-}
-
-TPart PhpDocSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpDocSemanticParser", L"CPhpDocSemanticParser");
-}
-
-TPart PhpBracketSemanticParser()
-{
-    return CCommonSynxDocFactory::Part(L"CPhpBracketSemanticParser", L"CBracketSemanticParser");
-}
+constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
+constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
+constexpr SPartName kPhpBracketSemanticParser{L"CPhpBracketSemanticParser", L"CBracketSemanticParser"};
 
 } // namespace
 
 CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory)
-    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
-                              std::make_unique<CPhpFileType>(pComponent), L"CPHPCodeFormat",
-                              MakeLanguageParser<CXmlPhpParser>),
+    : CLanguageSynxDocFactory(
+          pComponent, pComponent->GetApplication(), std::make_unique<CPhpFileType>(pComponent),
+          {L"PHPSynxDocFactory", L"PHP", L"CPHPCodeFormat", MakeLanguageParser<CXmlPhpParser>}),
       m_pHtmlFactory(pHtmlFactory)
 {
 }
@@ -48,7 +38,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = PhpSemanticParser();
+    auto pSemantic = Part(kPhpSemanticParser);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
     auto pArrays = Part(L"CPhpArraysSemanticParser", L"CPhpArraysSemanticParser");
@@ -59,63 +49,44 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pPhpDoc = PhpDocSemanticParser();
+    auto pPhpDoc = Part(kPhpDocSemanticParser);
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
     RegisterHandler(document, L"ISemanticAFManager", L"CPhpDocAFHandler");
     auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
     RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"PHP");
-    auto pTodo = Part(L"CPhpTodoHandler", L"ITodoHandler");
-    auto pBracket = PhpBracketSemanticParser();
+    auto pTodo = Part(kPhpTodoHandler);
+    auto pBracket = Part(kPhpBracketSemanticParser);
     AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser,
                       pPhpDoc, pBracket, pVarType, pValidator, pTodo});
 }
 
-bool CPhpSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                           const std::wstring& sPath, std::shared_ptr<IReader> pReader,
-                                           ICodeStructure* pCodeStructure)
+void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                      const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
-    AppendCodeFormat(pDocument, L"CPHPCodeFormat");
-    AddCommonComponents(pDocument);
-    auto pParser = TextParser(pReader);
-    auto pFeeder = Feeder(L"PHP", sPath);
-    // With a code structure of its own the file feeds only its PHP members.
-    auto pSemantic = Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
-    if (!pCodeStructure)
+    const auto& [pReader, pParser, sPath, pCodeStructure] = text;
+    if (use == ETextUse::Reader)
+    {
+        m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
+        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser)});
+    }
+    else if (use == ETextUse::Language)
+    {
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-    AddAll(*pDocument, {pReader, pParser, pSemantic, pFeeder, Part(L"CPhpTodoHandler", L"ITodoHandler"),
-                        PhpDocSemanticParser()});
-    return true;
-}
-
-bool CPhpSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                               std::shared_ptr<IReader> pReader,
-                                               const std::wstring& sLanguage)
-{
-    if (sLanguage != L"PHP")
-        return false;
-    auto pParser = TextParser(pReader);
-    auto pSemantic = PhpSemanticParser();
-    m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-    AddAll(*pDocument, {pReader, pParser, pSemantic, PhpDocSemanticParser(), PhpBracketSemanticParser()});
-    return true;
-}
-
-bool CPhpSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                             std::shared_ptr<IReader> pReader, const std::wstring& sPath,
-                                             bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    auto pParser = TextParser(pReader);
-    auto pSemantic = PhpSemanticParser();
-    m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
-    AddAll(*pDocument, {pReader, pParser, pSemantic});
-    pDocument->SetFactoryName(GetFactoryName());
-    return true;
+        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser),
+                            Part(kPhpBracketSemanticParser)});
+    }
+    else
+    {
+        // With a code structure of its own the file feeds only its PHP members.
+        auto pSemantic =
+            Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
+        if (!pCodeStructure)
+            m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), Part(kPhpTodoHandler),
+                            Part(kPhpDocSemanticParser)});
+    }
 }
 
 } // namespace QM::SyntaxParser

@@ -15,16 +15,10 @@ class CPhpSynxDocFactory : public CLanguageSynxDocFactory
 public:
     CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory);
 
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return L"PHPSynxDocFactory"; }
-
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 
 private:
     CHtmlSynxDocFactory* m_pHtmlFactory;

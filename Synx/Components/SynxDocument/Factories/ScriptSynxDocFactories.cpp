@@ -14,49 +14,106 @@
 namespace QM::SyntaxParser
 {
 
+namespace
+{
+
+using F = CCommonSynxDocFactory;
+
+constexpr SPartName kScriptValidator{L"CScriptCodeValidator", L"CBracketCodeValidator"};
+
+// --- CSS --------------------------------------------------------------------------------------
+
+constexpr SPartName kCssSemanticParser{L"CCSSSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kCssBracketSemanticParser{L"CCSSBracketSemanticParser", L"CBracketSemanticParser"};
+
+// What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
+// document of its own or the CSS part of a page: each adds them in its own order.
+struct SCssEditing
+{
+    TPart pInline;
+    TPart pBrowser;
+    TPart pUpdater;
+    TPart pValidator;
+};
+
+// Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
+// every nPeriodMs.
+SCssEditing CssEditing(ISynxDocument& document, int nPeriodMs)
+{
+    F::RegisterHandlers(document, {{L"IACManager", L"CCSSSemanticACHandler"},
+                                   {L"ICommentManager", L"CCSSVectorRegion"},
+                                   {L"IHighlightManager", L"CScriptHighlightHandler", L"CSS"}});
+    return {F::Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser"),
+            F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
+            F::Part(kScriptValidator)};
+}
+
+// --- JavaScript -------------------------------------------------------------------------------
+
+constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBase"};
+constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
+constexpr SPartName kJsTodoHandler{L"CJSTodoHandler", L"ITodoHandler"};
+constexpr SPartName kJsBracketSemanticParser{L"CJSBracketSemanticParser", L"CBracketSemanticParser"};
+
+// What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
+// whether it is a document of its own or the JavaScript part of a page.
+struct SJsEditing
+{
+    TPart pUpdater;
+    TPart pStrings;
+    TPart pBrowser;
+    TPart pValidator;
+    TPart pTodo;
+    TPart pVarType;
+};
+
+// Registers the handlers of an edited script and makes its parts over the document's parser.
+SJsEditing JsEditing(ISynxDocument& document, const std::shared_ptr<IParser>& pParser, CDefRegions* pRegions)
+{
+    F::RegisterHandlers(document, {{L"IACManager", L"CJSSemanticACHandler"},
+                                   {L"ICommentManager", L"CJSVectorRegion"},
+                                   {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"},
+                                   {L"IHighlightManager", L"CScriptHighlightHandler", L"JS"}});
+    return {F::Updater(L"JS", 500),
+            std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
+            F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
+            F::Part(kScriptValidator),
+            F::Part(kJsTodoHandler),
+            F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
+}
+
+} // namespace
+
 // --- CSS --------------------------------------------------------------------------------------
 
 CCSSSynxDocFactory::CCSSSynxDocFactory(CParserComponent* pComponent)
-    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
-                              std::make_unique<CCSSFileType>(pComponent), L"CPHPCodeFormat",
-                              MakeLanguageParser<CCSSParser>)
+    : CLanguageSynxDocFactory(
+          pComponent, pComponent->GetApplication(), std::make_unique<CCSSFileType>(pComponent),
+          {L"CSSSynxDocFactory", L"CSS", L"CPHPCodeFormat", MakeLanguageParser<CCSSParser>})
 {
 }
 
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
-                                       const std::shared_ptr<IReader>& pReader,
-                                       const std::shared_ptr<IParser>& pParser, bool bFileMode,
-                                       ICodeStructure*)
+                                       const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
+                                       bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
+    auto pSemantic = Part(kCssSemanticParser);
     if (bFileMode)
         document.AddComponent(Feeder(L"CSS", document.GetFileName()));
     else
     {
-        auto pUpdater = Updater(L"CSS", 500);
-        auto pInline = Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser");
-        RegisterHandler(document, L"IACManager", L"CCSSSemanticACHandler");
-        RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
-        auto pBrowser = Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler");
-        auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-        RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"CSS");
-        document.AddComponent(pInline);
-        document.AddComponent(pBrowser);
-        document.AddComponent(pUpdater);
-        document.AddComponent(pValidator);
+        const SCssEditing parts = CssEditing(document, 500);
+        AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
-    document.AddComponent(pSemantic);
-    document.AddComponent(Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser"));
-    (void)pReader;
-    (void)pParser;
+    AddAll(document, {pSemantic, Part(kCssBracketSemanticParser)});
     return pSemantic;
 }
 
 TPart CCSSSynxDocFactory::SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                           const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
+    auto pSemantic = Part(kCssSemanticParser);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -66,71 +123,30 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(L"CCSSSemanticParser", L"ISemanticParserBase");
-    auto pInline = Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser");
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
-    auto pUpdater = Updater(L"CSS", 3000);
-    RegisterHandler(document, L"IACManager", L"CCSSSemanticACHandler");
-    RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
-    auto pBrowser = Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler");
+    const SCssEditing parts = CssEditing(document, 3000);
     RegisterScriptBrackets(document, false);
-    auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"CSS");
-    auto pBracket = Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser");
-    AddAll(document,
-           {pParser, pReader, pColorizer, pSemantic, pInline, pBrowser, pUpdater, pValidator, pBracket});
+    AddAll(document, {pParser, pReader, pColorizer, Part(kCssSemanticParser), parts.pInline, parts.pBrowser,
+                      parts.pUpdater, parts.pValidator, Part(kCssBracketSemanticParser)});
 }
 
-bool CCSSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                           const std::wstring& sPath, std::shared_ptr<IReader> pReader,
-                                           ICodeStructure*)
+void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                      const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
-    AppendCodeFormat(pDocument, L"CPHPCodeFormat");
-    AddCommonComponents(pDocument);
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
-    pDocument->AddComponent(Feeder(L"CSS", sPath));
-    return true;
-}
-
-bool CCSSSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                               std::shared_ptr<IReader> pReader,
-                                               const std::wstring& sLanguage)
-{
-    if (sLanguage != L"CSS")
-        return false;
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
-    pDocument->AddComponent(Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser"));
-    return true;
-}
-
-bool CCSSSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                             std::shared_ptr<IReader> pReader, const std::wstring& sPath,
-                                             bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CCSSSemanticParser", L"ISemanticParserBase"));
-    pDocument->SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(*pDocument, {text.pReader, text.pParser});
+    SetupCssParsers(pDocument, text.pReader, text.pParser);
+    if (use == ETextUse::File)
+        pDocument->AddComponent(Feeder(L"CSS", text.sPath));
+    else if (use == ETextUse::Language)
+        pDocument->AddComponent(Part(kCssBracketSemanticParser));
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
 
 CJSSynxDocFactory::CJSSynxDocFactory(CParserComponent* pComponent)
     : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
-                              std::make_unique<CJSFileType>(pComponent), L"CPHPCodeFormat",
-                              MakeLanguageParser<CJSParser>)
+                              std::make_unique<CJSFileType>(pComponent),
+                              {L"JSSynxDocFactory", L"JS", L"CPHPCodeFormat", MakeLanguageParser<CJSParser>})
 {
 }
 
@@ -139,36 +155,24 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
                                      bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pKeeper = Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper");
-    auto pSemantic = Part(L"CJSSemanticParser", L"ISemanticParserBase");
-    document.AddComponent(pSemantic);
-    document.AddComponent(pKeeper);
-    document.AddComponent(Part(L"CJSBracketSemanticParser", L"CBracketSemanticParser"));
+    auto pSemantic = Part(kJsSemanticParser);
+    AddAll(document, {pSemantic, Part(kJsObjectItemsKeeper), Part(kJsBracketSemanticParser)});
     if (bFileMode)
     {
         document.AddComponent(Feeder(L"JS", document.GetFileName()));
         return pSemantic;
     }
-    auto pUpdater = Updater(L"JS", 500);
-    auto pStrings = std::make_shared<CJSStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
-    RegisterHandler(document, L"IACManager", L"CJSSemanticACHandler");
-    RegisterHandler(document, L"ICommentManager", L"CJSVectorRegion");
-    auto pBrowser = Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"JS");
-    auto pTodo = Part(L"CJSTodoHandler", L"ITodoHandler");
-    auto pVarType = Part(L"CJSVarTypeParser", L"CJSVarTypeParser");
-    RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
-    AddAll(document, {pStrings, pUpdater, pBrowser, pValidator, pTodo, pVarType});
+    const SJsEditing parts = JsEditing(document, pParser, m_pComponent->GetDefRegions());
+    AddAll(document,
+           {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
 }
 
 TPart CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                         const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = Part(L"CJSSemanticParser", L"ISemanticParserBase");
-    pDocument->AddComponent(pSemantic);
-    pDocument->AddComponent(Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"));
+    auto pSemantic = Part(kJsSemanticParser);
+    AddAll(*pDocument, {pSemantic, Part(kJsObjectItemsKeeper)});
     return pSemantic;
 }
 
@@ -177,68 +181,22 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pKeeper = Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper");
-    auto pSemantic = Part(L"CJSSemanticParser", L"ISemanticParserBase");
-    auto pUpdater = Updater(L"JS", 500);
-    auto pStrings = std::make_shared<CJSStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
-    RegisterHandler(document, L"IACManager", L"CJSSemanticACHandler");
-    RegisterHandler(document, L"ICommentManager", L"CJSVectorRegion");
-    auto pBrowser = Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler");
+    const SJsEditing parts = JsEditing(document, pParser, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
-    RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
-    auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"JS");
-    auto pTodo = Part(L"CJSTodoHandler", L"ITodoHandler");
-    auto pVarType = Part(L"CJSVarTypeParser", L"CJSVarTypeParser");
-    auto pBracket = Part(L"CJSBracketSemanticParser", L"CBracketSemanticParser");
-    AddAll(document, {pParser, pSemantic, pKeeper, pReader, pColorizer, pUpdater, pStrings, pBrowser,
-                      pValidator, pTodo, pVarType, pBracket});
+    AddAll(document, {pParser, Part(kJsSemanticParser), Part(kJsObjectItemsKeeper), pReader, pColorizer,
+                      parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
+                      parts.pVarType, Part(kJsBracketSemanticParser)});
 }
 
-bool CJSSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                                          std::shared_ptr<IReader> pReader, ICodeStructure*)
+void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                     const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
-    AppendCodeFormat(pDocument, L"CPHPCodeFormat");
-    AddCommonComponents(pDocument);
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));
-    pDocument->AddComponent(Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"));
-    pDocument->AddComponent(Feeder(L"JS", sPath));
-    pDocument->AddComponent(Part(L"CJSTodoHandler", L"ITodoHandler"));
-    return true;
-}
-
-bool CJSSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                              std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
-{
-    if (sLanguage != L"JS")
-        return false;
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));
-    pDocument->AddComponent(Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"));
-    pDocument->AddComponent(Part(L"CJSBracketSemanticParser", L"CBracketSemanticParser"));
-    return true;
-}
-
-bool CJSSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                            std::shared_ptr<IReader> pReader, const std::wstring& sPath,
-                                            bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    auto pParser = TextParser(pReader);
-    pDocument->AddComponent(pReader);
-    pDocument->AddComponent(pParser);
-    pDocument->AddComponent(Part(L"CJSSemanticParser", L"ISemanticParserBase"));
-    pDocument->AddComponent(Part(L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"));
-    pDocument->SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(*pDocument, {text.pReader, text.pParser});
+    SetupJsParsers(pDocument, text.pReader, text.pParser);
+    if (use == ETextUse::File)
+        AddAll(*pDocument, {Feeder(L"JS", text.sPath), Part(kJsTodoHandler)});
+    else if (use == ETextUse::Language)
+        pDocument->AddComponent(Part(kJsBracketSemanticParser));
 }
 
 } // namespace QM::SyntaxParser

@@ -14,14 +14,6 @@ class CCSSSynxDocFactory : public CLanguageSynxDocFactory
 public:
     explicit CCSSSynxDocFactory(CParserComponent* pComponent);
 
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return L"CSSSynxDocFactory"; }
-
     // The CSS part: with bFileMode a code-structure feeder under the document's file name and no
     // editing handlers; without, the handlers and a structure-tree updater.
     TPart SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -33,20 +25,14 @@ public:
 
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 };
 
 class CJSSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
     explicit CJSSynxDocFactory(CParserComponent* pComponent);
-
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return L"JSSynxDocFactory"; }
 
     // The JavaScript part, as the CSS part.
     TPart SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -58,6 +44,8 @@ public:
 
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 };
 
 } // namespace QM::SyntaxParser

@@ -18,8 +18,8 @@ namespace QM::SyntaxParser
 CStyleDialectSynxDocFactory::CStyleDialectSynxDocFactory(CParserComponent* pComponent,
                                                          std::unique_ptr<CFileType> pFileType,
                                                          const SStyleDialect& dialect)
-    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(), std::move(pFileType), nullptr,
-                              dialect.fnCreateParser),
+    : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(), std::move(pFileType),
+                              dialect.language),
       m_dialect(dialect)
 {
 }
@@ -41,64 +41,47 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
     RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
     RegisterScriptBrackets(document, false);
     auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", m_dialect.szLanguage);
+    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", m_dialect.language.szWord);
     RegisterHandler(document, L"IACManager", m_dialect.szACHandler);
     auto pBracket = Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser");
     AddAll(document, {pParser, pReader, pColorizer, pSemantic, pValidator, pUpdater, pBracket});
 }
 
-bool CStyleDialectSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                                    const std::wstring& sPath,
-                                                    std::shared_ptr<IReader> pReader, ICodeStructure*)
+void CStyleDialectSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                               const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
-    AddCommonComponents(pDocument);
-    AddAll(*pDocument, {pReader, TextParser(pReader), SemanticParser(), Feeder(m_dialect.szTree, sPath)});
-    return true;
-}
-
-bool CStyleDialectSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                                        std::shared_ptr<IReader> pReader,
-                                                        const std::wstring& sLanguage)
-{
-    if (sLanguage != m_dialect.szLanguage)
-        return false;
-    AddAll(*pDocument, {pReader, TextParser(pReader), SemanticParser(),
-                        Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser")});
-    return true;
-}
-
-bool CStyleDialectSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                                      std::shared_ptr<IReader> pReader,
-                                                      const std::wstring& sPath, bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    AddAll(*pDocument, {pReader, TextParser(pReader), SemanticParser()});
-    pDocument->SetFactoryName(GetFactoryName());
-    return true;
+    AddAll(*pDocument, {text.pReader, text.pParser, SemanticParser()});
+    if (use == ETextUse::File)
+        pDocument->AddComponent(Feeder(m_dialect.szTree, text.sPath));
+    else if (use == ETextUse::Language)
+        pDocument->AddComponent(Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser"));
 }
 
 CLESSSynxDocFactory::CLESSSynxDocFactory(CParserComponent* pComponent)
     : CStyleDialectSynxDocFactory(pComponent, std::make_unique<CLESSFileType>(pComponent),
-                                  {L"LESSSynxDocFactory", L"LESS", L"CLESSSemanticParser",
-                                   L"CLESSSemanticACHandler", L"LESS", MakeLanguageParser<CLESSParser>})
+                                  {{L"LESSSynxDocFactory", L"LESS", nullptr, MakeLanguageParser<CLESSParser>},
+                                   L"CLESSSemanticParser",
+                                   L"CLESSSemanticACHandler",
+                                   L"LESS"})
 {
 }
 
 CSCSSSynxDocFactory::CSCSSSynxDocFactory(CParserComponent* pComponent)
     : CStyleDialectSynxDocFactory(pComponent, std::make_unique<CSCSSFileType>(pComponent),
-                                  {L"SCSSSynxDocFactory", L"SCSS", L"CSCSSSemanticParser",
-                                   L"CSCSSSemanticACHandler", L"SCSS", MakeLanguageParser<CSCSSParser>})
+                                  {{L"SCSSSynxDocFactory", L"SCSS", nullptr, MakeLanguageParser<CSCSSParser>},
+                                   L"CSCSSSemanticParser",
+                                   L"CSCSSSemanticACHandler",
+                                   L"SCSS"})
 {
 }
 
 // --- XML --------------------------------------------------------------------------------------
 
 CXmlSynxDocFactory::CXmlSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication)
-    : CLanguageSynxDocFactory(pComponent, pApplication, std::make_unique<CXmlFileType>(), L"CXMLCodeFormat",
-                              MakeLanguageParser<CXmlParser>)
+    : CLanguageSynxDocFactory(
+          pComponent, pApplication, std::make_unique<CXmlFileType>(),
+          // A document made from a reader is not given the factory's name.
+          {L"XMLSynxDocFactory", L"XML", L"CXMLCodeFormat", MakeLanguageParser<CXmlParser>, false})
 {
 }
 
@@ -119,41 +102,13 @@ void CXmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     AddAll(document, {pReader, pParser, pSemantic, pColorizer, pValidator, pBracket});
 }
 
-bool CXmlSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                           const std::wstring& sPath, std::shared_ptr<IReader> pReader,
-                                           ICodeStructure*)
+void CXmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                                      const SText& text)
 {
-    if (!AcceptsFile(sPath, pReader))
-        return false;
     // XML feeds no code structure.
-    AppendCodeFormat(pDocument, L"CXMLCodeFormat");
-    AddCommonComponents(pDocument);
-    auto pParser = TextParser(pReader);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CXmlSemanticParser", L"ISemanticParserBase")});
-    return true;
-}
-
-bool CXmlSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                               std::shared_ptr<IReader> pReader,
-                                               const std::wstring& sLanguage)
-{
-    if (sLanguage != L"XML")
-        return false;
-    auto pParser = TextParser(pReader);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CXmlSemanticParser", L"ISemanticParserBase"),
-                        Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"XML")});
-    return true;
-}
-
-bool CXmlSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
-                                             std::shared_ptr<IReader> pReader, const std::wstring& sPath,
-                                             bool bForced)
-{
-    if (!bForced && !AcceptsFile(sPath, pReader))
-        return false;
-    auto pParser = TextParser(pReader);
-    AddAll(*pDocument, {pReader, pParser, Part(L"CXmlSemanticParser", L"ISemanticParserBase")});
-    return true;
+    AddAll(*pDocument, {text.pReader, text.pParser, Part(L"CXmlSemanticParser", L"ISemanticParserBase")});
+    if (use == ETextUse::Language)
+        pDocument->AddComponent(Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"XML"));
 }
 
 } // namespace QM::SyntaxParser

@@ -10,32 +10,23 @@ namespace QM::SyntaxParser
 // What tells the two dialects apart.
 struct SStyleDialect
 {
-    const wchar_t* szFactoryName;
-    const wchar_t* szLanguage;
+    SLanguage language;
     const wchar_t* szSemanticParser;
     const wchar_t* szACHandler;
     // The language's tree of the code structure.
     const wchar_t* szTree;
-    TParserMaker fnCreateParser;
 };
 
 class CStyleDialectSynxDocFactory : public CLanguageSynxDocFactory
 {
-public:
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return m_dialect.szFactoryName; }
-
 protected:
     CStyleDialectSynxDocFactory(CParserComponent* pComponent, std::unique_ptr<CFileType> pFileType,
                                 const SStyleDialect& dialect);
     ~CStyleDialectSynxDocFactory() override;
 
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 
 private:
     TPart SemanticParser() const;
@@ -60,17 +51,10 @@ class CXmlSynxDocFactory : public CLanguageSynxDocFactory
 public:
     CXmlSynxDocFactory(CParserComponent* pComponent, QM::SDK::IApplication* pApplication);
 
-    bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
-    bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                               const std::wstring& sLanguage) override;
-    // Writes no factory name into the document.
-    bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
-                             const std::wstring& sPath, bool bForced) override;
-    std::wstring GetFactoryName() override { return L"XMLSynxDocFactory"; }
-
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
+    void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
+                      const SText& text) override;
 };
 
 } // namespace QM::SyntaxParser
