@@ -4,6 +4,7 @@
 #include "Interface/Editor/IFontColorBuffer.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParser.h"
@@ -81,9 +82,15 @@ void CColorizer::OnParseEnd()
     }
     if (!pView)
         return;
-    if (QM::Editor::IViewEdit* pEdit = pView->GetViewEdit())
-        if (QM::Editor::IViewBuffer* pLines = pEdit->GetViewBuffer())
-            pLines->RebuildLines(m_nFirstDirty, m_nLastDirty + 1); // the view takes an end past the last line
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    if (!pEdit)
+        return;
+    if (QM::Editor::IViewBuffer* pLines = pEdit->GetViewBuffer())
+        pLines->RebuildLines(m_nFirstDirty, m_nLastDirty + 1); // the view takes an end past the last line
+    // A view already on the screen (a file opened while the program runs) shows its text before
+    // the first parse ends; nothing else would redraw it with the new colours.
+    if (QM::Editor::IWnd* pWnd = pEdit->GetWnd())
+        pWnd->Invalidate();
 }
 
 } // namespace QM::SyntaxParser

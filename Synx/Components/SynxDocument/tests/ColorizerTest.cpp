@@ -6,6 +6,8 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IView.h"
@@ -22,6 +24,7 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -217,3 +220,50 @@ TEST_F(ColorizerTest, RegionFontsAreKeyedByColourPageAndTheSavedValueBecomesTheF
 }
 
 } // namespace
+
+namespace
+{
+
+class CPaintCounter : public QObject
+{
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A file opened while the program runs is shown before its first parse ends: the colours of that
+// parse must reach the screen without waiting for some other reason to repaint.
+TEST_F(ColorizerTest, TheEndOfAParseRedrawsTheViewThatShowsTheText)
+{
+    SBound bound = OpenColoured(L"redraw.css", "a { color: red; }\n");
+    ASSERT_NE(bound.pHost, nullptr);
+    QM::Editor::IViewEdit* pEdit = bound.pHost->GetActiveView()->GetViewEdit();
+    ASSERT_NE(pEdit, nullptr);
+    QWidget* pWidget = pEdit->GetWnd()->GetCWnd()->GetWidget();
+    ASSERT_NE(pWidget, nullptr);
+    pWidget->window()->show();
+    DocTest::Pump(200);
+    ASSERT_TRUE(pWidget->isVisible());
+
+    CPaintCounter counter;
+    pWidget->installEventFilter(&counter);
+    CColorizer& colorizer = *bound.pColorizer;
+    colorizer.OnParseBegin(SChangedRange(), nullptr);
+    SStateRegion region; // no region of its own: only the lines to redraw move
+    region.m_ptStart = QM::Base::CTextPoint(0, 0);
+    region.m_ptEnd = QM::Base::CTextPoint(3, 0);
+    colorizer.OnRegion(region);
+    colorizer.OnParseEnd();
+    DocTest::Pump(200);
+    pWidget->removeEventFilter(&counter);
+    EXPECT_GT(counter.m_nPaints, 0);
+}
