@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Win
 {
@@ -84,6 +85,8 @@ constexpr const char kSqlSetValue[] =
     "ON CONFLICT(key_id, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
 constexpr const char kSqlGetValue[] = "SELECT type, data FROM vals WHERE key_id = ?1 AND fold = ?2";
 constexpr const char kSqlKeyValues[] = "SELECT fold, type, data FROM vals WHERE key_id = ?1";
+constexpr const char kSqlChildrenValues[] = "SELECT k.id, k.name, v.fold, v.type, v.data FROM keys k "
+                                            "LEFT JOIN vals v ON v.key_id = k.id WHERE k.parent = ?1";
 // The value and whether its key lives, in one row (no row: the key is gone).
 constexpr const char kSqlGetValueOfLiveKey[] = "SELECT v.type, v.data FROM keys k LEFT JOIN vals v "
                                                "ON v.key_id = k.id AND v.fold = ?2 WHERE k.id = ?1";
@@ -315,7 +318,10 @@ private:
     // The key at the end of parts when every step of the way was met before, without asking the
     // database; the caller still checks that it lives. Call with m_mutex held.
     std::optional<std::int64_t> KnownPath(std::int64_t nStart,
-                                          const std::vector<std::wstring_view>& parts) const;
+                                          std::span<const std::wstring_view> parts) const;
+    // Read ahead: the values of every child key of nParent, in one query.
+    void ReadChildrenAhead(std::int64_t nParent);
+    void ForgetReadAhead();
 
     // Children met before: (parent id, name as asked) -> child id. A key keeps its id and its
     // place while it lives (keys are never renamed or moved, and ids are never handed out again),
@@ -335,8 +341,11 @@ private:
 
     // Read ahead (see CRegistry::SetReadAhead): the values of keys read whole, by key id and
     // folded name. Any transaction of this connection (every write is one) forgets them.
+    // The second key of one parent read this way has the values of all its siblings read with
+    // it: a program's settings come in families of keys (one key per command, bar, tool...).
     bool m_bReadAhead = false;
     std::unordered_map<std::int64_t, std::unordered_map<std::string, SRegValue>> m_keyValues;
+    std::unordered_set<std::int64_t> m_readParents;
 
     std::string m_sFile;
     sqlite3* m_pDb = nullptr;
@@ -606,7 +615,7 @@ void CRegStore::InitSchema()
 void CRegStore::Begin()
 {
     m_mutex.lock();
-    m_keyValues.clear();
+    ForgetReadAhead();
     try
     {
         if (m_nDepth == 0)
@@ -635,7 +644,7 @@ void CRegStore::End(bool bCommit)
     {
         if (--m_nDepth == 0)
             m_bAborted = false;
-        m_keyValues.clear(); // what was read inside may be rolled back
+        ForgetReadAhead(); // what was read inside may be rolled back
         m_mutex.unlock();
     };
     try
@@ -701,7 +710,7 @@ bool CRegStore::KeyAlive(std::int64_t nId)
 }
 
 std::optional<std::int64_t> CRegStore::KnownPath(std::int64_t nStart,
-                                                 const std::vector<std::wstring_view>& parts) const
+                                                 std::span<const std::wstring_view> parts) const
 {
     std::int64_t nId = nStart;
     for (const auto& part : parts)
@@ -881,16 +890,25 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
                 *pbKeyFound = false;
                 return std::nullopt;
             }
-            std::unordered_map<std::string, SRegValue> values;
-            CStmt stmt(*this, kSqlKeyValues);
-            stmt.Bind(1, *nId);
-            while (stmt.Step("cannot read a value"))
+            // Resolve has met every key on the way, so the parent is known.
+            const auto nParent =
+                parts.empty() ? std::nullopt : KnownPath(nStart, std::span(parts).first(parts.size() - 1));
+            if (nParent && !m_readParents.insert(*nParent).second)
+                ReadChildrenAhead(*nParent);
+            itKey = m_keyValues.find(*nId);
+            if (itKey == m_keyValues.end())
             {
-                SRegValue& value = values[stmt.Text(0)];
-                value.nType = DWORD(stmt.Int(1));
-                value.aData = stmt.Blob(2);
+                std::unordered_map<std::string, SRegValue> values;
+                CStmt stmt(*this, kSqlKeyValues);
+                stmt.Bind(1, *nId);
+                while (stmt.Step("cannot read a value"))
+                {
+                    SRegValue& value = values[stmt.Text(0)];
+                    value.nType = DWORD(stmt.Int(1));
+                    value.aData = stmt.Blob(2);
+                }
+                itKey = m_keyValues.emplace(*nId, std::move(values)).first;
             }
-            itKey = m_keyValues.emplace(*nId, std::move(values)).first;
         }
         const auto itValue = itKey->second.find(name.sFold);
         return itValue == itKey->second.end() ? std::nullopt : std::optional<SRegValue>(itValue->second);
@@ -918,11 +936,42 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
     return GetValue(*nId, name);
 }
 
+void CRegStore::ReadChildrenAhead(std::int64_t nParent)
+{
+    // One row per value (one with nulls for a child without values). A child read before
+    // keeps what it holds.
+    std::unordered_map<std::int64_t, bool> filled;
+    CStmt stmt(*this, kSqlChildrenValues);
+    stmt.Bind(1, nParent);
+    while (stmt.Step("cannot read a value"))
+    {
+        const std::int64_t nChild = stmt.Int(0);
+        auto [itFilled, bFirst] = filled.try_emplace(nChild, false);
+        if (bFirst)
+        {
+            itFilled->second = m_keyValues.try_emplace(nChild).second;
+            if (itFilled->second)
+                m_children.insert_or_assign({nParent, FromUtf8(stmt.Text(1))}, nChild);
+        }
+        if (!itFilled->second || stmt.IsNull(2))
+            continue;
+        SRegValue& value = m_keyValues[nChild][stmt.Text(2)];
+        value.nType = DWORD(stmt.Int(3));
+        value.aData = stmt.Blob(4);
+    }
+}
+
+void CRegStore::ForgetReadAhead()
+{
+    m_keyValues.clear();
+    m_readParents.clear();
+}
+
 void CRegStore::SetReadAhead(bool bOn)
 {
     std::lock_guard lock(m_mutex);
     m_bReadAhead = bOn;
-    m_keyValues.clear();
+    ForgetReadAhead();
 }
 
 bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)

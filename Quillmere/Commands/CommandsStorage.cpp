@@ -45,10 +45,13 @@ int CCommandsStorage::ImageOf(int nId) const
 
 SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
 {
-    // Every command of the program is compared with every one before it: the names (a command's
-    // class, fixed) are asked once and kept.
-    const std::wstring sName = pCmd->GetCommandName();
-    for (std::size_t i = 0; i < m_aCommands.size(); ++i)
+    // Only the commands of the same name (a command's class, fixed) can be equal: they are
+    // found by name rather than by comparing every command of the program with every one
+    // before it. Their indices are in the order they were added, as the first match counts.
+    const auto itSame = m_mapIndicesByName.find(pCmd->GetCommandName());
+    if (itSame == m_mapIndicesByName.end())
+        return {-1, 0, -1};
+    for (const std::size_t i : itSame->second)
     {
         ICommand* pHeld = m_aCommands[i];
         if (!QM::Base::IsAlive(pHeld) || pHeld->GetId() != 0)
@@ -56,8 +59,7 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
         const int nId = m_nFirstId + int(i);
         if (pHeld == pCmd)
             return {ImageOf(nId), nId, -1};
-        if (m_aCommandNames[i] == sName && pHeld->GetCaption() == pCmd->GetCaption() &&
-            pHeld->GetOwnerFrame() == pCmd->GetOwnerFrame())
+        if (pHeld->GetCaption() == pCmd->GetCaption() && pHeld->GetOwnerFrame() == pCmd->GetOwnerFrame())
         {
             // The caller's object gives way to the one already registered.
             QM::Base::SafeRelease(pCmd);
@@ -74,8 +76,8 @@ SCommandRecord CCommandsStorage::AddCommand(ICommand*& pCmd, int)
     if (const SCommandRecord found = FindEqual(pCmd); found.m_nId != 0)
         return found;
 
+    m_mapIndicesByName[pCmd->GetCommandName()].push_back(m_aCommands.size());
     m_aCommands.push_back(pCmd);
-    m_aCommandNames.push_back(pCmd->GetCommandName());
     const int nId = m_nFirstId + int(m_aCommands.size()) - 1;
     int nImage = -1;
     if (m_pImages)

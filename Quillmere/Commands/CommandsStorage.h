@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -86,7 +87,8 @@ protected:
 
 private:
     std::vector<QM::SDK::ICommand*> m_aCommands;
-    std::vector<std::wstring> m_aCommandNames; // of m_aCommands, as each was added
+    // The indices in m_aCommands of each command name, as each was added.
+    std::unordered_map<std::wstring, std::vector<std::size_t>> m_mapIndicesByName;
     std::vector<QM::SDK::ICommand*> m_aTempCommands;
     std::map<int, CMultiCommandManager*> m_mapMulti;
     CHotKeyManager m_hotKeys;

@@ -3,6 +3,7 @@
 #include "Interface/Editor/IDocBuffer.h"
 #include "Lib/helpers/HtmlText.h"
 #include "Lib/xml/XmlParser.h"
+#include "Win/File.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -81,49 +82,70 @@ std::wstring LineAt(const QM::Editor::CTextIterator& pos)
 
 } // namespace
 
+namespace
+{
+constexpr const wchar_t* kTableFiles[2] = {L"htmlcolors.xml", L"htmlspecs.xml"};
+}
+
 CObjectInterpreter::CObjectInterpreter(const std::wstring& sDataFolder,
                                        const std::function<void(const std::wstring&)>& fnMissing)
+    : m_sDataFolder(sDataFolder), m_fnMissing(fnMissing)
 {
-    try
+    for (int i = 0; i < 2; ++i)
     {
-        QM::XML::CXmlParser parser;
-        parser.LoadFile(sDataFolder + L"htmlcolors.xml");
-        std::vector<std::vector<std::wstring>> aRows;
-        parser.GetNodeFields(aRows, L"/root/color", {L"text", L"hex"});
-        for (const auto& row : aRows)
-        {
-            SColorInfo color;
-            color.nSpare = 0;
-            // An entry whose value is not six hexadecimal digits is left out.
-            if (!row[0].empty() && ParseRgb(row[1], color.crColor))
-                m_mapColors.emplace(Lower(row[0]), color);
-        }
+        m_aFileThere[i] = Win::IsFile(m_sDataFolder + kTableFiles[i]);
+        if (!m_aFileThere[i] && m_fnMissing)
+            m_fnMissing(std::wstring(kTableFiles[i]) + L" is missed!");
     }
-    catch (const QM::Base::CException&)
-    {
-        if (fnMissing)
-            fnMissing(L"htmlcolors.xml is missed!");
-    }
-    try
-    {
-        QM::XML::CXmlParser parser;
-        parser.LoadFile(sDataFolder + L"htmlspecs.xml");
-        std::vector<std::vector<std::wstring>> aRows;
-        parser.GetNodeFields(aRows, L"/root/spec", {L"text", L"num", L"group"});
-        for (const auto& row : aRows)
-        {
-            if (row[0].empty())
-                continue;
-            const int nCode = std::wcstol(row[1].c_str(), nullptr, 10);
-            m_mapEntities.emplace(row[0], SEntity{nCode, int(std::wcstol(row[2].c_str(), nullptr, 10))});
-            m_aEntities.emplace_back(row[0], nCode);
-        }
-    }
-    catch (const QM::Base::CException&)
-    {
-        if (fnMissing)
-            fnMissing(L"htmlspecs.xml is missed!");
-    }
+}
+
+void CObjectInterpreter::LoadTables()
+{
+    std::call_once(m_loaded,
+                   [this]
+                   {
+                       // The rows of one file's nodes at sPath with the fields given, each handed to fnRow.
+                       const auto load =
+                           [this](int nFile, const wchar_t* pszPath, const std::vector<std::wstring>& aFields,
+                                  const std::function<void(const std::vector<std::wstring>&)>& fnRow)
+                       {
+                           if (!m_aFileThere[nFile])
+                               return;
+                           try
+                           {
+                               QM::XML::CXmlParser parser;
+                               parser.LoadFile(m_sDataFolder + kTableFiles[nFile]);
+                               std::vector<std::vector<std::wstring>> aRows;
+                               parser.GetNodeFields(aRows, pszPath, aFields);
+                               for (const auto& row : aRows)
+                                   fnRow(row);
+                           }
+                           catch (const QM::Base::CException&)
+                           {
+                               if (m_fnMissing)
+                                   m_fnMissing(std::wstring(kTableFiles[nFile]) + L" is missed!");
+                           }
+                       };
+                       load(0, L"/root/color", {L"text", L"hex"},
+                            [this](const std::vector<std::wstring>& row)
+                            {
+                                SColorInfo color;
+                                color.nSpare = 0;
+                                // An entry whose value is not six hexadecimal digits is left out.
+                                if (!row[0].empty() && ParseRgb(row[1], color.crColor))
+                                    m_mapColors.emplace(Lower(row[0]), color);
+                            });
+                       load(1, L"/root/spec", {L"text", L"num", L"group"},
+                            [this](const std::vector<std::wstring>& row)
+                            {
+                                if (row[0].empty())
+                                    return;
+                                const int nCode = std::wcstol(row[1].c_str(), nullptr, 10);
+                                m_mapEntities.emplace(
+                                    row[0], SEntity{nCode, int(std::wcstol(row[2].c_str(), nullptr, 10))});
+                                m_aEntities.emplace_back(row[0], nCode);
+                            });
+                   });
 }
 
 CObjectInterpreter::~CObjectInterpreter()
@@ -158,6 +180,7 @@ bool CObjectInterpreter::Interpret(const QM::Editor::SDocRange& range, int nKind
 
 bool CObjectInterpreter::InterpretColor(const std::wstring& sLine, int x, int& nStart, int& nEnd)
 {
+    LoadTables();
     const int nLength = int(sLine.size());
     x = std::clamp(x, 0, nLength);
     // Inside a style attribute the colour belongs to its pickers, not to a tool tip.
@@ -214,6 +237,7 @@ bool CObjectInterpreter::InterpretColor(const std::wstring& sLine, int x, int& n
 
 bool CObjectInterpreter::InterpretEntity(const std::wstring& sLine, int x, int& nStart, int& nEnd)
 {
+    LoadTables();
     // The reference around the place: "&", a name or "#" and digits, ";".
     const int nLength = int(sLine.size());
     x = std::clamp(x, 0, nLength);
@@ -261,6 +285,7 @@ bool CObjectInterpreter::InterpretEntity(const std::wstring& sLine, int x, int& 
 
 std::wstring CObjectInterpreter::GetColorName()
 {
+    LoadTables();
     for (const auto& [sName, color] : m_mapColors)
         if (color.crColor == m_color.crColor)
             return sName;
@@ -269,6 +294,7 @@ std::wstring CObjectInterpreter::GetColorName()
 
 std::vector<int> CObjectInterpreter::GetGroupCodes(int nGroup)
 {
+    LoadTables();
     std::vector<int> aCodes;
     for (const auto& [sName, entity] : m_mapEntities)
         if (entity.nGroup == nGroup)
@@ -278,14 +304,22 @@ std::vector<int> CObjectInterpreter::GetGroupCodes(int nGroup)
 
 std::wstring CObjectInterpreter::GetEntityText(int nCode)
 {
+    LoadTables();
     for (const auto& [sName, entity] : m_mapEntities)
         if (entity.nCode == nCode)
             return L"&" + sName + L";";
     return {};
 }
 
+std::vector<std::pair<std::wstring, int>> CObjectInterpreter::GetCharList()
+{
+    LoadTables();
+    return m_aEntities;
+}
+
 std::wstring CObjectInterpreter::EncodeText(const std::wstring& sText)
 {
+    LoadTables();
     std::wstring s = sText;
     // "&" first, so the ampersands of the entities put in are left alone.
     for (const auto& [sName, entity] : m_mapEntities)

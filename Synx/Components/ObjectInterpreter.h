@@ -1,12 +1,14 @@
 #pragma once
 // The object interpreter of the parser component: colours and character references at a place
 // of the text, and the HTML colour and entity tables read from "Data/htmlcolors.xml" and
-// "Data/htmlspecs.xml" in the program folder.
+// "Data/htmlspecs.xml" in the program folder, read the first time they are needed (the program
+// starts without them).
 
 #include "Interface/SyntaxParser/IObjectInterpreter.h"
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace QM::SyntaxParser
@@ -15,8 +17,9 @@ namespace QM::SyntaxParser
 class CObjectInterpreter : public IObjectInterpreter
 {
 public:
-    // The tables from the data folder given (ending with a separator). A file that cannot be
-    // read is reported through fnMissing with its message and leaves its table empty.
+    // The tables from the data folder given (ending with a separator). A file that is not there
+    // is reported through fnMissing at once, one that cannot be read when it is first needed;
+    // either leaves its table empty.
     CObjectInterpreter(const std::wstring& sDataFolder,
                        const std::function<void(const std::wstring&)>& fnMissing);
     ~CObjectInterpreter() override;
@@ -30,7 +33,7 @@ public:
     std::vector<int> GetGroupCodes(int nGroup) override;
     std::wstring GetEntityText(int nCode) override;
     std::wstring EncodeText(const std::wstring& sText) override;
-    std::vector<std::pair<std::wstring, int>> GetCharList() override { return m_aEntities; }
+    std::vector<std::pair<std::wstring, int>> GetCharList() override;
 
     // The same on one line of text, x the column; the found range's columns come back.
     bool InterpretColor(const std::wstring& sLine, int x, int& nStart, int& nEnd);
@@ -39,6 +42,8 @@ public:
     int m_nValid = 10;
 
 private:
+    void LoadTables();
+
     struct SEntity
     {
         int nCode = 0;
@@ -52,6 +57,11 @@ private:
     std::map<std::wstring, SEntity> m_mapEntities;
     std::vector<std::pair<std::wstring, int>> m_aEntities;
     int m_nCode = 0;
+
+    std::wstring m_sDataFolder;
+    std::function<void(const std::wstring&)> m_fnMissing;
+    bool m_aFileThere[2] = {false, false};
+    std::once_flag m_loaded;
 };
 
 } // namespace QM::SyntaxParser

@@ -17,7 +17,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Win;
@@ -565,6 +567,55 @@ TEST_F(RegistryTest, ReadAheadServesAKeyFromMemoryUntilThisStoreWrites)
     EXPECT_EQ(read(L"A"), L"4");
     reg.SetReadAhead(false);
     EXPECT_EQ(read(L"A"), L"5");
+}
+
+TEST_F(RegistryTest, ReadAheadReadsAFamilyOfKeysWhole)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    const auto make =
+        [&](const std::wstring& sPath, std::vector<std::pair<std::wstring, std::wstring>> aValues)
+    {
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, sPath));
+        for (const auto& [sName, sValue] : aValues)
+            ASSERT_TRUE(key.SetString(sName, sValue));
+    };
+    make(L"Keys\\File.Open", {{L"Mod", L"2"}, {L"Key", L"79"}, {L"Assigned", L"1"}});
+    make(L"Keys\\File.Save", {{L"Mod", L"2"}, {L"Key", L"83"}});
+    make(L"Keys\\Edit.Cut", {});
+    make(L"Keys\\Edit.Cut\\Inner", {{L"Mod", L"9"}});
+    make(L"Keys\\View.Zoom", {{L"Assigned", L"0"}});
+    const auto read = [&](const wchar_t* pszPath, const wchar_t* pszName) -> std::wstring
+    {
+        bool bKeyFound = false;
+        const auto value = reg.ReadValue(HKEY_CURRENT_USER, pszPath, pszName, &bKeyFound);
+        if (!bKeyFound)
+            return L"<no key>";
+        return value ? FromUtf8(std::string(value->aData.begin(), value->aData.end())) : L"<none>";
+    };
+
+    reg.SetReadAhead(true);
+    EXPECT_EQ(read(L"Keys\\File.Open", L"Key"), L"79");
+    // The second key of the family reads all its siblings; each keeps its own values.
+    const std::vector<std::tuple<const wchar_t*, const wchar_t*, std::wstring>> aCases = {
+        {L"Keys\\File.Save", L"Key", L"83"},          {L"Keys\\File.Save", L"Mod", L"2"},
+        {L"Keys\\File.Save", L"Assigned", L"<none>"}, {L"Keys\\File.Open", L"Assigned", L"1"},
+        {L"Keys\\Edit.Cut", L"Mod", L"<none>"},       {L"keys\\edit.cut\\inner", L"mod", L"9"},
+        {L"Keys\\view.zoom", L"ASSIGNED", L"0"},      {L"Keys\\Edit.Copy", L"Mod", L"<no key>"},
+    };
+    for (const auto& [pszPath, pszName, sExpected] : aCases)
+        EXPECT_EQ(read(pszPath, pszName), sExpected) << pszPath << " " << pszName;
+
+    // Read ahead: another connection's change to a sibling is not seen, one of this store is.
+    CRegKey other;
+    ASSERT_TRUE(other.Open(elsewhere, HKEY_CURRENT_USER, L"Keys\\View.Zoom"));
+    ASSERT_TRUE(other.SetString(L"Assigned", L"1"));
+    EXPECT_EQ(read(L"Keys\\View.Zoom", L"Assigned"), L"0");
+    make(L"Keys\\Edit.Cut", {{L"Mod", L"4"}});
+    EXPECT_EQ(read(L"Keys\\Edit.Cut", L"Mod"), L"4");
+    EXPECT_EQ(read(L"Keys\\View.Zoom", L"Assigned"), L"1");
+    reg.SetReadAhead(false);
 }
 
 // Runs in a forked child: every write must succeed, or the child exits non-zero.

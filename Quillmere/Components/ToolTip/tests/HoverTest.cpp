@@ -11,9 +11,10 @@
 #include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/IMainFrame.h"
-#include "Kit/MDIFrameWnd.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Lib/controls/PictureLoader.h"
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Components/ToolTip/Handlers/CSSTooltipHandler.h"
 #include "Quillmere/Components/ToolTip/Handlers/ColorTTHandler.h"
@@ -120,9 +121,9 @@ protected:
 TEST(HoverText, ColourHexAndNames)
 {
     const std::pair<Win::COLORREF, std::wstring> aCases[] = {{0x00ABCDEF, L"#EFCDAB"},
-                                                            {Win::RGB(255, 0, 0), L"#FF0000"},
-                                                            {Win::RGB(0, 0, 255), L"#0000FF"},
-                                                            {0, L"#000000"}};
+                                                             {Win::RGB(255, 0, 0), L"#FF0000"},
+                                                             {Win::RGB(0, 0, 255), L"#0000FF"},
+                                                             {0, L"#000000"}};
     for (const auto& [cr, sHex] : aCases)
         EXPECT_EQ(CColorTTHandler::HexText(cr), sHex);
     // A reference under the mouse shows as written; its name is escaped like any text.
@@ -184,6 +185,26 @@ TEST(HoverText, InterpreterTables)
     EXPECT_EQ(interpreter.GetCharList().size(), 252u);
 }
 
+TEST(HoverText, InterpreterTablesMissingAreReported)
+{
+    // A table file that is not there is reported when the interpreter is made; one that cannot
+    // be read, once, when the tables are first needed. Both leave their table empty.
+    QM::Testing::CTempFolder folder("qm_interp");
+    Win::WriteFileAtomic(folder.W() + L"/htmlcolors.xml", "<root><color text=\"red\"");
+    std::vector<std::wstring> aMessages;
+    QM::SyntaxParser::CObjectInterpreter interpreter(folder.W() + L"/",
+                                                     [&](const std::wstring& s) { aMessages.push_back(s); });
+    EXPECT_EQ(aMessages, std::vector<std::wstring>{L"htmlspecs.xml is missed!"});
+    int nStart = 0;
+    int nEnd = 0;
+    EXPECT_FALSE(interpreter.InterpretColor(L"c { color: red }", 12, nStart, nEnd));
+    EXPECT_TRUE(interpreter.InterpretColor(L"c { color: #ff0000 }", 12, nStart, nEnd));
+    EXPECT_EQ(interpreter.GetColorName(), L"Custom");
+    EXPECT_TRUE(interpreter.GetCharList().empty());
+    EXPECT_EQ(aMessages,
+              (std::vector<std::wstring>{L"htmlspecs.xml is missed!", L"htmlcolors.xml is missed!"}));
+}
+
 TEST_F(HoverTest, ColourUnderTheMouseShowsASwatchWithItsValueAndName)
 {
     OpenAt(L"site.css", "body {\n  color: #EFCDAB;\n  background: red;\n}\n");
@@ -242,9 +263,9 @@ TEST_F(HoverTest, ClassNameShowsTheRulesOfOpenStyleSheets)
     {
         std::ofstream(std::string(sClosed.begin(), sClosed.end())) << ".gone { color: blue }\n";
     }
-    pBrowser->m_finder.m_aDefinitions = {{L"nav-bar", sStyles, 0},  {L"quoted", sStyles, 3},
-                                         {L"long", sStyles, 4},     {L"long", sStyles, 8},
-                                         {L"long", sStyles, 12},    {L"gone", sClosed, 0}};
+    pBrowser->m_finder.m_aDefinitions = {{L"nav-bar", sStyles, 0}, {L"quoted", sStyles, 3},
+                                         {L"long", sStyles, 4},    {L"long", sStyles, 8},
+                                         {L"long", sStyles, 12},   {L"gone", sClosed, 0}};
     OpenAt(L"index.html",
            "<div class=\"nav-bar main\">x</div>\n<i class=\"quoted\"></i>\n<b class=\"long\"></b>\n"
            "<u class=\"gone\"></u>\n<s class=\"none\"></s>\n");
@@ -283,9 +304,9 @@ TEST_F(HoverTest, PictureUnderTheMouseIsPreviewedFromLocalFilesOnly)
     ASSERT_TRUE(picture.save(QString::fromStdWString(File(L"pic.png"))));
     // A PNG whose header claims 60000 x 60000 pixels.
     {
-        const unsigned char aHeader[] = {0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,
-                                         13,   'I',  'H',  'D',  'R',  0,    0,    0xEA, 0x60, 0,    0,
-                                         0xEA, 0x60, 8,    2,    0,    0,    0,    0,    0,    0,    0};
+        const unsigned char aHeader[] = {0x89, 'P',  'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0, 0,
+                                         13,   'I',  'H', 'D', 'R',  0,    0,    0xEA, 0x60, 0, 0,
+                                         0xEA, 0x60, 8,   2,   0,    0,    0,    0,    0,    0, 0};
         const std::wstring sHuge = File(L"huge.png");
         std::ofstream(std::string(sHuge.begin(), sHuge.end()), std::ios::binary)
             .write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
@@ -318,7 +339,8 @@ TEST(HoverText, PictureReferencesAndFit)
     EXPECT_EQ(CImageTTHandler::StyleReference(L"a { b: url(img/a.png) }", 12), L"img/a.png");
     EXPECT_EQ(CImageTTHandler::StyleReference(L"a { b: url(\"img/a.png\") }", 12), L"img/a.png");
     EXPECT_FALSE(CImageTTHandler::StyleReference(L"a { b: url(x.png) c }", 20));
-    EXPECT_EQ(CImageTTHandler::MarkupReference(L"<div style=\"background-image: url('x.gif')\">", 20), L"x.gif");
+    EXPECT_EQ(CImageTTHandler::MarkupReference(L"<div style=\"background-image: url('x.gif')\">", 20),
+              L"x.gif");
     EXPECT_EQ(CImageTTHandler::MarkupReference(L"<td background='bg.png'>", 18), L"bg.png");
     EXPECT_FALSE(CImageTTHandler::MarkupReference(L"<p style=\"color: red\">", 14));
     EXPECT_FALSE(CImageTTHandler::MarkupReference(L"<a href=\"x.png\">", 10));
@@ -330,8 +352,11 @@ TEST(HoverText, PictureReferencesAndFit)
     {
         int w, h, aw, ah, cx, cy;
     };
-    const SFit aFits[] = {{40, 30, 100, 60, 40, 30}, {200, 100, 100, 60, 100, 50}, {50, 200, 100, 60, 15, 60},
-                          {300, 90, 100, 60, 100, 30}, {100, 60, 100, 60, 100, 60}};
+    const SFit aFits[] = {{40, 30, 100, 60, 40, 30},
+                          {200, 100, 100, 60, 100, 50},
+                          {50, 200, 100, 60, 15, 60},
+                          {300, 90, 100, 60, 100, 30},
+                          {100, 60, 100, 60, 100, 60}};
     for (const SFit& f : aFits)
     {
         const Win::SIZE size = CImageTTHandler::FitSize(f.w, f.h, f.aw, f.ah);
