@@ -17,7 +17,7 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
-#include "Win/CodePage.h"
+#include "Win/Utf8.h"
 
 #include <chrono>
 #include <cstdint>
@@ -117,7 +117,8 @@ int main(int argc, char** argv)
         in.seekg(0);
         in.read(sFile.data(), static_cast<std::streamsize>(sFile.size()));
         nBytes += sFile.size();
-        sText = Win::FromUtf8(sFile);
+        sText.clear();
+        Win::AppendFromUtf8(sFile, sText);
         const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         pReader->SetText(sText);

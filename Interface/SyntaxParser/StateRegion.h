@@ -14,16 +14,18 @@ namespace QM::SyntaxParser
 class ISynRegion;
 
 // One lexed region. Consumers get it by reference and copy what they keep.
+// (The four-byte fields come first and the pointer last: 32 bytes, no padding;
+// the region store keeps millions.)
 struct SStateRegion
 {
     int m_nValid = 10;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptEnd;
-    // The region the text is tagged with; never null once handed over.
-    ISynRegion* m_pRegion = nullptr;
     // The context of the state whose rule closed the region; 0 when none. A
     // re-parse that restarts here asks the states system for the state of it.
     std::uint32_t m_nContext = 0;
+    // The region the text is tagged with; never null once handed over.
+    ISynRegion* m_pRegion = nullptr;
 };
 
 // What a parse run covers: an insertion (mode 0, the new text spans from..to),

@@ -31,14 +31,23 @@ wchar_t CLinesReader::GetChar()
 void CLinesReader::SplitText(const std::wstring& sText)
 {
     // Whole runs are copied at once: a minified file is one line of megabytes.
-    // The line strings of the last text are reused: a reader given text after
-    // text allocates only for lines longer than before.
+    // The line strings of the last text are reused (those it had beyond this
+    // text's lines wait in m_aSpare): a reader given text after text allocates
+    // only for lines longer than before.
     const std::wstring_view text(sText.data(), std::min(sText.size(), sText.find(L'\0')));
     std::size_t nLines = 0;
     const auto NextLine = [&]() -> std::wstring&
     {
         if (nLines == m_string.size())
-            m_string.emplace_back();
+        {
+            if (m_aSpare.empty())
+                m_string.emplace_back();
+            else
+            {
+                m_string.push_back(std::move(m_aSpare.back()));
+                m_aSpare.pop_back();
+            }
+        }
         std::wstring& sLine = m_string[nLines++];
         sLine.clear();
         return sLine;
@@ -47,12 +56,21 @@ void CLinesReader::SplitText(const std::wstring& sText)
     const wchar_t* const pBegin = text.data();
     const wchar_t* const pEnd = pBegin + text.size();
     // Line by line with the library's searches (a few instructions per many
-    // characters); the CRs of a line are left out.
+    // characters); the CRs of a line are left out. The next CR is looked for
+    // once ahead, not on every line: most texts have none.
+    const auto FindCR = [pEnd](const wchar_t* p)
+    {
+        const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pEnd - p));
+        return pCR ? pCR : pEnd;
+    };
+    const wchar_t* pCR = FindCR(pBegin);
     for (const wchar_t* p = pBegin; p != pEnd;)
     {
-        const wchar_t* pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
-        const wchar_t* const pLineEnd = pLF ? pLF : pEnd;
-        while (const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pLineEnd - p)))
+        const wchar_t* const pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
+        // The line with its LF, sized at once.
+        const wchar_t* const pLineEnd = pLF ? pLF + 1 : pEnd;
+        pLine->reserve(static_cast<std::size_t>(pLineEnd - p));
+        for (; pCR < pLineEnd; pCR = FindCR(p))
         {
             pLine->append(p, pCR);
             p = pCR + 1;
@@ -60,11 +78,11 @@ void CLinesReader::SplitText(const std::wstring& sText)
         pLine->append(p, pLineEnd);
         if (!pLF)
             break;
-        pLine->push_back(L'\n');
         pLine = &NextLine();
-        p = pLF + 1;
+        p = pLineEnd;
     }
-    m_string.resize(nLines);
+    for (; m_string.size() > nLines; m_string.pop_back())
+        m_aSpare.push_back(std::move(m_string.back()));
 }
 
 std::wstring CLinesReader::CopyRange(int x1, int y1, int x2, int y2) const

@@ -32,6 +32,8 @@ protected:
     int LastLine() const { return static_cast<int>(m_string.size()) - 1; }
 
     std::vector<std::wstring> m_string;
+    // Line strings a shorter text left over, kept with their memory for the next one.
+    std::vector<std::wstring> m_aSpare;
     int m_nX = 0;
     int m_nY = 0;
 };

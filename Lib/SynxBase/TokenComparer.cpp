@@ -23,7 +23,19 @@ bool CTokenComparer::IsEqual(const CTokenComparer& other) const
 
 bool CTokenComparer::KindAndTextMatch(const CToken& token) const
 {
-    return token.GetType() == m_nKind && (m_sText.empty() || m_sText == token.GetText());
+    if (token.GetType() != m_nKind)
+        return false;
+    if (m_sText.empty())
+        return true;
+    // The texts compared are a few characters: in place, without a library call.
+    const std::wstring& sText = token.GetText();
+    const std::size_t n = m_sText.size();
+    if (sText.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (sText[i] != m_sText[i])
+            return false;
+    return true;
 }
 
 bool CTokenComparer::IsMatch(const CToken& token) const

@@ -1,6 +1,7 @@
 #include "Win/CodePage.h"
 
 #include "Win/Error.h"
+#include "Win/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -685,11 +686,17 @@ std::string WideToMultiByte(unsigned nCodePage, std::wstring_view text, SConvers
 
 std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
 {
+    std::wstring out;
+    AppendFromUtf8(bytes, out, pInfo);
+    return out;
+}
+
+void AppendFromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* pInfo)
+{
     // Decoded a block at a time into a small buffer on the stack and appended:
     // the text is written once, not zero-filled at its whole size first.
-    std::wstring out;
     const std::size_t n = bytes.size();
-    out.reserve(n); // every byte gives at most one character
+    out.reserve(out.size() + n); // every byte gives at most one character
     constexpr std::size_t kBlock = 2048;
     wchar_t dst[kBlock];
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -770,7 +777,6 @@ std::wstring FromUtf8(std::string_view bytes, SConversionInfo* pInfo)
         }
         out.append(dst, o);
     }
-    return out;
 }
 
 std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo)

@@ -86,6 +86,10 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring>& aLines
             pLine = aLines[y].data();
             pEnd = pLine + aLines[y].size();
             p = pLine;
+            // Each line is a block of its own, somewhere on the heap, which the
+            // processor cannot guess: the one after this is asked for ahead.
+            if (y + 2 <= nLast)
+                __builtin_prefetch(aLines[y + 2].data());
             continue;
         }
         const wchar_t ch = *p;

@@ -7,12 +7,11 @@ void* CRecordArena::Carve(std::size_t nBlock)
 {
     if (nBlock > kChunk / 4)
     {
-        SChunk large{std::make_unique_for_overwrite<std::byte[]>(nBlock), nBlock};
-        m_aLarge.push_back(std::move(large));
+        m_aLarge.push_back(NewChunk(nBlock));
         return m_aLarge.back().m_pData.get();
     }
-    // Every block starts a multiple of kMinBlock after its chunk's start: it has
-    // the alignment of new.
+    // Every block starts a multiple of kMinBlock after its chunk's start: it is
+    // aligned as new aligns, and to a cache line.
     while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > kChunk)
     {
         // The rest of a full chunk serves smaller requests later.
@@ -27,7 +26,7 @@ void* CRecordArena::Carve(std::size_t nBlock)
         m_nUsed = 0;
     }
     if (m_nChunk == m_aChunks.size())
-        m_aChunks.push_back(SChunk{std::make_unique_for_overwrite<std::byte[]>(kChunk), kChunk});
+        m_aChunks.push_back(NewChunk(kChunk));
     void* p = m_aChunks[m_nChunk].m_pData.get() + m_nUsed;
     m_nUsed += nBlock;
     return p;

@@ -60,11 +60,24 @@ private:
     {
         SFree* m_pNext;
     };
+    // Chunks start on a cache line: a block then never straddles one more line
+    // than its size needs (a 64-byte record fills exactly one).
+    static constexpr std::align_val_t kAlign{64};
+    struct SFreeAligned
+    {
+        void operator()(std::byte* p) const noexcept { ::operator delete[](p, kAlign); }
+    };
     struct SChunk
     {
-        std::unique_ptr<std::byte[]> m_pData;
+        std::unique_ptr<std::byte[], SFreeAligned> m_pData;
         std::size_t m_nSize = 0;
     };
+    static SChunk NewChunk(std::size_t nSize)
+    {
+        return SChunk{std::unique_ptr<std::byte[], SFreeAligned>(
+                          static_cast<std::byte*>(::operator new[](nSize, kAlign))),
+                      nSize};
+    }
     static constexpr std::size_t kMinBlock = 64;
     static constexpr std::size_t kChunk = std::size_t(1) << 18;
     static constexpr int kClasses = 48;

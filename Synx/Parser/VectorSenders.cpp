@@ -11,6 +11,9 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
+// Five records fill one 256-byte block of the arena (see AppendAfter).
+static_assert(sizeof(SStoreRecord) <= 48, "a store record grew past 48 bytes");
+
 bool SStoreRecord::IsSame(const SStoreRecord& other) const
 {
     return m_pState == other.m_pState && m_region.m_ptStart == other.m_region.m_ptStart &&
@@ -181,9 +184,10 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     // goes last in its bucket, where Insert would put it by its start.
     Bucket& bucket = m_aLines[nLine];
     // A line that holds a region mostly holds several: room for a few at once
-    // spares the first steps of growing one record at a time.
+    // spares the first steps of growing one record at a time. (Five fill the
+    // arena's block of 256 bytes; doubling from there keeps blocks nearly full.)
     if (bucket.capacity() == 0)
-        bucket.reserve(4);
+        bucket.reserve(5);
     bucket.push_back(record);
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;

@@ -23,12 +23,13 @@ namespace QM::SyntaxParser
 class CState;
 class IStateRegionHandler;
 
+// 48 bytes (the pointers first, then the small fields without gaps).
 struct SStoreRecord
 {
-    int m_nValid = 10;
     // The state recorded with the region; not owned.
     CState* m_pState = nullptr;
     SStateRegion m_region;
+    int m_nValid = 10;
     // Handed over after regions inside it (a rule kept it open meanwhile), so
     // it is stored before records it arrived after. Set by the keeper.
     bool m_bEncloses = false;

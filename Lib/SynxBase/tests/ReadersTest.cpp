@@ -22,6 +22,9 @@ TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
         {L"ab\nc", L"ab\nc", L"ab\nc", {1, 1}},
         {L"a\r\nb\n", L"a\nb\n", L"a\nb\n", {0, 2}},
         {L"a\r\nb\r\n", L"a\nb\n", L"a\nb\n", {0, 2}},
+        // CRs anywhere in a line, only on a later line, and last without a LF.
+        {L"a\rb\r\r\nc\r", L"ab\nc", L"ab\nc", {1, 1}},
+        {L"x\ny\r\nz", L"x\ny\nz", L"x\ny\nz", {1, 2}},
         {L"x\ny\0z", L"x\ny", L"x\ny", {1, 1}},
         {L"\n\n", L"\n\n", L"\n\n", {0, 2}},
     };

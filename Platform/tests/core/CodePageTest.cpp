@@ -1,5 +1,6 @@
 #include "Win/CodePage.h"
 #include "Win/Error.h"
+#include "Win/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -246,15 +247,23 @@ TEST(CodePageTest, Utf8SequencesStraddlingTheDecodingBlocksStayWhole)
         {"\xE2\x82", L"\xDCE2\xDC82"},
         {"\xC3\xA9\xC3\xA9", L"\xE9\xE9"},
     };
+    // Also appended to a buffer kept from text to text, after what it holds.
+    std::wstring kept;
     for (std::size_t nBefore = 2030; nBefore <= 2060; ++nBefore)
         for (const auto& [middle, expectedMiddle] : aMiddles)
         {
             SCOPED_TRACE(testing::Message() << nBefore << " bytes before");
             const std::string bytes = std::string(nBefore, 'a') + middle + std::string(3000, 'z') + middle;
+            const std::wstring expected =
+                std::wstring(nBefore, L'a') + expectedMiddle + std::wstring(3000, L'z') + expectedMiddle;
             SConversionInfo info;
-            EXPECT_EQ(FromUtf8(bytes, &info), std::wstring(nBefore, L'a') + expectedMiddle +
-                                                  std::wstring(3000, L'z') + expectedMiddle);
+            EXPECT_EQ(FromUtf8(bytes, &info), expected);
             EXPECT_EQ(info.nEscapedBytes, IsEscape(expectedMiddle[0]) ? 4u : 0u);
+            kept.assign(L"<");
+            SConversionInfo appendInfo;
+            AppendFromUtf8(bytes, kept, &appendInfo);
+            EXPECT_EQ(kept, L"<" + expected);
+            EXPECT_EQ(appendInfo.nEscapedBytes, info.nEscapedBytes);
         }
 }
 

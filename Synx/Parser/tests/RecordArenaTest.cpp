@@ -1,5 +1,5 @@
 // The region store's memory: blocks of every size, freed and handed out again,
-// never overlap, also across chunks and after a reset.
+// never overlap, also across chunks and after a reset, and start on a cache line.
 
 #include "Synx/Parser/RecordArena.h"
 
@@ -44,7 +44,8 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
             // Mostly small, as a line's records; now and then one larger than a chunk's share.
             const std::size_t n = random() % 50 == 0 ? 70000 + random() % 300000 : 1 + random() % 2000;
             auto* p = static_cast<unsigned char*>(arena.Allocate(n));
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+            // On a cache line (and so aligned for any record).
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
             std::memset(p, ++mark, n);
             blocks.push_back({p, n, mark});
         }
