@@ -8,6 +8,7 @@
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Dialog.h"
+#include "Win/Gui/PrintDialog.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,12 +1,14 @@
 #include "Editor/Components/Editor/Commands/PrintCmd.h"
 
+#include "Editor/Components/Editor/Commands/PrintChoice.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/helpers/PathHelpers.h"
 #include "Logger/Logger.h"
-#include "Win/Gui/Printer.h"
+#include "Win/Library.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,13 +16,33 @@
 namespace QM::Editor
 {
 
-bool CQMPrintDialog::OnInitDialog()
+namespace
 {
-    const bool bResult = Win::CPrintDialog::OnInitDialog();
-    if (Win::CWnd* pRange = GetDlgItem(Win::rad3))
-        static_cast<Win::CButton*>(pRange)->SetWindowText(L"&Lines");
-    return bResult;
+
+// The dialog's function, from the print module opened on first use (kept open for the rest
+// of the process); null when it cannot be opened.
+FAskPrinter* AskPrinter()
+{
+    static FAskPrinter* s_pfnAsk = []() -> FAskPrinter*
+    {
+        Win::CLibrary library;
+        if (!library.Open(::GetModuleFolder() + kPrintModuleFile))
+        {
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    "the print module cannot be opened: " + library.GetError());
+            return nullptr;
+        }
+        auto* pfnAsk = library.GetFunction<FAskPrinter>(kAskPrinterSymbol);
+        if (!pfnAsk)
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    "the print module has no dialog: " + library.GetError());
+        library.Detach();
+        return pfnAsk;
+    }();
+    return s_pfnAsk;
 }
+
+} // namespace
 
 CPrintCmd::CPrintCmd(QM::SDK::IApplication* pApp) : CEmptyCmd(L"&Print"), m_pApp(pApp) {}
 
@@ -34,23 +56,17 @@ void CPrintCmd::Execute(int)
     try
     {
         IViewEdit* pView = m_pApp->GetActiveViewEdit();
-        // The dialog's numbers are 16-bit, 0xFFFF meaning none: longer documents
-        // offer their lines up to there, and print whole through "All".
-        const int nLines = std::clamp(pView->GetDocBuffer()->GetLinesCount(), 1, 0xFFFE);
-        CQMPrintDialog dlg(Win::PD_PAGENUMS | Win::PD_RETURNDC);
-        dlg.m_pd.nMinPage = 1;
-        dlg.m_pd.nMaxPage = Win::WORD(nLines);
-        dlg.m_pd.nFromPage = 1;
-        dlg.m_pd.nToPage = Win::WORD(nLines);
-        if (dlg.DoModal() != Win::IDOK)
+        FAskPrinter* pfnAsk = AskPrinter();
+        if (!pfnAsk)
             return;
-        const std::unique_ptr<Win::CPrinterDC> pPrinter = dlg.CreatePrinterDC();
-        if (!pPrinter)
+        SPrintChoice choice;
+        // Longer documents offer their lines up to 0xFFFE and print whole through "All".
+        choice.nLines = pView->GetDocBuffer()->GetLinesCount();
+        if (!pfnAsk(&choice) || !choice.pPrinter)
             return;
-        const bool bRange = dlg.PrintRange();
         const std::wstring sName = m_pApp->GetActiveView()->GetDocument()->GetTitle();
-        pView->Print(pPrinter.get(), bRange ? dlg.GetFromPage() : -1, bRange ? dlg.GetToPage() : -1,
-                     dlg.PrintSelection() ? 1 : 0, dlg.PrintAll() ? 1 : 0, sName);
+        pView->Print(choice.pPrinter.get(), choice.bRange ? choice.nFrom : -1,
+                     choice.bRange ? choice.nTo : -1, choice.bSelection ? 1 : 0, choice.bAll ? 1 : 0, sName);
     }
     catch (const std::exception&)
     {

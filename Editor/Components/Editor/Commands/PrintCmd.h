@@ -1,10 +1,10 @@
 #pragma once
 // "&Print" of the "&File" menu (Ctrl+P): the print dialog, whose page range
 // is a range of lines here, hands the printer and the choice (all, the
-// selection or lines) to the active edit view's print operation.
+// selection or lines) to the active edit view's print operation. The dialog
+// comes from a module opened the first time (see PrintChoice.h).
 
 #include "Interface/SDK/ICommand.h"
-#include "Win/Gui/PrintDialog.h"
 
 namespace QM::SDK
 {
@@ -13,19 +13,6 @@ class IApplication;
 
 namespace QM::Editor
 {
-
-// The system print dialog with its page range offered as "&Lines".
-class CQMPrintDialog : public Win::CPrintDialog
-{
-public:
-    explicit CQMPrintDialog(Win::DWORD dwFlags = Win::PD_PAGENUMS, Win::CWnd* pParent = nullptr)
-        : Win::CPrintDialog(dwFlags, pParent)
-    {
-    }
-
-protected:
-    bool OnInitDialog() override;
-};
 
 class CPrintCmd : public QM::SDK::CEmptyCmd
 {
@@ -36,7 +23,7 @@ public:
     std::wstring GetCommandName() override { return L"CPrintCmd"; }
     std::wstring GetCategory() override { return L"File"; }
     // Nothing is printed and nothing said when there is no active edit view
-    // or the dialog is cancelled.
+    // or the dialog is cancelled; a print module that cannot be opened is logged.
     void Execute(int nArg) override;
 
 private:
