@@ -1,6 +1,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Quillmere/App/HandlerErrors.h"
+#include "Quillmere/App/NavigatorDocuments.h"
 
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/Editor/ISelection.h"
@@ -350,6 +351,9 @@ bool CQuillmereApp::RunStartupSteps()
     }
     // After a crash the modified documents are kept beside their files.
     QM::Crash::AddBackupSource(m_pDocManager.get());
+    // Links (a Ctrl+click on a quoted path) open files of the registered types here.
+    m_pNavigatorDocuments = std::make_unique<CNavigatorDocuments>(this);
+    SetNavigatorDocuments(m_pNavigatorDocuments.get());
     // Files named on the command line or handed over by a later start open through it.
     SetOpenDocument(
         [this](const std::wstring& sPath, int nCodePage)

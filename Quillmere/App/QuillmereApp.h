@@ -18,6 +18,7 @@ class CReopenManager;
 class CResourceManager;
 class CMainFrame;
 class CMultipleInstanceResolver;
+class CNavigatorDocuments;
 class CPluginManager;
 class CRestoreView;
 namespace QM::SDK
@@ -195,6 +196,7 @@ private:
     std::unique_ptr<QM::SDK::CThreadManager> m_pThreadManager;
     Controls::IControlService* m_pControlService = nullptr;
     QM::SDK::CPathNavigator* m_pPathNavigator = nullptr; // releases itself
+    std::unique_ptr<CNavigatorDocuments> m_pNavigatorDocuments;
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IAssociationHandler* m_pDesktopAssociations = nullptr; // owned by the settings store
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;

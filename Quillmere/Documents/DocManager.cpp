@@ -503,18 +503,18 @@ std::vector<std::wstring> CQMDocManager::GetDocumentPaths()
 IDocument* CQMDocManager::GetActiveDocument()
 {
     const std::wstring kCurrent = L"current doc";
-    IChildFrame* pFrame = nullptr;
+    // The active view of the active document window, whichever tab group holds it: the main
+    // frame's GetActiveChildFrame is the first group's front tab, also while the user works in
+    // the second group, and commands then acted on a document the user was not looking at.
+    IView* pView = nullptr;
     try
     {
-        pFrame = m_pApp->GetMainFrame()->GetActiveChildFrame();
+        pView = m_pApp->GetActiveView();
     }
     catch (const QM::Base::CException&)
     {
-        // No main frame, or one that cannot tell its active document window yet.
+        // No main frame, no active document window, or one without a view.
     }
-    if (!QM::Base::IsAlive(pFrame))
-        ThrowNoSuchDocument(kCurrent, __LINE__);
-    IView* pView = pFrame->GetActiveView();
     if (!QM::Base::IsAlive(pView))
         ThrowNoSuchDocument(kCurrent, __LINE__);
     IDocument* pDocument = pView->GetDocument();

@@ -13,15 +13,20 @@ bool CDC::SPrivate::TextRun(int x, int y, std::wstring_view sText, const int* pD
     LOGFONTW lf;
     const int nEscapement = st.font.GetLogFont(&lf) ? int(lf.lfEscapement % 3600) : 0;
     // Plain runs come laid out from the cache; only spaced or rotated text is laid out here.
+    // Underlined, overlined or struck-out text is not taken from the cache either: Qt misplaces a
+    // laid-out run's lines once the painter is moved (a window inside its top-level window, a
+    // moved viewport origin), and they strayed over other text.
+    const QFont& qFont = st.font.GetQFont();
+    const bool bDecorated = qFont.underline() || qFont.overline() || qFont.strikeOut();
     const CShapedRuns::SRun* pShaped = nullptr;
     std::unique_ptr<STextTool> pTool;
     int nWidth = 0;
     int nAscent = 0;
     int nHeight = 0;
-    if (!pDx && !nEscapement && !sText.empty())
+    if (!pDx && !nEscapement && !bDecorated && !sText.empty())
     {
         RequireApplication();
-        pShaped = &ShapedRuns().Get(st.font.GetQFont(), Device(), sText);
+        pShaped = &ShapedRuns().Get(qFont, Device(), sText);
         nWidth = pShaped->nWidth;
         nAscent = pShaped->nAscent;
         nHeight = pShaped->nHeight;

@@ -1237,7 +1237,8 @@ short KeyStateFrom(int nVirtKey, Qt::KeyboardModifiers mods, Qt::MouseButtons bu
 
 short GetKeyState(int nVirtKey)
 {
-    return KeyStateFrom(nVirtKey, g_inputModifiers | QGuiApplication::keyboardModifiers(),
+    return KeyStateFrom(nVirtKey,
+                        g_inputModifiers | (QGuiApplication::keyboardModifiers() & ~g_releasedModifier),
                         g_inputButtons | QGuiApplication::mouseButtons(), true);
 }
 

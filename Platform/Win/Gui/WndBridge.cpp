@@ -379,7 +379,7 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
 {
     // The window and its parents see the key before the application's shortcuts, as a
     // Windows window's PreTranslateMessage does before accelerators are looked up.
-    g_inputModifiers = ke->modifiers();
+    NoteInputModifiers(ke->modifiers());
     const UINT vk = VkOf(ke);
     const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
     MSG msg{m_pWnd->GetSafeHwnd(),
@@ -400,7 +400,7 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
 
 bool CWndBridge::OnKey(QKeyEvent* ke, bool bUp)
 {
-    g_inputModifiers = ke->modifiers();
+    NoteInputModifiers(ke->modifiers(), bUp ? ModifierOfKey(ke->key()) : Qt::NoModifier);
     const UINT vk = VkOf(ke);
     if (bUp)
         g_keysDown.erase(vk);
@@ -467,7 +467,7 @@ bool CWndBridge::OnInputMethodQuery(QInputMethodQueryEvent* qe)
 
 bool CWndBridge::OnMouse(QMouseEvent* me)
 {
-    g_inputModifiers = me->modifiers();
+    NoteInputModifiers(me->modifiers());
     g_inputButtons = me->buttons();
     const QPoint p = me->position().toPoint();
     const WPARAM w = MouseKeyFlags(me->buttons(), me->modifiers());
@@ -512,7 +512,7 @@ bool CWndBridge::OnMouse(QMouseEvent* me)
 
 bool CWndBridge::OnWheel(QWheelEvent* we)
 {
-    g_inputModifiers = we->modifiers();
+    NoteInputModifiers(we->modifiers());
     const QPoint global = we->globalPosition().toPoint();
     const LPARAM l = MAKELPARAM(global.x(), global.y());
     const WPARAM keys = MouseKeyFlags(we->buttons(), we->modifiers());

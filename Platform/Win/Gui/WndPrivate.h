@@ -73,6 +73,16 @@ inline CWnd* Lookup(HWND hWnd)
 
 // The modifier state of the input being handled, for GetKeyState.
 inline Qt::KeyboardModifiers g_inputModifiers;
+// The modifier whose own key was released by the key event handled last. The application's
+// record of the modifiers (QGuiApplication::keyboardModifiers) catches up with a key event only
+// after it, so while a released Ctrl's key-up is handled that record still holds Ctrl down.
+inline Qt::KeyboardModifiers g_releasedModifier;
+
+inline void NoteInputModifiers(Qt::KeyboardModifiers mods, Qt::KeyboardModifiers released = Qt::NoModifier)
+{
+    g_inputModifiers = mods;
+    g_releasedModifier = released;
+}
 inline Qt::MouseButtons g_inputButtons;
 inline std::set<UINT> g_keysDown;
 
@@ -133,6 +143,24 @@ inline LPARAM KeyLParam(const QKeyEvent* ke, UINT vk, bool bUp)
     if (bUp)
         l |= 1u << 31;
     return LPARAM(l);
+}
+
+// The modifier a key is itself (Ctrl for the Ctrl key), none for other keys.
+inline Qt::KeyboardModifiers ModifierOfKey(int nKey)
+{
+    switch (nKey)
+    {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
 }
 
 inline UINT VkOf(const QKeyEvent* ke)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Win;
@@ -243,6 +244,60 @@ TEST(DcTest, TextInkStaysInsideTheMeasuredExtent)
         EXPECT_EQ(ink.nRight, 10 + size.cx - 1);
         EXPECT_EQ(ink.nTop, 5);
         EXPECT_EQ(ink.nBottom, 5 + size.cy - 1);
+    }
+}
+
+TEST(DcTest, UnderlinesAndStrikeOutsStayUnderTheirTextWhenTheOriginMoves)
+{
+    // A window inside its top-level window draws through a moved origin, as here; the lines
+    // once landed where the text would have been without the move, over other text.
+    struct SCase
+    {
+        BYTE bUnderline;
+        BYTE bStrikeOut;
+        POINT ptOrigin;
+    };
+    for (const SCase& c :
+         {SCase{1, 0, {0, 0}}, SCase{1, 0, {60, 30}}, SCase{0, 1, {60, 30}}, SCase{1, 1, {-5, 25}}})
+    {
+        CFont font;
+        ASSERT_TRUE(font.CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, c.bUnderline, c.bStrikeOut, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                    L"Courier New"));
+        const std::wstring sText = L"inc/header.php";
+        QImage image = Canvas(320, 90);
+        SIZE size{};
+        // Twice: the second run may come from what the first laid out.
+        for (int i = 0; i < 2; ++i)
+        {
+            image.fill(ToQColor(kWhite));
+            CImageDC dc(image);
+            dc.SetViewportOrg(c.ptOrigin.x, c.ptOrigin.y);
+            dc.SelectObject(&font);
+            dc.SetBkMode(TRANSPARENT);
+            size = dc.GetTextExtent(sText);
+            dc.TextOut(20, 10, sText);
+        }
+        const int nLeft = 20 + c.ptOrigin.x;
+        const int nTop = 10 + c.ptOrigin.y;
+        const SInk ink = FindInk(image);
+        ASSERT_GT(ink.nCount, 0);
+        EXPECT_GE(ink.nLeft, nLeft - 1) << c.ptOrigin.x << "," << c.ptOrigin.y;
+        EXPECT_LE(ink.nRight, nLeft + size.cx) << c.ptOrigin.x << "," << c.ptOrigin.y;
+        EXPECT_GE(ink.nTop, nTop) << c.ptOrigin.x << "," << c.ptOrigin.y;
+        EXPECT_LT(ink.nBottom, nTop + size.cy) << c.ptOrigin.x << "," << c.ptOrigin.y;
+        // The line runs under (or through) the whole text: some row is inked from end to end.
+        int nLongest = 0;
+        for (int y = 0; y < image.height(); ++y)
+        {
+            int nRun = 0;
+            for (int x = 0; x < image.width(); ++x)
+            {
+                nRun = Px(image, x, y) == kWhite ? 0 : nRun + 1;
+                nLongest = std::max(nLongest, nRun);
+            }
+        }
+        EXPECT_GE(nLongest, size.cx - 2) << c.ptOrigin.x << "," << c.ptOrigin.y;
     }
 }
 

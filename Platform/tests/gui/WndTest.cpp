@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,31 @@ TEST(WndTest, KeysArriveAsVirtualKeysWithCharactersAndModifierState)
     EXPECT_NE(downs[7].lParam & (1 << 24), 0);
     EXPECT_NE(downs[8].lParam & (1 << 24), 0);
     EXPECT_EQ(downs[4].lParam & (1 << 24), 0);
+}
+
+TEST(WndTest, AModifierKeyIsUpWhileItsOwnReleaseIsHandled)
+{
+    // Through the window system, as X delivers keys: the application's own record of the
+    // modifiers still holds Ctrl while Ctrl's key-up is handled. A view that asks then must
+    // hear that Ctrl is up (a Ctrl+click highlight is taken away on that key-up).
+    SFrame f;
+    QWindow* pWindow = f.frame.GetWidget()->window()->windowHandle();
+    ASSERT_NE(pWindow, nullptr);
+    std::vector<std::pair<UINT, bool>> aSeen; // key, Ctrl down as GetKeyState tells
+    f.view.preTranslate = [&](MSG* m)
+    {
+        if (m->message == WM_KEYDOWN || m->message == WM_KEYUP)
+            aSeen.emplace_back(m->message == WM_KEYUP ? UINT(m->wParam) | 0x10000u : UINT(m->wParam),
+                               (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        return false;
+    };
+    QTest::keyClick(pWindow, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(pWindow, Qt::Key_Shift);
+    CApp::PumpMessages();
+    const std::vector<std::pair<UINT, bool>> aExpected{{VK_CONTROL, true},     {'B', true},
+                                                       {'B' | 0x10000u, true}, {VK_CONTROL | 0x10000u, false},
+                                                       {VK_SHIFT, false},      {VK_SHIFT | 0x10000u, false}};
+    EXPECT_EQ(aSeen, aExpected);
 }
 
 TEST(WndTest, TheWindowSeesAKeyBeforeAnApplicationShortcut)

@@ -10,6 +10,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IPathNavigator.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
@@ -471,4 +472,39 @@ TEST_F(DocumentTest, ACrashKeepsModifiedDocumentsBesideTheirFilesInTheirOwnEncod
     EXPECT_EQ(Read(L"kept.txt.qmback"), "x\xE4\xE0");
     EXPECT_FALSE(Win::FileExists(File(L"clean.txt.qmback")));
     EXPECT_EQ(m_responder.GetRequests().size(), 0u);
+}
+
+TEST_F(DocumentTest, LinksToFilesOfTheEditorsTypesOpenInTheEditor)
+{
+    // A Ctrl+click on "inc.php" in a PHP file hands the path to the application's navigator.
+    // The parser library registers the editor's file types.
+    ASSERT_FALSE(Manager().GetFileTypes().empty());
+    QM::SDK::IPathNavigator* pNavigator = Host().GetPathNavigator();
+    ASSERT_NE(pNavigator, nullptr);
+    ASSERT_NE(Open(L"index.php", "<?php\nrequire 'inc.php';\n"), nullptr);
+    Win::WriteFileAtomic(File(L"inc.php"), "<?php\n$a = 1;\n$site = 'demo';\n");
+    Win::WriteFileAtomic(File(L"style.css"), "body { margin: 0; }\n");
+
+    QM::SDK::CFileLink toLine;
+    toLine.m_sPath = File(L"inc.php");
+    toLine.m_nLine = 2;
+    toLine.m_nColumn = 1;
+    EXPECT_EQ(pNavigator->Navigate(toLine, 1), 1);
+    QM::SDK::IDocument* pInc = Manager().FindDocument(File(L"inc.php"));
+    ASSERT_NE(pInc, nullptr);
+    EXPECT_EQ(pNavigator->GetLastDocument(), pInc);
+    EXPECT_EQ(Manager().GetActiveDocument(), pInc);
+    EXPECT_EQ(CaretOf(pInc), QM::Base::CTextPoint(1, 2));
+
+    QM::SDK::CFileLink toFile;
+    toFile.m_sPath = File(L"style.css");
+    EXPECT_EQ(pNavigator->Navigate(toFile, 1), 1);
+    EXPECT_NE(Manager().FindDocument(File(L"style.css")), nullptr);
+    EXPECT_EQ(DocumentCount(), 3);
+
+    // A file that is not there opens nothing.
+    QM::SDK::CFileLink missing;
+    missing.m_sPath = File(L"missing.php");
+    EXPECT_EQ(pNavigator->Navigate(missing, 1), 0);
+    EXPECT_EQ(DocumentCount(), 3);
 }

@@ -416,7 +416,14 @@ public:
     }
     void WriteProfileInt(const std::wstring&, const std::wstring&, int) override {}
     int GetProfileInt(const std::wstring&, const std::wstring&, int n) override { return n; }
-    IView* GetActiveView() override { QM_FAKE_MISSING; }
+    // The active view of the frame's active document window, as the application's.
+    IView* GetActiveView() override
+    {
+        IView* pView = m_frame.m_pActive ? m_frame.m_pActive->GetActiveView() : nullptr;
+        if (!pView)
+            throw QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__);
+        return pView;
+    }
     QM::Editor::IViewEdit* GetActiveViewEdit() override { QM_FAKE_MISSING; }
     QM::Editor::IViewEdit* FindActiveViewEdit() override { QM_FAKE_MISSING; }
     IResourceManager* GetResourceManager() override { return nullptr; }

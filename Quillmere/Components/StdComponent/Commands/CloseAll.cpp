@@ -55,12 +55,9 @@ void CCloseWindow::Execute(int)
     QM::SDK::IView* pView = nullptr;
     try
     {
-        // The active view of the active tab, else the active document's.
-        QM::SDK::IChildFrame* pFrame = m_pApp->GetMainFrame()->GetActiveChildFrame();
-        pView = pFrame ? pFrame->GetActiveView() : nullptr;
-        if (!pView)
-            if (QM::SDK::IDocument* pDocument = m_pApp->GetDocManager()->GetActiveDocument())
-                pView = pDocument->GetActiveView();
+        // The active view of the active tab, whichever tab group holds it (the main frame's
+        // GetActiveChildFrame is the first group's front tab).
+        pView = m_pApp->GetActiveView();
     }
     catch (const QM::Base::CException&)
     {

@@ -4,6 +4,7 @@
 #include "Quillmere/Components/StdComponent/Commands/CloseAll.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
 #include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/SDK/IDocManager.h"
 
@@ -77,4 +78,32 @@ TEST_F(CloseCommandsTest, CloseAllButThisKeepsTheActiveDocumentAndCloseWindowClo
     Pump();
     EXPECT_EQ(Manager().GetOpenDocumentCount(), 0);
     EXPECT_TRUE(m_responder.GetRequests().empty());
+}
+
+TEST_F(CloseCommandsTest, TheActiveDocumentIsTheOneWorkedOnInEitherTabGroup)
+{
+    // a.php stays the front tab of the first group; b.php goes to a second group and is active.
+    CQuillmereDoc* pA = Open(L"a.php", "a");
+    CQuillmereDoc* pB = Open(L"b.php", "b");
+    ASSERT_TRUE(pA && pB);
+    ASSERT_EQ(Host().GetMainFrame()->MoveToOtherTabGroup(), 1);
+    Pump();
+    const QM::SDK::IDocument* pDocA = pA;
+    const QM::SDK::IDocument* pDocB = pB;
+    EXPECT_EQ(Manager().GetActiveDocument(), pDocB);
+    // What every editing command works on.
+    EXPECT_EQ(Host().GetActiveViewEdit(), ViewOf(pB)->GetViewEdit());
+    pA->Activate();
+    Pump();
+    EXPECT_EQ(Manager().GetActiveDocument(), pDocA);
+    EXPECT_EQ(Host().GetActiveViewEdit(), ViewOf(pA)->GetViewEdit());
+    pB->Activate();
+    Pump();
+
+    // "Close Window" closes the tab in front of the user, not the first group's.
+    CmdPtr<CCloseWindow> pWindow(new CCloseWindow(&Host()));
+    pWindow->Execute(0);
+    Pump();
+    EXPECT_EQ(Manager().GetOpenDocumentCount(), 1);
+    EXPECT_EQ(Manager().FindDocument(File(L"a.php")), pDocA);
 }
