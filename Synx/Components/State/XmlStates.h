@@ -25,6 +25,10 @@ public:
 
 protected:
     CRuleList Rules();
+    // The whole of an attribute's "=" state under the tag's state pParent, entered at "=":
+    // pContent takes a ">" that starts element content (else ">" closes the tag), a quote
+    // starts pQuoted, anything else pUnquoted.
+    void BuildAttrEqRules(CState* pParent, CState* pContent, CState* pQuoted, CState* pUnquoted);
 
     CXmlStatesSystem* m_pSys;
     const SXmlLabels& L;

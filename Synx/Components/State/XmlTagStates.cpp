@@ -30,20 +30,6 @@ void AttrNameEnd(CRuleList& r, const SXmlLabels& L, bool bCloseTag)
     r.OutError(Any(), L.m_pAttrName, L.m_pText, false);
 }
 
-// The "=" of an attribute: pContent takes a ">" that starts element content, else
-// ">" closes the tag; a quote starts pQuoted, anything else pUnquoted.
-void AttrEqRules(CRuleList& r, CXmlStatesSystem* pSys, CState* pContent, CState* pQuoted, CState* pUnquoted)
-{
-    const SXmlLabels& L = pSys->L;
-    r.EnterError(pSys->m_pOpenTagBr, L.m_pAttrEq);
-    if (pContent)
-        r.EnterError(pContent, L.m_pAttrEq);
-    else
-        r.OutError(Punct(L">"), L.m_pAttrEq, L.m_pTag2, true);
-    r.Enter(pQuoted, L.m_pAttrEq, L.m_pVal1);
-    r.Enter(pUnquoted, L.m_pAttrEq);
-}
-
 // An end tag whose "</name" another machine met: the name and ">".
 void CloseTagRules(CRuleList& r, const SXmlLabels& L)
 {
@@ -52,6 +38,20 @@ void CloseTagRules(CRuleList& r, const SXmlLabels& L)
 }
 
 } // namespace
+
+void CXmlState::BuildAttrEqRules(CState* pParent, CState* pContent, CState* pQuoted, CState* pUnquoted)
+{
+    SetParentState(pParent);
+    CRuleList r = Rules();
+    r.EnterError(m_pSys->m_pOpenTagBr, L.m_pAttrEq);
+    if (pContent)
+        r.EnterError(pContent, L.m_pAttrEq);
+    else
+        r.OutError(Punct(L">"), L.m_pAttrEq, L.m_pTag2, true);
+    r.Enter(pQuoted, L.m_pAttrEq, L.m_pVal1);
+    r.Enter(pUnquoted, L.m_pAttrEq);
+    AddEnterToken(Punct(L"="));
+}
 
 // ---- script ----------------------------------------------------------------------------------
 
@@ -97,20 +97,14 @@ void CScriptAttrNameState::BuildRules()
 
 void CScriptAttrSrcEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pScriptOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, m_pSys->m_pScriptOpenTagBr, m_pSys->m_pScriptComAttrSrcValue,
-                m_pSys->m_pScriptAttrSrcValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pScriptOpenTag, m_pSys->m_pScriptOpenTagBr, m_pSys->m_pScriptComAttrSrcValue,
+                     m_pSys->m_pScriptAttrSrcValue);
 }
 
 void CScriptAttrEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pScriptOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, m_pSys->m_pScriptOpenTagBr, m_pSys->m_pScriptComAttrValue,
-                m_pSys->m_pScriptAttrValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pScriptOpenTag, m_pSys->m_pScriptOpenTagBr, m_pSys->m_pScriptComAttrValue,
+                     m_pSys->m_pScriptAttrValue);
 }
 
 void CScriptOpenTagBrState::BuildRules()
@@ -183,11 +177,8 @@ void CStyleAttrNameState::BuildRules()
 
 void CStyleAttrEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pStyleOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, m_pSys->m_pStyleOpenTagBr, m_pSys->m_pStyleComAttrValue,
-                m_pSys->m_pStyleAttrValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pStyleOpenTag, m_pSys->m_pStyleOpenTagBr, m_pSys->m_pStyleComAttrValue,
+                     m_pSys->m_pStyleAttrValue);
 }
 
 void CStyleOpenTagBrState::BuildRules()
@@ -258,18 +249,13 @@ void CLinkAttrNameState::BuildRules()
 
 void CHtmlAttrHrefEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pLinkOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, nullptr, m_pSys->m_pHtmlComAttrHrefValue, m_pSys->m_pHtmlAttrHrefValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pLinkOpenTag, nullptr, m_pSys->m_pHtmlComAttrHrefValue,
+                     m_pSys->m_pHtmlAttrHrefValue);
 }
 
 void CLinkAttrEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pLinkOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, nullptr, m_pSys->m_pLinkComAttrValue, m_pSys->m_pLinkAttrValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pLinkOpenTag, nullptr, m_pSys->m_pLinkComAttrValue, m_pSys->m_pLinkAttrValue);
 }
 
 void CLinkAttrValueState::BuildRules()
@@ -335,18 +321,14 @@ void CFrameAttrNameState::BuildRules()
 
 void CFrameAttrSrcEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pFrameOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, nullptr, m_pSys->m_pFrameComAttrSrcValue, m_pSys->m_pFrameAttrSrcValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pFrameOpenTag, nullptr, m_pSys->m_pFrameComAttrSrcValue,
+                     m_pSys->m_pFrameAttrSrcValue);
 }
 
 void CFrameAttrEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pFrameOpenTag);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, nullptr, m_pSys->m_pFrameComAttrValue, m_pSys->m_pFrameAttrValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pFrameOpenTag, nullptr, m_pSys->m_pFrameComAttrValue,
+                     m_pSys->m_pFrameAttrValue);
 }
 
 void CFrameAttrValueState::BuildRules()
@@ -386,10 +368,7 @@ void CHtmlAttStyleState::BuildRules()
 
 void CHtmlAttrStyleEqState::BuildRules()
 {
-    SetParentState(m_pSys->m_pTagName);
-    CRuleList r = Rules();
-    AttrEqRules(r, m_pSys, nullptr, m_pSys->m_pTagAttrValue, m_pSys->m_pHtmlTagAttrValue);
-    AddEnterToken(Punct(L"="));
+    BuildAttrEqRules(m_pSys->m_pTagName, nullptr, m_pSys->m_pTagAttrValue, m_pSys->m_pHtmlTagAttrValue);
 }
 
 } // namespace QM::SyntaxParser
