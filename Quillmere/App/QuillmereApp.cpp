@@ -3,11 +3,11 @@
 #include "Quillmere/App/HandlerErrors.h"
 #include "Quillmere/App/NavigatorDocuments.h"
 
-#include "Interface/SDK/IChildFrame.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMenu.h"
@@ -16,8 +16,8 @@
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
-#include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Associations/ResourceManager.h"
+#include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Document/QuillmereDoc.h"
@@ -264,6 +264,8 @@ void CQuillmereApp::CreateServices()
 
 bool CQuillmereApp::InitInstance()
 {
+    // Boxes that name no caption show the program's title, not its executable file's name.
+    Win::SetMessageBoxAppName(kTitle);
     Trace("step 1: no system fault box");
     Trace("step 2: crash filter");
     InstallCrashHandlers();
@@ -484,7 +486,8 @@ std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateTranslation
     return std::make_shared<QM::Polyglot::CPolyglot>(this);
 }
 
-std::shared_ptr<QM::SDK::IApplicationComponent> CQuillmereApp::CreateBuiltInComponent(const std::wstring& sName)
+std::shared_ptr<QM::SDK::IApplicationComponent>
+CQuillmereApp::CreateBuiltInComponent(const std::wstring& sName)
 {
     if (sName == kStdComponent)
         return std::make_shared<CStdComponent>();

@@ -22,6 +22,7 @@ namespace
 
 std::mutex g_textsMutex;
 SMessageBoxButtonTexts g_texts;
+std::wstring g_sAppName;
 
 // A box without a Cancel button (and not MB_OK) cannot be escaped on Windows: the user has to
 // choose. Qt would make "No" or "Abort" the escape button, so this box refuses Escape and the
@@ -132,6 +133,23 @@ SMessageBoxButtonTexts GetMessageBoxButtonTexts()
     return g_texts;
 }
 
+std::wstring SetMessageBoxAppName(std::wstring sName)
+{
+    std::lock_guard lock(g_textsMutex);
+    return std::exchange(g_sAppName, std::move(sName));
+}
+
+namespace
+{
+
+QString DefaultCaption()
+{
+    std::lock_guard lock(g_textsMutex);
+    return g_sAppName.empty() ? QGuiApplication::applicationDisplayName() : ToQString(g_sAppName);
+}
+
+} // namespace
+
 std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* pParent, const std::wstring& sText,
                                              const std::wstring& sCaption, UINT nType)
 {
@@ -140,7 +158,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* pParent, const std::wstrin
     pBox->setAttribute(Qt::WA_QuitOnClose, false);
     pBox->setTextFormat(Qt::PlainText);
     pBox->setText(PlainMessageText(sText));
-    pBox->setWindowTitle(sCaption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(sCaption));
+    pBox->setWindowTitle(sCaption.empty() ? DefaultCaption() : ToQString(sCaption));
     pBox->setIcon(IconOf(nType));
 
     const SMessageBoxButtonTexts texts = GetMessageBoxButtonTexts();

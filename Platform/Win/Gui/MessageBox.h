@@ -41,6 +41,10 @@ struct SMessageBoxButtonTexts
 // Sets the captions used from now on; returns the previous ones.
 SMessageBoxButtonTexts SetMessageBoxButtonTexts(SMessageBoxButtonTexts texts);
 SMessageBoxButtonTexts GetMessageBoxButtonTexts();
+// The application's name that a box with an empty caption shows (the program's title rather than
+// the name of its executable file); empty gives the toolkit's application name. Returns the
+// previous one.
+std::wstring SetMessageBoxAppName(std::wstring sName);
 
 // The layer's own steps, apart so they can be checked without running a box.
 // BuildMessageBox makes the box MessageBox shows (not yet shown); MessageBoxResult gives the

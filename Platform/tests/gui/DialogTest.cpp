@@ -277,6 +277,13 @@ TEST(MessageBoxTest, TextIsPlainAndKeptAsGiven)
     EXPECT_EQ(pBox->textFormat(), Qt::PlainText);
     EXPECT_EQ(pBox->text(), QString::fromUtf8("File <b>a&amp;b.php</b> & <i>x</i>\nnext line 𝄞"));
     EXPECT_EQ(pBox->windowTitle(), QStringLiteral("Cap <u>"));
+    // No caption: the application's name as the program set it, else the toolkit's.
+    const std::wstring sBefore = SetMessageBoxAppName(L"Quillmere");
+    EXPECT_EQ(BuildMessageBox(nullptr, L"x", L"", MB_OK)->windowTitle(), QStringLiteral("Quillmere"));
+    SetMessageBoxAppName(L"");
+    EXPECT_EQ(BuildMessageBox(nullptr, L"x", L"", MB_OK)->windowTitle(),
+              QGuiApplication::applicationDisplayName());
+    SetMessageBoxAppName(sBefore);
 }
 
 TEST(MessageBoxTest, ButtonSetsIconsAndDefaults)

@@ -23,6 +23,9 @@
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/MessageBox.h"
+
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +88,8 @@ int FirstVisible(CQuillmereDoc* pDoc)
 void ScrollTo(CQuillmereDoc* pDoc, int nLine)
 {
     QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
-    pEdit->GetTextProcessor()->GetVisible()->ScrollTo((pEdit->GetViewBuffer()->LineBegin() + nLine).GetLineBegin(), 1);
+    pEdit->GetTextProcessor()->GetVisible()->ScrollTo(
+        (pEdit->GetViewBuffer()->LineBegin() + nLine).GetLineBegin(), 1);
 }
 
 std::string Numbered(int nCount, int nSkip = -1)
@@ -211,6 +215,11 @@ TEST_F(CompareHostTest, MessagesWhenThereIsNoResult)
     EXPECT_EQ(requests[1].sText, L"The same file");
     EXPECT_EQ(requests[2].sText, L"Files match");
     EXPECT_FALSE(compare.IsCompared());
+    // They name no caption, so the running program's box shows its title, not its file's name.
+    EXPECT_TRUE(requests[2].sCaption.empty());
+    EXPECT_EQ(Win::BuildMessageBox(nullptr, requests[2].sText, requests[2].sCaption, requests[2].nType)
+                  ->windowTitle(),
+              QStringLiteral("Quillmere"));
 }
 
 TEST_F(CompareHostTest, ScrollingOneViewScrollsTheOther)
