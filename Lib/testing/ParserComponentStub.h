@@ -8,6 +8,8 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QM::Testing
 {
@@ -30,38 +32,36 @@ public:
     QM::SyntaxParser::IPreparseManager* GetPreparseManager() override { return nullptr; }
 };
 
-// While it lives, the application's "IParserComponent" is the stand-in; the one it had comes
-// back afterwards.
-class CParserComponentSwap
+// Puts a component in front of the application's own of the same name for a scope; the ones it
+// had come back afterwards.
+class CScopedComponent
 {
 public:
     using TComponentPtr = std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>>;
 
-    CParserComponentSwap(QM::SDK::IApplication& app, TComponentPtr pStandIn) : m_app(app)
+    CScopedComponent(QM::SDK::IApplication& app, TComponentPtr pStandIn)
+        : m_app(app), m_sName(pStandIn->GetComponentName()), m_aOwn(app.GetComponents(m_sName))
     {
-        try
-        {
-            m_pSaved = app.GetComponent(L"IParserComponent");
-            app.RemoveComponent(L"IParserComponent");
-        }
-        catch (const QM::Base::CException&)
-        {
-            // None was there.
-        }
-        app.AddComponent(std::move(pStandIn));
+        for (std::size_t i = 0; i < m_aOwn.size(); ++i)
+            m_app.RemoveComponent(m_sName);
+        m_app.AddComponent(std::move(pStandIn));
     }
-    ~CParserComponentSwap()
+    ~CScopedComponent()
     {
-        m_app.RemoveComponent(L"IParserComponent");
-        if (m_pSaved)
-            m_app.AddComponent(m_pSaved);
+        m_app.RemoveComponent(m_sName);
+        for (auto& p : m_aOwn)
+            m_app.AddComponent(p);
     }
-    CParserComponentSwap(const CParserComponentSwap&) = delete;
-    CParserComponentSwap& operator=(const CParserComponentSwap&) = delete;
+    CScopedComponent(const CScopedComponent&) = delete;
+    CScopedComponent& operator=(const CScopedComponent&) = delete;
 
 private:
     QM::SDK::IApplication& m_app;
-    TComponentPtr m_pSaved;
+    std::wstring m_sName;
+    std::vector<TComponentPtr> m_aOwn;
 };
+
+// While it lives, the application's "IParserComponent" is the stand-in.
+using CParserComponentSwap = CScopedComponent;
 
 } // namespace QM::Testing

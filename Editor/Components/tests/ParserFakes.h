@@ -10,6 +10,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Lib/testing/StructuresKeeperStub.h"
 
 #include <memory>
@@ -67,25 +68,15 @@ public:
     QM::SyntaxParser::CSemanticTree m_tree;
 };
 
-class CFakeParserComponent : public QM::SyntaxParser::IParserComponent,
+class CFakeParserComponent : public QM::Testing::CParserComponentStub,
                              public QM::SyntaxParser::ICodeStructure,
                              public QM::SyntaxParser::ISynxDocumentManager,
                              public QM::SyntaxParser::ISynxDocument
 {
 public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IParserComponent"; }
     QM::SyntaxParser::ICodeStructure* GetCodeStructure() override { return this; }
     QM::SyntaxParser::ISynxDocumentManager* GetSynxDocManager() override { return this; }
     QM::SyntaxParser::CDefRegions* GetDefRegions() override { return &m_regions; }
-    QM::SyntaxParser::IACItemFactory* GetACItemFactory() override { return nullptr; }
-    void GoToSymbol(const std::wstring&, QM::SyntaxParser::ISynRegion*) override {}
-    QM::SyntaxParser::IRegionsFontManager* GetRegionsFontManager() override { return nullptr; }
-    QM::SyntaxParser::IBaseParserConstructor* GetBaseParserConstructor() override { return nullptr; }
-    QM::SyntaxParser::IObjectInterpreter* GetInterpreter() override { return nullptr; }
-    QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override { return nullptr; }
-    QM::SyntaxParser::ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
-    QM::SyntaxParser::IPreparseManager* GetPreparseManager() override { return nullptr; }
 
     // ICodeStructure
     void GetErrorRanges(const std::wstring&, int, int, int, int,
@@ -115,31 +106,6 @@ public:
     const QM::SyntaxParser::SCodeTreeNode* m_pJsTree = nullptr;
 };
 
-// Puts a component in front of the application's own of the same name for a scope.
-class CScopedComponent
-{
-public:
-    CScopedComponent(QM::SDK::IApplication& app,
-                     std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>> pFake)
-        : m_app(app), m_sName(pFake->GetComponentName()), m_aOwn(app.GetComponents(m_sName))
-    {
-        for (std::size_t i = 0; i < m_aOwn.size(); ++i)
-            m_app.RemoveComponent(m_sName);
-        m_app.AddComponent(std::move(pFake));
-    }
-    ~CScopedComponent()
-    {
-        m_app.RemoveComponent(m_sName);
-        for (auto& p : m_aOwn)
-            m_app.AddComponent(p);
-    }
-    CScopedComponent(const CScopedComponent&) = delete;
-    CScopedComponent& operator=(const CScopedComponent&) = delete;
-
-private:
-    QM::SDK::IApplication& m_app;
-    std::wstring m_sName;
-    std::vector<std::shared_ptr<QM::SDK::IComponent1<QM::SDK::IApplication>>> m_aOwn;
-};
+using QM::Testing::CScopedComponent;
 
 } // namespace QM::Editor::Test
