@@ -28,7 +28,26 @@ CState* CPhpState::FindNextState(const CToken& token)
 {
     if (m_pContextHeir)
         m_pContextHeir->SetContext(GetContext());
+    // Most tokens of a doc comment or a string are its text: the other rules
+    // would refuse them one by one.
+    const auto nKind = static_cast<unsigned>(token.GetType());
+    const std::vector<CStateRuleBase*>& aRules = GetRules();
+    if (nKind < 32 && (m_nTextKinds >> nKind & 1u) && aRules.size() == m_nTextRules &&
+        (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0))
+        if (CState* pNext = aRules.back()->Apply(token))
+        {
+            pNext->OnActivate();
+            return pNext;
+        }
     return CState::FindNextState(token);
+}
+
+void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pCloser)
+{
+    constexpr std::uint32_t kAllKinds = (1u << (TokenCSSIdent + 1)) - 1;
+    m_nTextKinds = kAllKinds & ~nNotText;
+    m_nTextRules = GetRules().size();
+    m_pTextCloser = pCloser;
 }
 
 CRuleList CPhpState::Rules()
@@ -253,7 +272,8 @@ bool CPhpBaseState::MayBeFixedWord(const std::wstring& sText)
                 const std::type_info& type = typeid(*pComparer);
                 const std::wstring& sWord = pComparer->GetText();
                 const bool bPlain = type == typeid(CTokenComparer) || type == typeid(CTokenComparerNoCase);
-                const bool bWordKind = pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
+                const bool bWordKind =
+                    pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
                 if (bPlain && !bWordKind)
                     continue;
                 if (!bPlain || sWord.empty() || sWord.size() >= 64 || sWord[0] < 0 || sWord[0] >= 0x80)
