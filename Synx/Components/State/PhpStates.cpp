@@ -34,11 +34,19 @@ CState* CPhpState::FindNextState(const CToken& token)
     const std::vector<CStateRuleBase*>& aRules = GetRules();
     if (nKind < 32 && (m_nTextKinds >> nKind & 1u) && aRules.size() == m_nTextRules &&
         (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0))
+    {
+        if (m_bTextGrows)
+        {
+            m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+            OnActivate();
+            return this;
+        }
         if (CState* pNext = aRules.back()->Apply(token))
         {
             pNext->OnActivate();
             return pNext;
         }
+    }
     return CState::FindNextState(token);
 }
 
@@ -48,6 +56,10 @@ void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pClo
     m_nTextKinds = kAllKinds & ~nNotText;
     m_nTextRules = GetRules().size();
     m_pTextCloser = pCloser;
+    const auto* pLast = m_nTextRules ? dynamic_cast<const CSimpleRule*>(GetRules().back()) : nullptr;
+    m_bTextGrows = pLast && typeid(*pLast) == typeid(CSimpleRule) && pLast->GetState() == this &&
+                   pLast->GetComparer() && typeid(*pLast->GetComparer()) == typeid(CAllTokenComparer) &&
+                   !pLast->GetRegion(0) && !pLast->GetRegion(1);
 }
 
 CRuleList CPhpState::Rules()
@@ -191,13 +203,10 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     constexpr std::size_t kFixedWords = 7, kWordsEnd = 15, kCommon = 20, kCount = 24;
     if (m_aRules.size() != kCount)
         return CState::FindNextState(token);
-    const auto answer = [&](std::size_t n) -> CState*
-    {
-        CState* pNext = m_aRules[n]->Apply(token);
-        if (pNext)
-            pNext->OnActivate();
-        return pNext;
-    };
+    // The state answered is not activated here: FindNextState activates this
+    // state and then it once the token is used (PHP states only arm the
+    // identifier class, and the last arming decides).
+    const auto answer = [&](std::size_t n) -> CState* { return m_aRules[n]->Apply(token); };
     const int nType = token.GetType();
     if (nType == TokenPunct && token.GetText().size() == 1)
     {

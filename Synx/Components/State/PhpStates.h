@@ -55,6 +55,9 @@ protected:
 private:
     std::uint32_t m_nTextKinds = 0;
     std::size_t m_nTextRules = 0;
+    // The last rule is the plain catch-all (every token, no region named): the
+    // text grows by the token, which is all it does.
+    bool m_bTextGrows = false;
     const CComposeRuleOut* m_pTextCloser = nullptr;
 };
 
