@@ -12,16 +12,16 @@ void CKeywordTable::AddKeyword(const std::wstring& sWord, Value nValue)
         return;
     if (sWord.size() > kMaxLength || FindKeyword(sWord))
         throw CHashException(sWord, __LINE__, __FILE__);
-    m_aBuckets[sWord.size() - 1].emplace_back(sWord, nValue);
+    m_aBuckets[sWord.size() - 1].push_back(SEntry{sWord, nValue, Chars::Fold(sWord[0])});
 }
 
 CKeywordTable::Value CKeywordTable::FindKeyword(std::wstring_view sText) const
 {
     if (sText.empty() || sText.size() > kMaxLength)
         return 0;
-    for (const auto& entry : m_aBuckets[sText.size() - 1])
-        if (entry.first == sText)
-            return entry.second;
+    for (const SEntry& entry : m_aBuckets[sText.size() - 1])
+        if (entry.m_sWord == sText)
+            return entry.m_nValue;
     return 0;
 }
 
@@ -29,9 +29,10 @@ CKeywordTable::Value CKeywordTable::FindKeywordNoCase(std::wstring_view sText) c
 {
     if (sText.empty() || sText.size() > kMaxLength)
         return 0;
-    for (const auto& entry : m_aBuckets[sText.size() - 1])
-        if (Chars::EqualNoCase(entry.first, sText))
-            return entry.second;
+    const wchar_t chFolded = Chars::Fold(sText[0]);
+    for (const SEntry& entry : m_aBuckets[sText.size() - 1])
+        if (entry.m_chFolded == chFolded && Chars::EqualNoCase(entry.m_sWord, sText))
+            return entry.m_nValue;
     return 0;
 }
 

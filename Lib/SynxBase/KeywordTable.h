@@ -36,7 +36,16 @@ public:
     std::size_t GetCount() const;
 
 private:
-    std::vector<std::pair<std::wstring, Value>> m_aBuckets[kMaxLength];
+    struct SEntry
+    {
+        std::wstring m_sWord;
+        Value m_nValue;
+        // The first character folded: most words of a length differ there, and
+        // the search ignoring case asks it before comparing the rest.
+        wchar_t m_chFolded;
+    };
+    // By length.
+    std::vector<SEntry> m_aBuckets[kMaxLength];
 };
 
 } // namespace QM::SyntaxParser
