@@ -77,16 +77,6 @@ void InsertAroundCaret(IViewEdit* pView, const CTextIterator& docPos, const std:
     pGroup->End(true);
 }
 
-// The closing part at the caret goes to a line of its own below the caret's,
-// with the caret line's indentation; the caret line gets one unit more.
-void SplitPair(IViewEdit* pView, const CTextIterator& caret)
-{
-    CTextIterator lineStart = caret;
-    lineStart.SetPos(0, caret.GetPos().y);
-    const std::wstring sIndent = pView->GetDocBuffer()->GetText(lineStart, caret, L"\n");
-    InsertAroundCaret(pView, caret, TextHelper::IndentUnit(pView->GetSettings()), L"\n" + sIndent);
-}
-
 // The blanks at the start of a document line.
 std::wstring LineIndent(IViewEdit* pView, int nLine)
 {
@@ -96,6 +86,34 @@ std::wstring LineIndent(IViewEdit* pView, int nLine)
     while (to.GetPos().x < to.GetCurLineLength() && IsBlank((*to).ch))
         to.SetPos(to.GetPos().x + 1, nLine);
     return pView->GetDocBuffer()->GetText(from, to, L"\n");
+}
+
+// The blanks of the new line at the caret: those the typing command copied. It copies none for
+// Enter at the end of a line or before a non-blank, and then the new line still lacks the
+// indentation of the line it was broken from (returned as missing, to be inserted first).
+struct SNewLineIndent
+{
+    std::wstring sIndent;
+    std::wstring sMissing;
+};
+
+SNewLineIndent NewLineIndent(IViewEdit* pView, const CTextIterator& caret)
+{
+    CTextIterator lineStart = caret;
+    lineStart.SetPos(0, caret.GetPos().y);
+    SNewLineIndent indent{pView->GetDocBuffer()->GetText(lineStart, caret, L"\n"), {}};
+    if (indent.sIndent.empty() && caret.GetPos().y > 0)
+        indent.sIndent = indent.sMissing = LineIndent(pView, caret.GetPos().y - 1);
+    return indent;
+}
+
+// The closing part at the caret goes to a line of its own below the caret's,
+// with the caret line's indentation; the caret line gets one unit more.
+void SplitPair(IViewEdit* pView, const CTextIterator& caret)
+{
+    const SNewLineIndent indent = NewLineIndent(pView, caret);
+    InsertAroundCaret(pView, caret, indent.sMissing + TextHelper::IndentUnit(pView->GetSettings()),
+                      L"\n" + indent.sIndent);
 }
 
 // The line of the "{" that the "}" at closer closes, or -1 when none is found within a reach
@@ -206,7 +224,9 @@ bool CNewLineAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
         if (chAtCaret == L'}')
             SplitPair(pView, caret);
         else
-            InsertAroundCaret(pView, caret, TextHelper::IndentUnit(pView->GetSettings()), {});
+            InsertAroundCaret(
+                pView, caret,
+                NewLineIndent(pView, caret).sMissing + TextHelper::IndentUnit(pView->GetSettings()), {});
         return true;
     }
     if (chBefore != L'>' || chAtCaret != L'<')

@@ -124,6 +124,10 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
         {"after a brace", L"f {", {3, 0}, L"f {\n\t", {1, 1}},
         {"between braces", L"f {}", {3, 0}, L"f {\n\t\n}", {1, 1}},
         {"between braces, spaces", L"f {}", {3, 0}, L"f {\n    \n}", {4, 1}, true},
+        // Enter at the end of an indented line copies no blanks: the fill brings the line's own.
+        {"after an indented brace", L"  f {", {5, 0}, L"  f {\n  \t", {3, 1}},
+        {"between indented braces", L"\tf {}", {4, 0}, L"\tf {\n\t\t\n\t}", {2, 1}},
+        {"between indented tags", L"  <a></a>", {5, 0}, L"  <a>\n  \t\n  </a>", {3, 1}},
         {"between an opening and a closing tag", L"<a></a>", {3, 0}, L"<a>\n\t\n</a>", {1, 1}},
         {"between tags with attributes", L"<a href=\"x\"></a>", {12, 0}, L"<a href=\"x\">\n\t\n</a>", {1, 1}},
         {"after a closing tag", L"</a></b>", {4, 0}, L"</a>\n</b>", {0, 1}},
