@@ -309,9 +309,8 @@ bool CDockingBar::CreateBar(CDockManager* pManager, const std::wstring& sCaption
     // Its width at a side is set here, so the frame need not be laid out to fit it first.
     pManager->DockBar(this, dwSide, false);
     const bool bVertical = IsSide(dwSide);
-    const int nExtent = bVertical ? std::max(int(sizeDefault.cx), pDock->minimumSizeHint().width())
-                                  : int(sizeDefault.cy);
-    pMain->resizeDocks({pDock}, {nExtent}, bVertical ? Qt::Horizontal : Qt::Vertical);
+    pMain->resizeDocks({pDock}, {bVertical ? pManager->SideWidth(this) : int(sizeDefault.cy)},
+                       bVertical ? Qt::Horizontal : Qt::Vertical);
     return true;
 }
 
@@ -429,11 +428,17 @@ void CDockManager::FitToSide(CDockingBar* pBar)
     QMainWindow* pMain = m_pFrame->GetMainWindow();
     if (pMain->layout())
         pMain->layout()->activate();
-    // The bar's own width, or a quarter of the frame for a bar that has none.
-    const int nOwn = pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx) : pMain->width() / 4;
-    const int nWidth = std::max(nOwn, pDock->minimumSizeHint().width());
+    const int nWidth = SideWidth(pBar);
     if (pDock->width() < nWidth)
         pMain->resizeDocks({pDock}, {nWidth}, Qt::Horizontal);
+}
+
+int CDockManager::SideWidth(const CDockingBar* pBar) const
+{
+    // The bar's own width, or a quarter of the frame for a bar that has none.
+    const int nOwn =
+        pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx) : m_pFrame->GetMainWindow()->width() / 4;
+    return std::max(nOwn, pBar->GetDockWidget()->minimumSizeHint().width());
 }
 
 DWORD CDockManager::GetSide(const CDockingBar* pBar) const

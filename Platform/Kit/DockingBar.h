@@ -128,6 +128,7 @@ private:
     // A bar docked at the left or right gets its own width (a quarter of the frame when it has
     // none), never less than its caption needs.
     void FitToSide(CDockingBar* pBar);
+    int SideWidth(const CDockingBar* pBar) const;
 
     CMDIFrameWnd* m_pFrame;
     int m_nSlideMs = 150;
