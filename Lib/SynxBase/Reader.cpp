@@ -28,82 +28,111 @@ wchar_t CLinesReader::GetChar()
     return m_string[m_nY][m_nX];
 }
 
+CLinesReader::CLinesReader(const CLinesReader& other)
+    : IReader(other), m_string(other.m_string), m_nX(other.m_nX), m_nY(other.m_nY), m_sText(other.m_sText)
+{
+    Rebase(other.m_sText.data(), m_sText.data());
+}
+
+CLinesReader& CLinesReader::operator=(const CLinesReader& other)
+{
+    if (this != &other)
+    {
+        m_sText = other.m_sText;
+        m_string = other.m_string;
+        Rebase(other.m_sText.data(), m_sText.data());
+        m_nX = other.m_nX;
+        m_nY = other.m_nY;
+    }
+    return *this;
+}
+
+void CLinesReader::Rebase(const wchar_t* pFrom, const wchar_t* pTo)
+{
+    for (std::wstring_view& line : m_string)
+        line = std::wstring_view(pTo + (line.data() - pFrom), line.size());
+}
+
 void CLinesReader::SplitText(const std::wstring& sText)
 {
-    // Whole runs are copied at once: a minified file is one line of megabytes.
-    // The line strings of the last text are reused (those it had beyond this
-    // text's lines wait in m_aSpare): a reader given text after text allocates
-    // only for lines longer than before.
+    // The text goes into one block, kept from text to text (a reader given text
+    // after text allocates only for a text longer than before), and its lines
+    // are views into it: no line is a heap block of its own, and a scan runs
+    // down the text in memory order. Whole runs are copied at once (a minified
+    // file is one line of megabytes); CRs are left out.
     const std::wstring_view text(sText.data(), std::min(sText.size(), sText.find(L'\0')));
-    std::size_t nLines = 0;
-    const auto NextLine = [&]() -> std::wstring&
+    const wchar_t* const pEnd = text.data() + text.size();
+    const wchar_t* pCR = std::wmemchr(text.data(), L'\r', text.size());
+    if (!pCR)
+        m_sText.assign(text);
+    else
     {
-        if (nLines == m_string.size())
+        m_sText.clear();
+        m_sText.reserve(text.size());
+        for (const wchar_t* p = text.data();;)
         {
-            if (m_aSpare.empty())
-                m_string.emplace_back();
-            else
-            {
-                m_string.push_back(std::move(m_aSpare.back()));
-                m_aSpare.pop_back();
-            }
-        }
-        std::wstring& sLine = m_string[nLines++];
-        sLine.clear();
-        return sLine;
-    };
-    std::wstring* pLine = &NextLine();
-    const wchar_t* const pBegin = text.data();
-    const wchar_t* const pEnd = pBegin + text.size();
-    // Line by line with the library's searches (a few instructions per many
-    // characters); the CRs of a line are left out. The next CR is looked for
-    // once ahead, not on every line: most texts have none.
-    const auto FindCR = [pEnd](const wchar_t* p)
-    {
-        const wchar_t* pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pEnd - p));
-        return pCR ? pCR : pEnd;
-    };
-    const wchar_t* pCR = FindCR(pBegin);
-    for (const wchar_t* p = pBegin; p != pEnd;)
-    {
-        const wchar_t* const pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pEnd - p));
-        // The line with its LF, sized at once.
-        const wchar_t* const pLineEnd = pLF ? pLF + 1 : pEnd;
-        pLine->reserve(static_cast<std::size_t>(pLineEnd - p));
-        for (; pCR < pLineEnd; pCR = FindCR(p))
-        {
-            pLine->append(p, pCR);
+            m_sText.append(p, pCR);
+            if (pCR == pEnd)
+                break;
             p = pCR + 1;
+            pCR = std::wmemchr(p, L'\r', static_cast<std::size_t>(pEnd - p));
+            if (!pCR)
+                pCR = pEnd;
         }
-        pLine->append(p, pLineEnd);
+    }
+    m_string.clear();
+    const wchar_t* p = m_sText.data();
+    const wchar_t* const pTextEnd = p + m_sText.size();
+    for (;;)
+    {
+        // Each line with its LF; the last one (maybe empty) without.
+        const wchar_t* const pLF = std::wmemchr(p, L'\n', static_cast<std::size_t>(pTextEnd - p));
+        const wchar_t* const pLineEnd = pLF ? pLF + 1 : pTextEnd;
+        m_string.emplace_back(p, static_cast<std::size_t>(pLineEnd - p));
         if (!pLF)
             break;
-        pLine = &NextLine();
         p = pLineEnd;
     }
-    for (; m_string.size() > nLines; m_string.pop_back())
-        m_aSpare.push_back(std::move(m_string.back()));
+}
+
+void CLinesReader::AppendToText(std::wstring_view sLine)
+{
+    const std::size_t nStart = m_sText.size();
+    if (nStart + sLine.size() > m_sText.capacity())
+    {
+        // The text moves: the lines are pointed at its new place.
+        std::wstring sMoved;
+        sMoved.reserve(std::max(2 * m_sText.capacity(), nStart + sLine.size()));
+        sMoved.assign(m_sText);
+        Rebase(m_sText.data(), sMoved.data());
+        m_sText.swap(sMoved);
+    }
+    m_sText.append(sLine);
+    m_string.emplace_back(m_sText.data() + nStart, sLine.size());
+}
+
+void CLinesReader::ClearText()
+{
+    m_sText.clear();
+    m_string.clear();
 }
 
 std::wstring CLinesReader::CopyRange(int x1, int y1, int x2, int y2) const
 {
-    // Columns past a line's end read as its end.
+    // Columns past a line's end read as its end. The lines lie one after the
+    // other in the text, so a range is one run of it.
     x1 = std::min(x1, LineLength(y1));
     x2 = std::min(x2, LineLength(y2));
-    if (y1 == y2)
-        return m_string[y1].substr(x1, x2 - x1);
-    std::wstring sText = m_string[y1].substr(x1);
-    for (int y = y1 + 1; y < y2; ++y)
-        sText += m_string[y];
-    sText += m_string[y2].substr(0, x2);
-    return sText;
+    const wchar_t* const pFrom = m_string[y1].data() + x1;
+    const wchar_t* const pTo = m_string[y2].data() + x2;
+    return pFrom < pTo ? std::wstring(pFrom, pTo) : std::wstring();
 }
 
 // ---- forward ------------------------------------------------------------------------------------
 
 CSimpleReader::CSimpleReader()
 {
-    m_string.emplace_back();
+    SplitText(std::wstring());
 }
 
 void CSimpleReader::Reset()
@@ -194,8 +223,8 @@ std::wstring CSimpleReader::GetFirstLine()
     for (int y = 0; y < LastLine(); ++y)
         for (wchar_t ch : m_string[y])
             if (ch != L' ' && ch != L'\t' && ch != L'\n')
-                return LowerLine(m_string[y]);
-    return LowerLine(m_string.back());
+                return LowerLine(std::wstring(m_string[y]));
+    return LowerLine(std::wstring(m_string.back()));
 }
 
 CTextPoint CSimpleReader::GetEndPos()
@@ -208,12 +237,12 @@ CTextPoint CSimpleReader::GetEndPos()
 void CSimpleReader::Clear()
 {
     Reset();
-    m_string.clear();
+    ClearText();
 }
 
 void CSimpleReader::AppendLine(const std::wstring& sLine)
 {
-    m_string.push_back(sLine);
+    AppendToText(sLine);
 }
 
 // ---- backward -----------------------------------------------------------------------------------
@@ -282,7 +311,7 @@ void CBackSimpleReader::SetText(const std::wstring& sText)
 
 std::wstring CBackSimpleReader::GetFirstLine()
 {
-    return m_string.empty() ? std::wstring() : m_string[0];
+    return m_string.empty() ? std::wstring() : std::wstring(m_string[0]);
 }
 
 } // namespace QM::SyntaxParser

@@ -1,6 +1,7 @@
 #pragma once
 // Readers over their own copy of a text, kept as lines; every line but the last
-// ends with its LF, and no CR is ever stored. The forward reader serves text
+// ends with its LF, and no CR is ever stored. The lines are views into one
+// block holding the whole text, reused from text to text. The forward reader serves text
 // snapshots (the re-parse worker, documents made for a plain text, file-type
 // detection); the backward reader walks from the end towards the start, for
 // the completion back parsers.
@@ -8,6 +9,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -17,25 +19,41 @@ namespace QM::SyntaxParser
 class CLinesReader : public IReader
 {
 public:
+    CLinesReader() = default;
+    // The lines are views into the reader's own text: a copy takes the text and views it anew.
+    CLinesReader(const CLinesReader& other);
+    CLinesReader& operator=(const CLinesReader& other);
+
     wchar_t GetChar() override;
     QM::Base::CTextPoint GetPos() override { return QM::Base::CTextPoint(m_nX, m_nY); }
     void Release() override { delete this; }
 
-    const std::vector<std::wstring>& GetLines() const { return m_string; }
+    // Valid until the text changes.
+    const std::vector<std::wstring_view>& GetLines() const { return m_string; }
 
 protected:
     // Drops the lines and splits the text (up to its first NUL) into new ones.
     void SplitText(const std::wstring& sText);
+    // Appends a line to the text as it is.
+    void AppendToText(std::wstring_view sLine);
+    // Drops the text and its lines.
+    void ClearText();
     // The text from (x1, y1) up to (x2, y2); the callers have checked the range.
     std::wstring CopyRange(int x1, int y1, int x2, int y2) const;
     int LineLength(int y) const { return static_cast<int>(m_string[y].size()); }
     int LastLine() const { return static_cast<int>(m_string.size()) - 1; }
 
-    std::vector<std::wstring> m_string;
-    // Line strings a shorter text left over, kept with their memory for the next one.
-    std::vector<std::wstring> m_aSpare;
+    // The lines, each a view into m_sText.
+    std::vector<std::wstring_view> m_string;
     int m_nX = 0;
     int m_nY = 0;
+
+private:
+    // Points the lines, views into a text at pFrom, at the same text at pTo.
+    void Rebase(const wchar_t* pFrom, const wchar_t* pTo);
+
+    // The whole text without its CRs; its memory is kept for the next text.
+    std::wstring m_sText;
 };
 
 class CSimpleReader : public CLinesReader

@@ -2,9 +2,6 @@
 
 #include "Win/CodePage.h"
 #include "Win/File.h"
-#include "Win/Gui/QtConvert.h"
-
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
@@ -188,17 +185,6 @@ std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base)
     if (!IsAbsolute(sBase))
         sBase = Join(CurrentFolder(), sBase);
     return Join(sBase, path);
-}
-
-std::wstring LocalFileOfUrl(std::wstring_view url)
-{
-    if (UrlScheme(url) != L"file")
-        return {};
-    const QUrl address(ToQString(url));
-    const QString sHost = address.host();
-    if (!address.isValid() || !(sHost.isEmpty() || sHost == QStringLiteral("localhost")))
-        return {};
-    return FromQString(address.toLocalFile());
 }
 
 namespace

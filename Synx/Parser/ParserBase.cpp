@@ -58,8 +58,8 @@ void CBaseSyntaxTokenizer::Tokenize()
     }
 }
 
-void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring>& aLines, QM::Base::CTextPoint start,
-                                         ITokenHandler& handler)
+void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& aLines,
+                                         QM::Base::CTextPoint start, ITokenHandler& handler)
 {
     // The loop above, walking the lines as the reader would: on from the last
     // character of a line to the next line, up to the last line or an empty one.
@@ -86,10 +86,6 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring>& aLines
             pLine = aLines[y].data();
             pEnd = pLine + aLines[y].size();
             p = pLine;
-            // Each line is a block of its own, somewhere on the heap, which the
-            // processor cannot guess: the one after this is asked for ahead.
-            if (y + 2 <= nLast)
-                __builtin_prefetch(aLines[y + 2].data());
             continue;
         }
         const wchar_t ch = *p;

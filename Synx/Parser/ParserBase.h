@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -46,7 +47,7 @@ public:
 private:
     // The loop over the lines of a forward reader, from start (a character):
     // no call per character. The lines stay unchanged while lexing runs.
-    void TokenizeLines(const std::vector<std::wstring>& aLines, QM::Base::CTextPoint start,
+    void TokenizeLines(const std::vector<std::wstring_view>& aLines, QM::Base::CTextPoint start,
                        ITokenHandler& handler);
 
     IParserHandler* m_pSource;

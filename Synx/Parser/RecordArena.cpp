@@ -11,7 +11,9 @@ void* CRecordArena::Carve(std::size_t nBlock)
         return m_aLarge.back().m_pData.get();
     }
     // Every block starts a multiple of kMinBlock after its chunk's start: it is
-    // aligned as new aligns, and to a cache line.
+    // aligned as new aligns, and to a cache line. (A block grown in place may
+    // have ended anywhere.)
+    m_nUsed = (m_nUsed + kMinBlock - 1) & ~(kMinBlock - 1);
     while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > kChunk)
     {
         // The rest of a full chunk serves smaller requests later.

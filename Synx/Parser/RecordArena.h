@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -36,6 +38,35 @@ public:
             return pFree;
         }
         return Carve(nBlock);
+    }
+    // The size of the block Allocate gives for nBytes.
+    static std::size_t BlockSize(std::size_t nBytes)
+    {
+        std::size_t nBlock = 0;
+        ClassOf(nBytes, nBlock);
+        return nBlock;
+    }
+    // Makes the block of nOldBytes at p nNewBytes large (or small) where it lies:
+    // true when it is the last block carved from the chunk being filled and the
+    // chunk has room. (The next block carved starts on the next cache line.)
+    bool ResizeLast(void* p, std::size_t nOldBytes, std::size_t nNewBytes) noexcept
+    {
+        if (m_nChunk >= m_aChunks.size())
+            return false;
+        std::byte* const pChunk = m_aChunks[m_nChunk].m_pData.get();
+        auto* const pBlock = static_cast<std::byte*>(p);
+        if (pBlock < pChunk || pBlock + nOldBytes != pChunk + m_nUsed ||
+            static_cast<std::size_t>(pBlock - pChunk) + nNewBytes > kChunk)
+            return false;
+        m_nUsed = static_cast<std::size_t>(pBlock - pChunk) + nNewBytes;
+        return true;
+    }
+    // Takes back a block of nBytes whatever its size (one grown in place too):
+    // it serves later requests up to the largest block size it holds.
+    void GiveBack(void* p, std::size_t nBytes) noexcept
+    {
+        if (nBytes >= kMinBlock)
+            Deallocate(p, std::bit_floor(nBytes));
     }
     // Takes back a block Allocate gave with the same nBytes.
     void Deallocate(void* p, std::size_t nBytes) noexcept
@@ -104,30 +135,98 @@ private:
     bool m_bResetting = false;
 };
 
-// The standard allocator interface over an arena, for the store's containers.
-template <class T> class TArenaAllocator
+// A growing array of trivially copyable records in an arena (a line's bucket of
+// the region store): a pointer and two counts, so that a store's thousands of
+// them lie close together. The arena is handed to every call that allocates
+// or frees. While its block is the last one the arena gave out (a parse
+// filling the store line after line), it grows in place, and Trim gives the
+// room it did not use back: the records of neighbouring lines then lie back
+// to back, and are never copied.
+template <class T> class TArenaBucket
 {
 public:
-    using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
+    int size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
+    T& operator[](int n) { return m_pData[n]; }
+    const T& operator[](int n) const { return m_pData[n]; }
+    T* begin() { return m_pData; }
+    T* end() { return m_pData + m_nSize; }
+    const T* begin() const { return m_pData; }
+    const T* end() const { return m_pData + m_nSize; }
 
-    explicit TArenaAllocator(CRecordArena* pArena) noexcept : m_pArena(pArena) {}
-    template <class U> TArenaAllocator(const TArenaAllocator<U>& other) noexcept : m_pArena(other.GetArena())
+    // Room for at least n items.
+    void Reserve(CRecordArena& arena, int n)
     {
+        if (static_cast<std::size_t>(n) * sizeof(T) > m_nBytes)
+            Grow(arena, static_cast<std::size_t>(n) * sizeof(T));
     }
-
-    T* allocate(std::size_t n) { return static_cast<T*>(m_pArena->Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { m_pArena->Deallocate(p, n * sizeof(T)); }
-    CRecordArena* GetArena() const noexcept { return m_pArena; }
-
-    template <class U> bool operator==(const TArenaAllocator<U>& other) const noexcept
+    // (The item may be one of the bucket's own: it is copied before the block moves.)
+    void PushBack(CRecordArena& arena, const T& item)
     {
-        return m_pArena == other.GetArena();
+        if (IsFull())
+        {
+            const T copy = item;
+            Grow(arena, (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T));
+            m_pData[m_nSize++] = copy;
+            return;
+        }
+        m_pData[m_nSize++] = item;
+    }
+    void Insert(CRecordArena& arena, int nAt, const T& item)
+    {
+        const T copy = item;
+        if (IsFull())
+            Grow(arena, (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T));
+        std::copy_backward(m_pData + nAt, m_pData + m_nSize, m_pData + m_nSize + 1);
+        m_pData[nAt] = copy;
+        ++m_nSize;
+    }
+    // Deletes the items [nFirst, nLast); the block stays.
+    void Erase(int nFirst, int nLast)
+    {
+        std::copy(m_pData + nLast, m_pData + m_nSize, m_pData + nFirst);
+        m_nSize -= nLast - nFirst;
+    }
+    // While the block is the arena's last, gives back the room after the items.
+    void Trim(CRecordArena& arena) noexcept
+    {
+        const std::size_t nUsed = static_cast<std::size_t>(m_nSize) * sizeof(T);
+        if (m_pData && arena.ResizeLast(m_pData, m_nBytes, nUsed))
+            m_nBytes = static_cast<std::uint32_t>(nUsed);
+    }
+    // Gives the block back to the arena; the bucket is then empty.
+    void Release(CRecordArena& arena) noexcept
+    {
+        arena.GiveBack(m_pData, m_nBytes);
+        *this = TArenaBucket();
     }
 
 private:
-    CRecordArena* m_pArena;
+    bool IsFull() const { return (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T) > m_nBytes; }
+    // Room for nNeed bytes at least, twice the room there was: in place when the
+    // block is the arena's last, otherwise in a new block the items move to.
+    void Grow(CRecordArena& arena, std::size_t nNeed)
+    {
+        const std::size_t nBytes =
+            CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * std::size_t(m_nBytes)));
+        if (m_pData && arena.ResizeLast(m_pData, m_nBytes, nBytes))
+        {
+            m_nBytes = static_cast<std::uint32_t>(nBytes);
+            return;
+        }
+        T* pData = static_cast<T*>(arena.Allocate(nBytes));
+        std::copy(m_pData, m_pData + m_nSize, pData);
+        arena.GiveBack(m_pData, m_nBytes);
+        m_pData = pData;
+        m_nBytes = static_cast<std::uint32_t>(nBytes);
+    }
+
+    static_assert(std::is_trivially_copyable_v<T>, "a bucket moves its items as bytes");
+    T* m_pData = nullptr;
+    int m_nSize = 0;
+    // The size of the block, which holds m_nBytes / sizeof(T) items. (No line
+    // holds gigabytes of regions: four bytes keep a bucket at 16.)
+    std::uint32_t m_nBytes = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -11,7 +11,7 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
-// Five records fill one 256-byte block of the arena (see AppendAfter).
+// A full parse writes millions of them.
 static_assert(sizeof(SStoreRecord) <= 48, "a store record grew past 48 bytes");
 
 bool SStoreRecord::IsSame(const SStoreRecord& other) const
@@ -37,7 +37,7 @@ void CVectorSenders::Clear()
     m_arena.BeginReset();
     m_aLines.clear();
     m_arena.Reset();
-    m_aLines.emplace_back(RecordAllocator());
+    m_aLines.emplace_back();
 }
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
@@ -46,7 +46,7 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
     for (int x = nFirst; x < nLast; ++x)
         if (bucket[x].m_bEncloses)
             --m_nEnclosing;
-    bucket.erase(bucket.begin() + nFirst, bucket.begin() + nLast);
+    bucket.Erase(nFirst, nLast);
 }
 
 void CVectorSenders::Adopt(const SStoreRecord& record)
@@ -132,7 +132,7 @@ bool CVectorSenders::EraseAndAdvance(Pos& pos)
 void CVectorSenders::EnsureLine(int nLine)
 {
     while (GetLineCount() <= nLine)
-        m_aLines.emplace_back(RecordAllocator());
+        m_aLines.emplace_back();
 }
 
 void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
@@ -152,7 +152,7 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
                              [](int x, const SStoreRecord& r) { return x < r.m_region.m_ptStart.x; });
         pos = Pos(static_cast<int>(it - bucket.begin()), nLine);
     }
-    bucket.insert(bucket.begin() + pos.x, record);
+    bucket.Insert(m_arena, pos.x, record);
     Adopt(record);
 }
 
@@ -183,12 +183,18 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     // Every bucket from the last record's on holds nothing after it: the record
     // goes last in its bucket, where Insert would put it by its start.
     Bucket& bucket = m_aLines[nLine];
-    // A line that holds a region mostly holds several: room for a few at once
-    // spares the first steps of growing one record at a time. (Five fill the
-    // arena's block of 256 bytes; doubling from there keeps blocks nearly full.)
-    if (bucket.capacity() == 0)
-        bucket.reserve(5);
-    bucket.push_back(record);
+    if (bucket.empty())
+    {
+        // A parse running on to a new line: the last line's bucket gives back
+        // the room it did not use (in a full parse, where the arena's last
+        // block lies, its records then lie back to back with the next
+        // line's), and the new one gets room for a line's usual number of
+        // regions at once.
+        if (m_tail != None() && m_tail.y != nLine)
+            m_aLines[m_tail.y].Trim(m_arena);
+        bucket.Reserve(m_arena, 10);
+    }
+    bucket.PushBack(m_arena, record);
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;
     return true;
@@ -213,8 +219,7 @@ void CVectorSenders::InsertLines(int nLine, int nCount)
 {
     m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
-    m_aLines.insert(m_aLines.begin() + nLine + 1, static_cast<std::size_t>(nCount),
-                    Bucket(RecordAllocator()));
+    m_aLines.insert(m_aLines.begin() + nLine + 1, static_cast<std::size_t>(nCount), Bucket());
 }
 
 void CVectorSenders::RemoveLines(int nFirst, int nLast)
@@ -224,7 +229,10 @@ void CVectorSenders::RemoveLines(int nFirst, int nLast)
     if (nLast <= nFirst)
         return;
     for (int y = nFirst + 1; y <= nLast; ++y)
+    {
         Drop(m_aLines[y], 0, GetLineSize(y));
+        m_aLines[y].Release(m_arena);
+    }
     m_aLines.erase(m_aLines.begin() + nFirst + 1, m_aLines.begin() + nLast + 1);
 }
 
@@ -300,18 +308,18 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             EraseRange(from.y, nFirstKept, nFirstKept, nShift);
         else
         {
-            Bucket tail{RecordAllocator()};
+            Bucket tail;
             for (int x = nFirstKept; x < (int)line.size(); ++x)
             {
                 SStoreRecord record = Get(Pos(x, from.y));
                 MoveColumns(record, nShift);
                 record.m_region.m_ptStart.y = to.y;
                 record.m_region.m_ptEnd.y += to.y - from.y;
-                tail.push_back(record);
+                tail.PushBack(m_arena, record);
             }
-            line.erase(line.begin() + nFirstKept, line.end());
+            line.Erase(nFirstKept, line.size());
             InsertLines(from.y, to.y - from.y);
-            m_aLines[to.y] = std::move(tail);
+            m_aLines[to.y] = tail;
         }
         return answer;
     }
@@ -334,7 +342,7 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
             MoveColumns(record, nShift);
             record.m_region.m_ptStart.y = from.y;
             record.m_region.m_ptEnd.y -= to.y - from.y;
-            m_aLines[from.y].push_back(record);
+            m_aLines[from.y].PushBack(m_arena, record);
             Adopt(record); // its original goes with its line
         }
     }

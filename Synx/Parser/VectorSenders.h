@@ -103,9 +103,8 @@ public:
                      SRestart& restart);
 
 private:
-    using Bucket = std::vector<SStoreRecord, TArenaAllocator<SStoreRecord>>;
+    using Bucket = TArenaBucket<SStoreRecord>;
 
-    TArenaAllocator<SStoreRecord> RecordAllocator() { return TArenaAllocator<SStoreRecord>(&m_arena); }
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void Correct(SStoreRecord& record, int nLine);
     static void MoveColumns(SStoreRecord& record, int nShift);
@@ -125,7 +124,8 @@ private:
     // The records' memory; declared first, so it outlives the buckets.
     CRecordArena m_arena;
     // One bucket a line, side by side: a parse running down the lines reads
-    // them in order. (Their records lie in the arena.)
+    // them in order. (Their records lie in the arena; a full parse lays them
+    // out back to back.)
     std::vector<Bucket> m_aLines;
     // How many stored records are enclosing ones: only then do edits and
     // restarts look beyond the nearest records for one.

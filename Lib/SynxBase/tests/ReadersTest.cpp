@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace QM::SyntaxParser;
-using QM::SyntaxParser::Testing::Walk;
 using QM::Base::CTextPoint;
+using QM::SyntaxParser::Testing::Walk;
 
 TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
 {
@@ -133,6 +133,29 @@ TEST(ReadersTest, SnapshotReaderIsFilledLineByLine)
     reader.AppendLine(L"bc");
     EXPECT_EQ(Walk(reader), L"a\nbc");
     EXPECT_EQ(reader.GetEndPos(), CTextPoint(2, 1));
+
+    // The lines are views into one text: appending moves it now and then, and
+    // every line, earlier ones too, must still read its own characters.
+    reader.Clear();
+    std::wstring sAll;
+    for (int y = 0; y < 300; ++y)
+    {
+        const std::wstring sLine =
+            std::wstring(static_cast<std::size_t>(y % 37), wchar_t(L'a' + y % 26)) + L"\n";
+        reader.AppendLine(sLine);
+        sAll += sLine;
+    }
+    EXPECT_EQ(reader.GetText(), sAll);
+    EXPECT_EQ(reader.GetTextRange(3, 5, 2, 7), sAll.substr(0 + 1 + 2 + 3 + 4 + 5 + 3, (6 - 3) + 7 + 2));
+
+    // A copy reads its own text after the original has taken another.
+    CSimpleReader copy(reader);
+    reader.SetText(L"other");
+    EXPECT_EQ(copy.GetText(), sAll);
+    EXPECT_EQ(Walk(copy), sAll);
+    copy = reader;
+    reader.SetText(L"third");
+    EXPECT_EQ(copy.GetText(), L"other");
 }
 
 TEST(ReadersTest, BackwardReaderWalksFromTheEnd)

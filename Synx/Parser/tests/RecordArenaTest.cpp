@@ -1,5 +1,6 @@
 // The region store's memory: blocks of every size, freed and handed out again,
-// never overlap, also across chunks and after a reset, and start on a cache line.
+// grown and shrunk in place, never overlap, also across chunks and after a
+// reset, and start on a cache line.
 
 #include "Synx/Parser/RecordArena.h"
 
@@ -19,6 +20,7 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
         unsigned char* p;
         std::size_t n;
         unsigned char mark;
+        bool bResized = false;
     };
     CRecordArena arena;
     std::mt19937 random(34);
@@ -37,8 +39,26 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
             if (!blocks.empty() && random() % 3 == 0)
             {
                 const std::size_t k = random() % blocks.size();
-                arena.Deallocate(blocks[k].p, blocks[k].n);
+                if (blocks[k].bResized)
+                    arena.GiveBack(blocks[k].p, blocks[k].n);
+                else
+                    arena.Deallocate(blocks[k].p, blocks[k].n);
                 blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            // The block given out last grows or shrinks where it lies, by any
+            // number of bytes, as a store's bucket does while a parse fills it.
+            if (!blocks.empty() && random() % 4 == 0)
+            {
+                SBlock& b = blocks.back();
+                const std::size_t n = 1 + random() % 3000;
+                if (arena.ResizeLast(b.p, b.n, n))
+                {
+                    if (n > b.n)
+                        std::memset(b.p + b.n, b.mark, n - b.n);
+                    b.n = n;
+                    b.bResized = true;
+                }
                 continue;
             }
             // Mostly small, as a line's records; now and then one larger than a chunk's share.
@@ -54,7 +74,7 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
         if (nRound == 1)
             arena.BeginReset();
         for (const SBlock& b : blocks)
-            arena.Deallocate(b.p, b.n);
+            arena.GiveBack(b.p, b.n);
         arena.Reset();
     }
 }

@@ -39,3 +39,13 @@ run_lexdump(--lang toy ${FIXTURES})
 if(rc EQUAL 0 OR NOT out STREQUAL "" OR NOT err MATCHES "cannot read")
   message(FATAL_ERROR "a folder (exit ${rc}): ${out}${err}")
 endif()
+
+# The tool needs files, threads and code pages only: it is linked to the platform core built
+# without Qt, so that starting it loads no window system (Qt's libraries took most of a start).
+find_program(READELF readelf)
+if(READELF)
+  execute_process(COMMAND ${READELF} -d ${LEXDUMP} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR dynamic MATCHES "libQt|libqmpl|libLogger")
+    message(FATAL_ERROR "lexdump loads Qt or the platform library at start:\n${dynamic}")
+  endif()
+endif()
