@@ -80,6 +80,27 @@ void CLinesReader::SplitText(const std::wstring& sText)
                 pCR = pEnd;
         }
     }
+    SplitLines();
+}
+
+void CLinesReader::TakeText(std::wstring& sText)
+{
+    // A text without CRs or NULs is the reader's text as it stands: its block
+    // is taken over, not copied, and the caller gets the reader's last one
+    // back, empty, for a text to come.
+    const std::size_t n = sText.size();
+    if (std::wmemchr(sText.data(), L'\r', n) || std::wmemchr(sText.data(), L'\0', n))
+        SplitText(sText);
+    else
+    {
+        m_sText.swap(sText);
+        SplitLines();
+    }
+    sText.clear();
+}
+
+void CLinesReader::SplitLines()
+{
     m_string.clear();
     const wchar_t* p = m_sText.data();
     const wchar_t* const pTextEnd = p + m_sText.size();
@@ -214,6 +235,12 @@ void CSimpleReader::SetText(const std::wstring& sText)
 {
     Reset();
     SplitText(sText);
+}
+
+void CSimpleReader::SetText(std::wstring&& sText)
+{
+    Reset();
+    TakeText(sText);
 }
 
 std::wstring CSimpleReader::GetFirstLine()

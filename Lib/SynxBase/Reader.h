@@ -34,6 +34,8 @@ public:
 protected:
     // Drops the lines and splits the text (up to its first NUL) into new ones.
     void SplitText(const std::wstring& sText);
+    // As SplitText, taking the text's memory where it can; sText is then empty.
+    void TakeText(std::wstring& sText);
     // Appends a line to the text as it is.
     void AppendToText(std::wstring_view sLine);
     // Drops the text and its lines.
@@ -49,6 +51,8 @@ protected:
     int m_nY = 0;
 
 private:
+    // Splits m_sText into lines.
+    void SplitLines();
     // Points the lines, views into a text at pFrom, at the same text at pTo.
     void Rebase(const wchar_t* pFrom, const wchar_t* pTo);
 
@@ -72,6 +76,9 @@ public:
     // last line: Base::CCriticalError "nEnd.y < (int)m_string.size()".
     std::wstring GetTextRange(int x1, int y1, int x2, int y2) override;
     void SetText(const std::wstring& sText) override;
+    // The same for a text the caller gives away: its memory becomes the
+    // reader's, uncopied, where it holds no CR or NUL; sText is left empty.
+    void SetText(std::wstring&& sText);
     std::wstring GetFirstLine() override;
     // (length of the last line, index of the last line); (0, 0) with no lines.
     QM::Base::CTextPoint GetEndPos() override;

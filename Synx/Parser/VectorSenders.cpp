@@ -11,7 +11,6 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
-// A full parse writes millions of them.
 static_assert(sizeof(SStoreRecord) <= 48, "a store record grew past 48 bytes");
 
 bool SStoreRecord::IsSame(const SStoreRecord& other) const
@@ -19,6 +18,22 @@ bool SStoreRecord::IsSame(const SStoreRecord& other) const
     return m_pState == other.m_pState && m_region.m_ptStart == other.m_region.m_ptStart &&
            m_region.m_ptEnd == other.m_region.m_ptEnd && m_region.m_pRegion == other.m_region.m_pRegion &&
            m_region.m_nContext == other.m_region.m_nContext;
+}
+
+// Inline: every record a parse stores passes here.
+inline CVectorSenders::SPacked CVectorSenders::Pack(const SStoreRecord& record)
+{
+    static_assert(sizeof(SPacked) == 32, "a stored record grew past 32 bytes");
+    const SStateRegion& region = record.m_region;
+    SPacked packed;
+    packed.m_pState = record.m_pState;
+    packed.m_pRegion = region.m_pRegion;
+    packed.m_nStartX = region.m_ptStart.x;
+    packed.m_nEndX = region.m_ptEnd.x;
+    packed.m_nContext = region.m_nContext;
+    packed.m_nLines = region.m_ptEnd.y - region.m_ptStart.y;
+    packed.m_bEncloses = record.m_bEncloses ? 1 : 0;
+    return packed;
 }
 
 CVectorSenders::CVectorSenders()
@@ -49,12 +64,24 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
     bucket.Erase(nFirst, nLast);
 }
 
-void CVectorSenders::Adopt(const SStoreRecord& record)
+void CVectorSenders::Adopt(const SPacked& record)
 {
     if (!record.m_bEncloses)
         return;
     ++m_nEnclosing;
-    m_nEnclosingLines = std::max(m_nEnclosingLines, record.m_region.m_ptEnd.y - record.m_region.m_ptStart.y);
+    m_nEnclosingLines = std::max(m_nEnclosingLines, static_cast<int>(record.m_nLines));
+}
+
+SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine)
+{
+    SStoreRecord record;
+    record.m_pState = packed.m_pState;
+    record.m_region.m_pRegion = packed.m_pRegion;
+    record.m_region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
+    record.m_region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.m_nLines);
+    record.m_region.m_nContext = packed.m_nContext;
+    record.m_bEncloses = packed.m_bEncloses != 0;
+    return record;
 }
 
 std::size_t CVectorSenders::GetCount() const
@@ -73,28 +100,17 @@ void CVectorSenders::CheckPos(const Pos& pos, bool bAllowNone) const
     QM_CHECK(pos.x >= 0 && pos.x < (int)m_aLines[pos.y].size());
 }
 
-void CVectorSenders::Correct(SStoreRecord& record, int nLine)
+void CVectorSenders::MoveColumns(SPacked& record, int nShift)
 {
-    const int nDelta = nLine - record.m_region.m_ptStart.y;
-    record.m_region.m_ptStart.y = nLine;
-    record.m_region.m_ptEnd.y += nDelta;
+    if (record.m_nLines == 0)
+        record.m_nEndX += nShift;
+    record.m_nStartX += nShift;
 }
 
-void CVectorSenders::MoveColumns(SStoreRecord& record, int nShift)
-{
-    if (record.m_region.m_ptEnd.y == record.m_region.m_ptStart.y)
-        record.m_region.m_ptEnd.x += nShift;
-    record.m_region.m_ptStart.x += nShift;
-}
-
-const SStoreRecord& CVectorSenders::Get(const Pos& pos)
+SStoreRecord CVectorSenders::Get(const Pos& pos) const
 {
     CheckPos(pos, false);
-    SStoreRecord& record = m_aLines[pos.y][pos.x];
-    if (record.m_nValid != 10)
-        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
-    Correct(record, pos.y);
-    return record;
+    return Unpack(m_aLines[pos.y][pos.x], pos.y);
 }
 
 CVectorSenders::Pos CVectorSenders::Next(const Pos& pos) const
@@ -147,13 +163,13 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     {
         // By its start, so that a bucket stays in the order of starts; after the
         // records of the same start: a copy of a range follows its original.
-        const auto it =
-            std::upper_bound(bucket.begin(), bucket.end(), record.m_region.m_ptStart.x,
-                             [](int x, const SStoreRecord& r) { return x < r.m_region.m_ptStart.x; });
+        const auto it = std::upper_bound(bucket.begin(), bucket.end(), record.m_region.m_ptStart.x,
+                                         [](int x, const SPacked& r) { return x < r.m_nStartX; });
         pos = Pos(static_cast<int>(it - bucket.begin()), nLine);
     }
-    bucket.Insert(m_arena, pos.x, record);
-    Adopt(record);
+    const SPacked packed = Pack(record);
+    bucket.Insert(m_arena, pos.x, packed);
+    Adopt(packed);
 }
 
 bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
@@ -173,7 +189,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     }
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
-    const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_region.m_ptStart.x, pos.y);
+    const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_nStartX, pos.y);
     if (record.m_region.m_ptStart < lastStart)
         return false;
     const int nLine = record.m_region.m_ptStart.y;
@@ -194,7 +210,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
             m_aLines[m_tail.y].Trim(m_arena);
         bucket.Reserve(m_arena, 10);
     }
-    bucket.PushBack(m_arena, record);
+    bucket.PushBack(m_arena, Pack(record));
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;
     return true;
@@ -209,10 +225,7 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
     QM_CHECK(nEnd <= (int)bucket.size());
     Drop(bucket, nStart, nEnd);
     for (auto it = bucket.begin() + nStart; it != bucket.end(); ++it)
-    {
-        Correct(*it, nLine);
         MoveColumns(*it, nShift);
-    }
 }
 
 void CVectorSenders::InsertLines(int nLine, int nCount)
@@ -309,12 +322,12 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
         else
         {
             Bucket tail;
+            // (A record keeps its line count: one that runs on to later lines
+            // ends as many lines further down.)
             for (int x = nFirstKept; x < (int)line.size(); ++x)
             {
-                SStoreRecord record = Get(Pos(x, from.y));
+                SPacked record = line[x];
                 MoveColumns(record, nShift);
-                record.m_region.m_ptStart.y = to.y;
-                record.m_region.m_ptEnd.y += to.y - from.y;
                 tail.PushBack(m_arena, record);
             }
             line.Erase(nFirstKept, line.size());
@@ -336,12 +349,10 @@ CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTex
         Bucket& last = m_aLines[to.y];
         for (int x = 0; x < (int)last.size(); ++x)
         {
-            SStoreRecord record = Get(Pos(x, to.y));
-            if (record.m_region.m_ptStart < to)
+            SPacked record = last[x];
+            if (record.m_nStartX < to.x)
                 continue;
             MoveColumns(record, nShift);
-            record.m_region.m_ptStart.y = from.y;
-            record.m_region.m_ptEnd.y -= to.y - from.y;
             m_aLines[from.y].PushBack(m_arena, record);
             Adopt(record); // its original goes with its line
         }

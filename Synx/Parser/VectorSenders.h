@@ -5,15 +5,15 @@
 // a re-parse then restarts a little before the edit and stops as soon as its
 // new regions meet the stored ones again.
 //
-// Line numbers inside a record may lag behind after lines were inserted or
-// removed: the bucket a record sits in is its true start line, and every read
-// corrects the record to it. So an inserted line costs a bucket pointer move,
-// never a renumbering of every later record.
+// A stored record keeps no line number: the bucket it sits in is its start
+// line, and its end is kept as a count of lines from there. So an inserted
+// line costs a bucket move, never a renumbering of every later record.
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/buffer/TextPoint.h"
 #include "Synx/Parser/RecordArena.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace QM::SyntaxParser
 class CState;
 class IStateRegionHandler;
 
-// 48 bytes (the pointers first, then the small fields without gaps).
+// A record as the store hands it out and takes it in (it keeps a smaller form).
 struct SStoreRecord
 {
     // The state recorded with the region; not owned.
@@ -62,8 +62,8 @@ public:
     int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine].size()); }
     std::size_t GetCount() const;
 
-    // The record at the position, corrected to its bucket's line.
-    const SStoreRecord& Get(const Pos& pos);
+    // The record at the position.
+    SStoreRecord Get(const Pos& pos) const;
     Pos Next(const Pos& pos) const;
     Pos Prev(const Pos& pos) const;
     Pos GetEnd() const { return Pos(GetLineSize(GetLineCount() - 1), GetLineCount() - 1); }
@@ -103,11 +103,24 @@ public:
                      SRestart& restart);
 
 private:
-    using Bucket = TArenaBucket<SStoreRecord>;
+    // A record as stored: 32 bytes, the start line its bucket's, the end line
+    // counted from there. (A full parse writes millions.)
+    struct SPacked
+    {
+        CState* m_pState;
+        ISynRegion* m_pRegion;
+        int m_nStartX;
+        int m_nEndX;
+        std::uint32_t m_nContext;
+        std::int32_t m_nLines : 31;
+        std::uint32_t m_bEncloses : 1;
+    };
+    using Bucket = TArenaBucket<SPacked>;
 
+    static SPacked Pack(const SStoreRecord& record);
+    static SStoreRecord Unpack(const SPacked& packed, int nLine);
     void CheckPos(const Pos& pos, bool bAllowNone) const;
-    static void Correct(SStoreRecord& record, int nLine);
-    static void MoveColumns(SStoreRecord& record, int nShift);
+    static void MoveColumns(SPacked& record, int nShift);
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
@@ -119,7 +132,7 @@ private:
     void DropEnclosing(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
     // Deletes records [nFirst, nLast) of a bucket, keeping the count of enclosing ones.
     void Drop(Bucket& bucket, int nFirst, int nLast);
-    void Adopt(const SStoreRecord& record);
+    void Adopt(const SPacked& record);
 
     // The records' memory; declared first, so it outlives the buckets.
     CRecordArena m_arena;

@@ -43,6 +43,14 @@ TEST(ReadersTest, ForwardWalkVisitsEveryCharacterOnce)
             EXPECT_EQ(reader.GetText(), c.sText2);
             EXPECT_EQ(reader.GetEndPos(), c.end);
         }
+        // A text handed over (its memory taken where it needs no change) reads
+        // the same, and the string given comes back empty.
+        std::wstring sGiven = c.sText;
+        shared.SetText(std::move(sGiven));
+        EXPECT_TRUE(sGiven.empty());
+        EXPECT_EQ(Walk(shared), c.sWalk);
+        EXPECT_EQ(shared.GetText(), c.sText2);
+        EXPECT_EQ(shared.GetEndPos(), c.end);
     }
 }
 

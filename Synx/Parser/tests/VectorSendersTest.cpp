@@ -49,7 +49,7 @@ protected:
         for (int y = 0; y < m_store.GetLineCount(); ++y)
             for (int x = 0; x < m_store.GetLineSize(y); ++x)
             {
-                const SStateRegion& r = m_store.Get(Pos(x, y)).m_region;
+                const SStateRegion r = m_store.Get(Pos(x, y)).m_region;
                 a.push_back(std::to_string(r.m_ptStart.x) + "," + std::to_string(r.m_ptStart.y) + "-" +
                             std::to_string(r.m_ptEnd.x) + "," + std::to_string(r.m_ptEnd.y));
             }
