@@ -436,8 +436,8 @@ void CDockManager::FitToSide(CDockingBar* pBar)
 int CDockManager::SideWidth(const CDockingBar* pBar) const
 {
     // The bar's own width, or a quarter of the frame for a bar that has none.
-    const int nOwn =
-        pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx) : m_pFrame->GetMainWindow()->width() / 4;
+    const int nOwn = pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx)
+                                                   : m_pFrame->GetMainWindow()->width() / 4;
     return std::max(nOwn, pBar->GetDockWidget()->minimumSizeHint().width());
 }
 
