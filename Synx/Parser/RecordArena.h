@@ -205,7 +205,7 @@ private:
     bool IsFull() const { return (static_cast<std::size_t>(m_nSize) + 1) * sizeof(T) > m_nBytes; }
     // Room for nNeed bytes at least, twice the room there was: in place when the
     // block is the arena's last, otherwise in a new block the items move to.
-    void Grow(CRecordArena& arena, std::size_t nNeed)
+    [[gnu::noinline]] void Grow(CRecordArena& arena, std::size_t nNeed)
     {
         const std::size_t nBytes =
             CRecordArena::BlockSize(std::max<std::size_t>(nNeed, 2 * std::size_t(m_nBytes)));

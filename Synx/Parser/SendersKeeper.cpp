@@ -17,14 +17,10 @@ void CSendersKeeper::Init(const QM::Base::CTextPoint& boundary, const CVectorSen
     m_pos = pos;
 }
 
-bool CSendersKeeper::Add(const SStoreRecord& record)
+bool CSendersKeeper::Merge(const SStoreRecord& record)
 {
     if (record.m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
-    // Running on at the end of the store (a full parse, the tail of a re-parse):
-    // nothing stored after it to compare with.
-    if (m_store.AppendAfter(m_pos, record))
-        return true;
     // The last record of this run (or the one the run follows).
     CVectorSenders::Pos last = m_pos;
     const bool bEncloses =

@@ -20,13 +20,23 @@ public:
     void Init(const QM::Base::CTextPoint& boundary, const CVectorSenders::Pos& pos);
     // Merges a new region; false once it equals the stored one at its place and
     // that one ends beyond the boundary (the rest of the store is still right).
-    bool Add(const SStoreRecord& record);
+    bool Add(const SStoreRecord& record)
+    {
+        // Running on at the end of the store (a full parse, the tail of a
+        // re-parse): nothing stored after it to compare with.
+        if (record.m_nValid == 10 && m_store.AppendAfter(m_pos, record))
+            return true;
+        return Merge(record);
+    }
     // The parse reached the end of the text: nothing stored after the last new region is still there.
     void DropRest();
 
     const CVectorSenders::Pos& GetPos() const { return m_pos; }
 
 private:
+    // Add where the record does not simply go last.
+    bool Merge(const SStoreRecord& record);
+
     CVectorSenders& m_store;
     CVectorSenders::Pos m_pos = CVectorSenders::None();
     QM::Base::CTextPoint m_boundary;

@@ -31,8 +31,8 @@ inline CVectorSenders::SPacked CVectorSenders::Pack(const SStoreRecord& record)
     packed.m_nStartX = region.m_ptStart.x;
     packed.m_nEndX = region.m_ptEnd.x;
     packed.m_nContext = region.m_nContext;
-    packed.m_nLines = region.m_ptEnd.y - region.m_ptStart.y;
-    packed.m_bEncloses = record.m_bEncloses ? 1 : 0;
+    packed.m_nSpan = (static_cast<std::uint32_t>(region.m_ptEnd.y - region.m_ptStart.y) & 0x7fffffffu) |
+                     (record.m_bEncloses ? 0x80000000u : 0u);
     return packed;
 }
 
@@ -59,17 +59,17 @@ void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
 {
     m_tail = None();
     for (int x = nFirst; x < nLast; ++x)
-        if (bucket[x].m_bEncloses)
+        if (bucket[x].Encloses())
             --m_nEnclosing;
     bucket.Erase(nFirst, nLast);
 }
 
 void CVectorSenders::Adopt(const SPacked& record)
 {
-    if (!record.m_bEncloses)
+    if (!record.Encloses())
         return;
     ++m_nEnclosing;
-    m_nEnclosingLines = std::max(m_nEnclosingLines, static_cast<int>(record.m_nLines));
+    m_nEnclosingLines = std::max(m_nEnclosingLines, record.Lines());
 }
 
 SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine)
@@ -78,9 +78,9 @@ SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine)
     record.m_pState = packed.m_pState;
     record.m_region.m_pRegion = packed.m_pRegion;
     record.m_region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
-    record.m_region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.m_nLines);
+    record.m_region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.Lines());
     record.m_region.m_nContext = packed.m_nContext;
-    record.m_bEncloses = packed.m_bEncloses != 0;
+    record.m_bEncloses = packed.Encloses();
     return record;
 }
 
@@ -102,7 +102,7 @@ void CVectorSenders::CheckPos(const Pos& pos, bool bAllowNone) const
 
 void CVectorSenders::MoveColumns(SPacked& record, int nShift)
 {
-    if (record.m_nLines == 0)
+    if (record.Lines() == 0)
         record.m_nEndX += nShift;
     record.m_nStartX += nShift;
 }
@@ -172,21 +172,38 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
     Adopt(packed);
 }
 
-bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
+bool CVectorSenders::IsLastStored(const Pos& pos) const
 {
     const int nLines = GetLineCount();
+    if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1)
+        return false;
+    for (int y = pos.y + 1; y < nLines; ++y)
+        if (!m_aLines[y].empty())
+            return false;
+    return true;
+}
+
+void CVectorSenders::StartBucket(int nLine)
+{
+    // A parse running on to a new line: the last line's bucket gives back the
+    // room it did not use (in a full parse, where the arena's last block lies,
+    // its records then lie back to back with the next line's), and the new one
+    // gets room for a line's usual number of regions at once.
+    if (m_tail != None() && m_tail.y != nLine)
+        m_aLines[m_tail.y].Trim(m_arena);
+    m_aLines[nLine].Reserve(m_arena, 10);
+}
+
+bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
+{
+    // (The rarer paths are calls of their own: the path every record of a
+    // full parse takes then needs few registers saved.)
     if (record.m_bEncloses)
         return false;
     // Where the last append left the store, nothing has been stored after it
     // since; anywhere else the buckets after pos are searched once.
-    if (pos != m_tail || m_tail == None())
-    {
-        if (pos.y < 0 || pos.y >= nLines || pos.x < 0 || pos.x != GetLineSize(pos.y) - 1)
-            return false;
-        for (int y = pos.y + 1; y < nLines; ++y)
-            if (!m_aLines[y].empty())
-                return false;
-    }
+    if ((pos != m_tail || m_tail == None()) && !IsLastStored(pos))
+        return false;
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
     const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_nStartX, pos.y);
@@ -194,22 +211,13 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
         return false;
     const int nLine = record.m_region.m_ptStart.y;
     const int nEndLine = std::max(nLine, record.m_region.m_ptEnd.y);
-    if (nEndLine >= nLines)
+    if (nEndLine >= GetLineCount())
         EnsureLine(nEndLine);
     // Every bucket from the last record's on holds nothing after it: the record
     // goes last in its bucket, where Insert would put it by its start.
+    if (m_aLines[nLine].empty())
+        StartBucket(nLine);
     Bucket& bucket = m_aLines[nLine];
-    if (bucket.empty())
-    {
-        // A parse running on to a new line: the last line's bucket gives back
-        // the room it did not use (in a full parse, where the arena's last
-        // block lies, its records then lie back to back with the next
-        // line's), and the new one gets room for a line's usual number of
-        // regions at once.
-        if (m_tail != None() && m_tail.y != nLine)
-            m_aLines[m_tail.y].Trim(m_arena);
-        bucket.Reserve(m_arena, 10);
-    }
     bucket.PushBack(m_arena, Pack(record));
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;

@@ -112,8 +112,12 @@ private:
         int m_nStartX;
         int m_nEndX;
         std::uint32_t m_nContext;
-        std::int32_t m_nLines : 31;
-        std::uint32_t m_bEncloses : 1;
+        // The lines from start to end (the low 31 bits) and whether the record
+        // encloses others (the top bit): one plain word, written whole.
+        std::uint32_t m_nSpan;
+
+        int Lines() const { return static_cast<std::int32_t>(m_nSpan << 1) >> 1; }
+        bool Encloses() const { return (m_nSpan >> 31) != 0; }
     };
     using Bucket = TArenaBucket<SPacked>;
 
@@ -124,6 +128,10 @@ private:
     // The first record (in text order) that ends after pt; the end position when none.
     Pos FirstEndingAfter(const QM::Base::CTextPoint& pt);
     void EnsureLine(int nLine);
+    // Whether pos is the last record stored (AppendAfter away from its last append).
+    [[gnu::noinline]] bool IsLastStored(const Pos& pos) const;
+    // AppendAfter's first record on a line.
+    [[gnu::noinline]] void StartBucket(int nLine);
     // Whether lexing may begin afresh at the record: nothing stored around it is still open there.
     bool IsCleanStart(const Pos& pos);
     // Whether an enclosing record other than the one at pos runs across its start.
