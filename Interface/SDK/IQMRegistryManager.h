@@ -15,6 +15,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,14 @@ public:
     // none when the key is missing (it is not created). In portable mode the names come from
     // the portable table, as reads do. The default is for stores that cannot list a key.
     virtual std::vector<std::wstring> GetValueNames(const std::wstring& /*sKey*/) { return {}; }
+
+    // The string values of every subkey of sKey, read at once (as ReadString reads each): by
+    // subkey name, then by value name, both in the form the store compares names in
+    // (Win::FoldRegName). Subkeys holding no value are left out; nothing is created. For a family
+    // of keys of which most are empty (one key per command...). Without a value (the default,
+    // and in portable mode) the store cannot read them at once: read them one by one.
+    using CSubKeyStrings = std::map<std::wstring, std::map<std::wstring, std::wstring>>;
+    virtual std::optional<CSubKeyStrings> ReadSubKeyStrings(const std::wstring& /*sKey*/) { return std::nullopt; }
 
     // ReadBinary without the manual delete[]: the bytes, or nothing when ReadBinary fails.
     std::optional<std::vector<unsigned char>> ReadBinaryData(const std::wstring& sKey,

@@ -87,6 +87,8 @@ constexpr const char kSqlGetValue[] = "SELECT type, data FROM vals WHERE key_id 
 constexpr const char kSqlKeyValues[] = "SELECT fold, type, data FROM vals WHERE key_id = ?1";
 constexpr const char kSqlChildrenValues[] = "SELECT k.id, k.name, v.fold, v.type, v.data FROM keys k "
                                             "LEFT JOIN vals v ON v.key_id = k.id WHERE k.parent = ?1";
+constexpr const char kSqlChildrenFoldedValues[] = "SELECT k.fold, v.fold, v.type, v.data FROM keys k "
+                                                  "JOIN vals v ON v.key_id = k.id WHERE k.parent = ?1";
 // The value and whether its key lives, in one row (no row: the key is gone).
 constexpr const char kSqlGetValueOfLiveKey[] = "SELECT v.type, v.data FROM keys k LEFT JOIN vals v "
                                                "ON v.key_id = k.id AND v.fold = ?2 WHERE k.id = ?1";
@@ -299,6 +301,10 @@ public:
     std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
                                     const SName& name, bool* pbKeyFound);
     void SetReadAhead(bool bOn);
+    // The values of every child of the key at the end of parts, by folded names; nothing when
+    // that key is missing.
+    std::optional<CRegistry::CSubKeyValues> ReadChildValues(std::int64_t nStart,
+                                                            const std::vector<std::wstring_view>& parts);
     bool DeleteValue(std::int64_t nKey, const SName& name);
     std::vector<std::wstring> EnumKeys(std::int64_t nKey);
     std::vector<SRegValueInfo> EnumValues(std::int64_t nKey);
@@ -961,6 +967,25 @@ void CRegStore::ReadChildrenAhead(std::int64_t nParent)
     }
 }
 
+std::optional<CRegistry::CSubKeyValues> CRegStore::ReadChildValues(std::int64_t nStart,
+                                                                    const std::vector<std::wstring_view>& parts)
+{
+    std::lock_guard lock(m_mutex);
+    const auto nId = Resolve(nStart, parts);
+    if (!nId)
+        return std::nullopt;
+    CRegistry::CSubKeyValues children;
+    CStmt stmt(*this, kSqlChildrenFoldedValues);
+    stmt.Bind(1, *nId);
+    while (stmt.Step("cannot read a value"))
+    {
+        SRegValue& value = children[stmt.Text(0)][stmt.Text(1)];
+        value.nType = DWORD(stmt.Int(2));
+        value.aData = stmt.Blob(3);
+    }
+    return children;
+}
+
 void CRegStore::ForgetReadAhead()
 {
     m_keyValues.clear();
@@ -1089,6 +1114,11 @@ std::optional<SRegValue> CRegistry::ReadValue(EHive eHive, std::wstring_view sPa
     if (pbKeyFound)
         *pbKeyFound = bKeyFound;
     return value;
+}
+
+std::optional<CRegistry::CSubKeyValues> CRegistry::ReadSubKeyValues(EHive eHive, std::wstring_view sPath) const
+{
+    return m_pStore->ReadChildValues(RootId(eHive), SplitPath(sPath));
 }
 
 void CRegistry::SetReadAhead(bool bOn)

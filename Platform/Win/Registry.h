@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +140,12 @@ public:
     // this store (any handle of it, in this process) or read-ahead is turned off. Values other
     // processes write meanwhile are not seen: for a program reading its settings as it starts.
     void SetReadAhead(bool bOn);
+    // The values of every direct subkey of the key at sPath, in one query: by subkey, then by
+    // value, both named in their folded form (FoldRegName, as UTF-8). Subkeys without values are
+    // left out; nothing when the key itself is missing. For a family of keys read at once (one
+    // key per command, bar, tool...) where most members hold nothing.
+    using CSubKeyValues = std::map<std::string, std::map<std::string, SRegValue>>;
+    std::optional<CSubKeyValues> ReadSubKeyValues(EHive eHive, std::wstring_view sPath) const;
     // Removes the key with all its subkeys and values; false when there is no such
     // key. A hive root cannot be deleted (empty path: throws).
     bool DeleteKey(EHive eHive, std::wstring_view sPath);

@@ -7,7 +7,6 @@
 // must be asked for (from outside any namespace, as the toolkit requires).
 static void InitResources()
 {
-    WIN_REGISTER_RESOURCES(QuillmereResources);
     WIN_REGISTER_RESOURCES(IconListImages);
 }
 

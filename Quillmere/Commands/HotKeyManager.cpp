@@ -3,14 +3,70 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Kit/KeyboardManager.h"
 #include "Lib/helpers/PathHelpers.h"
+#include "Win/Registry.h"
 
 using QM::SDK::ICommand;
 
 CHotKeyManager::CHotKeyManager(QM::SDK::IQMRegistryManager* pSettings) : m_pSettings(pSettings) {}
 
+namespace
+{
+
+constexpr const wchar_t* kChoicesKey = L"CustomHK";
+
+// The key of a command's choice under kChoicesKey.
+std::wstring ChoiceKeyName(ICommand* pCmd)
+{
+    return pCmd->GetCategory() + L"." + pCmd->GetCaption();
+}
+
+} // namespace
+
 std::wstring CHotKeyManager::GetSettingsKey(ICommand* pCmd)
 {
-    return L"CustomHK\\" + pCmd->GetCategory() + L"." + pCmd->GetCaption();
+    return kChoicesKey + (L"\\" + ChoiceKeyName(pCmd));
+}
+
+CHotKeyManager::SStoredChoice CHotKeyManager::ReadChoice(ICommand* pCmd)
+{
+    SStoredChoice choice;
+    const std::wstring sName = ChoiceKeyName(pCmd);
+    // A name with a backslash names a deeper key, which the family read does not hold.
+    if (m_bReadAtOnce && sName.find(L'\\') == std::wstring::npos)
+    {
+        if (!m_storedChoices)
+            m_storedChoices = m_pSettings->ReadSubKeyStrings(kChoicesKey);
+        if (m_storedChoices)
+        {
+            if (m_storedChoices->empty())
+                return choice;
+            const auto itKey = m_storedChoices->find(Win::FoldRegName(sName));
+            if (itKey == m_storedChoices->end())
+                return choice;
+            auto read = [&values = itKey->second](const wchar_t* pszName)
+            {
+                const auto it = values.find(Win::FoldRegName(pszName));
+                return it == values.end() ? std::wstring() : it->second;
+            };
+            choice.sMod = read(L"Mod");
+            choice.sAssigned = read(L"Assigned");
+            choice.sKey = read(L"Key");
+            return choice;
+        }
+        m_bReadAtOnce = false;
+    }
+    const std::wstring sKey = GetSettingsKey(pCmd);
+    choice.sMod = m_pSettings->ReadString(sKey, L"Mod");
+    choice.sAssigned = m_pSettings->ReadString(sKey, L"Assigned");
+    if (!choice.sMod.empty())
+        choice.sKey = m_pSettings->ReadString(sKey, L"Key");
+    return choice;
+}
+
+void CHotKeyManager::ForgetStoredChoices()
+{
+    m_storedChoices.reset();
+    m_bReadAtOnce = false;
 }
 
 CHotKeyManager::CHotKeys CHotKeyManager::DefaultsOf(ICommand* pCmd)
@@ -31,16 +87,11 @@ void CHotKeyManager::AddCommand(ICommand* pCmd, int nCommandId)
     entry.bAssigned = true;
     if (m_pSettings)
     {
-        const std::wstring sKey = GetSettingsKey(pCmd);
-        const std::wstring sMod = m_pSettings->ReadString(sKey, L"Mod");
-        const std::wstring sAssigned = m_pSettings->ReadString(sKey, L"Assigned");
-        if (!sMod.empty())
-        {
-            const std::wstring sKeyCode = m_pSettings->ReadString(sKey, L"Key");
-            entry.aHotKeys = {{WideToInt(sKeyCode), WideToInt(sMod)}};
-        }
+        const SStoredChoice choice = ReadChoice(pCmd);
+        if (!choice.sMod.empty())
+            entry.aHotKeys = {{WideToInt(choice.sKey), WideToInt(choice.sMod)}};
         // Only an explicit "0" removes the keys; a missing value counts as assigned.
-        entry.bAssigned = sAssigned != L"0";
+        entry.bAssigned = choice.sAssigned != L"0";
     }
     m_mapCommands.emplace(pCmd, std::move(entry));
 }
@@ -117,6 +168,7 @@ ICommand* CHotKeyManager::FindCommand(int nKey, int nModifiers)
 
 void CHotKeyManager::RebuildAccelerators()
 {
+    ForgetStoredChoices();
     m_aAccel.clear();
     for (const auto& [pCmd, entry] : m_mapCommands)
     {
@@ -132,6 +184,7 @@ void CHotKeyManager::Store(ICommand* pCmd, int nKey, int nModifiers, bool bAssig
 {
     if (!m_pSettings)
         return;
+    ForgetStoredChoices();
     const std::wstring sKey = GetSettingsKey(pCmd);
     m_pSettings->WriteString(sKey, L"Mod", std::to_wstring(nModifiers));
     m_pSettings->WriteString(sKey, L"Key", std::to_wstring(nKey));

@@ -6,11 +6,16 @@
 // as a menu click does and menus show the shortcut beside the entry.
 //
 // The table keeps every accelerator the commands ask for; it grows as needed.
+//
+// While the program starts, every command's choice is looked up: the choices of all commands
+// are read at once with the first command entered (most commands have none), until the table is
+// first built or a choice is stored; commands entered later read their own key.
 
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Win/Gui/Accel.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,11 +62,25 @@ private:
         bool bAssigned = false;
     };
 
+    // A command's stored choice as text ("" where a value is missing).
+    struct SStoredChoice
+    {
+        std::wstring sMod;
+        std::wstring sKey;
+        std::wstring sAssigned;
+    };
+
     static CHotKeys DefaultsOf(QM::SDK::ICommand* pCmd);
+    SStoredChoice ReadChoice(QM::SDK::ICommand* pCmd);
+    void ForgetStoredChoices();
     void SetToDefault(QM::SDK::ICommand* pCmd, SEntry& entry);
     void Store(QM::SDK::ICommand* pCmd, int nKey, int nModifiers, bool bAssigned);
 
     QM::SDK::IQMRegistryManager* m_pSettings;
     std::map<QM::SDK::ICommand*, SEntry> m_mapCommands;
     std::vector<Win::ACCEL> m_aAccel;
+    // The choices of all commands read at once (see above), while m_bReadAtOnce.
+    bool m_bReadAtOnce = true;
+    // (IQMRegistryManager::CSubKeyStrings)
+    std::optional<std::map<std::wstring, std::map<std::wstring, std::wstring>>> m_storedChoices;
 };

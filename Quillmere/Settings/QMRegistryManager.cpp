@@ -50,6 +50,15 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
                                               [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
 }
 
+// A stored value as text: whatever its type, its bytes up to the first NUL.
+std::wstring ValueText(const Win::SRegValue& value)
+{
+    const auto& aData = value.aData;
+    const auto itEnd = std::find(aData.begin(), aData.end(), Win::BYTE(0));
+    return Win::FromUtf8(
+        std::string_view(reinterpret_cast<const char*>(aData.data()), std::size_t(itEnd - aData.begin())));
+}
+
 std::wstring ExtensionKey(const std::wstring& sExtension)
 {
     return L"." + sExtension;
@@ -281,13 +290,7 @@ std::wstring CQMRegistryManager::RegReadString(const SPlace& place, const std::w
             key.Create(m_registry, place.eHive, sPath);
             return std::wstring();
         }
-        if (!value)
-            return std::wstring();
-        // Whatever the type, the bytes are taken as text up to the first NUL.
-        const auto& aData = value->aData;
-        const auto itEnd = std::find(aData.begin(), aData.end(), Win::BYTE(0));
-        return Win::FromUtf8(std::string_view(reinterpret_cast<const char*>(aData.data()),
-                                              std::size_t(itEnd - aData.begin())));
+        return value ? ValueText(*value) : std::wstring();
     }
     catch (const std::exception& e)
     {
@@ -692,6 +695,33 @@ std::vector<std::wstring> CQMRegistryManager::GetValueNames(const std::wstring& 
         }
     }
     return RegGetValueNames(place, sKey);
+}
+
+std::optional<QM::SDK::IQMRegistryManager::CSubKeyStrings>
+CQMRegistryManager::ReadSubKeyStrings(const std::wstring& sKey)
+{
+    Lock lock(m_cs);
+    // The portable table is read value by value.
+    if (InPortableMode())
+        return std::nullopt;
+    const SPlace place = Here();
+    try
+    {
+        CSubKeyStrings strings;
+        if (const auto children = m_registry.ReadSubKeyValues(place.eHive, place.sRoot + sKey))
+            for (const auto& [sChild, values] : *children)
+            {
+                auto& names = strings[Win::FromUtf8(sChild)];
+                for (const auto& [sName, value] : values)
+                    names[Win::FromUtf8(sName)] = ValueText(value);
+            }
+        return strings;
+    }
+    catch (const std::exception& e)
+    {
+        LogFailure("read the subkeys of", place, sKey, nullptr, e.what());
+        return std::nullopt;
+    }
 }
 
 void CQMRegistryManager::DeleteSavedLayouts()

@@ -5,11 +5,13 @@
 // TABLE lines are "strip index icon" (see theme_strips.txt), or "strip base FILE": the strip
 // starts as that picture (a drawn strip whose background colour is its transparent colour,
 // read relative to the working folder) and the listed images replace its cells, drawn over
-// that background colour. For every strip, OUT_DIR gets
-// <strip>.png (16x16 images side by side, transparent where the icons are) and ThemeImages.qrc
-// lists them as the bitmaps of MODULE ("Quillmere" unless named: the program; "Editor" for the
-// editor library's own strips). A missing icon is an error: the build stops
-// rather than ship an empty picture.
+// that background colour; a strip of a base alone is that picture as it is. For every strip,
+// OUT_DIR gets <strip>.pix (16x16 images side by side, transparent where the icons are; a pixel
+// file, see Platform/Win/Gui/PixelFile.h, which the program reads without decoding anything) and
+// ThemeImages.qrc lists them as the bitmaps of MODULE ("Quillmere" unless named:
+// the program; "Editor" for the editor library's own strips). A missing icon is an error: the
+// build stops rather than ship an empty picture. (Compile the list with rcc --no-compress: a
+// compressed resource is inflated when read.)
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
+
+#include "Win/Gui/PixelFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +60,16 @@ QImage LoadIcon(const QString& sThemeDir, const QString& sIcon)
         }
     }
     return QImage();
+}
+
+bool Save(const QImage& image, const QString& sPath)
+{
+    QFile file(sPath);
+    const QByteArray bytes = Win::PixelFile::Encode(image);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(sPath));
+    return false;
 }
 
 } // namespace
@@ -125,7 +139,16 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "strip %d: cannot read %s\n", nStrip, qPrintable(bases[nStrip]));
             return 1;
         }
-        const int nCount = std::max(images.empty() ? 0 : images.rbegin()->first + 1, base.width() / kSize);
+        const QString sName = QString::number(nStrip) + Win::PixelFile::kSuffix;
+        if (images.empty())
+        {
+            // Kept as the picture reads, in the format the program's image reader gives it.
+            if (!Save(base, sOutDir + QLatin1Char('/') + sName))
+                return 1;
+            out << "    <file alias=\"" << sModule << "/bitmap/" << sName << "\">" << sName << "</file>\n";
+            continue;
+        }
+        const int nCount = std::max(images.rbegin()->first + 1, base.width() / kSize);
         QImage strip(kSize * nCount, kSize, QImage::Format_ARGB32);
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
@@ -149,8 +172,7 @@ int main(int argc, char** argv)
             painter.drawImage(nIndex * kSize, 0, icon);
         }
         painter.end();
-        const QString sName = QString::number(nStrip) + QStringLiteral(".png");
-        if (!strip.save(sOutDir + QLatin1Char('/') + sName, "PNG"))
+        if (!Save(strip, sOutDir + QLatin1Char('/') + sName))
             return 1;
         out << "    <file alias=\"" << sModule << "/bitmap/" << sName << "\">" << sName << "</file>\n";
     }

@@ -2,11 +2,11 @@
 
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
+#include "Win/Gui/PixelFile.h"
 #include "Win/Gui/QtConvert.h"
 #include "Win/Gui/Wnd.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,10 +36,36 @@ namespace
 
 const QString kResourceRoot = QStringLiteral(":/res");
 
-QString ResourcePath(const QString& sModule, const QString& sKind, UINT nID)
+// The program's own pictures are pixel files (see PixelFile.h) where the build made them, PNG
+// files otherwise; a number looks for the first, then the second.
+const QString kPngSuffix = QStringLiteral(".png");
+
+QString ResourcePath(const QString& sModule, const QString& sKind, UINT nID, const QString& sSuffix)
 {
     return kResourceRoot + QLatin1Char('/') + sModule + QLatin1Char('/') + sKind + QLatin1Char('/') +
-           QString::number(nID) + QStringLiteral(".png");
+           QString::number(nID) + sSuffix;
+}
+
+// An entry of the compiled-in resource tree, asked for directly (QDir and QFile reach it through
+// the file engines, which costs many times more; the program looks its pictures up as it starts).
+class CResourceEntry : public QResource
+{
+public:
+    using QResource::children;
+    using QResource::isDir;
+    using QResource::QResource;
+
+    // (QResource::isFile is true of a missing entry.)
+    bool IsFile() const { return isValid() && !isDir(); }
+};
+
+// The resource of the number in the module, of either kind of file.
+std::optional<QString> FindInModule(const QString& sModule, const QString& sKind, UINT nID)
+{
+    for (const QString* pSuffix : {&PixelFile::kSuffix, &kPngSuffix})
+        if (QString sPath = ResourcePath(sModule, sKind, nID, *pSuffix); CResourceEntry(sPath).IsFile())
+            return sPath;
+    return std::nullopt;
 }
 
 // The pixel formats the layer keeps images in: painted on directly and read pixel by pixel.
@@ -49,6 +76,17 @@ QImage::Format WorkFormat(const QImage& image)
 
 QImage ReadImage(const QString& sPath, QString* pError)
 {
+    if (sPath.endsWith(PixelFile::kSuffix))
+    {
+        QFile file(sPath);
+        QImage image;
+        if (file.open(QIODevice::ReadOnly))
+            image = PixelFile::Decode(file.readAll());
+        if (image.isNull() && pError)
+            *pError = file.error() != QFileDevice::NoError ? file.errorString()
+                                                           : QStringLiteral("not a whole pixel file");
+        return image;
+    }
     QImageReader reader(sPath);
     reader.setAutoTransform(true);
     QImage image = reader.read();
@@ -62,9 +100,11 @@ QImage ReadImage(const QString& sPath, QString* pError)
 std::vector<std::wstring> GetResourceModules()
 {
     std::vector<std::wstring> aModules;
-    const QStringList aNames = QDir(kResourceRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList aNames = CResourceEntry(kResourceRoot).children();
+    aNames.sort();
     for (const QString& sName : aNames)
-        aModules.push_back(FromQString(sName));
+        if (CResourceEntry(kResourceRoot + QLatin1Char('/') + sName).isDir())
+            aModules.push_back(FromQString(sName));
     return aModules;
 }
 
@@ -74,18 +114,14 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
     if (sQKind.isEmpty() || sQKind.contains(QLatin1Char('/')))
         return {};
     if (!sModule.empty())
-    {
-        const QString sPath = ResourcePath(ToQString(sModule), sQKind, nID);
-        if (QFile::exists(sPath))
-            return FromQString(sPath);
-    }
+        if (const auto sPath = FindInModule(ToQString(sModule), sQKind, nID))
+            return FromQString(*sPath);
     for (const std::wstring& sName : GetResourceModules())
     {
         if (sName == sModule)
             continue;
-        const QString sPath = ResourcePath(ToQString(sName), sQKind, nID);
-        if (QFile::exists(sPath))
-            return FromQString(sPath);
+        if (const auto sPath = FindInModule(ToQString(sName), sQKind, nID))
+            return FromQString(*sPath);
     }
     return {};
 }
@@ -97,14 +133,16 @@ namespace
 
 std::vector<QImage> CellsWithMaskColour(const QImage& strip, int cx, int cy, COLORREF crMask);
 
-// The size a PNG file states in its header, read without decoding the picture and without Qt's
-// image readers (which load every image plug-in to ask whether one of them reads the file).
-std::optional<QSize> PngSize(const QString& sPath)
+// The size a pixel or PNG file states in its header, read without decoding the picture and
+// without Qt's image readers (which load every image plug-in to ask whether one of them reads the file).
+std::optional<QSize> HeaderSize(const QString& sPath)
 {
     QFile file(sPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = file.read(24);
+    if (const auto header = PixelFile::ReadHeader(head))
+        return QSize(header->nWidth, header->nHeight);
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
     if (head.size() < 24 || std::memcmp(head.constData(), kSignature, 8) != 0 || head.mid(12, 4) != "IHDR")
         return std::nullopt;
@@ -555,11 +593,11 @@ bool CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 
 bool CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask)
 {
-    // A PNG strip is read when its images are first wanted; its header gives the size now.
+    // A strip is read when its images are first wanted; its header gives the size now.
     const QString sPath = ToQString(FindResource(L"bitmap", nBitmapID, {}));
     if (sPath.isEmpty())
         return false;
-    if (const auto size = PngSize(sPath); size && cx > 0 && size->width() >= cx)
+    if (const auto size = HeaderSize(sPath); size && cx > 0 && size->width() >= cx)
     {
         if (!Create(cx, size->height(), ILC_COLOR32 | (crMask == CLR_NONE ? 0 : ILC_MASK), 0, nGrow))
             return false;

@@ -6,9 +6,13 @@
 //   PlatformTest/icon/65502    16x16 light blue with a transparent 4x4 top-left corner
 //   PlatformTest2/bitmap/65501 16x8 yellow (the same number in another module)
 //   PlatformTest2/bitmap/65503 8x8 cyan
+//   PlatformTest/bitmap/65504  a pixel file (PixelFile.h), 16x8 ARGB32: red with a magenta
+//                              top-left pixel, then blue at half opacity; beside it a PNG of the
+//                              same number, 8x8 white, which the pixel file hides
 #include "Win/Gui/Image.h"
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
+#include "Win/Gui/PixelFile.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QByteArray>
@@ -19,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 using namespace Win;
 
@@ -158,6 +164,83 @@ TEST(ImageTest, AStripReadLaterGivesTheSameImagesAndIcons)
     EXPECT_TRUE(removed.Remove(0));
     ASSERT_EQ(removed.GetImageCount(), 2);
     EXPECT_EQ(Px(removed.GetImage(1), 4, 4), kBlue);
+}
+
+TEST(ImageTest, PixelFilesComeBeforeAPngOfTheNumberAndReadAsStored)
+{
+    EXPECT_EQ(FindResource(L"bitmap", 65504), L":/res/PlatformTest/bitmap/65504.pix");
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(65504));
+    EXPECT_EQ(bitmap.GetSize(), (SIZE{16, 8}));
+    EXPECT_EQ(bitmap.GetImage()->pixelColor(12, 4), QColor(0, 0, 255, 128));
+
+    // Read lazily as a strip: the header gives the count, the mask colour still counts.
+    CImageList list;
+    ASSERT_TRUE(list.Create(65504, 8, 4, kMagenta));
+    EXPECT_EQ(list.GetImageCount(), 2);
+    EXPECT_EQ(qAlpha(list.GetImage(0).pixel(0, 0)), 0);
+    EXPECT_EQ(Px(list.GetImage(0), 3, 3), kRed);
+    EXPECT_EQ(list.GetImage(1).pixelColor(3, 3), QColor(0, 0, 255, 128));
+}
+
+TEST(ImageTest, PixelFilesKeepEveryStoredFormatAndRefuseDamagedBytes)
+{
+    QImage argb(3, 2, QImage::Format_ARGB32);
+    argb.fill(QColor(10, 20, 30, 40));
+    argb.setPixelColor(2, 1, QColor(200, 0, 0, 255));
+    for (const QImage::Format eFormat :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+    {
+        const QImage image = argb.convertToFormat(eFormat);
+        EXPECT_EQ(PixelFile::Decode(PixelFile::Encode(image)), image) << eFormat;
+    }
+    // Other formats are stored as ARGB32.
+    const QImage rgb888 = argb.convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(PixelFile::Decode(PixelFile::Encode(rgb888)), rgb888.convertToFormat(QImage::Format_ARGB32));
+
+    const QByteArray good = PixelFile::Encode(argb);
+    auto with = [&good](int nAt, std::uint32_t nValue)
+    {
+        QByteArray bytes = good;
+        std::memcpy(bytes.data() + nAt, &nValue, 4);
+        return bytes;
+    };
+    const struct
+    {
+        const char* pszWhat;
+        QByteArray bytes;
+    } aDamaged[] = {
+        {"cut short", good.left(good.size() - 1)},
+        {"too long", good + QByteArray(1, '\0')},
+        {"header only", good.left(PixelFile::kHeaderSize)},
+        {"no header", good.left(10)},
+        {"another magic", QByteArray("QMPIXEX") + good.mid(7)},
+        {"no width", with(8, 0)},
+        {"huge height", with(12, 1u << 20)},
+        {"16-bit format", with(16, std::uint32_t(QImage::Format_RGB16))},
+        {"no format", with(16, 0)},
+    };
+    for (const auto& c : aDamaged)
+        EXPECT_TRUE(PixelFile::Decode(c.bytes).isNull()) << c.pszWhat;
+
+    // Read from a file, a damaged one fails with a reason and leaves the bitmap as it was.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sPath = dir.filePath(QStringLiteral("strip.pix"));
+    QFile file(sPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(good);
+    file.close();
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromFile(FromQString(sPath)));
+    EXPECT_EQ(bitmap.GetImage()->pixelColor(2, 1), QColor(200, 0, 0));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(good.left(30));
+    file.close();
+    std::wstring sError;
+    EXPECT_FALSE(bitmap.LoadFromFile(FromQString(sPath), &sError));
+    EXPECT_NE(sError.find(L"pixel file"), std::wstring::npos);
+    EXPECT_EQ(bitmap.GetSize(), (SIZE{3, 2}));
 }
 
 TEST(ImageTest, IconsComeOutOfImageListsAndAreFreedOnce)

@@ -181,6 +181,39 @@ TEST_F(HotKeyManagerTest, StoredTextIsReadAsTheCLibraryReadsNumbers)
     }
 }
 
+TEST_F(HotKeyManagerTest, ChoicesAreReadAtOnceUntilTheTableIsBuiltThenCommandByCommand)
+{
+    // Stored in other letter cases: the store compares names without case.
+    m_pSettings->WriteString(L"CUSTOMHK\\file.&RUN", L"MOD", L"1");
+    m_pSettings->WriteString(L"customhk\\FILE.&run", L"key", L"116");
+    // A category with a backslash keeps its choice in a deeper key.
+    m_pSettings->WriteString(L"CustomHK\\Tools\\Sub.Deep", L"Mod", L"2");
+    m_pSettings->WriteString(L"CustomHK\\Tools\\Sub.Deep", L"Key", L"68");
+    auto pRun = Cmd(L"&Run", {{Win::VK_F5, 0}});
+    auto pSave = Cmd(L"&Save", {{'S', kCtrl}});
+    auto pDeep = std::make_unique<CTestCmd>(&m_log, L"Deep", L"CTestCmd", 0, std::vector<QM::SDK::SHotKey>{},
+                                            L"Tools\\Sub");
+    m_pSettings = MakeStore();
+    CHotKeyManager manager(m_pSettings.get());
+    manager.AddCommand(pRun.get(), 20000);
+    manager.AddCommand(pSave.get(), 20001);
+    manager.AddCommand(pDeep.get(), 20002);
+    EXPECT_EQ(manager.GetHotKeys(pRun.get()), (Keys{{Win::VK_F5, kShift}}));
+    EXPECT_EQ(manager.GetHotKeys(pSave.get()), (Keys{{'S', kCtrl}}));
+    EXPECT_EQ(manager.GetHotKeys(pDeep.get()), (Keys{{'D', kCtrl}}));
+    // Looking a command up leaves no empty key behind.
+    EXPECT_FALSE(m_pSettings->KeyExists(L"CustomHK\\File.&Save"));
+
+    // Once the table is built, a command entered later reads its own key: a choice stored
+    // meanwhile by anyone counts.
+    manager.RebuildAccelerators();
+    m_pSettings->WriteString(L"CustomHK\\File.&Close", L"Mod", L"2");
+    m_pSettings->WriteString(L"CustomHK\\File.&Close", L"Key", L"87");
+    auto pClose = Cmd(L"&Close", {});
+    manager.AddCommand(pClose.get(), 20003);
+    EXPECT_EQ(manager.GetHotKeys(pClose.get()), (Keys{{'W', kCtrl}}));
+}
+
 TEST_F(HotKeyManagerTest, TheTableGrowsPastTenThousandEntries)
 {
     std::vector<std::unique_ptr<CTestCmd>> aCmds;

@@ -90,6 +90,37 @@ TEST_F(CSettingsTest, ValueNamesAreListedAsFirstWritten)
     EXPECT_EQ(MakeStore()->GetValueNames(L"SynxFiles"), aNames);
 }
 
+TEST_F(CSettingsTest, AFamilyOfKeysIsReadAtOnceAsReadStringReadsEach)
+{
+    auto pStore = MakeStore();
+    ASSERT_EQ(pStore->WriteString(L"Family\\File.&Run", L"Mod", L"1"), 0);
+    ASSERT_EQ(pStore->WriteString(L"FAMILY\\file.&RUN", L"KEY", L"116"), 0); // the same key
+    ASSERT_EQ(pStore->WriteString(L"Family\\\u00C9dit.\U0001F511", L"Mod", L"\u540D"), 0);
+    const unsigned char aBytes[] = {'4', '2', 0, 'x'};
+    ASSERT_EQ(pStore->WriteBinary(L"Family\\Bytes", L"Key", aBytes, 4), 0);
+    ASSERT_EQ(pStore->CreateKey(L"Family\\Empty"), 0);
+    ASSERT_EQ(pStore->WriteString(L"Family\\Outer\\Inner", L"Mod", L"9"), 0);
+    ASSERT_EQ(pStore->WriteString(L"Other\\File.&Run", L"Mod", L"7"), 0);
+
+    const auto fold = [](const std::wstring& s) { return Win::FoldRegName(s); };
+    const auto family = MakeStore()->ReadSubKeyStrings(L"family");
+    ASSERT_TRUE(family.has_value());
+    // Keys without values of their own (empty, or holding only deeper keys) are left out.
+    const QM::SDK::IQMRegistryManager::CSubKeyStrings expected = {
+        {fold(L"File.&Run"), {{fold(L"Mod"), L"1"}, {fold(L"Key"), L"116"}}},
+        {fold(L"\u00C9dit.\U0001F511"), {{fold(L"Mod"), L"\u540D"}}},
+        {fold(L"Bytes"), {{fold(L"Key"), pStore->ReadString(L"Family\\Bytes", L"Key")}}},
+    };
+    EXPECT_EQ(*family, expected);
+    EXPECT_EQ(pStore->ReadString(L"Family\\Bytes", L"Key"), L"42");
+
+    // A missing family holds nothing, and reading it creates nothing.
+    const auto missing = pStore->ReadSubKeyStrings(L"Missing");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->empty());
+    EXPECT_FALSE(pStore->KeyExists(L"Missing"));
+}
+
 TEST_F(CSettingsTest, MissingValuesGiveTheDefaults)
 {
     auto pStore = MakeStore();
@@ -512,6 +543,8 @@ TEST_F(CSettingsTest, PortableModeRoutesReadsAndWrites)
     EXPECT_EQ(pStore->ReadString(L"Gone", L"X"), L"");
     EXPECT_FALSE(pStore->ReadBinaryData(L"Gone", L"X").has_value());
 
+    // A family of keys is read key by key, from the store.
+    EXPECT_FALSE(pStore->ReadSubKeyStrings(L"Variables").has_value());
     // Value names are listed from where reads come from.
     EXPECT_EQ(pStore->GetValueNames(L"Variables"), (std::vector<std::wstring>{L"Both", L"InStore", L"New"}));
     pPortable->m_bLoaded = false;
