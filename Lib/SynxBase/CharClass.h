@@ -9,8 +9,14 @@
 namespace QM::SyntaxParser::Chars
 {
 
-inline bool IsAsciiAlpha(wchar_t ch) { return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z'); }
-inline bool IsAsciiDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
+constexpr bool IsAsciiAlpha(wchar_t ch)
+{
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
+}
+constexpr bool IsAsciiDigit(wchar_t ch)
+{
+    return ch >= L'0' && ch <= L'9';
+}
 
 inline bool IsAlpha(wchar_t ch)
 {

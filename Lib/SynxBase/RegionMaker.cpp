@@ -21,7 +21,8 @@ CRegionMaker::~CRegionMaker()
     m_nValid = 100;
 }
 
-void CRegionMaker::Extend(SStateRegion& record, bool& bOpen, const CToken& token)
+// In line in the two calls below, one of which runs for almost every token.
+inline void CRegionMaker::Extend(SStateRegion& record, bool& bOpen, const CToken& token)
 {
     if (!bOpen)
     {
@@ -48,20 +49,21 @@ void CRegionMaker::ExtendSecondRegion(const CToken& token)
     Extend(m_tempRegion, m_bTempRegion, token);
 }
 
-void CRegionMaker::RaiseLastEnd(const CTextPoint& pt)
+// In line in HandOverRegions, which runs for every region made.
+inline void CRegionMaker::RaiseLastEnd(const CTextPoint& pt)
 {
     if (m_ptLastEnd < pt)
         m_ptLastEnd = pt;
 }
 
-void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen)
+inline void CRegionMaker::HandOver(SStateRegion& record, bool& bOpen)
 {
     const SStateRegion finished = record;
     bOpen = false;
     m_pConsumer->OnRegion(finished);
 }
 
-void CRegionMaker::CloseRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
+void CRegionMaker::HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
 {
     if (pReg && m_bRegion)
     {

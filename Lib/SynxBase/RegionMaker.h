@@ -32,8 +32,13 @@ public:
     // The same for the second pending record.
     void ExtendSecondRegion(const CToken& token);
     // Hands the first pending record over as pReg and the second as pTempReg, both
-    // with nContext; a null region leaves that record open.
-    void CloseRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
+    // with nContext; a null region leaves that record open. Most calls close
+    // nothing (no region named, or none open): they cost no call.
+    void CloseRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext)
+    {
+        if ((pReg && m_bRegion) || (pTempReg && m_bTempRegion))
+            HandOverRegions(pReg, pTempReg, nContext);
+    }
     // Hands the first pending record over as pReg and, when pCopyReg is given, a
     // record of the same range as pCopyReg with context 0; the second stays.
     void CloseRegionWithCopy(ISynRegion* pReg, ISynRegion* pCopyReg, std::uint32_t nContext);
@@ -55,6 +60,8 @@ public:
 
 private:
     void Extend(SStateRegion& record, bool& bOpen, const CToken& token);
+    // CloseRegions when one of the records closes.
+    void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
     void RaiseLastEnd(const QM::Base::CTextPoint& pt);
     // Closes the slot first, then hands the copy over: a consumer that opens a
     // region from inside OnRegion is seen afterwards.

@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace QM::SyntaxParser
@@ -72,12 +73,37 @@ constexpr auto kAny = [](wchar_t) { return true; };
 constexpr auto kAlnum = [](wchar_t ch) { return Chars::IsAlnum(ch); };
 constexpr auto kSpace = [](wchar_t ch) { return ch == L' ' || ch == L'\t'; };
 constexpr auto kLineBreak = [](wchar_t ch) { return ch == L'\r' || ch == L'\n'; };
-// An ASCII letter or digit is the common case: tested before the general one.
-constexpr auto kNameNext = [](wchar_t ch, auto fnExtra)
-{ return Chars::IsAsciiAlpha(ch) || Chars::IsAsciiDigit(ch) || fnExtra(ch) || (ch >= 0x80 && Chars::IsAlnum(ch)); };
 constexpr auto kXmlExtra = [](wchar_t ch) { return ch == L'-' || ch == L'.' || ch == L':' || ch == L'_'; };
 constexpr auto kIdentExtra = [](wchar_t ch) { return ch == L'_'; };
 constexpr auto kCssExtra = [](wchar_t ch) { return ch == L'_' || ch == L'-'; };
+
+// For each ASCII character, the names it may continue (a bit per class): names
+// are read a character at a time, most of them ASCII, so one look-up each.
+enum : unsigned char
+{
+    kIdentNext = 1,
+    kXmlNext = 2,
+    kCssNext = 4,
+};
+constexpr std::array<unsigned char, 0x80> kNameChars = []
+{
+    std::array<unsigned char, 0x80> a{};
+    for (wchar_t ch = 0; ch < 0x80; ++ch)
+    {
+        const bool bAlnum = Chars::IsAsciiAlpha(ch) || Chars::IsAsciiDigit(ch);
+        a[static_cast<std::size_t>(ch)] = static_cast<unsigned char>(
+            (bAlnum || kIdentExtra(ch) ? kIdentNext : 0) | (bAlnum || kXmlExtra(ch) ? kXmlNext : 0) |
+            (bAlnum || kCssExtra(ch) ? kCssNext : 0));
+    }
+    return a;
+}();
+// A letter or digit, or an ASCII character of the class's extras.
+template <unsigned char nClass> bool NameNext(wchar_t ch)
+{
+    if (ch >= 0 && ch < 0x80)
+        return (kNameChars[static_cast<std::size_t>(ch)] & nClass) != 0;
+    return Chars::IsAlnum(ch);
+}
 
 } // namespace
 
@@ -109,22 +135,19 @@ const wchar_t* CLeastCharsToken::Extend(const wchar_t* p, const wchar_t* pEnd)
 const wchar_t* CXmlNameToken::Extend(const wchar_t* p, const wchar_t* pEnd)
 {
     return ExtendRun(
-        p, pEnd, [](wchar_t ch) { return kXmlExtra(ch) || Chars::IsAlpha(ch); },
-        [](wchar_t ch) { return kNameNext(ch, kXmlExtra); });
+        p, pEnd, [](wchar_t ch) { return kXmlExtra(ch) || Chars::IsAlpha(ch); }, NameNext<kXmlNext>);
 }
 
 const wchar_t* CIdentToken::Extend(const wchar_t* p, const wchar_t* pEnd)
 {
     return ExtendRun(
-        p, pEnd, [](wchar_t ch) { return kIdentExtra(ch) || Chars::IsAlpha(ch); },
-        [](wchar_t ch) { return kNameNext(ch, kIdentExtra); });
+        p, pEnd, [](wchar_t ch) { return kIdentExtra(ch) || Chars::IsAlpha(ch); }, NameNext<kIdentNext>);
 }
 
 const wchar_t* CCSSIdentToken::Extend(const wchar_t* p, const wchar_t* pEnd)
 {
     return ExtendRun(
-        p, pEnd, [](wchar_t ch) { return kCssExtra(ch) || Chars::IsAlpha(ch); },
-        [](wchar_t ch) { return kNameNext(ch, kCssExtra); });
+        p, pEnd, [](wchar_t ch) { return kCssExtra(ch) || Chars::IsAlpha(ch); }, NameNext<kCssNext>);
 }
 
 bool CXmlNameToken::IsTokenChar(wchar_t ch) const

@@ -153,15 +153,20 @@ CState* CCacher::PrepareRange(IReader& reader, const std::wstring& sText, const 
 
 bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
 {
+    m_pLastState = pState;
+    if (m_pLive && !m_pLive->empty())
+        TellLive(region);
     SStoreRecord record;
     record.m_pState = pState;
     record.m_region = region;
-    m_pLastState = pState;
-    // A copy of the list: a consumer may leave it while told.
-    if (m_pLive && !m_pLive->empty())
-        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-            pConsumer->OnRegion(region);
     return m_keeper.Add(record);
+}
+
+void CCacher::TellLive(const SStateRegion& region)
+{
+    // A copy of the list: a consumer may leave it while told.
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+        pConsumer->OnRegion(region);
 }
 
 void CCacher::OnEnd(bool bStopped)

@@ -112,6 +112,8 @@ private:
     struct SLink;
 
     void ResetFull(IReader& reader);
+    // Tells the live consumers of a region (out of the way of storing it).
+    void TellLive(const SStateRegion& region);
     void BeginLiveRun();
     void EndLiveRun();
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);

@@ -90,20 +90,17 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
         }
         const wchar_t ch = *p;
         const int x = static_cast<int>(p - pLine);
+        // Whitespace is not handed on: the next token starts where it did. (One call
+        // of StartToken, which the compiler then puts in place.)
+        QM::Base::CTextPoint lead(x, y);
         if (pToken->GetType() == TokenSpace)
+            lead = pToken->GetStartPos();
+        else if (!handler.HandleToken(*pToken))
         {
-            const QM::Base::CTextPoint lead = pToken->GetStartPos();
-            pToken = m_classes.StartToken(lead.x, lead.y, ch, x, y);
+            handler.OnStop();
+            return;
         }
-        else
-        {
-            if (!handler.HandleToken(*pToken))
-            {
-                handler.OnStop();
-                return;
-            }
-            pToken = m_classes.StartToken(x, y, ch, x, y);
-        }
+        pToken = m_classes.StartToken(lead.x, lead.y, ch, x, y);
         ++p;
     }
 }

@@ -12,8 +12,8 @@ namespace
 {
 
 // "*" then a "/" glued to it: what is pending becomes pText, "*/" pCloser.
-CStateRuleBase* BlockCloser(CState* pState, CState* pTarget, CRegionMaker* pMaker, ISynRegion* pText,
-                            ISynRegion* pCloser)
+CComposeRuleOut* BlockCloser(CState* pState, CState* pTarget, CRegionMaker* pMaker, ISynRegion* pText,
+                             ISynRegion* pCloser)
 {
     CComposeRuleOut* pRule = pTarget ? new CComposeRuleOutToFixedState(pTarget, pState, pMaker)
                                      : new CComposeRuleOut(pState, pMaker);
@@ -60,6 +60,7 @@ void CPhpLineCommentContentState::BuildRules()
     r.Enter(m_pSys->m_pQuestMarkInComment, L.m_pComment3);
     r.Out(LineBreak(), L.m_pComment3, L.m_pBase);
     r.Simple(Any());
+    SetTextKinds(1u << TokenPunct | 1u << TokenLineBreak);
 }
 
 void CPhpQuestMarkInCommentState::BuildRules()
@@ -99,8 +100,11 @@ void CPhpStarCommentContentState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(Any());
-    AddRule(BlockCloser(this, nullptr, m_pSys->GetRegionMaker(), L.m_pComment3, L.m_pComment2));
+    CComposeRuleOut* pCloser =
+        BlockCloser(this, nullptr, m_pSys->GetRegionMaker(), L.m_pComment3, L.m_pComment2);
+    AddRule(pCloser);
     Rules().Simple(Any());
+    SetTextKinds(1u << TokenPunct, pCloser);
 }
 
 // ---- PHPDoc --------------------------------------------------------------------------------------
@@ -109,11 +113,14 @@ void CPhpDocState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
     AddEnterToken(LineBreak());
-    AddRule(BlockCloser(this, nullptr, m_pSys->GetRegionMaker(), L.m_pDocContent, L.m_pComment2));
+    CComposeRuleOut* pCloser =
+        BlockCloser(this, nullptr, m_pSys->GetRegionMaker(), L.m_pDocContent, L.m_pComment2);
+    AddRule(pCloser);
     CRuleList r = Rules();
     r.Enter(m_pSys->m_pDocCommand, L.m_pDocContent);
     r.Simple(LineBreak(), L.m_pDocContent);
     r.Simple(Any());
+    SetTextKinds(1u << TokenPunct | 1u << TokenLineBreak, pCloser);
 }
 
 void CPhpDocCommandState::BuildRules()

@@ -28,7 +28,38 @@ CState* CPhpState::FindNextState(const CToken& token)
 {
     if (m_pContextHeir)
         m_pContextHeir->SetContext(GetContext());
+    // Most tokens of a doc comment or a string are its text: the other rules
+    // would refuse them one by one.
+    const auto nKind = static_cast<unsigned>(token.GetType());
+    const std::vector<CStateRuleBase*>& aRules = GetRules();
+    if (nKind < 32 && (m_nTextKinds >> nKind & 1u) && aRules.size() == m_nTextRules &&
+        (!m_pTextCloser || m_pTextCloser->GetCurrentStep() == 0))
+    {
+        if (m_bTextGrows)
+        {
+            m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+            OnActivate();
+            return this;
+        }
+        if (CState* pNext = aRules.back()->Apply(token))
+        {
+            pNext->OnActivate();
+            return pNext;
+        }
+    }
     return CState::FindNextState(token);
+}
+
+void CPhpState::SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pCloser)
+{
+    constexpr std::uint32_t kAllKinds = (1u << (TokenCSSIdent + 1)) - 1;
+    m_nTextKinds = kAllKinds & ~nNotText;
+    m_nTextRules = GetRules().size();
+    m_pTextCloser = pCloser;
+    const auto* pLast = m_nTextRules ? dynamic_cast<const CSimpleRule*>(GetRules().back()) : nullptr;
+    m_bTextGrows = pLast && typeid(*pLast) == typeid(CSimpleRule) && pLast->GetState() == this &&
+                   pLast->GetComparer() && typeid(*pLast->GetComparer()) == typeid(CAllTokenComparer) &&
+                   !pLast->GetRegion(0) && !pLast->GetRegion(1);
 }
 
 CRuleList CPhpState::Rules()
@@ -172,13 +203,10 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     constexpr std::size_t kFixedWords = 7, kWordsEnd = 15, kCommon = 20, kCount = 24;
     if (m_aRules.size() != kCount)
         return CState::FindNextState(token);
-    const auto answer = [&](std::size_t n) -> CState*
-    {
-        CState* pNext = m_aRules[n]->Apply(token);
-        if (pNext)
-            pNext->OnActivate();
-        return pNext;
-    };
+    // The state answered is not activated here: FindNextState activates this
+    // state and then it once the token is used (PHP states only arm the
+    // identifier class, and the last arming decides).
+    const auto answer = [&](std::size_t n) -> CState* { return m_aRules[n]->Apply(token); };
     const int nType = token.GetType();
     if (nType == TokenPunct && token.GetText().size() == 1)
     {
@@ -253,7 +281,8 @@ bool CPhpBaseState::MayBeFixedWord(const std::wstring& sText)
                 const std::type_info& type = typeid(*pComparer);
                 const std::wstring& sWord = pComparer->GetText();
                 const bool bPlain = type == typeid(CTokenComparer) || type == typeid(CTokenComparerNoCase);
-                const bool bWordKind = pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
+                const bool bWordKind =
+                    pComparer->GetKind() == TokenIdent || pComparer->GetKind() == TokenWord;
                 if (bPlain && !bWordKind)
                     continue;
                 if (!bPlain || sWord.empty() || sWord.size() >= 64 || sWord[0] < 0 || sWord[0] >= 0x80)

@@ -14,6 +14,7 @@
 namespace QM::SyntaxParser
 {
 
+class CComposeRuleOut;
 class CKeywordTable;
 class CRuleList;
 class CTokenComparer;
@@ -28,7 +29,8 @@ public:
     {
     }
     void OnActivate() override;
-    // Hands the state's context to its heir first.
+    // Hands the state's context to its heir first. The text of a string or a
+    // comment goes to the last rule at once (SetTextKinds).
     CState* FindNextState(const CToken& token) override;
 
     // A state this one hands tokens to without entering it (an out-to-state rule,
@@ -38,10 +40,25 @@ public:
 
 protected:
     CRuleList Rules();
+    // For a state that reads text up to a few punctuation or line-break tokens:
+    // tokens of every kind but those in nNotText (a bit per kind) only the last
+    // rule, the catch-all that grows the text, can answer, while pCloser (a
+    // sequence rule among the others, or null) waits for its first token. They go
+    // to the last rule without asking the others. Called last in BuildRules: the
+    // rule count then is kept, and rules added later turn it off.
+    void SetTextKinds(std::uint32_t nNotText, const CComposeRuleOut* pCloser = nullptr);
 
     CPhpStatesSystem* m_pSys;
     const SPhpLabels& L;
     bool m_bIdentHook;
+
+private:
+    std::uint32_t m_nTextKinds = 0;
+    std::size_t m_nTextRules = 0;
+    // The last rule is the plain catch-all (every token, no region named): the
+    // text grows by the token, which is all it does.
+    bool m_bTextGrows = false;
+    const CComposeRuleOut* m_pTextCloser = nullptr;
 };
 
 #define QM_PHP_STATE(Name, Hook)                                                                             \

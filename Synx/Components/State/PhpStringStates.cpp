@@ -20,6 +20,7 @@ void CPhpStringState::BuildRules()
     r.Enter(m_pSys->m_pStringBackSlash);
     r.Enter(m_pSys->m_pFigBrInString);
     r.Simple(Any());
+    SetTextKinds(1u << TokenPunct);
 }
 
 void CPhpStringBackSlashState::SetStringParent()
@@ -124,6 +125,7 @@ void CPhpSimpleStringState::BuildRules()
     r.Out(Punct(L"'"), L.m_pString, L.m_pStringEnd);
     r.Enter(m_pSys->m_pSimpleStringBackSlash);
     r.Simple(Any());
+    SetTextKinds(1u << TokenPunct);
 }
 
 void CPhpSimpleStringBackSlashState::BuildRules()

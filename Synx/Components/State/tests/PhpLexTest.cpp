@@ -5,6 +5,7 @@
 
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/RegionMaker.h"
+#include "Lib/SynxBase/StateRules.h"
 #include "Lib/SynxBase/TokenComparer.h"
 #include "Lib/SynxBase/Tokenizer.h"
 #include "Lib/SynxBase/Tokens.h"
@@ -16,6 +17,7 @@
 #include "Synx/Components/State/XmlTagStates.h"
 #include "Synx/Components/State/tests/StyleLexKit.h"
 
+#include <random>
 #include <typeinfo>
 
 using namespace QM::SyntaxParser;
@@ -315,6 +317,54 @@ TEST(PhpLexTest, RangeReparseEqualsFullParse)
 TEST(PhpLexTest, RandomInputNeverRaises)
 {
     CheckRandomInput<CXmlPhpStatesSystem>(Regions(), PhpPieces(), 34, 400);
+}
+
+namespace
+{
+
+// A rule that never answers.
+class CSilentRule : public CStateRuleBase
+{
+public:
+    using CStateRuleBase::CStateRuleBase;
+    CState* Apply(const CToken&) override { return nullptr; }
+};
+
+// The lexer of PHP documents whose PHP states ask every rule for every token: one
+// more rule, last and never answering, turns their shortcuts off (the base state's
+// dispatch by token, the text of strings and comments going straight to the
+// catch-all rule) and changes nothing else.
+class CXmlPhpAskingEveryRule : public CXmlPhpStatesSystem
+{
+public:
+    CXmlPhpAskingEveryRule(CDefRegions* pRegions, CRegionMaker* pMaker)
+        : CXmlPhpStatesSystem(pRegions, pMaker)
+    {
+        for (CState* pState : m_php.GetStates())
+            pState->AddRule(new CSilentRule(pState, pMaker));
+    }
+};
+
+} // namespace
+
+// The shortcuts answer every token as asking the rules in order would: random PHP
+// with many strings and comments lexes to the same regions either way.
+TEST(PhpLexTest, ShortcutsAnswerAsEveryRuleWould)
+{
+    std::vector<std::wstring> aPieces = PhpPieces();
+    for (const wchar_t* sz : {L"/**\n * ", L" * @param int $x ", L"/* ", L" */", L"// ", L"# ", L"'", L"\"",
+                              L" word", L"Word2", L"_x", L"9", L"*/ ", L" ? ", L"\n"})
+        aPieces.emplace_back(sz);
+    std::mt19937 random(3434);
+    for (int n = 0; n < 300; ++n)
+    {
+        std::wstring s = L"<?php ";
+        const int nPieces = int(random() % 60);
+        for (int i = 0; i < nPieces; ++i)
+            s += aPieces[random() % aPieces.size()];
+        EXPECT_EQ(Dump<CXmlPhpStatesSystem>(Regions(), s), Dump<CXmlPhpAskingEveryRule>(Regions(), s))
+            << Narrow(s);
+    }
 }
 
 // Each language parser builds its own machine over its region maker, and takes
