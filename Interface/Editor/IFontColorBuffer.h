@@ -6,6 +6,8 @@
 
 #include "Win/Types.h"
 
+#include <boost/signals2/signal.hpp>
+
 namespace QM::Editor
 {
 
@@ -17,6 +19,11 @@ public:
     virtual void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                               Win::COLORREF crText) = 0;
     virtual void SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag) = 0;
+
+    // Raised by the writer once a run of colouring ends, with the document
+    // lines [nFirst, nEnd) whose colours it changed: every view of the
+    // document lays those lines out again and redraws, not only the active one.
+    boost::signals2::signal<void(int nFirst, int nEnd)> sigColorsChanged;
 };
 
 } // namespace QM::Editor

@@ -6,6 +6,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
@@ -16,6 +17,7 @@
 #include "Logger/Logger.h"
 #include "Quillmere/Recent/RecentKeys.h"
 #include "Win/CodePage.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
 
 #include <boost/bind/bind.hpp>
@@ -344,6 +346,12 @@ void RestoreCaret(QM::Editor::IViewEdit& view, int nX, int nY)
     QM::Editor::ITextProcessor* pProcessor = view.GetTextProcessor();
     pProcessor->GetSelection()->SetSel(
         QM::Editor::SViewRange(*view.GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
+    // A new tab's view is made at a stand-in size and gets its own when its group shows it; the
+    // view then brings the caret into sight itself. Scrolling at the stand-in size would keep
+    // offsets the real size does not need (the first columns and lines hidden).
+    QM::Editor::IWnd* pWnd = view.GetWnd();
+    if (Win::CWnd* pWindow = pWnd ? pWnd->GetCWnd() : nullptr; pWindow && !pWindow->IsWindowVisible())
+        return;
     pProcessor->GetVisible()->EnsureSelectionVisible(0);
 }
 

@@ -77,14 +77,63 @@ void InsertAroundCaret(IViewEdit* pView, const CTextIterator& docPos, const std:
     pGroup->End(true);
 }
 
+// The blanks at the start of a document line.
+std::wstring LineIndent(IViewEdit* pView, int nLine)
+{
+    CTextIterator from = pView->GetDocBuffer()->Begin();
+    from.SetPos(0, nLine);
+    CTextIterator to = from;
+    while (to.GetPos().x < to.GetCurLineLength() && IsBlank((*to).ch))
+        to.SetPos(to.GetPos().x + 1, nLine);
+    return pView->GetDocBuffer()->GetText(from, to, L"\n");
+}
+
+// The blanks of the new line at the caret: those the typing command copied. It copies none for
+// Enter at the end of a line or before a non-blank, and then the new line still lacks the
+// indentation of the line it was broken from (returned as missing, to be inserted first).
+struct SNewLineIndent
+{
+    std::wstring sIndent;
+    std::wstring sMissing;
+};
+
+SNewLineIndent NewLineIndent(IViewEdit* pView, const CTextIterator& caret)
+{
+    CTextIterator lineStart = caret;
+    lineStart.SetPos(0, caret.GetPos().y);
+    SNewLineIndent indent{pView->GetDocBuffer()->GetText(lineStart, caret, L"\n"), {}};
+    if (indent.sIndent.empty() && caret.GetPos().y > 0)
+        indent.sIndent = indent.sMissing = LineIndent(pView, caret.GetPos().y - 1);
+    return indent;
+}
+
 // The closing part at the caret goes to a line of its own below the caret's,
 // with the caret line's indentation; the caret line gets one unit more.
 void SplitPair(IViewEdit* pView, const CTextIterator& caret)
 {
-    CTextIterator lineStart = caret;
-    lineStart.SetPos(0, caret.GetPos().y);
-    const std::wstring sIndent = pView->GetDocBuffer()->GetText(lineStart, caret, L"\n");
-    InsertAroundCaret(pView, caret, TextHelper::IndentUnit(pView->GetSettings()), L"\n" + sIndent);
+    const SNewLineIndent indent = NewLineIndent(pView, caret);
+    InsertAroundCaret(pView, caret, indent.sMissing + TextHelper::IndentUnit(pView->GetSettings()),
+                      L"\n" + indent.sIndent);
+}
+
+// The line of the "{" that the "}" at closer closes, or -1 when none is found within a reach
+// that keeps typing quick. Braces are counted as they stand: one in a string or a comment
+// counts too.
+int OpenerLine(const CTextIterator& closer)
+{
+    constexpr int kMaxLinesBack = 2000;
+    CTextIterator it = closer;
+    int nDepth = 1;
+    while (!AtStart(it) && closer.GetPos().y - it.GetPos().y <= kMaxLinesBack)
+    {
+        --it;
+        const wchar_t ch = (*it).ch;
+        if (ch == L'}')
+            ++nDepth;
+        else if (ch == L'{' && --nDepth == 0)
+            return it.GetPos().y;
+    }
+    return -1;
 }
 
 } // namespace
@@ -93,6 +142,7 @@ CAutoFillManager::CAutoFillManager(IViewEdit* pView) : m_pView(pView)
 {
     m_aHandlers.push_back(std::make_shared<CTabsAFHandler>(pView));
     m_aHandlers.push_back(std::make_shared<CNewLineAFHandler>(pView));
+    m_aHandlers.push_back(std::make_shared<CCloseBraceAFHandler>(pView));
 }
 
 CAutoFillManager::~CAutoFillManager()
@@ -174,7 +224,9 @@ bool CNewLineAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
         if (chAtCaret == L'}')
             SplitPair(pView, caret);
         else
-            InsertAroundCaret(pView, caret, TextHelper::IndentUnit(pView->GetSettings()), {});
+            InsertAroundCaret(
+                pView, caret,
+                NewLineIndent(pView, caret).sMissing + TextHelper::IndentUnit(pView->GetSettings()), {});
         return true;
     }
     if (chBefore != L'>' || chAtCaret != L'<')
@@ -197,6 +249,57 @@ bool CNewLineAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
     if ((*walk).ch == L'/')
         return false;
     SplitPair(pView, caret);
+    return true;
+}
+
+bool CCloseBraceAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
+{
+    IViewEdit* pView = LiveView(m_pView, __LINE__);
+    if (ch != L'}' || !pView->GetSettings()->GetAutoIndent())
+        return false;
+    const CTextIterator caret = pos.GetDocPos();
+    const int nLine = caret.GetPos().y;
+    const int nBrace = caret.GetPos().x - 1;
+    if (nBrace < 0)
+        return false;
+    CTextIterator brace = caret;
+    brace.SetPos(nBrace, nLine);
+    if ((*brace).ch != L'}')
+        return false;
+    // Only a brace typed as the first thing on its line is moved.
+    const std::wstring sBlanks = LineIndent(pView, nLine);
+    if (static_cast<int>(sBlanks.size()) != nBrace)
+        return false;
+    const int nOpener = OpenerLine(brace);
+    if (nOpener < 0 || nOpener == nLine)
+        return false;
+    const std::wstring sIndent = LineIndent(pView, nOpener);
+    if (sIndent == sBlanks)
+        return false;
+    CTextIterator lineStart = caret;
+    lineStart.SetPos(0, nLine);
+    IURBase* pGroup = pView->CreateURBase();
+    pGroup->Begin(pView, 0);
+    try
+    {
+        if (!sBlanks.empty())
+            pGroup->Add(
+                pView->CreateURDelete(SViewRange(ViewOf(pView, lineStart), ViewOf(pView, brace), false)));
+        if (!sIndent.empty())
+        {
+            const CViewTextIterator at = ViewOf(pView, lineStart);
+            pGroup->Add(pView->CreateURInsert(SViewRange(at, at, false), sIndent, false));
+        }
+        CTextIterator after = caret;
+        after.SetPos(static_cast<int>(sIndent.size()) + 1, nLine);
+        PutCaret(pView, ViewOf(pView, after));
+    }
+    catch (...)
+    {
+        pGroup->End(true);
+        throw;
+    }
+    pGroup->End(true);
     return true;
 }
 

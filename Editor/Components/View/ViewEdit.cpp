@@ -18,6 +18,7 @@
 #include "Editor/Undo/Controller.h"
 #include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
+#include "Interface/Editor/IFontColorBuffer.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -79,6 +80,9 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
     if (m_pCodeColapsingManager)
         m_pCodeColapsingManager->Recompute();
     m_pViewBuffer->RebuildAll();
+    // Every view of the document follows its colours, whichever of them the user typed in.
+    m_pController->GetTextBuffer()->sigColorsChanged.connect(
+        boost::bind(&CViewEdit::OnColorsChanged, this, boost::placeholders::_1, boost::placeholders::_2));
     m_pTextProcessor = std::make_unique<CTextProcessor>();
     m_pTextProcessor->Init(this);
     m_pTextProcessorState = std::make_unique<CTextProcessorState>();
@@ -315,6 +319,21 @@ void CViewEdit::SetDocument(QM::SDK::IDocument* pDocument)
 QM::SDK::IDocument* CViewEdit::GetDocument()
 {
     return m_pDocument;
+}
+
+void CViewEdit::OnColorsChanged(int nFirst, int nEnd)
+{
+    try
+    {
+        m_pViewBuffer->RebuildLines(nFirst, nEnd);
+        if (QM::Base::IsAlive(m_pWnd))
+            m_pWnd->Invalidate();
+    }
+    catch (const QM::Base::CException& e)
+    {
+        // This view keeps its old colours; the document's other views still get theirs.
+        QM::Log::CMessageWriter("Components\\View\\ViewEdit", __LINE__, e.GetMessage());
+    }
 }
 
 int CViewEdit::OnContextMenu(int x, int y)

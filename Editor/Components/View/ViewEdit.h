@@ -87,6 +87,8 @@ private:
     // A context menu asked for at a screen point (a right click, or the keyboard at the caret):
     // the editor context menu when the point or the mouse is over the text area; 1 when shown.
     int OnContextMenu(int x, int y);
+    // The document's colours of lines [nFirst, nEnd) changed: they are laid out and drawn again.
+    void OnColorsChanged(int nFirst, int nEnd);
 
     CController* m_pController;
     IWnd* m_pWnd;

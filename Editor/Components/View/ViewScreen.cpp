@@ -244,7 +244,12 @@ void CViewScreenImpl::OnSize()
         RecalcLayout();
         ITextProcessor* pProcessor = m_pView->GetTextProcessor();
         IVisible* pVisible = pProcessor->GetVisible();
+        // The last visible line is kept in sight; only the vertical offset may change for it.
+        // Its position lies at the right edge, where the caret's margin rules would scroll the
+        // view sideways a little further at every resize.
+        const Win::POINT offset = pVisible->GetOffset();
         pVisible->EnsureVisible(pVisible->GetLastVisiblePos(), 0);
+        pVisible->SetOffset(offset.x, pVisible->GetOffset().y);
         pVisible->EnsureSelectionVisible(0);
     }
     catch (...)

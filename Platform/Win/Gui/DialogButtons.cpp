@@ -22,7 +22,13 @@ QWidget* CButton::CreateWidget(QWidget* pParent)
     const DWORD nType = GetButtonType();
     const QString sText = ToQString(GetInitialText());
     if (nType == BS_GROUPBOX)
-        return new QGroupBox(sText, pParent);
+    {
+        // A group box only frames the controls inside it; as on Windows, a click on them goes to
+        // them wherever the box stands in the order of creation.
+        auto* pBox = new QGroupBox(sText, pParent);
+        pBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return pBox;
+    }
 
     QAbstractButton* pButton = nullptr;
     switch (nType)

@@ -748,6 +748,29 @@ TEST(DialogTest, ButtonsChecksAndRadioGroups)
     EXPECT_EQ(dlg.GetDlgItemText(LABEL), L"&Find <b>what</b> && where");
 }
 
+// A group box made after the controls it frames (as a settings page makes its frames) lies over
+// them, yet a click on a check box inside it reaches the check box.
+TEST(DialogTest, AClickInsideAGroupBoxReachesTheControlUnderIt)
+{
+    constexpr UINT CHECK = 31, FRAME = 32;
+    CPlainDlg dlg;
+    ASSERT_NE(dlg.AddButton(CHECK, L"Wrap", RECT{20, 30, 160, 50}, BS_AUTOCHECKBOX), nullptr);
+    ASSERT_NE(dlg.AddButton(FRAME, L"Settings:", RECT{10, 10, 300, 200}, BS_GROUPBOX), nullptr);
+    QWidget* pDlg = dlg.GetWidget();
+    pDlg->show();
+    QApplication::processEvents();
+    QWidget* pCheck = dlg.GetDlgItem(CHECK)->GetWidget();
+    // On the box itself, where a user clicks.
+    const QPoint at = pCheck->geometry().topLeft() + QPoint(8, pCheck->height() / 2);
+    QWidget* pHit = pDlg->childAt(at);
+    ASSERT_NE(pHit, nullptr);
+    EXPECT_TRUE(pHit == pCheck || pCheck->isAncestorOf(pHit)) << "the group box took the click";
+    QTest::mouseClick(pHit, Qt::LeftButton, Qt::NoModifier, pHit->mapFrom(pDlg, at));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(CHECK), BST_CHECKED);
+    EXPECT_EQ(dlg.m_aCommands, (std::vector<std::pair<UINT, UINT>>{{CHECK, BN_CLICKED}}));
+    pDlg->hide();
+}
+
 TEST(DialogTest, EditTextPositionsAndNotifications)
 {
     constexpr UINT ONE = 21, MULTI = 22;

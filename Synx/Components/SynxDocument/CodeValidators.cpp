@@ -1,5 +1,7 @@
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 
+#include "Synx/Components/SynxDocument/Colorizer.h"
+
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IFontColorBuffer.h"
@@ -131,15 +133,8 @@ void CCodeMarks::Redraw(ISynxDocument* pDocument, int nFirst, int nLast) noexcep
 {
     try
     {
-        QM::SDK::IStandartDocument* pHost = HostOf(pDocument);
-        auto* pView = pHost ? dynamic_cast<QM::SDK::IStandartView*>(pHost->GetActiveView()) : nullptr;
-        if (!pView)
-            return;
-        QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
-        const int nLines = pEdit->GetDocBuffer()->GetLinesCount();
-        // The view takes an end past the last line.
-        pEdit->GetViewBuffer()->RebuildLines(nFirst, std::min(nLast, nLines - 1) + 1);
-        pEdit->GetWnd()->Invalidate();
+        // The views take an end past the last line.
+        RedrawColouredLines(HostOf(pDocument), nFirst, nLast + 1);
     }
     catch (...)
     {

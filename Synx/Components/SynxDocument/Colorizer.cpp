@@ -2,11 +2,7 @@
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IFontColorBuffer.h"
-#include "Interface/Editor/IViewBuffer.h"
-#include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
-#include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/StateRegion.h"
@@ -71,26 +67,23 @@ void CColorizer::OnParseEnd()
 {
     if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
         return;
-    QM::SDK::IStandartView* pView = nullptr;
-    try
-    {
-        pView = m_pHost->GetActiveView();
-    }
-    catch (const QM::Base::CException&)
-    {
-        return; // no view shows the text
-    }
-    if (!pView)
-        return;
-    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
-    if (!pEdit)
-        return;
-    if (QM::Editor::IViewBuffer* pLines = pEdit->GetViewBuffer())
-        pLines->RebuildLines(m_nFirstDirty, m_nLastDirty + 1); // the view takes an end past the last line
     // A view already on the screen (a file opened while the program runs) shows its text before
     // the first parse ends; nothing else would redraw it with the new colours.
-    if (QM::Editor::IWnd* pWnd = pEdit->GetWnd())
-        pWnd->Invalidate();
+    RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
+}
+
+void RedrawColouredLines(QM::SDK::IStandartDocument* pHost, int nFirst, int nEnd) noexcept
+{
+    try
+    {
+        QM::Editor::IController* pController = pHost ? pHost->GetController() : nullptr;
+        if (QM::Editor::IFontColorBuffer* pColours = pController ? pController->GetTextBuffer() : nullptr)
+            pColours->sigColorsChanged(nFirst, nEnd);
+    }
+    catch (...)
+    {
+        // No view shows the text, or one of them could not lay it out: it keeps its old colours.
+    }
 }
 
 } // namespace QM::SyntaxParser

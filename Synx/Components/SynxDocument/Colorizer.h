@@ -1,7 +1,7 @@
 #pragma once
 // Syntax colouring of one parser document: every region the parser lexes gets its colours and
 // font written into the host's per-character data as it arrives, and at the end of the run
-// the active view rebuilds the lines the run touched, once.
+// every view of the document rebuilds the lines the run touched, once.
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
@@ -19,6 +19,10 @@ namespace QM::SyntaxParser
 
 class IParser;
 class ISynxDocument;
+
+// Tells every view of the host document that the colours of document lines [nFirst, nEnd)
+// changed, so each lays them out and redraws them. A host gone or without text is left alone.
+void RedrawColouredLines(QM::SDK::IStandartDocument* pHost, int nFirst, int nEnd) noexcept;
 
 class CColorizer : public IStateRegionHandler, public QM::SDK::IComponent1<ISynxDocument>
 {

@@ -124,6 +124,10 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
         {"after a brace", L"f {", {3, 0}, L"f {\n\t", {1, 1}},
         {"between braces", L"f {}", {3, 0}, L"f {\n\t\n}", {1, 1}},
         {"between braces, spaces", L"f {}", {3, 0}, L"f {\n    \n}", {4, 1}, true},
+        // Enter at the end of an indented line copies no blanks: the fill brings the line's own.
+        {"after an indented brace", L"  f {", {5, 0}, L"  f {\n  \t", {3, 1}},
+        {"between indented braces", L"\tf {}", {4, 0}, L"\tf {\n\t\t\n\t}", {2, 1}},
+        {"between indented tags", L"  <a></a>", {5, 0}, L"  <a>\n  \t\n  </a>", {3, 1}},
         {"between an opening and a closing tag", L"<a></a>", {3, 0}, L"<a>\n\t\n</a>", {1, 1}},
         {"between tags with attributes", L"<a href=\"x\"></a>", {12, 0}, L"<a href=\"x\">\n\t\n</a>", {1, 1}},
         {"after a closing tag", L"</a></b>", {4, 0}, L"</a>\n</b>", {0, 1}},
@@ -151,6 +155,55 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
             EXPECT_EQ(t.view.Text(), sBroken);
         }
     }
+}
+
+// "}" typed as the first thing on its line takes the indentation of the line whose "{" it closes.
+TEST(Autofill, AClosingBraceOnItsOwnLineLinesUpWithItsOpener)
+{
+    struct SCase
+    {
+        const char* szName;
+        const wchar_t* szText; // the caret at the end
+        const wchar_t* szExpected;
+        int nCaretX;
+    };
+    const SCase aCases[] = {
+        {"one level, spaces", L"f {\n  x;\n  ", L"f {\n  x;\n}", 1},
+        {"nested, spaces", L"a {\n  b {\n    c;\n    ", L"a {\n  b {\n    c;\n  }", 3},
+        {"past a closed block", L"a {\n  b { c; }\n  ", L"a {\n  b { c; }\n}", 1},
+        {"tabs", L"\tf {\n\t\tx;\n\t\t", L"\tf {\n\t\tx;\n\t}", 2},
+        {"too little indentation", L"  f {\n", L"  f {\n  }", 3},
+        {"already lined up", L"f {\n", L"f {\n}", 1},
+        {"text before it", L"f {\n  x", L"f {\n  x}", 4},
+        {"no opener", L"  ", L"  }", 3},
+        {"opener on the same line", L"f { ", L"f { }", 5},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        STypedView t(c.szText);
+        const int nLast = t.view.pView->GetDocBuffer()->GetLinesCount() - 1;
+        const int nEnd = t.view.pView->GetDocBuffer()->Begin().GetLineLength(nLast);
+        t.view.Select(nEnd, nLast, nEnd, nLast);
+        t.view.Type(L"}");
+        EXPECT_EQ(t.view.Text(), c.szExpected);
+        EXPECT_EQ(t.view.Selection()->GetSel().end.GetPos(), CTextPoint(c.nCaretX, nLast));
+    }
+
+    // The move is a step of its own after the typed brace's, and "Auto indent" off leaves it be.
+    {
+        STypedView t(L"f {\n    ");
+        t.view.Select(4, 1, 4, 1);
+        t.view.Type(L"}");
+        EXPECT_EQ(t.view.Text(), L"f {\n}");
+        EXPECT_EQ(t.view.Command(L"&Undo"), 1);
+        EXPECT_EQ(t.view.Text(), L"f {\n    }");
+    }
+    const CPrefScope indent(L"editor_autoindent", 0);
+    STypedView t(L"f {\n    ");
+    t.view.Select(4, 1, 4, 1);
+    t.view.Type(L"}");
+    EXPECT_EQ(t.view.Text(), L"f {\n    }");
 }
 
 TEST(Autofill, AutoIndentOffLeavesEnterAlone)

@@ -1,4 +1,5 @@
 // Change Encoding, the recent-files menu and the copy-path commands in the running program.
+#include "Lib/navigator/FileLink.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Components/StdComponent/Commands/ChangeEncoding.h"
 #include "Quillmere/Components/StdComponent/Commands/CopyPath.h"
@@ -6,15 +7,17 @@
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/FileDialogs/ChangeEncDlg.h"
-#include "Lib/navigator/FileLink.h"
+#include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/Editor/IClipboard.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IDocManager.h"
@@ -25,6 +28,8 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/Dialog.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +70,8 @@ Win::DialogResponder ChangeTo(const std::wstring& sEncoding, const std::wstring&
             return Win::SDialogAnswer{Win::IDCANCEL, {}};
         auto* pList = pDialog->GetControl<Win::CComboBox>(CChangeEncDlg::kEncodingList);
         pList->SetCurSel(pList->FindStringExact(-1, sEncoding));
-        pDialog->SendMessage(Win::WM_COMMAND, Win::MAKEWPARAM(int(CChangeEncDlg::kEncodingList), Win::CBN_SELCHANGE), 0);
+        pDialog->SendMessage(Win::WM_COMMAND,
+                             Win::MAKEWPARAM(int(CChangeEncDlg::kEncodingList), Win::CBN_SELCHANGE), 0);
         if (pPreview)
             *pPreview = pDialog->GetDlgItemText(CChangeEncDlg::kPreview);
         auto* pBreaks = pDialog->GetControl<Win::CComboBox>(CChangeEncDlg::kLineBreakList);
@@ -102,8 +108,8 @@ TEST_F(EncodingAndRecentTest, ChangeEncodingRereadsTheFileAndKeepsTheCaret)
     EXPECT_EQ(Recent()->GetLastEncoding(), 1251); // the next open dialog starts there
 
     // A new line break is saved first, in the old encoding, with the edits; then reread.
-    pReopened->GetController()->GetDocBuffer()->InsertText(pReopened->GetController()->GetDocBuffer()->Begin(),
-                                                           L"// x\n");
+    pReopened->GetController()->GetDocBuffer()->InsertText(
+        pReopened->GetController()->GetDocBuffer()->Begin(), L"// x\n");
     m_responder.PushHandler(ChangeTo(sName1251, L"Windows"));
     pChange->Execute(0);
     EXPECT_EQ(Read(L"ru.php"), "// x\r\n<?php\r\n// \xcf\xf0\xe8\xe2\xe5\xf2\r\n$a = 1;\r\n");
@@ -113,7 +119,8 @@ TEST_F(EncodingAndRecentTest, ChangeEncodingRereadsTheFileAndKeepsTheCaret)
     EXPECT_FALSE(pThird->IsModified());
 
     // Unsaved edits: the close asks; "No" loses them and the file is read as it is on disk.
-    pThird->GetController()->GetDocBuffer()->InsertText(pThird->GetController()->GetDocBuffer()->Begin(), L"lost");
+    pThird->GetController()->GetDocBuffer()->InsertText(pThird->GetController()->GetDocBuffer()->Begin(),
+                                                        L"lost");
     m_responder.PushHandler(ChangeTo(sName1251, L"Windows"));
     m_responder.Push(Win::IDNO);
     pChange->Execute(0);
@@ -167,6 +174,67 @@ TEST_F(EncodingAndRecentTest, TheRecentMenuFollowsOpensAndReopensInTheRecordedEn
     EXPECT_EQ(Recent()->GetRecentFiles().at(0).fileName, File(L"recent.php"));
 }
 
+// A file reopened from the recent list shows its stored caret, scrolled only as far as the view's
+// real size needs: a new tab's view is made at a stand-in size before its group shows it.
+TEST_F(EncodingAndRecentTest, AReopenedFileIsScrolledOnlyAsFarAsItsShownViewNeeds)
+{
+    std::string sText = "<?php\n";
+    for (int i = 0; i < 300; ++i)
+        sText += "$line" + std::to_string(i) + " = '" + std::string(150, 'x') + "';\n";
+    CQuillmereDoc* pDoc = Open(L"long.php", sText);
+    ASSERT_NE(pDoc, nullptr);
+    QWidget* pMain = ViewOf(pDoc)->GetWidget()->window();
+    pMain->resize(1000, 700);
+    pMain->show();
+    Pump(200);
+    QM::Editor::ISettings* pSettings = EditOf(pDoc)->GetSettings();
+    const bool bWrap = pSettings->GetWordWrap();
+    struct SCase
+    {
+        const char* szName;
+        bool bWrap;
+        int nLine;
+        bool bAtTop; // the caret fits without scrolling
+    };
+    const SCase aCases[] = {
+        {"fits, no wrap", false, 5, true},
+        {"fits, wrap", true, 5, true},
+        {"far down, no wrap", false, 250, false},
+        {"far down, wrap", true, 250, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szName);
+        pSettings->SetWordWrap(c.bWrap);
+        QM::SDK::SRecentFileInfo info = Recent()->GetRecentFileInfo(File(L"long.php"));
+        Manager().CloseAll()->Close();
+        info.cursorX = 30;
+        info.cursorY = c.nLine;
+        Recent()->AddRecentFile(info);
+        Recent()->sigRecentFilesChanged();
+        QM::SDK::ICommand* pEntry =
+            Host().GetMainFrame()->GetCommandsStorage()->FindCommand(File(L"long.php"));
+        ASSERT_NE(pEntry, nullptr);
+        pEntry->Execute(0);
+        Pump(200);
+        CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"long.php")));
+        ASSERT_NE(pReopened, nullptr);
+        EXPECT_EQ(CaretOf(pReopened), QM::Base::CTextPoint(30, c.nLine));
+        QM::Editor::IVisible* pVisible = EditOf(pReopened)->GetTextProcessor()->GetVisible();
+        const Win::RECT rc = pVisible->GetTextRect();
+        ASSERT_GT(rc.Width(), 400) << "the view has its real size";
+        const Win::POINT caret = pVisible->GetCaretClientPos();
+        EXPECT_TRUE(caret.x >= rc.left && caret.x <= rc.right && caret.y >= rc.top && caret.y < rc.bottom)
+            << "the caret is in sight";
+        if (c.bAtTop)
+        {
+            EXPECT_EQ(pVisible->GetOffset().x, 0);
+            EXPECT_EQ(pVisible->GetOffset().y, 0);
+        }
+    }
+    pSettings->SetWordWrap(bWrap);
+}
+
 TEST_F(EncodingAndRecentTest, CopyCommandsPutTheActiveDocumentsNameFolderAndPath)
 {
     CQuillmereDoc* pDoc = Open(L"Makefile", "all:\n");
@@ -201,8 +269,9 @@ TEST_F(EncodingAndRecentTest, CopyCommandsPutTheActiveDocumentsNameFolderAndPath
         QM::SDK::MakeFileLink(L" ./img/a%20b.png#top ", QM::SDK::EFileLinkMode::Parse, &Manager());
     EXPECT_EQ(link.m_sPath, File(L"img/a b.png"));
     EXPECT_EQ(link.m_sAnchor, L"top");
-    EXPECT_EQ(QM::SDK::MakeFileLink(L"img/../img/a%20b.png", QM::SDK::EFileLinkMode::Relative, &Manager()).m_sPath,
-              File(L"img/a b.png"));
+    EXPECT_EQ(
+        QM::SDK::MakeFileLink(L"img/../img/a%20b.png", QM::SDK::EFileLinkMode::Relative, &Manager()).m_sPath,
+        File(L"img/a b.png"));
     EXPECT_EQ(QM::SDK::MakeFileLink(L"img/none.png", QM::SDK::EFileLinkMode::Parse, &Manager()).m_sPath, L"");
 
     // Nothing open: nothing copied, nothing raised.

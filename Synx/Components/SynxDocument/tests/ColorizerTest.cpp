@@ -18,6 +18,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/RegionsFontManager.h"
@@ -266,4 +267,44 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsTheViewThatShowsTheText)
     DocTest::Pump(200);
     pWidget->removeEventFilter(&counter);
     EXPECT_GT(counter.m_nPaints, 0);
+}
+
+// One document in two tab groups: the parse that follows an edit in one view recolours the
+// other too, laid out again and redrawn, without waiting for another reason to repaint it.
+TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
+{
+    SBound bound = OpenColoured(L"twice.css", "a { color: red; }\nb { color: blue; }\n");
+    ASSERT_NE(bound.pHost, nullptr);
+    DocTest::ViewOf(bound.pHost)->GetWidget()->window()->show();
+    auto* pFrame = dynamic_cast<CMainFrame*>(DocTest::Host().GetMainFrame());
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->CloneToOtherGroup(); // "Clone to other view"
+    DocTest::Pump(200);
+    std::vector<QWidget*> aWidgets;
+    for (Win::CView* pView : bound.pHost->GetViews())
+        if (auto* pText = dynamic_cast<CQuillmereView*>(pView))
+            aWidgets.push_back(pText->GetViewEdit()->GetWnd()->GetCWnd()->GetWidget());
+    ASSERT_EQ(aWidgets.size(), 2u);
+    for (QWidget* pWidget : aWidgets)
+        ASSERT_TRUE(pWidget->isVisible()) << "each tab group shows one view";
+
+    std::vector<std::unique_ptr<CPaintCounter>> aCounters;
+    for (QWidget* pWidget : aWidgets)
+    {
+        aCounters.push_back(std::make_unique<CPaintCounter>());
+        pWidget->installEventFilter(aCounters.back().get());
+    }
+    CColorizer& colorizer = *bound.pColorizer;
+    colorizer.OnParseBegin(SChangedRange(), nullptr);
+    SStateRegion region;
+    region.m_ptStart = QM::Base::CTextPoint(0, 1);
+    region.m_ptEnd = QM::Base::CTextPoint(1, 1);
+    colorizer.OnRegion(region);
+    colorizer.OnParseEnd();
+    DocTest::Pump(200);
+    for (size_t i = 0; i < aWidgets.size(); ++i)
+    {
+        aWidgets[i]->removeEventFilter(aCounters[i].get());
+        EXPECT_GT(aCounters[i]->m_nPaints, 0) << "view " << i;
+    }
 }
