@@ -277,10 +277,12 @@ CDockingBar::~CDockingBar()
 }
 
 bool CDockingBar::CreateBar(CDockManager* pManager, const std::wstring& sCaption, UINT nID, DWORD dwSide,
-                            SIZE sizeDefault)
+                            SIZE sizeDefault, CDockingBar* pTabOf)
 {
     if (!pManager || !pManager->GetFrame() || IsWindow())
         return false;
+    if (pTabOf && (pTabOf->m_pManager != pManager || !pManager->m_p->Find(pTabOf)))
+        pTabOf = nullptr;
     QMainWindow* pMain = pManager->GetFrame()->GetMainWindow();
     if (!pMain)
         return false;
@@ -298,9 +300,16 @@ bool CDockingBar::CreateBar(CDockManager* pManager, const std::wstring& sCaption
     m_p->pDock = pDock;
     m_pManager = pManager;
     pManager->Register(this);
-    pManager->DockBar(this, dwSide);
-    const bool bVertical = dwSide == DOCK_LEFT || dwSide == DOCK_RIGHT;
-    pMain->resizeDocks({pDock}, {bVertical ? int(sizeDefault.cx) : int(sizeDefault.cy)},
+    if (pTabOf)
+    {
+        // Docking it at the side first would lay the frame out for a place it leaves at once.
+        pManager->AttachAsTab(this, pTabOf, false);
+        return true;
+    }
+    // Its width at a side is set here, so the frame need not be laid out to fit it first.
+    pManager->DockBar(this, dwSide, false);
+    const bool bVertical = IsSide(dwSide);
+    pMain->resizeDocks({pDock}, {bVertical ? pManager->SideWidth(this) : int(sizeDefault.cy)},
                        bVertical ? Qt::Horizontal : Qt::Vertical);
     return true;
 }
@@ -389,6 +398,11 @@ CDockingBar* CDockManager::FindBar(UINT nID) const
 
 void CDockManager::DockBar(CDockingBar* pBar, DWORD dwSide)
 {
+    DockBar(pBar, dwSide, true);
+}
+
+void CDockManager::DockBar(CDockingBar* pBar, DWORD dwSide, bool bFit)
+{
     auto* b = m_p->Find(pBar);
     if (!b)
         return;
@@ -401,7 +415,8 @@ void CDockManager::DockBar(CDockingBar* pBar, DWORD dwSide)
     --m_p->nPlacing;
     b->dwSide = dwSide;
     pDock->show();
-    FitToSide(pBar);
+    if (bFit)
+        FitToSide(pBar);
 }
 
 void CDockManager::FitToSide(CDockingBar* pBar)
@@ -413,11 +428,17 @@ void CDockManager::FitToSide(CDockingBar* pBar)
     QMainWindow* pMain = m_pFrame->GetMainWindow();
     if (pMain->layout())
         pMain->layout()->activate();
-    // The bar's own width, or a quarter of the frame for a bar that has none.
-    const int nOwn = pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx) : pMain->width() / 4;
-    const int nWidth = std::max(nOwn, pDock->minimumSizeHint().width());
+    const int nWidth = SideWidth(pBar);
     if (pDock->width() < nWidth)
         pMain->resizeDocks({pDock}, {nWidth}, Qt::Horizontal);
+}
+
+int CDockManager::SideWidth(const CDockingBar* pBar) const
+{
+    // The bar's own width, or a quarter of the frame for a bar that has none.
+    const int nOwn = pBar->m_p->sizeDefault.cx > 0 ? int(pBar->m_p->sizeDefault.cx)
+                                                   : m_pFrame->GetMainWindow()->width() / 4;
+    return std::max(nOwn, pBar->GetDockWidget()->minimumSizeHint().width());
 }
 
 DWORD CDockManager::GetSide(const CDockingBar* pBar) const

@@ -43,9 +43,11 @@ public:
 
     // Creates the bar in the manager's frame, docked at the side (one of DOCK_*), with its
     // caption, command identifier and default size. Sends WM_CREATE to the bar as a window's
-    // creation does; an OnCreate that fails (-1) fails this.
+    // creation does; an OnCreate that fails (-1) fails this. With pTabOf (a bar of the same
+    // manager) the bar goes straight into that bar's dock as a further tab behind it, as
+    // AttachAsTab would put it, and takes that dock's side.
     bool CreateBar(CDockManager* pManager, const std::wstring& sCaption, Win::UINT nID, Win::DWORD dwSide,
-                   Win::SIZE sizeDefault = Win::SIZE{200, 200});
+                   Win::SIZE sizeDefault = Win::SIZE{200, 200}, CDockingBar* pTabOf = nullptr);
 
     const std::wstring& GetCaption() const { return m_sCaption; }
     void SetCaption(const std::wstring& sCaption);
@@ -120,10 +122,13 @@ private:
     friend class CDockingBar;
     struct SPrivate;
     void Register(CDockingBar* pBar);
+    // bFit: the bar at a left or right side gets its width at once (FitToSide).
+    void DockBar(CDockingBar* pBar, Win::DWORD dwSide, bool bFit);
     void Unregister(CDockingBar* pBar);
     // A bar docked at the left or right gets its own width (a quarter of the frame when it has
     // none), never less than its caption needs.
     void FitToSide(CDockingBar* pBar);
+    int SideWidth(const CDockingBar* pBar) const;
 
     CMDIFrameWnd* m_pFrame;
     int m_nSlideMs = 150;

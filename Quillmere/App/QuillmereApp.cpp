@@ -878,22 +878,25 @@ int CQuillmereApp::GetProfileInt(const std::wstring& sSection, const std::wstrin
     return nDefault;
 }
 
-QM::SDK::IView* CQuillmereApp::GetActiveView()
+bool CQuillmereApp::HasActiveDocumentWindow() const
 {
-    const auto noActiveView = []
-    { return QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__); };
     if (!m_pMainWnd || !m_pMainFrame || !m_pMainFrame->IsWindow())
-        throw noActiveView();
+        return false;
     Kit::CMDIChildWnd* pChild = m_pMainFrame->ActiveChild();
     if (!pChild || !pChild->IsWindow())
-        throw noActiveView();
+        return false;
+    // Only a host child frame has a view of ours; any other window is one (GetActiveView
+    // reports it as a view that is not alive).
     auto* pHostFrame = dynamic_cast<QM::SDK::IChildFrame*>(pChild);
-    if (pHostFrame && pChild->IsHidden())
-        throw noActiveView();
-    // Only a host child frame has a view of ours; any other window fails the check below.
+    return !pHostFrame || (!pChild->IsHidden() && pHostFrame->GetActiveView());
+}
+
+QM::SDK::IView* CQuillmereApp::GetActiveView()
+{
+    if (!HasActiveDocumentWindow())
+        throw QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__);
+    auto* pHostFrame = dynamic_cast<QM::SDK::IChildFrame*>(m_pMainFrame->ActiveChild());
     QM::SDK::IView* pView = pHostFrame ? pHostFrame->GetActiveView() : nullptr;
-    if (pHostFrame && !pView)
-        throw noActiveView();
     QM_CHECK_ALIVE(pView);
     return pView;
 }
@@ -903,6 +906,11 @@ QM::Editor::IViewEdit* CQuillmereApp::GetActiveViewEdit()
     QM::SDK::IDocManager* pManager = GetDocManager();
     if (!pManager)
         throw QM::SDK::CNoSuchActiveViewEditException();
+    // The commands ask this each time their buttons are updated, mostly with no document
+    // open: that answer is given here at once rather than through the manager's search for an
+    // active view, which fails by a second exception.
+    if (!HasActiveDocumentWindow())
+        throw QM::SDK::CNoSuchDocumentException(L"current doc", __LINE__, __FILE__);
     // The manager's own exception for a missing active document passes through.
     QM::SDK::IDocument* pDocument = pManager->GetActiveDocument();
     QM::SDK::IStandartView* pView = pDocument ? pDocument->GetActiveView() : nullptr;

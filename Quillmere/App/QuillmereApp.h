@@ -168,6 +168,9 @@ protected:
     Win::CWnd* m_pMainWnd = nullptr;
 
 private:
+    // A document window is active and shown (a host child frame with a view, or any other
+    // child window).
+    bool HasActiveDocumentWindow() const;
     void CreateServices();
     // Closes every document of every template, for real and without questions.
     void CloseAllDocuments();

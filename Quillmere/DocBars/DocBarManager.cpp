@@ -198,19 +198,21 @@ QM::SDK::IBar* CDocBarManager::CreateBar(const std::wstring& sCaption, QM::SDK::
     if (m_aBars.size() > kLastBarId - kFirstBarId)
         throw QM::Base::CCriticalError(std::string("nID <= ID_BAR_LAST"), __LINE__, __FILE__);
     const UINT nID = kFirstBarId + UINT(m_aBars.size());
+    // A side's first bar is its anchor; later ones become tabs behind it. A bad side is reported
+    // once its bar is made (at the left).
+    const bool bKnownSide = nSide >= 0 && nSide <= 3;
+    CBar* pAnchor = bKnownSide ? m_aAnchors[std::size_t(nSide)] : nullptr;
     auto pBar = std::make_unique<CBar>(this, pWindow, m_pMainFrame);
     // The alignment bits are the kit's sides.
-    if (!pBar->CreateBar(m_pDock.get(), sCaption, nID, dwStyle & 0xF000, kDefaultSize))
+    if (!pBar->CreateBar(m_pDock.get(), sCaption, nID, dwStyle & 0xF000, kDefaultSize, pAnchor))
         return nullptr;
     CBar* p = pBar.get();
     m_aOwnedBars.push_back(std::move(pBar));
     m_aBars.push_back(Kit::MakeFrameBar(static_cast<Kit::CDockingBar*>(p)));
     QM_CHECK_ALIVE(static_cast<QM::SDK::IBar*>(p));
-    if (nSide < 0 || nSide > 3)
+    if (!bKnownSide)
         throw std::out_of_range("invalid vector<T> subscript");
-    if (CBar* pAnchor = m_aAnchors[std::size_t(nSide)])
-        m_pDock->AttachAsTab(p, pAnchor, false);
-    else
+    if (!pAnchor)
         m_aAnchors[std::size_t(nSide)] = p;
     const std::wstring sText = CPolyglot::LoadStr(sCaption);
     p->SetWindowText(sText);

@@ -7,9 +7,9 @@
 #include "Kit/MDIFrameWnd.h"
 #include "Kit/VisualManager.h"
 
-int CAppLookStore::Read() const
+int CAppLookStore::ReadStored() const
 {
-    return m_pApp ? m_pApp->GetProfileInt(kSection, kEntry, kDefaultLook) : kDefaultLook;
+    return m_pApp ? m_pApp->GetProfileInt(kSection, kEntry, -1) : -1;
 }
 
 void CAppLookStore::Write(int nCode) const
@@ -24,9 +24,10 @@ CAppLook::CAppLook(QM::SDK::IMainFrame* pFrame, const CAppLookStore& store, int 
     QM_CHECK_ALIVE(pFrame);
 }
 
-void CAppLook::Apply()
+void CAppLook::Apply(bool bStore)
 {
-    m_store.Write(m_nCode);
+    if (bStore)
+        m_store.Write(m_nCode);
     SetVisualManager();
     // The frame's look refresh: the document tabs keep their close buttons and list button
     // on every look (they are the kit's defaults here), so only the repaint remains.
@@ -77,19 +78,21 @@ CAppLookManager::~CAppLookManager()
 
 void CAppLookManager::SelectStoredLook()
 {
-    const int nStored = m_store.Read();
+    // A code already stored is not written again at every start; the default is, the first time.
+    const int nStored = m_store.ReadStored();
+    const int nCode = nStored < 0 ? CAppLookStore::kDefaultLook : nStored;
     for (CAppLook* pLook : m_aLooks)
-        if (pLook->GetCode() == nStored)
+        if (pLook->GetCode() == nCode)
         {
-            Select(pLook);
+            Select(pLook, nStored < 0);
             return;
         }
 }
 
-void CAppLookManager::Select(CAppLook* pLook)
+void CAppLookManager::Select(CAppLook* pLook, bool bStore)
 {
     // Smart docking and the first tab style of tabbed bars are this kit's only ones.
-    pLook->Apply();
+    pLook->Apply(bStore);
     m_pCurrent = pLook;
 }
 

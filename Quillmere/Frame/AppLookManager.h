@@ -28,7 +28,8 @@ public:
     static constexpr int kDefaultLook = 700;
 
     explicit CAppLookStore(QM::SDK::IApplication* pApp) : m_pApp(pApp) {}
-    int Read() const;
+    // The stored code, or -1 when none is stored.
+    int ReadStored() const;
     void Write(int nCode) const;
 
 private:
@@ -43,8 +44,9 @@ public:
     ~CAppLook() override = default;
     void Release() override { delete this; }
 
-    // Stores the code, makes the look's visual manager the default and refreshes the frame.
-    virtual void Apply();
+    // Stores the code (unless bStore is false: it is stored already), makes the look's visual
+    // manager the default and refreshes the frame.
+    virtual void Apply(bool bStore = true);
     virtual std::wstring GetName() { return {}; }
     int GetCode() const { return m_nCode; }
 
@@ -126,7 +128,7 @@ public:
     void FillLookMenu(boost::shared_ptr<QM::SDK::IMenuItem> viewItem);
 
     // Applies the look and makes it the current one.
-    void Select(CAppLook* pLook);
+    void Select(CAppLook* pLook, bool bStore = true);
     CAppLook* GetCurrentLook() const { return m_pCurrent; }
     const std::vector<CAppLook*>& GetLooks() const { return m_aLooks; }
 

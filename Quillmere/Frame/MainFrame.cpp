@@ -139,8 +139,9 @@ bool CMainFrame::LoadFrame(const RECT& rect, DWORD dwStyle, const std::wstring& 
     if (!Create(nullptr, 0, rect, dwStyle, sTitle))
         return false;
     // The first menu the main menu sees is the default one; from now on it follows every switch.
+    // The bar takes it whole now that the components have filled it.
     m_bMenuFollowsFrame = true;
-    m_pMainMenu->SelectMenu(GetFrameMenu(), false);
+    m_pMainMenu->SelectMenu(GetFrameMenu(), true);
     {
         CGuiChangeScope guiChange(this);
         if (m_pMainToolbar)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -107,6 +108,32 @@ protected:
 
 const VS kEveryMenu = {L"&File",    L"&Search", L"&View",    L"&Debug", L"&Project",
                        L"Plug&ins", L"&Tools",  L"&Windows", L"&Help"};
+
+// The loaded frame shows its filled menu without a rebuild, and an entry added to a popup
+// later is there the next time the popup opens: the bar is not rebuilt for it.
+TEST_F(MainFrameMenusTest, TheBarShowsTheMenuOnceLoadedAndPopupsReadTheirEntriesWhenOpened)
+{
+    EXPECT_EQ(BarOf(m_frame), kEveryMenu);
+    QMenuBar* pBar = m_frame.GetMainWindow()->findChild<QMenuBar*>();
+    ASSERT_NE(pBar, nullptr);
+    QMenu* pFile = pBar->actions().front()->menu();
+    ASSERT_NE(pFile, nullptr);
+    const auto entries = [pFile]
+    {
+        Q_EMIT pFile->aboutToShow();
+        VS aTexts;
+        for (QAction* pAction : pFile->actions())
+            aTexts.push_back(pAction->text().toStdWString());
+        return aTexts;
+    };
+    EXPECT_EQ(entries(), VS{L"&Save"}) << "as the component filled it";
+
+    m_frame.GetDocumentMenu()
+        ->GetItem({L"&File"})
+        ->AddCommand(new CRunCmd(&m_component.runs, L"&Print"), -1, 0);
+    EXPECT_EQ(pBar->actions().front()->menu(), pFile);
+    EXPECT_EQ(entries(), (VS{L"&Save", L"&Print"}));
+}
 
 TEST_F(MainFrameMenusTest, FillSignalsCarryTheMenusAndTheBarFollowsDocumentWindows)
 {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -83,6 +84,22 @@ TEST_F(SDockFixture, BarsDockOnEverySideAndStackAsTabs)
     ASSERT_EQ(group.size(), 2u);
     EXPECT_EQ(manager->GetSide(pTabbed), DOCK_BOTTOM);
     EXPECT_TRUE(manager->IsBarVisible(pTabbed));
+
+    // Made as a tab of a bar, a bar joins that dock behind it and takes its side.
+    bars.push_back(std::make_unique<CDockingBar>());
+    CDockingBar* pMadeAsTab = bars.back().get();
+    ASSERT_TRUE(pMadeAsTab->CreateBar(manager.get(), L"Map", 1111, DOCK_LEFT, SIZE{200, 200}, bars[2].get()));
+    CApp::PumpMessages(0);
+    EXPECT_EQ(manager->GetTabGroup(bars[2].get()).size(), 2u);
+    EXPECT_EQ(manager->GetSide(pMadeAsTab), DOCK_RIGHT);
+    EXPECT_EQ(frame.GetMainWindow()->dockWidgetArea(pMadeAsTab->GetDockWidget()), Qt::RightDockWidgetArea);
+    QTabBar* pTabs = nullptr;
+    for (QTabBar* p : frame.GetMainWindow()->findChildren<QTabBar*>())
+        for (int i = 0; i < p->count(); ++i)
+            if (p->tabText(i) == QStringLiteral("Map"))
+                pTabs = p;
+    ASSERT_NE(pTabs, nullptr);
+    EXPECT_EQ(pTabs->tabText(pTabs->currentIndex()), QStringLiteral("Bar2"));
 
     manager->FloatBar(pTabbed, true);
     EXPECT_TRUE(manager->IsFloating(pTabbed));
@@ -237,6 +254,13 @@ TEST_F(SDockFixture, ABarDockedAtASideGetsAUsableWidth)
     QLabel* pText = pNoSize->GetDockWidget()->findChild<QLabel*>(QStringLiteral("QmBarCaptionText"));
     ASSERT_NE(pText, nullptr);
     EXPECT_GE(pText->width(), pText->fontMetrics().horizontalAdvance(pText->text()));
+
+    // Made at a side straight away, it gets the same width.
+    bars.push_back(std::make_unique<CDockingBar>());
+    CDockingBar* pMadeAtSide = bars.back().get();
+    ASSERT_TRUE(pMadeAtSide->CreateBar(manager.get(), L"Project files", 1104, DOCK_RIGHT, SIZE{0, 0}));
+    CApp::PumpMessages(0);
+    EXPECT_GE(pMadeAtSide->GetDockWidget()->width(), pMain->width() / 4 - 10);
 
     // The user cannot squeeze it below its caption either.
     manager->ResizeBar(pOutput, 10);

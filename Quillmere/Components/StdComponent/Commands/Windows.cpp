@@ -28,5 +28,5 @@ void CWindowsCtrl::Fill(QM::SDK::IMenu*)
     pWindows->AddCommand(new CCloseWindow(m_pApp), 0, 0);
     pWindows->AddCommand(new CCloseAllWnd(m_pApp), 1, 0);
     pWindows->AddSeparator(2);
-    pFrame->RebuildMenu();
+    // A submenu: the bar's popup reads its entries each time it opens.
 }

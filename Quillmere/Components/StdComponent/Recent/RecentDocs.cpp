@@ -98,9 +98,10 @@ void CRecentDocs::FillMenu(const std::list<std::wstring>& path)
     if (!pFrame)
         return;
     boost::shared_ptr<QM::SDK::IMenuItem> pItem = pFrame->GetDocumentMenu()->GetItem(path);
+    // The list is a submenu: the bar's popups read their entries each time they open, so the
+    // bar itself is not rebuilt for it.
     for (std::size_t i = 0; i < m_aCurrent.size(); ++i)
         pItem->AddCommand(m_aCurrent[i], int(i), 0);
-    pFrame->RebuildMenu();
 }
 
 void CRecentDocs::RemoveCommand(const std::wstring& sPath)
