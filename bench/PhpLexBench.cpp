@@ -121,8 +121,9 @@ int main(int argc, char** argv)
         Win::AppendFromUtf8(sFile, sText);
         const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
-        // Handed over as the editor hands a file's text to its reader (the
-        // buffer comes back empty, with the reader's last block).
+        // Handed over as the file loader and the background re-parse hand a
+        // text to their reader (the buffer comes back empty, with the reader's
+        // last block).
         pReader->SetText(std::move(sText));
         try
         {
