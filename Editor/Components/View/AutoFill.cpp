@@ -116,33 +116,12 @@ void SplitPair(IViewEdit* pView, const CTextIterator& caret)
                       L"\n" + indent.sIndent);
 }
 
-// The line of the "{" that the "}" at closer closes, or -1 when none is found within a reach
-// that keeps typing quick. Braces are counted as they stand: one in a string or a comment
-// counts too.
-int OpenerLine(const CTextIterator& closer)
-{
-    constexpr int kMaxLinesBack = 2000;
-    CTextIterator it = closer;
-    int nDepth = 1;
-    while (!AtStart(it) && closer.GetPos().y - it.GetPos().y <= kMaxLinesBack)
-    {
-        --it;
-        const wchar_t ch = (*it).ch;
-        if (ch == L'}')
-            ++nDepth;
-        else if (ch == L'{' && --nDepth == 0)
-            return it.GetPos().y;
-    }
-    return -1;
-}
-
 } // namespace
 
 CAutoFillManager::CAutoFillManager(IViewEdit* pView) : m_pView(pView)
 {
     m_aHandlers.push_back(std::make_shared<CTabsAFHandler>(pView));
     m_aHandlers.push_back(std::make_shared<CNewLineAFHandler>(pView));
-    m_aHandlers.push_back(std::make_shared<CCloseBraceAFHandler>(pView));
 }
 
 CAutoFillManager::~CAutoFillManager()
@@ -249,57 +228,6 @@ bool CNewLineAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
     if ((*walk).ch == L'/')
         return false;
     SplitPair(pView, caret);
-    return true;
-}
-
-bool CCloseBraceAFHandler::OnChar(wchar_t ch, const CViewTextIterator& pos)
-{
-    IViewEdit* pView = LiveView(m_pView, __LINE__);
-    if (ch != L'}' || !pView->GetSettings()->GetAutoIndent())
-        return false;
-    const CTextIterator caret = pos.GetDocPos();
-    const int nLine = caret.GetPos().y;
-    const int nBrace = caret.GetPos().x - 1;
-    if (nBrace < 0)
-        return false;
-    CTextIterator brace = caret;
-    brace.SetPos(nBrace, nLine);
-    if ((*brace).ch != L'}')
-        return false;
-    // Only a brace typed as the first thing on its line is moved.
-    const std::wstring sBlanks = LineIndent(pView, nLine);
-    if (static_cast<int>(sBlanks.size()) != nBrace)
-        return false;
-    const int nOpener = OpenerLine(brace);
-    if (nOpener < 0 || nOpener == nLine)
-        return false;
-    const std::wstring sIndent = LineIndent(pView, nOpener);
-    if (sIndent == sBlanks)
-        return false;
-    CTextIterator lineStart = caret;
-    lineStart.SetPos(0, nLine);
-    IURBase* pGroup = pView->CreateURBase();
-    pGroup->Begin(pView, 0);
-    try
-    {
-        if (!sBlanks.empty())
-            pGroup->Add(
-                pView->CreateURDelete(SViewRange(ViewOf(pView, lineStart), ViewOf(pView, brace), false)));
-        if (!sIndent.empty())
-        {
-            const CViewTextIterator at = ViewOf(pView, lineStart);
-            pGroup->Add(pView->CreateURInsert(SViewRange(at, at, false), sIndent, false));
-        }
-        CTextIterator after = caret;
-        after.SetPos(static_cast<int>(sIndent.size()) + 1, nLine);
-        PutCaret(pView, ViewOf(pView, after));
-    }
-    catch (...)
-    {
-        pGroup->End(true);
-        throw;
-    }
-    pGroup->End(true);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
-// The auto-fill chain of an edit view and the view's own handlers: a typed
-// tab becomes spaces when the settings indent with spaces, Enter right after
-// "{" or between an opening and a closing tag opens an indented line, and a
-// "}" typed as the first thing on its line takes the indentation of the line
-// that opened its block. Each handler's change is one undo step of its own,
-// after the step of the typed character.
+// The auto-fill chain of an edit view and the view's own two handlers: a
+// typed tab becomes spaces when the settings indent with spaces, and Enter
+// right after "{" or between an opening and a closing tag opens an indented
+// line. Each handler's change is one undo step of its own, after the step of
+// the typed character.
 
 #include "Interface/Base/IBase.h"
 #include "Interface/Editor/IAutoFillManager.h"
@@ -20,7 +19,7 @@ class IViewEdit;
 class CAutoFillManager : public IAutoFillManager
 {
 public:
-    // Installs the tabs handler, the new-line handler, then the closing-brace handler.
+    // Installs the tabs handler, then the new-line handler.
     explicit CAutoFillManager(IViewEdit* pView);
     ~CAutoFillManager() override;
     CAutoFillManager(const CAutoFillManager&) = delete;
@@ -55,13 +54,6 @@ public:
 };
 
 class CNewLineAFHandler : public CViewAFHandler
-{
-public:
-    using CViewAFHandler::CViewAFHandler;
-    bool OnChar(wchar_t ch, const CViewTextIterator& pos) override;
-};
-
-class CCloseBraceAFHandler : public CViewAFHandler
 {
 public:
     using CViewAFHandler::CViewAFHandler;

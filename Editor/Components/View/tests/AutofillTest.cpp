@@ -157,55 +157,6 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
     }
 }
 
-// "}" typed as the first thing on its line takes the indentation of the line whose "{" it closes.
-TEST(Autofill, AClosingBraceOnItsOwnLineLinesUpWithItsOpener)
-{
-    struct SCase
-    {
-        const char* szName;
-        const wchar_t* szText; // the caret at the end
-        const wchar_t* szExpected;
-        int nCaretX;
-    };
-    const SCase aCases[] = {
-        {"one level, spaces", L"f {\n  x;\n  ", L"f {\n  x;\n}", 1},
-        {"nested, spaces", L"a {\n  b {\n    c;\n    ", L"a {\n  b {\n    c;\n  }", 3},
-        {"past a closed block", L"a {\n  b { c; }\n  ", L"a {\n  b { c; }\n}", 1},
-        {"tabs", L"\tf {\n\t\tx;\n\t\t", L"\tf {\n\t\tx;\n\t}", 2},
-        {"too little indentation", L"  f {\n", L"  f {\n  }", 3},
-        {"already lined up", L"f {\n", L"f {\n}", 1},
-        {"text before it", L"f {\n  x", L"f {\n  x}", 4},
-        {"no opener", L"  ", L"  }", 3},
-        {"opener on the same line", L"f { ", L"f { }", 5},
-    };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.szName);
-        STypedView t(c.szText);
-        const int nLast = t.view.pView->GetDocBuffer()->GetLinesCount() - 1;
-        const int nEnd = t.view.pView->GetDocBuffer()->Begin().GetLineLength(nLast);
-        t.view.Select(nEnd, nLast, nEnd, nLast);
-        t.view.Type(L"}");
-        EXPECT_EQ(t.view.Text(), c.szExpected);
-        EXPECT_EQ(t.view.Selection()->GetSel().end.GetPos(), CTextPoint(c.nCaretX, nLast));
-    }
-
-    // The move is a step of its own after the typed brace's, and "Auto indent" off leaves it be.
-    {
-        STypedView t(L"f {\n    ");
-        t.view.Select(4, 1, 4, 1);
-        t.view.Type(L"}");
-        EXPECT_EQ(t.view.Text(), L"f {\n}");
-        EXPECT_EQ(t.view.Command(L"&Undo"), 1);
-        EXPECT_EQ(t.view.Text(), L"f {\n    }");
-    }
-    const CPrefScope indent(L"editor_autoindent", 0);
-    STypedView t(L"f {\n    ");
-    t.view.Select(4, 1, 4, 1);
-    t.view.Type(L"}");
-    EXPECT_EQ(t.view.Text(), L"f {\n    }");
-}
-
 TEST(Autofill, AutoIndentOffLeavesEnterAlone)
 {
     const CPrefScope indent(L"editor_autoindent", 0);
