@@ -1,38 +1,237 @@
-// The yardstick of the start-up benchmark: a bare Qt main window with what Quillmere's frame
-// shows at start (the same nine menus, a toolbar with one button, a status bar of ten panes and
-// an "Output" dock), and nothing else. Like the program, it writes the file named by
-// QM_TEST_READY_FILE once its window is shown and its event loop is about to wait.
+// The yardstick of the start-up benchmark: what Quillmere's frame shows at start, built the way
+// a plain Qt program would build it, and nothing else:
+// - a menu bar of the same nine menus, with the same entries, separators and submenus (the New
+//   submenu of file types, the recent lists, the bars' list, the visual styles), filled at once;
+// - the main toolbar's 13 buttons with 16x16 pictures in five groups, the first two with a
+//   drop-down menu beside the button;
+// - four docking bars tabbed in two groups: Properties (a tree over a description) and Map (a
+//   scroll bar) on the right, Output (a text edit) and Bookmarks (a list) at the bottom;
+// - a status bar of ten panes, one of them a small progress bar, and a tab widget in the middle.
+// Like the program, it writes the file named by QM_TEST_READY_FILE once its window is shown and
+// its event loop is about to wait.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QColor>
 #include <QDockWidget>
 #include <QFile>
+#include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdlib>
+#include <initializer_list>
+
+namespace
+{
+
+// A 16x16 picture of its own for each command: a framed square in the command's colour.
+QIcon Picture(int nIndex)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor::fromHsv((nIndex * 37) % 360, 160, 200));
+    painter.drawRect(2, 1, 11, 13);
+    painter.drawLine(5, 5, 10, 5);
+    painter.drawLine(5, 8, 10, 8);
+    return QIcon(pixmap);
+}
+
+QAction* AddCommand(QMenu* pMenu, const char* pszText, const char* pszKey = nullptr, int nPicture = -1)
+{
+    QAction* pAction = pMenu->addAction(QString::fromLatin1(pszText));
+    if (pszKey)
+        pAction->setShortcut(QKeySequence(QString::fromLatin1(pszKey)));
+    if (nPicture >= 0)
+        pAction->setIcon(Picture(nPicture));
+    return pAction;
+}
+
+QMenu* NewMenu(QWidget* pParent)
+{
+    auto* pMenu = new QMenu(QStringLiteral("&New"), pParent);
+    AddCommand(pMenu, "Text", "Ctrl+N", 0);
+    int nPicture = 20;
+    for (const char* pszType : {"CSS", "HTML", "JavaScript", "LESS", "PHP", "SCSS", "SQL", "XML", "XSL"})
+        AddCommand(pMenu, pszType, nullptr, nPicture++);
+    pMenu->addSeparator();
+    AddCommand(pMenu, "Edit templates...");
+    return pMenu;
+}
+
+void AddMenus(QMainWindow& window)
+{
+    QMenuBar* pBar = window.menuBar();
+
+    QMenu* pFile = pBar->addMenu(QStringLiteral("&File"));
+    pFile->addMenu(NewMenu(pFile));
+    AddCommand(pFile, "&Open File...", "Ctrl+O", 1);
+    pFile->addSeparator();
+    pFile->addMenu(QStringLiteral("Recent Projects"));
+    pFile->addMenu(QStringLiteral("Recent Files"));
+    AddCommand(pFile, "E&xit");
+    pFile->addSeparator();
+
+    pBar->addMenu(QStringLiteral("&Search"));
+
+    QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
+    QMenu* pBars = pView->addMenu(QStringLiteral("&Windows"));
+    for (const char* pszBar : {"Menu Bar", "MainToolbar", "Output", "Properties", "Bookmarks", "Map"})
+    {
+        QAction* pAction = AddCommand(pBars, pszBar);
+        pAction->setCheckable(true);
+        pAction->setChecked(true);
+    }
+    QMenu* pStyles = pView->addMenu(QStringLiteral("Visual Style"));
+    for (const char* pszStyle : {"Windows 2000", "Office 2003", "Office XP", "Windows XP", "VS 2005"})
+        AddCommand(pStyles, pszStyle)->setCheckable(true);
+    pStyles->actions().constLast()->setChecked(true);
+    AddCommand(pView, "Full Screen", "Alt+Return", 12);
+
+    pBar->addMenu(QStringLiteral("&Debug"));
+    pBar->addMenu(QStringLiteral("&Project"))->addMenu(QStringLiteral("Recent Projects"));
+    pBar->addMenu(QStringLiteral("Plug&ins"));
+
+    QMenu* pTools = pBar->addMenu(QStringLiteral("&Tools"));
+    pTools->addSeparator();
+    AddCommand(pTools, "Preferences...");
+
+    QMenu* pWindows = pBar->addMenu(QStringLiteral("&Windows"));
+    AddCommand(pWindows, "Close Window");
+    AddCommand(pWindows, "Close All Windows");
+    pWindows->addSeparator();
+
+    AddCommand(pBar->addMenu(QStringLiteral("&Help")), "&About", nullptr, 11);
+}
+
+void AddToolBar(QMainWindow& window)
+{
+    QToolBar* pToolBar = window.addToolBar(QStringLiteral("MainToolbar"));
+    pToolBar->setIconSize(QSize(16, 16));
+
+    // The first two buttons open a document, with a menu beside each for the other kinds.
+    auto* pNew = new QToolButton;
+    pNew->setDefaultAction(new QAction(Picture(0), QStringLiteral("Text"), pNew));
+    pNew->setMenu(NewMenu(pNew));
+    pNew->setPopupMode(QToolButton::MenuButtonPopup);
+    pToolBar->addWidget(pNew);
+    auto* pOpen = new QToolButton;
+    pOpen->setDefaultAction(new QAction(Picture(1), QStringLiteral("&Open File..."), pOpen));
+    pOpen->setMenu(new QMenu(pOpen));
+    pOpen->menu()->addAction(QStringLiteral("Recent Files"))->setEnabled(false);
+    pOpen->setPopupMode(QToolButton::MenuButtonPopup);
+    pToolBar->addWidget(pOpen);
+
+    int nPicture = 2;
+    const auto addButtons = [&](std::initializer_list<const char*> aTexts)
+    {
+        for (const char* pszText : aTexts)
+            pToolBar->addAction(Picture(nPicture++), QString::fromLatin1(pszText));
+    };
+    addButtons({"&Save", "Sav&e All"});
+    pToolBar->addSeparator();
+    addButtons({"&Undo", "&Redo"});
+    pToolBar->addSeparator();
+    addButtons({"Cu&t", "&Copy", "&Paste"});
+    pToolBar->addSeparator();
+    addButtons({"Synchronize scrolls", "Compare files"});
+    pToolBar->addSeparator();
+    addButtons({"&About", "Full Screen"});
+}
+
+QDockWidget* AddDock(QMainWindow& window, const char* pszTitle, QWidget* pContents, Qt::DockWidgetArea area)
+{
+    auto* pDock = new QDockWidget(QString::fromLatin1(pszTitle), &window);
+    pDock->setObjectName(QString::fromLatin1(pszTitle));
+    pDock->setWidget(pContents);
+    window.addDockWidget(area, pDock);
+    return pDock;
+}
+
+void AddDocks(QMainWindow& window)
+{
+    // Properties: a tree of name and value over a description of the chosen one.
+    auto* pProperties = new QWidget;
+    auto* pPropertiesLayout = new QVBoxLayout(pProperties);
+    pPropertiesLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pTree = new QTreeWidget;
+    pTree->setColumnCount(2);
+    pTree->setHeaderHidden(true);
+    pPropertiesLayout->addWidget(pTree, 1);
+    auto* pDescription = new QLabel;
+    pDescription->setMinimumHeight(40);
+    pPropertiesLayout->addWidget(pDescription);
+
+    // Map: a picture of the document with its own scroll bar.
+    auto* pMap = new QWidget;
+    auto* pMapLayout = new QVBoxLayout(pMap);
+    pMapLayout->setContentsMargins(0, 0, 0, 0);
+    pMapLayout->addWidget(new QScrollBar(Qt::Vertical), 0, Qt::AlignRight);
+
+    auto* pOutput = new QTextEdit;
+    pOutput->setReadOnly(true);
+
+    QDockWidget* pPropertiesDock = AddDock(window, "Properties", pProperties, Qt::RightDockWidgetArea);
+    window.tabifyDockWidget(pPropertiesDock, AddDock(window, "Map", pMap, Qt::RightDockWidgetArea));
+    QDockWidget* pOutputDock = AddDock(window, "Output", pOutput, Qt::BottomDockWidgetArea);
+    window.tabifyDockWidget(pOutputDock, AddDock(window, "Bookmarks", new QListWidget, Qt::BottomDockWidgetArea));
+    pPropertiesDock->raise();
+    pOutputDock->raise();
+    window.resizeDocks({pPropertiesDock}, {200}, Qt::Horizontal);
+    window.resizeDocks({pOutputDock}, {174}, Qt::Vertical);
+}
+
+void AddStatusBar(QMainWindow& window)
+{
+    QStatusBar* pStatus = window.statusBar();
+    auto* pMessage = new QLabel(QStringLiteral("Ready"));
+    pMessage->setFixedWidth(200);
+    pStatus->addWidget(pMessage);
+    auto* pDone = new QLabel(QStringLiteral("Done"));
+    pDone->setFixedWidth(100);
+    pStatus->addWidget(pDone);
+    auto* pProgress = new QProgressBar;
+    pProgress->setFixedSize(18, 12);
+    pProgress->setTextVisible(false);
+    pStatus->addWidget(pProgress);
+    for (int nWidth : {100, 75, 75, 75, 75, 25, 200})
+    {
+        auto* pPane = new QLabel;
+        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pPane->setFixedWidth(nWidth);
+        pStatus->addWidget(pPane);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quillmere"));
-    for (const char* pszMenu :
-         {"&File", "&Search", "&View", "&Debug", "&Project", "Plug&ins", "&Tools", "&Windows", "&Help"})
-        window.menuBar()->addMenu(QString::fromLatin1(pszMenu))->addAction(QStringLiteral("Item"));
-    QToolBar* pToolBar = window.addToolBar(QStringLiteral("MainToolbar"));
-    pToolBar->addAction(QStringLiteral("Full Screen"));
-    window.statusBar()->addWidget(new QLabel(QStringLiteral("Ready")), 1);
-    for (int i = 1; i < 10; ++i)
-        window.statusBar()->addPermanentWidget(new QLabel(i == 1 ? QStringLiteral("Done") : QString()));
-    auto* pDock = new QDockWidget(QStringLiteral("Output"), &window);
-    pDock->setWidget(new QTextEdit);
-    window.addDockWidget(Qt::BottomDockWidgetArea, pDock);
-    window.setCentralWidget(new QWidget);
-    window.resize(1000, 700);
+    AddMenus(window);
+    AddToolBar(window);
+    AddDocks(window);
+    AddStatusBar(window);
+    window.setCentralWidget(new QTabWidget);
+    window.resize(800, 700);
     window.show();
 
     const char* pszReady = std::getenv("QM_TEST_READY_FILE");

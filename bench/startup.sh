@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Start-up time of Quillmere against a bare Qt main window with the same menus, toolbar, status
-# bar and dock (bench/BareQtWindow.cpp), both built in the same tree and started offscreen.
+# Start-up time of Quillmere against a bare Qt main window that shows what the frame shows at
+# start, built with plain Qt (bench/BareQtWindow.cpp): the same nine menus with their entries, the
+# main toolbar's 13 picture buttons, the four docking bars in their two tab groups and the status
+# bar's ten panes. Both are built in the same tree and started offscreen.
 # The clock runs from the start of the process until its window is shown and its event loop is
 # about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. Each
 # program runs RUNS times after one warm-up run; the medians and their ratio are printed, with
