@@ -4,9 +4,10 @@
 # main toolbar's 13 picture buttons, the four docking bars in their two tab groups and the status
 # bar's ten panes. Both are built in the same tree and started offscreen.
 # The clock runs from the start of the process until its window is shown and its event loop is
-# about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. Each
-# program runs RUNS times after one warm-up run; the medians and their ratio are printed, with
-# the memory each holds at that moment.
+# about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
+# one warm-up start each, the two are started in turn RUNS times, so that a change in the
+# machine's load falls on both alike; printed are each one's median time and the memory it holds
+# at that moment, and the median of the RUNS pairs' ratios.
 #
 #   bench/startup.sh [RUNS]           (default 15)
 #
@@ -52,16 +53,26 @@ one_start() {
   awk -v a="$start" -v b="$now" -v r="$rss" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, r }'
 }
 
-# The median of RUNS starts (after a warm-up): prints "<milliseconds> <resident kB>".
-median_start() {
-  one_start "$@" >/dev/null
-  local i
-  for ((i = 0; i < runs; i++)); do one_start "$@"; done |
-    sort -n | awk '{ t[NR] = $1; m[NR] = $2 } END { i = int((NR + 1) / 2); printf "%.1f %d\n", t[i], m[i] }'
+# The median of a column of numbers.
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-read -r qm_ms qm_kb < <(median_start "$build/bin/quillmere")
-read -r qt_ms qt_kb < <(median_start "$build/bin/bench_bare_window")
+qm=$build/bin/quillmere
+qt=$build/bin/bench_bare_window
+one_start "$qm" >/dev/null
+one_start "$qt" >/dev/null
+pairs=$work/pairs
+for ((i = 0; i < runs; i++)); do
+  read -r a a_kb < <(one_start "$qm")
+  read -r b b_kb < <(one_start "$qt")
+  echo "$a $a_kb $b $b_kb" >>"$pairs"
+done
+qm_ms=$(awk '{ print $1 }' "$pairs" | median)
+qm_kb=$(awk '{ print $2 }' "$pairs" | median)
+qt_ms=$(awk '{ print $3 }' "$pairs" | median)
+qt_kb=$(awk '{ print $4 }' "$pairs" | median)
+ratio=$(awk '{ print $1 / $3 }' "$pairs" | median)
 printf 'Quillmere start-up:      %6.1f ms  %6.1f MB\n' "$qm_ms" "$(awk -v k="$qm_kb" 'BEGIN { print k / 1024 }')"
 printf 'Bare Qt main window:     %6.1f ms  %6.1f MB\n' "$qt_ms" "$(awk -v k="$qt_kb" 'BEGIN { print k / 1024 }')"
-printf 'Ratio (target <= 1.20):  %6.2f\n' "$(awk -v a="$qm_ms" -v b="$qt_ms" 'BEGIN { print a / b }')"
+printf 'Ratio (target <= 1.20):  %6.2f\n' "$ratio"
