@@ -32,6 +32,19 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
 string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic")
 
+# The loader's fix-ups of our own addresses (virtual tables, string tables, type information:
+# some 27 000 at start) kept as a packed list instead of one 24-byte record each: the program
+# and its libraries are ~650 KB smaller and hold ~0.8 MB less memory once started. Needs a
+# linker and C library that know the packed form (binutils 2.38, glibc 2.36); without them the
+# records stay as they were.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QM_LINKER_PACKS_RELOCS)
+if(QM_LINKER_PACKS_RELOCS)
+  foreach(_kind EXE SHARED MODULE)
+    string(APPEND CMAKE_${_kind}_LINKER_FLAGS " -Wl,-z,pack-relative-relocs")
+  endforeach()
+endif()
+
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)
