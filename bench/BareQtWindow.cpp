@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -231,7 +232,8 @@ int main(int argc, char** argv)
     AddDocks(window);
     AddStatusBar(window);
     window.setCentralWidget(new QTabWidget);
-    window.resize(800, 700);
+    // The frame's first size, kept within the screen's work area as the frame keeps it.
+    window.resize(QSize(1000, 700).boundedTo(window.screen()->availableGeometry().size()));
     window.show();
 
     const char* pszReady = std::getenv("QM_TEST_READY_FILE");
