@@ -17,6 +17,7 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
+#include "Win/Heap.h"
 #include "Win/Utf8.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ bool ReadFile(const std::string& sPath, std::unique_ptr<char[]>& pBuffer, std::s
 
 int main(int argc, char** argv)
 {
+    // As the editor's main does: files of every size are decoded and lexed one after the other.
+    Win::PrepareHeap();
     std::vector<std::string> aPaths;
     bool bDigest = false;
     for (int i = 1; i < argc; ++i)
