@@ -68,11 +68,18 @@ TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
         {
             Win::PrepareHeap();
             Win::PrepareHeap(); // a second call changes nothing
+            int nFailed = 0;
+            // The first blocks carved after it lie in the marked part already, which begins
+            // where a huge page can (the heap's top was moved there first).
+            void* pFirst = std::malloc(std::size_t(64) << 10);
+            const SMapping first = MappingOf(static_cast<char*>(pFirst) + (std::size_t(32) << 10));
+            if (HugePagesOnRequest() &&
+                (first.sFlags.find(" hg ") == std::string::npos || first.nStart % (std::size_t(2) << 20) != 0))
+                nFailed |= 8;
             // An 8 MiB block comes from the heap (by default it would be a mapping of its own,
             // unmapped again when freed), from the part marked for huge pages.
             void* p = std::malloc(std::size_t(8) << 20);
             const SMapping mapping = MappingOf(static_cast<char*>(p) + (std::size_t(4) << 20));
-            int nFailed = 0;
             if (mapping.sName != "[heap]")
                 nFailed |= 1;
             if (HugePagesOnRequest() && mapping.sFlags.find(" hg ") == std::string::npos)
@@ -83,6 +90,7 @@ TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
             if (q != p)
                 nFailed |= 4;
             std::free(q);
+            std::free(pFirst);
             std::exit(nFailed);
         },
         testing::ExitedWithCode(0), "");
