@@ -13,7 +13,7 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
-CToken::CToken() = default;
+CToken::CToken(int nKind) : m_nKind(nKind) {}
 
 CToken::~CToken()
 {

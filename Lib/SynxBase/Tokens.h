@@ -29,7 +29,7 @@ enum ETokenKind : int
 class CToken
 {
 public:
-    CToken();
+    explicit CToken(int nKind);
     CToken(const CToken&) = default;
     CToken& operator=(const CToken&) = default;
 
@@ -51,7 +51,10 @@ public:
             return QM::Base::CTextPoint(m_ptStart.x + static_cast<int>(m_sText.size()), m_ptStart.y);
         return EndAcrossLines();
     }
-    virtual int GetType() const = 0;
+    // The kind (ETokenKind). Read from the object, not asked of the class: every
+    // rule tried on a token asks it. A class that watches the reads answers through
+    // ReadType instead (WatchTypeReads).
+    int GetType() const { return m_bWatchedType ? ReadType() : m_nKind; }
 
     // The tokenizer grows the text of the token it reads; no allocation once the
     // text has reached the longest token seen.
@@ -91,7 +94,14 @@ public:
 private:
     QM::Base::CTextPoint EndAcrossLines() const;
 
+    int m_nKind;
+
 protected:
+    // Every GetType then calls ReadType: for a class that must see each read of
+    // the kind (whether the token is still read once another class replaced it).
+    void WatchTypeReads() { m_bWatchedType = true; }
+    virtual int ReadType() const { return m_nKind; }
+
     // Appends the run from p on whose characters pass the test; the first one, when the
     // text is empty, passes bFirst instead. Answers the run's end.
     // bLineBreaks: the class may take a LF.
@@ -115,6 +125,7 @@ protected:
     std::wstring m_sText;
     // Whether the text holds a LF (the end is then on a later line).
     bool m_bLineBreak = false;
+    bool m_bWatchedType = false;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptLead;
 };
@@ -123,80 +134,80 @@ protected:
 class CWordToken : public CToken
 {
 public:
+    CWordToken() : CToken(TokenWord) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenWord; }
 };
 
 // One punctuation character.
 class CPunctToken : public CToken
 {
 public:
+    CPunctToken() : CToken(TokenPunct) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenPunct; }
 };
 
 // A run of blanks and tabs.
 class CSpaceToken : public CToken
 {
 public:
+    CSpaceToken() : CToken(TokenSpace) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L' ' || ch == L'\t'; }
-    int GetType() const override { return TokenSpace; }
 };
 
 // A run of CR and LF.
 class CLBToken : public CToken
 {
 public:
+    CLBToken() : CToken(TokenLineBreak) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L'\r' || ch == L'\n'; }
-    int GetType() const override { return TokenLineBreak; }
 };
 
 // Any one character.
 class CLeastCharsToken : public CToken
 {
 public:
+    CLeastCharsToken() : CToken(TokenLeastChars) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t) const override { return m_sText.empty(); }
-    int GetType() const override { return TokenLeastChars; }
 };
 
 // A letter first, then letters and digits; '-', '.', ':' and '_' anywhere.
 class CXmlNameToken : public CToken
 {
 public:
+    CXmlNameToken() : CToken(TokenXmlName) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenXmlName; }
 };
 
 // A letter or '_' first, then letters, digits and '_'.
 class CIdentToken : public CToken
 {
 public:
+    CIdentToken() : CToken(TokenIdent) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenIdent; }
 };
 
 // Digits; then dots; "0x" and, after it, hexadecimal letters.
 class CDigitToken : public CToken
 {
 public:
+    CDigitToken() : CToken(TokenDigit) {}
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenDigit; }
 };
 
 // A letter first, then letters and digits; '_' and '-' anywhere.
 class CCSSIdentToken : public CToken
 {
 public:
+    CCSSIdentToken() : CToken(TokenCSSIdent) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenCSSIdent; }
 };
 
 // A new token object of an identifier kind (5, 6 or 8); null for any other kind.
@@ -263,6 +274,16 @@ public:
             return pToken;
         }
         return StartAnyToken(nLeadX, nLeadY, ch, nStartX, nStartY);
+    }
+
+    // SetIdentTokenKind, in line when a class of that kind is installed already:
+    // the states re-arm it for almost every token.
+    void ArmIdentKind(int nKind)
+    {
+        if (nKind >= 0 && nKind == m_nIdentKind)
+            m_nStart = kIdentEntry;
+        else
+            SetIdentTokenKind(nKind);
     }
 
     // The installed identifier class (null when none) and whether it is active.
