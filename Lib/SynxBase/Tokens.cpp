@@ -17,8 +17,8 @@ CToken::CToken(int nKind) : m_nKind(nKind) {}
 
 CToken::CToken(const CToken& other)
     : m_nValid(other.m_nValid), m_nKind(other.m_nKind), m_sOwn(other.m_sOwn), m_text(other.m_text),
-      m_bLineBreak(other.m_bLineBreak), m_bWatchedType(other.m_bWatchedType), m_ptStart(other.m_ptStart),
-      m_ptLead(other.m_ptLead)
+      m_bLineBreak(other.m_bLineBreak), m_bWatchedType(other.m_bWatchedType),
+      m_bOneCharacter(other.m_bOneCharacter), m_ptStart(other.m_ptStart), m_ptLead(other.m_ptLead)
 {
     if (other.m_text.data() == other.m_sOwn.data())
         m_text = m_sOwn;
@@ -34,6 +34,7 @@ CToken& CToken::operator=(const CToken& other)
     m_text = other.m_text.data() == other.m_sOwn.data() ? std::wstring_view(m_sOwn) : other.m_text;
     m_bLineBreak = other.m_bLineBreak;
     m_bWatchedType = other.m_bWatchedType;
+    m_bOneCharacter = other.m_bOneCharacter;
     m_ptStart = other.m_ptStart;
     m_ptLead = other.m_ptLead;
     return *this;

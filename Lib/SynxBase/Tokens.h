@@ -59,6 +59,9 @@ public:
     // rule tried on a token asks it. A class that watches the reads answers through
     // ReadType instead (WatchTypeReads).
     int GetType() const { return m_bWatchedType ? ReadType() : m_nKind; }
+    // Whether every token of the class is one character: Extend never adds to a
+    // begun one, so the tokenizer need not ask.
+    bool IsOneCharacter() const { return m_bOneCharacter; }
 
     // The tokenizer grows the text of the token it reads a character at a time
     // (a reader without lines); no allocation once the text has reached the
@@ -170,6 +173,7 @@ protected:
     // Whether the text holds a LF (the end is then on a later line).
     bool m_bLineBreak = false;
     bool m_bWatchedType = false;
+    bool m_bOneCharacter = false;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptLead;
 };
@@ -187,7 +191,7 @@ public:
 class CPunctToken : public CToken
 {
 public:
-    CPunctToken() : CToken(TokenPunct) {}
+    CPunctToken() : CToken(TokenPunct) { m_bOneCharacter = true; }
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
 };
@@ -214,7 +218,7 @@ public:
 class CLeastCharsToken : public CToken
 {
 public:
-    CLeastCharsToken() : CToken(TokenLeastChars) {}
+    CLeastCharsToken() : CToken(TokenLeastChars) { m_bOneCharacter = true; }
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t) const override { return m_text.empty(); }
 };

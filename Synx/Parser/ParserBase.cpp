@@ -72,7 +72,8 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
     ++p;
     for (;;)
     {
-        p = pToken->Extend(p, pEnd);
+        if (!pToken->IsOneCharacter())
+            p = pToken->Extend(p, pEnd);
         if (p == pEnd)
         {
             if (y == nLast || aLines[y + 1].empty())

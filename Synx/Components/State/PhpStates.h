@@ -132,7 +132,7 @@ public:
 
 // The hub of PHP code: brackets, separators and numbers are coloured at once;
 // keywords, fixed words and names go through their states.
-class CPhpBaseState : public CPhpState
+class CPhpBaseState final : public CPhpState
 {
 public:
     explicit CPhpBaseState(CPhpStatesSystem* pSystem);
