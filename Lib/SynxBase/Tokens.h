@@ -53,6 +53,8 @@ public:
     {
         if (!m_bLineBreak)
             return QM::Base::CTextPoint(m_ptStart.x + static_cast<int>(m_text.size()), m_ptStart.y);
+        if (m_text.size() == 1) // the LF alone, the most common line break
+            return QM::Base::CTextPoint(0, m_ptStart.y + 1);
         return EndAcrossLines();
     }
     // The kind (ETokenKind). Read from the object, not asked of the class: every

@@ -125,6 +125,7 @@ TEST(TokensTest, EndPositionCountsLineFeedsAndCarriageReturnsAsOrdinaryCharacter
         CTextPoint start, end;
     } cases[] = {
         {L"abc", {4, 2}, {7, 2}},
+        {L"\n", {3, 4}, {0, 5}},
         {L"\r\n\r\n", {3, 5}, {0, 7}},
         {L"\n\nab", {1, 0}, {2, 2}},
         {L"\r\r", {2, 1}, {4, 1}},
