@@ -1,10 +1,14 @@
 #include "Kit/VisualManager.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <map>
 
 namespace Kit
 {
@@ -40,16 +44,62 @@ SLookColours ColoursOf(EVisualManager eManager)
     }
 }
 
+// Fusion, with the pictures that do not depend on the widget or the state kept.
+class CKitStyle : public QProxyStyle
+{
+public:
+    explicit CKitStyle(QStyle* pFusion) : QProxyStyle(pFusion) {}
+
+    QIcon standardIcon(StandardPixmap ePicture, const QStyleOption* pOption,
+                       const QWidget* pWidget) const override
+    {
+        switch (ePicture)
+        {
+        case SP_TitleBarNormalButton:
+        case SP_TitleBarCloseButton:
+        case SP_DockWidgetCloseButton:
+        {
+            QIcon& kept = m_kept[ePicture];
+            if (kept.isNull())
+                kept = QProxyStyle::standardIcon(ePicture, pOption, pWidget);
+            return kept;
+        }
+        default:
+            return QProxyStyle::standardIcon(ePicture, pOption, pWidget);
+        }
+    }
+
+    int styleHint(StyleHint eHint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override
+    {
+        // A main window places its docked widgets through animations of this length, one made
+        // for each widget at each placement even when it is not to be animated (0 ms): in a
+        // window nobody sees yet (a frame being built) they are placed at once.
+        if (eHint == SH_Widget_Animation_Duration && pWidget && !pWidget->window()->isVisible())
+            return 0;
+        return QProxyStyle::styleHint(eHint, pOption, pWidget, pReturn);
+    }
+
+private:
+    mutable std::map<StandardPixmap, QIcon> m_kept;
+};
+
 } // namespace
+
+void UseKitStyle()
+{
+    if (!qApp || dynamic_cast<CKitStyle*>(QApplication::style()))
+        return;
+    if (QStyle* pFusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(new CKitStyle(pFusion));
+}
 
 void SetDefaultVisualManager(EVisualManager eManager)
 {
     g_eManager = eManager;
     if (!qApp)
         return;
-    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-        if (QStyle* pStyle = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(pStyle);
+    UseKitStyle();
     const SLookColours colours = ColoursOf(eManager);
     QPalette palette(colours.button, colours.window);
     palette.setColor(QPalette::Base, colours.base);

@@ -2,18 +2,23 @@
 // closing through the tab's button, hidden children, the title and a picture of it all.
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/VisualManager.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -485,3 +490,36 @@ TEST_F(MDIFrameTest, PictureOfTwoGroups)
 }
 
 } // namespace
+
+// A frame puts the kit's style in place before its first widget: Fusion, whose pictures for the
+// title buttons of dock widgets are made once and look as Fusion draws them. A look chosen later
+// keeps that style.
+TEST_F(MDIFrameTest, FrameUsesFusionWithDockButtonPicturesMadeOnce)
+{
+    QStyle* pStyle = QApplication::style();
+    const std::unique_ptr<QStyle> pFusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(pFusion);
+    QDockWidget dock;
+    for (const QStyle::StandardPixmap ePicture :
+         {QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_DockWidgetCloseButton})
+    {
+        const QIcon icon = pStyle->standardIcon(ePicture);
+        EXPECT_EQ(pStyle->standardIcon(ePicture, nullptr, &dock).cacheKey(), icon.cacheKey()) << ePicture;
+        for (const int nSize : {10, 16, 32})
+            EXPECT_EQ(icon.pixmap(nSize).toImage(), pFusion->standardIcon(ePicture).pixmap(nSize).toImage())
+                << ePicture << " " << nSize;
+    }
+    // Everything else is Fusion's as it is.
+    EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
+              pFusion->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
+    EXPECT_EQ(pStyle->pixelMetric(QStyle::PM_DockWidgetTitleMargin),
+              pFusion->pixelMetric(QStyle::PM_DockWidgetTitleMargin));
+    EXPECT_EQ(pStyle->standardPalette(), pFusion->standardPalette());
+
+    const QPalette palette = QApplication::palette();
+    const Kit::EVisualManager eLook = Kit::GetDefaultVisualManager();
+    Kit::SetDefaultVisualManager(Kit::EVisualManager::Office2003);
+    EXPECT_EQ(QApplication::style(), pStyle);
+    Kit::SetDefaultVisualManager(eLook);
+    QApplication::setPalette(palette);
+}
