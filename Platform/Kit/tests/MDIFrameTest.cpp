@@ -13,12 +13,14 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -492,9 +494,9 @@ TEST_F(MDIFrameTest, PictureOfTwoGroups)
 } // namespace
 
 // A frame puts the kit's style in place before its first widget: Fusion, whose pictures for the
-// title buttons of dock widgets are made once and look as Fusion draws them. A look chosen later
-// keeps that style.
-TEST_F(MDIFrameTest, FrameUsesFusionWithDockButtonPicturesMadeOnce)
+// title buttons of dock widgets are made once, and those of the bars' overflow buttons when first
+// looked at, all as Fusion draws them. A look chosen later keeps that style.
+TEST_F(MDIFrameTest, FrameUsesFusionWithItsPicturesMadeOnce)
 {
     QStyle* pStyle = QApplication::style();
     const std::unique_ptr<QStyle> pFusion(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -509,6 +511,38 @@ TEST_F(MDIFrameTest, FrameUsesFusionWithDockButtonPicturesMadeOnce)
             EXPECT_EQ(icon.pixmap(nSize).toImage(), pFusion->standardIcon(ePicture).pixmap(nSize).toImage())
                 << ePicture << " " << nSize;
     }
+    // The overflow arrows of menu bars and toolbars are made when first looked at; they are
+    // Fusion's, for either direction.
+    for (const QStyle::StandardPixmap ePicture :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const Qt::LayoutDirection eDirection : {Qt::LeftToRight, Qt::RightToLeft})
+        {
+            QStyleOption option;
+            option.direction = eDirection;
+            const QIcon icon = pStyle->standardIcon(ePicture, &option);
+            const QIcon fusion = pFusion->standardIcon(ePicture, &option);
+            EXPECT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes(), fusion.availableSizes()) << ePicture;
+            for (const int nSize : {8, 16, 20, 32})
+                EXPECT_EQ(icon.pixmap(nSize).toImage(), fusion.pixmap(nSize).toImage())
+                    << ePicture << " " << eDirection << " " << nSize;
+            QImage painted(24, 24, QImage::Format_ARGB32_Premultiplied);
+            QImage expected = painted;
+            painted.fill(Qt::transparent);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&painted);
+                icon.paint(&painter, QRect(2, 2, 20, 20), Qt::AlignCenter, QIcon::Disabled);
+            }
+            {
+                QPainter painter(&expected);
+                fusion.paint(&painter, QRect(2, 2, 20, 20), Qt::AlignCenter, QIcon::Disabled);
+            }
+            EXPECT_EQ(painted, expected) << ePicture << " " << eDirection;
+        }
+    EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage(),
+              pFusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+
     // Everything else is Fusion's as it is.
     EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
               pFusion->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
