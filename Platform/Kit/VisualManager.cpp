@@ -65,7 +65,11 @@ public:
 
     void paint(QPainter* pPainter, const QRect& rc, QIcon::Mode eMode, QIcon::State eState) override
     {
-        Icon().paint(pPainter, rc, Qt::AlignCenter, eMode, eState);
+        // As the toolkit's own engines paint: the picture for the rectangle's size, drawn into it
+        // (QIcon::paint would align it a second time, a pixel off for pictures that are not square).
+        const QPaintDevice* pDevice = pPainter->device();
+        const qreal dScale = pDevice ? pDevice->devicePixelRatio() : qApp->devicePixelRatio();
+        pPainter->drawPixmap(rc, Icon().pixmap(rc.size(), dScale, eMode, eState));
     }
     QSize actualSize(const QSize& size, QIcon::Mode eMode, QIcon::State eState) override
     {

@@ -526,19 +526,23 @@ TEST_F(MDIFrameTest, FrameUsesFusionWithItsPicturesMadeOnce)
             for (const int nSize : {8, 16, 20, 32})
                 EXPECT_EQ(icon.pixmap(nSize).toImage(), fusion.pixmap(nSize).toImage())
                     << ePicture << " " << eDirection << " " << nSize;
-            QImage painted(24, 24, QImage::Format_ARGB32_Premultiplied);
-            QImage expected = painted;
-            painted.fill(Qt::transparent);
-            expected.fill(Qt::transparent);
+            // Painted into rectangles the arrows do not fit exactly (they are not square).
+            for (const QRect rc : {QRect(2, 2, 20, 20), QRect(1, 3, 16, 19)})
             {
-                QPainter painter(&painted);
-                icon.paint(&painter, QRect(2, 2, 20, 20), Qt::AlignCenter, QIcon::Disabled);
+                QImage painted(24, 24, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                {
+                    QPainter painter(&painted);
+                    icon.paint(&painter, rc, Qt::AlignCenter, QIcon::Disabled);
+                }
+                {
+                    QPainter painter(&expected);
+                    fusion.paint(&painter, rc, Qt::AlignCenter, QIcon::Disabled);
+                }
+                EXPECT_EQ(painted, expected) << ePicture << " " << eDirection << " " << rc.width();
             }
-            {
-                QPainter painter(&expected);
-                fusion.paint(&painter, QRect(2, 2, 20, 20), Qt::AlignCenter, QIcon::Disabled);
-            }
-            EXPECT_EQ(painted, expected) << ePicture << " " << eDirection;
         }
     EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage(),
               pFusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
