@@ -21,34 +21,6 @@ CRegionMaker::~CRegionMaker()
     m_nValid = 100;
 }
 
-// In line in the two calls below, one of which runs for almost every token.
-inline void CRegionMaker::Extend(SStateRegion& record, bool& bOpen, const CToken& token)
-{
-    if (!bOpen)
-    {
-        // Field by field: a whole fresh record built on the stack and copied in
-        // costs a stalled load on every region opened.
-        record.m_nValid = 10;
-        record.m_pRegion = nullptr;
-        record.m_nContext = 0;
-        record.m_ptStart = token.GetLeadPos();
-        m_ptLastStart = record.m_ptStart;
-        bOpen = true;
-    }
-    record.m_ptEnd = token.GetEndPos();
-    m_ptLastEnd = record.m_ptEnd;
-}
-
-void CRegionMaker::ExtendFirstRegion(const CToken& token)
-{
-    Extend(m_region, m_bRegion, token);
-}
-
-void CRegionMaker::ExtendSecondRegion(const CToken& token)
-{
-    Extend(m_tempRegion, m_bTempRegion, token);
-}
-
 // In line in HandOverRegions, which runs for every region made.
 inline void CRegionMaker::RaiseLastEnd(const CTextPoint& pt)
 {

@@ -7,13 +7,13 @@
 // one. Pending records live inside the maker: no allocation per region.
 
 #include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxBase/Tokens.h"
 
 #include <cstdint>
 
 namespace QM::SyntaxParser
 {
 
-class CToken;
 class ISynRegion;
 class IStateRegionHandler;
 
@@ -27,10 +27,11 @@ public:
     ~CRegionMaker();
 
     // Opens the first pending record at the token's lead position when none is
-    // open, then moves its end to the token's end.
-    void ExtendFirstRegion(const CToken& token);
+    // open, then moves its end to the token's end. (In line: almost every token
+    // extends a record.)
+    void ExtendFirstRegion(const CToken& token) { Extend(m_region, m_bRegion, token); }
     // The same for the second pending record.
-    void ExtendSecondRegion(const CToken& token);
+    void ExtendSecondRegion(const CToken& token) { Extend(m_tempRegion, m_bTempRegion, token); }
     // Hands the first pending record over as pReg and the second as pTempReg, both
     // with nContext; a null region leaves that record open. Most calls close
     // nothing (no region named, or none open): they cost no call.
@@ -59,7 +60,22 @@ public:
     int m_nValid = 10;
 
 private:
-    void Extend(SStateRegion& record, bool& bOpen, const CToken& token);
+    void Extend(SStateRegion& record, bool& bOpen, const CToken& token)
+    {
+        if (!bOpen)
+        {
+            // Field by field: a whole fresh record built on the stack and copied in
+            // costs a stalled load on every region opened.
+            record.m_nValid = 10;
+            record.m_pRegion = nullptr;
+            record.m_nContext = 0;
+            record.m_ptStart = token.GetLeadPos();
+            m_ptLastStart = record.m_ptStart;
+            bOpen = true;
+        }
+        record.m_ptEnd = token.GetEndPos();
+        m_ptLastEnd = record.m_ptEnd;
+    }
     // CloseRegions when one of the records closes.
     void HandOverRegions(ISynRegion* pReg, ISynRegion* pTempReg, std::uint32_t nContext);
     void RaiseLastEnd(const QM::Base::CTextPoint& pt);

@@ -33,7 +33,6 @@ CStateRuleBase::CStateRuleBase(CState* pState, CRegionMaker* pRegionMaker)
 
 CStateRuleBase::~CStateRuleBase()
 {
-    m_aRegNames.clear();
     m_nValid = 100;
 }
 
@@ -44,7 +43,9 @@ void CStateRuleBase::Flush()
 
 CStateRuleBase* CStateRuleBase::AddRegion(ISynRegion* pRegion)
 {
-    m_aRegNames.push_back(SRegName{pRegion});
+    if (m_nRegNames < 2)
+        m_aRegNames[m_nRegNames] = pRegion;
+    ++m_nRegNames;
     return this;
 }
 
@@ -358,7 +359,7 @@ CState* COutErrorRule::Apply(const CToken& token)
     if (!m_pComparer || !m_pComparer->IsMatch(token))
         return nullptr;
     if (!R1())
-        throw QM::Base::CCriticalError(std::string("m_aRegNames[1].m_pRegion"), __LINE__, __FILE__);
+        throw QM::Base::CCriticalError(std::string("R1()"), __LINE__, __FILE__);
     CState* pTarget = m_bToStartState ? m_pState->GetStatesSystem()->GetStartState() : ParentOf(m_pState);
     m_pRegionMaker->CloseRegions(R0(), nullptr, OwnContext());
     m_pRegionMaker->ExtendSecondRegion(token);

@@ -28,11 +28,6 @@ inline constexpr std::int64_t kOwnerContext = -1;
 class CStateRuleBase
 {
 public:
-    struct SRegName
-    {
-        ISynRegion* m_pRegion = nullptr;
-    };
-
     CStateRuleBase(CState* pState, CRegionMaker* pRegionMaker);
     CStateRuleBase(const CStateRuleBase&) = delete;
     CStateRuleBase& operator=(const CStateRuleBase&) = delete;
@@ -47,19 +42,17 @@ public:
     // CloseRegions(R0, R1, ctx(S)).
     virtual void Flush();
 
-    // The first call names R0, the second R1; returns the rule so calls chain.
+    // The first call names R0, the second R1 (later ones name nothing); returns
+    // the rule so calls chain.
     CStateRuleBase* AddRegion(ISynRegion* pRegion);
-    ISynRegion* GetRegion(std::size_t i) const
-    {
-        return i < m_aRegNames.size() ? m_aRegNames[i].m_pRegion : nullptr;
-    }
+    ISynRegion* GetRegion(std::size_t i) const { return i < 2 ? m_aRegNames[i] : nullptr; }
     CState* GetState() const { return m_pState; }
 
     int m_nValid = 10;
 
 protected:
-    ISynRegion* R0() const { return GetRegion(0); }
-    ISynRegion* R1() const { return GetRegion(1); }
+    ISynRegion* R0() const { return m_aRegNames[0]; }
+    ISynRegion* R1() const { return m_aRegNames[1]; }
     std::uint32_t OwnContext() const;
     // An entry context: the given one, or S's for kOwnerContext.
     std::uint32_t ResolveContext(std::int64_t nEnterContext) const;
@@ -68,7 +61,9 @@ protected:
 
     CState* m_pState;
     CRegionMaker* m_pRegionMaker;
-    std::vector<SRegName> m_aRegNames;
+    // R0 and R1 (null until named): read by every rule applied, so in place.
+    ISynRegion* m_aRegNames[2] = {};
+    std::size_t m_nRegNames = 0;
 };
 
 // Stays in S: the pending text plus the token become R0 (and R1 closes the

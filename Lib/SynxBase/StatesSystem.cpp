@@ -42,6 +42,7 @@ void CStatesSystem::SetActiveObject(CTokenizer* pTokenizer)
     if (!pTokenizer || pTokenizer->m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     m_pActiveObject = pTokenizer;
+    m_pTokenClasses = dynamic_cast<CBaseSyntaxSystem*>(pTokenizer->GetSyntaxSystem());
 }
 
 CTokenizer* CStatesSystem::GetActiveObject()

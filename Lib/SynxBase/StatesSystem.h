@@ -13,6 +13,7 @@
 namespace QM::SyntaxParser
 {
 
+class CBaseSyntaxSystem;
 class CDefRegions;
 
 class CStatesSystem : public CStatesSystemBase
@@ -66,6 +67,9 @@ protected:
     CRegionMaker* m_pRegionMaker;
     CState* m_pStartState = nullptr;
     CTokenizer* m_pActiveObject = nullptr;
+    // The tokenizer's class set when it is the parser's own kind (its identifier
+    // class re-armed without a call), else null.
+    CBaseSyntaxSystem* m_pTokenClasses = nullptr;
     CStatesSystemBase* m_pHostSystem = nullptr;
     std::vector<CState*> m_aStates;
     // Each state's context as built, taken before the first parse.

@@ -28,7 +28,7 @@ bool CTokenComparer::KindAndTextMatch(const CToken& token) const
     if (m_sText.empty())
         return true;
     // The texts compared are a few characters: in place, without a library call.
-    const std::wstring& sText = token.GetText();
+    const std::wstring_view sText = token.GetText();
     const std::size_t n = m_sText.size();
     if (sText.size() != n)
         return false;

@@ -32,7 +32,7 @@ class CTokenizer
 public:
     virtual std::shared_ptr<IReader> GetReader() = 0;
     virtual ITokenHandler* GetTokenHandler() = 0;
-    // The class set; may be null.
+    // The class set, the same one for the tokenizer's life; may be null.
     virtual CBaseTokens* GetSyntaxSystem() = 0;
     // The scanning loop over the whole reader.
     virtual void Tokenize() = 0;

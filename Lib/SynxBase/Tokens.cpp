@@ -13,7 +13,32 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
-CToken::CToken() = default;
+CToken::CToken(int nKind) : m_nKind(nKind) {}
+
+CToken::CToken(const CToken& other)
+    : m_nValid(other.m_nValid), m_nKind(other.m_nKind), m_sOwn(other.m_sOwn), m_text(other.m_text),
+      m_bLineBreak(other.m_bLineBreak), m_bWatchedType(other.m_bWatchedType),
+      m_bOneCharacter(other.m_bOneCharacter), m_ptStart(other.m_ptStart), m_ptLead(other.m_ptLead)
+{
+    if (other.m_text.data() == other.m_sOwn.data())
+        m_text = m_sOwn;
+}
+
+CToken& CToken::operator=(const CToken& other)
+{
+    if (this == &other)
+        return *this;
+    m_nValid = other.m_nValid;
+    m_nKind = other.m_nKind;
+    m_sOwn = other.m_sOwn;
+    m_text = other.m_text.data() == other.m_sOwn.data() ? std::wstring_view(m_sOwn) : other.m_text;
+    m_bLineBreak = other.m_bLineBreak;
+    m_bWatchedType = other.m_bWatchedType;
+    m_bOneCharacter = other.m_bOneCharacter;
+    m_ptStart = other.m_ptStart;
+    m_ptLead = other.m_ptLead;
+    return *this;
+}
 
 CToken::~CToken()
 {
@@ -31,25 +56,30 @@ CToken* CToken::Read(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStart
 
 const wchar_t* CToken::Extend(const wchar_t* p, const wchar_t* pEnd)
 {
+    // A character at a time: the test may look at the text read so far.
     for (; p != pEnd && IsTokenChar(*p); ++p)
-        Append(*p);
+    {
+        Grow(p, p + 1);
+        m_bLineBreak = m_bLineBreak || *p == L'\n';
+    }
     return p;
 }
 
 CTextPoint CToken::EndAcrossLines() const
 {
-    const auto nLastLF = m_sText.rfind(L'\n');
-    if (nLastLF == std::wstring::npos)
-        return CTextPoint(m_ptStart.x + static_cast<int>(m_sText.size()), m_ptStart.y);
+    const auto nLastLF = m_text.rfind(L'\n');
+    if (nLastLF == std::wstring_view::npos)
+        return CTextPoint(m_ptStart.x + static_cast<int>(m_text.size()), m_ptStart.y);
     int nLines = 0;
-    for (wchar_t ch : m_sText)
+    for (wchar_t ch : m_text)
         nLines += ch == L'\n';
-    return CTextPoint(static_cast<int>(m_sText.size() - nLastLF - 1), m_ptStart.y + nLines);
+    return CTextPoint(static_cast<int>(m_text.size() - nLastLF - 1), m_ptStart.y + nLines);
 }
 
 void CToken::Set(const std::wstring& sText, const CTextPoint& ptStart, const CTextPoint& ptLead)
 {
-    m_sText = sText;
+    m_sOwn = sText;
+    m_text = m_sOwn;
     m_bLineBreak = sText.find(L'\n') != std::wstring::npos;
     m_ptStart = ptStart;
     m_ptLead = ptLead;
@@ -62,7 +92,7 @@ bool CWordToken::IsTokenChar(wchar_t ch) const
 
 bool CPunctToken::IsTokenChar(wchar_t ch) const
 {
-    return m_sText.empty() && Chars::IsPunct(ch);
+    return m_text.empty() && Chars::IsPunct(ch);
 }
 
 namespace
@@ -154,28 +184,28 @@ bool CXmlNameToken::IsTokenChar(wchar_t ch) const
 {
     if (ch == L'-' || ch == L'.' || ch == L':' || ch == L'_')
         return true;
-    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+    return m_text.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
 }
 
 bool CIdentToken::IsTokenChar(wchar_t ch) const
 {
     if (ch == L'_')
         return true;
-    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+    return m_text.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
 }
 
 bool CDigitToken::IsTokenChar(wchar_t ch) const
 {
     if (Chars::IsDigit(ch))
         return true;
-    if (m_sText.empty())
+    if (m_text.empty())
         return false;
     if (ch == L'.')
         return true;
     if (ch == L'x')
-        return m_sText == L"0";
+        return m_text == L"0";
     if ((ch >= L'a' && ch <= L'f') || (ch >= L'A' && ch <= L'F'))
-        return m_sText.size() >= 2 && m_sText[1] == L'x';
+        return m_text.size() >= 2 && m_text[1] == L'x';
     return false;
 }
 
@@ -183,7 +213,7 @@ bool CCSSIdentToken::IsTokenChar(wchar_t ch) const
 {
     if (ch == L'_' || ch == L'-')
         return true;
-    return m_sText.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
+    return m_text.empty() ? Chars::IsAlpha(ch) : Chars::IsAlnum(ch);
 }
 
 CToken* CreateIdentToken(int nKind)
@@ -308,18 +338,6 @@ CToken* CBaseSyntaxSystem::StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int
         if (CToken* pToken = m_aClasses[kIdentEntry]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))
             return Started(pToken);
         i = kDigitEntry;
-    }
-    if (ch >= 0 && ch < kAscii)
-    {
-        // The classes before the one known to take it would refuse it; that one
-        // takes it unasked. (The refusing ones keep their last text: a token is
-        // valid only until the next one starts, so nobody reads them.)
-        const int nFirst = m_aFirstFixed[ch];
-        CToken* pToken = m_aClasses[nFirst];
-        pToken->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
-        if (nFirst != kSpaceEntry && nFirst != kLineBreakEntry)
-            m_nStart = kDigitEntry;
-        return pToken;
     }
     for (; m_aClasses[i]; ++i)
         if (CToken* pToken = m_aClasses[i]->Read(nLeadX, nLeadY, ch, nStartX, nStartY))

@@ -8,6 +8,7 @@
 #include "Lib/buffer/TextPoint.h"
 
 #include <string>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -29,9 +30,10 @@ enum ETokenKind : int
 class CToken
 {
 public:
-    CToken();
-    CToken(const CToken&) = default;
-    CToken& operator=(const CToken&) = default;
+    explicit CToken(int nKind);
+    // A copy's text is its own when the original's was.
+    CToken(const CToken& other);
+    CToken& operator=(const CToken& other);
 
     // Whether ch continues (or, with an empty text, begins) a token of this class.
     virtual bool IsTokenChar(wchar_t ch) const = 0;
@@ -43,30 +45,44 @@ public:
     // Appends the characters from p on that continue the token (as IsTokenChar
     // tells one by one), stopping at pEnd; answers where it stopped. Classes
     // whose test is plain override it with a loop that makes no call per character.
+    // The text stays a view of the characters while they follow on in memory
+    // from where it began (the tokenizer's lines): nothing is copied.
     virtual const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd);
     // Just after the last character: a LF moves to the next line.
     QM::Base::CTextPoint GetEndPos() const
     {
         if (!m_bLineBreak)
-            return QM::Base::CTextPoint(m_ptStart.x + static_cast<int>(m_sText.size()), m_ptStart.y);
+            return QM::Base::CTextPoint(m_ptStart.x + static_cast<int>(m_text.size()), m_ptStart.y);
+        if (m_text.size() == 1) // the LF alone, the most common line break
+            return QM::Base::CTextPoint(0, m_ptStart.y + 1);
         return EndAcrossLines();
     }
-    virtual int GetType() const = 0;
+    // The kind (ETokenKind). Read from the object, not asked of the class: every
+    // rule tried on a token asks it. A class that watches the reads answers through
+    // ReadType instead (WatchTypeReads).
+    int GetType() const { return m_bWatchedType ? ReadType() : m_nKind; }
+    // Whether every token of the class is one character: Extend never adds to a
+    // begun one, so the tokenizer need not ask.
+    bool IsOneCharacter() const { return m_bOneCharacter; }
 
-    // The tokenizer grows the text of the token it reads; no allocation once the
-    // text has reached the longest token seen.
+    // The tokenizer grows the text of the token it reads a character at a time
+    // (a reader without lines); no allocation once the text has reached the
+    // longest token seen.
     void Append(wchar_t ch)
     {
-        m_sText.push_back(ch);
+        OwnText();
+        m_sOwn.push_back(ch);
+        m_text = m_sOwn;
         m_bLineBreak = m_bLineBreak || ch == L'\n';
     }
     void Clear()
     {
-        m_sText.clear();
+        m_text = {};
         m_bLineBreak = false;
     }
 
-    const std::wstring& GetText() const { return m_sText; }
+    // Valid as long as the token (until the tokenizer starts the next one).
+    std::wstring_view GetText() const { return m_text; }
     const QM::Base::CTextPoint& GetStartPos() const { return m_ptStart; }
     // Where the whitespace before the token began; the start when there was none.
     const QM::Base::CTextPoint& GetLeadPos() const { return m_ptLead; }
@@ -75,11 +91,18 @@ public:
     // Starts a token with ch, which the class is known to take (as Read does, without asking).
     void Begin(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
     {
-        m_ptLead = QM::Base::CTextPoint(nLeadX, nLeadY);
-        m_ptStart = QM::Base::CTextPoint(nStartX, nStartY);
-        m_sText.clear();
-        m_sText.push_back(ch);
+        SetPositions(nLeadX, nLeadY, nStartX, nStartY);
+        m_sOwn.assign(1, ch);
+        m_text = m_sOwn;
         m_bLineBreak = ch == L'\n';
+    }
+    // The same with the character at p, which stays where it is for the token's
+    // life: the text is a view of it, and Extend grows the view.
+    void Begin(int nLeadX, int nLeadY, const wchar_t* p, int nStartX, int nStartY)
+    {
+        SetPositions(nLeadX, nLeadY, nStartX, nStartY);
+        m_text = std::wstring_view(p, 1);
+        m_bLineBreak = *p == L'\n';
     }
 
     // For tests and tools that make a token without a tokenizer.
@@ -90,8 +113,43 @@ public:
 
 private:
     QM::Base::CTextPoint EndAcrossLines() const;
+    void SetPositions(int nLeadX, int nLeadY, int nStartX, int nStartY)
+    {
+        m_ptLead = QM::Base::CTextPoint(nLeadX, nLeadY);
+        m_ptStart = QM::Base::CTextPoint(nStartX, nStartY);
+    }
+    // Makes the text the token's own copy (when it is a view of other characters).
+    void OwnText()
+    {
+        if (m_text.data() != m_sOwn.data())
+            m_sOwn.assign(m_text);
+    }
+
+    int m_nKind;
+    // The text when the characters did not come as one run in memory: handed one
+    // by one (Append), from a character value (Begin, Read), or set.
+    std::wstring m_sOwn;
 
 protected:
+    // Every GetType then calls ReadType: for a class that must see each read of
+    // the kind (whether the token is still read once another class replaced it).
+    void WatchTypeReads() { m_bWatchedType = true; }
+    virtual int ReadType() const { return m_nKind; }
+
+    // Adds the characters from p to q to the text: a view grows when they follow
+    // on from its end; else the text becomes the token's own copy.
+    void Grow(const wchar_t* p, const wchar_t* q)
+    {
+        if (m_text.data() + m_text.size() == p)
+            m_text = std::wstring_view(m_text.data(), m_text.size() + static_cast<std::size_t>(q - p));
+        else
+        {
+            OwnText();
+            m_sOwn.append(p, static_cast<std::size_t>(q - p));
+            m_text = m_sOwn;
+        }
+    }
+
     // Appends the run from p on whose characters pass the test; the first one, when the
     // text is empty, passes bFirst instead. Answers the run's end.
     // bLineBreaks: the class may take a LF.
@@ -99,22 +157,25 @@ protected:
     const wchar_t* ExtendRun(const wchar_t* p, const wchar_t* pEnd, FFirst&& bFirst, FNext&& bNext)
     {
         const wchar_t* q = p;
-        if (m_sText.empty() && q != pEnd && bFirst(*q))
+        if (m_text.empty() && q != pEnd && bFirst(*q))
             ++q;
-        if (q != p || !m_sText.empty())
+        if (q != p || !m_text.empty())
             while (q != pEnd && bNext(*q))
                 ++q;
         if (q == p)
             return q;
-        m_sText.append(p, static_cast<std::size_t>(q - p));
+        Grow(p, q);
         if constexpr (bLineBreaks)
-            m_bLineBreak = m_bLineBreak || m_sText.find(L'\n') != std::wstring::npos;
+            m_bLineBreak = m_bLineBreak || m_text.find(L'\n') != std::wstring_view::npos;
         return q;
     }
 
-    std::wstring m_sText;
+    // A view of the characters (of the tokenizer's lines, or of m_sOwn).
+    std::wstring_view m_text;
     // Whether the text holds a LF (the end is then on a later line).
     bool m_bLineBreak = false;
+    bool m_bWatchedType = false;
+    bool m_bOneCharacter = false;
     QM::Base::CTextPoint m_ptStart;
     QM::Base::CTextPoint m_ptLead;
 };
@@ -123,80 +184,80 @@ protected:
 class CWordToken : public CToken
 {
 public:
+    CWordToken() : CToken(TokenWord) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenWord; }
 };
 
 // One punctuation character.
 class CPunctToken : public CToken
 {
 public:
+    CPunctToken() : CToken(TokenPunct) { m_bOneCharacter = true; }
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenPunct; }
 };
 
 // A run of blanks and tabs.
 class CSpaceToken : public CToken
 {
 public:
+    CSpaceToken() : CToken(TokenSpace) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L' ' || ch == L'\t'; }
-    int GetType() const override { return TokenSpace; }
 };
 
 // A run of CR and LF.
 class CLBToken : public CToken
 {
 public:
+    CLBToken() : CToken(TokenLineBreak) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override { return ch == L'\r' || ch == L'\n'; }
-    int GetType() const override { return TokenLineBreak; }
 };
 
 // Any one character.
 class CLeastCharsToken : public CToken
 {
 public:
+    CLeastCharsToken() : CToken(TokenLeastChars) { m_bOneCharacter = true; }
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
-    bool IsTokenChar(wchar_t) const override { return m_sText.empty(); }
-    int GetType() const override { return TokenLeastChars; }
+    bool IsTokenChar(wchar_t) const override { return m_text.empty(); }
 };
 
 // A letter first, then letters and digits; '-', '.', ':' and '_' anywhere.
 class CXmlNameToken : public CToken
 {
 public:
+    CXmlNameToken() : CToken(TokenXmlName) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenXmlName; }
 };
 
 // A letter or '_' first, then letters, digits and '_'.
 class CIdentToken : public CToken
 {
 public:
+    CIdentToken() : CToken(TokenIdent) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenIdent; }
 };
 
 // Digits; then dots; "0x" and, after it, hexadecimal letters.
 class CDigitToken : public CToken
 {
 public:
+    CDigitToken() : CToken(TokenDigit) {}
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenDigit; }
 };
 
 // A letter first, then letters and digits; '_' and '-' anywhere.
 class CCSSIdentToken : public CToken
 {
 public:
+    CCSSIdentToken() : CToken(TokenCSSIdent) {}
     const wchar_t* Extend(const wchar_t* p, const wchar_t* pEnd) override;
     bool IsTokenChar(wchar_t ch) const override;
-    int GetType() const override { return TokenCSSIdent; }
 };
 
 // A new token object of an identifier kind (5, 6 or 8); null for any other kind.
@@ -244,25 +305,23 @@ public:
     // token after it was made active that is not a space or a line break.
     CToken* StartToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY)
     {
-        // The common case inline: an ASCII character, whose class is known.
-        if (ch >= 0 && ch < kAscii)
-        {
-            if (m_nStart == kIdentEntry && m_aIdentFirst[ch])
-            {
-                CToken* pIdent = m_aClasses[kIdentEntry];
-                pIdent->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
-                if (m_bIdentServes)
-                    m_nStart = kDigitEntry;
-                return pIdent;
-            }
-            const int nFirst = m_aFirstFixed[ch];
-            CToken* pToken = m_aClasses[nFirst];
-            pToken->Begin(nLeadX, nLeadY, ch, nStartX, nStartY);
-            if (nFirst != kSpaceEntry && nFirst != kLineBreakEntry)
-                m_nStart = kDigitEntry;
-            return pToken;
-        }
-        return StartAnyToken(nLeadX, nLeadY, ch, nStartX, nStartY);
+        return Start(nLeadX, nLeadY, ch, ch, nStartX, nStartY);
+    }
+    // The same with the character at p, which stays where it is while the token
+    // is read: the token's text is then a view of the characters.
+    CToken* StartTokenAt(int nLeadX, int nLeadY, const wchar_t* p, int nStartX, int nStartY)
+    {
+        return Start(nLeadX, nLeadY, *p, p, nStartX, nStartY);
+    }
+
+    // SetIdentTokenKind, in line when a class of that kind is installed already:
+    // the states re-arm it for almost every token.
+    void ArmIdentKind(int nKind)
+    {
+        if (nKind >= 0 && nKind == m_nIdentKind)
+            m_nStart = kIdentEntry;
+        else
+            SetIdentTokenKind(nKind);
     }
 
     // The installed identifier class (null when none) and whether it is active.
@@ -275,9 +334,37 @@ public:
     int m_nValid = 10;
 
 private:
+    // StartToken with the first character's text given as first (the character
+    // or where it stands).
+    template <class TFirst>
+    CToken* Start(int nLeadX, int nLeadY, wchar_t ch, TFirst first, int nStartX, int nStartY)
+    {
+        // The common case in line: an ASCII character, whose class is known (the
+        // classes before the one known to take it would refuse it; that one takes
+        // it unasked).
+        if (ch >= 0 && ch < kAscii)
+        {
+            if (m_nStart == kIdentEntry && m_aIdentFirst[ch])
+            {
+                CToken* pIdent = m_aClasses[kIdentEntry];
+                pIdent->Begin(nLeadX, nLeadY, first, nStartX, nStartY);
+                if (m_bIdentServes)
+                    m_nStart = kDigitEntry;
+                return pIdent;
+            }
+            const int nFirst = m_aFirstFixed[ch];
+            CToken* pToken = m_aClasses[nFirst];
+            pToken->Begin(nLeadX, nLeadY, first, nStartX, nStartY);
+            if (nFirst != kSpaceEntry && nFirst != kLineBreakEntry)
+                m_nStart = kDigitEntry;
+            return pToken;
+        }
+        return StartAnyToken(nLeadX, nLeadY, ch, nStartX, nStartY);
+    }
     // Fills m_aIdentFirst and m_bIdentServes for the installed class (a class
     // decides its first character by the character alone).
     void LearnIdentClass();
+    // A character outside ASCII (Start takes the others): the classes are asked in turn.
     CToken* StartAnyToken(int nLeadX, int nLeadY, wchar_t ch, int nStartX, int nStartY);
     // The token just read: the identifier class, once it has served a token
     // that is neither a space nor a line break, is inactive again.

@@ -68,11 +68,12 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
     const wchar_t* pLine = aLines[y].data();
     const wchar_t* pEnd = pLine + aLines[y].size();
     const wchar_t* p = pLine + start.x;
-    CToken* pToken = m_classes.StartToken(start.x, y, *p, start.x, y);
+    CToken* pToken = m_classes.StartTokenAt(start.x, y, p, start.x, y);
     ++p;
     for (;;)
     {
-        p = pToken->Extend(p, pEnd);
+        if (!pToken->IsOneCharacter())
+            p = pToken->Extend(p, pEnd);
         if (p == pEnd)
         {
             if (y == nLast || aLines[y + 1].empty())
@@ -88,10 +89,9 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
             p = pLine;
             continue;
         }
-        const wchar_t ch = *p;
         const int x = static_cast<int>(p - pLine);
         // Whitespace is not handed on: the next token starts where it did. (One call
-        // of StartToken, which the compiler then puts in place.)
+        // of StartTokenAt, which the compiler then puts in place.)
         QM::Base::CTextPoint lead(x, y);
         if (pToken->GetType() == TokenSpace)
             lead = pToken->GetStartPos();
@@ -100,7 +100,7 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
             handler.OnStop();
             return;
         }
-        pToken = m_classes.StartToken(lead.x, lead.y, ch, x, y);
+        pToken = m_classes.StartTokenAt(lead.x, lead.y, p, x, y);
         ++p;
     }
 }

@@ -151,9 +151,8 @@ void CParserImpl::Start(CState* pState)
 
 void CParserImpl::PrepareFullParse(IReader& reader)
 {
+    // The cache rewinds the states system (it shares it) as it starts afresh.
     m_bContinue = true;
-    if (m_pSystem)
-        m_pSystem->OnRegionChange(nullptr, nullptr);
     Start(m_pCache->PrepareFull(reader));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,33 @@ Cut CutText(CBaseSyntaxSystem& classes, const std::wstring& sText)
 {
     Cut cut;
     Scan(classes, sText, [&](CToken& t) { cut.emplace_back(t.GetType(), t.GetText()); });
+    return cut;
+}
+
+// The cut as the tokenizer makes it from lines in memory: each token starts at
+// a character where it stands and extends over the pieces. Pieces side by side in
+// one buffer give views of it; pieces in buffers of their own make a token that
+// crosses them copy its text.
+Cut CutInPlace(CBaseSyntaxSystem& classes, const std::vector<std::wstring_view>& aPieces)
+{
+    Cut cut;
+    CToken* pToken = nullptr;
+    for (std::wstring_view piece : aPieces)
+        for (const wchar_t* p = piece.data(); p != piece.data() + piece.size();)
+        {
+            if (pToken)
+            {
+                p = pToken->Extend(p, piece.data() + piece.size());
+                if (p == piece.data() + piece.size())
+                    break;
+                if (pToken->GetType() != TokenSpace)
+                    cut.emplace_back(pToken->GetType(), pToken->GetText());
+            }
+            pToken = classes.StartTokenAt(0, 0, p, 0, 0);
+            ++p;
+        }
+    if (pToken)
+        cut.emplace_back(pToken->GetType(), pToken->GetText());
     return cut;
 }
 
@@ -52,9 +81,40 @@ TEST(TokensTest, TextIsCutIntoTheKindsOfTheBaseClasses)
     };
     for (const SCase& c : cases)
     {
+        const std::string sName(c.sText.begin(), c.sText.end());
         CBaseSyntaxSystem classes;
-        EXPECT_EQ(CutText(classes, c.sText), c.expected) << std::string(c.sText.begin(), c.sText.end());
+        EXPECT_EQ(CutText(classes, c.sText), c.expected) << sName;
+        // Read in place: from one buffer, and from a buffer per character.
+        EXPECT_EQ(CutInPlace(classes, {c.sText}), c.expected) << sName;
+        std::vector<std::wstring> aOwn;
+        for (wchar_t ch : c.sText)
+            aOwn.emplace_back(1, ch);
+        EXPECT_EQ(CutInPlace(classes, std::vector<std::wstring_view>(aOwn.begin(), aOwn.end())), c.expected)
+            << sName;
     }
+}
+
+// A token handed on may be kept as a copy: the copy's text stays when the class
+// object reads the next token, whether it was a view or the token's own.
+TEST(TokensTest, CopyOfATokenKeepsItsText)
+{
+    const std::wstring sLine = L"abc def";
+    CWordToken word;
+    word.Begin(0, 0, sLine.data(), 0, 0);
+    word.Extend(sLine.data() + 1, sLine.data() + sLine.size());
+    const CWordToken inPlace = word;
+    word.Begin(0, 0, L'x', 0, 0);
+    word.Append(L'y');
+    CWordToken own(word);
+    CWordToken assigned;
+    assigned = word;
+    word.Begin(0, 0, sLine.data() + 4, 4, 0);
+    word.Extend(sLine.data() + 5, sLine.data() + sLine.size());
+    EXPECT_EQ(inPlace.GetText(), L"abc");
+    EXPECT_EQ(own.GetText(), L"xy");
+    EXPECT_EQ(assigned.GetText(), L"xy");
+    EXPECT_EQ(word.GetText(), L"def");
+    EXPECT_EQ(word.GetEndPos(), CTextPoint(7, 0));
 }
 
 TEST(TokensTest, EndPositionCountsLineFeedsAndCarriageReturnsAsOrdinaryCharacters)
@@ -65,6 +125,7 @@ TEST(TokensTest, EndPositionCountsLineFeedsAndCarriageReturnsAsOrdinaryCharacter
         CTextPoint start, end;
     } cases[] = {
         {L"abc", {4, 2}, {7, 2}},
+        {L"\n", {3, 4}, {0, 5}},
         {L"\r\n\r\n", {3, 5}, {0, 7}},
         {L"\n\nab", {1, 0}, {2, 2}},
         {L"\r\r", {2, 1}, {4, 1}},
@@ -131,6 +192,19 @@ TEST(TokensTest, InstallingAnIdentifierClassKeepsAnInstalledOneOfTheSameKind)
     CutText(classes, L"a");
     classes.SetIdentTokenKind(TokenIdent);
     EXPECT_EQ(classes.GetIdentTokenClass(), pFirst);
+    EXPECT_TRUE(classes.IsIdentActive());
+    CutText(classes, L"a");
+    classes.ArmIdentKind(TokenIdent);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pFirst);
+    EXPECT_TRUE(classes.IsIdentActive());
+    // Arming another kind replaces the class, and arming it again keeps that one.
+    classes.ArmIdentKind(TokenCSSIdent);
+    CToken* pCss = classes.GetIdentTokenClass();
+    ASSERT_NE(pCss, nullptr);
+    EXPECT_EQ(pCss->GetType(), TokenCSSIdent);
+    CutText(classes, L"a");
+    classes.ArmIdentKind(TokenCSSIdent);
+    EXPECT_EQ(classes.GetIdentTokenClass(), pCss);
     EXPECT_TRUE(classes.IsIdentActive());
 
     classes.SetIdentTokenClass(new CXmlNameToken);

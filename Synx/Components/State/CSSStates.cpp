@@ -237,7 +237,7 @@ bool CSSInlineStartState::OnEnter(const CToken& token)
     // The attribute ends at the same quote; inside it only the other quote can
     // open a string in a value.
     m_pSys->m_pInlineEnd->ReleaseComparer(new CTokenComparer(token));
-    SetValueStringQuotes(token.GetText().find(L'"') == std::wstring::npos ? L"\"" : L"'");
+    SetValueStringQuotes(token.GetText().find(L'"') == std::wstring_view::npos ? L"\"" : L"'");
     return true;
 }
 

@@ -324,7 +324,7 @@ CState* CJSVarDefaultInFuncState::FindNextState(const CToken& token)
 {
     if (token.GetType() == TokenPunct)
     {
-        const std::wstring& s = token.GetText();
+        const std::wstring_view s = token.GetText();
         if (s == L"(")
         {
             CloseWithToken(token, L.m_pBase, L.m_pOpenBracket, 0);
@@ -540,7 +540,7 @@ CState* CJSBaseState::Step(const CToken& token)
 {
     if (token.GetType() == TokenPunct)
     {
-        const std::wstring& s = token.GetText();
+        const std::wstring_view s = token.GetText();
         ISynRegion* pRegion = (s == L"{" || s == L"[")                ? L.m_pOpenBracket
                               : (s == L"}" || s == L")" || s == L"]") ? L.m_pCloseBracket
                               : s == L";"                             ? L.m_pSemicolon

@@ -141,7 +141,7 @@ CState* CPhpBaseState::Step(const CToken& token)
     ISynRegion* pRegion = nullptr;
     if (token.GetType() == TokenPunct)
     {
-        const std::wstring& s = token.GetText();
+        const std::wstring_view s = token.GetText();
         if (s.size() == 1)
             switch (s[0])
             {
@@ -266,7 +266,7 @@ CState* CPhpBaseState::ApplyRules(const CToken& token)
     return CState::FindNextState(token);
 }
 
-bool CPhpBaseState::MayBeFixedWord(const std::wstring& sText)
+bool CPhpBaseState::MayBeFixedWord(std::wstring_view sText)
 {
     if (!m_bFixedWordKeys)
     {

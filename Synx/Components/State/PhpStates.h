@@ -132,7 +132,7 @@ public:
 
 // The hub of PHP code: brackets, separators and numbers are coloured at once;
 // keywords, fixed words and names go through their states.
-class CPhpBaseState : public CPhpState
+class CPhpBaseState final : public CPhpState
 {
 public:
     explicit CPhpBaseState(CPhpStatesSystem* pSystem);
@@ -152,7 +152,7 @@ private:
     CState* ApplyRules(const CToken& token);
     // Whether the word or identifier may be one of the fixed words (rules 7 to
     // 14): their entries, learnt on first use, by first letter and length.
-    bool MayBeFixedWord(const std::wstring& sText);
+    bool MayBeFixedWord(std::wstring_view sText);
 
     CTokenComparer* m_pKeywordNoCase;
     bool m_bKeywordPending = false;

@@ -150,7 +150,7 @@ bool CPhpStatesSystem::IsTextContext(std::uint32_t nContext) const
     return pHost && pHost->GetStateForRegion(nContext) == pHost->GetStartState();
 }
 
-void CPhpStatesSystem::ArmIdent()
+void CPhpStatesSystem::ArmIdentByCall()
 {
     // A machine without a tokenizer still lexes, with the default token classes.
     if (!m_pActiveObject || m_pActiveObject->m_nValid != 10)

@@ -8,6 +8,8 @@
 
 #include "Lib/SynxBase/KeywordTable.h"
 #include "Lib/SynxBase/StatesSystem.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Lib/SynxBase/Tokens.h"
 
 #include <string>
 
@@ -111,8 +113,14 @@ public:
     void OnRegionChange(CState* pState, const SStateRegion* pRegion) override;
 
     // The next token is read as one identifier when it can be. Without a
-    // tokenizer nothing happens.
-    void ArmIdent();
+    // tokenizer nothing happens. (Most states arm it for every token: in line.)
+    void ArmIdent()
+    {
+        if (m_pTokenClasses && m_pActiveObject->m_nValid == 10)
+            m_pTokenClasses->ArmIdentKind(TokenIdent);
+        else
+            ArmIdentByCall();
+    }
     // The state a block whose regions carry nContext returns to after a restart:
     // what the host answers for it, else the host's start state; null without a host.
     CState* ReturnStateFor(std::uint32_t nContext);
@@ -179,6 +187,10 @@ public:
     CPhpDocPropertyState* m_pDocProperty;
     CPhpDocPropertyTypeState* m_pDocPropertyType;
     CPhpDocPropertyNameState* m_pDocPropertyName;
+
+private:
+    // ArmIdent through the tokenizer's class set, whatever it is.
+    void ArmIdentByCall();
 };
 
 } // namespace QM::SyntaxParser

@@ -176,7 +176,7 @@ bool CPhpStreamBolckState::OnEnter(const CToken& token)
 {
     if (!CState::OnEnter(token))
         return false;
-    m_pSys->m_pStreamBolckEnd->ReleaseComparer(new CTokenComparer(TokenWord, token.GetText()));
+    m_pSys->m_pStreamBolckEnd->ReleaseComparer(new CTokenComparer(TokenWord, std::wstring(token.GetText())));
     return true;
 }
 

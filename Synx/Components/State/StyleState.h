@@ -43,7 +43,7 @@ protected:
     {
         if (token.GetType() != TokenPunct)
             return false;
-        const std::wstring& sText = token.GetText();
+        const std::wstring_view sText = token.GetText();
         ISynRegion* pBracket = sText == L"("                      ? L.m_pCOpenBracket
                                : (sText == L")" || sText == L"]") ? L.m_pCCloseBracket
                                                                   : nullptr;

@@ -432,12 +432,12 @@ public:
 class CWatchedName : public CXmlNameToken
 {
 public:
-    explicit CWatchedName(const CArmLog& classes) : m_classes(classes) {}
-    int GetType() const override
+    explicit CWatchedName(const CArmLog& classes) : m_classes(classes) { WatchTypeReads(); }
+    int ReadType() const override
     {
         if (m_classes.m_nKind != TokenXmlName)
             ++m_nReadAfterReplaced;
-        return CXmlNameToken::GetType();
+        return CXmlNameToken::ReadType();
     }
     const CArmLog& m_classes;
     mutable int m_nReadAfterReplaced = 0;
