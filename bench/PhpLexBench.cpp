@@ -2,9 +2,9 @@
 // line (or listed, one path a line, in the file after "-l") is read, decoded
 // (into buffers kept from file to file) and lexed through the lexer of PHP documents (markup, PHP,
 // JavaScript and CSS joined) by a language parser with its region store: a full
-// parse, as when a document is opened or its whole text replaced. Prints the files, the bytes and the
-// seconds the lexing took (decoding not counted); bench/phplex.sh compares the whole run with Kate's
-// highlighter on the same files. With -d it also prints a digest of every stored region (range,
+// parse, as when a document is opened or its whole text replaced. Prints the files, the bytes, the
+// wall-clock seconds the lexing took (reading and decoding not counted) and the processor time of the
+// whole run; bench/phplex.sh compares the whole run with Kate's highlighter on the same files. With -d it also prints a digest of every stored region (range,
 // region, context and the class of the state that made it), so that a change made for speed can be
 // shown to leave the lexer's output as it was.
 //
@@ -17,17 +17,25 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
+#include "Win/Heap.h"
 #include "Win/Utf8.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace QM::SyntaxParser;
 
@@ -66,10 +74,45 @@ private:
     std::uint64_t m_nHash = 14695981039346656037ull;
 };
 
+// Reads the file into the buffer (grown when too small, never zero-filled):
+// as many bytes as its length when it was opened. False when it cannot be read.
+bool ReadFile(const std::string& sPath, std::unique_ptr<char[]>& pBuffer, std::size_t& nRoom, std::size_t& nSize)
+{
+    nSize = 0;
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const std::size_t nLength = bOk ? std::size_t(st.st_size) : 0;
+    if (nRoom < nLength)
+    {
+        // Twice the room at least: a longer file later needs no new block each time.
+        nRoom = std::max(nLength, 2 * nRoom);
+        pBuffer.reset(new char[nRoom]);
+    }
+    while (bOk && nSize < nLength)
+    {
+        const ssize_t n = ::read(fd, pBuffer.get() + nSize, nLength - nSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            bOk = n == 0; // a file cut short meanwhile is read as far as it goes
+            break;
+        }
+        nSize += std::size_t(n);
+    }
+    ::close(fd);
+    return bOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As the editor's main does: files of every size are decoded and lexed one after the other.
+    Win::PrepareHeap();
     std::vector<std::string> aPaths;
     bool bDigest = false;
     for (int i = 1; i < argc; ++i)
@@ -95,31 +138,31 @@ int main(int argc, char** argv)
 
     CDefRegions regions;
     std::size_t nErrors = 0;
-    double dCpu = 0;
+    // Lexing is timed by the wall clock, file by file: the processor-time clocks
+    // are system calls, and two a file would add their own cost to the run the
+    // script times. The processor time of the whole run is read once, at the end.
     double dSeconds = 0;
     // One parser, as one document whose whole text is replaced file after file.
     auto pReader = std::make_shared<CSimpleReader>();
     CParserBase parser(pReader, new CXmlPhpParser(&regions, false));
     // One buffer for the bytes and one for the text, kept from file to file.
-    std::string sFile;
+    // The bytes' buffer grows without being zero-filled first: the read fills it.
+    std::unique_ptr<char[]> pFile;
+    std::size_t nFileRoom = 0;
     std::wstring sText;
     std::size_t nBytes = 0;
     CDigest digest;
     for (const std::string& sPath : aPaths)
     {
-        std::ifstream in(sPath, std::ios::binary | std::ios::ate);
-        if (!in)
+        std::size_t nSize = 0;
+        if (!ReadFile(sPath, pFile, nFileRoom, nSize))
         {
             std::cerr << "bench_phplex: cannot read " << sPath << '\n';
             return 1;
         }
-        sFile.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(sFile.data(), static_cast<std::streamsize>(sFile.size()));
-        nBytes += sFile.size();
+        nBytes += nSize;
         sText.clear();
-        Win::AppendFromUtf8(sFile, sText);
-        const std::clock_t cpuStart = std::clock();
+        Win::AppendFromUtf8(std::string_view(pFile.get(), nSize), sText);
         const auto start = std::chrono::steady_clock::now();
         // Handed over as the file loader and the background re-parse hand a
         // text to their reader (the buffer comes back empty, with the reader's
@@ -133,13 +176,12 @@ int main(int argc, char** argv)
         {
             ++nErrors;
         }
-        dCpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (bDigest)
             digest.Add(parser.GetImpl()->GetCache().GetStore());
     }
-    std::cout << aPaths.size() << " files, " << nBytes << " bytes, lexed in " << dCpu << " s processor, "
-              << dSeconds << " s wall";
+    std::cout << aPaths.size() << " files, " << nBytes << " bytes, lexed in " << dSeconds << " s wall, "
+              << double(std::clock()) / CLOCKS_PER_SEC << " s processor for the whole run";
     if (nErrors)
         std::cout << ", " << nErrors << " failed";
     if (bDigest)

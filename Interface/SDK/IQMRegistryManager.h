@@ -99,6 +99,13 @@ public:
     // and in portable mode) the store cannot read them at once: read them one by one.
     using CSubKeyStrings = std::map<std::wstring, std::map<std::wstring, std::wstring>>;
     virtual std::optional<CSubKeyStrings> ReadSubKeyStrings(const std::wstring& /*sKey*/) { return std::nullopt; }
+    // The string values of the key sKey, read at once (as ReadString reads each), by value name
+    // in the store's compare form (Win::FoldRegName); empty when the key is missing (it is not
+    // created). For a key of many values asked for one by one as the program starts. Without a
+    // value (the default, and in portable mode) the store cannot read them at once: read them
+    // one by one.
+    using CKeyStrings = std::map<std::wstring, std::wstring>;
+    virtual std::optional<CKeyStrings> ReadKeyStrings(const std::wstring& /*sKey*/) { return std::nullopt; }
 
     // ReadBinary without the manual delete[]: the bytes, or nothing when ReadBinary fails.
     std::optional<std::vector<unsigned char>> ReadBinaryData(const std::wstring& sKey,

@@ -1,6 +1,7 @@
 #include "Kit/MDIFrameWnd.h"
 
 #include "Kit/MDIChildWnd.h"
+#include "Kit/VisualManager.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ CMDIFrameWnd::~CMDIFrameWnd()
 
 QWidget* CMDIFrameWnd::CreateWidget(QWidget* pParent)
 {
+    UseKitStyle();
     auto* pMain = new QMainWindow(pParent);
     pMain->setObjectName(QStringLiteral("MDIFrame"));
     auto* pSplitter = new QSplitter(Qt::Horizontal, pMain);

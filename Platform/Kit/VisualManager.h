@@ -15,6 +15,14 @@ enum class EVisualManager
     VS2005,
 };
 
+// Makes the kit's style the application's style (once; later calls find it in place): Fusion,
+// whose pictures for the title buttons of docked windows are made once for the whole run. Every
+// dock widget asks for them each time its buttons are updated (as it is made, and again when it
+// is given its own caption strip, which hides them), and Fusion draws them anew on every call.
+// A frame calls it before it makes its first widget, so that no widget has to be restyled.
+// Without an application object nothing happens.
+void UseKitStyle();
+
 // Makes the manager the application's default and repaints every top-level window. Without
 // an application object nothing happens.
 void SetDefaultVisualManager(EVisualManager eManager);

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Win
 {
 
@@ -706,8 +710,27 @@ void AppendFromUtf8(std::string_view bytes, std::wstring& out, SConversionInfo* 
         std::size_t o = 0;
         while (i < n && o < kBlock)
         {
-            // Source text is mostly ASCII: widen eight bytes at once while none has
-            // its high bit set.
+            // Source text is mostly ASCII: widen sixteen bytes at once, then
+            // eight, while none has its high bit set.
+#if defined(__SSE2__)
+            while (o + 16 <= kBlock && i + 16 <= n)
+            {
+                const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (_mm_movemask_epi8(bytes16) != 0)
+                    break;
+                static_assert(sizeof(wchar_t) == 4);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i lo = _mm_unpacklo_epi8(bytes16, zero);
+                const __m128i hi = _mm_unpackhi_epi8(bytes16, zero);
+                auto* q = reinterpret_cast<__m128i*>(dst + o);
+                _mm_storeu_si128(q, _mm_unpacklo_epi16(lo, zero));
+                _mm_storeu_si128(q + 1, _mm_unpackhi_epi16(lo, zero));
+                _mm_storeu_si128(q + 2, _mm_unpacklo_epi16(hi, zero));
+                _mm_storeu_si128(q + 3, _mm_unpackhi_epi16(hi, zero));
+                i += 16;
+                o += 16;
+            }
+#endif
             while (o + 8 <= kBlock && i + 8 <= n)
             {
                 std::uint64_t w;

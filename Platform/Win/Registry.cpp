@@ -305,6 +305,9 @@ public:
     // that key is missing.
     std::optional<CRegistry::CSubKeyValues> ReadChildValues(std::int64_t nStart,
                                                             const std::vector<std::wstring_view>& parts);
+    // The values of the key at the end of parts, by folded names; nothing when it is missing.
+    std::optional<CRegistry::CKeyValues> ReadValuesAt(std::int64_t nStart,
+                                                      const std::vector<std::wstring_view>& parts);
     bool DeleteValue(std::int64_t nKey, const SName& name);
     std::vector<std::wstring> EnumKeys(std::int64_t nKey);
     std::vector<SRegValueInfo> EnumValues(std::int64_t nKey);
@@ -327,6 +330,8 @@ private:
                                           std::span<const std::wstring_view> parts) const;
     // Read ahead: the values of every child key of nParent, in one query.
     void ReadChildrenAhead(std::int64_t nParent);
+    // Hands each value of the key nKey to fnAdd(folded name, value), in one query.
+    template <class FAdd> void ReadKeyValues(std::int64_t nKey, FAdd fnAdd);
     void ForgetReadAhead();
 
     // Children met before: (parent id, name as asked) -> child id. A key keeps its id and its
@@ -905,14 +910,8 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
             if (itKey == m_keyValues.end())
             {
                 std::unordered_map<std::string, SRegValue> values;
-                CStmt stmt(*this, kSqlKeyValues);
-                stmt.Bind(1, *nId);
-                while (stmt.Step("cannot read a value"))
-                {
-                    SRegValue& value = values[stmt.Text(0)];
-                    value.nType = DWORD(stmt.Int(1));
-                    value.aData = stmt.Blob(2);
-                }
+                ReadKeyValues(*nId, [&values](std::string sFold, SRegValue value)
+                              { values[std::move(sFold)] = std::move(value); });
                 itKey = m_keyValues.emplace(*nId, std::move(values)).first;
             }
         }
@@ -940,6 +939,32 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
         return std::nullopt;
     }
     return GetValue(*nId, name);
+}
+
+template <class FAdd> void CRegStore::ReadKeyValues(std::int64_t nKey, FAdd fnAdd)
+{
+    CStmt stmt(*this, kSqlKeyValues);
+    stmt.Bind(1, nKey);
+    while (stmt.Step("cannot read a value"))
+    {
+        SRegValue value;
+        value.nType = DWORD(stmt.Int(1));
+        value.aData = stmt.Blob(2);
+        fnAdd(stmt.Text(0), std::move(value));
+    }
+}
+
+std::optional<CRegistry::CKeyValues> CRegStore::ReadValuesAt(std::int64_t nStart,
+                                                             const std::vector<std::wstring_view>& parts)
+{
+    std::lock_guard lock(m_mutex);
+    const auto nId = Resolve(nStart, parts);
+    if (!nId)
+        return std::nullopt;
+    CRegistry::CKeyValues values;
+    ReadKeyValues(*nId, [&values](std::string sFold, SRegValue value)
+                  { values[std::move(sFold)] = std::move(value); });
+    return values;
 }
 
 void CRegStore::ReadChildrenAhead(std::int64_t nParent)
@@ -1119,6 +1144,11 @@ std::optional<SRegValue> CRegistry::ReadValue(EHive eHive, std::wstring_view sPa
 std::optional<CRegistry::CSubKeyValues> CRegistry::ReadSubKeyValues(EHive eHive, std::wstring_view sPath) const
 {
     return m_pStore->ReadChildValues(RootId(eHive), SplitPath(sPath));
+}
+
+std::optional<CRegistry::CKeyValues> CRegistry::ReadKeyValues(EHive eHive, std::wstring_view sPath) const
+{
+    return m_pStore->ReadValuesAt(RootId(eHive), SplitPath(sPath));
 }
 
 void CRegistry::SetReadAhead(bool bOn)

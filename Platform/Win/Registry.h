@@ -146,6 +146,11 @@ public:
     // key per command, bar, tool...) where most members hold nothing.
     using CSubKeyValues = std::map<std::string, std::map<std::string, SRegValue>>;
     std::optional<CSubKeyValues> ReadSubKeyValues(EHive eHive, std::wstring_view sPath) const;
+    // The values of the key at sPath, in one query, by their folded names (FoldRegName, as
+    // UTF-8); nothing when the key is missing (it is not created). For a key whose values are
+    // read one after another (a component's settings, each asked for by name).
+    using CKeyValues = std::map<std::string, SRegValue>;
+    std::optional<CKeyValues> ReadKeyValues(EHive eHive, std::wstring_view sPath) const;
     // Removes the key with all its subkeys and values; false when there is no such
     // key. A hive root cannot be deleted (empty path: throws).
     bool DeleteKey(EHive eHive, std::wstring_view sPath);

@@ -333,11 +333,17 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 4: settings store");
     m_pRegistryManager->Init(this, kRegistryRoot);
     m_pRegistryManager->SetStartupReads(true);
+    m_pASManager->SetStartupReads(true);
     struct SStartupReads
     {
         CQMRegistryManager* pManager;
-        ~SStartupReads() { pManager->SetStartupReads(false); }
-    } startupReads{m_pRegistryManager.get()};
+        QM::SDK::CASManager* pPreferences;
+        ~SStartupReads()
+        {
+            pManager->SetStartupReads(false);
+            pPreferences->SetStartupReads(false);
+        }
+    } startupReads{m_pRegistryManager.get(), m_pASManager.get()};
     Trace("step 5: saved layouts deleted");
     // Command storage and bar layouts are rebuilt on every run.
     m_pRegistryManager->DeleteSavedLayouts();

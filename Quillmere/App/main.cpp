@@ -4,6 +4,7 @@
 #include "Win/Error.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Heap.h"
 
 #include <cstring>
 #include <memory>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before Qt and the documents allocate: files are read, decoded and lexed whole.
+    Win::PrepareHeap();
     Win::CApp app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], CQuillmereApp::kCrashNoticeArg) == 0)
     {

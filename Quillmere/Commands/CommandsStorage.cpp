@@ -6,6 +6,8 @@
 #include "Quillmere/Commands/CommandImages.h"
 #include "Quillmere/Commands/MultiCommand.h"
 
+#include <optional>
+
 using QM::SDK::ICommand;
 using QM::SDK::SCommandRecord;
 
@@ -51,6 +53,9 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
     const auto itSame = m_mapIndicesByName.find(pCmd->GetCommandName());
     if (itSame == m_mapIndicesByName.end())
         return {-1, 0, -1};
+    // The new command's caption is asked for once: components add dozens of commands of one
+    // class (placeholders, one per bookmark...), each compared with those before it.
+    std::optional<std::wstring> sCaption;
     for (const std::size_t i : itSame->second)
     {
         ICommand* pHeld = m_aCommands[i];
@@ -59,7 +64,9 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
         const int nId = m_nFirstId + int(i);
         if (pHeld == pCmd)
             return {ImageOf(nId), nId, -1};
-        if (pHeld->GetCaption() == pCmd->GetCaption() && pHeld->GetOwnerFrame() == pCmd->GetOwnerFrame())
+        if (!sCaption)
+            sCaption = pCmd->GetCaption();
+        if (pHeld->GetCaption() == *sCaption && pHeld->GetOwnerFrame() == pCmd->GetOwnerFrame())
         {
             // The caller's object gives way to the one already registered.
             QM::Base::SafeRelease(pCmd);

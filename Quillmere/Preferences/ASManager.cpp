@@ -96,22 +96,48 @@ IPreferenceVariable* CASManager::GetVariable(const std::wstring& sName)
 
 IPreferenceVariable* CASManager::RegisterVariable(const std::wstring& sName)
 {
-    if (IPreferenceVariable* pFound = GetVariable(sName))
-        return pFound;
+    std::wstring sFold = Win::FoldRegName(sName);
+    if (const auto it = m_mapVariables.find(sFold); it != m_mapVariables.end())
+        return it->second;
 
     // Without the store the stored value could not be read, and a later save
     // would replace it with the default: refuse rather than lose it.
     IQMRegistryManager* pStore = GetStore();
     QM_CHECK_MSG(pStore != nullptr,
                  L"Preference variable " + sName + L" registered before the settings store exists");
-    const std::wstring sText = pStore->ReadString(kVariablesKey, sName);
+    const std::wstring sText = ReadStoredText(pStore, sName, sFold);
 
     auto* pVariable = new CPreferenceVariable(sName);
     pVariable->FromRegString(sText, false);
     pVariable->SetSecretHandler([this](CPreferenceVariable* pSecret) { LoadSecret(pSecret); });
     m_aVariables.push_back(pVariable);
-    m_mapVariables.emplace(Win::FoldRegName(sName), pVariable);
+    m_mapVariables.emplace(std::move(sFold), pVariable);
     return pVariable;
+}
+
+std::wstring CASManager::ReadStoredText(IQMRegistryManager* pStore, const std::wstring& sName,
+                                        const std::wstring& sFold)
+{
+    if (m_bReadAtOnce)
+    {
+        // Components register their variables one after another as the program starts: one
+        // reading of the key serves them all.
+        if (!m_storedTexts)
+            m_storedTexts = pStore->ReadKeyStrings(kVariablesKey);
+        if (m_storedTexts)
+        {
+            const auto it = m_storedTexts->find(sFold);
+            return it == m_storedTexts->end() ? std::wstring() : it->second;
+        }
+        m_bReadAtOnce = false;
+    }
+    return pStore->ReadString(kVariablesKey, sName);
+}
+
+void CASManager::SetStartupReads(bool bOn)
+{
+    m_bReadAtOnce = bOn;
+    m_storedTexts.reset();
 }
 
 IPreferenceVariable* CASManager::CreateVariable(const std::wstring& sName)
@@ -304,6 +330,8 @@ void CASManager::ApplyAll()
 
 void CASManager::SaveAll()
 {
+    // What is written now is read from the store from now on.
+    SetStartupReads(false);
     IQMRegistryManager* pStore = GetStore();
     QM_CHECK_MSG(pStore != nullptr, L"Preferences saved before the settings store exists");
 

@@ -18,7 +18,9 @@
 
 #include "Interface/SDK/IASManager.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +120,13 @@ public:
     CQMPreferencesDlg* GetDialog();
     CHelpTab* GetHelpTab() const { return m_pHelpTab; }
     CHotkeyTab* GetHotkeyTab() const { return m_pHotkeyTab; }
+    // While on (the application turns it on as it starts, and off once it has started), the
+    // stored texts of all the variables are read at once with the first variable registered,
+    // and every variable registered later takes its text from that reading. Saving, turning it
+    // off and a store that cannot read them at once (portable mode) go back to reading each
+    // variable from the store as it is registered.
+    void SetStartupReads(bool bOn);
+
     // Called by the application before the frame's layout is restored. Every
     // variable is read from the store when it is registered, so there is
     // nothing left to load; reading again would undo values set since.
@@ -132,6 +141,8 @@ private:
     void LoadSecret(CPreferenceVariable* pVariable);
     // The variable of that name, registered, and the page checked first.
     CPreferenceVariable* RegisterOnTab(const std::wstring& sName, IPreferenceTab* pTab);
+    // The stored text of the variable sName (folded: sFold).
+    std::wstring ReadStoredText(IQMRegistryManager* pStore, const std::wstring& sName, const std::wstring& sFold);
 
     IApplication* m_pApp;
     IQMRegistryManager* m_pStore;
@@ -139,6 +150,9 @@ private:
     // The same variables by their folded names (a variable's name never changes): components
     // register hundreds at start-up, each looked up first.
     std::unordered_map<std::wstring, CPreferenceVariable*> m_mapVariables;
+    // See SetStartupReads: whether to read the texts at once, and what was read.
+    bool m_bReadAtOnce = false;
+    std::optional<std::map<std::wstring, std::wstring>> m_storedTexts;
     std::vector<IPreferenceTab*> m_aTabs;
     std::vector<std::unique_ptr<CHelpSettings>> m_aHelpSettings;
     // The two pages the manager makes itself; they are in m_aTabs too.

@@ -59,6 +59,15 @@ std::wstring ValueText(const Win::SRegValue& value)
         std::string_view(reinterpret_cast<const char*>(aData.data()), std::size_t(itEnd - aData.begin())));
 }
 
+// The values of one key as text, by their folded names.
+QM::SDK::IQMRegistryManager::CKeyStrings KeyStrings(const Win::CRegistry::CKeyValues& values)
+{
+    QM::SDK::IQMRegistryManager::CKeyStrings strings;
+    for (const auto& [sName, value] : values)
+        strings.emplace_hint(strings.end(), Win::FromUtf8(sName), ValueText(value));
+    return strings;
+}
+
 std::wstring ExtensionKey(const std::wstring& sExtension)
 {
     return L"." + sExtension;
@@ -710,16 +719,31 @@ CQMRegistryManager::ReadSubKeyStrings(const std::wstring& sKey)
         CSubKeyStrings strings;
         if (const auto children = m_registry.ReadSubKeyValues(place.eHive, place.sRoot + sKey))
             for (const auto& [sChild, values] : *children)
-            {
-                auto& names = strings[Win::FromUtf8(sChild)];
-                for (const auto& [sName, value] : values)
-                    names[Win::FromUtf8(sName)] = ValueText(value);
-            }
+                strings[Win::FromUtf8(sChild)] = KeyStrings(values);
         return strings;
     }
     catch (const std::exception& e)
     {
         LogFailure("read the subkeys of", place, sKey, nullptr, e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<QM::SDK::IQMRegistryManager::CKeyStrings> CQMRegistryManager::ReadKeyStrings(const std::wstring& sKey)
+{
+    Lock lock(m_cs);
+    // The portable table is read value by value.
+    if (InPortableMode())
+        return std::nullopt;
+    const SPlace place = Here();
+    try
+    {
+        const auto values = m_registry.ReadKeyValues(place.eHive, place.sRoot + sKey);
+        return values ? KeyStrings(*values) : CKeyStrings();
+    }
+    catch (const std::exception& e)
+    {
+        LogFailure("read the values of", place, sKey, nullptr, e.what());
         return std::nullopt;
     }
 }

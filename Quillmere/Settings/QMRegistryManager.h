@@ -89,6 +89,7 @@ public:
     bool IsPortableMode() override;
     std::vector<std::wstring> GetValueNames(const std::wstring& sKey) override;
     std::optional<CSubKeyStrings> ReadSubKeyStrings(const std::wstring& sKey) override;
+    std::optional<CKeyStrings> ReadKeyStrings(const std::wstring& sKey) override;
 
     // Deletes the layouts the docking kit and the command storage saved, so
     // that they are built afresh from the program's defaults (start-up, right after Init).

@@ -156,10 +156,7 @@ bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
     m_pLastState = pState;
     if (m_pLive && !m_pLive->empty())
         TellLive(region);
-    SStoreRecord record;
-    record.m_pState = pState;
-    record.m_region = region;
-    return m_keeper.Add(record);
+    return m_keeper.Add(pState, region);
 }
 
 void CCacher::TellLive(const SStateRegion& region)

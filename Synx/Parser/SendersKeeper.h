@@ -24,8 +24,21 @@ public:
     {
         // Running on at the end of the store (a full parse, the tail of a
         // re-parse): nothing stored after it to compare with.
-        if (record.m_nValid == 10 && m_store.AppendAfter(m_pos, record))
+        if (record.m_nValid == 10 && !record.m_bEncloses &&
+            m_store.AppendAfter(m_pos, record.m_pState, record.m_region))
             return true;
+        return Merge(record);
+    }
+    // The same for a region as the lexer hands it over: on the common path it
+    // is stored as it stands, never first copied into a record (whose fields
+    // the store would read back just after writing them).
+    bool Add(CState* pState, const SStateRegion& region)
+    {
+        if (m_store.AppendAfter(m_pos, pState, region))
+            return true;
+        SStoreRecord record;
+        record.m_pState = pState;
+        record.m_region = region;
         return Merge(record);
     }
     // The parse reached the end of the text: nothing stored after the last new region is still there.

@@ -21,18 +21,17 @@ bool SStoreRecord::IsSame(const SStoreRecord& other) const
 }
 
 // Inline: every record a parse stores passes here.
-inline CVectorSenders::SPacked CVectorSenders::Pack(const SStoreRecord& record)
+inline CVectorSenders::SPacked CVectorSenders::Pack(CState* pState, const SStateRegion& region, bool bEncloses)
 {
     static_assert(sizeof(SPacked) == 32, "a stored record grew past 32 bytes");
-    const SStateRegion& region = record.m_region;
     SPacked packed;
-    packed.m_pState = record.m_pState;
+    packed.m_pState = pState;
     packed.m_pRegion = region.m_pRegion;
     packed.m_nStartX = region.m_ptStart.x;
     packed.m_nEndX = region.m_ptEnd.x;
     packed.m_nContext = region.m_nContext;
     packed.m_nSpan = (static_cast<std::uint32_t>(region.m_ptEnd.y - region.m_ptStart.y) & 0x7fffffffu) |
-                     (record.m_bEncloses ? 0x80000000u : 0u);
+                     (bEncloses ? 0x80000000u : 0u);
     return packed;
 }
 
@@ -167,7 +166,7 @@ void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
                                          [](int x, const SPacked& r) { return x < r.m_nStartX; });
         pos = Pos(static_cast<int>(it - bucket.begin()), nLine);
     }
-    const SPacked packed = Pack(record);
+    const SPacked packed = Pack(record.m_pState, record.m_region, record.m_bEncloses);
     bucket.Insert(m_arena, pos.x, packed);
     Adopt(packed);
 }
@@ -194,12 +193,10 @@ void CVectorSenders::StartBucket(int nLine)
     m_aLines[nLine].Reserve(m_arena, 10);
 }
 
-bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
+bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& region)
 {
     // (The rarer paths are calls of their own: the path every record of a
     // full parse takes then needs few registers saved.)
-    if (record.m_bEncloses)
-        return false;
     // Where the last append left the store, nothing has been stored after it
     // since; anywhere else the buckets after pos are searched once.
     if ((pos != m_tail || m_tail == None()) && !IsLastStored(pos))
@@ -207,10 +204,10 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     // Same test as the keeper's: a record that starts before the last one
     // encloses it. (The last one's start line is its bucket's.)
     const QM::Base::CTextPoint lastStart(m_aLines[pos.y][pos.x].m_nStartX, pos.y);
-    if (record.m_region.m_ptStart < lastStart)
+    if (region.m_ptStart < lastStart)
         return false;
-    const int nLine = record.m_region.m_ptStart.y;
-    const int nEndLine = std::max(nLine, record.m_region.m_ptEnd.y);
+    const int nLine = region.m_ptStart.y;
+    const int nEndLine = std::max(nLine, region.m_ptEnd.y);
     if (nEndLine >= GetLineCount())
         EnsureLine(nEndLine);
     // Every bucket from the last record's on holds nothing after it: the record
@@ -218,7 +215,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, const SStoreRecord& record)
     if (m_aLines[nLine].empty())
         StartBucket(nLine);
     Bucket& bucket = m_aLines[nLine];
-    bucket.PushBack(m_arena, Pack(record));
+    bucket.PushBack(m_arena, Pack(pState, region, false));
     pos = Pos(static_cast<int>(bucket.size()) - 1, nLine);
     m_tail = pos;
     return true;

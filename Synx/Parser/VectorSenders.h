@@ -75,11 +75,12 @@ public:
     // not enclose others; otherwise at its place by start in the bucket of that
     // line, and pos is moved there.
     void Insert(Pos& pos, const SStoreRecord& record);
-    // The common case of Insert while a parse runs on at the end of the store:
-    // when the record at pos is the last one stored and the record starts at or
-    // after it, appends the record and moves pos to it. False (nothing done) in
-    // every other case.
-    bool AppendAfter(Pos& pos, const SStoreRecord& record);
+    // The common case of Insert while a parse runs on at the end of the store,
+    // for a record (the state and its region) that encloses no others: when the
+    // record at pos is the last one stored and the region starts at or after
+    // it, appends the record and moves pos to it. False (nothing done) in every
+    // other case.
+    bool AppendAfter(Pos& pos, CState* pState, const SStateRegion& region);
     // Deletes the records of a bucket from nStart up to nEnd and moves its later
     // records nShift columns.
     void EraseRange(int nLine, int nStart, int nEnd, int nShift);
@@ -121,7 +122,7 @@ private:
     };
     using Bucket = TArenaBucket<SPacked>;
 
-    static SPacked Pack(const SStoreRecord& record);
+    static SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
     static SStoreRecord Unpack(const SPacked& packed, int nLine);
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void MoveColumns(SPacked& record, int nShift);

@@ -2,18 +2,25 @@
 // closing through the tab's button, hidden children, the title and a picture of it all.
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/VisualManager.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -485,3 +492,72 @@ TEST_F(MDIFrameTest, PictureOfTwoGroups)
 }
 
 } // namespace
+
+// A frame puts the kit's style in place before its first widget: Fusion, whose pictures for the
+// title buttons of dock widgets are made once, and those of the bars' overflow buttons when first
+// looked at, all as Fusion draws them. A look chosen later keeps that style.
+TEST_F(MDIFrameTest, FrameUsesFusionWithItsPicturesMadeOnce)
+{
+    QStyle* pStyle = QApplication::style();
+    const std::unique_ptr<QStyle> pFusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(pFusion);
+    QDockWidget dock;
+    for (const QStyle::StandardPixmap ePicture :
+         {QStyle::SP_TitleBarNormalButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_DockWidgetCloseButton})
+    {
+        const QIcon icon = pStyle->standardIcon(ePicture);
+        EXPECT_EQ(pStyle->standardIcon(ePicture, nullptr, &dock).cacheKey(), icon.cacheKey()) << ePicture;
+        for (const int nSize : {10, 16, 32})
+            EXPECT_EQ(icon.pixmap(nSize).toImage(), pFusion->standardIcon(ePicture).pixmap(nSize).toImage())
+                << ePicture << " " << nSize;
+    }
+    // The overflow arrows of menu bars and toolbars are made when first looked at; they are
+    // Fusion's, for either direction.
+    for (const QStyle::StandardPixmap ePicture :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const Qt::LayoutDirection eDirection : {Qt::LeftToRight, Qt::RightToLeft})
+        {
+            QStyleOption option;
+            option.direction = eDirection;
+            const QIcon icon = pStyle->standardIcon(ePicture, &option);
+            const QIcon fusion = pFusion->standardIcon(ePicture, &option);
+            EXPECT_FALSE(icon.isNull());
+            EXPECT_EQ(icon.availableSizes(), fusion.availableSizes()) << ePicture;
+            for (const int nSize : {8, 16, 20, 32})
+                EXPECT_EQ(icon.pixmap(nSize).toImage(), fusion.pixmap(nSize).toImage())
+                    << ePicture << " " << eDirection << " " << nSize;
+            // Painted into rectangles the arrows do not fit exactly (they are not square).
+            for (const QRect rc : {QRect(2, 2, 20, 20), QRect(1, 3, 16, 19)})
+            {
+                QImage painted(24, 24, QImage::Format_ARGB32_Premultiplied);
+                QImage expected = painted;
+                painted.fill(Qt::transparent);
+                expected.fill(Qt::transparent);
+                {
+                    QPainter painter(&painted);
+                    icon.paint(&painter, rc, Qt::AlignCenter, QIcon::Disabled);
+                }
+                {
+                    QPainter painter(&expected);
+                    fusion.paint(&painter, rc, Qt::AlignCenter, QIcon::Disabled);
+                }
+                EXPECT_EQ(painted, expected) << ePicture << " " << eDirection << " " << rc.width();
+            }
+        }
+    EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage(),
+              pFusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+
+    // Everything else is Fusion's as it is.
+    EXPECT_EQ(pStyle->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
+              pFusion->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
+    EXPECT_EQ(pStyle->pixelMetric(QStyle::PM_DockWidgetTitleMargin),
+              pFusion->pixelMetric(QStyle::PM_DockWidgetTitleMargin));
+    EXPECT_EQ(pStyle->standardPalette(), pFusion->standardPalette());
+
+    const QPalette palette = QApplication::palette();
+    const Kit::EVisualManager eLook = Kit::GetDefaultVisualManager();
+    Kit::SetDefaultVisualManager(Kit::EVisualManager::Office2003);
+    EXPECT_EQ(QApplication::style(), pStyle);
+    Kit::SetDefaultVisualManager(eLook);
+    QApplication::setPalette(palette);
+}

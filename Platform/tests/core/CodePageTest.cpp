@@ -209,8 +209,8 @@ TEST(CodePageTest, InvalidUtf8IsEscapedAndRoundTrips)
 
 TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
 {
-    // ASCII is widened eight bytes at a time: a multi-byte or broken sequence
-    // may sit at any offset of such a block, or in the tail shorter than one.
+    // ASCII is widened sixteen and eight bytes at a time: a multi-byte or broken
+    // sequence may sit at any offset of such a block, or in the tail shorter than one.
     struct SCase
     {
         const char* pszName;
@@ -224,8 +224,8 @@ TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
         {"nothing", "", L""},
     };
     for (const SCase& m : aMiddles)
-        for (std::size_t nBefore = 0; nBefore <= 17; ++nBefore)
-            for (std::size_t nAfter : {0u, 1u, 7u, 8u, 9u})
+        for (std::size_t nBefore = 0; nBefore <= 33; ++nBefore)
+            for (std::size_t nAfter : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 25u})
             {
                 SCOPED_TRACE(testing::Message()
                              << m.pszName << ", " << nBefore << " bytes before, " << nAfter << " after");

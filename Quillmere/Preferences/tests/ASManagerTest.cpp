@@ -539,3 +539,49 @@ TEST(ASManagerWithSettingsStore, ValuesSurviveAnotherProcessOpeningTheStore)
     EXPECT_EQ(manager.AddColorVariable(L"Readonly text color", L"Editor", SPrefColor{}, 2)->GetColor(),
               (SPrefColor{2, 0, 0x808080}));
 }
+
+// As the program starts, the variables' stored texts are read at once: each variable gets what
+// a read of its own would give, and once the start is over (or anything is saved) variables
+// registered later read what the store holds then.
+TEST(ASManagerWithSettingsStore, StartupReadsGiveEachVariableItsOwnStoredText)
+{
+    const std::wstring sFile = Win::FromUtf8((PrefsTest::NewTempFolder("store") / "registry.db").string());
+    Win::CRegistry registry(sFile);
+    CQMRegistryManager store(registry);
+    store.Init(nullptr, L"Software\\QmStudio\\Quillmere\\");
+    const std::vector<std::pair<std::wstring, std::wstring>> aStored = {
+        {L"editor_TabSize", L"INT:7"},
+        {L"Editor:Background", L"COLOR:16777215:TR"},
+        {L"qm_ls_language", L"deutsch \u00DF \U0001F600"},
+        {L"back\\slash", L"INT:3"}, // a value name, not a deeper key
+        {L"empty", L""},
+    };
+    for (const auto& [sName, sText] : aStored)
+        ASSERT_EQ(store.WriteString(L"Variables", sName, sText), 0);
+    const unsigned char aBytes[] = {'I', 'N', 'T', ':', '5', 0, 'x'};
+    ASSERT_EQ(store.WriteBinary(L"Variables", L"bytes", aBytes, sizeof aBytes), 0);
+    ASSERT_EQ(store.WriteString(L"Variables\\Deeper", L"editor_tabsize", L"INT:9"), 0);
+
+    const std::vector<std::wstring> aAsked = {L"EDITOR_TABSIZE", L"editor:background", L"QM_LS_LANGUAGE",
+                                              L"Back\\Slash",    L"empty",             L"bytes",
+                                              L"missing"};
+    CASManager single(nullptr, &store);
+    CASManager atOnce(nullptr, &store);
+    atOnce.SetStartupReads(true);
+    for (const std::wstring& sName : aAsked)
+        EXPECT_EQ(atOnce.RegisterVariable(sName)->ToRegString(), single.RegisterVariable(sName)->ToRegString())
+            << Win::ToUtf8(sName);
+    EXPECT_EQ(atOnce.GetVariable(L"editor_tabsize")->GetInt(), 7);
+    EXPECT_EQ(atOnce.GetVariable(L"bytes")->GetInt(), 5);
+
+    // Saved, or the start over: what the store holds now is read.
+    ASSERT_EQ(store.WriteString(L"Variables", L"later", L"INT:1"), 0);
+    atOnce.SaveAll();
+    EXPECT_EQ(atOnce.RegisterVariable(L"later")->GetInt(), 1);
+    CASManager started(nullptr, &store);
+    started.SetStartupReads(true);
+    started.RegisterVariable(L"editor_tabsize");
+    started.SetStartupReads(false);
+    ASSERT_EQ(store.WriteString(L"Variables", L"after start", L"INT:2"), 0);
+    EXPECT_EQ(started.RegisterVariable(L"after start")->GetInt(), 2);
+}

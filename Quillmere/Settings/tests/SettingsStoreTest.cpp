@@ -121,6 +121,37 @@ TEST_F(CSettingsTest, AFamilyOfKeysIsReadAtOnceAsReadStringReadsEach)
     EXPECT_FALSE(pStore->KeyExists(L"Missing"));
 }
 
+TEST_F(CSettingsTest, TheValuesOfAKeyAreReadAtOnceAsReadStringReadsEach)
+{
+    auto pStore = MakeStore();
+    ASSERT_EQ(pStore->WriteString(L"Variables", L"editor_TabSize", L"INT:7"), 0);
+    ASSERT_EQ(pStore->WriteString(L"VARIABLES", L"EDITOR_tabsize", L"INT:8"), 0); // the same value
+    ASSERT_EQ(pStore->WriteString(L"Variables", L"\u00C9dit \U0001F511", L"\u540D"), 0);
+    ASSERT_EQ(pStore->WriteString(L"Variables", L"back\\slash", L"x"), 0);
+    const unsigned char aBytes[] = {'4', '2', 0, 'x'};
+    ASSERT_EQ(pStore->WriteBinary(L"Variables", L"Bytes", aBytes, 4), 0);
+    ASSERT_EQ(pStore->WriteString(L"Variables\\Deeper", L"Below", L"9"), 0);
+
+    const auto fold = [](const std::wstring& s) { return Win::FoldRegName(s); };
+    const auto values = MakeStore()->ReadKeyStrings(L"variables");
+    ASSERT_TRUE(values.has_value());
+    // Values of deeper keys are not the key's own.
+    const QM::SDK::IQMRegistryManager::CKeyStrings expected = {
+        {fold(L"editor_tabsize"), L"INT:8"},
+        {fold(L"\u00C9dit \U0001F511"), L"\u540D"},
+        {fold(L"back\\slash"), L"x"},
+        {fold(L"Bytes"), pStore->ReadString(L"Variables", L"Bytes")},
+    };
+    EXPECT_EQ(*values, expected);
+    EXPECT_EQ(pStore->ReadString(L"Variables", L"Bytes"), L"42");
+
+    // A missing key holds nothing, and reading it creates nothing.
+    const auto missing = pStore->ReadKeyStrings(L"Missing");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->empty());
+    EXPECT_FALSE(pStore->KeyExists(L"Missing"));
+}
+
 TEST_F(CSettingsTest, MissingValuesGiveTheDefaults)
 {
     auto pStore = MakeStore();
@@ -545,6 +576,7 @@ TEST_F(CSettingsTest, PortableModeRoutesReadsAndWrites)
 
     // A family of keys is read key by key, from the store.
     EXPECT_FALSE(pStore->ReadSubKeyStrings(L"Variables").has_value());
+    EXPECT_FALSE(pStore->ReadKeyStrings(L"Variables").has_value());
     // Value names are listed from where reads come from.
     EXPECT_EQ(pStore->GetValueNames(L"Variables"), (std::vector<std::wstring>{L"Both", L"InStore", L"New"}));
     pPortable->m_bLoaded = false;

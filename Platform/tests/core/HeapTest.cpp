@@ -1,0 +1,97 @@
+#include "Win/Heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+struct SMapping
+{
+    std::uintptr_t nStart = 0;
+    std::uintptr_t nEnd = 0;
+    std::string sName;
+    std::string sFlags; // VmFlags of /proc/self/smaps
+};
+
+// The mapping of this process that holds the address; an empty one when none does.
+SMapping MappingOf(const void* p)
+{
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    SMapping found;
+    bool bInside = false;
+    for (std::string sLine; std::getline(smaps, sLine);)
+    {
+        std::uintptr_t nStart = 0, nEnd = 0;
+        char cDash = 0;
+        std::istringstream line(sLine);
+        if (sLine.find(':') > sLine.find(' ') && (line >> std::hex >> nStart >> cDash >> nEnd) && cDash == '-')
+        {
+            if (bInside)
+                break;
+            bInside = nStart <= nAddress && nAddress < nEnd;
+            if (bInside)
+            {
+                found.nStart = nStart;
+                found.nEnd = nEnd;
+                const std::size_t nName = sLine.find_last_of(' ');
+                found.sName = sLine.substr(nName + 1);
+            }
+        }
+        else if (bInside && sLine.rfind("VmFlags:", 0) == 0)
+            found.sFlags = sLine.substr(8) + " ";
+    }
+    return found;
+}
+
+// Whether the kernel backs ranges marked for it with huge pages.
+bool HugePagesOnRequest()
+{
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string sModes;
+    std::getline(enabled, sModes);
+    return sModes.find("[always]") != std::string::npos || sModes.find("[madvise]") != std::string::npos;
+}
+
+} // namespace
+
+TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
+{
+    // In a child of its own: the settings hold for the rest of a process.
+    EXPECT_EXIT(
+        {
+            Win::PrepareHeap();
+            Win::PrepareHeap(); // a second call changes nothing
+            int nFailed = 0;
+            // The first blocks carved after it lie in the marked part already, which begins
+            // where a huge page can (the heap's top was moved there first).
+            void* pFirst = std::malloc(std::size_t(64) << 10);
+            const SMapping first = MappingOf(static_cast<char*>(pFirst) + (std::size_t(32) << 10));
+            if (HugePagesOnRequest() &&
+                (first.sFlags.find(" hg ") == std::string::npos || first.nStart % (std::size_t(2) << 20) != 0))
+                nFailed |= 8;
+            // An 8 MiB block comes from the heap (by default it would be a mapping of its own,
+            // unmapped again when freed), from the part marked for huge pages.
+            void* p = std::malloc(std::size_t(8) << 20);
+            const SMapping mapping = MappingOf(static_cast<char*>(p) + (std::size_t(4) << 20));
+            if (mapping.sName != "[heap]")
+                nFailed |= 1;
+            if (HugePagesOnRequest() && mapping.sFlags.find(" hg ") == std::string::npos)
+                nFailed |= 2;
+            // Freed, it is not handed back: the same block serves the next request.
+            std::free(p);
+            void* q = std::malloc(std::size_t(8) << 20);
+            if (q != p)
+                nFailed |= 4;
+            std::free(q);
+            std::free(pFirst);
+            std::exit(nFailed);
+        },
+        testing::ExitedWithCode(0), "");
+}
