@@ -71,7 +71,9 @@ bool IsRightToLeft(const SViewCharData& cell)
 // built, over every view: when a line beyond the count is built, the one
 // built longest ago gives its cells back. The count is far above what one
 // paint or one hit test reads, so a reference taken to a line's cells stays
-// good for the operation that took it.
+// good for the operation that took it. Every library that compiles this file
+// has its own list (component modules bind their own data), so a line names
+// the list that holds it.
 class CBuiltViewCells
 {
 public:
@@ -134,13 +136,13 @@ CViewLine::CViewLine(const CViewLine& line)
 
 CViewLine::~CViewLine()
 {
-    if (m_bBuilt)
-        CBuiltViewCells::Get().Remove(this);
+    if (m_pBuiltIn)
+        m_pBuiltIn->Remove(this);
 }
 
 std::vector<SViewCharData>& CViewLine::Cells()
 {
-    if (m_bOnDemand && !m_bBuilt)
+    if (m_bOnDemand && !m_pBuiltIn)
         BuildCells();
     return m_Chars;
 }
@@ -179,28 +181,28 @@ bool CViewLine::TryLayOutOnDemand()
 
 void CViewLine::ReleaseCells()
 {
-    if (!m_bBuilt)
+    if (!m_pBuiltIn)
         return;
-    CBuiltViewCells::Get().Remove(this);
+    m_pBuiltIn->Remove(this);
     DropCells();
 }
 
 void CViewLine::KeepCellsIfChanged()
 {
-    if (!m_bOnDemand || !m_bBuilt)
+    if (!m_bOnDemand || !m_pBuiltIn)
         return;
     int nRight = 0;
     if (static_cast<int>(m_Chars.size()) == m_nOnDemandLength && IsPlainLayout(&nRight))
         return;
-    CBuiltViewCells::Get().Remove(this);
-    m_bBuilt = false;
+    m_pBuiltIn->Remove(this);
+    m_pBuiltIn = nullptr;
     m_bOnDemand = false;
 }
 
 void CViewLine::DropCells()
 {
     m_Chars = std::vector<SViewCharData>();
-    m_bBuilt = false;
+    m_pBuiltIn = nullptr;
 }
 
 bool CViewLine::IsPlainLayout(int* pnRight) const
@@ -247,8 +249,8 @@ void CViewLine::BuildCells()
         m_Chars.push_back(PlainViewCell(docCell, x, m_pCharSize));
         x = m_Chars.back().rc.right;
     }
-    m_bBuilt = true;
-    CBuiltViewCells::Get().Add(this);
+    m_pBuiltIn = &CBuiltViewCells::Get();
+    m_pBuiltIn->Add(this);
 }
 
 // ---------------------------------------------------------------------------

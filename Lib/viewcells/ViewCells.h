@@ -24,6 +24,7 @@
 namespace QM::Editor
 {
 
+class CBuiltViewCells;
 class ICharSizeInfo;
 struct SDocRange;
 
@@ -147,7 +148,7 @@ public:
     bool TryLayOutOnDemand();
     bool IsLaidOutOnDemand() const { return m_bOnDemand; }
     // Whether the cells are there now (always, for a line not laid out on demand).
-    bool HasCells() const { return !m_bOnDemand || m_bBuilt; }
+    bool HasCells() const { return !m_bOnDemand || m_pBuiltIn != nullptr; }
     // Drops the built cells of a line laid out on demand; the next read
     // builds them again. Nothing happens to other lines.
     void ReleaseCells();
@@ -190,7 +191,11 @@ private:
     bool IsPlainLayout(int* pnRight) const;
 
     bool m_bOnDemand = false;
-    bool m_bBuilt = false;
+    // The list of built lines that holds this line while its cells are built,
+    // null otherwise. Each library compiled with this code keeps a list of its
+    // own, and a line may be built by one library's code and dropped or
+    // destroyed by another's: it is always taken off the list that holds it.
+    CBuiltViewCells* m_pBuiltIn = nullptr;
     int m_nOnDemandLength = 0;
     int m_nOnDemandRight = 0;
 };

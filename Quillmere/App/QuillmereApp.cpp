@@ -680,6 +680,10 @@ int CQuillmereApp::ExitInstance()
         SaveSession();
     }
     Trace("exit step 2: kit clean-up");
+    // The frame's close has asked about every changed document; one still changed now ends
+    // with the loop (a terminate signal, the session ending) and nobody was asked: its text is
+    // kept beside its file, as after a crash, before closing drops it.
+    QM::Crash::BackupModifiedDocuments();
     // The documents' windows go while the frame they live in is still there.
     CloseAllDocuments();
     Trace("exit step 3: threads stopped");

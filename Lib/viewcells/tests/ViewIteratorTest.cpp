@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -262,4 +264,38 @@ TEST(ViewLine, OnlyPlainTextIsLaidOutOnDemand)
     phantom.InsertPhantom(0, CTextPoint(0, 0));
     EXPECT_FALSE(phantom.Line(0).TryLayOutOnDemand()) << "a phantom line";
     EXPECT_TRUE(phantom.Line(1).TryLayOutOnDemand());
+}
+
+// Every library that compiles the view cells (the program, each component
+// module) keeps its own list of built lines, and one line is read by the code
+// of several: the editor module draws the lines that the program's folding
+// code builds and deletes. A line goes back to the list that holds it, so no
+// list gives back cells, or touches a line, that it does not hold.
+TEST_F(CCells, ALineBuiltByAnotherLibraryIsTakenOffThatLibrarysList)
+{
+    void* pLibrary = dlopen(QM_VIEWCELLS_OTHER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pLibrary, nullptr) << dlerror();
+    auto* pfnRead = reinterpret_cast<void (*)(CViewLine*)>(dlsym(pLibrary, "QmViewCellsReadInOtherLibrary"));
+    auto* pfnBuild =
+        reinterpret_cast<void (*)(const CViewLine*, int)>(dlsym(pLibrary, "QmViewCellsBuildInOtherLibrary"));
+    ASSERT_TRUE(pfnRead && pfnBuild);
+
+    CViewLine& line = m_layout.Line(0);
+    ASSERT_TRUE(line.TryLayOutOnDemand());
+    pfnRead(&line);
+    ASSERT_TRUE(line.HasCells());
+    // Given back here and built here again: the other library's list no longer holds it.
+    line.ReleaseCells();
+    EXPECT_EQ(line.Cells().size(), 3u);
+    pfnBuild(&line, 2000);
+    EXPECT_TRUE(line.HasCells()) << "the other library's list gave back cells it does not hold";
+
+    // Built there and destroyed here: nothing is left behind for that list to drop later.
+    {
+        auto pGone = std::make_unique<CViewLine>(line);
+        pfnRead(pGone.get());
+        ASSERT_TRUE(pGone->HasCells());
+    }
+    pfnBuild(&line, 2000);
+    EXPECT_EQ(line.Cells().size(), 3u);
 }

@@ -136,6 +136,9 @@ void CDocFixture::SetUp()
 
 void CDocFixture::TearDown()
 {
+    // A test that stopped the host has nothing open any more.
+    if (!TheHost().IsStarted())
+        return;
     // Whatever a test left open goes without questions.
     for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
         if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))

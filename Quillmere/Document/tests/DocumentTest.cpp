@@ -474,6 +474,21 @@ TEST_F(DocumentTest, ACrashKeepsModifiedDocumentsBesideTheirFilesInTheirOwnEncod
     EXPECT_EQ(m_responder.GetRequests().size(), 0u);
 }
 
+// The loop ended by a terminate signal (a session ending, a "kill"): the program shuts down
+// without the frame's close, so nobody was asked about the changes, and they are kept.
+TEST_F(DocumentTest, ShutDownWithoutTheFramesCloseKeepsChangedDocumentsBesideTheirFiles)
+{
+    CQuillmereDoc* pDoc = Open(L"unsaved.php", "<?php");
+    CQuillmereDoc* pClean = Open(L"clean.php", "clean");
+    ASSERT_TRUE(pDoc && pClean);
+    Type(ViewOf(pDoc), "x");
+    StopHost();
+    EXPECT_EQ(Read(L"unsaved.php.qmback"), "x<?php");
+    EXPECT_EQ(Read(L"unsaved.php"), "<?php");
+    EXPECT_FALSE(Win::FileExists(File(L"clean.php.qmback")));
+    EXPECT_EQ(m_responder.GetRequests().size(), 0u);
+}
+
 TEST_F(DocumentTest, LinksToFilesOfTheEditorsTypesOpenInTheEditor)
 {
     // A Ctrl+click on "inc.php" in a PHP file hands the path to the application's navigator.
