@@ -330,8 +330,8 @@ private:
                                           std::span<const std::wstring_view> parts) const;
     // Read ahead: the values of every child key of nParent, in one query.
     void ReadChildrenAhead(std::int64_t nParent);
-    // Hands each value of the key nKey to fnAdd(folded name, value), in one query.
-    template <class FAdd> void ReadKeyValues(std::int64_t nKey, FAdd fnAdd);
+    // Every value of the key nKey into values (by folded name), in one query.
+    template <class CValues> void ReadKeyValues(std::int64_t nKey, CValues& values);
     void ForgetReadAhead();
 
     // Children met before: (parent id, name as asked) -> child id. A key keeps its id and its
@@ -439,6 +439,14 @@ public:
         if (!p && nSize > 0)
             m_store.Fail(sqlite3_errcode(m_store.Db()), "cannot read a value");
         return p ? std::vector<BYTE>(p, p + nSize) : std::vector<BYTE>();
+    }
+    // A stored value: its type in column nTypeCol, its bytes in the next.
+    SRegValue Value(int nTypeCol)
+    {
+        SRegValue value;
+        value.nType = DWORD(Int(nTypeCol));
+        value.aData = Blob(nTypeCol + 1);
+        return value;
     }
 
 private:
@@ -876,10 +884,7 @@ std::optional<SRegValue> CRegStore::GetValue(std::int64_t nKey, const SName& nam
     stmt.Bind(1, nKey).BindText(2, name.sFold);
     if (!stmt.Step("cannot read a value"))
         return std::nullopt;
-    SRegValue value;
-    value.nType = DWORD(stmt.Int(0));
-    value.aData = stmt.Blob(1);
-    return value;
+    return stmt.Value(0);
 }
 
 std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
@@ -910,8 +915,7 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
             if (itKey == m_keyValues.end())
             {
                 std::unordered_map<std::string, SRegValue> values;
-                ReadKeyValues(*nId, [&values](std::string sFold, SRegValue value)
-                              { values[std::move(sFold)] = std::move(value); });
+                ReadKeyValues(*nId, values);
                 itKey = m_keyValues.emplace(*nId, std::move(values)).first;
             }
         }
@@ -926,10 +930,7 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
         {
             if (stmt.IsNull(0))
                 return std::nullopt; // the key is there, the value is not
-            SRegValue value;
-            value.nType = DWORD(stmt.Int(0));
-            value.aData = stmt.Blob(1);
-            return value;
+            return stmt.Value(0);
         }
     }
     const auto nId = Resolve(nStart, parts);
@@ -941,17 +942,12 @@ std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vecto
     return GetValue(*nId, name);
 }
 
-template <class FAdd> void CRegStore::ReadKeyValues(std::int64_t nKey, FAdd fnAdd)
+template <class CValues> void CRegStore::ReadKeyValues(std::int64_t nKey, CValues& values)
 {
     CStmt stmt(*this, kSqlKeyValues);
     stmt.Bind(1, nKey);
     while (stmt.Step("cannot read a value"))
-    {
-        SRegValue value;
-        value.nType = DWORD(stmt.Int(1));
-        value.aData = stmt.Blob(2);
-        fnAdd(stmt.Text(0), std::move(value));
-    }
+        values[stmt.Text(0)] = stmt.Value(1);
 }
 
 std::optional<CRegistry::CKeyValues> CRegStore::ReadValuesAt(std::int64_t nStart,
@@ -962,8 +958,7 @@ std::optional<CRegistry::CKeyValues> CRegStore::ReadValuesAt(std::int64_t nStart
     if (!nId)
         return std::nullopt;
     CRegistry::CKeyValues values;
-    ReadKeyValues(*nId, [&values](std::string sFold, SRegValue value)
-                  { values[std::move(sFold)] = std::move(value); });
+    ReadKeyValues(*nId, values);
     return values;
 }
 
@@ -986,9 +981,7 @@ void CRegStore::ReadChildrenAhead(std::int64_t nParent)
         }
         if (!itFilled->second || stmt.IsNull(2))
             continue;
-        SRegValue& value = m_keyValues[nChild][stmt.Text(2)];
-        value.nType = DWORD(stmt.Int(3));
-        value.aData = stmt.Blob(4);
+        m_keyValues[nChild][stmt.Text(2)] = stmt.Value(3);
     }
 }
 
@@ -1003,11 +996,7 @@ std::optional<CRegistry::CSubKeyValues> CRegStore::ReadChildValues(std::int64_t 
     CStmt stmt(*this, kSqlChildrenFoldedValues);
     stmt.Bind(1, *nId);
     while (stmt.Step("cannot read a value"))
-    {
-        SRegValue& value = children[stmt.Text(0)][stmt.Text(1)];
-        value.nType = DWORD(stmt.Int(2));
-        value.aData = stmt.Blob(3);
-    }
+        children[stmt.Text(0)][stmt.Text(1)] = stmt.Value(2);
     return children;
 }
 
