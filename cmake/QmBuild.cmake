@@ -32,6 +32,14 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
 string(APPEND CMAKE_MODULE_LINKER_FLAGS " -Wl,-Bsymbolic")
 
+# Inline member functions are not exported: every object that calls one has its own copy anyway,
+# and with the binding above each already calls and takes the address of its own (a pointer to an
+# inline member function never compared equal across our objects). About half of the names the
+# program and the two big modules exported were these; the loader no longer maps and searches
+# them. Local statics of inline functions, static members of templates, virtual tables and type
+# information keep their visibility, so they stay one per process (LibraryTest checks it).
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
 # The loader's fix-ups of our own addresses (virtual tables, string tables, type information:
 # some 27 000 at start) kept as a packed list instead of one 24-byte record each: the program
 # and its libraries are ~650 KB smaller and hold ~0.8 MB less memory once started. Needs a
