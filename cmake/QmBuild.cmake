@@ -53,6 +53,32 @@ if(QM_LINKER_PACKS_RELOCS)
   endforeach()
 endif()
 
+# qm_module_uses_program_libraries(target lib...): for component modules the program opens once
+# it has loaded the given libraries itself (targets, or file names as the loader knows them). The
+# module is linked against them, and --no-undefined still fails the link on a name none of them
+# defines; but its list of needed libraries leaves them out, because each entry makes dlopen
+# walk that library's whole dependency tree again (Qt's is some forty libraries) only to find
+# every one already loaded. The loader then finds their names, and checks their versions,
+# among what the program holds. Without patchelf the entries stay, which only costs that walk.
+find_program(QM_PATCHELF patchelf)
+function(qm_module_uses_program_libraries target)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(NOT QM_PATCHELF)
+    return()
+  endif()
+  set(_remove)
+  foreach(_lib IN LISTS ARGN)
+    if(TARGET ${_lib})
+      list(APPEND _remove --remove-needed $<TARGET_SONAME_FILE_NAME:${_lib}>)
+    else()
+      list(APPEND _remove --remove-needed ${_lib})
+    endif()
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${QM_PATCHELF} ${_remove} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)
