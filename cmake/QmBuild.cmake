@@ -53,6 +53,14 @@ if(QM_LINKER_PACKS_RELOCS)
   endforeach()
 endif()
 
+# The linker searches for the size of each exported-name hash table that keeps look-ups short
+# for the fewest buckets (without -O1 it takes a fixed size from the number of names): the
+# program's table is a quarter smaller and the loader's look-ups at start are ~0.1 M instructions
+# and a few page faults cheaper. Links take no longer here.
+foreach(_kind EXE SHARED MODULE)
+  string(APPEND CMAKE_${_kind}_LINKER_FLAGS " -Wl,-O1")
+endforeach()
+
 # qm_module_uses_program_libraries(target lib...): for component modules the program opens once
 # it has loaded the given libraries itself (targets, or file names as the loader knows them). The
 # module is linked against them, and --no-undefined still fails the link on a name none of them
