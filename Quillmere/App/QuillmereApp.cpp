@@ -338,7 +338,7 @@ int CQuillmereApp::ShowCrashNotice(const std::vector<std::wstring>& aArgs)
 bool CQuillmereApp::RunStartupSteps()
 {
     Trace("step 4: settings store");
-    m_pRegistryManager->Init(this, kRegistryRoot);
+    // The start-up reads begin with the lists the store loads as it is initialised.
     m_pRegistryManager->SetStartupReads(true);
     m_pASManager->SetStartupReads(true);
     struct SStartupReads
@@ -351,6 +351,7 @@ bool CQuillmereApp::RunStartupSteps()
             pPreferences->SetStartupReads(false);
         }
     } startupReads{m_pRegistryManager.get(), m_pASManager.get()};
+    m_pRegistryManager->Init(this, kRegistryRoot);
     Trace("step 5: saved layouts deleted");
     // Command storage and bar layouts are rebuilt on every run.
     m_pRegistryManager->DeleteSavedLayouts();
