@@ -64,7 +64,8 @@ void CFullScreenCmd::UpdateUI(Win::CCmdUI* pCmdUI)
     bool bEnable = false;
     try
     {
-        bEnable = m_pApp && m_pApp->GetActiveViewEdit() != nullptr;
+        // Without an active view there is no active edit view either.
+        bEnable = m_pApp && m_pApp->HasActiveView() && m_pApp->GetActiveViewEdit() != nullptr;
     }
     catch (...)
     {

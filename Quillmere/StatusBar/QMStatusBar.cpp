@@ -99,7 +99,7 @@ void CQMBCGPStatusBar::UpdateViewPanes()
     Win::CWnd* pView = nullptr;
     try
     {
-        if (m_pApp)
+        if (m_pApp && m_pApp->HasActiveView())
             pView = dynamic_cast<Win::CWnd*>(m_pApp->GetActiveView());
     }
     catch (const std::exception&)

@@ -5,6 +5,7 @@
 #include "Editor/Components/Editor/Commands/TextConversions.h"
 #include "Editor/Components/View/Commands/Commands.h"
 #include "Editor/Components/View/TextHelper.h"
+#include "Editor/Undo/Controller.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/IReadOnlyManager.h"
@@ -21,6 +22,11 @@ namespace QM::Editor
 
 IViewEdit* ActiveEditViewOf(IEditor* pEditor)
 {
+    // The commands ask on every update of their entries, mostly with no document open: the
+    // editor's application answers that at once, where the editor would raise.
+    if (auto* pOwner = dynamic_cast<IControllerOwner*>(pEditor))
+        if (QM::SDK::IApplication* pApp = pOwner->GetApp(); QM::Base::IsAlive(pApp) && !pApp->HasActiveView())
+            return nullptr;
     try
     {
         return pEditor->GetActiveViewEdit();

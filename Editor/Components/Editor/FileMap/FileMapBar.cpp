@@ -164,6 +164,9 @@ void CFileMapBar::Repaint()
 
 IViewEdit* CFileMapBar::ActiveEditView() const
 {
+    // Asked on every resize and scroll, also while no document is open.
+    if (m_pApp && !m_pApp->HasActiveView())
+        return nullptr;
     try
     {
         auto* pView = m_pApp ? dynamic_cast<QM::SDK::IStandartView*>(m_pApp->GetActiveView()) : nullptr;
