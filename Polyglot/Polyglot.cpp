@@ -12,6 +12,9 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -60,15 +63,107 @@ std::wstring LanguageFolder(const std::wstring& sProgramFolder)
     return Win::Path::Join(sProgramFolder, kLanguageFolder);
 }
 
-// Reads the two attribute selections of one document. Throws what the reader throws; what was
-// read before a failure stays in the vectors.
-void ReadSelections(const std::wstring& sPath, const wchar_t* pszFirst, const wchar_t* pszSecond,
-                    std::vector<std::wstring>& aFirst, std::vector<std::wstring>& aSecond)
+const wchar_t* const kRootElement = L"LanguageSupport";
+// Far below the XML reader's own limits on size and depth (10 MB of text, 256 levels), so that
+// what the plain reading takes the XML reader would take too.
+constexpr std::size_t kPlainReadBytes = 1u << 20;
+constexpr int kPlainReadDepth = 64;
+
+// Whether the bytes may be read as UTF-8 from the start: no byte order mark of UTF-16 and no NUL
+// among the first bytes (UTF-16 or UTF-32 without a mark).
+bool StartsAsUtf8(const std::string& sBytes)
 {
+    const std::string_view head = std::string_view(sBytes).substr(0, 4);
+    return head.find('\0') == std::string_view::npos && !head.starts_with("\xFE\xFF") &&
+           !head.starts_with("\xFF\xFE");
+}
+
+// The two attributes of every child element of the root, as ReadSelections gives them, read by
+// the toolkit's stream reader: the XML reader's set-up and path engine cost more at start than
+// the two small files of a start. It takes only what it reads as the XML reader does: a small
+// UTF-8 document without a document type declaration (no entities of its own), read to its end
+// without a fault. Anything else answers false with the vectors untouched, and is left to the
+// XML reader, which decides.
+bool ReadPlainSelections(const std::string& sBytes, const wchar_t* pszElement, const wchar_t* pszFirst,
+                         const wchar_t* pszSecond, std::vector<std::wstring>& aFirst,
+                         std::vector<std::wstring>& aSecond)
+{
+    if (sBytes.size() > kPlainReadBytes || !StartsAsUtf8(sBytes))
+        return false;
+    const QString sRoot = QString::fromWCharArray(kRootElement);
+    const QString sElement = QString::fromWCharArray(pszElement);
+    const QString sFirst = QString::fromWCharArray(pszFirst);
+    const QString sSecond = QString::fromWCharArray(pszSecond);
+    std::vector<std::wstring> aReadFirst;
+    std::vector<std::wstring> aReadSecond;
+    QXmlStreamReader reader(QByteArray::fromRawData(sBytes.data(), qsizetype(sBytes.size())));
+    int nDepth = 0;
+    bool bRootMatches = false;
+    while (!reader.atEnd())
+    {
+        switch (reader.readNext())
+        {
+        case QXmlStreamReader::StartDocument:
+            if (!reader.documentEncoding().isEmpty() &&
+                reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                return false;
+            break;
+        case QXmlStreamReader::DTD:
+            return false;
+        case QXmlStreamReader::StartElement:
+            if (++nDepth > kPlainReadDepth)
+                return false;
+            // Names without a namespace only, as the path expressions name them.
+            if (nDepth == 1)
+                bRootMatches = reader.name() == sRoot && reader.namespaceUri().isEmpty();
+            else if (nDepth == 2 && bRootMatches && reader.name() == sElement && reader.namespaceUri().isEmpty())
+                for (const QXmlStreamAttribute& attribute : reader.attributes())
+                {
+                    if (!attribute.namespaceUri().isEmpty())
+                        continue;
+                    if (attribute.name() == sFirst)
+                        aReadFirst.push_back(attribute.value().toString().toStdWString());
+                    else if (attribute.name() == sSecond)
+                        aReadSecond.push_back(attribute.value().toString().toStdWString());
+                }
+            break;
+        case QXmlStreamReader::EndElement:
+            --nDepth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return false;
+    aFirst.insert(aFirst.end(), std::make_move_iterator(aReadFirst.begin()),
+                  std::make_move_iterator(aReadFirst.end()));
+    aSecond.insert(aSecond.end(), std::make_move_iterator(aReadSecond.begin()),
+                   std::make_move_iterator(aReadSecond.end()));
+    return true;
+}
+
+// Reads the values of two attributes of the root's children of one name
+// ("/LanguageSupport/<element>/@<attribute>"), each in document order. Throws what the XML reader
+// throws; what was read before a failure stays in the vectors.
+void ReadSelections(const std::wstring& sPath, const wchar_t* pszElement, const wchar_t* pszFirst,
+                    const wchar_t* pszSecond, std::vector<std::wstring>& aFirst,
+                    std::vector<std::wstring>& aSecond)
+{
+    try
+    {
+        if (ReadPlainSelections(Win::ReadWholeFile(sPath), pszElement, pszFirst, pszSecond, aFirst, aSecond))
+            return;
+    }
+    catch (const Win::CSystemError&)
+    {
+        // Unreadable: the XML reader reports it as it always has.
+    }
+    const std::wstring sElementPath = std::wstring(L"/") + kRootElement + L"/" + pszElement + L"/@";
     QM::XML::CXmlParser parser;
     parser.LoadFile(sPath);
-    parser.GetNodeStrings(aFirst, pszFirst, true);
-    parser.GetNodeStrings(aSecond, pszSecond, true);
+    parser.GetNodeStrings(aFirst, sElementPath + pszFirst, true);
+    parser.GetNodeStrings(aSecond, sElementPath + pszSecond, true);
 }
 
 // The names offered (every name read, in document order) and the list of languages that have a
@@ -79,8 +174,8 @@ LanguageList ReadLanguageList(const std::wstring& sProgramFolder, std::vector<st
     try
     {
         std::vector<std::wstring> aFiles;
-        ReadSelections(Win::Path::Join(LanguageFolder(sProgramFolder), kLanguageListFile),
-                       L"/LanguageSupport/lang/@name", L"/LanguageSupport/lang/@file", aNames, aFiles);
+        ReadSelections(Win::Path::Join(LanguageFolder(sProgramFolder), kLanguageListFile), L"lang", L"name",
+                       L"file", aNames, aFiles);
         // A lang element without one of its attributes shifts every pair after it, so unequal
         // counts pair nothing at all.
         if (aNames.size() == aFiles.size())
@@ -102,8 +197,7 @@ void LoadLexems(const std::wstring& sPath)
     std::vector<std::wstring> aCurrent;
     try
     {
-        ReadSelections(sPath, L"/LanguageSupport/Lexem/@english", L"/LanguageSupport/Lexem/@current",
-                       aEnglish, aCurrent);
+        ReadSelections(sPath, L"Lexem", L"english", L"current", aEnglish, aCurrent);
     }
     catch (...)
     {
