@@ -539,6 +539,11 @@ void CreateFolder(std::wstring_view path, bool bRecursive, unsigned nMode)
     std::string os = ToOsPath(path);
     while (os.size() > 1 && os.back() == '/')
         os.pop_back();
+    // Most folders asked for are there already (the program makes sure of its own ones at every
+    // start): one look answers that, where mkdir would fail and still need the same look.
+    struct stat st = {};
+    if (::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return;
     CreateFolderOs(os, path, bRecursive, nMode);
 }
 

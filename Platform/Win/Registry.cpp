@@ -70,6 +70,8 @@ PRAGMA user_version = 1;
 )";
 
 constexpr const char kSqlBegin[] = "BEGIN IMMEDIATE";
+constexpr const char kSqlBeginRead[] = "BEGIN";
+constexpr const char kSqlJournalWal[] = "PRAGMA journal_mode = WAL";
 constexpr const char kSqlCommit[] = "COMMIT";
 constexpr const char kSqlRollback[] = "ROLLBACK";
 constexpr const char kSqlSavepoint[] = "SAVEPOINT qm_nested";
@@ -301,6 +303,9 @@ public:
     std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
                                     const SName& name, bool* pbKeyFound);
     void SetReadAhead(bool bOn);
+    // A read joins the read snapshot while reading ahead (see CReadLock). Call with m_mutex held.
+    void JoinSnapshot();
+    void EndSnapshot() noexcept;
     // The values of every child of the key at the end of parts, by folded names; nothing when
     // that key is missing.
     std::optional<CRegistry::CSubKeyValues> ReadChildValues(std::int64_t nStart,
@@ -357,6 +362,18 @@ private:
     bool m_bReadAhead = false;
     std::unordered_map<std::int64_t, std::unordered_map<std::string, SRegValue>> m_keyValues;
     std::unordered_set<std::int64_t> m_readParents;
+
+    // The read snapshot: while reading ahead, the reads between two writes share one read
+    // transaction, begun by the first of them. Each read of its own takes and lets go of a read
+    // lock and looks at the file again (three system calls); the program reads its settings
+    // some eighty times as it starts. A write ends the snapshot before it begins (a transaction
+    // that read an older state could not write once another connection had written). Only with
+    // a write-ahead log: under a rollback journal a held read would stop other processes' writes.
+    bool m_bWal = false;
+    bool m_bSnapshot = false;
+    // Another connection kept the store locked when a snapshot was to begin: reads go one by one
+    // (each with its own waiting) until read-ahead is turned on or off again.
+    bool m_bNoSnapshot = false;
 
     std::string m_sFile;
     sqlite3* m_pDb = nullptr;
@@ -461,6 +478,30 @@ private:
     bool m_bStarted = false;
 };
 
+// Holds the store for one read, which joins the read snapshot while reading ahead. A read that
+// fails ends the snapshot: the next read begins afresh.
+class CReadLock
+{
+public:
+    explicit CReadLock(CRegStore& store)
+        : m_store(store), m_lock(store.m_mutex), m_nExceptions(std::uncaught_exceptions())
+    {
+        m_store.JoinSnapshot();
+    }
+    ~CReadLock()
+    {
+        if (std::uncaught_exceptions() > m_nExceptions)
+            m_store.EndSnapshot();
+    }
+    CReadLock(const CReadLock&) = delete;
+    CReadLock& operator=(const CReadLock&) = delete;
+
+private:
+    CRegStore& m_store;
+    std::lock_guard<std::recursive_mutex> m_lock;
+    int m_nExceptions;
+};
+
 // One write: a transaction of its own, or a savepoint inside a batch.
 class CWriteScope
 {
@@ -536,7 +577,10 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
         // WAL lets readers go on while another process writes; FULL makes every
         // commit reach the disk before it returns. Where WAL is not possible SQLite
         // keeps its rollback journal, which is slower but as safe.
-        Run("PRAGMA journal_mode = WAL", "cannot open");
+        {
+            CStmt stmt(*this, kSqlJournalWal);
+            m_bWal = stmt.Step("cannot open") && stmt.Text(0) == "wal";
+        }
         Run("PRAGMA synchronous = FULL", "cannot set up the connection");
         // Deleted values (an old password moved elsewhere) must not linger in free pages.
         Run("PRAGMA secure_delete = ON", "cannot set up the connection");
@@ -554,6 +598,7 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
 
 CRegStore::~CRegStore()
 {
+    EndSnapshot();
     for (auto& [psz, pStmt] : m_aStatements)
         sqlite3_finalize(pStmt);
     sqlite3_close_v2(m_pDb);
@@ -638,7 +683,10 @@ void CRegStore::Begin()
     try
     {
         if (m_nDepth == 0)
+        {
+            EndSnapshot();
             Run(kSqlBegin, "cannot begin a transaction");
+        }
         else if (m_bAborted)
             throw CRegistryError("registry store \"" + m_sFile +
                                      "\": the batch was rolled back after an earlier error",
@@ -722,7 +770,7 @@ void CRegStore::End(bool bCommit)
 
 bool CRegStore::KeyAlive(std::int64_t nId)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     CStmt stmt(*this, kSqlKeyAlive);
     stmt.Bind(1, nId);
     return stmt.Step("cannot read a key");
@@ -745,7 +793,7 @@ std::optional<std::int64_t> CRegStore::KnownPath(std::int64_t nStart,
 std::optional<std::int64_t> CRegStore::Resolve(std::int64_t nStart,
                                                const std::vector<std::wstring_view>& parts)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     if (parts.empty())
         return KeyAlive(nStart) ? std::optional<std::int64_t>(nStart) : std::nullopt;
     // From the deepest key of the path met before, if it still lives (then so do the keys above
@@ -879,7 +927,7 @@ bool CRegStore::SetValue(std::int64_t nKey, const SName& name, DWORD nType, cons
 
 std::optional<SRegValue> CRegStore::GetValue(std::int64_t nKey, const SName& name)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     CStmt stmt(*this, kSqlGetValue);
     stmt.Bind(1, nKey).BindText(2, name.sFold);
     if (!stmt.Step("cannot read a value"))
@@ -890,7 +938,7 @@ std::optional<SRegValue> CRegStore::GetValue(std::int64_t nKey, const SName& nam
 std::optional<SRegValue> CRegStore::ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
                                            const SName& name, bool* pbKeyFound)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     *pbKeyFound = true;
     if (m_bReadAhead)
     {
@@ -953,7 +1001,7 @@ template <class CValues> void CRegStore::ReadKeyValues(std::int64_t nKey, CValue
 std::optional<CRegistry::CKeyValues> CRegStore::ReadValuesAt(std::int64_t nStart,
                                                              const std::vector<std::wstring_view>& parts)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     const auto nId = Resolve(nStart, parts);
     if (!nId)
         return std::nullopt;
@@ -988,7 +1036,7 @@ void CRegStore::ReadChildrenAhead(std::int64_t nParent)
 std::optional<CRegistry::CSubKeyValues> CRegStore::ReadChildValues(std::int64_t nStart,
                                                                     const std::vector<std::wstring_view>& parts)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     const auto nId = Resolve(nStart, parts);
     if (!nId)
         return std::nullopt;
@@ -1011,6 +1059,42 @@ void CRegStore::SetReadAhead(bool bOn)
     std::lock_guard lock(m_mutex);
     m_bReadAhead = bOn;
     ForgetReadAhead();
+    EndSnapshot();
+    m_bNoSnapshot = false;
+}
+
+void CRegStore::JoinSnapshot()
+{
+    if (!m_bReadAhead || !m_bWal || m_bSnapshot || m_bNoSnapshot || m_nDepth > 0)
+        return;
+    Run(kSqlBeginRead, "cannot begin reading");
+    m_bSnapshot = true;
+    try
+    {
+        // BEGIN takes no lock yet: the first read does. It is made here, so that a lock held by
+        // another connection is met before any read of the caller's is inside the transaction.
+        CStmt stmt(*this, kSqlUserVersion);
+        stmt.Step("cannot begin reading");
+    }
+    catch (const CRegistryError& e)
+    {
+        EndSnapshot();
+        if (e.Kind() != CRegistryError::eBusy)
+            throw;
+        m_bNoSnapshot = true;
+    }
+}
+
+void CRegStore::EndSnapshot() noexcept
+{
+    if (!m_bSnapshot)
+        return;
+    m_bSnapshot = false;
+    if (sqlite3_get_autocommit(m_pDb))
+        return; // SQLite ended it after an error
+    // Nothing was written in it: ending it only lets go of the read lock.
+    if (sqlite3_exec(m_pDb, kSqlCommit, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_pDb, kSqlRollback, nullptr, nullptr, nullptr);
 }
 
 bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)
@@ -1027,7 +1111,7 @@ bool CRegStore::DeleteValue(std::int64_t nKey, const SName& name)
 
 std::vector<std::wstring> CRegStore::EnumKeys(std::int64_t nKey)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     std::vector<std::wstring> names;
     CStmt stmt(*this, kSqlEnumKeys);
     stmt.Bind(1, nKey);
@@ -1038,7 +1122,7 @@ std::vector<std::wstring> CRegStore::EnumKeys(std::int64_t nKey)
 
 std::vector<SRegValueInfo> CRegStore::EnumValues(std::int64_t nKey)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     std::vector<SRegValueInfo> values;
     CStmt stmt(*this, kSqlEnumValues);
     stmt.Bind(1, nKey);
@@ -1049,7 +1133,7 @@ std::vector<SRegValueInfo> CRegStore::EnumValues(std::int64_t nKey)
 
 std::size_t CRegStore::Count(const char* pszSql, std::int64_t nKey)
 {
-    std::lock_guard lock(m_mutex);
+    CReadLock lock(*this);
     CStmt stmt(*this, pszSql);
     stmt.Bind(1, nKey);
     return stmt.Step("cannot count") ? std::size_t(stmt.Int(0)) : 0;

@@ -137,8 +137,10 @@ public:
                                        bool* pbKeyFound = nullptr) const;
     // While on, ReadValue reads all the values of a key the first time one of them is asked
     // for and answers later reads of that key from memory, until anything is written through
-    // this store (any handle of it, in this process) or read-ahead is turned off. Values other
-    // processes write meanwhile are not seen: for a program reading its settings as it starts.
+    // this store (any handle of it, in this process) or read-ahead is turned off. Meanwhile the
+    // reads share one read transaction (with a write-ahead log; a write of this store ends it
+    // first, and the next read begins another). Values other processes write meanwhile are not
+    // seen, and their writes are not held up: for a program reading its settings as it starts.
     void SetReadAhead(bool bOn);
     // The values of every direct subkey of the key at sPath, in one query: by subkey, then by
     // value, both named in their folded form (FoldRegName, as UTF-8). Subkeys without values are

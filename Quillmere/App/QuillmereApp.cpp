@@ -71,6 +71,8 @@ using GetModuleComponentFn = QM::SDK::IApplicationComponent* (*)();
 
 const wchar_t* const kStdComponent = L"CStdComponent";
 const wchar_t* const kFindReplComponent = L"CFindReplCmp";
+// The log the start-up trace touches, in the per-user data folder.
+const wchar_t* const kTraceLogName = L"/quillmere.log";
 
 // The document manager's shut-down session as the frame's close query asks it.
 class CDocumentsCloseSession : public IFrameShutdown::ICloseSession
@@ -178,11 +180,16 @@ void CQuillmereApp::Trace(const char*)
 {
     try
     {
-        // The folder is found (and made) once; the log is touched at every step.
-        if (m_sTraceLog.empty())
-            m_sTraceLog = Win::EnsureUserDataFolder() + L"/quillmere.log";
-        Win::CFile file(m_sTraceLog, Win::CFile::EMode::Append);
+        // The first step makes the data folder (with its parents) and the log; later steps only
+        // look at the folder's name and touch again when it names another folder. Opening the log
+        // at every step made three system calls a step and changed nothing: whoever writes to the
+        // log makes it again if someone removed it meanwhile.
+        if (!m_sTraceLog.empty() && Win::GetUserDataFolder() + kTraceLogName == m_sTraceLog)
+            return;
+        const std::wstring sLog = Win::EnsureUserDataFolder() + kTraceLogName;
+        Win::CFile file(sLog, Win::CFile::EMode::Append);
         file.Close();
+        m_sTraceLog = sLog;
     }
     catch (const std::exception&)
     {
@@ -331,7 +338,7 @@ int CQuillmereApp::ShowCrashNotice(const std::vector<std::wstring>& aArgs)
 bool CQuillmereApp::RunStartupSteps()
 {
     Trace("step 4: settings store");
-    m_pRegistryManager->Init(this, kRegistryRoot);
+    // The start-up reads begin with the lists the store loads as it is initialised.
     m_pRegistryManager->SetStartupReads(true);
     m_pASManager->SetStartupReads(true);
     struct SStartupReads
@@ -344,6 +351,7 @@ bool CQuillmereApp::RunStartupSteps()
             pPreferences->SetStartupReads(false);
         }
     } startupReads{m_pRegistryManager.get(), m_pASManager.get()};
+    m_pRegistryManager->Init(this, kRegistryRoot);
     Trace("step 5: saved layouts deleted");
     // Command storage and bar layouts are rebuilt on every run.
     m_pRegistryManager->DeleteSavedLayouts();

@@ -181,7 +181,7 @@ private:
     void DeleteServices();
 
     std::vector<std::wstring> m_aArgs;
-    std::wstring m_sTraceLog; // the log that Trace touches, once it is known
+    std::wstring m_sTraceLog; // the log Trace last made sure of; empty before the first step
     // Start-up ended because the command line went to the running instance.
     bool m_bHandedOver = false;
     OpenDocumentFn m_fnOpenDocument;

@@ -18,8 +18,9 @@ public:
 
     // Makes this program the default for files with the extension (without the
     // dot). Returns the program that was the default before, "" when there was
-    // none or it was this program already. Throws on failure.
-    virtual std::wstring Associate(const std::wstring& sExtension) = 0;
+    // none or it was this program already; bWasOurs says whether it was this
+    // program already (what IsAssociated said before). Throws on failure.
+    virtual std::wstring Associate(const std::wstring& sExtension, bool& bWasOurs) = 0;
     // Gives the extension back to sPrevious (as Associate returned it) when
     // this program still is its default; without a previous owner only this
     // program's own entry goes. Another program's entry is never touched.

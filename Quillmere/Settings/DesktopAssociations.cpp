@@ -226,11 +226,8 @@ std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) co
     return std::wstring();
 }
 
-std::wstring CDesktopAssociations::MimeTypeOrRegister(const std::wstring& sExtension)
+std::wstring CDesktopAssociations::RegisterOwnType(const std::wstring& sExtension)
 {
-    std::wstring sType = MimeTypeOf(sExtension);
-    if (!sType.empty())
-        return sType;
     const std::string sExt = Lower(CheckedExtension(sExtension));
     const std::wstring sPackages = GetDataHome() + L"/mime/packages";
     Win::CreateFolder(sPackages, true);
@@ -263,9 +260,10 @@ std::wstring CDesktopAssociations::MimeTypeOrRegister(const std::wstring& sExten
 void CDesktopAssociations::AddToDesktopEntry(const std::vector<std::wstring>& aMimeTypes)
 {
     const std::wstring sPath = GetDesktopFilePath();
+    const std::string sOld = ReadIfThere(sPath);
     std::vector<std::string> aTypes;
     {
-        const std::vector<std::string> aLines = SplitLines(ReadIfThere(sPath));
+        const std::vector<std::string> aLines = SplitLines(sOld);
         const std::size_t nSection = FindSection(aLines, "[Desktop Entry]");
         const std::size_t nLine =
             nSection == std::string::npos ? std::string::npos : FindKey(aLines, nSection, "MimeType");
@@ -292,7 +290,7 @@ void CDesktopAssociations::AddToDesktopEntry(const std::vector<std::wstring>& aM
                                "Categories=Development;IDE;\n"
                                "MimeType=" +
                                sList + "\n";
-    if (ReadIfThere(sPath) == sEntry)
+    if (sOld == sEntry)
         return; // unchanged: not rewritten at every start
     Win::CreateFolder(GetDataHome() + L"/applications", true);
     Win::WriteFileAtomic(sPath, sEntry);
@@ -300,7 +298,12 @@ void CDesktopAssociations::AddToDesktopEntry(const std::vector<std::wstring>& aM
 
 std::wstring CDesktopAssociations::GetDefault(const std::wstring& sMimeType) const
 {
-    const std::vector<std::string> aLines = SplitLines(ReadIfThere(GetMimeAppsPath()));
+    return DefaultIn(ReadIfThere(GetMimeAppsPath()), sMimeType);
+}
+
+std::wstring CDesktopAssociations::DefaultIn(const std::string& sMimeApps, const std::wstring& sMimeType)
+{
+    const std::vector<std::string> aLines = SplitLines(sMimeApps);
     const std::size_t nSection = FindSection(aLines, kDefaultSection);
     if (nSection == std::string::npos)
         return std::wstring();
@@ -312,10 +315,9 @@ std::wstring CDesktopAssociations::GetDefault(const std::wstring& sMimeType) con
     return aItems.empty() ? std::wstring() : Win::FromUtf8(aItems.front());
 }
 
-void CDesktopAssociations::SetDefault(const std::wstring& sMimeType, const std::wstring& sDesktopId)
+void CDesktopAssociations::SetDefault(const std::string& sOld, const std::wstring& sMimeType,
+                                      const std::wstring& sDesktopId)
 {
-    const std::wstring sPath = GetMimeAppsPath();
-    const std::string sOld = ReadIfThere(sPath);
     std::vector<std::string> aLines = SplitLines(sOld);
     const std::string sType = Win::ToUtf8(sMimeType);
     std::size_t nSection = FindSection(aLines, kDefaultSection);
@@ -365,24 +367,33 @@ void CDesktopAssociations::SetDefault(const std::wstring& sMimeType, const std::
     if (sNew == sOld)
         return; // unchanged: not rewritten at every start
     Win::CreateFolder(GetConfigHome(), true);
-    Win::WriteFileAtomic(sPath, sNew);
+    Win::WriteFileAtomic(GetMimeAppsPath(), sNew);
 }
 
-std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension)
+std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension, bool& bWasOurs)
 {
-    const std::wstring sType = MimeTypeOrRegister(sExtension);
-    const std::wstring sPrevious = GetDefault(sType);
+    // The type, the defaults and the desktop entry are each read once here: the program
+    // associates its project files at every start.
+    const std::wstring sKnownType = MimeTypeOf(sExtension);
+    const std::wstring sType = sKnownType.empty() ? RegisterOwnType(sExtension) : sKnownType;
+    const std::string sMimeApps = ReadIfThere(GetMimeAppsPath());
+    const std::wstring sPrevious = DefaultIn(sMimeApps, sType);
+    // As IsAssociated had it before: a type only just registered was nobody's yet.
+    bWasOurs = !sKnownType.empty() && sPrevious == kDesktopId;
     AddToDesktopEntry({sType});
-    SetDefault(sType, kDesktopId);
+    SetDefault(sMimeApps, sType, kDesktopId);
     return sPrevious == kDesktopId ? std::wstring() : sPrevious;
 }
 
 void CDesktopAssociations::Restore(const std::wstring& sExtension, const std::wstring& sPrevious)
 {
     const std::wstring sType = MimeTypeOf(sExtension);
-    if (sType.empty() || GetDefault(sType) != kDesktopId)
+    if (sType.empty())
+        return; // never ours
+    const std::string sMimeApps = ReadIfThere(GetMimeAppsPath());
+    if (DefaultIn(sMimeApps, sType) != kDesktopId)
         return; // never ours, or taken over since: another program's entry stays
-    SetDefault(sType, sPrevious == kDesktopId ? std::wstring() : sPrevious);
+    SetDefault(sMimeApps, sType, sPrevious == kDesktopId ? std::wstring() : sPrevious);
 }
 
 void CDesktopAssociations::AddToOpenWith(const std::vector<std::wstring>& aExtensions)

@@ -28,7 +28,7 @@ public:
     // sProgramPath: the program the desktop entry starts with the files.
     explicit CDesktopAssociations(std::wstring sProgramPath);
 
-    std::wstring Associate(const std::wstring& sExtension) override;
+    std::wstring Associate(const std::wstring& sExtension, bool& bWasOurs) override;
     void Restore(const std::wstring& sExtension, const std::wstring& sPrevious) override;
     bool IsAssociated(const std::wstring& sExtension) override;
     void AddToOpenWith(const std::vector<std::wstring>& aExtensions) override;
@@ -46,12 +46,15 @@ public:
     std::wstring GetMimeAppsPath() const;
 
 private:
-    // The extension's type, registering one of this program's when the database has none.
-    std::wstring MimeTypeOrRegister(const std::wstring& sExtension);
+    // Gives the extension a type of this program's (the database has none for it).
+    std::wstring RegisterOwnType(const std::wstring& sExtension);
     // Writes the desktop entry with these types added to its list.
     void AddToDesktopEntry(const std::vector<std::wstring>& aMimeTypes);
-    // Sets the type's default line to sDesktopId; an empty id removes this program from it.
-    void SetDefault(const std::wstring& sMimeType, const std::wstring& sDesktopId);
+    // The type's default in the text of mimeapps.list.
+    static std::wstring DefaultIn(const std::string& sMimeApps, const std::wstring& sMimeType);
+    // Sets the type's default line in sMimeApps (the file's text as read) to sDesktopId and
+    // writes the file when that changes it; an empty id removes this program from the line.
+    void SetDefault(const std::string& sMimeApps, const std::wstring& sMimeType, const std::wstring& sDesktopId);
 
     std::wstring m_sProgramPath;
 };

@@ -807,8 +807,8 @@ int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
         int nResult = 0;
         try
         {
-            const bool bWasOurs = pDesktop->IsAssociated(sExtension);
-            const std::wstring sPrevious = pDesktop->Associate(sExtension);
+            bool bWasOurs = false;
+            const std::wstring sPrevious = pDesktop->Associate(sExtension, bWasOurs);
             if (!bWasOurs)
                 nResult = sPrevious.empty()
                               ? DoDeleteValue(place, sExtKey + L"\\LastProgValue", L"")

@@ -19,7 +19,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,57 @@ TEST(HostTest, StartUpLoadsLibrariesInOrderAndInitialisesEveryComponent)
     }
     // The data folder and the log exist from the first step.
     EXPECT_TRUE(Win::IsFile(data.data.W() + L"/quillmere.log"));
+}
+
+// The trace makes the data folder (with its parents) and the log as the program is made, and
+// touches them again only when the folder the environment names has changed: a log removed
+// between steps stays away (nothing is written to it here) until the folder moves.
+TEST(HostTest, TheTraceMakesTheDataFolderAndLogAtTheFirstStepAndAgainOnlyForAnotherFolder)
+{
+    SDataFolder data;
+    STempFolder program; // no libraries: nothing is logged while starting
+    const std::string sFirst = data.data.Path() + "/first/deeper";
+    const std::string sMoved = data.data.Path() + "/moved/deeper";
+    setenv("QM_USER_DATA", sFirst.c_str(), 1);
+
+    class CWatchingApp : public CTestApp
+    {
+    public:
+        using CTestApp::CTestApp;
+        std::function<void(const std::string&)> fnAfterStep;
+
+    protected:
+        void Trace(const char* szStep) override
+        {
+            CTestApp::Trace(szStep);
+            if (fnAfterStep)
+                fnAfterStep(szStep);
+        }
+    };
+    const auto logOf = [](const std::string& sFolder) { return Win::FromUtf8(sFolder + "/quillmere.log"); };
+    g_aTrace.clear();
+    CWatchingApp app(program.W());
+    EXPECT_TRUE(Win::IsFile(logOf(sFirst)));
+
+    std::vector<std::string> aTouched; // steps after which a removed log was there again
+    ::unlink(Win::ToUtf8(logOf(sFirst)).c_str());
+    app.fnAfterStep = [&](const std::string& sStep)
+    {
+        const std::string sNow = std::getenv("QM_USER_DATA");
+        if (Win::IsFile(logOf(sNow)))
+        {
+            aTouched.push_back(sStep);
+            ::unlink(Win::ToUtf8(logOf(sNow)).c_str());
+        }
+        if (sStep == "step 13: modules loaded")
+            setenv("QM_USER_DATA", sMoved.c_str(), 1);
+    };
+    ASSERT_TRUE(app.InitInstance());
+    app.fnAfterStep = nullptr;
+    EXPECT_EQ(aTouched, std::vector<std::string>{"step 14: plug-ins"});
+    EXPECT_TRUE(Win::IsDirectory(Win::FromUtf8(sMoved)));
+    app.ExitInstance();
+    setenv("QM_USER_DATA", data.data.Path().c_str(), 1);
 }
 
 TEST(HostTest, AComponentErrorDuringStartUpReachesTheCaller)

@@ -618,6 +618,89 @@ TEST_F(RegistryTest, ReadAheadReadsAFamilyOfKeysWhole)
     reg.SetReadAhead(false);
 }
 
+// While reading ahead, the reads share one snapshot: another connection and another process
+// write beside it unhindered, and what they wrote is seen once this store writes (its write ends
+// the snapshot first, so it neither fails nor lands on a state it never saw) or stops reading ahead.
+TEST_F(RegistryTest, ReadAheadReadsOneSnapshotThatOthersWriteBesideAndAWriteEnds)
+{
+    CRegistry reg(File());
+    CRegistry elsewhere(File());
+    CRegKey mine;
+    ASSERT_TRUE(mine.Create(reg, HKEY_CURRENT_USER, L"Mine"));
+    ASSERT_TRUE(mine.SetString(L"A", L"1"));
+    CRegKey theirs;
+    ASSERT_TRUE(theirs.Create(elsewhere, HKEY_CURRENT_USER, L"Theirs"));
+    ASSERT_TRUE(theirs.SetString(L"B", L"1"));
+    const auto read = [&](const wchar_t* pszPath, const wchar_t* pszName) -> std::wstring
+    {
+        const auto value = reg.ReadValue(HKEY_CURRENT_USER, pszPath, pszName);
+        return value ? FromUtf8(std::string(value->aData.begin(), value->aData.end())) : L"<none>";
+    };
+    // Another process writes through its own store while this one holds its snapshot.
+    const auto writeFromChild = [&](const wchar_t* pszName, const wchar_t* pszValue)
+    {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            int nExit = 1;
+            try
+            {
+                CRegistry child(File());
+                CRegKey key;
+                nExit = key.Create(child, HKEY_CURRENT_USER, L"Theirs") && key.SetString(pszName, pszValue) ? 0 : 2;
+            }
+            catch (const std::exception& e)
+            {
+                std::fprintf(stderr, "child: %s\n", e.what());
+            }
+            ::_exit(nExit);
+        }
+        int nStatus = 0;
+        ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(nStatus));
+        EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+    };
+
+    reg.SetReadAhead(true);
+    EXPECT_EQ(read(L"Mine", L"A"), L"1"); // the snapshot begins
+    ASSERT_TRUE(theirs.SetString(L"B", L"2"));
+    writeFromChild(L"C", L"child");
+    // A key first read after those writes still reads as the snapshot had it.
+    EXPECT_EQ(read(L"Theirs", L"B"), L"1");
+    EXPECT_EQ(read(L"Theirs", L"C"), L"<none>");
+
+    ASSERT_TRUE(mine.SetString(L"A", L"2"));
+    EXPECT_EQ(read(L"Theirs", L"B"), L"2");
+    EXPECT_EQ(read(L"Theirs", L"C"), L"child");
+    EXPECT_EQ(read(L"Mine", L"A"), L"2");
+
+    // The same for a batch, and for a write from a key opened while the snapshot was held.
+    ASSERT_TRUE(theirs.SetString(L"B", L"3"));
+    {
+        CRegistry::CTransaction batch(reg);
+        ASSERT_TRUE(mine.SetString(L"A", L"3"));
+        CRegKey opened;
+        ASSERT_TRUE(opened.Open(reg, HKEY_CURRENT_USER, L"Theirs"));
+        ASSERT_TRUE(opened.SetString(L"D", L"mine"));
+        batch.Commit();
+    }
+    EXPECT_EQ(read(L"Theirs", L"B"), L"3");
+    writeFromChild(L"C", L"again");
+    EXPECT_EQ(read(L"Theirs", L"C"), L"child");
+    reg.SetReadAhead(false);
+    EXPECT_EQ(read(L"Theirs", L"C"), L"again");
+
+    CRegistry fresh(File());
+    CRegKey check;
+    ASSERT_TRUE(check.Open(fresh, HKEY_CURRENT_USER, L"Theirs"));
+    EXPECT_EQ(check.QueryString(L"B"), L"3");
+    EXPECT_EQ(check.QueryString(L"D"), L"mine");
+    EXPECT_EQ(check.QueryString(L"C"), L"again");
+    ASSERT_TRUE(check.Open(fresh, HKEY_CURRENT_USER, L"Mine"));
+    EXPECT_EQ(check.QueryString(L"A"), L"3");
+}
+
 // Runs in a forked child: every write must succeed, or the child exits non-zero.
 void WriteFromChild(const std::wstring& sFile, int nChild)
 {

@@ -12,7 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
 
 using QM::SDK::CDesktopAssociations;
 using SettingsTest::CSettingsTest;
@@ -29,6 +33,41 @@ const std::string kMimeApps = "[Default Applications]\n"
                               "\n"
                               "[Added Associations]\n"
                               "application/x-php=other-editor.desktop;\n";
+
+// Counts the files opened in some folders (by name), from its making to Counts().
+class COpenCounter
+{
+public:
+    explicit COpenCounter(const std::vector<std::wstring>& aFolders)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        for (const std::wstring& sFolder : aFolders)
+            EXPECT_GE(::inotify_add_watch(m_fd, Win::ToUtf8(sFolder).c_str(), IN_OPEN), 0) << Win::ToUtf8(sFolder);
+    }
+    ~COpenCounter() { ::close(m_fd); }
+    COpenCounter(const COpenCounter&) = delete;
+    COpenCounter& operator=(const COpenCounter&) = delete;
+
+    std::map<std::string, int> Counts()
+    {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buf, sizeof buf)) > 0)
+            for (char* p = buf; p < buf + n;)
+            {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(p);
+                if (pEvent->len)
+                    ++m_counts[pEvent->name];
+                p += sizeof(inotify_event) + pEvent->len;
+            }
+        return m_counts;
+    }
+
+private:
+    int m_fd;
+    std::map<std::string, int> m_counts;
+};
 
 class CAssociationsTest : public CSettingsTest
 {
@@ -77,10 +116,14 @@ TEST_F(CAssociationsTest, AnExtensionIsAssociatedAndGivenBackToItsPreviousOwner)
     EXPECT_THAT(sDesktop, HasSubstr("\nMimeType=application/x-php;\n"));
 
     // Associating again (as every start does) must not make this program the owner to go back
-    // to, and writes neither file again: a rewrite would replace the file by a new one.
+    // to, and writes neither file again: a rewrite would replace the file by a new one. Each of
+    // the files it looks at is read once.
     const ino_t nMimeApps = InodeOf(MimeApps());
     const ino_t nDesktop = InodeOf(m_sFolder + L"/data/applications/quillmere.desktop");
+    COpenCounter opens({m_sFolder + L"/system/mime", m_sFolder + L"/config", m_sFolder + L"/data/applications"});
     EXPECT_EQ(m_pStore->AssociateExtension(L"PHP"), 0);
+    EXPECT_EQ(opens.Counts(),
+              (std::map<std::string, int>{{"globs2", 1}, {"mimeapps.list", 1}, {"quillmere.desktop", 1}}));
     EXPECT_EQ(InodeOf(MimeApps()), nMimeApps);
     EXPECT_EQ(InodeOf(m_sFolder + L"/data/applications/quillmere.desktop"), nDesktop);
     EXPECT_EQ(m_pStore->RestoreAssociation(L"php"), 0);
