@@ -11,9 +11,7 @@
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
-
-#include <QString>
-#include <QXmlStreamReader>
+#include "Win/XmlAttributes.h"
 
 #include <cstddef>
 #include <map>
@@ -64,84 +62,6 @@ std::wstring LanguageFolder(const std::wstring& sProgramFolder)
 }
 
 const wchar_t* const kRootElement = L"LanguageSupport";
-// Far below the XML reader's own limits on size and depth (10 MB of text, 256 levels), so that
-// what the plain reading takes the XML reader would take too.
-constexpr std::size_t kPlainReadBytes = 1u << 20;
-constexpr int kPlainReadDepth = 64;
-
-// Whether the bytes may be read as UTF-8 from the start: no byte order mark of UTF-16 and no NUL
-// among the first bytes (UTF-16 or UTF-32 without a mark).
-bool StartsAsUtf8(const std::string& sBytes)
-{
-    const std::string_view head = std::string_view(sBytes).substr(0, 4);
-    return head.find('\0') == std::string_view::npos && !head.starts_with("\xFE\xFF") &&
-           !head.starts_with("\xFF\xFE");
-}
-
-// The two attributes of every child element of the root, as ReadSelections gives them, read by
-// the toolkit's stream reader: the XML reader's set-up and path engine cost more at start than
-// the two small files of a start. It takes only what it reads as the XML reader does: a small
-// UTF-8 document without a document type declaration (no entities of its own), read to its end
-// without a fault. Anything else answers false with the vectors untouched, and is left to the
-// XML reader, which decides.
-bool ReadPlainSelections(const std::string& sBytes, const wchar_t* pszElement, const wchar_t* pszFirst,
-                         const wchar_t* pszSecond, std::vector<std::wstring>& aFirst,
-                         std::vector<std::wstring>& aSecond)
-{
-    if (sBytes.size() > kPlainReadBytes || !StartsAsUtf8(sBytes))
-        return false;
-    const QString sRoot = QString::fromWCharArray(kRootElement);
-    const QString sElement = QString::fromWCharArray(pszElement);
-    const QString sFirst = QString::fromWCharArray(pszFirst);
-    const QString sSecond = QString::fromWCharArray(pszSecond);
-    std::vector<std::wstring> aReadFirst;
-    std::vector<std::wstring> aReadSecond;
-    QXmlStreamReader reader(QByteArray::fromRawData(sBytes.data(), qsizetype(sBytes.size())));
-    int nDepth = 0;
-    bool bRootMatches = false;
-    while (!reader.atEnd())
-    {
-        switch (reader.readNext())
-        {
-        case QXmlStreamReader::StartDocument:
-            if (!reader.documentEncoding().isEmpty() &&
-                reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-                return false;
-            break;
-        case QXmlStreamReader::DTD:
-            return false;
-        case QXmlStreamReader::StartElement:
-            if (++nDepth > kPlainReadDepth)
-                return false;
-            // Names without a namespace only, as the path expressions name them.
-            if (nDepth == 1)
-                bRootMatches = reader.name() == sRoot && reader.namespaceUri().isEmpty();
-            else if (nDepth == 2 && bRootMatches && reader.name() == sElement && reader.namespaceUri().isEmpty())
-                for (const QXmlStreamAttribute& attribute : reader.attributes())
-                {
-                    if (!attribute.namespaceUri().isEmpty())
-                        continue;
-                    if (attribute.name() == sFirst)
-                        aReadFirst.push_back(attribute.value().toString().toStdWString());
-                    else if (attribute.name() == sSecond)
-                        aReadSecond.push_back(attribute.value().toString().toStdWString());
-                }
-            break;
-        case QXmlStreamReader::EndElement:
-            --nDepth;
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        return false;
-    aFirst.insert(aFirst.end(), std::make_move_iterator(aReadFirst.begin()),
-                  std::make_move_iterator(aReadFirst.end()));
-    aSecond.insert(aSecond.end(), std::make_move_iterator(aReadSecond.begin()),
-                   std::make_move_iterator(aReadSecond.end()));
-    return true;
-}
 
 // Reads the values of two attributes of the root's children of one name
 // ("/LanguageSupport/<element>/@<attribute>"), each in document order. Throws what the XML reader
@@ -150,10 +70,20 @@ void ReadSelections(const std::wstring& sPath, const wchar_t* pszElement, const 
                     const wchar_t* pszSecond, std::vector<std::wstring>& aFirst,
                     std::vector<std::wstring>& aSecond)
 {
+    // The files of a start are read without the XML reader, whose set-up and path engine cost
+    // more than the reading; what the plain reading declines goes to the XML reader.
     try
     {
-        if (ReadPlainSelections(Win::ReadWholeFile(sPath), pszElement, pszFirst, pszSecond, aFirst, aSecond))
+        std::vector<std::vector<std::wstring>> aValues;
+        if (Win::ReadChildAttributes(Win::ReadWholeFile(sPath), kRootElement, pszElement, {pszFirst, pszSecond},
+                                     aValues))
+        {
+            for (std::wstring& sValue : aValues[0])
+                aFirst.push_back(std::move(sValue));
+            for (std::wstring& sValue : aValues[1])
+                aSecond.push_back(std::move(sValue));
             return;
+        }
     }
     catch (const Win::CSystemError&)
     {
