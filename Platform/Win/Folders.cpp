@@ -60,7 +60,7 @@ std::string HomeFolderOs()
 namespace
 {
 
-std::string ProgramPathOs()
+std::string ReadProgramPathOs()
 {
     std::vector<char> buf(1024);
     for (;;)
@@ -72,6 +72,15 @@ std::string ProgramPathOs()
             return std::string(buf.data(), std::size_t(n));
         buf.resize(buf.size() * 2); // possibly cut off: ask again with room to spare
     }
+}
+
+std::string ProgramPathOs()
+{
+    // Asked once: the program asks for its folder some twenty times as it starts, and the file it
+    // was started from stays what it was (a package update that replaces it meanwhile makes the
+    // link read "... (deleted)", which names no program). A failure is not kept: it throws again.
+    static const std::string path = ReadProgramPathOs();
+    return path;
 }
 
 } // namespace
