@@ -116,10 +116,6 @@ public:
     // A place kept free in the order of the operations; nothing calls it and it does nothing.
     virtual void Reserved37() {}
     virtual void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) = 0;
-    // Whether there is an active view, i.e. whether GetActiveView would give one rather than raise
-    // "No active view". For callers that ask on every update of their state and have nothing to do
-    // without a view: most of the time no document is open, and an exception each time is costly.
-    virtual bool HasActiveView() = 0;
 
 protected:
     ~IApplication() override = default;

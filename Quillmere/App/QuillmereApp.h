@@ -132,7 +132,6 @@ public:
     std::string DescribeOpenDocuments();
     QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
-    bool HasActiveView() override { return HasActiveDocumentWindow(); }
 
 protected:
     // Every step of construction, start-up and shut-down is announced here first. The host

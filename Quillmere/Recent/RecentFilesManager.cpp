@@ -282,8 +282,7 @@ std::shared_ptr<IRemoteFolders> CRecentFilesManager::FindRemoteFolders()
         return m_fnFindRemoteFolders();
     if (!m_pApplication)
         return nullptr;
-    // The first component of the name, as GetComponent gives it, without its exception when the
-    // component is not installed.
+    // Null when the component is not installed.
     const auto aFound = m_pApplication->GetComponents(L"IExplorer");
     return aFound.empty() ? nullptr : std::dynamic_pointer_cast<IRemoteFolders>(aFound.front());
 }

@@ -120,7 +120,6 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     }
     EXPECT_THROW(app.GetActiveView(), QM::Base::CWorkError);
     EXPECT_THROW(app.FindActiveViewEdit(), QM::Base::CWorkError);
-    EXPECT_FALSE(app.HasActiveView());
 
     // The frame's save command with no document does nothing, and the program goes on.
     Win::CWnd* pMain = Win::CApp::Get()->GetMainWnd();
@@ -135,7 +134,6 @@ TEST(AppFaceTest, TheProgramsApplicationTranslatesFindsItsPlugInsAndStartsInOrde
     ASSERT_TRUE(child.Create(pMain, 0, Win::RECT{0, 0, 200, 100}, Win::WS_CHILD | Win::WS_VISIBLE, L"other"));
     PumpUntil([&] { return child.nPaints > 0; });
     EXPECT_THROW(app.GetActiveView(), QM::Base::CAccessViolation);
-    EXPECT_TRUE(app.HasActiveView()); // there is one, but it is not a view of ours
     const int nPaints = child.nPaints;
     app.RedrawAllChildren();
     EXPECT_GT(child.nPaints, nPaints);

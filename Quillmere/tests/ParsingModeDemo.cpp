@@ -44,7 +44,6 @@ public:
     // No component library of the program folder: the component below stands for Synx.so.
     std::wstring GetProgramFolder() override { return m_sProgramFolder + L"/"; }
     QM::SDK::IView* GetActiveView() override { return &m_view; }
-    bool HasActiveView() override { return true; }
 
     void ShowDocumentWindow()
     {

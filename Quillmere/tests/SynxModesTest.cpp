@@ -51,7 +51,6 @@ public:
             throw QM::Base::CWorkError(std::wstring(L"No active view"), __LINE__, __FILE__);
         return m_pActiveView;
     }
-    bool HasActiveView() override { return m_pActiveView != nullptr; }
 
     QM::SDK::IView* m_pActiveView = nullptr;
 

@@ -252,7 +252,6 @@ public:
     void SaveSession() override {}
     QM::SDK::IStopCloseManager* GetStopCloseManager() override { return nullptr; }
     void WriteCrashDump(const std::wstring&, IDocBuffer*) override {}
-    bool HasActiveView() override { return false; }
 
     CFakeASManager m_prefs;
 };

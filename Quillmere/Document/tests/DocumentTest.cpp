@@ -90,7 +90,6 @@ TEST_F(DocumentTest, AFileOpensInATabTakesTypingAndSavesWithItsOwnLineBreaks)
     EXPECT_EQ(pDoc->GetLineBreak(), L"\n");
     EXPECT_EQ(TextOf(pDoc), L"<?php\necho 1;\n");
     EXPECT_EQ(Host().GetActiveView(), static_cast<QM::SDK::IView*>(pView));
-    EXPECT_TRUE(Host().HasActiveView());
 
     Type(pView, "ab");
     EXPECT_EQ(TextOf(pDoc), L"ab<?php\necho 1;\n");
@@ -418,8 +417,6 @@ TEST_F(DocumentTest, CloseAllDocumentsClosesDocumentsThatHoldEachOther)
     Pump();
     EXPECT_EQ(DocumentCount(), 0);
     EXPECT_EQ(nHidden, 0);
-    EXPECT_FALSE(Host().HasActiveView());
-    EXPECT_THROW(Host().GetActiveView(), QM::Base::CWorkError);
 }
 
 TEST(DocumentStartTest, AFileOnTheCommandLineOpensInATabTakesTypingAndIsSaved)

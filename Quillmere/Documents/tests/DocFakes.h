@@ -454,18 +454,6 @@ public:
     void SaveSession() override {}
     IStopCloseManager* GetStopCloseManager() override { return nullptr; }
     void WriteCrashDump(const std::wstring&, QM::Editor::IDocBuffer*) override {}
-    // Follows GetActiveView, also where a test application gives its own.
-    bool HasActiveView() override
-    {
-        try
-        {
-            return GetActiveView() != nullptr;
-        }
-        catch (const QM::Base::CException&)
-        {
-            return false;
-        }
-    }
 
     std::vector<IDocTemplate*> m_aTemplates;
     CFakeMainFrame m_frame;

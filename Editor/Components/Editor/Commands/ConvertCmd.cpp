@@ -12,6 +12,7 @@
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 
@@ -22,10 +23,10 @@ namespace QM::Editor
 
 IViewEdit* ActiveEditViewOf(IEditor* pEditor)
 {
-    // The commands ask on every update of their entries, mostly with no document open: the
-    // editor's application answers that at once, where the editor would raise.
+    // The editor component knows its application: with no document open there is no view to
+    // ask for (an editor of another kind is asked all the same).
     if (auto* pOwner = dynamic_cast<IControllerOwner*>(pEditor))
-        if (QM::SDK::IApplication* pApp = pOwner->GetApp(); QM::Base::IsAlive(pApp) && !pApp->HasActiveView())
+        if (QM::SDK::IApplication* pApp = pOwner->GetApp(); pApp && !QM::SDK::MayHaveActiveView(pApp))
             return nullptr;
     try
     {

@@ -10,6 +10,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
@@ -164,12 +165,11 @@ void CFileMapBar::Repaint()
 
 IViewEdit* CFileMapBar::ActiveEditView() const
 {
-    // Asked on every resize and scroll, also while no document is open.
-    if (m_pApp && !m_pApp->HasActiveView())
-        return nullptr;
     try
     {
-        auto* pView = m_pApp ? dynamic_cast<QM::SDK::IStandartView*>(m_pApp->GetActiveView()) : nullptr;
+        auto* pView = QM::SDK::MayHaveActiveView(m_pApp)
+                          ? dynamic_cast<QM::SDK::IStandartView*>(m_pApp->GetActiveView())
+                          : nullptr;
         return pView ? pView->GetViewEdit() : nullptr;
     }
     catch (const std::exception&)
