@@ -1,5 +1,6 @@
 #include "Quillmere/Frame/FrameCommands.h"
 
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
@@ -64,7 +65,7 @@ void CFullScreenCmd::UpdateUI(Win::CCmdUI* pCmdUI)
     bool bEnable = false;
     try
     {
-        bEnable = m_pApp && m_pApp->GetActiveViewEdit() != nullptr;
+        bEnable = MayHaveActiveView(m_pApp) && m_pApp->GetActiveViewEdit() != nullptr;
     }
     catch (...)
     {

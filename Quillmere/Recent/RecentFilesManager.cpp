@@ -282,8 +282,9 @@ std::shared_ptr<IRemoteFolders> CRecentFilesManager::FindRemoteFolders()
         return m_fnFindRemoteFolders();
     if (!m_pApplication)
         return nullptr;
-    // Raises when the component is not installed.
-    return std::dynamic_pointer_cast<IRemoteFolders>(m_pApplication->GetComponent(L"IExplorer"));
+    // Null when the component is not installed.
+    const auto aFound = m_pApplication->GetComponents(L"IExplorer");
+    return aFound.empty() ? nullptr : std::dynamic_pointer_cast<IRemoteFolders>(aFound.front());
 }
 
 std::vector<SRecentFileInfo> CRecentFilesManager::LoadOpenedFiles()

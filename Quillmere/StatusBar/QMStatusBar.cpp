@@ -1,5 +1,6 @@
 #include "Quillmere/StatusBar/QMStatusBar.h"
 
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IView.h"
 #include "Polyglot/Polyglot.h"
@@ -99,7 +100,7 @@ void CQMBCGPStatusBar::UpdateViewPanes()
     Win::CWnd* pView = nullptr;
     try
     {
-        if (m_pApp)
+        if (QM::SDK::MayHaveActiveView(m_pApp))
             pView = dynamic_cast<Win::CWnd*>(m_pApp->GetActiveView());
     }
     catch (const std::exception&)

@@ -109,35 +109,53 @@ std::wstring CTemplateManager::ReadTemplateFile(const std::wstring& sPath)
 
 void CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo)
 {
+    CopyMissingFiles(sFrom, sTo, nullptr);
+}
+
+bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
+                                        const std::vector<Win::SDirEntry>* pTargetEntries)
+{
     if (!Win::IsDirectory(sFrom))
-        return;
+        return false;
     std::vector<Win::SDirEntry> aFiles;
     try
     {
-        Win::CreateFolder(sTo, true);
+        if (!pTargetEntries)
+            Win::CreateFolder(sTo, true);
         aFiles = Win::ListDirectory(sFrom);
     }
     catch (const std::exception& e)
     {
         LogProblem(__LINE__, e.what());
-        return;
+        return false;
     }
+    // Every entry of the folder counts, a link to nowhere as well: a name is never reused.
+    auto Has = [&sTo, pTargetEntries](const std::wstring& sName)
+    {
+        if (!pTargetEntries)
+            return Win::EntryExists(WithSeparator(sTo) + sName);
+        return std::any_of(pTargetEntries->begin(), pTargetEntries->end(),
+                           [&sName](const Win::SDirEntry& entry) { return entry.sName == sName; });
+    };
+    bool bCopied = false;
     for (const Win::SDirEntry& file : aFiles)
     {
         if (file.bIsFolder)
             continue;
         const std::wstring sTarget = WithSeparator(sTo) + file.sName;
-        if (Win::EntryExists(sTarget))
+        if (Has(file.sName))
             continue; // the user's own copy, perhaps edited: never replaced
         try
         {
             Win::WriteFileAtomic(sTarget, Win::ReadWholeFile(WithSeparator(sFrom) + file.sName));
+            bCopied = true;
         }
         catch (const std::exception& e)
         {
             LogProblem(__LINE__, e.what());
         }
     }
+    return bCopied;
 }
 
 std::wstring CTemplateManager::GetTemplatesFolder() const
@@ -158,15 +176,20 @@ void CTemplateManager::LoadTemplates()
 void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const std::wstring& sUserFolder)
 {
     m_sUserFolder = WithSeparator(sUserFolder);
+    // The user's folder is read once, before the copy, which then needs no look at each name;
+    // it is read again only when something was copied into it (the first start).
+    std::optional<std::vector<Win::SDirEntry>> aListed;
     try
     {
         Win::CreateFolder(m_sUserFolder, true);
+        aListed = Win::ListDirectory(m_sUserFolder);
     }
     catch (const std::exception& e)
     {
         LogProblem(__LINE__, e.what());
     }
-    CopyMissingFiles(sShippedFolder, m_sUserFolder);
+    if (CopyMissingFiles(sShippedFolder, m_sUserFolder, aListed ? &*aListed : nullptr))
+        aListed.reset();
     if (!m_pIcons && m_pApp && m_pApp->GetControlService())
         m_pIcons = m_pApp->GetControlService()->CreateIconList();
     if (m_pIcons)
@@ -174,15 +197,18 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
 
     m_aEntries.clear();
     std::vector<Win::SDirEntry> aFiles;
-    try
-    {
-        if (Win::IsDirectory(m_sUserFolder))
-            aFiles = Win::ListDirectory(m_sUserFolder);
-    }
-    catch (const std::exception& e)
-    {
-        LogProblem(__LINE__, e.what());
-    }
+    if (aListed)
+        aFiles = std::move(*aListed);
+    else
+        try
+        {
+            if (Win::IsDirectory(m_sUserFolder))
+                aFiles = Win::ListDirectory(m_sUserFolder);
+        }
+        catch (const std::exception& e)
+        {
+            LogProblem(__LINE__, e.what());
+        }
     std::optional<STemplateEntry> text;
     for (const Win::SDirEntry& file : aFiles)
     {

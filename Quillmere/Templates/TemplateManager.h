@@ -21,6 +21,10 @@ namespace Controls
 {
 class IIconList;
 }
+namespace Win
+{
+struct SDirEntry;
+}
 
 // One template file.
 struct STemplateInfo
@@ -82,6 +86,11 @@ public:
     static void CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo);
 
 private:
+    // The same, with the entries sTo holds when they are known (sTo exists then): no look at
+    // each name. True when a file was copied.
+    static bool CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
+                                 const std::vector<Win::SDirEntry>* pTargetEntries);
+
     QM::SDK::IApplication* m_pApp;
     std::vector<STemplateEntry> m_aEntries;
     Controls::IIconList* m_pIcons = nullptr;

@@ -4,6 +4,7 @@
 // menu acting on the active document.
 #include "Quillmere/Document/tests/DocHost.h"
 
+#include "Editor/Components/Editor/Commands/ConvertCmd.h"
 #include "Editor/Components/Editor/Editor.h"
 #include "Interface/Editor/IClipboard.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -14,8 +15,10 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Kit/MDIFrameWnd.h"
@@ -493,6 +496,32 @@ TEST_F(EditorMenusHostTest, EntriesAreEnabledAsTheirUpdatesSayAndAConversionRuns
                                                       Win::WPARAM(Win::GetMenuItemID(hConvert, nBase64)), 0);
     Pump();
     EXPECT_EQ(TextOf(pDoc), L"TWFu\nb\n");
+}
+
+TEST_F(EditorMenusHostTest, CommandsThatFollowTheActiveViewAskForItOnlyWhileADocumentIsOpen)
+{
+    ASSERT_NE(Editor(), nullptr);
+    // The frame's full-screen command, an editor command of the view, and the editor's own answer.
+    const VS aCaptions{L"Full Screen", L"Delete &Line"};
+    auto Follow = [&aCaptions](bool bOpen)
+    {
+        EXPECT_EQ(QM::SDK::MayHaveActiveView(&Host()), bOpen);
+        for (const std::wstring& sCaption : aCaptions)
+            EXPECT_EQ(Enabled(sCaption), bOpen) << Win::ToUtf8(sCaption);
+        EXPECT_EQ(QM::Editor::ActiveEditViewOf(Editor()) != nullptr, bOpen);
+    };
+    Follow(false);
+    CQuillmereDoc* pDoc = Open(L"follow.php", "<?php\n");
+    ASSERT_NE(pDoc, nullptr);
+    Follow(true);
+    EXPECT_EQ(QM::Editor::ActiveEditViewOf(Editor()), ViewOf(pDoc)->GetViewEdit());
+    for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+        if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+            pTemplate->CloseAllDocuments(false);
+    Pump(10);
+    Follow(false);
+    // Without an application nothing can be active.
+    EXPECT_FALSE(QM::SDK::MayHaveActiveView(nullptr));
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -152,6 +154,25 @@ TEST_F(TemplatesTest, ShippedTemplatesAreCopiedOnlyWhereTheUserHasNone)
     EXPECT_EQ(Win::ReadWholeFile(User() + L"Text.txt"), "my own text");
     EXPECT_EQ(Win::ReadWholeFile(User() + L"PHP.php"), "<?php\n");
     EXPECT_EQ(Names(), (VS{L"Text.txt", L"PHP.php"}));
+}
+
+TEST_F(TemplatesTest, AnyEntryOfTheUsersFolderKeepsItsNameFromTheShippedTemplates)
+{
+    Put(Shipped(), L"PHP.php", "<?php\n");
+    Put(Shipped(), L"CSS.css", "a { }");
+    Put(Shipped(), L"HTML.html", "<p>");
+    Put(User(), L"Text.txt", "mine");
+    // A link to nowhere and a folder hold their names as a file would.
+    ASSERT_EQ(::symlink("nowhere.php", Win::ToUtf8(User() + L"PHP.php").c_str()), 0);
+    Win::CreateFolder(User() + L"CSS.css", true);
+    Load();
+    EXPECT_FALSE(Win::FileExists(User() + L"PHP.php")); // still the dangling link
+    EXPECT_TRUE(Win::EntryExists(User() + L"PHP.php"));
+    EXPECT_TRUE(Win::IsDirectory(User() + L"CSS.css"));
+    EXPECT_EQ(Win::ReadWholeFile(User() + L"HTML.html"), "<p>");
+    EXPECT_EQ(Win::ReadWholeFile(User() + L"Text.txt"), "mine");
+    // The copy is listed at once; the link offers no text and the folder is no template.
+    EXPECT_EQ(Names(), (VS{L"Text.txt", L"HTML.html"}));
 }
 
 TEST_F(TemplatesTest, MissingFoldersGiveAnEmptyListAndNoToolbarButton)

@@ -5,12 +5,14 @@
 #include "Editor/Components/Editor/Commands/TextConversions.h"
 #include "Editor/Components/View/Commands/Commands.h"
 #include "Editor/Components/View/TextHelper.h"
+#include "Editor/Undo/Controller.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/IReadOnlyManager.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 
@@ -21,6 +23,11 @@ namespace QM::Editor
 
 IViewEdit* ActiveEditViewOf(IEditor* pEditor)
 {
+    // The editor component knows its application: with no document open there is no view to
+    // ask for (an editor of another kind is asked all the same).
+    if (auto* pOwner = dynamic_cast<IControllerOwner*>(pEditor))
+        if (QM::SDK::IApplication* pApp = pOwner->GetApp(); pApp && !QM::SDK::MayHaveActiveView(pApp))
+            return nullptr;
     try
     {
         return pEditor->GetActiveViewEdit();

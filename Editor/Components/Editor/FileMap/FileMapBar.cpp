@@ -10,6 +10,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/ActiveView.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
@@ -166,7 +167,9 @@ IViewEdit* CFileMapBar::ActiveEditView() const
 {
     try
     {
-        auto* pView = m_pApp ? dynamic_cast<QM::SDK::IStandartView*>(m_pApp->GetActiveView()) : nullptr;
+        auto* pView = QM::SDK::MayHaveActiveView(m_pApp)
+                          ? dynamic_cast<QM::SDK::IStandartView*>(m_pApp->GetActiveView())
+                          : nullptr;
         return pView ? pView->GetViewEdit() : nullptr;
     }
     catch (const std::exception&)
