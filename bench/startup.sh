@@ -6,8 +6,9 @@
 # The clock runs from the start of the process until its window is shown and its event loop is
 # about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
 # one warm-up start each, the two are started in turn RUNS times, so that a change in the
-# machine's load falls on both alike; printed are each one's median time and the memory it holds
-# at that moment, and the median of the RUNS pairs' ratios.
+# machine's load falls on both alike, and which of a pair starts first alternates; printed are
+# each one's median time and the memory it holds at that moment, and the median of the RUNS
+# pairs' ratios.
 #
 #   bench/startup.sh [RUNS]           (default 15)
 #
@@ -64,8 +65,15 @@ one_start "$qm" >/dev/null
 one_start "$qt" >/dev/null
 pairs=$work/pairs
 for ((i = 0; i < runs; i++)); do
-  read -r a a_kb < <(one_start "$qm")
-  read -r b b_kb < <(one_start "$qt")
+  # Which of the two starts first alternates, so that whatever the start before leaves behind
+  # (the previous process's exit, the pause of the polling loop) falls on both alike.
+  if ((i % 2 == 0)); then
+    read -r a a_kb < <(one_start "$qm")
+    read -r b b_kb < <(one_start "$qt")
+  else
+    read -r b b_kb < <(one_start "$qt")
+    read -r a a_kb < <(one_start "$qm")
+  fi
   echo "$a $a_kb $b $b_kb" >>"$pairs"
 done
 qm_ms=$(awk '{ print $1 }' "$pairs" | median)
