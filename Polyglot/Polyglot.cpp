@@ -11,6 +11,7 @@
 #include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
+#include "Win/XmlAttributes.h"
 
 #include <cstddef>
 #include <map>
@@ -60,15 +61,39 @@ std::wstring LanguageFolder(const std::wstring& sProgramFolder)
     return Win::Path::Join(sProgramFolder, kLanguageFolder);
 }
 
-// Reads the two attribute selections of one document. Throws what the reader throws; what was
-// read before a failure stays in the vectors.
-void ReadSelections(const std::wstring& sPath, const wchar_t* pszFirst, const wchar_t* pszSecond,
-                    std::vector<std::wstring>& aFirst, std::vector<std::wstring>& aSecond)
+const wchar_t* const kRootElement = L"LanguageSupport";
+
+// Reads the values of two attributes of the root's children of one name
+// ("/LanguageSupport/<element>/@<attribute>"), each in document order. Throws what the XML reader
+// throws; what was read before a failure stays in the vectors.
+void ReadSelections(const std::wstring& sPath, const wchar_t* pszElement, const wchar_t* pszFirst,
+                    const wchar_t* pszSecond, std::vector<std::wstring>& aFirst,
+                    std::vector<std::wstring>& aSecond)
 {
+    // The files of a start are read without the XML reader, whose set-up and path engine cost
+    // more than the reading; what the plain reading declines goes to the XML reader.
+    try
+    {
+        std::vector<std::vector<std::wstring>> aValues;
+        if (Win::ReadChildAttributes(Win::ReadWholeFile(sPath), kRootElement, pszElement, {pszFirst, pszSecond},
+                                     aValues))
+        {
+            for (std::wstring& sValue : aValues[0])
+                aFirst.push_back(std::move(sValue));
+            for (std::wstring& sValue : aValues[1])
+                aSecond.push_back(std::move(sValue));
+            return;
+        }
+    }
+    catch (const Win::CSystemError&)
+    {
+        // Unreadable: the XML reader reports it as it always has.
+    }
+    const std::wstring sElementPath = std::wstring(L"/") + kRootElement + L"/" + pszElement + L"/@";
     QM::XML::CXmlParser parser;
     parser.LoadFile(sPath);
-    parser.GetNodeStrings(aFirst, pszFirst, true);
-    parser.GetNodeStrings(aSecond, pszSecond, true);
+    parser.GetNodeStrings(aFirst, sElementPath + pszFirst, true);
+    parser.GetNodeStrings(aSecond, sElementPath + pszSecond, true);
 }
 
 // The names offered (every name read, in document order) and the list of languages that have a
@@ -79,8 +104,8 @@ LanguageList ReadLanguageList(const std::wstring& sProgramFolder, std::vector<st
     try
     {
         std::vector<std::wstring> aFiles;
-        ReadSelections(Win::Path::Join(LanguageFolder(sProgramFolder), kLanguageListFile),
-                       L"/LanguageSupport/lang/@name", L"/LanguageSupport/lang/@file", aNames, aFiles);
+        ReadSelections(Win::Path::Join(LanguageFolder(sProgramFolder), kLanguageListFile), L"lang", L"name",
+                       L"file", aNames, aFiles);
         // A lang element without one of its attributes shifts every pair after it, so unequal
         // counts pair nothing at all.
         if (aNames.size() == aFiles.size())
@@ -102,8 +127,7 @@ void LoadLexems(const std::wstring& sPath)
     std::vector<std::wstring> aCurrent;
     try
     {
-        ReadSelections(sPath, L"/LanguageSupport/Lexem/@english", L"/LanguageSupport/Lexem/@current",
-                       aEnglish, aCurrent);
+        ReadSelections(sPath, L"Lexem", L"english", L"current", aEnglish, aCurrent);
     }
     catch (...)
     {

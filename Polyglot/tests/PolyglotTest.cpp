@@ -266,6 +266,68 @@ TEST_F(PolyglotFolder, UnequalCountsPairNothing)
     EXPECT_EQ(CPolyglot::LoadStr(std::wstring(L"UC Three")), L"UC Three");
 }
 
+// Lexem files in every form XML allows read the same: other encodings, entities of their own,
+// namespaces, elements at other depths, references and white space in attribute values.
+TEST_F(PolyglotFolder, LexemFilesReadAsXmlWhateverTheirForm)
+{
+    // The same document as UTF-16, little-endian with its byte order mark.
+    std::string sUtf16 = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><LanguageSupport>"
+                                     u"<Lexem english=\"XF 1\" current=\"XF \u00dcber\"/></LanguageSupport>"))
+    {
+        sUtf16 += char(c & 0xFF);
+        sUtf16 += char(c >> 8);
+    }
+    std::string sNested;
+    for (int i = 0; i < 100; ++i)
+        sNested = "<a>" + sNested + "</a>";
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string sBytes;
+        const char* pszKey;
+        const wchar_t* pszText; // what the key reads as afterwards
+    };
+    const SCase aCases[] = {
+        {"UTF-16", sUtf16, "XF 1", L"XF \u00dcber"},
+        {"ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><LanguageSupport>"
+         "<Lexem english=\"XF 2\" current=\"XF Gr\xfc\xdf\"/></LanguageSupport>",
+         "XF 2", L"XF Gr\u00fc\u00df"},
+        {"internal entity",
+         "<!DOCTYPE LanguageSupport [<!ENTITY app \"Quillmere\">]><LanguageSupport>"
+         "<Lexem english=\"XF 3\" current=\"XF &app;\"/></LanguageSupport>",
+         "XF 3", L"XF Quillmere"},
+        {"root in a namespace",
+         "<LanguageSupport xmlns=\"urn:x\"><Lexem english=\"XF 4\" current=\"XF four\"/></LanguageSupport>",
+         "XF 4", L"XF 4"},
+        {"attributes in a namespace",
+         "<LanguageSupport xmlns:p=\"urn:p\"><Lexem p:english=\"XF 5\" p:current=\"XF no\"/>"
+         "<Lexem english=\"XF 5\" current=\"XF five\"/></LanguageSupport>",
+         "XF 5", L"XF five"},
+        {"a Lexem below another element",
+         "<LanguageSupport><Group><Lexem english=\"XF 6\" current=\"XF deep\"/></Group></LanguageSupport>",
+         "XF 6", L"XF 6"},
+        {"references and white space",
+         "<?xml version=\"1.0\"?>\r\n<!-- note --><LanguageSupport><?pi x?>"
+         "<Lexem english=\"XF&#32;7\" current=\"a\tb\r\nc&#9;&#x10400;&lt;\"/>"
+         "<![CDATA[<Lexem english=\"XF 7\" current=\"text\"/>]]></LanguageSupport>",
+         "XF 7", L"a b c\t\U00010400<"},
+        {"deeply nested",
+         "<LanguageSupport><Lexem english=\"XF 8\" current=\"XF eight\"/>" + sNested + "</LanguageSupport>",
+         "XF 8", L"XF eight"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        WriteLanguageList("<lang name=\"french\" file=\"french.xml\"/>");
+        Write(L"Data/Language/french.xml", c.sBytes);
+        WriteHandOver("french");
+        CPolyglot polyglot(m_sFolder, nullptr);
+        EXPECT_EQ(CPolyglot::LoadStr(std::string(c.pszKey)), c.pszText);
+    }
+}
+
 // Without usable language files the program runs in English and says nothing about it.
 TEST_F(PolyglotFolder, BrokenOrMissingFilesGiveEnglishWithoutAMessage)
 {

@@ -407,6 +407,19 @@ TEST_F(CRecentTest, RemoteAndTemporaryFilesFollowTheRemoteFoldersComponent)
     DocFakes::CFakeApplication app;
     auto pWithApp = Files(&app);
     EXPECT_EQ(pWithApp->LoadOpenedFiles().size(), 4u);
+
+    // Once installed there, the first component of the name is the one asked.
+    class CExplorer : public QM::SDK::IComponent1<QM::SDK::IApplication>, public CFakeRemoteFolders
+    {
+    public:
+        void InitComponent(QM::SDK::IApplication*) override {}
+        std::wstring GetComponentName() override { return L"IExplorer"; }
+    };
+    auto pExplorer = std::make_shared<CExplorer>();
+    pExplorer->m_aFolders = {L"/tmp/wb/"};
+    app.AddComponent(pExplorer);
+    app.AddComponent(std::make_shared<CExplorer>());
+    EXPECT_EQ(pWithApp->LoadOpenedFiles(), (std::vector<SRecentFileInfo>{remote, nearby, local}));
 }
 
 // --- projects -------------------------------------------------------------------------------------
