@@ -830,8 +830,11 @@ std::optional<std::int64_t>
 CRegStore::CreatePath(std::int64_t nStart, const std::vector<std::wstring_view>& parts, bool* pbCreated)
 {
     {
-        // A key that is there already needs no write transaction.
+        // A key that is there already needs no write transaction. Whether it is there is asked of
+        // the store as it is now, not of the read snapshot: a key another process deleted
+        // meanwhile would hand back a key whose writes all fail.
         std::lock_guard lock(m_mutex);
+        EndSnapshot();
         if (const auto nKnown = KnownPath(nStart, parts); !parts.empty() && nKnown && KeyAlive(*nKnown))
         {
             if (pbCreated)
@@ -885,6 +888,8 @@ bool CRegStore::DeleteTree(std::int64_t nStart, const std::vector<std::wstring_v
     {
         // Nothing to delete needs no write transaction of its own (the program clears keys that
         // are mostly not there when it starts). Inside a batch it goes as every write does.
+        // While reading ahead the read snapshot answers: a key another process made meanwhile is
+        // not seen, as its values would not be, and stays (as if it had been made just after).
         std::lock_guard lock(m_mutex);
         if (m_nDepth == 0 && !Resolve(nStart, parts))
             return false;

@@ -688,17 +688,28 @@ TEST_F(RegistryTest, ReadAheadReadsOneSnapshotThatOthersWriteBesideAndAWriteEnds
     EXPECT_EQ(read(L"Theirs", L"B"), L"3");
     writeFromChild(L"C", L"again");
     EXPECT_EQ(read(L"Theirs", L"C"), L"child");
+    // Whether a key is there, when it is created for a write, is not taken from the snapshot: a
+    // key another connection deleted is made again.
+    ASSERT_TRUE(elsewhere.DeleteKey(HKEY_CURRENT_USER, L"Mine"));
+    CRegKey again;
+    ASSERT_TRUE(again.Create(reg, HKEY_CURRENT_USER, L"Mine"));
+    ASSERT_TRUE(again.SetString(L"E", L"kept"));
+    EXPECT_EQ(read(L"Theirs", L"C"), L"again"); // read after that write: a new snapshot
+    EXPECT_EQ(read(L"Theirs", L"B"), L"3");
+    ASSERT_TRUE(theirs.SetString(L"B", L"4"));
+    EXPECT_EQ(read(L"Theirs", L"B"), L"3"); // a snapshot again
     reg.SetReadAhead(false);
-    EXPECT_EQ(read(L"Theirs", L"C"), L"again");
+    EXPECT_EQ(read(L"Theirs", L"B"), L"4");
 
     CRegistry fresh(File());
     CRegKey check;
     ASSERT_TRUE(check.Open(fresh, HKEY_CURRENT_USER, L"Theirs"));
-    EXPECT_EQ(check.QueryString(L"B"), L"3");
+    EXPECT_EQ(check.QueryString(L"B"), L"4");
     EXPECT_EQ(check.QueryString(L"D"), L"mine");
     EXPECT_EQ(check.QueryString(L"C"), L"again");
     ASSERT_TRUE(check.Open(fresh, HKEY_CURRENT_USER, L"Mine"));
-    EXPECT_EQ(check.QueryString(L"A"), L"3");
+    EXPECT_EQ(check.QueryString(L"A"), std::nullopt); // deleted by the other connection
+    EXPECT_EQ(check.QueryString(L"E"), L"kept");
 }
 
 // Runs in a forked child: every write must succeed, or the child exits non-zero.
