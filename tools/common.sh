@@ -11,7 +11,7 @@ QM_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   libsqlite3-dev libboost-dev libxml2-dev libsecret-1-dev libbenchmark-dev
   poppler-utils php8.2-cli
-  xvfb openbox
+  xvfb openbox patchelf
   adwaita-icon-theme
 )
 

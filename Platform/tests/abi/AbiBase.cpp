@@ -17,4 +17,9 @@ CTestDerivedError::CTestDerivedError(const std::string& sWhat, int nCode)
 }
 CTestDerivedError::~CTestDerivedError() = default;
 
+STestSharedState BaseSharedState()
+{
+    return TestSharedStateHere();
+}
+
 } // namespace QmAbiTest

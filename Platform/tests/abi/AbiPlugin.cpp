@@ -57,3 +57,8 @@ extern "C" bool QmAbiCatch(void (*pfn)(), std::string* pMessage)
     }
     return false;
 }
+
+extern "C" QmAbiTest::STestSharedState QmAbiSharedState()
+{
+    return QmAbiTest::TestSharedStateHere();
+}

@@ -46,6 +46,52 @@ private:
     int m_nCode = 0;
 };
 
+// State that lives once in the process although every library that uses it compiles its own
+// copy of the code: a function-local static of an inline member function (the singleton's
+// Instance()), a static data member of a class template, and a local static of an inline free
+// function. The compiler emits these as one-per-process objects; build options that hide inline
+// functions or bind a library's names to itself must leave them so.
+class CTestRegistry
+{
+public:
+    static CTestRegistry& Instance()
+    {
+        static CTestRegistry registry;
+        return registry;
+    }
+    int m_nValue = 0;
+};
+
+template <typename T>
+struct TTestCounter
+{
+    static int s_nCount;
+};
+template <typename T>
+int TTestCounter<T>::s_nCount = 0;
+
+inline int* TestInlineStatic()
+{
+    static int nValue = 0;
+    return &nValue;
+}
+
+// Where each of them is, as seen from the code of one library.
+struct STestSharedState
+{
+    const void* pRegistry;
+    const void* pCounter;
+    const void* pInlineStatic;
+};
+
+inline STestSharedState TestSharedStateHere()
+{
+    return {&CTestRegistry::Instance(), &TTestCounter<int>::s_nCount, TestInlineStatic()};
+}
+
+// The shared state as seen from qmpl_abi_base (an out-of-line function of that library).
+STestSharedState BaseSharedState();
+
 } // namespace QmAbiTest
 
 // The plug-in's entry points (C linkage, looked up by name).
@@ -61,4 +107,6 @@ extern "C"
     // Calls pfn; returns true with the message when it throws a
     // CTestBaseError, which the plug-in catches by that base class.
     using PFN_QmAbiCatch = bool(void (*pfn)(), std::string* pMessage);
+    // The shared state as seen from the plug-in.
+    using PFN_QmAbiSharedState = QmAbiTest::STestSharedState();
 }

@@ -120,6 +120,30 @@ TEST(LibraryTest, ObjectsAndExceptionsCrossThePluginBorder)
     EXPECT_FALSE(lib.IsOpen());
 }
 
+TEST(LibraryTest, SharedStateIsOneAcrossThePluginBorder)
+{
+    CLibrary lib;
+    ASSERT_TRUE(lib.Open(kPluginPath)) << lib.GetError();
+    auto* pfnShared = lib.GetFunction<PFN_QmAbiSharedState>("QmAbiSharedState");
+    ASSERT_NE(pfnShared, nullptr) << lib.GetError();
+
+    const STestSharedState here = TestSharedStateHere();
+    const STestSharedState inBase = BaseSharedState();
+    const STestSharedState inPlugin = pfnShared();
+    struct
+    {
+        const char* pszWhat;
+        const void* STestSharedState::* pWhere;
+    } const aCases[] = {{"singleton of an inline member function", &STestSharedState::pRegistry},
+                        {"static member of a class template", &STestSharedState::pCounter},
+                        {"local static of an inline function", &STestSharedState::pInlineStatic}};
+    for (const auto& c : aCases)
+    {
+        EXPECT_EQ(inBase.*c.pWhere, here.*c.pWhere) << c.pszWhat << ": the library has its own copy";
+        EXPECT_EQ(inPlugin.*c.pWhere, here.*c.pWhere) << c.pszWhat << ": the plug-in has its own copy";
+    }
+}
+
 TEST(LibraryTest, OnlyAbsolutePathsAreLoaded)
 {
     // "libc.so.6" would be found on the search path: a bare name must not be.
