@@ -12,7 +12,10 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace Win;
@@ -46,6 +49,72 @@ public:
     CStatusBar* m_pBar;
 };
 
+// A pane: a page with its text, and a page with a progress bar from the first time the pane
+// shows progress. Until then it is sized as if that page were there: a layout gives it what it
+// would give a stack of the text and a progress bar as it is when made, measured on a bar of
+// the status bar's that is never shown (its hints kept until the font or style changes).
+class CPaneStack : public QStackedWidget
+{
+public:
+    CPaneStack(QWidget* pParent, const QProgressBar* pMeasure) : QStackedWidget(pParent), m_pMeasure(pMeasure) {}
+
+    QSize sizeHint() const override
+    {
+        const QSize size = QStackedWidget::sizeHint();
+        return Measured() ? size.expandedTo(m_measured->first) : size;
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize size = QStackedWidget::minimumSizeHint();
+        return Measured() ? size.expandedTo(m_measured->second) : size;
+    }
+
+protected:
+    void changeEvent(QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::FontChange || pEvent->type() == QEvent::StyleChange)
+            m_measured.reset();
+        QStackedWidget::changeEvent(pEvent);
+    }
+
+private:
+    QPointer<const QProgressBar> m_pMeasure;
+    // The bar's size hint and the least a layout gives it.
+    mutable std::optional<std::pair<QSize, QSize>> m_measured;
+
+    bool Measured() const
+    {
+        if (count() > 1 || !m_pMeasure)
+            return false; // the pane's own progress bar counts now
+        if (!m_measured)
+            m_measured.emplace(m_pMeasure->sizeHint(), SmallestInALayout(*m_pMeasure));
+        return true;
+    }
+
+    // As a stacked layout reckons the least each of its pages gets.
+    static QSize SmallestInALayout(const QWidget& widget)
+    {
+        const QSize hint = widget.sizeHint();
+        const QSize minimumHint = widget.minimumSizeHint();
+        const QSizePolicy policy = widget.sizePolicy();
+        QSize size(0, 0);
+        if (policy.horizontalPolicy() != QSizePolicy::Ignored)
+            size.setWidth((policy.horizontalPolicy() & QSizePolicy::ShrinkFlag)
+                              ? minimumHint.width()
+                              : std::max(hint.width(), minimumHint.width()));
+        if (policy.verticalPolicy() != QSizePolicy::Ignored)
+            size.setHeight((policy.verticalPolicy() & QSizePolicy::ShrinkFlag)
+                               ? minimumHint.height()
+                               : std::max(hint.height(), minimumHint.height()));
+        size = size.boundedTo(widget.maximumSize());
+        if (widget.minimumWidth() > 0)
+            size.setWidth(widget.minimumWidth());
+        if (widget.minimumHeight() > 0)
+            size.setHeight(widget.minimumHeight());
+        return size.expandedTo(QSize(0, 0));
+    }
+};
+
 } // namespace
 
 struct CStatusBar::SPrivate
@@ -61,10 +130,11 @@ struct CStatusBar::SPrivate
         bool bShowText = false;
         QStackedWidget* pStack = nullptr;
         QLabel* pLabel = nullptr;
-        QProgressBar* pProgress = nullptr;
+        QProgressBar* pProgress = nullptr; // made when the pane first shows progress
     };
     std::vector<SPane> panes;
     QPointer<QWidget> pRow;
+    QPointer<QProgressBar> pMeasure; // never shown: the panes' sizes until they show progress
     QPointer<CPaneWatcher> pWatcher;
 
     SPane* At(int n) { return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr; }
@@ -89,6 +159,11 @@ struct CStatusBar::SPrivate
         if (auto* pLayout = qobject_cast<QHBoxLayout*>(pRow ? pRow->layout() : nullptr))
             pLayout->setStretchFactor(p.pStack, bStretch ? 1 : 0);
         const bool bProgress = p.nTotal >= 0;
+        if (bProgress && !p.pProgress)
+        {
+            p.pProgress = new QProgressBar(p.pStack);
+            p.pStack->addWidget(p.pProgress);
+        }
         if (bProgress)
         {
             p.pProgress->setRange(0, int(p.nTotal));
@@ -146,15 +221,18 @@ bool CStatusBar::SetIndicators(int nCount)
     for (auto& p : m_p->panes)
         delete p.pStack;
     m_p->panes.assign(std::size_t(nCount), SPrivate::SPane{});
+    if (!m_p->pMeasure)
+    {
+        m_p->pMeasure = new QProgressBar(m_p->pRow);
+        m_p->pMeasure->hide();
+    }
     auto* pLayout = static_cast<QHBoxLayout*>(m_p->pRow->layout());
     for (auto& p : m_p->panes)
     {
-        p.pStack = new QStackedWidget(m_p->pRow);
+        p.pStack = new CPaneStack(m_p->pRow, m_p->pMeasure);
         p.pLabel = new QLabel(p.pStack);
         p.pLabel->setTextFormat(Qt::PlainText);
-        p.pProgress = new QProgressBar(p.pStack);
         p.pStack->addWidget(p.pLabel);
-        p.pStack->addWidget(p.pProgress);
         pLayout->addWidget(p.pStack);
         p.pStack->installEventFilter(m_p->pWatcher);
         m_p->Apply(p);

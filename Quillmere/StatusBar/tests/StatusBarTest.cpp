@@ -7,7 +7,10 @@
 #include "Win/Gui/App.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,59 @@ TEST_F(SStatusFixture, PanesOfTheFrame)
     bar.ClientToScreen(&rcScreen);
     EXPECT_EQ(rcButton.left, rcScreen.left);
     EXPECT_EQ(rcButton.right - rcButton.left, 18);
+}
+
+TEST_F(SStatusFixture, PanesAreSizedAsIfEachHeldAProgressBarBeforeItHasOne)
+{
+    QList<QStackedWidget*> aPanes = bar.GetWidget()->findChildren<QStackedWidget*>();
+    ASSERT_EQ(aPanes.size(), 10);
+    // Beside each pane, in the same row: a stack of a copy of its text and a progress bar.
+    auto Compare = [&aPanes](const char* pszWhen)
+    {
+        for (QStackedWidget* pPane : aPanes)
+        {
+            auto* pLabel = qobject_cast<QLabel*>(pPane->widget(0));
+            ASSERT_NE(pLabel, nullptr);
+            QStackedWidget reference(pPane->parentWidget());
+            auto* pCopy = new QLabel(pLabel->text(), &reference);
+            pCopy->setTextFormat(pLabel->textFormat());
+            pCopy->setFrameShape(pLabel->frameShape());
+            pCopy->setFrameShadow(pLabel->frameShadow());
+            reference.addWidget(pCopy);
+            reference.addWidget(new QProgressBar(&reference));
+            EXPECT_EQ(pPane->sizeHint(), reference.sizeHint()) << pszWhen << " " << pLabel->text().toStdString();
+            EXPECT_EQ(pPane->minimumSizeHint(), reference.minimumSizeHint())
+                << pszWhen << " " << pLabel->text().toStdString();
+        }
+    };
+    Compare("as made");
+    QFont font = bar.GetWidget()->font();
+    font.setPointSize(font.pointSize() * 2);
+    bar.GetWidget()->setFont(font);
+    Compare("with a larger font");
+
+    // A pane that shows progress and goes back keeps its place and size, and so do the others.
+    CApp::PumpMessages(20);
+    std::vector<RECT> aBefore;
+    for (int i = 0; i < bar.GetCount(); ++i)
+        aBefore.push_back(bar.GetItemRect(i));
+    bar.EnablePaneProgressBar(1, 50, true);
+    bar.SetPaneProgress(1, 20);
+    CApp::PumpMessages(20);
+    ASSERT_NE(aPanes[1]->findChild<QProgressBar*>(), nullptr);
+    EXPECT_EQ(aPanes[1]->findChild<QProgressBar*>()->value(), 20);
+    EXPECT_TRUE(aPanes[1]->findChild<QProgressBar*>()->isVisible());
+    bar.EnablePaneProgressBar(1, -1);
+    CApp::PumpMessages(20);
+    EXPECT_TRUE(aPanes[1]->widget(0)->isVisible());
+    for (int i = 0; i < bar.GetCount(); ++i)
+    {
+        const RECT rc = bar.GetItemRect(i);
+        EXPECT_EQ(rc.left, aBefore[std::size_t(i)].left) << i;
+        EXPECT_EQ(rc.right, aBefore[std::size_t(i)].right) << i;
+        EXPECT_EQ(rc.top, aBefore[std::size_t(i)].top) << i;
+        EXPECT_EQ(rc.bottom, aBefore[std::size_t(i)].bottom) << i;
+    }
 }
 
 TEST_F(SStatusFixture, ProgressFromAWorkerThread)
