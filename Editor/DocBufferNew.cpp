@@ -127,6 +127,11 @@ void CDocBufferNew::Reserved(const CTextIterator&, const CTextIterator&, const s
 
 CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wstring& sText)
 {
+    return RunChange([&] { return Insert(pos, sText); });
+}
+
+CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring& sText)
+{
     // A position off the text would move cells that do not exist; refuse it
     // before anyone is told of a change.
     RequireEditPosition(pos, m_Text);
@@ -204,6 +209,13 @@ void CDocBufferNew::DeleteText(SDocRange& range)
 
 void CDocBufferNew::DeleteText(CTextIterator& from, CTextIterator& to)
 {
+    if (!(from < to))
+        return;
+    RunChange([&] { Delete(from, to); });
+}
+
+void CDocBufferNew::Delete(CTextIterator& from, CTextIterator& to)
+{
     QM::Log::CSpecialFuncStackWriter scope("QM::Editor::CDocBufferNew::DeleteText");
     if (!(from < to))
         return;
@@ -275,7 +287,7 @@ void CDocBufferNew::SetText(const std::wstring& sText)
     for (CDocLine* pLine : lines)
         if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
             delete pLine;
-    sigTextReset();
+    RunChange([&] { sigTextReset(); });
 }
 
 template <class TWrite>

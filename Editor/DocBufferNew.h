@@ -45,6 +45,9 @@ public:
     int m_nValid = QM::Base::kValidAlive;
 
 private:
+    // One insertion or deletion with its signals, inside RunChange.
+    CTextIterator Insert(const CTextIterator& pos, const std::wstring& sText);
+    void Delete(CTextIterator& from, CTextIterator& to);
     // Removes the text from start up to stop (both on the text, start first)
     // and returns how many characters went, each line end counting one.
     int RemoveSpan(const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& stop);

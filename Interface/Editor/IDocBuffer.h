@@ -66,7 +66,9 @@ public:
     // In firing order for a deletion: sigBeforeTextChange, sigBeforeTextDelete,
     // sigAfterTextDelete, sigAfterTextChange, sigTextDeleted; for an insertion:
     // sigBeforeTextChange, sigBeforeTextInsert, sigAfterTextInsert,
-    // sigAfterTextChange. SetText fires sigTextReset alone.
+    // sigAfterTextChange. SetText fires sigTextReset alone. Each of the three is
+    // one change, followed by sigChangeComplete once the outermost change is
+    // over (also when a listener failed).
     boost::signals2::signal<void()> sigBeforeTextChange;
     boost::signals2::signal<void(const CTextIterator& pos, int nLength)> sigTextDeleted;
     boost::signals2::signal<void(IChangeContext* pContext)> sigAfterTextChange;
@@ -75,6 +77,14 @@ public:
     boost::signals2::signal<void(const CTextIterator& pos, int nLength)> sigBeforeTextInsert;
     boost::signals2::signal<void(const CTextIterator& from, const CTextIterator& to)> sigAfterTextInsert;
     boost::signals2::signal<void()> sigTextReset;
+    // Layout that follows the text (the margins' widths, the wrap width, the
+    // view lines they decide) waits for this: a listener that relaid the view
+    // out between the signals of one change would pull the lines from under
+    // the listeners after it.
+    boost::signals2::signal<void()> sigChangeComplete;
+
+    // True from the start of a change until its sigChangeComplete.
+    bool IsChanging() const { return m_nChangeDepth > 0; }
 
     virtual CTextIterator Begin() = 0;
     // At the end of the last line.
@@ -98,6 +108,38 @@ public:
     virtual int GetLinesCount() = 0;
 
     int m_nValid = QM::Base::kValidAlive;
+
+protected:
+    // Runs one change: fnChange raises the change's own signals; when the
+    // outermost change ends, also by an error, sigChangeComplete follows. The
+    // change is whole by then, so an error of a completion listener is not
+    // the change's: those listeners log and mend their own failures.
+    template <class TChange> decltype(auto) RunChange(TChange&& fnChange)
+    {
+        struct SEnd
+        {
+            IDocBuffer* pBuffer;
+            ~SEnd() { pBuffer->EndChange(); }
+        } end{this};
+        ++m_nChangeDepth;
+        return fnChange();
+    }
+
+private:
+    void EndChange() noexcept
+    {
+        if (--m_nChangeDepth > 0)
+            return;
+        try
+        {
+            sigChangeComplete();
+        }
+        catch (...)
+        {
+        }
+    }
+
+    int m_nChangeDepth = 0;
 };
 
 } // namespace QM::Editor
