@@ -11,6 +11,7 @@
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
 #include "Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.h"
+#include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
@@ -67,7 +68,8 @@ struct SLine
     bool operator==(const SLine&) const = default;
 };
 
-std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer)
+// The view lines of a buffer; fake lines (those of a file comparison) only when bFakes.
+std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer, bool bFakes = true)
 {
     std::vector<SLine> aLines;
     const int nCount = pBuffer->GetLinesCount();
@@ -75,6 +77,8 @@ std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer)
     for (int n = 0; n < nCount; ++n)
     {
         QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + n);
+        if (line.m_bPhantom && !bFakes)
+            continue;
         SLine s;
         s.x = line.m_docStart.GetPos().x;
         s.y = line.m_docStart.GetPos().y;
@@ -89,6 +93,16 @@ std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer)
     return aLines;
 }
 
+// The document laid out from scratch in a buffer of its own, with the view's settings, width and
+// folds; the view's own lines stay as they are.
+std::vector<SLine> FreshLayout(QM::Editor::IViewEdit* pEdit)
+{
+    QM::Editor::CViewBufferNew fresh(pEdit->GetDocBuffer(), pEdit->GetTextSettings(),
+                                     pEdit->GetCodeColapsingManager());
+    fresh.RebuildAll();
+    return Layout(&fresh);
+}
+
 std::string Describe(const SLine& s)
 {
     return "(" + std::to_string(s.x) + "," + std::to_string(s.y) + ") len " + std::to_string(s.nLength) +
@@ -96,7 +110,8 @@ std::string Describe(const SLine& s)
            " '" + Win::ToUtf8(s.sText.substr(0, 40)) + "'";
 }
 
-// N lines without a break after the last; every seventh is long enough to wrap.
+// N lines without a break after the last; every seventh is long enough to wrap, but not the last
+// two, which the steps below move between by view lines.
 std::string Numbered(int nCount, const char* szBreak = "\n")
 {
     std::string s;
@@ -105,7 +120,7 @@ std::string Numbered(int nCount, const char* szBreak = "\n")
         if (i > 0)
             s += szBreak;
         s += "line " + std::to_string(i + 1);
-        if (i % 7 == 3)
+        if (i % 7 == 3 && i + 2 < nCount)
             for (int w = 0; w < 30; ++w)
                 s += " word" + std::to_string(w);
     }
@@ -124,7 +139,7 @@ std::wstring Lf(const std::string& s)
 
 class EditIntegrity : public CDocFixture, public ::testing::WithParamInterface<std::tuple<bool, bool>>
 {
-protected:
+public:
     void SetUp() override
     {
         CDocFixture::SetUp();
@@ -217,13 +232,13 @@ void EditIntegrity::ExpectWhole(const std::string& sWhat, CQuillmereView* pView)
     // The next paint, before anything below lays the view out again.
     const QImage image = pView->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    // The lines match a fresh layout of the document.
+    // The lines match a fresh layout of the document (but for the fake lines of a comparison).
     const std::vector<SLine> aNow = Layout(pBuffer);
-    pBuffer->RebuildAll();
-    const std::vector<SLine> aFresh = Layout(pBuffer);
-    ASSERT_EQ(aNow.size(), aFresh.size()) << "view lines against a fresh layout";
-    for (size_t n = 0; n < aNow.size(); ++n)
-        ASSERT_EQ(Describe(aNow[n]), Describe(aFresh[n])) << "view line " << n;
+    const std::vector<SLine> aReal = Layout(pBuffer, false);
+    const std::vector<SLine> aFresh = FreshLayout(pEdit);
+    ASSERT_EQ(aReal.size(), aFresh.size()) << "view lines against a fresh layout";
+    for (size_t n = 0; n < aReal.size(); ++n)
+        ASSERT_EQ(Describe(aReal[n]), Describe(aFresh[n])) << "view line " << n;
 
     // The selection lies on the text, in view and in document positions.
     const QM::Editor::SViewRange sel = pEdit->GetTextProcessor()->GetSelection()->GetSel();
@@ -454,7 +469,9 @@ TEST_P(EditIntegrity, ClearingAComparisonKeepsBothViewsWhereTheyWere)
         const Win::POINT caret = pVisible->GetCaretClientPos();
         const Win::RECT rc = pEdit->GetViewScreen()->GetTextScreen()->GetRect();
         if (pDoc == pA)
+        {
             EXPECT_TRUE(rc.Contains(caret)) << "the caret went out of sight";
+        }
         ASSERT_NO_FATAL_FAILURE(ExpectWhole(pDoc == pA ? "cleared, a" : "cleared, b", ViewOf(pDoc)));
     }
 }
@@ -531,11 +548,13 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         const std::string sWhat = "seed " + std::to_string(nSeed) + " step " + std::to_string(nStep) + ": " +
                                   aNames[nAction];
         const std::wstring sBefore = Text();
+        const std::wstring sStepsBefore = m_pEdit->GetUndoRedo()->ToXml();
         bool bHistory = false; // undo or redo: the model says what comes
         switch (nAction)
         {
         case 0:
-            QTest::keyClicks(m_pView->GetWidget(), QString::fromLatin1("xyz abc ").left(1 + pick(8)));
+            // One character, one undo step.
+            QTest::keyClicks(m_pView->GetWidget(), QString(QLatin1Char("xyz({ ;"[pick(7)])));
             break;
         case 1:
             Key(Qt::Key_Return);
@@ -577,9 +596,15 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
             m_pEdit->sigExecuteCommand(L"&Lower Case");
             break;
         case 12:
+        {
+            // Some lines, as a user sorts them, and the caret after them.
+            PutCaret(m_pDoc, 0, pick(DocLines()));
+            Keys(Qt::Key_Down, 2 + pick(8), Qt::ShiftModifier);
             AnswerNextDialog();
             HostCommand(L"&Sort")->Execute(0);
+            Key(Qt::Key_Right);
             break;
+        }
         case 13:
             Key(Qt::Key_Z, Qt::ControlModifier);
             bHistory = true;
@@ -609,9 +634,14 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         default:
             break;
         }
+        if (std::getenv("QM_TRACE_STEPS"))
+            fprintf(stderr, "%s: %zu chars, history %zu/%zu, caret %d,%d\n", sWhat.c_str(), Text().size(), nAt,
+                    aHistory.size(), Caret().x, Caret().y);
         if (bHistory)
             ASSERT_EQ(Win::ToUtf8(Text()), Win::ToUtf8(aHistory[nAt])) << sWhat;
-        else if (Text() != sBefore)
+        // A step that changed the text, or left a step that changes nothing (a blank line moved
+        // over a blank line), is one more step of the history.
+        else if (Text() != sBefore || m_pEdit->GetUndoRedo()->ToXml() != sStepsBefore)
         {
             aHistory.resize(nAt + 1);
             aHistory.push_back(Text());
