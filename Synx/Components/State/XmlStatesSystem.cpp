@@ -250,6 +250,14 @@ CState* CXmlStatesSystem::GetStateForRegion(std::uint32_t nContext)
     return it == m_mapContextStates.end() ? nullptr : it->second;
 }
 
+std::uint32_t CXmlStatesSystem::ContextOf(const CState* pState) const
+{
+    for (const auto& [nContext, pMapped] : m_mapContextStates)
+        if (pMapped == pState)
+            return nContext;
+    return m_aContexts[1];
+}
+
 void CXmlStatesSystem::ArmXmlNames()
 {
     // A machine without a tokenizer still lexes, with the default token classes.

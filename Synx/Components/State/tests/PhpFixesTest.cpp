@@ -1,0 +1,73 @@
+// Mended faults of the PHP document lexer, as small sources with the regions they
+// must make: a re-parse resuming inside a PHP block that does not return to
+// text; PHP blocks in script and style elements, attribute values, comments and
+// CDATA; PHP 8 attributes.
+
+#include "Synx/Components/State/CSSStatesSystem.h"
+#include "Synx/Components/State/XmlPhpStatesSystem.h"
+#include "Synx/Components/State/tests/StyleLexKit.h"
+
+using namespace QM::SyntaxParser;
+using namespace QM::SyntaxParser::Testing;
+
+namespace
+{
+
+// A text, an edit of it (nErase characters at nAt deleted, then sInsert typed
+// there) and what the edit must leave.
+struct SEditCase
+{
+    const wchar_t* szText;
+    std::size_t nAt;
+    std::size_t nErase;
+    const wchar_t* szInsert;
+};
+
+// After the edit the stored regions are those of a full parse of the new text;
+// answers them.
+template <class TSystem> std::string CheckEdit(const SEditCase& c)
+{
+    TStyleDocument<TSystem> doc(Regions(), c.szText);
+    doc.parser.Parse(true);
+    if (c.nErase)
+        doc.Erase(c.nAt, c.nErase);
+    if (*c.szInsert)
+        doc.Insert(c.nAt, c.szInsert);
+    TStyleDocument<TSystem> fresh(Regions(), doc.Text());
+    fresh.parser.Parse(true);
+    const std::string sFull = Format(Regions(), fresh.Text(), fresh.Stored());
+    EXPECT_EQ(Format(Regions(), doc.Text(), doc.Stored()), sFull) << "text after the edit: " << Narrow(doc.Text());
+    return sFull;
+}
+
+} // namespace
+
+// A PHP block that does not return to markup text (after an attribute without a
+// value, after a tag name) carries a context that says so: a re-parse that
+// resumes inside it goes back into the tag at "?>", as the full parse does.
+TEST(PhpFixesTest, BlockInTagResumesIntoTheTag)
+{
+    const SEditCase aCases[] = {
+        // Typing inside the block.
+        {L"<input disabled <?php checked( $x ); ?> />", 30, 0, L"x"},
+        {L"<input disabled <?php checked( $x ); ?> />", 23, 0, L" "},
+        // The ">" of a tag deleted before a block in text.
+        {L"<p a> <?php echo 1; ?> b", 4, 1, L""},
+        // After a tag name, and in the tags whose attributes other machines read.
+        {L"<div <?php echo $a; ?> class=\"x\">", 12, 0, L"b"},
+        {L"<script async <?php echo $a; ?> src=\"x\"></script>", 25, 0, L"b"},
+        {L"<style media <?php echo $a; ?>>a{}</style>", 23, 0, L"b"},
+        {L"<link rel <?php echo $a; ?> href=x>", 19, 0, L"b"},
+    };
+    for (const SEditCase& c : aCases)
+    {
+        const std::string sRegions = CheckEdit<CXmlPhpStatesSystem>(c);
+        // The tag's end is still the tag's.
+        EXPECT_NE(sRegions.find("XML.Tag"), std::string::npos) << sRegions;
+    }
+    // The full parse of the first: " />" closes the tag, after a block that is
+    // not in text.
+    EXPECT_EQ(Dump<CXmlPhpStatesSystem>(Regions(), L"<input disabled <?php f(); ?> />"),
+              R"~(XML.Tag1"<"@c600 XML.TagName"input"@c600 XML.AttrName" disabled"@c600 PHP.Begin" <?php"@c601 PHP.FuncCall" f"@c601 PHP.Open"("@c601 PHP.Close")"@c601 PHP.Semicolon";"@c601 PHP.End" ?>"@c601 XML.Tag3" />"@c601)~");
+}
+
