@@ -71,3 +71,64 @@ TEST(PhpFixesTest, BlockInTagResumesIntoTheTag)
               R"~(XML.Tag1"<"@c600 XML.TagName"input"@c600 XML.AttrName" disabled"@c600 PHP.Begin" <?php"@c601 PHP.FuncCall" f"@c601 PHP.Open"("@c601 PHP.Close")"@c601 PHP.Semicolon";"@c601 PHP.End" ?>"@c601 XML.Tag3" />"@c601)~");
 }
 
+
+// PHP runs before the page exists: a block is PHP wherever it stands, and "?>"
+// goes back to what it interrupted (script code, a string, a comment, CDATA),
+// whose colours go on after it.
+TEST(PhpFixesTest, BlocksWhereverTheyStand)
+{
+    CheckDumps<CXmlPhpStatesSystem>({
+        // Script: in a string, in code, in comments; the script goes on after "?>".
+        {L"<script>var u='<?php echo $u; ?>';</script>", ""},
+        {L"<script>var n = <?= $n ?>; f(n);</script>", ""},
+        {L"<script>// <?php echo 1 ?>\nx();</script>", ""},
+        {L"<script>/* <?php echo 1 ?> */ y</script>", ""},
+        {L"<script><?php if ($a) { ?>a();<?php } ?></script>", ""},
+        // Script in a value.
+        {L"<a href=\"javascript:go('<?= $id ?>')\">", ""},
+        // Style: in comments and strings.
+        {L"<style>/* <?php echo 1 ?> */ p{}</style>", ""},
+        {L"<style>p{background:url('<?= $u ?>')}</style>", ""},
+        // Values of the tags other machines read.
+        {L"<script src=\"<?= $src ?>\"></script>", ""},
+        {L"<link href=<?= $h ?>>", ""},
+        // Comments and CDATA, at their start and inside; the comment ends at "-->".
+        {L"<!-- wp:search {\"label\":\"<?php echo $l; ?>\"} -->", ""},
+        {L"<!--<?php echo 1 ?>-->", ""},
+        {L"<![CDATA[ a <?php echo 1 ?> b ]]>", ""},
+        // "<" without "?" is the language's own.
+        {L"<script>if (a < b) x = '<b>';</script>", ""},
+    });
+}
+
+// PHP 8 reads "#[" as the start of an attribute: code up to its "]", on a line
+// of its own or before the declaration; "#" alone still begins a comment.
+TEST(PhpFixesTest, Php8Attributes)
+{
+    CheckDumps<CXmlPhpStatesSystem>({
+        {L"<?php\n#[AllowDynamicProperties]\nclass A {}", ""},
+        {L"<?php #[\\ReturnTypeWillChange] public function f() {}", ""},
+        {L"<?php #[A([1, 2]), B] function g() {}", ""},
+        {L"<?php # [not] an attribute\n$x;", ""},
+        {L"<?php #x\n$y; #", ""},
+    });
+}
+
+// Re-parsing after edits next to blocks inside other languages gives what a full
+// parse gives: the block never becomes a place to resume, and the language it
+// interrupted keeps its own context after it.
+TEST(PhpFixesTest, EditsAroundBlocksInOtherLanguages)
+{
+    const SEditCase aCases[] = {
+        {L"<script>var u='<?php echo $u; ?>'; f();</script>", 24, 0, L"x"},
+        {L"<script>var u='<?php echo $u; ?>'; f();</script>", 36, 0, L"'"},
+        {L"<script>var u='<?php echo $u; ?>'; f();</script>", 33, 2, L""},
+        {L"<!-- a <?php echo 1; ?> b --> <p>", 14, 0, L"x"},
+        {L"<!-- a <?php echo 1; ?> b --> <p>", 26, 1, L""},
+        {L"<![CDATA[ <?php echo 1; ?> ]]><p>", 17, 0, L"?>"},
+        {L"<?php\n#[Attr]\nfunction f() {}", 7, 1, L""},
+        {L"<?php\n#Attr]\nfunction f() {}", 7, 0, L"["},
+    };
+    for (const SEditCase& c : aCases)
+        CheckEdit<CXmlPhpStatesSystem>(c);
+}
