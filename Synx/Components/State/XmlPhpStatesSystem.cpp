@@ -58,7 +58,8 @@ bool CXmlPhpStatesSystem::IsForeign(const CState* pState) const
                pState == m_css.m_pString || pState == m_css.m_pStringInValue ||
                pState == m_css.m_pInlineStringInValue;
     return pState == m_xml.m_pXmlCommentContent || pState == m_xml.m_pXmlCDataContent ||
-           pState == m_xml.m_pXmlCommentSecondMinus || pState == m_xml.m_pXmlCDataOpenBr;
+           pState == m_xml.m_pXmlCommentSecondMinus || pState == m_xml.m_pXmlCDataOpenBr ||
+           pState == m_xml.m_pScriptOpenTagBr;
 }
 
 CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
@@ -92,6 +93,14 @@ CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
         const bool bComment = pState == m_xml.m_pXmlCommentSecondMinus;
         pMaker->CloseRegions(bComment ? m_xml.L.m_pCmt1 : m_xml.L.m_pCData1, nullptr, pState->GetContext());
         pHost = bComment ? static_cast<CState*>(m_xml.m_pXmlCommentContent) : m_xml.m_pXmlCDataContent;
+        pHost->SetContext(pState->GetContext());
+    }
+    else if (pState == m_xml.m_pScriptOpenTagBr)
+    {
+        // Right after "<script ...>": the ">" closes as its rule closes it, and the
+        // block returns into the script.
+        pMaker->CloseRegionWithCopy(m_xml.L.m_pTag2, m_xml.L.m_pScript1, pState->GetContext());
+        pHost = pState->GetParentState();
         pHost->SetContext(pState->GetContext());
     }
     else if (pState->GetStatesSystem() == &m_js)

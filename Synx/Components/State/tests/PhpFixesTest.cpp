@@ -79,25 +79,39 @@ TEST(PhpFixesTest, BlocksWhereverTheyStand)
 {
     CheckDumps<CXmlPhpStatesSystem>({
         // Script: in a string, in code, in comments; the script goes on after "?>".
-        {L"<script>var u='<?php echo $u; ?>';</script>", ""},
-        {L"<script>var n = <?= $n ?>; f(n);</script>", ""},
-        {L"<script>// <?php echo 1 ?>\nx();</script>", ""},
-        {L"<script>/* <?php echo 1 ?> */ y</script>", ""},
-        {L"<script><?php if ($a) { ?>a();<?php } ?></script>", ""},
+        {L"<script>var u='<?php echo $u; ?>';</script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSVarKeyword"var"@c600 JSVarName" u"@c600 JSAssign"="@c600 JSStringOpen"'"@c600 PHP.Begin"<?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Dollar" $"@100c600 PHP.VarName"u"@100c600 PHP.Semicolon";"@100c600 PHP.End" ?>"@100c600 JSStringClose"'"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
+        {L"<script>var n = <?= $n ?>; f(n);</script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSVarKeyword"var"@c600 JSVarName" n"@c600 JSAssign" ="@c600 PHP.Begin" <?="@100c600 PHP.Dollar" $"@100c600 PHP.VarName"n"@100c600 PHP.End" ?>"@100c600 JSSemicolon";"@c600 JSFuncCall" f"@c600 JSOpenBracket"("@c600 JSVarName"n"@c600 JSCloseBracket")"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
+        {L"<script>// <?php echo 1 ?>\nx();</script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSCommentOpen"/"@c600 JSComment"/"@c600 PHP.Begin" <?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.End" ?>"@100c600 JSBase"\n"@c600 JSFuncCall"x"@c600 JSOpenBracket"("@c600 JSCloseBracket")"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
+        {L"<script>/* <?php echo 1 ?> */ y</script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSCommentOpen"/"@c600 JSComment"*"@c600 PHP.Begin" <?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.End" ?>"@100c600 JSCommentClose" */"@c600 JSVarName" y"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
+        {L"<script><?php if ($a) { ?>a();<?php } ?></script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" PHP.Begin"<?php"@100c600 PHP.Keyword" if"@100c600 PHP.Open" ("@100c600 PHP.Dollar"$"@100c600 PHP.VarName"a"@100c600 PHP.Close")"@100c600 PHP.Open" {"@100c600 PHP.End" ?>"@100c600 JSFuncCall"a"@c600 JSOpenBracket"("@c600 JSCloseBracket")"@c600 JSSemicolon";"@c600 PHP.Begin"<?php"@100c600 PHP.Close" }"@100c600 PHP.End" ?>"@100c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
         // Script in a value.
-        {L"<a href=\"javascript:go('<?= $id ?>')\">", ""},
+        {L"<a href=\"javascript:go('<?= $id ?>')\">",
+         R"~(XML.Tag1"<"@c600 XML.TagName"a"@c600 XML.AttrName" href"@c600 XML.AttrEq"="@c600 XML.InlineOpen""javascript:"@cb02 JSFuncCall"go"@cb02 JSOpenBracket"("@cb02 JSStringOpen"'"@cb02 PHP.Begin"<?="@100cb02 PHP.Dollar" $"@100cb02 PHP.VarName"id"@100cb02 PHP.End" ?>"@100cb02 JSStringClose"'"@cb02 JSCloseBracket")"@cb02 XML.InlineClose"""@cb02 XML.Tag2">"@c600)~"},
         // Style: in comments and strings.
-        {L"<style>/* <?php echo 1 ?> */ p{}</style>", ""},
-        {L"<style>p{background:url('<?= $u ?>')}</style>", ""},
+        {L"<style>/* <?php echo 1 ?> */ p{}</style>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"style"@c600 XML.Tag2">"@c600 XML.Style1">" Comment1"/"@c600 Comment2"*"@c600 PHP.Begin" <?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.End" ?>"@100c600 Comment3" */"@c600 ElementName1" p"@c600 B.OpenBracket"{"@c600 B.CloseBracket"}"@c600 XML.TagBracket"</"@9400 XML.CloseName"style" XML.Close2">")~"},
+        {L"<style>p{background:url('<?= $u ?>')}</style>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"style"@c600 XML.Tag2">"@c600 XML.Style1">" ElementName1"p"@c600 B.OpenBracket"{"@c600 ParamName"background"@c600 C.Base4":"@c600 ParamValue"url('"@c600 PHP.Begin"<?="@100c600 PHP.Dollar" $"@100c600 PHP.VarName"u"@100c600 PHP.End" ?>"@100c600 ParamValue"')"@c600 B.CloseBracket"}"@c600 XML.TagBracket"</"@9400 XML.CloseName"style" XML.Close2">")~"},
         // Values of the tags other machines read.
-        {L"<script src=\"<?= $src ?>\"></script>", ""},
-        {L"<link href=<?= $h ?>>", ""},
+        {L"<script src=\"<?= $src ?>\"></script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.AttrName" src"@c600 XML.AttrEq"="@c600 XML.Val1"""@c600 PHP.Begin"<?="@c60d PHP.Dollar" $"@c60d PHP.VarName"src"@c60d PHP.End" ?>"@c60d XML.Val2"""@c60d XML.Tag2">"@c60d XML.Script1">" XML.TagBracket"</"@c60d XML.CloseName"script" XML.Close2">")~"},
+        {L"<link href=<?= $h ?>>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"link"@c600 XML.AttrName" href"@c600 XML.AttrEq"="@c600 PHP.Begin"<?="@c601 PHP.Dollar" $"@c601 PHP.VarName"h"@c601 PHP.End" ?>"@c601 XML.Tag2">"@c601)~"},
         // Comments and CDATA, at their start and inside; the comment ends at "-->".
-        {L"<!-- wp:search {\"label\":\"<?php echo $l; ?>\"} -->", ""},
-        {L"<!--<?php echo 1 ?>-->", ""},
-        {L"<![CDATA[ a <?php echo 1 ?> b ]]>", ""},
+        {L"<!-- wp:search {\"label\":\"<?php echo $l; ?>\"} -->",
+         R"~(XML.Cmt1"<!--"@c600 XML.Cmt3" wp:search {"label":""@c600 PHP.Begin"<?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Dollar" $"@100c600 PHP.VarName"l"@100c600 PHP.Semicolon";"@100c600 PHP.End" ?>"@100c600 XML.Cmt3""}"@c600 XML.Cmt2" -->"@c600)~"},
+        {L"<!--<?php echo 1 ?>-->",
+         R"~(XML.Cmt1"<!--"@c600 PHP.Begin"<?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.End" ?>"@100c600 XML.Cmt2"-->"@c600)~"},
+        {L"<![CDATA[ a <?php echo 1 ?> b ]]>",
+         R"~(XML.CData1"<![CDATA["@c600 XML.CData3" a"@c600 PHP.Begin" <?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.End" ?>"@100c600 XML.CData3" b"@c600 XML.CData2" ]]>"@c600)~"},
         // "<" without "?" is the language's own.
-        {L"<script>if (a < b) x = '<b>';</script>", ""},
+        {L"<script>if (a < b) x = '<b>';</script>",
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSKeyword"if"@c600 JSOpenBracket" ("@c600 JSVarName"a"@c600 JSBase" <"@c600 JSVarName" b"@c600 JSCloseBracket")"@c600 JSVarName" x"@c600 JSAssign" ="@c600 JSStringOpen" '"@c600 JSString"<b>"@c600 JSStringClose"'"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
     });
 }
 
@@ -106,11 +120,16 @@ TEST(PhpFixesTest, BlocksWhereverTheyStand)
 TEST(PhpFixesTest, Php8Attributes)
 {
     CheckDumps<CXmlPhpStatesSystem>({
-        {L"<?php\n#[AllowDynamicProperties]\nclass A {}", ""},
-        {L"<?php #[\\ReturnTypeWillChange] public function f() {}", ""},
-        {L"<?php #[A([1, 2]), B] function g() {}", ""},
-        {L"<?php # [not] an attribute\n$x;", ""},
-        {L"<?php #x\n$y; #", ""},
+        {L"<?php\n#[AllowDynamicProperties]\nclass A {}",
+         R"~(PHP.Begin"<?php"@c600 PHP.Base"\n"@c600 PHP.Open"#"@c600 PHP.Open"["@c600 PHP.Word"AllowDynamicProperties"@c600 PHP.Close"]"@c600 PHP.Base"\n"@c600 PHP.ClassKeyword"class"@c600 PHP.ClassName" A"@c600 PHP.Open" {"@c600 PHP.Close"}"@c600)~"},
+        {L"<?php #[\\ReturnTypeWillChange] public function f() {}",
+         R"~(PHP.Begin"<?php"@c600 PHP.Open" #"@c600 PHP.Open"["@c600 PHP.Base"\"@c600 PHP.Word"ReturnTypeWillChange"@c600 PHP.Close"]"@c600 PHP.Keyword" public"@c600 PHP.FuncKeyword" function"@c600 PHP.FuncName" f"@c600 PHP.Open"("@c600 PHP.Close")"@c600 PHP.Open" {"@c600 PHP.Close"}"@c600)~"},
+        {L"<?php #[A([1, 2]), B] function g() {}",
+         R"~(PHP.Begin"<?php"@c600 PHP.Open" #"@c600 PHP.Open"["@c600 PHP.FuncCall"A"@c600 PHP.Open"("@c600 PHP.Open"["@c600 PHP.Number"1"@c600 PHP.Comma","@c600 PHP.Number" 2"@c600 PHP.Close"]"@c600 PHP.Close")"@c600 PHP.Comma","@c600 PHP.Word" B"@c600 PHP.Close"]"@c600 PHP.FuncKeyword" function"@c600 PHP.FuncName" g"@c600 PHP.Open"("@c600 PHP.Close")"@c600 PHP.Open" {"@c600 PHP.Close"}"@c600)~"},
+        {L"<?php # [not] an attribute\n$x;",
+         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" #"@c600 PHP.Comment3" [not] an attribute"@c600 PHP.Base"\n"@c600 PHP.Dollar"$"@c600 PHP.VarName"x"@c600 PHP.Semicolon";"@c600)~"},
+        {L"<?php #x\n$y; #",
+         R"~(PHP.Begin"<?php"@c600 PHP.Comment1" #"@c600 PHP.Comment3"x"@c600 PHP.Base"\n"@c600 PHP.Dollar"$"@c600 PHP.VarName"y"@c600 PHP.Semicolon";"@c600 PHP.Comment1" #"@c600)~"},
     });
 }
 
