@@ -159,13 +159,7 @@ void CheckWholeFiles(const std::vector<fs::path>& aAllFiles, unsigned nSeed, int
             if (bBracket)
                 doc.parser.EndChange();
 
-            TStyleDocument<TSystem> fresh(Regions(), doc.Text());
-            fresh.parser.Parse(true);
-            std::vector<SRegionSeen> aStored = doc.Stored(), aFull = fresh.Stored();
-            if (!bContexts)
-                for (auto* pList : {&aStored, &aFull})
-                    for (SRegionSeen& seen : *pList)
-                        seen.nContext = 0;
+            const auto [aStored, aFull] = StoredAndFull(Regions(), doc, bContexts);
             if (aStored == aFull)
                 continue;
             std::size_t i = 0;
