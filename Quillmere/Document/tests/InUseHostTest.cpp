@@ -60,6 +60,15 @@ Kit::CMDIFrameWnd* MainWnd()
     return Host().GetMainFrame()->GetFrameWnd();
 }
 
+// The main window takes the keyboard, as after a click on it: the window system's keys go to the
+// active window, and its shortcuts (the menu bar's Alt+letter) act only there.
+void ActivateMainWindow()
+{
+    QWidget* pWindow = MainWnd()->GetWidget()->window();
+    pWindow->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(pWindow));
+}
+
 QM::SDK::IDocument* ActiveDocument()
 {
     QM::SDK::IView* pView = Host().GetActiveView();
@@ -118,6 +127,7 @@ TEST_F(InUseHostTest, CtrlTabVisitsEveryDocumentOnceInTheOrderOfUse)
         ASSERT_NE(aDocs.back(), nullptr);
         Pump();
     }
+    ActivateMainWindow();
     ViewOf(aDocs[4])->SetFocus();
     Pump();
     ASSERT_EQ(ActiveDocument(), aDocs[4]);
@@ -465,10 +475,11 @@ TEST_F(InUseHostTest, AltEOpensTheEditMenuAfterCtrlShiftArrows)
     CQuillmereDoc* pDoc = Open(L"keys.php", LongPhpFile(20));
     ASSERT_NE(pDoc, nullptr);
     CQuillmereView* pView = ViewOf(pDoc);
+    ActivateMainWindow();
     pView->SetFocus();
     Pump();
     Type(pView, "x");
-    Win::CApp::PumpMessages(200); // the idle pass enables "Save" and "Save All"
+    Win::CApp::PumpMessages(200); // the idle pass enables "Save" and "Save All""
     ASSERT_TRUE(pDoc->IsModified());
     const Qt::Key aArrows[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right};
     int nOpened = 0;
