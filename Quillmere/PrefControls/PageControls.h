@@ -255,6 +255,8 @@ public:
     int ColorToIndex(Win::COLORREF crColor);
     // The entry's text as the list shows it ("Default (0x0000ff)", "Custom (0x123456)").
     std::wstring GetEntryText(int nIndex) const;
+    // Each entry with a swatch of its colour ("..." has none) before its text.
+    void DrawItem(Win::DRAWITEMSTRUCT* pDrawItem) override;
 
 private:
     Win::COLORREF DefaultInChannel() const;
