@@ -30,7 +30,7 @@ namespace
 {
 
 // The document area's least height: its tab strip and a few lines, in lines of the frame's font.
-constexpr int kMinDocumentLines = 6;
+constexpr int kMinDocumentLines = 8;
 
 // A tab strip reads '&' as a mnemonic mark; document names show it as it is.
 QString TabText(const std::wstring& sTitle)

@@ -39,9 +39,14 @@ class CPrefValueError : public QM::Base::CWorkError
 {
 public:
     CPrefValueError(const std::wstring& sText, int nLine, const std::string& sFile)
-        : QM::Base::CWorkError(sText, nLine, sFile)
+        : QM::Base::CWorkError(sText, nLine, sFile), m_sForUser(sText)
     {
     }
+    // The message as the user reads it: no "internal exception" about it.
+    std::wstring GetText() const override { return m_sForUser; }
+
+private:
+    std::wstring m_sForUser;
 };
 
 // The message for sText typed as the value of an integer variable when it lies outside the

@@ -394,7 +394,9 @@ TEST_F(HostFaults, MaximumRecentFilesOutOfRangeIsRefusedWithAMessage)
     const std::wstring sMessage = m_responder.GetRequests()[1].sText;
     EXPECT_NE(sMessage.find(L"100000"), std::wstring::npos) << Win::ToUtf8(sMessage);
     EXPECT_NE(sMessage.find(L"Maximum recent files"), std::wstring::npos) << Win::ToUtf8(sMessage);
-    EXPECT_EQ(sShown, L"100000");
+    // The field shows what is stored, not the refused number.
+    EXPECT_EQ(sShown, L"10");
+    EXPECT_EQ(sMessage.find(L"Internal"), std::wstring::npos) << Win::ToUtf8(sMessage);
     // Nothing of it was stored or applied.
     EXPECT_EQ(pVariable->GetInt(), 10);
     EXPECT_EQ(pVariable->GetInt(true), 10);
