@@ -251,6 +251,12 @@ void CHtmlScriptInValue::BuildRules()
     AddEnterToken(new CTokenComparerNoCase(TokenPunct, L":"));
 }
 
+CState* CHtmlScriptInValue::FindNextState(const CToken& token)
+{
+    m_pSys->m_pTagName->SetContext(m_pSys->Context(0));
+    return CXmlState::FindNextState(token);
+}
+
 void CHtmlScriptInValue::ReleaseComparer(CTokenComparer* pComparer)
 {
     if (m_pParentState)
