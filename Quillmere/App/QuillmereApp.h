@@ -132,6 +132,8 @@ public:
     std::string DescribeOpenDocuments();
     QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
+    bool AddCrashBackupSource(QM::SDK::ICrashBackupSource* pSource) override;
+    void RemoveCrashBackupSource(QM::SDK::ICrashBackupSource* pSource) override;
 
 protected:
     // Every step of construction, start-up and shut-down is announced here first. The host
@@ -157,8 +159,7 @@ protected:
     // window to show them in.
     virtual bool ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage);
     // The extensions of every registered file type, in the order of the types,
-    // for the file associations made at the end of start-up. None until the
-    // document manager keeps the file types.
+    // for the file associations made at the end of start-up.
     virtual std::vector<std::vector<std::wstring>> GetFileTypeExtensions();
 
     // Loads one component library from the program folder and stores its component.

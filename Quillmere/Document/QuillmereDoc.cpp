@@ -606,6 +606,13 @@ bool CQuillmereDoc::SaveModified()
 {
     if (!IsModified())
         return true;
+    return ApplySaveAnswer(AskSaveModified());
+}
+
+int CQuillmereDoc::AskSaveModified()
+{
+    if (!IsModified())
+        return Win::IDNO;
     std::wstring sName;
     if (!HasPath())
     {
@@ -615,13 +622,20 @@ bool CQuillmereDoc::SaveModified()
     }
     else
         sName = Win::Path::FileName(Win::CDocument::GetPathName()).substr(0, 260);
-    const int nAnswer = Win::MessageBox(nullptr, L"Save changes to " + sName + L"?", L"Quillmere",
-                                        Win::MB_YESNOCANCEL | Win::MB_ICONEXCLAMATION);
+    return Win::MessageBox(nullptr, L"Save changes to " + sName + L"?", L"Quillmere",
+                           Win::MB_YESNOCANCEL | Win::MB_ICONEXCLAMATION);
+}
+
+bool CQuillmereDoc::ApplySaveAnswer(int nAnswer)
+{
     if (nAnswer == Win::IDCANCEL)
         return false;
     if (nAnswer == Win::IDYES)
         return DoFileSave();
     SetModifiedFlag(false);
+    // The tab follows the flag now: the undo stack's later "not modified" finds nothing changed
+    // and would leave the '*' standing.
+    SetTitle(Win::CDocument::GetTitle());
     return true;
 }
 
