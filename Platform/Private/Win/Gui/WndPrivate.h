@@ -364,4 +364,12 @@ public:
     static std::unordered_map<const QWidget*, CWndBridge*> s_bridges;
 };
 
+// A window's own state behind its public face (Wnd.cpp and WndScroll.cpp share it).
+struct CWnd::SPrivate
+{
+    CWndBridge* pBridge = nullptr;
+    bool bOwnSurface = true;
+    std::vector<MSG> current; // messages being handled, innermost last
+};
+
 } // namespace Win

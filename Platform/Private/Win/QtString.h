@@ -1,12 +1,7 @@
 #pragma once
-// Conversions between the system's strings (UTF-32 std::wstring) and
-// geometry and Qt's. For layer code that speaks to Qt; the system's classes
-// never see Qt types.
+// Conversions between the system's strings (UTF-32 std::wstring) and Qt's, for layer code
+// that speaks to Qt Core (Win/Gui/QtConvert.h adds geometry for the windowing half).
 
-#include "Win/Types.h"
-
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <string>
@@ -54,24 +49,6 @@ inline std::wstring FromQString(const QString& s)
             out.push_back(wchar_t(c));
     }
     return out;
-}
-
-// RECT's right and bottom lie outside it, as QRect's width and height count.
-inline QRect ToQRect(const RECT& rc)
-{
-    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
-}
-inline RECT ToRECT(const QRect& rc)
-{
-    return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
-}
-inline QPoint ToQPoint(const POINT& pt)
-{
-    return QPoint(pt.x, pt.y);
-}
-inline POINT ToPOINT(const QPoint& pt)
-{
-    return POINT{LONG(pt.x()), LONG(pt.y())};
 }
 
 } // namespace Win
