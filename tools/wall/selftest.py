@@ -46,10 +46,10 @@ CASES = [
     ('a .inl file', {'Editor/Inline.inl': '#include <QString>\n' + QT_STRING,
                      'Editor/Inline.cpp': '#include "Editor/Inline.inl"\n'}, 'Editor/Inline.cpp', 'the Qt header'),
     ("another deliverable's header",
-     {'Editor/Documents.cpp': '#include "Quillmere/Documents/DocManager.h"\nint f() { return 0; }\n'},
+     {'Editor/Documents.cpp': '#include "Quillmere/DocManager/DocManager.h"\nint f() { return 0; }\n'},
      'Editor/Documents.cpp', "README's map does not let Editor/ include"),
     ("a test that includes another deliverable's header",
-     {'Editor/tests/CrossTest.cpp': '#include "Quillmere/Documents/DocManager.h"\nint f() { return 0; }\n'},
+     {'Editor/tests/CrossTest.cpp': '#include "Quillmere/DocManager/DocManager.h"\nint f() { return 0; }\n'},
      'Editor/tests/CrossTest.cpp', "README's map does not let Editor/ include"),
     ('a clean object', {'Editor/Clean.cpp': '#include "Interface/Base/IBase.h"\n#include "Win/File.h"\n'
                                             '#include <mutex>\n#include <thread>\n'

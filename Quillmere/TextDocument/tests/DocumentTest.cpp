@@ -1,7 +1,7 @@
 // Text documents in the running host: open in a tab, type, save, save as, reload, rename, close
 // with the save question, every encoding through a document, failed saves that keep the old
 // file, background opens and the template's own steps.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -15,9 +15,9 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
 #include "Quillmere/Crash/CrashReport.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/QuillmereDocTemplate.h"
 #include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDocTemplate.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"

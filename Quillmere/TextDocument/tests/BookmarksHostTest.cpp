@@ -1,7 +1,7 @@
 // Bookmarks in the running host: the editor component's list follows the
 // edits of each open document, once per edit however many views show it, and
 // also when the edited document is not the active one.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Editor/Components/Editor/Bookmarks/Bookmark.h"
 #include "Editor/Components/Editor/Bookmarks/BookmarkManager.h"
@@ -14,15 +14,15 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Lib/controls/TreeEdit.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDocTemplate.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Image.h"
-#include "Interface/SDK/IDocTemplate.h"
-#include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/QuillmereDocTemplate.h"
-#include "Quillmere/View/QuillmereView.h"
-#include "Lib/controls/TreeEdit.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // "&Print" in the running host: the print dialog offers the document's lines
 // as its range, and the chosen lines of the active document end up in a PDF.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Editor/Components/Editor/Commands/PrintCmd.h"
 #include "Interface/SDK/IDocument.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/PrintDialog.h"

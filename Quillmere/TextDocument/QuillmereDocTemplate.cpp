@@ -1,4 +1,4 @@
-#include "Quillmere/Document/QuillmereDocTemplate.h"
+#include "Quillmere/TextDocument/QuillmereDocTemplate.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
@@ -7,7 +7,7 @@
 #include "Interface/SDK/IFileType.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/MessageBox.h"
 

@@ -2,7 +2,7 @@
 // its visible rows shaded and framed, the comparison's marks (also at the
 // edges, for marked lines beyond the rows shown), the split map of a
 // compared pair, and clicks that move the caret.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -15,7 +15,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/DC.h"
 

@@ -1,5 +1,5 @@
 // The document tests share one application object of the windowing layer and one running host.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Win/Gui/App.h"
 

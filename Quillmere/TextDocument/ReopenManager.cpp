@@ -1,4 +1,4 @@
-#include "Quillmere/Document/ReopenManager.h"
+#include "Quillmere/TextDocument/ReopenManager.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IDocBuffer.h"

@@ -6,8 +6,8 @@
 // as QM::SDK::IDocTemplate; the document manager and the main frame through their host faces.
 
 #include "Interface/SDK/IDocTemplate.h"
-#include "Quillmere/Documents/HostDocument.h"
-#include "Quillmere/Documents/HostFrameTemplate.h"
+#include "Quillmere/DocManager/HostDocument.h"
+#include "Quillmere/DocManager/HostFrameTemplate.h"
 #include "Win/Gui/DocView.h"
 
 namespace QM::SDK

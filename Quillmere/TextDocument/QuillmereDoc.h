@@ -11,7 +11,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SDK/IDocument.h"
-#include "Quillmere/Documents/HostDocument.h"
+#include "Quillmere/DocManager/HostDocument.h"
 #include "Win/Gui/DocView.h"
 
 #include <boost/signals2/connection.hpp>

@@ -2,7 +2,7 @@
 // context menu, each enabled as its command's update says; the context menu a
 // right click in the edit view opens; a conversion and Undo chosen from the
 // menu acting on the active document.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Editor/Components/Editor/Commands/ConvertCmd.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -24,8 +24,8 @@
 #include "Kit/MDIFrameWnd.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"

@@ -1,11 +1,11 @@
 // The document manager against stand-ins for the documents, template, views and frames that
 // later work builds; files, encodings and message boxes are real (answered by a script).
 
-#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/DocManager/DocManager.h"
 
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
-#include "Quillmere/Documents/tests/DocFakes.h"
+#include "Quillmere/DocManager/tests/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"

@@ -3,7 +3,7 @@
 // editor's own command, with filler lines in the views, navigation between
 // differences, the word-wrap setting given back, and the second view
 // following the first one's scrolling.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -20,7 +20,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
@@ -18,7 +18,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/FileDialogs/SaveFileDlg.h"
 #include "Quillmere/ChildFrame/ChildFrame.h"
-#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/DocManager/DocManager.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"

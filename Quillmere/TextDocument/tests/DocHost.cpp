@@ -1,4 +1,4 @@
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -11,7 +11,7 @@
 #include "Interface/SDK/IView.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/App/tests/RunningHost.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"

@@ -1,4 +1,4 @@
-#include "Quillmere/Documents/DocManager.h"
+#include "Quillmere/DocManager/DocManager.h"
 #include "Lib/helpers/PathHelpers.h"
 
 #include "Interface/Base/Check.h"
@@ -15,7 +15,7 @@
 #include "Interface/SDK/IView.h"
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
-#include "Quillmere/Documents/HostDocument.h"
+#include "Quillmere/DocManager/HostDocument.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"

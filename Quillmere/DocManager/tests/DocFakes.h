@@ -15,7 +15,7 @@
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/testing/NullChildFrame.h"
-#include "Quillmere/Documents/HostDocument.h"
+#include "Quillmere/DocManager/HostDocument.h"
 #include "Win/Path.h"
 
 #include <algorithm>
