@@ -295,7 +295,8 @@ TEST_F(LineBreaksTest, RandomEditingKeepsEveryLinesBreakAsTheModelSays)
     std::vector<ELineBreak> aModel; // one per line; the last line's is never written
     for (int i = 0; i < 3000; ++i)
     {
-        aLines.push_back(i % 7 == 0 ? L"" : L"    $value" + std::to_wstring(i) + L" = strlen('line " + std::to_wstring(i) + L"');");
+        // No empty lines: a CR, an empty line and its LF would read as one CR LF.
+        aLines.push_back(i % 7 == 0 ? L"}" : L"    $value" + std::to_wstring(i) + L" = strlen('line " + std::to_wstring(i) + L"');");
         // Runs of one kind, as files that were edited on several systems have them.
         aModel.push_back(i == 0 || random() % 8 == 0 ? aKinds[random() % 3] : aModel.back());
     }
@@ -304,6 +305,7 @@ TEST_F(LineBreaksTest, RandomEditingKeepsEveryLinesBreakAsTheModelSays)
     CQuillmereDoc* pDoc = Open(L"big.php", Win::ToUtf8(Joined(aLines, aWritten)));
     ASSERT_NE(pDoc, nullptr);
     const ELineBreak eOwn = QM::Base::LineBreakOfText(pDoc->GetLineBreak());
+    ASSERT_EQ(pDoc->GetController()->GetDocBuffer()->GetLinesCount(), int(aModel.size()));
 
     // The file the model expects: the document's lines with the model's breaks.
     auto expected = [&]
@@ -381,7 +383,7 @@ TEST_F(LineBreaksTest, RandomEditingKeepsEveryLinesBreakAsTheModelSays)
             aUndo.push_back(before);
             aRedo.clear();
         }
-        ASSERT_EQ(pDoc->GetController()->GetDocBuffer()->GetLinesCount(), lines());
+        ASSERT_EQ(pDoc->GetController()->GetDocBuffer()->GetLinesCount(), lines()) << nAction << " at " << x << "," << y;
         if (nStep % 50 == 49)
         {
             pDoc->Save();
