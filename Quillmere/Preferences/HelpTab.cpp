@@ -147,7 +147,6 @@ void CHelpTab::Select(CHTGroupBtn& button)
 
 void CHelpTab::SelectSource(int nSources)
 {
-    // A help file or the local library (not shown) gives way to a source that is.
     if (nSources & kHelpSourceWeb)
         SelectWeb();
     else
@@ -156,9 +155,10 @@ void CHelpTab::SelectSource(int nSources)
 
 void CHelpTab::LoadFromSettings(CHelpSettings* pSettings)
 {
-    SelectSource(pSettings->GetSource());
-    if (pSettings->GetSource() == 0)
-        SelectSource(pSettings->GetSources());
+    // No choice, or a help file or the local library (not shown): the first shown source offered.
+    const int nSource = pSettings->GetSource();
+    SelectSource(nSource == 0 || (nSource & (kHelpSourceChm | kHelpSourceLocalMsdn)) ? pSettings->GetSources()
+                                                                                     : nSource);
     if (pSettings->HasLangOptions())
     {
         m_comboLanguage.ResetContent();
