@@ -107,6 +107,8 @@ function(qm_add_test name)
   qm_target_defaults(${name})
   # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
   target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
+  # ... and the layer's private headers, which speak Qt (Platform/Private/).
+  target_link_libraries(${name} PRIVATE qmpl_private)
   # The discovered tests' properties travel through a generated script that flattens lists, so
   # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
   set(_props LABELS "${QT_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
@@ -121,4 +123,13 @@ function(qm_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${_props})
+endfunction()
+
+# qm_folder_library(name source...): the static library of one folder of the tree, with our
+# defaults. Includes start at the root of the tree or at Platform/ (the README says why); both
+# come with qm_foundation, which every folder library uses.
+function(qm_folder_library name)
+  add_library(${name} STATIC ${ARGN})
+  qm_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC qm_foundation)
 endfunction()
