@@ -6,11 +6,14 @@
 
 #include "Lib/buffer/DocRange.h"
 #include "Lib/buffer/DocText.h"
+#include "Lib/buffer/LineBreak.h"
 #include "Win/Liveness.h"
 
 #include <boost/signals2/signal.hpp>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace QM::Editor
 {
@@ -89,6 +92,27 @@ public:
     // Returns the iterator at the end of the inserted text.
     virtual CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) = 0;
     virtual int GetLinesCount() = 0;
+
+    // Line breaks, kept line by line (Lib/buffer/LineBreak.h). The text given at construction
+    // and to SetText gives each line the break that ends it there. A line broken by an
+    // insertion gives its break to every line made of it, whatever breaks the inserted text
+    // had; a deletion that joins lines leaves the joined line the break of the later one.
+    // Setting breaks changes no character and fires no signal. A buffer that keeps no breaks
+    // of its own (a stand-in) answers as if every line were Default.
+
+    // The whole text as its file holds it: every line but the last followed by its own break,
+    // a line without one (Default) by sDefault.
+    virtual std::wstring GetFileText(const std::wstring& sDefault) { return GetText(sDefault); }
+    // The breaks of nCount lines from line nFirst.
+    virtual std::vector<QM::Base::ELineBreak> GetLineBreaks(int /*nFirst*/, int nCount)
+    {
+        return std::vector<QM::Base::ELineBreak>(static_cast<std::size_t>(nCount > 0 ? nCount : 0));
+    }
+    // Lines nFirst to nFirst + aBreaks.size() - 1 take those breaks.
+    virtual void SetLineBreaks(int /*nFirst*/, const std::vector<QM::Base::ELineBreak>& /*aBreaks*/) {}
+    // How many breaks of each kind the file text has (indexed by ELineBreak; the last line,
+    // which no break ends, is not counted).
+    virtual std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() { return {GetLinesCount() - 1, 0, 0, 0}; }
 
     int m_nValid = QM::Base::kValidAlive;
 

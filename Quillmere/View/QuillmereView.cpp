@@ -631,7 +631,9 @@ bool CQuillmereView::UpdateStatusPane(CCmdUI* pCmdUI)
             else
             {
                 sText = pDocument->GetLineBreak();
-                if (sText == L"\r\n")
+                if (pDocument->HasMixedLineBreaks())
+                    sText = L"Mixed";
+                else if (sText == L"\r\n")
                     sText = L"Windows";
                 else if (sText == L"\n")
                     sText = L"Unix";
