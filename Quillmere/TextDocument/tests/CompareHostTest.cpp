@@ -4,6 +4,7 @@
 // differences, the word-wrap setting given back, and the second view
 // following the first one's scrolling.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/HostEditor.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"

@@ -4,7 +4,6 @@
 // the program folder, its main frame shown, its document template and reopen manager in place.
 // Files the tests open go to a folder of their own per test.
 
-#include "Editor/Components/Editor/Editor.h"
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -47,17 +46,6 @@ void Type(CQuillmereView* pView, const std::string& sKeys);
 // The caret of the document's active view: put there with nothing selected, and read back.
 void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
 QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
-// The editor component of the host (null before it is loaded), and a command of the main frame
-// by its caption (null when there is none).
-inline QM::Editor::CEditor* HostEditor()
-{
-    return dynamic_cast<QM::Editor::CEditor*>(
-        std::dynamic_pointer_cast<QM::Editor::IEditor>(Host().GetComponent(L"IEditor")).get());
-}
-inline QM::SDK::ICommand* HostCommand(const std::wstring& sCaption)
-{
-    return Host().GetMainFrame()->GetCommandsStorage()->FindCommand(sCaption);
-}
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.
