@@ -8,11 +8,13 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -39,6 +41,93 @@ QString TabText(const std::wstring& sTitle)
     s.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return s;
 }
+
+// The strip of a tab group. The toolkit lays out every tab again for each tab added or brought
+// to the front, measuring every label anew: with thousands of documents, opening them cost the
+// square of their number. During a batch the sizes come from a cache by label, the options
+// that place the close buttons skip measuring labels, and nothing is painted; when the batch
+// ends the strip is laid out once, the usual way.
+class CTabStrip : public QTabBar
+{
+public:
+    void SetBatch(bool bBatch)
+    {
+        if (bBatch == m_bBatch)
+            return;
+        m_bBatch = bBatch;
+        m_aSizes[0].clear();
+        m_aSizes[1].clear();
+        setUpdatesEnabled(!bBatch);
+        if (!bBatch)
+            setElideMode(elideMode()); // lays the tabs out again
+    }
+
+protected:
+    QSize tabSizeHint(int nIndex) const override
+    {
+        return m_bBatch ? Cached(0, nIndex, [&] { return QTabBar::tabSizeHint(nIndex); })
+                        : QTabBar::tabSizeHint(nIndex);
+    }
+    QSize minimumTabSizeHint(int nIndex) const override
+    {
+        return m_bBatch ? Cached(1, nIndex, [&] { return QTabBar::minimumTabSizeHint(nIndex); })
+                        : QTabBar::minimumTabSizeHint(nIndex);
+    }
+    void initStyleOption(QStyleOptionTab* pOption, int nIndex) const override
+    {
+        if (!m_bBatch || nIndex < 0 || nIndex >= count())
+        {
+            QTabBar::initStyleOption(pOption, nIndex);
+            return;
+        }
+        // What placing the tab's buttons needs; the label is not measured (the strip elides
+        // nothing).
+        pOption->initFrom(this);
+        pOption->rect = tabRect(nIndex);
+        pOption->shape = shape();
+        pOption->text = tabText(nIndex);
+        pOption->icon = tabIcon(nIndex);
+        pOption->iconSize = iconSize();
+        const QWidget* pLeft = tabButton(nIndex, LeftSide);
+        const QWidget* pRight = tabButton(nIndex, RightSide);
+        pOption->leftButtonSize = pLeft ? pLeft->size() : QSize();
+        pOption->rightButtonSize = pRight ? pRight->size() : QSize();
+        pOption->documentMode = documentMode();
+        if (nIndex == currentIndex())
+            pOption->state |= QStyle::State_Selected;
+        pOption->position = count() == 1           ? QStyleOptionTab::OnlyOneTab
+                            : nIndex == 0          ? QStyleOptionTab::Beginning
+                            : nIndex == count() - 1 ? QStyleOptionTab::End
+                                                   : QStyleOptionTab::Middle;
+    }
+
+private:
+    // A tab's size depends on its label and on the buttons it has (a close button comes just
+    // after the tab itself).
+    template <class Measure>
+    QSize Cached(int nKind, int nIndex, Measure measure) const
+    {
+        QString sKey = tabText(nIndex);
+        sKey += tabButton(nIndex, LeftSide) ? QLatin1Char('L') : QLatin1Char('-');
+        sKey += tabButton(nIndex, RightSide) ? QLatin1Char('R') : QLatin1Char('-');
+        sKey += tabIcon(nIndex).isNull() ? QLatin1Char('-') : QLatin1Char('I');
+        auto it = m_aSizes[nKind].constFind(sKey);
+        if (it == m_aSizes[nKind].constEnd())
+            it = m_aSizes[nKind].insert(sKey, measure());
+        return *it;
+    }
+
+    bool m_bBatch = false;
+    mutable QHash<QString, QSize> m_aSizes[2];
+};
+
+// A tab group whose strip is a CTabStrip.
+class CTabGroup : public QTabWidget
+{
+public:
+    CTabGroup() { setTabBar(new CTabStrip); }
+    void SetBatch(bool bBatch) { static_cast<CTabStrip*>(tabBar())->SetBatch(bBatch); }
+};
 
 } // namespace
 
@@ -118,6 +207,7 @@ struct CMDIFrameWnd::SPrivate
     CMDIChildWnd* pActive = nullptr;
     int nActiveGroup = 0;
     int nQuiet = 0; // while the frame rearranges tabs itself, the strips' own signals are ignored
+    int nBatch = 0; // tab batches running (BeginTabBatch)
     bool bDestroying = false;
     bool bFocusHooked = false;
     Qt::WindowStates normalState;
@@ -227,8 +317,9 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
 {
-    auto* pGroup = new QTabWidget();
+    auto* pGroup = new CTabGroup();
     pGroup->setObjectName(QStringLiteral("MDITabGroup"));
+    pGroup->SetBatch(m_p->nBatch > 0);
     pGroup->setTabsClosable(true);
     pGroup->setMovable(true);
     pGroup->setDocumentMode(true);
@@ -357,6 +448,33 @@ CMDIChildWnd* CMDIFrameWnd::ActiveChild() const
     return m_p->pActive;
 }
 
+void CMDIFrameWnd::BeginTabBatch()
+{
+    if (m_p->nBatch++ == 0)
+        for (QTabWidget* pGroup : m_p->groups)
+            static_cast<CTabGroup*>(pGroup)->SetBatch(true);
+}
+
+void CMDIFrameWnd::EndTabBatch()
+{
+    if (m_p->nBatch == 0 || --m_p->nBatch > 0)
+        return;
+    {
+        SQuiet quiet(m_p->nQuiet);
+        for (QTabWidget* pGroup : m_p->groups)
+            static_cast<CTabGroup*>(pGroup)->SetBatch(false);
+        // The active child comes to the front of its group, with the keyboard.
+        const int nGroup = GroupOf(m_p->pActive);
+        if (nGroup < 0)
+            return;
+        QWidget* pWidget = m_p->pActive->GetWidget();
+        m_p->groups[std::size_t(nGroup)]->setCurrentWidget(pWidget);
+        QWidget* pFocus = QApplication::focusWidget();
+        if (pWidget && !(pFocus && (pFocus == pWidget || pWidget->isAncestorOf(pFocus))))
+            pWidget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CMDIFrameWnd::AddTab(CMDIChildWnd* pChild, int nGroup)
 {
     SQuiet quiet(m_p->nQuiet);
@@ -444,7 +562,9 @@ void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
     {
         const int nGroup = GroupOf(pNew);
         m_p->nActiveGroup = std::max(nGroup, 0);
-        if (nGroup >= 0)
+        // In a batch the page shown changes once, at its end: each change walks every page
+        // of the group (their updates, the focus chain).
+        if (nGroup >= 0 && m_p->nBatch == 0)
         {
             SQuiet quiet(m_p->nQuiet);
             m_p->groups[std::size_t(nGroup)]->setCurrentWidget(pNew->GetWidget());
@@ -462,7 +582,7 @@ void CMDIFrameWnd::SetActive(CMDIChildWnd* pNew, bool bOldGone)
         // The keyboard follows the active document, unless it is already inside it.
         QWidget* pWidget = pNew->GetWidget();
         QWidget* pFocus = QApplication::focusWidget();
-        if (pWidget && !(pFocus && (pFocus == pWidget || pWidget->isAncestorOf(pFocus))))
+        if (m_p->nBatch == 0 && pWidget && !(pFocus && (pFocus == pWidget || pWidget->isAncestorOf(pFocus))))
         {
             SQuiet quiet(m_p->nQuiet);
             pWidget->setFocus(Qt::OtherFocusReason);

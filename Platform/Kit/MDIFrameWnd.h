@@ -50,6 +50,11 @@ public:
     // Hides a child (its tab goes, it is no longer listed) or shows it again as a tab of the
     // active group. Hiding the active child activates another one.
     bool ShowChild(CMDIChildWnd* pChild, bool bShow, bool bActivate = true);
+    // While a batch runs (the calls nest), tabs added or selected cost the same however many
+    // there are: the strips are laid out and painted once, when the last batch ends. For
+    // opening thousands of documents at once.
+    void BeginTabBatch();
+    void EndTabBatch();
 
     // Tab groups ---------------------------------------------------------------------------------
     // There is always at least one group; a group that becomes empty is removed.

@@ -133,13 +133,26 @@ void CQuillmereApp::CreateServices()
     m_pInstanceResolver = std::make_unique<CMultipleInstanceResolver>(this);
     m_pInstanceResolver->SetCommandLine(m_aArgs);
     m_pInstanceResolver->SetHandOverCheck([this] { return m_pMainWnd != nullptr; });
+    // Files come in slices; the tab strips are laid out once, after the last slice of a run.
     m_pInstanceResolver->SetHandOverReceiver(
         [this](const QM::Instance::SHandOver& handOver)
         {
+            if (!m_pHandOverBatch && m_pMainFrame && m_pMainFrame->IsWindow())
+            {
+                m_pHandOverBatch = m_pMainFrame.get();
+                m_pHandOverBatch->BeginTabBatch();
+            }
             if (!ReceiveHandedFiles(handOver.aFiles, handOver.nCodePage))
                 QM::Log::CMessageWriter(__FILE__, __LINE__,
                                         "The IDE closed before it could open " +
                                             std::to_string(handOver.aFiles.size()) + " handed-over file(s)");
+        });
+    m_pInstanceResolver->SetHandOversDone(
+        [this]
+        {
+            if (m_pHandOverBatch && m_pHandOverBatch == m_pMainFrame.get() && m_pMainFrame->IsWindow())
+                m_pHandOverBatch->EndTabBatch();
+            m_pHandOverBatch = nullptr;
         });
     Trace("create reopen manager");
     m_pReopen = std::make_unique<CReopenManager>();

@@ -211,6 +211,8 @@ private:
     std::unique_ptr<CPluginManager> m_pPluginManager;
     std::unique_ptr<IFrameShutdown> m_pFrameShutdown;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    // The frame whose tab strips wait for the last slice of handed-over files, or null.
+    CMainFrame* m_pHandOverBatch = nullptr;
     // The document templates, the main one first; owned here.
     std::vector<std::unique_ptr<Win::CDocTemplate>> m_aDocTemplates;
 };

@@ -54,12 +54,16 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
     if (itSame == m_mapIndicesByName.end())
         return {-1, 0, -1};
     // The new command's caption is asked for once: components add dozens of commands of one
-    // class (placeholders, one per bookmark...), each compared with those before it.
+    // class (placeholders, one per bookmark...), each compared with those before it. Commands
+    // that are gone leave the list: the recent-files menu makes new ones at every file opened,
+    // and opening thousands of files made each look through all those before.
+    std::vector<std::size_t>& aSame = itSame->second;
+    std::erase_if(aSame, [this](std::size_t i) { return !QM::Base::IsAlive(m_aCommands[i]); });
     std::optional<std::wstring> sCaption;
-    for (const std::size_t i : itSame->second)
+    for (const std::size_t i : aSame)
     {
         ICommand* pHeld = m_aCommands[i];
-        if (!QM::Base::IsAlive(pHeld) || pHeld->GetId() != 0)
+        if (pHeld->GetId() != 0)
             continue;
         const int nId = m_nFirstId + int(i);
         if (pHeld == pCmd)

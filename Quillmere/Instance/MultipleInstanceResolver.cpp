@@ -13,8 +13,25 @@
 #include "Win/Sync.h"
 
 #include <deque>
+#include <iterator>
 
 using QM::Instance::SHandOver;
+
+namespace
+{
+
+// The first files of a list, a line each, for a message.
+std::wstring FileList(const std::vector<std::wstring>& aFiles)
+{
+    std::wstring sList;
+    for (std::size_t i = 0; i < aFiles.size() && i < 5; ++i)
+        sList += L"\n" + (aFiles[i].size() > 120 ? aFiles[i].substr(0, 120) + L"..." : aFiles[i]);
+    if (aFiles.size() > 5)
+        sList += L"\n(" + std::to_wstring(aFiles.size() - 5) + L" more)";
+    return sList;
+}
+
+} // namespace
 
 struct CMultipleInstanceResolver::SPending
 {
@@ -110,7 +127,18 @@ bool CMultipleInstanceResolver::Resolve()
     }
     QM::Log::CMessageWriter(__FILE__, __LINE__,
                             std::string("The running Quillmere did not take the command line in time"));
+    if (!m_commandLine.aFiles.empty())
+        ReportNotHandedOver(m_commandLine.aFiles);
     return false;
+}
+
+void CMultipleInstanceResolver::ReportNotHandedOver(const std::vector<std::wstring>& aFiles) const
+{
+    const std::wstring sText = std::to_wstring(aFiles.size()) +
+                               L" file(s) were not opened: the running Quillmere did not answer in time:" +
+                               FileList(aFiles);
+    QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
+    Win::MessageBox(nullptr, sText, L"Quillmere", Win::MB_OK | Win::MB_ICONWARNING);
 }
 
 bool CMultipleInstanceResolver::BecomeFirstInstance()
@@ -132,15 +160,10 @@ bool CMultipleInstanceResolver::HandOver()
     if (!aLeftOut.empty())
     {
         // No receiver would take them; the rest still goes.
-        std::wstring sList;
-        for (std::size_t i = 0; i < aLeftOut.size() && i < 5; ++i)
-            sList += L"\n" + (aLeftOut[i].size() > 120 ? aLeftOut[i].substr(0, 120) + L"..." : aLeftOut[i]);
-        if (aLeftOut.size() > 5)
-            sList += L"\n(" + std::to_wstring(aLeftOut.size() - 5) + L" more)";
         const std::wstring sText = std::to_wstring(aLeftOut.size()) +
                                    L" file(s) could not be handed to the running Quillmere (a path that "
                                    L"is empty, relative or longer than 16 KiB):" +
-                                   sList;
+                                   FileList(aLeftOut);
         QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
         Win::MessageBox(nullptr, sText, L"Quillmere", Win::MB_OK | Win::MB_ICONWARNING);
     }
@@ -179,40 +202,62 @@ std::string CMultipleInstanceResolver::Receive(const std::string& sMessage)
     // Answered now; opened from the message loop, where a question or an error box may wait on
     // a person without holding up the later start.
     m_pPending->aHandOvers.push_back(std::move(*handOver));
-    if (!m_pPending->bQueued)
+    if (!QueueDelivery())
     {
-        m_pPending->bQueued = true;
-        const bool bPosted = Win::PostToUIThread(
-            [pPending = m_pPending]
-            {
-                pPending->bQueued = false;
-                if (pPending->pOwner)
-                    pPending->pOwner->Deliver();
-            });
-        if (!bPosted)
-        {
-            // No message loop to wait for: nothing can be shown either.
-            m_pPending->bQueued = false;
+        // No message loop to wait for: nothing can be shown either, and every slice goes now.
+        const std::shared_ptr<SPending> pPending = m_pPending;
+        while (pPending->pOwner && !pPending->aHandOvers.empty())
             Deliver();
-        }
     }
     return QM::Instance::kHandOverTaken;
 }
 
+bool CMultipleInstanceResolver::QueueDelivery()
+{
+    if (m_pPending->bQueued)
+        return true;
+    m_pPending->bQueued = true;
+    const bool bPosted = Win::PostToUIThread(
+        [pPending = m_pPending]
+        {
+            pPending->bQueued = false;
+            if (pPending->pOwner)
+                pPending->pOwner->Deliver();
+        });
+    if (!bPosted)
+        m_pPending->bQueued = false;
+    return bPosted;
+}
+
 void CMultipleInstanceResolver::Deliver()
 {
-    // One hand-over at a time: a box shown while opening runs a nested loop, through which
-    // later hand-overs arrive and are delivered in turn.
+    // One slice at a time, the next one queued behind whatever else waits: later starts are
+    // answered, and the window painted, while thousands of files open. A box shown while
+    // opening runs a nested loop, through which the next slices are delivered in turn.
     const std::shared_ptr<SPending> pPending = m_pPending;
-    while (!pPending->aHandOvers.empty())
+    if (pPending->aHandOvers.empty())
+        return;
+    SHandOver& front = pPending->aHandOvers.front();
+    SHandOver slice{front.nCodePage, {}};
+    if (front.aFiles.size() <= kFilesPerSlice)
     {
-        const SHandOver handOver = std::move(pPending->aHandOvers.front());
+        slice.aFiles = std::move(front.aFiles);
         pPending->aHandOvers.pop_front();
-        if (m_fnReceiver)
-            m_fnReceiver(handOver);
-        if (!pPending->pOwner)
-            return; // the resolver went while the files were opened
     }
+    else
+    {
+        const auto itEnd = front.aFiles.begin() + std::ptrdiff_t(kFilesPerSlice);
+        slice.aFiles.assign(std::make_move_iterator(front.aFiles.begin()), std::make_move_iterator(itEnd));
+        front.aFiles.erase(front.aFiles.begin(), itEnd);
+    }
+    if (m_fnReceiver)
+        m_fnReceiver(slice);
+    if (!pPending->pOwner)
+        return; // the resolver went while the files were opened
+    if (!pPending->aHandOvers.empty())
+        QueueDelivery();
+    else if (m_fnDone)
+        m_fnDone();
 }
 
 bool CMultipleInstanceResolver::OpenCommandLineFiles()

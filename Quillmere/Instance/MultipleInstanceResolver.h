@@ -49,6 +49,9 @@ public:
     // Whether the files of a later start can be taken now (false while the IDE closes); asked
     // as a hand-over arrives, so it answers at once. Without one, files are always taken.
     using HandOverCheck = std::function<bool()>;
+    // The receiver gets the files in slices of at most this many, one slice per turn of the
+    // message loop: a later start is answered between two slices however many files wait.
+    static constexpr std::size_t kFilesPerSlice = 512;
 
     // pApp gives the preferences manager (it may be null: the preference then counts as off).
     explicit CMultipleInstanceResolver(QM::SDK::IApplication* pApp);
@@ -62,6 +65,9 @@ public:
     void SetOpenDocument(OpenDocumentFn fnOpen) { m_fnOpen = std::move(fnOpen); }
     void SetHandOverReceiver(HandOverReceiver fnReceiver) { m_fnReceiver = std::move(fnReceiver); }
     void SetHandOverCheck(HandOverCheck fnCheck) { m_fnCheck = std::move(fnCheck); }
+    // Called once the receiver has had every file that arrived (after the last slice of a run
+    // of slices), so that work put off while they were opened can be done once.
+    void SetHandOversDone(std::function<void()> fnDone) { m_fnDone = std::move(fnDone); }
 
     // True: start-up goes on and this process is the running IDE (or a second IDE for a
     // project, when "qm_allowmultiinstance" is on). False: the command line went to the running
@@ -87,7 +93,12 @@ private:
     bool BecomeFirstInstance();
     bool HandOver();
     std::string Receive(const std::string& sMessage);
+    // Queues the next slice for the message loop; false when there is none to queue on.
+    bool QueueDelivery();
+    // Gives the receiver one slice of the files that arrived; queues the next one.
     void Deliver();
+    // The files that no hand-over took, named in the log and in a message.
+    void ReportNotHandedOver(const std::vector<std::wstring>& aFiles) const;
 
     QM::SDK::IApplication* m_pApp;
     std::unique_ptr<Win::CLocalServer> m_pServer;
@@ -99,6 +110,7 @@ private:
     OpenDocumentFn m_fnOpen;
     HandOverReceiver m_fnReceiver;
     HandOverCheck m_fnCheck;
+    std::function<void()> m_fnDone;
     // Hand-overs answered and not yet delivered, and whether a delivery is queued; shared with
     // the queued call, which may run after this object went.
     struct SPending;
