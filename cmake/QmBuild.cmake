@@ -106,10 +106,10 @@ option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
 # Test sources that compile alone: each gives a file-local name (a helper, a fixture record) a
 # meaning another source of its program gives it too. Renaming the name takes one off the list.
 set(QM_UNITY_ALONE
-  Editor/Components/View/tests/CtrlclickTest.cpp
-  Editor/Components/View/tests/IndentTest.cpp
   Editor/Components/View/tests/MouseTest.cpp
-  Editor/Components/tests/ViewOptionsTest.cpp
+  tests/integration/editor/CtrlclickTest.cpp
+  tests/integration/editor/IndentTest.cpp
+  tests/integration/editor/ViewOptionsTest.cpp
   Lib/TreeCtrl/tests/ScTreeCtrlTest.cpp
   Lib/navigator/tests/FileLinkTest.cpp
   Lib/viewcells/tests/ViewRangeTest.cpp
@@ -156,6 +156,16 @@ function(_qm_reuse_pch target donor)
     _qm_make_pch_donor(${donor})
   endif()
   set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+  # Once the folder has set the target's properties (a deferred call's arguments are read when it
+  # runs): a target that hides its symbols by default cannot take a header made without that.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_pch_fits [[${target}]])")
+endfunction()
+
+function(_qm_pch_fits target)
+  get_target_property(_visibility ${target} CXX_VISIBILITY_PRESET)
+  if(_visibility AND NOT _visibility STREQUAL "default")
+    set_property(TARGET ${target} PROPERTY DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # The donors: object libraries of one empty source that make the precompiled headers.
