@@ -210,7 +210,12 @@ function(qm_add_test name)
     # Test sources compile in batches (a unity build): a test source is small beside what its
     # headers instantiate (the signal types, GoogleTest's and the buffer templates), which a batch
     # instantiates and optimises once.
+    # In a batch a source is no longer the compiler's main file, so a test of a fixture that is
+    # local to its source would be reported as a type with internal linkage used as a base.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${QM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    if(QM_UNITY_TESTS)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     set_property(TARGET ${name} PROPERTY QM_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     set_property(TARGET ${name} PROPERTY QM_TEST_PARTS 0)
     # Once the folder has added every part (a deferred call's arguments are read when it runs).
