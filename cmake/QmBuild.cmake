@@ -118,13 +118,16 @@ set(QM_UNITY_ALONE
   Quillmere/Document/tests/CompareHostTest.cpp
   Quillmere/Document/tests/EditorMenusHostTest.cpp
   Quillmere/Document/tests/MapHostTest.cpp
+  Quillmere/Document/tests/InUseHostTest.cpp
   Quillmere/Document/tests/PrintHostTest.cpp
   Quillmere/Frame/tests/FrameEventsTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
   Synx/Components/State/tests/JSLexTest.cpp
+  Synx/Components/State/tests/PhpFixesTest.cpp
   Synx/Components/State/tests/PhpLexTest.cpp
   Synx/Components/State/tests/SCSSLexTest.cpp
+  Synx/Components/State/tests/WholeFileReparseTest.cpp
   Synx/Components/State/tests/XmlLexTest.cpp
 )
 option(QM_PCH "Precompile the heavy headers every source includes" ON)

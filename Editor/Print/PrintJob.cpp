@@ -1,5 +1,6 @@
 #include "Editor/Print/PrintJob.h"
 
+#include "Editor/Print/PrintProgressDlg.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ISelection.h"
@@ -153,7 +154,7 @@ bool CPrintJob::Fail()
     return false;
 }
 
-bool CPrintJob::Run()
+bool CPrintJob::Run(const FProgress& fnProgress)
 {
     QM_CHECK_ALIVE(m_pView);
     Collect();
@@ -185,8 +186,15 @@ bool CPrintJob::Run()
     // Counted below the top margin, so that the last line of a page stays on the paper.
     m_nLinesPerPage = std::max(1, (m_rcPage.bottom - m_rcPage.top) / m_nLineHeight);
 
-    const bool bPrinted = PrintPages(NumberDigits(m_aLines), bNumbers, nCharWidth);
+    bool bCancelled = false;
+    const bool bPrinted = PrintPages(NumberDigits(m_aLines), bNumbers, nCharWidth, fnProgress, &bCancelled);
     pDC->SelectObject(pOldFont);
+    if (bCancelled)
+    {
+        // What was printed so far is dropped: no part of the document reaches the paper or file.
+        pDC->AbortDoc();
+        return false;
+    }
     if (!bPrinted)
         return Fail();
     if (pDC->EndDoc() <= 0)
@@ -194,18 +202,36 @@ bool CPrintJob::Run()
     return true;
 }
 
-bool CPrintJob::PrintPages(int nDigits, bool bNumbers, int nCharWidth)
+int CPrintJob::CountPages(int nPerRow) const
+{
+    long long nRows = 0;
+    for (const SPrintLine& line : m_aLines)
+        nRows += std::max<long long>(1, (static_cast<long long>(line.m_aCells.size()) + nPerRow - 1) / nPerRow);
+    return static_cast<int>((nRows + m_nLinesPerPage - 1) / m_nLinesPerPage);
+}
+
+bool CPrintJob::PrintPages(int nDigits, bool bNumbers, int nCharWidth, const FProgress& fnProgress,
+                           bool* pbCancelled)
 {
     Win::CDC& dc = *m_params.hPrinterDC;
     const int nTextLeft = m_rcPage.left + (bNumbers ? (nDigits + 1) * m_nLineHeight : 0);
     const Win::COLORREF crDefault = m_pView->GetSettings()->GetDefaultTextColor();
+    // A character that would cross the right edge starts the next row, aligned with the text
+    // column; a row always takes at least one character.
+    const int nPerRow = std::max(1, (m_rcPage.right - nTextLeft) / nCharWidth);
+    const int nPages = CountPages(nPerRow);
 
     std::size_t nLine = 0;
     // The first cell of the current line not printed yet: a line that reaches the bottom of a
     // page goes on at the top of the next one.
     std::size_t nCell = 0;
-    while (nLine < m_aLines.size())
+    for (int nPage = 1; nLine < m_aLines.size(); ++nPage)
     {
+        if (fnProgress && !fnProgress(nPage, nPages))
+        {
+            *pbCancelled = true;
+            return false;
+        }
         if (dc.StartPage() <= 0)
             return false;
         int y = m_rcPage.top;
@@ -223,14 +249,14 @@ bool CPrintJob::PrintPages(int nDigits, bool bNumbers, int nCharWidth)
                                 Win::DT_NOPREFIX);
             }
             int x = nTextLeft;
+            int nInRow = 0;
             while (nCell < line.m_aCells.size())
             {
-                // A character that would cross the right edge starts the next row, aligned
-                // with the text column; a row always takes at least one character.
-                if (x > nTextLeft && x + nCharWidth > m_rcPage.right)
+                if (nInRow == nPerRow)
                 {
                     x = nTextLeft;
                     y += m_nLineHeight;
+                    nInRow = 0;
                     if (++nRows >= m_nLinesPerPage)
                         break;
                 }
@@ -241,6 +267,7 @@ bool CPrintJob::PrintPages(int nDigits, bool bNumbers, int nCharWidth)
                             Win::DT_LEFT | Win::DT_TOP | Win::DT_SINGLELINE | Win::DT_NOPREFIX);
                 x += nCharWidth;
                 ++nCell;
+                ++nInRow;
             }
             if (nCell < line.m_aCells.size())
                 break; // the page is full in the middle of the line
@@ -260,7 +287,9 @@ void PrintViewEdit(IViewEdit* pView, Win::CDC* pPrinterDC, int nFirstLine, int n
 {
     const SPrintParams params{pPrinterDC, nFirstLine, nLastLine, nSelectionOnly, nWholeDocument, sDocName};
     CPrintJob job(pView, params);
-    job.Run();
+    CPrintProgressDlg progress(sDocName);
+    const bool bShown = progress.ShowModeless(true);
+    job.Run([&](int nPage, int nPages) { return !bShown || progress.Step(nPage, nPages); });
 }
 
 } // namespace QM::Editor

@@ -7,6 +7,7 @@
 #include "Lib/buffer/DocText.h"
 #include "Win/Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,19 @@ struct SPrintLine
 class CPrintJob
 {
 public:
+    // Told before each page is printed (1-based) and how many the job prints; false cancels
+    // the job. It may let the program's windows paint meanwhile.
+    using FProgress = std::function<bool(int nPage, int nPages)>;
+
     CPrintJob(IViewEdit* pView, const SPrintParams& params);
     CPrintJob(const CPrintJob&) = delete;
     CPrintJob& operator=(const CPrintJob&) = delete;
 
     // Collects and prints. Every failure is shown to the user once ("Printer
     // is not accessible") and abandons the job, whose pages the printer
-    // context then discards; returns whether the job was printed.
-    bool Run();
+    // context then discards; returns whether the job was printed. A job
+    // cancelled through fnProgress is abandoned the same way, silently.
+    bool Run(const FProgress& fnProgress = {});
 
     // Fills m_aLines from the document range the parameters choose.
     void Collect();
@@ -69,7 +75,10 @@ public:
 private:
     void AddLastLine(int nLine);
     bool Fail();
-    bool PrintPages(int nDigits, bool bNumbers, int nCharWidth);
+    // Printed rows of text; a line takes one row for every nPerRow characters, at least one.
+    int CountPages(int nPerRow) const;
+    // False when a page could not be printed, or the job was cancelled (*pbCancelled).
+    bool PrintPages(int nDigits, bool bNumbers, int nCharWidth, const FProgress& fnProgress, bool* pbCancelled);
 
     IViewEdit* m_pView;
     SPrintParams m_params;
@@ -82,7 +91,9 @@ private:
 };
 
 // What the edit view's Print does: packs the request into SPrintParams and
-// runs one print job on it.
+// runs one print job on it, showing which page it prints in a window whose
+// Cancel button abandons the job; the program's windows go on painting
+// meanwhile, but take no other input.
 void PrintViewEdit(IViewEdit* pView, Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,
                    int nWholeDocument, const std::wstring& sDocName);
 

@@ -53,6 +53,7 @@ class IPlugin;
 class IRSSReader;
 class IFinderController;
 class IStopCloseManager;
+class ICrashBackupSource;
 
 class IApplication : public IComponentsStorage1<IApplication>, public QM::Base::IBase
 {
@@ -116,6 +117,10 @@ public:
     // A place kept free in the order of the operations; nothing calls it and it does nothing.
     virtual void Reserved37() {}
     virtual void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) = 0;
+    // What a crash must not lose (ICrashBackup.h), kept until removed; false when the host keeps
+    // nothing after a crash.
+    virtual bool AddCrashBackupSource(ICrashBackupSource*) { return false; }
+    virtual void RemoveCrashBackupSource(ICrashBackupSource*) {}
 
 protected:
     ~IApplication() override = default;

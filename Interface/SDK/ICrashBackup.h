@@ -5,7 +5,8 @@
 //
 // The holder of the open documents (the document manager) implements
 // ICrashBackupSource and registers it with the host's crash report
-// (QM::Crash::AddBackupSource) for as long as it exists.
+// (QM::Crash::AddBackupSource) for as long as it exists. Components register
+// theirs through the application (IApplication::AddCrashBackupSource).
 //
 // These calls are made only after a crash, in a copy of the crashed process
 // that is ended when it takes longer than the backup time limit: they must
@@ -36,6 +37,9 @@ public:
     virtual ~ICrashBackupSource() = default;
     // Calls fnVisit for every open text document.
     virtual void ForEachTextDocument(const std::function<void(ICrashBackupDocument&)>& fnVisit) = 0;
+    // Writes what else the source keeps in memory only and a crash must not lose (called after
+    // every source's documents were backed up).
+    virtual void KeepState() {}
 };
 
 } // namespace QM::SDK

@@ -11,6 +11,7 @@ namespace QM::SyntaxParser
 
 class CRegionMaker;
 class CState;
+class CToken;
 class CTokenizer;
 struct SStateRegion;
 
@@ -39,6 +40,13 @@ public:
     // The state whose context value a region record carries; null when the
     // system has none for it.
     virtual CState* GetStateForRegion(std::uint32_t nContext) = 0;
+    // Whether the parser asks InterceptToken before the current state, for every
+    // token (read once, as the parser takes the system).
+    virtual bool InterceptsTokens() const { return false; }
+    // The state the system moves to when it takes the token itself, before pState
+    // sees it; null lets pState decide. For what no single state can: a PHP block
+    // may begin inside any state of the languages a PHP page holds.
+    virtual CState* InterceptToken(CState* pState, const CToken& token) { return nullptr; }
 
     int m_nValid = 10;
 };

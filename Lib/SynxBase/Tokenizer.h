@@ -37,8 +37,15 @@ public:
     // The scanning loop over the whole reader.
     virtual void Tokenize() = 0;
     virtual ~CTokenizer() { m_nValid = 100; }
+    // The character just after the token being handled: what a state may look at
+    // before deciding on the token. 0 at the end of the text, or when the tokenizer
+    // does not tell.
+    wchar_t GetNextChar() const { return m_chNext; }
 
     int m_nValid = 10;
+
+protected:
+    wchar_t m_chNext = 0;
 };
 
 } // namespace QM::SyntaxParser

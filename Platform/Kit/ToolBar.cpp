@@ -5,6 +5,7 @@
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Mnemonic.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QIcon>
@@ -182,6 +183,22 @@ QImage CToolBarButton::ButtonImage() const
     return CToolBarImages::Get().GetImage(m_nImage, m_crTransparent);
 }
 
+namespace
+{
+
+// A toolbar button takes no Alt+letter: the mnemonic mark of its caption belongs to the command's
+// menu entry, and as the button's own it would take the key from the menu bar ("Sav&e All" on the
+// toolbar and "&Edit" in the bar made Alt+E ambiguous once the button was enabled, and every
+// other Alt+E went to the button).
+QString ButtonText(const std::wstring& sCaption)
+{
+    QString sText = ToQString(StripMnemonics(sCaption));
+    sText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return sText;
+}
+
+} // namespace
+
 QWidget* CToolBarButton::CreateButtonWidget(CToolBar* pBar, QWidget* pParent)
 {
     auto* pButton = new QToolButton(pParent);
@@ -211,7 +228,7 @@ void CToolBarButton::UpdateButtonWidget()
     }
     const QImage image = ButtonImage();
     pButton->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-    pButton->setText(ToQString(m_sText));
+    pButton->setText(ButtonText(m_sText));
     if (image.isNull())
         pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else

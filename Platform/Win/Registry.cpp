@@ -1188,19 +1188,43 @@ std::wstring CRegistry::DefaultFile()
     return GetUserDataFolder() + L"/registry.db";
 }
 
+namespace
+{
+// The process-wide store, made on first use.
+struct SDefaultRegistry
+{
+    std::mutex mutex;
+    std::unique_ptr<CRegistry> pRegistry;
+};
+
+SDefaultRegistry& DefaultRegistry()
+{
+    static SDefaultRegistry holder;
+    return holder;
+}
+} // namespace
+
 CRegistry& CRegistry::Default()
 {
-    // A throw leaves the static uninitialised, so the next call tries again.
-    static CRegistry registry(
-        []
-        {
-            const std::wstring sFile = DefaultFile();
-            // The data in it is the user's own: its folder is private.
-            if (const std::wstring sFolder = Path::Folder(sFile); !sFolder.empty())
-                CreateFolder(sFolder, true, 0700);
-            return sFile;
-        }());
-    return registry;
+    SDefaultRegistry& holder = DefaultRegistry();
+    std::lock_guard lock(holder.mutex);
+    // A throw leaves none made, so the next call tries again.
+    if (!holder.pRegistry)
+    {
+        const std::wstring sFile = DefaultFile();
+        // The data in it is the user's own: its folder is private.
+        if (const std::wstring sFolder = Path::Folder(sFile); !sFolder.empty())
+            CreateFolder(sFolder, true, 0700);
+        holder.pRegistry = std::make_unique<CRegistry>(sFile);
+    }
+    return *holder.pRegistry;
+}
+
+void CRegistry::ResetDefault()
+{
+    SDefaultRegistry& holder = DefaultRegistry();
+    std::lock_guard lock(holder.mutex);
+    holder.pRegistry.reset();
 }
 
 bool CRegistry::KeyExists(EHive eHive, std::wstring_view sPath) const

@@ -125,6 +125,10 @@ public:
     // The process-wide store, opened on first use on DefaultFile() (its folder is
     // created when missing). Throws as the constructor does; a later call tries again.
     static CRegistry& Default();
+    // Lets the next Default() open DefaultFile() anew (a test that points
+    // QM_REGISTRY_FILE elsewhere). Keys opened before keep their database; no
+    // reference Default() answered may be used afterwards.
+    static void ResetDefault();
     // QM_REGISTRY_FILE if set, else "registry.db" in the per-user data folder.
     static std::wstring DefaultFile();
 

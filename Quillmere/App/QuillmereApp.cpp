@@ -1070,3 +1070,13 @@ void CQuillmereApp::WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBu
 {
     QM::Crash::WriteCrashDump(sPath, pBuffer);
 }
+
+bool CQuillmereApp::AddCrashBackupSource(QM::SDK::ICrashBackupSource* pSource)
+{
+    return QM::Crash::AddBackupSource(pSource);
+}
+
+void CQuillmereApp::RemoveCrashBackupSource(QM::SDK::ICrashBackupSource* pSource)
+{
+    QM::Crash::RemoveBackupSource(pSource);
+}

@@ -132,6 +132,8 @@ public:
     std::string DescribeOpenDocuments();
     QM::SDK::IStopCloseManager* GetStopCloseManager() override;
     void WriteCrashDump(const std::wstring& sPath, QM::Editor::IDocBuffer* pBuffer) override;
+    bool AddCrashBackupSource(QM::SDK::ICrashBackupSource* pSource) override;
+    void RemoveCrashBackupSource(QM::SDK::ICrashBackupSource* pSource) override;
 
 protected:
     // Every step of construction, start-up and shut-down is announced here first. The host

@@ -441,6 +441,17 @@ int BackupModifiedDocuments()
         {
         }
     }
+    // The documents first: they are the user's work, and what a source keeps besides may take
+    // the rest of the time allowed.
+    for (auto& slot : g_state.apSources)
+        if (QM::SDK::ICrashBackupSource* pSource = slot.load())
+            try
+            {
+                pSource->KeepState();
+            }
+            catch (...)
+            {
+            }
     return nWritten;
 }
 

@@ -63,6 +63,7 @@ bool AddBackupSource(QM::SDK::ICrashBackupSource* pSource);
 void RemoveBackupSource(QM::SDK::ICrashBackupSource* pSource);
 // Saves every modified text document of the registered sources beside its
 // file as "<path>.qmback"; a document that fails does not stop the others.
+// Then every source keeps the rest of its state (KeepState).
 // Returns the number of backups written.
 int BackupModifiedDocuments();
 

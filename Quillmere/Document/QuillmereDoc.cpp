@@ -606,6 +606,13 @@ bool CQuillmereDoc::SaveModified()
 {
     if (!IsModified())
         return true;
+    return ApplySaveAnswer(AskSaveModified());
+}
+
+int CQuillmereDoc::AskSaveModified()
+{
+    if (!IsModified())
+        return Win::IDNO;
     std::wstring sName;
     if (!HasPath())
     {
@@ -615,8 +622,12 @@ bool CQuillmereDoc::SaveModified()
     }
     else
         sName = Win::Path::FileName(Win::CDocument::GetPathName()).substr(0, 260);
-    const int nAnswer = Win::MessageBox(nullptr, L"Save changes to " + sName + L"?", L"Quillmere",
-                                        Win::MB_YESNOCANCEL | Win::MB_ICONEXCLAMATION);
+    return Win::MessageBox(nullptr, L"Save changes to " + sName + L"?", L"Quillmere",
+                           Win::MB_YESNOCANCEL | Win::MB_ICONEXCLAMATION);
+}
+
+bool CQuillmereDoc::ApplySaveAnswer(int nAnswer)
+{
     if (nAnswer == Win::IDCANCEL)
         return false;
     if (nAnswer == Win::IDYES)

@@ -85,6 +85,8 @@ public:
     void AddBackgroundOpen() override;
     bool HasPath() override { return !Win::CDocument::GetPathName().empty(); }
     bool SaveModified() override;
+    int AskSaveModified() override;
+    bool ApplySaveAnswer(int nAnswer) override;
     bool DoFileSave() override;
     bool OnSaveDocument(const std::wstring& sPath) override;
 

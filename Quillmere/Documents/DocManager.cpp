@@ -136,22 +136,45 @@ int CCloseDocumentsSession::AddAll()
 
 bool CCloseDocumentsSession::Close()
 {
+    // Every question comes first: a Cancel at any of them leaves every document open and as it
+    // was, the tab groups with them; nothing is closed while an answer may still stop it all.
+    struct SAnswer
+    {
+        IDocument* pDocument;
+        IHostDocument* pHost;
+        int nAnswer;
+    };
+    std::vector<SAnswer> aAnswers;
     for (IDocument* pDocument : m_aDocuments)
     {
         // A document closed meanwhile (a held document goes with its holder) is simply gone.
         if (!QM::Base::IsAlive(pDocument))
             continue;
-        if (pDocument->IsHiddenClosed())
-        {
-            // Hidden documents stay open. Leaving the program would close them unasked, though.
-            auto* pHost = dynamic_cast<IHostDocument*>(pDocument);
-            if (m_bShutDown && pHost && pDocument->IsModified() && !pHost->SaveModified())
-                return false;
+        auto* pHost = dynamic_cast<IHostDocument*>(pDocument);
+        // Hidden documents stay open. Leaving the program would close them unasked, though.
+        if (pDocument->IsHiddenClosed() && !(m_bShutDown && pHost))
             continue;
-        }
-        if (!pDocument->Close())
+        if (!pHost || !pDocument->IsModified())
+            continue;
+        const int nAnswer = pHost->AskSaveModified();
+        if (nAnswer == Win::IDCANCEL)
             return false;
+        aAnswers.push_back({pDocument, pHost, nAnswer});
     }
+    // Then the saves the user asked for: one that fails (or that is given no name) keeps every
+    // document open too.
+    for (const SAnswer& answer : aAnswers)
+        if (answer.nAnswer == Win::IDYES && QM::Base::IsAlive(answer.pDocument) &&
+            !answer.pHost->ApplySaveAnswer(Win::IDYES))
+            return false;
+    // The changes the user chose to drop go only now, when nothing can stop the closing: a host
+    // document asked about closes without another question.
+    for (const SAnswer& answer : aAnswers)
+        if (answer.nAnswer == Win::IDNO && QM::Base::IsAlive(answer.pDocument))
+            answer.pHost->ApplySaveAnswer(Win::IDNO);
+    for (IDocument* pDocument : m_aDocuments)
+        if (QM::Base::IsAlive(pDocument) && !pDocument->IsHiddenClosed() && !pDocument->Close())
+            return false;
     return true;
 }
 

@@ -41,6 +41,11 @@ public:
     virtual bool HasPath() = 0;
     // The save question for a modified document (Yes, No, Cancel); false when cancelled.
     virtual bool SaveModified() = 0;
+    // Only the question: IDYES, IDNO or IDCANCEL; IDNO without asking when nothing changed.
+    virtual int AskSaveModified() = 0;
+    // Acts on an answer of the question: IDYES saves (false when that failed or the user gave
+    // no name), IDNO lets the changes go, IDCANCEL is false.
+    virtual bool ApplySaveAnswer(int nAnswer) = 0;
     // Saves to the document's own path, asking for a name when it has none.
     virtual bool DoFileSave() = 0;
     // Saves to that path without asking.

@@ -73,7 +73,10 @@ protected:
         setenv("QM_USER_DATA", m_data.Path().c_str(), 1);
         setenv("QM_REGISTRY_FILE", RegistryFile().c_str(), 1);
         setenv("QM_SECRETS_BACKEND", "file", 1);
+        // The process-wide store opens on this test's file, not the one an earlier test named.
+        Win::CRegistry::ResetDefault();
     }
+    void TearDown() override { Win::CRegistry::ResetDefault(); }
     std::string RegistryFile() const { return m_data.Path() + "/registry.db"; }
 
     // A portable installation: the marker and an empty data file beside the program.

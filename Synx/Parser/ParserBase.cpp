@@ -32,6 +32,7 @@ void CBaseSyntaxTokenizer::Tokenize()
         if (!reader.MoveNext())
         {
             // Whatever it is, even a run of blanks at the very end.
+            m_chNext = 0;
             pHandler->HandleToken(*pToken);
             pHandler->OnEnd();
             return;
@@ -49,6 +50,7 @@ void CBaseSyntaxTokenizer::Tokenize()
             pToken = m_classes.StartToken(lead.x, lead.y, ch, pos.x, pos.y);
             continue;
         }
+        m_chNext = ch;
         if (!pHandler->HandleToken(*pToken))
         {
             pHandler->OnStop();
@@ -79,6 +81,7 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
             if (y == nLast || aLines[y + 1].empty())
             {
                 // Whatever it is, even a run of blanks at the very end.
+                m_chNext = 0;
                 handler.HandleToken(*pToken);
                 handler.OnEnd();
                 return;
@@ -95,10 +98,14 @@ void CBaseSyntaxTokenizer::TokenizeLines(const std::vector<std::wstring_view>& a
         QM::Base::CTextPoint lead(x, y);
         if (pToken->GetType() == TokenSpace)
             lead = pToken->GetStartPos();
-        else if (!handler.HandleToken(*pToken))
+        else
         {
-            handler.OnStop();
-            return;
+            m_chNext = *p;
+            if (!handler.HandleToken(*pToken))
+            {
+                handler.OnStop();
+                return;
+            }
         }
         pToken = m_classes.StartTokenAt(lead.x, lead.y, p, x, y);
         ++p;

@@ -51,6 +51,7 @@ void CParserImpl::SetStatesSystem(CStatesSystemBase* pSystem)
     if (!pSystem || pSystem->m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     m_pSystem.reset(pSystem);
+    m_bIntercept = pSystem->InterceptsTokens();
     m_pCache->SetLists(pSystem, &m_aLive, &m_aEnd, &m_aBackground);
     if (m_pTokenizer)
         pSystem->SetActiveObject(m_pTokenizer);
@@ -83,7 +84,9 @@ bool CParserImpl::HandleToken(CToken& token)
 {
     m_ptLastEnd = token.GetEndPos();
     CState* pProcessing = m_pCurrent;
-    CState* pNext = pProcessing->FindNextState(token);
+    CState* pNext = m_bIntercept ? m_pSystem->InterceptToken(pProcessing, token) : nullptr;
+    if (!pNext)
+        pNext = pProcessing->FindNextState(token);
     m_pPrevious = pProcessing;
     m_pCurrent = pNext;
     return m_bContinue;

@@ -92,6 +92,8 @@ private:
     QM::Base::CTextPoint m_ptLastEnd;
     bool m_bBackground;
     bool m_bContinue = true;
+    // Whether the system asks to see each token first (InterceptsTokens).
+    bool m_bIntercept = false;
     CTokenizer* m_pTokenizer = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/ICrashBackup.h"
 #include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -50,6 +51,18 @@ template <class T> void CheckAlive(T* p, int nLine)
     QM::Base::CheckAlive(QM::Base::IsAlive(p), nLine, kEditorSource);
 }
 
+// After a crash the bookmark moves of unsaved edits are stored with the documents' backups.
+class CBookmarkCrashKeeper : public QM::SDK::ICrashBackupSource
+{
+public:
+    explicit CBookmarkCrashKeeper(CBookmarkManager& bookmarks) : m_bookmarks(bookmarks) {}
+    void ForEachTextDocument(const std::function<void(QM::SDK::ICrashBackupDocument&)>&) override {}
+    void KeepState() override { m_bookmarks.SaveEdits(); }
+
+private:
+    CBookmarkManager& m_bookmarks;
+};
+
 } // namespace
 
 CEditor::CEditor()
@@ -71,6 +84,10 @@ CEditor::~CEditor()
     for (CController* pController : m_aControllers)
         pController->OnEditorGone();
     m_aControllers.clear();
+    if (m_pCrashKeeper && QM::Base::IsAlive(m_pApp))
+        m_pApp->RemoveCrashBackupSource(m_pCrashKeeper.get());
+    m_pCrashKeeper.reset();
+    m_appExit.disconnect();
     m_viewCreated.disconnect();
     m_addBars.disconnect();
     m_fillCtxMenu.disconnect();
@@ -92,7 +109,8 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     CheckAlive(pApp, __LINE__);
     m_pApp = pApp;
     m_pSettings->CreatePreferences(pApp);
-    // Every change of the bookmarks is stored at once; a host without a store keeps them for the session.
+    // What the user does to the bookmarks is stored at once, what edits do to them with the
+    // documents, at exit and after a crash; a host without a store keeps them for the session.
     try
     {
         m_pBookmarks->Load(pApp->GetRegistryManager());
@@ -110,6 +128,10 @@ void CEditor::InitComponent(QM::SDK::IApplication* pApp)
     m_pCompare->Init(pApp, m_pSettings.get(), ShowMessage);
     m_pMapBar = std::make_unique<CFileMapBar>(m_pCompare.get(), pApp);
     m_viewCreated = pApp->sigViewCreated.connect([this](QM::SDK::IView* pView) { OnViewCreated(pView); });
+    m_appExit = pApp->sigAppExit.connect([this] { m_pBookmarks->SaveEdits(); });
+    m_pCrashKeeper = std::make_unique<CBookmarkCrashKeeper>(*m_pBookmarks);
+    if (!pApp->AddCrashBackupSource(m_pCrashKeeper.get()))
+        m_pCrashKeeper.reset();
     // A host without a frame (a tool) has no menus to fill.
     try
     {
@@ -190,6 +212,7 @@ void CEditor::OnViewCreated(QM::SDK::IView* pView)
         m_pBookmarks->FollowBuffer(
             pDoc->GetController()->GetDocBuffer(), [pDoc]
             { return QM::Base::IsAlive(pDoc) ? CBookmarkManager::DocumentKey(pDoc) : std::wstring(); });
+        m_pBookmarks->FollowDocument(pDoc);
     }
     catch (const QM::Base::CException&)
     {

@@ -29,6 +29,7 @@ class IToolBar;
 class IMainFrame;
 class IMenu;
 class IView;
+class ICrashBackupSource;
 } // namespace QM::SDK
 
 namespace QM::Editor
@@ -153,6 +154,10 @@ private:
     boost::signals2::scoped_connection m_fillCtxMenu;
     boost::signals2::scoped_connection m_fillToolBar;
     boost::signals2::scoped_connection m_viewCreated;
+    boost::signals2::scoped_connection m_appExit;
+    // Stores the bookmark moves of edits after a crash; registered with the host while the
+    // editor lives.
+    std::unique_ptr<QM::SDK::ICrashBackupSource> m_pCrashKeeper;
 };
 
 } // namespace QM::Editor

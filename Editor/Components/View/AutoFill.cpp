@@ -89,7 +89,7 @@ std::wstring LineIndent(IViewEdit* pView, int nLine)
 }
 
 // The blanks of the new line at the caret: those the typing command copied. It copies none for
-// Enter at the end of a line or before a non-blank, and then the new line still lacks the
+// Enter before a non-blank (or with auto indent off), and then the new line still lacks the
 // indentation of the line it was broken from (returned as missing, to be inserted first).
 struct SNewLineIndent
 {

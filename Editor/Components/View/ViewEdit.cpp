@@ -280,14 +280,7 @@ IAutoFillManager* CViewEdit::GetAutoFillManager()
 void CViewEdit::Print(Win::CDC* pPrinterDC, int nFirstLine, int nLastLine, int nSelectionOnly,
                       int nWholeDocument, const std::wstring& sDocName)
 {
-    SPrintParams params;
-    params.hPrinterDC = pPrinterDC;
-    params.nFromLine = nFirstLine;
-    params.nToLine = nLastLine;
-    params.bSelection = nSelectionOnly;
-    params.bAll = nWholeDocument;
-    params.sDocName = sDocName;
-    CPrintJob(this, params).Run();
+    PrintViewEdit(this, pPrinterDC, nFirstLine, nLastLine, nSelectionOnly, nWholeDocument, sDocName);
 }
 
 void CViewEdit::NotifyChanged()

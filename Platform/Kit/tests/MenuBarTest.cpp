@@ -4,6 +4,7 @@
 #include "Kit/MenuBar.h"
 #include "Kit/KeyboardManager.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/ToolBar.h"
 #include "Kit/ToolBarImages.h"
 #include "Win/Gui/Accel.h"
 #include "Win/Gui/App.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,51 @@ TEST_F(MenuBarTest, KeyboardOpensAPopupByItsMnemonicAndWalksIt)
     QTest::keyClick(pPopup, Qt::Key_Down);
     QTest::keyClick(pPopup, Qt::Key_Return);
     EXPECT_EQ(m_owner.m_aCommands, (std::vector<std::pair<UINT, int>>{{5, 0}}));
+}
+
+// A toolbar button shows its command's caption but takes no Alt+letter of it: "Sav&e All" on an
+// enabled button made Alt+E ambiguous with "&Edit", and every other Alt+E went to the button.
+TEST_F(MenuBarTest, ToolbarButtonsLeaveTheMnemonicsToTheMenuBar)
+{
+    Kit::CMenuBar bar(&m_owner);
+    ASSERT_TRUE(bar.Create(m_owner.GetMainWindow()));
+    bar.InsertButton(m_hFile, L"&File");
+    bar.InsertButton(m_hEdit, L"&Edit");
+    Kit::CToolBar toolBar;
+    ASSERT_TRUE(toolBar.CreateEx(&m_owner));
+    const struct
+    {
+        const wchar_t* szCaption;
+        const char* szShown;
+    } aButtons[] = {{L"Sav&e All", "Save All"}, {L"&File list", "File list"}, {L"Find && Re&place", "Find & Replace"}};
+    UINT nID = 600;
+    for (const auto& b : aButtons)
+        toolBar.InsertButton(Kit::CToolBarButton(nID++, -1, b.szCaption));
+    toolBar.UpdateButtons();
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pButton = qobject_cast<QToolButton*>(toolBar.GetButton(i)->GetButtonWidget());
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(pButton->isEnabled());
+        EXPECT_TRUE(QKeySequence::mnemonic(pButton->text()).isEmpty()) << aButtons[i].szShown;
+        // What a label shows of the text: "&&" is one '&'.
+        EXPECT_EQ(pButton->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                  QString::fromUtf8(aButtons[i].szShown));
+    }
+    QWidget* pWindow = m_owner.GetWidget();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow));
+    for (int i = 0; i < 6; ++i)
+    {
+        const Qt::Key key = i % 2 ? Qt::Key_F : Qt::Key_E;
+        QTest::keyClick(pWindow->windowHandle(), key, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), bar.GetButtonPopup(key == Qt::Key_E ? 1 : 0)) << i;
+        QApplication::activePopupWidget()->close();
+        CApp::PumpMessages();
+    }
+    EXPECT_TRUE(m_owner.m_aCommands.empty()); // no button was pressed
+    toolBar.DestroyWindow();
 }
 
 TEST_F(MenuBarTest, ABarMadeFromAMenuTakesItsPopups)

@@ -169,12 +169,7 @@ int CDialog::DoModal()
         }
     } release{this};
 
-    CWnd* pOwner = m_pParentWnd;
-    if (pOwner == nullptr && CApp::Get() != nullptr)
-        pOwner = CApp::Get()->GetMainWnd();
-    if (pOwner != nullptr && pOwner->GetWidget() == nullptr)
-        pOwner = nullptr;
-    if (!Create(pOwner, 0, RECT{0, 0, m_cx, m_cy}, WS_POPUP | WS_CAPTION | WS_SYSMENU, m_sCaption))
+    if (!CreateOverOwner())
         return -1;
 
     OnInitDialog();
@@ -215,15 +210,7 @@ void CDialog::RunModalLoop()
                 pButton->setAutoDefault(false);
     }
 
-    // Centred over the owner, or the screen.
-    QWidget* pOwner = pDialog->parentWidget() != nullptr ? pDialog->parentWidget()->window() : nullptr;
-    QRect area;
-    if (pOwner != nullptr && pOwner->isVisible())
-        area = pOwner->frameGeometry();
-    else if (QScreen* pScreen = pDialog->screen())
-        area = pScreen->availableGeometry();
-    if (area.isValid())
-        pDialog->move(area.center() - QPoint(pDialog->width() / 2, pDialog->height() / 2));
+    CentreOverOwner();
 
     QPointer<QDialog> guard(pDialog);
     QEventLoop loop;
@@ -244,6 +231,47 @@ void CDialog::RunModalLoop()
     if (bOverride)
         QApplication::restoreOverrideCursor();
     m_bEnded = true;
+}
+
+bool CDialog::CreateOverOwner()
+{
+    CWnd* pOwner = m_pParentWnd;
+    if (pOwner == nullptr && CApp::Get() != nullptr)
+        pOwner = CApp::Get()->GetMainWnd();
+    if (pOwner != nullptr && pOwner->GetWidget() == nullptr)
+        pOwner = nullptr;
+    return Create(pOwner, 0, RECT{0, 0, m_cx, m_cy}, WS_POPUP | WS_CAPTION | WS_SYSMENU, m_sCaption);
+}
+
+void CDialog::CentreOverOwner()
+{
+    QWidget* pDialog = GetWidget();
+    QWidget* pOwner = pDialog->parentWidget() != nullptr ? pDialog->parentWidget()->window() : nullptr;
+    QRect area;
+    if (pOwner != nullptr && pOwner->isVisible())
+        area = pOwner->frameGeometry();
+    else if (QScreen* pScreen = pDialog->screen())
+        area = pScreen->availableGeometry();
+    if (area.isValid())
+        pDialog->move(area.center() - QPoint(pDialog->width() / 2, pDialog->height() / 2));
+}
+
+bool CDialog::ShowModeless(bool bBlockOthers)
+{
+    if (m_bRunning || IsWindow())
+        return false;
+    m_bEnded = false;
+    m_nResult = IDCANCEL;
+    if (!CreateOverOwner())
+        return false;
+    OnInitDialog();
+    if (m_bEnded || !IsWindow())
+        return IsWindow();
+    CentreOverOwner();
+    if (bBlockOthers)
+        GetWidget()->setWindowModality(Qt::ApplicationModal);
+    ShowWindow(SW_SHOW);
+    return true;
 }
 
 void CDialog::EndDialog(int nResult)

@@ -301,6 +301,13 @@ public:
     // The code given to EndDialog (IDCANCEL when the window went away otherwise); -1 when the
     // window could not be created or the dialog is already running.
     virtual int DoModal();
+    // Shows the dialog without a loop of its own, for a caller that goes on working and pumps
+    // the messages (CApp::PumpMessages) while it shows, as a progress window with a Cancel
+    // button does. Its buttons end it as under DoModal (IsEnded, then the window hides); the
+    // window goes with the dialog. With bBlockOthers the program's other windows take no input
+    // meanwhile (they still paint), as under a modal dialog. The responder is not asked: the
+    // dialog asks nothing. False when the window could not be created or is already there.
+    bool ShowModeless(bool bBlockOthers);
     // Ends the dialog with nResult once the current message has been handled.
     void EndDialog(int nResult);
     bool IsEnded() const { return m_bEnded; }
@@ -352,6 +359,8 @@ private:
     template <class T> T* Keep(std::unique_ptr<T> pCtrl, bool bCreated);
     void RunModalLoop();
     void ReleaseWindow();
+    bool CreateOverOwner();
+    void CentreOverOwner();
     friend class CDialogWidget;
 
     std::wstring m_sCaption;

@@ -7,6 +7,7 @@ namespace Win
 
 HWND CWndBridge::s_hLostFocus = nullptr;
 std::unordered_map<const QWidget*, CWndBridge*> CWndBridge::s_bridges;
+CWndBridge::SSwallowedKey CWndBridge::s_swallowedKey;
 
 CWndBridge::CWndBridge(CWnd* pWnd, QWidget* pWidget, bool bOwnSurface)
     : QObject(pWidget), m_pWnd(pWnd), m_pWidget(pWidget), m_bOwnSurface(bOwnSurface)
@@ -391,7 +392,7 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
     m_nPreTranslatedKey = ke->key();
     if (RunPreTranslate(&msg))
     {
-        m_bSwallowKey = true;
+        s_swallowedKey = {ke->key(), ke->timestamp(), true};
         ke->accept();
         return true;
     }
@@ -406,11 +407,15 @@ bool CWndBridge::OnKey(QKeyEvent* ke, bool bUp)
         g_keysDown.erase(vk);
     else
         g_keysDown.insert(vk);
-    if (!bUp && m_bSwallowKey)
+    if (!bUp && s_swallowedKey.bSet)
     {
-        m_bSwallowKey = false;
-        m_nPreTranslatedKey = 0;
-        return true;
+        const bool bSwallow = s_swallowedKey.nKey == ke->key() && s_swallowedKey.nTimestamp == ke->timestamp();
+        s_swallowedKey.bSet = false;
+        if (bSwallow)
+        {
+            m_nPreTranslatedKey = 0;
+            return true;
+        }
     }
     const bool bAlt = (ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier);
     const UINT message = bUp ? (bAlt ? WM_SYSKEYUP : WM_KEYUP) : (bAlt ? WM_SYSKEYDOWN : WM_KEYDOWN);

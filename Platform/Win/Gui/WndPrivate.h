@@ -356,8 +356,18 @@ public:
     QWidget* m_pWidget;
     const bool m_bOwnSurface;
     bool m_bDefaultRequested = false;
-    bool m_bSwallowKey = false;
     int m_nPreTranslatedKey = 0;
+    // A key press consumed on its way (its shortcut-override step). The toolkit delivers the press
+    // itself to the focus widget of that moment, which the consuming handler may have changed (a
+    // Ctrl+Tab that activates another document): the press is known by key and time, whichever
+    // window it reaches.
+    struct SSwallowedKey
+    {
+        int nKey = 0;
+        unsigned long long nTimestamp = 0;
+        bool bSet = false;
+    };
+    static SSwallowedKey s_swallowedKey;
     std::map<UINT_PTR, int> m_timers;
     static HWND s_hLostFocus;
     // Widgets of windows, for finding the window of a widget (user-interface thread only).

@@ -63,7 +63,10 @@ bool HugePagesOnRequest()
 
 TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
 {
-    // In a child of its own: the settings hold for the rest of a process.
+    // In a child of its own: the settings hold for the rest of a process. A fresh
+    // process, not a fork of this one: what the tests before it left in the heap
+    // would decide where the first blocks lie.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             Win::PrepareHeap();

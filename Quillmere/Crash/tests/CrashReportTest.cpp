@@ -72,7 +72,11 @@ public:
         for (CFakeDocument& document : m_aDocuments)
             fnVisit(document);
     }
+    // What else the source keeps in memory only (a component's bookmarks): written after the
+    // documents.
+    void KeepState() override { Win::WriteFileAtomic(m_sStateFile, "kept"); }
     std::vector<CFakeDocument> m_aDocuments;
+    std::wstring m_sStateFile;
 };
 
 class CCrashTest : public ::testing::Test
@@ -111,6 +115,7 @@ protected:
             CFakeDocument(Doc(L"failing.php"), "x", true, eFail),
             CFakeDocument(Doc(L"after.php"), "after the failing one", true),
         };
+        s_documents.m_sStateFile = Doc(L"kept.state");
         QM::Crash::AddBackupSource(&s_documents);
     }
 
@@ -143,6 +148,8 @@ protected:
         EXPECT_EQ(Win::ReadWholeFile(Doc(L"after.php.qmback")), "after the failing one");
         EXPECT_FALSE(Win::FileExists(Doc(L"saved.php.qmback")));
         EXPECT_FALSE(Win::FileExists(Doc(L"failing.php.qmback")));
+        // The kept state, after every document and although one of them failed.
+        EXPECT_EQ(Win::ReadWholeFile(Doc(L"kept.state")), "kept");
     }
 
     std::wstring m_sFolder;

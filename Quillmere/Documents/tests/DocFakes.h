@@ -194,6 +194,17 @@ public:
         m_aLog->push_back(L"question " + GetPathName());
         return !m_bRefuseClose;
     }
+    int AskSaveModified() override
+    {
+        m_aLog->push_back(L"question " + GetPathName());
+        return m_bRefuseClose ? Win::IDCANCEL : Win::IDNO;
+    }
+    bool ApplySaveAnswer(int nAnswer) override
+    {
+        if (nAnswer == Win::IDNO)
+            m_bModified = false;
+        return nAnswer != Win::IDCANCEL;
+    }
     bool DoFileSave() override
     {
         m_aLog->push_back(L"save " + GetPathName());

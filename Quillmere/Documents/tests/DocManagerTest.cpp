@@ -346,7 +346,7 @@ TEST_F(DocManagerTest, WriteTextFileNormalisesLineBreaksAndReportsFailure)
     EXPECT_EQ(Win::ReadWholeFile(sPath), "a\r\nb\r\nc\r\nd\xC3\xA9");
 }
 
-TEST_F(DocManagerTest, CloseSessionsAskInOrderAndLeaveHiddenDocumentsOpen)
+TEST_F(DocManagerTest, CloseSessionsAskFirstThenCloseInOrderAndLeaveHiddenDocumentsOpen)
 {
     std::vector<std::wstring> aLog;
     std::vector<CFakeDocument*> aDocs;
@@ -366,22 +366,38 @@ TEST_F(DocManagerTest, CloseSessionsAskInOrderAndLeaveHiddenDocumentsOpen)
               (std::vector<std::wstring>{L"ask " + aPaths[0], L"ask " + aPaths[2], L"ask " + aPaths[3]}));
     EXPECT_FALSE(aDocs[1]->m_bClosed);
 
-    // The first refusal stops the session; those before stay closed.
+    // Modified documents are asked about before anything closes: a Cancel closes nothing.
+    for (CFakeDocument* pDoc : aDocs)
+        pDoc->m_bClosed = false;
     aLog.clear();
+    aDocs[2]->m_bModified = true;
     aDocs[2]->m_bRefuseClose = true;
+    EXPECT_FALSE(m_manager.CloseAll()->Close());
+    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"question " + aPaths[2]}));
+    EXPECT_FALSE(aDocs[0]->m_bClosed);
+    EXPECT_TRUE(aDocs[2]->m_bModified);
+    // A close that a document itself refuses still stops the rest.
+    aLog.clear();
+    aDocs[2]->m_bModified = false;
     EXPECT_FALSE(m_manager.CloseAll()->Close());
     EXPECT_EQ(aLog, (std::vector<std::wstring>{L"ask " + aPaths[0], L"ask " + aPaths[2]}));
 
-    // At shut-down a modified hidden document is asked about too (and stays open).
+    // At shut-down a modified hidden document is asked about too (and stays open), with the
+    // others' questions, before any closes; "No" lets its changes go.
     aLog.clear();
     aDocs[2]->m_bRefuseClose = false;
+    aDocs[3]->m_bModified = true;
     EXPECT_TRUE(m_manager.CloseAllAtShutDown()->Close());
-    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"ask " + aPaths[0], L"question " + aPaths[1],
-                                               L"ask " + aPaths[2], L"ask " + aPaths[3]}));
+    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"question " + aPaths[1], L"question " + aPaths[3],
+                                               L"ask " + aPaths[0], L"ask " + aPaths[2], L"ask " + aPaths[3]}));
+    EXPECT_FALSE(aDocs[1]->m_bModified);
     aLog.clear();
+    aDocs[1]->m_bModified = true;
+    aDocs[3]->m_bModified = true;
     aDocs[1]->m_bRefuseClose = true; // Cancel on the hidden document's question keeps the program open
     EXPECT_FALSE(m_manager.CloseAllAtShutDown()->Close());
-    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"ask " + aPaths[0], L"question " + aPaths[1]}));
+    EXPECT_EQ(aLog, (std::vector<std::wstring>{L"question " + aPaths[1]}));
+    EXPECT_TRUE(aDocs[3]->m_bModified);
 
     // Sessions by path and by hand.
     auto pOne = m_manager.CloseDocument(aPaths[3]);

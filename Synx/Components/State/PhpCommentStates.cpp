@@ -49,7 +49,15 @@ void CPhpGrateCommentState::BuildRules()
 {
     SetParentState(m_pSys->m_pLineCommentContent);
     AddEnterToken(Punct(L"#"));
-    Rules().PhpOut(Any());
+    CRuleList r = Rules();
+    // "#[" opens an attribute: code up to its "]", as PHP 8 reads it.
+    r.OutToState(PunctNoSpace(L"["), m_pSys->m_pBase, L.m_pOpenBracket, L.m_pOpenBracket);
+    r.PhpOut(Any(), L.m_pComment1);
+}
+
+void CPhpGrateCommentState::FlushRegion()
+{
+    m_pSys->GetRegionMaker()->CloseRegions(L.m_pComment1, nullptr, GetContext());
 }
 
 void CPhpLineCommentContentState::BuildRules()

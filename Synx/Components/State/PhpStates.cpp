@@ -102,7 +102,8 @@ void CPhpBaseState::BuildRules()
     r.Enter(s.m_pString, L.m_pBase, L.m_pStringBegin);
     r.Enter(s.m_pSimpleString, L.m_pBase, L.m_pStringBegin);
     r.Enter(s.m_pCommentBegin, L.m_pBase);
-    r.Enter(s.m_pGrateComment, L.m_pBase, L.m_pComment1);
+    // The "#" waits for the token after it: "#[" is an attribute, not a comment.
+    r.Enter(s.m_pGrateComment, L.m_pBase);
     r.Enter(s.m_pVarDollar, L.m_pBase);
     r.KeywordSimple(new CKeywordNoCaseComparer(&s.m_keywords), L.m_pBase, L.m_pKeyword);
     r.Enter(s.m_pFuncCall, L.m_pBase);

@@ -103,7 +103,15 @@ QM_PHP_STATE(CPhpShLState, true)
 QM_PHP_STATE(CPhpStreamBolckStartState, true)
 // Comments and PHPDoc.
 QM_PHP_STATE(CPhpCommentBeginState, false)
-QM_PHP_STATE(CPhpGrateCommentState, false)
+// "#": a comment, unless "[" follows at once: then a PHP 8 attribute, which is code.
+class CPhpGrateCommentState : public CPhpState
+{
+public:
+    explicit CPhpGrateCommentState(CPhpStatesSystem* pSystem) : CPhpState(pSystem, false) {}
+    void BuildRules() override;
+    // A "#" that ends the text is a comment.
+    void FlushRegion() override;
+};
 QM_PHP_STATE(CPhpLineCommentState, false)
 QM_PHP_STATE(CPhpLineCommentContentState, false)
 QM_PHP_STATE(CPhpQuestMarkInCommentState, false)

@@ -1,6 +1,9 @@
 #include "Synx/Components/State/XmlPhpStatesSystem.h"
 
+#include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/StateRules.h"
+#include "Lib/SynxBase/Tokenizer.h"
+#include "Lib/SynxBase/Tokens.h"
 #include "Synx/Components/State/CSSStates.h"
 #include "Synx/Components/State/PhpStates.h"
 #include "Synx/Components/State/XmlStates.h"
@@ -41,6 +44,84 @@ void CXmlPhpStatesSystem::SetActiveObject(CTokenizer* pTokenizer)
 {
     CHtmlStatesSystem::SetActiveObject(pTokenizer);
     m_php.SetActiveObject(pTokenizer);
+    m_pTokenizer = pTokenizer;
+}
+
+bool CXmlPhpStatesSystem::IsForeign(const CState* pState) const
+{
+    const CStatesSystemBase* pSystem = pState->GetStatesSystem();
+    if (pSystem == &m_js)
+        return true;
+    if (pSystem == &m_css)
+        return pState == m_css.m_pCommentContent || pState == m_css.m_pBodyCommentContent ||
+               pState == m_css.m_pParamValueCommentContent || pState == m_css.m_pAtRuleCommentContent ||
+               pState == m_css.m_pString || pState == m_css.m_pStringInValue ||
+               pState == m_css.m_pInlineStringInValue;
+    return pState == m_xml.m_pXmlCommentContent || pState == m_xml.m_pXmlCDataContent ||
+           pState == m_xml.m_pXmlCommentSecondMinus || pState == m_xml.m_pXmlCDataOpenBr ||
+           pState == m_xml.m_pScriptOpenTagBr;
+}
+
+CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
+{
+    const std::uint32_t nContext = pState->GetContext();
+    if (nContext & kForeignBlock)
+    {
+        // Back from a block: the state goes on with its own context.
+        if (!IsForeign(pState))
+            return nullptr;
+        pState->SetContext(nContext & ~kForeignBlock);
+    }
+    if (token.GetType() != TokenPunct || token.GetText() != L"<" || !m_pTokenizer ||
+        m_pTokenizer->GetNextChar() != L'?' || !IsForeign(pState))
+        return nullptr;
+    CRegionMaker* pMaker = m_xml.GetRegionMaker();
+    // What the state holds pending closes as it would at the end of the text; a
+    // closer half matched ("-" of "-->") goes back to the text first, and starts
+    // again after the block.
+    if (pMaker->HasSecondRegion())
+    {
+        pMaker->MergeSecondRegion(0);
+        pState->ResetRules();
+    }
+    CState* pHost = pState;
+    ISynRegion* pRest = nullptr;
+    if (pState == m_xml.m_pXmlCommentSecondMinus || pState == m_xml.m_pXmlCDataOpenBr)
+    {
+        // Right after "<!--" or "<![CDATA[": they close as the opener, and the block
+        // returns into the comment's or the section's text.
+        const bool bComment = pState == m_xml.m_pXmlCommentSecondMinus;
+        pMaker->CloseRegions(bComment ? m_xml.L.m_pCmt1 : m_xml.L.m_pCData1, nullptr, pState->GetContext());
+        pHost = bComment ? static_cast<CState*>(m_xml.m_pXmlCommentContent) : m_xml.m_pXmlCDataContent;
+        pHost->SetContext(pState->GetContext());
+    }
+    else if (pState == m_xml.m_pScriptOpenTagBr)
+    {
+        // Right after "<script ...>": the ">" closes as its rule closes it, and the
+        // block returns into the script.
+        pMaker->CloseRegionWithCopy(m_xml.L.m_pTag2, m_xml.L.m_pScript1, pState->GetContext());
+        pHost = pState->GetParentState();
+        pHost->SetContext(pState->GetContext());
+    }
+    else if (pState->GetStatesSystem() == &m_js)
+        pRest = m_js.L.m_pBase;
+    else if (pState->GetStatesSystem() == &m_css)
+        pRest = m_css.m_pLabels->m_aCBase[1];
+    else
+        pRest = pState == m_xml.m_pXmlCDataContent ? m_xml.L.m_pCData3 : m_xml.L.m_pCmt3;
+    if (pRest)
+    {
+        pState->FlushRegion();
+        pMaker->CloseRegions(pRest, nullptr, pState->GetContext());
+    }
+    // The "<" waits in the markup's "<" state, whose "?" enters PHP; the block
+    // returns to the state the "<" came in.
+    pMaker->ExtendFirstRegion(token);
+    CState* pLt = m_xml.m_pOpenTagBr;
+    pLt->SetReturnState(pHost);
+    pLt->SetContext(pHost->GetContext() | kForeignBlock);
+    pLt->OnActivate();
+    return pLt;
 }
 
 void CXmlPhpStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegion)

@@ -1,9 +1,10 @@
 #pragma once
 // The lexer of PHP documents: an HTML page (markup with JavaScript and CSS in
-// it) with PHP blocks. "<?php", "<?=" and "<?" in text, tags, attribute values
-// and style sheets enter PHP; its "?>" returns to the state the block
-// interrupted. Script elements stay JavaScript ("<?" there is script text).
-// Template languages of plug-ins join through AddStatesSystem.
+// it) with PHP blocks. PHP runs before any of the page exists, so "<?php", "<?="
+// and "<?" enter PHP wherever they stand: in text, tags, attribute values, style
+// sheets, scripts (code, strings, comments), HTML comments and CDATA; its "?>"
+// returns to the state the block interrupted. Template languages of plug-ins
+// join through AddStatesSystem.
 
 #include "Synx/Components/State/HtmlStatesSystem.h"
 #include "Synx/Components/State/PhpStatesSystem.h"
@@ -29,8 +30,26 @@ public:
     void OnRegionChange(CState* pState, const SStateRegion* pRegion) override;
     // The markup or CSS state a context value stands for; null when neither knows it.
     CState* GetStateForRegion(std::uint32_t nContext) override;
+    bool InterceptsTokens() const override { return true; }
+    // A "<" that "?" follows, in a state with no way into PHP of its own (any
+    // JavaScript state, CSS comments and strings, HTML comments and CDATA): what
+    // the state holds pending closes as it would at the end of the text, and the
+    // block begins; "?>" comes back to the state. The block's regions carry the
+    // state's context marked as such (kForeignBlock), which no lookup answers, so
+    // a re-parse never resumes inside it; the mark is taken off again when the
+    // state goes on.
+    CState* InterceptToken(CState* pState, const CToken& token) override;
+
+    // The mark of the context of a PHP block inside a state of another language.
+    static constexpr std::uint32_t kForeignBlock = 0x01000000;
 
     CPhpStatesSystem m_php;
+
+private:
+    // Whether PHP reaches the state only through InterceptToken.
+    bool IsForeign(const CState* pState) const;
+
+    CTokenizer* m_pTokenizer = nullptr;
 };
 
 } // namespace QM::SyntaxParser

@@ -497,7 +497,17 @@ CState* CPhpBeginQuestMarkState::FindNextState(const CToken& token)
     // The PHP block returns to the state that was current before the "<".
     if (CState* pParent = GetParentState())
         if (CState* pReturn = GetReturnState())
-            pParent->SetParentState(pReturn->GetReturnState());
+        {
+            CState* pBack = pReturn->GetReturnState();
+            pParent->SetParentState(pBack);
+            // The block's context is what a re-parse resuming inside it reads to find
+            // where "?>" leads, and only blocks in text resume one: a block that
+            // returns elsewhere (after an attribute without a value, say) must not
+            // carry the context of text.
+            if (pBack && pBack != m_pSys->GetStartState() &&
+                m_pSys->GetStateForRegion(GetContext()) == m_pSys->GetStartState())
+                SetContext(m_pSys->ContextOf(pBack));
+        }
     return CState::FindNextState(token);
 }
 

@@ -76,6 +76,10 @@ CXmlStatesSystem::CXmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     };
     for (int n = 0; n < 22; ++n)
         m_mapContextStates.emplace(m_aContexts[n], aContextStates[n]);
+    // A tag goes on after the script or style sheet of one of its values with the
+    // context it was opened with, the context of text for any tag in text; a
+    // re-parse resuming inside such a value starts the tag with it too.
+    m_pTagName->SetContext(m_aContexts[0]);
 
     // A re-parse resumes at a record by lexing the record's text again in the
     // record's state, with nothing pending. That holds only for the states whose
@@ -248,6 +252,14 @@ CState* CXmlStatesSystem::GetStateForRegion(std::uint32_t nContext)
 {
     const auto it = m_mapContextStates.find(nContext);
     return it == m_mapContextStates.end() ? nullptr : it->second;
+}
+
+std::uint32_t CXmlStatesSystem::ContextOf(const CState* pState) const
+{
+    for (const auto& [nContext, pMapped] : m_mapContextStates)
+        if (pMapped == pState)
+            return nContext;
+    return m_aContexts[1];
 }
 
 void CXmlStatesSystem::ArmXmlNames()

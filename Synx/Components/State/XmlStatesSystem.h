@@ -127,6 +127,9 @@ public:
     void AddStatesSystem(CStatesSystemBase* pSystem) override;
     // The state a context value of this system stands for; null for others.
     CState* GetStateForRegion(std::uint32_t nContext) override;
+    // The context that stands for the state; for a state no context stands for,
+    // the context of a tag's attributes (never that of text).
+    std::uint32_t ContextOf(const CState* pState) const;
     // A parse restarting at a record resumes its state (and the tag it belongs
     // to) with the record's context, which the records made after it carry on.
     void OnRegionChange(CState* pState, const SStateRegion* pRegion) override;

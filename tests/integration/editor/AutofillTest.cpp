@@ -124,7 +124,7 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
         {"after a brace", L"f {", {3, 0}, L"f {\n\t", {1, 1}},
         {"between braces", L"f {}", {3, 0}, L"f {\n\t\n}", {1, 1}},
         {"between braces, spaces", L"f {}", {3, 0}, L"f {\n    \n}", {4, 1}, true},
-        // Enter at the end of an indented line copies no blanks: the fill brings the line's own.
+        // Enter at the end of an indented line: the typing command copied the line's blanks.
         {"after an indented brace", L"  f {", {5, 0}, L"  f {\n  \t", {3, 1}},
         {"between indented braces", L"\tf {}", {4, 0}, L"\tf {\n\t\t\n\t}", {2, 1}},
         {"between indented tags", L"  <a></a>", {5, 0}, L"  <a>\n  \t\n  </a>", {3, 1}},
@@ -149,8 +149,12 @@ TEST(Autofill, EnterAfterABraceOrBetweenTags)
         if (std::wstring(c.szExpected).find(L'\t') != std::wstring::npos ||
             std::wstring(c.szExpected).find(L"    ") != std::wstring::npos)
         {
+            // The typing command's own step: the line break, and at a line end the line's blanks.
             std::wstring sBroken(c.szText);
-            sBroken.insert(static_cast<size_t>(c.caret.x), L"\n");
+            std::wstring sBreak = L"\n";
+            if (static_cast<size_t>(c.caret.x) == sBroken.size())
+                sBreak += sBroken.substr(0, sBroken.find_first_not_of(L" \t"));
+            sBroken.insert(static_cast<size_t>(c.caret.x), sBreak);
             EXPECT_EQ(t.view.Command(L"&Undo"), 1);
             EXPECT_EQ(t.view.Text(), sBroken);
         }

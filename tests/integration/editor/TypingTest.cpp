@@ -99,7 +99,17 @@ TEST(Typing, CharactersInsertOverwriteAndIndent)
          type(L'\n'),
          L"\t\t\n\t\t  x",
          {2, 1}},
-        {"a line break at a line end carries nothing", L"  x", {3, 0}, {3, 0}, type(L'\n'), L"  x\n", {0, 1}},
+        {"a line break at a line end carries the line's blanks",
+         L"\t x\ny",
+         {3, 0},
+         {3, 0},
+         type(L'\n'),
+         L"\t x\n\t \ny",
+         {2, 1}},
+        {"a line break at the text end carries them too", L"  x", {3, 0}, {3, 0}, type(L'\n'), L"  x\n  ", {2, 1}},
+        {"a line break past a line end carries them", L"  x", {6, 0}, {6, 0}, type(L'\n'), L"  x   \n  ", {2, 1}},
+        {"a line break at the end of a blank line", L"    ", {4, 0}, {4, 0}, type(L'\n'), L"    \n    ", {4, 1}},
+        {"a line break at the end of an unindented line", L"x", {1, 0}, {1, 0}, type(L'\n'), L"x\n", {0, 1}},
         {"a line break before text carries nothing", L"  xy", {3, 0}, {3, 0}, type(L'\n'), L"  x\ny", {0, 1}},
     });
 }

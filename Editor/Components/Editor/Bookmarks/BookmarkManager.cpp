@@ -28,6 +28,7 @@ CBookmarkManager::CBookmarkManager() : m_pIcons(std::make_unique<CBookmarkIcons>
 
 CBookmarkManager::~CBookmarkManager()
 {
+    m_aFollowedDocuments.clear();
     m_aFollowed.clear();
     for (CBookmark* p : m_aBookmarks)
         delete p;
@@ -252,7 +253,7 @@ void CBookmarkManager::OnDelete(const std::wstring& sFile, int nFrom, int nTo)
         bAny = true;
     }
     if (bAny)
-        Changed();
+        Edited();
 }
 
 void CBookmarkManager::OnInsert(const std::wstring& sFile, int nFrom, int nTo)
@@ -267,7 +268,7 @@ void CBookmarkManager::OnInsert(const std::wstring& sFile, int nFrom, int nTo)
             bAny = true;
         }
     if (bAny)
-        Changed();
+        Edited();
 }
 
 void CBookmarkManager::Insert(CBookmark* pBookmark)
@@ -288,6 +289,34 @@ void CBookmarkManager::Erase(std::size_t nIndex)
 void CBookmarkManager::Changed()
 {
     Save();
+}
+
+void CBookmarkManager::Edited()
+{
+    m_bEditsUnsaved = true;
+    sigBookmarksMoved();
+}
+
+void CBookmarkManager::SaveEdits()
+{
+    if (m_bEditsUnsaved)
+        Save();
+}
+
+void CBookmarkManager::FollowDocument(QM::SDK::IDocument* pDoc)
+{
+    if (pDoc == nullptr || m_aFollowedDocuments.count(pDoc))
+        return;
+    auto pFollowed = std::make_unique<SFollowedDocument>();
+    pFollowed->saved = pDoc->sigSaved.connect([this](QM::SDK::IDocument*) { SaveEdits(); });
+    pFollowed->destroying = pDoc->sigDestroying.connect(
+        [this](QM::SDK::IDocument* pGoing)
+        {
+            SaveEdits();
+            // The address may come back with another document.
+            m_aFollowedDocuments.erase(pGoing);
+        });
+    m_aFollowedDocuments.emplace(pDoc, std::move(pFollowed));
 }
 
 void CBookmarkManager::Load(QM::SDK::IQMRegistryManager* pStore)
@@ -319,6 +348,8 @@ void CBookmarkManager::Save()
 {
     if (m_pStore == nullptr)
         return;
+    m_bEditsUnsaved = false;
+    ++m_nSaves;
     m_pStore->CreateKey(kKey);
     m_pStore->WriteString(kKey, L"Count", std::to_wstring(m_aBookmarks.size()));
     for (std::size_t i = 0; i < m_aBookmarks.size(); ++i)

@@ -3,6 +3,13 @@
 // paths, not to open documents: those of closed files stay and come back
 // after a restart. Each followed document buffer shifts the bookmarks of its
 // own document, once per edit, whatever view or command made the edit.
+//
+// What the user does to the bookmarks (toggle, rename, clear) is stored at
+// once. What edits do to them (lines moving, lines deleted under them) is
+// kept in memory and stored when a followed document is saved or closed, at
+// exit and after a crash: storing on every line shift would make every Enter
+// above a bookmark wait for the disk. A crash between edits may lose moves,
+// never a bookmark.
 
 #include "Interface/Editor/IBookmarkManager.h"
 
@@ -17,6 +24,7 @@
 
 namespace QM::SDK
 {
+class IDocument;
 class IQMRegistryManager;
 } // namespace QM::SDK
 
@@ -44,6 +52,8 @@ public:
     boost::signals2::signal<void(CBookmark*)> sigBookmarkRemoved;
     // After a jump to the bookmark (the tab selects its row).
     boost::signals2::signal<void(CBookmark*)> sigBookmarkShown;
+    // After an edit moved bookmarks to other lines.
+    boost::signals2::signal<void()> sigBookmarksMoved;
 
     // The full path of a document, or its title while it has none.
     static std::wstring DocumentKey(QM::SDK::IStandartDocument* pDoc);
@@ -90,6 +100,9 @@ public:
     // pBuffer. A buffer is followed once however many views show it; following
     // ends with the buffer.
     void FollowBuffer(IDocBuffer* pBuffer, std::function<std::wstring()> fnPath);
+    // Stores what edits changed when the document is saved and when it closes. Once per
+    // document, however many views show it; following ends when it closes.
+    void FollowDocument(QM::SDK::IDocument* pDoc);
     // While a formatter rewrites a document edits are not tracked.
     void SetFormatting(bool bFormatting) { m_bFormatting = bFormatting; }
 
@@ -97,11 +110,17 @@ public:
     // is written back at once. Null: no store.
     void Load(QM::SDK::IQMRegistryManager* pStore);
     void Save();
+    // Saves when edits changed the bookmarks since they were last stored.
+    void SaveEdits();
+    bool HasUnsavedEdits() const { return m_bEditsUnsaved; }
+    // How many times the bookmarks were written to the store.
+    int GetSaveCount() const { return m_nSaves; }
 
 private:
     void Insert(CBookmark* pBookmark);
     void Erase(std::size_t nIndex);
     void Changed();
+    void Edited();
     void OnDelete(const std::wstring& sFile, int nFrom, int nTo);
     void OnInsert(const std::wstring& sFile, int nFrom, int nTo);
 
@@ -111,12 +130,20 @@ private:
     bool m_bFormatting = false;
     TAsk m_fnAsk;
     QM::SDK::IQMRegistryManager* m_pStore = nullptr;
+    bool m_bEditsUnsaved = false;
+    int m_nSaves = 0;
     struct SFollowed
     {
         boost::signals2::scoped_connection deleting;
         boost::signals2::scoped_connection inserted;
     };
     std::map<IDocBuffer*, std::unique_ptr<SFollowed>> m_aFollowed;
+    struct SFollowedDocument
+    {
+        boost::signals2::scoped_connection saved;
+        boost::signals2::scoped_connection destroying;
+    };
+    std::map<QM::SDK::IDocument*, std::unique_ptr<SFollowedDocument>> m_aFollowedDocuments;
 };
 
 } // namespace QM::Editor

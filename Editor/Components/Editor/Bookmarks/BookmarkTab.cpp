@@ -115,6 +115,8 @@ CBookmarkTab::CBookmarkTab(CBookmarkManager& manager, CBookmarkNavigator& naviga
     m_added = manager.sigBookmarkAdded.connect([this](CBookmark* p) { OnBookmarkAdded(p); });
     m_removed = manager.sigBookmarkRemoved.connect([this](CBookmark* p) { OnBookmarkRemoved(p); });
     m_shown = manager.sigBookmarkShown.connect([this](CBookmark* p) { SelectBookmark(p); });
+    // The line column is read as the rows are painted: an edit that moved lines only repaints.
+    m_moved = manager.sigBookmarksMoved.connect([this] { Refresh(); });
     // Bookmarks loaded before the tab was made.
     for (CBookmark* p : manager.GetBookmarks())
         OnBookmarkAdded(p);
@@ -125,6 +127,7 @@ CBookmarkTab::~CBookmarkTab()
     m_added.disconnect();
     m_removed.disconnect();
     m_shown.disconnect();
+    m_moved.disconnect();
     if (IsWindow())
         DestroyWindow();
 }

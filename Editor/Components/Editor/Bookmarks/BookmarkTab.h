@@ -115,6 +115,7 @@ private:
     boost::signals2::scoped_connection m_added;
     boost::signals2::scoped_connection m_removed;
     boost::signals2::scoped_connection m_shown;
+    boost::signals2::scoped_connection m_moved;
 };
 
 } // namespace QM::Editor

@@ -36,8 +36,9 @@ SViewRange SelOf(IViewEdit* pView)
 }
 
 // The indentation a line break at the caret carries over: the blanks from
-// the line start up to the caret, when the caret stands on a blank or past
-// the line's end.
+// the line start up to the caret, when the caret stands on a blank or at (or
+// past) the end of its line. Breaking a line in front of other text leaves
+// that text where the break puts it.
 std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
 {
     QM::Base::CheckAlive(IsEmpty(range), __LINE__, "Components\\View\\Commands\\Edit\\AutoIndent");
@@ -45,10 +46,13 @@ std::wstring AutoIndent(IViewEdit* pView, const SViewRange& range)
     if (!pSettings->GetAutoIndent())
         return {};
     const CViewTextIterator& caret = range.begin;
-    const bool bPastEnd = caret.GetPos().x > caret.GetCurLineLength();
-    if (!bPastEnd && !(caret.GetPos().x < caret.GetCurLineLength() && IsBlank((*caret).ch)))
-        return {};
     const CTextIterator docCaret = caret.GetDocPos();
+    // Past the end of the view line is virtual space; the end of the document line (not of a
+    // wrapped row) is where Enter most often breaks an indented line.
+    const bool bAtEnd =
+        caret.GetPos().x > caret.GetCurLineLength() || docCaret.GetPos().x >= docCaret.GetCurLineLength();
+    if (!bAtEnd && !(caret.GetPos().x < caret.GetCurLineLength() && IsBlank((*caret).ch)))
+        return {};
     CTextIterator from = pView->GetDocBuffer()->Begin();
     from.SetPos(0, docCaret.GetPos().y);
     CTextIterator to = from;

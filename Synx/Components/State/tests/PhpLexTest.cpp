@@ -35,7 +35,7 @@ void CheckGoldens(const std::vector<STextDump>& aCases)
 
 // PHP blocks in markup text, tags, quoted values and style sheets return to the state
 // the "<" was read in; "?>" in a line comment ends the block, in a block comment it
-// does not; script elements stay JavaScript.
+// does not; in a script element's string the block is PHP and the string goes on.
 TEST(PhpLexTest, BlocksInMarkup)
 {
     CheckGoldens({
@@ -47,7 +47,7 @@ TEST(PhpLexTest, BlocksInMarkup)
         {L"<p><?PHP x ?></p><?php",
          R"~(XML.Tag1"<"@c600 XML.TagName"p"@c600 XML.Tag2">"@c600 PHP.Begin"<?PHP"@c600 PHP.Word" x"@c600 PHP.End" ?>"@c600 XML.TagBracket"</"@c600 XML.CloseName"p"@c600 XML.Close2">"@c600 PHP.Begin"<?php"@c600)~"},
         {L"<script>var s = '<?php echo 1; ?>';</script>",
-         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSVarKeyword"var"@c600 JSVarName" s"@c600 JSAssign" ="@c600 JSStringOpen" '"@c600 JSString"<?php echo 1; ?>"@c600 JSStringClose"'"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
+         R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.Tag2">"@c600 XML.Script1">" JSVarKeyword"var"@c600 JSVarName" s"@c600 JSAssign" ="@c600 JSStringOpen" '"@c600 PHP.Begin"<?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Number" 1"@100c600 PHP.Semicolon";"@100c600 PHP.End" ?>"@100c600 JSStringClose"'"@c600 JSSemicolon";"@c600 XML.TagBracket"</"@c600 XML.CloseName"script" XML.Close2">")~"},
         {L"<style>a { color: <?php echo $c; ?>; }</style>",
          R"~(XML.Tag1"<"@c600 XML.TagName"style"@c600 XML.Tag2">"@c600 XML.Style1">" ElementName1"a"@c600 B.OpenBracket" {"@c600 ParamName" color"@c600 C.Base4":"@c600 PHP.Begin" <?php"@9403 PHP.Keyword" echo"@9403 PHP.Dollar" $"@9403 PHP.VarName"c"@9403 PHP.Semicolon";"@9403 PHP.End" ?>"@9403 C.Base5";"@9403 B.CloseBracket" }"@9403 XML.TagBracket"</"@9400 XML.CloseName"style" XML.Close2">")~"},
         {L"<style>p { <?php echo 1 ?> }</style><p style=\"<?= $s ?>\">",

@@ -1,14 +1,11 @@
 // The lexer of PHP documents over real code: every PHP file of Debian's
 // wordpress package, and random edits of WordPress files, re-parsed by range.
-// The package is looked for in QM_WORDPRESS, /usr/share/wordpress and the
-// folder tools/common.sh unpacks it to; without it the tests are skipped.
 
 #include "Synx/Components/State/XmlPhpStatesSystem.h"
 #include "Synx/Components/State/tests/StyleLexKit.h"
-#include "Win/CodePage.h"
+#include "Synx/Components/State/tests/WordPressKit.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 using namespace QM::SyntaxParser;
@@ -19,49 +16,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path WordPressFolder()
-{
-    std::vector<fs::path> aCandidates;
-    if (const char* sz = std::getenv("QM_WORDPRESS"))
-        aCandidates.emplace_back(sz);
-    aCandidates.emplace_back("/usr/share/wordpress");
-    if (const char* sz = std::getenv("HOME"))
-        aCandidates.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
-    std::error_code ec;
-    for (const fs::path& path : aCandidates)
-        if (fs::is_regular_file(path / "wp-settings.php", ec))
-            return path;
-    return {};
-}
-
-// The PHP files under the folder, in a fixed order; links that lead nowhere
-// (the package points some at other packages) are left out.
 std::vector<fs::path> PhpFiles(const fs::path& folder)
 {
-    std::vector<fs::path> aFiles;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".php" && fs::is_regular_file(it->path(), ec))
-            aFiles.push_back(it->path());
-    std::sort(aFiles.begin(), aFiles.end());
-    return aFiles;
+    return FilesEndingWith(folder, {".php"});
 }
-
-std::wstring ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::wstring w = Win::FromUtf8(s);
-    w.erase(std::remove(w.begin(), w.end(), L'\r'), w.end());
-    return w;
-}
-
-#define QM_NEED_WORDPRESS(folder)                                                                            \
-    const fs::path folder = WordPressFolder();                                                               \
-    if (folder.empty())                                                                                      \
-    GTEST_SKIP() << "Debian's wordpress package is not installed (apt-get install wordpress, or set "        \
-                    "QM_WORDPRESS to its /usr/share/wordpress); tools/common.sh unpacks it for CI"
 
 } // namespace
 

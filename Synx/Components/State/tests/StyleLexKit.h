@@ -301,6 +301,22 @@ inline std::wstring ReadFixture(const std::string& sName)
     return w;
 }
 
+// What the document's cache holds and what a fresh full parse of its text makes;
+// without bContexts, contexts are left out of both.
+template <class TSystem>
+std::pair<std::vector<SRegionSeen>, std::vector<SRegionSeen>>
+StoredAndFull(CDefRegions& regions, TStyleDocument<TSystem>& doc, bool bContexts)
+{
+    TStyleDocument<TSystem> fresh(regions, doc.Text());
+    fresh.parser.Parse(true);
+    std::pair<std::vector<SRegionSeen>, std::vector<SRegionSeen>> lists(doc.Stored(), fresh.Stored());
+    if (!bContexts)
+        for (auto* pList : {&lists.first, &lists.second})
+            for (SRegionSeen& seen : *pList)
+                seen.nContext = 0;
+    return lists;
+}
+
 // Random edits of a real style sheet, each re-parsed by range, must leave exactly
 // the regions of a fresh full parse. Answers how many edits restarted inside the
 // text (not from the top).
@@ -338,13 +354,7 @@ int CheckRangeReparse(CDefRegions& regions, const std::wstring& sText,
                                    0, std::min<std::size_t>(10, nSize - nAt))(random));
             if (doc.pImpl->GetCache().GetChangedRange().m_nMode != SChangedRange::Full)
                 ++nRestarts;
-            TStyleDocument<TSystem> fresh(regions, doc.Text());
-            fresh.parser.Parse(true);
-            std::vector<SRegionSeen> aStored = doc.Stored(), aFull = fresh.Stored();
-            if (!bContexts)
-                for (auto* pList : {&aStored, &aFull})
-                    for (SRegionSeen& seen : *pList)
-                        seen.nContext = 0;
+            auto [aStored, aFull] = StoredAndFull(regions, doc, bContexts);
             if (aStored != aFull)
             {
                 std::size_t i = 0;
