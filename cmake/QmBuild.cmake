@@ -118,6 +118,7 @@ set(QM_UNITY_ALONE
   Quillmere/Document/tests/CompareHostTest.cpp
   Quillmere/Document/tests/EditorMenusHostTest.cpp
   Quillmere/Document/tests/MapHostTest.cpp
+  Quillmere/Document/tests/HostFaultsTest.cpp
   Quillmere/Document/tests/InUseHostTest.cpp
   Quillmere/Document/tests/PrintHostTest.cpp
   Quillmere/Frame/tests/FrameEventsTest.cpp

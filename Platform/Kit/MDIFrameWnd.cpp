@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -27,6 +28,9 @@ namespace Kit
 
 namespace
 {
+
+// The document area's least height: its tab strip and a few lines, in lines of the frame's font.
+constexpr int kMinDocumentLines = 8;
 
 // A tab strip reads '&' as a mnemonic mark; document names show it as it is.
 QString TabText(const std::wstring& sTitle)
@@ -165,6 +169,10 @@ QWidget* CMDIFrameWnd::CreateWidget(QWidget* pParent)
     auto* pSplitter = new QSplitter(Qt::Horizontal, pMain);
     pSplitter->setObjectName(QStringLiteral("MDITabGroups"));
     pSplitter->setChildrenCollapsible(false);
+    // However small the frame, the documents keep their tabs and a few lines of text: the
+    // docked bars give up their room first.
+    const int nLine = QFontMetrics(pMain->font()).height();
+    pSplitter->setMinimumHeight(kMinDocumentLines * nLine + 16);
     pMain->setCentralWidget(pSplitter);
     m_p->pMain = pMain;
     m_p->pSplitter = pSplitter;

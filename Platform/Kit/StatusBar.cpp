@@ -4,6 +4,7 @@
 #include "Win/Gui/QtConvert.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -115,6 +116,55 @@ private:
     }
 };
 
+// Holds the row of panes. When the bar is narrower than the panes need, the row keeps the
+// width it needs and is cut off at the right: panes never squeeze over one another.
+class CPaneClip : public QWidget
+{
+public:
+    explicit CPaneClip(QWidget* pParent) : QWidget(pParent) {}
+
+    void SetRow(QWidget* pRow)
+    {
+        m_pRow = pRow;
+        Place();
+    }
+    QSize sizeHint() const override { return QSize(0, m_pRow ? m_pRow->sizeHint().height() : 0); }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(0, m_pRow ? m_pRow->minimumSizeHint().height() : 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override
+    {
+        QWidget::resizeEvent(pEvent);
+        Place();
+    }
+    bool event(QEvent* pEvent) override
+    {
+        // The row's panes changed their sizes.
+        if (pEvent->type() == QEvent::LayoutRequest)
+        {
+            updateGeometry();
+            Place();
+        }
+        return QWidget::event(pEvent);
+    }
+
+public:
+    // Lays the row out again, at the width its panes need now.
+    void Place()
+    {
+        if (!m_pRow)
+            return;
+        const int nNeeded = m_pRow->layout() ? m_pRow->layout()->minimumSize().width() : 0;
+        m_pRow->setGeometry(0, 0, std::max(width(), nNeeded), height());
+    }
+
+private:
+    QPointer<QWidget> m_pRow;
+};
+
 } // namespace
 
 struct CStatusBar::SPrivate
@@ -131,11 +181,26 @@ struct CStatusBar::SPrivate
         QStackedWidget* pStack = nullptr;
         QLabel* pLabel = nullptr;
         QProgressBar* pProgress = nullptr; // made when the pane first shows progress
+        std::wstring sLongest;             // the widest text the pane has shown
     };
     std::vector<SPane> panes;
     QPointer<QWidget> pRow;
     QPointer<QProgressBar> pMeasure; // never shown: the panes' sizes until they show progress
     QPointer<CPaneWatcher> pWatcher;
+
+    // A pane of a fixed width is never narrower than the widest text it has shown, at the
+    // label's font: a text is never cut ("OV" for "OVR").
+    static int FittingWidth(SPane& p)
+    {
+        const QFontMetrics metrics = p.pLabel->fontMetrics();
+        if (metrics.horizontalAdvance(ToQString(p.sText)) > metrics.horizontalAdvance(ToQString(p.sLongest)))
+            p.sLongest = p.sText;
+        if (p.sLongest.empty())
+            return 0;
+        // The label's frame and indent around its text, as it measures itself.
+        const int nAround = p.pLabel->sizeHint().width() - metrics.horizontalAdvance(p.pLabel->text());
+        return metrics.horizontalAdvance(ToQString(p.sLongest)) + std::max(0, nAround);
+    }
 
     SPane* At(int n) { return n >= 0 && n < int(panes.size()) ? &panes[std::size_t(n)] : nullptr; }
     const SPane* At(int n) const
@@ -155,7 +220,7 @@ struct CStatusBar::SPrivate
         if (bStretch)
             p.pStack->setMaximumWidth(QWIDGETSIZE_MAX);
         else
-            p.pStack->setFixedWidth(p.cx);
+            p.pStack->setFixedWidth(std::max(p.cx, FittingWidth(p)));
         if (auto* pLayout = qobject_cast<QHBoxLayout*>(pRow ? pRow->layout() : nullptr))
             pLayout->setStretchFactor(p.pStack, bStretch ? 1 : 0);
         const bool bProgress = p.nTotal >= 0;
@@ -172,6 +237,8 @@ struct CStatusBar::SPrivate
             p.pProgress->setFormat(p.bShowText ? ToQString(p.sText) : QString());
         }
         p.pStack->setCurrentWidget(bProgress ? static_cast<QWidget*>(p.pProgress) : p.pLabel);
+        if (auto* pClip = dynamic_cast<CPaneClip*>(pRow ? pRow->parentWidget() : nullptr))
+            pClip->Place();
     }
 };
 
@@ -187,14 +254,16 @@ QWidget* CStatusBar::CreateWidget(QWidget* pParent)
 {
     auto* pBar = new QStatusBar(pParent);
     pBar->setSizeGripEnabled(false);
-    auto* pRow = new QWidget(pBar);
     // Panes that do not fit are cut off at the right, as a narrow window's status bar does;
     // they never make the frame wider.
-    pRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* pClip = new CPaneClip(pBar);
+    pClip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* pRow = new QWidget(pClip);
     auto* pLayout = new QHBoxLayout(pRow);
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(2);
-    pBar->addWidget(pRow, 1);
+    pClip->SetRow(pRow);
+    pBar->addWidget(pClip, 1);
     m_p->pRow = pRow;
     m_p->pWatcher = new CPaneWatcher(this);
     m_p->pWatcher->setParent(pRow);

@@ -9,6 +9,7 @@
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IFileType.h"
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
@@ -618,7 +619,17 @@ void CQuillmereApp::OpenStartupFiles()
 
 std::vector<std::vector<std::wstring>> CQuillmereApp::GetFileTypeExtensions()
 {
-    return {};
+    std::vector<std::vector<std::wstring>> aTypes;
+    if (!m_pDocManager)
+        return aTypes;
+    for (QM::SDK::IFileType* pType : m_pDocManager->GetFileTypes())
+    {
+        if (!QM::Base::IsAlive(pType))
+            continue;
+        const std::vector<std::wstring>* pExtensions = pType->GetExtensions();
+        aTypes.push_back(pExtensions ? *pExtensions : std::vector<std::wstring>());
+    }
+    return aTypes;
 }
 
 // The loop and shut-down ----------------------------------------------------------------------------

@@ -159,8 +159,7 @@ protected:
     // window to show them in.
     virtual bool ReceiveHandedFiles(const std::vector<std::wstring>& aFiles, int nCodePage);
     // The extensions of every registered file type, in the order of the types,
-    // for the file associations made at the end of start-up. None until the
-    // document manager keeps the file types.
+    // for the file associations made at the end of start-up.
     virtual std::vector<std::vector<std::wstring>> GetFileTypeExtensions();
 
     // Loads one component library from the program folder and stores its component.

@@ -378,6 +378,14 @@ void CCSManager::LoadSchemes()
     std::stable_sort(m_aSchemes.begin(), m_aSchemes.end(),
                      [](const auto& a, const auto& b)
                      { return Win::FoldRegName(a->GetName()) < Win::FoldRegName(b->GetName()); });
+    if (!m_inForce)
+        m_inForce = CColorScheme::Compose(m_aVariables, m_pManager);
+}
+
+bool CCSManager::HasChangedSinceApplied()
+{
+    LoadSchemes();
+    return !m_inForce || *m_inForce != CColorScheme::Compose(m_aVariables, m_pManager);
 }
 
 void CCSManager::LoadSchemeFolders()
@@ -460,6 +468,8 @@ void CCSManager::ApplyScheme(const std::wstring& sName)
     for (const auto& pScheme : m_aSchemes)
         if (pScheme->GetName() == sName)
             pScheme->Apply(m_aVariables, m_pManager);
+    if (m_bLoaded)
+        m_inForce = CColorScheme::Compose(m_aVariables, m_pManager);
     m_pManager->m_sigApplied();
     if (IQMRegistryManager* pStore = Store())
         pStore->WriteString(kSchemeKey, L"", sName);
@@ -476,19 +486,23 @@ bool CCSManager::SaveScheme(const std::wstring& sName)
         if (Win::FoldRegName(pScheme->GetName()) == sFolded)
         {
             CreateFolderQuietly(Win::Path::Folder(pScheme->GetPath()));
-            pScheme->Save(m_aVariables, m_pManager);
+            if (pScheme->Save(m_aVariables, m_pManager))
+                m_inForce = CColorScheme::Compose(m_aVariables, m_pManager);
             return false;
         }
     CreateFolderQuietly(GetUserSchemeFolder());
     m_aSchemes.push_back(
         std::make_unique<CColorScheme>(sName, GetUserSchemeFolder() + sName + kSchemeExtension));
-    m_aSchemes.back()->Save(m_aVariables, m_pManager);
+    if (m_aSchemes.back()->Save(m_aVariables, m_pManager))
+        m_inForce = CColorScheme::Compose(m_aVariables, m_pManager);
     return true;
 }
 
 void CCSManager::DeleteScheme(const std::wstring& sName)
 {
     ApplyScheme(kDefaultSchemeName);
+    if (!IsDeletable(sName))
+        return;
     for (auto it = m_aSchemes.begin(); it != m_aSchemes.end();)
     {
         if ((*it)->GetName() != sName)

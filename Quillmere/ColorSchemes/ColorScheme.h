@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,15 @@ public:
     // QM::Base::CWorkError for a name that cannot name a file.
     bool SaveScheme(const std::wstring& sName);
     // Applies "Quillmere", then removes every scheme of that display name with its file in the
-    // user's folder.
+    // user's folder. The built-in default itself is never removed: it is what a deletion falls
+    // back to.
     void DeleteScheme(const std::wstring& sName);
+    // Whether a scheme of that display name can be deleted: any but the built-in default.
+    static bool IsDeletable(const std::wstring& sName) { return sName != kDefaultSchemeName; }
+    // Whether the values that a save would write differ from those in force when a scheme was
+    // last applied or saved: the user changed the scheme since. Saving only then leaves every
+    // scheme the user did not touch as it is on disk.
+    bool HasChangedSinceApplied();
     const SSchemeContent* FindBuiltIn(const std::wstring& sName);
     // The portable option changed (non-zero: now on): the user's scheme files follow the data
     // folder.
@@ -163,6 +171,8 @@ private:
     std::vector<IPreferenceVariable*> m_aVariables;
     std::vector<std::unique_ptr<CColorScheme>> m_aSchemes;
     std::vector<SSchemeContent> m_aBuiltIns;
+    // What a save would have written right after the last apply or save (set once loaded).
+    std::optional<std::string> m_inForce;
     struct SConnection;
     std::unique_ptr<SConnection> m_pPortable;
 };

@@ -197,10 +197,10 @@ void CColorTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut
     m_listVars.Create(kTab | Win::WS_BORDER | Win::WS_VSCROLL | Win::LBS_NOTIFY | Win::LBS_SORT,
                       Win::RECT{10, 75, 200, 200}, pParent, IDC_VARIABLES);
     label(m_staticFore, L"Fore color", Win::RECT{225, 85, 415, 100});
-    m_comboFore.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST,
+    m_comboFore.Create(kTab | Win::WS_VSCROLL | Win::CBS_OWNERDRAWFIXED | Win::CBS_DROPDOWNLIST,
                        ComboRect(Win::RECT{225, 101, 415, 300}), pParent, IDC_FORE);
     label(m_staticBack, L"Back color", Win::RECT{225, 128, 415, 143});
-    m_comboBack.Create(kTab | Win::WS_VSCROLL | Win::CBS_DROPDOWNLIST,
+    m_comboBack.Create(kTab | Win::WS_VSCROLL | Win::CBS_OWNERDRAWFIXED | Win::CBS_DROPDOWNLIST,
                        ComboRect(Win::RECT{225, 144, 415, 340}), pParent, IDC_BACK);
     m_comboFore.FillColors();
     m_comboBack.FillColors();
@@ -264,7 +264,8 @@ void CColorTab::DestroyControls()
 void CColorTab::EnableDelete()
 {
     if (m_btnDelete.IsWindow())
-        m_btnDelete.EnableWindow(m_pSettings->GetSchemeManager()->GetSchemes().size() >= 2);
+        m_btnDelete.EnableWindow(m_pSettings->GetSchemeManager()->GetSchemes().size() >= 2 &&
+                                 CCSManager::IsDeletable(SelectedText(m_comboSchemes)));
 }
 
 void CColorTab::ShowEditedColors()
@@ -439,7 +440,7 @@ void CColorTab::OnSaveAs()
 void CColorTab::OnDelete()
 {
     CCSManager* pSchemes = m_pSettings->GetSchemeManager();
-    if (!pSchemes->IsStarted())
+    if (!pSchemes->IsStarted() || !CCSManager::IsDeletable(SelectedText(m_comboSchemes)))
         return;
     if (Win::MessageBox(m_comboSchemes.IsWindow() ? m_comboSchemes.GetTopLevelParent() : nullptr,
                         CPolyglot::LoadStr(L"Are you sure you want to delete the selected scheme?"), L"",
@@ -451,6 +452,7 @@ void CColorTab::OnDelete()
     // into whichever scheme happens to come first.
     m_comboSchemes.SetCurSel(0);
     SelectCurrentScheme();
+    EnableDelete();
     ShowSchemeValues();
 }
 
@@ -491,6 +493,10 @@ void CColorTab::ApplyCustomControls()
     CCSManager* pSchemes = m_pSettings->GetSchemeManager();
     const std::wstring sName = SelectedText(m_comboSchemes);
     if (!pSchemes->IsStarted() || m_comboSchemes.GetCurSel() < 0)
+        return;
+    // A scheme file is written only for what the user changed: choosing, deleting or merely
+    // looking at schemes rewrites none.
+    if (!pSchemes->HasChangedSinceApplied())
         return;
     pSchemes->SaveScheme(sName);
     pSchemes->ApplyScheme(sName);

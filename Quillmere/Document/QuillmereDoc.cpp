@@ -633,6 +633,9 @@ bool CQuillmereDoc::ApplySaveAnswer(int nAnswer)
     if (nAnswer == Win::IDYES)
         return DoFileSave();
     SetModifiedFlag(false);
+    // The tab follows the flag now: the undo stack's later "not modified" finds nothing changed
+    // and would leave the '*' standing.
+    SetTitle(Win::CDocument::GetTitle());
     return true;
 }
 

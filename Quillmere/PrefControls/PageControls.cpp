@@ -478,6 +478,35 @@ std::wstring CPFColorCombo::GetEntryText(int nIndex) const
     return {};
 }
 
+void CPFColorCombo::DrawItem(Win::DRAWITEMSTRUCT* pDrawItem)
+{
+    Win::CDC* pDC = pDrawItem->pDC;
+    const Win::RECT rc = pDrawItem->rcItem;
+    const bool bSelected = (pDrawItem->itemState & Win::ODS_SELECTED) != 0;
+    pDC->FillSolidRect(&rc, bSelected ? Win::GetSysColor(Win::COLOR_HIGHLIGHT) : Win::RGB(255, 255, 255));
+    const int nItem = int(pDrawItem->itemID);
+    if (nItem < 0 || nItem > kChoose)
+        return;
+    const int nSide = std::max(0, int(rc.bottom - rc.top) - 4);
+    const int nSwatchLeft = rc.left + 2;
+    if (nItem != kChoose)
+    {
+        const int nTop = rc.top + 2;
+        pDC->FillSolidRect(nSwatchLeft, nTop, nSide, nSide, Win::RGB(0, 0, 0));
+        if (nSide > 2)
+            pDC->FillSolidRect(nSwatchLeft + 1, nTop + 1, nSide - 2, nSide - 2, IndexToColor(nItem));
+    }
+    Win::CFont* pOldFont = g_pFont ? pDC->SelectObject(g_pFont) : nullptr;
+    const Win::COLORREF crOldText = pDC->SetTextColor(bSelected ? Win::RGB(255, 255, 255) : Win::RGB(0, 0, 0));
+    const int nOldMode = pDC->SetBkMode(Win::TRANSPARENT);
+    Win::RECT rcText{nSwatchLeft + nSide + 2, rc.top, rc.right, rc.bottom};
+    pDC->DrawText(GetEntryText(nItem), &rcText, Win::DT_LEFT | Win::DT_VCENTER | Win::DT_SINGLELINE);
+    pDC->SetBkMode(nOldMode);
+    pDC->SetTextColor(crOldText);
+    if (pOldFont)
+        pDC->SelectObject(pOldFont);
+}
+
 void CPFColorCombo::RefreshVariableTexts()
 {
     // The default and custom entries show their colours in their texts.
@@ -706,7 +735,7 @@ void CreatePrefControl(Win::CWnd* pParent, IPreferenceVariable* pVariable, std::
         MakeLabel(pParent, Win::RECT{rc.left, rc.top, rc.right, rc.top + 20}, sCaption, aControls);
         auto* pList = new CPFColorCombo(pVariable);
         const Win::RECT rcList = ComboRect(Win::RECT{rc.left, rc.top + 20, rc.right, rc.bottom});
-        if (Keep(pList, pList->Create(dwList | Win::CBS_DROPDOWNLIST, rcList, pParent, 666), aControls))
+        if (Keep(pList, pList->Create(dwList | Win::CBS_OWNERDRAWFIXED | Win::CBS_DROPDOWNLIST, rcList, pParent, 666), aControls))
         {
             pList->FillColors();
             ApplyFont(pList);

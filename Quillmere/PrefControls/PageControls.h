@@ -39,9 +39,14 @@ class CPrefValueError : public QM::Base::CWorkError
 {
 public:
     CPrefValueError(const std::wstring& sText, int nLine, const std::string& sFile)
-        : QM::Base::CWorkError(sText, nLine, sFile)
+        : QM::Base::CWorkError(sText, nLine, sFile), m_sForUser(sText)
     {
     }
+    // The message as the user reads it: no "internal exception" about it.
+    std::wstring GetText() const override { return m_sForUser; }
+
+private:
+    std::wstring m_sForUser;
 };
 
 // The message for sText typed as the value of an integer variable when it lies outside the
@@ -255,6 +260,8 @@ public:
     int ColorToIndex(Win::COLORREF crColor);
     // The entry's text as the list shows it ("Default (0x0000ff)", "Custom (0x123456)").
     std::wstring GetEntryText(int nIndex) const;
+    // Each entry with a swatch of its colour ("..." has none) before its text.
+    void DrawItem(Win::DRAWITEMSTRUCT* pDrawItem) override;
 
 private:
     Win::COLORREF DefaultInChannel() const;

@@ -116,6 +116,8 @@ void CPreferenceTab::StoreEdits()
         {
             if (!error)
                 error = e;
+            // The refused number is not kept: the field shows what is stored again.
+            pControl->ShowEdited();
         }
     }
     if (error)

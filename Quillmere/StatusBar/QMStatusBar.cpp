@@ -83,7 +83,8 @@ void CQMBCGPStatusBar::SetupPanes()
     for (int i = 0; i < kPaneCount; ++i)
         SetPaneInfo(i, kFirstPaneId + UINT(i), kPanes[i].nStyle, kPanes[i].cx);
     SetPaneText(kMessagePane, CPolyglot::LoadStr(L"Ready"));
-    SetPaneText(kProgressPane, CPolyglot::LoadStr(L"Done"));
+    // The progress field says "Done" once a progress has ended; before that it has nothing
+    // to tell.
     if (m_pApp && m_nIdleHandler < 0 && Win::CApp::Get())
         m_nIdleHandler = Win::CApp::Get()->AddIdleHandler(
             [this](long)

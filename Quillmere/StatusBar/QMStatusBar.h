@@ -59,7 +59,7 @@ public:
     explicit CQMBCGPStatusBar(QM::SDK::IApplication* pApp = nullptr);
     ~CQMBCGPStatusBar() override;
 
-    // The frame's panes 12099-12108 with their styles, widths and first texts ("Ready", "Done").
+    // The frame's panes 12099-12108 with their styles and widths; pane 0 reads "Ready".
     void SetupPanes();
     // The panes whose texts the active text view gives (encoding, line break, line, column,
     // character, overwrite mode); asked whenever the program is idle.

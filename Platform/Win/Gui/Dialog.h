@@ -77,6 +77,8 @@ constexpr DWORD CBS_SIMPLE = 0x1; // shown as an editable drop-down
 constexpr DWORD CBS_DROPDOWN = 0x2;
 constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 constexpr DWORD CBS_SORT = 0x100;
+// The owner draws every item (DrawItem) at one fixed height, in the list and in the closed box.
+constexpr DWORD CBS_OWNERDRAWFIXED = 0x10;
 constexpr int CB_ERR = -1;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_EDITCHANGE = 5;
@@ -251,6 +253,19 @@ public:
     void SetCheck(int nIndex, int nCheck);
 };
 
+// One owner-drawn item to paint.
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+struct DRAWITEMSTRUCT
+{
+    UINT itemID;     // the item's index; UINT(-1) for an empty closed box
+    UINT itemState;  // ODS_* flags
+    CDC* pDC;        // draws into the control
+    RECT rcItem;     // the item's rectangle in pDC
+    UINT_PTR itemData;
+};
+
 // Drop-down list (CBS_DROPDOWNLIST) or editable (CBS_DROPDOWN, CBS_SIMPLE) combo box.
 // The selection sends CBN_SELCHANGE and CBN_SELENDOK when the user makes it.
 class CComboBox : public CDialogControl
@@ -258,6 +273,12 @@ class CComboBox : public CDialogControl
 public:
     using CDialogControl::Create;
     bool Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
+
+    // With CBS_OWNERDRAWFIXED: draws one item, in the dropped-down list or (itemState holds
+    // ODS_COMBOBOXEDIT) in the closed box. The owner paints the whole item rectangle.
+    virtual void DrawItem(DRAWITEMSTRUCT* pDrawItem) {}
+    // The height of every item of an owner-drawn list, in pixels.
+    virtual int GetOwnerItemHeight() const;
 
     bool IsEditable() const { return (GetControlStyle() & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST; }
     int AddString(const std::wstring& sText); // sorted in place with CBS_SORT; returns the index

@@ -1,6 +1,11 @@
 // List boxes (with check boxes too) and combo boxes of dialogs.
 #include "Win/Gui/DialogPrivate.h"
 
+#include "Win/Gui/DC.h"
+
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+
 namespace Win
 {
 
@@ -242,7 +247,53 @@ QComboBox* ComboOf(const CWnd* pWnd)
     return qobject_cast<QComboBox*>(pWnd->GetWidget());
 }
 
+// The items of an owner-drawn list, painted by the owner at its fixed height.
+class COwnerDrawDelegate final : public QStyledItemDelegate
+{
+public:
+    COwnerDrawDelegate(QObject* pParent, CComboWidget::DrawItemFn fnDraw, std::function<int()> fnHeight)
+        : QStyledItemDelegate(pParent), m_draw(std::move(fnDraw)), m_height(std::move(fnHeight))
+    {
+    }
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_draw(pPainter, index.row(), option.rect,
+               (option.state & QStyle::State_Selected) ? ODS_SELECTED : 0u);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), m_height());
+    }
+
+private:
+    CComboWidget::DrawItemFn m_draw;
+    std::function<int()> m_height;
+};
+
 } // namespace
+
+void DialogDetail::CComboWidget::paintEvent(QPaintEvent* pEvent)
+{
+    if (!m_drawItem)
+    {
+        QComboBox::paintEvent(pEvent);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect rcField = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    m_drawItem(&painter, currentIndex(), rcField, ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0u));
+}
+
+int CComboBox::GetOwnerItemHeight() const
+{
+    const QWidget* pWidget = GetWidget();
+    return pWidget ? std::max(16, pWidget->fontMetrics().height() + 4) : 16;
+}
 
 bool CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
 {
@@ -271,6 +322,19 @@ QWidget* CComboBox::CreateWidget(QWidget* pParent)
     }
     QObject::connect(pCombo, &QComboBox::currentIndexChanged, pCombo, [this] { Notify(CBN_SELCHANGE); });
     QObject::connect(pCombo, &QComboBox::activated, pCombo, [this] { Notify(CBN_SELENDOK); });
+    if (GetControlStyle() & CBS_OWNERDRAWFIXED)
+    {
+        CComboWidget::DrawItemFn fnDraw = [this](QPainter* pPainter, int nItem, const QRect& rc, UINT nState)
+        {
+            CDC dc;
+            dc.Attach(pPainter);
+            DRAWITEMSTRUCT item{UINT(nItem), nState, &dc, ToRECT(rc), nItem >= 0 ? GetItemData(nItem) : 0};
+            DrawItem(&item);
+            dc.Detach();
+        };
+        pCombo->SetOwnerDraw(fnDraw);
+        pCombo->setItemDelegate(new COwnerDrawDelegate(pCombo, fnDraw, [this] { return GetOwnerItemHeight(); }));
+    }
     return pCombo;
 }
 

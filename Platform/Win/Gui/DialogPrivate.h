@@ -224,8 +224,17 @@ public:
         m_notify(CBN_CLOSEUP);
     }
 
+    // An owner-drawn box: fnDraw paints an item (index, rectangle, ODS_* state) with the
+    // painter; the closed box shows its frame and arrow and lets the owner paint the field.
+    using DrawItemFn = std::function<void(QPainter*, int, const QRect&, UINT)>;
+    void SetOwnerDraw(DrawItemFn fnDraw) { m_drawItem = std::move(fnDraw); }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
 private:
     std::function<void(UINT)> m_notify;
+    DrawItemFn m_drawItem;
 };
 
 } // namespace DialogDetail

@@ -264,12 +264,23 @@ TEST_F(ColorTab, DeleteAsksRemovesTheEntryAndShowsTheDefaultScheme)
     ASSERT_TRUE(Page().GetDeleteButton().Click());
     EXPECT_EQ(Entries(Page().GetSchemeList()), (std::vector<std::wstring>{L"Night Sky", L"Quillmere"}));
     EXPECT_FALSE(Win::EntryExists(UserSchemes() + L"Mine.qmcs"));
-    // The default scheme is in force and selected, so Apply saves into it and not into another.
+    // The default scheme is in force and selected, and cannot be deleted itself.
     EXPECT_EQ(m_store.Get(kSchemeKey, L""), L"Quillmere");
     EXPECT_EQ(Page().GetSchemeList().GetLBText(Page().GetSchemeList().GetCurSel()), L"Quillmere");
+    EXPECT_FALSE(Page().GetDeleteButton().IsWindowEnabled());
+    // Apply with nothing changed writes no scheme; a changed colour goes into the default
+    // scheme and not into another.
+    Page().ApplyCustomControls();
+    EXPECT_FALSE(Win::EntryExists(UserSchemes() + L"Quillmere.qmcs"));
+    Var(L"PHP:PHP String")->SetColor(Text(Win::RGB(1, 2, 3)), false, true);
     Page().ApplyCustomControls();
     EXPECT_TRUE(Win::IsFile(UserSchemes() + L"Quillmere.qmcs"));
     EXPECT_FALSE(Win::EntryExists(UserSchemes() + L"Night_Sky.qmcs"));
+
+    // Nor does the manager delete it when asked.
+    Schemes()->DeleteScheme(L"Quillmere");
+    EXPECT_EQ(Entries(Page().GetSchemeList()), (std::vector<std::wstring>{L"Night Sky", L"Quillmere"}));
+    EXPECT_TRUE(Win::IsFile(UserSchemes() + L"Quillmere.qmcs"));
 }
 
 TEST_F(ColorTab, AClickInThePreviewSelectsTheVariableUnderIt)

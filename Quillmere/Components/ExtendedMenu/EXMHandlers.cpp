@@ -31,6 +31,10 @@ constexpr int kColor = 1;
 constexpr int kEntity = 2;
 // The picker opens this far below the marker point, under the hovered line.
 constexpr int kPickerOffset = 13;
+// The captions the HTML toolbar registers its commands under.
+constexpr const wchar_t* kColorCaption = L"Color";
+constexpr const wchar_t* kSpecCharCaption = L"Special character";
+constexpr const wchar_t* kImageCaption = L"Image";
 
 std::shared_ptr<QM::SyntaxParser::IParserComponent> ParserComponent(QM::SDK::IApplication* pApp)
 {
@@ -64,20 +68,22 @@ bool CEXMHandlerBase::LocateCell(int x, int y, std::unique_ptr<QM::Editor::CView
     return true;
 }
 
-QM::SDK::ICommand* CEXMHandlerBase::FindToolbarCommand(const std::wstring& sCaption, int nLine)
+QM::SDK::ICommand* CEXMHandlerBase::FindToolbarCommand(const std::wstring& sCaption)
 {
-    QM::SDK::ICommand* pCmd = m_pApp->GetMainFrame()->GetCommandsStorage()->FindCommand(sCaption);
-    if (!pCmd)
-        throw QM::Base::CAccessViolation(nLine, "Components\\ExtendedMenu\\EXMHandlers");
-    return pCmd;
+    QM::SDK::IMainFrame* pFrame = m_pApp->GetMainFrame();
+    QM::SDK::ICommandsStorage* pStorage = pFrame ? pFrame->GetCommandsStorage() : nullptr;
+    return pStorage ? pStorage->FindCommand(sCaption) : nullptr;
 }
 
-void CEXMHandlerBase::OpenPicker(const std::wstring& sCaption, int x, int y, int nLine)
+QM::SyntaxParser::IRangePicker* CEXMHandlerBase::FindPicker(const std::wstring& sCaption)
 {
-    auto* pPicker = dynamic_cast<QM::SyntaxParser::IRangePicker*>(FindToolbarCommand(sCaption, nLine));
-    if (!pPicker)
-        throw QM::Base::CAccessViolation(nLine, "Components\\ExtendedMenu\\EXMHandlers");
-    pPicker->OpenForRange(x, y + kPickerOffset, m_ptStart.x, m_ptStart.y, m_ptEnd.x, m_ptEnd.y);
+    return dynamic_cast<QM::SyntaxParser::IRangePicker*>(FindToolbarCommand(sCaption));
+}
+
+void CEXMHandlerBase::OpenPicker(const std::wstring& sCaption, int x, int y)
+{
+    if (QM::SyntaxParser::IRangePicker* pPicker = FindPicker(sCaption))
+        pPicker->OpenForRange(x, y + kPickerOffset, m_ptStart.x, m_ptStart.y, m_ptEnd.x, m_ptEnd.y);
 }
 
 bool CColorIEXMHandler::Interpret(int x, int y, int nKind)
@@ -110,22 +116,22 @@ bool CColorIEXMHandler::Interpret(int x, int y, int nKind)
 
 bool CColorIEXMHandler::CheckPosition(int x, int y)
 {
-    return Interpret(x, y, kColor);
+    return FindPicker(kColorCaption) && Interpret(x, y, kColor);
 }
 
 void CColorIEXMHandler::Execute(int x, int y)
 {
-    OpenPicker(L"Color", x, y, __LINE__);
+    OpenPicker(kColorCaption, x, y);
 }
 
 bool CSpecCharIEXMHandler::CheckPosition(int x, int y)
 {
-    return Interpret(x, y, kEntity);
+    return FindPicker(kSpecCharCaption) && Interpret(x, y, kEntity);
 }
 
 void CSpecCharIEXMHandler::Execute(int x, int y)
 {
-    OpenPicker(L"Special character", x, y, __LINE__);
+    OpenPicker(kSpecCharCaption, x, y);
 }
 
 std::wstring CImageIEXMHandler::ImageValue(std::wstring sValue)
@@ -148,6 +154,8 @@ bool CImageIEXMHandler::IsImagePath(const std::wstring& sPath)
 
 bool CImageIEXMHandler::CheckPosition(int x, int y)
 {
+    if (!FindToolbarCommand(kImageCaption))
+        return false;
     try
     {
         std::unique_ptr<QM::Editor::CViewTextIterator> pCell;
@@ -187,7 +195,9 @@ bool CImageIEXMHandler::CheckPosition(int x, int y)
 
 void CImageIEXMHandler::Execute(int, int)
 {
-    QM::SDK::ICommand* pCmd = FindToolbarCommand(L"Image", __LINE__);
+    QM::SDK::ICommand* pCmd = FindToolbarCommand(kImageCaption);
+    if (!pCmd)
+        return;
     QM::Editor::IViewEdit* pEdit = m_pApp->GetActiveViewEdit();
     QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
     QM::Editor::CTextIterator from = pBuffer->Begin();

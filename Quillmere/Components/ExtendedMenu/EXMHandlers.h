@@ -2,7 +2,8 @@
 // The extended menu's object handlers: a colour, a character reference and an image reference
 // under the mouse in the active text view. Each finds the text cell under the mouse point,
 // keeps the object's range and the corner of that cell as the marker point, and on Execute runs
-// the HTML toolbar's command of its caption on the object.
+// the HTML toolbar's command of its caption on the object. An object whose command is not
+// registered is not recognised, so no marker leads to a command that is not there.
 
 #include "Interface/SDK/IEXMManager.h"
 #include "Lib/buffer/TextPoint.h"
@@ -15,6 +16,10 @@ namespace QM::SDK
 class IApplication;
 class ICommand;
 } // namespace QM::SDK
+namespace QM::SyntaxParser
+{
+class IRangePicker;
+} // namespace QM::SyntaxParser
 namespace QM::Editor
 {
 class IViewEdit;
@@ -38,10 +43,14 @@ protected:
     // The cell of the active view under the client point (x, y), the marker point set to its
     // corner; false for a fold placeholder. Raises when there is no active text view.
     bool LocateCell(int x, int y, std::unique_ptr<QM::Editor::CViewTextIterator>& pCell);
-    // The command the HTML toolbar registered under the caption; CAccessViolation when none is.
-    QM::SDK::ICommand* FindToolbarCommand(const std::wstring& sCaption, int nLine);
-    // Runs the range picker of the command (caption) at (x, y + 13) on the kept range.
-    void OpenPicker(const std::wstring& sCaption, int x, int y, int nLine);
+    // The command the HTML toolbar registered under the caption; null when none is (the
+    // toolbar is not there): a marker is offered only for an object whose command exists.
+    QM::SDK::ICommand* FindToolbarCommand(const std::wstring& sCaption);
+    // The range picker of that command; null when the command is missing or picks nothing.
+    QM::SyntaxParser::IRangePicker* FindPicker(const std::wstring& sCaption);
+    // Runs the range picker of the command (caption) at (x, y + 13) on the kept range; a
+    // command gone since the check does nothing.
+    void OpenPicker(const std::wstring& sCaption, int x, int y);
 
     QM::SDK::IApplication* m_pApp;
     Win::POINT m_ptMarker{0, 0};

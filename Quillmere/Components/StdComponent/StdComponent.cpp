@@ -26,6 +26,8 @@ namespace
 
 constexpr int kCtrlF4Key = 115;
 constexpr int kAboutIcon = 26;
+// The most entries the recent-files list may be set to keep.
+constexpr int kMaxRecentLimit = 100;
 
 CAboutCmd* NewAboutCmd(QM::SDK::IApplication* pApp)
 {
@@ -49,6 +51,8 @@ void CStdComponent::InitComponent(QM::SDK::IApplication* pApp)
         m_pMaxRecent = pPrefs->AddNumberVariable(L"qm_maxrecfilessize", pPage, 10, L"Maximum recent files/projects",
                                                  Win::RECT{10, 45, 400, 65});
         m_pMaxRecent->GetViewInfo()->SetControlWidth(50);
+        // A File menu holds a readable list; a number beyond it is refused, not stored.
+        m_pMaxRecent->GetViewInfo()->SetLimits(0, kMaxRecentLimit);
         ApplyMaxRecent();
         m_aConnections.emplace_back(
             m_pMaxRecent->m_sigChanged.connect([this](QM::SDK::IPreferenceVariable*) { ApplyMaxRecent(); }));
@@ -78,7 +82,7 @@ void CStdComponent::ApplyMaxRecent()
     QM::SDK::IQMRegistryManager* pRegistry = m_pApp->GetRegistryManager();
     QM::SDK::IRecentFilesManager* pRecent = pRegistry ? pRegistry->GetRecentFilesManager() : nullptr;
     if (pRecent && m_pMaxRecent)
-        pRecent->SetMaxCount(unsigned(std::max(0, m_pMaxRecent->GetInt())));
+        pRecent->SetMaxCount(unsigned(std::clamp(m_pMaxRecent->GetInt(), 0, kMaxRecentLimit)));
 }
 
 void CStdComponent::FillMainMenu(QM::SDK::IMenu* pMenu)

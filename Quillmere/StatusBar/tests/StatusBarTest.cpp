@@ -84,7 +84,7 @@ TEST_F(SStatusFixture, PanesOfTheFrame)
     EXPECT_EQ(bar.GetPaneStyle(0), Kit::SBPS_STRETCH);
     EXPECT_EQ(bar.GetPaneWidth(2), 18);
     EXPECT_EQ(bar.GetPaneText(0), L"Ready");
-    EXPECT_EQ(bar.GetPaneText(1), L"Done");
+    EXPECT_EQ(bar.GetPaneText(1), L""); // no progress has run: nothing is done
     EXPECT_FALSE(bar.IsStopButtonEnabled());
     // The stop button sits on pane 2.
     const RECT rcPane = bar.GetItemRect(2);

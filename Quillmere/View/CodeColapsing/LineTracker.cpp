@@ -7,6 +7,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
 #include "Win/Gui/DC.h"
 
@@ -58,6 +59,9 @@ void CLineTracker::OnSaved(QM::SDK::IDocument*)
         QM::Editor::CDocLine& line = *it;
         line.m_sTextAtSave = line.m_sText;
     }
+    // The margin shows the saved state at once, not at the next paint something else causes.
+    if (QM::Editor::IWnd* pWnd = m_pView->GetWnd())
+        pWnd->Invalidate();
 }
 
 bool CLineTracker::IsLineChanged(int nLine)

@@ -343,7 +343,7 @@ TEST_F(ExtendedMenuTest, TheImageMarkerTakesTheValueOfAPictureAttributeWithAnExa
     EXPECT_EQ(g_aImageSelections, (std::vector<CTextPoint>{{10, 0}, {15, 0}}));
 }
 
-TEST_F(ExtendedMenuTest, ACharacterReferenceWhoseCommandIsMissingRaisesAnAccessViolation)
+TEST_F(ExtendedMenuTest, ACharacterReferenceWhoseCommandIsMissingIsNotOffered)
 {
     CQuillmereView* pView = OpenFocused(L"entity.html", "<p>&copy; 2026</p>\n");
     m_pParser->m_found = SObjectRange{3, 0, 9, 0};
@@ -351,10 +351,11 @@ TEST_F(ExtendedMenuTest, ACharacterReferenceWhoseCommandIsMissingRaisesAnAccessV
     const Win::POINT corner = CellCorner(4, 0);
     auto* pSpecChar = Manager().GetHandlers()[1];
     EXPECT_FALSE(Manager().GetHandlers()[0]->CheckPosition(corner.x + 2, corner.y + 3)); // no colour there
-    ASSERT_TRUE(pSpecChar->CheckPosition(corner.x + 2, corner.y + 3));
-    EXPECT_EQ(pSpecChar->GetPosition().x, corner.x);
-    EXPECT_EQ(pSpecChar->GetPosition().y, corner.y);
-    // The toolbar has registered no "Special character" here.
-    EXPECT_THROW(pSpecChar->Execute(corner.x, corner.y), QM::Base::CAccessViolation);
-    (void)pView;
+    // The toolbar has registered no "Special character" here: the reference is not offered,
+    // and a click that still came finds nothing to run and raises nothing.
+    EXPECT_FALSE(pSpecChar->CheckPosition(corner.x + 2, corner.y + 3));
+    RestOn(pView, 4, 0);
+    Pump(1000);
+    EXPECT_FALSE(MarkerShown());
+    EXPECT_NO_THROW(pSpecChar->Execute(corner.x, corner.y));
 }

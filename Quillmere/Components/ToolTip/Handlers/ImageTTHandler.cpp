@@ -231,8 +231,11 @@ void CImageTTDrawer::Draw(Win::CDC* pDC, const Win::RECT& rcClient)
     font.CreatePointFont(90, L"MS Shell Dlg", pDC);
     Win::CFont* pOldFont = pDC->SelectObject(&font);
     const int nOldMode = pDC->SetBkMode(Win::TRANSPARENT);
+    // The tip's sizing text lies under the whole window: every pixel inside the tip's one-pixel
+    // frame is painted over, the margins around the picture too, so none of it shows through.
+    const Win::RECT rcInside{rcClient.left + 1, rcClient.top + 1, rcClient.right - 1, rcClient.bottom - 1};
+    pDC->FillSolidRect(&rcInside, Win::GetSysColor(Win::COLOR_INFOBK));
     const Win::RECT rcBack{rcClient.left + 5, rcClient.top + 5, rcClient.right - 5, rcClient.bottom - 20};
-    pDC->FillSolidRect(&rcBack, Win::GetSysColor(Win::COLOR_INFOBK));
     const Win::RECT rcArea{rcBack.left, rcBack.top, rcBack.right, rcBack.bottom - 15};
     Controls::IImage* pImage = m_pHandler->GetImage();
     if (!pImage)
