@@ -210,7 +210,9 @@ function(qm_add_test name)
       _qm_reuse_pch(${name} qm_pch_tests)
     endif()
     # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
-    target_link_libraries(${name} PRIVATE Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
+    # The part's libraries come first: one of them may hold the program's own main(), which
+    # then wins over GoogleTest's.
+    target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
     # Test sources compile in batches (a unity build): a test source is small beside what its
     # headers instantiate (the signal types, GoogleTest's and the buffer templates), which a batch
     # instantiates and optimises once.
