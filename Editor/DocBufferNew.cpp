@@ -1,6 +1,7 @@
 #include "Editor/DocBufferNew.h"
 
 #include "Editor/ChangeContext.h"
+#include "Editor/LoggedStep.h"
 #include "Logger/Logger.h"
 
 #include <memory>
@@ -20,20 +21,10 @@ namespace
 
 constexpr const char* kDocBufferSource = "Components/Module/DocBufferNew";
 
-// Runs one labelled step of a deletion: its error is written to the special
-// log with the label and passed on as a plain CException.
+// Runs one labelled step of a deletion.
 template <class TStep> void RunDeleteStep(int nLabel, TStep&& fnStep)
 {
-    try
-    {
-        fnStep();
-    }
-    catch (const CException& e)
-    {
-        QM::Log::CSpecialMessageWriter(L"error text delete " + std::to_wstring(nLabel) + L"! - " +
-                                       e.GetMessage());
-        throw CException(e);
-    }
+    RunLoggedStep(L"error text delete ", nLabel, std::forward<TStep>(fnStep));
 }
 
 // A position the buffer can work at: on this buffer's lines, inside a line or at its end.

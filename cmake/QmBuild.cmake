@@ -115,12 +115,12 @@ set(QM_UNITY_ALONE
   Lib/viewcells/tests/ViewRangeTest.cpp
   Quillmere/Components/StdComponent/tests/FileDialogsTest.cpp
   Quillmere/Components/ToolTip/tests/HoverTest.cpp
-  Quillmere/Document/tests/CompareHostTest.cpp
-  Quillmere/Document/tests/EditorMenusHostTest.cpp
-  Quillmere/Document/tests/MapHostTest.cpp
-  Quillmere/Document/tests/HostFaultsTest.cpp
-  Quillmere/Document/tests/InUseHostTest.cpp
-  Quillmere/Document/tests/PrintHostTest.cpp
+  Quillmere/TextDocument/tests/CompareHostTest.cpp
+  Quillmere/TextDocument/tests/EditorMenusHostTest.cpp
+  Quillmere/TextDocument/tests/MapHostTest.cpp
+  Quillmere/TextDocument/tests/HostFaultsTest.cpp
+  Quillmere/TextDocument/tests/InUseHostTest.cpp
+  Quillmere/TextDocument/tests/PrintHostTest.cpp
   Quillmere/Frame/tests/FrameEventsTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
@@ -213,6 +213,8 @@ function(qm_add_test name)
     # The part's libraries come first: one of them may hold the program's own main(), which
     # then wins over GoogleTest's.
     target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
+    # ... and the layer's private headers, which speak Qt (Platform/Private/).
+    target_link_libraries(${name} PRIVATE qmpl_private)
     # Test sources compile in batches (a unity build): a test source is small beside what its
     # headers instantiate (the signal types, GoogleTest's and the buffer templates), which a batch
     # instantiates and optimises once.
@@ -305,4 +307,13 @@ function(_qm_discover_tests name)
       ${_filter}
       PROPERTIES ${_props})
   endforeach()
+endfunction()
+
+# qm_folder_library(name source...): the static library of one folder of the tree, with our
+# defaults. Includes start at the root of the tree or at Platform/ (the README says why); both
+# come with qm_foundation, which every folder library uses.
+function(qm_folder_library name)
+  add_library(${name} STATIC ${ARGN})
+  qm_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC qm_foundation)
 endfunction()

@@ -4,6 +4,7 @@
 // listeners cannot veto it, and every holder of a position moves that position
 // itself through the change context of sigAfterTextChange.
 
+#include "Lib/buffer/DocRange.h"
 #include "Lib/buffer/DocText.h"
 #include "Win/Liveness.h"
 
@@ -13,24 +14,6 @@
 
 namespace QM::Editor
 {
-
-// A document range: two iterators over the same document buffer.
-struct SDocRange
-{
-    SDocRange(const CTextIterator& itBegin, const CTextIterator& itEnd) : begin(itBegin), end(itEnd) {}
-    SDocRange(const SDocRange& range) : begin(range.begin), end(range.end) {}
-    SDocRange& operator=(const SDocRange& range)
-    {
-        begin = range.begin;
-        end = range.end;
-        return *this;
-    }
-    ~SDocRange() { m_nValid = QM::Base::kValidDestroyed; }
-
-    int m_nValid = QM::Base::kValidAlive;
-    CTextIterator begin;
-    CTextIterator end;
-};
 
 class IDocBuffer
 {

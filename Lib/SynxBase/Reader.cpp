@@ -85,17 +85,17 @@ void CLinesReader::SplitText(const std::wstring& sText)
 
 void CLinesReader::TakeText(std::wstring& sText)
 {
-    // A text without CRs or NULs is the reader's text as it stands: its block
-    // is taken over, not copied, and the caller gets the reader's last one
-    // back, empty, for a text to come.
-    const std::size_t n = sText.size();
-    if (std::wmemchr(sText.data(), L'\r', n) || std::wmemchr(sText.data(), L'\0', n))
-        SplitText(sText);
-    else
-    {
-        m_sText.swap(sText);
-        SplitLines();
-    }
+    // The text's block is taken over, not copied, and the caller gets the
+    // reader's last one back, empty, for a text to come. CRs and whatever
+    // follows a NUL are dropped in place first: a copy of a text of many
+    // megabytes would cost as many fresh pages again.
+    const std::size_t nNul = sText.find(L'\0');
+    if (nNul != std::wstring::npos)
+        sText.resize(nNul);
+    if (std::wmemchr(sText.data(), L'\r', sText.size()))
+        sText.erase(std::remove(sText.begin(), sText.end(), L'\r'), sText.end());
+    m_sText.swap(sText);
+    SplitLines();
     sText.clear();
 }
 

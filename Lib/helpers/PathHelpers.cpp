@@ -132,17 +132,6 @@ std::wstring GetModuleFolder()
     return path;
 }
 
-int HexDigitValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 int RequireHexDigitValue(wchar_t c)
 {
     const int nValue = HexDigitValue(c);

@@ -4,6 +4,8 @@
 // the user's data folders. Paths split at '/' and at '\\' alike, since many
 // stored paths were written on Windows; the separators they add are '/'.
 
+#include "Win/CharType.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,8 @@
 // empty when the code page cannot be converted.
 std::string WideToMultiByte(const std::wstring& text, int codePage, int length);
 
-// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
-int HexDigitValue(wchar_t c);
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character: the layer's.
+using Win::HexDigitValue;
 // The same for callers that take a non-digit for an error: any other character
 // raises QM::Base::CWorkError.
 int RequireHexDigitValue(wchar_t c);

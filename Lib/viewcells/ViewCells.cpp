@@ -4,8 +4,8 @@
 
 #include "Lib/viewcells/ViewCells.h"
 
-#include "Interface/Editor/ICharSizeInfo.h"
-#include "Interface/Editor/IDocBuffer.h"
+#include "Lib/buffer/DocRange.h"
+#include "Lib/viewcells/CharSizeInfo.h"
 
 #include <algorithm>
 #include <array>

@@ -55,4 +55,16 @@ wchar_t ToUpperChar(wchar_t ch);
 // point for one), for comparing names such as file names ignoring case.
 std::wstring FoldCase(std::wstring_view text);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+constexpr int HexDigitValue(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
 } // namespace Win

@@ -55,6 +55,21 @@ std::string HomeFolderOs()
     throw CSystemError("Cannot find the home folder (HOME is not set and the user has no entry)", e);
 }
 
+// A base folder of the desktop's rules: $NAME when it is absolute (a relative value is ignored, as
+// the rules say), else the home folder's fallback.
+std::string XdgFolderOs(const char* pszName, const char* pszHomeFallback)
+{
+    std::string folder = EnvValue(pszName);
+    if (folder.empty() || folder.front() != '/')
+    {
+        folder = HomeFolderOs();
+        DropTrailingSlashes(folder);
+        folder += pszHomeFallback;
+    }
+    DropTrailingSlashes(folder);
+    return folder;
+}
+
 } // namespace
 
 namespace
@@ -110,18 +125,21 @@ std::wstring GetUserDataFolder()
     }
     else
     {
-        folder = EnvValue("XDG_DATA_HOME");
-        if (folder.empty() || folder.front() != '/')
-        {
-            folder = HomeFolderOs();
-            DropTrailingSlashes(folder);
-            folder += "/.local/share";
-        }
-        DropTrailingSlashes(folder);
+        folder = XdgFolderOs("XDG_DATA_HOME", "/.local/share");
         folder += std::string(folder == "/" ? "" : "/") + kAppFolderName;
     }
     DropTrailingSlashes(folder);
     return FromOsPath(folder);
+}
+
+std::wstring GetDataHomeFolder()
+{
+    return FromOsPath(XdgFolderOs("XDG_DATA_HOME", "/.local/share"));
+}
+
+std::wstring GetConfigHomeFolder()
+{
+    return FromOsPath(XdgFolderOs("XDG_CONFIG_HOME", "/.config"));
 }
 
 std::wstring EnsureUserDataFolder()

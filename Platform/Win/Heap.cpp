@@ -58,4 +58,18 @@ void PrepareHeap() noexcept
     std::free(p);
 }
 
+void* AllocatePresent(std::size_t nBytes) noexcept
+{
+    if (nBytes == 0)
+        return nullptr;
+    void* p = ::mmap(nullptr, nBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void FreePresent(void* p, std::size_t nBytes) noexcept
+{
+    if (p)
+        ::munmap(p, nBytes);
+}
+
 } // namespace Win

@@ -7,6 +7,8 @@
 // faulted in alone; a page fault costs as much as lexing a few hundred
 // characters, and a run over many files took thousands.
 
+#include <cstddef>
+
 namespace Win
 {
 
@@ -17,5 +19,14 @@ namespace Win
 // nothing more. Never fails: where the system refuses a step, the heap stays
 // as it was for that step.
 void PrepareHeap() noexcept;
+
+// A block of nBytes in a mapping of its own whose pages are all made present
+// at once: for memory that is written through right away, such as the chunks
+// of the region store of a document of many megabytes, where faulting the
+// pages in one by one as they are first written costs a trap every 4 KiB.
+// Null when the system refuses; the memory reads as zero.
+void* AllocatePresent(std::size_t nBytes) noexcept;
+// Gives back a block AllocatePresent gave for the same nBytes.
+void FreePresent(void* p, std::size_t nBytes) noexcept;
 
 } // namespace Win

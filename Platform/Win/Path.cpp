@@ -1,5 +1,6 @@
 #include "Win/Path.h"
 
+#include "Win/CharType.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -186,20 +187,6 @@ std::wstring AbsoluteFileName(std::wstring_view path, std::wstring_view base)
         sBase = Join(CurrentFolder(), sBase);
     return Join(sBase, path);
 }
-
-namespace
-{
-int HexDigitValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-} // namespace
 
 bool DecodePercentEscapes(std::wstring_view text, std::wstring& sOut, std::size_t* pFirstBad)
 {

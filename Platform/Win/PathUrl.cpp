@@ -2,7 +2,7 @@
 // that the headless build of the layer's core (command-line tools) has no Qt.
 #include "Win/Path.h"
 
-#include "Win/Gui/QtConvert.h"
+#include "Win/QtString.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 #include "Win/Shell.h"
 
 #include "Win/Error.h"
-#include "Win/Gui/QtConvert.h"
 #include "Win/Process.h"
+#include "Win/QtString.h"
 
 #include <QMimeDatabase>
 

@@ -10,7 +10,7 @@
 #include "Interface/SDK/IView.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/Commands/CommandsStorage.h"
-#include "Quillmere/Documents/HostFrameTemplate.h"
+#include "Quillmere/DocManager/HostFrameTemplate.h"
 #include "Quillmere/Preferences/SortListCtrl.h"
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/DocView.h"

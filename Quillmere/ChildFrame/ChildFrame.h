@@ -6,7 +6,7 @@
 
 #include "Interface/SDK/IChildFrame.h"
 #include "Kit/MDIChildWnd.h"
-#include "Quillmere/Documents/HostDocument.h"
+#include "Quillmere/DocManager/HostDocument.h"
 
 #include <memory>
 #include <vector>

@@ -21,7 +21,7 @@
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/DocBars/DocBarManager.h"
-#include "Quillmere/Documents/HostFrameTemplate.h"
+#include "Quillmere/DocManager/HostFrameTemplate.h"
 #include "Quillmere/Frame/AppLookManager.h"
 #include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/TabController.h"

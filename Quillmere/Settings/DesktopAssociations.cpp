@@ -19,18 +19,6 @@ namespace
 
 const std::string kDefaultSection = "[Default Applications]";
 
-std::wstring EnvFolder(const char* pszName, const wchar_t* pszFallback)
-{
-    // A relative value does not count, as the rules of the desktop say.
-    const char* psz = std::getenv(pszName);
-    if (psz && *psz == '/')
-        return Win::FromUtf8(psz);
-    const char* pszHome = std::getenv("HOME");
-    if (!pszHome || !*pszHome)
-        throw std::runtime_error(std::string("neither ") + pszName + " nor HOME is set");
-    return Win::FromUtf8(pszHome) + pszFallback;
-}
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -155,12 +143,12 @@ CDesktopAssociations::CDesktopAssociations(std::wstring sProgramPath)
 
 std::wstring CDesktopAssociations::GetDataHome() const
 {
-    return EnvFolder("XDG_DATA_HOME", L"/.local/share");
+    return Win::GetDataHomeFolder();
 }
 
 std::wstring CDesktopAssociations::GetConfigHome() const
 {
-    return EnvFolder("XDG_CONFIG_HOME", L"/.config");
+    return Win::GetConfigHomeFolder();
 }
 
 std::wstring CDesktopAssociations::GetDesktopFilePath() const

@@ -68,6 +68,7 @@ void CCacher::ResetFull(IReader& reader)
         m_pSystem->OnRegionChange(nullptr, nullptr);
     m_keeper.Reset();
     m_store.Clear();
+    m_store.ReserveLines(reader.GetEndPos().y + 1);
     m_range = SChangedRange();
 }
 

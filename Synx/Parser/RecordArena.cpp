@@ -1,26 +1,52 @@
 #include "Synx/Parser/RecordArena.h"
 
+#include "Win/Heap.h"
+
 namespace QM::SyntaxParser
 {
+
+CRecordArena::CChunk::CChunk(std::size_t nSize, bool bMapped)
+    : m_pData(nullptr), m_nSize(nSize), m_bMapped(bMapped)
+{
+    if (bMapped)
+        m_pData = static_cast<std::byte*>(Win::AllocatePresent(nSize));
+    if (!m_pData)
+    {
+        // Where the system maps nothing for it, the chunk comes from the heap.
+        m_bMapped = false;
+        m_pData = static_cast<std::byte*>(::operator new[](nSize, kAlign));
+    }
+}
+
+CRecordArena::CChunk::~CChunk()
+{
+    if (!m_pData)
+        return;
+    if (m_bMapped)
+        Win::FreePresent(m_pData, m_nSize);
+    else
+        ::operator delete[](m_pData, kAlign);
+}
 
 void* CRecordArena::Carve(std::size_t nBlock)
 {
     if (nBlock > kChunk / 4)
     {
-        m_aLarge.push_back(NewChunk(nBlock));
-        return m_aLarge.back().m_pData.get();
+        m_aLarge.emplace_back(nBlock, false);
+        return m_aLarge.back().Data();
     }
     // Every block starts a multiple of kMinBlock after its chunk's start: it is
     // aligned as new aligns, and to a cache line. (A block grown in place may
     // have ended anywhere.)
     m_nUsed = (m_nUsed + kMinBlock - 1) & ~(kMinBlock - 1);
-    while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > kChunk)
+    while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > m_aChunks[m_nChunk].Size())
     {
         // The rest of a full chunk serves smaller requests later.
-        for (std::size_t nRest = kChunk - m_nUsed, n = kMinBlock; nRest >= kMinBlock; n <<= 1)
+        for (std::size_t nRest = m_aChunks[m_nChunk].Size() - m_nUsed, n = kMinBlock; nRest >= kMinBlock;
+             n <<= 1)
             if (nRest & n)
             {
-                Deallocate(m_aChunks[m_nChunk].m_pData.get() + m_nUsed, n);
+                Deallocate(m_aChunks[m_nChunk].Data() + m_nUsed, n);
                 m_nUsed += n;
                 nRest -= n;
             }
@@ -28,8 +54,11 @@ void* CRecordArena::Carve(std::size_t nBlock)
         m_nUsed = 0;
     }
     if (m_nChunk == m_aChunks.size())
-        m_aChunks.push_back(NewChunk(kChunk));
-    void* p = m_aChunks[m_nChunk].m_pData.get() + m_nUsed;
+    {
+        const bool bMapped = m_aChunks.size() >= kMappedAfter;
+        m_aChunks.emplace_back(bMapped ? kMappedChunk : kChunk, bMapped);
+    }
+    void* p = m_aChunks[m_nChunk].Data() + m_nUsed;
     m_nUsed += nBlock;
     return p;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -53,10 +54,10 @@ public:
     {
         if (m_nChunk >= m_aChunks.size())
             return false;
-        std::byte* const pChunk = m_aChunks[m_nChunk].m_pData.get();
+        std::byte* const pChunk = m_aChunks[m_nChunk].Data();
         auto* const pBlock = static_cast<std::byte*>(p);
         if (pBlock < pChunk || pBlock + nOldBytes != pChunk + m_nUsed ||
-            static_cast<std::size_t>(pBlock - pChunk) + nNewBytes > kChunk)
+            static_cast<std::size_t>(pBlock - pChunk) + nNewBytes > m_aChunks[m_nChunk].Size())
             return false;
         m_nUsed = static_cast<std::size_t>(pBlock - pChunk) + nNewBytes;
         return true;
@@ -94,23 +95,40 @@ private:
     // Chunks start on a cache line: a block then never straddles one more line
     // than its size needs (a 64-byte record fills exactly one).
     static constexpr std::align_val_t kAlign{64};
-    struct SFreeAligned
+    // A chunk of memory: from the heap, or (a large chunk) a mapping of its own
+    // whose pages are present from the start.
+    class CChunk
     {
-        void operator()(std::byte* p) const noexcept { ::operator delete[](p, kAlign); }
+    public:
+        CChunk(std::size_t nSize, bool bMapped);
+        CChunk(CChunk&& other) noexcept
+            : m_pData(std::exchange(other.m_pData, nullptr)), m_nSize(other.m_nSize), m_bMapped(other.m_bMapped)
+        {
+        }
+        CChunk& operator=(CChunk&& other) noexcept
+        {
+            std::swap(m_pData, other.m_pData);
+            std::swap(m_nSize, other.m_nSize);
+            std::swap(m_bMapped, other.m_bMapped);
+            return *this;
+        }
+        ~CChunk();
+        std::byte* Data() const { return m_pData; }
+        std::size_t Size() const { return m_nSize; }
+
+    private:
+        std::byte* m_pData;
+        std::size_t m_nSize;
+        bool m_bMapped;
     };
-    struct SChunk
-    {
-        std::unique_ptr<std::byte[], SFreeAligned> m_pData;
-        std::size_t m_nSize = 0;
-    };
-    static SChunk NewChunk(std::size_t nSize)
-    {
-        return SChunk{std::unique_ptr<std::byte[], SFreeAligned>(
-                          static_cast<std::byte*>(::operator new[](nSize, kAlign))),
-                      nSize};
-    }
     static constexpr std::size_t kMinBlock = 64;
     static constexpr std::size_t kChunk = std::size_t(1) << 18;
+    // Past kMappedAfter regular chunks (a document of a few megabytes) the
+    // arena takes chunks of kMappedChunk whose pages are made present at once:
+    // the store of a document of many megabytes then costs a few calls, not a
+    // page fault every 4 KiB as its records are first written.
+    static constexpr std::size_t kMappedAfter = 16;
+    static constexpr std::size_t kMappedChunk = std::size_t(4) << 20;
     static constexpr int kClasses = 48;
 
     // The size class of a request and its block size. Past the largest class
@@ -125,12 +143,12 @@ private:
     // A new block from the chunks (or its own allocation when large).
     void* Carve(std::size_t nBlock);
 
-    // Regular chunks, filled in order; m_nChunk is the one being filled.
-    std::vector<SChunk> m_aChunks;
+    // Regular and mapped chunks, filled in order; m_nChunk is the one being filled.
+    std::vector<CChunk> m_aChunks;
     std::size_t m_nChunk = 0;
     std::size_t m_nUsed = 0;
     // Blocks larger than a chunk's share, each its own allocation.
-    std::vector<SChunk> m_aLarge;
+    std::vector<CChunk> m_aLarge;
     SFree* m_aFree[kClasses] = {};
     bool m_bResetting = false;
 };

@@ -40,6 +40,12 @@ CVectorSenders::CVectorSenders()
     Clear();
 }
 
+void CVectorSenders::ReserveLines(int nLines)
+{
+    if (nLines > 0)
+        m_aLines.reserve(static_cast<std::size_t>(nLines));
+}
+
 void CVectorSenders::Clear()
 {
     m_tail = None();

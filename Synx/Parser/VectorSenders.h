@@ -58,6 +58,9 @@ public:
 
     // One empty bucket.
     void Clear();
+    // Room for the buckets of nLines lines (a full parse knows how many the
+    // text has: the bucket vector then never moves while it grows).
+    void ReserveLines(int nLines);
     int GetLineCount() const { return static_cast<int>(m_aLines.size()); }
     int GetLineSize(int nLine) const { return static_cast<int>(m_aLines[nLine].size()); }
     std::size_t GetCount() const;

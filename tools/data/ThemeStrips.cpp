@@ -7,7 +7,7 @@
 // read relative to the working folder) and the listed images replace its cells, drawn over
 // that background colour; a strip of a base alone is that picture as it is. For every strip,
 // OUT_DIR gets <strip>.pix (16x16 images side by side, transparent where the icons are; a pixel
-// file, see Platform/Win/Gui/PixelFile.h, which the program reads without decoding anything) and
+// file, see Platform/Private/Win/Gui/PixelFile.h, which the program reads without decoding anything) and
 // ThemeImages.qrc lists them as the bitmaps of MODULE ("Quillmere" unless named:
 // the program; "Editor" for the editor library's own strips). A missing icon is an error: the
 // build stops rather than ship an empty picture. (Compile the list with rcc --no-compress: a

@@ -265,6 +265,32 @@ TEST(FoldersTest, ProgramPathIsThisExecutable)
     EXPECT_TRUE(IsDirectory(GetProgramFolder()));
 }
 
+TEST(FoldersTest, DesktopBaseFoldersFollowTheRulesOfTheDesktop)
+{
+    const std::string home = "/home/someone";
+    CEnvScope env;
+    env.Set("HOME", home + "/");
+    struct SCase
+    {
+        std::optional<std::string> value;
+        std::string dataHome;
+        std::string configHome;
+    };
+    const SCase cases[] = {
+        {"/x/base/", "/x/base", "/x/base"},
+        {std::nullopt, home + "/.local/share", home + "/.config"},
+        {"", home + "/.local/share", home + "/.config"},
+        {"relative/base", home + "/.local/share", home + "/.config"}, // only absolute values count
+    };
+    for (const SCase& c : cases)
+    {
+        env.Set("XDG_DATA_HOME", c.value);
+        env.Set("XDG_CONFIG_HOME", c.value);
+        EXPECT_EQ(GetDataHomeFolder(), W(c.dataHome)) << c.value.value_or("(unset)");
+        EXPECT_EQ(GetConfigHomeFolder(), W(c.configHome)) << c.value.value_or("(unset)");
+    }
+}
+
 TEST(FoldersTest, UserDataFolderChoiceAndCreation)
 {
     CTempDir dir;

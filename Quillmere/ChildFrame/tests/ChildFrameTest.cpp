@@ -5,8 +5,8 @@
 
 #include "Interface/SDK/ICommand.h"
 #include "Quillmere/Commands/CommandsStorage.h"
-#include "Quillmere/Documents/DocManager.h"
-#include "Quillmere/Documents/tests/DocFakes.h"
+#include "Quillmere/DocManager/DocManager.h"
+#include "Quillmere/DocManager/tests/DocFakes.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/Gui/App.h"
 

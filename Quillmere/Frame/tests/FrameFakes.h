@@ -6,8 +6,8 @@
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Kit/MDIChildWnd.h"
-#include "Quillmere/Documents/HostFrameTemplate.h"
-#include "Quillmere/Documents/tests/DocFakes.h"
+#include "Quillmere/DocManager/HostFrameTemplate.h"
+#include "Quillmere/DocManager/tests/DocFakes.h"
 #include "Win/Path.h"
 
 #include <map>

@@ -2,8 +2,8 @@
 // stored, and what the next start reopens (files, encodings, carets, the stored session used
 // once, the option, missing files, a file saved under a new name while closing).
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/Session/RestoreView.h"
 #include "Quillmere/View/QuillmereView.h"
 

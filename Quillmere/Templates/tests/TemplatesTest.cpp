@@ -1,8 +1,8 @@
 // The file templates: how the list is read from the templates folder, what the shipped ones
 // become in the running program's menus and toolbar, and the new documents they open.
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Templates/TemplateCommands.h"
 #include "Quillmere/Templates/TemplateManager.h"

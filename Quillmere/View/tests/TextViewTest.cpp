@@ -1,7 +1,7 @@
 // The text view in the running host: what reaches the edit view through the window (characters,
 // keys, wheel, context menu), the scroll-bar objects, the status-bar texts and the painted
 // picture.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -16,8 +16,8 @@
 #include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
 #include "Quillmere/StatusBar/QMStatusBar.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Gdi.h"

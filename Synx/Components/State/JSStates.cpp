@@ -59,6 +59,32 @@ void CJSState::OnActivate()
         m_pSys->ArmIdent();
 }
 
+CState* CJSState::FindNextState(const CToken& token)
+{
+    CJSStatesSystem& sys = *m_pSys;
+    const bool bOutermost = sys.m_nProcessing == 0;
+    if (bOutermost && sys.m_pLastTarget != this)
+        // Entered from outside this system (a script element, an attribute
+        // value, a re-parse): what came before is no JavaScript operand.
+        sys.ForgetOperand();
+    struct SNesting
+    {
+        int& n;
+        explicit SNesting(int& nCount) : n(nCount) { ++n; }
+        ~SNesting() { --n; }
+    } nesting(sys.m_nProcessing);
+    const CJSStatesSystem::SOperand operand = bOutermost ? sys.Classify(token) : CJSStatesSystem::SOperand();
+    CState* pNext = Process(token);
+    if (bOutermost)
+        sys.NoteToken(this, operand, pNext);
+    return pNext;
+}
+
+CState* CJSState::Process(const CToken& token)
+{
+    return CState::FindNextState(token);
+}
+
 CRuleList CJSState::Rules()
 {
     return CRuleList(this, m_pSys->GetRegionMaker());
@@ -210,6 +236,11 @@ void CJSRegexpStartState::BuildRules()
     r.PhpOut(Any());
 }
 
+bool CJSRegexpStartState::OnEnter(const CToken& token)
+{
+    return m_pSys->IsRegexpAllowed() && CJSState::OnEnter(token);
+}
+
 void CJSRegexpState::BuildRules()
 {
     SetParentState(m_pSys->m_pBase);
@@ -217,17 +248,30 @@ void CJSRegexpState::BuildRules()
     CRuleList r = Rules();
     r.Out(GluedLineBreak(), L.m_pRegexp, L.m_pBase);
     r.Enter(m_pSys->m_pRegexpBackSlash);
+    r.Enter(m_pSys->m_pRegexpClass);
     r.Enter(m_pSys->m_pRegexpEnd);
+    r.Simple(Any());
+}
+
+void CJSRegexpClassState::BuildRules()
+{
+    // Inside "[...]" a "/" is a character like any other.
+    SetParentState(m_pSys->m_pRegexp);
+    AddEnterToken(Punct(L"["));
+    CRuleList r = Rules();
+    r.OutToState(GluedLineBreak(), m_pSys->m_pBase, L.m_pRegexp, L.m_pBase);
+    r.Enter(m_pSys->m_pRegexpClassBackSlash);
+    r.Out(Punct(L"]"));
     r.Simple(Any());
 }
 
 void CJSRegexpBackSlashState::BuildRules()
 {
-    SetParentState(m_pSys->m_pRegexp);
+    SetParentState(m_bInClass ? static_cast<CState*>(m_pSys->m_pRegexpClass) : m_pSys->m_pRegexp);
     AddEnterToken(Punct(L"\\"));
     CRuleList r = Rules();
-    r.Out(PunctNoSpace(L"\\"));
-    r.Out(PunctNoSpace(L"/"));
+    for (int nKind : {TokenPunct, TokenWord, TokenIdent, TokenDigit})
+        r.Out(new CTokenComparerNoSpace(nKind, L""));
     r.PhpOut(Any());
 }
 
@@ -240,6 +284,139 @@ void CJSRegexpEndState::BuildRules()
     r.OneRegionOut(new CTokenComparerNoSpace(TokenIdent, L""), L.m_pRegexp);
     r.OneRegionOut(new CTokenComparerNoSpace(TokenWord, L""), L.m_pRegexp);
     r.PhpOut(Any(), L.m_pRegexp);
+}
+
+// ---- template literals -----------------------------------------------------------------------
+
+void CJSTemplateState::BuildRules()
+{
+    SetParentState(m_pSys->m_pBase);
+    AddEnterToken(Punct(L"`"));
+}
+
+bool CJSTemplateState::OnEnter(const CToken& token)
+{
+    if (!CJSState::OnEnter(token))
+        return false;
+    m_bEscape = m_bDollar = false;
+    return true;
+}
+
+void CJSTemplateState::ResetRules()
+{
+    m_bEscape = m_bDollar = false;
+    CJSState::ResetRules();
+}
+
+CState* CJSTemplateState::Process(const CToken& token)
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    const bool bPunct = token.GetType() == TokenPunct;
+    const std::wstring_view s = token.GetText();
+    if (m_bDollar)
+    {
+        // "$" is held in the second record until the next token tells whether it opens code.
+        m_bDollar = false;
+        if (bPunct && s == L"{" && !token.HasSpaceBefore())
+        {
+            pMaker->ExtendSecondRegion(token);
+            pMaker->CloseRegions(L.m_pString, L.m_pOpenBracket, GetContext());
+            m_pSys->m_aTemplateCode.push_back(0);
+            return m_pSys->m_pTemplateCode;
+        }
+        if (pMaker->HasSecondRegion())
+            pMaker->MergeSecondRegion(0);
+    }
+    if (m_bEscape)
+    {
+        m_bEscape = false;
+        pMaker->ExtendFirstRegion(token);
+        return this;
+    }
+    if (bPunct && s == L"`")
+    {
+        CloseWithToken(token, L.m_pString, L.m_pStringClose, GetContext());
+        return m_pSys->m_aTemplateCode.empty() ? GetParentState() : m_pSys->m_pTemplateCode;
+    }
+    if (bPunct && s == L"$")
+    {
+        pMaker->ExtendSecondRegion(token);
+        m_bDollar = true;
+        return this;
+    }
+    m_bEscape = bPunct && s == L"\\";
+    pMaker->ExtendFirstRegion(token);
+    return this;
+}
+
+void CJSTemplateState::FlushRegion()
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    if (pMaker->HasSecondRegion())
+        pMaker->MergeSecondRegion(0);
+    pMaker->CloseRegions(L.m_pString, nullptr, GetContext());
+}
+
+void CJSTemplateCodeState::FlushRegion()
+{
+    m_pSys->GetRegionMaker()->CloseRegions(m_chQuote ? L.m_pString : L.m_pBase, nullptr, GetContext());
+}
+
+void CJSTemplateCodeState::ResetRules()
+{
+    m_chQuote = 0;
+    m_bEscape = false;
+    CJSState::ResetRules();
+}
+
+CState* CJSTemplateCodeState::Process(const CToken& token)
+{
+    CRegionMaker* pMaker = m_pSys->GetRegionMaker();
+    const bool bPunct = token.GetType() == TokenPunct;
+    const std::wstring_view s = token.GetText();
+    if (m_chQuote)
+    {
+        // A string inside the code: its "}" and "`" close nothing.
+        pMaker->ExtendFirstRegion(token);
+        if (m_bEscape)
+            m_bEscape = false;
+        else if (bPunct && s == L"\\")
+            m_bEscape = true;
+        else if (bPunct && s.size() == 1 && s[0] == m_chQuote)
+        {
+            m_chQuote = 0;
+            pMaker->CloseRegions(L.m_pString, nullptr, GetContext());
+        }
+        return this;
+    }
+    std::vector<int>& aOpen = m_pSys->m_aTemplateCode;
+    if (bPunct && (s == L"'" || s == L"\""))
+    {
+        m_chQuote = s[0];
+        pMaker->CloseRegions(L.m_pBase, nullptr, GetContext());
+    }
+    else if (bPunct && s == L"{" && !aOpen.empty())
+        ++aOpen.back();
+    else if (bPunct && s == L"}" && !aOpen.empty() && aOpen.back() > 0)
+        --aOpen.back();
+    else if (bPunct && s == L"}")
+    {
+        // The end of the code: back to the template around it.
+        if (!aOpen.empty())
+            aOpen.pop_back();
+        CloseWithToken(token, L.m_pBase, L.m_pCloseBracket, GetContext());
+        m_pSys->m_pTemplate->ResetRules();
+        return m_pSys->m_pTemplate;
+    }
+    else if (bPunct && s == L"`")
+    {
+        // A template inside the code.
+        CloseWithToken(token, L.m_pBase, L.m_pStringOpen, GetContext());
+        m_pSys->m_pTemplate->ResetRules();
+        return m_pSys->m_pTemplate;
+    }
+    pMaker->ExtendFirstRegion(token);
+    return this;
 }
 
 // ---- functions and variables -----------------------------------------------------------------
@@ -320,7 +497,7 @@ void CJSVarDefaultInFuncState::BuildRules()
     r.Enter(this, L.m_pBase);
 }
 
-CState* CJSVarDefaultInFuncState::FindNextState(const CToken& token)
+CState* CJSVarDefaultInFuncState::Process(const CToken& token)
 {
     if (token.GetType() == TokenPunct)
     {
@@ -431,7 +608,7 @@ void CJSInlineStartState::ReleaseComparer(CTokenComparer* pComparer)
     m_pQuote = pComparer;
 }
 
-CState* CJSInlineStartState::FindNextState(const CToken& token)
+CState* CJSInlineStartState::Process(const CToken& token)
 {
     CTokenComparer* pQuote = m_pQuote;
     m_pQuote = nullptr;
@@ -473,7 +650,7 @@ void CJSInlineEndState::ReleaseComparer(CTokenComparer* pComparer)
             pState->SetContext(nContext);
 }
 
-CState* CJSInlineEndState::FindNextState(const CToken& token)
+CState* CJSInlineEndState::Process(const CToken& token)
 {
     ClearEnterTokens();
     m_pSys->m_pBase->SetContext(m_pSys->m_nBaseId);
@@ -506,6 +683,8 @@ void CJSBaseState::BuildRules()
     r.Enter(m_pSys->m_pFunc, L.m_pBase);
     r.Enter(m_pSys->m_pVarDecl, L.m_pBase);
     r.Enter(m_pSys->m_pString, L.m_pBase, L.m_pStringOpen);
+    r.Enter(m_pSys->m_pTemplate, L.m_pBase, L.m_pStringOpen);
+    r.Enter(m_pSys->m_pRegexpStart, L.m_pBase);
     r.Enter(m_pSys->m_pCommentBegin, L.m_pBase);
     r.KeywordSimple(new CKeywordComparer(&m_pSys->m_keywords), L.m_pBase, L.m_pKeyword);
     r.Enter(m_pSys->m_pVarOrFunCall, L.m_pBase);
@@ -523,7 +702,13 @@ bool CJSBaseState::OnEnter(const CToken& token)
     return true;
 }
 
-CState* CJSBaseState::FindNextState(const CToken& token)
+bool CJSBaseState::CanRestartAt(const SStateRegion& region) const
+{
+    return m_bRestart && (region.m_pRegion == L.m_pSemicolon || region.m_pRegion == L.m_pOpenBracket ||
+                          region.m_pRegion == L.m_pCloseBracket);
+}
+
+CState* CJSBaseState::Process(const CToken& token)
 {
     CState* pNext = Step(token);
     // The identifier class is armed for the next token once this one is used:

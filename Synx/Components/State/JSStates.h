@@ -23,8 +23,14 @@ public:
     {
     }
     void OnActivate() override;
+    // Processes the token (Process) and, when no other JavaScript state is
+    // processing it already, tells the system which token was read, so a "/"
+    // that follows can be told apart as a regular expression or a division.
+    CState* FindNextState(const CToken& token) final;
 
 protected:
+    // The step of the state; by default the first answering rule.
+    virtual CState* Process(const CToken& token);
     CRuleList Rules();
     // Closes what is pending as pPending and the token alone as pToken.
     void CloseWithToken(const CToken& token, ISynRegion* pPending, ISynRegion* pToken,
@@ -47,9 +53,8 @@ QM_JS_STATE(CJSNewState, true)
 QM_JS_STATE(CJSEqualState, true)
 QM_JS_STATE(CJSVarDeclState, true)
 QM_JS_STATE(CJSVarNameState, false)
-QM_JS_STATE(CJSRegexpStartState, false)
 QM_JS_STATE(CJSRegexpState, false)
-QM_JS_STATE(CJSRegexpBackSlashState, false)
+QM_JS_STATE(CJSRegexpClassState, false)
 QM_JS_STATE(CJSRegexpEndState, false)
 QM_JS_STATE(CJSFuncNameState, false)
 QM_JS_STATE(CJSFuncStartParamState, false)
@@ -62,6 +67,69 @@ QM_JS_STATE(CJSCloseTagState, false)
 QM_JS_STATE(CJSCloseScriptState, false)
 
 #undef QM_JS_STATE
+
+// A "/" where an expression may begin: a regular expression, or a comment when
+// "/" or "*" follows glued. It accepts the "/" only where the last significant
+// token lets an expression begin.
+class CJSRegexpStartState : public CJSState
+{
+public:
+    explicit CJSRegexpStartState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+};
+
+// After a backslash in a regular expression or in one of its "[...]" classes:
+// the token glued to it is escaped ("\/" and "\]" end nothing) and the
+// expression (or class) goes on.
+class CJSRegexpBackSlashState : public CJSState
+{
+public:
+    CJSRegexpBackSlashState(CJSStatesSystem* pSystem, bool bInClass)
+        : CJSState(pSystem, false), m_bInClass(bInClass)
+    {
+    }
+    void BuildRules() override;
+
+private:
+    bool m_bInClass;
+};
+
+// A template literal: text up to the closing backquote, escapes, and "${" that
+// opens code, which runs to its matching "}" and may hold templates again.
+class CJSTemplateState : public CJSState
+{
+public:
+    explicit CJSTemplateState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void BuildRules() override;
+    bool OnEnter(const CToken& token) override;
+    void ResetRules() override;
+    void FlushRegion() override;
+
+protected:
+    CState* Process(const CToken& token) override;
+
+private:
+    bool m_bEscape = false;
+    bool m_bDollar = false;
+};
+
+// The code of a "${...}" in a template literal: plain code with its brackets
+// counted and its strings skipped, up to the "}" that closes it.
+class CJSTemplateCodeState : public CJSState
+{
+public:
+    explicit CJSTemplateCodeState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
+    void ResetRules() override;
+    void FlushRegion() override;
+
+protected:
+    CState* Process(const CToken& token) override;
+
+private:
+    wchar_t m_chQuote = 0;
+    bool m_bEscape = false;
+};
 
 // A name: a call when "(" follows. A name that ends the text is no call.
 class CJSVarOrFunCallState : public CJSState
@@ -168,8 +236,10 @@ class CJSVarDefaultInFuncState : public CJSState
 public:
     explicit CJSVarDefaultInFuncState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
     void BuildRules() override;
-    CState* FindNextState(const CToken& token) override;
     void ResetRules() override;
+
+protected:
+    CState* Process(const CToken& token) override;
 
 private:
     int m_nParenthesis = 0;
@@ -183,8 +253,10 @@ public:
     explicit CJSInlineStartState(CJSStatesSystem* pSystem) : CJSState(pSystem, false) {}
     ~CJSInlineStartState() override;
     void BuildRules() override;
-    CState* FindNextState(const CToken& token) override;
     void ReleaseComparer(CTokenComparer* pComparer) override;
+
+protected:
+    CState* Process(const CToken& token) override;
 
 private:
     CTokenComparer* m_pQuote = nullptr;
@@ -198,8 +270,10 @@ public:
     explicit CJSInlineEndState(CJSStatesSystem* pSystem);
     ~CJSInlineEndState() override;
     void BuildRules() override;
-    CState* FindNextState(const CToken& token) override;
     void ReleaseComparer(CTokenComparer* pComparer) override;
+
+protected:
+    CState* Process(const CToken& token) override;
 
 private:
     CTokenComparer* m_pApostrophe;
@@ -215,8 +289,14 @@ public:
     // Entered by an embedder on a keyword, the keyword is closed as one when the
     // next token arrives.
     bool OnEnter(const CToken& token) override;
-    CState* FindNextState(const CToken& token) override;
     void ResetRules() override;
+    // A re-parse may resume here only at a ";" or a bracket: the token that
+    // begins such a record is read alike whatever came before it, while a "/"
+    // elsewhere depends on the token before the record.
+    bool CanRestartAt(const SStateRegion& region) const override;
+
+protected:
+    CState* Process(const CToken& token) override;
 
 private:
     CState* Step(const CToken& token);

@@ -63,7 +63,7 @@ CJSStatesSystem::CJSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMak
     m_pCommentContent = AddState(new CJSCommentContentState(this));
     m_pRegexpStart = AddState(new CJSRegexpStartState(this));
     m_pRegexp = AddState(new CJSRegexpState(this));
-    m_pRegexpBackSlash = AddState(new CJSRegexpBackSlashState(this));
+    m_pRegexpBackSlash = AddState(new CJSRegexpBackSlashState(this, false));
     m_pRegexpEnd = AddState(new CJSRegexpEndState(this));
     m_pFuncName = AddState(new CJSFuncNameState(this));
     m_pFuncStartParam = AddState(new CJSFuncStartParamState(this));
@@ -78,15 +78,19 @@ CJSStatesSystem::CJSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionMak
     m_pCloseScript = AddState(new CJSCloseScriptState(this));
     m_pInlineStart = AddState(new CJSInlineStartState(this));
     m_pInlineEnd = AddState(new CJSInlineEndState(this));
+    m_pRegexpClass = AddState(new CJSRegexpClassState(this));
+    m_pRegexpClassBackSlash = AddState(new CJSRegexpBackSlashState(this, true));
+    m_pTemplate = AddState(new CJSTemplateState(this));
+    m_pTemplateCode = AddState(new CJSTemplateCodeState(this));
     m_pBase = AddState(new CJSBaseState(this));
     SetStartState(m_pBase);
 
     BuildAllRules();
     LoadKeywords(sKeywordFile, m_keywords, 1);
 
-    // A re-parse may resume only in the base state: every other state holds text
-    // pending from the token that entered it, a closer rebuilt from that token,
-    // or a flag no record carries.
+    // A re-parse may resume only in the base state (and there only at some
+    // records): every other state holds text pending from the token that
+    // entered it, a closer rebuilt from that token, or a flag no record carries.
     for (CState* pState : m_aStates)
         pState->m_bRestart = pState == m_pBase;
 }
@@ -95,6 +99,12 @@ CJSStatesSystem::~CJSStatesSystem() = default;
 
 void CJSStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegion)
 {
+    // Lexing starts afresh or resumes at a record where nothing of the tokens
+    // before it is needed.
+    m_aTemplateCode.clear();
+    m_nProcessing = 0;
+    m_pLastTarget = nullptr;
+    ForgetOperand();
     if (pRegion)
     {
         if (pRegion->m_nContext == m_nInlineApostropheId)
@@ -110,6 +120,85 @@ void CJSStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegion
         // A parse from the top starts outside any attribute value.
         m_pInlineEnd->ReleaseComparer(nullptr);
     CStatesSystem::OnRegionChange(pState, pRegion);
+}
+
+bool CJSStatesSystem::IsQuoted(const CState* pState) const
+{
+    return pState == m_pString || pState == m_pStringBackSlash || pState == m_pStringInFunc ||
+           pState == m_pStringBackSlashInFunc || pState == m_pCommentContent || pState == m_pRegexp ||
+           pState == m_pRegexpBackSlash || pState == m_pRegexpClass || pState == m_pRegexpClassBackSlash ||
+           pState == m_pTemplate || pState == m_pTemplateCode;
+}
+
+namespace
+{
+
+// Keywords after which an expression, so a regular expression, may follow.
+bool LetsExpressionFollow(std::wstring_view s)
+{
+    for (const wchar_t* sz : {L"return", L"typeof", L"instanceof", L"in", L"of", L"new", L"delete", L"void",
+                              L"throw", L"case", L"do", L"else", L"yield", L"await"})
+        if (s == sz)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CJSStatesSystem::SOperand CJSStatesSystem::Classify(const CToken& token) const
+{
+    SOperand operand;
+    const std::wstring_view s = token.GetText();
+    switch (token.GetType())
+    {
+    case TokenSpace:
+    case TokenLineBreak:
+        return operand;
+    case TokenPunct:
+    {
+        const wchar_t ch = s.empty() ? 0 : s[0];
+        if (ch == L')' || ch == L']' || ch == L'$' || ch == L'_' || ch == L'#')
+            operand.m_bAllowsRegexp = false; // a closed group, or a character of a name
+        else if ((ch == L'+' || ch == L'-') && m_chSign == ch && !token.HasSpaceBefore())
+            operand.m_bAllowsRegexp = false; // "++" or "--" after an operand
+        else if (ch == L'+' || ch == L'-')
+            operand.m_chSign = ch;
+        break;
+    }
+    case TokenIdent:
+    case TokenWord:
+        operand.m_bAllowsRegexp = LetsExpressionFollow(s);
+        break;
+    default:
+        operand.m_bAllowsRegexp = false;
+        break;
+    }
+    operand.m_bSignificant = true;
+    return operand;
+}
+
+void CJSStatesSystem::NoteToken(CState* pFrom, const SOperand& operand, CState* pTo)
+{
+    m_pLastTarget = pTo;
+    if (IsQuoted(pFrom))
+    {
+        // Leaving a string, a regular expression or a template: an operand
+        // ends there. A comment leaves things as they were before it.
+        if (!IsQuoted(pTo) && pFrom != m_pCommentContent)
+            m_bRegexpAllowed = false, m_chSign = 0;
+        return;
+    }
+    if (pTo == m_pCommentContent)
+    {
+        // The "/" just read opened a comment, not an operator.
+        m_bRegexpAllowed = m_bRegexpAllowedBefore;
+        return;
+    }
+    if (IsQuoted(pTo) || !operand.m_bSignificant)
+        return;
+    m_bRegexpAllowedBefore = m_bRegexpAllowed;
+    m_bRegexpAllowed = operand.m_bAllowsRegexp;
+    m_chSign = operand.m_chSign;
 }
 
 void CJSStatesSystem::ArmIdent()

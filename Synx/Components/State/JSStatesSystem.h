@@ -1,5 +1,5 @@
 #pragma once
-// The JavaScript lexer: thirty-one states that colour keywords, strings,
+// The JavaScript lexer: thirty-five states that colour keywords, strings,
 // numbers, comments, regular expressions, brackets, function declarations with
 // their parameters, var declarations, "new" and calls. Standalone it colours .js
 // documents; the HTML and XML/PHP systems embed it (script elements, and values
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -31,6 +32,9 @@ class CJSRegexpStartState;
 class CJSRegexpState;
 class CJSRegexpBackSlashState;
 class CJSRegexpEndState;
+class CJSRegexpClassState;
+class CJSTemplateState;
+class CJSTemplateCodeState;
 class CJSFuncNameState;
 class CJSFuncStartParamState;
 class CJSFuncParamState;
@@ -45,6 +49,7 @@ class CJSCloseScriptState;
 class CJSInlineStartState;
 class CJSInlineEndState;
 class CJSBaseState;
+class CToken;
 
 // The JavaScript region group's entries under the names the rule tables use.
 // Entries of one name are distinct objects, so each keeps its own label.
@@ -84,6 +89,34 @@ public:
     // The next token is read as one identifier when it can be.
     void ArmIdent();
 
+    // What a token means for a "/" read after it, taken before the token is
+    // processed (processing may arm another token class, which replaces the
+    // token object).
+    struct SOperand
+    {
+        bool m_bSignificant = false; // not whitespace
+        bool m_bAllowsRegexp = true;
+        wchar_t m_chSign = 0;        // a lone "+" or "-"
+    };
+    SOperand Classify(const CToken& token) const;
+    // A token a state of this system has processed, from pFrom to pTo: keeps
+    // whether a "/" read next may begin a regular expression. It may after
+    // anything but a name, a number, ")" or "]", a string, a regular expression
+    // or "++"/"--"; after a keyword only when the keyword lets an expression
+    // follow ("return", "typeof", ...). Comments are passed over.
+    void NoteToken(CState* pFrom, const SOperand& operand, CState* pTo);
+    // Lexing enters anew: a "/" read next may begin a regular expression.
+    void ForgetOperand() { m_bRegexpAllowed = m_bRegexpAllowedBefore = true, m_chSign = 0; }
+    // Whether a "/" read now may begin a regular expression.
+    bool IsRegexpAllowed() const { return m_bRegexpAllowed; }
+    // Where a template literal's code returns: the brace depth of each
+    // "${...}" open around the lexer, innermost last.
+    std::vector<int> m_aTemplateCode;
+    // Nesting of FindNextState calls among this system's states (one token).
+    int m_nProcessing = 0;
+    // The state the last processed token led to (null before the first).
+    CState* m_pLastTarget = nullptr;
+
     // Crc8("JS") << 8: outside attribute values; +1 inline in '…', +2 inline in "…".
     std::uint32_t m_nBaseId, m_nInlineApostropheId, m_nInlineQuoteId;
 
@@ -121,6 +154,18 @@ public:
     CJSInlineStartState* m_pInlineStart;
     CJSInlineEndState* m_pInlineEnd;
     CJSBaseState* m_pBase;
+    CJSRegexpClassState* m_pRegexpClass;
+    CJSRegexpBackSlashState* m_pRegexpClassBackSlash;
+    CJSTemplateState* m_pTemplate;
+    CJSTemplateCodeState* m_pTemplateCode;
+
+private:
+    // Inside a string, comment, regular expression or template literal.
+    bool IsQuoted(const CState* pState) const;
+    bool m_bRegexpAllowed = true;
+    bool m_bRegexpAllowedBefore = true;
+    // The last significant token was a lone "+" or "-" (0 otherwise).
+    wchar_t m_chSign = 0;
 };
 
 } // namespace QM::SyntaxParser

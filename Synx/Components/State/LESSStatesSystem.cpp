@@ -19,6 +19,8 @@ CLESSStatesSystem::CLESSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pBodyParamValueStart = AddState(new CLESSBodyParamValueStartState(this));
     m_pBodyParamValue = AddState(new CLESSBodyParamValueState(this));
     m_pBodyInValue = AddState(new CLESSBodyInValueState(this));
+    m_pUrlInValue = AddState(new TUrlInValueState<CLESSStatesSystem>(this));
+    m_pSelectorOrProperty = AddState(new TSelectorOrPropertyState<CLESSStatesSystem>(this));
     m_pBodyParent = AddState(new CLESSBodyParentState(this));
     m_pStringInValueBackSlash = AddState(new CLESSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CLESSStringInValueState(this));

@@ -57,6 +57,9 @@ public:
     CLESSBodyParamValueStartState* m_pBodyParamValueStart;
     CLESSBodyParamValueState* m_pBodyParamValue;
     CLESSBodyInValueState* m_pBodyInValue;
+    // "url(...)" in a value, and a name with a glued ":" in a body (selector or property).
+    CState* m_pUrlInValue;
+    CState* m_pSelectorOrProperty;
     CLESSBodyParentState* m_pBodyParent;
     CLESSStringInValueBackSlashState* m_pStringInValueBackSlash;
     CLESSStringInValueState* m_pStringInValue;

@@ -126,6 +126,7 @@ template <class TSystem> void BodyParamOrSelector(CState& s, TSystem& sys)
     s.AddEnterToken(StyleTokens::Word());
     s.AddEnterToken(StyleTokens::CssIdent());
     CRuleList r = RulesOf(s, sys);
+    r.EnterAddSecondToken(sys.m_pSelectorOrProperty);
     r.Enter(sys.m_pBodyParamValueStart, L.m_pParamName);
     r.Enter(sys.m_pBody, L.m_pElementName1, L.m_pBOpenBracket);
     r.PhpOutToState(StyleTokens::Punct(L"}"), sys.m_pBody);
@@ -145,6 +146,7 @@ template <class TSystem> void BodyParamValue(CState& s, TSystem& sys)
 {
     const SCssLabels& L = *sys.m_pLabels;
     CRuleList r = EnteredBy(s, sys, L":", sys.m_pBody);
+    r.Enter(sys.m_pUrlInValue);
     r.Enter(sys.m_pParamValueCommentBegin, L.m_pParamValue);
     r.Enter(sys.m_pStringInValue);
     r.Enter(sys.m_pBodyInValue);

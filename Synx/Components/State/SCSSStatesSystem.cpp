@@ -19,6 +19,8 @@ CSCSSStatesSystem::CSCSSStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegio
     m_pBodyParamValueStart = AddState(new CSCSSBodyParamValueStartState(this));
     m_pBodyParamValue = AddState(new CSCSSBodyParamValueState(this));
     m_pBodyInValue = AddState(new CSCSSBodyInValueState(this));
+    m_pUrlInValue = AddState(new TUrlInValueState<CSCSSStatesSystem>(this));
+    m_pSelectorOrProperty = AddState(new TSelectorOrPropertyState<CSCSSStatesSystem>(this));
     m_pBodyParent = AddState(new CSCSSBodyParentState(this));
     m_pStringInValueBackSlash = AddState(new CSCSSStringInValueBackSlashState(this));
     m_pStringInValue = AddState(new CSCSSStringInValueState(this));

@@ -58,6 +58,9 @@ public:
     CSCSSBodyParamValueStartState* m_pBodyParamValueStart;
     CSCSSBodyParamValueState* m_pBodyParamValue;
     CSCSSBodyInValueState* m_pBodyInValue;
+    // "url(...)" in a value, and a name with a glued ":" in a body (selector or property).
+    CState* m_pUrlInValue;
+    CState* m_pSelectorOrProperty;
     CSCSSBodyParentState* m_pBodyParent;
     CSCSSStringInValueBackSlashState* m_pStringInValueBackSlash;
     CSCSSStringInValueState* m_pStringInValue;

@@ -175,6 +175,163 @@ public:
     }
 };
 
+// "url(" in a value: up to its ")" every character is the value's, "//" and
+// ";" included (a data URL holds both). "url" without a glued "(" is a word
+// of the value like any other.
+template <class TSystem> class TUrlInValueState : public TStyleState<TSystem>
+{
+public:
+    explicit TUrlInValueState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override
+    {
+        this->SetParentState(this->m_pSys->m_pBodyParamValue);
+        this->AddEnterToken(new CTokenComparerNoCase(TokenWord, L"url"));
+        this->AddEnterToken(new CTokenComparerNoCase(TokenCSSIdent, L"url"));
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        m_bOpen = false;
+        return true;
+    }
+    void ResetRules() override { m_bOpen = false; }
+    void FlushRegion() override { this->m_pSys->GetRegionMaker()->CloseRegions(this->L.m_pParamValue, nullptr, 0); }
+    CState* FindNextState(const CToken& token) override
+    {
+        const bool bPunct = token.GetType() == TokenPunct;
+        if (!m_bOpen)
+        {
+            if (!bPunct || token.GetText() != L"(" || token.HasSpaceBefore())
+                return this->GetParentState()->FindNextState(token);
+            m_bOpen = true;
+        }
+        this->m_pSys->GetRegionMaker()->ExtendFirstRegion(token);
+        if (bPunct && token.GetText() == L")")
+            return this->GetParentState();
+        return this;
+    }
+
+private:
+    bool m_bOpen = false;
+};
+
+// A name in a body followed by a glued ":" and a glued name ("a:hover",
+// "color:red"): a selector with a pseudo-class when "{" follows before ";" or
+// "}", otherwise a property and its value. The name stays in the first pending
+// record and ":" with what follows in the second until the closing token tells.
+template <class TSystem> class TSelectorOrPropertyState : public TStyleState<TSystem>
+{
+public:
+    explicit TSelectorOrPropertyState(TSystem* pSystem) : TStyleState<TSystem>(pSystem, false) {}
+
+    void BuildRules() override
+    {
+        this->SetParentState(this->m_pSys->m_pBodyParamValue);
+        this->AddEnterToken(new CTokenComparerNoSpace(TokenPunct, L":"));
+    }
+    bool OnEnter(const CToken& token) override
+    {
+        if (!CState::OnEnter(token))
+            return false;
+        ResetRules();
+        return true;
+    }
+    void ResetRules() override
+    {
+        m_bFirst = true;
+        m_chQuote = 0;
+        m_nInterpolation = 0;
+        m_bHash = false;
+    }
+    void FlushRegion() override
+    {
+        Property();
+        this->m_pSys->GetRegionMaker()->CloseRegions(this->L.m_pParamValue, nullptr, this->GetContext());
+    }
+    // The state that goes on with the token, in the context of this one.
+    CState* Hand(CState* pState, const CToken& token)
+    {
+        pState->SetContext(this->GetContext());
+        return pState->FindNextState(token);
+    }
+    CState* FindNextState(const CToken& token) override
+    {
+        const bool bPunct = token.GetType() == TokenPunct;
+        const std::wstring_view s = token.GetText();
+        const wchar_t ch = bPunct && s.size() == 1 ? s[0] : 0;
+        CRegionMaker* pMaker = this->m_pSys->GetRegionMaker();
+        if (m_bFirst)
+        {
+            m_bFirst = false;
+            // Only a name or a second ":" glued to the ":" can make a pseudo-class.
+            const bool bName = token.GetType() == TokenWord || token.GetType() == TokenCSSIdent ||
+                               token.GetType() == TokenIdent || ch == L':';
+            if (!bName || token.HasSpaceBefore())
+            {
+                this->CloseName(this->L.m_pParamName);
+                pMaker->MergeSecondRegion(0);
+                return Hand(this->m_pSys->m_pBodyParamValueStart, token);
+            }
+        }
+        if (m_chQuote)
+        {
+            if (ch == m_chQuote)
+                m_chQuote = 0;
+        }
+        else if (ch == L'"' || ch == L'\'')
+            m_chQuote = ch;
+        else if (ch == L'{' && m_bHash && !token.HasSpaceBefore())
+            ++m_nInterpolation; // "#{...}" inside the name
+        else if (ch == L'}' && m_nInterpolation > 0)
+            --m_nInterpolation;
+        else if (ch == L'{')
+        {
+            // A selector: the name, then ":" and the rest as its pseudo-class.
+            this->CloseName(this->L.m_pElementName1);
+            pMaker->CloseRegions(nullptr, this->L.m_pPseudoClassName1, this->GetContext());
+            return Hand(this->m_pSys->m_pSelector, token);
+        }
+        else if (ch == L';' || ch == L'}')
+        {
+            Property();
+            return Hand(this->m_pSys->m_pBodyParamValue, token);
+        }
+        m_bHash = ch == L'#';
+        pMaker->ExtendSecondRegion(token);
+        return this;
+    }
+
+private:
+    void CloseName(ISynRegion* pRegion)
+    {
+        this->m_pSys->GetRegionMaker()->CloseRegions(pRegion, nullptr, this->GetContext());
+    }
+    // A property: its name closes, ":" closes on its own and the rest becomes
+    // the pending value of the value state.
+    void Property()
+    {
+        CRegionMaker* pMaker = this->m_pSys->GetRegionMaker();
+        CloseName(this->L.m_pParamName);
+        if (m_bFirst)
+        {
+            // Nothing after the ":".
+            pMaker->CloseRegions(nullptr, this->L.m_aCBase[4], this->GetContext());
+            return;
+        }
+        pMaker->MergeSecondRegion(1);
+        pMaker->CloseRegions(this->L.m_aCBase[4], nullptr, this->GetContext());
+        if (pMaker->HasSecondRegion())
+            pMaker->MergeSecondRegion(0);
+    }
+
+    bool m_bFirst = true;
+    wchar_t m_chQuote = 0;
+    int m_nInterpolation = 0;
+    bool m_bHash = false;
+};
+
 // A string inside a value: its quotes and text join the value, and it ends only
 // at the quote that opened it.
 template <class TSystem> class TStringInValueState : public TStyleState<TSystem>

@@ -65,12 +65,11 @@ bool CXmlPhpStatesSystem::IsForeign(const CState* pState) const
 CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
 {
     const std::uint32_t nContext = pState->GetContext();
-    if (nContext & kForeignBlock)
+    if ((nContext & CXmlStatesSystem::kBlockMark) && pState->GetStatesSystem() != &m_php && pState != m_xml.m_pOpenTagBr &&
+        pState != m_xml.m_pPhpBeginQuestMark)
     {
         // Back from a block: the state goes on with its own context.
-        if (!IsForeign(pState))
-            return nullptr;
-        pState->SetContext(nContext & ~kForeignBlock);
+        pState->SetContext(nContext & ~CXmlStatesSystem::kBlockMark);
     }
     if (token.GetType() != TokenPunct || token.GetText() != L"<" || !m_pTokenizer ||
         m_pTokenizer->GetNextChar() != L'?' || !IsForeign(pState))
@@ -119,7 +118,7 @@ CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
     pMaker->ExtendFirstRegion(token);
     CState* pLt = m_xml.m_pOpenTagBr;
     pLt->SetReturnState(pHost);
-    pLt->SetContext(pHost->GetContext() | kForeignBlock);
+    pLt->SetContext(pHost->GetContext() | CXmlStatesSystem::kBlockMark);
     pLt->OnActivate();
     return pLt;
 }

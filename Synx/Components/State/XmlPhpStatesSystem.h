@@ -35,13 +35,10 @@ public:
     // JavaScript state, CSS comments and strings, HTML comments and CDATA): what
     // the state holds pending closes as it would at the end of the text, and the
     // block begins; "?>" comes back to the state. The block's regions carry the
-    // state's context marked as such (kForeignBlock), which no lookup answers, so
-    // a re-parse never resumes inside it; the mark is taken off again when the
-    // state goes on.
+    // state's context marked (CXmlStatesSystem::kBlockMark), which no lookup
+    // answers, so a re-parse never resumes inside it; blocks in tags are marked
+    // so too. The mark is taken off again when the state after "?>" goes on.
     CState* InterceptToken(CState* pState, const CToken& token) override;
-
-    // The mark of the context of a PHP block inside a state of another language.
-    static constexpr std::uint32_t kForeignBlock = 0x01000000;
 
     CPhpStatesSystem m_php;
 

@@ -251,6 +251,12 @@ void CHtmlScriptInValue::BuildRules()
     AddEnterToken(new CTokenComparerNoCase(TokenPunct, L":"));
 }
 
+CState* CHtmlScriptInValue::FindNextState(const CToken& token)
+{
+    m_pSys->m_pTagName->SetContext(m_pSys->Context(0));
+    return CXmlState::FindNextState(token);
+}
+
 void CHtmlScriptInValue::ReleaseComparer(CTokenComparer* pComparer)
 {
     if (m_pParentState)
@@ -503,10 +509,11 @@ CState* CPhpBeginQuestMarkState::FindNextState(const CToken& token)
             // The block's context is what a re-parse resuming inside it reads to find
             // where "?>" leads, and only blocks in text resume one: a block that
             // returns elsewhere (after an attribute without a value, say) must not
-            // carry the context of text.
+            // carry the context of text. It carries the context marked instead,
+            // which the system that joins PHP in takes off again after "?>".
             if (pBack && pBack != m_pSys->GetStartState() &&
                 m_pSys->GetStateForRegion(GetContext()) == m_pSys->GetStartState())
-                SetContext(m_pSys->ContextOf(pBack));
+                SetContext(GetContext() | CXmlStatesSystem::kBlockMark);
         }
     return CState::FindNextState(token);
 }

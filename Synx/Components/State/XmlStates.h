@@ -163,6 +163,10 @@ public:
     explicit CHtmlScriptInValue(CXmlStatesSystem* pSystem) : CXmlState(pSystem, false) {}
     void BuildRules() override;
     void ReleaseComparer(CTokenComparer* pComparer) override;
+    // The tag goes on after the value's script with the context of a tag in text,
+    // as a re-parse resuming inside the script starts it: no record of the script
+    // tells what the tag had before.
+    CState* FindNextState(const CToken& token) override;
 };
 
 // The "?" of "<?php", "<?=" or "<?" where the XML/PHP system links PHP in: the

@@ -87,10 +87,12 @@ CXmlStatesSystem::CXmlStatesSystem(CDefRegions* pRegions, CRegionMaker* pRegionM
     // ">" and line breaks, attribute names, end tags. The others close regions
     // begun in the state before (a "/>", an "=" with a line break, an unquoted
     // value after a blank), rebuild a closer from the quote that entered them, or
-    // keep an opening quote or "javascript:" pending.
+    // keep an opening quote or "javascript:" pending. The name of an end tag is not
+    // among them: the token after it is read with the plain identifier class, which
+    // a restart (arming XML names for a markup record) would not give it.
     for (CState* pState : m_aStates)
         pState->m_bRestart = pState == m_pBase || pState == m_pTagName || pState == m_pTagAttrName ||
-                             pState == m_pCloseTagSlash || pState == m_pCloseTagName;
+                             pState == m_pCloseTagSlash;
 }
 
 void CXmlStatesSystem::CreateStates()
@@ -252,14 +254,6 @@ CState* CXmlStatesSystem::GetStateForRegion(std::uint32_t nContext)
 {
     const auto it = m_mapContextStates.find(nContext);
     return it == m_mapContextStates.end() ? nullptr : it->second;
-}
-
-std::uint32_t CXmlStatesSystem::ContextOf(const CState* pState) const
-{
-    for (const auto& [nContext, pMapped] : m_mapContextStates)
-        if (pMapped == pState)
-            return nContext;
-    return m_aContexts[1];
 }
 
 void CXmlStatesSystem::ArmXmlNames()

@@ -127,9 +127,10 @@ public:
     void AddStatesSystem(CStatesSystemBase* pSystem) override;
     // The state a context value of this system stands for; null for others.
     CState* GetStateForRegion(std::uint32_t nContext) override;
-    // The context that stands for the state; for a state no context stands for,
-    // the context of a tag's attributes (never that of text).
-    std::uint32_t ContextOf(const CState* pState) const;
+
+    // Marks the context of a block of another language (PHP) that does not return
+    // to text: no state answers a marked context.
+    static constexpr std::uint32_t kBlockMark = 0x01000000;
     // A parse restarting at a record resumes its state (and the tag it belongs
     // to) with the record's context, which the records made after it carry on.
     void OnRegionChange(CState* pState, const SStateRegion* pRegion) override;

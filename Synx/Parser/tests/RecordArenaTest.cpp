@@ -78,3 +78,40 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
         arena.Reset();
     }
 }
+
+// A store of many megabytes (a large document) goes on in larger chunks whose
+// pages are present from the start: their blocks hold what is written too,
+// grow in place, and the chunks serve the next parse after a reset.
+TEST(RecordArenaTest, LargeStoresGoOnInLargerChunks)
+{
+    CRecordArena arena;
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+        std::size_t nTotal = 0;
+        unsigned char mark = 0;
+        while (nTotal < (std::size_t(24) << 20))
+        {
+            const std::size_t n = 200 + (blocks.size() * 37) % 1800;
+            auto* p = static_cast<unsigned char*>(arena.Allocate(n));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+            std::size_t nSize = n;
+            // The last block grows where it lies, as a line's bucket does.
+            if (blocks.size() % 5 == 0 && arena.ResizeLast(p, n, n + 500))
+                nSize = n + 500;
+            std::memset(p, ++mark, nSize);
+            blocks.emplace_back(p, nSize);
+            nTotal += nSize;
+        }
+        mark = 0;
+        for (const auto& [p, n] : blocks)
+        {
+            ++mark;
+            for (std::size_t i = 0; i < n; i += 97)
+                ASSERT_EQ(p[i], mark) << "a block of " << n << " bytes was overwritten";
+            ASSERT_EQ(p[n - 1], mark);
+        }
+        arena.BeginReset();
+        arena.Reset();
+    }
+}

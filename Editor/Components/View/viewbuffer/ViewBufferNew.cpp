@@ -1,5 +1,7 @@
 #include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
 
+#include "Editor/LoggedStep.h"
+
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -26,22 +28,6 @@ using namespace boost::placeholders;
 
 namespace
 {
-
-// Runs one numbered step of a text handler: its error goes to the log with
-// the handler's label and the step, and is passed on as a plain CException.
-template <class TStep> void RunStep(const wchar_t* szLabel, int nStep, TStep&& fnStep)
-{
-    try
-    {
-        fnStep();
-    }
-    catch (const CException& e)
-    {
-        QM::Log::CSpecialMessageWriter(std::wstring(szLabel) + std::to_wstring(nStep) + L"! - " +
-                                       e.GetMessage());
-        throw CException(e);
-    }
-}
 
 constexpr const wchar_t* kDeleteLabel = L"error text delete ViewBuffer ";
 constexpr const wchar_t* kAfterDeleteLabel = L"error text delete ViewBufferAfterTextDelete ";
@@ -460,17 +446,17 @@ void CViewBufferNew::OnBeforeTextDelete(const CTextIterator& from, const CTextIt
     }
     try
     {
-        RunStep(kDeleteLabel, 1,
-                [&]
-                {
-                    if (m_pManager)
-                        m_pManager->OnTextDeleted(from, to);
-                });
-        RunStep(kDeleteLabel, 2, [&] { m_nFirstView = FirstOfRegion(from.GetPos().y); });
-        RunStep(kDeleteLabel, 3, [&] { m_nFirstDocLine = DocStartOf(m_nFirstView).y; });
-        RunStep(kDeleteLabel, 4, [&] { m_nLastView = LastOfRegion(to.GetPos().y); });
-        RunStep(kDeleteLabel, 5, [&] { m_nLastDocLine = DocEndOf(m_nLastView).y; });
-        RunStep(kDeleteLabel, 6, [&] { m_nRemovedBreaks = std::abs(to.GetPos().y - from.GetPos().y); });
+        RunLoggedStep(kDeleteLabel, 1,
+                      [&]
+                      {
+                          if (m_pManager)
+                              m_pManager->OnTextDeleted(from, to);
+                      });
+        RunLoggedStep(kDeleteLabel, 2, [&] { m_nFirstView = FirstOfRegion(from.GetPos().y); });
+        RunLoggedStep(kDeleteLabel, 3, [&] { m_nFirstDocLine = DocStartOf(m_nFirstView).y; });
+        RunLoggedStep(kDeleteLabel, 4, [&] { m_nLastView = LastOfRegion(to.GetPos().y); });
+        RunLoggedStep(kDeleteLabel, 5, [&] { m_nLastDocLine = DocEndOf(m_nLastView).y; });
+        RunLoggedStep(kDeleteLabel, 6, [&] { m_nRemovedBreaks = std::abs(to.GetPos().y - from.GetPos().y); });
     }
     catch (...)
     {
@@ -496,26 +482,27 @@ void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
     int nStart = 0;
     int nEnd = 0;
     int nInserted = 0;
-    RunStep(kAfterDeleteLabel, 1,
-            [&]
-            {
-                nStart = m_nFirstDocLine;
-                nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks),
-                                m_pDoc->GetLinesCount() - 1);
-            });
-    RunStep(kAfterDeleteLabel, 2, [&] { DeleteTracked(m_nFirstView, m_nLastView + 1); });
-    RunStep(kAfterDeleteLabel, 3,
-            [&]
-            {
-                if (m_pManager)
-                    m_pManager->RefreshVisibility(pos.GetPos().y, nCount);
-            });
+    RunLoggedStep(kAfterDeleteLabel, 1,
+                  [&]
+                  {
+                      nStart = m_nFirstDocLine;
+                      nEnd = std::min(std::max(nStart, m_nLastDocLine - m_nRemovedBreaks),
+                                      m_pDoc->GetLinesCount() - 1);
+                  });
+    RunLoggedStep(kAfterDeleteLabel, 2, [&] { DeleteTracked(m_nFirstView, m_nLastView + 1); });
+    RunLoggedStep(kAfterDeleteLabel, 3,
+                  [&]
+                  {
+                      if (m_pManager)
+                          m_pManager->RefreshVisibility(pos.GetPos().y, nCount);
+                  });
     auto pFiller = CreateFiller();
-    RunStep(kAfterDeleteLabel, 4, [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
-    RunStep(kAfterDeleteLabel, 5,
-            [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
+    RunLoggedStep(kAfterDeleteLabel, 4,
+                  [&] { nInserted = FillRange(pFiller.get(), nStart, nEnd, m_nFirstView); });
+    RunLoggedStep(kAfterDeleteLabel, 5,
+                  [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
     InsertedTracked(m_nFirstView, nInserted);
-    RunStep(kAfterDeleteLabel, 7, [&] { pFiller.reset(); });
+    RunLoggedStep(kAfterDeleteLabel, 7, [&] { pFiller.reset(); });
 }
 
 void CViewBufferNew::OnBeforeTextInsert(const CTextIterator& pos, int /*nLength*/)

@@ -6,8 +6,8 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Components/ExtendedMenu/EXMHandlers.h"
 #include "Quillmere/Components/ExtendedMenu/ExtendedMenuManager.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/View/QuillmereView.h"
 

@@ -3,7 +3,7 @@
 // menu.
 #include "Quillmere/Components/StdComponent/Commands/CloseAll.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/SDK/IDocManager.h"

@@ -4,9 +4,9 @@
 #include "Quillmere/Components/StdComponent/Commands/ChangeEncoding.h"
 #include "Quillmere/Components/StdComponent/Commands/CopyPath.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/FileDialogs/ChangeEncDlg.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 
 #include "Interface/Editor/IClipboard.h"

@@ -6,8 +6,8 @@
 #include "Quillmere/Components/StdComponent/Commands/SaveCommands.h"
 #include "Quillmere/Components/StdComponent/Commands/SendMessageCmd.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/Menus/QMMenu.h"
 
 #include "Interface/SDK/ICommandsStorage.h"

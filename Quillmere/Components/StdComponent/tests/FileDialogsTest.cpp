@@ -7,8 +7,8 @@
 #include "Quillmere/Components/StdComponent/Commands/OpenFile.h"
 #include "Quillmere/Components/StdComponent/Commands/SaveCommands.h"
 #include "Quillmere/Components/StdComponent/tests/StdTestSupport.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/FileDialogs/OpenFileDlg.h"
 
 #include "Interface/Editor/IDocBuffer.h"

@@ -3,8 +3,8 @@
 // enabled state, and the entries of a popup of the main menu.
 
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/tests/DocHost.h"
 #include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/SDK/ICommand.h"
 #include "Interface/SDK/IMainFrame.h"

@@ -1,7 +1,7 @@
 // The built-in hover handlers in the running host: colours, character references, CSS class
 // definitions and pictures under the mouse in real documents, with the parser component's
 // object interpreter and HTML tables.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Controls/IImage.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -22,7 +22,7 @@
 #include "Quillmere/Components/ToolTip/Handlers/SpecSymbolTTHandler.h"
 #include "Quillmere/Components/ToolTip/QMToolTip.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Win/File.h"

@@ -1,6 +1,6 @@
 // Tool tips in the running host: the main frame's manager with the real text views, its
 // three windows over the kit's HTML tip, and the text helpers the windows use.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -13,7 +13,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Components/ToolTip/QMToolTip.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Messages.h"

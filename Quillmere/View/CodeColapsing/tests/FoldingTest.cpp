@@ -2,7 +2,7 @@
 // view buffer of Editor.so, blocks from the parser document's bracket trees (a stand-in parser
 // gives them until the semantic parsers exist), the margin, the commands, the block tool tip
 // and the changed-lines margin.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -16,7 +16,7 @@
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CCToolTipHandler.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingFiller.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"

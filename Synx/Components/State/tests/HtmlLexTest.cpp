@@ -209,9 +209,9 @@ TEST(HtmlLexTest, RangeReparseEqualsFullParse)
         EXPECT_GT(nRestarts, 50) << szFile << ": re-parses should mostly restart inside the text";
     }
     // Many short embedded pieces: inline JavaScript and CSS in both quote kinds.
-    // After a value's code the tag goes on with the context it was opened with,
-    // which a re-parse resuming inside the code cannot know (no lookup reads the
-    // markup's contexts in HTML): regions and spans are those of a full parse.
+    // After a value's code the tag goes on with the context of a tag in text,
+    // as a re-parse resuming inside the code starts it: regions, spans and
+    // contexts are those of a full parse.
     std::wstring sInline;
     for (int n = 0; n < 12; ++n)
         sInline += L"<p><a href=\"javascript:go('" + std::to_wstring(n) +
@@ -219,7 +219,7 @@ TEST(HtmlLexTest, RangeReparseEqualsFullParse)
                    L"<a href='javascript:f(\"a\", 1)' title=t>y</a><script>var a=" +
                    std::to_wstring(n) + L";</script><style>p{b:c}</style>\n";
     const int nRestarts =
-        CheckRangeReparse<CHtmlStatesSystem>(Regions(), sInline, HtmlPieces(), 119, 30, 25, false);
+        CheckRangeReparse<CHtmlStatesSystem>(Regions(), sInline, HtmlPieces(), 119, 30, 25);
     EXPECT_GT(nRestarts, 100);
 }
 

@@ -117,16 +117,16 @@ std::vector<std::wstring> JsPieces()
 } // namespace
 
 // A "/" after "=", "(", "," or ":" begins a regular expression; after a name,
-// a number or a closing bracket it is a division. The machine knows no character
-// classes, so "/" inside "[" "]" ends the expression.
+// a number or a closing bracket it is a division. A "/" inside "[" "]" is part
+// of the expression.
 TEST(JSLexTest, RegularExpressionsDivisionsAndExpressions)
 {
     CheckGoldens({
-        {L"a = /[/]/", "JSVarName\"a\" JSAssign\" =\" JSRegexp\" /[/\" JSCloseBracket\"]\" JSBase\"/\""},
+        {L"a = /[/]/", "JSVarName\"a\" JSAssign\" =\" JSRegexp\" /[/]/\""},
         {L"x = y / 2 / z", "JSVarName\"x\" JSAssign\" =\" JSVarName\" y\" JSBase\" /\" JSNumber\" 2\" "
                            "JSBase\" /\" JSVarName\" z\""},
         {L"f(/a\\/b/i)", "JSFuncCall\"f\" JSOpenBracket\"(\" JSRegexp\"/a\\/b/i\" JSCloseBracket\")\""},
-        {L"return /x/", "JSKeyword\"return\" JSBase\" /\" JSVarName\"x\" JSBase\"/\""},
+        {L"return /x/", "JSKeyword\"return\" JSRegexp\" /x/\""},
         {L"x = /re/gi;", "JSVarName\"x\" JSAssign\" =\" JSRegexp\" /re/gi\" JSSemicolon\";\""},
         {L"x = a / b;",
          "JSVarName\"x\" JSAssign\" =\" JSVarName\" a\" JSBase\" /\" JSVarName\" b\" JSSemicolon\";\""},
@@ -219,7 +219,7 @@ TEST(JSLexTest, ContextValuesAndStates)
     EXPECT_EQ(js.m_nInlineApostropheId, 0xCB01u);
     EXPECT_EQ(js.m_nInlineQuoteId, 0xCB02u);
     EXPECT_EQ(js.GetStartState(), js.m_pBase);
-    EXPECT_EQ(js.GetStates().size(), 31u);
+    EXPECT_EQ(js.GetStates().size(), 35u);
     EXPECT_EQ(js.GetStates().back(), js.m_pBase);
     EXPECT_EQ(js.GetStateForRegion(0xCB00), nullptr);
 }

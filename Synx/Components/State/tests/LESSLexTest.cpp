@@ -48,8 +48,9 @@ TEST(LESSLexTest, SelectorsAndNestedRuleSets)
         {L"a > b", R"~(ElementName1"a" C.Base6" >" ElementName1" b")~"},
         {L"a { b { } }",
          R"~(ElementName1"a" B.OpenBracket" {" ElementName1" b" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
+        // A name with a glued ":" is a selector when "{" follows before ";" or "}".
         {L"a { color: red; a:hover { } }",
-         R"~(ElementName1"a" B.OpenBracket" {" ParamName" color" C.Base4":" ParamValue" red" C.Base5";" ParamName" a" C.Base4":" ParamValue"hover {" B.CloseBracket" }")~"},
+         R"~(ElementName1"a" B.OpenBracket" {" ParamName" color" C.Base4":" ParamValue" red" C.Base5";" ElementName1" a" PseudoClassName1":hover" B.OpenBracket" {" B.CloseBracket" }" B.CloseBracket" }")~"},
         {L"a { .mixin(); }",
          R"~(ElementName1"a" B.OpenBracket" {" ClassName" .mixin" C.OpenBracket"(" C.CloseBracket")" C.Base1";" B.CloseBracket" }")~"},
         {L"[type=text] [lang|=en] [disabled] x",

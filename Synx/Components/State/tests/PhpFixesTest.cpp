@@ -65,10 +65,10 @@ TEST(PhpFixesTest, BlockInTagResumesIntoTheTag)
         // The tag's end is still the tag's.
         EXPECT_NE(sRegions.find("XML.Tag"), std::string::npos) << sRegions;
     }
-    // The full parse of the first: " />" closes the tag, after a block that is
-    // not in text.
+    // The full parse of the first: " />" closes the tag, after a block whose
+    // context is marked as not in text; the tag keeps its own.
     EXPECT_EQ(Dump<CXmlPhpStatesSystem>(Regions(), L"<input disabled <?php f(); ?> />"),
-              R"~(XML.Tag1"<"@c600 XML.TagName"input"@c600 XML.AttrName" disabled"@c600 PHP.Begin" <?php"@c601 PHP.FuncCall" f"@c601 PHP.Open"("@c601 PHP.Close")"@c601 PHP.Semicolon";"@c601 PHP.End" ?>"@c601 XML.Tag3" />"@c601)~");
+              R"~(XML.Tag1"<"@c600 XML.TagName"input"@c600 XML.AttrName" disabled"@c600 PHP.Begin" <?php"@100c600 PHP.FuncCall" f"@100c600 PHP.Open"("@100c600 PHP.Close")"@100c600 PHP.Semicolon";"@100c600 PHP.End" ?>"@100c600 XML.Tag3" />"@c600)~");
 }
 
 
@@ -101,7 +101,7 @@ TEST(PhpFixesTest, BlocksWhereverTheyStand)
         {L"<script src=\"<?= $src ?>\"></script>",
          R"~(XML.Tag1"<"@c600 XML.TagName"script"@c600 XML.AttrName" src"@c600 XML.AttrEq"="@c600 XML.Val1"""@c600 PHP.Begin"<?="@c60d PHP.Dollar" $"@c60d PHP.VarName"src"@c60d PHP.End" ?>"@c60d XML.Val2"""@c60d XML.Tag2">"@c60d XML.Script1">" XML.TagBracket"</"@c60d XML.CloseName"script" XML.Close2">")~"},
         {L"<link href=<?= $h ?>>",
-         R"~(XML.Tag1"<"@c600 XML.TagName"link"@c600 XML.AttrName" href"@c600 XML.AttrEq"="@c600 PHP.Begin"<?="@c601 PHP.Dollar" $"@c601 PHP.VarName"h"@c601 PHP.End" ?>"@c601 XML.Tag2">"@c601)~"},
+         R"~(XML.Tag1"<"@c600 XML.TagName"link"@c600 XML.AttrName" href"@c600 XML.AttrEq"="@c600 PHP.Begin"<?="@100c600 PHP.Dollar" $"@100c600 PHP.VarName"h"@100c600 PHP.End" ?>"@100c600 XML.Tag2">"@c600)~"},
         // Comments and CDATA, at their start and inside; the comment ends at "-->".
         {L"<!-- wp:search {\"label\":\"<?php echo $l; ?>\"} -->",
          R"~(XML.Cmt1"<!--"@c600 XML.Cmt3" wp:search {"label":""@c600 PHP.Begin"<?php"@100c600 PHP.Keyword" echo"@100c600 PHP.Dollar" $"@100c600 PHP.VarName"l"@100c600 PHP.Semicolon";"@100c600 PHP.End" ?>"@100c600 XML.Cmt3""}"@c600 XML.Cmt2" -->"@c600)~"},

@@ -299,14 +299,14 @@ TEST(PhpLexTest, TokenIsReadBeforeTheNextClassIsArmed)
 
 TEST(PhpLexTest, RangeReparseEqualsFullParse)
 {
-    // After inline JavaScript the tag goes on with the context it was opened with,
-    // which a re-parse resuming inside the code cannot know (as in HTML): the
-    // page with its "javascript:" value is compared without contexts. Blocks in
-    // such places do not resume a re-parse (only blocks in markup text do).
+    // After inline JavaScript the tag goes on with the context of a tag in text,
+    // which is also what a re-parse resuming inside the code gives it: the page
+    // with its "javascript:" value is compared with contexts. Blocks in such
+    // places do not resume a re-parse (only blocks in markup text do).
     const std::wstring sPage = ReadFixture("mixed-page.php");
-    int nRestarts = CheckRangeReparse<CXmlPhpStatesSystem>(Regions(), sPage, PhpPieces(), 134, 30, 25, false);
+    int nRestarts = CheckRangeReparse<CXmlPhpStatesSystem>(Regions(), sPage, PhpPieces(), 134, 30, 25);
     EXPECT_GT(nRestarts, 200) << "re-parses should mostly restart inside the text";
-    // Without it, contexts included.
+    // Without it.
     std::wstring sPlain = sPage;
     const std::size_t nInline = sPlain.find(L" onclick=");
     sPlain.erase(nInline, sPlain.find(L'>', nInline) - nInline);

@@ -10,8 +10,8 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "Interface/SDK/IView.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The program as it runs, with its parser library: a WordPress file opened in it is coloured by
 // the parser document its PHP factory equips, on screen, and what the user types is coloured as
 // it is typed. The picture is saved as "wordpress-php.png" in QM_SCREENSHOT_DIR when that is set.
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -16,7 +16,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"
 

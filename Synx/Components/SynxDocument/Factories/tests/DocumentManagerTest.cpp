@@ -6,7 +6,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynxDocumentFactory.h"
 #include "Lib/SynxBase/Reader.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"

@@ -10,7 +10,7 @@
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
-#include "Quillmere/Document/QuillmereDoc.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Synx/Components/SynxDocument/Factories/CommonSynxDocFactory.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"

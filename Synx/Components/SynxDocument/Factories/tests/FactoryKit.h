@@ -3,7 +3,7 @@
 // started without an application (no documents of the running program reach it), and the
 // components of a parser document described as "class detail" in storage order.
 
-#include "Quillmere/Document/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"

@@ -1,0 +1,795 @@
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IEditor.h"
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Encoding/IEncoding.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IFileType.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SDK/IRecentFilesManager.h"
+#include "Interface/SDK/IView.h"
+#include "Lib/textfile/TextFile.h"
+#include "Logger/Logger.h"
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/FileDialogs/SaveFileDlg.h"
+#include "Quillmere/ChildFrame/ChildFrame.h"
+#include "Quillmere/DocManager/DocManager.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Path.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+using QM::Polyglot::CPolyglot;
+
+namespace
+{
+
+const char* const kSource = "App\\Document\\QuillmereDoc";
+
+void Check(bool bAlive, int nLine)
+{
+    QM::Base::CheckAlive(bAlive, nLine, kSource);
+}
+
+// The reason an open failed, in the words of the class library's file-exception causes.
+std::wstring CauseText(int nErrno)
+{
+    switch (nErrno)
+    {
+    case ENOENT:
+        return L"The file could not be located";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return L"All or part of the path is invalid";
+    case EMFILE:
+    case ENFILE:
+        return L"The permitted number of open files was exceeded";
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return L"The file could not be accessed";
+    case EIO:
+        return L"There was a hardware error";
+    case ENOSPC:
+        return L"The disk is full";
+    default:
+        return L"An unspecified error occurred";
+    }
+}
+
+std::wstring WithoutStars(std::wstring s)
+{
+    while (!s.empty() && s.back() == L'*')
+        s.pop_back();
+    std::size_t nLead = 0;
+    while (nLead < s.size() && s[nLead] == L'*')
+        ++nLead;
+    return s.substr(nLead);
+}
+
+std::wstring WithoutOneStar(std::wstring s)
+{
+    if (!s.empty() && s.back() == L'*')
+        s.pop_back();
+    return s;
+}
+
+std::wstring FirstExtension(QM::SDK::IFileType* pType)
+{
+    if (!QM::Base::IsAlive(pType))
+        return {};
+    const std::vector<std::wstring>* pExtensions = pType->GetExtensions();
+    return pExtensions && !pExtensions->empty() ? pExtensions->front() : std::wstring();
+}
+
+QM::Editor::IUndoRedo* UndoOf(QM::Editor::IController* pController)
+{
+    return QM::Base::IsAlive(pController) ? pController->GetUndoRedo() : nullptr;
+}
+
+} // namespace
+
+CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
+{
+    if (m_pApp)
+        m_viewCreated =
+            m_pApp->sigViewCreated.connect([this](QM::SDK::IView* pView) { OnViewCreated(pView); });
+}
+
+CQuillmereDoc::~CQuillmereDoc()
+{
+    sigDestroying(this);
+    m_viewCreated.disconnect();
+    m_modified.disconnect();
+    if (m_pController)
+        m_pController->Release();
+    m_pController = nullptr;
+    QM::Base::SafeRelease(m_pFileType);
+    m_pFileType = nullptr;
+    ReleaseComponents();
+}
+
+Win::CRuntimeClass* CQuillmereDoc::RuntimeClass(QM::SDK::IApplication* pApp)
+{
+    static Win::CRuntimeClass s_class;
+    s_class.m_sClassName = "CQuillmereDoc";
+    s_class.m_fnCreateDocument = [pApp]() -> Win::CDocument* { return new CQuillmereDoc(pApp); };
+    return &s_class;
+}
+
+QM::SDK::IApplication* CQuillmereDoc::GetApplication()
+{
+    Check(QM::Base::IsAlive(m_pApp), __LINE__);
+    return m_pApp;
+}
+
+void CQuillmereDoc::OnViewCreated(QM::SDK::IView* pView)
+{
+    if (pView && pView->GetDocument() == static_cast<QM::SDK::IDocument*>(this))
+        sigDocViewCreated(pView);
+}
+
+// Views and activation ----------------------------------------------------------------------------
+
+QM::SDK::IStandartView* CQuillmereDoc::GetFirstView()
+{
+    for (Win::CView* pView : GetViews())
+        if (auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView))
+            return pStandart;
+    throw QM::Base::CWorkError(std::wstring(L"No view"), __LINE__, kSource);
+}
+
+QM::SDK::IStandartView* CQuillmereDoc::GetActiveView()
+{
+    try
+    {
+        QM::SDK::IView* pActive = GetApplication()->GetActiveView();
+        Check(QM::Base::IsAlive(pActive), __LINE__);
+        for (Win::CView* pView : GetViews())
+            if (dynamic_cast<QM::SDK::IView*>(pView) == pActive)
+                return dynamic_cast<QM::SDK::IStandartView*>(pActive);
+    }
+    catch (const QM::SDK::CNoSuchActiveViewEditException&)
+    {
+    }
+    catch (const QM::Base::CWorkError&)
+    {
+    }
+    return GetFirstView();
+}
+
+void CQuillmereDoc::Activate()
+{
+    try
+    {
+        GetFirstView()->Activate(false);
+    }
+    catch (const QM::Base::CWorkError&)
+    {
+        // A document without views has nothing to bring up.
+    }
+}
+
+CChildFrame* CQuillmereDoc::FirstViewFrame()
+{
+    for (Win::CView* pView : GetViews())
+        if (auto* pFrame = dynamic_cast<CChildFrame*>(pView->GetParentFrame()))
+            return pFrame;
+    return nullptr;
+}
+
+QM::SDK::IHostChildFrame* CQuillmereDoc::GetHostFrame()
+{
+    return m_pFrame;
+}
+
+void CQuillmereDoc::NotifyFrameCreating(QM::SDK::IChildFrame* pFrame)
+{
+    GetApplication()->sigChildFrameCreating(pFrame, this);
+}
+
+// Titles and paths --------------------------------------------------------------------------------
+
+std::wstring CQuillmereDoc::GetTitle()
+{
+    return HasPath() ? Win::CDocument::GetPathName() : GetPathName();
+}
+
+std::wstring CQuillmereDoc::GetPathName()
+{
+    return HasPath() ? Win::CDocument::GetPathName() : WithoutStars(Win::CDocument::GetTitle());
+}
+
+void CQuillmereDoc::SetTitle(const std::wstring& sTitle)
+{
+    std::wstring sName = Win::Path::FileName(GetTitle());
+    if (sName.empty() || sName.find(L'.') == std::wstring::npos)
+        sName = WithoutOneStar(sTitle);
+    if (IsModified())
+        sName += L'*';
+    Win::CDocument::SetTitle(sName);
+}
+
+void CQuillmereDoc::UpdateTitle()
+{
+    std::wstring sName = Win::Path::FileName(GetTitle());
+    if (sName.find(L'.') == std::wstring::npos)
+    {
+        sName = WithoutOneStar(sName);
+        if (m_pFileType)
+        {
+            Check(QM::Base::IsAlive(m_pFileType), __LINE__);
+            const std::wstring sExtension = FirstExtension(m_pFileType);
+            if (!sExtension.empty())
+                sName += L"." + sExtension;
+        }
+    }
+    if (IsModified())
+        sName += L'*';
+    Win::CDocument::SetTitle(sName);
+}
+
+void CQuillmereDoc::OnModifiedChanged(bool bModified)
+{
+    if (bModified)
+        SetDirty(0, true);
+    if (bModified != IsModified())
+    {
+        SetModifiedFlag(bModified);
+        SetTitle(Win::CDocument::GetTitle());
+    }
+}
+
+void CQuillmereDoc::AddToRecentFileList(const std::wstring& sPath)
+{
+    try
+    {
+        QM::SDK::IQMRegistryManager* pStore = GetApplication()->GetRegistryManager();
+        QM::SDK::IRecentFilesManager* pRecent = pStore ? pStore->GetRecentFilesManager() : nullptr;
+        if (!pRecent)
+            return;
+        QM::SDK::SRecentFileInfo info = pRecent->GetRecentFileInfo(sPath);
+        info.fileName = sPath;
+        if (m_pEncoding)
+            info.encoding = m_pEncoding->GetCodePage();
+        pRecent->AddRecentFile(info);
+        pRecent->sigRecentFilesChanged();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // The recent list is a convenience; the document is open all the same.
+    }
+}
+
+void CQuillmereDoc::SetExtraInfo(const std::wstring& sInfo)
+{
+    m_strExtraInfo = sInfo;
+    QM::SDK::IQMRegistryManager* pStore = GetApplication()->GetRegistryManager();
+    if (QM::SDK::IRecentFilesManager* pRecent = pStore ? pStore->GetRecentFilesManager() : nullptr)
+        pRecent->SetRecentFileFtp(GetTitle(), sInfo);
+}
+
+// Controller, file type, encoding -----------------------------------------------------------------
+
+QM::Editor::IController* CQuillmereDoc::GetController()
+{
+    Check(QM::Base::IsAlive(m_pController), __LINE__);
+    return m_pController;
+}
+
+void CQuillmereDoc::SetFileType(QM::SDK::IFileType* pFileType)
+{
+    if (!m_pFileType)
+    {
+        if (!pFileType)
+            return;
+        Check(QM::Base::IsAlive(pFileType), __LINE__);
+        m_pFileType = pFileType;
+        return;
+    }
+    // The first type stays; a later one is not ours to keep.
+    QM::Base::SafeRelease(pFileType);
+}
+
+QM::Encoding::IEnc* CQuillmereDoc::GetEncoding()
+{
+    Check(m_pEncoding != nullptr, __LINE__);
+    return m_pEncoding;
+}
+
+void CQuillmereDoc::MakeController(const std::wstring& sText)
+{
+    auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(GetApplication()->GetComponent(L"IEditor"));
+    if (!pEditor)
+        throw QM::Base::CCriticalError(std::wstring(L"Can't find component IEditor"), __LINE__, kSource);
+    m_pController = pEditor->CreateController(sText);
+    Check(QM::Base::IsAlive(m_pController), __LINE__);
+}
+
+// New, open, reload ----------------------------------------------------------------------------
+
+bool CQuillmereDoc::OnNewDocument()
+{
+    return StartEmpty(false);
+}
+
+bool CQuillmereDoc::InitAuxiliary()
+{
+    return StartEmpty(true);
+}
+
+bool CQuillmereDoc::StartEmpty(bool bAuxiliary)
+{
+    const std::wstring sTitle = Win::CDocument::GetTitle();
+    if (!Win::CDocument::OnNewDocument())
+        return false;
+    try
+    {
+        QM::Encoding::IEncoding* pEncoding = GetApplication()->GetEncoding();
+        Check(QM::Base::IsAlive(pEncoding), __LINE__);
+        m_pEncoding = pEncoding->GetDefaultEncoding();
+        m_strLineBreak = pEncoding->GetDefaultLineBreak();
+        MakeController(L"");
+        if (bAuxiliary)
+        {
+            // Shown inside another document's frame: no title, no signals, no undo.
+            m_pController->SetUndoFlag(1);
+            return true;
+        }
+        std::wstring sNewTitle = sTitle;
+        const std::wstring& sExtension = QM::SDK::CQMDocManager::s_sNewDocExtension;
+        if (!sExtension.empty())
+            sNewTitle += L"." + sExtension;
+        else if (const std::wstring sFirst = FirstExtension(m_pFileType); !sFirst.empty())
+            sNewTitle += L"." + sFirst;
+        SetTitle(sNewTitle);
+        m_pApp->sigDocumentReady(this, true);
+        m_pApp->sigDocumentOpened(this, true);
+        m_modified = GetController()->GetUndoRedo()->sigModified.connect([this](bool bModified)
+                                                                         { OnModifiedChanged(bModified); });
+        return true;
+    }
+    catch (const QM::Base::CException&)
+    {
+        Win::MessageBox(nullptr, L"Can't create new Document!!!", L"Quillmere",
+                        Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+}
+
+bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
+                             std::wstring& sLineBreak, bool bReportOpenError)
+{
+    std::string bytes;
+    try
+    {
+        bytes = Win::ReadWholeFile(sPath);
+    }
+    catch (const Win::CFileError& e)
+    {
+        if (bReportOpenError)
+            Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + CauseText(e.Code()),
+                            L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    QM::Encoding::IEncoding* pService = GetApplication()->GetEncoding();
+    Check(QM::Base::IsAlive(pService), __LINE__);
+    if (!pEncoding)
+        pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
+    // The lines come through the text reader, which keeps every byte of the file.
+    int nCodePage = pEncoding->GetCodePage();
+    CTextFileRead reader(sPath, nCodePage);
+    if (!reader.IsOpen())
+        return false;
+    sText.clear();
+    std::wstring sLine;
+    bool bFirst = true;
+    while (reader.ReadLine(sLine))
+    {
+        if (!bFirst)
+            sText += L'\n';
+        sText += sLine;
+        bFirst = false;
+    }
+    switch (reader.GetLineBreak())
+    {
+    case QM::TextFile::kLineBreakCRLF:
+        sLineBreak = L"\r\n";
+        break;
+    case QM::TextFile::kLineBreakLF:
+        sLineBreak = L"\n";
+        break;
+    case QM::TextFile::kLineBreakCR:
+        sLineBreak = L"\r";
+        break;
+    default:
+        sLineBreak = pService->GetDefaultLineBreak();
+        break;
+    }
+    return true;
+}
+
+bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
+{
+    if (!Win::CDocument::OnOpenDocument(sPath))
+        return false;
+    // The address of a browser window the file came from is a Windows browser's; no browser
+    // here gives one, so the source address stays empty.
+    QM::Encoding::IEnc*& pOpenEncoding = QM::SDK::CQMDocManager::s_pOpenEncoding;
+    QM::Encoding::IEnc* pEncoding = pOpenEncoding;
+    std::wstring sText;
+    std::wstring sLineBreak;
+    if (!ReadText(sPath, pEncoding, sText, sLineBreak, true))
+        return false;
+    m_pEncoding = pEncoding;
+    pOpenEncoding = pEncoding;
+    m_strLineBreak = sLineBreak;
+    try
+    {
+        MakeController(sText);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        // No editor to hold the text: the open fails, and says why.
+        Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + e.GetMessage(), L"Quillmere",
+                        Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    m_modified = m_pController->GetUndoRedo()->sigModified.connect([this](bool bModified)
+                                                                   { OnModifiedChanged(bModified); });
+    SetPathName(sPath, true);
+    m_pApp->sigDocumentOpened(this, false);
+    SetTitle(Win::Path::FileName(GetPathName()));
+    sigPathChanged(this, GetPathName());
+    m_pApp->sigDocumentReady(this, true);
+    return true;
+}
+
+void CQuillmereDoc::ReloadFromDisk()
+{
+    if (!SaveModified())
+        return;
+    // The document's own encoding: the one of the last file opened anywhere may differ, and a
+    // later save would then write the text in an encoding it was not read in.
+    QM::Encoding::IEnc* pEncoding = m_pEncoding;
+    std::wstring sText;
+    std::wstring sLineBreak;
+    if (!ReadText(GetTitle(), pEncoding, sText, sLineBreak, false))
+    {
+        Win::MessageBox(nullptr, L"Cannot reload document!!!", L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
+        return;
+    }
+    m_pEncoding = pEncoding;
+    m_strLineBreak = sLineBreak;
+    GetController()->SetText(sText);
+    // The text is the file's again.
+    if (QM::Editor::IUndoRedo* pUndo = UndoOf(m_pController))
+        pUndo->SetSavePoint();
+    OnModifiedChanged(false);
+    sigReloaded(this);
+}
+
+// Saving ----------------------------------------------------------------------------------------
+
+bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
+{
+    const std::wstring sText = GetController()->GetDocBuffer()->GetText(m_strLineBreak);
+    std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(GetEncoding()->Encode(sText));
+    // Characters the encoding cannot hold would be replaced on disk: the user decides first.
+    if (pBytes->m_bLossy &&
+        Win::MessageBox(nullptr,
+                        CPolyglot::LoadStr(std::string("Some characters cannot be saved in the encoding")) + L" " +
+                            GetEncoding()->GetName() + L":\r\n" + Win::Path::FileName(sPath) + L"\r\n" +
+                            CPolyglot::LoadStr(std::string("They will be replaced. Save anyway?")),
+                        L"Quillmere", Win::MB_YESNO | Win::MB_ICONEXCLAMATION) != Win::IDYES)
+        return false;
+    const std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
+    // The old file stays whole until the new text is written completely: a full disk or a
+    // failed write is reported and loses nothing.
+    try
+    {
+        switch (Win::GetFileWriteKind(sPath))
+        {
+        case Win::EFileWriteKind::Replace:
+            Win::WriteFileAtomic(sPath, bytes);
+            break;
+        case Win::EFileWriteKind::InPlace:
+            Win::WriteFileInPlace(sPath, bytes);
+            break;
+        case Win::EFileWriteKind::None:
+            throw Win::CFileError("Cannot write " + Win::QuotePath(sPath),
+                                  Win::IsDirectory(sPath) ? EISDIR : EACCES, sPath);
+        }
+    }
+    catch (const Win::CFileError& e)
+    {
+        Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + Win::FromUtf8(e.what()),
+                        L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CQuillmereDoc::OnSaveDocument(const std::wstring& sPath)
+{
+    if (sPath.empty())
+        throw QM::Base::CCriticalError(std::string("lpszPathName"), __LINE__, kSource);
+    if (!WriteToFile(sPath))
+        return false;
+    SetModifiedFlag(false);
+    SetPathName(sPath, true);
+    if (QM::Editor::IUndoRedo* pUndo = UndoOf(m_pController))
+        pUndo->SetSavePoint();
+    sigSaved(this);
+    return true;
+}
+
+bool CQuillmereDoc::DoSave(const std::wstring& sPath, bool bReplace)
+{
+    if (m_bAuxiliary && m_pDelegate)
+        return m_pDelegate->DoSave(sPath, bReplace);
+    sigBeforeSave(this);
+    return sPath.empty() ? SaveAs() : OnSaveDocument(sPath);
+}
+
+bool CQuillmereDoc::DoFileSave()
+{
+    try
+    {
+        for (QM::SDK::IStandartDocument* pHeld : m_heldDocuments)
+            if (pHeld->IsModified())
+                pHeld->Save();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // One held document that cannot save does not keep this one from saving.
+    }
+    if (m_pDelegate)
+        return m_pDelegate->DoFileSave();
+    // A file that is gone or cannot be written any more asks for a new name.
+    const std::wstring sPath = Win::CDocument::GetPathName();
+    if (sPath.empty() || !Win::IsFile(sPath) || Win::GetFileWriteKind(sPath) == Win::EFileWriteKind::None)
+        return DoSave(std::wstring(), true);
+    return DoSave(sPath, true);
+}
+
+void CQuillmereDoc::Save()
+{
+    if (!HasPath())
+        SaveAs();
+    else
+        OnSaveDocument(Win::CDocument::GetPathName());
+}
+
+bool CQuillmereDoc::SaveAs()
+{
+    QM::SDK::IDocManager* pManager = GetApplication()->GetDocManager();
+    CSaveFileDlg dialog(GetApplication(), FirstExtension(m_pFileType), GetTitle(),
+                        pManager ? pManager->GetFileFilter() : std::wstring(), m_pEncoding, m_strLineBreak);
+    if (!dialog.DoModal())
+        return false;
+    std::vector<std::wstring> aPaths;
+    dialog.GetFileNames(aPaths);
+    if (aPaths.empty())
+        return false;
+    // The document saves in what the dialog chose; a save that does not happen keeps its own.
+    QM::Encoding::IEnc* pOldEncoding = m_pEncoding;
+    const std::wstring sOldLineBreak = m_strLineBreak;
+    if (dialog.GetEncoding())
+        m_pEncoding = dialog.GetEncoding();
+    m_strLineBreak = dialog.GetLineBreak();
+    const std::wstring sOldPath = GetPathName();
+    if (!OnSaveDocument(aPaths.back()))
+    {
+        m_pEncoding = pOldEncoding;
+        m_strLineBreak = sOldLineBreak;
+        return false;
+    }
+    // Only a save that happened moves the document: watchers follow the path it really has.
+    sigPathChanged(this, sOldPath);
+    return true;
+}
+
+bool CQuillmereDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    return ApplySaveAnswer(AskSaveModified());
+}
+
+int CQuillmereDoc::AskSaveModified()
+{
+    if (!IsModified())
+        return Win::IDNO;
+    std::wstring sName;
+    if (!HasPath())
+    {
+        sName = WithoutOneStar(Win::CDocument::GetTitle());
+        if (sName.empty())
+            sName = L"Untitled";
+    }
+    else
+        sName = Win::Path::FileName(Win::CDocument::GetPathName()).substr(0, 260);
+    return Win::MessageBox(nullptr, L"Save changes to " + sName + L"?", L"Quillmere",
+                           Win::MB_YESNOCANCEL | Win::MB_ICONEXCLAMATION);
+}
+
+bool CQuillmereDoc::ApplySaveAnswer(int nAnswer)
+{
+    if (nAnswer == Win::IDCANCEL)
+        return false;
+    if (nAnswer == Win::IDYES)
+        return DoFileSave();
+    SetModifiedFlag(false);
+    // The tab follows the flag now: the undo stack's later "not modified" finds nothing changed
+    // and would leave the '*' standing.
+    SetTitle(Win::CDocument::GetTitle());
+    return true;
+}
+
+bool CQuillmereDoc::Rename(const std::wstring& sNewPath)
+{
+    const std::wstring sOldPath = GetPathName();
+    if (Win::IsDirectory(sNewPath))
+    {
+        Win::MessageBox(nullptr,
+                        CPolyglot::LoadStr(std::string("Cannot rename file")) + L"\r\n" +
+                            CPolyglot::LoadStr(std::string("Destination path is folder")) + L"!",
+                        L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    if (Win::IsFile(sNewPath) && !Win::PathsEqual(sNewPath, sOldPath))
+    {
+        const std::wstring sQuestion = CPolyglot::LoadStr(std::string("File already exists")) + L"\r\n" +
+                                       CPolyglot::LoadStr(std::string("Do you want to replace it")) +
+                                       L"?\r\n" + sNewPath;
+        if (Win::MessageBox(nullptr, sQuestion, L"Quillmere", Win::MB_YESNO | Win::MB_ICONQUESTION) !=
+            Win::IDYES)
+            return false;
+        // The rename below replaces the file in one step: deleting it first would lose it when
+        // the rename then fails.
+    }
+    try
+    {
+        Win::RenameFile(sOldPath, sNewPath);
+    }
+    catch (const Win::CFileError&)
+    {
+        Win::MessageBox(nullptr, CPolyglot::LoadStr(std::string("Invalid file name.")), L"Quillmere",
+                        Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    SetPathName(sNewPath, false);
+    sigPathChanged(this, sOldPath);
+    return true;
+}
+
+// Closing, background and holding ------------------------------------------------------------
+
+bool CQuillmereDoc::Close()
+{
+    if (!SaveModified())
+        return false;
+    if (!m_bBackground)
+        m_bAutoDelete = true;
+    OnCloseDocument();
+    return true;
+}
+
+void CQuillmereDoc::OnCloseDocument()
+{
+    if (m_bBackground && !m_bAutoDelete)
+    {
+        // Kept open by someone: the document is hidden, not closed.
+        if (CChildFrame* pFrame = FirstViewFrame())
+            pFrame->SetHidden(true, true);
+        SetHiddenClosed(true);
+        return;
+    }
+    if (CChildFrame* pFrame = FirstViewFrame())
+        pFrame->SetActivationIgnored(true);
+    ReleaseHeldDocuments();
+    Win::CDocument::OnCloseDocument();
+}
+
+void CQuillmereDoc::SetHiddenClosed(bool bHidden)
+{
+    if (bool(m_bHiddenClosed) == bHidden)
+        return;
+    m_bHiddenClosed = bHidden;
+    sigHiddenChanged(this, bHidden);
+}
+
+void CQuillmereDoc::AddBackgroundOpen()
+{
+    const int nBefore = m_nHoldCount++;
+    m_bBackground = 1;
+    if (nBefore != -1)
+        m_bAutoDelete = false;
+}
+
+void CQuillmereDoc::SetBackground(int nMode)
+{
+    if (nMode != 1)
+        return;
+    m_bBackground = 1;
+    m_bAutoDelete = false;
+}
+
+void CQuillmereDoc::HoldDocument(QM::SDK::IStandartDocument* pDocument)
+{
+    if (std::find(m_heldDocuments.begin(), m_heldDocuments.end(), pDocument) != m_heldDocuments.end())
+        return;
+    m_heldDocuments.push_back(pDocument);
+    if (auto* pHeld = dynamic_cast<CQuillmereDoc*>(pDocument))
+        if (++pHeld->m_nHoldCount != 0)
+            pHeld->m_bAutoDelete = false;
+}
+
+void CQuillmereDoc::ReleaseHeldDocuments()
+{
+    try
+    {
+        for (QM::SDK::IStandartDocument* pDocument : m_heldDocuments)
+        {
+            auto* pHeld = dynamic_cast<CQuillmereDoc*>(pDocument);
+            if (!pHeld || !QM::Base::IsAlive(pDocument))
+                continue;
+            const bool bHiddenClosed = pHeld->IsHiddenClosed();
+            if (--pHeld->m_nHoldCount <= 0)
+            {
+                pHeld->m_bAutoDelete = true;
+                pHeld->m_bBackground = 0;
+            }
+            if (bHiddenClosed)
+                pHeld->Close();
+            else
+            {
+                if (!pHeld->IsBackground())
+                    if (CChildFrame* pFrame = pHeld->FirstViewFrame())
+                        pFrame->SetHiddenFlag(false);
+                pHeld->m_pDelegate = nullptr;
+            }
+        }
+    }
+    catch (const QM::Base::CException&)
+    {
+        // What could not be released stays held.
+    }
+}
+
+bool CQuillmereDoc::IsDirty(int nKey)
+{
+    for (const auto& flag : m_dirtyFlags)
+        if (flag.first == nKey)
+            return flag.second != 0;
+    return false;
+}
+
+void CQuillmereDoc::SetDirty(int nKey, bool bDirty)
+{
+    for (auto& flag : m_dirtyFlags)
+        if (bDirty)
+            flag.second = 1;
+        else if (flag.first == nKey)
+            flag.second = 0;
+}
+
+bool CQuillmereDoc::IsDirtyInHeld(int nKey)
+{
+    return std::any_of(m_heldDocuments.begin(), m_heldDocuments.end(),
+                       [nKey](QM::SDK::IStandartDocument* p)
+                       { return QM::Base::IsAlive(p) && p->IsDirty(nKey); });
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The host's document for every text file the editor shows: a class-library document, the
+// IStandartDocument components see and a component store for per-document parts. The text
+// lives in the editor's controller, which the document owns; the document reads and writes the
+// file, keeps its encoding, line-break style and title (with a trailing '*' while modified),
+// announces its life through signals, and implements background documents (kept open without a
+// visible frame), auxiliary documents (saved by another document) and documents that keep
+// other documents open.
+//
+// User-interface thread only.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SDK/IDocument.h"
+#include "Quillmere/DocManager/HostDocument.h"
+#include "Win/Gui/DocView.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+class CChildFrame;
+
+class CQuillmereDoc : public Win::CDocument,
+                      public QM::SDK::CStorageImpl<QM::SDK::IStandartDocument>,
+                      public QM::SDK::IHostDocument
+{
+public:
+    explicit CQuillmereDoc(QM::SDK::IApplication* pApp);
+    ~CQuillmereDoc() override;
+
+    // The class record through which a template makes documents of this class.
+    static Win::CRuntimeClass* RuntimeClass(QM::SDK::IApplication* pApp);
+
+    // IBase
+    void Release() override { delete this; }
+
+    // IDocument
+    QM::SDK::IStandartView* GetActiveView() override;
+    void Activate() override;
+    std::wstring GetTitle() override;
+    std::wstring GetPathName() override;
+    void UpdateAllViews() override { Win::CDocument::UpdateAllViews(nullptr); }
+    bool Close() override;
+    bool IsModified() override { return Win::CDocument::IsModified(); }
+    void Reserved9() override {}
+    void Save() override;
+    bool WriteToFile(const std::wstring& sPath) override;
+    bool Rename(const std::wstring& sNewPath) override;
+    void Reserved13(int) override {}
+    bool IsHiddenClosed() override { return m_bHiddenClosed; }
+    void HoldDocument(QM::SDK::IStandartDocument* pDocument) override;
+    bool IsDirty(int nKey) override;
+    void SetDirty(int nKey, bool bDirty) override;
+    bool IsDelegatedSave() override { return IsAuxiliary(); }
+    bool IsDirtyInHeld(int nKey) override;
+    void Reserved20(int) override {}
+    void NotifyFrameCreating(QM::SDK::IChildFrame* pFrame) override;
+    bool IsAuxiliary() override { return m_bAuxiliary; }
+    int Reserved23() override { return 0; }
+    std::wstring GetTabToolTip() override { return {}; }
+    void SetBackground(int nMode) override;
+
+    // IStandartDocument
+    std::wstring GetSourceAddress() override { return m_strSourceAddress; }
+    QM::Editor::IController* GetController() override;
+    QM::SDK::IFileType* GetFileType() override { return m_pFileType; }
+    void SetFileType(QM::SDK::IFileType* pFileType) override;
+    QM::Encoding::IEnc* GetEncoding() override;
+    std::wstring GetLineBreak() override { return m_strLineBreak; }
+    std::wstring GetExtraInfo() override { return m_strExtraInfo; }
+    void SetExtraInfo(const std::wstring& sInfo) override;
+    void SetLineBreak(const std::wstring& sLineBreak) override { m_strLineBreak = sLineBreak; }
+    void ReloadFromDisk() override;
+
+    // IHostDocument
+    QM::SDK::IHostChildFrame* GetHostFrame() override;
+    void ClearHostFrame() override { m_pFrame = nullptr; }
+    void SetHiddenClosed(bool bHidden) override;
+    void AddBackgroundOpen() override;
+    bool HasPath() override { return !Win::CDocument::GetPathName().empty(); }
+    bool SaveModified() override;
+    int AskSaveModified() override;
+    bool ApplySaveAnswer(int nAnswer) override;
+    bool DoFileSave() override;
+    bool OnSaveDocument(const std::wstring& sPath) override;
+
+    // CDocument
+    void SetTitle(const std::wstring& sTitle) override;
+    void SetModifiedFlag(bool bModified = true) override { Win::CDocument::SetModifiedFlag(bModified); }
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::wstring& sPath) override;
+    void OnCloseDocument() override;
+    bool DoSave(const std::wstring& sPath, bool bReplace = true) override;
+    void AddToRecentFileList(const std::wstring& sPath) override;
+
+    // QM::Base::CAccessViolation when the application is not alive.
+    virtual QM::SDK::IApplication* GetApplication();
+    virtual void UpdateTitle();
+    virtual bool IsBackground() { return m_bBackground != 0; }
+
+    // A second document shown inside an existing frame (the child frame's auxiliary document):
+    // a controller with an empty text and no undo; no title, no signals.
+    bool InitAuxiliary();
+    // The first text view; QM::Base::CWorkError "No view" when there is none.
+    QM::SDK::IStandartView* GetFirstView();
+    // The save dialog; false when cancelled or when the save failed.
+    bool SaveAs();
+
+    // The template closes every document for real: holding relations no longer count.
+    void ForgetHeldDocuments() { m_heldDocuments.clear(); }
+    CChildFrame* GetFrame() const { return m_pFrame; }
+    void SetFrame(CChildFrame* pFrame) { m_pFrame = pFrame; }
+
+    int m_bAuxiliary = 0;
+    int m_bHiddenClosed = 0;
+    int m_bBackground = 0;
+    int m_nHoldCount = 0;
+    CDocument* m_pDelegate = nullptr;
+
+private:
+    // The bytes of the file read and decoded with the encoding (null: detected, and then
+    // stored through ppEncoding); false with a message for a file that cannot be read.
+    bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
+                  std::wstring& sLineBreak, bool bReportOpenError);
+    void MakeController(const std::wstring& sText);
+    // The default encoding and line break and an empty text; a new document also takes its
+    // title and is announced.
+    bool StartEmpty(bool bAuxiliary);
+    void OnModifiedChanged(bool bModified);
+    void OnViewCreated(QM::SDK::IView* pView);
+    void ReleaseHeldDocuments();
+    // The frame of the first view, or null.
+    CChildFrame* FirstViewFrame();
+
+    QM::SDK::IApplication* m_pApp;
+    QM::Editor::IController* m_pController = nullptr;
+    QM::SDK::IFileType* m_pFileType = nullptr;
+    QM::Encoding::IEnc* m_pEncoding = nullptr;
+    std::wstring m_strLineBreak = L"\r\n";
+    std::wstring m_strSourceAddress;
+    std::wstring m_strExtraInfo;
+    CChildFrame* m_pFrame = nullptr;
+    std::vector<QM::SDK::IStandartDocument*> m_heldDocuments;
+    std::vector<std::pair<int, int>> m_dirtyFlags{{0, 0}, {1, 0}};
+    boost::signals2::scoped_connection m_viewCreated;
+    boost::signals2::scoped_connection m_modified;
+};

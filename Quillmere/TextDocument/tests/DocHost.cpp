@@ -1,0 +1,162 @@
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IView.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/App/tests/RunningHost.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace DocTest
+{
+
+namespace
+{
+
+QM::Testing::CRunningHost& TheHost()
+{
+    static QM::Testing::CRunningHost s_host("qm_dochost");
+    return s_host;
+}
+
+std::vector<std::string>& HostArguments()
+{
+    static std::vector<std::string> s_aArgs{"quillmere"};
+    return s_aArgs;
+}
+
+} // namespace
+
+CQuillmereApp& Host()
+{
+    return TheHost().Get(HostArguments());
+}
+
+bool SetHostArguments(const std::vector<std::string>& aArgs)
+{
+    if (TheHost().IsStarted())
+        return false;
+    HostArguments() = {"quillmere"};
+    HostArguments().insert(HostArguments().end(), aArgs.begin(), aArgs.end());
+    return true;
+}
+
+void StopHost()
+{
+    TheHost().Stop();
+}
+
+QM::SDK::IDocManager& Manager()
+{
+    return *Host().GetDocManager();
+}
+
+CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument)
+{
+    return dynamic_cast<CQuillmereDoc*>(pDocument);
+}
+
+CQuillmereView* ViewOf(CQuillmereDoc* pDocument)
+{
+    if (!pDocument)
+        return nullptr;
+    for (Win::CView* pView : pDocument->GetViews())
+        if (auto* p = dynamic_cast<CQuillmereView*>(pView))
+            return p;
+    return nullptr;
+}
+
+std::wstring TextOf(CQuillmereDoc* pDocument)
+{
+    return pDocument->GetController()->GetDocBuffer()->GetText(L"\n");
+}
+
+void Type(CQuillmereView* pView, const std::string& sKeys)
+{
+    QTest::keyClicks(pView->GetWidget(), QString::fromUtf8(sKeys.c_str()));
+}
+
+void PutCaret(QM::SDK::IDocument* pDocument, int x, int y)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+    pos.SetPos(x, y);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(pos, pos)), true);
+}
+
+QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
+{
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
+}
+
+void Pump(int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        Win::CApp::PumpMessages();
+    while (timer.elapsed() < nMs);
+}
+
+bool PumpUntil(const std::function<bool()>& fnDone, int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fnDone())
+    {
+        if (timer.elapsed() > nMs)
+            return false;
+        Pump(5);
+    }
+    return true;
+}
+
+void CDocFixture::SetUp()
+{
+    Host();
+}
+
+void CDocFixture::TearDown()
+{
+    // A test that stopped the host has nothing open any more.
+    if (!TheHost().IsStarted())
+        return;
+    // Whatever a test left open goes without questions.
+    for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+        if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+            pTemplate->CloseAllDocuments(false);
+    Pump(10);
+}
+
+CQuillmereDoc* CDocFixture::Open(const std::wstring& sName, const std::string& bytes)
+{
+    Win::WriteFileAtomic(File(sName), bytes);
+    CQuillmereDoc* pDocument = Doc(Manager().OpenDocument(File(sName), nullptr, true));
+    EXPECT_NE(pDocument, nullptr) << Win::ToUtf8(sName);
+    return pDocument;
+}
+
+std::string CDocFixture::Read(const std::wstring& sName) const
+{
+    return Win::ReadWholeFile(File(sName));
+}
+
+} // namespace DocTest
