@@ -106,6 +106,7 @@ option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
 # Test sources that compile alone: each gives a file-local name (a helper, a fixture record) a
 # meaning another source of its program gives it too. Renaming the name takes one off the list.
 set(QM_UNITY_ALONE
+  Editor/Components/tests/EditorMain.cpp
   Editor/Components/View/tests/MouseTest.cpp
   tests/integration/editor/CtrlclickTest.cpp
   tests/integration/editor/IndentTest.cpp
