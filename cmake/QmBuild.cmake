@@ -104,7 +104,9 @@ endif()
 # include.
 option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
 # Test sources that compile alone: each gives a file-local name (a helper, a fixture record) a
-# meaning another source of its program gives it too. Renaming the name takes one off the list.
+# meaning another source of its program gives it too, or reaches another deliverable under an
+# exception of tools/wall/test-exceptions.txt (a batch's object counts as its first source's).
+# Renaming the name or moving the test takes one off the list.
 set(QM_UNITY_ALONE
   Editor/Components/tests/EditorMain.cpp
   Editor/Components/View/tests/MouseTest.cpp
@@ -123,7 +125,9 @@ set(QM_UNITY_ALONE
   Quillmere/TextDocument/tests/InUseHostTest.cpp
   Quillmere/TextDocument/tests/PrintHostTest.cpp
   Quillmere/Frame/tests/FrameEventsTest.cpp
+  Quillmere/Frame/tests/LooksTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
+  Synx/Components/ObjectInterpreter.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
   Synx/Components/State/tests/JSLexTest.cpp
   Synx/Components/State/tests/PhpFixesTest.cpp
