@@ -107,6 +107,7 @@ option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
 # meaning another source of its program gives it too. Renaming the name takes one off the list.
 set(QM_UNITY_ALONE
   Editor/Components/View/tests/MouseTest.cpp
+  tests/integration/editor/BookmarksTest.cpp
   tests/integration/editor/CtrlclickTest.cpp
   tests/integration/editor/IndentTest.cpp
   tests/integration/editor/ViewOptionsTest.cpp
