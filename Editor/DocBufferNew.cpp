@@ -37,7 +37,10 @@ void RequireEditPosition(const CTextIterator& it, const std::vector<CDocLine*>& 
 
 } // namespace
 
-CDocBufferNew::CDocBufferNew(const std::wstring& sText) : CDocTextBuffer(sText) {}
+CDocBufferNew::CDocBufferNew(const std::wstring& sText) : CDocTextBuffer(sText)
+{
+    RecountLineBreaks();
+}
 
 CDocBufferNew::~CDocBufferNew()
 {
@@ -111,12 +114,74 @@ int CDocBufferNew::GetLinesCount()
     return CDocTextBuffer::GetLinesCount();
 }
 
+std::wstring CDocBufferNew::GetFileText(const std::wstring& sDefault)
+{
+    size_t nSize = 0;
+    for (const CDocLine* pLine : m_Text)
+        nSize += pLine->m_sText.size() + 2;
+    std::wstring sResult;
+    sResult.reserve(nSize);
+    for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
+    {
+        if (nLine > 0)
+            sResult += QM::Base::LineBreakText(m_Text[nLine - 1]->m_eLineBreak, sDefault);
+        sResult += m_Text[nLine]->m_sText;
+    }
+    return sResult;
+}
+
+std::vector<QM::Base::ELineBreak> CDocBufferNew::GetLineBreaks(int nFirst, int nCount)
+{
+    QM_BUFFER_REQUIRE(0 <= nFirst && 0 <= nCount && nFirst + nCount <= GetLinesCount(),
+                      "0 <= nFirst && 0 <= nCount && nFirst + nCount <= GetLinesCount()", __LINE__,
+                      kDocBufferSource);
+    std::vector<QM::Base::ELineBreak> aBreaks;
+    aBreaks.reserve(static_cast<size_t>(nCount));
+    for (int i = nFirst; i < nFirst + nCount; ++i)
+        aBreaks.push_back(m_Text[i]->m_eLineBreak);
+    return aBreaks;
+}
+
+void CDocBufferNew::SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks)
+{
+    const int nCount = static_cast<int>(aBreaks.size());
+    QM_BUFFER_REQUIRE(0 <= nFirst && nFirst + nCount <= GetLinesCount(),
+                      "0 <= nFirst && nFirst + nCount <= GetLinesCount()", __LINE__, kDocBufferSource);
+    for (int i = 0; i < nCount; ++i)
+    {
+        CDocLine& line = *m_Text[nFirst + i];
+        CountBreak(line.m_eLineBreak, -1);
+        line.m_eLineBreak = aBreaks[i];
+        CountBreak(line.m_eLineBreak, 1);
+    }
+}
+
+std::array<int, QM::Base::kLineBreakKinds> CDocBufferNew::CountLineBreaks()
+{
+    std::array<int, QM::Base::kLineBreakKinds> anCounts = m_anLineBreaks;
+    // Nothing follows the last line: whatever it keeps is not written.
+    --anCounts[static_cast<size_t>(m_Text.back()->m_eLineBreak)];
+    return anCounts;
+}
+
+void CDocBufferNew::RecountLineBreaks()
+{
+    m_anLineBreaks.fill(0);
+    for (const CDocLine* pLine : m_Text)
+        CountBreak(pLine->m_eLineBreak, 1);
+}
+
 void CDocBufferNew::Reserved(const CTextIterator&, const CTextIterator&, const std::wstring&)
 {
     throw QM::Base::CNotImplementedYetError(191, kDocBufferSource);
 }
 
 CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wstring& sText)
+{
+    return RunChange([&] { return Insert(pos, sText); });
+}
+
+CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring& sText)
 {
     // A position off the text would move cells that do not exist; refuse it
     // before anyone is told of a change.
@@ -146,14 +211,15 @@ CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wst
     else
     {
         std::vector<std::wstring_view> pieces;
-        QM::Base::ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount)
+        QM::Base::ForEachLineOfText(sText, [&](size_t nFirst, size_t nCount, QM::Base::ELineBreak)
                                     { pieces.push_back(std::wstring_view(sText).substr(nFirst, nCount)); });
 
         // Everything that can fail to allocate is made before the text is touched.
+        // Every line made of the one broken here ends as it did, whatever breaks the text had.
         std::vector<std::unique_ptr<CDocLine>> newLines;
         newLines.reserve(pieces.size() - 1);
         for (size_t i = 1; i < pieces.size(); ++i)
-            newLines.push_back(std::make_unique<CDocLine>(pieces[i]));
+            newLines.push_back(std::make_unique<CDocLine>(pieces[i], line.m_eLineBreak));
         const CDocLine first(pieces[0]);
         CDocLine& last = *newLines.back();
         const size_t nTail = line.m_Chars.size() - pt.x;
@@ -175,6 +241,7 @@ CTextIterator CDocBufferNew::InsertText(const CTextIterator& pos, const std::wst
         m_Text.insert(m_Text.begin() + pt.y + 1, raw.begin(), raw.end());
         for (auto& pLine : newLines)
             (void)pLine.release();
+        CountBreak(line.m_eLineBreak, static_cast<int>(raw.size()));
 
         // The lines between were built from their own text and need no refresh.
         line.RefreshText();
@@ -194,6 +261,13 @@ void CDocBufferNew::DeleteText(SDocRange& range)
 }
 
 void CDocBufferNew::DeleteText(CTextIterator& from, CTextIterator& to)
+{
+    if (!(from < to))
+        return;
+    RunChange([&] { Delete(from, to); });
+}
+
+void CDocBufferNew::Delete(CTextIterator& from, CTextIterator& to)
 {
     QM::Log::CSpecialFuncStackWriter scope("QM::Editor::CDocBufferNew::DeleteText");
     if (!(from < to))
@@ -253,6 +327,10 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
     line.m_sText.reserve(start.x + (tail.size() - stop.x));
     line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
     line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
+    // The joined line ends as the later one did; the breaks between go.
+    for (int y = start.y; y < stop.y; ++y)
+        CountBreak(m_Text[y]->m_eLineBreak, -1);
+    line.m_eLineBreak = m_Text[stop.y]->m_eLineBreak;
     DeleteLines(start.y + 1, stop.y + 1);
     line.RefreshText();
     return nCount;
@@ -266,7 +344,8 @@ void CDocBufferNew::SetText(const std::wstring& sText)
     for (CDocLine* pLine : lines)
         if (pLine && pLine->m_nValid == QM::Base::kValidAlive)
             delete pLine;
-    sigTextReset();
+    RecountLineBreaks();
+    RunChange([&] { sigTextReset(); });
 }
 
 template <class TWrite>

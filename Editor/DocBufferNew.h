@@ -7,7 +7,9 @@
 #include "Interface/Editor/IFontColorBuffer.h"
 #include "Lib/buffer/DocText.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace QM::Editor
 {
@@ -32,6 +34,10 @@ public:
     void Reserved(const CTextIterator& from, const CTextIterator& to, const std::wstring& sText) override;
     CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) override;
     int GetLinesCount() override;
+    std::wstring GetFileText(const std::wstring& sDefault) override;
+    std::vector<QM::Base::ELineBreak> GetLineBreaks(int nFirst, int nCount) override;
+    void SetLineBreaks(int nFirst, const std::vector<QM::Base::ELineBreak>& aBreaks) override;
+    std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() override;
 
     // IFontColorBuffer
     void SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
@@ -45,6 +51,9 @@ public:
     int m_nValid = QM::Base::kValidAlive;
 
 private:
+    // One insertion or deletion with its signals, inside RunChange.
+    CTextIterator Insert(const CTextIterator& pos, const std::wstring& sText);
+    void Delete(CTextIterator& from, CTextIterator& to);
     // Removes the text from start up to stop (both on the text, start first)
     // and returns how many characters went, each line end counting one.
     int RemoveSpan(const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& stop);
@@ -52,6 +61,16 @@ private:
     // Refuses, before any cell is written, a span the walk from (x1, y1) to
     // (x2, y2) could not finish; calls fnWrite on every cell of the span.
     template <class TWrite> void ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& fnWrite);
+
+    void RecountLineBreaks();
+    void CountBreak(QM::Base::ELineBreak eBreak, int nDelta)
+    {
+        m_anLineBreaks[static_cast<std::size_t>(eBreak)] += nDelta;
+    }
+
+    // The breaks of every line, the last one's included, so that an edit only adds and
+    // subtracts the lines it touches.
+    std::array<int, QM::Base::kLineBreakKinds> m_anLineBreaks{};
 };
 
 } // namespace QM::Editor

@@ -21,10 +21,7 @@ if [ ! -f "$acorn_dir/node_modules/acorn/package.json" ]; then
   mkdir -p "$acorn_dir"
   npm install --silent --no-audit --no-fund --prefix "$acorn_dir" acorn >/dev/null
 fi
-qm_install_fixtures
-folder=/usr/share/wordpress
-[ -f "$folder/wp-settings.php" ] || folder=$QM_WORDPRESS_CACHE/usr/share/wordpress
-[ -f "$folder/wp-settings.php" ] || { echo "no WordPress files found" >&2; exit 1; }
+folder=$(qm_wordpress_folder)
 
 [ -f "$QM_BUILD_DIR/build.ninja" ] || qm_configure >/dev/null
 qm_build --target lexdump >/dev/null

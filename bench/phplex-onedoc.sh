@@ -16,16 +16,10 @@ set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
 runs=${1:-5}
-qm_install_fixtures
-folder=/usr/share/wordpress
-[ -f "$folder/wp-settings.php" ] || folder=$QM_WORDPRESS_CACHE/usr/share/wordpress
-[ -f "$folder/wp-settings.php" ] || { echo "no WordPress files found" >&2; exit 1; }
+folder=$(qm_wordpress_folder)
 
-build=${QM_BENCH_BUILD_DIR:-$QM_ROOT/build-release}
-if [ -z "${QM_BENCH_BUILD_DIR:-}" ]; then
-  QM_BUILD_DIR=$build QM_BUILD_TYPE=Release qm_configure -DQM_BUILD_TESTS=OFF >/dev/null
-fi
-QM_BUILD_DIR=$build qm_build --target bench_phplex >/dev/null
+qm_bench_build bench_phplex
+build=$QM_BENCH_BUILD
 
 work=$(mktemp -d /tmp/qm_phplex_onedoc.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -18,11 +18,8 @@ set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
 runs=${1:-15}
-build=${QM_BENCH_BUILD_DIR:-$QM_ROOT/build-release}
-if [ -z "${QM_BENCH_BUILD_DIR:-}" ]; then
-  QM_BUILD_DIR=$build QM_BUILD_TYPE=Release qm_configure -DQM_BUILD_TESTS=OFF >/dev/null
-fi
-QM_BUILD_DIR=$build qm_build >/dev/null
+qm_bench_build
+build=$QM_BENCH_BUILD
 
 work=$(mktemp -d /tmp/qm_startup.XXXXXX)
 trap 'rm -rf "$work"' EXIT

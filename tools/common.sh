@@ -74,3 +74,28 @@ qm_cpu_seconds() {
   # The second line of `times` holds the children's user and system time ("1m2.500s 0m3.250s").
   sed -n 2p "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%.0f", t }'
 }
+
+# The folder of the WordPress files the benchmarks read (installed or unpacked by
+# qm_install_fixtures); prints it, or says so and fails when there is none.
+qm_wordpress_folder() {
+  qm_install_fixtures >&2
+  local folder
+  for folder in /usr/share/wordpress "$QM_WORDPRESS_CACHE/usr/share/wordpress"; do
+    [ -f "$folder/wp-settings.php" ] && { echo "$folder"; return 0; }
+  done
+  echo "no WordPress files found" >&2
+  return 1
+}
+
+# The optimised build the benchmarks measure: QM_BENCH_BUILD_DIR when set (used as it is),
+# else build-release/ beside build/, configured here. Builds the targets named (all when
+# none) and sets QM_BENCH_BUILD to the folder.
+qm_bench_build() {
+  QM_BENCH_BUILD=${QM_BENCH_BUILD_DIR:-$QM_ROOT/build-release}
+  if [ -z "${QM_BENCH_BUILD_DIR:-}" ]; then
+    QM_BUILD_DIR=$QM_BENCH_BUILD QM_BUILD_TYPE=Release qm_configure -DQM_BUILD_TESTS=OFF >/dev/null
+  fi
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  QM_BUILD_DIR=$QM_BENCH_BUILD qm_build "${targets[@]}" >/dev/null
+}

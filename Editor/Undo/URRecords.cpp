@@ -13,6 +13,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -174,10 +175,20 @@ CTextIterator InsertWhole(IDocBuffer* pBuffer, const CTextIterator& pos, const s
     }
 }
 
+// The breaks of the lines a deletion of range joins: from the line it starts on up to, not
+// including, the line it ends on. Putting the text back gives every line made of the joined one
+// that one's break; these put back the others.
+std::vector<QM::Base::ELineBreak> BreaksJoinedBy(IDocBuffer* pBuffer, const SDocRange& range)
+{
+    const int nFirst = range.begin.m_pos.y;
+    return pBuffer->GetLineBreaks(nFirst, std::max(0, range.end.m_pos.y - nFirst));
+}
+
 void DeleteWhole(IDocBuffer* pBuffer, SDocRange& range, const std::wstring& sText)
 {
     const CTextPoint begin = range.begin.m_pos;
     const CTextPoint end = range.end.m_pos;
+    const std::vector<QM::Base::ELineBreak> aBreaks = BreaksJoinedBy(pBuffer, range);
     CChangeWatch watch(pBuffer);
     try
     {
@@ -186,7 +197,17 @@ void DeleteWhole(IDocBuffer* pBuffer, SDocRange& range, const std::wstring& sTex
     catch (...)
     {
         if (watch.m_bChanged)
+        {
             TakeBackDelete(pBuffer, range.begin, watch.m_from, sText);
+            try
+            {
+                pBuffer->SetLineBreaks(begin.y, aBreaks);
+            }
+            catch (...)
+            {
+                LogLostStep("the line breaks of a deletion taken back could not be put back");
+            }
+        }
         range.begin.m_pos = begin;
         range.end.m_pos = end;
         throw;
@@ -403,6 +424,7 @@ CURDeleteImpl::CURDeleteImpl(IViewEdit* pView, SViewRange& sel)
     m_sel = Ordered(SViewRange(sel).GetEditRange());
     m_range1 = m_sel;
     m_text = pBuffer->GetText(m_sel, L"\n");
+    m_aBreaks = BreaksJoinedBy(pBuffer, m_sel);
     DeleteWhole(pBuffer, m_sel, m_text);
     m_range2 = m_sel;
 
@@ -431,6 +453,7 @@ CURDeleteImpl::CURDeleteImpl(IViewEdit* pView, SViewRange& sel)
         try
         {
             m_sel.end = InsertWhole(pBuffer, m_sel.begin, m_text);
+            pBuffer->SetLineBreaks(m_sel.begin.m_pos.y, m_aBreaks);
         }
         catch (...)
         {
@@ -448,13 +471,17 @@ void CURDeleteImpl::Release()
 
 void CURDeleteImpl::Undo(IViewEdit* pView)
 {
-    m_sel.end = InsertWhole(pView->GetDocBuffer(), m_sel.begin, m_text);
+    IDocBuffer* pBuffer = pView->GetDocBuffer();
+    m_sel.end = InsertWhole(pBuffer, m_sel.begin, m_text);
+    // The lines come back with the breaks they had.
+    pBuffer->SetLineBreaks(m_sel.begin.m_pos.y, m_aBreaks);
 }
 
 void CURDeleteImpl::Redo(IViewEdit* pView)
 {
     IDocBuffer* pBuffer = pView->GetDocBuffer();
     RequireText(pBuffer, m_sel, m_text, 176);
+    m_aBreaks = BreaksJoinedBy(pBuffer, m_sel);
     DeleteWhole(pBuffer, m_sel, m_text);
 }
 

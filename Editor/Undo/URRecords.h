@@ -63,6 +63,8 @@ public:
     SDocRange m_range2;
     SDocRange m_sel;
     std::wstring m_text;
+    // The breaks of the lines the deletion joined (from its first line on), put back by Undo.
+    std::vector<QM::Base::ELineBreak> m_aBreaks;
 
 private:
     std::intptr_t m_nLinked = 0;

@@ -11,6 +11,7 @@
 #include <boost/signals2/trackable.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -614,4 +615,63 @@ TEST(DocBufferTest, ReservedOperationAndLiveness)
     EXPECT_NO_THROW(QM_CHECK_ALIVE(pFace));
     delete pFace;
     EXPECT_FALSE(QM::Base::IsAlive(pFace));
+}
+
+// Each line keeps its own break: the text given sets them, an insertion's lines take the break
+// of the line broken (whatever breaks the inserted text has), a join keeps the later line's.
+// "|" stands for the break of a line that has none of its own.
+TEST(DocBufferLineBreakTest, EachLineKeepsItsBreakThroughEdits)
+{
+    struct SCase
+    {
+        const wchar_t* szText;
+        CTextPoint from; // insertion point, or deletion start
+        CTextPoint to;   // deletion end; equal to from for an insertion
+        const wchar_t* szInsert;
+        const wchar_t* szFile;
+        std::array<int, 4> anCounts; // Default, CR LF, LF, CR
+    };
+    const SCase aCases[] = {
+        {L"a\r\nb\nc\rd", {0, 0}, {0, 0}, L"", L"a\r\nb\nc\rd", {0, 1, 1, 1}},
+        {L"a\r\nb\nc\rd\n", {0, 0}, {0, 0}, L"", L"a\r\nb\nc\rd\n", {0, 1, 2, 1}},
+        {L"a\r\nb\nc", {1, 0}, {1, 0}, L"\n", L"a\r\n\r\nb\nc", {0, 2, 1, 0}},
+        {L"a\r\nb\nc", {0, 1}, {0, 1}, L"X\r\nY\rZ", L"a\r\nX\nY\nZb\nc", {0, 1, 3, 0}},
+        {L"a\r\nb\nc", {1, 2}, {1, 2}, L"\r\n", L"a\r\nb\nc|", {1, 1, 1, 0}},
+        {L"a\r\nb\nc", {1, 0}, {0, 1}, L"", L"ab\nc", {0, 0, 1, 0}},
+        {L"a\r\nb\nc", {1, 1}, {0, 2}, L"", L"a\r\nbc", {0, 1, 0, 0}},
+        {L"a\r\nb\rc\nd", {0, 1}, {1, 2}, L"", L"a\r\n\nd", {0, 1, 1, 0}},
+        {L"a\r\nb\nc", {0, 0}, {1, 2}, L"", L"", {0, 0, 0, 0}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - aCases));
+        CDocBufferNew buffer(c.szText);
+        CTextIterator from(buffer.Begin()), to(buffer.Begin());
+        from.SetPos(c.from.x, c.from.y);
+        to.SetPos(c.to.x, c.to.y);
+        if (from < to)
+            buffer.DeleteText(from, to);
+        else if (*c.szInsert)
+            buffer.InsertText(from, c.szInsert);
+        EXPECT_EQ(buffer.GetFileText(L"|"), c.szFile);
+        EXPECT_EQ(buffer.CountLineBreaks(), c.anCounts);
+    }
+
+    // Breaks read back and put back, as undo does after a join; SetText gives the new text's.
+    CDocBufferNew buffer(L"a\r\nb\rc");
+    const std::vector<QM::Base::ELineBreak> aBreaks = buffer.GetLineBreaks(0, 2);
+    CTextIterator from(buffer.Begin()), to(buffer.Begin());
+    from.SetPos(1, 0);
+    to.SetPos(0, 2);
+    buffer.DeleteText(from, to);
+    EXPECT_EQ(buffer.GetFileText(L"|"), L"ac");
+    buffer.InsertText(from, L"\nb\n");
+    EXPECT_EQ(buffer.GetFileText(L"|"), L"a|b|c");
+    buffer.SetLineBreaks(0, aBreaks);
+    EXPECT_EQ(buffer.GetFileText(L"|"), L"a\r\nb\rc");
+    EXPECT_EQ(buffer.CountLineBreaks(), (std::array<int, 4>{0, 1, 0, 1}));
+    buffer.SetText(L"x\ny\r\n");
+    EXPECT_EQ(buffer.GetFileText(L"|"), L"x\ny\r\n");
+    EXPECT_EQ(buffer.CountLineBreaks(), (std::array<int, 4>{0, 1, 1, 0}));
+    EXPECT_THROW(buffer.SetLineBreaks(2, aBreaks), CException);
 }

@@ -6,11 +6,14 @@
 
 #include "Lib/buffer/DocRange.h"
 #include "Lib/buffer/DocText.h"
+#include "Lib/buffer/LineBreak.h"
 #include "Win/Liveness.h"
 
 #include <boost/signals2/signal.hpp>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace QM::Editor
 {
@@ -49,7 +52,9 @@ public:
     // In firing order for a deletion: sigBeforeTextChange, sigBeforeTextDelete,
     // sigAfterTextDelete, sigAfterTextChange, sigTextDeleted; for an insertion:
     // sigBeforeTextChange, sigBeforeTextInsert, sigAfterTextInsert,
-    // sigAfterTextChange. SetText fires sigTextReset alone.
+    // sigAfterTextChange. SetText fires sigTextReset alone. Each of the three is
+    // one change, followed by sigChangeComplete once the outermost change is
+    // over (also when a listener failed).
     boost::signals2::signal<void()> sigBeforeTextChange;
     boost::signals2::signal<void(const CTextIterator& pos, int nLength)> sigTextDeleted;
     boost::signals2::signal<void(IChangeContext* pContext)> sigAfterTextChange;
@@ -58,6 +63,14 @@ public:
     boost::signals2::signal<void(const CTextIterator& pos, int nLength)> sigBeforeTextInsert;
     boost::signals2::signal<void(const CTextIterator& from, const CTextIterator& to)> sigAfterTextInsert;
     boost::signals2::signal<void()> sigTextReset;
+    // Layout that follows the text (the margins' widths, the wrap width, the
+    // view lines they decide) waits for this: a listener that relaid the view
+    // out between the signals of one change would pull the lines from under
+    // the listeners after it.
+    boost::signals2::signal<void()> sigChangeComplete;
+
+    // True from the start of a change until its sigChangeComplete.
+    bool IsChanging() const { return m_nChangeDepth > 0; }
 
     virtual CTextIterator Begin() = 0;
     // At the end of the last line.
@@ -80,7 +93,60 @@ public:
     virtual CTextIterator InsertText(const CTextIterator& pos, const std::wstring& sText) = 0;
     virtual int GetLinesCount() = 0;
 
+    // Line breaks, kept line by line (Lib/buffer/LineBreak.h). The text given at construction
+    // and to SetText gives each line the break that ends it there. A line broken by an
+    // insertion gives its break to every line made of it, whatever breaks the inserted text
+    // had; a deletion that joins lines leaves the joined line the break of the later one.
+    // Setting breaks changes no character and fires no signal. A buffer that keeps no breaks
+    // of its own (a stand-in) answers as if every line were Default.
+
+    // The whole text as its file holds it: every line but the last followed by its own break,
+    // a line without one (Default) by sDefault.
+    virtual std::wstring GetFileText(const std::wstring& sDefault) { return GetText(sDefault); }
+    // The breaks of nCount lines from line nFirst.
+    virtual std::vector<QM::Base::ELineBreak> GetLineBreaks(int /*nFirst*/, int nCount)
+    {
+        return std::vector<QM::Base::ELineBreak>(static_cast<std::size_t>(nCount > 0 ? nCount : 0));
+    }
+    // Lines nFirst to nFirst + aBreaks.size() - 1 take those breaks.
+    virtual void SetLineBreaks(int /*nFirst*/, const std::vector<QM::Base::ELineBreak>& /*aBreaks*/) {}
+    // How many breaks of each kind the file text has (indexed by ELineBreak; the last line,
+    // which no break ends, is not counted).
+    virtual std::array<int, QM::Base::kLineBreakKinds> CountLineBreaks() { return {GetLinesCount() - 1, 0, 0, 0}; }
+
     int m_nValid = QM::Base::kValidAlive;
+
+protected:
+    // Runs one change: fnChange raises the change's own signals; when the
+    // outermost change ends, also by an error, sigChangeComplete follows. The
+    // change is whole by then, so an error of a completion listener is not
+    // the change's: those listeners log and mend their own failures.
+    template <class TChange> decltype(auto) RunChange(TChange&& fnChange)
+    {
+        struct SEnd
+        {
+            IDocBuffer* pBuffer;
+            ~SEnd() { pBuffer->EndChange(); }
+        } end{this};
+        ++m_nChangeDepth;
+        return fnChange();
+    }
+
+private:
+    void EndChange() noexcept
+    {
+        if (--m_nChangeDepth > 0)
+            return;
+        try
+        {
+            sigChangeComplete();
+        }
+        catch (...)
+        {
+        }
+    }
+
+    int m_nChangeDepth = 0;
 };
 
 } // namespace QM::Editor

@@ -86,7 +86,8 @@ public:
     virtual IEnc* GetEncoding(int nCodePage) = 0;
     // The user's choice ("default_encoding"), else the entry of the ANSI code page.
     virtual IEnc* GetDefaultEncoding() = 0;
-    // "\n" for "Unix", "\r" for "Mac", "\r\n" otherwise ("default_linebreak").
+    // "\r\n" for "Windows", "\r" for "Mac", "\n" otherwise ("default_linebreak", "Unix" unless
+    // the user chose another).
     virtual std::wstring GetDefaultLineBreak() = 0;
 };
 

@@ -103,8 +103,12 @@ public:
     virtual std::wstring GetLineBreak() = 0;
     virtual std::wstring GetExtraInfo() = 0;
     virtual void SetExtraInfo(const std::wstring& sInfo) = 0;
+    // The break of lines that have none of their own; the document's file keeps every line's
+    // own break otherwise. Setting it is the user's choice: every line then ends with it.
     virtual void SetLineBreak(const std::wstring& sLineBreak) = 0;
     virtual void ReloadFromDisk() = 0;
+    // True when the lines of the document end with more than one kind of line break.
+    virtual bool HasMixedLineBreaks() { return false; }
 
 protected:
     ~IStandartDocument() override = default;

@@ -7,20 +7,23 @@
 #include "Lib/buffer/CharTypes.h"
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/Iterator.h"
+#include "Lib/buffer/LineBreak.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace QM::Base
 {
 
-// Calls fnPiece(first, count) for every line of text, in order. A carriage
-// return followed by a line feed, a lone carriage return and a lone line feed
-// each end a line, the pair counting as one break; so an empty text is one
-// empty line and a text ending with a break ends with an empty line.
-template <class TFunc> void ForEachLineOfText(const std::wstring& sText, TFunc&& fnPiece)
+// Calls fnPiece(first, count, break) for every line of text, in order, with
+// the break that ends the line (Default for the last). A carriage return
+// followed by a line feed, a lone carriage return and a lone line feed each
+// end a line, the pair counting as one break; so an empty text is one empty
+// line and a text ending with a break ends with an empty line.
+template <class TFunc> void ForEachLineOfText(std::wstring_view sText, TFunc&& fnPiece)
 {
     const size_t nSize = sText.size();
     size_t nStart = 0;
@@ -29,12 +32,15 @@ template <class TFunc> void ForEachLineOfText(const std::wstring& sText, TFunc&&
         const wchar_t ch = sText[i];
         if (ch != L'\r' && ch != L'\n')
             continue;
-        fnPiece(nStart, i - nStart);
+        ELineBreak eBreak = ch == L'\n' ? ELineBreak::LF : ELineBreak::CR;
         if (ch == L'\r' && i + 1 < nSize && sText[i + 1] == L'\n')
+            eBreak = ELineBreak::CRLF;
+        fnPiece(nStart, i - nStart, eBreak);
+        if (eBreak == ELineBreak::CRLF)
             ++i;
         nStart = i + 1;
     }
-    fnPiece(nStart, nSize - nStart);
+    fnPiece(nStart, nSize - nStart, ELineBreak::Default);
 }
 
 // The number of line breaks that splitting sText makes, and in *pnLast the
@@ -44,7 +50,7 @@ inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
     int nBreaks = -1;
     size_t nLast = 0;
     ForEachLineOfText(sText,
-                      [&](size_t, size_t nCount)
+                      [&](size_t, size_t nCount, ELineBreak)
                       {
                           ++nBreaks;
                           nLast = nCount;
@@ -54,13 +60,20 @@ inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
     return nBreaks;
 }
 
-// Splits sText into new lines (at least one); the caller owns them.
+// Splits sText into new lines (at least one); the caller owns them. A kind of
+// line that keeps its break (the document line) gets the one its text had.
 template <class TLine> std::vector<TLine*> SplitTextIntoLines(const std::wstring& sText)
 {
     std::vector<std::unique_ptr<TLine>> lines;
-    ForEachLineOfText(
-        sText, [&](size_t nFirst, size_t nCount)
-        { lines.push_back(std::make_unique<TLine>(std::wstring_view(sText).substr(nFirst, nCount))); });
+    ForEachLineOfText(sText,
+                      [&](size_t nFirst, size_t nCount, ELineBreak eBreak)
+                      {
+                          const std::wstring_view sLine = std::wstring_view(sText).substr(nFirst, nCount);
+                          if constexpr (std::is_constructible_v<TLine, std::wstring_view, ELineBreak>)
+                              lines.push_back(std::make_unique<TLine>(sLine, eBreak));
+                          else
+                              lines.push_back(std::make_unique<TLine>(sLine));
+                      });
     std::vector<TLine*> result;
     result.reserve(lines.size());
     for (auto& pLine : lines)

@@ -5,6 +5,7 @@
 
 #include "Interface/Base/IBase.h"
 #include "Lib/buffer/Failure.h"
+#include "Lib/buffer/LineBreak.h"
 
 #include <string>
 #include <string_view>
@@ -59,7 +60,14 @@ template <class TChar> class CDocLine : public CLine<TChar>
 {
 public:
     CDocLine() = default;
-    explicit CDocLine(std::wstring_view tsLine) : CLine<TChar>(tsLine), m_sText(tsLine) {}
+    explicit CDocLine(std::wstring_view tsLine, ELineBreak eBreak = ELineBreak::Default)
+        : CLine<TChar>(tsLine), m_eLineBreak(eBreak), m_sText(tsLine)
+    {
+    }
+
+    // The break that ends the line in its file (see ELineBreak); the document buffer keeps it
+    // through edits. First, so that it takes a byte of the base's tail padding.
+    ELineBreak m_eLineBreak = ELineBreak::Default;
 
     void RefreshText()
     {

@@ -390,6 +390,7 @@ char32_t CTextFileRead::ReadWchar()
 template <class Unit, class ReadUnit, class PushBack, class Add>
 void CTextFileRead::CollectLine(ReadUnit readUnit, PushBack pushBack, Add add)
 {
+    m_nLastLineBreak = kLineBreakNone;
     Unit u = readUnit();
     while (!m_bEof)
     {
@@ -400,24 +401,29 @@ void CTextFileRead::CollectLine(ReadUnit readUnit, PushBack pushBack, Add add)
                 m_bEof = false; // the end after a CR is seen by the next line, as after an LF
             else if (next == Unit(kLF))
             {
-                m_nLineBreak = kLineBreakCRLF;
+                NoteLineBreak(kLineBreakCRLF);
                 return;
             }
             else
                 pushBack(next);
-            if (m_nLineBreak != kLineBreakCRLF)
-                m_nLineBreak = kLineBreakCR;
+            NoteLineBreak(kLineBreakCR);
             return;
         }
         if (u == Unit(kLF))
         {
-            if (m_nLineBreak != kLineBreakCRLF)
-                m_nLineBreak = kLineBreakLF;
+            NoteLineBreak(kLineBreakLF);
             return;
         }
         add(u);
         u = readUnit();
     }
+}
+
+void CTextFileRead::NoteLineBreak(int nKind)
+{
+    m_nLastLineBreak = nKind;
+    if (m_nLineBreak != kLineBreakCRLF)
+        m_nLineBreak = nKind;
 }
 
 void CTextFileRead::ReadCharLine(std::wstring& sLine)

@@ -105,6 +105,9 @@ public:
     // The next line without its line break; false once the end was reached before the call. A
     // file ending in a line break gives one more, empty, line.
     bool ReadLine(std::wstring& sLine);
+    // The break that ended the line ReadLine gave last: CR LF, LF or CR, or kLineBreakNone for
+    // the last line of the file, which the end of the file ends.
+    int GetLastLineBreak() const { return m_nLastLineBreak; }
     // The rest of the file, its lines joined with sSeparator; false only when the file is not open.
     bool Read(std::wstring& sText, const std::wstring& sSeparator = L"\n");
     bool Eof() const { return m_bEof; }
@@ -134,6 +137,7 @@ private:
     // Units up to a line break (CR LF, LF or a lone CR, whose follower is given back) or the end.
     template <class Unit, class ReadUnit, class PushBack, class Add>
     void CollectLine(ReadUnit readUnit, PushBack pushBack, Add add);
+    void NoteLineBreak(int nKind);
     void ReadCharLine(std::wstring& sLine);
     void ReadWcharLine(std::wstring& sLine);
     void ResetFilePointer();
@@ -145,6 +149,7 @@ private:
     // Characters read ahead: the one after a lone CR, or the further characters that the bytes
     // of one read decoded to (the escapes of a broken sequence, an odd last byte).
     std::u32string m_sPending;
+    int m_nLastLineBreak = QM::TextFile::kLineBreakNone;
 };
 
 class CTextFileWrite : public CTextFileBase

@@ -21,9 +21,6 @@ CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SD
 {
     if (pManager)
     {
-        pManager->AddCheckBoxVariable(kSetAsDefaultEditorVar, pManager->AddPreferenceTab(L"IDE/General"), 1,
-                                      L"Set as default editor in the Internet Explorer",
-                                      Win::RECT{10, 150, 500, 180});
         QM::SDK::IPreferenceTab* pTab = pManager->AddPreferenceTab(kPage);
         pTab->AddGroup(0, QM::Polyglot::CPolyglot::LoadStr(std::wstring(L"File Associations")) + L":");
         m_pList = new CExtensionsList(pStore);

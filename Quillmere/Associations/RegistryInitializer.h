@@ -3,11 +3,11 @@
 // made every file type: the program is offered for every extension of a
 // registered file type ("Open With"), project files (".qmpprj") open with
 // it, and the preferences get the page "IDE/File Associations" with the list
-// of extensions (CExtensionsList) and the option "qm_setasdefaulteditor".
+// of extensions (CExtensionsList).
 //
-// That option chose the view-source editor of Internet Explorer, which has no
-// counterpart here: the option is kept (stored settings and pages name it)
-// and does nothing.
+// The option "qm_setasdefaulteditor" of Windows chose the view-source editor
+// of Internet Explorer. No browser here has such a setting, so the option is
+// not offered: a box that does nothing would only mislead.
 
 #include <string>
 #include <vector>
@@ -24,7 +24,6 @@ class CExtensionsList;
 class CRegistryInitializer
 {
 public:
-    static constexpr const wchar_t* kSetAsDefaultEditorVar = L"qm_setasdefaulteditor";
     static constexpr const wchar_t* kPage = L"IDE/File Associations";
     static constexpr const wchar_t* kProjectExtension = L"qmpprj";
 

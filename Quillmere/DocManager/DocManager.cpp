@@ -600,7 +600,7 @@ std::wstring CQMDocManager::GetFileFilter()
 int CQMDocManager::WriteTextFile(const std::wstring& sPath, const std::wstring& sText)
 {
     QM::Encoding::IEncoding* pEncoding = m_pApp->GetEncoding();
-    const std::wstring sLineBreak = pEncoding ? pEncoding->GetDefaultLineBreak() : L"\r\n";
+    const std::wstring sLineBreak = pEncoding ? pEncoding->GetDefaultLineBreak() : L"\n";
     const int nCodePage =
         pEncoding ? pEncoding->GetDefaultEncoding()->GetCodePage() : QM::TextFile::kUtf8NoBOM;
     CTextFileWrite writer(sPath, nCodePage);
@@ -688,7 +688,7 @@ public:
     void SaveToFile(const std::wstring& sPath) override
     {
         const std::wstring sText =
-            m_pDocument->GetController()->GetDocBuffer()->GetText(m_pDocument->GetLineBreak());
+            m_pDocument->GetController()->GetDocBuffer()->GetFileText(m_pDocument->GetLineBreak());
         std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(m_pDocument->GetEncoding()->Encode(sText));
         Win::WriteFileAtomic(sPath,
                              std::string_view(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength))));

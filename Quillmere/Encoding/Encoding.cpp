@@ -227,7 +227,7 @@ void CEncoding::RegisterPreferences(QM::SDK::IASManager* pManager)
         pManager->AddComboVariable(L"default_linebreak", pTab, {L"Windows", L"Unix", L"Mac"},
                                    L"Default linebreak:", {10, 280, 250, 430}, 0);
     if (m_pDefaultLineBreak)
-        m_pDefaultLineBreak->SetString(L"Windows", true);
+        m_pDefaultLineBreak->SetString(L"Unix", true);
 }
 
 const std::vector<IEnc*>& CEncoding::GetEncodings()
@@ -274,12 +274,12 @@ std::wstring CEncoding::GetDefaultLineBreak()
     if (m_pDefaultLineBreak && m_pDefaultLineBreak->GetType() == QM::SDK::QM_PV_STRING)
     {
         const std::wstring sValue = m_pDefaultLineBreak->GetString();
-        if (sValue == L"Unix")
-            return L"\n";
+        if (sValue == L"Windows")
+            return L"\r\n";
         if (sValue == L"Mac")
             return L"\r";
     }
-    return L"\r\n";
+    return L"\n";
 }
 
 SCodePageScore CEncoding::Score(int nCodePage, const char* pData, int nLength)

@@ -60,12 +60,13 @@ bool CChangeEncDlg::OnInitDialog()
     {
         for (const SLineBreakName& name : kLineBreakNames)
             pBreaks->AddString(name.pszName);
-        // Anything but "\r\n" and "\n" is shown as "Mac".
+        // Anything but "\r\n" and "\n" is shown as "Mac"; no line break (a document whose lines
+        // end differently) selects none, so that only a choice changes them.
         const wchar_t* pszShown = L"Mac";
         for (const SLineBreakName& name : kLineBreakNames)
             if (m_sLineBreak == name.pszBreak)
                 pszShown = name.pszName;
-        pBreaks->SetCurSel(pBreaks->FindStringExact(-1, pszShown));
+        pBreaks->SetCurSel(m_sLineBreak.empty() ? -1 : pBreaks->FindStringExact(-1, pszShown));
     }
     LoadPreview();
     SetWindowText(CPolyglot::LoadStr(std::string("Change encoding")) + L": " + m_sPath);

@@ -79,14 +79,17 @@ void CHelpTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>& aOut)
     }
     m_btnWeb.Create(CPolyglot::LoadStr(L"Web source") + L": ", 0x50000004, Win::RECT{160, 35, 400, 60}, pParent, 2);
     m_btnWeb.SetCheck(Win::BST_CHECKED);
-    m_btnChm.Create(CPolyglot::LoadStr(L"Use local .chm file") + L": ", 0x50000004, Win::RECT{160, 60, 400, 75},
-                    pParent, 3);
-    m_btnLocalMsdn.Create(CPolyglot::LoadStr(L"Use local MSDN"), 0x50000004, Win::RECT{160, 105, 400, 120}, pParent, 7);
+    // A local help file (.chm) and a locally installed library open only in Windows' own help
+    // programs: their controls exist for the page's logic but are never shown.
+    m_btnChm.Create(CPolyglot::LoadStr(L"Use local .chm file") + L": ", 0x50000004 & ~Win::WS_VISIBLE,
+                    Win::RECT{160, 60, 400, 75}, pParent, 3);
+    m_btnLocalMsdn.Create(CPolyglot::LoadStr(L"Use local MSDN"), 0x50000004 & ~Win::WS_VISIBLE,
+                          Win::RECT{160, 105, 400, 120}, pParent, 7);
     m_btnOnlineMsdn.Create(CPolyglot::LoadStr(L"Use online MSDN"), 0x50000004, Win::RECT{160, 120, 400, 135}, pParent,
                            8);
-    m_editPath.Create(0x50800080, Win::RECT{180, 75, 400, 95}, pParent, 5);
+    m_editPath.Create(0x50800080 & ~Win::WS_VISIBLE, Win::RECT{180, 75, 400, 95}, pParent, 5);
     m_editPath.EnableWindow(false);
-    m_btnBrowse.Create(L"...", 0x50000000, Win::RECT{405, 75, 425, 95}, pParent, 80);
+    m_btnBrowse.Create(L"...", 0x50000000 & ~Win::WS_VISIBLE, Win::RECT{405, 75, 425, 95}, pParent, 80);
     m_staticLanguage.Create(CPolyglot::LoadStr(L"Language") + L": ", 0x50000000, Win::RECT{160, 140, 400, 155}, pParent,
                             0xFFFF);
     m_comboLanguage.Create(0x50000000 | Win::CBS_DROPDOWNLIST | Win::CBS_SORT, Win::RECT{160, 160, 400, 184}, pParent,
@@ -144,21 +147,18 @@ void CHelpTab::Select(CHTGroupBtn& button)
 
 void CHelpTab::SelectSource(int nSources)
 {
-    if (nSources & kHelpSourceChm)
-        SelectChm();
-    else if (nSources & kHelpSourceWeb)
+    if (nSources & kHelpSourceWeb)
         SelectWeb();
-    else if (nSources & kHelpSourceLocalMsdn)
-        SelectLocalMsdn();
     else
         SelectOnlineMsdn();
 }
 
 void CHelpTab::LoadFromSettings(CHelpSettings* pSettings)
 {
-    SelectSource(pSettings->GetSource());
-    if (pSettings->GetSource() == 0)
-        SelectSource(pSettings->GetSources());
+    // No choice, or a help file or the local library (not shown): the first shown source offered.
+    const int nSource = pSettings->GetSource();
+    SelectSource(nSource == 0 || (nSource & (kHelpSourceChm | kHelpSourceLocalMsdn)) ? pSettings->GetSources()
+                                                                                     : nSource);
     if (pSettings->HasLangOptions())
     {
         m_comboLanguage.ResetContent();

@@ -1,7 +1,8 @@
 #pragma once
 // The "Context Help/Settings" page: the help topics in a sorted list, and for
-// the selected topic its source (web site, local help file with its path,
-// local or online library) and documentation language. The controls hold the
+// the selected topic its source (web site or online library; the local help
+// file and the local library of Windows are not shown) and documentation
+// language. The controls hold the
 // choice of the selected topic only; it reaches the topic's record when the
 // page stores its edits (leaving the page, closing the dialog, OK, Apply,
 // browsing), and the settings store with the next OK or Apply.

@@ -13,6 +13,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/buffer/LineBreak.h"
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
@@ -27,8 +28,11 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using QM::Polyglot::CPolyglot;
 
@@ -40,6 +44,22 @@ const char* const kSource = "App\\Document\\QuillmereDoc";
 void Check(bool bAlive, int nLine)
 {
     QM::Base::CheckAlive(bAlive, nLine, kSource);
+}
+
+// A kind the text-file reader reports as the document line's break.
+QM::Base::ELineBreak LineBreakOfKind(int nKind)
+{
+    switch (nKind)
+    {
+    case QM::TextFile::kLineBreakCRLF:
+        return QM::Base::ELineBreak::CRLF;
+    case QM::TextFile::kLineBreakLF:
+        return QM::Base::ELineBreak::LF;
+    case QM::TextFile::kLineBreakCR:
+        return QM::Base::ELineBreak::CR;
+    default:
+        return QM::Base::ELineBreak::Default;
+    }
 }
 
 // The reason an open failed, in the words of the class library's file-exception causes.
@@ -393,31 +413,31 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
     CTextFileRead reader(sPath, nCodePage);
     if (!reader.IsOpen())
         return false;
+    // Every line keeps the break it ends with; the document's own is the kind most lines have
+    // (the first of them to appear on a tie), which lines broken from the last one take.
     sText.clear();
+    sText.reserve(bytes.size());
     std::wstring sLine;
-    bool bFirst = true;
+    std::array<int, QM::Base::kLineBreakKinds> anCounts{};
+    std::vector<QM::Base::ELineBreak> aOrder;
     while (reader.ReadLine(sLine))
     {
-        if (!bFirst)
-            sText += L'\n';
         sText += sLine;
-        bFirst = false;
+        const auto eBreak = LineBreakOfKind(reader.GetLastLineBreak());
+        if (eBreak == QM::Base::ELineBreak::Default)
+            continue;
+        sText += QM::Base::LineBreakText(eBreak, L"");
+        if (anCounts[std::size_t(eBreak)]++ == 0)
+            aOrder.push_back(eBreak);
     }
-    switch (reader.GetLineBreak())
-    {
-    case QM::TextFile::kLineBreakCRLF:
-        sLineBreak = L"\r\n";
-        break;
-    case QM::TextFile::kLineBreakLF:
-        sLineBreak = L"\n";
-        break;
-    case QM::TextFile::kLineBreakCR:
-        sLineBreak = L"\r";
-        break;
-    default:
-        sLineBreak = pService->GetDefaultLineBreak();
-        break;
-    }
+    sLineBreak = pService->GetDefaultLineBreak();
+    int nMost = 0;
+    for (QM::Base::ELineBreak eBreak : aOrder)
+        if (anCounts[std::size_t(eBreak)] > nMost)
+        {
+            nMost = anCounts[std::size_t(eBreak)];
+            sLineBreak = QM::Base::LineBreakText(eBreak, L"");
+        }
     return true;
 }
 
@@ -485,7 +505,7 @@ void CQuillmereDoc::ReloadFromDisk()
 
 bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
 {
-    const std::wstring sText = GetController()->GetDocBuffer()->GetText(m_strLineBreak);
+    const std::wstring sText = GetFileText();
     std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(GetEncoding()->Encode(sText));
     // Characters the encoding cannot hold would be replaced on disk: the user decides first.
     if (pBytes->m_bLossy &&
@@ -576,8 +596,10 @@ void CQuillmereDoc::Save()
 bool CQuillmereDoc::SaveAs()
 {
     QM::SDK::IDocManager* pManager = GetApplication()->GetDocManager();
+    // Lines that end differently check no line break: saving keeps them unless one is chosen.
     CSaveFileDlg dialog(GetApplication(), FirstExtension(m_pFileType), GetTitle(),
-                        pManager ? pManager->GetFileFilter() : std::wstring(), m_pEncoding, m_strLineBreak);
+                        pManager ? pManager->GetFileFilter() : std::wstring(), m_pEncoding,
+                        HasMixedLineBreaks() ? std::wstring() : m_strLineBreak);
     if (!dialog.DoModal())
         return false;
     std::vector<std::wstring> aPaths;
@@ -585,21 +607,55 @@ bool CQuillmereDoc::SaveAs()
     if (aPaths.empty())
         return false;
     // The document saves in what the dialog chose; a save that does not happen keeps its own.
+    // A line break chosen there is every line's from then on.
     QM::Encoding::IEnc* pOldEncoding = m_pEncoding;
-    const std::wstring sOldLineBreak = m_strLineBreak;
     if (dialog.GetEncoding())
         m_pEncoding = dialog.GetEncoding();
-    m_strLineBreak = dialog.GetLineBreak();
+    m_strConvertTo = dialog.GetLineBreak();
     const std::wstring sOldPath = GetPathName();
-    if (!OnSaveDocument(aPaths.back()))
+    const bool bSaved = OnSaveDocument(aPaths.back());
+    const std::wstring sChosen = std::exchange(m_strConvertTo, std::wstring());
+    if (!bSaved)
     {
         m_pEncoding = pOldEncoding;
-        m_strLineBreak = sOldLineBreak;
         return false;
     }
+    if (!sChosen.empty())
+        SetLineBreak(sChosen);
     // Only a save that happened moves the document: watchers follow the path it really has.
     sigPathChanged(this, sOldPath);
     return true;
+}
+
+std::wstring CQuillmereDoc::GetFileText()
+{
+    QM::Editor::IDocBuffer* pBuffer = GetController()->GetDocBuffer();
+    return m_strConvertTo.empty() ? pBuffer->GetFileText(m_strLineBreak) : pBuffer->GetText(m_strConvertTo);
+}
+
+void CQuillmereDoc::SetLineBreak(const std::wstring& sLineBreak)
+{
+    m_strLineBreak = sLineBreak;
+    // The user's choice: every line ends with it.
+    if (m_pController)
+    {
+        QM::Editor::IDocBuffer* pBuffer = GetController()->GetDocBuffer();
+        pBuffer->SetLineBreaks(0, std::vector<QM::Base::ELineBreak>(std::size_t(pBuffer->GetLinesCount())));
+    }
+}
+
+bool CQuillmereDoc::HasMixedLineBreaks()
+{
+    if (!m_pController)
+        return false;
+    std::array<int, QM::Base::kLineBreakKinds> anCounts = GetController()->GetDocBuffer()->CountLineBreaks();
+    // Lines without a break of their own are written with the document's.
+    if (const auto eOwn = QM::Base::LineBreakOfText(m_strLineBreak); eOwn != QM::Base::ELineBreak::Default)
+    {
+        anCounts[std::size_t(eOwn)] += anCounts[0];
+        anCounts[0] = 0;
+    }
+    return std::count_if(anCounts.begin(), anCounts.end(), [](int n) { return n > 0; }) > 1;
 }
 
 bool CQuillmereDoc::SaveModified()

@@ -75,8 +75,10 @@ public:
     std::wstring GetLineBreak() override { return m_strLineBreak; }
     std::wstring GetExtraInfo() override { return m_strExtraInfo; }
     void SetExtraInfo(const std::wstring& sInfo) override;
-    void SetLineBreak(const std::wstring& sLineBreak) override { m_strLineBreak = sLineBreak; }
+    // The user's choice: from then on every line ends with it.
+    void SetLineBreak(const std::wstring& sLineBreak) override;
     void ReloadFromDisk() override;
+    bool HasMixedLineBreaks() override;
 
     // IHostDocument
     QM::SDK::IHostChildFrame* GetHostFrame() override;
@@ -129,6 +131,9 @@ private:
     bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
                   std::wstring& sLineBreak, bool bReportOpenError);
     void MakeController(const std::wstring& sText);
+    // The text as the file gets it: each line with its own break, or every line with the one
+    // a save as is converting to.
+    std::wstring GetFileText();
     // The default encoding and line break and an empty text; a new document also takes its
     // title and is announced.
     bool StartEmpty(bool bAuxiliary);
@@ -142,7 +147,10 @@ private:
     QM::Editor::IController* m_pController = nullptr;
     QM::SDK::IFileType* m_pFileType = nullptr;
     QM::Encoding::IEnc* m_pEncoding = nullptr;
-    std::wstring m_strLineBreak = L"\r\n";
+    // The break of lines that have none of their own (Lib/buffer/LineBreak.h).
+    std::wstring m_strLineBreak = L"\n";
+    // While a save as writes with a line break the user chose: that break.
+    std::wstring m_strConvertTo;
     std::wstring m_strSourceAddress;
     std::wstring m_strExtraInfo;
     CChildFrame* m_pFrame = nullptr;

@@ -18,6 +18,8 @@
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Logger/Logger.h"
+#include "Quillmere/App/HandlerErrors.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
@@ -260,6 +262,10 @@ void CQuillmereView::OnDraw(CDC* pDC)
     if (!cacheDC.CreateCompatibleDC(pDC))
         throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), __LINE__, kSource);
     CBitmap* pOld = cacheDC.SelectObject(&bitmap);
+    // A fresh bitmap holds whatever its memory held: it is cleared to the
+    // text's background first, so a strip the painters miss never shows it.
+    const RECT rcBitmap{0, 0, nWidth, nHeight};
+    cacheDC.FillSolidRect(&rcBitmap, BackgroundColor());
     try
     {
         sigPaint(&cacheDC);
@@ -273,6 +279,19 @@ void CQuillmereView::OnDraw(CDC* pDC)
     cacheDC.SelectObject(pOld);
     cacheDC.DeleteDC();
     PlaceCaret();
+}
+
+COLORREF CQuillmereView::BackgroundColor()
+{
+    try
+    {
+        if (QM::Base::IsAlive(m_pViewEdit))
+            return m_pViewEdit->GetSettings()->GetBackgroundColor();
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    return RGB(255, 255, 255);
 }
 
 void CQuillmereView::PlaceCaret()
@@ -331,9 +350,24 @@ bool CQuillmereView::PreTranslateMessage(MSG* pMsg)
     }
     catch (const QM::Base::CException& e)
     {
-        Win::MessageBox(this, e.GetMessage(), L"Quillmere", MB_OK | MB_ICONERROR);
+        RecoverFrom(e);
     }
     return CView::PreTranslateMessage(pMsg);
+}
+
+void CQuillmereView::RecoverFrom(const QM::Base::CException& e)
+{
+    // An internal check of the view failed: its text means nothing to the user. The text itself
+    // is whole (an edit that a listener broke off was taken back), so the view is laid out again
+    // from it and the check goes to the log.
+    if (!IsInternalCheck(e))
+    {
+        Win::MessageBox(this, e.GetMessage(), L"Quillmere", MB_OK | MB_ICONERROR);
+        return;
+    }
+    QM::Log::CExceptionWriter(e.GetFile(), e.GetLine(), "The edit view recovers from: " + Win::ToUtf8(e.GetMessage()));
+    RecoverViewEdit(m_pViewEdit);
+    CWnd::Invalidate(true);
 }
 
 bool CQuillmereView::AcceptsChar(wchar_t ch)
@@ -364,7 +398,7 @@ void CQuillmereView::OnChar(UINT nChar, UINT, UINT)
         }
         catch (const QM::Base::CException& e)
         {
-            Win::MessageBox(this, e.GetMessage(), L"Quillmere", MB_OK | MB_ICONERROR);
+            RecoverFrom(e);
         }
     }
     Invalidate();
@@ -597,7 +631,9 @@ bool CQuillmereView::UpdateStatusPane(CCmdUI* pCmdUI)
             else
             {
                 sText = pDocument->GetLineBreak();
-                if (sText == L"\r\n")
+                if (pDocument->HasMixedLineBreaks())
+                    sText = L"Mixed";
+                else if (sText == L"\r\n")
                     sText = L"Windows";
                 else if (sText == L"\n")
                     sText = L"Unix";

@@ -89,6 +89,11 @@ public:
     bool AcceptsChar(wchar_t ch);
     // Moves the caret to where the edit view has it, while the view has the focus.
     void PlaceCaret();
+    // A failed internal check is logged and the edit view laid out again; any other error is
+    // shown.
+    void RecoverFrom(const QM::Base::CException& e);
+    // The editor's text background (white while there is no edit view).
+    Win::COLORREF BackgroundColor();
     // The text of a status-bar pane; false when the view has nothing to say for it (the pane
     // is then disabled or keeps its text, see the .cpp).
     bool UpdateStatusPane(Win::CCmdUI* pCmdUI);

@@ -89,6 +89,20 @@ Win::RECT CViewScreen::GetTextAreaRect()
     return rc;
 }
 
+bool CViewScreen::IsLayoutStale()
+{
+    const Win::RECT rcClient = GetClientRect();
+    int x = rcClient.left;
+    for (SNode& node : m_items)
+    {
+        const int nWidth = node.pItem->GetWidth();
+        if (!(node.rc == Win::RECT{x, 0, x + nWidth, rcClient.bottom}))
+            return true;
+        x += nWidth;
+    }
+    return false;
+}
+
 IViewScreenItem* CViewScreen::ItemAt(int x)
 {
     int nRight = GetClientRect().left;
@@ -104,6 +118,11 @@ IViewScreenItem* CViewScreen::ItemAt(int x)
 void CViewScreen::OnDraw(Win::CDC* pDC)
 {
     QM::Log::CFuncStackWriter scope("QM::Editor::CViewScreenImpl::OnDraw");
+    // A margin whose width changed since the last layout (or a window of
+    // another height) is laid out before anything is painted, so that the
+    // text area and the margins are painted where they now are.
+    if (IsLayoutStale())
+        RecalcLayout();
     const Win::RECT rcClient = GetClientRect();
     Win::RECT rcText = rcClient;
     if (!m_items.empty())

@@ -45,6 +45,8 @@ protected:
     ~CViewScreen() override;
     // Releases every margin and empties the list.
     void ReleaseItems();
+    // A margin's rectangle differs from what RecalcLayout would give it now.
+    bool IsLayoutStale();
     // The margin under client x, or null.
     IViewScreenItem* ItemAt(int x);
     using TItemHandler = int (IViewScreenItem::*)(int, int, int);

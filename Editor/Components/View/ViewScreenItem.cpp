@@ -168,7 +168,9 @@ void CLineNumbersMargin::Init(IViewEdit* pView)
     ISettings* pSettings = pView->GetSettings();
     pSettings->sigLineNumbersChanged.connect(boost::bind(&CLineNumbersMargin::Relayout, this));
     pSettings->sigFontChangedAfter.connect(boost::bind(&CLineNumbersMargin::OnFontChanged, this));
-    pView->GetDocBuffer()->sigAfterTextChange.connect(boost::bind(&CLineNumbersMargin::Relayout, this));
+    // The digit count follows the line count, but the margin's width moves the
+    // text area and so the wrap width: it is laid out once the change is over.
+    pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CLineNumbersMargin::Relayout, this));
 }
 
 void CLineNumbersMargin::Relayout()
@@ -308,12 +310,11 @@ void CTextScreen::SetRect(const Win::RECT& rc)
 void CTextScreen::Draw(Win::CDC* pDC, const Win::RECT& rc)
 {
     QM::Log::CFuncStackWriter scope("QM::Editor::CTextScreen::Draw");
-    if (!(rc == m_rc))
-    {
-        if (m_pScreen)
-            m_pScreen->UpdateTextRect();
-        return;
-    }
+    // A rectangle that changed since the last layout is laid out now and
+    // painted in this same paint: a paint that drew nothing would leave the
+    // area to whatever the window's bitmap held.
+    if (!(rc == m_rc) && m_pScreen)
+        m_pScreen->UpdateTextRect();
     m_pDrawer->Draw(pDC);
 }
 

@@ -168,8 +168,9 @@ TEST(SortCommand, SortsTheWholeDocumentInOneUndoStepAndSelectsTheLines)
 TEST(SortCommand, SortsTheLinesTheSelectionTouchesOrTheRangeTyped)
 {
     SSortView s(L"z\nd\nc\nb\na\ny\n");
-    // From the middle of line 2 to the start of line 5 (numbered from 1): lines 2 to 5.
-    s.view.Select(1, 1, 0, 4);
+    // From the middle of line 2 to the start of line 6 (numbered from 1): lines 2 to 5, as
+    // indenting would take them; line 6 stays.
+    s.view.Select(1, 1, 0, 5);
     s.Answer([](Win::CDialog& dlg)
              { EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SORT_SELECTION), Win::BST_CHECKED); });
     s.cmd.Execute(0);

@@ -153,22 +153,25 @@ TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
 
 TEST_F(TextFileTest, LineBreaksOfEveryKindInEveryEncoding)
 {
+    constexpr int CRLF = kLineBreakCRLF, LF = kLineBreakLF, CR = kLineBreakCR, None = kLineBreakNone;
     struct SCase
     {
         const char* pszText; // ASCII, written in each encoding
         LineList aLines;
         int nKind;
+        std::vector<int> aBreaks; // the break of each line, as the reader reports it
     };
     const SCase aCases[] = {
-        {"a\r\nb", {L"a", L"b"}, kLineBreakCRLF},
-        {"a\nb", {L"a", L"b"}, kLineBreakLF},
-        {"a\rb", {L"a", L"b"}, kLineBreakCR},
-        {"a\r\nb\rc", {L"a", L"b", L"c"}, kLineBreakCRLF}, // one CR LF decides
-        {"a\rb\n", {L"a", L"b", L""}, kLineBreakLF},       // else the latest
-        {"a\r", {L"a", L""}, kLineBreakCR},                // a break at the end gives an empty line
-        {"a\r\n", {L"a", L""}, kLineBreakCRLF},
-        {"a", {L"a"}, kLineBreakNone},
-        {"\n\n", {L"", L"", L""}, kLineBreakLF},
+        {"a\r\nb", {L"a", L"b"}, CRLF, {CRLF, None}},
+        {"a\nb", {L"a", L"b"}, LF, {LF, None}},
+        {"a\rb", {L"a", L"b"}, CR, {CR, None}},
+        {"a\r\nb\rc", {L"a", L"b", L"c"}, CRLF, {CRLF, CR, None}}, // one CR LF decides
+        {"a\rb\n", {L"a", L"b", L""}, LF, {CR, LF, None}},          // else the latest
+        {"a\r", {L"a", L""}, CR, {CR, None}},                        // a break at the end gives an empty line
+        {"a\r\n", {L"a", L""}, CRLF, {CRLF, None}},
+        {"a", {L"a"}, None, {None}},
+        {"\n\n", {L"", L"", L""}, LF, {LF, LF, None}},
+        {"\r\r\n\n\r", {L"", L"", L"", L"", L""}, CRLF, {CR, CRLF, LF, CR, None}},
     };
     for (const int nPage : {0, 1252, kUtf8, kUtf8NoBOM, kUtf16LE, kUtf16BE})
         for (const SCase& c : aCases)
@@ -184,7 +187,16 @@ TEST_F(TextFileTest, LineBreaksOfEveryKindInEveryEncoding)
             }
             int nCodePage = nPage;
             CTextFileRead reader(sPath, nCodePage);
-            EXPECT_EQ(Lines(reader), c.aLines);
+            LineList aLines;
+            std::vector<int> aBreaks;
+            std::wstring sLine;
+            while (reader.ReadLine(sLine))
+            {
+                aLines.push_back(sLine);
+                aBreaks.push_back(reader.GetLastLineBreak());
+            }
+            EXPECT_EQ(aLines, c.aLines);
+            EXPECT_EQ(aBreaks, c.aBreaks);
             EXPECT_EQ(reader.GetLineBreak(), c.nKind);
         }
 }

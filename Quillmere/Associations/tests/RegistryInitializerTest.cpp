@@ -79,10 +79,8 @@ TEST_F(CRegistryInitializerTest, StartUpOffersTheProgramAndBuildsThePage)
     ASSERT_EQ(pTab->GetGroups().size(), 1u);
     EXPECT_EQ(pTab->GetGroups()[0].m_sCaption, L"File Associations:");
     EXPECT_EQ(pTab->GetCustomControls(), (std::vector<QM::SDK::IPFCustomControl*>{init.GetExtensionsList()}));
-    QM::SDK::IPreferenceVariable* pEditor =
-        m_pPrefs->GetVariable(CRegistryInitializer::kSetAsDefaultEditorVar);
-    ASSERT_NE(pEditor, nullptr);
-    EXPECT_EQ(pEditor->GetInt(), 1);
+    // The Windows option for Internet Explorer's source editor has nothing to act on here.
+    EXPECT_EQ(m_pPrefs->GetVariable(L"qm_setasdefaulteditor"), nullptr);
 }
 
 TEST_F(CRegistryInitializerTest, TheListShowsAndAppliesTheAssociations)

@@ -337,13 +337,13 @@ TEST_F(DocManagerTest, WriteTextFileNormalisesLineBreaksAndReportsFailure)
 {
     const std::wstring sPath = m_sFolder + L"/out.txt";
     EXPECT_EQ(m_manager.WriteTextFile(sPath, L"a\r\nb\nc\rd\u00E9"), 0);
-    // The default here: UTF-8 without a mark, Windows line breaks.
-    EXPECT_EQ(Win::ReadWholeFile(sPath), "a\r\nb\r\nc\r\nd\xC3\xA9");
+    // The default here: UTF-8 without a mark, Linux line breaks.
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "a\nb\nc\nd\xC3\xA9");
 
     EXPECT_EQ(m_manager.WriteTextFile(m_sFolder + L"/no/such/folder/x.txt", L"x"), -1);
     EXPECT_EQ(m_manager.WriteTextFile(m_sFolder, L"x"), -1); // a folder
     EXPECT_TRUE(m_responder.GetRequests().empty());          // nothing is shown
-    EXPECT_EQ(Win::ReadWholeFile(sPath), "a\r\nb\r\nc\r\nd\xC3\xA9");
+    EXPECT_EQ(Win::ReadWholeFile(sPath), "a\nb\nc\nd\xC3\xA9");
 }
 
 TEST_F(DocManagerTest, CloseSessionsAskFirstThenCloseInOrderAndLeaveHiddenDocumentsOpen)

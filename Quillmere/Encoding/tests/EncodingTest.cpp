@@ -89,7 +89,7 @@ TEST_F(EncodingTest, DefaultsOnThisPlatform)
     EXPECT_EQ(m_encoding.GetEncoding(12345)->GetCodePage(), -4);
     EXPECT_EQ(m_encoding.GetEncoding(-3)->GetName(), L"UTF_8 With BOM");
     EXPECT_EQ(m_encoding.GetEncoding(1251)->GetCodePage(), 1251);
-    EXPECT_EQ(m_encoding.GetDefaultLineBreak(), L"\r\n");
+    EXPECT_EQ(m_encoding.GetDefaultLineBreak(), L"\n");
 }
 
 TEST_F(EncodingTest, PreferencesChooseTheDefaults)
@@ -103,6 +103,9 @@ TEST_F(EncodingTest, PreferencesChooseTheDefaults)
     EXPECT_EQ(pEncoding->GetString(false, true), L"UTF_8");
     EXPECT_EQ(pEncoding->GetViewInfo()->GetItems().size(), m_encoding.GetEncodings().size());
     EXPECT_EQ(pBreak->GetViewInfo()->GetItems(), (std::vector<std::wstring>{L"Windows", L"Unix", L"Mac"}));
+    // New files get Linux line breaks until the user chooses others.
+    EXPECT_EQ(pBreak->GetString(false, true), L"Unix");
+    EXPECT_EQ(m_encoding.GetDefaultLineBreak(), L"\n");
 
     pEncoding->SetString(L"1251 (ANSI - Cyrillic)");
     EXPECT_EQ(m_encoding.GetDefaultEncoding()->GetCodePage(), 1251);
@@ -111,7 +114,7 @@ TEST_F(EncodingTest, PreferencesChooseTheDefaults)
     EXPECT_EQ(m_encoding.GetDefaultEncoding()->GetCodePage(), -4);
 
     const std::pair<const wchar_t*, const wchar_t*> aBreaks[] = {
-        {L"Unix", L"\n"}, {L"Mac", L"\r"}, {L"Windows", L"\r\n"}, {L"Amiga", L"\r\n"}};
+        {L"Unix", L"\n"}, {L"Mac", L"\r"}, {L"Windows", L"\r\n"}, {L"Amiga", L"\n"}};
     for (const auto& [pszValue, pszBreak] : aBreaks)
     {
         pBreak->SetString(pszValue);

@@ -6,9 +6,10 @@
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Preferences/HelpSettings.h"
 #include "Quillmere/Preferences/tests/FakeStore.h"
-#include "Win/Gui/Responder.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 using namespace QM::SDK;
 
@@ -92,8 +93,11 @@ TEST_F(HelpTab, TopicsAreSortedAndTheFirstIsShown)
     EXPECT_EQ(list.GetCurSel(), 0);
     // CSS offers local and online libraries and its web site, which is chosen.
     EXPECT_EQ(m_tab.GetWebButton().GetCheck(), Win::BST_CHECKED);
-    EXPECT_FALSE(m_tab.GetChmButton().IsWindowEnabled());
-    EXPECT_TRUE(m_tab.GetLocalMsdnButton().IsWindowEnabled());
+    EXPECT_TRUE(m_tab.GetOnlineMsdnButton().IsWindowVisible());
+    // A help file and the local library need Windows' help programs: not shown.
+    for (Win::CWnd* pHidden : std::initializer_list<Win::CWnd*>{&m_tab.GetChmButton(), &m_tab.GetLocalMsdnButton(),
+                                                               &m_tab.GetPathEdit(), &m_tab.GetBrowseButton()})
+        EXPECT_FALSE(pHidden->IsWindowVisible());
     EXPECT_FALSE(m_tab.GetLanguageCombo().IsWindowEnabled());
 
     // Selecting topics one after another does not multiply the languages.
@@ -101,30 +105,29 @@ TEST_F(HelpTab, TopicsAreSortedAndTheFirstIsShown)
     SelectTopic(L"HTML");
     SelectTopic(L"PHP");
     EXPECT_EQ(m_tab.GetLanguageCombo().GetCount(), 3);
-    EXPECT_TRUE(m_tab.GetChmButton().IsWindowEnabled());
 }
 
-TEST_F(HelpTab, ChoosingAHelpFileReachesTheRecordAtOnceAndDefaultResetsEveryTopic)
+TEST_F(HelpTab, AHelpFileOrLocalLibraryChoiceShowsAsAShownSourceAndDefaultResetsEveryTopic)
 {
-    SelectTopic(L"PHP");
-    ASSERT_TRUE(m_tab.GetChmButton().Click());
-    EXPECT_EQ(m_tab.GetChmButton().GetCheck(), Win::BST_CHECKED);
-    EXPECT_EQ(m_tab.GetWebButton().GetCheck(), Win::BST_UNCHECKED);
-    EXPECT_TRUE(m_tab.GetPathEdit().IsWindowEnabled());
-    Win::CScriptedResponder responder;
-    responder.PushPaths({L"/etc/hostname"});
-    ASSERT_TRUE(m_tab.GetBrowseButton().Click());
+    // Choices stored on Windows: the page shows a source it offers here, and keeps that.
     CHelpSettings* pPhp = m_aSettings.front();
-    EXPECT_EQ(pPhp->GetSource(), kHelpSourceChm);
-    EXPECT_EQ(pPhp->GetChmPath(), L"/etc/hostname");
-    EXPECT_EQ(responder.GetRequests().at(0).sFilter, L"Help Files (*.chm)|*.chm||");
-    EXPECT_FALSE(m_store.Has(L"Help\\PHP", L"Sel")); // the store waits for OK or Apply
-
+    pPhp->SetSource(kHelpSourceChm);
+    pPhp->SetChmPath(L"/usr/share/doc/php.chm");
     m_aSettings[2]->SetSource(kHelpSourceLocalMsdn); // HTML
+    SelectTopic(L"PHP");
+    EXPECT_EQ(m_tab.GetWebButton().GetCheck(), Win::BST_CHECKED);
+    EXPECT_EQ(m_tab.GetChmButton().GetCheck(), Win::BST_UNCHECKED);
+    m_tab.StoreEdits();
+    EXPECT_EQ(pPhp->GetSource(), kHelpSourceWeb);
+    EXPECT_FALSE(m_store.Has(L"Help\\PHP", L"Sel")); // the store waits for OK or Apply
+    SelectTopic(L"HTML");
+    EXPECT_EQ(m_tab.GetWebButton().GetCheck(), Win::BST_CHECKED);
+    SelectTopic(L"Java Script"); // offers the libraries only
+    EXPECT_EQ(m_tab.GetOnlineMsdnButton().GetCheck(), Win::BST_CHECKED);
+
     m_tab.SetDefaults();
     EXPECT_EQ(pPhp->GetSource(), kHelpSourceWeb);
     EXPECT_EQ(pPhp->GetChmPath(), L"");
     EXPECT_EQ(m_aSettings[2]->GetSource(), kHelpSourceWeb);
     EXPECT_EQ(pPhp->GetLanguage(), L"en");
-    EXPECT_EQ(m_tab.GetWebButton().GetCheck(), Win::BST_CHECKED);
 }

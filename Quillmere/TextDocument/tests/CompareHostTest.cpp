@@ -4,6 +4,7 @@
 // differences, the word-wrap setting given back, and the second view
 // following the first one's scrolling.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/HostEditor.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -37,17 +38,6 @@ using QM::Editor::CCompareFilesManager;
 namespace
 {
 
-QM::Editor::CEditor* Editor()
-{
-    return dynamic_cast<QM::Editor::CEditor*>(
-        std::dynamic_pointer_cast<QM::Editor::IEditor>(Host().GetComponent(L"IEditor")).get());
-}
-
-QM::SDK::ICommand* Command(const std::wstring& sCaption)
-{
-    return Host().GetMainFrame()->GetCommandsStorage()->FindCommand(sCaption);
-}
-
 bool Enabled(QM::SDK::ICommand* pCmd)
 {
     Win::CCmdUI ui;
@@ -71,7 +61,7 @@ std::string States(CQuillmereDoc* pDoc)
     QM::Editor::IViewEdit* pEdit = EditOf(pDoc);
     std::string s;
     for (int n = 0; n < pEdit->GetViewBuffer()->GetLinesCount(); ++n)
-        s += "-DDF"[Editor()->Compare().GetLineState(pDoc, pEdit->GetViewBuffer()->LineBegin() + n)];
+        s += "-DDF"[HostEditor()->Compare().GetLineState(pDoc, pEdit->GetViewBuffer()->LineBegin() + n)];
     return s;
 }
 
@@ -120,10 +110,10 @@ protected:
     }
     void TearDown() override
     {
-        if (Editor())
+        if (HostEditor())
         {
-            Editor()->Compare().Clear();
-            Editor()->Scrolls().SetOn(false);
+            HostEditor()->Compare().Clear();
+            HostEditor()->Scrolls().SetOn(false);
         }
         CDocFixture::TearDown();
     }
@@ -134,18 +124,18 @@ protected:
 
 TEST_F(CompareHostTest, CompareMarksLinesAddsFillersAndClears)
 {
-    ASSERT_NE(Editor(), nullptr);
-    QM::Editor::ISettings* pSettings = Editor()->GetSettings();
+    ASSERT_NE(HostEditor(), nullptr);
+    QM::Editor::ISettings* pSettings = HostEditor()->GetSettings();
     pSettings->SetWordWrap(true);
     SideBySide("a\nb\nc\nd\n", "a\nc\nx\ny\nd\n");
-    CCompareFilesManager& compare = Editor()->Compare();
-    ASSERT_NE(Command(L"Compare files"), nullptr);
-    Command(L"Compare files")->Execute(0);
+    CCompareFilesManager& compare = HostEditor()->Compare();
+    ASSERT_NE(HostCommand(L"Compare files"), nullptr);
+    HostCommand(L"Compare files")->Execute(0);
     Pump();
 
     ASSERT_TRUE(compare.IsCompared());
     EXPECT_FALSE(pSettings->GetWordWrap()); // one view line per document line
-    EXPECT_TRUE(Editor()->Scrolls().IsOn());
+    EXPECT_TRUE(HostEditor()->Scrolls().IsOn());
     EXPECT_EQ(compare.GetDifferentLines(m_pA), (std::map<int, int>{{1, 1}}));
     EXPECT_EQ(compare.GetDifferentLines(m_pB), (std::map<int, int>{{2, 1}, {3, 1}}));
     // a b c F F d ""  beside  a F c x y d "": common lines side by side.
@@ -155,31 +145,31 @@ TEST_F(CompareHostTest, CompareMarksLinesAddsFillersAndClears)
                                                      static_cast<QM::SDK::IStandartDocument*>(m_pB)));
 
     // Navigation in the active document (a.php): only line 1 differs.
-    QM::SDK::ICommand* pNext = Command(L"Go to next");
-    QM::SDK::ICommand* pFirst = Command(L"Go to first");
+    QM::SDK::ICommand* pNext = HostCommand(L"Go to next");
+    QM::SDK::ICommand* pFirst = HostCommand(L"Go to first");
     ASSERT_TRUE(pNext && pFirst);
     EXPECT_TRUE(Enabled(pNext));
     pNext->Execute(0);
     EXPECT_EQ(CaretLine(m_pA), 1);
     EXPECT_FALSE(Enabled(pNext));  // nothing below
     EXPECT_FALSE(Enabled(pFirst)); // already there
-    EXPECT_TRUE(Enabled(Command(L"Clear compare files result")));
+    EXPECT_TRUE(Enabled(HostCommand(L"Clear compare files result")));
 
-    Command(L"Clear compare files result")->Execute(0);
+    HostCommand(L"Clear compare files result")->Execute(0);
     EXPECT_FALSE(compare.IsCompared());
     EXPECT_EQ(ViewLines(m_pA), 5);
     EXPECT_EQ(ViewLines(m_pB), 6);
     EXPECT_EQ(States(m_pA), "-----");
     EXPECT_TRUE(pSettings->GetWordWrap()); // the user's setting is back
-    EXPECT_FALSE(Enabled(Command(L"Clear compare files result")));
+    EXPECT_FALSE(Enabled(HostCommand(L"Clear compare files result")));
     pSettings->SetWordWrap(false);
 }
 
 TEST_F(CompareHostTest, ResultEndsWithWordWrapOrAClosedDocument)
 {
     SideBySide("a\nb\nc\n", "a\nx\nc\n");
-    CCompareFilesManager& compare = Editor()->Compare();
-    QM::Editor::ISettings* pSettings = Editor()->GetSettings();
+    CCompareFilesManager& compare = HostEditor()->Compare();
+    QM::Editor::ISettings* pSettings = HostEditor()->GetSettings();
     pSettings->SetWordWrap(false);
     ASSERT_TRUE(compare.CompareDocuments(m_pA, m_pB));
     EXPECT_EQ(States(m_pA), "-D--"); // replaced line: no filler
@@ -202,8 +192,8 @@ TEST_F(CompareHostTest, MessagesWhenThereIsNoResult)
     m_pA = Open(L"one.php", "same\n");
     ASSERT_NE(m_pA, nullptr);
     m_responder.Push(Win::IDOK);
-    Command(L"Compare files")->Execute(0);
-    CCompareFilesManager& compare = Editor()->Compare();
+    HostCommand(L"Compare files")->Execute(0);
+    CCompareFilesManager& compare = HostEditor()->Compare();
     m_responder.Push(Win::IDOK);
     EXPECT_FALSE(compare.CompareDocuments(m_pA, m_pA));
     m_pB = Open(L"two.php", "same\n");
@@ -225,8 +215,8 @@ TEST_F(CompareHostTest, MessagesWhenThereIsNoResult)
 TEST_F(CompareHostTest, ScrollingOneViewScrollsTheOther)
 {
     SideBySide(Numbered(300), Numbered(80));
-    auto& scrolls = Editor()->Scrolls();
-    QM::SDK::ICommand* pOnOff = Command(L"Synchronize scrolls");
+    auto& scrolls = HostEditor()->Scrolls();
+    QM::SDK::ICommand* pOnOff = HostCommand(L"Synchronize scrolls");
     ASSERT_NE(pOnOff, nullptr);
     EXPECT_TRUE(Enabled(pOnOff));
     ScrollTo(m_pB, 30);

@@ -4,7 +4,11 @@
 // the program folder, its main frame shown, its document template and reopen manager in place.
 // Files the tests open go to a folder of their own per test.
 
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Lib/buffer/TextPoint.h"
+#include "Quillmere/App/QuillmereApp.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/Gui/Responder.h"
 

@@ -180,7 +180,12 @@ void CSortCmd::Execute(int)
     IDocBuffer* pDoc = pView->GetDocBuffer();
     int nFirst = 0;
     int nLast = 0;
-    if (!ChooseLines(dlg.m_nWhere, selDoc.begin.GetPos().y, selDoc.end.GetPos().y, dlg.m_nFromLine,
+    // As with the other line commands, a selection that ends at the start of
+    // a line does not take that line.
+    int nSelLast = selDoc.end.GetPos().y;
+    if (selDoc.end.GetPos().x == 0 && nSelLast > selDoc.begin.GetPos().y)
+        --nSelLast;
+    if (!ChooseLines(dlg.m_nWhere, selDoc.begin.GetPos().y, nSelLast, dlg.m_nFromLine,
                      dlg.m_nToLine, pDoc->GetLinesCount(), nFirst, nLast))
         return;
 

@@ -38,7 +38,7 @@ public:
     {
         if (IsEmpty(range))
             return;
-        const std::wstring sText = TextHelper::GetSelectedText(pView, L"\r\n");
+        const std::wstring sText = TextHelper::GetSelectedText(pView, L"\n");
         if (!m_cmd.PutOnClipboard(sText, range.m_bBlock))
             range.end = range.begin;
     }
@@ -52,7 +52,9 @@ private:
 void CCopyClipboardCommand::Execute()
 {
     const SViewRange range = SelOf(m_pView);
-    const std::wstring sText = TextHelper::GetSelectedText(m_pView, L"\r\n");
+    // Lines go out with LF, as other programs here expect them; a paste takes CR LF and a lone
+    // CR from them as line breaks too.
+    const std::wstring sText = TextHelper::GetSelectedText(m_pView, L"\n");
     m_pView->GetClipboard()->SetText(sText, range.m_bBlock);
 }
 

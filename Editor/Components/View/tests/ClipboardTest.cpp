@@ -44,7 +44,7 @@ TEST(Clipboard, CopyAndPasteLinesAsOneUndoStep)
     SEditView from(L"one\ntwo\nthree");
     from.Select(1, 0, 2, 1);
     EXPECT_EQ(from.Command(L"&Copy"), 1);
-    EXPECT_EQ(ClipboardText(), L"ne\r\ntw");
+    EXPECT_EQ(ClipboardText(), L"ne\ntw");
     EXPECT_EQ(from.Text(), L"one\ntwo\nthree");
 
     SEditView to(L"[]");
@@ -56,6 +56,11 @@ TEST(Clipboard, CopyAndPasteLinesAsOneUndoStep)
     to.Command(L"&Undo");
     EXPECT_EQ(to.Text(), L"[]");
     EXPECT_FALSE(to.pView->GetUndoRedo()->CanUndo());
+
+    // Other programs' CR LF and lone CR break lines as LF does.
+    Win::SetClipboardText(L"1\r\n2\r3\n4");
+    to.Command(L"&Paste");
+    EXPECT_EQ(to.Text(), L"[1\n2\n3\n4]");
 }
 
 TEST(Clipboard, PasteOverASelectionReplacesItInOneStep)
@@ -78,7 +83,7 @@ TEST(Clipboard, ABlockPastesAsABlockOnlyFromOurOwnCopy)
     SEditView from(L"abcd\nefgh\nijkl");
     from.Select(1, 0, 3, 2, true);
     from.Command(L"&Copy");
-    EXPECT_EQ(ClipboardText(), L"bc\r\nfg\r\njk");
+    EXPECT_EQ(ClipboardText(), L"bc\nfg\njk");
     EXPECT_TRUE(Win::IsClipboardFormatAvailable("application/x-quillmere-block"));
 
     // Into another view: row below row at the caret's column.
@@ -117,14 +122,14 @@ TEST(Clipboard, CutDeletesWhatWentOntoTheClipboard)
     SEditView view(L"abcd\nefgh\nijkl");
     view.Select(1, 0, 3, 2, true);
     view.Command(L"Cu&t");
-    EXPECT_EQ(ClipboardText(), L"bc\r\nfg\r\njk");
+    EXPECT_EQ(ClipboardText(), L"bc\nfg\njk");
     EXPECT_EQ(view.Text(), L"ad\neh\nil");
     view.Command(L"&Undo");
     EXPECT_EQ(view.Text(), L"abcd\nefgh\nijkl");
 
     view.Select(2, 1, 1, 2);
     view.Command(L"Cu&t");
-    EXPECT_EQ(ClipboardText(), L"gh\r\ni");
+    EXPECT_EQ(ClipboardText(), L"gh\ni");
     EXPECT_EQ(view.Text(), L"abcd\nefjkl");
     ExpectSel(view, CTextPoint(2, 1), CTextPoint(2, 1));
     view.Command(L"&Undo");

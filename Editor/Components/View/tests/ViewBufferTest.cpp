@@ -340,6 +340,35 @@ TEST(ViewBuffer, SettingsChangesLayOutAgainOnlyWhenTheyMatter)
     EXPECT_EQ(empty.pBuffer->GetTextSize().cx, 0);
 }
 
+TEST(ViewBuffer, AWidthChangeDuringAnEditWaitsUntilTheEditIsComplete)
+{
+    // A listener of the document that moves the text area in the middle of an edit, as the
+    // line-number margin did when the line count gained a digit: the lines must not be laid out
+    // again between the edit's own signals, only once it is complete, and then once.
+    for (const bool bDelete : {false, true})
+    {
+        SView view(L"0123456789abcdefghij\nshort\n\n", true, 100);
+        std::vector<std::string> aLog;
+        view.pBuffer->sigAfterChange.connect([&] { aLog.push_back("relayout"); });
+        view.doc.sigAfterTextChange.connect(
+            [&](IDocBuffer::IChangeContext*)
+            {
+                aLog.push_back("after change");
+                view.settings.m_nWidth = view.settings.m_nWidth == 100 ? 40 : 100;
+                view.pBuffer->OnTextWidthChanged();
+                EXPECT_TRUE(view.pBuffer->IsChanging());
+            });
+        view.doc.sigChangeComplete.connect([&] { aLog.push_back("complete"); });
+        if (bDelete)
+            view.Delete(0, 1, 0, 2);
+        else
+            view.Insert(0, 2, L"new line\n");
+        EXPECT_EQ(aLog, (std::vector<std::string>{"after change", "relayout", "complete"})) << bDelete;
+        EXPECT_FALSE(view.pBuffer->IsChanging());
+        EXPECT_EQ(Dump(*view.pBuffer), view.Fresh()) << bDelete;
+    }
+}
+
 TEST(ViewBuffer, FakeLinesKeepTheirPlaceOverEdits)
 {
     SView view(L"one\ntwo\nthree");

@@ -60,6 +60,7 @@ CViewBufferNew::CViewBufferNew(IDocBuffer* pDoc, ITextSettings* pTextSettings,
     m_pDoc->sigBeforeTextDelete.connect(boost::bind(&CViewBufferNew::OnBeforeTextDelete, this, _1, _2));
     m_pDoc->sigAfterTextDelete.connect(boost::bind(&CViewBufferNew::OnAfterTextDelete, this, _1, _2));
     m_pDoc->sigTextReset.connect(boost::bind(&CViewBufferNew::OnTextReset, this));
+    m_pDoc->sigChangeComplete.connect(boost::bind(&CViewBufferNew::RunQueuedRelayout, this));
 }
 
 CViewBufferNew::~CViewBufferNew()
@@ -208,6 +209,16 @@ void CViewBufferNew::FillAll()
 
 void CViewBufferNew::RebuildAll()
 {
+    // Outside a change of the document no edit is under way: what a change
+    // that failed half way left of its bookkeeping goes (this is also how a
+    // view recovers after a failed check).
+    if (!m_pDoc->IsChanging())
+    {
+        m_nChangeDepth = 0;
+        m_bRebuildAllAfter = false;
+        if (m_pTextSettings->GetWordWrap())
+            m_nWrapWidth = m_pTextSettings->GetTextWidth();
+    }
     FillAll();
 }
 
@@ -220,31 +231,76 @@ void CViewBufferNew::OnTextReset()
 
 void CViewBufferNew::BetweenChangeSignals(const std::function<void()>& fnRebuild)
 {
-    // The after-signal comes even when the rebuild fails: whoever saved a
-    // position before it must get the chance to let it go.
-    try
     {
-        sigBeforeChange();
-        fnRebuild();
-    }
-    catch (...)
-    {
+        struct SDepth
+        {
+            int& n;
+            ~SDepth() { --n; }
+        } depth{++m_nOwnChangeDepth};
+        // The after-signal comes even when the rebuild fails: whoever saved a
+        // position before it must get the chance to let it go.
         try
         {
-            sigAfterChange();
+            sigBeforeChange();
+            fnRebuild();
         }
         catch (...)
         {
+            try
+            {
+                sigAfterChange();
+            }
+            catch (...)
+            {
+            }
+            throw;
         }
-        throw;
+        sigAfterChange();
     }
-    sigAfterChange();
+    // A listener of this change may have moved the text area meanwhile.
+    RunQueuedRelayout();
+}
+
+bool CViewBufferNew::IsChanging() const
+{
+    return m_nOwnChangeDepth > 0 || m_pDoc->IsChanging();
 }
 
 void CViewBufferNew::OnTextSettingsChanged()
 {
+    // Laying everything out in the middle of a change, the document's or our
+    // own, would pull the lines from under those told of it after us: the
+    // relayout waits until the change is complete.
+    if (IsChanging())
+    {
+        m_bRelayoutQueued = true;
+        return;
+    }
+    m_bRelayoutQueued = false;
     m_nWrapWidth = m_pTextSettings->GetTextWidth();
     BetweenChangeSignals([this] { FillAll(); });
+}
+
+void CViewBufferNew::RunQueuedRelayout()
+{
+    // One queued relayout at a time: a width that kept changing with every
+    // relayout waits for the next change instead of looping here.
+    if (!m_bRelayoutQueued || IsChanging() || m_bRunningQueued)
+        return;
+    struct SRunning
+    {
+        bool& b;
+        ~SRunning() { b = false; }
+    } running{m_bRunningQueued = true};
+    try
+    {
+        OnTextSettingsChanged();
+    }
+    catch (const CException& e)
+    {
+        // The lines stay as they were; the next change of the width lays them out again.
+        QM::Log::CSpecialMessageWriter(L"error ViewBuffer relayout - " + e.GetMessage());
+    }
 }
 
 void CViewBufferNew::OnTextWidthChanged()
@@ -332,27 +388,18 @@ void CViewBufferNew::InsertFakeLine(const CTextIterator& docPos, bool bAtTop)
 
 void CViewBufferNew::RemoveFakeLines()
 {
-    ISelection* pSelection = nullptr;
-    std::unique_ptr<SDocRange> pDocSel;
-    bool bBlock = false;
+    // A change of the view lines like any other: the selection and the top
+    // line are kept at their document positions over it.
+    BetweenChangeSignals(
+        [this]
+        {
+            for (int i = GetLinesCount() - 1; i >= 0; --i)
+                if (IsFake(i))
+                    DeleteLines(i, i + 1);
+            m_widest.Recompute();
+        });
     if (m_pView)
-    {
-        pSelection = m_pView->GetTextProcessor()->GetSelection();
-        const SViewRange sel = pSelection->GetSel();
-        bBlock = sel.m_bBlock;
-        pDocSel = std::make_unique<SDocRange>(sel.GetDocRange());
-    }
-    for (int i = GetLinesCount() - 1; i >= 0; --i)
-        if (IsFake(i))
-            DeleteLines(i, i + 1);
-    m_widest.Recompute();
-    if (pSelection)
-    {
-        SViewRange sel(*this, *pDocSel);
-        sel.m_bBlock = bBlock;
-        pSelection->SetSel(sel, false);
         m_pView->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
-    }
 }
 
 // ---------------------------------------------------------------------------

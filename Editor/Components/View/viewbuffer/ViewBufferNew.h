@@ -63,6 +63,9 @@ public:
     void RemoveFakeLines();
 
     int GetMaxLineNum() const { return m_widest.m_nMaxLineNum; }
+    // A change of the document or of our own lines is under way: relayouts
+    // asked for meanwhile are queued until it is complete.
+    bool IsChanging() const;
 
     int m_nValid2 = QM::Base::kValidAlive;
 
@@ -82,6 +85,7 @@ private:
     void OnBeforeTextDelete(const CTextIterator& from, const CTextIterator& to);
     void OnAfterTextDelete(const CTextIterator& pos, int nCount);
     void OnTextReset();
+    void RunQueuedRelayout();
 
     // Throws the lines away and lays the whole document out again.
     void FillAll();
@@ -131,6 +135,11 @@ private:
     // lay everything out again.
     int m_nChangeDepth = 0;
     bool m_bRebuildAllAfter = false;
+    // Between our own before- and after-change signals.
+    int m_nOwnChangeDepth = 0;
+    // A width or settings change came while a change was under way.
+    bool m_bRelayoutQueued = false;
+    bool m_bRunningQueued = false;
     bool m_bWidestLost = false;
     int m_nLostWidth = 0;
 };

@@ -53,7 +53,9 @@ void CChangeEncoding::Execute(int)
     if (!pDocument)
         return;
     const std::wstring sPath = pDocument->GetPathName();
-    CChangeEncDlg dialog(sPath, pDocument->GetLineBreak(), pDocument->GetEncoding(), m_pApp);
+    // Lines that end differently show no line break: only a choice makes them all one.
+    const std::wstring sShown = pDocument->HasMixedLineBreaks() ? std::wstring() : pDocument->GetLineBreak();
+    CChangeEncDlg dialog(sPath, sShown, pDocument->GetEncoding(), m_pApp);
     if (dialog.DoModal() != Win::IDOK)
         return;
     try
@@ -67,7 +69,7 @@ void CChangeEncoding::Execute(int)
         const std::wstring sRemote = pDocument->GetExtraInfo();
 
         // A new line break is written first, in the old encoding, with any edits.
-        if (dialog.GetLineBreak() != pDocument->GetLineBreak())
+        if (!dialog.GetLineBreak().empty() && dialog.GetLineBreak() != sShown)
         {
             pDocument->SetLineBreak(dialog.GetLineBreak());
             pDocument->Save();

@@ -135,6 +135,41 @@ TEST_F(EncodingAndRecentTest, ChangeEncodingRereadsTheFileAndKeepsTheCaret)
     EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
 }
 
+// Lines that end differently: the dialog shows no line break, and OK without one keeps them all;
+// a line break picked there becomes every line's.
+TEST_F(EncodingAndRecentTest, ChangeEncodingKeepsMixedLineBreaksUnlessOneIsPicked)
+{
+    CQuillmereDoc* pDoc = Open(L"mixed.php", "a\r\nb\nc\n");
+    ASSERT_NE(pDoc, nullptr);
+    const std::wstring sEncoding = pDoc->GetEncoding()->GetName();
+    CmdPtr<CChangeEncoding> pChange(new CChangeEncoding(&Host()));
+    int nShown = -2;
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pDialog = dynamic_cast<CChangeEncDlg*>(request.pDialog);
+            if (!pDialog)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            nShown = pDialog->GetControl<Win::CComboBox>(CChangeEncDlg::kLineBreakList)->GetCurSel();
+            pDialog->ClickButton(Win::IDOK);
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
+    pChange->Execute(0);
+    EXPECT_EQ(nShown, -1);
+    EXPECT_EQ(Read(L"mixed.php"), "a\r\nb\nc\n");
+    CQuillmereDoc* pReopened = Doc(Manager().FindDocument(File(L"mixed.php")));
+    ASSERT_NE(pReopened, nullptr);
+    EXPECT_TRUE(pReopened->HasMixedLineBreaks());
+
+    m_responder.PushHandler(ChangeTo(sEncoding, L"Unix"));
+    pChange->Execute(0);
+    EXPECT_EQ(Read(L"mixed.php"), "a\nb\nc\n");
+    CQuillmereDoc* pUnix = Doc(Manager().FindDocument(File(L"mixed.php")));
+    ASSERT_NE(pUnix, nullptr);
+    EXPECT_FALSE(pUnix->HasMixedLineBreaks());
+    EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
+}
+
 TEST_F(EncodingAndRecentTest, TheRecentMenuFollowsOpensAndReopensInTheRecordedEncoding)
 {
     CQuillmereDoc* pDoc = Open(L"recent.php", kCp1251);
