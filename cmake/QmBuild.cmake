@@ -137,6 +137,12 @@ set(QM_UNITY_ALONE
   Synx/Components/State/tests/WholeFileReparseTest.cpp
   Synx/Components/State/tests/XmlLexTest.cpp
 )
+# Test sources compile for debugging (-Og) whatever the build type: what they test, the production
+# code, keeps the build type's optimisation, while the tests' own code (GoogleTest's macros, the
+# signal and buffer templates each test instantiates) costs a third less to compile. At -Og GCC
+# reports uninitialised reads inside boost.function and GoogleTest's matchers that cannot happen,
+# so that warning is off for test code only.
+set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
 option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # The interface headers are in it too: most of the cost of a source is not parsing but
 # instantiating the signal types their classes declare (some seventy signatures), which a
@@ -189,6 +195,7 @@ function(_qm_make_pch_donor donor)
   target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
   if(donor STREQUAL "qm_pch_tests")
     target_link_libraries(${donor} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock Boost::headers)
+    target_compile_options(${donor} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
     target_precompile_headers(${donor} PRIVATE ${QM_PCH_TEST_HEADERS})
   else()
     target_link_libraries(${donor} PRIVATE Boost::headers)
@@ -212,6 +219,7 @@ function(qm_add_test name)
   if(NOT TARGET ${name})
     add_executable(${name} ${QT_SOURCES})
     qm_target_defaults(${name})
+    target_compile_options(${name} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
     if(QM_PCH)
       _qm_reuse_pch(${name} qm_pch_tests)
     endif()
