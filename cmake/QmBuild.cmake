@@ -143,6 +143,9 @@ set(QM_UNITY_ALONE
 # reports uninitialised reads inside boost.function and GoogleTest's matchers that cannot happen,
 # so that warning is off for test code only.
 set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
+# Production libraries compile in batches too: a source of ours is small beside the templates its
+# headers make the compiler instantiate and optimise, once per batch instead of once per source.
+option(QM_UNITY_CODE "Compile each library's sources in batches" ON)
 option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # The interface headers are in it too: most of the cost of a source is not parsing but
 # instantiating the signal types their classes declare (some seventy signatures), which a
@@ -164,6 +167,10 @@ function(qm_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII BOOST_ALL_NO_LIB)
   if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
     _qm_reuse_pch(${target} qm_pch_code)
+  endif()
+  get_target_property(_type ${target} TYPE)
+  if(QM_UNITY_CODE AND _type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$" AND NOT target MATCHES "^qm_pch_")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
