@@ -584,10 +584,17 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         if (std::getenv("QM_TRACE_STEPS"))
             fprintf(stderr, "%s: %zu chars, history %zu/%zu, caret %d,%d\n", sWhat.c_str(), Text().size(), nAt,
                     aHistory.size(), Caret().x, Caret().y);
+        // Moving a line over an equal one, or changing the case of text already in that case,
+        // changes no character (every line of this file ends alike) and leaves no step.
+        const bool bMayChangeNothing = nAction == 5 || nAction == 6 || nAction == 10 || nAction == 11;
+        if (bMayChangeNothing && Text() == sBefore)
+        {
+            EXPECT_EQ(m_pEdit->GetUndoRedo()->ToXml(), sStepsBefore) << sWhat << ": a step that changes nothing";
+        }
         if (bHistory)
             ASSERT_EQ(Win::ToUtf8(Text()), Win::ToUtf8(aHistory[nAt])) << sWhat;
-        // A step that changed the text, or left a step that changes nothing (a blank line moved
-        // over a blank line), is one more step of the history.
+        // A step that changed the text, or left a step that changes nothing, is one more step of
+        // the history.
         else if (Text() != sBefore || m_pEdit->GetUndoRedo()->ToXml() != sStepsBefore)
         {
             aHistory.resize(nAt + 1);
