@@ -110,6 +110,7 @@ option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
 set(QM_UNITY_ALONE
   Editor/Components/tests/EditorMain.cpp
   Editor/Components/View/tests/MouseTest.cpp
+  Editor/Components/View/tests/LinksTest.cpp
   tests/integration/editor/BookmarksTest.cpp
   tests/integration/editor/CtrlclickTest.cpp
   tests/integration/editor/IndentTest.cpp
