@@ -10,6 +10,9 @@
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IFileType.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IStatusBar.h"
+#include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IView.h"
@@ -31,6 +34,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,12 +118,65 @@ std::wstring FirstExtension(QM::SDK::IFileType* pType)
     return pExtensions && !pExtensions->empty() ? pExtensions->front() : std::wstring();
 }
 
+// The byte-order mark an encoding writes first (none for an 8-bit page or UTF-8 without one).
+std::string_view MarkOf(int nCodePage)
+{
+    switch (nCodePage)
+    {
+    case QM::TextFile::kUtf16BE:
+        return "\xFE\xFF";
+    case QM::TextFile::kUtf16LE:
+        return "\xFF\xFE";
+    case QM::TextFile::kUtf8:
+        return "\xEF\xBB\xBF";
+    default:
+        return {};
+    }
+}
+
 QM::Editor::IUndoRedo* UndoOf(QM::Editor::IController* pController)
 {
     return QM::Base::IsAlive(pController) ? pController->GetUndoRedo() : nullptr;
 }
 
 } // namespace
+
+// A message of the status bar that goes away by itself after a while, or with its document.
+class CQuillmereDoc::CStatusNote : public QM::Base::ITimerHandler
+{
+public:
+    static constexpr Win::UINT kShownMs = 15000;
+
+    CStatusNote(QM::SDK::IMainFrame* pFrame, const std::wstring& sText) : m_pFrame(pFrame)
+    {
+        m_pLayer = pFrame->GetStatusBarHandler()->AddLayer(0, sText);
+        if (QM::Base::ITimerController* pTimers = pFrame->GetTimerController())
+            pTimers->AddTimer(this);
+    }
+    ~CStatusNote() override { Clear(); }
+    CStatusNote(const CStatusNote&) = delete;
+    CStatusNote& operator=(const CStatusNote&) = delete;
+
+    void OnTimer() override { Clear(); }
+    Win::UINT GetPeriod() override { return kShownMs; }
+    std::wstring GetName() override { return L"CQuillmereDoc::CStatusNote"; }
+
+private:
+    void Clear()
+    {
+        if (m_pFrame && QM::Base::IsAlive(m_pFrame))
+            if (QM::Base::ITimerController* pTimers = m_pFrame->GetTimerController())
+                pTimers->RemoveTimer(this);
+        m_pFrame = nullptr;
+        // A layer outlives its status bar safely: it only forgets it.
+        if (m_pLayer)
+            m_pLayer->Release();
+        m_pLayer = nullptr;
+    }
+
+    QM::SDK::IMainFrame* m_pFrame;
+    QM::SDK::IStatusBarLayer* m_pLayer = nullptr;
+};
 
 CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
 {
@@ -131,6 +188,7 @@ CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
 CQuillmereDoc::~CQuillmereDoc()
 {
     sigDestroying(this);
+    m_pMarkNote.reset();
     m_viewCreated.disconnect();
     m_modified.disconnect();
     if (m_pController)
@@ -390,7 +448,7 @@ bool CQuillmereDoc::StartEmpty(bool bAuxiliary)
 }
 
 bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
-                             std::wstring& sLineBreak, bool bReportOpenError)
+                             std::wstring& sLineBreak, bool& bWithMark, bool bReportOpenError)
 {
     std::string bytes;
     try
@@ -408,11 +466,17 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
     Check(QM::Base::IsAlive(pService), __LINE__);
     if (!pEncoding)
         pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
-    // The lines come through the text reader, which keeps every byte of the file.
+    // The lines come through the text reader, which keeps every byte of the file. A mark at the
+    // start decides the encoding: read in another one, the mark would be lost or turned around
+    // by the next save.
     int nCodePage = pEncoding->GetCodePage();
     CTextFileRead reader(sPath, nCodePage);
     if (!reader.IsOpen())
         return false;
+    if (nCodePage != pEncoding->GetCodePage())
+        pEncoding = pService->GetEncoding(nCodePage);
+    const std::string_view mark = MarkOf(pEncoding->GetCodePage());
+    bWithMark = std::string_view(bytes).substr(0, mark.size()) == mark;
     // Every line keeps the break it ends with; the document's own is the kind most lines have
     // (the first of them to appear on a tie), which lines broken from the last one take.
     sText.clear();
@@ -451,9 +515,12 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     QM::Encoding::IEnc* pEncoding = pOpenEncoding;
     std::wstring sText;
     std::wstring sLineBreak;
-    if (!ReadText(sPath, pEncoding, sText, sLineBreak, true))
+    bool bWithMark = true;
+    if (!ReadText(sPath, pEncoding, sText, sLineBreak, bWithMark, true))
         return false;
+    QM::Encoding::IEnc* pChosen = pOpenEncoding;
     m_pEncoding = pEncoding;
+    m_bWithMark = bWithMark;
     pOpenEncoding = pEncoding;
     m_strLineBreak = sLineBreak;
     try
@@ -474,7 +541,23 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     SetTitle(Win::Path::FileName(GetPathName()));
     sigPathChanged(this, GetPathName());
     m_pApp->sigDocumentReady(this, true);
+    if (pChosen && pChosen != pEncoding)
+        ShowMarkNote(pChosen, pEncoding);
     return true;
+}
+
+void CQuillmereDoc::ShowMarkNote(QM::Encoding::IEnc* pChosen, QM::Encoding::IEnc* pMark)
+{
+    QM::SDK::IMainFrame* pFrame = GetApplication()->GetMainFrame();
+    if (!pFrame || !QM::Base::IsAlive(pFrame) || !pFrame->GetStatusBarHandler())
+        return;
+    const std::wstring sText = Win::Path::FileName(GetPathName()) + L": " +
+                               CPolyglot::LoadStr(std::string("opened in")) + L" " + pMark->GetName() + L", " +
+                               CPolyglot::LoadStr(std::string("as its byte-order mark says, not in")) + L" " +
+                               pChosen->GetName();
+    QM::Log::CMessageWriter(__FILE__, __LINE__, Win::ToUtf8(sText));
+    m_pMarkNote.reset();
+    m_pMarkNote = std::make_unique<CStatusNote>(pFrame, sText);
 }
 
 void CQuillmereDoc::ReloadFromDisk()
@@ -486,12 +569,14 @@ void CQuillmereDoc::ReloadFromDisk()
     QM::Encoding::IEnc* pEncoding = m_pEncoding;
     std::wstring sText;
     std::wstring sLineBreak;
-    if (!ReadText(GetTitle(), pEncoding, sText, sLineBreak, false))
+    bool bWithMark = true;
+    if (!ReadText(GetTitle(), pEncoding, sText, sLineBreak, bWithMark, false))
     {
         Win::MessageBox(nullptr, L"Cannot reload document!!!", L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
         return;
     }
     m_pEncoding = pEncoding;
+    m_bWithMark = bWithMark;
     m_strLineBreak = sLineBreak;
     GetController()->SetText(sText);
     // The text is the file's again.
@@ -515,7 +600,12 @@ bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
                             CPolyglot::LoadStr(std::string("They will be replaced. Save anyway?")),
                         L"Quillmere", Win::MB_YESNO | Win::MB_ICONEXCLAMATION) != Win::IDYES)
         return false;
-    const std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
+    std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
+    // A file read without the encoding's mark is written without it: only Save As in the
+    // encoding adds it.
+    if (const std::string_view mark = MarkOf(GetEncoding()->GetCodePage());
+        !m_bWithMark && !mark.empty() && bytes.substr(0, mark.size()) == mark)
+        bytes.remove_prefix(mark.size());
     // The old file stays whole until the new text is written completely: a full disk or a
     // failed write is reported and loses nothing.
     try
@@ -608,7 +698,9 @@ bool CQuillmereDoc::SaveAs()
         return false;
     // The document saves in what the dialog chose; a save that does not happen keeps its own.
     // A line break chosen there is every line's from then on.
+    // Saving as, the user chooses the encoding knowingly: it is written whole, mark included.
     QM::Encoding::IEnc* pOldEncoding = m_pEncoding;
+    const bool bOldWithMark = std::exchange(m_bWithMark, true);
     if (dialog.GetEncoding())
         m_pEncoding = dialog.GetEncoding();
     m_strConvertTo = dialog.GetLineBreak();
@@ -618,6 +710,7 @@ bool CQuillmereDoc::SaveAs()
     if (!bSaved)
     {
         m_pEncoding = pOldEncoding;
+        m_bWithMark = bOldWithMark;
         return false;
     }
     if (!sChosen.empty())

@@ -16,6 +16,8 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,8 +130,14 @@ public:
 private:
     // The bytes of the file read and decoded with the encoding (null: detected, and then
     // stored through ppEncoding); false with a message for a file that cannot be read.
+    // A byte-order mark at the start of the file decides the encoding, whatever was asked for:
+    // pEncoding then becomes the mark's. bWithMark tells whether the file starts with the mark
+    // of the encoding it was read in.
     bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
-                  std::wstring& sLineBreak, bool bReportOpenError);
+                  std::wstring& sLineBreak, bool& bWithMark, bool bReportOpenError);
+    // Says on the status bar, for a while, that the file opened in the encoding of its mark
+    // rather than in the one chosen.
+    void ShowMarkNote(QM::Encoding::IEnc* pChosen, QM::Encoding::IEnc* pMark);
     void MakeController(const std::wstring& sText);
     // The text as the file gets it: each line with its own break, or every line with the one
     // a save as is converting to.
@@ -147,6 +155,11 @@ private:
     QM::Editor::IController* m_pController = nullptr;
     QM::SDK::IFileType* m_pFileType = nullptr;
     QM::Encoding::IEnc* m_pEncoding = nullptr;
+    // Whether saving writes the encoding's byte-order mark: the file had it when read, or the
+    // user saved in the encoding with Save As. A file read without one keeps without one.
+    bool m_bWithMark = true;
+    class CStatusNote;
+    std::unique_ptr<CStatusNote> m_pMarkNote;
     // The break of lines that have none of their own (Lib/buffer/LineBreak.h).
     std::wstring m_strLineBreak = L"\n";
     // While a save as writes with a line break the user chose: that break.
