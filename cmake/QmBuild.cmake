@@ -119,17 +119,16 @@ set(QM_UNITY_ALONE
   Lib/navigator/tests/FileLinkTest.cpp
   Lib/viewcells/tests/ViewRangeTest.cpp
   Quillmere/Components/StdComponent/tests/FileDialogsTest.cpp
-  Quillmere/Components/ToolTip/tests/HoverTest.cpp
-  Quillmere/TextDocument/tests/CompareHostTest.cpp
-  Quillmere/TextDocument/tests/EditorMenusHostTest.cpp
-  Quillmere/TextDocument/tests/MapHostTest.cpp
+  tests/integration/synx/HoverTest.cpp
+  tests/integration/document/CompareHostTest.cpp
+  tests/integration/document/EditorMenusHostTest.cpp
+  tests/integration/document/MapHostTest.cpp
   Quillmere/TextDocument/tests/HostFaultsTest.cpp
-  Quillmere/TextDocument/tests/InUseHostTest.cpp
-  Quillmere/TextDocument/tests/PrintHostTest.cpp
+  tests/integration/document/InUseHostTest.cpp
+  tests/integration/document/PrintHostTest.cpp
   Quillmere/Frame/tests/FrameEventsTest.cpp
   Quillmere/Frame/tests/LooksTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
-  Synx/Components/ObjectInterpreter.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
   Synx/Components/State/tests/JSLexTest.cpp
   Synx/Components/State/tests/PhpFixesTest.cpp

@@ -4,7 +4,7 @@
 // near it, and a block at the end of the file folds and opens. A seeded random run of edits,
 // scrolls and folds compares the view, laid out piece by piece, with a fresh layout of the text.
 #include "Quillmere/TextDocument/tests/DocHost.h"
-#include "Quillmere/TextDocument/tests/ViewLayout.h"
+#include "tests/integration/document/ViewLayout.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
 #include "Interface/Editor/ICharSizeInfo.h"
