@@ -126,8 +126,8 @@ set(QM_UNITY_ALONE
   Quillmere/TextDocument/tests/HostFaultsTest.cpp
   tests/integration/document/InUseHostTest.cpp
   tests/integration/document/PrintHostTest.cpp
-  Quillmere/Frame/tests/FrameEventsTest.cpp
-  Quillmere/Frame/tests/LooksTest.cpp
+  tests/integration/host/FrameEventsTest.cpp
+  tests/integration/host/LooksTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
   Synx/Components/State/tests/JSLexTest.cpp
