@@ -129,6 +129,7 @@ set(QM_UNITY_ALONE
   tests/integration/host/FrameEventsTest.cpp
   tests/integration/host/LooksTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
+  Synx/Components/ObjectInterpreter.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
   Synx/Components/State/tests/JSLexTest.cpp
   Synx/Components/State/tests/PhpFixesTest.cpp
