@@ -152,6 +152,23 @@ TEST(PhpFixesTest, EditsAroundBlocksInOtherLanguages)
         CheckEdit<CXmlPhpStatesSystem>(c);
 }
 
+// A style sheet on its own: the base's context changes as constructs hand it
+// back (a stray "<" gives it its own), which only the base's records carry; a
+// re-parse resumes at one of them and gives every later record the context a
+// full parse gives it.
+TEST(PhpFixesTest, StandaloneSheetResumesWithTheBaseContext)
+{
+    const SEditCase aCases[] = {
+        {L"<{0;/**/}", 4, 0, L"<"},
+        {L"<{0;/**/}", 5, 0, L"<"},
+        {L"a{}<b{ c: d; }\ne{ f: g; }", 10, 0, L"<"},
+        {L"a{}<b{ c: d; }\ne{ f: g; }", 22, 0, L"x"},
+        {L"a{ b: c; }\n</style>d{ e: f; }", 25, 0, L"x"},
+    };
+    for (const SEditCase& c : aCases)
+        CheckEdit<CCSSStatesSystem>(c);
+}
+
 // Re-parse cases random edits of templates found: a block right after a bare "<"
 // returns into the tag ("?>" typed after "$t" makes " class" a tag name, not
 // text), and where a full parse has two text-coloured regions side by side
