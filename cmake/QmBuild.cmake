@@ -125,6 +125,18 @@ function(qm_add_test name)
     PROPERTIES ${_props})
 endfunction()
 
+# qm_add_test_label(name label filter): the tests of program name that filter (a gtest filter)
+# selects also run under a second label, as "label.<test>" (a discovered test carries one
+# label: the properties travel through a script that flattens lists).
+function(qm_add_test_label name label filter)
+  gtest_discover_tests(${name}
+    TEST_FILTER "${filter}"
+    TEST_PREFIX "${label}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
 # qm_folder_library(name source...): the static library of one folder of the tree, with our
 # defaults. Includes start at the root of the tree or at Platform/ (the README says why); both
 # come with qm_foundation, which every folder library uses.

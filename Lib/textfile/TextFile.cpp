@@ -188,11 +188,10 @@ CTextFileRead::CTextFileRead(const wchar_t* pszPath, int& nCodePage)
         m_bEof = true;
         return;
     }
+    // A mark decides the page, whatever the caller asked for: read in another page, its bytes
+    // would be dropped or turned around by the next write.
     ReadBOM();
-    if (nCodePage != 0)
-        m_nCodePage = nCodePage; // the caller's page wins over the mark, which is skipped all the same
-    else
-        nCodePage = m_nCodePage;
+    nCodePage = m_nCodePage;
 }
 
 CTextFileRead::CTextFileRead(Win::CFile* pFile, int nCodePage)
@@ -250,10 +249,8 @@ void CTextFileRead::ReadBOM()
         ResetFilePointer();
         if (bMark)
         {
-            if (m_nCodePage == 0)
-                m_nCodePage = kUtf8;
-            if (m_nCodePage == kUtf8 || m_nCodePage == kUtf8NoBOM)
-                skip(3);
+            m_nCodePage = kUtf8;
+            skip(3);
         }
     }
     else

@@ -90,13 +90,12 @@ protected:
 class CTextFileRead : public CTextFileBase
 {
 public:
-    // Opens the file itself. A code page other than 0 is used whatever the byte-order mark says;
-    // with 0 the mark decides and the page found (or 0) is written back into nCodePage. A file
-    // that cannot be opened leaves the reader closed and at its end.
+    // Opens the file itself. A byte-order mark at the start (UTF-16 either way round, UTF-8)
+    // decides the page whatever nCodePage asked for, and is skipped; the page read in is written
+    // back into nCodePage. A file that cannot be opened leaves the reader closed and at its end.
     CTextFileRead(const wchar_t* pszPath, int& nCodePage);
     CTextFileRead(const std::wstring& sPath, int& nCodePage) : CTextFileRead(sPath.c_str(), nCodePage) {}
-    // Reads a file the caller opened and keeps. A UTF-16 mark always wins; a UTF-8 mark wins when
-    // nCodePage is 0.
+    // Reads a file the caller opened and keeps. A byte-order mark decides the page, as above.
     CTextFileRead(Win::CFile* pFile, int nCodePage);
     ~CTextFileRead() override;
     CTextFileRead(CTextFileRead&&) noexcept = default;

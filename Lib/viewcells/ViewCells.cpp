@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <mutex>
 
 namespace QM::Editor
@@ -119,6 +120,63 @@ SViewCharData PlainViewCell(const SDocCharData& docCell, int x, ICharSizeInfo* p
     cell.rc.left = x;
     cell.rc.right = x + (pCharSize ? pCharSize->GetCharSizeAt(docCell, x).cx : 0);
     return cell;
+}
+
+namespace
+{
+
+// The line-end zone starts where the text of the view line stops.
+void ClosePlainLine(CViewLine& line, int nLength, int nCol, int nLine)
+{
+    line.m_zones.push_back(SDocZone{nLength, CTextPoint(nCol, nLine), CTextPoint(nCol + 1, nLine), kZoneLineEnd});
+    line.m_eolAttr1 = nCol;
+    line.m_eolAttr2 = nLine;
+}
+
+} // namespace
+
+void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int nWrapWidth,
+                   std::vector<CViewLine*>& aLines)
+{
+    CTextIterator it = lineBegin;
+    const int nLine = it.GetPos().y;
+    const auto& chars = it.m_buffer[nLine]->m_Chars;
+    const int nLength = static_cast<int>(chars.size());
+
+    auto pLine = std::make_unique<CViewLine>(it, pCharSize);
+    int x = 0;
+    int nZoneStart = 0;
+    for (int nCol = 0; nCol < nLength; ++nCol)
+    {
+        int nWidth = pCharSize->GetCharSizeAt(chars[nCol], x).cx;
+        if (nWrapWidth > 0 && nCol > nZoneStart && x + 2 * nWidth > nWrapWidth)
+        {
+            pLine->SetLaidOutOnDemand(nCol - nZoneStart, x);
+            pLine->m_zones.reserve(2);
+            pLine->m_zones.push_back(
+                SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
+            pLine->m_bWrapped = true;
+            ClosePlainLine(*pLine, nCol - nZoneStart, nCol, nLine);
+            aLines.push_back(pLine.release());
+            it.SetPos(nCol, nLine);
+            pLine = std::make_unique<CViewLine>(it, pCharSize);
+            pLine->m_bFirstViewLine = false;
+            nZoneStart = nCol;
+            // Measured again where it now stands (a tab's width depends on it).
+            x = 0;
+            nWidth = pCharSize->GetCharSizeAt(chars[nCol], x).cx;
+        }
+        x += nWidth;
+    }
+    if (nLength > nZoneStart)
+    {
+        pLine->SetLaidOutOnDemand(nLength - nZoneStart, x);
+        pLine->m_zones.reserve(2);
+        pLine->m_zones.push_back(
+            SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nLength, nLine), kZoneLinear});
+    }
+    ClosePlainLine(*pLine, nLength - nZoneStart, nLength, nLine);
+    aLines.push_back(pLine.release());
 }
 
 CViewLine::CViewLine(const CViewLine& line)

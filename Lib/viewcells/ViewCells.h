@@ -204,6 +204,16 @@ private:
 // character, from x as wide as the character sizes say, nothing else set.
 SViewCharData PlainViewCell(const SDocCharData& docCell, int x, ICharSizeInfo* pCharSize);
 
+// Lays out a document line whose text is all shown left to right (nothing
+// hidden, no right-to-left run) as view lines laid out on demand, measured
+// but without cells: one line, or with nWrapWidth > 0 as many as the wrap
+// width needs. A new view line starts before a character when the line has
+// cells and x + 2 * (the character's width) exceeds the wrap width. Each
+// line ends with its line-end zone and end attributes. The new lines are
+// appended to aLines; the caller owns them.
+void FillPlainLine(const CTextIterator& lineBegin, ICharSizeInfo* pCharSize, int nWrapWidth,
+                   std::vector<CViewLine*>& aLines);
+
 class CViewTextIterator : public QM::Base::CTextIterator<SViewCharData, CViewLine, CViewTextIterator>
 {
     using TBase = QM::Base::CTextIterator<SViewCharData, CViewLine, CViewTextIterator>;

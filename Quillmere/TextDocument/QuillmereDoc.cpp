@@ -12,6 +12,7 @@
 #include "Interface/SDK/IFileType.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IStatusBar.h"
+#include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IReopenManager.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -123,12 +125,65 @@ std::wstring FirstExtension(QM::SDK::IFileType* pType)
     return pExtensions && !pExtensions->empty() ? pExtensions->front() : std::wstring();
 }
 
+// The byte-order mark an encoding writes first (none for an 8-bit page or UTF-8 without one).
+std::string_view MarkOf(int nCodePage)
+{
+    switch (nCodePage)
+    {
+    case QM::TextFile::kUtf16BE:
+        return "\xFE\xFF";
+    case QM::TextFile::kUtf16LE:
+        return "\xFF\xFE";
+    case QM::TextFile::kUtf8:
+        return "\xEF\xBB\xBF";
+    default:
+        return {};
+    }
+}
+
 QM::Editor::IUndoRedo* UndoOf(QM::Editor::IController* pController)
 {
     return QM::Base::IsAlive(pController) ? pController->GetUndoRedo() : nullptr;
 }
 
 } // namespace
+
+// A message of the status bar that goes away by itself after a while, or with its document.
+class CQuillmereDoc::CStatusNote : public QM::Base::ITimerHandler
+{
+public:
+    static constexpr Win::UINT kShownMs = 15000;
+
+    CStatusNote(QM::SDK::IMainFrame* pFrame, const std::wstring& sText) : m_pFrame(pFrame)
+    {
+        m_pLayer = pFrame->GetStatusBarHandler()->AddLayer(0, sText);
+        if (QM::Base::ITimerController* pTimers = pFrame->GetTimerController())
+            pTimers->AddTimer(this);
+    }
+    ~CStatusNote() override { Clear(); }
+    CStatusNote(const CStatusNote&) = delete;
+    CStatusNote& operator=(const CStatusNote&) = delete;
+
+    void OnTimer() override { Clear(); }
+    Win::UINT GetPeriod() override { return kShownMs; }
+    std::wstring GetName() override { return L"CQuillmereDoc::CStatusNote"; }
+
+private:
+    void Clear()
+    {
+        if (m_pFrame && QM::Base::IsAlive(m_pFrame))
+            if (QM::Base::ITimerController* pTimers = m_pFrame->GetTimerController())
+                pTimers->RemoveTimer(this);
+        m_pFrame = nullptr;
+        // A layer outlives its status bar safely: it only forgets it.
+        if (m_pLayer)
+            m_pLayer->Release();
+        m_pLayer = nullptr;
+    }
+
+    QM::SDK::IMainFrame* m_pFrame;
+    QM::SDK::IStatusBarLayer* m_pLayer = nullptr;
+};
 
 CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
 {
@@ -140,6 +195,7 @@ CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
 CQuillmereDoc::~CQuillmereDoc()
 {
     sigDestroying(this);
+    m_pMarkNote.reset();
     m_viewCreated.disconnect();
     m_modified.disconnect();
     if (m_pController)
@@ -503,6 +559,7 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
     if (!pEncoding)
         pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
     const int nExpected = int(std::min<std::uint64_t>(std::max<std::size_t>(bytes.size(), 1), INT_MAX));
+    const std::string sHead = bytes.substr(0, 4);
     std::string().swap(bytes);
 
     // Every line keeps the break it ends with; the document's own is the kind most lines have
@@ -510,12 +567,15 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
     std::array<int, QM::Base::kLineBreakKinds> anCounts{};
     std::vector<QM::Base::ELineBreak> aOrder;
     bool bOpened = true;
+    // The lines come through the text reader, which keeps every byte of the file. A mark at the
+    // start decides the encoding: read in another one, the mark would be lost or turned around
+    // by the next save.
     const int nCodePage = pEncoding->GetCodePage();
+    int nReadPage = nCodePage;
     file = {};
     if (!run(
             [&](const Win::CStopFlag& stop)
             {
-                // The lines come through the text reader, which keeps every byte of the file.
                 int nPage = nCodePage;
                 CTextFileRead reader(sPath, nPage);
                 if (!reader.IsOpen())
@@ -523,6 +583,7 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                     bOpened = false;
                     return;
                 }
+                nReadPage = nPage;
                 std::wstring& sText = file.sText;
                 sText.reserve(std::size_t(nExpected));
                 std::wstring sLine;
@@ -561,6 +622,10 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
         return false;
     if (!bOpened)
         return false;
+    if (nReadPage != pEncoding->GetCodePage())
+        pEncoding = pService->GetEncoding(nReadPage);
+    const std::string_view mark = MarkOf(pEncoding->GetCodePage());
+    file.bWithMark = std::string_view(sHead).substr(0, mark.size()) == mark;
     file.sLineBreak = pService->GetDefaultLineBreak();
     int nMost = 0;
     for (QM::Base::ELineBreak eBreak : aOrder)
@@ -583,7 +648,9 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     SFileText file;
     if (!ReadText(sPath, pEncoding, file, true, true))
         return false;
+    QM::Encoding::IEnc* pChosen = pOpenEncoding;
     m_pEncoding = pEncoding;
+    m_bWithMark = file.bWithMark;
     pOpenEncoding = pEncoding;
     m_strLineBreak = file.sLineBreak;
     try
@@ -604,7 +671,23 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     SetTitle(Win::Path::FileName(GetPathName()));
     sigPathChanged(this, GetPathName());
     m_pApp->sigDocumentReady(this, true);
+    if (pChosen && pChosen != pEncoding)
+        ShowMarkNote(pChosen, pEncoding);
     return true;
+}
+
+void CQuillmereDoc::ShowMarkNote(QM::Encoding::IEnc* pChosen, QM::Encoding::IEnc* pMark)
+{
+    QM::SDK::IMainFrame* pFrame = GetApplication()->GetMainFrame();
+    if (!pFrame || !QM::Base::IsAlive(pFrame) || !pFrame->GetStatusBarHandler())
+        return;
+    const std::wstring sText = Win::Path::FileName(GetPathName()) + L": " +
+                               CPolyglot::LoadStr(std::string("opened in")) + L" " + pMark->GetName() + L", " +
+                               CPolyglot::LoadStr(std::string("as its byte-order mark says, not in")) + L" " +
+                               pChosen->GetName();
+    QM::Log::CMessageWriter(__FILE__, __LINE__, Win::ToUtf8(sText));
+    m_pMarkNote.reset();
+    m_pMarkNote = std::make_unique<CStatusNote>(pFrame, sText);
 }
 
 void CQuillmereDoc::ReloadFromDisk()
@@ -624,6 +707,7 @@ void CQuillmereDoc::ReloadFromDisk()
         return;
     }
     m_pEncoding = pEncoding;
+    m_bWithMark = file.bWithMark;
     m_strLineBreak = file.sLineBreak;
     GetController()->SetText(file.sText);
     // The text is the file's again.
@@ -647,7 +731,12 @@ bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
                             CPolyglot::LoadStr(std::string("They will be replaced. Save anyway?")),
                         L"Quillmere", Win::MB_YESNO | Win::MB_ICONEXCLAMATION) != Win::IDYES)
         return false;
-    const std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
+    std::string_view bytes(pBytes->m_pData, std::size_t(std::max(0, pBytes->m_nLength)));
+    // A file read without the encoding's mark is written without it: only Save As in the
+    // encoding adds it.
+    if (const std::string_view mark = MarkOf(GetEncoding()->GetCodePage());
+        !m_bWithMark && !mark.empty() && bytes.substr(0, mark.size()) == mark)
+        bytes.remove_prefix(mark.size());
     // The old file stays whole until the new text is written completely: a full disk or a
     // failed write is reported and loses nothing.
     try
@@ -740,7 +829,9 @@ bool CQuillmereDoc::SaveAs()
         return false;
     // The document saves in what the dialog chose; a save that does not happen keeps its own.
     // A line break chosen there is every line's from then on.
+    // Saving as, the user chooses the encoding knowingly: it is written whole, mark included.
     QM::Encoding::IEnc* pOldEncoding = m_pEncoding;
+    const bool bOldWithMark = std::exchange(m_bWithMark, true);
     if (dialog.GetEncoding())
         m_pEncoding = dialog.GetEncoding();
     m_strConvertTo = dialog.GetLineBreak();
@@ -750,6 +841,7 @@ bool CQuillmereDoc::SaveAs()
     if (!bSaved)
     {
         m_pEncoding = pOldEncoding;
+        m_bWithMark = bOldWithMark;
         return false;
     }
     if (!sChosen.empty())

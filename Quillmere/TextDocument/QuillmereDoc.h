@@ -17,6 +17,8 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,14 +136,21 @@ private:
         std::wstring sText;
         QM::Editor::CDocLines lines;
         std::wstring sLineBreak;
+        // Whether the file starts with the mark of the encoding it was read in.
+        bool bWithMark = true;
     };
     // The bytes of the file read and decoded with the encoding (null: detected, and then
     // stored through ppEncoding), split into lines with bSplit; false with a message for a file
     // that cannot be read (when bReportOpenError), and without one when the program was told to
     // quit while a large file was read. A large file is read on a worker thread while the
     // window keeps painting, with its progress in the status bar.
+    // A byte-order mark at the start of the file decides the encoding, whatever was asked for:
+    // pEncoding then becomes the mark's.
     bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, SFileText& file, bool bSplit,
                   bool bReportOpenError);
+    // Says on the status bar, for a while, that the file opened in the encoding of its mark
+    // rather than in the one chosen.
+    void ShowMarkNote(QM::Encoding::IEnc* pChosen, QM::Encoding::IEnc* pMark);
     // The controller of the lines (none: one empty line).
     void MakeController(QM::Editor::CDocLines&& lines);
     // The text as the file gets it: each line with its own break, or every line with the one
@@ -160,6 +169,11 @@ private:
     QM::Editor::IController* m_pController = nullptr;
     QM::SDK::IFileType* m_pFileType = nullptr;
     QM::Encoding::IEnc* m_pEncoding = nullptr;
+    // Whether saving writes the encoding's byte-order mark: the file had it when read, or the
+    // user saved in the encoding with Save As. A file read without one keeps without one.
+    bool m_bWithMark = true;
+    class CStatusNote;
+    std::unique_ptr<CStatusNote> m_pMarkNote;
     // The break of lines that have none of their own (Lib/buffer/LineBreak.h).
     std::wstring m_strLineBreak = L"\n";
     // While a save as writes with a line break the user chose: that break.

@@ -79,6 +79,13 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
                                                      m_pCodeColapsingManager, this);
     if (m_pCodeColapsingManager)
         m_pCodeColapsingManager->Recompute();
+    if (QM::Base::IsAlive(m_pWnd) && m_pWnd->GetCWnd() && !m_pWnd->GetCWnd()->IsWindowVisible())
+    {
+        m_pViewBuffer->LayOutUnwrappedUntilShown();
+        // Before every other painter of the window.
+        m_pWnd->sigPaint.connect(boost::bind(&CViewBufferNew::EnsureShownLayout, m_pViewBuffer.get()),
+                                 boost::signals2::at_front);
+    }
     m_pViewBuffer->RebuildAll();
     // Every view of the document follows its colours, whichever of them the user typed in.
     m_pController->GetTextBuffer()->sigColorsChanged.connect(

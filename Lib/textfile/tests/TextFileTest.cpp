@@ -101,7 +101,7 @@ int RunAsOrdinaryUser(const std::function<int()>& fn)
 
 } // namespace
 
-TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
+TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingWhateverTheCallerNamed)
 {
     struct SCase
     {
@@ -117,12 +117,10 @@ TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
          0, kUtf8, L"a\u00E9"},
         {"\xEF\xBB\xBF"
          "a",
-         -4, -4, L"a"},
+         -4, kUtf8, L"a"}, // read without its mark, the next write would drop it
         {"\xEF\xBB\xBF"
          "a",
-         1252, 1252,
-         L"\u00EF\u00BB\u00BF"
-         L"a"}, // the mark read as text
+         1252, kUtf8, L"a"},
         {"\xEF\xBB"
          "a",
          0, 0,
@@ -133,8 +131,13 @@ TEST_F(TextFileTest, ByteOrderMarksChooseTheEncodingUnlessTheCallerNamedOne)
          0, kUtf16LE, L"a\nb"},
         {"\xFE\xFF\0a\0\r\0\n\0b"s, 0, kUtf16BE, L"a\nb"},
         {"\xFF\xFE"
-         "ab",
-         1252, 1252, L"ab"}, // the caller's page wins; reading starts after the mark
+         "a\0b\0"s,
+         1252, kUtf16LE, L"ab"},
+        {"\xFF\xFE"
+         "a\0"s,
+         kUtf16BE, kUtf16LE, L"a"}, // the other byte order would turn the mark round
+        {"\xFE\xFF\0a"s, kUtf8NoBOM, kUtf16BE, L"a"},
+        {"\xFE\xFF\xFF\xFF"s, 28597, kUtf16BE, L"\uFFFF"},
         {"plain", 0, 0, L"plain"},
     };
     for (const SCase& c : aCases)
@@ -481,18 +484,19 @@ TEST_F(TextFileTest, Utf16FilesOfAnyBytesRoundTrip)
 
 TEST_F(TextFileTest, SetEncodingRereadsFromTheStart)
 {
-    int nCodePage = 1252;
+    int nCodePage = 0;
     CTextFileRead reader(Fixture("\xEF\xBB\xBF"
                                  "caf\xC3\xA9\nx"),
                          nCodePage);
     std::wstring sLine;
     ASSERT_TRUE(reader.ReadLine(sLine));
-    EXPECT_EQ(sLine, L"\u00EF\u00BB\u00BF"
-                     L"caf\u00C3\u00A9");
-    reader.SetEncoding(kUtf8);
-    ASSERT_TRUE(reader.ReadLine(sLine));
     EXPECT_EQ(sLine, L"caf\u00E9");
     EXPECT_EQ(reader.GetEncoding(), kUtf8);
+    reader.SetEncoding(1252);
+    ASSERT_TRUE(reader.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"\u00EF\u00BB\u00BF"
+                     L"caf\u00C3\u00A9");
+    EXPECT_EQ(reader.GetEncoding(), 1252);
 }
 
 TEST_F(TextFileTest, ReaderOverTheCallersFileLeavesItOpen)

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
@@ -61,9 +62,25 @@ std::optional<std::wstring> GetClipboardText()
 
 bool IsClipboardTextAvailable()
 {
+    // Asked on every idle cycle (whether Paste is enabled). On X11 each answer is a round trip to
+    // the owner of the clipboard, so the answer is kept until the clipboard says it changed.
+    static QPointer<QClipboard> s_pWatched;
+    static int s_nHasText = -1;
     QClipboard* pClipboard = Clipboard();
-    const QMimeData* pData = pClipboard != nullptr ? pClipboard->mimeData() : nullptr;
-    return pData != nullptr && pData->hasText();
+    if (pClipboard == nullptr)
+        return false;
+    if (s_pWatched != pClipboard)
+    {
+        s_pWatched = pClipboard;
+        s_nHasText = -1;
+        QObject::connect(pClipboard, &QClipboard::dataChanged, pClipboard, [] { s_nHasText = -1; });
+    }
+    if (s_nHasText < 0)
+    {
+        const QMimeData* pData = pClipboard->mimeData();
+        s_nHasText = pData != nullptr && pData->hasText() ? 1 : 0;
+    }
+    return s_nHasText == 1;
 }
 
 bool SetClipboardData(const std::string& sMimeType, const std::string& data)

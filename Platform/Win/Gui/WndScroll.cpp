@@ -36,12 +36,15 @@ int CWnd::SetScrollInfo(int nBar, const SCROLLINFO& info, bool bRedraw)
     if (!m_p->pBridge || (nBar != SB_HORZ && nBar != SB_VERT))
         return 0;
     auto& bar = m_p->pBridge->m_bars[nBar];
-    if (!bar.pBar)
+    const bool bNew = !bar.pBar;
+    if (bNew)
     {
         m_p->pBridge->EnsureBar(nBar);
         bar.bShown = true;
     }
     SCROLLINFO& cur = bar.info;
+    const SCROLLINFO old = cur;
+    const bool bOldDisableNoScroll = bar.bDisableNoScroll;
     if (info.fMask & SIF_RANGE)
     {
         cur.nMin = info.nMin;
@@ -55,6 +58,12 @@ int CWnd::SetScrollInfo(int nBar, const SCROLLINFO& info, bool bRedraw)
     // Windows keeps the page within the range and the position within what can be scrolled.
     cur.nPage = std::min<UINT>(cur.nPage, UINT(std::max(0, cur.nMax - cur.nMin + 1)));
     cur.nPos = std::clamp(cur.nPos, cur.nMin, m_p->pBridge->ScrollLimit(nBar));
+    // A bar whose range, page and position stay as they were is not painted again: the view sets
+    // them after every keystroke, and a bar's paint costs more than the line typed in.
+    const bool bChanged = bNew || cur.nMin != old.nMin || cur.nMax != old.nMax || cur.nPage != old.nPage ||
+                          cur.nPos != old.nPos || bar.bDisableNoScroll != bOldDisableNoScroll;
+    if (!bChanged)
+        return cur.nPos;
     m_p->pBridge->ApplyBar(nBar);
     if (bRedraw && bar.pBar)
         bar.pBar->update();

@@ -8,6 +8,7 @@
 // every step and undoes everything back to the original bytes.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/TextDocument/tests/HostEditor.h"
+#include "Quillmere/TextDocument/tests/ViewLayout.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -55,61 +56,6 @@ using namespace DocTest;
 
 namespace
 {
-
-// One view line as a layout makes it.
-struct SLine
-{
-    int x = 0;
-    int y = 0;
-    int nLength = 0;
-    int nRight = 0;
-    bool bWrapped = false;
-    bool bPhantom = false;
-    std::wstring sText;
-    bool operator==(const SLine&) const = default;
-};
-
-// The view lines of a buffer; fake lines (those of a file comparison) only when bFakes.
-std::vector<SLine> Layout(QM::Editor::IViewBuffer* pBuffer, bool bFakes = true)
-{
-    std::vector<SLine> aLines;
-    const int nCount = pBuffer->GetLinesCount();
-    aLines.reserve(static_cast<size_t>(nCount));
-    for (int n = 0; n < nCount; ++n)
-    {
-        QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + n);
-        if (line.m_bPhantom && !bFakes)
-            continue;
-        SLine s;
-        s.x = line.m_docStart.GetPos().x;
-        s.y = line.m_docStart.GetPos().y;
-        s.nLength = line.GetLength();
-        s.nRight = line.GetTextRight();
-        s.bWrapped = line.m_bWrapped;
-        s.bPhantom = line.m_bPhantom;
-        for (const QM::Editor::SViewCharData& cell : line.Cells())
-            s.sText += cell.ch;
-        aLines.push_back(std::move(s));
-    }
-    return aLines;
-}
-
-// The document laid out from scratch in a buffer of its own, with the view's settings, width and
-// folds; the view's own lines stay as they are.
-std::vector<SLine> FreshLayout(QM::Editor::IViewEdit* pEdit)
-{
-    QM::Editor::CViewBufferNew fresh(pEdit->GetDocBuffer(), pEdit->GetTextSettings(),
-                                     pEdit->GetCodeColapsingManager());
-    fresh.RebuildAll();
-    return Layout(&fresh);
-}
-
-std::string Describe(const SLine& s)
-{
-    return "(" + std::to_string(s.x) + "," + std::to_string(s.y) + ") len " + std::to_string(s.nLength) +
-           " right " + std::to_string(s.nRight) + (s.bWrapped ? " wrapped" : "") + (s.bPhantom ? " fake" : "") +
-           " '" + Win::ToUtf8(s.sText.substr(0, 40)) + "'";
-}
 
 // N lines without a break after the last; every seventh is long enough to wrap, but not the last
 // two, which the steps below move between by view lines.
@@ -638,10 +584,17 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         if (std::getenv("QM_TRACE_STEPS"))
             fprintf(stderr, "%s: %zu chars, history %zu/%zu, caret %d,%d\n", sWhat.c_str(), Text().size(), nAt,
                     aHistory.size(), Caret().x, Caret().y);
+        // Moving a line over an equal one, or changing the case of text already in that case,
+        // changes no character (every line of this file ends alike) and leaves no step.
+        const bool bMayChangeNothing = nAction == 5 || nAction == 6 || nAction == 10 || nAction == 11;
+        if (bMayChangeNothing && Text() == sBefore)
+        {
+            EXPECT_EQ(m_pEdit->GetUndoRedo()->ToXml(), sStepsBefore) << sWhat << ": a step that changes nothing";
+        }
         if (bHistory)
             ASSERT_EQ(Win::ToUtf8(Text()), Win::ToUtf8(aHistory[nAt])) << sWhat;
-        // A step that changed the text, or left a step that changes nothing (a blank line moved
-        // over a blank line), is one more step of the history.
+        // A step that changed the text, or left a step that changes nothing, is one more step of
+        // the history.
         else if (Text() != sBefore || m_pEdit->GetUndoRedo()->ToXml() != sStepsBefore)
         {
             aHistory.resize(nAt + 1);

@@ -30,6 +30,12 @@ int CellCount(CViewLine& line)
 }
 
 // Where the text of a view line ends: the largest right edge among its last cells.
+bool HasRtl(const QM::Editor::CDocLine& line)
+{
+    return std::any_of(line.m_Chars.begin(), line.m_Chars.end(),
+                       [](const QM::Editor::SDocCharData& cell) { return CCodeColapsingFiller::IsRtl(cell.ch); });
+}
+
 int RightEdge(CViewLine& line)
 {
     const std::vector<SViewCharData>& cells = line.Cells();
@@ -82,6 +88,15 @@ std::vector<CViewLine*>& CCodeColapsingFiller::Fill(QM::Editor::CLineIterator& l
         return m_aResult;
     st.pDocLine = &*line;
     st.nLength = st.pDocLine->GetLength();
+    // A line that no collapsed block touches and that has no right-to-left text is the plain
+    // layout of its text: measured only, its cells built when read, so a large file costs its
+    // line records and no more.
+    if (m_pManager->IsLineWhole(st.nLine) && !HasRtl(*st.pDocLine))
+    {
+        QM::Editor::FillPlainLine(line.GetLineBegin(), m_pCharSize, m_nWrapWidth, m_aResult);
+        m_nLinesMade += static_cast<int>(m_aResult.size());
+        return m_aResult;
+    }
 
     CccBlock block;
     const bool bStartsHidden =

@@ -41,18 +41,25 @@ void CBaseChangeCaseCommand::Execute()
 {
     CEditAction action(m_pView);
     SViewRange range(m_pView->GetTextProcessor()->GetSelection()->GetSel());
-    if (IsEmpty(range) || !action.Begin(range))
+    if (IsEmpty(range))
         return;
     if (!range.m_bBlock)
     {
+        // Text already in the case asked for stays untouched: no undo step, no modified flag,
+        // and its line breaks stay as they were.
         const std::wstring sText = TextHelper::GetSelectedText(m_pView, L"\n");
+        const std::wstring sNew = Convert(sText);
+        if (sNew == sText || !action.Begin(range))
+            return;
         range.Normalize();
         action.Delete(range);
         range.begin = range.end;
-        action.Insert(range, Convert(sText));
+        action.Insert(range, sNew);
         action.End(range);
         return;
     }
+    if (!action.Begin(range))
+        return;
     // A block changes row by row, the bottom row first; case mappings keep
     // the length, so the block's ends stay where they were.
     const SViewRange sel(range);

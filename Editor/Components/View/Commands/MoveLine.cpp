@@ -66,6 +66,25 @@ bool MoveLine(IViewEdit* pView, bool bDown)
     const CTextIterator lineStart = ViewAt(anchor, 0, nY).GetDocPos();
     const CTextIterator lineEnd = ViewAt(anchor, LineLength(anchor, nY), nY).GetDocPos();
     const std::wstring sLine = pView->GetDocBuffer()->GetText(lineStart, lineEnd, L"\n");
+    const int nNewLine = bDown ? nY + 1 : nY - 1;
+
+    // Two equal lines (text and break) trade places without a character changing: the caret
+    // goes along, and neither an undo step nor the modified flag comes of it.
+    const int nFirst = std::min(nY, nNewLine);
+    const CTextIterator otherStart = ViewAt(anchor, 0, nNewLine).GetDocPos();
+    const CTextIterator otherEnd = ViewAt(anchor, LineLength(anchor, nNewLine), nNewLine).GetDocPos();
+    const std::vector<QM::Base::ELineBreak> aBreaks = pView->GetDocBuffer()->GetLineBreaks(nFirst, 2);
+    if (pView->GetDocBuffer()->GetText(otherStart, otherEnd, L"\n") == sLine && aBreaks.size() == 2 &&
+        aBreaks[0] == aBreaks[1])
+    {
+        SViewRange moved = sel;
+        moved.m_bBlock = false;
+        moved.begin = ViewAt(anchor, nX, nNewLine);
+        moved.end = moved.begin;
+        pView->GetTextProcessor()->GetSelection()->SetSel(moved, true);
+        pView->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+        return true;
+    }
 
     CEditAction action(pView);
     action.Open();
@@ -90,7 +109,6 @@ bool MoveLine(IViewEdit* pView, bool bDown)
         range.end = range.begin;
         action.Insert(range, sLine + L"\n");
     }
-    const int nNewLine = bDown ? nY + 1 : nY - 1;
     SViewRange moved = range;
     moved.begin = ViewAt(range.begin, nX, nNewLine);
     moved.end = moved.begin;

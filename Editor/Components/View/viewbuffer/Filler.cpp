@@ -15,12 +15,6 @@ namespace
 
 constexpr const char* kFillerSource = "editor/components/view/viewbuffer/Filler";
 
-// The line-end zone starts where the text of the view line stops.
-void CloseLine(CViewLine& line, const CTextPoint& pt)
-{
-    line.m_zones.push_back(SDocZone{line.GetLength(), pt, CTextPoint(pt.x + 1, pt.y), kZoneLineEnd});
-}
-
 } // namespace
 
 CLineFiller::CLineFiller(ICharSizeInfo* pCharSize, int nWrapWidth)
@@ -35,47 +29,7 @@ std::vector<CViewLine*>& CLineFiller::Fill(CLineIterator& line, CViewLine* /*pPr
     // The lines are measured, not built: their cells are the plain layout of
     // the text, which they build themselves when read.
     m_aResult.clear();
-    CTextIterator it = line.GetLineBegin();
-    const int nLine = it.GetPos().y;
-    const auto& chars = (*line).m_Chars;
-    const int nLength = static_cast<int>(chars.size());
-
-    auto pLine = std::make_unique<CViewLine>(it, m_pCharSize);
-    int x = 0;
-    int nZoneStart = 0;
-    for (int nCol = 0; nCol < nLength; ++nCol)
-    {
-        int nWidth = m_pCharSize->GetCharSizeAt(chars[nCol], x).cx;
-        if (m_nWrapWidth > 0 && nCol > nZoneStart && x + 2 * nWidth > m_nWrapWidth)
-        {
-            pLine->SetLaidOutOnDemand(nCol - nZoneStart, x);
-            pLine->m_zones.reserve(2);
-            pLine->m_zones.push_back(
-                SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nCol, nLine), kZoneLinear});
-            pLine->m_bWrapped = true;
-            CloseLine(*pLine, CTextPoint(nCol, nLine));
-            m_aResult.push_back(pLine.release());
-            it.SetPos(nCol, nLine);
-            pLine = std::make_unique<CViewLine>(it, m_pCharSize);
-            pLine->m_bFirstViewLine = false;
-            nZoneStart = nCol;
-            // Measured again where it now stands (a tab's width depends on it).
-            x = 0;
-            nWidth = m_pCharSize->GetCharSizeAt(chars[nCol], x).cx;
-        }
-        x += nWidth;
-    }
-    if (nLength > nZoneStart)
-    {
-        pLine->SetLaidOutOnDemand(nLength - nZoneStart, x);
-        pLine->m_zones.reserve(2);
-        pLine->m_zones.push_back(
-            SDocZone{0, CTextPoint(nZoneStart, nLine), CTextPoint(nLength, nLine), kZoneLinear});
-    }
-    CloseLine(*pLine, CTextPoint(nLength, nLine));
-    pLine->m_eolAttr1 = nLength;
-    pLine->m_eolAttr2 = nLine;
-    m_aResult.push_back(pLine.release());
+    FillPlainLine(line.GetLineBegin(), m_pCharSize, m_nWrapWidth, m_aResult);
     return m_aResult;
 }
 

@@ -126,7 +126,7 @@ int CViewBufferNew::LastOfRegion(int nDocLine)
 
 std::unique_ptr<IFiller, void (*)(IFiller*)> CViewBufferNew::CreateFiller()
 {
-    const bool bWrap = m_pTextSettings->GetWordWrap();
+    const bool bWrap = m_pTextSettings->GetWordWrap() && !m_bUnwrappedUntilShown;
     IFiller* pFiller = m_pManager ? m_pManager->CreateFiller(bWrap) : nullptr;
     if (!pFiller)
         pFiller =
@@ -162,6 +162,7 @@ int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nInde
         }
         m_Text.insert(m_Text.begin() + nIndex, aLines.begin(), aLines.end());
         nIndex += static_cast<int>(aLines.size());
+        m_nLinesLaidOut += static_cast<long long>(aLines.size());
         aLines.clear();
         ++line;
     }
@@ -308,10 +309,25 @@ void CViewBufferNew::OnTextWidthChanged()
     if (!m_pTextSettings->GetWordWrap())
         return;
     const int nWidth = m_pTextSettings->GetTextWidth();
-    if (nWidth == m_nWrapWidth)
+    if (nWidth == m_nWrapWidth && !m_bUnwrappedUntilShown)
         return;
+    m_bUnwrappedUntilShown = false;
     m_nWrapWidth = nWidth;
     OnTextSettingsChanged();
+}
+
+void CViewBufferNew::LayOutUnwrappedUntilShown()
+{
+    m_bUnwrappedUntilShown = true;
+}
+
+void CViewBufferNew::EnsureShownLayout()
+{
+    if (!m_bUnwrappedUntilShown)
+        return;
+    m_bUnwrappedUntilShown = false;
+    if (m_pTextSettings->GetWordWrap())
+        OnTextSettingsChanged();
 }
 
 void CViewBufferNew::RegisterSettingsUser()
@@ -426,10 +442,9 @@ void CViewBufferNew::RebuildBlock(const QM::SDK::CccBlock& block)
         nLast = ViewLineOf(end);
     }
     // Fake lines after the block's last view line belong to the lines below.
-    DeleteLines(nFirst, nLast + 1);
+    DeleteTracked(nFirst, nLast + 1);
     auto pFiller = CreateFiller();
-    FillRange(pFiller.get(), a, b, nFirst);
-    m_widest.Recompute();
+    InsertedTracked(nFirst, FillRange(pFiller.get(), a, b, nFirst));
 }
 
 void CViewBufferNew::RebuildLines(int nFirst, int nLast)
@@ -472,12 +487,13 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
             const CTextPoint anchor = m_Text[i]->m_docStart.GetPos();
             aFakes.push_back(SFake{anchor, anchor == CTextPoint(0, 0) && bTopFake});
         }
-    DeleteLines(nFirstView, nEndView + 1);
+    // Only the lines laid out again are measured: a keystroke costs the same in a file of any
+    // length.
+    DeleteTracked(nFirstView, nEndView + 1);
     auto pFiller = CreateFiller();
-    FillRange(pFiller.get(), nFromDoc, nToDoc, nFirstView);
+    InsertedTracked(nFirstView, FillRange(pFiller.get(), nFromDoc, nToDoc, nFirstView));
     for (const SFake& fake : aFakes)
         InsertFakeLine(DocAt(fake.anchor.x, fake.anchor.y), fake.bTop);
-    m_widest.Recompute();
 }
 
 // ---------------------------------------------------------------------------

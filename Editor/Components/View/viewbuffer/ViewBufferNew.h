@@ -53,6 +53,14 @@ public:
     void OnTextSettingsChanged() override;
     void OnTextWidthChanged() override;
 
+    // A window that is not shown yet has no width of its own (a child window starts a few
+    // characters wide): wrapping at it would make millions of view lines of a large file, only to
+    // throw them away when the window gets its size. Until the first width change or paint the
+    // lines are laid out without wrapping.
+    void LayOutUnwrappedUntilShown();
+    // Before a paint: the lines wrapped as the settings say.
+    void EnsureShownLayout();
+
     // Registers with the text settings and caches the wrap width.
     void RegisterSettingsUser();
     void SetCodeColapsingManager(QM::SDK::ICodeColapsingManager* pManager) { m_pManager = pManager; }
@@ -63,6 +71,8 @@ public:
     void RemoveFakeLines();
 
     int GetMaxLineNum() const { return m_widest.m_nMaxLineNum; }
+    // View lines laid out since the buffer was made: what the changes so far cost in layout.
+    long long GetLinesLaidOut() const { return m_nLinesLaidOut; }
     // A change of the document or of our own lines is under way: relayouts
     // asked for meanwhile are queued until it is complete.
     bool IsChanging() const;
@@ -142,6 +152,8 @@ private:
     bool m_bRunningQueued = false;
     bool m_bWidestLost = false;
     int m_nLostWidth = 0;
+    long long m_nLinesLaidOut = 0;
+    bool m_bUnwrappedUntilShown = false;
 };
 
 } // namespace QM::Editor

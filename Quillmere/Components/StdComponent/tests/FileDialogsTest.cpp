@@ -226,11 +226,12 @@ TEST_F(FileDialogsTest, SeveralFilesWithoutAPickOpenEachInItsOwnEncoding)
     EXPECT_EQ(TextOf(Opened(L"b.php")), L"<?php // b\n"); // not decoded as UTF-16
     Manager().CloseAll()->Close();
 
-    // With a pick, every file takes it.
+    // With a pick, every file takes it, but for one whose byte-order mark names its own: read
+    // in the pick, its mark would be lost by the next save.
     m_responder.Push(Choose({File(L"a.php"), File(L"b.php")}, IndexOf(1252)));
     RunOpen();
     ASSERT_NE(Opened(L"b.php"), nullptr);
-    EXPECT_EQ(Opened(L"a.php")->GetEncoding()->GetCodePage(), 1252);
+    EXPECT_EQ(Opened(L"a.php")->GetEncoding()->GetCodePage(), -1);
     EXPECT_EQ(Opened(L"b.php")->GetEncoding()->GetCodePage(), 1252);
 }
 

@@ -1,0 +1,361 @@
+// Large files in the edit view the program builds: the running host opens a generated PHP file of
+// 10 MB in its offscreen window with the default settings (word wrap and line numbers on). The
+// view keeps cells only for a bounded number of lines, a keystroke lays out again only the lines
+// near it, and a block at the end of the file folds and opens. A seeded random run of edits,
+// scrolls and folds compares the view, laid out piece by piece, with a fresh layout of the text.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/TextDocument/tests/ViewLayout.h"
+#include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
+
+#include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/Editor/IVisible.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
+#include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
+#include "Quillmere/View/QuillmereView.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace DocTest;
+using namespace FoldingTest;
+using QM::SDK::CccBlock;
+
+namespace
+{
+
+// Each library that lays lines out keeps its own bounded list of lines whose cells are built
+// (see ViewCells.cpp): the host's and the editor's.
+constexpr int kMostLinesWithCells = 2 * 1024;
+
+// Classes of ten lines each, one line in each long enough to wrap in the test's window, until
+// the text holds nBytes.
+std::string GeneratedPhp(size_t nBytes)
+{
+    std::string s = "<?php\n";
+    for (int i = 0; s.size() < nBytes; ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "class Item" + n + " {\n";
+        s += "    private $value = " + n + ";\n";
+        s += "    public function compute" + n + "($x, array $options = []) {\n";
+        s += "        if ($x > " + n + ") {\n";
+        s += "            return $x * " + n +
+             " + count($options); // a running total, with a comment long enough to wrap in a narrow window\n";
+        s += "        }\n";
+        s += "        $s = \"item " + n + ": $x\";\n";
+        s += "        return strlen($s);\n";
+        s += "    }\n";
+        s += "}\n";
+    }
+    return s;
+}
+
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
+
+double HeapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+class LargeFile : public CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        m_pParser = std::make_shared<CStandInParser>();
+    }
+    void TearDown() override
+    {
+        CDocFixture::TearDown();
+        m_pSwap.reset();
+    }
+
+    // Opens the text as a PHP file. bBlocks: through a parser whose blocks are the text's brace
+    // pairs (the real parser gives colours, not yet blocks).
+    void OpenPhp(const std::string& text, bool bBlocks)
+    {
+        if (bBlocks)
+        {
+            m_pParser->m_brackets[L"PHP"] = BracketsOf(Wide(text));
+            m_pSwap = std::make_unique<QM::Testing::CParserComponentSwap>(Host(), m_pParser);
+        }
+        // A file this long makes the program ask whether to go on.
+        if (text.size() > 1000u * 1000)
+            m_responder.Push(Win::IDYES);
+        m_pDoc = Open(L"large.php", text);
+        ASSERT_NE(m_pDoc, nullptr);
+        m_pView = ViewOf(m_pDoc);
+        ASSERT_NE(m_pView, nullptr);
+        m_pView->Activate(true);
+        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
+        m_pView->MoveWindow(Win::RECT{0, 0, 600, 400});
+        Pump(20);
+        m_pEdit = m_pView->GetViewEdit();
+        m_pManager = dynamic_cast<CCodeColapsingManager*>(m_pView->GetCodeColapsingManager());
+        ASSERT_NE(m_pManager, nullptr);
+        if (bBlocks)
+            m_pParser->Parsed();
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
+        ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
+    }
+
+    QM::Editor::IViewBuffer* Buffer() { return m_pEdit->GetViewBuffer(); }
+    // The view buffer of Editor.so: the same class, compiled into this program as well.
+    QM::Editor::CViewBufferNew* OwnBuffer() { return static_cast<QM::Editor::CViewBufferNew*>(Buffer()); }
+    QM::Editor::IVisible* Visible() { return m_pEdit->GetTextProcessor()->GetVisible(); }
+    int LinesWithCells()
+    {
+        int n = 0;
+        for (int i = 0; i < Buffer()->GetLinesCount(); ++i)
+            n += (*(Buffer()->LineBegin() + i)).HasCells() ? 1 : 0;
+        return n;
+    }
+    // Puts the caret at the position, or where the view shows it (a hidden one shows at its
+    // block's placeholder); returns where it went.
+    QM::Base::CTextPoint SetCaret(int x, int y)
+    {
+        QM::Editor::CTextIterator it = m_pEdit->GetDocBuffer()->Begin();
+        it.SetPos(x, y);
+        m_pEdit->GetTextProcessor()->GetSelection()->SetSel(
+            QM::Editor::SViewRange(*Buffer(), QM::Editor::SDocRange(it, it)), true);
+        Visible()->EnsureSelectionVisible(0);
+        return m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(m_pView->GetWidget(), key, mods);
+    }
+    int FirstBlockFrom(int nLine)
+    {
+        const std::vector<CccBlock>& a = m_pManager->GetBlocks();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].nStartY >= nLine && a[i].nEndY > a[i].nStartY)
+                return int(i);
+        return -1;
+    }
+    // The view lines nFirst to nEnd against those a fresh layout of the whole text gives, and the
+    // widest line with them.
+    void ExpectLikeFreshLayout(const std::string& sWhat, int nFirst = 0, int nEnd = INT_MAX)
+    {
+        SCOPED_TRACE(sWhat);
+        QM::Editor::CViewBufferNew fresh(m_pEdit->GetDocBuffer(), m_pEdit->GetTextSettings(),
+                                         m_pEdit->GetCodeColapsingManager());
+        fresh.RebuildAll();
+        ASSERT_EQ(Buffer()->GetLinesCount(), fresh.GetLinesCount());
+        const std::vector<SLine> aView = Layout(Buffer(), true, nFirst, nEnd);
+        const std::vector<SLine> aFresh = Layout(&fresh, true, nFirst, nEnd);
+        ASSERT_EQ(aView.size(), aFresh.size());
+        for (size_t n = 0; n < aView.size(); ++n)
+            ASSERT_EQ(Describe(aView[n]), Describe(aFresh[n])) << "view line " << nFirst + int(n);
+        EXPECT_EQ(Buffer()->GetTextSize().cx, fresh.GetTextSize().cx) << "the widest line";
+        EXPECT_EQ(Buffer()->GetTextSize().cy, fresh.GetTextSize().cy);
+    }
+
+    std::shared_ptr<CStandInParser> m_pParser;
+    std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
+    CQuillmereDoc* m_pDoc = nullptr;
+    CQuillmereView* m_pView = nullptr;
+    QM::Editor::IViewEdit* m_pEdit = nullptr;
+    CCodeColapsingManager* m_pManager = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNearIt)
+{
+    const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    const double dChars = static_cast<double>(text.size());
+    Pump(50);
+    const double dBefore = HeapInUse();
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
+    Pump(200);
+    const double dPerChar = (HeapInUse() - dBefore) / dChars;
+    const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
+    ASSERT_GT(nDocLines, 250000);
+    // Every long line wraps: the view has more lines than the text.
+    ASSERT_GT(Buffer()->GetLinesCount(), nDocLines);
+
+    // Document, colours, parser, view and folding together; cells for every character (36 bytes
+    // each in the view alone) would break it.
+    EXPECT_LE(dPerChar, 64.0) << "heap per character of the open file";
+    EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
+
+    // A character typed in the middle.
+    const int nLine = 1 + (nDocLines / 20) * 10 + 4; // the "return" line of a class in the middle, which wraps
+    SetCaret(12, nLine);
+    Pump(20);
+    const long long nLaidOut = OwnBuffer()->GetLinesLaidOut();
+    Key(Qt::Key_X);
+    Pump(50);
+    const long long nByKey = OwnBuffer()->GetLinesLaidOut() - nLaidOut;
+    EXPECT_GE(nByKey, 1);
+    EXPECT_LE(nByKey, 12) << "view lines laid out again for one keystroke";
+    EXPECT_EQ((*(m_pEdit->GetDocBuffer()->LineBegin() + nLine)).m_Chars[12].ch, L'x');
+    EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
+    const int nView = Visible()->GetFirstVisibleLine().GetPos();
+    ExpectLikeFreshLayout("after the keystroke", nView - 50, nView + 100);
+    // Enter and Backspace change the line count: the lines below move, none of them laid out.
+    const long long nBeforeEnter = OwnBuffer()->GetLinesLaidOut();
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Backspace);
+    Pump(50);
+    EXPECT_LE(OwnBuffer()->GetLinesLaidOut() - nBeforeEnter, 40);
+    ExpectLikeFreshLayout("after enter and backspace", Buffer()->GetLinesCount() - 50);
+}
+
+TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
+{
+    const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, true));
+    const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
+    const int nViewLines = Buffer()->GetLinesCount();
+    // The last class, from its line to its closing brace.
+    const int iBlock = FirstBlockFrom(nDocLines - 11);
+    ASSERT_GE(iBlock, 0);
+    const CccBlock block = m_pManager->GetBlocks()[size_t(iBlock)];
+    ASSERT_EQ(block.nEndY - block.nStartY, 9);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    SetCaret(0, block.nStartY + 1);
+    CCollapseBlockCmd(&Host()).Execute(0);
+    Pump(20);
+    ASSERT_TRUE(m_pManager->GetBlocks()[size_t(iBlock)].nCollapsed);
+    // The class's ten lines (one of them wrapped twice) make one view line.
+    EXPECT_LT(Buffer()->GetLinesCount(), nViewLines - 9);
+    const int nLast = Buffer()->GetLinesCount() - 1;
+    const std::vector<SLine> aEnd = Layout(Buffer(), true, nLast - 1, nLast + 1);
+    ASSERT_EQ(aEnd.size(), 2u);
+    // The placeholder cell.
+    EXPECT_NE(aEnd[0].sText.find(L'\x01'), std::wstring::npos) << Describe(aEnd[0]);
+    ExpectLikeFreshLayout("collapsed", nLast - 100);
+    EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
+
+    CExpandBlockCmd(&Host()).Execute(0);
+    Pump(20);
+    EXPECT_FALSE(m_pManager->GetBlocks()[size_t(iBlock)].nCollapsed);
+    EXPECT_EQ(Buffer()->GetLinesCount(), nViewLines);
+    ExpectLikeFreshLayout("opened again", Buffer()->GetLinesCount() - 100);
+}
+
+TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
+{
+    // More lines than the bounded list keeps built, so cells are dropped and built again.
+    const std::string text = GeneratedPhp(150000);
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, true));
+    std::wstring model = Wide(text);
+    std::mt19937 random(62);
+    const auto pick = [&](int nMax) { return std::uniform_int_distribution<int>(0, std::max(0, nMax))(random); };
+    QM::Editor::IDocBuffer* pDoc = m_pEdit->GetDocBuffer();
+    const auto offsetOf = [&](int x, int y)
+    {
+        size_t n = 0;
+        for (int i = 0; i < y; ++i)
+            n = model.find(L'\n', n) + 1;
+        return n + size_t(x);
+    };
+    const auto lineLength = [&](int y) { return (*(pDoc->LineBegin() + y)).GetLength(); };
+    CCollapseBlockCmd collapse(&Host());
+    CExpandBlockCmd expand(&Host());
+    for (int nStep = 0; nStep < 150; ++nStep)
+    {
+        const int y = pick(pDoc->GetLinesCount() - 1);
+        const int x = pick(lineLength(y));
+        std::string sWhat = "step " + std::to_string(nStep) + " at (" + std::to_string(x) + "," + std::to_string(y) + "): ";
+        switch (pick(6))
+        {
+        case 0: // a character typed
+        {
+            const QM::Base::CTextPoint at = SetCaret(x, y);
+            Key(Qt::Key_Q);
+            model.insert(offsetOf(at.x, at.y), 1, L'q');
+            sWhat += "type";
+            break;
+        }
+        case 1: // a line broken
+        {
+            const QM::Base::CTextPoint at = SetCaret(x, y);
+            const size_t nAt = offsetOf(at.x, at.y);
+            Key(Qt::Key_Return);
+            // Auto indent may follow the break: the new line starts with the indent it added.
+            model.insert(nAt, 1, L'\n');
+            const size_t nStart = nAt + 1;
+            const size_t nEnd = std::min(model.find(L'\n', nStart), model.size());
+            const int nIndent = lineLength(at.y + 1) - int(nEnd - nStart);
+            const QM::Editor::CDocLine& next = *(pDoc->LineBegin() + at.y + 1);
+            for (int i = nIndent - 1; i >= 0; --i)
+                model.insert(nStart, 1, next.m_Chars[size_t(i)].ch);
+            sWhat += "enter";
+            break;
+        }
+        case 2: // a run of text deleted, across lines or not
+        {
+            const int y2 = std::min(pDoc->GetLinesCount() - 1, y + pick(3));
+            const int x2 = y2 == y ? std::min(lineLength(y), x + pick(10)) : pick(lineLength(y2));
+            QM::Editor::CTextIterator from = pDoc->Begin();
+            QM::Editor::CTextIterator to = pDoc->Begin();
+            from.SetPos(x, y);
+            to.SetPos(x2, y2);
+            const size_t a = offsetOf(x, y);
+            const size_t b = offsetOf(x2, y2);
+            pDoc->DeleteText(from, to);
+            model.erase(a, b - a);
+            sWhat += "delete to (" + std::to_string(x2) + "," + std::to_string(y2) + ")";
+            break;
+        }
+        case 3: // lines inserted
+        {
+            QM::Editor::CTextIterator at = pDoc->Begin();
+            at.SetPos(x, y);
+            const std::wstring s = L"$a = [1,\n    2];\n";
+            pDoc->InsertText(at, s);
+            model.insert(offsetOf(x, y), s);
+            sWhat += "insert lines";
+            break;
+        }
+        case 4: // scrolled somewhere
+        {
+            const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+            Visible()->SetOffset(0, pick(Buffer()->GetLinesCount() - 1) * nHeight);
+            Pump(2);
+            sWhat += "scroll";
+            break;
+        }
+        default: // the block around a place folded or opened
+        {
+            SetCaret(x, y);
+            if (pick(1) == 0)
+                collapse.Execute(0);
+            else
+                expand.Execute(0);
+            sWhat += "fold";
+            break;
+        }
+        }
+        Pump(2);
+        ASSERT_EQ(pDoc->GetText(L"\n"), model) << sWhat;
+        ASSERT_NO_FATAL_FAILURE(ExpectLikeFreshLayout(sWhat));
+        ASSERT_LE(LinesWithCells(), kMostLinesWithCells) << sWhat;
+    }
+}
+
+} // namespace
