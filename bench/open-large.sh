@@ -41,7 +41,7 @@ limit=$((mb * 1000000))
 while IFS= read -r -d '' f; do
   cat "$f" >>"$large"
   [ "$(stat -c %s "$large")" -ge "$limit" ] && break
-done < <(find "$wordpress" -name '*.php' -print0 | sort -z)
+done < <(find "$wordpress" -type f -name '*.php' -print0 | sort -z)
 if [ "$(stat -c %s "$large")" -lt "$limit" ]; then
   # Fewer PHP files than the size: the same ones again.
   part=$work/part.php
