@@ -1,6 +1,6 @@
 // Lexing PHP documents as the editor does: every file named on the command
-// line (or listed, one path a line, in the file after "-l") is read, decoded
-// (into buffers kept from file to file) and lexed through the lexer of PHP documents (markup, PHP,
+// line (or listed, one path a line, in the file after "-l") is read and decoded
+// block by block (into a text buffer kept from file to file) and lexed through the lexer of PHP documents (markup, PHP,
 // JavaScript and CSS joined) by a language parser with its region store: a full
 // parse, as when a document is opened or its whole text replaced. Prints the files, the bytes, the
 // wall-clock seconds the lexing took (reading and decoding not counted) and the processor time of the
@@ -74,35 +74,55 @@ private:
     std::uint64_t m_nHash = 14695981039346656037ull;
 };
 
-// Reads the file into the buffer (grown when too small, never zero-filled):
-// as many bytes as its length when it was opened. False when it cannot be read.
-bool ReadFile(const std::string& sPath, std::unique_ptr<char[]>& pBuffer, std::size_t& nRoom, std::size_t& nSize)
+// Reads the file and decodes it into sText (emptied first), a block of bytes
+// at a time through one small buffer: a file of many megabytes then costs its
+// text, not its bytes as well. A character whose bytes a block cuts is
+// decoded with the next block. False when the file cannot be read.
+bool ReadText(const std::string& sPath, std::wstring& sText, std::size_t& nBytes)
 {
-    nSize = 0;
+    constexpr std::size_t kBlock = std::size_t(1) << 16;
+    static char s_aBlock[kBlock + 4];
+    sText.clear();
+    nBytes = 0;
     const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st = {};
     bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const std::size_t nLength = bOk ? std::size_t(st.st_size) : 0;
-    if (nRoom < nLength)
+    // Every byte gives at most one character: the text never moves while it grows.
+    if (bOk)
+        sText.reserve(std::size_t(st.st_size));
+    std::size_t nHeld = 0; // bytes of a cut character carried over to the next block
+    while (bOk)
     {
-        // Twice the room at least: a longer file later needs no new block each time.
-        nRoom = std::max(nLength, 2 * nRoom);
-        pBuffer.reset(new char[nRoom]);
-    }
-    while (bOk && nSize < nLength)
-    {
-        const ssize_t n = ::read(fd, pBuffer.get() + nSize, nLength - nSize);
+        const ssize_t n = ::read(fd, s_aBlock + nHeld, kBlock);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
         {
-            bOk = n == 0; // a file cut short meanwhile is read as far as it goes
+            bOk = n == 0;
             break;
         }
-        nSize += std::size_t(n);
+        nBytes += std::size_t(n);
+        std::size_t nEnd = nHeld + std::size_t(n);
+        // The last character's lead byte, and whether all its bytes are here.
+        std::size_t nLead = nEnd;
+        while (nLead > 0 && nEnd - nLead < 4 && (static_cast<unsigned char>(s_aBlock[nLead - 1]) & 0xC0) == 0x80)
+            --nLead;
+        std::size_t nKeep = 0;
+        if (nLead > 0)
+        {
+            const unsigned char b = static_cast<unsigned char>(s_aBlock[nLead - 1]);
+            const std::size_t nLength = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (nEnd - (nLead - 1) < nLength)
+                nKeep = nEnd - (nLead - 1);
+        }
+        Win::AppendFromUtf8(std::string_view(s_aBlock, nEnd - nKeep), sText);
+        std::memmove(s_aBlock, s_aBlock + nEnd - nKeep, nKeep);
+        nHeld = nKeep;
     }
+    if (nHeld)
+        Win::AppendFromUtf8(std::string_view(s_aBlock, nHeld), sText); // cut short: decoded as it is
     ::close(fd);
     return bOk;
 }
@@ -145,24 +165,19 @@ int main(int argc, char** argv)
     // One parser, as one document whose whole text is replaced file after file.
     auto pReader = std::make_shared<CSimpleReader>();
     CParserBase parser(pReader, new CXmlPhpParser(&regions, false));
-    // One buffer for the bytes and one for the text, kept from file to file.
-    // The bytes' buffer grows without being zero-filled first: the read fills it.
-    std::unique_ptr<char[]> pFile;
-    std::size_t nFileRoom = 0;
+    // One buffer for the text, kept from file to file.
     std::wstring sText;
     std::size_t nBytes = 0;
     CDigest digest;
     for (const std::string& sPath : aPaths)
     {
         std::size_t nSize = 0;
-        if (!ReadFile(sPath, pFile, nFileRoom, nSize))
+        if (!ReadText(sPath, sText, nSize))
         {
             std::cerr << "bench_phplex: cannot read " << sPath << '\n';
             return 1;
         }
         nBytes += nSize;
-        sText.clear();
-        Win::AppendFromUtf8(std::string_view(pFile.get(), nSize), sText);
         const auto start = std::chrono::steady_clock::now();
         // Handed over as the file loader and the background re-parse hand a
         // text to their reader (the buffer comes back empty, with the reader's

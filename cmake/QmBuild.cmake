@@ -92,37 +92,248 @@ if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)
 endif()
 
-# qm_target_defaults(target): warnings and the standard settings every target of ours uses.
+# Precompiled headers. The headers nearly every source of ours includes, and which cost far more
+# to parse than the source itself (the C++ library, boost.signals2, and for tests GoogleTest and
+# Qt), are compiled once per build into one precompiled header per kind of target, and every
+# target of that kind reuses it: production code outside the layer takes qm_pch_code (no Qt: the
+# wall holds), tests take qm_pch_tests. A precompiled header serves only sources compiled with the
+# settings it was made with (position-independent code, optimisation, sanitizer, the macros its
+# headers read): every target of ours compiles position-independent (-fPIC below, last, so that
+# it wins over an executable's -fPIE), and CMake's -Winvalid-pch reports any other mismatch, an
+# error under QM_WERROR. QM_PCH=OFF builds without them, which shows what a source forgot to
+# include.
+option(QM_UNITY_TESTS "Compile each test program's sources in batches" ON)
+# Test sources that compile alone: each gives a file-local name (a helper, a fixture record) a
+# meaning another source of its program gives it too, or reaches another deliverable under an
+# exception of tools/wall/test-exceptions.txt (a batch's object counts as its first source's).
+# Renaming the name or moving the test takes one off the list.
+set(QM_UNITY_ALONE
+  Editor/Components/tests/EditorMain.cpp
+  Editor/Components/View/tests/MouseTest.cpp
+  Editor/Components/View/tests/LinksTest.cpp
+  tests/integration/editor/BookmarksTest.cpp
+  tests/integration/editor/CtrlclickTest.cpp
+  tests/integration/editor/IndentTest.cpp
+  tests/integration/editor/ViewOptionsTest.cpp
+  Lib/TreeCtrl/tests/ScTreeCtrlTest.cpp
+  Lib/navigator/tests/FileLinkTest.cpp
+  Lib/viewcells/tests/ViewRangeTest.cpp
+  Quillmere/Components/StdComponent/tests/FileDialogsTest.cpp
+  Quillmere/Components/ToolTip/tests/HoverTest.cpp
+  Quillmere/TextDocument/tests/CompareHostTest.cpp
+  Quillmere/TextDocument/tests/EditorMenusHostTest.cpp
+  Quillmere/TextDocument/tests/MapHostTest.cpp
+  Quillmere/TextDocument/tests/HostFaultsTest.cpp
+  Quillmere/TextDocument/tests/InUseHostTest.cpp
+  Quillmere/TextDocument/tests/PrintHostTest.cpp
+  Quillmere/Frame/tests/FrameEventsTest.cpp
+  Quillmere/Frame/tests/LooksTest.cpp
+  Quillmere/Preferences/tests/PreferenceVariableTest.cpp
+  Synx/Components/ObjectInterpreter.cpp
+  Synx/Components/State/tests/HtmlLexTest.cpp
+  Synx/Components/State/tests/JSLexTest.cpp
+  Synx/Components/State/tests/PhpFixesTest.cpp
+  Synx/Components/State/tests/PhpLexTest.cpp
+  Synx/Components/State/tests/SCSSLexTest.cpp
+  Synx/Components/State/tests/WholeFileReparseTest.cpp
+  Synx/Components/State/tests/XmlLexTest.cpp
+)
+# Test sources compile for debugging (-Og) whatever the build type: what they test, the production
+# code, keeps the build type's optimisation, while the tests' own code (GoogleTest's macros, the
+# signal and buffer templates each test instantiates) costs a third less to compile. At -Og GCC
+# reports uninitialised reads inside boost.function and GoogleTest's matchers that cannot happen,
+# so that warning is off for test code only.
+set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
+option(QM_PCH "Precompile the heavy headers every source includes" ON)
+# The interface headers are in it too: most of the cost of a source is not parsing but
+# instantiating the signal types their classes declare (some seventy signatures), which a
+# precompiled header holds once made.
+file(GLOB_RECURSE QM_PCH_INTERFACE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Interface/*.h)
+list(SORT QM_PCH_INTERFACE_HEADERS)
+set(QM_PCH_CODE_HEADERS
+  <string> <string_view> <vector> <map> <set> <memory> <functional> <algorithm> <stdexcept> <mutex>
+  <boost/signals2/signal.hpp> <boost/bind/bind.hpp> ${QM_PCH_INTERFACE_HEADERS})
+set(QM_PCH_TEST_HEADERS ${QM_PCH_CODE_HEADERS}
+  <gtest/gtest.h> <gmock/gmock.h> <QtCore/QString> <QtGui/QImage> <QtWidgets/QWidget>)
+
+# qm_target_defaults(target): warnings and the standard settings every target of ours uses;
+# outside the layer (whose own precompiled header has Qt in it), the code's precompiled header.
 function(qm_target_defaults target)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QM_WARNINGS}>)
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QM_WARNINGS}> -fPIC)
+  # BOOST_ALL_NO_LIB (set by boost's CMake targets) is read by its headers: one value for every target,
+  # so that all share the precompiled headers.
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII BOOST_ALL_NO_LIB)
+  if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
+    _qm_reuse_pch(${target} qm_pch_code)
+  endif()
 endfunction()
 
-# qm_add_test(name LABELS l1 [l2...] SOURCES a.cpp ... LIBS lib ... [ENVIRONMENT K=V])
+function(_qm_reuse_pch target donor)
+  if(NOT TARGET ${donor})
+    _qm_make_pch_donor(${donor})
+  endif()
+  set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+  # Once the folder has set the target's properties (a deferred call's arguments are read when it
+  # runs): a target that hides its symbols by default cannot take a header made without that.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_pch_fits [[${target}]])")
+endfunction()
+
+function(_qm_pch_fits target)
+  get_target_property(_visibility ${target} CXX_VISIBILITY_PRESET)
+  if(_visibility AND NOT _visibility STREQUAL "default")
+    set_property(TARGET ${target} PROPERTY DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# The donors: object libraries of one empty source that make the precompiled headers.
+function(_qm_make_pch_donor donor)
+  set(_anchor ${CMAKE_BINARY_DIR}/pch/${donor}.cpp)
+  if(NOT EXISTS ${_anchor})
+    file(WRITE ${_anchor} "// Makes the precompiled header other targets reuse.\n")
+  endif()
+  add_library(${donor} OBJECT ${_anchor})
+  qm_target_defaults(${donor})
+  target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
+  if(donor STREQUAL "qm_pch_tests")
+    target_link_libraries(${donor} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock Boost::headers)
+    target_compile_options(${donor} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${donor} PRIVATE ${QM_PCH_TEST_HEADERS})
+  else()
+    target_link_libraries(${donor} PRIVATE Boost::headers)
+    target_precompile_headers(${donor} PRIVATE ${QM_PCH_CODE_HEADERS})
+  endif()
+endfunction()
+
+# qm_add_test(name LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
 # One GoogleTest executable; every test case becomes a CTest test carrying the label.
 # (Give one label: the discovered tests' property list cannot carry a list of them.)
+# Calling it again with the same name in the same folder adds a part to that program: its
+# sources, libraries, label and environment. A folder's tests then link as one program while each
+# part keeps its label: a part's tests are those of the suites its sources define (a suite
+# belongs to one part).
 function(qm_add_test name)
   cmake_parse_arguments(QT "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${QT_SOURCES})
-  qm_target_defaults(${name})
-  # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
-  target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
-  # ... and the layer's private headers, which speak Qt (Platform/Private/).
-  target_link_libraries(${name} PRIVATE qmpl_private)
-  # The discovered tests' properties travel through a generated script that flattens lists, so
-  # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
-  set(_props LABELS "${QT_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   list(LENGTH QT_ENVIRONMENT _nEnv)
   if(_nEnv GREATER 1)
     message(FATAL_ERROR "qm_add_test(${name}): give at most one ENVIRONMENT variable")
-  elseif(_nEnv EQUAL 1)
-    string(REGEX REPLACE "^([^=]*)=" "\\1=set:" _mod "${QT_ENVIRONMENT}")
-    list(APPEND _props ENVIRONMENT_MODIFICATION "${_mod}")
   endif()
+  if(NOT TARGET ${name})
+    add_executable(${name} ${QT_SOURCES})
+    qm_target_defaults(${name})
+    target_compile_options(${name} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
+    if(QM_PCH)
+      _qm_reuse_pch(${name} qm_pch_tests)
+    endif()
+    # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
+    # The part's libraries come first: one of them may hold the program's own main(), which
+    # then wins over GoogleTest's.
+    target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
+    # ... and the layer's private headers, which speak Qt (Platform/Private/).
+    target_link_libraries(${name} PRIVATE qmpl_private)
+    # Test sources compile in batches (a unity build): a test source is small beside what its
+    # headers instantiate (the signal types, GoogleTest's and the buffer templates), which a batch
+    # instantiates and optimises once.
+    # In a batch a source is no longer the compiler's main file, so a test of a fixture that is
+    # local to its source would be reported as a type with internal linkage used as a base.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QM_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    if(QM_UNITY_TESTS)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    set_property(TARGET ${name} PROPERTY QM_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(TARGET ${name} PROPERTY QM_TEST_PARTS 0)
+    # Once the folder has added every part (a deferred call's arguments are read when it runs).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_discover_tests [[${name}]])")
+  else()
+    get_property(_dir TARGET ${name} PROPERTY QM_TEST_DIR)
+    if(NOT _dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      message(FATAL_ERROR "qm_add_test(${name}): a program's parts are added in the folder that made it")
+    endif()
+    target_sources(${name} PRIVATE ${QT_SOURCES})
+  endif()
+  target_link_libraries(${name} PRIVATE ${QT_LIBS})
+  foreach(_src IN LISTS QT_SOURCES)
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if(_rel IN_LIST QM_UNITY_ALONE)
+      set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
+  math(EXPR _n "${_n} + 1")
+  set_property(TARGET ${name} PROPERTY QM_TEST_PARTS ${_n})
+  set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_LABELS "${QT_LABELS}")
+  set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_ENVIRONMENT "${QT_ENVIRONMENT}")
+  set(_abs)
+  foreach(_src IN LISTS QT_SOURCES)
+    get_filename_component(_src ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _abs ${_src})
+  endforeach()
+  set_property(TARGET ${name} PROPERTY QM_TEST_PART${_n}_SOURCES "${_abs}")
+endfunction()
+
+# The GoogleTest filter that selects the tests of the suites the sources define.
+function(_qm_suite_filter out)
+  set(_suites)
+  foreach(_src IN LISTS ARGN)
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_src})
+    file(STRINGS ${_src} _lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
+    foreach(_line IN LISTS _lines)
+      string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" _suite "${_line}")
+      list(APPEND _suites ${_suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _suites)
+  set(_filter)
+  foreach(_suite IN LISTS _suites)
+    # Plain and fixture tests, value-parameterised ones (Prefix/Suite.Name/N), typed ones (Suite/N.Name).
+    list(APPEND _filter "${_suite}.*" "*/${_suite}.*" "${_suite}/*")
+  endforeach()
+  list(JOIN _filter ":" _filter)
+  set(${out} "${_filter}" PARENT_SCOPE)
+endfunction()
+
+function(_qm_discover_tests name)
+  get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
+  foreach(_i RANGE 1 ${_n})
+    get_property(_labels TARGET ${name} PROPERTY QM_TEST_PART${_i}_LABELS)
+    get_property(_env TARGET ${name} PROPERTY QM_TEST_PART${_i}_ENVIRONMENT)
+    # The discovered tests' properties travel through a generated script that flattens lists, so
+    # ENVIRONMENT can carry one variable only: the extra one goes as an environment modification.
+    set(_props LABELS "${_labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    if(_env)
+      string(REGEX REPLACE "^([^=]*)=" "\\1=set:" _mod "${_env}")
+      list(APPEND _props ENVIRONMENT_MODIFICATION "${_mod}")
+    endif()
+    set(_filter)
+    if(_n GREATER 1)
+      get_property(_sources TARGET ${name} PROPERTY QM_TEST_PART${_i}_SOURCES)
+      _qm_suite_filter(_filter ${_sources})
+      if(NOT _filter)
+        message(FATAL_ERROR "qm_add_test(${name}): part ${_i} (${_labels}) defines no test suite")
+      endif()
+      set(_filter TEST_FILTER "${_filter}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      ${_filter}
+      PROPERTIES ${_props})
+  endforeach()
+endfunction()
+
+# qm_add_test_label(name label filter): the tests of program name that filter (a gtest filter)
+# selects also run under a second label, as "label.<test>" (a discovered test carries one
+# label: the properties travel through a script that flattens lists).
+function(qm_add_test_label name label filter)
   gtest_discover_tests(${name}
+    TEST_FILTER "${filter}"
+    TEST_PREFIX "${label}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${_props})
+    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 # qm_folder_library(name source...): the static library of one folder of the tree, with our

@@ -63,6 +63,18 @@ qm_build() {
   cmake --build "$QM_BUILD_DIR" --parallel "${QM_JOBS:-$(nproc)}" "$@"
 }
 
+# The processor time (user + system, in seconds) that this shell's finished child processes
+# have used so far, their own children included: the difference across a step is what the step
+# cost the machine whatever else ran beside it. Run it in the shell that ran the step, not in a
+# command substitution (whose children are its own).
+qm_children_cpu_file() {
+  times > "$1"
+}
+qm_cpu_seconds() {
+  # The second line of `times` holds the children's user and system time ("1m2.500s 0m3.250s").
+  sed -n 2p "$1" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%.0f", t }'
+}
+
 # The folder of the WordPress files the benchmarks read (installed or unpacked by
 # qm_install_fixtures); prints it, or says so and fails when there is none.
 qm_wordpress_folder() {

@@ -102,6 +102,9 @@ void CLinesReader::TakeText(std::wstring& sText)
 void CLinesReader::SplitLines()
 {
     m_string.clear();
+    // Room for every line at once: grown line by line, the views of a text of
+    // many megabytes would be copied and fresh pages written twice over.
+    m_string.reserve(1 + static_cast<std::size_t>(std::count(m_sText.begin(), m_sText.end(), L'\n')));
     const wchar_t* p = m_sText.data();
     const wchar_t* const pTextEnd = p + m_sText.size();
     for (;;)

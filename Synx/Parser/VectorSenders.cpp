@@ -20,18 +20,50 @@ bool SStoreRecord::IsSame(const SStoreRecord& other) const
            m_region.m_nContext == other.m_region.m_nContext;
 }
 
+std::uint32_t CVectorSenders::CKinds::Find(const SKind& kind)
+{
+    if (kind == SKind())
+        return 0;
+    if (4 * (m_aItems.size() + 1) > m_aSlots.size())
+    {
+        // Room for one more at a quarter full: twice the slots, every number placed again.
+        m_nShift = std::min(m_nShift - 1, 64 - 8);
+        m_aSlots.assign(std::size_t(1) << (64 - m_nShift), 0);
+        for (std::size_t nItem = 1; nItem < m_aItems.size(); ++nItem)
+        {
+            std::size_t n = Hash(m_aItems[nItem]);
+            while (m_aSlots[n] != 0)
+                n = (n + 1) & (m_aSlots.size() - 1);
+            m_aSlots[n] = static_cast<std::uint32_t>(nItem);
+        }
+    }
+    std::size_t n = Hash(kind);
+    for (; m_aSlots[n] != 0; n = (n + 1) & (m_aSlots.size() - 1))
+        if (m_aItems[m_aSlots[n]] == kind)
+            return m_aSlots[n];
+    QM_CHECK(m_aItems.size() < 0xffffffffu);
+    m_aSlots[n] = static_cast<std::uint32_t>(m_aItems.size());
+    m_aItems.push_back(kind);
+    return m_aSlots[n];
+}
+
+void CVectorSenders::CKinds::Clear()
+{
+    m_aItems.resize(1);
+    m_aSlots.clear();
+    m_nShift = 64;
+}
+
 // Inline: every record a parse stores passes here.
 inline CVectorSenders::SPacked CVectorSenders::Pack(CState* pState, const SStateRegion& region, bool bEncloses)
 {
-    static_assert(sizeof(SPacked) == 32, "a stored record grew past 32 bytes");
+    static_assert(sizeof(SPacked) == 16, "a stored record grew past 16 bytes");
     SPacked packed;
-    packed.m_pState = pState;
-    packed.m_pRegion = region.m_pRegion;
     packed.m_nStartX = region.m_ptStart.x;
     packed.m_nEndX = region.m_ptEnd.x;
-    packed.m_nContext = region.m_nContext;
     packed.m_nSpan = (static_cast<std::uint32_t>(region.m_ptEnd.y - region.m_ptStart.y) & 0x7fffffffu) |
                      (bEncloses ? 0x80000000u : 0u);
+    packed.m_nKind = m_kinds.NumberOf(SKind{pState, region.m_pRegion, region.m_nContext});
     return packed;
 }
 
@@ -58,6 +90,10 @@ void CVectorSenders::Clear()
     m_aLines.clear();
     m_arena.Reset();
     m_aLines.emplace_back();
+    // The numbers are kept from parse to parse (a parser's states, regions and
+    // contexts stay the same), unless kinds come and go so often that they pile up.
+    if (m_kinds.GetCount() > 65536)
+        m_kinds.Clear();
 }
 
 void CVectorSenders::Drop(Bucket& bucket, int nFirst, int nLast)
@@ -77,14 +113,15 @@ void CVectorSenders::Adopt(const SPacked& record)
     m_nEnclosingLines = std::max(m_nEnclosingLines, record.Lines());
 }
 
-SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine)
+SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine) const
 {
     SStoreRecord record;
-    record.m_pState = packed.m_pState;
-    record.m_region.m_pRegion = packed.m_pRegion;
+    const SKind& kind = m_kinds.At(packed.m_nKind);
+    record.m_pState = kind.m_pState;
+    record.m_region.m_pRegion = kind.m_pRegion;
     record.m_region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
     record.m_region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.Lines());
-    record.m_region.m_nContext = packed.m_nContext;
+    record.m_region.m_nContext = kind.m_nContext;
     record.m_bEncloses = packed.Encloses();
     return record;
 }

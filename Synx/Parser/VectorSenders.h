@@ -107,26 +107,72 @@ public:
                      SRestart& restart);
 
 private:
-    // A record as stored: 32 bytes, the start line its bucket's, the end line
-    // counted from there. (A full parse writes millions.)
+    // A record as stored: 16 bytes, the start line its bucket's, the end line
+    // counted from there, its state, region and context by the number of that
+    // combination (see CKinds). (A full parse writes millions: a document of
+    // many megabytes pays for every byte of a record in fresh pages.)
     struct SPacked
     {
-        CState* m_pState;
-        ISynRegion* m_pRegion;
         int m_nStartX;
         int m_nEndX;
-        std::uint32_t m_nContext;
         // The lines from start to end (the low 31 bits) and whether the record
         // encloses others (the top bit): one plain word, written whole.
         std::uint32_t m_nSpan;
+        std::uint32_t m_nKind;
 
         int Lines() const { return static_cast<std::int32_t>(m_nSpan << 1) >> 1; }
         bool Encloses() const { return (m_nSpan >> 31) != 0; }
     };
+    // What a record says besides its span: few combinations recur (under a
+    // thousand in all of WordPress), so a record keeps the number of its own.
+    struct SKind
+    {
+        CState* m_pState = nullptr;
+        ISynRegion* m_pRegion = nullptr;
+        std::uint32_t m_nContext = 0;
+        bool operator==(const SKind&) const = default;
+    };
+    // Numbers the kinds: 0 is the empty kind (no state, no region, context 0),
+    // the rest in order of first use. A number stays its kind's while the
+    // numbers are kept (a state freed and another made at its address makes
+    // the same kind again, as it should).
+    class CKinds
+    {
+    public:
+        std::uint32_t NumberOf(const SKind& kind)
+        {
+            // Most kinds are found in the first slot looked at (the table is
+            // never more than a quarter full). An empty slot answers the empty kind.
+            if (!m_aSlots.empty())
+                if (const std::uint32_t n = m_aSlots[Hash(kind)]; m_aItems[n] == kind)
+                    return n;
+            return Find(kind);
+        }
+        const SKind& At(std::uint32_t n) const { return m_aItems[n]; }
+        std::size_t GetCount() const { return m_aItems.size(); }
+        // Forgets every number (no record may hold one any more).
+        void Clear();
+
+    private:
+        [[gnu::noinline]] std::uint32_t Find(const SKind& kind);
+        std::size_t Hash(const SKind& kind) const
+        {
+            const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(kind.m_pState) >> 3) * 0x9E3779B97F4A7C15ull ^
+                                    (reinterpret_cast<std::uintptr_t>(kind.m_pRegion) >> 3) * 0xC2B2AE3D27D4EB4Full ^
+                                    kind.m_nContext * 0x165667B19E3779F9ull;
+            return static_cast<std::size_t>(h >> m_nShift);
+        }
+
+        std::vector<SKind> m_aItems = {SKind()};
+        // Open addressing over the numbers (0 an empty slot); m_nShift leaves
+        // as many bits of the hash as index the slots.
+        std::vector<std::uint32_t> m_aSlots;
+        int m_nShift = 64;
+    };
     using Bucket = TArenaBucket<SPacked>;
 
-    static SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
-    static SStoreRecord Unpack(const SPacked& packed, int nLine);
+    SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
+    SStoreRecord Unpack(const SPacked& packed, int nLine) const;
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void MoveColumns(SPacked& record, int nShift);
     // The first record (in text order) that ends after pt; the end position when none.
@@ -148,6 +194,8 @@ private:
 
     // The records' memory; declared first, so it outlives the buckets.
     CRecordArena m_arena;
+    // The kinds the records name by number.
+    CKinds m_kinds;
     // One bucket a line, side by side: a parse running down the lines reads
     // them in order. (Their records lie in the arena; a full parse lays them
     // out back to back.)

@@ -1,8 +1,10 @@
 #pragma once
-// What the editor tests stand on: the real host program's application with
-// Editor.so loaded (started once, in a throw-away data folder), and stand-ins
-// for the host window and the view screen, which other parts of the system
-// build.
+// What the editor tests stand on: an editor component, started once and
+// stopped at the end (EditorAlone.cpp: the component alone over the
+// application of Lib/testing; EditorHost.cpp: the real host program's
+// application with Editor.so loaded, in a throw-away data folder), and
+// stand-ins for the host window and the view screen, which other parts of the
+// system build.
 
 #include "Interface/Editor/ITextSettings.h"
 #include "Interface/Editor/IViewScreen.h"
@@ -27,8 +29,9 @@ class IPreferenceVariable;
 namespace QM::Editor::Test
 {
 
-// The running host, started on first use: its "IEditor" component.
+// The running host, started on first use (EditorHost.cpp only).
 CQuillmereApp& Host();
+// The editor component, started on first use.
 IEditor& HostEditor();
 void StopHost();
 // A preference variable the host registered; raises std::runtime_error when there is none.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace QM::SyntaxParser;
 using namespace QM::SyntaxParser::Testing;
 using QM::Base::CTextPoint;
@@ -133,6 +135,43 @@ TEST_F(VectorSendersTest, RecordsStayTheirLinesAcrossRefillsAndEditsOfALargeStor
             else if (y > 7)
                 edited.push_back(Text(2 * x, y + 1, 2 * x + 2, y + 1));
     EXPECT_EQ(Dump(), edited);
+}
+
+// A record keeps its state, region and context as the number of that
+// combination: thousands of combinations (far more than a lexer makes), the
+// store cleared and filled again with others, come back as they were stored.
+TEST_F(VectorSendersTest, StatesRegionsAndContextsReadBackAsStoredWhateverTheirNumber)
+{
+    std::vector<std::unique_ptr<CState>> states;
+    for (int n = 0; n < 40; ++n)
+        states.push_back(std::make_unique<CState>(nullptr));
+    std::vector<std::unique_ptr<CTestRegion>> regions;
+    for (int n = 0; n < 30; ++n)
+        regions.push_back(std::make_unique<CTestRegion>(L"T:R" + std::to_wstring(n)));
+    for (const int nRound : {0, 1})
+    {
+        SCOPED_TRACE(nRound);
+        m_store.Clear();
+        std::vector<SStoreRecord> records;
+        for (int n = 0; n < 6000; ++n)
+        {
+            SStoreRecord record = R(2 * (n % 50), n / 50, 2 * (n % 50) + 2, n / 50);
+            // Null states and regions and context 0 too, now and then.
+            record.m_pState = n % 97 == 0 ? nullptr : states[std::size_t(n * 7 + nRound) % states.size()].get();
+            record.m_region.m_pRegion = n % 89 == 0 ? nullptr : regions[std::size_t(n * 3) % regions.size()].get();
+            record.m_region.m_nContext = n % 5 == 0 ? 0u : std::uint32_t(0x9400 + (n * 13 + nRound) % 211);
+            records.push_back(record);
+        }
+        Fill(records);
+        std::size_t n = 0;
+        for (int y = 0; y < m_store.GetLineCount(); ++y)
+            for (int x = 0; x < m_store.GetLineSize(y); ++x, ++n)
+            {
+                ASSERT_LT(n, records.size());
+                EXPECT_TRUE(m_store.Get(Pos(x, y)).IsSame(records[n])) << "record " << n;
+            }
+        EXPECT_EQ(n, records.size());
+    }
 }
 
 TEST_F(VectorSendersTest, RestartSkipsTheRecordBeforeTheEditAndStatesThatCannotResume)

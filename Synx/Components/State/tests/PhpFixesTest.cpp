@@ -151,3 +151,49 @@ TEST(PhpFixesTest, EditsAroundBlocksInOtherLanguages)
     for (const SEditCase& c : aCases)
         CheckEdit<CXmlPhpStatesSystem>(c);
 }
+
+// Re-parse cases random edits of templates found: a block right after a bare "<"
+// returns into the tag ("?>" typed after "$t" makes " class" a tag name, not
+// text), and where a full parse has two text-coloured regions side by side
+// (what follows a block that returned into a tag), a re-parse keeps them two.
+TEST(ReparseFuzzCases, BlockRightAfterABareLt)
+{
+    const wchar_t* const szText = L"<<?= $t  class=\"x\">hi</x>";
+    // "?>" typed at once and key by key, after "$t".
+    const std::string sFull = CheckEdit<CXmlPhpStatesSystem>({szText, 7, 0, L"?>"});
+    EXPECT_NE(sFull.find(R"~(PHP.End"?>"@100c600 XML.TagName"  class")~"), std::string::npos) << sFull;
+    TStyleDocument<CXmlPhpStatesSystem> doc(Regions(), szText);
+    doc.parser.Parse(true);
+    doc.Insert(7, L"?");
+    doc.Insert(8, L">");
+    EXPECT_EQ(Format(Regions(), doc.Text(), doc.Stored()), sFull);
+    // Typing inside the block, and a line before it.
+    for (const SEditCase& c : {SEditCase{L"<<?= $t ?>  class=\"x\">hi</x>", 6, 0, L"x"},
+                               SEditCase{L"<p>\n<<?php echo $t; ?> id=\"c\">", 16, 0, L"x"},
+                               SEditCase{L"<p>\n<<?php echo $t; ?> id=\"c\">", 3, 0, L"\n"}})
+        CheckEdit<CXmlPhpStatesSystem>(c);
+}
+
+TEST(ReparseFuzzCases, AdjacentTextRegionsStaySplit)
+{
+    // The full parses these edits must give have text regions side by side.
+    EXPECT_NE(Dump<CXmlPhpStatesSystem>(Regions(), L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">")
+                  .find(R"~(XML.Text"="@c600 XML.Text""c-"@c600)~"),
+              std::string::npos);
+    EXPECT_NE(Dump<CXmlPhpStatesSystem>(Regions(), L"<style<?php echo $a; ?> }\n</style>")
+                  .find(R"~(XML.Text" }"@c600 XML.Text"\n"@c600)~"),
+              std::string::npos);
+    const SEditCase aCases[] = {
+        {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 12, 0, L"x"},
+        {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 25, 0, L"x"},
+        {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 22, 1, L""},
+        {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 33, 0, L"x"},
+        {L"<style<?php echo $a; ?> }\n</style>", 13, 0, L"x"},
+        {L"<style<?php echo $a; ?> }\n</style>", 24, 0, L"x"},
+        // A deletion that joins two blocks into one that ends inside the tag.
+        {L"<style<?php echo $a; ?> id=\"b\">\nbody { <?php echo f( $s ); ?> }\n</style>", 18, 7, L""},
+        {L"<p class=\"a\" <?php if ( $x ) { ?>\n\n<div class=\"b\">", 28, 0, L"x"},
+    };
+    for (const SEditCase& c : aCases)
+        CheckEdit<CXmlPhpStatesSystem>(c);
+}

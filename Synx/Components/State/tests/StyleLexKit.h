@@ -291,7 +291,11 @@ template <class TSystem> void CheckDumps(const std::vector<STextDump>& aCases)
 
 inline std::wstring ReadFixture(const std::string& sName)
 {
-    std::ifstream in(std::string(QM_STYLE_FIXTURES) + "/" + sName, std::ios::binary);
+    // Built up in place: GCC 12 at -O2 reports a false out-of-bounds copy for the chain of +.
+    std::string sPath = QM_STYLE_FIXTURES;
+    sPath += '/';
+    sPath += sName;
+    std::ifstream in(sPath, std::ios::binary);
     EXPECT_TRUE(in.good()) << sName;
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::wstring w;
