@@ -137,6 +137,35 @@ set(QM_UNITY_ALONE
   Synx/Components/State/tests/SCSSLexTest.cpp
   Synx/Components/State/tests/WholeFileReparseTest.cpp
   Synx/Components/State/tests/XmlLexTest.cpp
+  # Library sources: a file-local name (a log source, a small helper) that a neighbour has too, or a
+  # `using namespace` of a rule table's token helpers, which would reach the sources after it.
+  Editor/Components/Editor/EditorMenus.cpp
+  Editor/Components/Editor/FileMap/FileMapBar.cpp
+  Editor/Components/Editor/SyncScroll/SynchronizeViewScrollsManager.cpp
+  Editor/Components/View/ViewEdit.cpp
+  Quillmere/ColorSchemes/ColorTab.cpp
+  Quillmere/Preferences/HelpTab.cpp
+  Quillmere/Recent/RecentProjectsManager.cpp
+  Quillmere/View/CodeColapsing/CodeColapsingManager.cpp
+  Quillmere/View/ScrolBarImpl.cpp
+  # The view's recovery calls the host's error handling, which programs that use the library's
+  # other sources do not link: in a batch with them it would be pulled in.
+  Quillmere/View/QuillmereView.cpp
+  # A test library's main(), which a program with its own main() must not pull in with the rest.
+  Quillmere/TextDocument/tests/DocTestMain.cpp
+  # The colour profiles make the checks that log, which the translation library, a user of the
+  # XML reader beside them, must not pull in.
+  Lib/xml/ColorProfile.cpp
+  Synx/Components/ParserFile/FileType.cpp
+  Synx/Components/State/CSSStates.cpp
+  Synx/Components/State/JSStates.cpp
+  Synx/Components/State/LESSStates.cpp
+  Synx/Components/State/PhpCommentStates.cpp
+  Synx/Components/State/PhpStates.cpp
+  Synx/Components/State/PhpStringStates.cpp
+  Synx/Components/State/SCSSStates.cpp
+  Synx/Components/State/XmlStates.cpp
+  Synx/Components/State/XmlTagStates.cpp
 )
 # Test sources compile for debugging (-Og) whatever the build type: what they test, the production
 # code, keeps the build type's optimisation, while the tests' own code (GoogleTest's macros, the
@@ -144,6 +173,9 @@ set(QM_UNITY_ALONE
 # reports uninitialised reads inside boost.function and GoogleTest's matchers that cannot happen,
 # so that warning is off for test code only.
 set(QM_TEST_COMPILE_OPTIONS -Og -Wno-maybe-uninitialized)
+# Production libraries compile in batches too: a source of ours is small beside the templates its
+# headers make the compiler instantiate and optimise, once per batch instead of once per source.
+option(QM_UNITY_CODE "Compile each library's sources in batches" ON)
 option(QM_PCH "Precompile the heavy headers every source includes" ON)
 # The interface headers are in it too: most of the cost of a source is not parsing but
 # instantiating the signal types their classes declare (some seventy signatures), which a
@@ -166,6 +198,27 @@ function(qm_target_defaults target)
   if(QM_PCH AND NOT target MATCHES "^qm_pch_" AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/Platform(/|$)")
     _qm_reuse_pch(${target} qm_pch_code)
   endif()
+  get_target_property(_type ${target} TYPE)
+  if(QM_UNITY_CODE AND _type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$" AND NOT target MATCHES "^qm_pch_")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch a source is no longer the compiler's main file, so a member of a type local to its
+    # source would be reported as a type with internal linkage used in another.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_unity_alone [[${target}]])")
+  endif()
+endfunction()
+
+# Once the folder has added every source: the sources of QM_UNITY_ALONE compile alone.
+function(_qm_unity_alone target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_src IN LISTS _sources)
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${_dir})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if(_rel IN_LIST QM_UNITY_ALONE)
+      set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 function(_qm_reuse_pch target donor)

@@ -1,5 +1,7 @@
 #include "Win/XmlAttributes.h"
 
+#include "Win/QtString.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -23,11 +25,6 @@ bool StartsAsUtf8(const std::string& sBytes)
     const std::string_view head = std::string_view(sBytes).substr(0, 4);
     return head.find('\0') == std::string_view::npos && !head.starts_with("\xFE\xFF") &&
            !head.starts_with("\xFF\xFE");
-}
-
-QString ToQString(std::wstring_view s)
-{
-    return QString::fromWCharArray(s.data(), qsizetype(s.size()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Editor/Components/View/AutoFill.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/TextHelper.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -17,6 +18,9 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsBlank;
+
 namespace
 {
 
@@ -26,11 +30,6 @@ IViewEdit* LiveView(IViewEdit* pView, int nLine)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pView), nLine, kAutoFillSource);
     return pView;
-}
-
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
 }
 
 bool AtStart(const CTextIterator& it)

@@ -1,5 +1,6 @@
 #include "Editor/Components/Editor/Commands/TagAttribute.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
@@ -7,6 +8,9 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsBlank;
+
 namespace
 {
 
@@ -21,11 +25,6 @@ bool AtEnd(const CTextIterator& it)
 wchar_t CharAt(const CTextIterator& it)
 {
     return it.GetPos().x < it.GetCurLineLength() ? (*it).ch : L'\n';
-}
-
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
 }
 
 // Anything but the editor's delimiters and the placeholder character.

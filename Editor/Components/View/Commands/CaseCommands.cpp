@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/CaseCommands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/Movers.h"
 #include "Editor/Components/View/Commands/TextCommands.h"
 #include "Editor/Components/View/TextHelper.h"
@@ -15,13 +16,11 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsEmpty;
+
 namespace
 {
-
-bool IsEmpty(const SViewRange& r)
-{
-    return r.begin.GetPos() == r.end.GetPos();
-}
 
 // One row of a block, cut to the row's text; false when nothing of the row's
 // text lies in it.

@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/ClipboardCommands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/TextCommands.h"
 #include "Editor/Components/View/TextHelper.h"
 #include "Interface/Base/Check.h"
@@ -13,20 +14,18 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsEmpty;
+
 namespace
 {
 
 constexpr const char* kSource = "Components\\View\\ClipboardCommands\\ClipboardCommands";
 
-SViewRange SelOf(IViewEdit* pView)
+SViewRange CheckedSelOf(IViewEdit* pView)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pView), __LINE__, kSource);
     return pView->GetTextProcessor()->GetSelection()->GetSel();
-}
-
-bool IsEmpty(const SViewRange& r)
-{
-    return r.begin.GetPos() == r.end.GetPos();
 }
 
 // Cuts delete what went onto the clipboard, and only when it went there.
@@ -51,7 +50,7 @@ private:
 
 void CCopyClipboardCommand::Execute()
 {
-    const SViewRange range = SelOf(m_pView);
+    const SViewRange range = CheckedSelOf(m_pView);
     // Lines go out with LF, as other programs here expect them; a paste takes CR LF and a lone
     // CR from them as line breaks too.
     const std::wstring sText = TextHelper::GetSelectedText(m_pView, L"\n");
@@ -60,12 +59,12 @@ void CCopyClipboardCommand::Execute()
 
 void CCopyClipboardCommand::UpdateUI(Win::CCmdUI* pItem)
 {
-    pItem->Enable(!IsEmpty(SelOf(m_pView)));
+    pItem->Enable(!IsEmpty(CheckedSelOf(m_pView)));
 }
 
 void CAppendCopyClipboardCommand::Execute()
 {
-    const SViewRange range = SelOf(m_pView);
+    const SViewRange range = CheckedSelOf(m_pView);
     if (range.m_bBlock || IsEmpty(range))
         return;
     m_pView->GetClipboard()->AppendText(TextHelper::GetText(m_pView, range, L"\n"));
@@ -79,7 +78,7 @@ void CBaseCutCommand::Execute()
 
 void CBaseCutCommand::UpdateUI(Win::CCmdUI* pItem)
 {
-    pItem->Enable(!IsEmpty(SelOf(m_pView)));
+    pItem->Enable(!IsEmpty(CheckedSelOf(m_pView)));
 }
 
 bool CCutClipboardCommand::PutOnClipboard(const std::wstring& sText, bool bBlock)
@@ -89,7 +88,7 @@ bool CCutClipboardCommand::PutOnClipboard(const std::wstring& sText, bool bBlock
 
 void CAppendCutClipboardCommand::Execute()
 {
-    if (SelOf(m_pView).m_bBlock)
+    if (CheckedSelOf(m_pView).m_bBlock)
         return;
     CBaseCutCommand::Execute();
 }
@@ -101,13 +100,13 @@ bool CAppendCutClipboardCommand::PutOnClipboard(const std::wstring& sText, bool)
 
 void CPasteClipboardCommand::Execute()
 {
-    SelOf(m_pView);
+    CheckedSelOf(m_pView);
     std::wstring sText;
     bool bBlock = false;
     if (!m_pView->GetClipboard()->GetText(sText, bBlock) || sText.empty())
         return;
     CEditAction action(m_pView);
-    SViewRange range = SelOf(m_pView);
+    SViewRange range = CheckedSelOf(m_pView);
     if (!action.Begin(range))
         return;
     range.Normalize();

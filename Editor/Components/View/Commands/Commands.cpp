@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/Commands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IReadOnlyManager.h"
@@ -13,6 +14,9 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsEmpty;
+
 namespace
 {
 
@@ -29,10 +33,6 @@ SViewRange ViewSel(IViewEdit* pView)
     return pView->GetTextProcessor()->GetSelection()->GetSel();
 }
 
-bool IsEmpty(const SViewRange& r)
-{
-    return r.begin.GetPos() == r.end.GetPos();
-}
 bool IsSingleLine(const SViewRange& r)
 {
     return r.begin.GetPos().y == r.end.GetPos().y;

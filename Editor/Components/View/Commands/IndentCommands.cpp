@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/IndentCommands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/TextHelper.h"
 
 #include "Editor/Components/View/Commands/Movers.h"
@@ -17,15 +18,13 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsBlank;
+
 namespace
 {
 
 using QM::Base::CTextPoint;
-
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
 
 std::wstring IndentUnit(IViewEdit* pView)
 {

@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/MoveCommands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/Movers.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -12,6 +13,9 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::VisibleOf;
+
 namespace
 {
 
@@ -19,11 +23,6 @@ ISelection* SelectionOf(IViewEdit* pView)
 {
     return pView->GetTextProcessor()->GetSelection();
 }
-IVisible* VisibleOf(IViewEdit* pView)
-{
-    return pView->GetTextProcessor()->GetVisible();
-}
-
 CMove* CheckedMover(CMove* pMover, IViewEdit* pView)
 {
     QM::Base::CheckAlive(pMover && pMover->m_nValid == 10, __LINE__,

@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/Movers.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Undo/URRecords.h"
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -14,25 +15,15 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsBlank;
+using CommandHelpers::SelOf;
+using CommandHelpers::VisibleOf;
+
 namespace
 {
 
 const char kMoverSource[] = "editor\\components\\view\\commands\\move\\Movers/Mover";
-
-IVisible* VisibleOf(IViewEdit* pView)
-{
-    return pView->GetTextProcessor()->GetVisible();
-}
-
-SViewRange SelOf(IViewEdit* pView)
-{
-    return pView->GetTextProcessor()->GetSelection()->GetSel();
-}
-
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
 
 int LastLine(const CViewTextIterator& it)
 {

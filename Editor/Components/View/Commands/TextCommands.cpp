@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Commands/TextCommands.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/Movers.h"
 #include "Editor/Components/View/TextHelper.h"
 #include "Interface/Base/Check.h"
@@ -19,21 +20,13 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsBlank;
+using CommandHelpers::IsEmpty;
+using CommandHelpers::SelOf;
+
 namespace
 {
-
-bool IsBlank(wchar_t ch)
-{
-    return ch == L' ' || ch == L'\t';
-}
-bool IsEmpty(const SViewRange& r)
-{
-    return r.begin.GetPos() == r.end.GetPos();
-}
-SViewRange SelOf(IViewEdit* pView)
-{
-    return pView->GetTextProcessor()->GetSelection()->GetSel();
-}
 
 // The indentation a line break at the caret carries over: the blanks from
 // the line start up to the caret, when the caret stands on a blank or at (or

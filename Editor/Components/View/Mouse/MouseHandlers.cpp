@@ -1,5 +1,6 @@
 #include "Editor/Components/View/Mouse/MouseHandlers.h"
 
+#include "Editor/Components/View/Commands/CommandHelpers.h"
 #include "Editor/Components/View/Commands/Commands.h"
 #include "Editor/Components/View/Mouse/CtrlMouseHandlers.h"
 #include "Editor/Components/View/TextHelper.h"
@@ -18,13 +19,11 @@
 
 namespace QM::Editor
 {
+
+using CommandHelpers::IsEmpty;
+
 namespace
 {
-
-bool IsEmpty(const SViewRange& r)
-{
-    return r.begin.GetPos() == r.end.GetPos();
-}
 
 // The classes of the run bounds: word characters, delimiters and blanks.
 int ClassOf(wchar_t ch)
