@@ -30,18 +30,21 @@ def grab(display):
     bits, bytes_per_line, ncolors = header[11], header[12], header[19]
     byte_order = header[7]
     offset = header_size + ncolors * 12
-    if bits != 32:
-        raise SystemExit("screen depth %d is not supported" % bits)
+    if bits not in (24, 32):
+        raise SystemExit("%d bits a pixel are not supported" % bits)
+    size = bits // 8
     pixels = numpy.frombuffer(data, dtype=numpy.uint8, count=height * bytes_per_line, offset=offset)
-    pixels = pixels.reshape(height, bytes_per_line)[:, : width * 4].reshape(height, width, 4)
-    # LSBFirst (0): bytes are blue, green, red, unused.
-    return pixels[:, :, 2::-1] if byte_order == 0 else pixels[:, :, 1:4]
+    pixels = pixels.reshape(height, bytes_per_line)[:, : width * size].reshape(height, width, size)
+    # LSBFirst (0): bytes are blue, green, red(, unused).
+    return pixels[:, :, 2::-1] if byte_order == 0 else pixels[:, :, size - 3:size]
 
 
 def windows_of(display, pid):
-    """The visible windows of the process: (id, x, y, width, height), largest first."""
+    """The visible windows of the screen: (id, x, y, width, height), largest first."""
     env = dict(os.environ, DISPLAY=display)
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+    # Every visible window of the screen, which holds only this program: a dialog does not
+    # always carry the process id of its program.
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
     result = []
     for wid in found:
@@ -101,9 +104,10 @@ def main():
             dialog = windows[-1]
             if dialog[0] not in answered:
                 shown = time.time()
-                subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0]], env=env,
+                # Through the keyboard as a user presses it (a key sent to one window can leave
+                # the key down for the server when that window goes at once).
+                subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0], "key", "Return"], env=env,
                                stderr=subprocess.DEVNULL)
-                subprocess.run(["xdotool", "key", "--window", dialog[0], "Return"], env=env)
                 answered.add(dialog[0])
                 dialog_ms += (time.time() - shown) * 1000
                 # The dialog stood since it was last seen absent, at most one pass earlier.
