@@ -751,6 +751,9 @@ std::optional<QM::SDK::IQMRegistryManager::CKeyStrings> CQMRegistryManager::Read
 
 void CQMRegistryManager::WriteInOneGo(const std::function<void()>& fnWrites)
 {
+    // This object's lock before the store's, as every read and write takes them: a batch that
+    // held the store's first would wait on a reader that holds this one and waits on the store.
+    Lock lock(m_cs);
     std::optional<Win::CRegistry::CTransaction> batch;
     try
     {
