@@ -42,6 +42,11 @@ CDocBufferNew::CDocBufferNew(const std::wstring& sText) : CDocTextBuffer(sText)
     RecountLineBreaks();
 }
 
+CDocBufferNew::CDocBufferNew(CDocLines&& lines) : CDocTextBuffer(std::move(lines))
+{
+    RecountLineBreaks();
+}
+
 CDocBufferNew::~CDocBufferNew()
 {
     m_nValid = QM::Base::kValidDestroyed;

@@ -18,6 +18,8 @@ class CDocBufferNew : public CDocTextBuffer, public IDocBuffer, public IFontColo
 {
 public:
     explicit CDocBufferNew(const std::wstring& sText);
+    // Takes lines split beforehand; none makes one empty line.
+    explicit CDocBufferNew(CDocLines&& lines);
     ~CDocBufferNew() override;
 
     // IDocBuffer

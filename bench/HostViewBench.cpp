@@ -104,6 +104,7 @@ public:
     {
         if (pEvent->type() == QEvent::Paint)
         {
+            m_tPaint = TClock::now();
             ++m_nPaints;
             const QRect rc = static_cast<QPaintEvent*>(pEvent)->region().boundingRect();
             m_dArea = static_cast<double>(rc.width()) * rc.height();
@@ -123,6 +124,7 @@ public:
 
     double m_dArea = 0;
     int m_nPaints = 0;
+    TClock::time_point m_tPaint;
 };
 
 int Run(const std::filesystem::path& folder, int nLines)
@@ -178,6 +180,8 @@ int Run(const std::filesystem::path& folder, int nLines)
     CPaintWatch watch;
     pWidget->installEventFilter(&watch);
     std::vector<double> aKeys;
+    std::vector<double> aHandled;
+    std::vector<double> aPaint;
     std::vector<double> aArea;
     constexpr int kRounds = 8;
     constexpr int kRun = 25;
@@ -190,12 +194,15 @@ int Run(const std::filesystem::path& folder, int nLines)
                 DocTest::Pump(2);
                 const auto t0 = TClock::now();
                 QTest::keyClick(pWidget, key);
+                const auto tHandled = TClock::now();
                 if (!watch.WaitForPaint(1000))
                 {
                     ++nMissed;
                     continue;
                 }
                 aKeys.push_back(Ms(t0, TClock::now()));
+                aHandled.push_back(Ms(t0, tHandled));
+                aPaint.push_back(Ms(watch.m_tPaint, TClock::now()));
                 aArea.push_back(watch.m_dArea);
             }
     pWidget->removeEventFilter(&watch);
@@ -213,7 +220,14 @@ int Run(const std::filesystem::path& folder, int nLines)
                 (dRssAfter - dRssBefore) / dChars);
     std::printf("key to paint over %zu keys: p50 %.2f ms, p99 %.2f ms (target 8, ratio %.2f)%s\n", aKeys.size(),
                 dP50, dP99, dP99 / 8.0, nMissed ? " (some keys were not painted)" : "");
+    if (!aHandled.empty())
+        std::printf("of which the key's own handling (edit, layout, colours): p50 %.2f ms, p99 %.2f ms\n",
+                    QM::Bench::Percentile(aHandled, 0.5), QM::Bench::Percentile(aHandled, 0.99));
+    if (!aPaint.empty())
+        std::printf("and the paint itself: p50 %.2f ms, p99 %.2f ms\n", QM::Bench::Percentile(aPaint, 0.5),
+                    QM::Bench::Percentile(aPaint, 0.99));
     std::printf("painted area per key: median %.0f px\n", aArea.empty() ? 0.0 : QM::Bench::Percentile(aArea, 0.5));
+    pDoc->SetModifiedFlag(false);
     pDoc->OnCloseDocument();
     return nMissed ? 1 : 0;
 }

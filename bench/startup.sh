@@ -2,18 +2,23 @@
 # Start-up time of Quillmere against a bare Qt main window that shows what the frame shows at
 # start, built with plain Qt (bench/BareQtWindow.cpp): the same nine menus with their entries, the
 # main toolbar's 13 picture buttons, the four docking bars in their two tab groups and the status
-# bar's ten panes. Both are built in the same tree and started offscreen.
+# bar's ten panes. Both are built in the same tree and started as a user meets them: on a virtual
+# screen with a window manager (Xvfb and openbox; offscreen when QM_STARTUP_OFFSCREEN=1 or they
+# are missing).
 # The clock runs from the start of the process until its window is shown and its event loop is
 # about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
 # one warm-up start each, the two are started in turn RUNS times, so that a change in the
 # machine's load falls on both alike, and which of a pair starts first alternates; printed are
 # each one's median time and the memory it holds at that moment, and the median of the RUNS
-# pairs' ratios.
+# pairs' ratios. This is done twice: with a fresh data folder at every start (the first start
+# of a user: the shipped templates copied, the settings written, the desktop's "Open With" entry
+# made) and with the warm folder that a start before left.
 #
 #   bench/startup.sh [RUNS]           (default 15)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
-# configured and built here as Release (optimised, no tests).
+# configured and built here as Release (optimised, no tests). QM_BENCH_DISPLAY names the virtual
+# screen (default :58).
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
@@ -22,10 +27,23 @@ qm_bench_build
 build=$QM_BENCH_BUILD
 
 work=$(mktemp -d /tmp/qm_startup.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen
-export QM_USER_DATA=$work/data
-mkdir -p "$QM_USER_DATA"
+trap 'qm_stop_screen; rm -rf "$work"' EXIT
+if [ "${QM_STARTUP_OFFSCREEN:-}" != 1 ] && command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  display=${QM_BENCH_DISPLAY:-:58}
+  qm_virtual_screen "$display"
+  screen="virtual screen $display with openbox"
+else
+  export QT_QPA_PLATFORM=offscreen
+  screen="offscreen"
+fi
+# Every folder the program writes lies under the work folder: the user's own stay untouched.
+warm=$work/warm
+mkdir -p "$warm"
+use_folder() {
+  export QM_USER_DATA=$1/data XDG_DATA_HOME=$1/share XDG_CONFIG_HOME=$1/config
+  mkdir -p "$QM_USER_DATA"
+}
+use_folder "$warm"
 
 # A pause without starting a process each time: read with a timeout from a pipe nobody writes.
 exec {pause}<> <(:)
@@ -58,26 +76,41 @@ median() {
 
 qm=$build/bin/quillmere
 qt=$build/bin/bench_bare_window
+
+# The pairs of one kind of start ($1: fresh or warm), their medians and ratio.
+measure() {
+  local kind=$1 pairs=$work/pairs.$1 a a_kb b b_kb i
+  : >"$pairs"
+  for ((i = 0; i < runs; i++)); do
+    [ "$kind" = fresh ] && use_folder "$work/fresh.$i"
+    # Which of the two starts first alternates, so that whatever the start before leaves behind
+    # (the previous process's exit, the pause of the polling loop) falls on both alike.
+    if ((i % 2 == 0)); then
+      read -r a a_kb < <(one_start "$qm")
+      read -r b b_kb < <(one_start "$qt")
+    else
+      read -r b b_kb < <(one_start "$qt")
+      read -r a a_kb < <(one_start "$qm")
+    fi
+    [ "$kind" = fresh ] && rm -rf "$work/fresh.$i"
+    echo "$a $a_kb $b $b_kb" >>"$pairs"
+  done
+  local qm_ms qm_kb qt_ms qt_kb ratio mem_ratio
+  qm_ms=$(awk '{ print $1 }' "$pairs" | median)
+  qm_kb=$(awk '{ print $2 }' "$pairs" | median)
+  qt_ms=$(awk '{ print $3 }' "$pairs" | median)
+  qt_kb=$(awk '{ print $4 }' "$pairs" | median)
+  ratio=$(awk '{ print $1 / $3 }' "$pairs" | median)
+  mem_ratio=$(awk '{ print $2 / $4 }' "$pairs" | median)
+  echo "$kind data folder:"
+  printf '  Quillmere start-up:      %6.1f ms  %6.1f MB\n' "$qm_ms" "$(awk -v k="$qm_kb" 'BEGIN { print k / 1024 }')"
+  printf '  Bare Qt main window:     %6.1f ms  %6.1f MB\n' "$qt_ms" "$(awk -v k="$qt_kb" 'BEGIN { print k / 1024 }')"
+  printf '  Ratio (target <= 1.20):  %6.2f time  %6.2f memory\n' "$ratio" "$mem_ratio"
+}
+
+echo "Screen: $screen; machine load (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
 one_start "$qm" >/dev/null
 one_start "$qt" >/dev/null
-pairs=$work/pairs
-for ((i = 0; i < runs; i++)); do
-  # Which of the two starts first alternates, so that whatever the start before leaves behind
-  # (the previous process's exit, the pause of the polling loop) falls on both alike.
-  if ((i % 2 == 0)); then
-    read -r a a_kb < <(one_start "$qm")
-    read -r b b_kb < <(one_start "$qt")
-  else
-    read -r b b_kb < <(one_start "$qt")
-    read -r a a_kb < <(one_start "$qm")
-  fi
-  echo "$a $a_kb $b $b_kb" >>"$pairs"
-done
-qm_ms=$(awk '{ print $1 }' "$pairs" | median)
-qm_kb=$(awk '{ print $2 }' "$pairs" | median)
-qt_ms=$(awk '{ print $3 }' "$pairs" | median)
-qt_kb=$(awk '{ print $4 }' "$pairs" | median)
-ratio=$(awk '{ print $1 / $3 }' "$pairs" | median)
-printf 'Quillmere start-up:      %6.1f ms  %6.1f MB\n' "$qm_ms" "$(awk -v k="$qm_kb" 'BEGIN { print k / 1024 }')"
-printf 'Bare Qt main window:     %6.1f ms  %6.1f MB\n' "$qt_ms" "$(awk -v k="$qt_kb" 'BEGIN { print k / 1024 }')"
-printf 'Ratio (target <= 1.20):  %6.2f\n' "$ratio"
+measure fresh
+use_folder "$warm"
+measure warm

@@ -119,15 +119,15 @@ set(QM_UNITY_ALONE
   Lib/navigator/tests/FileLinkTest.cpp
   Lib/viewcells/tests/ViewRangeTest.cpp
   Quillmere/Components/StdComponent/tests/FileDialogsTest.cpp
-  Quillmere/Components/ToolTip/tests/HoverTest.cpp
-  Quillmere/TextDocument/tests/CompareHostTest.cpp
-  Quillmere/TextDocument/tests/EditorMenusHostTest.cpp
-  Quillmere/TextDocument/tests/MapHostTest.cpp
+  tests/integration/synx/HoverTest.cpp
+  tests/integration/document/CompareHostTest.cpp
+  tests/integration/document/EditorMenusHostTest.cpp
+  tests/integration/document/MapHostTest.cpp
   Quillmere/TextDocument/tests/HostFaultsTest.cpp
-  Quillmere/TextDocument/tests/InUseHostTest.cpp
-  Quillmere/TextDocument/tests/PrintHostTest.cpp
-  Quillmere/Frame/tests/FrameEventsTest.cpp
-  Quillmere/Frame/tests/LooksTest.cpp
+  tests/integration/document/InUseHostTest.cpp
+  tests/integration/document/PrintHostTest.cpp
+  tests/integration/host/FrameEventsTest.cpp
+  tests/integration/host/LooksTest.cpp
   Quillmere/Preferences/tests/PreferenceVariableTest.cpp
   Synx/Components/ObjectInterpreter.cpp
   Synx/Components/State/tests/HtmlLexTest.cpp
@@ -296,6 +296,7 @@ function(qm_add_test name)
     set_property(TARGET ${name} PROPERTY QM_TEST_PARTS 0)
     # Once the folder has added every part (a deferred call's arguments are read when it runs).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_discover_tests [[${name}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_unity_alone [[${name}]])")
   else()
     get_property(_dir TARGET ${name} PROPERTY QM_TEST_DIR)
     if(NOT _dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
@@ -304,13 +305,6 @@ function(qm_add_test name)
     target_sources(${name} PRIVATE ${QT_SOURCES})
   endif()
   target_link_libraries(${name} PRIVATE ${QT_LIBS})
-  foreach(_src IN LISTS QT_SOURCES)
-    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
-    if(_rel IN_LIST QM_UNITY_ALONE)
-      set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
   get_property(_n TARGET ${name} PROPERTY QM_TEST_PARTS)
   math(EXPR _n "${_n} + 1")
   set_property(TARGET ${name} PROPERTY QM_TEST_PARTS ${_n})

@@ -99,3 +99,26 @@ qm_bench_build() {
   [ $# -gt 0 ] && targets=(--target "$@")
   QM_BUILD_DIR=$QM_BENCH_BUILD qm_build "${targets[@]}" >/dev/null
 }
+
+# A virtual screen (Xvfb) with a window manager (openbox) at the display given, for what must be
+# measured as a user meets it; exports DISPLAY. qm_stop_screen ends both.
+QM_SCREEN_PIDS=()
+qm_virtual_screen() {
+  local display=$1
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  QM_SCREEN_PIDS+=($!)
+  for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.05; done
+  DISPLAY=$display openbox >/dev/null 2>&1 &
+  QM_SCREEN_PIDS+=($!)
+  sleep 0.5
+  export DISPLAY=$display
+  unset QT_QPA_PLATFORM
+}
+
+qm_stop_screen() {
+  local pid
+  for pid in "${QM_SCREEN_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${QM_SCREEN_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  QM_SCREEN_PIDS=()
+}
+

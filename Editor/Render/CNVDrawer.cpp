@@ -404,8 +404,17 @@ void CCNVDrawer::DrawLines(Win::CDC* pDC)
     CViewLineIterator line = pVisible->GetFirstVisibleLine();
     const CViewLineIterator last = pVisible->GetLastVisibleLine();
     const int nLines = static_cast<int>(line.m_buffer.size());
+    // Lines whose rows lie outside the part of the window being painted are left out.
+    Win::RECT rcClip{};
+    const bool bClip = pDC->GetClipBox(&rcClip) != Win::NULLREGION && !rcClip.IsEmpty();
+    const int nHeight = std::max(1, static_cast<int>(m_state.m_szChar.cy));
     for (; line.GetPos() <= last.GetPos() && line.GetPos() < nLines; ++line)
+    {
+        const int nTop = m_state.m_ptOrigin.y + line.GetPos() * nHeight;
+        if (bClip && (nTop + nHeight <= rcClip.top || nTop >= rcClip.bottom))
+            continue;
         DrawLine(pDC, line);
+    }
 }
 
 void CCNVDrawer::DrawLine(Win::CDC* pDC, CViewLineIterator& line)

@@ -39,6 +39,13 @@ CController::CController(const std::wstring& sText, IControllerOwner* pEditor)
     m_pEditor = pEditor;
 }
 
+CController::CController(CDocLines&& lines, IControllerOwner* pEditor)
+    : m_buffer(std::move(lines)), m_undo(pEditor)
+{
+    CheckEditor(pEditor, 16);
+    m_pEditor = pEditor;
+}
+
 CController::~CController() = default;
 
 void CController::Release()

@@ -61,6 +61,7 @@ public:
 
     // Raises CAccessViolation, with nothing left behind, when the editor is dead.
     CController(const std::wstring& sText, IControllerOwner* pEditor);
+    CController(CDocLines&& lines, IControllerOwner* pEditor);
     CController(const CController&) = delete;
     CController& operator=(const CController&) = delete;
 

@@ -3,6 +3,7 @@
 // "IEditor".
 
 #include "Interface/SDK/Component.h"
+#include "Lib/buffer/DocText.h"
 #include "Win/Liveness.h"
 
 #include <boost/signals2/signal.hpp>
@@ -38,6 +39,20 @@ public:
 
     // The controller of a document whose initial text is sText.
     virtual IController* CreateController(const std::wstring& sText) = 0;
+    // The controller of a document whose text was split into lines beforehand (off the
+    // user-interface thread, for a large file). An editor that takes only text gets it joined.
+    virtual IController* CreateControllerOfLines(CDocLines&& lines)
+    {
+        std::wstring sText;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            sText += lines[i]->m_sText;
+            if (i + 1 < lines.size())
+                sText += QM::Base::LineBreakText(lines[i]->m_eLineBreak, L"\n");
+        }
+        lines.clear();
+        return CreateController(sText);
+    }
     virtual IViewEdit* GetActiveViewEdit() = 0;
     virtual IBookmarkManager* GetBookmarkManager() = 0;
     virtual IClipboard* GetClipboard() = 0;

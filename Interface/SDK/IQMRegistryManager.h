@@ -15,6 +15,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,6 +107,11 @@ public:
     // one by one.
     using CKeyStrings = std::map<std::wstring, std::wstring>;
     virtual std::optional<CKeyStrings> ReadKeyStrings(const std::wstring& /*sKey*/) { return std::nullopt; }
+
+    // Runs fnWrites, whose writes are committed together: one flush of the store for all of them
+    // instead of one each (a first start writes dozens of values). The default writes them one
+    // by one.
+    virtual void WriteInOneGo(const std::function<void()>& fnWrites) { fnWrites(); }
 
     // ReadBinary without the manual delete[]: the bytes, or nothing when ReadBinary fails.
     std::optional<std::vector<unsigned char>> ReadBinaryData(const std::wstring& sKey,

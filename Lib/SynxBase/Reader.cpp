@@ -53,6 +53,57 @@ void CLinesReader::Rebase(const wchar_t* pFrom, const wchar_t* pTo)
         line = std::wstring_view(pTo + (line.data() - pFrom), line.size());
 }
 
+namespace
+{
+
+// What one pass over a text finds: where its first NUL is (its size when it has
+// none), whether a CR comes before that, and how many LFs. (One pass, not one a
+// question: a text of many megabytes is read from memory, not the cache, each time.)
+struct STextScan
+{
+    std::size_t nEnd;
+    bool bCR;
+    std::size_t nLF;
+};
+
+STextScan ScanText(const wchar_t* p, std::size_t n)
+{
+    STextScan scan{n, false, 0};
+    std::size_t i = 0;
+    // Blocks the compiler can check many characters of at once; the block with
+    // a NUL is looked at character by character.
+    constexpr std::size_t kBlock = 64;
+    for (; i + kBlock <= n; i += kBlock)
+    {
+        unsigned nNul = 0, nCR = 0, nLF = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+        {
+            const wchar_t ch = p[i + k];
+            nNul += ch == L'\0';
+            nCR += ch == L'\r';
+            nLF += ch == L'\n';
+        }
+        if (nNul)
+            break;
+        scan.bCR |= nCR != 0;
+        scan.nLF += nLF;
+    }
+    for (; i < n; ++i)
+    {
+        const wchar_t ch = p[i];
+        if (ch == L'\0')
+        {
+            scan.nEnd = i;
+            break;
+        }
+        scan.bCR |= ch == L'\r';
+        scan.nLF += ch == L'\n';
+    }
+    return scan;
+}
+
+} // namespace
+
 void CLinesReader::SplitText(const std::wstring& sText)
 {
     // The text goes into one block, kept from text to text (a reader given text
@@ -60,9 +111,10 @@ void CLinesReader::SplitText(const std::wstring& sText)
     // are views into it: no line is a heap block of its own, and a scan runs
     // down the text in memory order. Whole runs are copied at once (a minified
     // file is one line of megabytes); CRs are left out.
-    const std::wstring_view text(sText.data(), std::min(sText.size(), sText.find(L'\0')));
+    const STextScan scan = ScanText(sText.data(), sText.size());
+    const std::wstring_view text(sText.data(), scan.nEnd);
     const wchar_t* const pEnd = text.data() + text.size();
-    const wchar_t* pCR = std::wmemchr(text.data(), L'\r', text.size());
+    const wchar_t* pCR = scan.bCR ? std::wmemchr(text.data(), L'\r', text.size()) : nullptr;
     if (!pCR)
         m_sText.assign(text);
     else
@@ -80,7 +132,7 @@ void CLinesReader::SplitText(const std::wstring& sText)
                 pCR = pEnd;
         }
     }
-    SplitLines();
+    SplitLines(scan.nLF);
 }
 
 void CLinesReader::TakeText(std::wstring& sText)
@@ -89,22 +141,21 @@ void CLinesReader::TakeText(std::wstring& sText)
     // reader's last one back, empty, for a text to come. CRs and whatever
     // follows a NUL are dropped in place first: a copy of a text of many
     // megabytes would cost as many fresh pages again.
-    const std::size_t nNul = sText.find(L'\0');
-    if (nNul != std::wstring::npos)
-        sText.resize(nNul);
-    if (std::wmemchr(sText.data(), L'\r', sText.size()))
+    const STextScan scan = ScanText(sText.data(), sText.size());
+    sText.resize(scan.nEnd);
+    if (scan.bCR)
         sText.erase(std::remove(sText.begin(), sText.end(), L'\r'), sText.end());
     m_sText.swap(sText);
-    SplitLines();
+    SplitLines(scan.nLF);
     sText.clear();
 }
 
-void CLinesReader::SplitLines()
+void CLinesReader::SplitLines(std::size_t nLF)
 {
     m_string.clear();
     // Room for every line at once: grown line by line, the views of a text of
     // many megabytes would be copied and fresh pages written twice over.
-    m_string.reserve(1 + static_cast<std::size_t>(std::count(m_sText.begin(), m_sText.end(), L'\n')));
+    m_string.reserve(nLF + 1);
     const wchar_t* p = m_sText.data();
     const wchar_t* const pTextEnd = p + m_sText.size();
     for (;;)

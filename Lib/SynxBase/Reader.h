@@ -51,8 +51,8 @@ protected:
     int m_nY = 0;
 
 private:
-    // Splits m_sText into lines.
-    void SplitLines();
+    // Splits m_sText, which holds nLF LFs, into lines.
+    void SplitLines(std::size_t nLF);
     // Points the lines, views into a text at pFrom, at the same text at pTo.
     void Rebase(const wchar_t* pFrom, const wchar_t* pTo);
 

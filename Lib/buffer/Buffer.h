@@ -9,6 +9,7 @@
 #include "Lib/buffer/Iterator.h"
 #include "Lib/buffer/LineBreak.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,25 +61,51 @@ inline int CountLineBreaks(const std::wstring& sText, int* pnLast)
     return nBreaks;
 }
 
-// Splits sText into new lines (at least one); the caller owns them. A kind of
-// line that keeps its break (the document line) gets the one its text had.
-template <class TLine> std::vector<TLine*> SplitTextIntoLines(const std::wstring& sText)
+// Splits sText into new lines (at least one). A kind of line that keeps its break (the document
+// line) gets the one its text had. fnGoOn, when given, hears every few thousand lines how many
+// characters of the text are done; answering false stops the split, which then gives no lines
+// (a large file is split on a worker thread that can be asked to stop).
+template <class TLine>
+std::vector<std::unique_ptr<TLine>> SplitTextIntoOwnedLines(const std::wstring& sText,
+                                                            const std::function<bool(size_t)>& fnGoOn = {})
 {
     std::vector<std::unique_ptr<TLine>> lines;
+    bool bStopped = false;
     ForEachLineOfText(sText,
                       [&](size_t nFirst, size_t nCount, ELineBreak eBreak)
                       {
+                          if (bStopped)
+                              return;
+                          if (fnGoOn && lines.size() % 4096 == 4095 && !fnGoOn(nFirst))
+                          {
+                              bStopped = true;
+                              return;
+                          }
                           const std::wstring_view sLine = std::wstring_view(sText).substr(nFirst, nCount);
                           if constexpr (std::is_constructible_v<TLine, std::wstring_view, ELineBreak>)
                               lines.push_back(std::make_unique<TLine>(sLine, eBreak));
                           else
                               lines.push_back(std::make_unique<TLine>(sLine));
                       });
+    if (bStopped)
+        lines.clear();
+    return lines;
+}
+
+// The lines as the buffer keeps them: the caller owns them.
+template <class TLine> std::vector<TLine*> ReleaseLines(std::vector<std::unique_ptr<TLine>>&& lines)
+{
     std::vector<TLine*> result;
     result.reserve(lines.size());
     for (auto& pLine : lines)
         result.push_back(pLine.release());
+    lines.clear();
     return result;
+}
+
+template <class TLine> std::vector<TLine*> SplitTextIntoLines(const std::wstring& sText)
+{
+    return ReleaseLines(SplitTextIntoOwnedLines<TLine>(sText));
 }
 
 template <class TChar, class TLine, class TTextIterator, class TLineIterator> class CBuffer
@@ -91,6 +118,13 @@ public:
 
     // The lines of sText (see ForEachLineOfText).
     explicit CBuffer(const std::wstring& sText) : CBuffer() { m_Text = SplitTextIntoLines<TLine>(sText); }
+    // Lines split beforehand (SplitTextIntoOwnedLines); none makes one empty line.
+    explicit CBuffer(std::vector<std::unique_ptr<TLine>>&& lines) : CBuffer()
+    {
+        if (lines.empty())
+            lines.push_back(std::make_unique<TLine>());
+        m_Text = ReleaseLines(std::move(lines));
+    }
 
     CBuffer(const CBuffer&) = delete;
     CBuffer& operator=(const CBuffer&) = delete;

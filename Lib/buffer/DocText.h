@@ -61,5 +61,8 @@ using CDocLine = QM::Base::CDocLine<SDocCharData>;
 using CTextIterator = QM::Base::CTextIterator<SDocCharData, CDocLine>;
 using CLineIterator = QM::Base::CLineIterator<SDocCharData, CDocLine, CTextIterator>;
 using CDocTextBuffer = QM::Base::CBuffer<SDocCharData, CDocLine, CTextIterator, CLineIterator>;
+// A document's text split into its lines before a buffer takes them (a large file is split on a
+// worker thread).
+using CDocLines = std::vector<std::unique_ptr<CDocLine>>;
 
 } // namespace QM::Editor

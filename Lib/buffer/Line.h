@@ -7,6 +7,7 @@
 #include "Lib/buffer/Failure.h"
 #include "Lib/buffer/LineBreak.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,12 +79,27 @@ public:
 
     std::wstring m_sText;
 
-    // Kept for the changed-lines margin, which fills them: the line's text when
-    // the margin was attached and at the last save. The text model neither
-    // reads nor writes them, so a line costs no extra copy of its text. Only
+    // Kept for the changed-lines margin, which fills them: the hash (TextHash)
+    // of the line's text when the margin was attached and at the last save. A
+    // hash, not a copy of the text: two copies would add 8 bytes to every
+    // character of a file. The text model neither reads nor writes them. Only
     // document lines have them: a view line would carry them unused.
-    std::wstring m_sTextAtOpen;
-    std::wstring m_sTextAtSave;
+    std::uint64_t m_nTextAtOpen = TextHash({});
+    std::uint64_t m_nTextAtSave = TextHash({});
+
+    // FNV-1a over the characters: equal texts give equal hashes, different ones
+    // the same hash once in 2^64.
+    static constexpr std::uint64_t TextHash(std::wstring_view sText)
+    {
+        std::uint64_t nHash = 14695981039346656037ull;
+        for (const wchar_t ch : sText)
+            for (int nByte = 0; nByte < 4; ++nByte)
+            {
+                nHash ^= (static_cast<std::uint32_t>(ch) >> (8 * nByte)) & 0xFF;
+                nHash *= 1099511628211ull;
+            }
+        return nHash;
+    }
     // Kept for the view's line builder (where this line ends in the view); never read here.
     int m_nExtra1 = 0;
     int m_nExtra2 = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Win
@@ -808,6 +809,80 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
         if (nSync != 0 && e != EINVAL)
             ThrowFor("Cannot flush the folder of " + QuotePath(path), path, e);
     }
+}
+
+std::size_t WriteNewFiles(std::wstring_view folder, const std::vector<SNewFile>& aFiles,
+                          std::vector<std::string>& aErrors)
+{
+    std::string osFolder = ToOsPath(folder);
+    while (osFolder.size() > 1 && osFolder.back() == '/')
+        osFolder.pop_back();
+    std::vector<std::unique_ptr<STempFile>> aTemps(aFiles.size());
+    bool bAny = false;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        const std::wstring path = std::wstring(folder) + L"/" + aFiles[i].sName;
+        try
+        {
+            const std::string osName = ToOsPath(aFiles[i].sName);
+            if (osName.empty() || osName.find('/') != std::string::npos || osName == "." || osName == "..")
+                ThrowFor("Cannot write " + QuotePath(path), path, EINVAL);
+            auto pTemp = std::make_unique<STempFile>();
+            CreateTempFile(*pTemp, osFolder, "." + osName, ".tmp", 0666,
+                           "Cannot create a temporary file beside " + QuotePath(path), path);
+            if (!WriteAllAt(pTemp->fd, aFiles[i].bytes, 0))
+                ThrowFor("Cannot write " + QuotePath(path), path, errno);
+            const int fd = pTemp->fd;
+            pTemp->fd = -1;
+            if (::close(fd) != 0 && errno != EINTR)
+                ThrowFor("Cannot write " + QuotePath(path), path, errno);
+            aTemps[i] = std::move(pTemp);
+            bAny = true;
+        }
+        catch (const CFileError& e)
+        {
+            aErrors.push_back(e.what());
+        }
+    }
+    if (!bAny)
+        return 0;
+    const int dirFd = ::open(osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        ThrowFor("Cannot open the folder " + QuotePath(folder), folder, errno);
+    // The content of every new file reaches the disk before any of them takes its name: a crash
+    // leaves a name with its whole content or no name, never an empty file that would pass for
+    // one written on purpose.
+    if (::syncfs(dirFd) != 0)
+    {
+        const int e = errno;
+        ::close(dirFd);
+        ThrowFor("Cannot flush the folder " + QuotePath(folder), folder, e);
+    }
+    std::size_t nMade = 0;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        if (!aTemps[i])
+            continue;
+        const std::string osTarget = osFolder + "/" + ToOsPath(aFiles[i].sName);
+        int nResult = ::renameat2(AT_FDCWD, aTemps[i]->sPath.c_str(), AT_FDCWD, osTarget.c_str(), RENAME_NOREPLACE);
+        // A file system without the flag: a hard link refuses an existing name as well.
+        if (nResult != 0 && (errno == EINVAL || errno == ENOSYS))
+            nResult = ::link(aTemps[i]->sPath.c_str(), osTarget.c_str());
+        else if (nResult == 0)
+            aTemps[i]->bKeep = true;
+        if (nResult == 0)
+            ++nMade;
+        else if (errno != EEXIST) // an entry that came meanwhile is kept
+            aErrors.push_back("Cannot make " + QuotePath(std::wstring(folder) + L"/" + aFiles[i].sName) + ": " +
+                              std::system_category().message(errno));
+    }
+    // One flush of the folder makes every new name durable.
+    const int nSync = ::fsync(dirFd);
+    const int e = errno;
+    ::close(dirFd);
+    if (nSync != 0 && e != EINVAL)
+        ThrowFor("Cannot flush the folder " + QuotePath(folder), folder, e);
+    return nMade;
 }
 
 namespace

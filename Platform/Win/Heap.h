@@ -13,9 +13,7 @@ namespace Win
 {
 
 // Keeps blocks of up to 32 MiB in the heap, and up to 64 MiB of freed memory
-// at its top, and has its first 16 MiB (allocated and freed here) backed by
-// huge pages where the kernel offers them on request. Call once, at the
-// start of main, before the program's large allocations; later calls change
+// at its top. Call once, at the start of main, before the program's large allocations; later calls change
 // nothing more. Never fails: where the system refuses a step, the heap stays
 // as it was for that step.
 void PrepareHeap() noexcept;

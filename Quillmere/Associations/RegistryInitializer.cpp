@@ -37,9 +37,14 @@ CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SD
         }
     if (!pStore)
         return;
-    // The store keeps the same "Open With" records as on every system.
-    for (const std::wstring& sExtension : aAll)
-        pStore->WriteStringIn(L"." + sExtension + L"\\OpenWithList\\QmStudio.exe", L"", L"", kClassesRoot);
+    // The store keeps the same "Open With" records as on every system, written in one go: a first
+    // start writes them all.
+    pStore->WriteInOneGo(
+        [&]
+        {
+            for (const std::wstring& sExtension : aAll)
+                pStore->WriteStringIn(L"." + sExtension + L"\\OpenWithList\\QmStudio.exe", L"", L"", kClassesRoot);
+        });
     if (pDesktop)
     {
         try

@@ -163,7 +163,15 @@ std::wstring CDesktopAssociations::GetMimeAppsPath() const
 
 std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) const
 {
-    const std::string sGlob = "*." + Lower(CheckedExtension(sExtension));
+    return MimeTypesOf({sExtension}).front();
+}
+
+std::vector<std::wstring> CDesktopAssociations::MimeTypesOf(const std::vector<std::wstring>& aExtensions) const
+{
+    // Checked first: an odd extension throws before anything is read.
+    std::vector<std::string> aGlobs;
+    for (const std::wstring& sExtension : aExtensions)
+        aGlobs.push_back("*." + Lower(CheckedExtension(sExtension)));
     std::vector<std::wstring> aFolders = {GetDataHome()};
     const char* pszDirs = std::getenv("XDG_DATA_DIRS");
     for (const std::string& sDir :
@@ -171,14 +179,15 @@ std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) co
         if (!sDir.empty() && sDir[0] == '/')
             aFolders.push_back(Win::FromUtf8(sDir));
     // globs2: "weight:type:glob[:flags]"; the heaviest glob wins, the user's folder first among equals.
-    std::string sBest;
-    int nBest = -1;
+    std::vector<std::string> aBest(aGlobs.size());
+    std::vector<int> anBest(aGlobs.size(), -1);
     for (const std::wstring& sFolder : aFolders)
     {
-        // Read in place, line by line: the system's list has over a thousand lines and is looked
-        // through when the program starts.
+        // Read in place, line by line, once for all the extensions: the system's list has over a
+        // thousand lines and is looked through when the program starts.
         const std::string sText = ReadIfThere(sFolder + L"/mime/globs2");
         std::string_view sRest = sText;
+        std::string sLowerPattern;
         while (!sRest.empty())
         {
             const std::size_t nEol = sRest.find('\n');
@@ -193,25 +202,36 @@ std::wstring CDesktopAssociations::MimeTypeOf(const std::wstring& sExtension) co
             const std::size_t n3 = sLine.find(':', n2 + 1);
             const std::string_view sPattern =
                 sLine.substr(n2 + 1, n3 == std::string_view::npos ? n3 : n3 - n2 - 1);
+            if (sPattern.size() < 3 || sPattern[0] != '*' || sPattern[1] != '.')
+                continue;
             const bool bCaseSensitive =
                 n3 != std::string_view::npos && sLine.find("cs", n3) != std::string_view::npos;
-            if (sPattern.size() != sGlob.size() ||
-                (bCaseSensitive ? sPattern != sGlob : Lower(std::string(sPattern)) != sGlob))
-                continue;
-            const int nWeight = std::atoi(std::string(sLine.substr(0, n1)).c_str());
-            if (nWeight > nBest)
+            sLowerPattern = Lower(std::string(sPattern));
+            for (std::size_t i = 0; i < aGlobs.size(); ++i)
             {
-                nBest = nWeight;
-                sBest = sLine.substr(n1 + 1, n2 - n1 - 1);
+                if (bCaseSensitive ? sPattern != aGlobs[i] : sLowerPattern != aGlobs[i])
+                    continue;
+                const int nWeight = std::atoi(std::string(sLine.substr(0, n1)).c_str());
+                if (nWeight > anBest[i])
+                {
+                    anBest[i] = nWeight;
+                    aBest[i] = sLine.substr(n1 + 1, n2 - n1 - 1);
+                }
             }
         }
     }
-    if (!sBest.empty())
-        return Win::FromUtf8(sBest);
-    const std::string sExt = Lower(CheckedExtension(sExtension));
-    if (Win::IsFile(GetDataHome() + L"/mime/packages/quillmere-" + Win::FromUtf8(sExt) + L".xml"))
-        return Win::FromUtf8(OwnType(sExt));
-    return std::wstring();
+    std::vector<std::wstring> aTypes;
+    for (std::size_t i = 0; i < aGlobs.size(); ++i)
+    {
+        const std::string sExt = aGlobs[i].substr(2);
+        if (!aBest[i].empty())
+            aTypes.push_back(Win::FromUtf8(aBest[i]));
+        else if (Win::IsFile(GetDataHome() + L"/mime/packages/quillmere-" + Win::FromUtf8(sExt) + L".xml"))
+            aTypes.push_back(Win::FromUtf8(OwnType(sExt)));
+        else
+            aTypes.emplace_back();
+    }
+    return aTypes;
 }
 
 std::wstring CDesktopAssociations::RegisterOwnType(const std::wstring& sExtension)
@@ -386,21 +406,23 @@ void CDesktopAssociations::Restore(const std::wstring& sExtension, const std::ws
 
 void CDesktopAssociations::AddToOpenWith(const std::vector<std::wstring>& aExtensions)
 {
-    std::vector<std::wstring> aTypes;
+    std::vector<std::wstring> aChecked;
     for (const std::wstring& sExtension : aExtensions)
     {
-        std::wstring sType;
         try
         {
-            sType = MimeTypeOf(sExtension);
+            CheckedExtension(sExtension);
+            aChecked.push_back(sExtension);
         }
         catch (const std::invalid_argument&)
         {
-            continue; // a file type's odd extension names no desktop type
+            // a file type's odd extension names no desktop type
         }
+    }
+    std::vector<std::wstring> aTypes;
+    for (std::wstring& sType : MimeTypesOf(aChecked))
         if (!sType.empty())
             aTypes.push_back(std::move(sType));
-    }
     AddToDesktopEntry(aTypes);
 }
 

@@ -37,6 +37,8 @@ public:
     // a package of this program knows one. Extensions are compared ignoring
     // ASCII case, as the database's own globs are.
     std::wstring MimeTypeOf(const std::wstring& sExtension) const;
+    // The types of the extensions, in their order ("" for one without), the lists read once.
+    std::vector<std::wstring> MimeTypesOf(const std::vector<std::wstring>& aExtensions) const;
     // The desktop entry that opens files of the type; "" when none is set.
     std::wstring GetDefault(const std::wstring& sMimeType) const;
 

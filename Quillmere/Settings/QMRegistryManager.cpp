@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -745,6 +746,34 @@ std::optional<QM::SDK::IQMRegistryManager::CKeyStrings> CQMRegistryManager::Read
     {
         LogFailure("read the values of", place, sKey, nullptr, e.what());
         return std::nullopt;
+    }
+}
+
+void CQMRegistryManager::WriteInOneGo(const std::function<void()>& fnWrites)
+{
+    // This object's lock before the store's, as every read and write takes them: a batch that
+    // held the store's first would wait on a reader that holds this one and waits on the store.
+    Lock lock(m_cs);
+    std::optional<Win::CRegistry::CTransaction> batch;
+    try
+    {
+        batch.emplace(m_registry);
+    }
+    catch (const std::exception& e)
+    {
+        // The store cannot begin a batch: each write goes (or fails) on its own, as always.
+        QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot group the writes: ") + e.what());
+    }
+    fnWrites();
+    if (!batch)
+        return;
+    try
+    {
+        batch->Commit();
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot store the writes: ") + e.what());
     }
 }
 

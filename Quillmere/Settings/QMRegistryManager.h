@@ -90,6 +90,7 @@ public:
     std::vector<std::wstring> GetValueNames(const std::wstring& sKey) override;
     std::optional<CSubKeyStrings> ReadSubKeyStrings(const std::wstring& sKey) override;
     std::optional<CKeyStrings> ReadKeyStrings(const std::wstring& sKey) override;
+    void WriteInOneGo(const std::function<void()>& fnWrites) override;
 
     // Deletes the layouts the docking kit and the command storage saved, so
     // that they are built afresh from the program's defaults (start-up, right after Init).

@@ -190,6 +190,12 @@ void CQMBCGPStatusBar::StepProgress()
 
 void CQMBCGPStatusBar::StopProgress()
 {
+    {
+        // At once, as StartProgress sets it: a start right after a stop must not find its flag
+        // cleared later by the stop's message.
+        CSingleLock lock(m_cs);
+        m_nInProgress = 0;
+    }
     PostMessage(kMsgStop);
 }
 
@@ -248,7 +254,6 @@ LRESULT CQMBCGPStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             CSingleLock lock(m_cs);
             m_nRange = -1;
             m_nStep = 1;
-            m_nInProgress = 0;
         }
         EnableStopButton(false);
         SetPaneText(kProgressPane, CPolyglot::LoadStr(L"Done"));

@@ -137,25 +137,41 @@ bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::ws
         return std::any_of(pTargetEntries->begin(), pTargetEntries->end(),
                            [&sName](const Win::SDirEntry& entry) { return entry.sName == sName; });
     };
-    bool bCopied = false;
+    std::vector<Win::SNewFile> aNew;
     for (const Win::SDirEntry& file : aFiles)
     {
         if (file.bIsFolder)
             continue;
-        const std::wstring sTarget = WithSeparator(sTo) + file.sName;
         if (Has(file.sName))
             continue; // the user's own copy, perhaps edited: never replaced
         try
         {
-            Win::WriteFileAtomic(sTarget, Win::ReadWholeFile(WithSeparator(sFrom) + file.sName));
-            bCopied = true;
+            aNew.push_back({file.sName, Win::ReadWholeFile(WithSeparator(sFrom) + file.sName)});
         }
         catch (const std::exception& e)
         {
             LogProblem(__LINE__, e.what());
         }
     }
-    return bCopied;
+    if (aNew.empty())
+        return false;
+    // All in one go: a first start copies every shipped template, and flushing the disk for
+    // each one held up the start.
+    std::vector<std::string> aErrors;
+    std::size_t nMade = 0;
+    bool bUnsure = false;
+    try
+    {
+        nMade = Win::WriteNewFiles(sTo, aNew, aErrors);
+    }
+    catch (const std::exception& e)
+    {
+        LogProblem(__LINE__, e.what());
+        bUnsure = true; // some may have been made: the folder is read again
+    }
+    for (const std::string& sError : aErrors)
+        LogProblem(__LINE__, sError);
+    return nMade > 0 || bUnsure;
 }
 
 std::wstring CTemplateManager::GetTemplatesFolder() const

@@ -15,6 +15,7 @@
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
+#include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
 #include "Lib/buffer/LineBreak.h"
 #include "Lib/textfile/TextFile.h"
@@ -25,15 +26,21 @@
 #include "Quillmere/DocManager/DocManager.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
+#include "Win/Thread.h"
 
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -387,12 +394,12 @@ QM::Encoding::IEnc* CQuillmereDoc::GetEncoding()
     return m_pEncoding;
 }
 
-void CQuillmereDoc::MakeController(const std::wstring& sText)
+void CQuillmereDoc::MakeController(QM::Editor::CDocLines&& lines)
 {
     auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(GetApplication()->GetComponent(L"IEditor"));
     if (!pEditor)
         throw QM::Base::CCriticalError(std::wstring(L"Can't find component IEditor"), __LINE__, kSource);
-    m_pController = pEditor->CreateController(sText);
+    m_pController = pEditor->CreateControllerOfLines(std::move(lines));
     Check(QM::Base::IsAlive(m_pController), __LINE__);
 }
 
@@ -419,7 +426,7 @@ bool CQuillmereDoc::StartEmpty(bool bAuxiliary)
         Check(QM::Base::IsAlive(pEncoding), __LINE__);
         m_pEncoding = pEncoding->GetDefaultEncoding();
         m_strLineBreak = pEncoding->GetDefaultLineBreak();
-        MakeController(L"");
+        MakeController({});
         if (bAuxiliary)
         {
             // Shown inside another document's frame: no title, no signals, no undo.
@@ -447,60 +454,185 @@ bool CQuillmereDoc::StartEmpty(bool bAuxiliary)
     }
 }
 
-bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
-                             std::wstring& sLineBreak, bool& bWithMark, bool bReportOpenError)
+namespace
 {
-    std::string bytes;
+
+// From this size on a file is read, decoded and split on a worker thread while the window stays
+// alive, with its progress in the status bar; a smaller one takes less than the eye notices.
+constexpr std::uint64_t kBackgroundReadSize = 1024 * 1024;
+
+// The progress of a background read in the status bar's progress pane, which says "Done" at the
+// end.
+class CReadProgress
+{
+public:
+    CReadProgress(QM::SDK::IApplication* pApp, const std::wstring& sPath)
+    {
+        try
+        {
+            QM::SDK::IMainFrame* pFrame = pApp ? pApp->GetMainFrame() : nullptr;
+            m_pBar = pFrame ? pFrame->GetStatusBar() : nullptr;
+        }
+        catch (const QM::Base::CException&)
+        {
+            m_pBar = nullptr; // no frame yet: nothing to show the progress in
+        }
+        if (!m_pBar)
+            return;
+        m_pBar->StartProgress(100, 1, CPolyglot::LoadStr(std::string("Opening")) + L" " + Win::Path::FileName(sPath));
+        // The user's clicks wait until the file is read: a stop button would do nothing.
+        m_pBar->ClearStopRequest();
+    }
+    ~CReadProgress()
+    {
+        if (m_pBar)
+            m_pBar->StopProgress();
+    }
+    CReadProgress(const CReadProgress&) = delete;
+    CReadProgress& operator=(const CReadProgress&) = delete;
+
+    void Show(int nPercent)
+    {
+        if (m_pBar && nPercent != m_nShown)
+            m_pBar->SetProgressPercent(m_nShown = nPercent);
+    }
+
+private:
+    QM::SDK::IStatusBar* m_pBar = nullptr;
+    int m_nShown = -1;
+};
+
+} // namespace
+
+bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, SFileText& file,
+                             bool bSplit, bool bReportOpenError)
+{
+    std::uint64_t nSize = 0;
     try
     {
-        bytes = Win::ReadWholeFile(sPath);
+        nSize = Win::GetFileSize(sPath);
     }
-    catch (const Win::CFileError& e)
+    catch (const Win::CFileError&)
+    {
+        // Reading it says why it cannot be read.
+    }
+    std::optional<CReadProgress> progress;
+    std::atomic<int> nPercent{0};
+    // Runs a step of the read here (a small file) or on a worker thread; false when the program
+    // was told to quit meanwhile.
+    auto run = [&](const std::function<void(const Win::CStopFlag&)>& fnStep)
+    {
+        if (nSize < kBackgroundReadSize)
+        {
+            fnStep(Win::CStopFlag());
+            return true;
+        }
+        if (!progress)
+            progress.emplace(m_pApp, sPath);
+        return Win::CApp::RunWhileResponsive(fnStep, [&] { progress->Show(nPercent); }, 50);
+    };
+
+    std::string bytes;
+    int nReadError = 0;
+    if (!run(
+            [&](const Win::CStopFlag&)
+            {
+                try
+                {
+                    bytes = Win::ReadWholeFile(sPath);
+                }
+                catch (const Win::CFileError& e)
+                {
+                    nReadError = e.Code();
+                }
+            }))
+        return false;
+    if (nReadError != 0)
     {
         if (bReportOpenError)
-            Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + CauseText(e.Code()),
-                            L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
+            Win::MessageBox(nullptr, L"Cannot open file.\r\nError reason: " + CauseText(nReadError), L"Quillmere",
+                            Win::MB_OK | Win::MB_ICONERROR);
         return false;
     }
     QM::Encoding::IEncoding* pService = GetApplication()->GetEncoding();
     Check(QM::Base::IsAlive(pService), __LINE__);
     if (!pEncoding)
         pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
+    const int nExpected = int(std::min<std::uint64_t>(std::max<std::size_t>(bytes.size(), 1), INT_MAX));
+    const std::string sHead = bytes.substr(0, 4);
+    std::string().swap(bytes);
+
+    // Every line keeps the break it ends with; the document's own is the kind most lines have
+    // (the first of them to appear on a tie), which lines broken from the last one take.
+    std::array<int, QM::Base::kLineBreakKinds> anCounts{};
+    std::vector<QM::Base::ELineBreak> aOrder;
+    bool bOpened = true;
     // The lines come through the text reader, which keeps every byte of the file. A mark at the
     // start decides the encoding: read in another one, the mark would be lost or turned around
     // by the next save.
-    int nCodePage = pEncoding->GetCodePage();
-    CTextFileRead reader(sPath, nCodePage);
-    if (!reader.IsOpen())
+    const int nCodePage = pEncoding->GetCodePage();
+    int nReadPage = nCodePage;
+    file = {};
+    if (!run(
+            [&](const Win::CStopFlag& stop)
+            {
+                int nPage = nCodePage;
+                CTextFileRead reader(sPath, nPage);
+                if (!reader.IsOpen())
+                {
+                    bOpened = false;
+                    return;
+                }
+                nReadPage = nPage;
+                std::wstring& sText = file.sText;
+                sText.reserve(std::size_t(nExpected));
+                std::wstring sLine;
+                // Decoding takes the first half of the bar, splitting the second.
+                const int nSplitShare = bSplit ? 50 : 0;
+                for (std::size_t nLine = 1; reader.ReadLine(sLine); ++nLine)
+                {
+                    sText += sLine;
+                    const auto eBreak = LineBreakOfKind(reader.GetLastLineBreak());
+                    if (eBreak != QM::Base::ELineBreak::Default)
+                    {
+                        sText += QM::Base::LineBreakText(eBreak, L"");
+                        if (anCounts[std::size_t(eBreak)]++ == 0)
+                            aOrder.push_back(eBreak);
+                    }
+                    if (nLine % 4096 == 0)
+                    {
+                        if (stop)
+                            return;
+                        nPercent = int(std::min<double>(1.0, double(sText.size()) / nExpected) *
+                                       (100 - nSplitShare));
+                    }
+                }
+                if (!bSplit)
+                    return;
+                const double fTotal = double(std::max<std::size_t>(sText.size(), 1));
+                file.lines = QM::Base::SplitTextIntoOwnedLines<QM::Editor::CDocLine>(
+                    sText,
+                    [&](std::size_t nDone)
+                    {
+                        nPercent = 100 - nSplitShare + int(nDone / fTotal * nSplitShare);
+                        return !stop;
+                    });
+                std::wstring().swap(sText);
+            }))
         return false;
-    if (nCodePage != pEncoding->GetCodePage())
-        pEncoding = pService->GetEncoding(nCodePage);
+    if (!bOpened)
+        return false;
+    if (nReadPage != pEncoding->GetCodePage())
+        pEncoding = pService->GetEncoding(nReadPage);
     const std::string_view mark = MarkOf(pEncoding->GetCodePage());
-    bWithMark = std::string_view(bytes).substr(0, mark.size()) == mark;
-    // Every line keeps the break it ends with; the document's own is the kind most lines have
-    // (the first of them to appear on a tie), which lines broken from the last one take.
-    sText.clear();
-    sText.reserve(bytes.size());
-    std::wstring sLine;
-    std::array<int, QM::Base::kLineBreakKinds> anCounts{};
-    std::vector<QM::Base::ELineBreak> aOrder;
-    while (reader.ReadLine(sLine))
-    {
-        sText += sLine;
-        const auto eBreak = LineBreakOfKind(reader.GetLastLineBreak());
-        if (eBreak == QM::Base::ELineBreak::Default)
-            continue;
-        sText += QM::Base::LineBreakText(eBreak, L"");
-        if (anCounts[std::size_t(eBreak)]++ == 0)
-            aOrder.push_back(eBreak);
-    }
-    sLineBreak = pService->GetDefaultLineBreak();
+    file.bWithMark = std::string_view(sHead).substr(0, mark.size()) == mark;
+    file.sLineBreak = pService->GetDefaultLineBreak();
     int nMost = 0;
     for (QM::Base::ELineBreak eBreak : aOrder)
         if (anCounts[std::size_t(eBreak)] > nMost)
         {
             nMost = anCounts[std::size_t(eBreak)];
-            sLineBreak = QM::Base::LineBreakText(eBreak, L"");
+            file.sLineBreak = QM::Base::LineBreakText(eBreak, L"");
         }
     return true;
 }
@@ -513,19 +645,17 @@ bool CQuillmereDoc::OnOpenDocument(const std::wstring& sPath)
     // here gives one, so the source address stays empty.
     QM::Encoding::IEnc*& pOpenEncoding = QM::SDK::CQMDocManager::s_pOpenEncoding;
     QM::Encoding::IEnc* pEncoding = pOpenEncoding;
-    std::wstring sText;
-    std::wstring sLineBreak;
-    bool bWithMark = true;
-    if (!ReadText(sPath, pEncoding, sText, sLineBreak, bWithMark, true))
+    SFileText file;
+    if (!ReadText(sPath, pEncoding, file, true, true))
         return false;
     QM::Encoding::IEnc* pChosen = pOpenEncoding;
     m_pEncoding = pEncoding;
-    m_bWithMark = bWithMark;
+    m_bWithMark = file.bWithMark;
     pOpenEncoding = pEncoding;
-    m_strLineBreak = sLineBreak;
+    m_strLineBreak = file.sLineBreak;
     try
     {
-        MakeController(sText);
+        MakeController(std::move(file.lines));
     }
     catch (const QM::Base::CException& e)
     {
@@ -567,18 +697,19 @@ void CQuillmereDoc::ReloadFromDisk()
     // The document's own encoding: the one of the last file opened anywhere may differ, and a
     // later save would then write the text in an encoding it was not read in.
     QM::Encoding::IEnc* pEncoding = m_pEncoding;
-    std::wstring sText;
-    std::wstring sLineBreak;
-    bool bWithMark = true;
-    if (!ReadText(GetTitle(), pEncoding, sText, sLineBreak, bWithMark, false))
+    SFileText file;
+    // A large file is read while the loop runs: the check for files changed elsewhere waits, or
+    // it could ask about this very file meanwhile.
+    const QM::SDK::CReopenSuspension suspension(GetApplication()->GetReopenManager());
+    if (!ReadText(GetTitle(), pEncoding, file, false, false))
     {
         Win::MessageBox(nullptr, L"Cannot reload document!!!", L"Quillmere", Win::MB_OK | Win::MB_ICONERROR);
         return;
     }
     m_pEncoding = pEncoding;
-    m_bWithMark = bWithMark;
-    m_strLineBreak = sLineBreak;
-    GetController()->SetText(sText);
+    m_bWithMark = file.bWithMark;
+    m_strLineBreak = file.sLineBreak;
+    GetController()->SetText(file.sText);
     // The text is the file's again.
     if (QM::Editor::IUndoRedo* pUndo = UndoOf(m_pController))
         pUndo->SetSavePoint();

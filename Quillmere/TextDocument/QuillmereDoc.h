@@ -11,6 +11,7 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SDK/IDocument.h"
+#include "Lib/buffer/DocText.h"
 #include "Quillmere/DocManager/HostDocument.h"
 #include "Win/Gui/DocView.h"
 
@@ -128,17 +129,30 @@ public:
     CDocument* m_pDelegate = nullptr;
 
 private:
+    // What reading a file gives: its text, or its lines when split, and the line break most of
+    // its lines have (the default one when none has a break).
+    struct SFileText
+    {
+        std::wstring sText;
+        QM::Editor::CDocLines lines;
+        std::wstring sLineBreak;
+        // Whether the file starts with the mark of the encoding it was read in.
+        bool bWithMark = true;
+    };
     // The bytes of the file read and decoded with the encoding (null: detected, and then
-    // stored through ppEncoding); false with a message for a file that cannot be read.
+    // stored through ppEncoding), split into lines with bSplit; false with a message for a file
+    // that cannot be read (when bReportOpenError), and without one when the program was told to
+    // quit while a large file was read. A large file is read on a worker thread while the
+    // window keeps painting, with its progress in the status bar.
     // A byte-order mark at the start of the file decides the encoding, whatever was asked for:
-    // pEncoding then becomes the mark's. bWithMark tells whether the file starts with the mark
-    // of the encoding it was read in.
-    bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, std::wstring& sText,
-                  std::wstring& sLineBreak, bool& bWithMark, bool bReportOpenError);
+    // pEncoding then becomes the mark's.
+    bool ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEncoding, SFileText& file, bool bSplit,
+                  bool bReportOpenError);
     // Says on the status bar, for a while, that the file opened in the encoding of its mark
     // rather than in the one chosen.
     void ShowMarkNote(QM::Encoding::IEnc* pChosen, QM::Encoding::IEnc* pMark);
-    void MakeController(const std::wstring& sText);
+    // The controller of the lines (none: one empty line).
+    void MakeController(QM::Editor::CDocLines&& lines);
     // The text as the file gets it: each line with its own break, or every line with the one
     // a save as is converting to.
     std::wstring GetFileText();

@@ -96,9 +96,10 @@ CDC* CQuillmereView::GetDC()
 
 void CQuillmereView::CreateCaret(int x, int y, int nWidth, int nHeight)
 {
+    // Placed before it shows: it appears where it belongs and nowhere else.
     CreateSolidCaret(nWidth, nHeight);
-    ShowCaret();
     SetCaretPos(POINT{x, y});
+    ShowCaret();
 }
 
 void CQuillmereView::HideCaret()
@@ -262,10 +263,20 @@ void CQuillmereView::OnDraw(CDC* pDC)
     if (!cacheDC.CreateCompatibleDC(pDC))
         throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), __LINE__, kSource);
     CBitmap* pOld = cacheDC.SelectObject(&bitmap);
+    // Only the part of the window asked for is painted (a keystroke asks for the rows it
+    // changed); the painters leave out what lies outside the clip.
+    RECT rcPaint = GetPaintRect();
+    const RECT rcBitmap{0, 0, nWidth, nHeight};
+    if (rcPaint.IsEmpty())
+        rcPaint = rcBitmap;
+    rcPaint.left = std::max(rcPaint.left, rcBitmap.left);
+    rcPaint.top = std::max(rcPaint.top, rcBitmap.top);
+    rcPaint.right = std::min(rcPaint.right, rcBitmap.right);
+    rcPaint.bottom = std::min(rcPaint.bottom, rcBitmap.bottom);
     // A fresh bitmap holds whatever its memory held: it is cleared to the
     // text's background first, so a strip the painters miss never shows it.
-    const RECT rcBitmap{0, 0, nWidth, nHeight};
-    cacheDC.FillSolidRect(&rcBitmap, BackgroundColor());
+    cacheDC.FillSolidRect(&rcPaint, BackgroundColor());
+    cacheDC.IntersectClipRect(&rcPaint);
     try
     {
         sigPaint(&cacheDC);
@@ -275,7 +286,8 @@ void CQuillmereView::OnDraw(CDC* pDC)
         QM::Log::CMessageWriter(__FILE__, __LINE__,
                                 std::string("Painting the text view failed: ") + e.what());
     }
-    pDC->BitBlt(0, 0, nWidth, nHeight, &cacheDC, 0, 0, SRCCOPY);
+    pDC->BitBlt(rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, &cacheDC,
+                rcPaint.left, rcPaint.top, SRCCOPY);
     cacheDC.SelectObject(pOld);
     cacheDC.DeleteDC();
     PlaceCaret();
@@ -401,7 +413,7 @@ void CQuillmereView::OnChar(UINT nChar, UINT, UINT)
             RecoverFrom(e);
         }
     }
-    Invalidate();
+    // The edit view asks for the rows a character changed to be painted again.
     Default();
 }
 

@@ -35,10 +35,12 @@ void* CRecordArena::Carve(std::size_t nBlock)
         m_aLarge.emplace_back(nBlock, false);
         return m_aLarge.back().Data();
     }
-    // Every block starts a multiple of kMinBlock after its chunk's start: it is
-    // aligned as new aligns, and to a cache line. (A block grown in place may
-    // have ended anywhere.)
-    m_nUsed = (m_nUsed + kMinBlock - 1) & ~(kMinBlock - 1);
+    // Every block starts a multiple of kBlockAlign after its chunk's start: it
+    // is aligned as new aligns. (A block grown in place may have ended
+    // anywhere.) No more: the buckets of a full parse, each trimmed to its
+    // records, then lie back to back; on cache lines, a document's half a
+    // million lines would leave some 15 MB of gaps between them.
+    m_nUsed = (m_nUsed + kBlockAlign - 1) & ~(kBlockAlign - 1);
     while (m_nChunk < m_aChunks.size() && m_nUsed + nBlock > m_aChunks[m_nChunk].Size())
     {
         // The rest of a full chunk serves smaller requests later.

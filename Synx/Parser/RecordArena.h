@@ -49,7 +49,7 @@ public:
     }
     // Makes the block of nOldBytes at p nNewBytes large (or small) where it lies:
     // true when it is the last block carved from the chunk being filled and the
-    // chunk has room. (The next block carved starts on the next cache line.)
+    // chunk has room. (The next block carved starts right after it, aligned as new aligns.)
     bool ResizeLast(void* p, std::size_t nOldBytes, std::size_t nNewBytes) noexcept
     {
         if (m_nChunk >= m_aChunks.size())
@@ -92,8 +92,7 @@ private:
     {
         SFree* m_pNext;
     };
-    // Chunks start on a cache line: a block then never straddles one more line
-    // than its size needs (a 64-byte record fills exactly one).
+    // Chunks start on a cache line.
     static constexpr std::align_val_t kAlign{64};
     // A chunk of memory: from the heap, or (a large chunk) a mapping of its own
     // whose pages are present from the start.
@@ -122,6 +121,7 @@ private:
         bool m_bMapped;
     };
     static constexpr std::size_t kMinBlock = 64;
+    static constexpr std::size_t kBlockAlign = alignof(std::max_align_t);
     static constexpr std::size_t kChunk = std::size_t(1) << 18;
     // Past kMappedAfter regular chunks (a document of a few megabytes) the
     // arena takes chunks of kMappedChunk whose pages are made present at once:

@@ -169,7 +169,16 @@ std::wstring CEditor::GetComponentName()
 
 IController* CEditor::CreateController(const std::wstring& sText)
 {
-    CController* pController = new CController(sText, this);
+    return Adopt(new CController(sText, this));
+}
+
+IController* CEditor::CreateControllerOfLines(CDocLines&& lines)
+{
+    return Adopt(new CController(std::move(lines), this));
+}
+
+IController* CEditor::Adopt(CController* pController)
+{
     CheckAlive(static_cast<IController*>(pController), __LINE__);
     m_aControllers.push_back(pController);
     return pController;

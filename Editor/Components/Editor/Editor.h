@@ -66,6 +66,7 @@ public:
 
     // IEditor
     IController* CreateController(const std::wstring& sText) override;
+    IController* CreateControllerOfLines(CDocLines&& lines) override;
     // The application's active edit view; CNoSuchActiveViewEditException when there is none.
     IViewEdit* GetActiveViewEdit() override;
     IBookmarkManager* GetBookmarkManager() override;
@@ -126,6 +127,9 @@ public:
     std::size_t GetControllerCount() const { return m_aControllers.size(); }
 
 private:
+    // Puts a new controller in the list of live ones.
+    IController* Adopt(CController* pController);
+
     QM::SDK::IApplication* m_pApp = nullptr;
     // Owned by their documents, in creation order.
     std::list<CController*> m_aControllers;

@@ -1,9 +1,14 @@
 #include "Editor/Components/View/PairHighlight.h"
 
+#include "Editor/Components/View/TextProcessorState.h"
+
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IWnd.h"
+
+#include <algorithm>
 
 namespace QM::Editor
 {
@@ -45,7 +50,36 @@ bool CPairHighlight::IsInPair(const CViewTextIterator& pos)
 
 void CPairHighlight::SetPairs(const TRanges& ranges)
 {
+    const auto same = [](const SViewRange& a, const SViewRange& b)
+    { return a.begin.GetPos() == b.begin.GetPos() && a.end.GetPos() == b.end.GetPos(); };
+    if (std::equal(ranges.begin(), ranges.end(), m_aRanges.begin(), m_aRanges.end(), same))
+        return;
+    // The rows of the pairs that go and of those that come, and the guide between each pair.
+    RepaintRanges();
     m_aRanges = ranges;
+    RepaintRanges();
+}
+
+void CPairHighlight::RepaintRanges()
+{
+    if (m_aRanges.empty() || !QM::Base::IsAlive(m_pView))
+        return;
+    int nFirst = m_aRanges.front().begin.GetPos().y;
+    int nLast = nFirst;
+    for (const SViewRange& range : m_aRanges)
+        for (const CViewTextIterator* pEnd : {&range.begin, &range.end})
+        {
+            nFirst = std::min(nFirst, pEnd->GetPos().y);
+            nLast = std::max(nLast, pEnd->GetPos().y);
+        }
+    try
+    {
+        CTextProcessorState::InvalidateRows(m_pView, nFirst, nLast);
+    }
+    catch (const QM::Base::CException&)
+    {
+        m_pView->GetWnd()->Invalidate();
+    }
 }
 
 const IPairHighlight::TRanges& CPairHighlight::GetPairs()
@@ -55,6 +89,7 @@ const IPairHighlight::TRanges& CPairHighlight::GetPairs()
 
 void CPairHighlight::ClearPairs()
 {
+    RepaintRanges();
     m_aRanges.clear();
     m_nFontStyle = 0;
     m_color.m_dwFlags = QM::SDK::PrefColorForeTransparent | QM::SDK::PrefColorBackTransparent;
@@ -62,6 +97,8 @@ void CPairHighlight::ClearPairs()
 
 void CPairHighlight::SetFontStyle(int nStyle)
 {
+    if (nStyle != m_nFontStyle)
+        RepaintRanges();
     m_nFontStyle = nStyle;
 }
 
@@ -77,6 +114,9 @@ QM::SDK::SPrefColor CPairHighlight::GetPairColor()
 
 void CPairHighlight::SetPairColor(const QM::SDK::SPrefColor& color)
 {
+    if (color.m_dwFlags != m_color.m_dwFlags || color.m_crBack != m_color.m_crBack ||
+        color.m_crFore != m_color.m_crFore)
+        RepaintRanges();
     m_color = color;
 }
 

@@ -44,6 +44,8 @@ private:
     void OnTextDeleting(const CTextIterator& from, const CTextIterator& to);
     void OnTextInserted(const CTextIterator& from, const CTextIterator& to);
     void Follow(const CTextIterator& from, const CTextIterator& to, bool bInsert);
+    // Asks the window to paint again the rows from the first pair to the last.
+    void RepaintRanges();
 
     IViewEdit* m_pView;
     TRanges m_aRanges;

@@ -1,11 +1,15 @@
 #include "Editor/Components/View/TextProcessorState.h"
 
+#include "Editor/Components/View/viewbuffer/ViewBufferNew.h"
+
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/ICharSizeInfo.h"
+#include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IPairHighlight.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
@@ -13,6 +17,9 @@
 #include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <climits>
 
 namespace QM::Editor
 {
@@ -39,6 +46,8 @@ void CTextProcessorState::Init(IViewEdit* pView)
     pWnd->sigSetFocus.connect(boost::bind(&CTextProcessorState::OnSetFocus, this, _1));
     pWnd->sigKillFocus.connect(boost::bind(&CTextProcessorState::OnKillFocus, this, _1));
     pView->sigChanged.connect(update());
+    // An edit that leaves the caret where it was (made elsewhere, or undone) shows too.
+    pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CTextProcessorState::RepaintChanges, this));
     pSettings->sigLineBreaksChanged.connect(repaint());
     pSettings->sigTabsAndSpacesChanged.connect(repaint());
     pSettings->sigActiveLineChanged.connect(repaint());
@@ -73,7 +82,7 @@ void CTextProcessorState::UpdateCaret()
     try
     {
         IWnd* pWnd = m_pView->GetWnd();
-        pWnd->Invalidate();
+        RepaintChanges();
         const Win::POINT pt = m_pView->GetTextProcessor()->GetVisible()->GetCaretClientPos();
         const Win::SIZE size = m_pView->GetCharSizeInfo()->GetDefaultCharSize();
         const int nWidth = m_pView->GetSettings()->GetOverwriteMode() ? size.cx : 2;
@@ -89,6 +98,99 @@ void CTextProcessorState::UpdateCaret()
     catch (...)
     {
     }
+}
+
+void CTextProcessorState::CaretRows(int* pnTop, int* pnBottom)
+{
+    IViewBuffer* pBuffer = m_pView->GetViewBuffer();
+    const int nCount = pBuffer->GetLinesCount();
+    const int nCaret = m_pView->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().y;
+    int nFirst = std::clamp(nCaret, 0, std::max(0, nCount - 1));
+    int nLast = nFirst;
+    // The active line is the whole document line: every view line it wraps into.
+    while (nFirst > 0 && nFirst < nCount && !(pBuffer->LineBegin() + nFirst)->m_bFirstViewLine)
+        --nFirst;
+    while (nLast + 1 < nCount && (pBuffer->LineBegin() + nLast)->m_bWrapped)
+        ++nLast;
+    IVisible* pVisible = m_pView->GetTextProcessor()->GetVisible();
+    const int nHeight = m_pView->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    *pnTop = pVisible->TextToClient(0, nFirst * nHeight).y;
+    *pnBottom = pVisible->TextToClient(0, (nLast + 1) * nHeight).y;
+}
+
+void CTextProcessorState::InvalidateClientRows(IViewEdit* pView, int nTop, int nBottom)
+{
+    IWnd* pWnd = pView->GetWnd();
+    Win::CWnd* pCWnd = pWnd->GetCWnd();
+    if (!pCWnd)
+    {
+        pWnd->Invalidate();
+        return;
+    }
+    Win::RECT rc{};
+    pWnd->GetClientRect(&rc);
+    rc.top = std::max(rc.top, nTop);
+    rc.bottom = std::min(rc.bottom, nBottom);
+    if (rc.bottom > rc.top)
+        pCWnd->InvalidateRect(&rc, false);
+}
+
+void CTextProcessorState::InvalidateRows(IViewEdit* pView, int nFirst, int nLast)
+{
+    IVisible* pVisible = pView->GetTextProcessor()->GetVisible();
+    const int nHeight = pView->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    const int nTop = pVisible->TextToClient(0, nFirst * nHeight).y;
+    const int nBottom =
+        nLast == INT_MAX ? INT_MAX : pVisible->TextToClient(0, (std::max(nFirst, nLast) + 1) * nHeight).y;
+    InvalidateClientRows(pView, nTop, nBottom);
+}
+
+void CTextProcessorState::RepaintChanges()
+{
+    try
+    {
+        RepaintChangedRows();
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A view in the middle of recovering: all of it, to be sure.
+        m_bShownKnown = false;
+        m_pView->GetWnd()->Invalidate();
+    }
+}
+
+void CTextProcessorState::RepaintChangedRows()
+{
+    IWnd* pWnd = m_pView->GetWnd();
+    ITextProcessor* pProcessor = m_pView->GetTextProcessor();
+    const SViewRange sel = pProcessor->GetSelection()->GetSel();
+    const bool bSelection = sel.begin != sel.end;
+    const Win::POINT offset = pProcessor->GetVisible()->GetOffset();
+    auto* pBuffer = dynamic_cast<CViewBufferNew*>(m_pView->GetViewBuffer());
+    int nFirst = 0;
+    int nLast = 0;
+    const bool bLinesChanged = pBuffer && pBuffer->TakeChangedLines(&nFirst, &nLast);
+    int nTop = 0;
+    int nBottom = 0;
+    CaretRows(&nTop, &nBottom);
+    // A selection's look reaches past its own rows (the other places its text stands are
+    // marked), and after a scroll every row shows other text.
+    if (!pBuffer || !pWnd->GetCWnd() || !m_bShownKnown || bSelection || m_bSelectionShown ||
+        offset.x != m_nOffsetX || offset.y != m_nOffsetY)
+        pWnd->Invalidate();
+    else
+    {
+        InvalidateClientRows(m_pView, m_nCaretTop, m_nCaretBottom);
+        InvalidateClientRows(m_pView, nTop, nBottom);
+        if (bLinesChanged)
+            InvalidateRows(m_pView, nFirst, nLast);
+    }
+    m_bShownKnown = true;
+    m_bSelectionShown = bSelection;
+    m_nOffsetX = offset.x;
+    m_nOffsetY = offset.y;
+    m_nCaretTop = nTop;
+    m_nCaretBottom = nBottom;
 }
 
 void CTextProcessorState::HideCaret()

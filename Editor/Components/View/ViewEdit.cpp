@@ -326,7 +326,10 @@ void CViewEdit::OnColorsChanged(int nFirst, int nEnd)
     try
     {
         m_pViewBuffer->RebuildLines(nFirst, nEnd);
-        if (QM::Base::IsAlive(m_pWnd))
+        // The lines laid out again are painted again, not the window.
+        if (QM::Base::IsAlive(m_pWnd) && m_pTextProcessorState)
+            m_pTextProcessorState->RepaintChanges();
+        else if (QM::Base::IsAlive(m_pWnd))
             m_pWnd->Invalidate();
     }
     catch (const QM::Base::CException& e)

@@ -170,7 +170,15 @@ void CLineNumbersMargin::Init(IViewEdit* pView)
     pSettings->sigFontChangedAfter.connect(boost::bind(&CLineNumbersMargin::OnFontChanged, this));
     // The digit count follows the line count, but the margin's width moves the
     // text area and so the wrap width: it is laid out once the change is over.
-    pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CLineNumbersMargin::Relayout, this));
+    pView->GetDocBuffer()->sigChangeComplete.connect(boost::bind(&CLineNumbersMargin::OnTextChanged, this));
+}
+
+void CLineNumbersMargin::OnTextChanged()
+{
+    // Laying the screen out repaints the whole window: a keystroke that keeps the count of
+    // digits repaints only its own lines.
+    if (m_pScreen && GetWidth() != m_nLaidOutWidth)
+        Relayout();
 }
 
 void CLineNumbersMargin::Relayout()

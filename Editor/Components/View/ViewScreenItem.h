@@ -71,7 +71,8 @@ public:
     void Init(IViewEdit* pView);
 
     int GetWidth() override;
-    void SetRect(const Win::RECT&) override {}
+    // The screen laid the margin out at this width.
+    void SetRect(const Win::RECT& rc) override { m_nLaidOutWidth = rc.right - rc.left; }
     void Draw(Win::CDC* pDC, const Win::RECT& rc) override;
     int OnLButtonDown(int x, int y, int nMods) override;
     void OnContextMenu(int, int) override {}
@@ -86,10 +87,13 @@ private:
     int LineAt(int x, int y);
     void Relayout();
     void OnFontChanged();
+    // After a change of the text: laid out again only when the digits' width changed.
+    void OnTextChanged();
 
     IViewEdit* m_pView = nullptr;
     CLineNumberDrawer m_drawer;
     int m_nAnchorLine = -1;
+    int m_nLaidOutWidth = -1;
 };
 
 class CTextScreen : public ITextScreenArea, public CBaseViewScreenItem, public boost::signals2::trackable

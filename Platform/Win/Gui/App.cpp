@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <condition_variable>
@@ -296,6 +297,53 @@ void CApp::PumpMessages(unsigned nMs)
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(nMs), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool CApp::RunWhileResponsive(const std::function<void(const CStopFlag&)>& fnWork,
+                              const std::function<void()>& fnTick, unsigned nTickMs)
+{
+    QEventLoop loop;
+    std::exception_ptr pError;
+    std::atomic<bool> bDone{false};
+    CThread worker(
+        [&](const CStopFlag& stop) -> unsigned
+        {
+            try
+            {
+                fnWork(stop);
+            }
+            catch (...)
+            {
+                pError = std::current_exception();
+            }
+            bDone = true;
+            // Queued, so that an end before the loop runs still ends it.
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            return 0;
+        },
+        EThreadPriority::Normal, "qm-work");
+    QTimer tick;
+    if (fnTick)
+    {
+        QObject::connect(&tick, &QTimer::timeout, [&] { fnTick(); });
+        tick.start(std::chrono::milliseconds(std::max(1u, nTickMs)));
+    }
+    worker.Resume();
+    // A quit of the application ends every loop of the thread (and a loop begun after it at
+    // once); the work then stops early.
+    while (!bDone && loop.exec(QEventLoop::ExcludeUserInputEvents) == 0 && !bDone)
+    {
+    }
+    tick.stop();
+    const bool bFinished = bDone;
+    if (!bFinished)
+        worker.RequestStop();
+    worker.Join(INFINITE);
+    if (!bFinished)
+        return false;
+    if (pError)
+        std::rethrow_exception(pError);
+    return true;
 }
 
 bool CApp::IsShuttingDown()

@@ -12,6 +12,7 @@
 namespace Win
 {
 
+class CStopFlag;
 class CWnd;
 
 class CApp
@@ -32,6 +33,15 @@ public:
     // Processes pending events (and what arrives meanwhile) for up to nMs milliseconds;
     // with 0, only what is pending now. For tests and modal waits.
     static void PumpMessages(unsigned nMs = 0);
+    // Runs fnWork on a worker thread while the user-interface thread keeps the windows alive:
+    // they paint and follow the window manager, timers, posted calls and idle work run, and
+    // fnTick every nTickMs; the user's keys, clicks and close requests wait until the work has
+    // ended and are delivered then, so nothing the user does can reach what the work's caller
+    // holds. True once the work has ended; an exception leaving it is thrown again here. False
+    // when the application was told to quit meanwhile (or before): the work was asked to stop
+    // through its flag and has ended, and the quit goes on when the caller returns.
+    static bool RunWhileResponsive(const std::function<void(const CStopFlag&)>& fnWork,
+                                   const std::function<void()>& fnTick = {}, unsigned nTickMs = 50);
     // True once the application has begun shutting down: cross-thread waits give up.
     static bool IsShuttingDown();
 

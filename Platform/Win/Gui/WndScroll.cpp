@@ -150,12 +150,16 @@ void CWnd::SetCaretPos(POINT pt)
 {
     if (!g_caret.pOwner)
         return;
-    g_caret.Repaint();
+    // A hidden caret is not on the screen: moving it repaints nothing (a view that places its
+    // caret after every keystroke would otherwise repaint the corner where a new one starts).
+    if (g_caret.Visible())
+        g_caret.Repaint();
     g_caret.pos = ToQPoint(pt);
     g_caret.bBlinkOn = true; // a moved caret shows at once
     if (g_caret.pTimer)
         g_caret.pTimer->start();
-    g_caret.Repaint();
+    if (g_caret.Visible())
+        g_caret.Repaint();
     if (g_caret.pWidget && g_caret.pWidget->hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
@@ -188,7 +192,8 @@ void CWnd::DestroyCaret()
 {
     if (!g_caret.pOwner)
         return;
-    g_caret.Repaint();
+    if (g_caret.Visible())
+        g_caret.Repaint();
     delete g_caret.pTimer;
     g_caret = SCaret{};
 }

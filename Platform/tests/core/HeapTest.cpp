@@ -50,18 +50,9 @@ SMapping MappingOf(const void* p)
     return found;
 }
 
-// Whether the kernel backs ranges marked for it with huge pages.
-bool HugePagesOnRequest()
-{
-    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string sModes;
-    std::getline(enabled, sModes);
-    return sModes.find("[always]") != std::string::npos || sModes.find("[madvise]") != std::string::npos;
-}
-
 } // namespace
 
-TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
+TEST(HeapTest, LargeBlocksStayInTheHeap)
 {
     // In a child of its own: the settings hold for the rest of a process. A fresh
     // process, not a fork of this one: what the tests before it left in the heap
@@ -72,20 +63,15 @@ TEST(HeapTest, LargeBlocksStayInTheHugePagedHeap)
             Win::PrepareHeap();
             Win::PrepareHeap(); // a second call changes nothing
             int nFailed = 0;
-            // The first blocks carved after it lie in the marked part already, which begins
-            // where a huge page can (the heap's top was moved there first).
             void* pFirst = std::malloc(std::size_t(64) << 10);
-            const SMapping first = MappingOf(static_cast<char*>(pFirst) + (std::size_t(32) << 10));
-            if (HugePagesOnRequest() &&
-                (first.sFlags.find(" hg ") == std::string::npos || first.nStart % (std::size_t(2) << 20) != 0))
-                nFailed |= 8;
             // An 8 MiB block comes from the heap (by default it would be a mapping of its own,
-            // unmapped again when freed), from the part marked for huge pages.
+            // unmapped again when freed).
             void* p = std::malloc(std::size_t(8) << 20);
             const SMapping mapping = MappingOf(static_cast<char*>(p) + (std::size_t(4) << 20));
             if (mapping.sName != "[heap]")
                 nFailed |= 1;
-            if (HugePagesOnRequest() && mapping.sFlags.find(" hg ") == std::string::npos)
+            // Nothing of the heap is marked for huge pages: they would be present whole.
+            if (mapping.sFlags.find(" hg ") != std::string::npos)
                 nFailed |= 2;
             // Freed, it is not handed back: the same block serves the next request.
             std::free(p);

@@ -5,13 +5,12 @@
 #include "Win/Gui/Wnd.h"
 #include "Win/Sync.h"
 
-#include "Interface/Base/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Win;
@@ -19,10 +18,22 @@ using namespace Win;
 namespace
 {
 
-constexpr UINT WM_THROW_CEXCEPTION = WM_USER + 300;
+constexpr UINT WM_THROW_PROGRAM_ERROR = WM_USER + 300;
 constexpr UINT WM_THROW_RUNTIME = WM_USER + 301;
 constexpr UINT WM_RECORD = WM_USER + 302;
 constexpr UINT_PTR kTimer = 7;
+
+// An exception type of the program's own, which the layer knows nothing of: like the program's
+// errors it carries its message apart from what().
+class CProgramError : public std::exception
+{
+public:
+    explicit CProgramError(std::wstring sMessage) : m_sMessage(std::move(sMessage)) {}
+    const std::wstring& GetMessage() const { return m_sMessage; }
+
+private:
+    std::wstring m_sMessage;
+};
 
 class CThrowingWnd : public CWnd
 {
@@ -35,9 +46,9 @@ public:
     {
         switch (message)
         {
-        case WM_THROW_CEXCEPTION:
+        case WM_THROW_PROGRAM_ERROR:
             aHandled.push_back(message);
-            throw QM::Base::CWorkError(std::string("the save went wrong"), __LINE__, __FILE__);
+            throw CProgramError(L"the save went wrong");
         case WM_THROW_RUNTIME:
             aHandled.push_back(message);
             throw std::runtime_error("a standard failure");
@@ -65,8 +76,8 @@ public:
 // What the program's reporter would receive.
 struct SReported
 {
-    std::wstring sMessage; // GetMessage() of a system exception, else what()
-    bool bSystem = false;
+    std::wstring sMessage; // GetMessage() of the program's own exception, else what()
+    bool bProgram = false;
     bool bPainting = false;
 };
 
@@ -92,10 +103,10 @@ protected:
                 {
                     std::rethrow_exception(error.pError);
                 }
-                catch (const QM::Base::CException& e)
+                catch (const CProgramError& e)
                 {
                     reported.sMessage = e.GetMessage();
-                    reported.bSystem = true;
+                    reported.bProgram = true;
                 }
                 catch (const std::exception& e)
                 {
@@ -123,25 +134,25 @@ TEST_F(HandlerErrorTest, PostedMessagesThatThrowAreLoggedAndTheLoopGoesOn)
     // Without a reporter of the program, the layer writes each one on the error output.
     ::testing::internal::CaptureStderr();
     const HWND h = m_wnd.GetSafeHwnd();
-    ASSERT_TRUE(PostMessage(h, WM_THROW_CEXCEPTION, 0, 0));
+    ASSERT_TRUE(PostMessage(h, WM_THROW_PROGRAM_ERROR, 0, 0));
     ASSERT_TRUE(PostMessage(h, WM_THROW_RUNTIME, 0, 0));
     ASSERT_TRUE(PostMessage(h, WM_RECORD, 0, 0));
     PumpUntil([&] { return m_wnd.aHandled.size() == 3; });
     const std::string sErr = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(m_wnd.aHandled, (std::vector<UINT>{WM_THROW_CEXCEPTION, WM_THROW_RUNTIME, WM_RECORD}));
+    EXPECT_EQ(m_wnd.aHandled, (std::vector<UINT>{WM_THROW_PROGRAM_ERROR, WM_THROW_RUNTIME, WM_RECORD}));
     EXPECT_NE(sErr.find("an exception left a handler: std::exception"), std::string::npos) << sErr;
     EXPECT_NE(sErr.find("an exception left a handler: a standard failure"), std::string::npos) << sErr;
 
-    // With one, it gets the exceptions themselves, a system exception with its message.
+    // With one, it gets the exceptions themselves, the program's own exception with its message.
     Record();
-    ASSERT_TRUE(PostMessage(h, WM_THROW_CEXCEPTION, 0, 0));
+    ASSERT_TRUE(PostMessage(h, WM_THROW_PROGRAM_ERROR, 0, 0));
     ASSERT_TRUE(PostMessage(h, WM_THROW_RUNTIME, 0, 0));
     ASSERT_TRUE(PostMessage(h, WM_RECORD, 0, 0));
     PumpUntil([&] { return m_wnd.aHandled.size() == 6; });
     ASSERT_EQ(m_aReported.size(), 2u);
-    EXPECT_TRUE(m_aReported[0].bSystem);
-    EXPECT_EQ(m_aReported[0].sMessage, L"Internal exception: the save went wrong");
-    EXPECT_FALSE(m_aReported[1].bSystem);
+    EXPECT_TRUE(m_aReported[0].bProgram);
+    EXPECT_EQ(m_aReported[0].sMessage, L"the save went wrong");
+    EXPECT_FALSE(m_aReported[1].bProgram);
     EXPECT_EQ(m_aReported[1].sMessage, L"a standard failure");
     EXPECT_EQ(m_wnd.aHandled.back(), WM_RECORD);
 }

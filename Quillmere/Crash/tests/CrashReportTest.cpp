@@ -5,9 +5,9 @@
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/Crash/CrashWriter.h"
 
-#include "Editor/DocBufferNew.h"
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/ICrashBackup.h"
+#include "Lib/testing/FakeTextView.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
@@ -332,7 +332,7 @@ TEST_F(CCrashTest, ABackupThatHangsIsGivenUpAndTheProcessStillEnds)
 
 TEST_F(CCrashTest, TheDumpHoldsTheStackAndTheDocumentText)
 {
-    QM::Editor::CDocBufferNew buffer(L"a\nb");
+    QM::Editor::Test::CFakeTextDocument buffer(L"a\nb");
     const std::wstring sDump = m_sFolder + L"/dump.txt";
     Win::WriteFileAtomic(sDump, "kept\n");
     QM::Crash::WriteCrashDump(sDump, &buffer);

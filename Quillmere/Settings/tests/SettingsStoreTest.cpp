@@ -152,6 +152,30 @@ TEST_F(CSettingsTest, TheValuesOfAKeyAreReadAtOnceAsReadStringReadsEach)
     EXPECT_FALSE(pStore->KeyExists(L"Missing"));
 }
 
+TEST_F(CSettingsTest, WritesInOneGoReachTheFileTogether)
+{
+    auto pStore = MakeStore();
+    // Another connection to the same file: it sees what is committed, nothing before.
+    Win::CRegistry other(RegistryFile());
+    const auto seenOutside = [&](const std::wstring& sName)
+    {
+        Win::CRegKey key;
+        return key.Open(other, Win::HKEY_CURRENT_USER, kRoot + L"Batch") && key.QueryString(sName).has_value();
+    };
+    bool bSeenMidway = true;
+    pStore->WriteInOneGo(
+        [&]
+        {
+            for (int i = 0; i < 30; ++i)
+                ASSERT_EQ(pStore->WriteString(L"Batch", L"v" + std::to_wstring(i), std::to_wstring(i)), 0);
+            EXPECT_EQ(pStore->ReadString(L"Batch", L"v29"), L"29");
+            bSeenMidway = seenOutside(L"v0");
+        });
+    EXPECT_FALSE(bSeenMidway) << "the first write was committed alone";
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(seenOutside(L"v" + std::to_wstring(i))) << i;
+}
+
 TEST_F(CSettingsTest, MissingValuesGiveTheDefaults)
 {
     auto pStore = MakeStore();

@@ -176,6 +176,23 @@ TEST_F(SStatusFixture, ProgressFromAWorkerThread)
     EXPECT_EQ(bar.IsInProgress(), 0);
 }
 
+TEST_F(SStatusFixture, AStartRightAfterAStopIsInProgressOnceTheWindowCaughtUp)
+{
+    // Both before the window handles either message: one operation ends as the next begins.
+    OnWorker(
+        [this]
+        {
+            bar.StartProgress(100, 1, L"First");
+            bar.StopProgress();
+            EXPECT_EQ(bar.IsInProgress(), 0);
+            bar.StartProgress(100, 1, L"Second");
+        });
+    EXPECT_EQ(bar.IsInProgress(), 1);
+    EXPECT_TRUE(bar.IsPaneProgressBar(1));
+    OnWorker([this] { bar.StopProgress(); });
+    EXPECT_EQ(bar.IsInProgress(), 0);
+}
+
 TEST_F(SStatusFixture, StepsWithACaptionAndBeforeAnyStart)
 {
     // Before any start a step does nothing and a percentage finds no progress pane.

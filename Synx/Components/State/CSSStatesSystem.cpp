@@ -121,6 +121,19 @@ void CCSSStatesSystem::EndInlineStyle()
     m_pInlineStringInValue->SetQuotes(nullptr);
 }
 
+void CCSSStatesSystem::OnRegionChange(CState* pState, const SStateRegion* pRegion)
+{
+    CCSSFamilyStatesSystem::OnRegionChange(pState, pRegion);
+    // A sheet on its own (an embedding system tells its CSS part of changes
+    // through OnEmbeddedRegionChange): a context flows into the states entered
+    // and back out of some, so inside a block the base's context is nowhere
+    // stored, and a re-parse resuming there could not give it back. Only the
+    // base resumes one, with the context its record carries.
+    if (!pRegion)
+        for (CState* pEach : m_aStates)
+            pEach->m_bRestart = pEach == m_pBase;
+}
+
 CState* CCSSStatesSystem::GetStateForRegion(std::uint32_t nContext)
 {
     if (nContext == m_nBaseId)

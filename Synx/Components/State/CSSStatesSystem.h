@@ -61,6 +61,7 @@ public:
     // 0x9400 base, 0x9401 body, 0x9402 body parameter, 0x9403 value, 0x9404
     // inline body; null for any other value.
     CState* GetStateForRegion(std::uint32_t nContext) override;
+    void OnRegionChange(CState* pState, const SStateRegion* pRegion) override;
 
     // No style attribute's CSS is open any more: no quote ends CSS, and both
     // quotes open strings in values again.

@@ -7,7 +7,6 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -82,11 +81,11 @@ void CHighlightManager::UpdatePairHighlight() noexcept
             pairs.emplace_back(*pViewBuffer, QM::Editor::SDocRange(begin, end));
         }
         QM::Editor::IPairHighlight* pPairs = pEdit->GetPairHighlight();
+        // The pair highlight repaints the rows of the pairs that go and come: after a parse
+        // nothing else would take the old ones from the screen.
         pPairs->SetPairs(pairs);
         pPairs->SetPairColor(color);
         pPairs->SetFontStyle(nFont);
-        // After a parse nothing else repaints the view: the old pairs must go from the screen.
-        pEdit->GetWnd()->Invalidate();
     }
     catch (...)
     {

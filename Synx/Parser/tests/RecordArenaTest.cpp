@@ -64,8 +64,8 @@ TEST(RecordArenaTest, LiveBlocksNeverOverlapThroughFreesChunksAndResets)
             // Mostly small, as a line's records; now and then one larger than a chunk's share.
             const std::size_t n = random() % 50 == 0 ? 70000 + random() % 300000 : 1 + random() % 2000;
             auto* p = static_cast<unsigned char*>(arena.Allocate(n));
-            // On a cache line (and so aligned for any record).
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+            // Aligned for any record.
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
             std::memset(p, ++mark, n);
             blocks.push_back({p, n, mark});
         }
@@ -94,7 +94,7 @@ TEST(RecordArenaTest, LargeStoresGoOnInLargerChunks)
         {
             const std::size_t n = 200 + (blocks.size() * 37) % 1800;
             auto* p = static_cast<unsigned char*>(arena.Allocate(n));
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
             std::size_t nSize = n;
             // The last block grows where it lies, as a line's bucket does.
             if (blocks.size() % 5 == 0 && arena.ResizeLast(p, n, n + 500))

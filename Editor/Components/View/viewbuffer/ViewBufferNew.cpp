@@ -15,6 +15,7 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,7 @@ void CViewBufferNew::InsertedTracked(int nIndex, int nCount)
 
 void CViewBufferNew::FillAll()
 {
+    MarkChanged(0, INT_MAX);
     m_widest.m_nMaxLineNum = -1;
     if (!m_Text.empty())
         DeleteLines(0, static_cast<int>(m_Text.size()));
@@ -355,6 +357,22 @@ Win::SIZE CViewBufferNew::GetTextSize()
     }
 }
 
+void CViewBufferNew::MarkChanged(int nFirst, int nLast)
+{
+    m_nChangedFirst = std::min(m_nChangedFirst, std::max(0, nFirst));
+    m_nChangedLast = std::max(m_nChangedLast, nLast);
+}
+
+bool CViewBufferNew::TakeChangedLines(int* pnFirst, int* pnLast)
+{
+    const bool bAny = m_nChangedLast >= m_nChangedFirst;
+    *pnFirst = m_nChangedFirst;
+    *pnLast = m_nChangedLast;
+    m_nChangedFirst = INT_MAX;
+    m_nChangedLast = -1;
+    return bAny;
+}
+
 // ---------------------------------------------------------------------------
 // Renumbering and fake lines
 
@@ -398,6 +416,7 @@ CViewLine* CViewBufferNew::MakeFakeLine(const CTextIterator& docPos)
 void CViewBufferNew::InsertFakeLine(const CTextIterator& docPos, bool bAtTop)
 {
     const int nIndex = bAtTop ? 0 : ViewLineOf(docPos) + 1;
+    MarkChanged(nIndex, INT_MAX);
     m_Text.insert(m_Text.begin() + nIndex, MakeFakeLine(docPos));
     InsertedTracked(nIndex, 1);
 }
@@ -409,6 +428,7 @@ void CViewBufferNew::RemoveFakeLines()
     BetweenChangeSignals(
         [this]
         {
+            MarkChanged(0, INT_MAX);
             for (int i = GetLinesCount() - 1; i >= 0; --i)
                 if (IsFake(i))
                     DeleteLines(i, i + 1);
@@ -442,6 +462,7 @@ void CViewBufferNew::RebuildBlock(const QM::SDK::CccBlock& block)
         nLast = ViewLineOf(end);
     }
     // Fake lines after the block's last view line belong to the lines below.
+    MarkChanged(nFirst, INT_MAX);
     DeleteTracked(nFirst, nLast + 1);
     auto pFiller = CreateFiller();
     InsertedTracked(nFirst, FillRange(pFiller.get(), a, b, nFirst));
@@ -491,7 +512,10 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     // length.
     DeleteTracked(nFirstView, nEndView + 1);
     auto pFiller = CreateFiller();
-    InsertedTracked(nFirstView, FillRange(pFiller.get(), nFromDoc, nToDoc, nFirstView));
+    const int nInserted = FillRange(pFiller.get(), nFromDoc, nToDoc, nFirstView);
+    InsertedTracked(nFirstView, nInserted);
+    // Lines below move only when the count changed.
+    MarkChanged(nFirstView, nInserted == nEndView + 1 - nFirstView ? nFirstView + nInserted - 1 : INT_MAX);
     for (const SFake& fake : aFakes)
         InsertFakeLine(DocAt(fake.anchor.x, fake.anchor.y), fake.bTop);
 }
@@ -565,6 +589,8 @@ void CViewBufferNew::OnAfterTextDelete(const CTextIterator& pos, int nCount)
     RunLoggedStep(kAfterDeleteLabel, 5,
                   [&] { Renumber(m_nFirstView + nInserted, -m_nRemovedBreaks, pos.GetPos().y); });
     InsertedTracked(m_nFirstView, nInserted);
+    MarkChanged(m_nFirstView,
+                nInserted == m_nLastView + 1 - m_nFirstView ? m_nFirstView + nInserted - 1 : INT_MAX);
     RunLoggedStep(kAfterDeleteLabel, 7, [&] { pFiller.reset(); });
 }
 
@@ -640,13 +666,15 @@ void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIte
     }
     const int nDelete = bRun ? std::min(m_fakeRun.nFirstFake, m_nFirstView) : m_nFirstView;
     const int nDeleteLast = bRun ? std::max(m_nLastView, m_fakeRun.nFirstRealAfter - 1) : m_nLastView;
-    DeleteTracked(nDelete, std::min(nDeleteLast, GetLinesCount() - 1) + 1);
+    const int nDeleted = std::min(nDeleteLast, GetLinesCount() - 1) + 1 - nDelete;
+    DeleteTracked(nDelete, nDelete + nDeleted);
 
     const int nDelta = to.GetPos().y - from.GetPos().y;
     const int nEnd = std::min(std::max(m_nLastDocLine + nDelta, to.GetPos().y), m_pDoc->GetLinesCount() - 1);
     auto pFiller = CreateFiller();
     const int nInserted = FillRange(pFiller.get(), m_nFirstDocLine, nEnd, nDelete);
     InsertedTracked(nDelete, nInserted);
+    MarkChanged(nDelete, nInserted == nDeleted && !bRun ? nDelete + nInserted - 1 : INT_MAX);
     Renumber(nDelete + nInserted, nDelta, from.GetPos().y);
     for (int i = 0; i < nAbove; ++i)
         InsertFakeLine(from, bTop);

@@ -71,6 +71,10 @@ public:
     void RemoveFakeLines();
 
     int GetMaxLineNum() const { return m_widest.m_nMaxLineNum; }
+    // The view lines that changed since the last call (nLast INT_MAX: every line from nFirst
+    // on, as when the count of lines changed): what the window must paint again. False when
+    // none did.
+    bool TakeChangedLines(int* pnFirst, int* pnLast);
     // View lines laid out since the buffer was made: what the changes so far cost in layout.
     long long GetLinesLaidOut() const { return m_nLinesLaidOut; }
     // A change of the document or of our own lines is under way: relayouts
@@ -105,6 +109,7 @@ private:
     // Deleting and inserting lines keeps the widest line known without a
     // scan, unless the widest one itself went.
     void DeleteTracked(int nStart, int nEnd);
+    void MarkChanged(int nFirst, int nLast);
     void InsertedTracked(int nIndex, int nCount);
     std::unique_ptr<IFiller, void (*)(IFiller*)> CreateFiller();
 
@@ -154,6 +159,8 @@ private:
     int m_nLostWidth = 0;
     long long m_nLinesLaidOut = 0;
     bool m_bUnwrappedUntilShown = false;
+    int m_nChangedFirst = 0;
+    int m_nChangedLast = 0x7FFFFFFF;
 };
 
 } // namespace QM::Editor

@@ -40,6 +40,13 @@ template <class TSystem> std::string CheckEdit(const SEditCase& c)
     return sFull;
 }
 
+// CheckEdit for every case of a table.
+template <class TSystem> void CheckEdits(std::initializer_list<SEditCase> aCases)
+{
+    for (const SEditCase& c : aCases)
+        CheckEdit<TSystem>(c);
+}
+
 } // namespace
 
 // A PHP block that does not return to markup text (after an attribute without a
@@ -138,7 +145,7 @@ TEST(PhpFixesTest, Php8Attributes)
 // interrupted keeps its own context after it.
 TEST(PhpFixesTest, EditsAroundBlocksInOtherLanguages)
 {
-    const SEditCase aCases[] = {
+    CheckEdits<CXmlPhpStatesSystem>({
         {L"<script>var u='<?php echo $u; ?>'; f();</script>", 24, 0, L"x"},
         {L"<script>var u='<?php echo $u; ?>'; f();</script>", 36, 0, L"'"},
         {L"<script>var u='<?php echo $u; ?>'; f();</script>", 33, 2, L""},
@@ -147,9 +154,22 @@ TEST(PhpFixesTest, EditsAroundBlocksInOtherLanguages)
         {L"<![CDATA[ <?php echo 1; ?> ]]><p>", 17, 0, L"?>"},
         {L"<?php\n#[Attr]\nfunction f() {}", 7, 1, L""},
         {L"<?php\n#Attr]\nfunction f() {}", 7, 0, L"["},
-    };
-    for (const SEditCase& c : aCases)
-        CheckEdit<CXmlPhpStatesSystem>(c);
+    });
+}
+
+// A style sheet on its own: the base's context changes as constructs hand it
+// back (a stray "<" gives it its own), which only the base's records carry; a
+// re-parse resumes at one of them and gives every later record the context a
+// full parse gives it.
+TEST(PhpFixesTest, StandaloneSheetResumesWithTheBaseContext)
+{
+    CheckEdits<CCSSStatesSystem>({
+        {L"<{0;/**/}", 4, 0, L"<"},
+        {L"<{0;/**/}", 5, 0, L"<"},
+        {L"a{}<b{ c: d; }\ne{ f: g; }", 10, 0, L"<"},
+        {L"a{}<b{ c: d; }\ne{ f: g; }", 22, 0, L"x"},
+        {L"a{ b: c; }\n</style>d{ e: f; }", 25, 0, L"x"},
+    });
 }
 
 // Re-parse cases random edits of templates found: a block right after a bare "<"
@@ -183,7 +203,7 @@ TEST(ReparseFuzzCases, AdjacentTextRegionsStaySplit)
     EXPECT_NE(Dump<CXmlPhpStatesSystem>(Regions(), L"<style<?php echo $a; ?> }\n</style>")
                   .find(R"~(XML.Text" }"@c600 XML.Text"\n"@c600)~"),
               std::string::npos);
-    const SEditCase aCases[] = {
+    CheckEdits<CXmlPhpStatesSystem>({
         {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 12, 0, L"x"},
         {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 25, 0, L"x"},
         {L"<<?php echo $t; ?> id=\"c-<?php echo 1; ?>\">", 22, 1, L""},
@@ -193,7 +213,5 @@ TEST(ReparseFuzzCases, AdjacentTextRegionsStaySplit)
         // A deletion that joins two blocks into one that ends inside the tag.
         {L"<style<?php echo $a; ?> id=\"b\">\nbody { <?php echo f( $s ); ?> }\n</style>", 18, 7, L""},
         {L"<p class=\"a\" <?php if ( $x ) { ?>\n\n<div class=\"b\">", 28, 0, L"x"},
-    };
-    for (const SEditCase& c : aCases)
-        CheckEdit<CXmlPhpStatesSystem>(c);
+    });
 }

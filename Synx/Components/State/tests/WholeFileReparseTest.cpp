@@ -213,13 +213,10 @@ TEST(WholeFileReparseTest, JavaScript)
     CheckWholeFiles<CJSStatesSystem>(FilesEndingWith(folder, {".js"}), 63, 1000, 30);
 }
 
-// Contexts left out: a style sheet on its own gives its top level the context of
-// the last construct that handed back to it ("</style>" typed into a sheet shows
-// it), which a re-parse resuming further on does not know. Spans and regions match.
 TEST(WholeFileReparseTest, Css)
 {
     QM_NEED_WORDPRESS(folder);
-    CheckWholeFiles<CCSSStatesSystem>(FilesEndingWith(folder, {".css"}), 64, 1500, 30, false);
+    CheckWholeFiles<CCSSStatesSystem>(FilesEndingWith(folder, {".css"}), 64, 1500, 30);
 }
 
 TEST(WholeFileReparseTest, Scss)

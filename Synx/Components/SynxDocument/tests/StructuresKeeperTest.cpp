@@ -1,9 +1,9 @@
 // The structures keeper: entries per language, positions that follow the
-// buffer, merges of partial results, the lookups, and two threads at once.
+// buffer, merges of partial results, the lookups, and two threads at once (over
+// the editor's real buffer: tests/integration/synx/).
 
 #include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
 
-#include "Editor/DocBufferNew.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
 
@@ -438,30 +438,6 @@ TEST(StructuresKeeper, CssTreesForTheBrowser)
     std::vector<SSemanticTreeNode> aClasses;
     keeper.FindCssNodes(aClasses, &cls, -1);
     EXPECT_EQ(aClasses.size(), 2u);
-}
-
-TEST(StructuresKeeper, FollowsARealBuffer)
-{
-    CSynxStructuresKeeper keeper;
-    keeper.AddLanguage(L"PHP");
-    keeper.SetSemanticTree(L"PHP", SampleTree());
-    QM::Editor::CDocBufferNew buffer(std::wstring(12, L'\n'));
-    keeper.ConnectToDocument(&buffer);
-    QM::Editor::CTextIterator at = buffer.Begin();
-    at.SetPos(0, 2);
-    buffer.InsertText(at, L"abc"); // in front of fn on its line
-    CSemanticTree saved;
-    keeper.GetSemanticTree(L"PHP", saved);
-    auto fn = saved.begin()->first_child->first_child;
-    EXPECT_EQ(fn->data.m_ptStart, CTextPoint(5, 2));
-
-    QM::Editor::CTextIterator from = buffer.Begin(), to = buffer.Begin();
-    from.SetPos(0, 8);
-    to.SetPos(0, 10);
-    buffer.DeleteText(from, to); // two line breaks: tail moves up
-    keeper.GetSemanticTree(L"PHP", saved);
-    EXPECT_EQ(saved.begin()->first_child->next_sibling->data.m_ptStart, CTextPoint(0, 8));
-    EXPECT_EQ(keeper.GetTextVersion(), 2u);
 }
 
 TEST(StructuresKeeper, EditsWhileAWorkerStoresAndReads)

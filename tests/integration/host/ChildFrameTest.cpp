@@ -6,7 +6,7 @@
 #include "Interface/SDK/ICommand.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/DocManager/DocManager.h"
-#include "Quillmere/DocManager/tests/DocFakes.h"
+#include "tests/integration/host/DocFakes.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/Gui/App.h"
 

@@ -8,7 +8,7 @@
 //
 //   parsingmode_demo [path]
 
-#include "ParserModeStandIns.h"
+#include "tests/integration/synx/modes/ParserModeStandIns.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Synx/Components/ParserComponent.h"
 

@@ -1,6 +1,6 @@
 // The document factories over the program's documents: which factory takes a file, and what it
 // puts into the parser document, in order: components, handlers of each manager, code formats.
-#include "Synx/Components/SynxDocument/Factories/tests/FactoryKit.h"
+#include "tests/integration/synx/factories/FactoryKit.h"
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IPairHighlight.h"

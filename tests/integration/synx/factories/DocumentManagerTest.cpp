@@ -1,7 +1,7 @@
 // The parser-document manager over the program's documents: one parser document per host, found
 // by host and by file name, following renames, dropped with its host; plug-in factories after
 // the built-in ones; documents for files and texts; the re-parse after a colour change.
-#include "Synx/Components/SynxDocument/Factories/tests/FactoryKit.h"
+#include "tests/integration/synx/factories/FactoryKit.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynxDocumentFactory.h"

@@ -3,7 +3,7 @@
 // the text changes.
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
-#include "Synx/Components/SynxDocument/tests/LanguageParserStandIn.h"
+#include "tests/integration/synx/document/LanguageParserStandIn.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"

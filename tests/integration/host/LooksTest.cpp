@@ -5,7 +5,7 @@
 #include "Quillmere/Frame/AppLookManager.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Frame/TabController.h"
-#include "Quillmere/Frame/tests/FrameFakes.h"
+#include "tests/integration/host/FrameFakes.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
 

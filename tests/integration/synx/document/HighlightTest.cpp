@@ -5,7 +5,7 @@
 #include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
-#include "Synx/Components/SynxDocument/tests/LanguageParserStandIn.h"
+#include "tests/integration/synx/document/LanguageParserStandIn.h"
 
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"

@@ -4,7 +4,7 @@
 // near it, and a block at the end of the file folds and opens. A seeded random run of edits,
 // scrolls and folds compares the view, laid out piece by piece, with a fresh layout of the text.
 #include "Quillmere/TextDocument/tests/DocHost.h"
-#include "Quillmere/TextDocument/tests/ViewLayout.h"
+#include "tests/integration/document/ViewLayout.h"
 #include "Quillmere/View/CodeColapsing/tests/FoldingStandIns.h"
 
 #include "Interface/Editor/ICharSizeInfo.h"
@@ -21,12 +21,17 @@
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Quillmere/View/QuillmereView.h"
 
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,6 +177,47 @@ protected:
         EXPECT_EQ(Buffer()->GetTextSize().cy, fresh.GetTextSize().cy);
     }
 
+    // What the window shows now, painted piece by piece as things changed, against a paint of
+    // all of it: the same but for the blinking caret.
+    void ExpectScreenLikeFullPaint(const std::string& sWhat)
+    {
+        SCOPED_TRACE(sWhat);
+        Pump(5);
+        QWidget* pWidget = m_pView->GetWidget();
+        const QPoint at = pWidget->mapTo(pWidget->window(), QPoint(0, 0));
+        const QImage shown = pWidget->screen()
+                                 ->grabWindow(pWidget->window()->winId(), at.x(), at.y(), pWidget->width(),
+                                              pWidget->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage full = pWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), full.size());
+        const Win::POINT caret = Visible()->GetCaretClientPos();
+        // The window's own client area as far as other windows leave it in sight (the scroll
+        // bars and a docked pane over its bottom are left out).
+        Win::RECT rcClient{};
+        m_pEdit->GetWnd()->GetClientRect(&rcClient);
+        const QRegion inSight = pWidget->visibleRegion().intersected(
+            QRect(rcClient.left, rcClient.top, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top));
+        const int nHeight = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+        int nDiffering = 0;
+        int nFirstRow = -1;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+            {
+                if ((std::abs(x - caret.x) <= 3 && y >= caret.y - 1 && y <= caret.y + nHeight + 1) ||
+                    !inSight.contains(QPoint(x, y)))
+                    continue;
+                if (shown.pixel(x, y) != full.pixel(x, y))
+                {
+                    ++nDiffering;
+                    if (nFirstRow < 0)
+                        nFirstRow = y;
+                }
+            }
+        EXPECT_EQ(nDiffering, 0) << "pixels left from an earlier paint, the first in row " << nFirstRow;
+    }
+
     std::shared_ptr<CStandInParser> m_pParser;
     std::unique_ptr<QM::Testing::CParserComponentSwap> m_pSwap;
     CQuillmereDoc* m_pDoc = nullptr;
@@ -204,17 +250,48 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // A character typed in the middle.
     const int nLine = 1 + (nDocLines / 20) * 10 + 4; // the "return" line of a class in the middle, which wraps
     SetCaret(12, nLine);
+    // In the middle of the window, so that the keystroke does not scroll it.
+    const int nRow = m_pEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
+    Visible()->SetOffset(0, (m_pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetPos().y - 8) * nRow);
     Pump(20);
+    // The first edit of a file may change the window around the text (its title, the scroll
+    // bars): the keystroke measured is the next one.
+    Key(Qt::Key_X);
+    Pump(50);
     const long long nLaidOut = OwnBuffer()->GetLinesLaidOut();
     Key(Qt::Key_X);
     Pump(50);
+    ExpectScreenLikeFullPaint("after the keystroke");
+
     const long long nByKey = OwnBuffer()->GetLinesLaidOut() - nLaidOut;
     EXPECT_GE(nByKey, 1);
     EXPECT_LE(nByKey, 12) << "view lines laid out again for one keystroke";
-    EXPECT_EQ((*(m_pEdit->GetDocBuffer()->LineBegin() + nLine)).m_Chars[12].ch, L'x');
+    EXPECT_EQ((*(m_pEdit->GetDocBuffer()->LineBegin() + nLine)).m_Chars[13].ch, L'x');
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
     const int nView = Visible()->GetFirstVisibleLine().GetPos();
     ExpectLikeFreshLayout("after the keystroke", nView - 50, nView + 100);
+    ExpectScreenLikeFullPaint("after the keystroke");
+    // On a line that does not wrap, a keystroke paints that line's row and those laid out with
+    // it (the lines beside it), not the window.
+    SetCaret(8, nLine + 2);
+    Pump(20);
+    struct SPaints : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(pEvent)->region();
+            return false;
+        }
+    } paints;
+    m_pView->GetWidget()->installEventFilter(&paints);
+    Key(Qt::Key_Y);
+    Pump(50);
+    m_pView->GetWidget()->removeEventFilter(&paints);
+    EXPECT_FALSE(paints.region.isEmpty());
+    EXPECT_LE(paints.region.boundingRect().height(), 3 * nRow) << "rows painted for one keystroke";
+    ExpectScreenLikeFullPaint("after a keystroke on a short line");
     // Enter and Backspace change the line count: the lines below move, none of them laid out.
     const long long nBeforeEnter = OwnBuffer()->GetLinesLaidOut();
     Key(Qt::Key_Return);
@@ -222,6 +299,7 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     Pump(50);
     EXPECT_LE(OwnBuffer()->GetLinesLaidOut() - nBeforeEnter, 40);
     ExpectLikeFreshLayout("after enter and backspace", Buffer()->GetLinesCount() - 50);
+    ExpectScreenLikeFullPaint("after enter and backspace");
 }
 
 TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
@@ -355,6 +433,7 @@ TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
         ASSERT_EQ(pDoc->GetText(L"\n"), model) << sWhat;
         ASSERT_NO_FATAL_FAILURE(ExpectLikeFreshLayout(sWhat));
         ASSERT_LE(LinesWithCells(), kMostLinesWithCells) << sWhat;
+        ASSERT_NO_FATAL_FAILURE(ExpectScreenLikeFullPaint(sWhat));
     }
 }
 

@@ -4,7 +4,7 @@
 // differences, the word-wrap setting given back, and the second view
 // following the first one's scrolling.
 #include "Quillmere/TextDocument/tests/DocHost.h"
-#include "Quillmere/TextDocument/tests/HostEditor.h"
+#include "tests/integration/document/HostEditor.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"

@@ -10,7 +10,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Lib/testing/NullDocument.h"
 #include "Lib/testing/TempFolder.h"
-#include "ParserModeStandIns.h"
+#include "tests/integration/synx/modes/ParserModeStandIns.h"
 #include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/ParserComponent.h"
 

@@ -5,7 +5,7 @@
 
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
-#include "Quillmere/DocManager/tests/DocFakes.h"
+#include "tests/integration/host/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"

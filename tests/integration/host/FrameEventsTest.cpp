@@ -9,7 +9,7 @@
 #include "Quillmere/Frame/FrameCommands.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Frame/TabController.h"
-#include "Quillmere/Frame/tests/FrameFakes.h"
+#include "tests/integration/host/FrameFakes.h"
 #include "Quillmere/StatusBar/QMStatusBar.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"

@@ -7,7 +7,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Kit/MDIChildWnd.h"
 #include "Quillmere/DocManager/HostFrameTemplate.h"
-#include "Quillmere/DocManager/tests/DocFakes.h"
+#include "tests/integration/host/DocFakes.h"
 #include "Win/Path.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Lib/testing/FakeTextView.h"
 #include "Lib/testing/TempUserData.h"
-#include "Quillmere/DocManager/tests/DocFakes.h"
+#include "tests/integration/host/DocFakes.h"
 #include "Quillmere/Encoding/Encoding.h"
 #include "Quillmere/Settings/PoVerManager.h"
 #include "Quillmere/Settings/tests/SettingsTestSupport.h"

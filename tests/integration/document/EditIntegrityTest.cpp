@@ -7,8 +7,8 @@
 // in every row of the text area. A seeded random run of editing commands checks the same after
 // every step and undoes everything back to the original bytes.
 #include "Quillmere/TextDocument/tests/DocHost.h"
-#include "Quillmere/TextDocument/tests/HostEditor.h"
-#include "Quillmere/TextDocument/tests/ViewLayout.h"
+#include "tests/integration/document/HostEditor.h"
+#include "tests/integration/document/ViewLayout.h"
 
 #include "Editor/Components/Editor/Compare/CompareFilesManager.h"
 #include "Editor/Components/Editor/Editor.h"

@@ -16,7 +16,7 @@
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/BaseParserConstructor.h"
-#include "Synx/Components/SynxDocument/tests/LanguageParserStandIn.h"
+#include "tests/integration/synx/document/LanguageParserStandIn.h"
 #include "Synx/Parser/tests/ParserKit.h"
 
 #include <QTest>

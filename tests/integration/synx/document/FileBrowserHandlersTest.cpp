@@ -4,7 +4,7 @@
 // parser component; a recording control stands in for it here.
 #include "Synx/Components/SynxDocument/FileBrowserHandlers.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
-#include "Synx/Components/SynxDocument/tests/LanguageParserStandIn.h"
+#include "tests/integration/synx/document/LanguageParserStandIn.h"
 
 #include "Interface/SyntaxParser/ILinkedStyleSheets.h"
 #include "Lib/SynxBase/DefRegions.h"

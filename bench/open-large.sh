@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Opening a large PHP file in Quillmere and in geany, on a virtual screen with a window manager,
+# in the same run. The file is WordPress's PHP files joined until it holds MB megabytes. Each
+# program is started with the file on its command line and a fresh settings folder; the clock
+# runs from the start of the process until its window shows the file coloured, read from the
+# screen (bench/screen_watch.py): the count of coloured pixels in the window reaches 80 % of what
+# the same program shows, settled, for a small file of the file's first lines. Quillmere asks
+# before opening a file of more than 2 MB; the watcher answers, and the time the question stood
+# is left out. The two programs are started in turn RUNS times, which one first alternating.
+# Printed are each one's median time, its resident memory at that moment and a few seconds
+# later, the memory per character of the file (settled, less the program with an empty file),
+# and the median of the pairs' time ratios.
+#
+#   bench/open-large.sh [MB] [RUNS]        (defaults 10 and 3)
+#
+# QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
+# configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :57).
+# Needs geany, xdotool, xwd (x11-apps), Xvfb, openbox and python3-numpy.
+set -euo pipefail
+source "$(dirname "$0")/../tools/common.sh"
+
+mb=${1:-10}
+runs=${2:-3}
+display=${QM_BENCH_DISPLAY:-:57}
+watch=$QM_ROOT/bench/screen_watch.py
+for tool in geany xdotool xwd Xvfb openbox; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || { echo "python3-numpy is missing" >&2; exit 1; }
+
+qm_bench_build
+qm=$QM_BENCH_BUILD/bin/quillmere
+wordpress=$(qm_wordpress_folder)
+
+work=$(mktemp -d /tmp/qm_openlarge.XXXXXX)
+trap 'qm_stop_screen; rm -rf "$work"' EXIT
+
+# The file: whole PHP files in a fixed order until it holds the size.
+large=$work/large.php
+limit=$((mb * 1000000))
+while IFS= read -r -d '' f; do
+  cat "$f" >>"$large"
+  [ "$(stat -c %s "$large")" -ge "$limit" ] && break
+done < <(find "$wordpress" -type f -name '*.php' -print0 | sort -z)
+if [ "$(stat -c %s "$large")" -lt "$limit" ]; then
+  # Fewer PHP files than the size: the same ones again.
+  part=$work/part.php
+  cp "$large" "$part"
+  while [ "$(stat -c %s "$large")" -lt "$limit" ]; do cat "$part" >>"$large"; done
+  rm -f "$part"
+fi
+chars=$(/usr/bin/python3 -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8", errors="surrogateescape").read()))' "$large")
+small=$work/small.php
+head -n 120 "$large" >"$small"
+empty=$work/empty.php
+: >"$empty"
+
+qm_virtual_screen "$display"
+
+# Starts the program on the file ($1: qm or geany, $2: the file) with a fresh settings folder and
+# prints its process id.
+start() {
+  local conf
+  conf=$(mktemp -d "$work/conf.XXXXXX")
+  if [ "$1" = qm ]; then
+    QM_USER_DATA=$conf/data QM_REGISTRY_FILE=$conf/registry.xml "$qm" "$2" >/dev/null 2>&1 &
+  else
+    geany -c "$conf" -i "$2" >/dev/null 2>&1 &
+  fi
+  echo $!
+}
+
+stop() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
+  kill -9 "$1" 2>/dev/null || true
+}
+
+# "<coloured pixels> <resident kB>" of the program showing the file, settled.
+settled() {
+  local pid out
+  pid=$(start "$1" "$2")
+  out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$EPOCHREALTIME" --settle 3)
+  stop "$pid"
+  echo "$out"
+}
+
+# One timed open: "<ms to coloured, the question left out> <kB then> <kB settled>".
+timed() {
+  local pid start out ms dialog kb settled_kb
+  start=$EPOCHREALTIME
+  pid=$(start "$1" "$large")
+  out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$start" --threshold "$2" --timeout 180)
+  read -r ms dialog kb _ <<<"$out"
+  if [ "$ms" = timeout ] || [ "$ms" = ended ]; then
+    echo "$1: $out" >&2
+    stop "$pid"
+    echo "nan nan nan"
+    return
+  fi
+  sleep 3
+  settled_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  stop "$pid"
+  echo "$((ms - dialog)) $kb $settled_kb"
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+declare -A threshold base_kb
+for p in qm geany; do
+  read -r empty_px empty_kb < <(settled "$p" "$empty")
+  read -r small_px _ < <(settled "$p" "$small")
+  threshold[$p]=$((empty_px + (small_px - empty_px) * 8 / 10))
+  base_kb[$p]=$empty_kb
+  echo "$p: coloured pixels empty $empty_px, small file $small_px: threshold ${threshold[$p]}" >&2
+done
+
+pairs=$work/pairs
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then
+    read -r a a_kb a_settled < <(timed qm "${threshold[qm]}")
+    read -r b b_kb b_settled < <(timed geany "${threshold[geany]}")
+  else
+    read -r b b_kb b_settled < <(timed geany "${threshold[geany]}")
+    read -r a a_kb a_settled < <(timed qm "${threshold[qm]}")
+  fi
+  echo "run $i: quillmere $a ms ${a_kb} kB ${a_settled} kB, geany $b ms ${b_kb} kB ${b_settled} kB" >&2
+  echo "$a $a_kb $a_settled $b $b_kb $b_settled" >>"$pairs"
+done
+
+col() { awk -v c="$1" '{ print $c }' "$pairs" | median; }
+qm_ms=$(col 1) qm_kb=$(col 2) qm_settled=$(col 3)
+ge_ms=$(col 4) ge_kb=$(col 5) ge_settled=$(col 6)
+ratio=$(awk '{ print $1 / $4 }' "$pairs" | median)
+size=$(stat -c %s "$large")
+mbytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+per_char() { awk -v k="$1" -v b="$2" -v c="$chars" 'BEGIN { printf "%.1f", (k - b) * 1024 / c }'; }
+printf 'File: %.1f MB, %d characters, %d lines\n' "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')" "$chars" "$(wc -l <"$large")"
+printf 'Quillmere: %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settled  %6s bytes/char\n' \
+  "$qm_ms" "$(mbytes "$qm_kb")" "$(mbytes "$qm_settled")" "$(per_char "$qm_settled" "${base_kb[qm]}")"
+printf 'geany:     %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settled  %6s bytes/char\n' \
+  "$ge_ms" "$(mbytes "$ge_kb")" "$(mbytes "$ge_settled")" "$(per_char "$ge_settled" "${base_kb[geany]}")"
+printf 'Time ratio Quillmere/geany (target <= 1.0): %.2f\n' "$ratio"
+printf 'Machine load (1, 5, 15 min): %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
