@@ -105,6 +105,9 @@ public:
     virtual IFileType* AttachFileType(IDocument* pDocument) = 0;
     virtual int GetOpenDocumentCount() = 0;
     virtual std::vector<std::wstring> GetDocumentPaths() = 0;
+    // The open documents, in the order of GetDocumentPaths: for going through all of them
+    // without looking each one up by its path (which goes through all of them in turn).
+    virtual std::vector<IDocument*> GetDocuments() = 0;
     // The paths that were open at the last CloseAll.
     virtual std::vector<std::wstring> GetLastClosedPaths() = 0;
     // The document of the active view of the active document window; CNoSuchDocumentException

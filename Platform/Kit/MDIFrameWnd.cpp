@@ -8,7 +8,6 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -44,9 +43,10 @@ QString TabText(const std::wstring& sTitle)
 
 // The strip of a tab group. The toolkit lays out every tab again for each tab added or brought
 // to the front, measuring every label anew: with thousands of documents, opening them cost the
-// square of their number. During a batch the sizes come from a cache by label, the options
-// that place the close buttons skip measuring labels, and nothing is painted; when the batch
-// ends the strip is laid out once, the usual way.
+// square of their number. During a batch nothing is painted and every tab counts as one size
+// (the places the toolkit works out then are thrown away), the options that place the close
+// buttons skip measuring labels, and so each of those layouts costs little per tab; when the
+// batch ends the strip is laid out once, the usual way.
 class CTabStrip : public QTabBar
 {
 public:
@@ -55,8 +55,6 @@ public:
         if (bBatch == m_bBatch)
             return;
         m_bBatch = bBatch;
-        m_aSizes[0].clear();
-        m_aSizes[1].clear();
         setUpdatesEnabled(!bBatch);
         if (!bBatch)
             setElideMode(elideMode()); // lays the tabs out again
@@ -65,13 +63,11 @@ public:
 protected:
     QSize tabSizeHint(int nIndex) const override
     {
-        return m_bBatch ? Cached(0, nIndex, [&] { return QTabBar::tabSizeHint(nIndex); })
-                        : QTabBar::tabSizeHint(nIndex);
+        return m_bBatch ? kBatchTabSize : QTabBar::tabSizeHint(nIndex);
     }
     QSize minimumTabSizeHint(int nIndex) const override
     {
-        return m_bBatch ? Cached(1, nIndex, [&] { return QTabBar::minimumTabSizeHint(nIndex); })
-                        : QTabBar::minimumTabSizeHint(nIndex);
+        return m_bBatch ? kBatchTabSize : QTabBar::minimumTabSizeHint(nIndex);
     }
     void initStyleOption(QStyleOptionTab* pOption, int nIndex) const override
     {
@@ -80,45 +76,20 @@ protected:
             QTabBar::initStyleOption(pOption, nIndex);
             return;
         }
-        // What placing the tab's buttons needs; the label is not measured (the strip elides
-        // nothing).
-        pOption->initFrom(this);
+        // What placing the tab's buttons needs; the label is not measured.
         pOption->rect = tabRect(nIndex);
         pOption->shape = shape();
-        pOption->text = tabText(nIndex);
-        pOption->icon = tabIcon(nIndex);
-        pOption->iconSize = iconSize();
+        pOption->direction = layoutDirection();
         const QWidget* pLeft = tabButton(nIndex, LeftSide);
         const QWidget* pRight = tabButton(nIndex, RightSide);
         pOption->leftButtonSize = pLeft ? pLeft->size() : QSize();
         pOption->rightButtonSize = pRight ? pRight->size() : QSize();
         pOption->documentMode = documentMode();
-        if (nIndex == currentIndex())
-            pOption->state |= QStyle::State_Selected;
-        pOption->position = count() == 1           ? QStyleOptionTab::OnlyOneTab
-                            : nIndex == 0          ? QStyleOptionTab::Beginning
-                            : nIndex == count() - 1 ? QStyleOptionTab::End
-                                                   : QStyleOptionTab::Middle;
     }
 
 private:
-    // A tab's size depends on its label and on the buttons it has (a close button comes just
-    // after the tab itself).
-    template <class Measure>
-    QSize Cached(int nKind, int nIndex, Measure measure) const
-    {
-        QString sKey = tabText(nIndex);
-        sKey += tabButton(nIndex, LeftSide) ? QLatin1Char('L') : QLatin1Char('-');
-        sKey += tabButton(nIndex, RightSide) ? QLatin1Char('R') : QLatin1Char('-');
-        sKey += tabIcon(nIndex).isNull() ? QLatin1Char('-') : QLatin1Char('I');
-        auto it = m_aSizes[nKind].constFind(sKey);
-        if (it == m_aSizes[nKind].constEnd())
-            it = m_aSizes[nKind].insert(sKey, measure());
-        return *it;
-    }
-
+    static constexpr QSize kBatchTabSize{120, 24};
     bool m_bBatch = false;
-    mutable QHash<QString, QSize> m_aSizes[2];
 };
 
 // A tab group whose strip is a CTabStrip.

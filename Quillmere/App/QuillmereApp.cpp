@@ -153,6 +153,7 @@ void CQuillmereApp::CreateServices()
             if (m_pHandOverBatch && m_pHandOverBatch == m_pMainFrame.get() && m_pMainFrame->IsWindow())
                 m_pHandOverBatch->EndTabBatch();
             m_pHandOverBatch = nullptr;
+            m_bReadyStateDue = m_bReadyStateDue || std::getenv("QM_TEST_READY_FILE") != nullptr;
         });
     Trace("create reopen manager");
     m_pReopen = std::make_unique<CReopenManager>();
@@ -216,17 +217,18 @@ int CQuillmereApp::Run()
     if (const char* pszReady = std::getenv("QM_TEST_READY_FILE"))
     {
         // Lets a test that starts the program see that it reached its message loop with its main
-        // window shown, and keep a picture of that window.
+        // window shown, and keep a picture of that window; written again each time the files
+        // later starts handed over are all open.
         const std::wstring sReady = Win::FromUtf8(pszReady);
         const char* pszPicture = std::getenv("QM_TEST_SCREENSHOT");
         const std::wstring sPicture = pszPicture ? Win::FromUtf8(pszPicture) : std::wstring();
-        auto pDone = std::make_shared<bool>(false);
+        m_bReadyStateDue = true;
         nReady = pApp->AddIdleHandler(
-            [this, sReady, sPicture, pDone, pApp](long)
+            [this, sReady, sPicture, pApp](long)
             {
-                if (*pDone)
+                if (!m_bReadyStateDue)
                     return false;
-                *pDone = true;
+                m_bReadyStateDue = false;
                 std::string sState = "ready\n";
                 const Win::CWnd* pMain = pApp->GetMainWnd();
                 if (pMain && pMain->IsWindowVisible())

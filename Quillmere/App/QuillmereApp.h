@@ -213,6 +213,9 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     // The frame whose tab strips wait for the last slice of handed-over files, or null.
     CMainFrame* m_pHandOverBatch = nullptr;
+    // Whether the state file a test asked for (QM_TEST_READY_FILE) is to be written at the
+    // next idle turn.
+    bool m_bReadyStateDue = false;
     // The document templates, the main one first; owned here.
     std::vector<std::unique_ptr<Win::CDocTemplate>> m_aDocTemplates;
 };

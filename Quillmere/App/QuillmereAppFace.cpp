@@ -314,13 +314,14 @@ std::string CQuillmereApp::DescribeOpenDocuments()
     QM::SDK::IDocManager* pManager = GetDocManager();
     if (!pManager)
         return sState;
-    for (const std::wstring& sPath : pManager->GetDocumentPaths())
+    for (QM::SDK::IDocument* pAny : pManager->GetDocuments())
     {
         try
         {
-            QM::SDK::IStandartDocument* pDocument = pManager->FindStandartDocument(sPath);
+            auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pAny);
             if (!pDocument)
                 continue;
+            const std::wstring sPath = pDocument->GetPathName();
             const QM::Base::CTextPoint caret = pDocument->GetActiveView()
                                                    ->GetViewEdit()
                                                    ->GetTextProcessor()

@@ -55,16 +55,17 @@ SCommandRecord CCommandsStorage::FindEqual(ICommand*& pCmd)
         return {-1, 0, -1};
     // The new command's caption is asked for once: components add dozens of commands of one
     // class (placeholders, one per bookmark...), each compared with those before it. Commands
-    // that are gone leave the list: the recent-files menu makes new ones at every file opened,
-    // and opening thousands of files made each look through all those before.
+    // that are gone or withdrawn (for good) leave the list: the recent-files menu retires
+    // commands at every file opened, and opening thousands of files made each new one look
+    // through all those before.
     std::vector<std::size_t>& aSame = itSame->second;
-    std::erase_if(aSame, [this](std::size_t i) { return !QM::Base::IsAlive(m_aCommands[i]); });
+    std::erase_if(aSame,
+                  [this](std::size_t i)
+                  { return !QM::Base::IsAlive(m_aCommands[i]) || m_aCommands[i]->GetId() != 0; });
     std::optional<std::wstring> sCaption;
     for (const std::size_t i : aSame)
     {
         ICommand* pHeld = m_aCommands[i];
-        if (pHeld->GetId() != 0)
-            continue;
         const int nId = m_nFirstId + int(i);
         if (pHeld == pCmd)
             return {ImageOf(nId), nId, -1};

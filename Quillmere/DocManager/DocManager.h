@@ -73,6 +73,7 @@ public:
     IFileType* AttachFileType(IDocument* pDocument) override;
     int GetOpenDocumentCount() override;
     std::vector<std::wstring> GetDocumentPaths() override;
+    std::vector<IDocument*> GetDocuments() override;
     std::vector<std::wstring> GetLastClosedPaths() override { return m_aLastClosedPaths; }
     IDocument* GetActiveDocument() override;
     IStandartDocument* GetActiveStandartDocument() override;
@@ -121,7 +122,6 @@ private:
     void ShowFound(IDocument* pDocument, EOpenMode eMode);
     bool IsBeingOpened(const std::wstring& sPath) const;
     std::vector<IDocTemplate*> GetTemplates();
-    std::vector<IDocument*> GetDocuments();
     void RebuildMainMenu();
     // Runs fnEach for every document; an exception ends only that document's turn.
     void ForEachDocumentQuietly(const std::function<void(IDocument*)>& fnEach);

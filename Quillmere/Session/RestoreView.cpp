@@ -120,11 +120,11 @@ void CRestoreView::CollectState()
     const std::vector<QM::SDK::IChildFrame*> aSecond =
         pFrame ? pFrame->GetOtherGroupChildFrames() : std::vector<QM::SDK::IChildFrame*>();
     std::list<SEntry> aSecondGroup;
-    for (const std::wstring& sPath : pManager->GetDocumentPaths())
+    for (QM::SDK::IDocument* pAny : pManager->GetDocuments())
     {
         try
         {
-            QM::SDK::IStandartDocument* pDocument = pManager->FindStandartDocument(sPath);
+            auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pAny);
             if (!pDocument || pDocument->IsHiddenClosed())
                 continue;
             QM::SDK::IStandartView* pView = pDocument->GetActiveView();

@@ -220,6 +220,12 @@ TEST(PathTest, PathsEqualFollowsThePlatform)
         {L"/a", L"a", false},
         {L"a/b", L"a/b/c", false},
         {L"a/b.php", L"a/b.php ", false},
+        // A last component that normalising removes or changes the meaning of.
+        {L"/a/b/..", L"/a", true},
+        {L"/a/x/.", L"/a/x", true},
+        {L"/a/b/", L"/a/b", true},
+        {L"c/b/../b", L"c/b", true},
+        {L"/a/b/..", L"/a/b", false},
     };
     for (const SCase& c : cases)
     {

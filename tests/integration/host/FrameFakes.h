@@ -186,6 +186,7 @@ public:
             aPaths.push_back(p->m_sPath);
         return aPaths;
     }
+    std::vector<IDocument*> GetDocuments() override { return {m_aDocuments.begin(), m_aDocuments.end()}; }
     std::vector<std::wstring> GetLastClosedPaths() override { Missing(); }
     IDocument* GetActiveDocument() override
     {

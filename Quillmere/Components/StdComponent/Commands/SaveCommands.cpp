@@ -96,20 +96,13 @@ void CSaveAllCommand::UpdateUI(Win::CCmdUI* pCmdUI)
 {
     QM::SDK::IDocManager* pManager = m_pApp->GetDocManager();
     bool bEnable = false;
-    if (pManager && pManager->GetOpenDocumentCount() > 0)
-        for (const std::wstring& sPath : pManager->GetDocumentPaths())
-        {
-            try
+    // Asked at every turn of the message loop: each document once, however many are open.
+    if (pManager)
+        for (QM::SDK::IDocument* pDocument : pManager->GetDocuments())
+            if (pDocument->IsModified())
             {
-                QM::SDK::IDocument* pDocument = pManager->FindDocument(sPath);
-                bEnable = pDocument && pDocument->IsModified();
-            }
-            catch (const QM::SDK::CNoSuchDocumentException&)
-            {
-                // Closed meanwhile: it has nothing to save.
-            }
-            if (bEnable)
+                bEnable = true;
                 break;
-        }
+            }
     pCmdUI->Enable(bEnable);
 }

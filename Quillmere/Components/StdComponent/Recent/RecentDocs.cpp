@@ -88,8 +88,30 @@ CRecentDocs::~CRecentDocs()
 
 void CRecentDocs::RetireCommands()
 {
+    for (CRecentCmd* pCmd : m_aCurrent)
+        pCmd->SetId(1);
     m_aRetired.insert(m_aRetired.end(), m_aCurrent.begin(), m_aCurrent.end());
     m_aCurrent.clear();
+}
+
+void CRecentDocs::SetEntries(const std::vector<SEntry>& aEntries)
+{
+    std::vector<CRecentCmd*> aNext;
+    aNext.reserve(aEntries.size());
+    for (const SEntry& entry : aEntries)
+    {
+        const auto it = std::find_if(m_aCurrent.begin(), m_aCurrent.end(), [&](const CRecentCmd* pCmd)
+                                     { return pCmd->IsFor(entry.sPath, entry.pEnc, entry.sRemote); });
+        if (it != m_aCurrent.end())
+        {
+            aNext.push_back(*it);
+            m_aCurrent.erase(it);
+        }
+        else
+            aNext.push_back(new CRecentCmd(this, entry.sPath, entry.pEnc, entry.sRemote));
+    }
+    RetireCommands();
+    m_aCurrent = std::move(aNext);
 }
 
 void CRecentDocs::FillMenu(const std::list<std::wstring>& path)
@@ -110,6 +132,7 @@ void CRecentDocs::RemoveCommand(const std::wstring& sPath)
                                  [&](CRecentCmd* pCmd) { return pCmd->GetCaption() == sPath; });
     if (it != m_aCurrent.end())
     {
+        (*it)->SetId(1);
         m_aRetired.push_back(*it);
         m_aCurrent.erase(it);
     }
@@ -171,7 +194,7 @@ void CRecentFiles::Refill()
     if (!pDropDown)
         return;
     pDropDown->RemoveAll();
-    RetireCommands();
+    std::vector<SEntry> aEntries;
     QM::SDK::IRecentFilesManager* pRecent = QM::SDK::RecentFilesOf(m_pApp);
     QM::Encoding::IEncoding* pEncodings = m_pApp->GetEncoding();
     if (pRecent && pEncodings)
@@ -181,9 +204,10 @@ void CRecentFiles::Refill()
             // A file that is gone is left out while it is gone; the list keeps it.
             if (!Win::IsFile(info.fileName))
                 continue;
-            Append(new CRecentCmd(this, info.fileName, pEncodings->GetEncoding(info.encoding), info.ftp));
+            aEntries.push_back({info.fileName, pEncodings->GetEncoding(info.encoding), info.ftp});
         }
     }
+    SetEntries(aEntries);
     FillMenu(kFilesPath);
     for (std::size_t i = 0; i < GetCommands().size(); ++i)
         pDropDown->AddCommand(GetCommands()[i], int(i), 0);
@@ -250,10 +274,11 @@ CRecentProjects::CRecentProjects(QM::SDK::IApplication* pApp, QM::SDK::IPreferen
 
 void CRecentProjects::Refill()
 {
-    RetireCommands();
+    std::vector<SEntry> aEntries;
     if (QM::SDK::IRecentProjectsManager* pRecent = QM::SDK::RecentProjectsOf(m_pApp))
         for (const std::wstring& sPath : pRecent->GetRecentProjects())
-            Append(new CRecentCmd(this, sPath, nullptr, std::wstring()));
+            aEntries.push_back({sPath, nullptr, std::wstring()});
+    SetEntries(aEntries);
     QM::SDK::IMainFrame* pFrame = QM::SDK::MainFrameOrNull(m_pApp);
     if (!pFrame)
         return;

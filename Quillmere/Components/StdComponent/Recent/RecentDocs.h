@@ -38,6 +38,11 @@ public:
     std::wstring GetCommandName() override { return L"CRecentCmd"; }
     // The owner lets go: deletes the command when the storage has already released it.
     void ReleaseByOwner();
+    // Whether the command opens that entry as it is now.
+    bool IsFor(const std::wstring& sPath, QM::Encoding::IEnc* pEnc, const std::wstring& sRemote) const
+    {
+        return m_sCaption == sPath && m_pEnc == pEnc && m_sRemote == sRemote;
+    }
 
 private:
     CRecentDocs* m_pOwner;
@@ -63,16 +68,30 @@ public:
     int m_nValid = 10;
 
 protected:
+    struct SEntry
+    {
+        std::wstring sPath;
+        QM::Encoding::IEnc* pEnc = nullptr;
+        std::wstring sRemote;
+    };
+
     // QM::Base::CAccessViolation when the application is not alive.
     explicit CRecentDocs(QM::SDK::IApplication* pApp);
-    // The current commands go to the retired ones, which live on with the owner.
-    void RetireCommands();
-    void Append(CRecentCmd* pCmd) { m_aCurrent.push_back(pCmd); }
+    // The entries become the current commands. The command of an entry listed before and
+    // unchanged serves again, so a refill registers commands only for new entries; the
+    // commands no longer listed retire.
+    void SetEntries(const std::vector<SEntry>& aEntries);
 
     QM::SDK::IApplication* m_pApp;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 
 private:
+    // The current commands go to the retired ones, which live on with the owner but are
+    // withdrawn from the command storage: a retired command is never listed again, and the
+    // storage need not compare every new command with all the retired ones (a list refilled at
+    // every file opened left thousands of them).
+    void RetireCommands();
+
     std::vector<CRecentCmd*> m_aCurrent;
     std::vector<CRecentCmd*> m_aRetired;
 };
