@@ -182,12 +182,36 @@ void CProjectory::BuildTree(CProjectTree& tree)
 void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder)
 {
     // A folder and the folders still to scan below it, without recursion: a deep tree cannot
-    // exhaust the stack.
-    std::vector<std::pair<sibling_iterator, std::wstring>> aPending{{parent, sFolder}};
+    // exhaust the stack. Each scanned folder remembers what it is on disk and which folder holds
+    // it, so that a symbolic link back to the folder itself or one above it is shown but not
+    // entered: entering it would scan the same folders for ever.
+    struct SScanned
+    {
+        Win::SFileIdentity identity;
+        std::size_t nParent;
+    };
+    constexpr std::size_t kNoParent = std::size_t(-1);
+    std::vector<SScanned> aScanned{{Win::IdentityOf(sFolder), kNoParent}};
+    struct SPending
+    {
+        sibling_iterator position;
+        std::wstring sPath;
+        std::size_t nScanned;
+    };
+    std::vector<SPending> aPending{{parent, sFolder, 0}};
+    auto enclosesItself = [&](const Win::SFileIdentity& identity, std::size_t nFrom)
+    {
+        if (identity == Win::SFileIdentity{})
+            return false;
+        for (std::size_t n = nFrom; n != kNoParent; n = aScanned[n].nParent)
+            if (aScanned[n].identity == identity)
+                return true;
+        return false;
+    };
     std::vector<SScanEntry> aEntries;
     while (!aPending.empty())
     {
-        auto [position, sPath] = std::move(aPending.back());
+        auto [position, sPath, nScanned] = std::move(aPending.back());
         aPending.pop_back();
         std::vector<Win::SDirEntry> aListed;
         try
@@ -230,8 +254,13 @@ void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const 
         {
             const bool bFolder = scan.node.kind == kProjectFolderNode;
             sibling_iterator child = tree.append_child(position, std::move(scan.node));
-            if (bFolder)
-                aPending.emplace_back(child, child->path);
+            if (!bFolder)
+                continue;
+            const Win::SFileIdentity identity = Win::IdentityOf(child->path);
+            if (enclosesItself(identity, nScanned))
+                continue;
+            aScanned.push_back({identity, nScanned});
+            aPending.push_back({child, child->path, aScanned.size() - 1});
         }
     }
 }

@@ -144,6 +144,41 @@ TEST_F(ProjectModel, RenameOutsideIsOneRemovalAndOneAddition)
     EXPECT_TRUE(aEvents.empty());
 }
 
+TEST_F(ProjectModel, LinksBackUpTheTreeAreShownButNotEntered)
+{
+    const std::wstring sProject = WriteProject(L"p/p.qmpprj");
+    Write(L"p/a.php");
+    Write(L"p/sub/deep/b.php");
+    Write(L"shared/c.php");
+    namespace fs = std::filesystem;
+    const fs::path base(Win::ToUtf8(Path(L"")));
+    fs::create_directory_symlink(base / "p", base / "p/sub/deep/to-project");
+    fs::create_directory_symlink(base / "p/sub", base / "p/sub/deep/to-parent");
+    fs::create_directory_symlink(base / "p/sub/deep", base / "p/sub/deep/to-itself");
+    // Two links to one folder that does not enclose them: both are entered.
+    fs::create_directory_symlink(base / "shared", base / "p/shared1");
+    fs::create_directory_symlink(base / "shared", base / "p/shared2");
+    Model().OpenProject(sProject);
+    const std::vector<std::wstring> aExpected = {
+        L"2 " + sProject,
+        L"1 " + Path(L"p/sub"),
+        L"1 " + Path(L"p/sub/deep"),
+        L"1 " + Path(L"p/sub/deep/to-project"),
+        L"1 " + Path(L"p/sub/deep/to-parent"),
+        L"1 " + Path(L"p/sub/deep/to-itself"),
+        L"0 " + Path(L"p/sub/deep/b.php"),
+        L"1 " + Path(L"p/shared2"),
+        L"0 " + Path(L"p/shared2/c.php"),
+        L"1 " + Path(L"p/shared1"),
+        L"0 " + Path(L"p/shared1/c.php"),
+        L"0 " + Path(L"p/a.php"),
+    };
+    EXPECT_EQ(Walk(), aExpected);
+    // A reload scans the same way and finds nothing changed.
+    Model().ReloadProject();
+    EXPECT_EQ(Walk(), aExpected);
+}
+
 TEST_F(ProjectModel, NamesAndFolders)
 {
     const std::pair<const wchar_t*, const wchar_t*> aNames[] = {
