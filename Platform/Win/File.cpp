@@ -434,6 +434,14 @@ bool IsDirectory(std::wstring_view path)
     return StatQuietly(path, st) && S_ISDIR(st.st_mode);
 }
 
+SFileIdentity IdentityOf(std::wstring_view path)
+{
+    struct stat st;
+    if (!StatQuietly(path, st))
+        return {};
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
 void MakePrivateFile(std::wstring_view path)
 {
     const std::string sOsPath = ToOsPath(path);

@@ -129,6 +129,15 @@ bool FileExists(std::wstring_view path);
 // Whether the path is a regular file / a folder, following symbolic links. Never throw.
 bool IsFile(std::wstring_view path);
 bool IsDirectory(std::wstring_view path);
+// What a path reaches, following symbolic links: two paths with equal identities name one file
+// or folder. Both fields are 0 when the path cannot be read. Never throws.
+struct SFileIdentity
+{
+    std::uint64_t nDevice = 0;
+    std::uint64_t nNode = 0;
+    bool operator==(const SFileIdentity&) const = default;
+};
+SFileIdentity IdentityOf(std::wstring_view path);
 // Creates the file (empty) when missing and makes it readable and writable by its owner
 // alone (mode 0600), before anything is written to it. Throws CFileError.
 void MakePrivateFile(std::wstring_view path);

@@ -165,6 +165,8 @@ protected:
     // Loads one component library from the program folder and stores its component.
     void LoadModule(const std::wstring& sFileName);
     void InitComponents();
+    // The frame's title follows the project of the project manager, when one is loaded.
+    void ConnectProjectTitle();
 
     Win::CWnd* m_pMainWnd = nullptr;
 
@@ -216,6 +218,7 @@ private:
     // Whether the state file a test asked for (QM_TEST_READY_FILE) is to be written at the
     // next idle turn.
     bool m_bReadyStateDue = false;
+    std::vector<boost::signals2::scoped_connection> m_aProjectConnections;
     // The document templates, the main one first; owned here.
     std::vector<std::unique_ptr<Win::CDocTemplate>> m_aDocTemplates;
 };
