@@ -87,17 +87,17 @@ public:
     std::uint64_t m_nTextAtOpen = TextHash({});
     std::uint64_t m_nTextAtSave = TextHash({});
 
-    // FNV-1a over the characters: equal texts give equal hashes, different ones
-    // the same hash once in 2^64.
+    // FNV-1a over the characters, a whole character a step (the hashes are only
+    // compared with each other, and every line of a file is hashed when it opens):
+    // equal texts give equal hashes, different ones the same hash about once in 2^64.
     static constexpr std::uint64_t TextHash(std::wstring_view sText)
     {
         std::uint64_t nHash = 14695981039346656037ull;
         for (const wchar_t ch : sText)
-            for (int nByte = 0; nByte < 4; ++nByte)
-            {
-                nHash ^= (static_cast<std::uint32_t>(ch) >> (8 * nByte)) & 0xFF;
-                nHash *= 1099511628211ull;
-            }
+        {
+            nHash ^= static_cast<std::uint32_t>(ch);
+            nHash *= 1099511628211ull;
+        }
         return nHash;
     }
     // Kept for the view's line builder (where this line ends in the view); never read here.

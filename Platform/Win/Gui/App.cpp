@@ -299,6 +299,12 @@ void CApp::PumpMessages(unsigned nMs)
     loop.exec();
 }
 
+void CApp::LetWindowsCatchUp()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+}
+
 bool CApp::RunWhileResponsive(const std::function<void(const CStopFlag&)>& fnWork,
                               const std::function<void()>& fnTick, unsigned nTickMs)
 {

@@ -38,13 +38,16 @@ public:
     void OnParseEnd() override;
     void OnParseDone() override {}
     bool OnRegion(const SStateRegion& region) override;
+    // Redraws the lines coloured so far; the run's end redraws only those coloured after.
+    void OnParseProgress() override;
     std::wstring GetHandlerName() override { return L"CColorizer"; }
 
     // IComponent1.
     void InitComponent(ISynxDocument*) override {}
     std::wstring GetComponentName() override { return L"CColorizer"; }
 
-    // The document lines the current run touched: first and last, -1 when none.
+    // The document lines the current run touched since it began or last showed its progress:
+    // first and last, -1 when none.
     int GetFirstDirtyLine() const { return m_nFirstDirty; }
     int GetLastDirtyLine() const { return m_nLastDirty; }
 

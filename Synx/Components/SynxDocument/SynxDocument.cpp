@@ -10,6 +10,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
+#include "Win/Gui/App.h"
 
 #include <exception>
 #include <utility>
@@ -32,6 +33,10 @@ QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
 
 namespace
 {
+
+// How long a full parse runs between two repaints of the windows: well under what the eye takes
+// for a frozen window.
+constexpr int kParsePauseEveryMs = 40;
 
 QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
 {
@@ -267,8 +272,22 @@ void CSynxDocument::OnTimer()
             [this]
             {
                 std::shared_ptr<IParser> pParser = FindParser();
-                if (pParser)
-                    pParser->Parse(m_bFullParse);
+                if (pParser && m_bFullParse)
+                {
+                    // A full parse of a long text (the first one after opening a large file)
+                    // takes seconds: the windows repaint between its parts and show the colours
+                    // as they come. The user's input waits, since an edit would change the text
+                    // under the lexer.
+                    pParser->SetPause([] { Win::CApp::LetWindowsCatchUp(); }, kParsePauseEveryMs);
+                    struct SEndPauses
+                    {
+                        IParser& parser;
+                        ~SEndPauses() { parser.SetPause({}, 0); }
+                    } endPauses{*pParser};
+                    pParser->Parse(true);
+                }
+                else if (pParser)
+                    pParser->Parse(false);
                 m_bFullParse = false;
             });
 }
