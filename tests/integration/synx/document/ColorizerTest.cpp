@@ -24,6 +24,7 @@
 #include "Synx/Components/RegionsFontManager.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
+#include "tests/integration/document/ViewLayout.h"
 
 #include <QEvent>
 #include <QTest>
@@ -307,4 +308,96 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
         aWidgets[i]->removeEventFilter(aCounters[i].get());
         EXPECT_GT(aCounters[i]->m_nPaints, 0) << "view " << i;
     }
+}
+
+namespace
+{
+
+// Paints of a widget that happen while a parser document's first parse is under way: after the
+// parse coloured the first character, before it ended.
+class CPaintsDuringParse : public QObject
+{
+public:
+    CPaintsDuringParse(CSynxDocument& doc, QM::Editor::IDocBuffer* pBuffer)
+        : m_doc(doc), m_pBuffer(pBuffer), m_nUncoloured(FirstColour())
+    {
+    }
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && m_doc.IsFullParsePending() && FirstColour() != m_nUncoloured)
+            ++m_nPaints;
+        return false;
+    }
+
+private:
+    unsigned FirstColour() { return static_cast<unsigned>((*m_pBuffer->Begin()).crText); }
+
+    CSynxDocument& m_doc;
+    QM::Editor::IDocBuffer* m_pBuffer;
+    unsigned m_nUncoloured;
+};
+
+} // namespace
+
+// The first parse of a long file takes seconds: the window repaints between its parts (the
+// colours of what was parsed reach the screen meanwhile), and the end result is that of a parse
+// run through at once: the same colours, the same view lines.
+TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAtOnce)
+{
+    std::string sText;
+    const std::string sBlock = ReadFile(std::string(QM_COLORIZER_DATA) + "/colours.css");
+    ASSERT_FALSE(sBlock.empty());
+    for (int i = 0; i < 6000; ++i)
+        sText += sBlock + (i % 7 == 0 ? "/* a comment\n   over lines */\n" : "p { content: \"x;y\"; }\n");
+
+    CQuillmereDoc* pHost = Open(L"long.css", sText);
+    ASSERT_NE(pHost, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    QWidget* pWidget = pEdit->GetWnd()->GetCWnd()->GetWidget();
+    pWidget->window()->show();
+    DocTest::Pump(200);
+    ASSERT_TRUE(pWidget->isVisible());
+
+    auto pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+    CBaseParserConstructor constructor;
+    auto pReader = constructor.CreateReader(pHost);
+    auto pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
+    auto pColorizer = std::make_shared<CColorizer>(pParser, pHost);
+    pDoc->AddComponent(pReader);
+    pDoc->AddComponent(pParser);
+    pDoc->AddComponent(pColorizer);
+    pDoc->Attach(pHost);
+    pDoc->InitComponents();
+    CPaintsDuringParse paints(*pDoc, pBuffer);
+    pWidget->installEventFilter(&paints);
+    pDoc->StartTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !pDoc->IsFullParsePending(); }, 60000));
+    pWidget->removeEventFilter(&paints);
+    EXPECT_GT(paints.m_nPaints, 0) << "the window did not repaint while the parse ran";
+
+    // The view lines the parts laid out again are those of a layout from scratch.
+    const std::vector<DocTest::SLine> aView = DocTest::Layout(pEdit->GetViewBuffer());
+    pEdit->GetViewBuffer()->RebuildAll();
+    EXPECT_TRUE(aView == DocTest::Layout(pEdit->GetViewBuffer())) << "view lines differ from a fresh layout";
+
+    // The same text parsed through at once, without pauses.
+    SBound fresh;
+    fresh.pHost = Open(L"fresh.css", sText);
+    ASSERT_NE(fresh.pHost, nullptr);
+    fresh.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+    auto pFreshReader = constructor.CreateReader(fresh.pHost);
+    auto pFreshParser = std::make_shared<CParserBase>(pFreshReader, new CCSSParser(&m_regions, false));
+    fresh.pColorizer = std::make_shared<CColorizer>(pFreshParser, fresh.pHost);
+    fresh.pDoc->AddComponent(pFreshReader);
+    fresh.pDoc->AddComponent(pFreshParser);
+    fresh.pDoc->AddComponent(fresh.pColorizer);
+    fresh.pDoc->Attach(fresh.pHost);
+    fresh.pDoc->InitComponents();
+    fresh.pDoc->Parse(true);
+    EXPECT_TRUE(DumpColours(pBuffer) == DumpColours(fresh.pHost->GetController()->GetDocBuffer()))
+        << "the colours differ from those of a parse run at once";
 }
