@@ -90,26 +90,36 @@ protected:
     {
         CQuillmereDoc* pHost = nullptr;
         std::shared_ptr<CSynxDocument> pDoc;
+        std::shared_ptr<CParserBase> pParser;
         std::shared_ptr<CColorizer> pColorizer;
     };
+
+    // A parser document with the CSS lexer and a colorizer over the host, as the CSS factory
+    // makes it; not parsed yet.
+    SBound Bind(CQuillmereDoc* pHost)
+    {
+        SBound bound;
+        bound.pHost = pHost;
+        bound.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+        CBaseParserConstructor constructor;
+        auto pReader = constructor.CreateReader(pHost);
+        bound.pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
+        bound.pColorizer = std::make_shared<CColorizer>(bound.pParser, pHost);
+        bound.pDoc->AddComponent(pReader);
+        bound.pDoc->AddComponent(bound.pParser);
+        bound.pDoc->AddComponent(bound.pColorizer);
+        bound.pDoc->Attach(pHost);
+        bound.pDoc->InitComponents();
+        return bound;
+    }
 
     // Opens the text and sets it up as the CSS factory does; waits for the first parse.
     SBound OpenColoured(const std::wstring& sName, const std::string& sText)
     {
-        SBound bound;
-        bound.pHost = Open(sName, sText);
-        if (!bound.pHost)
-            return bound;
-        bound.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
-        CBaseParserConstructor constructor;
-        auto pReader = constructor.CreateReader(bound.pHost);
-        auto pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
-        bound.pColorizer = std::make_shared<CColorizer>(pParser, bound.pHost);
-        bound.pDoc->AddComponent(pReader);
-        bound.pDoc->AddComponent(pParser);
-        bound.pDoc->AddComponent(bound.pColorizer);
-        bound.pDoc->Attach(bound.pHost);
-        bound.pDoc->InitComponents();
+        CQuillmereDoc* pHost = Open(sName, sText);
+        if (!pHost)
+            return SBound();
+        SBound bound = Bind(pHost);
         bound.pDoc->SetParseDelay(200);
         bound.pDoc->StartTimer();
         DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); });
@@ -313,31 +323,36 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
 namespace
 {
 
-// Paints of a widget that happen while a parser document's first parse is under way: after the
-// parse coloured the first character, before it ended.
-class CPaintsDuringParse : public QObject
+// Whether a run of the parser is under way: between its begin and its end.
+class CRunWatch : public IStateRegionHandler
 {
 public:
-    CPaintsDuringParse(CSynxDocument& doc, QM::Editor::IDocBuffer* pBuffer)
-        : m_doc(doc), m_pBuffer(pBuffer), m_nUncoloured(FirstColour())
-    {
-    }
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return m_bRunning = true; }
+    void OnParseEnd() override { m_bRunning = false; }
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion&) override { return false; }
+    std::wstring GetHandlerName() override { return L"run watch"; }
+
+    bool m_bRunning = false;
+};
+
+// Paints of a widget while a run of the parser is under way.
+class CPaintsDuringRun : public QObject
+{
+public:
+    explicit CPaintsDuringRun(const CRunWatch& run) : m_run(run) {}
     int m_nPaints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::Paint && m_doc.IsFullParsePending() && FirstColour() != m_nUncoloured)
+        if (pEvent->type() == QEvent::Paint && m_run.m_bRunning)
             ++m_nPaints;
         return false;
     }
 
 private:
-    unsigned FirstColour() { return static_cast<unsigned>((*m_pBuffer->Begin()).crText); }
-
-    CSynxDocument& m_doc;
-    QM::Editor::IDocBuffer* m_pBuffer;
-    unsigned m_nUncoloured;
+    const CRunWatch& m_run;
 };
 
 } // namespace
@@ -362,20 +377,13 @@ TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAt
     DocTest::Pump(200);
     ASSERT_TRUE(pWidget->isVisible());
 
-    auto pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
-    CBaseParserConstructor constructor;
-    auto pReader = constructor.CreateReader(pHost);
-    auto pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
-    auto pColorizer = std::make_shared<CColorizer>(pParser, pHost);
-    pDoc->AddComponent(pReader);
-    pDoc->AddComponent(pParser);
-    pDoc->AddComponent(pColorizer);
-    pDoc->Attach(pHost);
-    pDoc->InitComponents();
-    CPaintsDuringParse paints(*pDoc, pBuffer);
+    CRunWatch run; // outlives the parser, which tells it
+    SBound bound = Bind(pHost);
+    bound.pParser->AddLiveConsumer(&run);
+    CPaintsDuringRun paints(run);
     pWidget->installEventFilter(&paints);
-    pDoc->StartTimer();
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return !pDoc->IsFullParsePending(); }, 60000));
+    bound.pDoc->StartTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
     pWidget->removeEventFilter(&paints);
     EXPECT_GT(paints.m_nPaints, 0) << "the window did not repaint while the parse ran";
 
@@ -385,18 +393,9 @@ TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAt
     EXPECT_TRUE(aView == DocTest::Layout(pEdit->GetViewBuffer())) << "view lines differ from a fresh layout";
 
     // The same text parsed through at once, without pauses.
-    SBound fresh;
-    fresh.pHost = Open(L"fresh.css", sText);
-    ASSERT_NE(fresh.pHost, nullptr);
-    fresh.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
-    auto pFreshReader = constructor.CreateReader(fresh.pHost);
-    auto pFreshParser = std::make_shared<CParserBase>(pFreshReader, new CCSSParser(&m_regions, false));
-    fresh.pColorizer = std::make_shared<CColorizer>(pFreshParser, fresh.pHost);
-    fresh.pDoc->AddComponent(pFreshReader);
-    fresh.pDoc->AddComponent(pFreshParser);
-    fresh.pDoc->AddComponent(fresh.pColorizer);
-    fresh.pDoc->Attach(fresh.pHost);
-    fresh.pDoc->InitComponents();
+    CQuillmereDoc* pFresh = Open(L"fresh.css", sText);
+    ASSERT_NE(pFresh, nullptr);
+    SBound fresh = Bind(pFresh);
     fresh.pDoc->Parse(true);
     EXPECT_TRUE(DumpColours(pBuffer) == DumpColours(fresh.pHost->GetController()->GetDocBuffer()))
         << "the colours differ from those of a parse run at once";
