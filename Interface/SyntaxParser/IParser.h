@@ -7,7 +7,6 @@
 #include "Interface/SDK/Component.h"
 #include "Lib/buffer/TextPoint.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,10 +53,6 @@ public:
     // Asks a running background pass to stop and waits for it; nothing when none runs. Its
     // owner calls it before the pass's consumers are released.
     virtual void StopBackground() {}
-    // While set, a run of the lexer pauses every nEveryMs milliseconds or so: its live consumers
-    // show what they have so far, then fnPause runs (and must not touch this parser). An empty
-    // function ends the pauses.
-    virtual void SetPause(std::function<void()> fnPause, int nEveryMs) {}
 };
 
 // What CreateParser answers: the parser (owning everything) and its language

@@ -31,9 +31,6 @@ public:
     virtual void OnParseDone() = 0;
     // One region; true asks to stop sending (a consumer ignores what still comes).
     virtual bool OnRegion(const SStateRegion& region) = 0;
-    // A long run pauses to let the windows repaint: a live consumer shows what it has so far
-    // (the run goes on after the pause, and ends as usual).
-    virtual void OnParseProgress() {}
     virtual std::wstring GetHandlerName() = 0;
     virtual QM::Base::CTextPoint GetNeededStart() { return QM::Base::CTextPoint(-1, -1); }
     virtual QM::Base::CTextPoint GetNeededEnd() { return QM::Base::CTextPoint(INT_MAX, INT_MAX); }

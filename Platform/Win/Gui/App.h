@@ -33,10 +33,6 @@ public:
     // Processes pending events (and what arrives meanwhile) for up to nMs milliseconds;
     // with 0, only what is pending now. For tests and modal waits.
     static void PumpMessages(unsigned nMs = 0);
-    // Processes what is pending now except the user's input (held until later), timers and
-    // socket notifiers: for long work on this thread that must let its windows repaint and
-    // follow the window manager without anything else reaching what the work holds.
-    static void LetWindowsCatchUp();
     // Runs fnWork on a worker thread while the user-interface thread keeps the windows alive:
     // they paint and follow the window manager, timers, posted calls and idle work run, and
     // fnTick every nTickMs; the user's keys, clicks and close requests wait until the work has
