@@ -208,11 +208,6 @@ void CParserBase::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
     m_pImpl->RemoveBackgroundConsumer(pHandler);
 }
 
-void CParserBase::SetPause(std::function<void()> fnPause, int nEveryMs)
-{
-    m_pImpl->SetPause(std::move(fnPause), nEveryMs);
-}
-
 void CParserBase::StopBackground()
 {
     m_pImpl->GetCache().StopWorker();

@@ -82,7 +82,6 @@ public:
     std::shared_ptr<IReader> GetReader() override { return m_pReader; }
     void RemoveBackgroundConsumer(IStateRegionHandler* pHandler) override;
     void StopBackground() override;
-    void SetPause(std::function<void()> fnPause, int nEveryMs) override;
 
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;

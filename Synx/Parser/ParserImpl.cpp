@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IStatesSystem.h"
+#include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/Tokens.h"
@@ -89,31 +90,12 @@ bool CParserImpl::HandleToken(CToken& token)
         pNext = pProcessing->FindNextState(token);
     m_pPrevious = pProcessing;
     m_pCurrent = pNext;
-    if (m_fnPause && ++m_nTokensUnclocked >= 256)
+    if (++m_nTokensUnpaused >= 256)
     {
-        m_nTokensUnclocked = 0;
-        if (std::chrono::steady_clock::now() - m_lastPause >= m_pauseEvery)
-            Pause();
+        m_nTokensUnpaused = 0;
+        CParsePause::Tick();
     }
     return m_bContinue;
-}
-
-void CParserImpl::Pause()
-{
-    for (IStateRegionHandler* pConsumer : ConsumerList(m_aLive))
-        pConsumer->OnParseProgress();
-    // A copy: the pause may end the pauses.
-    const std::function<void()> fnPause = m_fnPause;
-    fnPause();
-    m_lastPause = std::chrono::steady_clock::now();
-}
-
-void CParserImpl::SetPause(std::function<void()> fnPause, int nEveryMs)
-{
-    m_fnPause = std::move(fnPause);
-    m_pauseEvery = std::chrono::milliseconds(nEveryMs);
-    m_lastPause = std::chrono::steady_clock::now();
-    m_nTokensUnclocked = 0;
 }
 
 void CParserImpl::OnEnd()

@@ -9,8 +9,6 @@
 #include "Lib/SynxBase/Tokenizer.h"
 #include "Synx/Parser/Cacher.h"
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,8 +67,6 @@ public:
     void AddStatesSystem(CStatesSystemBase* pSystem);
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
     void SetBackgroundDelivery(bool bBackground);
-    // See IParser::SetPause.
-    void SetPause(std::function<void()> fnPause, int nEveryMs);
 
     CRegionMaker* GetRegionMaker() { return m_pRegionMaker.get(); }
     CStatesSystemBase* GetStatesSystem() { return m_pSystem.get(); }
@@ -83,8 +79,6 @@ protected:
 
 private:
     void Start(CState* pState);
-    // Between two tokens of a long run: the live consumers show their part, then the pause.
-    void Pause();
 
     std::unique_ptr<CCacher> m_pCache;
     std::unique_ptr<CStatesSystemBase> m_pSystem;
@@ -101,12 +95,8 @@ private:
     // Whether the system asks to see each token first (InterceptsTokens).
     bool m_bIntercept = false;
     CTokenizer* m_pTokenizer = nullptr;
-    std::function<void()> m_fnPause;
-    std::chrono::steady_clock::duration m_pauseEvery{};
-    std::chrono::steady_clock::time_point m_lastPause;
-    // Tokens since the clock was last read: reading it for every token would cost more than
-    // the token.
-    int m_nTokensUnclocked = 0;
+    // Tokens since a pause of a long run was last looked for (CParsePause).
+    int m_nTokensUnpaused = 0;
 };
 
 } // namespace QM::SyntaxParser

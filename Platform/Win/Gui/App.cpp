@@ -1,4 +1,5 @@
 #include "Win/Gui/App.h"
+#include "Win/Gui/CatchUp.h"
 
 #include "Win/Gui/Internal.h"
 #include "Win/Gui/Wnd.h"
@@ -299,7 +300,7 @@ void CApp::PumpMessages(unsigned nMs)
     loop.exec();
 }
 
-void CApp::LetWindowsCatchUp()
+void LetWindowsCatchUp()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);

@@ -72,7 +72,7 @@ void CColorizer::OnParseEnd()
     RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
 }
 
-void CColorizer::OnParseProgress()
+void CColorizer::ShowProgress()
 {
     if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
         return;

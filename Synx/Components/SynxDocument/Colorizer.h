@@ -38,8 +38,6 @@ public:
     void OnParseEnd() override;
     void OnParseDone() override {}
     bool OnRegion(const SStateRegion& region) override;
-    // Redraws the lines coloured so far; the run's end redraws only those coloured after.
-    void OnParseProgress() override;
     std::wstring GetHandlerName() override { return L"CColorizer"; }
 
     // IComponent1.
@@ -50,6 +48,9 @@ public:
     // first and last, -1 when none.
     int GetFirstDirtyLine() const { return m_nFirstDirty; }
     int GetLastDirtyLine() const { return m_nLastDirty; }
+    // In a pause of a long run: redraws the lines coloured so far; the run's end redraws only
+    // those coloured after.
+    void ShowProgress();
 
 private:
     std::shared_ptr<IParser> m_pParser;

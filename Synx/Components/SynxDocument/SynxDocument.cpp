@@ -7,10 +7,12 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IParser.h"
+#include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
-#include "Win/Gui/App.h"
+#include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Win/Gui/CatchUp.h"
 
 #include <exception>
 #include <utility>
@@ -278,12 +280,18 @@ void CSynxDocument::OnTimer()
                     // takes seconds: the windows repaint between its parts and show the colours
                     // as they come. The user's input waits, since an edit would change the text
                     // under the lexer.
-                    pParser->SetPause([] { Win::CApp::LetWindowsCatchUp(); }, kParsePauseEveryMs);
-                    struct SEndPauses
-                    {
-                        IParser& parser;
-                        ~SEndPauses() { parser.SetPause({}, 0); }
-                    } endPauses{*pParser};
+                    std::vector<std::shared_ptr<CColorizer>> aColorizers;
+                    for (const auto& pComponent : GetComponents(L"CColorizer"))
+                        if (auto pColorizer = std::dynamic_pointer_cast<CColorizer>(pComponent))
+                            aColorizers.push_back(std::move(pColorizer));
+                    const CParsePause pause(
+                        [&]
+                        {
+                            for (const auto& pColorizer : aColorizers)
+                                pColorizer->ShowProgress();
+                            Win::LetWindowsCatchUp();
+                        },
+                        kParsePauseEveryMs);
                     pParser->Parse(true);
                 }
                 else if (pParser)
