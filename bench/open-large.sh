@@ -90,7 +90,12 @@ timed() {
   local pid start out ms dialog kb settled_kb
   start=$EPOCHREALTIME
   pid=$(start "$1" "$large")
-  out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$start" --threshold "$2" --timeout 180)
+  # Quillmere asks before a long file: what its window shows before the answer (the toolbar,
+  # the status bar) is not the file.
+  local asks=()
+  [ "$1" = qm ] && asks=(--after-dialog)
+  out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$start" --threshold "$2" \
+    --timeout 180 "${asks[@]}" ${QM_BENCH_SHOTS:+--shot "$QM_BENCH_SHOTS/$1-$EPOCHSECONDS.npy"})
   read -r ms dialog kb _ <<<"$out"
   if [ "$ms" = timeout ] || [ "$ms" = ended ]; then
     echo "$1: $out" >&2

@@ -82,6 +82,9 @@ def main():
     parser.add_argument("--start", type=float, required=True, help="the program's start (epoch seconds)")
     parser.add_argument("--threshold", type=int, default=0, help="coloured pixels that mean coloured")
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--after-dialog", action="store_true",
+                        help="the program asks first: the window counts only once that is answered")
+    parser.add_argument("--shot", help="where to save the screen as it was when taken as coloured (.npy)")
     parser.add_argument("--settle", type=float, default=0,
                         help="instead: wait for the window, then this many seconds, and print its count")
     args = parser.parse_args()
@@ -118,10 +121,12 @@ def main():
             windows = windows_of(args.display, args.pid)
             print("%d %d" % (coloured_pixels(grab(args.display), windows[0]), resident_kb(args.pid)))
             return 0
-        if windows:
+        if windows and (answered or not args.after_dialog):
             screen = grab(args.display)
             count = coloured_pixels(screen, windows[0])
             if count >= args.threshold:
+                if args.shot:
+                    numpy.save(args.shot, screen)
                 done = time.time()
                 print("%.0f %.0f %d %d" % ((done - args.start) * 1000, dialog_ms, resident_kb(args.pid), count))
                 return 0

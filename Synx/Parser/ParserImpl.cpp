@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IStatesSystem.h"
+#include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/RegionMaker.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/Tokens.h"
@@ -89,6 +90,11 @@ bool CParserImpl::HandleToken(CToken& token)
         pNext = pProcessing->FindNextState(token);
     m_pPrevious = pProcessing;
     m_pCurrent = pNext;
+    if (++m_nTokensUnpaused >= 256)
+    {
+        m_nTokensUnpaused = 0;
+        CParsePause::Tick();
+    }
     return m_bContinue;
 }
 

@@ -95,6 +95,8 @@ private:
     // Whether the system asks to see each token first (InterceptsTokens).
     bool m_bIntercept = false;
     CTokenizer* m_pTokenizer = nullptr;
+    // Tokens since a pause of a long run was last looked for (CParsePause).
+    int m_nTokensUnpaused = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -1,4 +1,5 @@
 #include "Win/Gui/App.h"
+#include "Win/Gui/CatchUp.h"
 
 #include "Win/Gui/Internal.h"
 #include "Win/Gui/Wnd.h"
@@ -297,6 +298,12 @@ void CApp::PumpMessages(unsigned nMs)
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(nMs), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void LetWindowsCatchUp()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
 }
 
 bool CApp::RunWhileResponsive(const std::function<void(const CStopFlag&)>& fnWork,

@@ -72,6 +72,16 @@ void CColorizer::OnParseEnd()
     RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
 }
 
+void CColorizer::ShowProgress()
+{
+    if (m_nFirstDirty < 0 || m_nLastDirty < m_nFirstDirty)
+        return;
+    RedrawColouredLines(m_pHost, m_nFirstDirty, m_nLastDirty + 1);
+    // A region that comes later and reaches back over these lines marks them again.
+    m_nFirstDirty = -1;
+    m_nLastDirty = -1;
+}
+
 void RedrawColouredLines(QM::SDK::IStandartDocument* pHost, int nFirst, int nEnd) noexcept
 {
     try

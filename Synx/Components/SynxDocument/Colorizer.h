@@ -44,9 +44,13 @@ public:
     void InitComponent(ISynxDocument*) override {}
     std::wstring GetComponentName() override { return L"CColorizer"; }
 
-    // The document lines the current run touched: first and last, -1 when none.
+    // The document lines the current run touched since it began or last showed its progress:
+    // first and last, -1 when none.
     int GetFirstDirtyLine() const { return m_nFirstDirty; }
     int GetLastDirtyLine() const { return m_nLastDirty; }
+    // In a pause of a long run: redraws the lines coloured so far; the run's end redraws only
+    // those coloured after.
+    void ShowProgress();
 
 private:
     std::shared_ptr<IParser> m_pParser;

@@ -7,9 +7,12 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IParser.h"
+#include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
+#include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Win/Gui/CatchUp.h"
 
 #include <exception>
 #include <utility>
@@ -32,6 +35,10 @@ QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
 
 namespace
 {
+
+// How long a full parse runs between two repaints of the windows: well under what the eye takes
+// for a frozen window.
+constexpr int kParsePauseEveryMs = 40;
 
 QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
 {
@@ -267,8 +274,28 @@ void CSynxDocument::OnTimer()
             [this]
             {
                 std::shared_ptr<IParser> pParser = FindParser();
-                if (pParser)
-                    pParser->Parse(m_bFullParse);
+                if (pParser && m_bFullParse)
+                {
+                    // A full parse of a long text (the first one after opening a large file)
+                    // takes seconds: the windows repaint between its parts and show the colours
+                    // as they come. The user's input waits, since an edit would change the text
+                    // under the lexer.
+                    std::vector<std::shared_ptr<CColorizer>> aColorizers;
+                    for (const auto& pComponent : GetComponents(L"CColorizer"))
+                        if (auto pColorizer = std::dynamic_pointer_cast<CColorizer>(pComponent))
+                            aColorizers.push_back(std::move(pColorizer));
+                    const CParsePause pause(
+                        [&]
+                        {
+                            for (const auto& pColorizer : aColorizers)
+                                pColorizer->ShowProgress();
+                            Win::LetWindowsCatchUp();
+                        },
+                        kParsePauseEveryMs);
+                    pParser->Parse(true);
+                }
+                else if (pParser)
+                    pParser->Parse(false);
                 m_bFullParse = false;
             });
 }

@@ -147,26 +147,46 @@ int CViewBufferNew::FillRange(IFiller* pFiller, int nFirst, int nLast, int nInde
     // lines laid out on demand here, so a view holds cells only for the
     // lines it reads.
     const bool bForeign = dynamic_cast<CLineFiller*>(pFiller) == nullptr;
-    CLineIterator line = m_pDoc->LineBegin() + nFirst;
-    for (int nLine = nFirst; nLine <= nLast; ++nLine)
+    // The new lines go into the view in one insertion at the end: one per document line would
+    // move every line below the range once for each of them.
+    std::vector<CViewLine*> aNew;
+    auto insertNew = [&]
     {
-        CViewLine* pPrev = nIndex > 0 && !m_Text.empty() ? m_Text[nIndex - 1] : nullptr;
-        std::vector<CViewLine*>& aLines = pFiller->Fill(line, pPrev, 0);
-        if (bForeign)
+        m_Text.insert(m_Text.begin() + nIndex, aNew.begin(), aNew.end());
+        nIndex += static_cast<int>(aNew.size());
+        aNew.clear();
+    };
+    try
+    {
+        CLineIterator line = m_pDoc->LineBegin() + nFirst;
+        for (int nLine = nFirst; nLine <= nLast; ++nLine)
         {
-            // The filler may have appended the rest of a collapsed block's
-            // last line to the previous line.
-            if (pPrev)
-                pPrev->KeepCellsIfChanged();
-            for (CViewLine* pLine : aLines)
-                pLine->TryLayOutOnDemand();
+            CViewLine* pPrev = !aNew.empty()                  ? aNew.back()
+                               : nIndex > 0 && !m_Text.empty() ? m_Text[nIndex - 1]
+                                                                : nullptr;
+            std::vector<CViewLine*>& aLines = pFiller->Fill(line, pPrev, 0);
+            if (bForeign)
+            {
+                // The filler may have appended the rest of a collapsed block's
+                // last line to the previous line.
+                if (pPrev)
+                    pPrev->KeepCellsIfChanged();
+                for (CViewLine* pLine : aLines)
+                    pLine->TryLayOutOnDemand();
+            }
+            aNew.insert(aNew.end(), aLines.begin(), aLines.end());
+            m_nLinesLaidOut += static_cast<long long>(aLines.size());
+            aLines.clear();
+            ++line;
         }
-        m_Text.insert(m_Text.begin() + nIndex, aLines.begin(), aLines.end());
-        nIndex += static_cast<int>(aLines.size());
-        m_nLinesLaidOut += static_cast<long long>(aLines.size());
-        aLines.clear();
-        ++line;
     }
+    catch (...)
+    {
+        // What was laid out before the failure stays the view's, as when each line went in at once.
+        insertNew();
+        throw;
+    }
+    insertNew();
     return nIndex - nStart;
 }
 

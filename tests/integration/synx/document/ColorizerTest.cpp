@@ -24,6 +24,7 @@
 #include "Synx/Components/RegionsFontManager.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
+#include "tests/integration/document/ViewLayout.h"
 
 #include <QEvent>
 #include <QTest>
@@ -89,26 +90,36 @@ protected:
     {
         CQuillmereDoc* pHost = nullptr;
         std::shared_ptr<CSynxDocument> pDoc;
+        std::shared_ptr<CParserBase> pParser;
         std::shared_ptr<CColorizer> pColorizer;
     };
+
+    // A parser document with the CSS lexer and a colorizer over the host, as the CSS factory
+    // makes it; not parsed yet.
+    SBound Bind(CQuillmereDoc* pHost)
+    {
+        SBound bound;
+        bound.pHost = pHost;
+        bound.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
+        CBaseParserConstructor constructor;
+        auto pReader = constructor.CreateReader(pHost);
+        bound.pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
+        bound.pColorizer = std::make_shared<CColorizer>(bound.pParser, pHost);
+        bound.pDoc->AddComponent(pReader);
+        bound.pDoc->AddComponent(bound.pParser);
+        bound.pDoc->AddComponent(bound.pColorizer);
+        bound.pDoc->Attach(pHost);
+        bound.pDoc->InitComponents();
+        return bound;
+    }
 
     // Opens the text and sets it up as the CSS factory does; waits for the first parse.
     SBound OpenColoured(const std::wstring& sName, const std::string& sText)
     {
-        SBound bound;
-        bound.pHost = Open(sName, sText);
-        if (!bound.pHost)
-            return bound;
-        bound.pDoc = std::make_shared<CSynxDocument>(&DocTest::Host());
-        CBaseParserConstructor constructor;
-        auto pReader = constructor.CreateReader(bound.pHost);
-        auto pParser = std::make_shared<CParserBase>(pReader, new CCSSParser(&m_regions, false));
-        bound.pColorizer = std::make_shared<CColorizer>(pParser, bound.pHost);
-        bound.pDoc->AddComponent(pReader);
-        bound.pDoc->AddComponent(pParser);
-        bound.pDoc->AddComponent(bound.pColorizer);
-        bound.pDoc->Attach(bound.pHost);
-        bound.pDoc->InitComponents();
+        CQuillmereDoc* pHost = Open(sName, sText);
+        if (!pHost)
+            return SBound();
+        SBound bound = Bind(pHost);
         bound.pDoc->SetParseDelay(200);
         bound.pDoc->StartTimer();
         DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); });
@@ -307,4 +318,85 @@ TEST_F(ColorizerTest, TheEndOfAParseRedrawsEveryViewOfTheDocument)
         aWidgets[i]->removeEventFilter(aCounters[i].get());
         EXPECT_GT(aCounters[i]->m_nPaints, 0) << "view " << i;
     }
+}
+
+namespace
+{
+
+// Whether a run of the parser is under way: between its begin and its end.
+class CRunWatch : public IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return m_bRunning = true; }
+    void OnParseEnd() override { m_bRunning = false; }
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion&) override { return false; }
+    std::wstring GetHandlerName() override { return L"run watch"; }
+
+    bool m_bRunning = false;
+};
+
+// Paints of a widget while a run of the parser is under way.
+class CPaintsDuringRun : public QObject
+{
+public:
+    explicit CPaintsDuringRun(const CRunWatch& run) : m_run(run) {}
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && m_run.m_bRunning)
+            ++m_nPaints;
+        return false;
+    }
+
+private:
+    const CRunWatch& m_run;
+};
+
+} // namespace
+
+// The first parse of a long file takes seconds: the window repaints between its parts (the
+// colours of what was parsed reach the screen meanwhile), and the end result is that of a parse
+// run through at once: the same colours, the same view lines.
+TEST_F(ColorizerTest, ALongFirstParseLetsTheWindowRepaintAndColoursAsAParseRunAtOnce)
+{
+    std::string sText;
+    const std::string sBlock = ReadFile(std::string(QM_COLORIZER_DATA) + "/colours.css");
+    ASSERT_FALSE(sBlock.empty());
+    for (int i = 0; i < 6000; ++i)
+        sText += sBlock + (i % 7 == 0 ? "/* a comment\n   over lines */\n" : "p { content: \"x;y\"; }\n");
+
+    CQuillmereDoc* pHost = Open(L"long.css", sText);
+    ASSERT_NE(pHost, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pHost->GetController()->GetDocBuffer();
+    QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
+    QWidget* pWidget = pEdit->GetWnd()->GetCWnd()->GetWidget();
+    pWidget->window()->show();
+    DocTest::Pump(200);
+    ASSERT_TRUE(pWidget->isVisible());
+
+    CRunWatch run; // outlives the parser, which tells it
+    SBound bound = Bind(pHost);
+    bound.pParser->AddLiveConsumer(&run);
+    CPaintsDuringRun paints(run);
+    pWidget->installEventFilter(&paints);
+    bound.pDoc->StartTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
+    pWidget->removeEventFilter(&paints);
+    EXPECT_GT(paints.m_nPaints, 0) << "the window did not repaint while the parse ran";
+
+    // The view lines the parts laid out again are those of a layout from scratch.
+    const std::vector<DocTest::SLine> aView = DocTest::Layout(pEdit->GetViewBuffer());
+    pEdit->GetViewBuffer()->RebuildAll();
+    EXPECT_TRUE(aView == DocTest::Layout(pEdit->GetViewBuffer())) << "view lines differ from a fresh layout";
+
+    // The same text parsed through at once, without pauses.
+    CQuillmereDoc* pFresh = Open(L"fresh.css", sText);
+    ASSERT_NE(pFresh, nullptr);
+    SBound fresh = Bind(pFresh);
+    fresh.pDoc->Parse(true);
+    EXPECT_TRUE(DumpColours(pBuffer) == DumpColours(fresh.pHost->GetController()->GetDocBuffer()))
+        << "the colours differ from those of a parse run at once";
 }
