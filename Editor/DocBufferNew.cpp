@@ -386,18 +386,23 @@ void CDocBufferNew::ForEachCellOfSpan(int x1, int y1, int x2, int y2, TWrite&& f
 void CDocBufferNew::SetFontColor(int x1, int y1, int x2, int y2, int nFlags, Win::COLORREF crBack,
                                  Win::COLORREF crText)
 {
+    // The palette is asked once for the span, not once per cell.
+    const SDocCharData::TBack back(crBack);
+    const SDocCharData::TText text(crText);
+    const auto nCellFlags = static_cast<std::int16_t>(nFlags);
     ForEachCellOfSpan(x1, y1, x2, y2,
                       [&](SDocCharData& cell)
                       {
-                          cell.nFlags = nFlags;
-                          cell.crBack = crBack;
-                          cell.crText = crText;
+                          cell.nFlags = nCellFlags;
+                          cell.crBack = back;
+                          cell.crText = text;
                       });
 }
 
 void CDocBufferNew::SetCharTag(int x1, int y1, int x2, int y2, int nStyleTag)
 {
-    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) { cell.nStyleTag = nStyleTag; });
+    const std::int16_t nTag = CellStyleTag(nStyleTag);
+    ForEachCellOfSpan(x1, y1, x2, y2, [&](SDocCharData& cell) { cell.nStyleTag = nTag; });
 }
 
 } // namespace QM::Editor

@@ -6,7 +6,10 @@
 #include "Lib/buffer/Buffer.h"
 #include "Lib/buffer/Iterator.h"
 #include "Lib/buffer/Line.h"
+#include "Win/ColorPalette.h"
 #include "Win/Types.h"
+
+#include <cstdint>
 
 namespace QM::Editor
 {
@@ -14,24 +17,56 @@ namespace QM::Editor
 // The text colour that stands for the editor's default text colour.
 inline constexpr Win::COLORREF kDefaultTextColor = static_cast<Win::COLORREF>(-1);
 
-// One character of a document and its colouring.
+// A colour of a document cell: the number of the colour in the process's palette, two bytes in
+// place of four in every cell of every document. Number 0 stands for kDefault, the field's value
+// in a new cell, so new cells never ask the palette. Reads and writes as a COLORREF.
+template <Win::COLORREF kDefault> class CCellColor
+{
+public:
+    constexpr CCellColor() = default;
+    explicit CCellColor(Win::COLORREF cr) : m_nIndex(IndexOf(cr)) {}
+    CCellColor& operator=(Win::COLORREF cr)
+    {
+        m_nIndex = IndexOf(cr);
+        return *this;
+    }
+    operator Win::COLORREF() const { return m_nIndex == 0 ? kDefault : Win::PaletteColor(m_nIndex); }
+
+private:
+    static std::uint16_t IndexOf(Win::COLORREF cr) { return cr == kDefault ? 0 : Win::PaletteIndexOf(cr); }
+
+    std::uint16_t m_nIndex = 0;
+};
+
+// A style tag as a cell keeps it, in 16 bits. A tag beyond them keeps its style bits and its side
+// of 0 and of 16 (the user's own style), all that readers tell apart.
+constexpr std::int16_t CellStyleTag(int nStyleTag)
+{
+    if (nStyleTag > INT16_MAX)
+        return static_cast<std::int16_t>((INT16_MAX & ~15) | (nStyleTag & 15));
+    if (nStyleTag < INT16_MIN)
+        return static_cast<std::int16_t>(INT16_MIN | (nStyleTag & 15));
+    return static_cast<std::int16_t>(nStyleTag);
+}
+
+// One character of a document and its colouring: 12 bytes, as a document holds one per
+// character. Where the view shows a cell is kept by the view's own cells and zones.
 struct SDocCharData
 {
+    using TBack = CCellColor<0xFFFFFF>;
+    using TText = CCellColor<kDefaultTextColor>;
+
     wchar_t ch = 0;
+    TBack crBack;
+    TText crText;
     // Bit 0: draw the text in the view's background colour; bit 1: leave the
     // cell's background transparent.
-    int nFlags = 2;
-    Win::COLORREF crBack = 0xFFFFFF;
-    Win::COLORREF crText = kDefaultTextColor;
-    // The cell's place in the view and its linked flag, kept by the view's
-    // line builder; never read by the text model.
-    int nAttr1 = 0;
-    int nAttr2 = 0;
-    int nAttr3 = 0;
+    std::int16_t nFlags = 2;
     // Bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out; 16 or more
-    // selects the user's own font style.
-    int nStyleTag = 16;
+    // selects the user's own font style (see CellStyleTag).
+    std::int16_t nStyleTag = 16;
 };
+static_assert(sizeof(SDocCharData) == 12);
 
 } // namespace QM::Editor
 

@@ -100,11 +100,6 @@ public:
             }
         return nHash;
     }
-    // Kept for the view's line builder (where this line ends in the view); never read here.
-    int m_nExtra1 = 0;
-    int m_nExtra2 = 0;
-    int m_nExtra3 = 0;
-    int m_nExtra4 = 0;
 };
 
 } // namespace QM::Base

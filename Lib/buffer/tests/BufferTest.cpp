@@ -120,9 +120,41 @@ TEST(TextSplitTest, NewCellsCarryTheDefaultColouring)
         EXPECT_EQ(cell.nFlags, 2);
         EXPECT_EQ(cell.crBack, 0xFFFFFFu);
         EXPECT_EQ(cell.crText, QM::Editor::kDefaultTextColor);
-        EXPECT_EQ(cell.nAttr1 | cell.nAttr2 | cell.nAttr3, 0);
         EXPECT_EQ(cell.nStyleTag, 16);
     }
+}
+
+// A cell keeps its colours as palette numbers and its tag in 16 bits: every colour reads back
+// as written, in either field, including each field's default and the other field's default;
+// tags beyond 16 bits keep their style bits and their side of 0 and 16.
+TEST(TextSplitTest, CellsReadBackTheirColoursAndTags)
+{
+    const Win::COLORREF aColors[] = {0xFFFFFF, QM::Editor::kDefaultTextColor, 0, 0x0000FF, 0x123456,
+                                     0x00FFFFFE, 0x01000000};
+    std::vector<SDocCharData> cells(std::size(aColors));
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        cells[i].crBack = aColors[i];
+        cells[i].crText = aColors[cells.size() - 1 - i];
+    }
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        EXPECT_EQ(cells[i].crBack, aColors[i]) << i;
+        EXPECT_EQ(cells[i].crText, aColors[cells.size() - 1 - i]) << i;
+    }
+    SDocCharData copy = cells[3];
+    EXPECT_EQ(copy.crBack, 0x0000FFu);
+    copy.crBack = cells[4].crBack;
+    EXPECT_EQ(copy.crBack, 0x123456u);
+
+    struct STagCase
+    {
+        int nTag;
+        int nStored;
+    };
+    for (const STagCase c : {STagCase{16, 16}, STagCase{5, 5}, STagCase{0, 0}, STagCase{-3, -3},
+                             STagCase{32767, 32767}, STagCase{0x10005, 32757}, STagCase{-0x10000, -32768}})
+        EXPECT_EQ(QM::Editor::CellStyleTag(c.nTag), c.nStored) << c.nTag;
 }
 
 // Each case starts at a position of a buffer, applies one move and either

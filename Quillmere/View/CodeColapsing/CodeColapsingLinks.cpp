@@ -1,8 +1,8 @@
-// The cross references between document characters and view cells: each document cell keeps
-// the view position that shows it (nAttr1 cell, nAttr2 view line, nAttr3 linked), each view
-// cell the document position it shows (nAttr1 column, nAttr2 line, bAttr linked), each view
-// line the document position where it ends and each document line the view position where it
-// ends. Hidden characters all point at the placeholder of their block.
+// The references from view cells to document characters: each view cell keeps the document
+// position it shows (nAttr1 column, nAttr2 line, bAttr linked) and each view line the document
+// position where it ends. The way back, from a document position to the view, is the view
+// lines' zones (CViewTextIterator::SetDocPos): document cells and lines keep no view position,
+// which would cost every character of every document room for something only the view needs.
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 
 #include "Interface/Editor/IDocBuffer.h"
@@ -78,18 +78,6 @@ void CCodeColapsingManager::Link(const QM::Editor::CTextIterator& docFrom, int n
                 cells[vx].bAttr = true;
             }
         }
-        if (!bLineEnd)
-        {
-            QM::Editor::SDocCharData& cell = dline.m_Chars[doc.x];
-            cell.nAttr1 = vx;
-            cell.nAttr2 = vl;
-            cell.nAttr3 = 1;
-        }
-        else
-        {
-            dline.m_nExtra1 = vx;
-            dline.m_nExtra2 = vl;
-        }
         if (vx < int(cells.size()))
         {
             if (!cells[vx].bAttr)
@@ -143,8 +131,6 @@ void CCodeColapsingManager::LinkRange(QM::Editor::CTextIterator docPos, const QM
     last.m_eolAttr1 = lastDoc.GetLength();
     last.m_eolAttr2 = nLastDoc;
     last.m_bEolAttr = true;
-    lastDoc.m_nExtra1 = last.GetLength();
-    lastDoc.m_nExtra2 = nLastView;
 }
 
 void CCodeColapsingManager::LinkToEnd(QM::Editor::CTextIterator docPos, const QM::Editor::CViewTextIterator& viewPos)
@@ -173,15 +159,7 @@ void CCodeColapsingManager::ShiftLinks(QM::Editor::CTextIterator docPos, const Q
 {
     if (!m_bVisibilityReady || !m_pView || m_nLineDelta == 0)
         return;
-    QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
     QM::Editor::IViewBuffer* pBuffer = m_pView->GetViewBuffer();
-    for (int y = docPos.GetPos().y; y < pDoc->GetLinesCount(); ++y)
-    {
-        QM::Editor::CDocLine& line = *(pDoc->LineBegin() + y);
-        for (int x = y == docPos.GetPos().y ? docPos.GetPos().x : 0; x < line.GetLength(); ++x)
-            line.m_Chars[x].nAttr2 += m_nLineDelta;
-        line.m_nExtra2 += m_nLineDelta;
-    }
     for (int v = viewPos.GetPos().y; v < pBuffer->GetLinesCount(); ++v)
     {
         QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + v);

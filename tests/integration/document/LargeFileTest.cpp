@@ -243,8 +243,9 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     ASSERT_GT(Buffer()->GetLinesCount(), nDocLines);
 
     // Document, colours, parser, view and folding together; cells for every character (36 bytes
-    // each in the view alone) would break it.
-    EXPECT_LE(dPerChar, 64.0) << "heap per character of the open file";
+    // each in the view alone), or document cells of more than their 12 bytes, would break it.
+    RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
+    EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
 
     // A character typed in the middle.
