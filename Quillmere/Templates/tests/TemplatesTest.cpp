@@ -214,10 +214,12 @@ TEST_F(TemplatesTest, SwitchingPortableModeOffKeepsTheUsersEditedTemplates)
 {
     // The program's own manager reads the per-user folder of this run.
     const std::wstring sUserTemplates = Host().GetDataFolder() + L"Templates/";
-    Win::WriteFileAtomic(sUserTemplates + L"Text.txt", "edited by the user");
-    Win::RemoveFile(sUserTemplates + L"PHP.php");
     auto* pManager = dynamic_cast<CTemplateManager*>(Host().GetMainFrame()->GetTemplateManager());
     ASSERT_NE(pManager, nullptr);
+    // The user edits the copies the start made (on a worker) once they are there.
+    pManager->FinishCopying();
+    Win::WriteFileAtomic(sUserTemplates + L"Text.txt", "edited by the user");
+    Win::RemoveFile(sUserTemplates + L"PHP.php");
     // Leaving portable mode brings the program's templates back into the per-user folder.
     pManager->OnPortableModeChanged(0);
     EXPECT_EQ(Win::ReadWholeFile(sUserTemplates + L"Text.txt"), "edited by the user");
