@@ -84,14 +84,13 @@ std::wstring CDocBufferNew::GetText(const CTextIterator& from, const CTextIterat
     if (!(from < to) || &from.m_buffer != &m_Text || &to.m_buffer != &m_Text ||
         !from.ValidPos(from.m_pos.x, from.m_pos.y) || !to.ValidPos(to.m_pos.x, to.m_pos.y))
         return CDocTextBuffer::GetText(from, to, sLineBreak);
-    // Each line's text is kept beside its cells, so whole runs are copied at once.
+    // Line by line, each run of cells at once, not cell by cell through an iterator.
     std::wstring sResult;
     for (int nLine = from.m_pos.y; nLine <= to.m_pos.y; ++nLine)
     {
-        const std::wstring& sLine = m_Text[nLine]->m_sText;
         const size_t nFirst = nLine == from.m_pos.y ? from.m_pos.x : 0;
-        const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : sLine.size();
-        sResult.append(sLine, nFirst, nEnd - nFirst);
+        const size_t nEnd = nLine == to.m_pos.y ? to.m_pos.x : std::wstring::npos;
+        m_Text[nLine]->AppendText(sResult, nFirst, nEnd);
         if (nLine < to.m_pos.y)
             sResult += sLineBreak;
     }
@@ -102,14 +101,14 @@ std::wstring CDocBufferNew::GetText(const std::wstring& sLineBreak)
 {
     size_t nSize = 0;
     for (const CDocLine* pLine : m_Text)
-        nSize += pLine->m_sText.size() + sLineBreak.size();
+        nSize += pLine->m_Chars.size() + sLineBreak.size();
     std::wstring sResult;
     sResult.reserve(nSize);
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
     {
         if (nLine > 0)
             sResult += sLineBreak;
-        sResult += m_Text[nLine]->m_sText;
+        m_Text[nLine]->AppendText(sResult);
     }
     return sResult;
 }
@@ -123,14 +122,14 @@ std::wstring CDocBufferNew::GetFileText(const std::wstring& sDefault)
 {
     size_t nSize = 0;
     for (const CDocLine* pLine : m_Text)
-        nSize += pLine->m_sText.size() + 2;
+        nSize += pLine->m_Chars.size() + 2;
     std::wstring sResult;
     sResult.reserve(nSize);
     for (size_t nLine = 0; nLine < m_Text.size(); ++nLine)
     {
         if (nLine > 0)
             sResult += QM::Base::LineBreakText(m_Text[nLine - 1]->m_eLineBreak, sDefault);
-        sResult += m_Text[nLine]->m_sText;
+        m_Text[nLine]->AppendText(sResult);
     }
     return sResult;
 }
@@ -205,12 +204,10 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
     CTextIterator end(at);
     if (sText.find_first_of(L"\r\n") == std::wstring::npos)
     {
-        // No break: new cells go into the line itself, and its text follows.
-        line.m_sText.reserve(line.m_sText.size() + sText.size());
+        // No break: new cells go into the line itself.
         line.m_Chars.insert(line.m_Chars.begin() + pt.x, sText.size(), SDocCharData());
         for (size_t i = 0; i < sText.size(); ++i)
             line.m_Chars[pt.x + i].ch = sText[i];
-        line.m_sText.insert(static_cast<size_t>(pt.x), sText);
         end.m_pos.x = pt.x + static_cast<int>(sText.size());
     }
     else
@@ -229,9 +226,7 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
         CDocLine& last = *newLines.back();
         const size_t nTail = line.m_Chars.size() - pt.x;
         last.m_Chars.reserve(last.m_Chars.size() + nTail);
-        last.m_sText.reserve(last.m_Chars.size() + nTail);
         line.m_Chars.reserve(pt.x + first.m_Chars.size());
-        line.m_sText.reserve(pt.x + first.m_Chars.size());
         m_Text.reserve(m_Text.size() + newLines.size());
         std::vector<CDocLine*> raw;
         raw.reserve(newLines.size());
@@ -247,10 +242,6 @@ CTextIterator CDocBufferNew::Insert(const CTextIterator& pos, const std::wstring
         for (auto& pLine : newLines)
             (void)pLine.release();
         CountBreak(line.m_eLineBreak, static_cast<int>(raw.size()));
-
-        // The lines between were built from their own text and need no refresh.
-        line.RefreshText();
-        last.RefreshText();
         end.m_pos = CTextPoint(static_cast<int>(pieces.back().size()), pt.y + static_cast<int>(raw.size()));
     }
 
@@ -323,13 +314,11 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
     if (start.y == stop.y)
     {
         line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.begin() + stop.x);
-        line.m_sText.erase(start.x, stop.x - start.x);
         return nCount;
     }
     // The rest of the end line joins the start line; the lines after the start go.
     const auto& tail = m_Text[stop.y]->m_Chars;
     line.m_Chars.reserve(start.x + (tail.size() - stop.x));
-    line.m_sText.reserve(start.x + (tail.size() - stop.x));
     line.m_Chars.erase(line.m_Chars.begin() + start.x, line.m_Chars.end());
     line.m_Chars.insert(line.m_Chars.end(), tail.begin() + stop.x, tail.end());
     // The joined line ends as the later one did; the breaks between go.
@@ -337,7 +326,6 @@ int CDocBufferNew::RemoveSpan(const CTextPoint& start, const CTextPoint& stop)
         CountBreak(m_Text[y]->m_eLineBreak, -1);
     line.m_eLineBreak = m_Text[stop.y]->m_eLineBreak;
     DeleteLines(start.y + 1, stop.y + 1);
-    line.RefreshText();
     return nCount;
 }
 

@@ -257,15 +257,18 @@ function(_qm_make_pch_donor donor)
   endif()
 endfunction()
 
-# qm_add_test(name LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
+# qm_add_test(name [PLAIN] LABELS label SOURCES a.cpp ... [LIBS lib ...] [ENVIRONMENT K=V])
 # One GoogleTest executable; every test case becomes a CTest test carrying the label.
+# PLAIN (given when the program is made): a program of the C++ library and GoogleTest alone, for
+# code that must build without Qt, the layer or boost (the debugger engine's): no precompiled
+# header (it carries the interfaces) and no Qt.
 # (Give one label: the discovered tests' property list cannot carry a list of them.)
 # Calling it again with the same name in the same folder adds a part to that program: its
 # sources, libraries, label and environment. A folder's tests then link as one program while each
 # part keeps its label: a part's tests are those of the suites its sources define (a suite
 # belongs to one part).
 function(qm_add_test name)
-  cmake_parse_arguments(QT "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(QT "PLAIN" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   list(LENGTH QT_ENVIRONMENT _nEnv)
   if(_nEnv GREATER 1)
     message(FATAL_ERROR "qm_add_test(${name}): give at most one ENVIRONMENT variable")
@@ -274,15 +277,20 @@ function(qm_add_test name)
     add_executable(${name} ${QT_SOURCES})
     qm_target_defaults(${name})
     target_compile_options(${name} PRIVATE ${QM_TEST_COMPILE_OPTIONS})
-    if(QM_PCH)
-      _qm_reuse_pch(${name} qm_pch_tests)
+    if(QT_PLAIN)
+      set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+      target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main)
+    else()
+      if(QM_PCH)
+        _qm_reuse_pch(${name} qm_pch_tests)
+      endif()
+      # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
+      # The part's libraries come first: one of them may hold the program's own main(), which
+      # then wins over GoogleTest's.
+      target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
+      # ... and the layer's private headers, which speak Qt (Platform/Private/).
+      target_link_libraries(${name} PRIVATE qmpl_private)
     endif()
-    # Tests may drive real windows with Qt; production code reaches Qt only through the layer.
-    # The part's libraries come first: one of them may hold the program's own main(), which
-    # then wins over GoogleTest's.
-    target_link_libraries(${name} PRIVATE ${QT_LIBS} Qt6::Widgets GTest::gtest GTest::gtest_main GTest::gmock)
-    # ... and the layer's private headers, which speak Qt (Platform/Private/).
-    target_link_libraries(${name} PRIVATE qmpl_private)
     # Test sources compile in batches (a unity build): a test source is small beside what its
     # headers instantiate (the signal types, GoogleTest's and the buffer templates), which a batch
     # instantiates and optimises once.

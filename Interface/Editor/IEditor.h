@@ -46,7 +46,7 @@ public:
         std::wstring sText;
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
-            sText += lines[i]->m_sText;
+            lines[i]->AppendText(sText);
             if (i + 1 < lines.size())
                 sText += QM::Base::LineBreakText(lines[i]->m_eLineBreak, L"\n");
         }

@@ -54,15 +54,15 @@ public:
     int m_nValid = kValidAlive;
 };
 
-// A document line also keeps its characters as text, refreshed by the
-// document buffer after every change that touches the line, so readers need
-// not walk the cells.
+// A document line: its cells, the break that ends it and what the changed-lines margin keeps.
+// Its text is read from the cells (GetText, AppendText): a copy of it beside them would cost
+// every character of a document four bytes more and had to be kept in step with every edit.
 template <class TChar> class CDocLine : public CLine<TChar>
 {
 public:
     CDocLine() = default;
     explicit CDocLine(std::wstring_view tsLine, ELineBreak eBreak = ELineBreak::Default)
-        : CLine<TChar>(tsLine), m_eLineBreak(eBreak), m_sText(tsLine)
+        : CLine<TChar>(tsLine), m_eLineBreak(eBreak)
     {
     }
 
@@ -70,14 +70,24 @@ public:
     // through edits. First, so that it takes a byte of the base's tail padding.
     ELineBreak m_eLineBreak = ELineBreak::Default;
 
-    void RefreshText()
+    // The characters of the cells from nFirst up to nEnd (the line's end when beyond it),
+    // appended to sText.
+    void AppendText(std::wstring& sText, size_t nFirst = 0, size_t nEnd = std::wstring::npos) const
     {
-        m_sText.resize(this->m_Chars.size());
-        for (size_t i = 0; i < this->m_Chars.size(); ++i)
-            m_sText[i] = this->m_Chars[i].ch;
+        const size_t nLast = nEnd < this->m_Chars.size() ? nEnd : this->m_Chars.size();
+        if (nFirst >= nLast)
+            return;
+        const size_t nAt = sText.size();
+        sText.resize(nAt + (nLast - nFirst));
+        for (size_t i = nFirst; i < nLast; ++i)
+            sText[nAt + (i - nFirst)] = this->m_Chars[i].ch;
     }
-
-    std::wstring m_sText;
+    std::wstring GetText() const
+    {
+        std::wstring sText;
+        AppendText(sText);
+        return sText;
+    }
 
     // Kept for the changed-lines margin, which fills them: the hash (TextHash)
     // of the line's text when the margin was attached and at the last save. A
@@ -91,13 +101,29 @@ public:
     // the same hash once in 2^64.
     static constexpr std::uint64_t TextHash(std::wstring_view sText)
     {
-        std::uint64_t nHash = 14695981039346656037ull;
+        std::uint64_t nHash = kHashStart;
         for (const wchar_t ch : sText)
-            for (int nByte = 0; nByte < 4; ++nByte)
-            {
-                nHash ^= (static_cast<std::uint32_t>(ch) >> (8 * nByte)) & 0xFF;
-                nHash *= 1099511628211ull;
-            }
+            nHash = HashStep(nHash, ch);
+        return nHash;
+    }
+    // TextHash of the line's text, read from the cells.
+    std::uint64_t TextHash() const
+    {
+        std::uint64_t nHash = kHashStart;
+        for (const TChar& cell : this->m_Chars)
+            nHash = HashStep(nHash, cell.ch);
+        return nHash;
+    }
+
+private:
+    static constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+    static constexpr std::uint64_t HashStep(std::uint64_t nHash, wchar_t ch)
+    {
+        for (int nByte = 0; nByte < 4; ++nByte)
+        {
+            nHash ^= (static_cast<std::uint32_t>(ch) >> (8 * nByte)) & 0xFF;
+            nHash *= 1099511628211ull;
+        }
         return nHash;
     }
 };

@@ -209,7 +209,7 @@ void CFakeViewBuffer::Build(CDocBufferNew& doc, ICharSizeInfo* pCharSize, int nW
     const int nLines = doc.GetLinesCount();
     for (int y = 0; y < nLines; ++y)
     {
-        const std::wstring& sText = doc.m_Text[static_cast<std::size_t>(y)]->m_sText;
+        const std::wstring sText = doc.m_Text[static_cast<std::size_t>(y)]->GetText();
         const int nLength = static_cast<int>(sText.size());
         int x = 0;
         bool bFirst = true;

@@ -99,7 +99,7 @@ TEST(TextSplitTest, BreaksAtCarriageReturnLineFeedAndTheirPair)
         EXPECT_EQ(LinesOf(buffer), c.lines) << testing::PrintToString(c.sText);
         for (size_t i = 0; i < c.lines.size(); ++i)
         {
-            EXPECT_EQ(buffer.m_Text[i]->m_sText, c.lines[i]);
+            EXPECT_EQ(buffer.m_Text[i]->GetText(), c.lines[i]);
         }
         // The text comes back with the breaks the caller asks for.
         std::wstring sJoined;
@@ -396,8 +396,8 @@ TEST(LineIteratorTest, WalksUpToTheLineCountAndNoFurther)
 {
     CDocTextBuffer buffer(L"a\nbb\nccc");
     CLineIterator it = buffer.LineBegin();
-    EXPECT_EQ((*it).m_sText, L"a");
-    EXPECT_EQ((it + 2)->m_sText, L"ccc");
+    EXPECT_EQ((*it).GetText(), L"a");
+    EXPECT_EQ((it + 2)->GetText(), L"ccc");
     EXPECT_EQ((it + 1).GetLineBegin().m_pos, CTextPoint(0, 1));
     ++it;
     ++it;

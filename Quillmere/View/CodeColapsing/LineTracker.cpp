@@ -46,7 +46,7 @@ void CLineTracker::OnTextReset()
     for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
     {
         QM::Editor::CDocLine& line = *it;
-        line.m_nTextAtOpen = QM::Editor::CDocLine::TextHash(line.m_sText);
+        line.m_nTextAtOpen = line.TextHash();
         line.m_nTextAtSave = line.m_nTextAtOpen;
     }
 }
@@ -57,7 +57,7 @@ void CLineTracker::OnSaved(QM::SDK::IDocument*)
     for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
     {
         QM::Editor::CDocLine& line = *it;
-        line.m_nTextAtSave = QM::Editor::CDocLine::TextHash(line.m_sText);
+        line.m_nTextAtSave = line.TextHash();
     }
     // The margin shows the saved state at once, not at the next paint something else causes.
     if (QM::Editor::IWnd* pWnd = m_pView->GetWnd())
@@ -67,13 +67,13 @@ void CLineTracker::OnSaved(QM::SDK::IDocument*)
 bool CLineTracker::IsLineChanged(int nLine)
 {
     const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
-    return pLine && QM::Editor::CDocLine::TextHash(pLine->m_sText) != pLine->m_nTextAtOpen;
+    return pLine && pLine->TextHash() != pLine->m_nTextAtOpen;
 }
 
 bool CLineTracker::IsLineSaved(int nLine)
 {
     const QM::Editor::CDocLine* pLine = LineOf(m_pView, nLine);
-    return pLine && QM::Editor::CDocLine::TextHash(pLine->m_sText) == pLine->m_nTextAtSave;
+    return pLine && pLine->TextHash() == pLine->m_nTextAtSave;
 }
 
 void CLineTrackerViewItem::Draw(Win::CDC* pDC, const Win::RECT& rc)

@@ -1,0 +1,39 @@
+#pragma once
+// The debugger's message channel as the engine uses it: UTF-8 texts as they stand, over the
+// engine's own loopback socket (it connects; the IDE listens). The IDE's face of the same channel
+// speaks wide strings (Stepper/), hence a namespace of the engine's own.
+
+#include "Lib/dbgchannel/Communicator.h"
+#include "Lib/dbgchannel/Handshake.h"
+
+#include <string>
+
+namespace QM::Stepper::Engine
+{
+
+using ICommunicator = QM::DbgChannel::ICommunicatorT<std::string>;
+
+// The engine's texts are the wire's bytes.
+struct SNarrowWireCodec
+{
+    static const std::string& ToWire(const std::string& sText) { return sText; }
+    static std::string FromWire(std::string sBytes) { return sBytes; }
+};
+
+// Open(true) fails with EOPNOTSUPP: the engine connects, it never listens.
+class CCommunicatorImpl : public QM::DbgChannel::CCommunicatorT<std::string, SNarrowWireCodec>
+{
+public:
+    CCommunicatorImpl();
+    ~CCommunicatorImpl() override;
+
+    // The engine's side of the handshake on the connection just opened; anything but Passed has
+    // sent the goodbye and closed it.
+    QM::DbgChannel::EHandshake Authenticate(const std::string& sKey,
+                                            int nTimeoutMs = QM::DbgChannel::kHandshakeTimeoutMs);
+};
+
+// Random bytes from the system's source (getrandom); false when it fails.
+bool EngineRandom(unsigned char* pData, std::size_t nSize);
+
+} // namespace QM::Stepper::Engine
