@@ -612,3 +612,96 @@ void CXmlParser::GetNodeFields(std::vector<std::vector<std::wstring>>& out, cons
 }
 
 } // namespace QM::XML
+
+namespace QM::XML
+{
+
+bool CXmlParser::AddXmlToNodes(const std::wstring& xpath, const std::wstring& markup)
+{
+    xmlDocPtr pSource = ParseBytes(Win::ToUtf8(markup), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC);
+    if (!pSource)
+        return false;
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> source(pSource, xmlFreeDoc);
+    xmlNodePtr pFirst = xmlDocGetRootElement(pSource);
+    auto result = Select(m_pDoc, xpath);
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    if (!pFirst || !pNodes || pNodes->nodeNr <= 0)
+        return false;
+    for (int i = 0; i < pNodes->nodeNr; ++i)
+    {
+        xmlNodePtr pTarget = pNodes->nodeTab[i];
+        if (!pTarget || (pTarget->type != XML_ELEMENT_NODE && pTarget->type != XML_DOCUMENT_NODE))
+            continue;
+        xmlNodePtr pCopy = xmlDocCopyNode(pFirst, m_pDoc, 1);
+        if (!pCopy)
+            throw CXmlError(L"Out of memory", __LINE__, __FILE__);
+        if (!xmlAddChild(pTarget, pCopy))
+        {
+            xmlFreeNode(pCopy);
+            throw CXmlError(L"Cannot append the node", __LINE__, __FILE__);
+        }
+    }
+    return true;
+}
+
+bool CXmlParser::RemoveNodes(const std::wstring& xpath)
+{
+    auto result = Select(m_pDoc, xpath);
+    xmlNodeSetPtr pNodes = result->nodesetval;
+    if (!pNodes)
+        return true;
+    xmlNodePtr pRoot = xmlDocGetRootElement(m_pDoc);
+    // Collected first: freeing a node frees its subtree, which later entries of the set may
+    // lie in.
+    std::vector<xmlNodePtr> aRemove;
+    for (int i = 0; i < pNodes->nodeNr; ++i)
+    {
+        xmlNodePtr pNode = pNodes->nodeTab[i];
+        if (!pNode || pNode == pRoot || pNode->type == XML_NAMESPACE_DECL || pNode->type == XML_DOCUMENT_NODE)
+            continue;
+        bool bInside = false;
+        for (xmlNodePtr pUp = pNode->parent; pUp && !bInside; pUp = pUp->parent)
+            bInside = std::find(aRemove.begin(), aRemove.end(), pUp) != aRemove.end();
+        if (!bInside)
+            aRemove.push_back(pNode);
+    }
+    for (xmlNodePtr pNode : aRemove)
+    {
+        if (pNode->type == XML_ATTRIBUTE_NODE)
+        {
+            xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(pNode));
+            continue;
+        }
+        xmlUnlinkNode(pNode);
+        xmlFreeNode(pNode);
+    }
+    return true;
+}
+
+std::string CXmlParser::ToBytes() const
+{
+    if (!m_pDoc)
+        throw CXmlError(L"Not initialized parser", __LINE__, __FILE__);
+    xmlChar* pText = nullptr;
+    int nSize = 0;
+    xmlDocDumpFormatMemoryEnc(m_pDoc, &pText, &nSize, "UTF-8", 1);
+    if (!pText || nSize < 0)
+        throw CXmlError(L"Cannot serialize the document", __LINE__, __FILE__);
+    std::unique_ptr<xmlChar, SXmlCharDeleter> text(pText);
+    return std::string(reinterpret_cast<const char*>(pText), static_cast<std::size_t>(nSize));
+}
+
+void CXmlParser::Save(const std::wstring& path) const
+{
+    const std::string bytes = ToBytes();
+    try
+    {
+        Win::WriteFileAtomic(path, bytes);
+    }
+    catch (const Win::CSystemError& e)
+    {
+        throw CXmlError(L"Cannot write " + path + L": " + Win::FromUtf8(e.what()), __LINE__, __FILE__);
+    }
+}
+
+} // namespace QM::XML

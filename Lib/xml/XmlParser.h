@@ -41,6 +41,21 @@ public:
     // field selects nothing.
     void GetNodeFields(std::vector<std::vector<std::wstring>>& out, const std::wstring& xpath,
                        const std::vector<std::wstring>& aFields) const;
+    // The markup form of GetNodeString.
+    std::wstring GetNodeXml(const std::wstring& xpath) const { return GetNodeString(xpath, false); }
+
+    // Parses the markup as a document of its own; when it parses, a deep copy of its root
+    // element becomes the last child of every node the expression selects. False, with the
+    // document unchanged, when the markup does not parse or nothing is selected.
+    bool AddXmlToNodes(const std::wstring& xpath, const std::wstring& markup);
+    // Removes every selected node (never the root element) with its subtree. True when the
+    // selection could be made, also when it selected nothing.
+    bool RemoveNodes(const std::wstring& xpath);
+    // The document as UTF-8 text with an XML declaration.
+    std::string ToBytes() const;
+    // Writes the document to the file whole or not at all (a failed write leaves the old file
+    // as it was); CXmlError on failure.
+    void Save(const std::wstring& path) const;
 
 private:
     _xmlDoc* m_pDoc = nullptr;

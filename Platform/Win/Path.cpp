@@ -230,4 +230,16 @@ bool PathsEqual(std::wstring_view a, std::wstring_view b)
     return Path::Normalize(a) == Path::Normalize(b);
 }
 
+bool PathIsInFolder(std::wstring_view path, std::wstring_view folder)
+{
+    if (folder.empty() || path.empty())
+        return false;
+    const std::wstring sPath = Path::Normalize(path);
+    const std::wstring sFolder = Path::Normalize(folder);
+    if (sPath.compare(0, sFolder.size(), sFolder) != 0)
+        return false;
+    // The folder is the whole path, or a separator follows it (the root ends with one).
+    return sPath.size() == sFolder.size() || sPath[sFolder.size()] == L'/' || sFolder.back() == L'/';
+}
+
 } // namespace Win

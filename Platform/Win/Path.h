@@ -105,4 +105,8 @@ std::wstring RealPath(std::wstring_view path);
 // It does not touch the file system (two links to one file are different paths).
 bool PathsEqual(std::wstring_view a, std::wstring_view b);
 
+// Whether the path is the folder or lies below it, by the same rule, compared component by
+// component ("/p/proj2" does not lie in "/p/proj"). An empty folder holds nothing.
+bool PathIsInFolder(std::wstring_view path, std::wstring_view folder);
+
 } // namespace Win

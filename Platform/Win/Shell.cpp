@@ -4,7 +4,10 @@
 #include "Win/Process.h"
 #include "Win/QtString.h"
 
+#include "Win/Path.h"
+
 #include <QMimeDatabase>
+#include <QUrl>
 
 #include <mutex>
 
@@ -14,13 +17,10 @@ namespace Win
 namespace
 {
 
-bool DefaultLauncher(const std::wstring& sVerb, const std::wstring& sTarget)
+bool StartDetached(std::vector<std::wstring> aArgs)
 {
-    if (!(sVerb.empty() || sVerb == L"open") || sTarget.empty())
-        return false;
     SProcessOptions options;
-    // The target goes as its own argument; a leading '-' must not read as an option.
-    options.aArgs = {L"xdg-open", sTarget[0] == L'-' ? L"./" + sTarget : sTarget};
+    options.aArgs = std::move(aArgs);
     try
     {
         CProcess process;
@@ -32,6 +32,49 @@ bool DefaultLauncher(const std::wstring& sVerb, const std::wstring& sTarget)
     {
         return false;
     }
+}
+
+// The desktop's file manager shows the file selected (the freedesktop FileManager1 interface
+// over the session bus). False when no file manager answers.
+bool ShowItemInFileManager(const std::wstring& sPath)
+{
+    const QString sUri = QUrl::fromLocalFile(ToQString(sPath)).toString(QUrl::FullyEncoded);
+    SProcessOptions options;
+    options.aArgs = {L"gdbus", L"call", L"--session", L"--timeout", L"3", L"--dest", L"org.freedesktop.FileManager1",
+                     L"--object-path", L"/org/freedesktop/FileManager1", L"--method",
+                     L"org.freedesktop.FileManager1.ShowItems", L"['" + FromQString(sUri) + L"']", L"''"};
+    try
+    {
+        CProcess process;
+        process.Start(options);
+        if (!process.Wait(5000))
+        {
+            process.Detach();
+            return false;
+        }
+        return process.GetExitCode() == 0;
+    }
+    catch (const CSystemError&)
+    {
+        return false;
+    }
+}
+
+bool DefaultLauncher(const std::wstring& sVerb, const std::wstring& sTarget)
+{
+    if (sTarget.empty())
+        return false;
+    if (sVerb == kShowSelectedVerb)
+    {
+        if (ShowItemInFileManager(sTarget))
+            return true;
+        // No file manager on the bus: its folder opens instead.
+        return StartDetached({L"xdg-open", Path::Folder(sTarget)});
+    }
+    if (!(sVerb.empty() || sVerb == L"open"))
+        return false;
+    // The target goes as its own argument; a leading '-' must not read as an option.
+    return StartDetached({L"xdg-open", sTarget[0] == L'-' ? L"./" + sTarget : sTarget});
 }
 
 std::mutex g_launcherMutex;
@@ -63,6 +106,15 @@ std::wstring GetFileTypeName(const std::wstring& sPath, bool bFolder)
     const QString sComment = bFolder ? mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment()
                                      : mimes.mimeTypeForFile(ToQString(sPath)).comment();
     return FromQString(sComment);
+}
+
+std::wstring GetFileIconName(const std::wstring& sPath, bool bFolder)
+{
+    const QMimeDatabase mimes;
+    // By name alone: asking for the contents would read every file of a project.
+    const QMimeType type = bFolder ? mimes.mimeTypeForName(QStringLiteral("inode/directory"))
+                                   : mimes.mimeTypeForFile(ToQString(sPath), QMimeDatabase::MatchExtension);
+    return FromQString(type.iconName());
 }
 
 } // namespace Win

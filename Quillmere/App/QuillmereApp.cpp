@@ -247,15 +247,16 @@ int CQuillmereApp::Run()
 
 int CQuillmereApp::ExitInstance()
 {
-    Trace("exit step 1: application exit signal");
-    sigAppExit();
     // Ended without the frame's close (a terminate signal, the session ending): the open files
-    // are remembered all the same.
+    // are remembered all the same, and the open project with them, before the exit signal
+    // closes it.
     if (!m_bSessionSaved)
     {
         CaptureSession();
         SaveSession();
     }
+    Trace("exit step 1: application exit signal");
+    sigAppExit();
     Trace("exit step 2: kit clean-up");
     // The frame's close has asked about every changed document; one still changed now ends
     // with the loop (a terminate signal, the session ending) and nobody was asked: its text is

@@ -166,6 +166,8 @@ protected:
     // Loads one component library from the program folder and stores its component.
     void LoadModule(const std::wstring& sFileName);
     void InitComponents();
+    // The frame's title follows the project of the project manager, when one is loaded.
+    void ConnectProjectTitle();
 
     Win::CWnd* m_pMainWnd = nullptr;
 
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<CPluginManager> m_pPluginManager;
     std::unique_ptr<IFrameShutdown> m_pFrameShutdown;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::vector<boost::signals2::scoped_connection> m_aProjectConnections;
     // The document templates, the main one first; owned here.
     std::vector<std::unique_ptr<Win::CDocTemplate>> m_aDocTemplates;
 };

@@ -6,6 +6,8 @@
 #include "Quillmere/App/NavigatorDocuments.h"
 
 #include "Interface/Encoding/IEncoding.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IFileType.h"
@@ -271,6 +273,7 @@ bool CQuillmereApp::RunStartupSteps()
                                    m_pReopen->OnViewCreated(pView);
                            });
     InitComponents();
+    ConnectProjectTitle();
     StartPlugins();
     if (!LoadMainFrame())
         return false;
@@ -351,6 +354,33 @@ void CQuillmereApp::InitComponents()
     for (const auto& pComponent : components)
         if (pComponent)
             pComponent->InitComponent(this);
+}
+
+void CQuillmereApp::ConnectProjectTitle()
+{
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(this);
+    if (!pProject || !m_pMainFrame)
+        return;
+    m_pMainFrame->SetProjectSource(
+        [pProject]
+        {
+            CMainFrame::SProjectInfo info;
+            if (pProject->IsOpened())
+                info = {pProject->GetProjectName(), pProject->GetProjectFolder()};
+            return info;
+        });
+    m_aProjectConnections.emplace_back(pProject->sigProjectOpened.connect(
+        [this](QM::Projectory::IProjectory*)
+        {
+            if (m_pMainFrame)
+                m_pMainFrame->UpdateFrameTitle();
+        }));
+    m_aProjectConnections.emplace_back(pProject->sigProjectClosed.connect(
+        [this](QM::Projectory::IProjectory*)
+        {
+            if (m_pMainFrame)
+                m_pMainFrame->OnProjectClosed();
+        }));
 }
 
 void CQuillmereApp::LoadModule(const std::wstring& sFileName)

@@ -241,8 +241,7 @@ int CMainFrame::OnCreate()
         sigFillTabCtxMenu(GetTabContextMenu());
         AddTabGroupCommands(true);
     }
-    // Still to come: the update-check starter, the project manager's title handlers (the
-    // application hands the project over through SetProjectSource and OnProjectClosed).
+    // Still to come: the update-check starter.
     DragAcceptFiles(true);
     AddViewCommands();
     m_pStatusBar->CreateStopButton();

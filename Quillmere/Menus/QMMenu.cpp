@@ -36,7 +36,7 @@ std::wstring CMenuItem::TakeCaption(ICommand* pCaption)
     return sCaption;
 }
 
-void CMenuItem::InsertCommand(HMENU hMenu, QM::SDK::ICommandsStorage* pStorage, ICommand* pCmd, int nPosition)
+void CMenuItem::InsertCommand(HMENU hMenu, QM::SDK::ICommandsStorage* pStorage, ICommand*& pCmd, int nPosition)
 {
     QM_CHECK_ALIVE(pStorage);
     const int nId = pStorage->AddCommand(pCmd, 0).m_nId; // pCmd may now be the registered one

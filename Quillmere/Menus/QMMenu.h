@@ -48,7 +48,7 @@ public:
     Win::HMENU GetHandle() const { return m_hMenu; }
 
     // The operations on one popup handle, shared with the item over two popups.
-    static void InsertCommand(Win::HMENU hMenu, QM::SDK::ICommandsStorage* pStorage, QM::SDK::ICommand* pCmd,
+    static void InsertCommand(Win::HMENU hMenu, QM::SDK::ICommandsStorage* pStorage, QM::SDK::ICommand*& pCmd,
                               int nPosition);
     static Win::HMENU InsertPopup(Win::HMENU hMenu, const std::wstring& sCaption, int nPosition);
     static void InsertSeparator(Win::HMENU hMenu, int nPosition);

@@ -276,7 +276,7 @@ void CRecentFilesManager::SaveOpenedFiles(std::vector<SRecentFileInfo> aFiles)
     DeleteLeftoverEntries(*m_pStore, kOpenedKey, kEntryName, aFiles.size());
 }
 
-std::shared_ptr<IRemoteFolders> CRecentFilesManager::FindRemoteFolders()
+std::shared_ptr<QM::Explorer::IRemoteFolders> CRecentFilesManager::FindRemoteFolders()
 {
     if (m_fnFindRemoteFolders)
         return m_fnFindRemoteFolders();
@@ -284,7 +284,7 @@ std::shared_ptr<IRemoteFolders> CRecentFilesManager::FindRemoteFolders()
         return nullptr;
     // Null when the component is not installed.
     const auto aFound = m_pApplication->GetComponents(L"IExplorer");
-    return aFound.empty() ? nullptr : std::dynamic_pointer_cast<IRemoteFolders>(aFound.front());
+    return aFound.empty() ? nullptr : std::dynamic_pointer_cast<QM::Explorer::IRemoteFolders>(aFound.front());
 }
 
 std::vector<SRecentFileInfo> CRecentFilesManager::LoadOpenedFiles()
@@ -300,7 +300,7 @@ std::vector<SRecentFileInfo> CRecentFilesManager::LoadOpenedFiles()
     std::vector<std::wstring> aTemporaryFolders;
     try
     {
-        if (std::shared_ptr<IRemoteFolders> pRemote = FindRemoteFolders())
+        if (std::shared_ptr<QM::Explorer::IRemoteFolders> pRemote = FindRemoteFolders())
         {
             bRestoreRemote = pRemote->GetRestoreRemoteFiles();
             aTemporaryFolders = pRemote->GetTemporaryFolders();

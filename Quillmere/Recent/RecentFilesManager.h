@@ -8,6 +8,7 @@
 // list. The settings store owns the manager: it hands itself over at start-up
 // (the lists load) and releases the manager at exit (the lists are saved).
 
+#include "Interface/Explorer/IExplorer.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 
 #include <boost/signals2/trackable.hpp>
@@ -23,20 +24,6 @@ class IApplication;
 class IQMRegistryManager;
 class IView;
 } // namespace QM::SDK
-
-// What the list of files open at exit needs of the remote-folders component
-// (Wanderbox, an optional outside library): whether files that came from a
-// remote location are opened again, and the local folders where it keeps its
-// temporary copies of remote files.
-class IRemoteFolders
-{
-public:
-    virtual bool GetRestoreRemoteFiles() = 0;
-    virtual std::vector<std::wstring> GetTemporaryFolders() = 0;
-
-protected:
-    virtual ~IRemoteFolders() = default;
-};
 
 class CRecentFilesManager : public QM::SDK::IRecentFilesManager, public boost::signals2::trackable
 {
@@ -67,8 +54,8 @@ public:
 
     // How the remote-folders component is found when the list of files open at
     // exit is loaded: null (or an exception) when it is absent. By default the
-    // application's component "IExplorer", when it offers IRemoteFolders.
-    using FFindRemoteFolders = std::function<std::shared_ptr<IRemoteFolders>()>;
+    // application's component "IExplorer", when it offers QM::Explorer::IRemoteFolders.
+    using FFindRemoteFolders = std::function<std::shared_ptr<QM::Explorer::IRemoteFolders>()>;
     void SetRemoteFoldersFinder(FFindRemoteFolders fnFind);
 
     // A view was created: a text view gets its file's stored state back, and is followed.
@@ -90,7 +77,7 @@ private:
     void Load();
     void Save();
     void TrimToLimit();
-    std::shared_ptr<IRemoteFolders> FindRemoteFolders();
+    std::shared_ptr<QM::Explorer::IRemoteFolders> FindRemoteFolders();
 
     QM::SDK::IApplication* m_pApplication = nullptr;
     QM::SDK::IQMRegistryManager* m_pStore = nullptr;

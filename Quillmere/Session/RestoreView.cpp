@@ -1,6 +1,8 @@
 #include "Quillmere/Session/RestoreView.h"
 
 #include "Interface/Editor/ISelection.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Encoding/IEncoding.h"
@@ -12,7 +14,6 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Interface/SDK/IPreferenceVariable.h"
-#include "Interface/SDK/IProjectSessionHook.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentProjectsManager.h"
 #include "Quillmere/Recent/RecentAccess.h"
@@ -60,9 +61,9 @@ void CRestoreView::RestoreSession(bool bStartedWithArguments)
         if (pProjects)
             pProjects->SetLastOpenedProject(std::wstring());
 
-        if (QM::SDK::IProjectSessionHook* pProject = QM::SDK::FindProjectSessionHook(m_pApp))
+        if (QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp))
         {
-            if (!pProject->GetProjectFilePath().empty())
+            if (pProject->IsOpened())
                 pProject->CloseProject(false);
             if (!m_sLastProject.empty())
                 pProject->OpenProject(m_sLastProject);
@@ -176,7 +177,7 @@ void CRestoreView::OnDocumentSaved(QM::SDK::IDocument* pDocument)
 
 void CRestoreView::SaveSession()
 {
-    QM::SDK::IProjectSessionHook* pProject = QM::SDK::FindProjectSessionHook(m_pApp);
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp);
     if (QM::SDK::IRecentProjectsManager* pProjects = QM::SDK::RecentProjectsOf(m_pApp))
         pProjects->SetLastOpenedProject(pProject ? pProject->GetProjectFilePath() : std::wstring());
     QM::SDK::IDocManager* pManager = m_pApp->GetDocManager();

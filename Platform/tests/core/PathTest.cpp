@@ -228,6 +228,26 @@ TEST(PathTest, PathsEqualFollowsThePlatform)
     }
 }
 
+TEST(PathTest, PathIsInFolderComparesWholeComponents)
+{
+    struct SCase
+    {
+        const wchar_t* pszPath;
+        const wchar_t* pszFolder;
+        bool bIn;
+    };
+    const SCase cases[] = {
+        {L"/p/proj", L"/p/proj", true},          {L"/p/proj/a.php", L"/p/proj", true},
+        {L"/p/proj/a/b", L"/p/proj/", true},     {L"\\p\\proj\\a", L"/p/proj", true},
+        {L"/p/proj2", L"/p/proj", false},        {L"/p/proj2/a.php", L"/p/proj", false},
+        {L"/p/Proj/a", L"/p/proj", false},       {L"/p/proj/../x", L"/p/proj", false},
+        {L"/anything", L"/", true},              {L"/p/proj", L"", false},
+        {L"/p", L"/p/proj", false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(PathIsInFolder(c.pszPath, c.pszFolder), c.bIn) << ToUtf8(c.pszPath) << " in " << ToUtf8(c.pszFolder);
+}
+
 TEST(PathTest, RealPathResolvesLinksAndReportsMissing)
 {
     CTempDir dir;

@@ -28,6 +28,7 @@ namespace
 // Logs go to a throw-away data folder, never the developer's.
 const auto* g_pUserData = ::testing::AddGlobalTestEnvironment(new QM::Testing::CTempUserData);
 
+using QM::Explorer::IRemoteFolders;
 using QM::SDK::SFoldRange;
 using QM::SDK::SRecentFileInfo;
 using SettingsTest::CSettingsTest;

@@ -35,5 +35,11 @@ void COpenDocCommand::Execute(int)
     // The encoding picked in the dialog holds for every file; without a pick each file opens
     // in its own remembered or detected encoding.
     for (const std::wstring& sPath : aPaths)
+    {
+        // A component that takes the file over (the project manager with a project file) opens
+        // it its own way.
+        if (pManager->sigPreOpenFile(sPath) != 0)
+            continue;
         pManager->OpenAndShowDocument(sPath, dialog.GetEncodingFor(sPath));
+    }
 }

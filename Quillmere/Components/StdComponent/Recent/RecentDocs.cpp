@@ -2,13 +2,14 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/Encoding/IEncoding.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IPathNavigator.h"
-#include "Interface/SDK/IProjectSessionHook.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SDK/IRecentProjectsManager.h"
@@ -230,13 +231,12 @@ CRecentProjects::CRecentProjects(QM::SDK::IApplication* pApp, QM::SDK::IPreferen
         {
             Refill();
             // The project manager's half: a project opened goes to the top of the list.
-            if (QM::SDK::IProjectSessionHook* pProjects = QM::SDK::FindProjectSessionHook(m_pApp))
+            if (QM::Projectory::IProjectory* pProjects = QM::Projectory::FindProjectory(m_pApp))
                 m_aConnections.emplace_back(pProjects->sigProjectOpened.connect(
-                    [this]
+                    [this](QM::Projectory::IProjectory* pOpen)
                     {
-                        if (QM::SDK::IProjectSessionHook* pOpen = QM::SDK::FindProjectSessionHook(m_pApp))
-                            if (QM::SDK::IRecentProjectsManager* pRecent = QM::SDK::RecentProjectsOf(m_pApp))
-                                pRecent->AddRecentProject(pOpen->GetProjectFilePath());
+                        if (QM::SDK::IRecentProjectsManager* pRecent = QM::SDK::RecentProjectsOf(m_pApp))
+                            pRecent->AddRecentProject(pOpen->GetProjectFilePath());
                         Refill();
                     }));
         }));
@@ -268,10 +268,10 @@ void CRecentProjects::OpenEntry(const std::wstring& sPath, QM::Encoding::IEnc*, 
 {
     if (sPath.empty())
         throw QM::Base::CCriticalError(std::string("!tsFileName.empty()"), __LINE__, __FILE__);
-    QM::SDK::IProjectSessionHook* pProjects = QM::SDK::FindProjectSessionHook(m_pApp);
+    QM::Projectory::IProjectory* pProjects = QM::Projectory::FindProjectory(m_pApp);
     if (!pProjects)
         return; // no project manager installed: nothing can open a project
-    if (!pProjects->GetProjectFilePath().empty())
+    if (pProjects->IsOpened())
         pProjects->CloseProject(false);
     pProjects->OpenProject(sPath);
     if (pProjects->GetProjectFilePath() != sPath)

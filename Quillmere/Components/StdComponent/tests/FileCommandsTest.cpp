@@ -35,14 +35,18 @@ TEST_F(FileCommandsTest, TheFileMenuHoldsTheFileCommandsInTheirOrderWithTheirHot
     Open(L"menu.php", "<?php\n"); // the document menu is the one shown now
     const std::vector<std::wstring> aEntries = DocumentMenuEntries(L"&File");
     std::vector<std::wstring> aOurs;
+    // The project manager (Projectory.so beside the program) adds its file manager command
+    // between two separators of its own.
     const std::vector<std::wstring> aKnown = {L"&New",      L"&Open File...", L"&Close",
                                               L"C&lose All", L"-",             L"&Save",
-                                              L"Sav&e All",  L"Save &As...",   L"E&xit"};
+                                              L"Sav&e All",  L"Save &As...",   L"E&xit",
+                                              L"&Windows File Explorer"};
     for (const std::wstring& s : aEntries)
         if (std::find(aKnown.begin(), aKnown.end(), s) != aKnown.end())
             aOurs.push_back(s);
     EXPECT_EQ(aOurs, (std::vector<std::wstring>{L"&New", L"&Open File...", L"&Close", L"C&lose All", L"-", L"&Save",
-                                                L"Sav&e All", L"Save &As...", L"-", L"E&xit", L"-"}));
+                                                L"Sav&e All", L"Save &As...", L"-", L"&Windows File Explorer", L"-",
+                                                L"-", L"E&xit", L"-"}));
 
     // Every command is stored once, whatever number of menus, bars and tab menus placed it.
     struct SExpected

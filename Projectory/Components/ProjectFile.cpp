@@ -1,0 +1,489 @@
+// The project file of CProjectory: its settings, file cache, reopen list, removed and added
+// paths, and the elements other components keep in it. Every operation loads the file afresh;
+// every write replaces the file whole (a failed write leaves the old file and is logged).
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/xml/XmlEscape.h"
+#include "Lib/xml/XmlParser.h"
+#include "Logger/Logger.h"
+#include "Projectory/Components/Projectory.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <chrono>
+#include <unordered_set>
+
+namespace QM::Projectory
+{
+
+namespace
+{
+
+const wchar_t* const kConnectionKey = L"PM_FTP_CONNECTION";
+
+// The file as a document; null when it is missing or does not parse.
+std::unique_ptr<QM::XML::CXmlParser> LoadQuietly(const std::wstring& sPath)
+{
+    if (sPath.empty())
+        return nullptr;
+    auto pFile = std::make_unique<QM::XML::CXmlParser>();
+    try
+    {
+        pFile->LoadFile(sPath);
+        return pFile;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
+// A setting's element: the stored text in CDATA. A text holding the CDATA end marker is split
+// over two sections at it, so the element stays well-formed and reads back unchanged.
+std::wstring SettingMarkup(const std::wstring& sKey, const std::wstring& sText)
+{
+    std::wstring sMarkup = L"<" + sKey + L"><![CDATA[";
+    std::size_t nStart = 0;
+    for (std::size_t nAt = sText.find(L"]]>"); nAt != std::wstring::npos; nAt = sText.find(L"]]>", nStart))
+    {
+        sMarkup.append(sText, nStart, nAt + 2 - nStart);
+        sMarkup += L"]]><![CDATA[";
+        nStart = nAt + 2;
+    }
+    sMarkup.append(sText, nStart, std::wstring::npos);
+    sMarkup += L"]]></" + sKey + L">";
+    return sMarkup;
+}
+
+// The pieces of a ";"-ended list: every piece a ";" follows; text after the last one is not
+// an entry.
+void SplitTerminated(const std::wstring& sValue, std::set<std::wstring>& out)
+{
+    std::size_t nStart = 0;
+    for (std::size_t nAt = sValue.find(L';'); nAt != std::wstring::npos; nAt = sValue.find(L';', nStart))
+    {
+        if (nAt > nStart)
+            out.insert(sValue.substr(nStart, nAt - nStart));
+        nStart = nAt + 1;
+    }
+}
+
+std::int64_t WriteTimeSeconds(const std::wstring& sPath)
+{
+    const auto tModified = Win::GetModificationTime(sPath);
+    return std::chrono::floor<std::chrono::seconds>(tModified.time_since_epoch()).count();
+}
+
+// The text a setting is stored as: the text itself, or "INT:" and the number.
+std::wstring StoredText(QM::SDK::IPreferenceVariable* pVariable)
+{
+    if (pVariable->GetType() == QM::SDK::QM_PV_INT)
+        return L"INT:" + std::to_wstring(pVariable->GetInt());
+    return pVariable->GetType() == QM::SDK::QM_PV_STRING ? pVariable->GetString() : std::wstring();
+}
+
+void Log(const std::wstring& sText)
+{
+    QM::Log::CMessageWriter(__FILE__, __LINE__, sText);
+}
+
+} // namespace
+
+bool CProjectory::SaveProjectFile(const QM::XML::CXmlParser& file) const
+{
+    try
+    {
+        file.Save(m_sProjectFile);
+        return true;
+    }
+    catch (const QM::Base::CException& e)
+    {
+        Log(L"The project file " + m_sProjectFile + L" was not written: " + e.GetMessage());
+        return false;
+    }
+}
+
+void CProjectory::WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName)
+{
+    if (m_sProjectFile.empty() || !Win::FileExists(m_sProjectFile))
+        return;
+    try
+    {
+        // Markup that does not parse changes nothing: the element of that name stays.
+        {
+            QM::XML::CXmlParser probe;
+            probe.Load(sMarkup, false);
+        }
+        std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+        if (!pFile)
+            return;
+        pFile->RemoveNodes(L"/project/" + sName);
+        pFile->AddXmlToNodes(L"/project", sMarkup);
+        SaveProjectFile(*pFile);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // An XML error leaves the file as it was.
+    }
+}
+
+std::wstring CProjectory::ReadProjectNode(const std::wstring& sName)
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    if (!pFile)
+        return {};
+    try
+    {
+        return pFile->GetNodeXml(L"/project/" + sName);
+    }
+    catch (const QM::Base::CException&)
+    {
+        return {};
+    }
+}
+
+void CProjectory::WriteSetting(QM::SDK::IPreferenceVariable* pVariable)
+{
+    if (m_sProjectFile.empty() || !pVariable)
+        return;
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    if (!pFile)
+        return;
+    try
+    {
+        const std::wstring sKey = pVariable->GetName();
+        pFile->RemoveNodes(L"/project/settings/" + sKey);
+        pFile->AddXmlToNodes(L"/project/settings", SettingMarkup(sKey, StoredText(pVariable)));
+        SaveProjectFile(*pFile);
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+}
+
+void CProjectory::WriteSettings()
+{
+    for (const std::wstring& sKey : StoredSettingKeys())
+        WriteSetting(GetSetting(sKey));
+}
+
+void CProjectory::ReadSettingFrom(const QM::XML::CXmlParser* pFile, QM::SDK::IPreferenceVariable* pVariable)
+{
+    if (!pFile || !pVariable)
+        return;
+    std::wstring sText;
+    try
+    {
+        sText = pFile->GetNodeText(L"/project/settings/" + pVariable->GetName());
+    }
+    catch (const QM::Base::CException&)
+    {
+        return;
+    }
+    if (sText.empty())
+    {
+        pVariable->ResetToDefault();
+        return;
+    }
+    if (pVariable->GetType() == QM::SDK::QM_PV_INT)
+    {
+        int nValue = 0;
+        if (sText.rfind(L"INT:", 0) == 0)
+            try
+            {
+                nValue = std::stoi(sText.substr(4));
+            }
+            catch (const std::exception&)
+            {
+                nValue = 0;
+            }
+        pVariable->SetInt(nValue);
+        return;
+    }
+    pVariable->SetString(sText);
+}
+
+void CProjectory::ReadSetting(QM::SDK::IPreferenceVariable* pVariable)
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    ReadSettingFrom(pFile.get(), pVariable);
+}
+
+void CProjectory::ReadSettings()
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    ReadSettingsFrom(pFile.get());
+}
+
+void CProjectory::ReadSettingsFrom(const QM::XML::CXmlParser* pFile)
+{
+    for (const std::wstring& sKey : StoredSettingKeys())
+    {
+        ReadSettingFrom(pFile, GetSetting(sKey));
+        if (sKey == kConnectionKey && pFile)
+            if (QM::SDK::IPreferenceVariable* pConnection = GetSetting(kConnectionKey))
+                if (pConnection->GetType() == QM::SDK::QM_PV_STRING && pConnection->GetString() == L"<Create new>")
+                    pConnection->SetString(L"");
+    }
+}
+
+void CProjectory::ReadRemovedAddedFrom(const QM::XML::CXmlParser* pFile)
+{
+    m_removed.clear();
+    m_added.clear();
+    if (!pFile)
+        return;
+    try
+    {
+        SplitTerminated(pFile->GetNodeText(L"/project/removed/@value"), m_removed);
+        SplitTerminated(pFile->GetNodeText(L"/project/added/@value"), m_added);
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+}
+
+void CProjectory::ReadRemovedAdded()
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    ReadRemovedAddedFrom(pFile.get());
+}
+
+std::wstring CProjectory::RemovedAddedMarkup(const wchar_t* pszName, const std::set<std::wstring>& paths) const
+{
+    // A std::set of UTF-32 strings orders by code point, which is the order of UTF-16 code
+    // units for every path that stays in the basic plane.
+    std::wstring sValue;
+    for (const std::wstring& sPath : paths)
+        sValue += sPath + L";";
+    return L"<" + std::wstring(pszName) + L" value=\"" + QM::XML::EscapeXml(sValue) + L"\"/>";
+}
+
+void CProjectory::WriteRemovedAdded()
+{
+    WriteProjectNode(RemovedAddedMarkup(L"removed", m_removed), L"removed");
+    WriteProjectNode(RemovedAddedMarkup(L"added", m_added), L"added");
+}
+
+std::wstring CProjectory::LastOpenedMarkup(bool bAtExit) const
+{
+    std::vector<std::wstring> aDocuments;
+    if (QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr)
+        aDocuments = bAtExit ? pManager->GetLastClosedPaths() : pManager->GetDocumentPaths();
+    std::wstring sMarkup = L"<lastopfiles>";
+    for (const std::wstring& sPath : aDocuments)
+        if (const_cast<CProjectory*>(this)->IsInProjectFolder(sPath))
+            sMarkup += L"<file name=\"" + QM::XML::EscapeXml(sPath) + L"\"/>";
+    return sMarkup + L"</lastopfiles>";
+}
+
+void CProjectory::WriteLastOpenedFiles(bool bAtExit)
+{
+    WriteProjectNode(LastOpenedMarkup(bAtExit), L"lastopfiles");
+}
+
+void CProjectory::ReopenLastOpenedFilesFrom(const QM::XML::CXmlParser* pFile)
+{
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    if (!pFile || !pManager)
+        return;
+    std::vector<std::wstring> aPaths;
+    try
+    {
+        pFile->GetNodeStrings(aPaths, L"/project/lastopfiles/file/@name", true);
+    }
+    catch (const QM::Base::CException&)
+    {
+        return;
+    }
+    for (const std::wstring& sPath : aPaths)
+    {
+        try
+        {
+            // Not offered to the pre-open handlers: a listed project file must not reopen a project.
+            pManager->OpenAndShowDocument(sPath, nullptr);
+        }
+        catch (const std::exception&)
+        {
+            // The next one opens all the same.
+        }
+    }
+}
+
+void CProjectory::ReopenLastOpenedFiles()
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    ReopenLastOpenedFilesFrom(pFile.get());
+}
+
+void CProjectory::WriteFilesCache()
+{
+    std::wstring sMarkup = L"<filescache>";
+    m_tree.pre_order(
+        [&](sibling_iterator it)
+        {
+            if (it->kind != kProjectFileNode)
+                return;
+            try
+            {
+                const std::int64_t nSeconds = WriteTimeSeconds(it->path);
+                sMarkup += L"<file name=\"";
+                sMarkup += QM::XML::EscapeXml(it->path);
+                sMarkup += L"\" crc=\"";
+                sMarkup += std::to_wstring(nSeconds);
+                sMarkup += L"\"/>";
+            }
+            catch (const Win::CSystemError&)
+            {
+                // A file that vanished or cannot be read is left out.
+            }
+        });
+    sMarkup += L"</filescache>";
+    WriteProjectNode(sMarkup, L"filescache");
+    m_changes = SExternalChanges();
+}
+
+void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile)
+{
+    m_changes = SExternalChanges();
+    if (!pFile)
+        return;
+    try
+    {
+        std::vector<std::vector<std::wstring>> aEntries;
+        pFile->GetNodeFields(aEntries, L"/project/filescache/file", {L"@name", L"@crc"});
+        if (aEntries.empty())
+            return;
+        m_changes.bHadCache = true;
+        std::unordered_set<std::wstring> cached;
+        cached.reserve(aEntries.size());
+        for (const std::vector<std::wstring>& entry : aEntries)
+        {
+            const std::wstring& sName = entry[0];
+            std::int64_t nStored = 0;
+            bool bNumber = true;
+            try
+            {
+                nStored = std::stoll(entry[1]);
+            }
+            catch (const std::exception&)
+            {
+                bNumber = false;
+            }
+            try
+            {
+                // One status read: it tells both whether the file exists and when it was written.
+                const std::int64_t nNow = WriteTimeSeconds(sName);
+                cached.insert(sName);
+                if (!bNumber || nNow != nStored)
+                    m_changes.aChanged.push_back(sName);
+            }
+            catch (const Win::CSystemError&)
+            {
+                if (Win::FileExists(sName))
+                {
+                    cached.insert(sName);
+                    m_changes.aChanged.push_back(sName);
+                }
+                else
+                    m_changes.aMissing.push_back(sName);
+            }
+        }
+        m_tree.pre_order(
+            [&](sibling_iterator it)
+            {
+                if (it->kind == kProjectFileNode && !cached.count(it->path) && Win::FileExists(it->path))
+                    m_changes.aNew.push_back(it->path);
+            });
+    }
+    catch (const QM::Base::CException&)
+    {
+        m_changes.bHadCache = false;
+    }
+}
+
+void CProjectory::CheckFileCache()
+{
+    std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
+    CheckFileCacheFrom(pFile.get());
+}
+
+void CProjectory::WriteNewProjectFile(const std::wstring& sPath, const std::wstring& sUrl)
+{
+    const std::wstring sText = L"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"" +
+                               QM::XML::EscapeXml(sPath) + L"\">\r\n<settings></settings></project>";
+    Win::WriteFileAtomic(sPath, Win::ToUtf8(sText));
+    for (const wchar_t* pszKey : {L"PM_URL", L"PM_HOME_URL"})
+        if (QM::SDK::IPreferenceVariable* pVariable = GetSetting(pszKey))
+            pVariable->SetString(sUrl);
+    const std::wstring sOpen = m_sProjectFile;
+    m_sProjectFile = sPath;
+    for (const wchar_t* pszKey : {L"PM_URL", L"PM_HOME_URL", L"PM_LIBS"})
+        WriteSetting(GetSetting(pszKey));
+    m_sProjectFile = sOpen.empty() ? std::wstring() : sOpen;
+}
+
+std::unique_ptr<QM::XML::CXmlParser> CProjectory::LoadProjectFile() const
+{
+    return LoadQuietly(m_sProjectFile);
+}
+
+void CProjectory::ApplyCloseElements(QM::XML::CXmlParser& file, bool bAtExit) const
+{
+    // The six settings replace theirs inside "settings" (a file without one gets none); the
+    // three lists replace theirs under the root.
+    for (const std::wstring& sKey : StoredSettingKeys())
+        if (QM::SDK::IPreferenceVariable* pVariable = GetSetting(sKey))
+        {
+            file.RemoveNodes(L"/project/settings/" + sKey);
+            file.AddXmlToNodes(L"/project/settings", SettingMarkup(sKey, StoredText(pVariable)));
+        }
+    const std::pair<const wchar_t*, std::wstring> aLists[] = {
+        {L"removed", RemovedAddedMarkup(L"removed", m_removed)},
+        {L"added", RemovedAddedMarkup(L"added", m_added)},
+        {L"lastopfiles", LastOpenedMarkup(bAtExit)},
+    };
+    for (const auto& [pszName, sMarkup] : aLists)
+    {
+        file.RemoveNodes(L"/project/" + std::wstring(pszName));
+        file.AddXmlToNodes(L"/project", sMarkup);
+    }
+}
+
+std::unique_ptr<QM::XML::CXmlParser> CProjectory::BuildClosingDocument(const QM::XML::CXmlParser* pCurrent,
+                                                                       bool bAtExit) const
+{
+    auto pFile = std::make_unique<QM::XML::CXmlParser>();
+    pFile->Load(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<project name=\"" + QM::XML::EscapeXml(m_sProjectFile) +
+                    L"\">\r\n</project>",
+                false);
+    if (pCurrent)
+    {
+        const std::wstring sSettings = pCurrent->GetNodeXml(L"/project/settings");
+        if (!sSettings.empty())
+            pFile->AddXmlToNodes(L"/project", sSettings);
+    }
+    ApplyCloseElements(*pFile, bAtExit);
+    return pFile;
+}
+
+void CProjectory::KeepUnreadableFile() const
+{
+    const std::wstring sBackup = m_sProjectFile + L".bak";
+    try
+    {
+        Win::WriteFileAtomic(sBackup, Win::ReadWholeFile(m_sProjectFile));
+        Log(L"The project file " + m_sProjectFile + L" could not be read as XML; its content is kept in " + sBackup);
+    }
+    catch (const Win::CSystemError& e)
+    {
+        Log(L"The project file " + m_sProjectFile + L" could not be read as XML, nor kept in " + sBackup + L": " +
+            Win::FromUtf8(e.what()));
+    }
+}
+
+} // namespace QM::Projectory

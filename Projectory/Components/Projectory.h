@@ -1,0 +1,203 @@
+#pragma once
+// The one open project of the IDE: its project file, folder and tree of files and folders, the
+// paths the user removed from or added to it, the registered project types, and the signals
+// every other component follows. The project file's readers and writers are in
+// ProjectFile.cpp, the project settings in ProjectSettings.cpp. User-interface thread only.
+
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IThread.h"
+#include "Projectory/Components/ProjectExtensions.h"
+#include "Projectory/Components/ProjectFilter.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+class IPreferenceVariable;
+class IQMPropertyPage;
+class IDocument;
+class IMainFrame;
+} // namespace QM::SDK
+namespace QM::XML
+{
+class CXmlParser;
+}
+
+namespace QM::Projectory
+{
+
+class CProjectory;
+
+// Uploads a saved project document to the project's remote folder when the project asks for it.
+// The transfer itself belongs to the remote-folder component; until it exists the hook only
+// decides whether a document would go.
+class CProjectFilesUploader
+{
+public:
+    explicit CProjectFilesUploader(CProjectory* pProject) : m_pProject(pProject) {}
+    void Initialise(QM::SDK::IApplication* pApp);
+    void UploadSavedDocument(QM::SDK::IDocument* pDocument);
+
+private:
+    CProjectory* m_pProject;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    boost::signals2::scoped_connection m_documentOpened;
+    std::vector<boost::signals2::scoped_connection> m_aSaved;
+};
+
+class CProjectory : public IProjectory, public QM::SDK::IThread
+{
+public:
+    // The stored settings in the order a close writes them.
+    static const std::vector<std::wstring>& StoredSettingKeys();
+
+    CProjectory();
+    ~CProjectory() override;
+    CProjectory(const CProjectory&) = delete;
+    CProjectory& operator=(const CProjectory&) = delete;
+
+    // Keeps the application, creates the project settings and the filter variables, connects
+    // to the application's exit and the document manager.
+    void Initialise(QM::SDK::IApplication* pApp);
+    QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+
+    // IProjectory
+    bool IsOpened() override { return !m_sProjectFile.empty(); }
+    int GetCloseFlag() override { return m_nCloseFlag; }
+    void CloseProject(bool bAtExit) override;
+    void OpenProject(const std::wstring& sPath) override;
+    std::wstring GetProjectFilePath() override { return m_sProjectFile; }
+    std::wstring GetProjectFolder() override { return m_sProjectFolder; }
+    CProjectTree* GetProjectTree() override { return &m_tree; }
+    std::wstring GetProjectName() override;
+    void GetFiles(std::vector<std::wstring>& aFiles) override;
+    void RegisterProjectType(std::shared_ptr<IProjectType> pType) override;
+    std::vector<std::shared_ptr<IProjectType>> GetProjectTypes() override;
+    void AddFile(const std::wstring& sPath) override;
+    void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override;
+    std::wstring ReadProjectNode(const std::wstring& sName) override;
+    void ShowNewProjectDialog(std::vector<std::shared_ptr<IProjectType>> aTypes) override;
+    bool IsProjectFileType(const std::wstring& sPath) override;
+    bool IsIgnoredFolder(const std::wstring& sName) override;
+    std::vector<std::wstring> GetLibraryPaths() override;
+    void AddLibraryPath(const std::wstring& sFolder) override;
+    void ReloadProject() override;
+    Win::HICON GetFileIconIndex(const std::wstring& sPath) override;
+    SExternalChanges GetExternalChanges() override { return m_changes; }
+    bool IsInProjectFolder(const std::wstring& sPath) override;
+
+    // IThread: nothing schedules it; its run announces the open project.
+    void Release() override {}
+    void Run() override { sigProjectOpened(this); }
+    int GetPriority() override { return 0; }
+    std::wstring GetThreadName() override { return L"CProjectory"; }
+
+    // The project file.
+    void WriteNewProjectFile(const std::wstring& sPath, const std::wstring& sUrl);
+    void WriteSetting(QM::SDK::IPreferenceVariable* pVariable);
+    void WriteSettings();
+    void ReadSetting(QM::SDK::IPreferenceVariable* pVariable);
+    void ReadSettings();
+    void WriteFilesCache();
+    void CheckFileCache();
+    void WriteLastOpenedFiles(bool bAtExit);
+    void ReopenLastOpenedFiles();
+    void WriteRemovedAdded();
+    void ReadRemovedAdded();
+
+    std::set<std::wstring>& RemovedSet() { return m_removed; }
+    std::set<std::wstring>& AddedSet() { return m_added; }
+    CProjectExstensionsManager& ExtensionsManager() { return m_extensions; }
+    CProjectFilterContainer& Filters() { return m_filters; }
+
+    // The project settings.
+    void CreateProjectSettings();
+    void ShowProjectProperties();
+    std::wstring GetFtpConnection();
+    std::wstring GetFtpDir();
+    int IsScrollToActive();
+    // The application's main frame; null when it has none (a host without windows).
+    static QM::SDK::IMainFrame* FrameOf(QM::SDK::IApplication* pApp);
+    // The non-empty pieces of a ";"-separated list, in order (the last piece needs no ";").
+    static std::vector<std::wstring> SplitList(const std::wstring& sList);
+    // A text variable's current text; empty for none or another kind.
+    static std::wstring TextOf(QM::SDK::IPreferenceVariable* pVariable);
+    // The variable of a project setting ("PM_URL", ...); null before the settings exist.
+    QM::SDK::IPreferenceVariable* GetSetting(const std::wstring& sKey) const;
+    QM::SDK::IQMPropertyPage* GetPropertyPage() const { return m_pPropertyPage; }
+    // The page "Project Manager" of the properties bar, made once the bar exists.
+    void CreatePropertyPage();
+    // The page "IDE/Project" with the check box "project_scrolltoactive".
+    void DeclareProjectPage();
+
+    // The project icon of the root (set by the component from its resources).
+    void SetProjectIcon(Win::HICON hIcon) { m_hProjectIcon = hIcon; }
+
+    // Inserts a node among the children of parent in sibling order; fires sigItemAdded.
+    sibling_iterator InsertSorted(sibling_iterator parent, SProjectNode node);
+
+    // Whether sibling a goes before sibling b: higher kind first, then descending
+    // case-insensitive order of the paths.
+    static bool GoesBefore(const SProjectNode& a, const SProjectNode& b);
+
+private:
+    struct SScanEntry;
+    // Builds the tree of the project file at m_sProjectFile into tree (CCriticalError when the
+    // file does not exist).
+    void BuildTree(CProjectTree& tree);
+    void ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder);
+    void ReadSettingsFrom(const QM::XML::CXmlParser* pFile);
+    void ReadSettingFrom(const QM::XML::CXmlParser* pFile, QM::SDK::IPreferenceVariable* pVariable);
+    void ReadRemovedAddedFrom(const QM::XML::CXmlParser* pFile);
+    void CheckFileCacheFrom(const QM::XML::CXmlParser* pFile);
+    void ReopenLastOpenedFilesFrom(const QM::XML::CXmlParser* pFile);
+    // The project file as a document; null when it is missing or does not parse.
+    std::unique_ptr<QM::XML::CXmlParser> LoadProjectFile() const;
+    // What a close writes: the six settings, removed, added and lastopfiles, into the document.
+    void ApplyCloseElements(QM::XML::CXmlParser& file, bool bAtExit) const;
+    // The rewritten file of a close: the root, the settings element of the current file (when
+    // it could be read), and what ApplyCloseElements writes.
+    std::unique_ptr<QM::XML::CXmlParser> BuildClosingDocument(const QM::XML::CXmlParser* pCurrent,
+                                                              bool bAtExit) const;
+    // Copies a project file that does not parse to "<name>.bak" before it is rewritten.
+    void KeepUnreadableFile() const;
+    std::wstring RemovedAddedMarkup(const wchar_t* pszName, const std::set<std::wstring>& paths) const;
+    std::wstring LastOpenedMarkup(bool bAtExit) const;
+    // Writes the document to the project file; a failure is logged and leaves the old file.
+    bool SaveProjectFile(const QM::XML::CXmlParser& file) const;
+    void CopyChildren(sibling_iterator from, sibling_iterator to);
+
+    QM::SDK::IApplication* m_pApp = nullptr;
+    std::wstring m_sProjectFile;
+    std::wstring m_sProjectFolder;
+    CProjectTree m_tree;
+    std::set<std::wstring> m_removed;
+    std::set<std::wstring> m_added;
+    std::vector<std::shared_ptr<IProjectType>> m_aTypes;
+    std::vector<std::shared_ptr<IProjectType>> m_aOffered;
+    int m_nCloseFlag = 0;
+    SExternalChanges m_changes;
+    std::map<std::wstring, Win::HICON> m_iconsByExtension;
+    std::map<std::wstring, Win::HICON> m_iconsByType;
+    CProjectExstensionsManager m_extensions;
+    CProjectFilterContainer m_filters;
+    std::map<std::wstring, QM::SDK::IPreferenceVariable*> m_settings;
+    QM::SDK::IPreferenceVariable* m_pScrollToActive = nullptr;
+    QM::SDK::IQMPropertyPage* m_pPropertyPage = nullptr;
+    CProjectFilesUploader m_uploader;
+    Win::HICON m_hProjectIcon = nullptr;
+    boost::signals2::scoped_connection m_appExit;
+    boost::signals2::scoped_connection m_explorerChanged;
+    boost::signals2::scoped_connection m_libsChanged;
+    boost::signals2::scoped_connection m_frameLoaded;
+};
+
+} // namespace QM::Projectory

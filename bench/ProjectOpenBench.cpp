@@ -1,0 +1,97 @@
+// Opening, reloading and closing a project of a large folder with the real project model, in a
+// headless host (an application without windows whose preferences live in memory).
+//
+//   bench_project_open ROOT [RUNS]
+//
+// ROOT holds the project's files; the project file bench.qmpprj is written into it. A first open
+// and close writes the file cache. Then, RUNS times: 1 % of the files are written to (their
+// last-write time moves), the project opens (tree and change check against the cache), reloads
+// with nothing changed, and closes (the close writes the cache). Printed: the files of the
+// tree, the changed files found, and the median milliseconds of each step, as
+// "open_ms=... reload_ms=... close_ms=...".
+
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/testing/FakeApplication.h"
+#include "Projectory/Components/Projectory.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+double Median(std::vector<double> a)
+{
+    std::sort(a.begin(), a.end());
+    return a.empty() ? 0 : a[a.size() / 2];
+}
+
+template <class Fn> double Milliseconds(Fn&& fn)
+{
+    const auto tStart = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: bench_project_open ROOT [RUNS]\n");
+        return 2;
+    }
+    const std::wstring sRoot = Win::FromUtf8(argv[1]);
+    const int nRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::wstring sProject = sRoot + L"/bench.qmpprj";
+    Win::WriteFileAtomic(sProject, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"bench\">"
+                                   "<settings></settings></project>");
+
+    QM::Testing::CFakeApplication app;
+    QM::Projectory::CProjectory model;
+    model.Initialise(&app);
+    // The file types of a PHP site, as the host's default list holds them.
+    app.GetASManager()->GetVariable(L"project_extensions")
+        ->SetString(L"*.php;*.inc;*.phtml;*.html;*.htm;*.xml;*.css;*.less;*.scss;*.js;*.json;*.txt;*.sql;"
+                    L"*.htaccess;*.engine;*.profile;");
+
+    model.OpenProject(sProject);
+    if (!model.IsOpened())
+    {
+        std::fprintf(stderr, "the project did not open\n");
+        return 1;
+    }
+    std::vector<std::wstring> aFiles;
+    model.GetFiles(aFiles);
+    model.CloseProject(false);
+
+    std::vector<double> aOpen, aReload, aClose;
+    std::size_t nChanged = 0;
+    for (int nRun = 0; nRun < nRuns; ++nRun)
+    {
+        // 1 % of the files, a different share each run, written to "later".
+        for (std::size_t i = std::size_t(nRun); i < aFiles.size(); i += 100)
+        {
+            const std::filesystem::path path(Win::ToUtf8(aFiles[i]));
+            std::error_code error;
+            std::filesystem::last_write_time(
+                path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10 + nRun), error);
+        }
+        aOpen.push_back(Milliseconds([&] { model.OpenProject(sProject); }));
+        nChanged = model.GetExternalChanges().aChanged.size();
+        aReload.push_back(Milliseconds([&] { model.ReloadProject(); }));
+        aClose.push_back(Milliseconds([&] { model.CloseProject(false); }));
+    }
+    std::printf("files=%zu changed=%zu open_ms=%.1f reload_ms=%.1f close_ms=%.1f\n", aFiles.size(), nChanged,
+                Median(aOpen), Median(aReload), Median(aClose));
+    Win::RemoveFile(sProject);
+    return 0;
+}

@@ -1,0 +1,373 @@
+// The project manager library Projectory.so as the real program loads it, offscreen: the
+// component, its menus and commands, project files claimed from File > Open, the frame's title,
+// the recent projects and the session across a restart, its preferences page and the project's
+// page of the properties bar.
+
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SDK/IPropertyPage.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SDK/IRecentProjectsManager.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/testing/TempUserData.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/Frame/MainFrame.h"
+#include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/Preferences/PropertyPages.h"
+#include "Kit/PropertyGrid.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Menu.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Shell.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
+
+// The real program, started and stopped on demand; its data folder (settings, session, recent
+// lists) stays across a restart.
+class CHost
+{
+public:
+    CQuillmereApp& Get()
+    {
+        if (!m_pApp)
+        {
+            QM::Testing::UseUserDataFolder(m_data.Path());
+            m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
+            if (!m_pApp->InitInstance())
+                ADD_FAILURE() << "the host did not start";
+        }
+        return *m_pApp;
+    }
+    // Ends the program as the user's exit does: the frame's close (documents, session), then
+    // the application's exit.
+    void Stop()
+    {
+        if (!m_pApp)
+            return;
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pApp->GetMainFrame()))
+            pFrame->CanCloseFrame();
+        m_pApp->ExitInstance();
+        m_pApp.reset();
+    }
+
+private:
+    QM::Testing::CTempFolder m_data{"qm_projectory_host"};
+    char m_szName[11] = "quillmere";
+    char* m_aArgv[2] = {m_szName, nullptr};
+    std::unique_ptr<CQuillmereApp> m_pApp;
+};
+
+CHost& Host()
+{
+    static CHost s_host;
+    return s_host;
+}
+
+// The program ends before the toolkit's application object does.
+class CStopHost : public ::testing::Environment
+{
+public:
+    void TearDown() override { Host().Stop(); }
+};
+const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+
+void Pump(int nMs = 30)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        Win::CApp::PumpMessages();
+    while (timer.elapsed() < nMs);
+}
+
+QM::Projectory::IPMComponent* Component()
+{
+    return dynamic_cast<QM::Projectory::IPMComponent*>(Host().Get().GetComponent(L"IPMComponent").get());
+}
+
+QM::Projectory::IProjectory& Project()
+{
+    return *Component()->GetProjectory();
+}
+
+QM::SDK::IDocManager& Documents()
+{
+    return *Host().Get().GetDocManager();
+}
+
+QM::SDK::ICommand* Command(const std::wstring& sName)
+{
+    for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
+        if (pCmd && pCmd->GetCommandName() == sName)
+            return pCmd;
+    ADD_FAILURE() << "no command " << Win::ToUtf8(sName);
+    return nullptr;
+}
+
+bool Enabled(const std::wstring& sName)
+{
+    QM::SDK::ICommand* pCmd = Command(sName);
+    Win::CCmdUI ui;
+    if (pCmd)
+        pCmd->UpdateUI(&ui);
+    return ui.m_bEnabled;
+}
+
+// The entries of a popup: "-" for a separator, ">" and the text for a submenu.
+VS Entries(QM::SDK::IMenu* pMenu, const std::list<std::wstring>& path)
+{
+    auto pItem = pMenu->GetItem(path);
+    auto* pMenuItem = dynamic_cast<CMenuItem*>(pItem.get());
+    VS a;
+    if (!pMenuItem)
+        return a;
+    Win::HMENU hMenu = pMenuItem->GetHandle();
+    for (int i = 0; i < Win::GetMenuItemCount(hMenu); ++i)
+    {
+        const Win::UINT nState = Win::GetMenuState(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
+        const std::wstring sText = Win::GetMenuText(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
+        if (nState & Win::MF_SEPARATOR)
+            a.push_back(L"-");
+        else if (Win::GetSubMenu(hMenu, i) != nullptr)
+            a.push_back(L">" + sText);
+        else
+            a.push_back(sText);
+    }
+    return a;
+}
+
+class ProjectoryHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Host().Get();
+        m_sFolder = m_folder.W() + L"/site";
+        Write(L"index.php", "<?php echo 1;\n");
+        Write(L"css/style.css", "a{}\n");
+        m_sProject = Write(L"site.qmpprj",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<project name=\"x\"><settings></settings></project>");
+    }
+    void TearDown() override
+    {
+        if (Project().IsOpened())
+            Project().CloseProject(false);
+        Documents().CloseAll()->Close();
+        Pump();
+    }
+
+    std::wstring Write(const std::wstring& sName, const std::string& bytes)
+    {
+        const std::wstring sPath = m_sFolder + L"/" + sName;
+        Win::CreateFolder(sPath.substr(0, sPath.rfind(L'/')), true);
+        std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << bytes;
+        return sPath;
+    }
+    // File > Open with the dialog answered by the path.
+    void OpenFromFileMenu(const std::wstring& sPath)
+    {
+        m_responder.PushPaths({sPath});
+        Command(L"COpenDocCommand")->Execute(0);
+        Pump();
+    }
+
+    QM::Testing::CTempFolder m_folder{"qm_projectory"};
+    std::wstring m_sFolder;
+    std::wstring m_sProject;
+    Win::CScriptedResponder m_responder;
+};
+
+TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
+{
+    ASSERT_NE(Component(), nullptr);
+    EXPECT_EQ(QM::Projectory::FindProjectory(&Host().Get()), &Project());
+
+    QM::SDK::IMainFrame* pFrame = Host().Get().GetMainFrame();
+    const VS project = Entries(pFrame->GetDocumentMenu(), {L"&Project"});
+    EXPECT_EQ(project, (VS{L">Recent Projects", L"&Open Project...", L"&Close Project", L"&Reload Project",
+                           L"&Properties"}));
+    const VS file = Entries(pFrame->GetDocumentMenu(), {L"&File"});
+    ASSERT_GT(file.size(), 2u);
+    EXPECT_EQ(file[2], L"&Open Project...");
+    // While documents are open, "&Windows File Explorer" stands between two separators.
+    const VS withDocuments = Entries(pFrame->GetDefaultMenu(), {L"&File"});
+    const auto it = std::find(withDocuments.begin(), withDocuments.end(), L"&Windows File Explorer");
+    ASSERT_NE(it, withDocuments.end());
+    EXPECT_EQ(it - withDocuments.begin(), 11);
+    EXPECT_EQ(*(it - 1), L"-");
+    EXPECT_EQ(*(it + 1), L"-");
+
+    // Close, reload and properties need a project.
+    EXPECT_TRUE(Enabled(L"COpenProjectCmd"));
+    EXPECT_FALSE(Enabled(L"CCloseProjectCmd"));
+    EXPECT_FALSE(Enabled(L"CReloadProjectCmd"));
+    EXPECT_FALSE(Enabled(L"CPropertiesCmd"));
+    EXPECT_EQ(Command(L"CCloseProjectCmd")->GetCategory(), L"Project");
+
+    // The page "IDE/Project" with its three variables and their defaults.
+    QM::SDK::IASManager* pPrefs = Host().Get().GetASManager();
+    QM::SDK::IPreferenceVariable* pExtensions = pPrefs->GetVariable(L"project_extensions");
+    QM::SDK::IPreferenceVariable* pIgnore = pPrefs->GetVariable(L"project_ignore_folders");
+    QM::SDK::IPreferenceVariable* pScroll = pPrefs->GetVariable(L"project_scrolltoactive");
+    ASSERT_TRUE(pExtensions && pIgnore && pScroll);
+    const std::wstring sExtensions = pExtensions->GetString(false, true);
+    EXPECT_NE(sExtensions.find(L"*.php;"), std::wstring::npos) << Win::ToUtf8(sExtensions);
+    EXPECT_NE(sExtensions.find(L"*.css;"), std::wstring::npos) << Win::ToUtf8(sExtensions);
+    const std::wstring sEnd = L"*.htaccess;*.engine;*.profile;";
+    EXPECT_EQ(sExtensions.substr(sExtensions.size() - sEnd.size()), sEnd);
+    EXPECT_EQ(pIgnore->GetString(false, true), L".hg;.git;.cvs;.svn;_svn;");
+    EXPECT_EQ(pScroll->GetInt(false, true), 1);
+    QM::SDK::IPreferenceTab* pTab = pPrefs->GetPreferenceTab(L"IDE/Project");
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(pExtensions->GetViewInfo()->GetCaption(), L"Include files:");
+    EXPECT_EQ(pIgnore->GetViewInfo()->GetCaption(), L"Ignore folders:");
+    EXPECT_EQ(pScroll->GetViewInfo()->GetCaption(), L"Scroll project view to active file");
+}
+
+TEST_F(ProjectoryHost, ProjectFilesOpenAsTheProject)
+{
+    const int nDocuments = Documents().GetOpenDocumentCount();
+    int nOpened = 0;
+    boost::signals2::scoped_connection opened = Project().sigProjectOpened.connect([&](QM::Projectory::IProjectory*) { ++nOpened; });
+    OpenFromFileMenu(m_sProject);
+    EXPECT_EQ(Project().GetProjectFilePath(), m_sProject);
+    EXPECT_EQ(Documents().GetOpenDocumentCount(), nDocuments) << "no tab for a project file";
+    EXPECT_EQ(nOpened, 1);
+    EXPECT_TRUE(Enabled(L"CCloseProjectCmd"));
+    EXPECT_TRUE(Enabled(L"CReloadProjectCmd"));
+    const VS children = [&]
+    {
+        VS a;
+        auto root = Project().GetProjectTree()->begin();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            a.push_back(it->path.substr(m_sFolder.size() + 1));
+        return a;
+    }();
+    EXPECT_EQ(children, (VS{L"css", L"index.php"}));
+    EXPECT_NE(Host().Get().GetMainFrame()->GetFrameWnd()->GetWindowText().find(L"site"), std::wstring::npos);
+
+    // Again: the question; No changes nothing, Yes opens it anew.
+    m_responder.Push(Win::IDNO);
+    EXPECT_EQ(Documents().OpenDocument(m_sProject, nullptr, true), nullptr);
+    ASSERT_EQ(m_responder.GetRequests().size(), 2u);
+    EXPECT_EQ(m_responder.GetRequests()[1].sText, L"This project is open. Do you want to reload it?");
+    EXPECT_EQ(nOpened, 1);
+    m_responder.Push(Win::IDYES);
+    Documents().OpenDocument(m_sProject, nullptr, true);
+    EXPECT_EQ(nOpened, 2);
+    EXPECT_EQ(Documents().GetOpenDocumentCount(), nDocuments);
+
+    // A folder name holding "qmpprj" makes no project file.
+    const std::wstring sPage = Write(L"x.qmpprj.d/page.php", "<?php\n");
+    OpenFromFileMenu(sPage);
+    EXPECT_EQ(Documents().GetOpenDocumentCount(), nDocuments + 1);
+    EXPECT_EQ(Project().GetProjectFilePath(), m_sProject);
+
+    // The Close command closes it; the title loses the project.
+    Command(L"CCloseProjectCmd")->Execute(0);
+    EXPECT_FALSE(Project().IsOpened());
+    EXPECT_FALSE(Enabled(L"CCloseProjectCmd"));
+}
+
+TEST_F(ProjectoryHost, PropertiesBarShowsTheProjectsSevenSettings)
+{
+    Project().OpenProject(m_sProject);
+    ASSERT_TRUE(Project().IsOpened());
+    Command(L"CPropertiesCmd")->Execute(0);
+    QM::SDK::IQMPropertyPage* pPage = Host().Get().GetPropertyBar()->GetPage();
+    ASSERT_NE(pPage, nullptr);
+    VS names;
+    for (QM::SDK::IPreferenceVariable* pVariable : pPage->GetVariables(L"General"))
+        names.push_back(pVariable->GetName());
+    EXPECT_EQ(names, (VS{L"PM_Path", L"PM_URL", L"PM_HOME_URL", L"PM_LIBS", L"PM_FTP_CONNECTION", L"PM_FTP_DIR",
+                         L"PM_FTP_UPLOAD_ON_SAVE"}));
+    QM::SDK::IPreferenceVariable* pPath = Host().Get().GetASManager()->GetVariable(L"PM_Path");
+    EXPECT_EQ(pPath->GetString(), m_sProject);
+    EXPECT_TRUE(pPath->GetPropInfo()->IsReadOnly());
+    EXPECT_EQ(Host().Get().GetASManager()->GetVariable(L"PM_FTP_CONNECTION")->GetPropInfo()->GetItems(), VS{L""});
+    // The bar shows them as seven rows of the group "General".
+    auto* pBar = dynamic_cast<QM::SDK::CPropertyBar*>(Host().Get().GetPropertyBar());
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_EQ(pBar->GetGrid()->GetGroupCount(), 1);
+    EXPECT_EQ(pBar->GetGrid()->GetGroupCaption(0), L"General");
+    EXPECT_EQ(pBar->GetGrid()->GetRows(0).size(), 7u);
+    // Closing the project clears the bar.
+    Project().CloseProject(false);
+    EXPECT_EQ(pBar->GetGrid()->GetGroupCount(), 0);
+}
+
+TEST_F(ProjectoryHost, FileManagerShowsTheActiveDocument)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> aRequests;
+    const Win::ShellLauncher previous = Win::SetShellLauncher(
+        [&](const std::wstring& sVerb, const std::wstring& sTarget)
+        {
+            aRequests.emplace_back(sVerb, sTarget);
+            return true;
+        });
+    Documents().CloseAll()->Close();
+    Pump();
+    Command(L"COpenInExplorerFreeCmd")->Execute(0);
+    EXPECT_TRUE(aRequests.empty());
+    EXPECT_TRUE(m_responder.GetRequests().empty()) << "nothing is said";
+    const std::wstring sPage = m_sFolder + L"/index.php";
+    ASSERT_NE(Documents().OpenDocument(sPage, nullptr, true), nullptr);
+    Pump();
+    Command(L"COpenInExplorerFreeCmd")->Execute(0);
+    Win::SetShellLauncher(previous);
+    ASSERT_EQ(aRequests.size(), 1u);
+    EXPECT_EQ(aRequests[0].first, Win::kShowSelectedVerb);
+    EXPECT_EQ(aRequests[0].second, sPage);
+}
+
+// Last: it restarts the program.
+TEST_F(ProjectoryHost, RecentProjectsAndRestartBringTheProjectBack)
+{
+    Project().OpenProject(m_sProject);
+    ASSERT_TRUE(Project().IsOpened());
+    const VS recent = Host().Get().GetRegistryManager()->GetRecentProjectsManager()->GetRecentProjects();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.front(), m_sProject);
+    const VS listed = Entries(Host().Get().GetMainFrame()->GetDocumentMenu(), {L"&Project", L"Recent Projects"});
+    EXPECT_NE(std::find_if(listed.begin(), listed.end(),
+                           [&](const std::wstring& s) { return s.find(L"site.qmpprj") != std::wstring::npos; }),
+              listed.end())
+        << listed.size();
+    const std::wstring sPage = m_sFolder + L"/index.php";
+    ASSERT_NE(Documents().OpenDocument(sPage, nullptr, true), nullptr);
+    Pump();
+
+    Host().Stop();
+    Host().Get();
+    Pump();
+    EXPECT_EQ(Project().GetProjectFilePath(), m_sProject);
+    const VS paths = Documents().GetDocumentPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), sPage), paths.end());
+    // The close at exit wrote the reopen list of the project file.
+    EXPECT_NE(Project().ReadProjectNode(L"lastopfiles").find(L"index.php"), std::wstring::npos);
+}
+
+} // namespace
