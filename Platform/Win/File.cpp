@@ -840,6 +840,12 @@ std::size_t WriteNewFiles(std::wstring_view folder, const std::vector<SNewFile>&
                            "Cannot create a temporary file beside " + QuotePath(path), path);
             if (!WriteAllAt(pTemp->fd, aFiles[i].bytes, 0))
                 ThrowFor("Cannot write " + QuotePath(path), path, errno);
+            // The content reaches the disk before the file takes its name: a crash leaves a name
+            // with its whole content or no name, never an empty file that would pass for one
+            // written on purpose. Each file's own flush: flushing the whole file system instead
+            // waits for every other program's unwritten data too.
+            if (::fdatasync(pTemp->fd) != 0)
+                ThrowFor("Cannot write " + QuotePath(path), path, errno);
             const int fd = pTemp->fd;
             pTemp->fd = -1;
             if (::close(fd) != 0 && errno != EINTR)
@@ -857,15 +863,6 @@ std::size_t WriteNewFiles(std::wstring_view folder, const std::vector<SNewFile>&
     const int dirFd = ::open(osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         ThrowFor("Cannot open the folder " + QuotePath(folder), folder, errno);
-    // The content of every new file reaches the disk before any of them takes its name: a crash
-    // leaves a name with its whole content or no name, never an empty file that would pass for
-    // one written on purpose.
-    if (::syncfs(dirFd) != 0)
-    {
-        const int e = errno;
-        ::close(dirFd);
-        ThrowFor("Cannot flush the folder " + QuotePath(folder), folder, e);
-    }
     std::size_t nMade = 0;
     for (std::size_t i = 0; i < aFiles.size(); ++i)
     {

@@ -200,10 +200,9 @@ struct SNewFile
     std::wstring sName;
     std::string bytes;
 };
-// Makes new files in the folder, each whole or not at all, with two flushes for all of them
-// where WriteFileAtomic would flush each file and the folder: every file is written under a
-// temporary name, the file system is flushed once, each then takes its name, and the folder is
-// flushed once. A name taken meanwhile keeps its entry and that file is not made. Returns how
+// Makes new files in the folder, each whole or not at all, with one flush of the folder for all
+// of them where WriteFileAtomic would flush the folder for each: every file is written under a
+// temporary name and flushed, each then takes its name, and the folder is flushed once. A name taken meanwhile keeps its entry and that file is not made. Returns how
 // many files were made; the reasons some were not are added to aErrors. Throws CFileError when
 // the folder cannot be opened or flushed (the files made so far stay).
 std::size_t WriteNewFiles(std::wstring_view folder, const std::vector<SNewFile>& aFiles,

@@ -45,6 +45,7 @@
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
+#include "Win/Thread.h"
 
 namespace
 {
@@ -67,8 +68,7 @@ CQuillmereApp::CQuillmereApp(int argc, char** argv)
 CQuillmereApp::~CQuillmereApp()
 {
     ReleaseComponents();
-    if (m_pThreadManager)
-        m_pThreadManager->StopAll(1000);
+    StopThreads();
     m_pThreadManager.reset();
     if (m_pPathNavigator)
         m_pPathNavigator->Release();
@@ -301,6 +301,13 @@ int CQuillmereApp::ExitInstance()
 
 void CQuillmereApp::StopThreads()
 {
+    if (m_nDesktopRegistrationIdle != 0)
+        if (Win::CApp* pApp = Win::CApp::Get())
+            pApp->RemoveIdleHandler(m_nDesktopRegistrationIdle);
+    m_nDesktopRegistrationIdle = 0;
+    // Its work is short (a few files and, on a first start, the MIME tool) and uses the settings
+    // store: it ends before the store goes.
+    m_pDesktopRegistration.reset();
     // Worker threads are asked to stop and joined within one shared budget; nothing is
     // killed, a thread that does not stop is let go and logged.
     if (m_pThreadManager)

@@ -11,6 +11,7 @@
 
 namespace Win
 {
+class CThread;
 class CWnd;
 }
 class CQMRegistryManager;
@@ -181,6 +182,9 @@ private:
     bool RunStartupSteps();
     void StopThreads();
     void DeleteServices();
+    // Registers the program with the desktop on a worker thread, started when the loop first
+    // waits with the window shown.
+    void StartDesktopRegistration(std::vector<std::wstring> aExtensions);
 
     std::vector<std::wstring> m_aArgs;
     std::wstring m_sTraceLog; // the log Trace last made sure of; empty before the first step
@@ -205,6 +209,9 @@ private:
     std::unique_ptr<CNavigatorDocuments> m_pNavigatorDocuments;
     std::unique_ptr<CQMRegistryManager> m_pRegistryManager;
     QM::SDK::IAssociationHandler* m_pDesktopAssociations = nullptr; // owned by the settings store
+    // The desktop registration's thread; joined before the settings store goes.
+    std::unique_ptr<Win::CThread> m_pDesktopRegistration;
+    int m_nDesktopRegistrationIdle = 0;
     QM::SDK::IRSSReader* m_pRSSReader = nullptr;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
     std::unique_ptr<QM::SDK::CQMDocManager> m_pDocManager;

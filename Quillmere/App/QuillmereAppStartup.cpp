@@ -48,6 +48,7 @@
 #include "Win/Gui/Wnd.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
+#include "Win/Thread.h"
 
 #include <mutex>
 
@@ -278,8 +279,8 @@ bool CQuillmereApp::RunStartupSteps()
         return false;
     Trace("step 18: finish");
     Trace("finish: file associations");
-    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(),
-                                            GetFileTypeExtensions(), m_pDesktopAssociations);
+    const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(), GetFileTypeExtensions());
+    StartDesktopRegistration(registration.GetExtensions());
     Trace("finish: encodings");
     m_pEncoding->RegisterPreferences(this);
     // Every page is registered by now: the preferences dialog builds its page tree.
@@ -301,6 +302,49 @@ bool CQuillmereApp::RunStartupSteps()
     // From here on the files of later starts are opened here; those that came meanwhile waited.
     m_pInstanceResolver->StartReceiving();
     return true;
+}
+
+void CQuillmereApp::StartDesktopRegistration(std::vector<std::wstring> aExtensions)
+{
+    // The desktop's files are written after the window is shown and off the user-interface thread:
+    // a first start registers the project files' own type, which runs the desktop's MIME tool.
+    auto fnStart = [this, aExtensions = std::move(aExtensions)]
+    {
+        QM::SDK::IQMRegistryManager* pStore = m_pRegistryManager.get();
+        QM::SDK::IAssociationHandler* pDesktop = m_pDesktopAssociations;
+        try
+        {
+            m_pDesktopRegistration = std::make_unique<Win::CThread>(
+                [pStore, pDesktop, aExtensions](const Win::CStopFlag& stop) -> unsigned
+                {
+                    if (!stop.IsSet())
+                        CRegistryInitializer::RegisterWithDesktop(pStore, aExtensions, pDesktop);
+                    return 0;
+                },
+                Win::EThreadPriority::BelowNormal, "desktop registration");
+            m_pDesktopRegistration->Resume();
+        }
+        catch (const std::exception& e)
+        {
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    std::string("Cannot register the program with the desktop: ") + e.what());
+        }
+    };
+    Win::CApp* pApp = Win::CApp::Get();
+    if (!pApp)
+    {
+        fnStart();
+        return;
+    }
+    m_nDesktopRegistrationIdle = pApp->AddIdleHandler(
+        [this, pApp, fnStart](long)
+        {
+            pApp->RemoveIdleHandler(m_nDesktopRegistrationIdle);
+            m_nDesktopRegistrationIdle = 0;
+            if (!m_pDesktopRegistration)
+                fnStart();
+            return false;
+        });
 }
 
 void CQuillmereApp::InitComponents()

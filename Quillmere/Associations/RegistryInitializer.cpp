@@ -16,8 +16,7 @@ constexpr int kClassesRoot = 0;
 } // namespace
 
 CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SDK::IQMRegistryManager* pStore,
-                                           const std::vector<std::vector<std::wstring>>& aFileTypeExtensions,
-                                           QM::SDK::IAssociationHandler* pDesktop)
+                                           const std::vector<std::vector<std::wstring>>& aFileTypeExtensions)
 {
     if (pManager)
     {
@@ -27,7 +26,7 @@ CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SD
         pTab->AddCustomControl(m_pList);
     }
 
-    std::vector<std::wstring> aAll;
+    std::vector<std::wstring>& aAll = m_aExtensions;
     for (const auto& aExtensions : aFileTypeExtensions)
         for (const std::wstring& sExtension : aExtensions)
         {
@@ -45,11 +44,17 @@ CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SD
             for (const std::wstring& sExtension : aAll)
                 pStore->WriteStringIn(L"." + sExtension + L"\\OpenWithList\\QmStudio.exe", L"", L"", kClassesRoot);
         });
+}
+
+void CRegistryInitializer::RegisterWithDesktop(QM::SDK::IQMRegistryManager* pStore,
+                                               const std::vector<std::wstring>& aExtensions,
+                                               QM::SDK::IAssociationHandler* pDesktop)
+{
     if (pDesktop)
     {
         try
         {
-            pDesktop->AddToOpenWith(aAll);
+            pDesktop->AddToOpenWith(aExtensions);
         }
         catch (const std::exception& e)
         {
@@ -58,5 +63,6 @@ CRegistryInitializer::CRegistryInitializer(QM::SDK::IASManager* pManager, QM::SD
         }
     }
     // Project files open with this program.
-    pStore->AssociateExtension(kProjectExtension);
+    if (pStore)
+        pStore->AssociateExtension(kProjectExtension);
 }

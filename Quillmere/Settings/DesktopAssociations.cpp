@@ -380,6 +380,7 @@ void CDesktopAssociations::SetDefault(const std::string& sOld, const std::wstrin
 
 std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension, bool& bWasOurs)
 {
+    const std::lock_guard lock(m_mutex);
     // The type, the defaults and the desktop entry are each read once here: the program
     // associates its project files at every start.
     const std::wstring sKnownType = MimeTypeOf(sExtension);
@@ -395,6 +396,7 @@ std::wstring CDesktopAssociations::Associate(const std::wstring& sExtension, boo
 
 void CDesktopAssociations::Restore(const std::wstring& sExtension, const std::wstring& sPrevious)
 {
+    const std::lock_guard lock(m_mutex);
     const std::wstring sType = MimeTypeOf(sExtension);
     if (sType.empty())
         return; // never ours
@@ -406,6 +408,7 @@ void CDesktopAssociations::Restore(const std::wstring& sExtension, const std::ws
 
 void CDesktopAssociations::AddToOpenWith(const std::vector<std::wstring>& aExtensions)
 {
+    const std::lock_guard lock(m_mutex);
     std::vector<std::wstring> aChecked;
     for (const std::wstring& sExtension : aExtensions)
     {
@@ -428,6 +431,7 @@ void CDesktopAssociations::AddToOpenWith(const std::vector<std::wstring>& aExten
 
 bool CDesktopAssociations::IsAssociated(const std::wstring& sExtension)
 {
+    const std::lock_guard lock(m_mutex);
     const std::wstring sType = MimeTypeOf(sExtension);
     return !sType.empty() && GetDefault(sType) == kDesktopId;
 }

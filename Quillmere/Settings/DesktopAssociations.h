@@ -14,6 +14,7 @@
 
 #include "Quillmere/Settings/AssociationHandler.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ private:
     void SetDefault(const std::string& sMimeApps, const std::wstring& sMimeType, const std::wstring& sDesktopId);
 
     std::wstring m_sProgramPath;
+    // The four calls above read, change and write the desktop's files whole: one at a time, as
+    // the start-up's registration runs on a worker thread while the preferences may associate.
+    std::mutex m_mutex;
 };
 
 } // namespace QM::SDK

@@ -826,18 +826,36 @@ QM::SDK::IAssociationHandler* CQMRegistryManager::Desktop() const
 
 int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
 {
-    Lock lock(m_cs);
-    const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
-    const std::wstring sExtKey = ExtensionKey(sExtension);
-    if (QM::SDK::IAssociationHandler* pDesktop = Desktop())
+    QM::SDK::IAssociationHandler* pDesktop = nullptr;
+    {
+        Lock lock(m_cs);
+        pDesktop = Desktop();
+    }
+    if (pDesktop)
     {
         // The desktop's previous default is the owner to go back to; associating
-        // again keeps the owner recorded the first time.
+        // again keeps the owner recorded the first time. The desktop's files are
+        // not the store's: its lock is not held while they are written (a type of
+        // our own runs the desktop's MIME tool), so the store's readers never wait
+        // for that.
+        const std::wstring sExtKey = ExtensionKey(sExtension);
         int nResult = 0;
+        bool bWasOurs = false;
+        std::wstring sPrevious;
         try
         {
-            bool bWasOurs = false;
-            const std::wstring sPrevious = pDesktop->Associate(sExtension, bWasOurs);
+            sPrevious = pDesktop->Associate(sExtension, bWasOurs);
+        }
+        catch (const std::exception& e)
+        {
+            Lock lock(m_cs);
+            LogFailure("associate", InHive(Win::HKEY_CLASSES_ROOT), sExtKey, nullptr, e.what());
+            return -1;
+        }
+        Lock lock(m_cs);
+        const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
+        try
+        {
             if (!bWasOurs)
                 nResult = sPrevious.empty()
                               ? DoDeleteValue(place, sExtKey + L"\\LastProgValue", L"")
@@ -850,6 +868,9 @@ int CQMRegistryManager::AssociateExtension(const std::wstring& sExtension)
         }
         return DoWriteString(place, sExtKey, L"", kProgId) != 0 ? -1 : nResult;
     }
+    Lock lock(m_cs);
+    const SPlace place = InHive(Win::HKEY_CLASSES_ROOT);
+    const std::wstring sExtKey = ExtensionKey(sExtension);
     const std::wstring sOwner = DoReadString(place, sExtKey, L"");
     // Associating twice must not record this program as the owner to go back to:
     // the previous owner would be lost for good.

@@ -18,6 +18,7 @@
 #include "Win/File.h"
 #include "Win/Folders.h"
 #include "Win/Path.h"
+#include "Win/Thread.h"
 #include "Win/Types.h"
 
 #include <boost/bind/bind.hpp>
@@ -59,6 +60,7 @@ CTemplateManager::CTemplateManager(QM::SDK::IApplication* pApp) : m_pApp(pApp) {
 
 CTemplateManager::~CTemplateManager()
 {
+    FinishCopying();
     if (m_pIcons)
         m_pIcons->Release();
 }
@@ -86,7 +88,11 @@ int CTemplateManager::GetTemplateIconIndex(const std::wstring& sExtension)
 
 std::wstring CTemplateManager::ReadTemplateFile(const std::wstring& sPath)
 {
-    std::string bytes = Win::ReadWholeFile(sPath);
+    return TemplateText(Win::ReadWholeFile(sPath));
+}
+
+std::wstring CTemplateManager::TemplateText(const std::string& bytes)
+{
     std::wstring sText;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         sText = Win::FromUtf8(std::string_view(bytes).substr(3));
@@ -109,14 +115,15 @@ std::wstring CTemplateManager::ReadTemplateFile(const std::wstring& sPath)
 
 void CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo)
 {
-    CopyMissingFiles(sFrom, sTo, nullptr);
+    WriteMissingFiles(sTo, MissingFiles(sFrom, sTo, nullptr));
 }
 
-bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
-                                        const std::vector<Win::SDirEntry>* pTargetEntries)
+std::vector<Win::SNewFile> CTemplateManager::MissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
+                                                          const std::vector<Win::SDirEntry>* pTargetEntries)
 {
+    std::vector<Win::SNewFile> aNew;
     if (!Win::IsDirectory(sFrom))
-        return false;
+        return aNew;
     std::vector<Win::SDirEntry> aFiles;
     try
     {
@@ -127,7 +134,7 @@ bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::ws
     catch (const std::exception& e)
     {
         LogProblem(__LINE__, e.what());
-        return false;
+        return aNew;
     }
     // Every entry of the folder counts, a link to nowhere as well: a name is never reused.
     auto Has = [&sTo, pTargetEntries](const std::wstring& sName)
@@ -137,7 +144,6 @@ bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::ws
         return std::any_of(pTargetEntries->begin(), pTargetEntries->end(),
                            [&sName](const Win::SDirEntry& entry) { return entry.sName == sName; });
     };
-    std::vector<Win::SNewFile> aNew;
     for (const Win::SDirEntry& file : aFiles)
     {
         if (file.bIsFolder)
@@ -153,25 +159,30 @@ bool CTemplateManager::CopyMissingFiles(const std::wstring& sFrom, const std::ws
             LogProblem(__LINE__, e.what());
         }
     }
+    return aNew;
+}
+
+void CTemplateManager::WriteMissingFiles(const std::wstring& sTo, const std::vector<Win::SNewFile>& aNew)
+{
     if (aNew.empty())
-        return false;
-    // All in one go: a first start copies every shipped template, and flushing the disk for
-    // each one held up the start.
+        return;
+    // All in one go: a first start copies every shipped template.
     std::vector<std::string> aErrors;
-    std::size_t nMade = 0;
-    bool bUnsure = false;
     try
     {
-        nMade = Win::WriteNewFiles(sTo, aNew, aErrors);
+        Win::WriteNewFiles(sTo, aNew, aErrors);
     }
     catch (const std::exception& e)
     {
         LogProblem(__LINE__, e.what());
-        bUnsure = true; // some may have been made: the folder is read again
     }
     for (const std::string& sError : aErrors)
         LogProblem(__LINE__, sError);
-    return nMade > 0 || bUnsure;
+}
+
+void CTemplateManager::FinishCopying()
+{
+    m_pCopy.reset(); // waits for the end of the thread
 }
 
 std::wstring CTemplateManager::GetTemplatesFolder() const
@@ -191,9 +202,10 @@ void CTemplateManager::LoadTemplates()
 
 void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const std::wstring& sUserFolder)
 {
+    // A copy still being written into the folder of before is finished first.
+    FinishCopying();
     m_sUserFolder = WithSeparator(sUserFolder);
-    // The user's folder is read once, before the copy, which then needs no look at each name;
-    // it is read again only when something was copied into it (the first start).
+    // The user's folder is read once, before the copy, which then needs no look at each name.
     std::optional<std::vector<Win::SDirEntry>> aListed;
     try
     {
@@ -204,8 +216,7 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
     {
         LogProblem(__LINE__, e.what());
     }
-    if (CopyMissingFiles(sShippedFolder, m_sUserFolder, aListed ? &*aListed : nullptr))
-        aListed.reset();
+    std::vector<Win::SNewFile> aNew = MissingFiles(sShippedFolder, m_sUserFolder, aListed ? &*aListed : nullptr);
     if (!m_pIcons && m_pApp && m_pApp->GetControlService())
         m_pIcons = m_pApp->GetControlService()->CreateIconList();
     if (m_pIcons)
@@ -226,17 +237,27 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
             LogProblem(__LINE__, e.what());
         }
     std::optional<STemplateEntry> text;
+    auto Add = [this, &text](const std::wstring& sFileName, std::wstring sContent)
+    {
+        STemplateEntry entry;
+        entry.info.sPath = m_sUserFolder + sFileName;
+        entry.info.sName = GetTemplateName(sFileName);
+        entry.info.sExtension = QM::SDK::GetFileExtension(sFileName);
+        entry.sContent = std::move(sContent);
+        entry.hIcon = m_pIcons ? m_pIcons->GetIcon(GetTemplateIconIndex(entry.info.sExtension)) : nullptr;
+        if (entry.info.sName == kTextName)
+            text = std::move(entry);
+        else
+            m_aEntries.push_back(std::move(entry));
+    };
     for (const Win::SDirEntry& file : aFiles)
     {
         if (file.bIsFolder)
             continue;
-        STemplateEntry entry;
-        entry.info.sPath = m_sUserFolder + file.sName;
-        entry.info.sName = GetTemplateName(file.sName);
-        entry.info.sExtension = QM::SDK::GetFileExtension(file.sName);
+        std::wstring sContent;
         try
         {
-            entry.sContent = ReadTemplateFile(entry.info.sPath);
+            sContent = ReadTemplateFile(m_sUserFolder + file.sName);
         }
         catch (const std::exception& e)
         {
@@ -244,16 +265,36 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
             LogProblem(__LINE__, e.what());
             continue;
         }
-        entry.hIcon = m_pIcons ? m_pIcons->GetIcon(GetTemplateIconIndex(entry.info.sExtension)) : nullptr;
-        if (entry.info.sName == kTextName)
-            text = std::move(entry);
-        else
-            m_aEntries.push_back(std::move(entry));
+        Add(file.sName, std::move(sContent));
     }
+    // The shipped templates the folder lacks are listed with their text now and written there
+    // by a worker: their names are the user's files from now on.
+    for (const Win::SNewFile& file : aNew)
+        Add(file.sName, TemplateText(file.bytes));
     std::stable_sort(m_aEntries.begin(), m_aEntries.end(),
                      [](const STemplateEntry& a, const STemplateEntry& b) { return a.info.sName < b.info.sName; });
     if (text)
         m_aEntries.insert(m_aEntries.begin(), std::move(*text));
+    if (aNew.empty())
+        return;
+    try
+    {
+        m_pCopy = std::make_unique<Win::CThread>(
+            [sTo = m_sUserFolder, aNew](const Win::CStopFlag&) -> unsigned
+            {
+                WriteMissingFiles(sTo, aNew);
+                return 0;
+            },
+            Win::EThreadPriority::BelowNormal, "template copy");
+        m_pCopy->Resume();
+    }
+    catch (const std::exception& e)
+    {
+        // No thread to be had: the copies are written here.
+        LogProblem(__LINE__, e.what());
+        m_pCopy.reset();
+        WriteMissingFiles(m_sUserFolder, aNew);
+    }
 }
 
 void CTemplateManager::FillMenu(boost::shared_ptr<QM::SDK::IMenuItem> pMenuItem)
@@ -385,5 +426,6 @@ void CTemplateManager::OnPortableModeChanged(int nEnabled)
     if (sFrom == sTo)
         return;
     // Only the templates the destination lacks: a same-named file there is someone's own copy.
+    FinishCopying();
     CopyMissingFiles(sFrom, sTo);
 }

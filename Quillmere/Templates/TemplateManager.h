@@ -8,6 +8,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ class IIconList;
 }
 namespace Win
 {
+class CThread;
 struct SDirEntry;
-}
+struct SNewFile;
+} // namespace Win
 
 // One template file.
 struct STemplateInfo
@@ -57,7 +60,9 @@ public:
                      const std::wstring& sContent, Win::HICON hIcon) override;
 
     // Copies the shipped templates that the user's folder lacks, reads the user's folder, and
-    // follows the portable-mode switch from now on.
+    // follows the portable-mode switch from now on. The list is whole at once; the copies are
+    // written on a worker thread (a first start does not wait for the disk), and a template
+    // used before its copy is there gives the shipped text.
     void LoadTemplates();
     // The same with the two folders given: the program's shipped templates and the user's.
     void LoadTemplates(const std::wstring& sShippedFolder, const std::wstring& sUserFolder);
@@ -66,6 +71,8 @@ public:
     // The first template's button, with every template in its drop-down; nothing without
     // templates.
     void FillToolBar(QM::SDK::IToolBar* pToolBar);
+    // Waits until the copies LoadTemplates started are written (or have failed and been logged).
+    void FinishCopying();
     // A new document from every template named exactly sName (normally one), caret at the start.
     void CreateDocuments(const std::wstring& sName);
     // The user's templates folder (with a trailing separator).
@@ -81,19 +88,24 @@ public:
     // The file's text: lines joined with "\n", carriage returns dropped, no break after the
     // last line. Throws when the file cannot be read.
     static std::wstring ReadTemplateFile(const std::wstring& sPath);
+    // The same for the file's bytes.
+    static std::wstring TemplateText(const std::string& bytes);
     // Copies every file of sFrom into sTo that sTo does not have yet (sTo is made when missing);
     // a file already there is the user's and is never replaced.
     static void CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo);
 
 private:
-    // The same, with the entries sTo holds when they are known (sTo exists then): no look at
-    // each name. True when a file was copied.
-    static bool CopyMissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
-                                 const std::vector<Win::SDirEntry>* pTargetEntries);
+    // The files of sFrom that sTo lacks, with their content; with the entries sTo holds when
+    // they are known (sTo exists then), else sTo is made when missing and each name looked at.
+    static std::vector<Win::SNewFile> MissingFiles(const std::wstring& sFrom, const std::wstring& sTo,
+                                                   const std::vector<Win::SDirEntry>* pTargetEntries);
+    // Writes them into sTo, logging what fails.
+    static void WriteMissingFiles(const std::wstring& sTo, const std::vector<Win::SNewFile>& aNew);
 
     QM::SDK::IApplication* m_pApp;
     std::vector<STemplateEntry> m_aEntries;
     Controls::IIconList* m_pIcons = nullptr;
     std::wstring m_sUserFolder; // the folder the list was read from
     boost::signals2::scoped_connection m_conPortable;
+    std::unique_ptr<Win::CThread> m_pCopy; // writes the copies LoadTemplates found missing
 };

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -371,7 +372,8 @@ namespace
 struct SRunningProgram
 {
     explicit SRunningProgram(const std::wstring& sData, const std::wstring& sScreenshot = {},
-                             const std::vector<std::wstring>& aArgs = {})
+                             const std::vector<std::wstring>& aArgs = {},
+                             const std::vector<std::pair<std::wstring, std::wstring>>& aEnvironment = {})
         : sReady(sData + L"/ready")
     {
         Win::SProcessOptions options;
@@ -383,6 +385,7 @@ struct SRunningProgram
                                 {L"QM_TEST_READY_FILE", sReady}};
         if (!sScreenshot.empty())
             options.aEnvironment.emplace_back(L"QM_TEST_SCREENSHOT", sScreenshot);
+        options.aEnvironment.insert(options.aEnvironment.end(), aEnvironment.begin(), aEnvironment.end());
         options.bPipeStdout = true;
         options.bPipeStderr = true;
         program.Start(options);
@@ -411,6 +414,33 @@ TEST(ProgramTest, StartsReachesItsLoopAndEndsOnSigterm)
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
     EXPECT_TRUE(Win::IsFile(data.W() + L"/quillmere.log"));
+}
+
+TEST(ProgramTest, TheDesktopLearnsOfTheProgramOnceItsWindowIsShown)
+{
+    STempFolder data;
+    const std::wstring sShare = data.W() + L"/share", sConfig = data.W() + L"/config";
+    SRunningProgram run(data.W(), {}, {}, {{L"XDG_DATA_HOME", sShare}, {L"XDG_CONFIG_HOME", sConfig}});
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
+    // A first start: the desktop entry offers the program, and project files become its own type
+    // and open with it. Written by a worker once the window is shown, so waited for here.
+    const std::wstring sEntry = sShare + L"/applications/quillmere.desktop";
+    const std::wstring sMimeApps = sConfig + L"/mimeapps.list";
+    auto Registered = [&]
+    {
+        return Win::IsFile(sEntry) && Win::IsFile(sMimeApps) &&
+               Win::ReadWholeFile(sMimeApps).find("application/x-quillmere-qmpprj=quillmere.desktop;") !=
+                   std::string::npos;
+    };
+    const auto start = Win::GetTickCount64();
+    while (!Registered() && Win::GetTickCount64() - start < 30000 && run.program.IsRunning())
+        run.program.ReadOutput(&run.sOut, &run.sErr, 50);
+    ASSERT_TRUE(Registered()) << run.sErr;
+    EXPECT_NE(Win::ReadWholeFile(sEntry).find("application/x-quillmere-qmpprj;"), std::string::npos);
+    EXPECT_TRUE(Win::IsFile(sShare + L"/mime/packages/quillmere-qmpprj.xml"));
+    ::kill(run.program.GetPid(), SIGTERM);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
 }
 
 TEST(ProgramTest, AFileNamedOnTheCommandLineOpensInATab)

@@ -59,11 +59,15 @@ protected:
 TEST_F(CRegistryInitializerTest, StartUpOffersTheProgramAndBuildsThePage)
 {
     CDesktopAssociations desktop(L"/usr/bin/quillmere");
-    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(),
-                              {{L"php", L"phtml"}, {L"php", L"inc"}, {L"css"}}, &desktop);
+    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(), {{L"php", L"phtml"}, {L"php", L"inc"}, {L"css"}});
     ASSERT_NE(init.GetExtensionsList(), nullptr);
     EXPECT_EQ(init.GetExtensionsList()->GetExtensions(),
               (std::vector<std::wstring>{L"php", L"phtml", L"inc", L"css"}));
+    // The page and the store's records come first; the desktop's files wait for the second step.
+    EXPECT_TRUE(RawKeyExists(Win::HKEY_CLASSES_ROOT, L".inc\\OpenWithList\\QmStudio.exe"));
+    EXPECT_FALSE(Win::IsFile(desktop.GetDesktopFilePath()));
+    EXPECT_FALSE(m_pStore->IsExtensionAssociated(L"qmpprj"));
+    CRegistryInitializer::RegisterWithDesktop(m_pStore.get(), init.GetExtensions(), &desktop);
 
     // "Open With": every known type in the desktop entry, every extension in the store's records.
     EXPECT_THAT(Win::ReadWholeFile(desktop.GetDesktopFilePath()),
@@ -85,7 +89,8 @@ TEST_F(CRegistryInitializerTest, StartUpOffersTheProgramAndBuildsThePage)
 
 TEST_F(CRegistryInitializerTest, TheListShowsAndAppliesTheAssociations)
 {
-    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(), {{L"php", L"css"}}, nullptr);
+    CRegistryInitializer init(m_pPrefs.get(), m_pStore.get(), {{L"php", L"css"}});
+    CRegistryInitializer::RegisterWithDesktop(m_pStore.get(), init.GetExtensions(), nullptr);
     CExtensionsList* pList = init.GetExtensionsList();
     EXPECT_EQ(pList->Create(nullptr, 0), 0);
     EXPECT_EQ(pList->GetItemCount(), 0);

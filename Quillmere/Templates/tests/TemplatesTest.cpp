@@ -151,6 +151,10 @@ TEST_F(TemplatesTest, ShippedTemplatesAreCopiedOnlyWhereTheUserHasNone)
     Put(Shipped(), L"PHP.php", "<?php\n");
     Put(User(), L"Text.txt", "my own text");
     Load();
+    // Listed with the shipped text at once; the copy is written by a worker.
+    EXPECT_EQ(Names(), (VS{L"Text.txt", L"PHP.php"}));
+    EXPECT_EQ(m_manager.GetTemplateContent(L"php"), L"<?php");
+    m_manager.FinishCopying();
     EXPECT_EQ(Win::ReadWholeFile(User() + L"Text.txt"), "my own text");
     EXPECT_EQ(Win::ReadWholeFile(User() + L"PHP.php"), "<?php\n");
     EXPECT_EQ(Names(), (VS{L"Text.txt", L"PHP.php"}));
@@ -166,6 +170,7 @@ TEST_F(TemplatesTest, AnyEntryOfTheUsersFolderKeepsItsNameFromTheShippedTemplate
     ASSERT_EQ(::symlink("nowhere.php", Win::ToUtf8(User() + L"PHP.php").c_str()), 0);
     Win::CreateFolder(User() + L"CSS.css", true);
     Load();
+    m_manager.FinishCopying();
     EXPECT_FALSE(Win::FileExists(User() + L"PHP.php")); // still the dangling link
     EXPECT_TRUE(Win::EntryExists(User() + L"PHP.php"));
     EXPECT_TRUE(Win::IsDirectory(User() + L"CSS.css"));
@@ -209,10 +214,12 @@ TEST_F(TemplatesTest, SwitchingPortableModeOffKeepsTheUsersEditedTemplates)
 {
     // The program's own manager reads the per-user folder of this run.
     const std::wstring sUserTemplates = Host().GetDataFolder() + L"Templates/";
-    Win::WriteFileAtomic(sUserTemplates + L"Text.txt", "edited by the user");
-    Win::RemoveFile(sUserTemplates + L"PHP.php");
     auto* pManager = dynamic_cast<CTemplateManager*>(Host().GetMainFrame()->GetTemplateManager());
     ASSERT_NE(pManager, nullptr);
+    // The user edits the copies the start made (on a worker) once they are there.
+    pManager->FinishCopying();
+    Win::WriteFileAtomic(sUserTemplates + L"Text.txt", "edited by the user");
+    Win::RemoveFile(sUserTemplates + L"PHP.php");
     // Leaving portable mode brings the program's templates back into the per-user folder.
     pManager->OnPortableModeChanged(0);
     EXPECT_EQ(Win::ReadWholeFile(sUserTemplates + L"Text.txt"), "edited by the user");
