@@ -3,6 +3,7 @@
 // right click in the edit view opens; a conversion and Undo chosen from the
 // menu acting on the active document.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/Menus/tests/MenusTestSupport.h"
 
 #include "Editor/Components/Editor/Commands/ConvertCmd.h"
 #include "Editor/Components/Editor/Editor.h"
@@ -61,19 +62,7 @@ QM::Editor::CEditor* Editor()
 // The entries of a menu: "-" for a separator, ">" and the text for a submenu.
 VS Entries(Win::HMENU hMenu)
 {
-    VS a;
-    for (int i = 0; i < Win::GetMenuItemCount(hMenu); ++i)
-    {
-        const Win::UINT nState = Win::GetMenuState(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
-        const std::wstring sText = Win::GetMenuText(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
-        if (nState & Win::MF_SEPARATOR)
-            a.push_back(L"-");
-        else if (Win::GetSubMenu(hMenu, i) != nullptr)
-            a.push_back(L">" + sText);
-        else
-            a.push_back(sText);
-    }
-    return a;
+    return MenusTest::Entries(hMenu, true);
 }
 
 // The popup at the path of the document menu (the frame's menu while a document is open).

@@ -20,6 +20,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/Menus/tests/MenusTestSupport.h"
 #include "Quillmere/Preferences/PropertyPages.h"
 #include "Kit/PropertyGrid.h"
 #include "Win/CodePage.h"
@@ -141,22 +142,9 @@ VS Entries(QM::SDK::IMenu* pMenu, const std::list<std::wstring>& path)
 {
     auto pItem = pMenu->GetItem(path);
     auto* pMenuItem = dynamic_cast<CMenuItem*>(pItem.get());
-    VS a;
     if (!pMenuItem)
-        return a;
-    Win::HMENU hMenu = pMenuItem->GetHandle();
-    for (int i = 0; i < Win::GetMenuItemCount(hMenu); ++i)
-    {
-        const Win::UINT nState = Win::GetMenuState(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
-        const std::wstring sText = Win::GetMenuText(hMenu, Win::UINT(i), Win::MF_BYPOSITION);
-        if (nState & Win::MF_SEPARATOR)
-            a.push_back(L"-");
-        else if (Win::GetSubMenu(hMenu, i) != nullptr)
-            a.push_back(L">" + sText);
-        else
-            a.push_back(sText);
-    }
-    return a;
+        return {};
+    return MenusTest::Entries(pMenuItem->GetHandle(), true);
 }
 
 class ProjectoryHost : public ::testing::Test
