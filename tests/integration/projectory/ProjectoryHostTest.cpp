@@ -331,6 +331,31 @@ TEST_F(ProjectoryHost, FileManagerShowsTheActiveDocument)
     EXPECT_EQ(aRequests[0].second, sPage);
 }
 
+// A project in a folder whose name holds markup characters keeps the documents open in it across
+// a close and an open: the reopen list is written escaped and read back as the paths on disk.
+TEST_F(ProjectoryHost, ProjectInAmpersandFolderReopensItsDocuments)
+{
+    m_sFolder = m_folder.W() + L"/R&D";
+    const std::wstring sPage = Write(L"a&b's <1>.php", "<?php echo 2;\n");
+    const std::wstring sProject = Write(L"r&d.qmpprj", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                                                       "<project name=\"x\"><settings></settings></project>");
+    Project().OpenProject(sProject);
+    ASSERT_TRUE(Project().IsOpened());
+    ASSERT_NE(Documents().OpenDocument(sPage, nullptr, true), nullptr);
+    Pump();
+    Project().CloseProject(false);
+    ASSERT_FALSE(Project().IsOpened());
+    EXPECT_NE(Win::ReadWholeFile(sProject).find("R&amp;D/a&amp;b's &lt;1&gt;.php"), std::string::npos)
+        << Win::ReadWholeFile(sProject);
+    Documents().CloseAll()->Close();
+    Pump();
+    ASSERT_EQ(Documents().GetOpenDocumentCount(), 0);
+
+    Project().OpenProject(sProject);
+    Pump();
+    EXPECT_EQ(Documents().GetDocumentPaths(), VS{sPage});
+}
+
 // Last: it restarts the program.
 TEST_F(ProjectoryHost, RecentProjectsAndRestartBringTheProjectBack)
 {
