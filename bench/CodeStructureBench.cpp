@@ -5,8 +5,9 @@
 
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
-#include "Lib/xml/XmlEscape.h"
-#include "Lib/xml/XmlSaxParser.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,10 +94,10 @@ void BM_StdSetOfTheNames(benchmark::State& state)
 }
 BENCHMARK(BM_StdSetOfTheNames)->Unit(benchmark::kMillisecond);
 
-// A cache text as the writer makes it: classes with methods and properties.
+// A cache as the writer makes it: classes of a module each with nine methods.
 std::wstring GeneratedCache(const CDefRegions& regions)
 {
-    std::wstring sText = L"<codestructure version=\"5.8\">\n<phptree>\n";
+    CTree tree;
     const int nClasses = kMembers / 10;
     for (int c = 0; c < nClasses; ++c)
     {
@@ -106,7 +107,7 @@ std::wstring GeneratedCache(const CDefRegions& regions)
         cls.m_aLocations.push_back({sFile, 0, 3, 1, 200});
         cls.m_Info.m_aBases = {L"BaseClass"};
         cls.m_Info.m_sValue = L"A class of the module.\nIt does things.";
-        sText += L"<treenode node=\"" + QM::XML::EscapeXmlAttribute(cls.ToText()) + L"\">\n";
+        CTree::node* pClass = tree.AppendChild(tree.GetRoot(), std::move(cls));
         for (int m = 0; m < 9; ++m)
         {
             CPhpMember method(L"method" + std::to_wstring(m), regions.m_pPhp->m_pFunction->m_pName);
@@ -114,60 +115,15 @@ std::wstring GeneratedCache(const CDefRegions& regions)
             method.m_Info.m_aParams = {L"$id", L"$options = []"};
             method.m_Info.m_sReturnType = L"array";
             method.m_Info.m_nVisibility = 1;
-            sText += L"<treenode node=\"" + QM::XML::EscapeXmlAttribute(method.ToText()) + L"\">\n</treenode>\n";
+            tree.AppendChild(pClass, std::move(method));
         }
-        sText += L"</treenode>\n";
     }
-    sText += L"</phptree>\n</codestructure>";
-    return sText;
+    return MakeProjectCacheText(tree, regions.m_pPhp->m_pVar->m_pName);
 }
 
-// Reads members the way the cache reader does: each "node" attribute into a
-// member appended below the member of the enclosing element.
-class CAppender : public QM::XML::IXmlElementHandler
-{
-public:
-    CAppender(CTree& tree, const CDefRegions& regions) : m_tree(tree), m_aRegions(regions.GetRegions()) {}
+using CKeeper = CCodeStructureTrees;
 
-    IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override
-    {
-        if (element.m_sName == L"phptree")
-            m_aStack = {m_tree.GetRoot()};
-        else if (element.m_sName == L"treenode")
-        {
-            CPhpMember member;
-            const std::wstring sRegion = member.FromText(element.GetAttribute(L"node"));
-            member.m_pRegion = Resolve(sRegion);
-            m_aStack.push_back(m_tree.AppendChild(m_aStack.back(), std::move(member)));
-        }
-        return nullptr;
-    }
-    void OnElementEnd(const QM::XML::SXmlElement& element) override
-    {
-        if (element.m_sName == L"treenode" && m_aStack.size() > 1)
-            m_aStack.pop_back();
-    }
-
-private:
-    const ISynRegion* Resolve(const std::wstring& sText)
-    {
-        if (sText == m_sLastText)
-            return m_pLast;
-        m_sLastText = sText;
-        m_pLast = nullptr;
-        for (ISynRegion* pRegion : m_aRegions)
-            if (RegionText(pRegion) == sText)
-                return m_pLast = pRegion;
-        return nullptr;
-    }
-
-    CTree& m_tree;
-    CRegionList m_aRegions;
-    std::vector<CTree::node*> m_aStack;
-    std::wstring m_sLastText;
-    const ISynRegion* m_pLast = nullptr;
-};
-
+// Reading the cache text through the cache reader into a keeper's trees.
 void BM_ReadCache(benchmark::State& state)
 {
     CDefRegions regions;
@@ -175,13 +131,13 @@ void BM_ReadCache(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(sCache.size()) / 1e6;
     for (auto _ : state)
     {
-        CTree tree;
-        CAppender appender(tree, regions);
-        QM::XML::CXmlSaxParser::Parse(sCache, true, &appender);
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, regions.GetRegions());
+        const bool bRead = loader.Read(sCache, true);
         state.PauseTiming();
-        if (tree.size() != kMembers + 1)
+        if (!bRead || keeper.GetPhpTree()->size() != kMembers + 1)
             state.SkipWithError("the cache did not read whole");
-        tree.Clear();
+        keeper.GetPhpTree()->Clear();
         state.ResumeTiming();
     }
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The project's code model as the editor's views read it.
 
-#include "Lib/PhpMember/PhpMember.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +17,16 @@ struct SErrorRange
     int y1 = 0;
     int x2 = 0;
     int y2 = 0;
+};
+
+// One place where a member is declared: the file and the declaration's position words.
+struct SMemberLocation
+{
+    std::wstring file;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    std::int32_t x2 = 0;
+    std::int32_t y2 = 0;
 };
 
 // One node of a code-model tree (classes, functions, variables... of one language): the member

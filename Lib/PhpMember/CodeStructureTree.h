@@ -179,7 +179,7 @@ public:
     iterator insert(iterator pParent, iterator pBefore, T&& value)
     {
         std::lock_guard lock(m_cs);
-        node* n = base::insert(pParent, pBefore, std::move(value));
+        node* n = NewNode(pParent, pBefore, std::move(value));
         IndexAdd(pParent, n);
         return n;
     }
@@ -268,6 +268,16 @@ private:
 
     void MakeRoot() { base::append_top(T(L"root", nullptr)); }
 
+    // A node that takes the value over: made with an empty value (which
+    // allocates nothing) and then given the value, so that its strings and
+    // lists are moved rather than copied.
+    node* NewNode(node* pParent, node* pBefore, T&& value)
+    {
+        node* n = base::insert(pParent, pBefore, T());
+        n->data = std::move(value);
+        return n;
+    }
+
     sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile,
                                    QM::Base::CLazySignal<void(pre_order_iterator)>& signal)
     {
@@ -307,7 +317,7 @@ private:
             }
         }
         node* pBefore = itAfter == index.end() ? nullptr : itAfter->pNode;
-        node* n = base::insert(pParent, pBefore, std::move(member));
+        node* n = NewNode(pParent, pBefore, std::move(member));
         index.insert(itAfter, Entry(n));
         bCreated = true;
         return n;

@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/helpers/Trim.h"
 
 #include <algorithm>
 #include <climits>
@@ -82,8 +83,14 @@ void AppendInt(std::wstring& sOut, int n)
 
 } // namespace
 
-std::wstring SMemberLocation::ToText() const
+bool operator==(const SMemberLocation& a, const SMemberLocation& b)
 {
+    return a.file == b.file && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+std::wstring LocationToText(const SMemberLocation& location)
+{
+    const auto& [file, x1, y1, x2, y2] = location;
     std::wstring sOut;
     sOut.reserve(file.size() + 24);
     AppendEscaped(sOut, file);
@@ -97,22 +104,23 @@ std::wstring SMemberLocation::ToText() const
     return sOut;
 }
 
-void SMemberLocation::FromText(std::wstring_view sText)
+SMemberLocation LocationFromText(std::wstring_view sText)
 {
+    SMemberLocation location;
     const std::size_t nSplit = sText.find(L";f");
-    file = Unescaped(sText.substr(0, nSplit));
-    x1 = y1 = x2 = y2 = 0;
+    location.file = Unescaped(sText.substr(0, nSplit));
     if (nSplit == std::wstring_view::npos)
-        return;
+        return location;
     std::size_t nAt = nSplit + 2;
-    for (std::int32_t* pValue : {&x1, &y1, &x2, &y2})
+    for (std::int32_t* pValue : {&location.x1, &location.y1, &location.x2, &location.y2})
     {
         *pValue = ReadInt(sText, nAt);
         const std::size_t nEnd = sText.find(L';', nAt);
         if (nEnd == std::wstring_view::npos)
-            return;
+            break;
         nAt = nEnd + 1;
     }
+    return location;
 }
 
 std::wstring MemberInfoToText(const SPhpMemberInfo& info)
@@ -190,13 +198,7 @@ void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
 
 std::wstring TrimMemberName(std::wstring_view sName)
 {
-    std::size_t nBegin = 0;
-    std::size_t nEnd = sName.size();
-    while (nBegin < nEnd && std::iswspace(static_cast<wint_t>(sName[nBegin])))
-        ++nBegin;
-    while (nEnd > nBegin && std::iswspace(static_cast<wint_t>(sName[nEnd - 1])))
-        --nEnd;
-    return std::wstring(sName.substr(nBegin, nEnd - nBegin));
+    return QM::Base::TrimSpaces(sName);
 }
 
 SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion)
@@ -233,7 +235,7 @@ std::wstring CPhpMember::ToText() const
     sOut += RegionText(m_pRegion);
     sOut += L';';
     for (const SMemberLocation& location : m_aLocations)
-        sOut += location.ToText();
+        sOut += LocationToText(location);
     sOut += kPositions;
     sOut += MemberInfoToText(m_Info);
     return sOut;
@@ -264,7 +266,7 @@ std::wstring CPhpMember::FromText(std::wstring_view sText)
         const std::size_t nEnd = sText.find(kFieldEnd, nFrom);
         if (nEnd == std::wstring_view::npos || nEnd > nPositions)
             break;
-        m_aLocations.emplace_back().FromText(sText.substr(nFrom, nEnd + 2 - nFrom));
+        m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom)));
         nFrom = nEnd + 2;
     }
     m_Info = SPhpMemberInfo();

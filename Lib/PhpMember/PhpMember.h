@@ -7,6 +7,7 @@
 // In every text form a free-text field has each ";" written as ";s", so that
 // ";;", which ends a field, never occurs inside one; readers undo it.
 
+#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 
 #include <cstdint>
@@ -19,22 +20,12 @@ namespace QM::SyntaxParser
 
 class ISynRegion;
 
-// One place where a member is declared: the file (empty for members of no
-// file) and the declaration's start and end (column, line).
-struct SMemberLocation
-{
-    std::wstring file;
-    std::int32_t x1 = 0;
-    std::int32_t y1 = 0;
-    std::int32_t x2 = 0;
-    std::int32_t y2 = 0;
-
-    bool operator==(const SMemberLocation&) const = default;
-
-    // "path;f" then x1, y1, x2, y2 each followed by ";", then ";".
-    std::wstring ToText() const;
-    void FromText(std::wstring_view sText);
-};
+// One place where a member is declared (SMemberLocation: the file, empty for
+// members of no file, and the declaration's start and end, column and line).
+bool operator==(const SMemberLocation& a, const SMemberLocation& b);
+// "path;f" then x1, y1, x2, y2 each followed by ";", then ";".
+std::wstring LocationToText(const SMemberLocation& location);
+SMemberLocation LocationFromText(std::wstring_view sText);
 
 // The text form of a member's details: type ";;v", each parent ";;c", return
 // type ";;r", description ";;d", "b1,b2;;b", "visibility,static;;m", each

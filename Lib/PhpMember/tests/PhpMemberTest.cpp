@@ -81,7 +81,7 @@ TEST_F(MemberTextTest, WrittenFormsAreTheDocumentedOnes)
     foo.m_aLocations.push_back({L"c:\\w\\a.php", 0, 4, 1, 9});
     EXPECT_EQ(foo.ToText(), L"Foo;PHP:Class Name;c:\\w\\a.php;f0;4;1;9;;;;vpos;;v;;r;;d-1,-1;;b0,0;;m");
 
-    EXPECT_EQ((SMemberLocation{L"a;b.php", 3, 10, 1, 12}.ToText()), L"a;sb.php;f3;10;1;12;;");
+    EXPECT_EQ(LocationToText({L"a;b.php", 3, 10, 1, 12}), L"a;sb.php;f3;10;1;12;;");
 
     CPhpMember noLocations(L"f", m_regions.m_pPhp->m_pFunction->m_pName);
     EXPECT_EQ(noLocations.ToText().substr(0, 27), L"f;PHP:Function Name;;;vpos;");
