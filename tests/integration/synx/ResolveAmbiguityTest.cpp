@@ -134,6 +134,7 @@ TEST_F(ResolveAmbiguityTest, OneReferenceJumpsAndSelectsExactlyTheName)
     EXPECT_EQ(Selection(m_pA), std::make_pair(CTextPoint(10, 4), CTextPoint(13, 4)));
 
     // No place, or one without a file: nothing happens.
+    m_pB->Activate();
     DocTest::PutCaret(m_pB, 0, 2);
     std::vector<SSymbolRef> aNone;
     CResolveAmbiguityDlg(&aNone, L"Shop", L"", nullptr);
