@@ -36,22 +36,40 @@ int CompareNodeNames(const std::wstring& a, const std::wstring& b)
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
+namespace
+{
+// The last step of the order: one fixed order of region objects.
+bool RegionSortsAfter(const ISynRegion* pSibling, const ISynRegion* pValue)
+{
+    if (pSibling == pValue)
+        return false;
+    return RegionKey(pSibling) > RegionKey(pValue);
+}
+} // namespace
+
+bool SortsAfter(const ISynRegion* pSiblingRegion, const std::wstring& sSiblingName, const ISynRegion* pValueRegion,
+                const std::wstring& sValueName)
+{
+    const int nSibling = RegionId(pSiblingRegion);
+    const int nValue = RegionId(pValueRegion);
+    if (nSibling != nValue)
+        return nSibling > nValue;
+    if (const int nNames = CompareNodeNames(sSiblingName, sValueName))
+        return nNames > 0;
+    return RegionSortsAfter(pSiblingRegion, pValueRegion);
+}
+
 bool SortsAfter(const SSemanticTreeNode& sibling, const SSemanticTreeNode& value)
 {
+    if (!sibling.m_bSortByPos)
+        return SortsAfter(sibling.m_pRegion, sibling.m_sName, value.m_pRegion, value.m_sName);
     const int nSibling = RegionId(sibling.m_pRegion);
     const int nValue = RegionId(value.m_pRegion);
     if (nSibling != nValue)
         return nSibling > nValue;
-    if (sibling.m_bSortByPos)
-    {
-        if (sibling.m_ptStart != value.m_ptStart)
-            return sibling.m_ptStart > value.m_ptStart;
-    }
-    else if (const int nNames = CompareNodeNames(sibling.m_sName, value.m_sName))
-        return nNames > 0;
-    if (sibling.m_pRegion == value.m_pRegion)
-        return false;
-    return RegionKey(sibling.m_pRegion) > RegionKey(value.m_pRegion);
+    if (sibling.m_ptStart != value.m_ptStart)
+        return sibling.m_ptStart > value.m_ptStart;
+    return RegionSortsAfter(sibling.m_pRegion, value.m_pRegion);
 }
 
 } // namespace QM::SyntaxParser

@@ -1,10 +1,39 @@
 #include "Lib/xml/XmlEscape.h"
 
+#include <cstdint>
+
 namespace QM::XML
 {
 
 namespace
 {
+
+// The entity of a character with a meaning in markup; null for the others
+// (and for the apostrophe when it is to stay as it is).
+template <class TChar> const char* MarkupEntity(TChar ch, bool bApostrophe)
+{
+    switch (ch)
+    {
+    case TChar('&'):
+        return "&amp;";
+    case TChar('<'):
+        return "&lt;";
+    case TChar('>'):
+        return "&gt;";
+    case TChar('\''):
+        return bApostrophe ? "&apos;" : nullptr;
+    case TChar('"'):
+        return "&quot;";
+    default:
+        return nullptr;
+    }
+}
+
+template <class TChar> void AppendAscii(std::basic_string<TChar>& sOut, const char* psz)
+{
+    for (const char* p = psz; *p; ++p)
+        sOut += TChar(*p);
+}
 
 template <class TChar> std::basic_string<TChar> Escape(std::basic_string_view<TChar> sText)
 {
@@ -12,35 +41,46 @@ template <class TChar> std::basic_string<TChar> Escape(std::basic_string_view<TC
     sOut.reserve(sText.size());
     for (const TChar ch : sText)
     {
-        const char* pszEntity = nullptr;
-        switch (ch)
-        {
-        case TChar('&'):
-            pszEntity = "&amp;";
-            break;
-        case TChar('<'):
-            pszEntity = "&lt;";
-            break;
-        case TChar('>'):
-            pszEntity = "&gt;";
-            break;
-        case TChar('\''):
-            pszEntity = "&apos;";
-            break;
-        case TChar('"'):
-            pszEntity = "&quot;";
-            break;
-        default:
+        if (const char* pszEntity = MarkupEntity(ch, true))
+            AppendAscii(sOut, pszEntity);
+        else
             sOut += ch;
-            continue;
-        }
-        for (const char* p = pszEntity; *p; ++p)
-            sOut += TChar(*p);
     }
     return sOut;
 }
 
+// The characters of XML 1.0's Char production.
+bool IsXmlChar(wchar_t ch)
+{
+    const auto c = static_cast<std::uint32_t>(ch);
+    if (c < 0x20)
+        return c == 0x9 || c == 0xA || c == 0xD;
+    if (c <= 0xD7FF)
+        return true;
+    if (c < 0xE000)
+        return false; // surrogates, also those that stand for undecodable bytes
+    if (c <= 0xFFFD)
+        return true;
+    return c >= 0x10000 && c <= 0x10FFFF;
+}
+
 } // namespace
+
+std::wstring EscapeXmlAttribute(std::wstring_view sText, bool bApostrophe)
+{
+    std::wstring sOut;
+    sOut.reserve(sText.size());
+    for (const wchar_t ch : sText)
+    {
+        if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
+            AppendAscii(sOut, pszEntity);
+        else if (ch == L'\t' || ch == L'\n' || ch == L'\r')
+            sOut += L"&#" + std::to_wstring(static_cast<int>(ch)) + L";";
+        else if (IsXmlChar(ch))
+            sOut += ch;
+    }
+    return sOut;
+}
 
 std::wstring EscapeXml(std::wstring_view sText)
 {

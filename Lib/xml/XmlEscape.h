@@ -13,4 +13,12 @@ std::wstring EscapeXml(std::wstring_view sText);
 // The same for UTF-8 text.
 std::string EscapeXml(std::string_view sText);
 
+// Text for an attribute value that every reader gives back as it was written:
+// the markup characters as entities (the apostrophe only when bApostrophe is
+// set, for writers that leave it as it is), tab, line feed and carriage return
+// as character references (a reader turns them into blanks otherwise), and the
+// characters XML 1.0 cannot carry at all left out (one of them would make the
+// whole file ill-formed).
+std::wstring EscapeXmlAttribute(std::wstring_view sText, bool bApostrophe = true);
+
 } // namespace QM::XML

@@ -1,6 +1,7 @@
 #include "Lib/xml/XmlParser.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/xml/LibxmlSetup.h"
 #include "Lib/xml/XmlEscape.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -29,28 +30,11 @@ const wchar_t* const kInvalidFormat = L"Invalid xml format";
 // no root element to start from.
 const wchar_t* const kNoDocument = L"Invalid pointer";
 
-// libxml2 keeps its global tables behind xmlInitParser. It is called once for
-// the process; xmlCleanupParser is never called, since other code in the
-// process may still use the library.
-void InitLibxml()
-{
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { xmlInitParser(); });
-}
-
-// Reading options for every document. Documents come from outside (projects,
-// downloads, plug-in data), so nothing is fetched: no network, no external
-// DTD, and no entity substitution by the parser, because substitution is what
-// makes libxml2 load external entities. References to internal entities are
-// expanded in the tree after parsing, once CEntityExpansionCheck has bounded
-// how much text that produces. No XML_PARSE_HUGE: libxml2's
-// own limits on depth, text size and entity amplification stay in force.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// Parse errors are reported as one fixed message, so libxml2's own report is
-// swallowed here rather than printed on stderr or passed to a handler someone
-// else may have installed for the thread.
-void IgnoreStructuredError(void*, xmlErrorPtr) {}
+// References to internal entities are expanded in the tree after parsing, once
+// CEntityExpansionCheck has bounded how much text that produces.
+using Detail::IgnoreStructuredError;
+using Detail::InitLibxml;
+using Detail::kParseOptions;
 
 struct SParserCtxtDeleter
 {

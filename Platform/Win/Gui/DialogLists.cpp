@@ -2,6 +2,10 @@
 #include "Win/Gui/DialogPrivate.h"
 
 #include "Win/Gui/DC.h"
+#include "Win/Gui/ListBoxExtras.h"
+#include "Win/Gui/Messages.h"
+
+#include <QMouseEvent>
 
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -19,7 +23,84 @@ QListWidget* ListOf(const CWnd* pWnd)
     return qobject_cast<QListWidget*>(pWnd->GetWidget());
 }
 
+// Hands the list's double-clicks to its window as WM_LBUTTONDBLCLK, with the
+// point in the client area (the list's viewport). The toolkit still handles
+// the click itself (and sends LBN_DBLCLK for an item).
+class CDoubleClickForwarder : public QObject
+{
+public:
+    CDoubleClickForwarder(CListBox* pList, QObject* pParent) : QObject(pParent), m_pList(pList) {}
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::MouseButtonDblClick)
+        {
+            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            if (pMouse->button() == Qt::LeftButton)
+            {
+                const QPoint pt = pMouse->position().toPoint();
+                m_pList->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x(), pt.y()));
+            }
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+
+private:
+    CListBox* m_pList;
+};
+
+// The horizontal extent is kept on the widget: the width every item claims.
+const char* const kExtentProperty = "qmHorizontalExtent";
+
 } // namespace
+
+int ListBoxItemFromPoint(const CListBox& list, POINT pt, bool& bOutside)
+{
+    bOutside = true;
+    QListWidget* pList = ListOf(&list);
+    if (pList == nullptr || pList->count() == 0)
+        return LB_ERR;
+    if (QListWidgetItem* pItem = pList->itemAt(QPoint(pt.x, pt.y)))
+    {
+        bOutside = false;
+        return pList->row(pItem);
+    }
+    // Past the items: the nearest one, by the rows' vertical places.
+    const QRect first = pList->visualItemRect(pList->item(0));
+    if (pt.y < first.top())
+        return 0;
+    for (int i = 0; i < pList->count(); ++i)
+    {
+        const QRect rc = pList->visualItemRect(pList->item(i));
+        if (pt.y >= rc.top() && pt.y <= rc.bottom())
+            return i;
+    }
+    return pList->count() - 1;
+}
+
+void SetListBoxHorizontalExtent(CListBox& list, int cxExtent)
+{
+    QListWidget* pList = ListOf(&list);
+    if (pList == nullptr)
+        return;
+    pList->setProperty(kExtentProperty, cxExtent);
+    // Items of uniform size take the first item's size hint: its width becomes the range
+    // the list scrolls over.
+    if (pList->count() > 0)
+    {
+        QListWidgetItem* pFirst = pList->item(0);
+        const int cy = pList->visualItemRect(pFirst).height();
+        pFirst->setSizeHint(QSize(cxExtent, cy > 0 ? cy : pList->fontMetrics().height()));
+    }
+    pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pList->doItemsLayout();
+}
+
+int GetListBoxHorizontalExtent(const CListBox& list)
+{
+    QListWidget* pList = ListOf(&list);
+    return pList == nullptr ? 0 : pList->property(kExtentProperty).toInt();
+}
 
 bool CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
 {
@@ -37,6 +118,7 @@ QWidget* CListBox::CreateWidget(QWidget* pParent)
     else
         pList->setSelectionMode(QAbstractItemView::SingleSelection);
     pList->setUniformItemSizes(true);
+    pList->viewport()->installEventFilter(new CDoubleClickForwarder(this, pList));
     if (dwStyle & LBS_NOTIFY)
     {
         QObject::connect(pList, &QListWidget::itemSelectionChanged, pList, [this] { Notify(LBN_SELCHANGE); });

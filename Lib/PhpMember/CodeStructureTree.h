@@ -1,0 +1,424 @@
+#pragma once
+// The sorted tree of code-model members that the code structure keeps once per
+// language. Every member lies below one top-level node named "root". Siblings
+// keep the one sibling order of Lib/SynxStructures/NodeOrder.h; under one
+// parent there is at most one member of a (region, name): a second
+// declaration only adds its location.
+//
+// Finding a member's place must not walk all siblings (a project may have
+// thousands of top-level functions), so each parent that takes merging
+// insertions keeps an index of its children by (region, name) in that order.
+// It is made the first time a parent is merged into and kept up to date by
+// every change made through this class; the plain tree's own changers are
+// hidden here for that reason.
+//
+// Every change takes the tree's lock (a recursive critical section); readers
+// off the user-interface thread take it too. Signals fire under the lock.
+
+#include "Interface/Base/LazySignal.h"
+#include "Interface/SyntaxParser/SynxStructures.h"
+#include "Lib/PhpMember/PhpMember.h"
+#include "Lib/SynxStructures/NodeOrder.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Win/Sync.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+template <class T> class CCodeStructureTree : public tree<T>
+{
+public:
+    using base = tree<T>;
+    using node = typename base::node;
+    using iterator = node*;
+    using pre_order_iterator = node*;
+    using sibling_iterator = node*;
+
+    // Walks the siblings from a node on, stopping only at members that have at
+    // least one location in the file; null at the end.
+    class file_sibling_iterator
+    {
+    public:
+        file_sibling_iterator() = default;
+        file_sibling_iterator(node* pFrom, const std::wstring& sFile) : m_pNode(pFrom), m_pFile(&sFile) { Skip(); }
+
+        node* operator*() const { return m_pNode; }
+        node* operator->() const { return m_pNode; }
+        explicit operator bool() const { return m_pNode != nullptr; }
+        file_sibling_iterator& operator++()
+        {
+            m_pNode = m_pNode->next_sibling;
+            Skip();
+            return *this;
+        }
+        bool operator==(const file_sibling_iterator& it) const { return m_pNode == it.m_pNode; }
+
+    private:
+        void Skip()
+        {
+            while (m_pNode && !m_pNode->data.HasLocationIn(*m_pFile))
+                m_pNode = m_pNode->next_sibling;
+        }
+
+        node* m_pNode = nullptr;
+        const std::wstring* m_pFile = nullptr;
+    };
+
+    CCodeStructureTree() { MakeRoot(); }
+    CCodeStructureTree(const CCodeStructureTree&) = delete;
+    CCodeStructureTree& operator=(const CCodeStructureTree&) = delete;
+    ~CCodeStructureTree() override { m_nValid = 100; }
+
+    node* GetRoot() const { return base::begin(); }
+
+    // Pre-order search from "root" itself for the first node of the probe's
+    // region (identity) and name (exact); null when there is none.
+    pre_order_iterator FindMember(const SSemanticTreeNode& probe) const
+    {
+        for (node* n = base::begin(); n; n = base::next(n))
+            if (n->data.m_pRegion == probe.m_pRegion && n->data.m_sName == probe.m_sName)
+                return n;
+        return nullptr;
+    }
+
+    // Follows the path level by level from the children of "root"; answers the
+    // first child of the node the last element matched (null when it has
+    // none, and when an element is not found). An empty path answers the first
+    // child of "root".
+    sibling_iterator FindPath(const std::vector<SSemanticTreeNode>& aPath) const
+    {
+        node* pLevel = GetRoot()->first_child;
+        for (const SSemanticTreeNode& element : aPath)
+        {
+            node* pFound = pLevel;
+            while (pFound && !(pFound->data.m_pRegion == element.m_pRegion && pFound->data.m_sName == element.m_sName))
+                pFound = pFound->next_sibling;
+            if (!pFound)
+                return nullptr;
+            pLevel = pFound->first_child;
+        }
+        return pLevel;
+    }
+
+    // The member of the node, with one location in the file and the node's
+    // details, merged in below parent; fires sigMemberAdded when a node was made.
+    sibling_iterator InsertFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile)
+    {
+        return MergeFromNode(pParent, source, sFile, sigMemberAdded);
+    }
+    // The same for the code structure's own root members; fires sigMemberInserted.
+    sibling_iterator InsertRootFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile)
+    {
+        return MergeFromNode(pParent, source, sFile, sigMemberInserted);
+    }
+    // Merging insertion of a ready member; fires sigMemberAdded when a node was made.
+    sibling_iterator InsertMember(node* pParent, T member)
+    {
+        std::lock_guard lock(m_cs);
+        bool bCreated = false;
+        node* n = Merge(pParent, std::move(member), bCreated);
+        if (bCreated)
+            sigMemberAdded(n);
+        return n;
+    }
+    // Appends as last child without sorting or merging and records the node
+    // in the list of appended nodes.
+    sibling_iterator AppendChild(node* pParent, T member)
+    {
+        std::lock_guard lock(m_cs);
+        node* n = insert(pParent, nullptr, std::move(member));
+        m_aAppended.push_back(n);
+        return n;
+    }
+
+    // Takes the file's locations from every member below "root"; a member left
+    // without any is erased with its subtree after sigMemberErased.
+    void RemoveFile(const std::wstring& sFile)
+    {
+        std::lock_guard lock(m_cs);
+        RemoveFileBelow(GetRoot(), sFile);
+    }
+
+    void EraseChildren(node* n)
+    {
+        std::lock_guard lock(m_cs);
+        erase_children(n);
+    }
+    // Erases the member with its subtree; answers its next sibling.
+    sibling_iterator Erase(sibling_iterator n)
+    {
+        std::lock_guard lock(m_cs);
+        node* pNext = n->next_sibling;
+        erase(n);
+        return pNext;
+    }
+    // Erases everything, then makes "root" again.
+    void Clear()
+    {
+        std::lock_guard lock(m_cs);
+        clear();
+        MakeRoot();
+    }
+
+    file_sibling_iterator FileSiblings(node* pFrom, const std::wstring& sFile) const
+    {
+        return file_sibling_iterator(pFrom, sFile);
+    }
+
+    // The plain tree's changers, kept in step with the sibling indexes.
+    iterator insert(iterator pParent, iterator pBefore, const T& value) { return insert(pParent, pBefore, T(value)); }
+    iterator insert(iterator pParent, iterator pBefore, T&& value)
+    {
+        std::lock_guard lock(m_cs);
+        node* n = NewNode(pParent, pBefore, std::move(value));
+        IndexAdd(pParent, n);
+        return n;
+    }
+    iterator append_child(iterator pParent, const T& value) { return insert(pParent, nullptr, value); }
+    iterator insert_subtree(iterator pParent, iterator pBefore, iterator pFrom)
+    {
+        std::lock_guard lock(m_cs);
+        node* n = base::insert_subtree(pParent, pBefore, pFrom);
+        IndexAdd(pParent, n);
+        return n;
+    }
+    iterator erase(iterator n)
+    {
+        std::lock_guard lock(m_cs);
+        Unindex(n);
+        return base::erase(n);
+    }
+    void erase_children(iterator n)
+    {
+        std::lock_guard lock(m_cs);
+        while (n->first_child)
+            erase(n->first_child);
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_cs);
+        m_indexes.clear();
+        base::clear();
+    }
+
+    int m_nValid = 10;
+    // Held by the updaters for a batch of changes, and by every reader off the
+    // user-interface thread.
+    Win::CCriticalSection m_cs;
+
+    // roots-added: the root members of the code structure.
+    QM::Base::CLazySignal<void(pre_order_iterator)> sigMemberInserted;
+    // added: every other insertion that made a node.
+    QM::Base::CLazySignal<void(pre_order_iterator)> sigMemberAdded;
+    // removing: a member about to be erased with its subtree.
+    QM::Base::CLazySignal<void(pre_order_iterator)> sigMemberErased;
+    // appended: by value, so that every slot has its own copy.
+    QM::Base::CLazySignal<void(std::vector<pre_order_iterator>)> sigMembersAdded;
+    // changed: fired by the updaters after a batch.
+    QM::Base::CLazySignal<void(std::vector<pre_order_iterator>&)> sigMembersChanged;
+
+    // The nodes AppendChild made since the list was last emptied.
+    std::vector<pre_order_iterator> m_aAppended;
+
+private:
+    // An index entry carries what decides most comparisons (the region's
+    // identifier and the first folded characters of the name), so that a
+    // search touches the members themselves only among names that begin alike.
+    struct SEntry
+    {
+        int nId;
+        std::uint64_t aPrefix[2];
+        const ISynRegion* pRegion;
+        const std::wstring* pName;
+        node* pNode;
+    };
+    static SEntry MakeEntry(const ISynRegion* pRegion, const std::wstring& sName, node* pNode)
+    {
+        SEntry entry{pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0, {0, 0}, pRegion, &sName, pNode};
+        NamePrefix(sName, entry.aPrefix);
+        return entry;
+    }
+    struct SLess
+    {
+        // a before b: b sorts after a. The prefixes hold the first eight
+        // characters as the name order folds them, clamped to 16 bits (which
+        // keeps their order) and padded with 0 (a shorter name goes first), so
+        // where they differ they decide as the full comparison would.
+        bool operator()(const SEntry& a, const SEntry& b) const
+        {
+            if (a.nId != b.nId)
+                return a.nId < b.nId;
+            if (a.aPrefix[0] != b.aPrefix[0])
+                return a.aPrefix[0] < b.aPrefix[0];
+            if (a.aPrefix[1] != b.aPrefix[1])
+                return a.aPrefix[1] < b.aPrefix[1];
+            return SortsAfter(b.pRegion, *b.pName, a.pRegion, *a.pName);
+        }
+    };
+    using CIndex = std::multiset<SEntry, SLess>;
+
+    void MakeRoot() { base::append_top(T(L"root", nullptr)); }
+
+    // A node that takes the value over: made with an empty value (which
+    // allocates nothing) and then given the value, so that its strings and
+    // lists are moved rather than copied.
+    node* NewNode(node* pParent, node* pBefore, T&& value)
+    {
+        node* n = base::insert(pParent, pBefore, T());
+        n->data = std::move(value);
+        return n;
+    }
+
+    sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile,
+                                   QM::Base::CLazySignal<void(pre_order_iterator)>& signal)
+    {
+        std::lock_guard lock(m_cs);
+        T member(source, sFile);
+        member.m_Info = source.m_Info;
+        bool bCreated = false;
+        node* n = Merge(pParent, std::move(member), bCreated);
+        if (bCreated)
+            signal(n);
+        return n;
+    }
+
+    node* Merge(node* pParent, T&& member, bool& bCreated)
+    {
+        if (!pParent->first_child)
+        {
+            bCreated = true;
+            return insert(pParent, nullptr, std::move(member));
+        }
+        CIndex& index = Index(pParent);
+        const SEntry key = MakeEntry(member.m_pRegion, member.m_sName, nullptr);
+        // One search: the member goes before the first entry that sorts after
+        // it; entries equal to it in the order stand right before that place.
+        const auto itAfter = index.upper_bound(key);
+        for (auto it = itAfter; it != index.begin();)
+        {
+            --it;
+            if (SLess()(*it, key))
+                break;
+            T& existing = it->pNode->data;
+            if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
+            {
+                existing.m_aLocations.insert(existing.m_aLocations.end(), member.m_aLocations.begin(),
+                                             member.m_aLocations.end());
+                return it->pNode;
+            }
+        }
+        node* pBefore = itAfter == index.end() ? nullptr : itAfter->pNode;
+        node* n = NewNode(pParent, pBefore, std::move(member));
+        index.insert(itAfter, Entry(n));
+        bCreated = true;
+        return n;
+    }
+
+    CIndex& Index(node* pParent)
+    {
+        auto [it, bNew] = m_indexes.try_emplace(pParent);
+        if (bNew)
+        {
+            it->second = std::make_unique<CIndex>();
+            for (node* c = pParent->first_child; c; c = c->next_sibling)
+                it->second->insert(it->second->end(), Entry(c));
+        }
+        return *it->second;
+    }
+
+    void IndexAdd(node* pParent, node* n)
+    {
+        if (!pParent)
+            return;
+        auto it = m_indexes.find(pParent);
+        if (it != m_indexes.end())
+            it->second->insert(Entry(n));
+    }
+
+    // Takes n from its parent's index and drops the indexes of its subtree.
+    void Unindex(node* n)
+    {
+        if (m_indexes.empty())
+            return;
+        if (n->parent)
+        {
+            auto it = m_indexes.find(n->parent);
+            if (it != m_indexes.end())
+            {
+                auto [itFirst, itAfter] = it->second->equal_range(Entry(n));
+                for (auto itNode = itFirst; itNode != itAfter; ++itNode)
+                    if (itNode->pNode == n)
+                    {
+                        it->second->erase(itNode);
+                        break;
+                    }
+            }
+        }
+        for (node* c = n; c; c = NextWithin(c, n))
+            m_indexes.erase(c);
+    }
+
+    static SEntry Entry(node* n) { return MakeEntry(n->data.m_pRegion, n->data.m_sName, n); }
+
+    static void NamePrefix(const std::wstring& sName, std::uint64_t (&aPrefix)[2])
+    {
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            std::uint64_t c = 0;
+            if (i < sName.size())
+            {
+                const wchar_t ch = sName[i];
+                c = ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : std::min<std::uint64_t>(ch, 0xFFFF);
+            }
+            aPrefix[i / 4] |= c << (48 - 16 * (i % 4));
+        }
+    }
+
+    // The pre-order successor of c that still lies in top's subtree.
+    static node* NextWithin(node* c, node* top)
+    {
+        if (c->first_child)
+            return c->first_child;
+        while (c != top)
+        {
+            if (c->next_sibling)
+                return c->next_sibling;
+            c = c->parent;
+        }
+        return nullptr;
+    }
+
+    void RemoveFileBelow(node* pParent, const std::wstring& sFile)
+    {
+        file_sibling_iterator it(pParent->first_child, sFile);
+        while (it)
+        {
+            node* n = *it;
+            ++it;
+            auto& aLocations = n->data.m_aLocations;
+            std::erase_if(aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
+            if (aLocations.empty())
+            {
+                sigMemberErased(n);
+                erase(n);
+            }
+            else
+                RemoveFileBelow(n, sFile);
+        }
+    }
+
+    std::unordered_map<node*, std::unique_ptr<CIndex>> m_indexes;
+};
+
+extern template class CCodeStructureTree<CPhpMember>;
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,285 @@
+#include "Lib/PhpMember/PhpMember.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/helpers/Trim.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+constexpr std::wstring_view kFieldEnd = L";;";
+constexpr std::wstring_view kPositions = L";;vpos";
+
+// ";" as ";s": a field written this way never holds ";;".
+void AppendEscaped(std::wstring& sOut, std::wstring_view sText)
+{
+    for (const wchar_t ch : sText)
+    {
+        sOut += ch;
+        if (ch == L';')
+            sOut += L's';
+    }
+}
+
+std::wstring Unescaped(std::wstring_view sText)
+{
+    std::wstring sOut;
+    sOut.reserve(sText.size());
+    for (std::size_t i = 0; i < sText.size(); ++i)
+    {
+        sOut += sText[i];
+        if (sText[i] == L';' && i + 1 < sText.size() && sText[i + 1] == L's')
+            ++i;
+    }
+    return sOut;
+}
+
+// A decimal number by the C library's rules: blanks, a sign, digits; text
+// that is no number gives 0. At is moved past what was read.
+int ReadInt(std::wstring_view sText, std::size_t& nAt)
+{
+    while (nAt < sText.size() && std::iswspace(static_cast<wint_t>(sText[nAt])))
+        ++nAt;
+    bool bNegative = false;
+    if (nAt < sText.size() && (sText[nAt] == L'-' || sText[nAt] == L'+'))
+        bNegative = sText[nAt++] == L'-';
+    long long nValue = 0;
+    for (; nAt < sText.size() && sText[nAt] >= L'0' && sText[nAt] <= L'9'; ++nAt)
+        if (nValue <= INT_MAX)
+            nValue = nValue * 10 + (sText[nAt] - L'0');
+    if (bNegative)
+        nValue = -nValue;
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, nValue)));
+}
+
+int ReadInt(std::wstring_view sText)
+{
+    std::size_t nAt = 0;
+    return ReadInt(sText, nAt);
+}
+
+// "a,b": both numbers; false when there is no comma.
+bool ReadPair(std::wstring_view sText, int& a, int& b)
+{
+    const std::size_t nComma = sText.find(L',');
+    if (nComma == std::wstring_view::npos)
+        return false;
+    a = ReadInt(sText.substr(0, nComma));
+    b = ReadInt(sText.substr(nComma + 1));
+    return true;
+}
+
+void AppendInt(std::wstring& sOut, int n)
+{
+    sOut += std::to_wstring(n);
+}
+
+} // namespace
+
+bool operator==(const SMemberLocation& a, const SMemberLocation& b)
+{
+    return a.file == b.file && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+std::wstring LocationToText(const SMemberLocation& location)
+{
+    const auto& [file, x1, y1, x2, y2] = location;
+    std::wstring sOut;
+    sOut.reserve(file.size() + 24);
+    AppendEscaped(sOut, file);
+    sOut += L";f";
+    for (const int n : {x1, y1, x2, y2})
+    {
+        AppendInt(sOut, n);
+        sOut += L';';
+    }
+    sOut += L';';
+    return sOut;
+}
+
+SMemberLocation LocationFromText(std::wstring_view sText)
+{
+    SMemberLocation location;
+    const std::size_t nSplit = sText.find(L";f");
+    location.file = Unescaped(sText.substr(0, nSplit));
+    if (nSplit == std::wstring_view::npos)
+        return location;
+    std::size_t nAt = nSplit + 2;
+    for (std::int32_t* pValue : {&location.x1, &location.y1, &location.x2, &location.y2})
+    {
+        *pValue = ReadInt(sText, nAt);
+        const std::size_t nEnd = sText.find(L';', nAt);
+        if (nEnd == std::wstring_view::npos)
+            break;
+        nAt = nEnd + 1;
+    }
+    return location;
+}
+
+std::wstring MemberInfoToText(const SPhpMemberInfo& info)
+{
+    std::wstring sOut;
+    sOut.reserve(32 + info.m_sValue.size());
+    auto Field = [&](std::wstring_view sValue, const wchar_t* szTag) {
+        AppendEscaped(sOut, sValue);
+        sOut += szTag;
+    };
+    Field(info.m_sType, L";;v");
+    for (const std::wstring& sBase : info.m_aBases)
+        Field(sBase, L";;c");
+    Field(info.m_sReturnType, L";;r");
+    Field(info.m_sValue, L";;d");
+    AppendInt(sOut, info.m_ptBody.x);
+    sOut += L',';
+    AppendInt(sOut, info.m_ptBody.y);
+    sOut += L";;b";
+    AppendInt(sOut, info.m_nVisibility);
+    sOut += L',';
+    AppendInt(sOut, info.m_nStatic);
+    sOut += L";;m";
+    for (const std::wstring& sParam : info.m_aParams)
+        Field(sParam, L";;p");
+    return sOut;
+}
+
+void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
+{
+    int nSingles = 0;
+    std::size_t nFrom = 0;
+    for (;;)
+    {
+        const std::size_t nEnd = sText.find(kFieldEnd, nFrom);
+        if (nEnd == std::wstring_view::npos || nEnd + 2 >= sText.size())
+            break;
+        const std::wstring_view sValue = sText.substr(nFrom, nEnd - nFrom);
+        switch (sText[nEnd + 2])
+        {
+        case L'v':
+            info.m_sType = Unescaped(sValue);
+            ++nSingles;
+            break;
+        case L'c':
+            info.m_aBases.push_back(Unescaped(sValue));
+            break;
+        case L'r':
+            info.m_sReturnType = Unescaped(sValue);
+            ++nSingles;
+            break;
+        case L'd':
+            info.m_sValue = Unescaped(sValue);
+            ++nSingles;
+            break;
+        case L'b':
+            if (ReadPair(sValue, info.m_ptBody.x, info.m_ptBody.y))
+                ++nSingles;
+            break;
+        case L'm':
+            if (ReadPair(sValue, info.m_nVisibility, info.m_nStatic))
+                ++nSingles;
+            break;
+        case L'p':
+            info.m_aParams.push_back(Unescaped(sValue));
+            break;
+        default:
+            break;
+        }
+        nFrom = nEnd + 3;
+    }
+    if (nSingles != 5)
+        throw QM::Base::CCriticalError(std::string("Symbol info Error!"), 235, "Interface/SynxStructures");
+}
+
+std::wstring TrimMemberName(std::wstring_view sName)
+{
+    return QM::Base::TrimSpaces(sName);
+}
+
+SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion)
+{
+    return SSemanticTreeNode(TrimMemberName(sName), pRegion, 0, 0, 0, 0, GENERIC_NODE);
+}
+
+std::wstring RegionText(const ISynRegion* pRegion)
+{
+    if (!pRegion)
+        return {};
+    // Regions answer their names through non-const calls; asking changes nothing.
+    auto* p = const_cast<ISynRegion*>(pRegion);
+    return p->GetLanguage() + L":" + p->GetName();
+}
+
+CPhpMember::CPhpMember(std::wstring_view sName, const ISynRegion* pRegion)
+    : m_pRegion(pRegion), m_sName(TrimMemberName(sName))
+{
+}
+
+CPhpMember::CPhpMember(const SSemanticTreeNode& node, const std::wstring& sFile)
+    : m_aLocations{SMemberLocation{sFile, node.m_ptStart.x, node.m_ptStart.y, node.m_ptEnd.x, node.m_ptEnd.y}},
+      m_pRegion(node.m_pRegion), m_sName(TrimMemberName(node.m_sName))
+{
+}
+
+std::wstring CPhpMember::ToText() const
+{
+    std::wstring sOut;
+    sOut.reserve(m_sName.size() + 64 + m_Info.m_sValue.size());
+    sOut += m_sName;
+    sOut += L';';
+    sOut += RegionText(m_pRegion);
+    sOut += L';';
+    for (const SMemberLocation& location : m_aLocations)
+        sOut += LocationToText(location);
+    sOut += kPositions;
+    sOut += MemberInfoToText(m_Info);
+    return sOut;
+}
+
+std::wstring CPhpMember::FromText(std::wstring_view sText)
+{
+    const std::size_t nNameEnd = sText.find(L';');
+    m_sName = std::wstring(sText.substr(0, nNameEnd));
+    std::wstring sRegion;
+    std::size_t nRegionEnd = sText.size();
+    if (nNameEnd != std::wstring_view::npos)
+    {
+        nRegionEnd = sText.find(L';', nNameEnd + 1);
+        sRegion = std::wstring(sText.substr(nNameEnd + 1, nRegionEnd == std::wstring_view::npos
+                                                              ? std::wstring_view::npos
+                                                              : nRegionEnd - nNameEnd - 1));
+    }
+    const std::size_t nPositions =
+        nRegionEnd == std::wstring_view::npos ? std::wstring_view::npos : sText.find(kPositions, nRegionEnd);
+    if (nPositions == std::wstring_view::npos)
+        throw QM::Base::CCriticalError(std::string("Symbol pos info Error!"), 393, "Lib/PhpMember");
+
+    m_aLocations.clear();
+    std::size_t nFrom = nRegionEnd + 1;
+    while (nFrom < nPositions)
+    {
+        const std::size_t nEnd = sText.find(kFieldEnd, nFrom);
+        if (nEnd == std::wstring_view::npos || nEnd > nPositions)
+            break;
+        m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom)));
+        nFrom = nEnd + 2;
+    }
+    m_Info = SPhpMemberInfo();
+    MemberInfoFromText(sText.substr(nPositions + kPositions.size()), m_Info);
+    return sRegion;
+}
+
+bool CPhpMember::HasLocationIn(const std::wstring& sFile) const
+{
+    for (const SMemberLocation& location : m_aLocations)
+        if (location.file == sFile)
+            return true;
+    return false;
+}
+
+} // namespace QM::SyntaxParser

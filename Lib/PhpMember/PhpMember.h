@@ -1,0 +1,80 @@
+#pragma once
+// The code model's records: one place where a member is declared, the member
+// itself (one declaration known by region and name, with every place that
+// declares it and its details), and the text forms in which the cache files
+// keep them.
+//
+// In every text form a free-text field has each ";" written as ";s", so that
+// ";;", which ends a field, never occurs inside one; readers undo it.
+
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/SynxStructures.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class ISynRegion;
+
+// One place where a member is declared (SMemberLocation: the file, empty for
+// members of no file, and the declaration's start and end, column and line).
+bool operator==(const SMemberLocation& a, const SMemberLocation& b);
+// "path;f" then x1, y1, x2, y2 each followed by ";", then ";".
+std::wstring LocationToText(const SMemberLocation& location);
+SMemberLocation LocationFromText(std::wstring_view sText);
+
+// The text form of a member's details: type ";;v", each parent ";;c", return
+// type ";;r", description ";;d", "b1,b2;;b", "visibility,static;;m", each
+// parameter ";;p".
+std::wstring MemberInfoToText(const SPhpMemberInfo& info);
+// Sets the fields from a text form and appends its parents and parameters.
+// A text that does not carry exactly the five single fields throws
+// CCriticalError "Symbol info Error!".
+void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info);
+
+// A member or probe name as the code model keeps it: without white space at
+// either end.
+std::wstring TrimMemberName(std::wstring_view sName);
+// A node to look a member up with (FindMember, FindPath).
+SSemanticTreeNode MakeMemberProbe(std::wstring_view sName, const ISynRegion* pRegion);
+
+// The full name under which a region is written ("PHP:Class Name"); empty for none.
+std::wstring RegionText(const ISynRegion* pRegion);
+
+class CPhpMember
+{
+public:
+    CPhpMember() = default;
+    CPhpMember(std::wstring_view sName, const ISynRegion* pRegion);
+    // The node's name and region and one location in sFile at the node's
+    // place; the details stay default (the inserting code copies them).
+    CPhpMember(const SSemanticTreeNode& node, const std::wstring& sFile);
+    CPhpMember(const CPhpMember&) = default;
+    CPhpMember& operator=(const CPhpMember&) = default;
+    CPhpMember(CPhpMember&&) = default;
+    CPhpMember& operator=(CPhpMember&&) = default;
+    ~CPhpMember() { m_nValid = 100; }
+
+    // name ";" region ";" (only ";" without region), the locations,
+    // ";;vpos", the details; the children are not part of it.
+    std::wstring ToText() const;
+    // Fills name, locations and details from a text form and answers the
+    // region's full name as it stands there (possibly empty) for the caller to
+    // resolve. A text without ";;vpos" throws CCriticalError
+    // "Symbol pos info Error!".
+    std::wstring FromText(std::wstring_view sText);
+
+    bool HasLocationIn(const std::wstring& sFile) const;
+
+    int m_nValid = 10;
+    std::vector<SMemberLocation> m_aLocations;
+    const ISynRegion* m_pRegion = nullptr;
+    std::wstring m_sName;
+    SPhpMemberInfo m_Info;
+};
+
+} // namespace QM::SyntaxParser

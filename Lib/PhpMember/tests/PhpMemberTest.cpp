@@ -1,0 +1,142 @@
+// The text forms of members, locations and details: what the cache files keep
+// must read back as it was, whatever the free text holds.
+
+#include "Lib/PhpMember/PhpMember.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Win/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+
+struct SRoundTrip
+{
+    const char* szCase;
+    std::wstring sText; // put into every free-text field and the file path
+    bool bRegion;
+    bool bLocations;
+};
+
+class MemberTextTest : public ::testing::Test
+{
+protected:
+    CDefRegions m_regions;
+};
+
+TEST_F(MemberTextTest, EveryFieldSurvivesWritingAndReading)
+{
+    const SRoundTrip aCases[] = {
+        {"plain", L"Foo", true, true},
+        {"semicolon", L"a;b", true, true},
+        {"double semicolon", L"$sep = \";;\"", true, true},
+        {"field-like tail", L"x;;vpos;;d;;b;;m", true, true},
+        {"trailing semicolon", L"end;", true, true},
+        {"s after semicolon", L";s;;s", true, true},
+        {"markup", L"<&>'\"", true, true},
+        {"newline and tab", L"line one\n\tline two\r\n", true, true},
+        {"non-ASCII", L"Größe ÿ \u4e2d\u6587 \U0001F600", true, true},
+        {"no region", L"a;;b", false, true},
+        {"no locations", L"a;;b", true, false},
+        {"neither", L";;", false, false},
+    };
+    ISynRegion* pClass = m_regions.m_pPhp->m_pClass->m_pName;
+    for (const SRoundTrip& c : aCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        CPhpMember member(L"Name", c.bRegion ? pClass : nullptr);
+        if (c.bLocations)
+        {
+            member.m_aLocations.push_back({L"/w/" + c.sText + L".php", 3, 10, 1, 12});
+            member.m_aLocations.push_back({L"", 0, 0, 0, 0});
+            member.m_aLocations.push_back({c.sText, -1, 2147483647, 0, 7});
+        }
+        SPhpMemberInfo& info = member.m_Info;
+        info.m_sType = c.sText;
+        info.m_aBases = {c.sText, L"Base2"};
+        info.m_sReturnType = c.sText + L"r";
+        info.m_sValue = c.sText + L" description";
+        info.m_aParams = {L"$a = " + c.sText, c.sText, L""};
+        info.m_ptBody = {4, -7};
+        info.m_nVisibility = 2;
+        info.m_nStatic = 5;
+
+        CPhpMember back;
+        const std::wstring sRegion = back.FromText(member.ToText());
+        EXPECT_EQ(sRegion, c.bRegion ? L"PHP:Class Name" : L"");
+        EXPECT_EQ(back.m_sName, L"Name");
+        EXPECT_EQ(back.m_aLocations, member.m_aLocations);
+        EXPECT_EQ(back.m_Info, member.m_Info);
+    }
+}
+
+TEST_F(MemberTextTest, WrittenFormsAreTheDocumentedOnes)
+{
+    CPhpMember foo(L"Foo", m_regions.m_pPhp->m_pClass->m_pName);
+    foo.m_aLocations.push_back({L"c:\\w\\a.php", 0, 4, 1, 9});
+    EXPECT_EQ(foo.ToText(), L"Foo;PHP:Class Name;c:\\w\\a.php;f0;4;1;9;;;;vpos;;v;;r;;d-1,-1;;b0,0;;m");
+
+    EXPECT_EQ(LocationToText({L"a;b.php", 3, 10, 1, 12}), L"a;sb.php;f3;10;1;12;;");
+
+    CPhpMember noLocations(L"f", m_regions.m_pPhp->m_pFunction->m_pName);
+    EXPECT_EQ(noLocations.ToText().substr(0, 27), L"f;PHP:Function Name;;;vpos;");
+    CPhpMember noRegion(L"g", nullptr);
+    noRegion.m_aLocations.push_back({L"/a", 1, 2, 3, 4});
+    EXPECT_EQ(noRegion.ToText().substr(0, 15), L"g;;/a;f1;2;3;4;");
+}
+
+TEST_F(MemberTextTest, MalformedTextsThrowTheirErrors)
+{
+    CPhpMember member;
+    try
+    {
+        member.FromText(L"Foo;PHP:Class Name;/a.php;f0;0;0;0;;;;v;;r;;d-1,-1;;b0,0;;m");
+        FAIL() << "no error for a text without positions";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Critical error: Symbol pos info Error!");
+        EXPECT_EQ(e.GetLine(), 393);
+    }
+    EXPECT_THROW(member.FromText(L"Foo"), QM::Base::CCriticalError);
+
+    // The details need exactly their five single fields.
+    for (const wchar_t* szInfo : {L"", L"no separators", L"t;;v;;r;;d-1;;b0,0;;m", L"t;;v;;r;;d;;d-1,-1;;b0,0;;m"})
+    {
+        SPhpMemberInfo info;
+        try
+        {
+            MemberInfoFromText(szInfo, info);
+            ADD_FAILURE() << "no error for \"" << Win::ToUtf8(szInfo) << '"';
+        }
+        catch (const QM::Base::CCriticalError& e)
+        {
+            EXPECT_EQ(e.GetMessage(), L"Critical error: Symbol info Error!");
+        }
+    }
+    // Unknown tags are passed over; numbers read as the C library reads them.
+    SPhpMemberInfo info;
+    MemberInfoFromText(L"int;;vx;;zstring;;r;;d 12abc,-3;;b1,0;;m", info);
+    EXPECT_EQ(info.m_sType, L"int");
+    EXPECT_EQ(info.m_sReturnType, L"string");
+    EXPECT_EQ(info.m_ptBody, QM::Base::CTextPoint(12, -3));
+}
+
+TEST_F(MemberTextTest, NamesAreTrimmedWhereTheModelMakesThem)
+{
+    EXPECT_EQ(CPhpMember(L" \tFoo \n", nullptr).m_sName, L"Foo");
+    EXPECT_EQ(MakeMemberProbe(L"  bar  ", nullptr).m_sName, L"bar");
+    SSemanticTreeNode node(L" baz ", nullptr, 1, 2, 3, 4);
+    const CPhpMember fromNode(node, L"/p/a.php");
+    EXPECT_EQ(fromNode.m_sName, L"baz");
+    EXPECT_EQ(fromNode.m_aLocations, (std::vector<SMemberLocation>{{L"/p/a.php", 1, 2, 3, 4}}));
+    EXPECT_EQ(TrimMemberName(L"   "), L"");
+}
+
+} // namespace
+} // namespace QM::SyntaxParser

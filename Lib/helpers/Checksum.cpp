@@ -1,0 +1,44 @@
+#include "Lib/helpers/Checksum.h"
+
+#include "Win/File.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace QM::Base
+{
+
+std::uint32_t Crc32(std::string_view bytes)
+{
+    uLong nCrc = crc32(0L, Z_NULL, 0);
+    // zlib takes lengths as uInt: large inputs go in pieces.
+    while (!bytes.empty())
+    {
+        const std::size_t nPart = std::min<std::size_t>(bytes.size(), 1u << 30);
+        nCrc = crc32(nCrc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(nPart));
+        bytes.remove_prefix(nPart);
+    }
+    return static_cast<std::uint32_t>(nCrc);
+}
+
+std::int32_t FileChecksum(std::wstring_view path)
+{
+    struct SCloser
+    {
+        void operator()(std::FILE* p) const { std::fclose(p); }
+    };
+    std::unique_ptr<std::FILE, SCloser> pFile(std::fopen(Win::ToOsPath(path).c_str(), "rb"));
+    if (!pFile)
+        return 0;
+    uLong nCrc = crc32(0L, Z_NULL, 0);
+    unsigned char aBlock[4096];
+    std::size_t nRead = 0;
+    while ((nRead = std::fread(aBlock, 1, sizeof(aBlock), pFile.get())) > 0)
+        nCrc = crc32(nCrc, aBlock, static_cast<uInt>(nRead));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(nCrc));
+}
+
+} // namespace QM::Base

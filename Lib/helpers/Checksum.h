@@ -1,0 +1,17 @@
+#pragma once
+// File checksums: CRC-32 as zlib computes it (reflected polynomial 0xEDB88320,
+// all ones at the start, complemented at the end).
+
+#include <cstdint>
+#include <string_view>
+
+namespace QM::Base
+{
+
+std::uint32_t Crc32(std::string_view bytes);
+// The checksum of the file's bytes, read in blocks of 4096 bytes, as a signed
+// 32-bit number (values at or above 2^31 are negative); 0 when the file cannot
+// be opened.
+std::int32_t FileChecksum(std::wstring_view path);
+
+} // namespace QM::Base

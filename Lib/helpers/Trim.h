@@ -1,0 +1,13 @@
+#pragma once
+// Text without the white space at its ends (the space class of the process
+// locale, as the C library's iswspace answers it).
+
+#include <string>
+#include <string_view>
+
+namespace QM::Base
+{
+
+std::wstring TrimSpaces(std::wstring_view sText);
+
+} // namespace QM::Base

@@ -1,0 +1,33 @@
+#pragma once
+// What both XML readers set up the same way in libxml2 (for their sources only).
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <mutex>
+
+namespace QM::XML::Detail
+{
+
+// libxml2 keeps its global tables behind xmlInitParser. It is called once for
+// the process; xmlCleanupParser is never called, since other code in the
+// process may still use the library.
+inline void InitLibxml()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { xmlInitParser(); });
+}
+
+// Reading options for every document. Documents come from outside (projects,
+// downloads, plug-in data), so nothing is fetched: no network, no external
+// DTD, and no entity substitution by the parser, because substitution is what
+// makes libxml2 load external entities. No XML_PARSE_HUGE: libxml2's own
+// limits on depth, text size and entity amplification stay in force.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Faults are reported by the readers themselves, so libxml2's own report is
+// swallowed here rather than printed on stderr or passed to a handler someone
+// else may have installed for the thread.
+inline void IgnoreStructuredError(void*, xmlErrorPtr) {}
+
+} // namespace QM::XML::Detail

@@ -1,0 +1,81 @@
+#pragma once
+// The program's one event reader of XML: start and end tags go, with their
+// depth, names and attributes, to a stack of element handlers; text, comments
+// and everything else are passed over. For large tables and caches that are
+// read once into structures of their own, where a document tree would only be
+// built to be thrown away.
+//
+// The same rules as the document reader hold for outside input: no network,
+// no external DTD or entities, libxml2's own limits.
+
+#include "Interface/Base/IBase.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::XML
+{
+
+// What a handler hears of one element.
+struct SXmlElement
+{
+    // 1 for the document element.
+    int m_nDepth = 0;
+    // The local name, cut to 199 characters.
+    std::wstring m_sName;
+    // (local name cut to 199 characters, value) in document order; attributes
+    // without a name are left out. End-of-element records have none.
+    std::vector<std::pair<std::wstring, std::wstring>> m_aAttributes;
+
+    // The value of the first attribute of exactly this name (case-sensitive);
+    // empty when there is none, and for an empty name.
+    const std::wstring& GetAttribute(const std::wstring& sName) const;
+};
+
+class IXmlElementHandler : public QM::Base::IBase
+{
+public:
+    // The handler that hears the element's children; null: this one.
+    virtual IXmlElementHandler* OnElementStart(const SXmlElement& element) = 0;
+    virtual void OnElementEnd(const SXmlElement& element) = 0;
+
+    void Release() override { delete this; }
+};
+
+// Keeps the depth and the stack of handlers while a document is read; the
+// bottom of the stack is the handler given to the parse.
+class CXmlSaxDispatcher
+{
+public:
+    explicit CXmlSaxDispatcher(IXmlElementHandler* pHandler) : m_aHandlers{pHandler} {}
+
+    void StartElement(SXmlElement& element);
+    void EndElement(SXmlElement& element);
+    int GetDepth() const { return m_nDepth; }
+
+private:
+    int m_nDepth = 0;
+    std::vector<IXmlElementHandler*> m_aHandlers;
+};
+
+namespace Detail
+{
+// The record of a start tag from libxml2's SAX2 form: the local name and
+// nAttributes groups of five (local name, prefix, URI, value, end of value).
+void FillElement(const unsigned char* pName, int nAttributes, const unsigned char** aAttributes,
+                 SXmlElement& element);
+} // namespace Detail
+
+class CXmlSaxParser
+{
+public:
+    // Reads the text itself (bText) or the file it names, calling the handler
+    // for every element. A file that cannot be read or a document that is not
+    // well-formed throws CXmlError: the reader's description of the fault,
+    // " \r\nFILE: " and the source. Elements before the fault have been
+    // handled. An exception of a handler ends the read and leaves this call.
+    static void Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler);
+};
+
+} // namespace QM::XML

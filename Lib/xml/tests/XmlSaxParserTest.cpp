@@ -1,0 +1,173 @@
+// The element-handler reader (what handlers hear, in which order, and how a
+// broken document is reported) and the attribute escaper the cache writers use.
+
+#include "Lib/xml/XmlSaxParser.h"
+
+#include "Interface/Base/Exception.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/xml/XmlEscape.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace QM::XML
+{
+namespace
+{
+
+// Writes every start and end it hears as one line.
+class CRecorder : public IXmlElementHandler
+{
+public:
+    explicit CRecorder(std::wstring sTag = L"") : m_sTag(std::move(sTag)) {}
+
+    IXmlElementHandler* OnElementStart(const SXmlElement& element) override
+    {
+        std::wstring sLine = m_sTag + L"+" + std::to_wstring(element.m_nDepth) + L" " + element.m_sName;
+        for (const auto& [sName, sValue] : element.m_aAttributes)
+            sLine += L" " + sName + L"=[" + sValue + L"]";
+        m_aLines.push_back(sLine);
+        auto it = m_children.find(element.m_sName);
+        return it == m_children.end() ? nullptr : it->second;
+    }
+    void OnElementEnd(const SXmlElement& element) override
+    {
+        EXPECT_TRUE(element.m_aAttributes.empty());
+        m_aLines.push_back(m_sTag + L"-" + std::to_wstring(element.m_nDepth) + L" " + element.m_sName);
+        if (element.m_sName == m_sThrowAt)
+            throw std::runtime_error("handler gave up");
+    }
+
+    std::wstring m_sTag;
+    std::wstring m_sThrowAt;
+    std::map<std::wstring, IXmlElementHandler*> m_children;
+    std::vector<std::wstring> m_aLines;
+};
+
+using CLines = std::vector<std::wstring>;
+
+TEST(XmlSaxParserTest, HandlersHearElementsWithDepthNamesAndAttributesInOrder)
+{
+    CRecorder top;
+    CRecorder inner(L"inner");
+    top.m_children[L"table"] = &inner;
+    const std::wstring sLong(250, L'n');
+    const std::wstring sCut(199, L'n');
+    CXmlSaxParser::Parse(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                         L"<root z=\"1\" a=\"2\" m=\"\">text<!-- c --><table k=\"&amp;&#38;&lt;&#10;x&#9;y\">"
+                         L"<row v=\"Gr\u00f6\u00dfe \U0001F600\"/></table><" +
+                             sLong + L" " + sLong + L"='q'/><p:e xmlns:p=\"urn:x\" p:at=\"1\"/></root>",
+                         true, &top);
+    EXPECT_EQ(top.m_aLines, (CLines{L"+1 root z=[1] a=[2] m=[]", L"+2 table k=[&&<\nx\ty]", L"+2 " + sCut +
+                                        L" " + sCut + L"=[q]", L"-2 " + sCut, L"+2 e at=[1]", L"-2 e", L"-1 root"}));
+    // The nested handler hears the children and the end of the element that chose it.
+    EXPECT_EQ(inner.m_aLines, (CLines{L"inner+3 row v=[Gr\u00f6\u00dfe \U0001F600]", L"inner-3 row", L"inner-2 table"}));
+}
+
+TEST(XmlSaxParserTest, ElementRecordsAndAttributeLookup)
+{
+    // libxml2 never hands on an attribute without a name; the record leaves one out all the same.
+    const unsigned char szName[] = "element";
+    const unsigned char szA[] = "a";
+    const unsigned char szEmpty[] = "";
+    const unsigned char szValues[] = "12";
+    const unsigned char* aAttributes[] = {szA,    nullptr, nullptr, szValues,     szValues + 1,
+                                          szEmpty, nullptr, nullptr, szValues + 1, szValues + 2,
+                                          szA,    nullptr, nullptr, szValues + 1, szValues + 2};
+    SXmlElement element;
+    Detail::FillElement(szName, 3, aAttributes, element);
+    EXPECT_EQ(element.m_sName, L"element");
+    ASSERT_EQ(element.m_aAttributes.size(), 2u);
+    EXPECT_EQ(element.GetAttribute(L"a"), L"1");
+    EXPECT_EQ(element.GetAttribute(L"A"), L"");
+    EXPECT_EQ(element.GetAttribute(L""), L"");
+    EXPECT_EQ(element.m_aAttributes[1].second, L"2");
+}
+
+TEST(XmlSaxParserTest, FaultsAreReportedWithTheSource)
+{
+    QM::Testing::CTempFolder folder("qm_sax");
+    const std::wstring sBroken = folder.W() + L"/broken.xml";
+    Win::WriteFileAtomic(sBroken, "<a><b x=\"1\"></a>");
+    CRecorder handler;
+    try
+    {
+        CXmlSaxParser::Parse(sBroken, false, &handler);
+        FAIL() << "a malformed file parsed";
+    }
+    catch (const CXmlError& e)
+    {
+        const std::wstring sMessage = e.GetMessage();
+        EXPECT_NE(sMessage.find(L"mismatch"), std::wstring::npos) << Win::ToUtf8(sMessage);
+        EXPECT_NE(sMessage.find(L" \r\nFILE: " + sBroken), std::wstring::npos) << Win::ToUtf8(sMessage);
+    }
+    // What came before the fault was heard.
+    EXPECT_EQ(handler.m_aLines, (CLines{L"+1 a", L"+2 b x=[1]"}));
+
+    const std::wstring sMissing = folder.W() + L"/missing.xml";
+    try
+    {
+        CXmlSaxParser::Parse(sMissing, false, &handler);
+        FAIL() << "a missing file parsed";
+    }
+    catch (const CXmlError& e)
+    {
+        EXPECT_NE(e.GetMessage().find(L"FILE: " + sMissing), std::wstring::npos);
+    }
+    EXPECT_THROW(CXmlSaxParser::Parse(L"", true, &handler), CXmlError);
+    EXPECT_THROW(CXmlSaxParser::Parse(L"<a/>", true, nullptr), QM::Base::CAccessViolation);
+
+    // A handler's exception ends the read and comes out as it was thrown.
+    CRecorder thrower;
+    thrower.m_sThrowAt = L"b";
+    EXPECT_THROW(CXmlSaxParser::Parse(L"<a><b/><c/></a>", true, &thrower), std::runtime_error);
+    EXPECT_EQ(thrower.m_aLines, (CLines{L"+1 a", L"+2 b", L"-2 b"}));
+}
+
+TEST(XmlSaxParserTest, ExternalEntitiesAreNotLoaded)
+{
+    QM::Testing::CTempFolder folder("qm_sax");
+    const std::wstring sSecret = folder.W() + L"/secret.xml";
+    Win::WriteFileAtomic(sSecret, "<leak/>");
+    const std::wstring sDoc = folder.W() + L"/doc.xml";
+    Win::WriteFileAtomic(sDoc, "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + Win::ToUtf8(sSecret) +
+                                   "\"><!ENTITY y \"inner\">]><a v=\"&y;\">&x;</a>");
+    CRecorder handler;
+    CXmlSaxParser::Parse(sDoc, false, &handler);
+    EXPECT_EQ(handler.m_aLines, (CLines{L"+1 a v=[&y;]", L"-1 a"}));
+}
+
+struct SEscapeCase
+{
+    std::wstring sText;
+    bool bApostrophe;
+    std::wstring sEscaped;
+};
+
+TEST(XmlEscapeAttributeTest, EscapesWhatAReaderWouldChangeAndDropsWhatXmlCannotCarry)
+{
+    const SEscapeCase aCases[] = {
+        {L"a&b<c>d\"e'f", true, L"a&amp;b&lt;c&gt;d&quot;e&apos;f"},
+        {L"it's", false, L"it's"},
+        {L"it's", true, L"it&apos;s"},
+        {L"\t", true, L"&#9;"},
+        {L"one\ntwo\r\n", true, L"one&#10;two&#13;&#10;"},
+        {std::wstring(L"a\x01" L"b\x0b\x1f" L"c") + wchar_t(0xDC80) + L"\uFFFE", true, L"abc"},
+        {L"Gr\u00f6\u00dfe \u4e2d \U0001F600", true, L"Gr\u00f6\u00dfe \u4e2d \U0001F600"},
+        {L"", true, L""},
+    };
+    for (const SEscapeCase& c : aCases)
+        EXPECT_EQ(EscapeXmlAttribute(c.sText, c.bApostrophe), c.sEscaped) << Win::ToUtf8(c.sEscaped);
+
+    // What the escaper writes, the reader gives back.
+    const std::wstring sValue = L"<&>'\"\tline\nnext\r\u00e9";
+    CRecorder handler;
+    CXmlSaxParser::Parse(L"<a v=\"" + EscapeXmlAttribute(sValue) + L"\"/>", true, &handler);
+    EXPECT_EQ(handler.m_aLines.front(), L"+1 a v=[" + sValue + L"]");
+}
+
+} // namespace
+} // namespace QM::XML

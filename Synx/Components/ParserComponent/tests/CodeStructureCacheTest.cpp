@@ -1,0 +1,237 @@
+// The code-structure caches written to real files and read back through the
+// loader, over the parser's real default regions: what survives, what is left
+// out, and which broken or foreign caches count as none.
+
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ProjectCSLoader.h"
+
+#include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Checksum.h"
+#include "Lib/testing/TempFolder.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+
+using CTree = CCodeStructureTree<CPhpMember>;
+using CNode = CTree::node;
+
+using CKeeper = CCodeStructureTrees;
+
+// Every member below "root" in pre-order: depth and text form.
+std::vector<std::wstring> Dump(CTree& tree)
+{
+    std::vector<std::wstring> aLines;
+    for (CNode* n = tree.GetRoot()->first_child; n; n = CTree::next(n))
+        aLines.push_back(std::to_wstring(CTree::depth(n)) + L" " + n->data.ToText());
+    return aLines;
+}
+
+class CodeStructureCacheTest : public ::testing::Test
+{
+protected:
+    CodeStructureCacheTest()
+    {
+        setenv("QM_USER_DATA", Win::ToUtf8(m_data.W()).c_str(), 1);
+        m_pClass = m_regions.m_pPhp->m_pClass->m_pName;
+        m_pFunction = m_regions.m_pPhp->m_pFunction->m_pName;
+        m_pClassVar = m_regions.m_pPhp->m_pVar->m_pName;
+        m_pGlobalFunction = m_regions.m_pPhp->m_pGlobal->m_pFuncName;
+    }
+    ~CodeStructureCacheTest() override { unsetenv("QM_USER_DATA"); }
+
+    CNode* Add(CTree& tree, CNode* pParent, const std::wstring& sName, ISynRegion* pRegion, const std::wstring& sFile,
+               const std::wstring& sDescription = L"")
+    {
+        SSemanticTreeNode node(sName, pRegion, 1, 2, 3, 4);
+        node.m_Info.m_sValue = sDescription;
+        node.m_Info.m_aParams = {L"$sep = \";;\"", L"$b = '<&>'"};
+        return tree.InsertFromNode(pParent, node, sFile);
+    }
+
+    // A project's members as the code structure holds them.
+    void Fill(CTree& tree, const std::wstring& sFolder)
+    {
+        CNode* pRoot = tree.GetRoot();
+        CNode* pGlobal = Add(tree, pRoot, L"__GLOBAL__", m_regions.m_pPhp->m_pGlobal->m_pBlock, L"");
+        Add(tree, pGlobal, L"strlen", m_pFunction, L"GLOBAL");
+        CNode* pShop = Add(tree, pRoot, L"Shop", m_pClass, sFolder + L"/a&b.php", L"A <shop> & \"more\"\nsecond\tline 'x'");
+        Add(tree, pShop, L"$items", m_pClassVar, sFolder + L"/a&b.php");
+        CNode* pPay = Add(tree, pShop, L"pay", m_pFunction, sFolder + L"/a&b.php");
+        Add(tree, pPay, L"$amount", m_pGlobalFunction, sFolder + L"/a&b.php");
+        Add(tree, pRoot, L"gr\u00fc\u00dfe", m_pFunction, sFolder + L"/\u00fcber.php", L"\u4e2d\u6587");
+        Add(tree, pRoot, L"gr\u00fc\u00dfe", m_pFunction, sFolder + L"/other.php");
+    }
+
+    // What a faithful read gives: the tree without the members the writer leaves out.
+    std::vector<std::wstring> Expected(const std::wstring& sFolder)
+    {
+        CTree tree;
+        Fill(tree, sFolder);
+        tree.Erase(tree.GetRoot()->first_child); // __GLOBAL__
+        tree.Erase(tree.FindMember(MakeMemberProbe(L"$items", m_pClassVar)));
+        return Dump(tree);
+    }
+
+    QM::Testing::CTempFolder m_data{"qm_csdata"};
+    QM::Testing::CTempFolder m_folder{"qm_csproj"};
+    CDefRegions m_regions;
+    ISynRegion* m_pClass;
+    ISynRegion* m_pFunction;
+    ISynRegion* m_pClassVar;
+    ISynRegion* m_pGlobalFunction;
+};
+
+TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
+{
+    const std::wstring sFolder = m_folder.W();
+    CTree tree;
+    Fill(tree, sFolder);
+    const std::wstring sPath = GetProjectCachePath(sFolder, L"shop");
+    EXPECT_EQ(sPath, sFolder + L"/shop_qmcs.csprj");
+    ASSERT_TRUE(WriteCodeStructureCache(sPath, MakeProjectCacheText(tree, m_pClassVar)));
+
+    const std::string sBytes = Win::ReadWholeFile(sPath);
+    EXPECT_EQ(sBytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<codestructure version=\"5.8\">\n<phptree>\n", 0), 0u);
+    EXPECT_NE(sBytes.find("gr\xc3\xbc\xc3\x9f" "e"), std::string::npos) << "names are written in UTF-8";
+
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    ASSERT_TRUE(loader.Read(ReadProjectCacheText(sPath), true));
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
+    EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 4u);
+    EXPECT_TRUE(loader.GetUnchangedFiles().empty());
+
+    // Members of a file outside ASCII can be removed by that file once read back.
+    keeper.GetPhpTree()->RemoveFile(sFolder + L"/\u00fcber.php");
+    keeper.GetPhpTree()->RemoveFile(sFolder + L"/other.php");
+    EXPECT_EQ(keeper.GetPhpTree()->FindMember(MakeMemberProbe(L"gr\u00fc\u00dfe", m_pFunction)), nullptr);
+
+    // A project without name has no cache.
+    EXPECT_EQ(GetProjectCachePath(sFolder, L""), L"");
+    EXPECT_FALSE(WriteCodeStructureCache(L"", L"x"));
+    EXPECT_EQ(ReadProjectCacheText(sFolder + L"/missing_qmcs.csprj"), L"");
+}
+
+TEST_F(CodeStructureCacheTest, LibraryCacheKeepsChecksumsOfUnchangedFiles)
+{
+    const std::wstring sFolder = m_folder.W();
+    // A file whose checksum is 2^31 or more, written as a negative number.
+    std::string sHigh;
+    for (int i = 0; QM::Base::Crc32(sHigh = "<?php // " + std::to_string(i)) < 0x80000000u; ++i)
+    {
+    }
+    const std::wstring aFiles[] = {sFolder + L"/a&b.php", sFolder + L"/high.php", sFolder + L"/edited.php"};
+    Win::WriteFileAtomic(aFiles[0], "<?php class Shop {}");
+    Win::WriteFileAtomic(aFiles[1], sHigh);
+    Win::WriteFileAtomic(aFiles[2], "<?php function f() {}");
+    Win::CreateFolder(sFolder + L"/sub", false);
+
+    CTree tree;
+    Fill(tree, sFolder);
+    const std::wstring sPath = GetLibraryCachePath(sFolder + L"/");
+    ASSERT_FALSE(sPath.empty());
+    ASSERT_TRUE(WriteCodeStructureCache(
+        sPath, MakeLibraryCacheText(tree, m_pClassVar,
+                                    {aFiles[0], aFiles[1], aFiles[2], sFolder + L"/sub", sFolder + L"/gone.php"})));
+    const std::string sBytes = Win::ReadWholeFile(sPath);
+    EXPECT_NE(sBytes.find("a&amp;b.php\" crc=\""), std::string::npos);
+    EXPECT_NE(sBytes.find("crc=\"-"), std::string::npos);
+    EXPECT_EQ(sBytes.find("sub\""), std::string::npos);
+    EXPECT_EQ(sBytes.find("gone.php"), std::string::npos);
+
+    Win::WriteFileAtomic(aFiles[2], "<?php function f() { return 1; }");
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    ASSERT_TRUE(loader.Read(sPath, false));
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
+    EXPECT_EQ(loader.GetUnchangedFiles(), (std::unordered_set<std::wstring>{aFiles[0], aFiles[1]}));
+}
+
+TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
+{
+    const std::wstring sFolder = m_folder.W();
+    CTree tree;
+    Fill(tree, sFolder);
+    const std::wstring sGood = MakeProjectCacheText(tree, m_pClassVar);
+    std::wstring sBadMember = sGood;
+    sBadMember.replace(sBadMember.find(L";;vpos", sBadMember.find(L"pay;")), 6, L";;vpox");
+    std::wstring sOtherVersion = sGood;
+    sOtherVersion.replace(sOtherVersion.find(L"5.8"), 3, L"5.7");
+
+    const struct
+    {
+        const char* szCase;
+        std::wstring sText;
+    } aCases[] = {
+        {"truncated", sGood.substr(0, sGood.size() / 2)},
+        {"malformed member", sBadMember},
+        {"other version", sOtherVersion},
+        {"no version", L"<phptree><treenode node=\"a;;;;vpos;;v;;r;;d-1,-1;;b0,0;;m\"/></phptree>"},
+        {"empty", L""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        CKeeper keeper;
+        CTree* pTree = keeper.GetPhpTree();
+        // What the keeper held before stays; what the broken read appended goes.
+        CNode* pKept = pTree->AppendChild(pTree->GetRoot(), CPhpMember(L"kept", m_pFunction));
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        EXPECT_FALSE(loader.Read(c.sText, true));
+        EXPECT_EQ(pTree->GetRoot()->first_child, pKept);
+        EXPECT_EQ(pKept->next_sibling, nullptr);
+        EXPECT_EQ(pTree->m_aAppended, std::vector<CNode*>{pKept});
+        EXPECT_TRUE(loader.GetUnchangedFiles().empty());
+    }
+
+    // Members under the other languages' trees are passed over; unknown regions give none.
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    ASSERT_TRUE(loader.Read(L"<codestructure version=\"5.8\"><jstree><treenode node=\"js;JS:Function Name;;;vpos;;v;;r;;"
+                            L"d-1,-1;;b0,0;;m\"/></jstree><phptree><treenode node=\"p;PHP:Var Name;;;vpos;;v;;r;;d-1,-1;;"
+                            L"b0,0;;m\"/><treenode node=\"q;PHP:Unknown;;;vpos;;v;;r;;d-1,-1;;b0,0;;m\"/></phptree>"
+                            L"</codestructure>",
+                            true));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(keeper.m_aTrees[i].size(), 1u);
+    CNode* pP = keeper.GetPhpTree()->GetRoot()->first_child;
+    ASSERT_NE(pP, nullptr);
+    // The first region of the name in list order: the variable group's, not the global group's.
+    EXPECT_EQ(pP->data.m_pRegion, m_pClassVar);
+    ASSERT_NE(pP->next_sibling, nullptr);
+    EXPECT_EQ(pP->next_sibling->data.m_pRegion, nullptr);
+}
+
+TEST_F(CodeStructureCacheTest, LibraryCachePaths)
+{
+    const std::wstring sLibs = m_data.W() + L"/Libs/";
+    const std::wstring aPaths[] = {L"/srv/\u00e9/zend", L"/srv/\u03e9/zend", L"  /SRV/\u00c9/Zend/ ", L"c:\\lib\\Zend\\"};
+    std::vector<std::wstring> aCaches;
+    for (const std::wstring& sPath : aPaths)
+        aCaches.push_back(GetLibraryCachePath(sPath));
+    // Paths whose characters share their low byte are told apart; case, blanks
+    // and a trailing separator do not count.
+    EXPECT_NE(aCaches[0], aCaches[1]);
+    EXPECT_EQ(aCaches[0], aCaches[2]);
+    const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(L"/srv/\u00e9/zend")));
+    EXPECT_EQ(aCaches[0], sLibs + L"zend" + std::to_wstring(nChecksum) + L".xml");
+    EXPECT_EQ(aCaches[3].rfind(sLibs + L"zend", 0), 0u);
+    EXPECT_TRUE(Win::IsDirectory(sLibs));
+    EXPECT_EQ(GetLibraryCachePath(L""), L"");
+    EXPECT_EQ(GetLibraryCachePath(L"  / "), L"");
+    EXPECT_EQ(GetLibraryCachePath(L"zend"), L"");
+}
+
+} // namespace
+} // namespace QM::SyntaxParser
