@@ -26,7 +26,7 @@ namespace QM::SDK
 class IPreferenceTab;
 class IHelpSettings;
 class IColorSettings;
-class CQMPreferencesPropertyList;
+class IPreferencesPropertyList;
 
 class IASManager
 {
@@ -88,8 +88,9 @@ public:
                                                   const std::wstring& sCaption, const Win::RECT& rc,
                                                   int nEditable) = 0;
 
-    // A property grid placed on the page as a custom control; the caller owns it.
-    virtual CQMPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) = 0;
+    // A property grid placed on the page as a custom control; the caller owns it (its grid
+    // face's Destroy ends it).
+    virtual IPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) = 0;
     // Every page in insertion order.
     virtual std::vector<IPreferenceTab*> GetPreferenceTabs() = 0;
 

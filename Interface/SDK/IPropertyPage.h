@@ -8,7 +8,10 @@
 // copies (any other mode). User-interface thread only.
 
 #include "Interface/Base/IBase.h"
+#include "Interface/SDK/IPreferenceTab.h"
 #include "Win/Types.h"
+
+#include <boost/signals2/signal.hpp>
 
 #include <string>
 #include <vector>
@@ -58,6 +61,22 @@ public:
 
 protected:
     virtual ~IDlgPropertyCtrl() = default;
+};
+
+// A property grid placed on a preferences page (the preference manager's CreatePropertyList):
+// the grid of a dialog that is at the same time one of the page's custom controls. A page of
+// its own (a custom IPreferenceTab) creates the window through the custom-control face and
+// fills the grid through the grid face.
+class IPreferencesPropertyList
+{
+public:
+    virtual IDlgPropertyCtrl* GetGrid() = 0;
+    virtual IPFCustomControl* GetCustomControl() = 0;
+    // Fired once the grid has created its window through its custom-control face.
+    virtual boost::signals2::signal<void()>& GetCreatedSignal() = 0;
+
+protected:
+    virtual ~IPreferencesPropertyList() = default;
 };
 
 // The "Properties" docking bar.

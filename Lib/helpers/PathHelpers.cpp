@@ -76,6 +76,20 @@ bool StripFileName(std::wstring& path, bool keepSeparator)
     return true;
 }
 
+std::wstring EnsureTrailingSlash(std::wstring folder)
+{
+    if (folder.empty() || !Win::Path::IsSeparator(folder.back()))
+        folder += L'/';
+    return folder;
+}
+
+std::wstring CollapseDoubledSlashes(std::wstring path)
+{
+    for (std::size_t n = path.find(L"//"); n != std::wstring::npos; n = path.find(L"//", n))
+        path.erase(n, 1);
+    return path;
+}
+
 bool CreateFolderPath(const std::wstring& path)
 {
     std::wstring folder = path;

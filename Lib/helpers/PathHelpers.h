@@ -31,6 +31,11 @@ int WideToInt(std::wstring_view text);
 // is no separator or only one at the very start ("b.txt", "/b.txt").
 bool StripFileName(std::wstring& path, bool keepSeparator);
 
+// The folder with one separator at its end: '/' appended unless it ends with '/' or '\\'.
+std::wstring EnsureTrailingSlash(std::wstring folder);
+// The path with every run of doubled '/' collapsed to one.
+std::wstring CollapseDoubledSlashes(std::wstring path);
+
 // Creates every missing folder along path. True when the whole path exists as
 // a folder afterwards (created now or before).
 bool CreateFolderPath(const std::wstring& path);

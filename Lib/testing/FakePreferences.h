@@ -196,7 +196,7 @@ public:
                                                    const std::vector<std::wstring>& aItems,
                                                    const std::wstring& sDefault, const Win::RECT& rc,
                                                    int nEditable) override;
-    QM::SDK::CQMPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*, const Win::RECT&) override
+    QM::SDK::IPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*, const Win::RECT&) override
     {
         return nullptr;
     }

@@ -257,7 +257,7 @@ public:
     {
         return nullptr;
     }
-    QM::SDK::CQMPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*,
+    QM::SDK::IPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*,
                                                             const Win::RECT&) override
     {
         return nullptr;

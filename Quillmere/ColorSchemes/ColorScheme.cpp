@@ -5,6 +5,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/helpers/PathHelpers.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
@@ -67,20 +68,6 @@ bool FitsVariable(const IPreferenceVariable* pVariable, const std::wstring& sVal
     default:
         return false;
     }
-}
-
-std::wstring EnsureSlash(std::wstring sFolder)
-{
-    if (sFolder.empty() || sFolder.back() != L'/')
-        sFolder += L'/';
-    return sFolder;
-}
-
-std::wstring CollapseSlashes(std::wstring s)
-{
-    for (std::size_t n = s.find(L"//"); n != std::wstring::npos; n = s.find(L"//", n))
-        s.erase(n, 1);
-    return s;
 }
 
 void CreateFolderQuietly(const std::wstring& sFolder)
@@ -316,19 +303,19 @@ void CCSManager::Init(IQMRegistryManager* pStore, const std::wstring& sDataFolde
                       const std::wstring& sProgramFolder, const std::vector<IPreferenceVariable*>& aVariables)
 {
     m_pStore = pStore;
-    m_sDataFolder = EnsureSlash(sDataFolder);
-    m_sProgramFolder = EnsureSlash(sProgramFolder);
+    m_sDataFolder = EnsureTrailingSlash(sDataFolder);
+    m_sProgramFolder = EnsureTrailingSlash(sProgramFolder);
     Start(aVariables);
 }
 
 std::wstring CCSManager::DataFolder()
 {
-    return m_pApp ? EnsureSlash(m_pApp->GetDataFolder()) : m_sDataFolder;
+    return m_pApp ? EnsureTrailingSlash(m_pApp->GetDataFolder()) : m_sDataFolder;
 }
 
 std::wstring CCSManager::ProgramFolder()
 {
-    return m_pApp ? EnsureSlash(m_pApp->GetProgramFolder()) : m_sProgramFolder;
+    return m_pApp ? EnsureTrailingSlash(m_pApp->GetProgramFolder()) : m_sProgramFolder;
 }
 
 IQMRegistryManager* CCSManager::Store()
@@ -539,7 +526,7 @@ const SSchemeContent* CCSManager::FindBuiltIn(const std::wstring& sName)
 
 void CCSManager::OnPortableSwitch(int nPortable)
 {
-    const std::wstring sNew = CollapseSlashes(GetUserSchemeFolder());
+    const std::wstring sNew = CollapseDoubledSlashes(GetUserSchemeFolder());
     std::wstring sOld;
     if (nPortable != 0)
     {
@@ -555,7 +542,7 @@ void CCSManager::OnPortableSwitch(int nPortable)
     }
     else
         sOld = ProgramFolder() + kShippedFolder;
-    sOld = CollapseSlashes(sOld);
+    sOld = CollapseDoubledSlashes(sOld);
     if (sOld == sNew)
         return;
     CreateFolderQuietly(sNew);

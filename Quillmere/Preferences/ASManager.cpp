@@ -298,7 +298,7 @@ IPreferenceVariable* CASManager::AddComboVariable(const std::wstring& sName, IPr
     return pVariable;
 }
 
-CQMPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc)
+IPreferencesPropertyList* CASManager::CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc)
 {
     QM_CHECK_ALIVE(pTab);
     auto* pList = new CQMPreferencesPropertyList(rc);

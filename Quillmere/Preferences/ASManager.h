@@ -90,7 +90,7 @@ public:
                                           int nEditable) override;
 
     // A grid placed on the page as a custom control; the caller owns it.
-    CQMPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) override;
+    IPreferencesPropertyList* CreatePropertyList(IPreferenceTab* pTab, const Win::RECT& rc) override;
     std::vector<IPreferenceTab*> GetPreferenceTabs() override { return m_aTabs; }
 
     void ApplyAll() override;

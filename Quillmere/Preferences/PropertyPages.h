@@ -99,10 +99,14 @@ private:
 
 // A grid a component places on a generic preferences page (the manager's CreatePropertyList):
 // the page creates it as a custom control over the rectangle given here.
-class CQMPreferencesPropertyList : public CQMPropertyList, public IPFCustomControl
+class CQMPreferencesPropertyList : public CQMPropertyList, public IPFCustomControl, public IPreferencesPropertyList
 {
 public:
     explicit CQMPreferencesPropertyList(const Win::RECT& rc) : m_rc(rc) {}
+
+    IDlgPropertyCtrl* GetGrid() override { return this; }
+    IPFCustomControl* GetCustomControl() override { return this; }
+    boost::signals2::signal<void()>& GetCreatedSignal() override { return m_sigCreated; }
 
     using CQMPropertyList::Create;
     int Create(Win::CWnd* pParent, int nId) override;

@@ -102,8 +102,10 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     // initialised. A host without a frame (a tool, a test) has no menus to fill.
     try
     {
-        pApplication->GetMainFrame()->sigFillDSMenu.connect(
-            boost::bind(&CParserComponent::OnFillDSMenu, this, boost::placeholders::_1));
+        QM::SDK::IMainFrame* pFrame = pApplication->GetMainFrame();
+        pFrame->sigFillDSMenu.connect(boost::bind(&CParserComponent::OnFillDSMenu, this, boost::placeholders::_1));
+        pFrame->sigMainFrameCreated.connect(
+            boost::bind(&CParserComponent::OnMainFrameCreated, this, boost::placeholders::_1));
     }
     catch (const QM::Base::CAccessViolation&)
     {
@@ -154,6 +156,14 @@ void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
 {
     QM_CHECK_ALIVE(pMenu);
     FillParsingModeMenu(pMenu->GetItem({L"&View"}), m_pApplication);
+}
+
+void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(pFrame), 98, "ParserComponent");
+    // The settings page of the format options joins the preferences before the manager's Init
+    // builds the dialog's page tree.
+    m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
 }
 
 void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)

@@ -8,6 +8,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/ParserModeResolver.h"
 #include "Synx/Components/RegionsFontManager.h"
 
@@ -21,6 +22,7 @@ namespace QM::SDK
 {
 class IDocument;
 class IFileType;
+class IMainFrame;
 class IMenu;
 class IPreferenceVariable;
 class IView;
@@ -77,6 +79,11 @@ public:
 
     // The main menu in document mode: the "Parsing Mode" submenu of "&View".
     void OnFillDSMenu(QM::SDK::IMenu* pMenu);
+    // Once the main frame exists: the services that need it (the format settings page).
+    void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
+
+    // The format options every formatting routine reads.
+    CCFOptions& GetCFOptions() { return m_cfOptions; }
 
 protected:
     void CompletePreferences(QM::SDK::IApplication* pApplication);
@@ -97,6 +104,7 @@ private:
     std::shared_ptr<CSynxDocumentManager> m_pOwnManager;
     std::unique_ptr<CObjectInterpreter> m_pInterpreter;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
+    CCFOptions m_cfOptions;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;
 };

@@ -122,7 +122,7 @@ QM::SDK::IPreferenceVariable* CFakeASManager::AddComboVariable(const std::wstrin
 {
     NotHere();
 }
-QM::SDK::CQMPreferencesPropertyList* CFakeASManager::CreatePropertyList(QM::SDK::IPreferenceTab*,
+QM::SDK::IPreferencesPropertyList* CFakeASManager::CreatePropertyList(QM::SDK::IPreferenceTab*,
                                                                         const Win::RECT&)
 {
     NotHere();

@@ -193,7 +193,7 @@ public:
     QM::SDK::IPreferenceVariable* AddComboVariable(const std::wstring&, QM::SDK::IPreferenceTab*,
                                                    const std::vector<std::wstring>&, const std::wstring&,
                                                    const Win::RECT&, int) override;
-    QM::SDK::CQMPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*,
+    QM::SDK::IPreferencesPropertyList* CreatePropertyList(QM::SDK::IPreferenceTab*,
                                                             const Win::RECT&) override;
     std::vector<QM::SDK::IPreferenceTab*> GetPreferenceTabs() override { return {}; }
     void ApplyAll() override {}

@@ -34,6 +34,16 @@ TEST(PathHelpers, WideToIntReadsAsTheStoredNumbersWereWritten)
         EXPECT_EQ(WideToInt(text), value) << Win::ToUtf8(text);
 }
 
+TEST(PathHelpers, FolderEndsGetOneSeparatorAndDoubledSlashesCollapse)
+{
+    EXPECT_EQ(EnsureTrailingSlash(L"/data"), L"/data/");
+    EXPECT_EQ(EnsureTrailingSlash(L"/data/"), L"/data/");
+    EXPECT_EQ(EnsureTrailingSlash(L"C:\\data\\"), L"C:\\data\\");
+    EXPECT_EQ(EnsureTrailingSlash(L""), L"/");
+    EXPECT_EQ(CollapseDoubledSlashes(L"/a//b///c/"), L"/a/b/c/");
+    EXPECT_EQ(CollapseDoubledSlashes(L"a/b"), L"a/b");
+}
+
 TEST(PathHelpers, HexDigitValueAnswersMinusOneOrRaisesForOtherCharacters)
 {
     const std::pair<wchar_t, int> cases[] = {{L'0', 0},  {L'9', 9},  {L'a', 10},     {L'F', 15},

@@ -1,4 +1,5 @@
 #include "Win/Gui/DialogPrivate.h"
+#include "Win/Gui/Reflect.h"
 
 namespace Win
 {
@@ -68,8 +69,12 @@ void CDialogControl::Notify(UINT nCode)
 {
     if (m_nQuiet > 0 || !IsWindow())
         return;
+    const WPARAM wParam = MAKEWPARAM(int(GetDlgCtrlID()), int(nCode));
+    // The control itself first: one that handles its own notification keeps it from the parent.
+    if (SendMessage(OCM_COMMAND, wParam, HandleParam(this)) != 0)
+        return;
     if (CWnd* pParent = GetParent())
-        pParent->SendMessage(WM_COMMAND, MAKEWPARAM(int(GetDlgCtrlID()), int(nCode)), HandleParam(this));
+        pParent->SendMessage(WM_COMMAND, wParam, HandleParam(this));
 }
 
 // CDialog -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Win/Gui/FileDialog.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/Reflect.h"
 #include "Win/Gui/Responder.h"
 
 #include <QApplication>
@@ -926,4 +927,40 @@ TEST(DialogTest, ComboBoxItemsSelectionAndNotifications)
     pEdit->ResetContent();
     EXPECT_EQ(pEdit->GetCount(), 0);
     EXPECT_EQ(pEdit->GetWindowText(), L"");
+}
+
+// A control class that handles its own notification (a reflected one) keeps it from the parent;
+// one that does not leaves the parent notified as before.
+TEST(DialogTest, AControlHearsItsOwnNotificationFirst)
+{
+    class CSelfButton : public CButton
+    {
+    public:
+        int m_nOwn = 0;
+        bool m_bKeep = true;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == OCM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+            {
+                ++m_nOwn;
+                EXPECT_EQ(reinterpret_cast<HWND>(lParam), m_hWnd);
+                return m_bKeep ? 1 : 0;
+            }
+            return CButton::WindowProc(message, wParam, lParam);
+        }
+    };
+    constexpr UINT SELF = 41, PLAIN = 42;
+    CPlainDlg dlg;
+    CSelfButton self;
+    ASSERT_TRUE(self.Create(L"Self", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{10, 10, 100, 30}, &dlg, SELF));
+    ASSERT_NE(dlg.AddButton(PLAIN, L"Plain", RECT{10, 40, 100, 60}), nullptr);
+    EXPECT_TRUE(self.Click());
+    EXPECT_EQ(self.m_nOwn, 1);
+    EXPECT_TRUE(dlg.m_aCommands.empty());
+    self.m_bKeep = false;
+    EXPECT_TRUE(self.Click());
+    EXPECT_TRUE(dynamic_cast<CButton*>(dlg.GetDlgItem(PLAIN))->Click());
+    EXPECT_EQ(self.m_nOwn, 2);
+    EXPECT_EQ(dlg.m_aCommands, (std::vector<std::pair<UINT, UINT>>{{SELF, BN_CLICKED}, {PLAIN, BN_CLICKED}}));
+    self.DestroyWindow();
 }

@@ -86,7 +86,13 @@ TEST_F(PropertyPages, ManagerListIsACustomControlOfThePageAndEditsAtOnce)
 {
     IPreferenceTab* pTab = m_manager.AddPreferenceTab(L"Tools/Grid");
     pTab->AddVariable(Text(L"on_page", L"p")); // one variable before: the grid's identifier is 2
-    std::unique_ptr<CQMPreferencesPropertyList> pList(m_manager.CreatePropertyList(pTab, Win::RECT{10, 10, 300, 200}));
+    IPreferencesPropertyList* pFace = m_manager.CreatePropertyList(pTab, Win::RECT{10, 10, 300, 200});
+    std::unique_ptr<CQMPreferencesPropertyList> pList(dynamic_cast<CQMPreferencesPropertyList*>(pFace));
+    ASSERT_NE(pList, nullptr);
+    // The faces a component's own page works through are the host's grid itself.
+    EXPECT_EQ(pFace->GetGrid(), static_cast<IDlgPropertyCtrl*>(pList.get()));
+    EXPECT_EQ(pFace->GetCustomControl(), static_cast<IPFCustomControl*>(pList.get()));
+    EXPECT_EQ(&pFace->GetCreatedSignal(), &pList->m_sigCreated);
     int nCreated = 0;
     pList->m_sigCreated.connect([&] { ++nCreated; });
     std::unique_ptr<CPreferencesPropertyPage> pPage(pList->CreatePreferencesPage(L"Settings"));

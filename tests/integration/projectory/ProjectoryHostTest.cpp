@@ -18,6 +18,7 @@
 #include "Lib/testing/TempFolder.h"
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/tests/RunningHost.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Menus/tests/MenusTestSupport.h"
@@ -48,42 +49,11 @@ using VS = std::vector<std::wstring>;
 
 // The real program, started and stopped on demand; its data folder (settings, session, recent
 // lists) stays across a restart.
-class CHost
-{
-public:
-    CQuillmereApp& Get()
-    {
-        if (!m_pApp)
-        {
-            QM::Testing::UseUserDataFolder(m_data.Path());
-            m_pApp = std::make_unique<CQuillmereApp>(1, m_aArgv);
-            if (!m_pApp->InitInstance())
-                ADD_FAILURE() << "the host did not start";
-        }
-        return *m_pApp;
-    }
-    // Ends the program as the user's exit does: the frame's close (documents, session), then
-    // the application's exit.
-    void Stop()
-    {
-        if (!m_pApp)
-            return;
-        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pApp->GetMainFrame()))
-            pFrame->CanCloseFrame();
-        m_pApp->ExitInstance();
-        m_pApp.reset();
-    }
-
-private:
-    QM::Testing::CTempFolder m_data{"qm_projectory_host"};
-    char m_szName[11] = "quillmere";
-    char* m_aArgv[2] = {m_szName, nullptr};
-    std::unique_ptr<CQuillmereApp> m_pApp;
-};
+using CHost = HostTest::CRunningHost;
 
 CHost& Host()
 {
-    static CHost s_host;
+    static CHost s_host("qm_projectory_host");
     return s_host;
 }
 
