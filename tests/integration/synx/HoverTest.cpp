@@ -10,6 +10,7 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "Lib/testing/NullWebBrowserComponent.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Kit/MDIFrameWnd.h"
@@ -73,11 +74,9 @@ public:
     std::vector<std::wstring> m_aAsked;
 };
 
-class CStubBrowser : public QM::PagePeek::IWebBrowserComponent
+class CStubBrowser : public QM::Testing::CNullWebBrowserComponent
 {
 public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IWebBrowserComponent"; }
     QM::PagePeek::IInspector* GetCurrentInspector() override
     {
         throw QM::Base::CCriticalError(L"no frame", __LINE__, __FILE__);
