@@ -165,6 +165,9 @@ QM::SDK::IToolBar* CChildFrame::AddToolBar(int nResourceId, const std::wstring& 
     CResourceToolBar* pBar = m_aToolBars.back().get();
     if (!m_pBody || !pBar->Create(m_pBody.get(), m_pCommandStorage, sName))
         return nullptr; // the toolbar stays in the list and goes with the frame
+    // Its buttons' commands and states go through this frame, which routes them to the
+    // command storage (and a frame's multi-commands to this frame's handlers).
+    pBar->SetCommandTarget(this);
     pBar->ShowWindow(SW_SHOW);
     PostMessage(WM_SIZE, 0, 0);
     RecalcLayout();

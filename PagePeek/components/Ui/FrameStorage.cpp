@@ -1,6 +1,7 @@
 #include "PagePeek/components/Ui/FrameStorage.h"
 
 #include "Interface/Base/Exception.h"
+#include "PagePeek/components/Checks.h"
 #include "Interface/IBCG/IBCGControls.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
@@ -26,12 +27,6 @@ namespace QM::PagePeek
 namespace
 {
 
-void Check(bool bCondition, const char* pszExpression, int nLine)
-{
-    if (!bCondition)
-        throw QM::Base::CCriticalError(std::string(pszExpression), nLine, CFrameStorage::kSource);
-}
-
 // The path's extension is ".php", in any case.
 bool IsPhpPath(const std::wstring& sPath)
 {
@@ -49,7 +44,7 @@ bool IsPhpPath(const std::wstring& sPath)
 
 CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFrame)
 {
-    Check(pUIManager && pUIManager->GetCurrentChildFrame() != nullptr, "pFrame != NULL", 43);
+    Check(pUIManager && pUIManager->GetCurrentChildFrame() != nullptr, "pFrame != NULL", 43, CFrameStorage::kSource);
     m_pUIManager = pUIManager;
     m_pFrame = pFrame;
     m_pTextView = pFrame ? pFrame->GetActiveView() : nullptr;
@@ -125,7 +120,7 @@ void CFrameStorage::FillToolBar(IFrameToolBar* pBar)
 
 void CFrameStorage::AddGroupViewStorage(CGroupViewStorage* pGroup)
 {
-    Check(pGroup != nullptr, "pGroupViewStorage != NULL", 341);
+    Check(pGroup != nullptr, "pGroupViewStorage != NULL", 341, CFrameStorage::kSource);
     std::unique_ptr<CGroupViewStorage> pOwned(pGroup);
     const int nKey = pGroup->GetKey();
     if (nKey >= 0 && std::size_t(nKey) <= m_vGroupStorages.size())
@@ -139,7 +134,7 @@ int CFrameStorage::GetGroupIndex(CGroupViewStorage* pGroup) const
     for (std::size_t i = 0; i < m_vGroupStorages.size(); ++i)
         if (m_vGroupStorages[i].get() == pGroup)
             return int(i);
-    Check(false, "FALSE", 375);
+    Check(false, "FALSE", 375, CFrameStorage::kSource);
     return -1;
 }
 
@@ -246,7 +241,7 @@ void CFrameStorage::SwitchGroup(bool bForward)
         int nCandidate = bForward ? (c + i) % n : c - i;
         if (nCandidate < 0)
             nCandidate += n;
-        Check(nCandidate < n, "nKey < m_vGroupStorages.size()", 307);
+        Check(nCandidate < n, "nKey < m_vGroupStorages.size()", 307, CFrameStorage::kSource);
         CGroupViewStorage* pGroup = m_vGroupStorages[std::size_t(nCandidate)].get();
         if (pGroup->IsAvailable())
         {

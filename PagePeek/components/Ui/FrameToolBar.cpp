@@ -1,6 +1,7 @@
 #include "PagePeek/components/Ui/FrameToolBar.h"
 
 #include "Interface/Base/Exception.h"
+#include "PagePeek/components/Checks.h"
 #include "Interface/IBCG/IBCGControls.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommandsStorage.h"
@@ -34,12 +35,6 @@ constexpr Win::RECT kHidden{-1, -1, -1, -1};
 // Combo box notification: a choice from the list is complete.
 constexpr int kCbnSelEndOk = 9;
 constexpr Win::UINT kCbsDropDown = 2;
-
-void Check(bool bCondition, const char* pszExpression, int nLine)
-{
-    if (!bCondition)
-        throw QM::Base::CCriticalError(std::string(pszExpression), nLine, CFrameToolBar::kSource);
-}
 
 std::wstring Lower(std::wstring s)
 {
@@ -159,7 +154,7 @@ void CFrameToolBar::LoadImages(unsigned nBitmapId, int nCheckLine)
 {
     // The pictures are the library's own resources, registered with the library.
     RegisterToolBarResources();
-    Check(Kit::FindToolBarResource(nBitmapId, kModuleName) != nullptr, "hInstModule != NULL", nCheckLine);
+    Check(Kit::FindToolBarResource(nBitmapId, kModuleName) != nullptr, "hInstModule != NULL", nCheckLine, kSource);
     if (!m_pToolBar)
         return;
     m_pToolBar->LoadButtons(nBitmapId, m_vImageList, kModuleName);
@@ -243,7 +238,7 @@ int CFrameToolBar::FindButton(const std::wstring& sCaption)
 
 void CFrameToolBar::SetButtonInfo(int nWidth, int nHeight, unsigned nPosition)
 {
-    Check(nPosition < m_vButtonsInfo.size(), "nPos < m_vButtonsInfo.size()", 297);
+    Check(nPosition < m_vButtonsInfo.size(), "nPos < m_vButtonsInfo.size()", 297, CFrameToolBar::kSource);
     m_vButtonsInfo[nPosition].m_nWidth = nWidth;
     m_vButtonsInfo[nPosition].m_nHeight = nHeight;
     RecalcLayout(GetClientSize().cx);

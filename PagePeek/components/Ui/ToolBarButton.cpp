@@ -1,6 +1,7 @@
 #include "PagePeek/components/Ui/ToolBarButton.h"
 
 #include "Interface/Base/Exception.h"
+#include "PagePeek/components/Checks.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
@@ -16,23 +17,12 @@
 namespace QM::PagePeek
 {
 
-namespace
-{
-
-void Check(bool bCondition, const char* pszExpression, int nLine)
-{
-    if (!bCondition)
-        throw QM::Base::CCriticalError(std::string(pszExpression), nLine, CToolBarButton::kSource);
-}
-
-} // namespace
-
 // ---- CToolBarButton ------------------------------------------------------------------------------
 
 CToolBarButton::CToolBarButton(CUIManager* pUIManager, const std::wstring& sCaption, bool bRightAligned)
     : m_pUIManager(pUIManager), m_sCaption(sCaption), m_bRightAligned(bRightAligned)
 {
-    Check(pUIManager != nullptr, "pUIManager != NULL", 30);
+    Check(pUIManager != nullptr, "pUIManager != NULL", 30, CToolBarButton::kSource);
 }
 
 void CToolBarButton::Execute(QM::SDK::IChildFrame*, int)
@@ -79,9 +69,9 @@ CFrameStorage* CToolBarButton::CurrentFrameStorage() const
 
 CBrowserBase* CToolBarButton::GetBrowser()
 {
-    Check(m_pUIManager != nullptr, "m_pUIManager != NULL", 42);
+    Check(m_pUIManager != nullptr, "m_pUIManager != NULL", 42, CToolBarButton::kSource);
     CFrameStorage* pFrameStorage = CurrentFrameStorage();
-    Check(pFrameStorage != nullptr, "pFrameStorage != NULL", 44);
+    Check(pFrameStorage != nullptr, "pFrameStorage != NULL", 44, CToolBarButton::kSource);
     CGroupViewStorage* pGroup = pFrameStorage->FindGroupViewStorage(LoadTranslated(kStrPreview));
     Win::CWnd* pWindow = pGroup ? pGroup->GetCurrentWindow() : nullptr;
     return dynamic_cast<CBrowserBase*>(pWindow);

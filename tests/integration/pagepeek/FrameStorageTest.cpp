@@ -5,6 +5,10 @@
 #include "Win/Gui/Messages.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
+#include "Quillmere/View/QuillmereView.h"
+
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +115,22 @@ TEST_F(FrameStorageHost, AltRightAndAltLeftInTheFrameCycleTheModes)
         if (pCmd->GetCommandName() == L"CHotKeyCmd")
             pCmd->Execute(0);
     EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+}
+
+TEST_F(FrameStorageHost, AltKeysTypedIntoTheTextViewSwitchTheModes)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    CQuillmereView* pView = DocTest::ViewOf(DocTest::Doc(m_pDocument));
+    ASSERT_NE(pView, nullptr);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Right, Qt::AltModifier);
+    DocTest::Pump(10);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 1);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Left, Qt::AltModifier);
+    DocTest::Pump(10);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+    EXPECT_EQ(DocTest::TextOf(DocTest::Doc(m_pDocument)), L"<p>x</p>\n") << "the keys typed nothing";
 }
 
 TEST_F(FrameStorageHost, PhpDocumentsArePreviewedThroughTheWebServer)

@@ -10,6 +10,7 @@
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
 #include "Kit/ToolBar.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Win/CodePage.h"
@@ -241,11 +242,7 @@ TEST_F(FrameToolBarsHost, SetUrlAsksTheDebuggerForTheAddress)
     QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.html");
     ASSERT_NE(pBar, nullptr);
     auto pDebugger = std::make_shared<CRecordingDebugger>();
-    DocTest::Host().AddComponent(pDebugger);
-    struct SRemove
-    {
-        ~SRemove() { DocTest::Host().RemoveComponent(L"IDebuggerComponent"); }
-    } remove;
+    QM::Testing::CScopedComponent scoped(DocTest::Host(), pDebugger);
     // Without the flag the path itself is the address, and the debugger is not asked.
     pBar->SetUrl(L"/srv/site/page.php", false);
     EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"/srv/site/page.php");
@@ -319,6 +316,11 @@ TEST_F(FrameToolBarsHost, FramesShareOneMultiCommandPerIdentifier)
 
 TEST_F(FrameToolBarsHost, ModeButtonShowsItsMarkAfterOneUpdate)
 {
+    // Another frame's toolbar first: the host's multi-commands exist before the frame under test
+    // opens, and follow it from its first activation on.
+    QM::PagePeek::CFrameStorage* pOther = Prepare(L"other.html");
+    ASSERT_NE(pOther, nullptr);
+    pOther->GetModeSelectToolBar();
     QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
     ASSERT_NE(pStorage, nullptr);
     QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
