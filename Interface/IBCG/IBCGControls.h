@@ -62,6 +62,9 @@ public:
     // Reports a completed selection (CBN_SELENDOK) as if the user had made it.
     virtual void NotifySelection() = 0;
     virtual Win::BOOL EditHasFocus() = 0;
+    // Inserts the text before nIndex (-1: at the end), also when an item has it already. The
+    // item's index; -1 when the control is gone.
+    virtual int InsertItem(int nIndex, const wchar_t* pszText, std::uintptr_t nData) = 0;
 
 protected:
     ~IBCGComboBoxHL() override = default;

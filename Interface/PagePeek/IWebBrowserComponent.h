@@ -1,14 +1,18 @@
 #pragma once
-// The web-browser preview component, found in the application's component
-// storage under "IWebBrowserComponent", as the editor's views read it: the
-// inspector of the current frame and its CSS-inheritance marker.
+// The web-browser preview component (PagePeek.so), found in the application's component
+// storage under "IWebBrowserComponent". It follows every document frame and gives plug-ins the
+// handler manager, the inspector manager, the frame storages, the current inspector and the
+// current preview.
 
 #include "Interface/SDK/Component.h"
+
+#include <boost/signals2/signal.hpp>
 
 namespace QM::SDK
 {
 class IApplication;
-}
+class IDocument;
+} // namespace QM::SDK
 namespace QM::Editor
 {
 class IViewEdit;
@@ -19,6 +23,10 @@ namespace QM::PagePeek
 {
 
 class IClassFinder;
+class IHandlerManager;
+class IInspectorManager;
+class IUIManager;
+class IWebBrowserModeView;
 
 // Marks CSS text in the editor that the page's styles override by inheritance.
 class ICSSInheritanceMarker
@@ -31,6 +39,7 @@ protected:
     virtual ~ICSSInheritanceMarker() = default;
 };
 
+// The inspector of a document frame, as the editor's views read it.
 class IInspector
 {
 public:
@@ -44,11 +53,22 @@ protected:
 class IWebBrowserComponent : public QM::SDK::IComponent1<QM::SDK::IApplication>
 {
 public:
-    // The inspector of the current frame; raises QM::Base::CCriticalError
-    // when there is no current frame.
+    // A frame storage was built for a frame; the document of the frame's text view.
+    boost::signals2::signal<void(QM::SDK::IDocument*)> sigFrameAttached;
+    // A frame storage is being destroyed; the same document.
+    boost::signals2::signal<void(QM::SDK::IDocument*)> sigFrameDetached;
+
+    virtual IHandlerManager* GetHandlerManager() = 0;
+    // The inspector of the current frame (null while the frame has none); raises
+    // QM::Base::CCriticalError when there is no current frame.
     virtual IInspector* GetCurrentInspector() = 0;
+    // The preview of the current frame; null when there is no current frame or it has no
+    // preview.
+    virtual IWebBrowserModeView* GetCurrentWebBrowserView() = 0;
+    virtual IInspectorManager* GetInspectorManager() = 0;
+    virtual IUIManager* GetUIManager() = 0;
     // The CSS class finder; null while the preview has none.
-    virtual IClassFinder* GetClassFinder() { return nullptr; }
+    virtual IClassFinder* GetClassFinder() = 0;
 };
 
 } // namespace QM::PagePeek

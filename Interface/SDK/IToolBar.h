@@ -20,8 +20,14 @@
 #include <utility>
 #include <vector>
 
+namespace Win
+{
+struct HICON__;
+using HICON = HICON__*;
+} // namespace Win
 namespace QM::IBCG
 {
+class IBCGControlHandler;
 class IBCGComboBoxHL;
 class IBCGEditBoxHL;
 class IBCGStaticHL;
@@ -81,6 +87,14 @@ public:
     // Sizes the toolbar to the rectangle's width at (0, 0) and its natural height; the
     // rectangle's top becomes 0 and its bottom that height.
     virtual void FitToWidth(Win::RECT* pRect) = 0;
+    // Buttons of every kind, separators and controls included.
+    virtual int GetButtonCount() = 0;
+    // The button's text as shown (translated); empty for an index out of range.
+    virtual std::wstring GetButtonText(int nIndex) = 0;
+    // The index of the button that holds the control of the handler; -1 when none.
+    virtual int FindControlButton(QM::IBCG::IBCGControlHandler* pHandler) = 0;
+    // Gives the button the icon as its image (the toolbar keeps a copy).
+    virtual void SetButtonImage(int nIndex, Win::HICON hIcon) = 0;
 
 protected:
     virtual ~IToolBar() = default;

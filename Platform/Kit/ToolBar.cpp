@@ -259,6 +259,9 @@ QString CToolBarButton::ToolTipFor(const std::wstring& sText) const
 
 void CToolBarButton::OnMove()
 {
+    // A rectangle left of and above the bar, as (-1, -1, -1, -1), takes the button off the bar.
+    if (m_pAction && m_bPlacedByUser)
+        m_pAction->setVisible(m_rcUser.right >= 0 || m_rcUser.bottom >= 0);
     if (m_pWidget && m_bPlacedByUser)
     {
         const int cx = m_rcUser.right - m_rcUser.left;
@@ -370,6 +373,9 @@ bool CToolBar::LoadToolBar(UINT nResourceID, UINT /*nHotBitmap*/, bool bLocked, 
     {
         m_lockedImages.Create(pRes->cxImage, pRes->cyImage, ILC_COLOR32 | ILC_MASK, 0, 4);
         nFirst = m_lockedImages.Add(&strip, pRes->crMask);
+        // The bar's own images keep their size (a mode button's picture is wider than high).
+        if (QToolBar* pBar = GetToolBarWidget())
+            pBar->setIconSize(QSize(pRes->cxImage, pRes->cyImage));
     }
     else
         nFirst = CToolBarImages::Get().AddBitmap(&strip, pRes->crMask);
@@ -471,6 +477,36 @@ int CToolBar::CommandToIndex(UINT nID) const
     return -1;
 }
 
+int CToolBar::HandlerToIndex(const IToolBarControlHandler* pHandler) const
+{
+    if (!pHandler)
+        return -1;
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_aButtons[std::size_t(i)]->GetHandler() == pHandler)
+            return i;
+    return -1;
+}
+
+bool CToolBar::SetButtonIcon(int nIndex, HICON hIcon)
+{
+    CToolBarButton* pButton = GetButton(nIndex);
+    if (!pButton || !hIcon)
+        return false;
+    int nImage = -1;
+    if (pButton->IsLocked())
+    {
+        if (!m_lockedImages.IsCreated())
+            m_lockedImages.Create(CToolBarImages::kImageSize, CToolBarImages::kImageSize, ILC_COLOR32 | ILC_MASK, 0, 4);
+        nImage = m_lockedImages.Add(hIcon);
+    }
+    else
+        nImage = CToolBarImages::Get().AddIcon(hIcon);
+    if (nImage < 0)
+        return false;
+    pButton->SetImage(nImage);
+    return true;
+}
+
 void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
 {
     if (CToolBarButton* pButton = GetButton(nIndex))
@@ -568,6 +604,8 @@ void CToolBar::UpdateButtons()
             !qobject_cast<QToolButton*>(pButton->m_pWidget))
             continue;
         CCmdUI ui(pButton->GetID());
+        // The update starts from what the button shows: a command can tell when it is stale.
+        ui.m_nCheck = (pButton->GetStyle() & TBBS_CHECKED) ? 1 : 0;
         if (pTarget->SendMessage(WM_UPDATECOMMANDUI, 0, reinterpret_cast<LPARAM>(&ui)) == 0)
             continue;
         UINT nStyle = pButton->GetStyle();

@@ -234,11 +234,17 @@ public:
     bool RemoveButton(int nIndex);
     void RemoveAllButtons();
     int CommandToIndex(Win::UINT nID) const; // -1 when none
+    // The button whose control reports to the handler; -1 when none.
+    int HandlerToIndex(const IToolBarControlHandler* pHandler) const;
+    // Gives the button the icon as its image (in the bar's own list for a locked button, in the
+    // shared list otherwise); false for an index out of range or an icon that cannot be added.
+    bool SetButtonIcon(int nIndex, Win::HICON hIcon);
     void SetButtonStyle(int nIndex, Win::UINT nStyle);
     Win::UINT GetButtonStyle(int nIndex) const;
     // The button's rectangle in the bar; empty for an index out of range.
     Win::RECT GetItemRect(int nIndex) const;
-    // Places a button by hand: the layout keeps its size from now on.
+    // Places a button by hand: the layout keeps its size from now on. (-1, -1, -1, -1) hides it
+    // until it is placed again.
     bool SetButtonRect(int nIndex, const Win::RECT& rect);
 
     // Lays the bar and its buttons out again now.
@@ -256,6 +262,7 @@ public:
     // Sends a command to the target as a click of its button does.
     void SendCommand(Win::UINT nID);
     // Asks the target for the state of every command button and shows it (done at idle time).
+    // Each CCmdUI starts with m_nCheck set to the check the button shows.
     void UpdateButtons();
 
     // Layer code.

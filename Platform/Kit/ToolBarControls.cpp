@@ -319,6 +319,21 @@ int CToolBarComboBoxButton::AddItem(const std::wstring& sText, UINT_PTR nData)
     return nIndex;
 }
 
+int CToolBarComboBoxButton::InsertItem(int nIndex, const std::wstring& sText, UINT_PTR nData)
+{
+    if (nIndex < 0 || nIndex > int(m_aItems.size()))
+        nIndex = int(m_aItems.size());
+    m_aItems.insert(m_aItems.begin() + nIndex, {sText, nData});
+    if (m_nSelected >= nIndex)
+        ++m_nSelected;
+    if (m_pCombo)
+    {
+        const int nAt = m_pCombo->InsertString(nIndex, sText);
+        m_pCombo->SetItemData(nAt, nData);
+    }
+    return nIndex;
+}
+
 bool CToolBarComboBoxButton::SelectItem(int nIndex)
 {
     if (nIndex < 0 || nIndex >= int(m_aItems.size()))

@@ -75,6 +75,9 @@ public:
     // that item's index; the first item added becomes the shown text.
     int AddItem(const std::wstring& sText, Win::UINT_PTR nData = 0);
     int FindItem(const std::wstring& sText) const; // case-insensitive; -1 when none
+    // Inserts the text before nIndex (-1 or past the end: at the end), also when the list holds
+    // it already. The item's index.
+    int InsertItem(int nIndex, const std::wstring& sText, Win::UINT_PTR nData = 0);
     bool SelectItem(int nIndex);
     void RemoveAllItems();
     int GetCount() const { return int(m_aItems.size()); }

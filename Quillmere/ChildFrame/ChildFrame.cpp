@@ -112,17 +112,25 @@ void CChildFrame::LayoutBody()
         return;
     const RECT rc = m_pBody->GetClientRect();
     int nTop = 0;
+    int nBottom = int(rc.bottom);
+    const int nHeight = 26;
+    // Top bars in the order they came, downwards; bottom bars likewise, upwards from the edge.
     for (const auto& pBar : m_aToolBars)
-        if (pBar->IsWindow() && pBar->IsWindowVisible())
+        if (pBar->IsWindow() && pBar->IsWindowVisible() && !(pBar->GetBarStyle() & Kit::CBRS_ALIGN_BOTTOM))
         {
-            const int nHeight = 26;
             pBar->MoveWindow(RECT{0, nTop, rc.right, nTop + nHeight});
             nTop += nHeight;
+        }
+    for (const auto& pBar : m_aToolBars)
+        if (pBar->IsWindow() && pBar->IsWindowVisible() && (pBar->GetBarStyle() & Kit::CBRS_ALIGN_BOTTOM))
+        {
+            nBottom = std::max(nTop, nBottom - nHeight);
+            pBar->MoveWindow(RECT{0, nBottom, rc.right, nBottom + nHeight});
         }
     CWnd* pClient = m_pView;
     sigAdjustClient(pClient);
     if (pClient && pClient->IsWindow())
-        pClient->MoveWindow(RECT{0, nTop, rc.right, std::max(nTop, int(rc.bottom))});
+        pClient->MoveWindow(RECT{0, nTop, rc.right, std::max(nTop, nBottom)});
 }
 
 void CChildFrame::RecalcLayout()
@@ -150,11 +158,16 @@ void CChildFrame::ActivateFrame(int)
 
 QM::SDK::IToolBar* CChildFrame::AddToolBar(int nResourceId, const std::wstring& sName)
 {
-    (void)nResourceId; // the buttons come from the resource once the frame's owner loads them
-    m_aToolBars.push_back(std::make_unique<CResourceToolBar>());
+    // The number carries the bar's docking style (a bottom bar lies below the view); the
+    // buttons come from the resource once the frame's owner loads them.
+    const DWORD dwDocking = DWORD(nResourceId) & (Kit::CBRS_ALIGN_ANY | Kit::CBRS_BORDER_ANY | Kit::CBRS_FLYBY);
+    m_aToolBars.push_back(std::make_unique<CResourceToolBar>(dwDocking));
     CResourceToolBar* pBar = m_aToolBars.back().get();
     if (!m_pBody || !pBar->Create(m_pBody.get(), m_pCommandStorage, sName))
         return nullptr; // the toolbar stays in the list and goes with the frame
+    // Its buttons' commands and states go through this frame, which routes them to the
+    // command storage (and a frame's multi-commands to this frame's handlers).
+    pBar->SetCommandTarget(this);
     pBar->ShowWindow(SW_SHOW);
     PostMessage(WM_SIZE, 0, 0);
     RecalcLayout();

@@ -234,6 +234,22 @@ void CToolbar::FitToWidth(RECT* pRect)
     pRect->bottom = nHeight;
 }
 
+std::wstring CToolbar::GetButtonText(int nIndex)
+{
+    const Kit::CToolBarButton* pButton = GetButton(nIndex);
+    return pButton ? pButton->GetText() : std::wstring();
+}
+
+int CToolbar::FindControlButton(QM::IBCG::IBCGControlHandler* pHandler)
+{
+    return HandlerToIndex(dynamic_cast<Kit::IToolBarControlHandler*>(pHandler));
+}
+
+void CToolbar::SetButtonImage(int nIndex, HICON hIcon)
+{
+    SetButtonIcon(nIndex, hIcon);
+}
+
 void CToolbar::OnSize(UINT nType, int cx, int cy)
 {
     Kit::CToolBar::OnSize(nType, cx, cy);

@@ -76,6 +76,10 @@ public:
     void Show(Win::BOOL bShow) override;
     void Redraw() override;
     void FitToWidth(Win::RECT* pRect) override;
+    int GetButtonCount() override { return GetCount(); }
+    std::wstring GetButtonText(int nIndex) override;
+    int FindControlButton(QM::IBCG::IBCGControlHandler* pHandler) override;
+    void SetButtonImage(int nIndex, Win::HICON hIcon) override;
 
 protected:
     CToolbar() = default;

@@ -68,6 +68,11 @@ int CBCGComboBoxHandler::FindItem(const wchar_t* pszText)
     return m_pButton && pszText ? m_pButton->FindItem(pszText) : -1;
 }
 
+int CBCGComboBoxHandler::InsertItem(int nIndex, const wchar_t* pszText, std::uintptr_t nData)
+{
+    return m_pButton && pszText ? m_pButton->InsertItem(nIndex, pszText, nData) : -1;
+}
+
 BOOL CBCGComboBoxHandler::SelectItem(const wchar_t* pszText)
 {
     return m_pButton && pszText && m_pButton->SelectItem(m_pButton->FindItem(pszText));

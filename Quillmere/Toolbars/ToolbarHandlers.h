@@ -58,6 +58,7 @@ public:
     void SetFocus() override;
     int AddItem(const wchar_t* pszText, std::uintptr_t nData) override;
     int FindItem(const wchar_t* pszText) override;
+    int InsertItem(int nIndex, const wchar_t* pszText, std::uintptr_t nData) override;
     Win::BOOL SelectItem(const wchar_t* pszText) override;
     void ClearItems() override;
     void SetNoToolTip(Win::BOOL bNoToolTip) override;

@@ -24,6 +24,7 @@
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "Lib/testing/NullWebBrowserComponent.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
@@ -310,13 +311,11 @@ public:
 
 // The preview with an inspector whose marker strikes out the given document
 // positions.
-class CFakeBrowser : public QM::PagePeek::IWebBrowserComponent,
+class CFakeBrowser : public QM::Testing::CNullWebBrowserComponent,
                      public QM::PagePeek::IInspector,
                      public QM::PagePeek::ICSSInheritanceMarker
 {
 public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IWebBrowserComponent"; }
     QM::PagePeek::IInspector* GetCurrentInspector() override { return this; }
     QM::PagePeek::ICSSInheritanceMarker* GetCSSInheritanceMarker() override { return this; }
     bool IsOverridden(IViewEdit* pView, const CViewTextIterator& pos) override;

@@ -126,6 +126,43 @@ std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view s
     return {};
 }
 
+namespace
+{
+
+std::optional<std::wstring> FindString(const QString& sModule, UINT nID)
+{
+    QFile file(kResourceRoot + QLatin1Char('/') + sModule + QStringLiteral("/string/table.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray sKey = QByteArray::number(nID) + '\t';
+    while (!file.atEnd())
+    {
+        QByteArray sLine = file.readLine();
+        if (!sLine.startsWith(sKey))
+            continue;
+        while (sLine.endsWith('\n') || sLine.endsWith('\r'))
+            sLine.chop(1);
+        QString sText = QString::fromUtf8(sLine.mid(sKey.size()));
+        sText.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        return FromQString(sText);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::wstring LoadString(UINT nID, std::wstring_view sModule)
+{
+    if (!sModule.empty())
+        if (auto sText = FindString(ToQString(sModule), nID))
+            return *sText;
+    for (const std::wstring& sName : GetResourceModules())
+        if (sName != sModule)
+            if (auto sText = FindString(ToQString(sName), nID))
+                return *sText;
+    return {};
+}
+
 // ---- Strips read when first wanted -----------------------------------------------------
 
 namespace

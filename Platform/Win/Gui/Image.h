@@ -31,6 +31,12 @@ std::vector<std::wstring> GetResourceModules();
 // modules in sorted order. Empty when no module has it.
 std::wstring FindResource(std::wstring_view sKind, UINT nID, std::wstring_view sModule = {});
 
+// A numbered string of a module's string table, the resource "<module>/string/table.txt" (one
+// "<number><tab><text>" line each, UTF-8; "\n" and "\t" in a text stand for a line break and a
+// tab): sModule's first when given, then the other modules in sorted order. Empty when none
+// has it.
+std::wstring LoadString(UINT nID, std::wstring_view sModule = {});
+
 // Registers the resources compiled from <name>.qrc into a static library (a program or a
 // shared library registers its own when it is loaded). Use it outside any namespace: the
 // registration function it names lives in the global one.

@@ -10,6 +10,7 @@
 #include "Editor/Components/tests/ParserFakes.h"
 #include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "Lib/testing/NullWebBrowserComponent.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/testing/TempFolder.h"
@@ -280,12 +281,9 @@ TEST(CtrlClick, TheSymbolHandlerIsAskedFirst)
 // ---------------------------------------------------------------------------
 // CSS classes
 
-class CFakeClassFinder : public QM::PagePeek::IWebBrowserComponent, public QM::PagePeek::IClassFinder
+class CFakeClassFinder : public QM::Testing::CNullWebBrowserComponent, public QM::PagePeek::IClassFinder
 {
 public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IWebBrowserComponent"; }
-    QM::PagePeek::IInspector* GetCurrentInspector() override { return nullptr; }
     QM::PagePeek::IClassFinder* GetClassFinder() override { return this; }
 
     void Find(QM::SDK::IDocument*, const std::wstring& sClass) override

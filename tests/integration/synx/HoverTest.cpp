@@ -10,6 +10,8 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/PagePeek/IClassFinder.h"
 #include "Interface/PagePeek/IWebBrowserComponent.h"
+#include "Lib/testing/NullWebBrowserComponent.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Kit/MDIFrameWnd.h"
@@ -73,11 +75,9 @@ public:
     std::vector<std::wstring> m_aAsked;
 };
 
-class CStubBrowser : public QM::PagePeek::IWebBrowserComponent
+class CStubBrowser : public QM::Testing::CNullWebBrowserComponent
 {
 public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IWebBrowserComponent"; }
     QM::PagePeek::IInspector* GetCurrentInspector() override
     {
         throw QM::Base::CCriticalError(L"no frame", __LINE__, __FILE__);
@@ -247,12 +247,9 @@ TEST_F(HoverTest, CharacterReferenceShowsItsNamedForm)
 
 TEST_F(HoverTest, ClassNameShowsTheRulesOfOpenStyleSheets)
 {
+    // In place of the preview the program loaded, for the test.
     auto pBrowser = std::make_shared<CStubBrowser>();
-    Host().AddComponent(pBrowser);
-    struct SRemove
-    {
-        ~SRemove() { Host().RemoveComponent(L"IWebBrowserComponent"); }
-    } remove;
+    QM::Testing::CScopedComponent scoped(Host(), pBrowser);
     std::string sRules = ".nav-bar {\n  color: red;\n}\n.a > b[title=\"<x&y>\"] { margin: 0 }\n";
     for (int i = 0; i < 3; ++i)
         sRules += ".long {\n  a: 1;\n  b: 2;\n}\n";

@@ -1,0 +1,67 @@
+#pragma once
+// Handler interfaces of the inspector's contents that plug-ins meet: the text source of a code
+// content, and the handlers of a content's navigator, highlighter and filler manager.
+
+#include "Interface/SyntaxParser/IParserComponent.h"
+
+#include <memory>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+struct SSemanticTreeNode;
+template <class T> class tree;
+} // namespace QM::SyntaxParser
+
+namespace QM::PagePeek
+{
+
+class IContent;
+class IContentNode;
+
+// Where a code content reads its text and its semantic tree.
+class ICodeContentHandler
+{
+public:
+    virtual bool IsEnabled() = 0;
+    // The text between two positions (column, line, both from 0).
+    virtual std::wstring GetText(QM::SyntaxParser::CIterator from, QM::SyntaxParser::CIterator to) = 0;
+    // The whole text, lines separated by "\n".
+    virtual std::wstring GetAllText() = 0;
+    // Null when the handler has none.
+    virtual QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>* GetTextSource() = 0;
+    virtual ~ICodeContentHandler() = default;
+};
+
+// The caret moved in a code pane's source.
+class ICodeContentNavigatorHandler
+{
+public:
+    virtual bool IsEnabled() = 0;
+    virtual void OnSourcePosition(int x, int y) = 0;
+    virtual void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) = 0;
+    virtual ~ICodeContentNavigatorHandler() = default;
+};
+
+// A node of a content was highlighted.
+class IContentHighLighterHandler
+{
+public:
+    virtual bool IsEnabled() = 0;
+    // False when the handler could not follow the node.
+    virtual bool OnHighlight(std::shared_ptr<IContentNode> pNode) = 0;
+    virtual ~IContentHighLighterHandler() = default;
+};
+
+// The stages of a content filler manager's refresh; the node is the content's root.
+class IContentFillerManagerHandler
+{
+public:
+    virtual bool IsEnabled() = 0;
+    virtual void OnContentFilled(IContent* pContent, std::shared_ptr<IContentNode> pRoot) = 0;
+    virtual void OnContentChanging(IContent* pContent, std::shared_ptr<IContentNode> pRoot) = 0;
+    virtual void OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot) = 0;
+    virtual ~IContentFillerManagerHandler() = default;
+};
+
+} // namespace QM::PagePeek

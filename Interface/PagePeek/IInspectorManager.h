@@ -1,0 +1,21 @@
+#pragma once
+// Where plug-ins register their IHTMLManager (IWebBrowserComponent::GetInspectorManager).
+
+#include "Interface/PagePeek/IHTMLManager.h"
+
+#include <memory>
+
+namespace QM::PagePeek
+{
+
+class IInspectorManager
+{
+public:
+    // Appended to the plug-in managers (a manager added twice is asked twice).
+    virtual void AddHandler(std::shared_ptr<IHTMLManager> pManager) = 0;
+
+protected:
+    virtual ~IInspectorManager() = default;
+};
+
+} // namespace QM::PagePeek

@@ -1,0 +1,118 @@
+#pragma once
+// The plug-ins' hold on the preview and the inspector. For every frame that is built, each
+// registered IHTMLManager that recognises the frame's document gives a wrapper for the
+// inspector and one for the preview; they are adapted here to the inspector's handlers and to a
+// handler of the "Preview" mode. The first adapters of a document serve it until it closes.
+
+#include "Interface/PagePeek/IInspectorManager.h"
+#include "Interface/PagePeek/IModeViewHandler.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace QM::SDK
+{
+class IDocument;
+}
+
+namespace QM::PagePeek
+{
+
+class CWebBrowserComponent;
+class CContentFillingHandler;
+
+// The inspector wrapper of a plug-in as the inspector's navigator and highlighter handler.
+class CHTMLCodeInspectingHandler : public ICodeContentNavigatorHandler, public IContentHighLighterHandler
+{
+public:
+    // Takes the wrapper over.
+    CHTMLCodeInspectingHandler(IHTMLInspectorHandlerWraper* pWrapper, CWebBrowserComponent* pComponent);
+    ~CHTMLCodeInspectingHandler() override;
+    CHTMLCodeInspectingHandler(const CHTMLCodeInspectingHandler&) = delete;
+    CHTMLCodeInspectingHandler& operator=(const CHTMLCodeInspectingHandler&) = delete;
+
+    bool IsEnabled() override { return true; }
+    // The inspector's panes arrive with the inspector; until then there is nothing to follow.
+    void OnSourcePosition(int x, int y) override;
+    void MapFromSourcePosition(QM::SyntaxParser::CIterator& position, int x, int y) override;
+    bool OnHighlight(std::shared_ptr<IContentNode> pNode) override;
+
+    IHTMLInspectorHandlerWraper* GetWrapper() const { return m_pWrapper; }
+    CContentFillingHandler* GetContentFillingHandler() const { return m_pFilling.get(); }
+
+private:
+    IHTMLInspectorHandlerWraper* m_pWrapper;
+    CWebBrowserComponent* m_pComponent;
+    std::unique_ptr<CContentFillingHandler> m_pFilling;
+};
+
+// The same wrapper as a handler of the inspector's content filler manager.
+class CContentFillingHandler : public IContentFillerManagerHandler
+{
+public:
+    explicit CContentFillingHandler(IHTMLInspectorHandlerWraper* pWrapper) : m_pWrapper(pWrapper) {}
+
+    bool IsEnabled() override { return true; }
+    void OnContentFilled(IContent*, std::shared_ptr<IContentNode>) override {}
+    void OnContentChanging(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
+    void OnContentChanged(IContent* pContent, std::shared_ptr<IContentNode> pRoot) override;
+    void ApplyChanges();
+
+private:
+    IHTMLInspectorHandlerWraper* m_pWrapper;
+};
+
+// The preview wrapper of a plug-in as a handler of the "Preview" mode: while its document is
+// the active one, the preview shows the page the plug-in renders.
+class CPreviewHandler : public IModeViewHandler
+{
+public:
+    // Takes the wrapper over and registers with the "Preview" mode storage.
+    CPreviewHandler(IHTMLPreviewHandlerWraper* pWrapper, CWebBrowserComponent* pComponent,
+                    QM::SDK::IDocument* pDocument);
+    ~CPreviewHandler() override;
+    CPreviewHandler(const CPreviewHandler&) = delete;
+    CPreviewHandler& operator=(const CPreviewHandler&) = delete;
+
+    bool IsEnabled() override;
+    void OnModeActivated(QM::SDK::IDocument* pDocument) override;
+    void OnModeDeactivated(QM::SDK::IDocument*) override {}
+
+    IHTMLPreviewHandlerWraper* GetWrapper() const { return m_pWrapper; }
+
+private:
+    IHTMLPreviewHandlerWraper* m_pWrapper;
+    CWebBrowserComponent* m_pComponent;
+    QM::SDK::IDocument* m_pDocument;
+};
+
+class CInspectorManager : public IInspectorManager, public boost::signals2::trackable
+{
+public:
+    // Listens to the component's sigFrameAttached.
+    explicit CInspectorManager(CWebBrowserComponent* pComponent);
+    ~CInspectorManager() override;
+    CInspectorManager(const CInspectorManager&) = delete;
+    CInspectorManager& operator=(const CInspectorManager&) = delete;
+
+    void AddHandler(std::shared_ptr<IHTMLManager> pManager) override;
+
+    // A frame storage was built for the document.
+    void OnFrameAttached(QM::SDK::IDocument* pDocument);
+    // Both adapters of the document go.
+    void OnDocumentClosing(QM::SDK::IDocument* pDocument);
+
+    std::shared_ptr<CHTMLCodeInspectingHandler> GetInspectorHandler(QM::SDK::IDocument* pDocument) const;
+    std::shared_ptr<CPreviewHandler> GetPreviewHandler(QM::SDK::IDocument* pDocument) const;
+
+private:
+    CWebBrowserComponent* m_pComponent;
+    std::map<QM::SDK::IDocument*, std::shared_ptr<CHTMLCodeInspectingHandler>> m_mapInspectorHandlers;
+    std::map<QM::SDK::IDocument*, std::shared_ptr<CPreviewHandler>> m_mapPreviewHandlers;
+    std::vector<std::shared_ptr<IHTMLManager>> m_vManagers;
+};
+
+} // namespace QM::PagePeek

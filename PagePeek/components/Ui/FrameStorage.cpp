@@ -1,0 +1,285 @@
+#include "PagePeek/components/Ui/FrameStorage.h"
+
+#include "Interface/Base/Exception.h"
+#include "PagePeek/components/Checks.h"
+#include "Interface/IBCG/IBCGControls.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Interface/SDK/IView.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Ui/FrameToolBar.h"
+#include "PagePeek/components/Ui/ToolBarButton.h"
+#include "PagePeek/components/Ui/UIManager.h"
+#include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
+#include "PagePeek/components/WebBrowserComponent.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace QM::PagePeek
+{
+
+namespace
+{
+
+// The path's extension is ".php", in any case.
+bool IsPhpPath(const std::wstring& sPath)
+{
+    const std::size_t nSlash = sPath.find_last_of(L"/\\");
+    const std::size_t nDot = sPath.rfind(L'.');
+    if (nDot == std::wstring::npos || (nSlash != std::wstring::npos && nDot < nSlash))
+        return false;
+    std::wstring sExtension = sPath.substr(nDot);
+    std::transform(sExtension.begin(), sExtension.end(), sExtension.begin(),
+                   [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    return sExtension == L".php";
+}
+
+} // namespace
+
+CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFrame)
+{
+    Check(pUIManager && pUIManager->GetCurrentChildFrame() != nullptr, "pFrame != NULL", 43, CFrameStorage::kSource);
+    m_pUIManager = pUIManager;
+    m_pFrame = pFrame;
+    m_pTextView = pFrame ? pFrame->GetActiveView() : nullptr;
+    // Current at once: what is built next reaches the frame through the UI manager.
+    m_pUIManager->SetCurrentFrameStorage(this);
+
+    // The modes' groups come with the browser's views; a frame offers those whose Init agrees.
+    InitGroups();
+    m_pPreviewDocument = std::make_unique<CPreviewDocument>();
+
+    CWebBrowserComponent* pComponent = m_pUIManager->GetComponent();
+    QM::SDK::IDocument* pDocument = GetDocument();
+    if (pComponent)
+        pComponent->sigFrameAttached(pDocument);
+    m_pUIManager->sigFrameStorageCreated(this);
+    if (!m_vGroupStorages.empty() && m_pTextView)
+        GetModeSelectToolBar();
+
+    if (QM::SDK::IApplication* pApp = m_pUIManager->GetApplication())
+        if (QM::SDK::IDocManager* pManager = pApp->GetDocManager())
+            pManager->sigFileOpened.connect(
+                boost::bind(&CFrameStorage::OnDocumentOpened, this, boost::placeholders::_1));
+}
+
+CFrameStorage::~CFrameStorage()
+{
+    if (!m_pPreviewDocument)
+        return;
+    m_pPreviewDocument.reset();
+    if (CWebBrowserComponent* pComponent = m_pUIManager->GetComponent())
+        pComponent->sigFrameDetached(GetDocument());
+    m_pCurrentGroup = m_pInspectorGroup = m_pPreviewGroup = nullptr;
+    while (!m_vGroupStorages.empty())
+        m_vGroupStorages.pop_back();
+    m_pModeToolBar.reset();
+    m_pNavigateToolBar.reset();
+}
+
+QM::SDK::IDocument* CFrameStorage::GetDocument() const
+{
+    if (!QM::Base::IsAlive(m_pTextView))
+        return nullptr;
+    return m_pTextView->GetDocument();
+}
+
+void CFrameStorage::InitGroups()
+{
+    for (std::size_t i = 0; i < m_vGroupStorages.size();)
+    {
+        CGroupViewStorage* pGroup = m_vGroupStorages[i].get();
+        if (pGroup->Init())
+        {
+            ++i;
+            continue;
+        }
+        for (CGroupViewStorage** ppMember : {&m_pCurrentGroup, &m_pInspectorGroup, &m_pPreviewGroup})
+            if (*ppMember == pGroup)
+                *ppMember = nullptr;
+        m_vGroupStorages.erase(m_vGroupStorages.begin() + std::ptrdiff_t(i));
+    }
+}
+
+IFrameToolBar* CFrameStorage::GetModeToolBar()
+{
+    return m_pModeToolBar.get();
+}
+
+void CFrameStorage::FillToolBar(IFrameToolBar* pBar)
+{
+    for (const auto& pGroup : m_vGroupStorages)
+        pGroup->OnFillToolBar(pBar);
+}
+
+void CFrameStorage::AddGroupViewStorage(CGroupViewStorage* pGroup)
+{
+    Check(pGroup != nullptr, "pGroupViewStorage != NULL", 341, CFrameStorage::kSource);
+    std::unique_ptr<CGroupViewStorage> pOwned(pGroup);
+    const int nKey = pGroup->GetKey();
+    if (nKey >= 0 && std::size_t(nKey) <= m_vGroupStorages.size())
+        m_vGroupStorages.insert(m_vGroupStorages.begin() + nKey, std::move(pOwned));
+    else
+        m_vGroupStorages.push_back(std::move(pOwned));
+}
+
+int CFrameStorage::GetGroupIndex(CGroupViewStorage* pGroup) const
+{
+    for (std::size_t i = 0; i < m_vGroupStorages.size(); ++i)
+        if (m_vGroupStorages[i].get() == pGroup)
+            return int(i);
+    Check(false, "FALSE", 375, CFrameStorage::kSource);
+    return -1;
+}
+
+CGroupViewStorage* CFrameStorage::FindGroupViewStorage(const std::wstring& sName) const
+{
+    for (const auto& pGroup : m_vGroupStorages)
+        if (pGroup->GetUniqueName() == sName)
+            return pGroup.get();
+    return nullptr;
+}
+
+void CFrameStorage::NotifyInspectorResized()
+{
+    if (!IsInspectorActive())
+        return;
+    try
+    {
+        sigInspectorResized();
+    }
+    catch (...)
+    {
+        // A listener that cannot follow the new size must not stop the resize.
+    }
+}
+
+CNavigateToolBar* CFrameStorage::GetNavigateToolBar()
+{
+    if (!m_pNavigateToolBar)
+    {
+        m_pNavigateToolBar = std::make_unique<CNavigateToolBar>(this);
+        m_pNavigateToolBar->Create();
+    }
+    return m_pNavigateToolBar.get();
+}
+
+CModeSelectToolBar* CFrameStorage::GetModeSelectToolBar()
+{
+    if (!m_pModeToolBar)
+    {
+        m_pModeToolBar = std::make_unique<CModeSelectToolBar>(this);
+        m_pModeToolBar->Create();
+        sigModeToolBarCreated(m_pModeToolBar.get());
+        m_pModeToolBar->FitToWindow();
+    }
+    return m_pModeToolBar.get();
+}
+
+void CFrameStorage::ShowUrlBox(bool bShow)
+{
+    CUrlComboBox* pBox = m_pNavigateToolBar ? m_pNavigateToolBar->GetUrlBox() : nullptr;
+    if (pBox && m_pNavigateToolBar->GetToolBar())
+    {
+        const int nIndex = m_pNavigateToolBar->GetToolBar()->FindControlButton(pBox->GetControl());
+        if (bShow)
+            m_pNavigateToolBar->RecalcLayout(0);
+        else
+            m_pNavigateToolBar->GetToolBar()->SetButtonRect(Win::RECT{-1, -1, -1, -1}, nIndex);
+    }
+}
+
+void CFrameStorage::ShowPreviewUrl(const std::wstring& sUrl)
+{
+    CNavigateToolBar* pBar = GetNavigateToolBar();
+    pBar->SetViaWebServer(false);
+    pBar->SetUrl(sUrl, false);
+}
+
+void CFrameStorage::SwitchToGroup(int nKey)
+{
+    if (m_vGroupStorages.empty() || nKey < 0 || std::size_t(nKey) >= m_vGroupStorages.size())
+        return;
+    // A group's activation may add or drop groups: walk by index over what is there.
+    for (std::size_t i = 0; i < m_vGroupStorages.size(); ++i)
+    {
+        CGroupViewStorage* pGroup = m_vGroupStorages[i].get();
+        if (pGroup->GetKey() != nKey || !pGroup->IsAvailable())
+            continue;
+        if (pGroup == m_pCurrentGroup)
+            return;
+        MakeCurrent(pGroup);
+    }
+}
+
+void CFrameStorage::MakeCurrent(CGroupViewStorage* pGroup)
+{
+    if (m_pCurrentGroup)
+        m_pCurrentGroup->Deactivate(pGroup);
+    m_pCurrentGroup = pGroup;
+    if (QM::SDK::IDocument* pDocument = GetDocument(); pDocument && IsPhpPath(pDocument->GetTitle()))
+        OnPhpGroupSwitch();
+    pGroup->Activate(pGroup, true);
+    m_nCurrentIndex = GetGroupIndex(pGroup);
+    RecalcFrameLayout();
+}
+
+void CFrameStorage::SwitchGroup(bool bForward)
+{
+    const int n = int(m_vGroupStorages.size());
+    if (n == 0)
+        return;
+    const int c = std::clamp(m_nCurrentIndex, 0, n - 1);
+    for (int i = 1; i <= n; ++i)
+    {
+        int nCandidate = bForward ? (c + i) % n : c - i;
+        if (nCandidate < 0)
+            nCandidate += n;
+        Check(nCandidate < n, "nKey < m_vGroupStorages.size()", 307, CFrameStorage::kSource);
+        CGroupViewStorage* pGroup = m_vGroupStorages[std::size_t(nCandidate)].get();
+        if (pGroup->IsAvailable())
+        {
+            SwitchToGroup(pGroup->GetKey());
+            return;
+        }
+    }
+}
+
+void CFrameStorage::ReactivateCurrentGroup()
+{
+    if (!m_pCurrentGroup)
+        return;
+    m_pCurrentGroup->Deactivate(m_pCurrentGroup);
+    m_pCurrentGroup->Activate(m_pCurrentGroup, true);
+    m_nCurrentIndex = GetGroupIndex(m_pCurrentGroup);
+    RecalcFrameLayout();
+}
+
+void CFrameStorage::RecalcFrameLayout()
+{
+    if (QM::Base::IsAlive(m_pFrame))
+        m_pFrame->RecalcLayout();
+}
+
+void CFrameStorage::OnDocumentOpened(QM::SDK::IDocument*)
+{
+    // The CSS class finder follows the parsed documents once the preview has one; without it
+    // there is nobody to tell.
+}
+
+void CFrameStorage::OnPhpGroupSwitch()
+{
+    CNavigateToolBar* pBar = GetNavigateToolBar();
+    pBar->SetViaWebServer(true);
+    for (CToolBarButton* pCmd : pBar->GetCommands())
+        if (auto* pGoHttp = dynamic_cast<CNavGoHttpButton*>(pCmd))
+            pGoHttp->SetFlag(1);
+}
+
+} // namespace QM::PagePeek

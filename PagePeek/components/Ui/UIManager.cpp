@@ -1,0 +1,134 @@
+#include "PagePeek/components/Ui/UIManager.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Lib/localserver/LocalPhpServer.h"
+#include "PagePeek/HandlerManagement/PreviewDocument.h"
+#include "PagePeek/components/Ui/FrameStorage.h"
+#include "Win/Gui/Messages.h"
+
+namespace QM::PagePeek
+{
+
+CUIManager::CUIManager(QM::SDK::IApplication* pApp, CWebBrowserComponent* pComponent)
+    : m_pApp(pApp), m_pComponent(pComponent)
+{
+    if (QM::SDK::IMainFrame* pMainFrame = m_pApp ? m_pApp->GetMainFrame() : nullptr)
+        m_pCommandsStorage = pMainFrame->GetCommandsStorage();
+}
+
+CUIManager::~CUIManager()
+{
+    m_pCurrentFrameStorage = nullptr;
+    while (!m_mapFrames.empty())
+    {
+        std::unique_ptr<CFrameStorage> pStorage = std::move(m_mapFrames.begin()->second);
+        m_mapFrames.erase(m_mapFrames.begin());
+        pStorage.reset();
+    }
+    m_mapMultiCommands.clear();
+}
+
+IFrameStorage* CUIManager::GetCurrentFrameStorage()
+{
+    return m_pCurrentFrameStorage;
+}
+
+CPreviewDocument* CUIManager::GetCurrentPreviewDocument()
+{
+    if (!m_pCurrentFrameStorage)
+        throw QM::Base::CCriticalError(std::wstring(L"Empty  Current Frame Storage!"), 157, kSource);
+    return m_pCurrentFrameStorage->GetPreviewDocument();
+}
+
+CFrameStorage* CUIManager::FindFrameStorage(QM::SDK::IChildFrame* pFrame) const
+{
+    const auto it = m_mapFrames.find(pFrame);
+    return it == m_mapFrames.end() ? nullptr : it->second.get();
+}
+
+void CUIManager::SetCurrentChildFrame(QM::SDK::IChildFrame* pFrame)
+{
+    if (!pFrame)
+        return;
+    m_pCurrentFrame = pFrame;
+    if (CFrameStorage* pStorage = FindFrameStorage(pFrame))
+    {
+        m_pCurrentFrameStorage = pStorage;
+        return;
+    }
+    auto pStorage = std::make_unique<CFrameStorage>(this, pFrame);
+    m_pCurrentFrameStorage = pStorage.get();
+    m_mapFrames[pFrame] = std::move(pStorage);
+
+    if (!m_setKeyedFrames.insert(pFrame).second)
+        return;
+    pFrame->AddCommand(new CHotKeyCmd(this, CHotKeyCmd::kPrev, QM::SDK::SHotKey{int(Win::VK_LEFT), QM::SDK::kHotKeyAlt}));
+    pFrame->AddCommand(new CHotKeyCmd(this, CHotKeyCmd::kNext, QM::SDK::SHotKey{int(Win::VK_RIGHT), QM::SDK::kHotKeyAlt}));
+}
+
+void CUIManager::RemoveFrameStorage(QM::SDK::IChildFrame* pFrame)
+{
+    if (!pFrame)
+        return;
+    const auto it = m_mapFrames.find(pFrame);
+    if (it == m_mapFrames.end())
+        return;
+    if (it->second.get() == m_pCurrentFrameStorage)
+        m_pCurrentFrameStorage = nullptr;
+    // Out of the map first: what the destruction fires may ask the map again.
+    std::unique_ptr<CFrameStorage> pStorage = std::move(it->second);
+    m_mapFrames.erase(it);
+    pStorage.reset();
+}
+
+void CUIManager::ForgetFrame(QM::SDK::IChildFrame* pFrame)
+{
+    RemoveFrameStorage(pFrame);
+    m_setKeyedFrames.erase(pFrame);
+}
+
+QM::SDK::IMultiCommandManager* CUIManager::GetMultiCommand(const SMultiCommandInfo& info)
+{
+    if (!m_pCommandsStorage)
+        throw QM::SDK::ICommandsStorage::CIdAlreadyExistsException();
+    try
+    {
+        QM::SDK::IMultiCommandManager* pMulti = m_pCommandsStorage->CreateMultiCommand(
+            info.m_vHotKeys, info.m_sCaption, nullptr, nullptr, info.m_nCommandId, info.m_sCommandName);
+        m_mapMultiCommands[info.m_nCommandId] = pMulti;
+        return pMulti;
+    }
+    catch (const QM::SDK::ICommandsStorage::CIdAlreadyExistsException&)
+    {
+        const auto it = m_mapMultiCommands.find(info.m_nCommandId);
+        if (it == m_mapMultiCommands.end())
+            throw;
+        return it->second;
+    }
+}
+
+QM::Base::CLocalPhpServers& CUIManager::GetLocalServers()
+{
+    if (!m_pLocalServers)
+        m_pLocalServers = std::make_unique<QM::Base::CLocalPhpServers>();
+    return *m_pLocalServers;
+}
+
+// ---- CHotKeyCmd ------------------------------------------------------------------------------------
+
+void CHotKeyCmd::Execute(int nFlag)
+{
+    CFrameStorage* pStorage = m_pUIManager ? m_pUIManager->GetCurrentFrameStorageImpl() : nullptr;
+    if (nFlag == 0 || !pStorage)
+        return;
+    if (m_sCaption == kNext)
+        pStorage->SwitchGroup(true);
+    else if (m_sCaption == kPrev)
+        pStorage->SwitchGroup(false);
+}
+
+} // namespace QM::PagePeek

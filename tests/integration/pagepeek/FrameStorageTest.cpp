@@ -1,0 +1,182 @@
+// A document frame's frame storage in the running host, with mode groups made for the test:
+// switching modes by key, by direction and with Alt+Left and Alt+Right in the frame.
+
+#include "Win/CodePage.h"
+#include "Win/Gui/Messages.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include "Quillmere/View/QuillmereView.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace PagePeekTest;
+
+class FrameStorageHost : public CModesFixture
+{
+};
+
+TEST_F(FrameStorageHost, GroupsLieInKeyOrderAndAreFoundByName)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    ASSERT_EQ(pStorage->GetGroups().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(pStorage->GetGroups()[std::size_t(i)].get(), m_apGroups[i]);
+        EXPECT_EQ(pStorage->GetGroupIndex(m_apGroups[i]), i);
+    }
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[0]);
+    EXPECT_EQ(pStorage->FindGroupViewStorage(L"Preview"), m_apGroups[1]);
+    EXPECT_EQ(pStorage->FindGroupViewStorage(L"preview"), nullptr);
+    CTestGroup stranger(5, L"x", &m_log, UI());
+    try
+    {
+        pStorage->GetGroupIndex(&stranger);
+        ADD_FAILURE() << "a group that is not there has an index";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_EQ(e.GetNarrowMessage(), "Critical error: FALSE");
+        EXPECT_EQ(e.GetLine(), 375);
+        EXPECT_EQ(e.GetFile(), "components\\Ui\\FrameStorage");
+    }
+    EXPECT_THROW(pStorage->AddGroupViewStorage(nullptr), QM::Base::CCriticalError);
+}
+
+TEST_F(FrameStorageHost, SwitchToGroupIgnoresTheCurrentKeyAndKeysPastTheList)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->SwitchToGroup(0);
+    pStorage->SwitchToGroup(3);
+    pStorage->SwitchToGroup(7);
+    pStorage->SwitchToGroup(-1);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[0]);
+
+    pStorage->SwitchToGroup(2);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"-0", "+2"}));
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+    // An unavailable mode is not switched to.
+    m_log.clear();
+    m_apGroups[1]->m_bAvailable = false;
+    pStorage->SwitchToGroup(1);
+    EXPECT_TRUE(m_log.empty());
+    pStorage->ReactivateCurrentGroup();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"-2", "+2"}));
+}
+
+TEST_F(FrameStorageHost, DirectionsWrapRoundTheAvailableModes)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    // Backward from the first mode: the last available one.
+    pStorage->ViewPrev();
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[2]);
+    m_apGroups[2]->m_bAvailable = false;
+    pStorage->SwitchToGroup(0);
+    pStorage->ViewPrev();
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[1]);
+    pStorage->ViewNext();
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[0]) << "the unavailable mode is passed over";
+    // The only available mode is the current one: nothing changes.
+    m_apGroups[1]->m_bAvailable = false;
+    m_log.clear();
+    pStorage->ViewNext();
+    pStorage->ViewPrev();
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[0]);
+}
+
+TEST_F(FrameStorageHost, AltRightAndAltLeftInTheFrameCycleTheModes)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i)
+    {
+        AltKey(Win::VK_RIGHT);
+        seen.push_back(pStorage->GetCurrentIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+    AltKey(Win::VK_LEFT);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"-0", "+1", "-1", "+2", "-2", "+0", "-0", "+2"}));
+    // The commands do nothing from the menus' and accelerators' call.
+    for (QM::SDK::ICommand* pCmd : FrameOf(m_pDocument)->GetCommands())
+        if (pCmd->GetCommandName() == L"CHotKeyCmd")
+            pCmd->Execute(0);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+}
+
+TEST_F(FrameStorageHost, AltKeysTypedIntoTheTextViewSwitchTheModes)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    CQuillmereView* pView = DocTest::ViewOf(DocTest::Doc(m_pDocument));
+    ASSERT_NE(pView, nullptr);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Right, Qt::AltModifier);
+    DocTest::Pump(10);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 1);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(pView->GetWidget(), Qt::Key_Left, Qt::AltModifier);
+    DocTest::Pump(10);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 2);
+    EXPECT_EQ(DocTest::TextOf(DocTest::Doc(m_pDocument)), L"<p>x</p>\n") << "the keys typed nothing";
+}
+
+TEST_F(FrameStorageHost, PhpDocumentsArePreviewedThroughTheWebServer)
+{
+    struct SCase
+    {
+        const wchar_t* pszName;
+        bool bVia;
+    };
+    for (const SCase& test : {SCase{L"page.PHP", true}, SCase{L"page.php", true}, SCase{L"page.html", false},
+                              SCase{L"php.html", false}, SCase{L"page.phpx", false}})
+    {
+        QM::PagePeek::CFrameStorage* pStorage = Prepare(test.pszName);
+        ASSERT_NE(pStorage, nullptr);
+        pStorage->SwitchToGroup(1);
+        QM::PagePeek::CNavigateToolBar* pBar = pStorage->GetNavigateToolBar();
+        ASSERT_NE(pBar, nullptr);
+        EXPECT_EQ(pBar->IsViaWebServer(), test.bVia) << Win::ToUtf8(test.pszName);
+        int nGoHttp = 0;
+        for (QM::PagePeek::CToolBarButton* pCmd : pBar->GetCommands())
+            if (auto* pButton = dynamic_cast<QM::PagePeek::CNavGoHttpButton*>(pCmd))
+            {
+                ++nGoHttp;
+                EXPECT_EQ(pButton->GetFlag(), test.bVia ? 1 : 0) << Win::ToUtf8(test.pszName);
+            }
+        EXPECT_EQ(nGoHttp, 1);
+        DocTest::Manager().CloseAll()->Close();
+        DocTest::Pump();
+    }
+}
+
+TEST_F(FrameStorageHost, FrameWithoutModesHasNoModeToolbarAndDoesNotSwitch)
+{
+    auto* pDocument = dynamic_cast<QM::SDK::IDocument*>(Open(L"plain.html", "x\n"));
+    ASSERT_NE(pDocument, nullptr);
+    Activate(pDocument);
+    QM::PagePeek::CFrameStorage* pStorage = CurrentStorage();
+    ASSERT_NE(pStorage, nullptr);
+    EXPECT_TRUE(pStorage->GetGroups().empty());
+    EXPECT_EQ(pStorage->GetModeToolBar(), nullptr);
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), nullptr);
+    pStorage->ViewNext();
+    pStorage->ViewPrev();
+    pStorage->SwitchToGroup(0);
+    EXPECT_EQ(pStorage->GetGroupViewStorage(), nullptr);
+    EXPECT_EQ(pStorage->GetModeToolBar(), nullptr);
+}
+
+} // namespace

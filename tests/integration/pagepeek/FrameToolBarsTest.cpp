@@ -1,0 +1,350 @@
+// The frame toolbars of a document frame in the running host, with the test modes adding their
+// buttons: the layout of the items, the buttons found by caption, the URL box, the preview's
+// address through a debugger component and through the real local PHP server, the host's
+// multi-commands shared by the frames, and the mode buttons' checked mark.
+
+#include "Interface/IBCG/IBCGControls.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Interface/Stepper/IDebuggerComponent.h"
+#include "Kit/ToolBar.h"
+#include "Lib/testing/ParserComponentStub.h"
+#include "PagePeek/components/Ui/BrowserBase.h"
+#include "Quillmere/Commands/CommandsStorage.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/TcpSocket.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace PagePeekTest;
+using QM::PagePeek::SButtonInfo;
+
+Win::RECT Rect(int l, int t, int r, int b)
+{
+    return Win::RECT{l, t, r, b};
+}
+
+bool Same(const Win::RECT& a, const Win::RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Show(const Win::RECT& rc)
+{
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+           std::to_string(rc.bottom);
+}
+
+TEST(FrameToolBarLayout, RecordsGoLeftAndRightWithTheFreeAreaBetween)
+{
+    QM::PagePeek::CUIManager* pUI = UI();
+    ASSERT_NE(pUI, nullptr);
+    QM::PagePeek::CToolBarButton left(pUI, L"l", false), right(pUI, L"r", true);
+    auto button = [](QM::PagePeek::CToolBarButton* p, int nShown = 1, int nWidth = 18)
+    { return SButtonInfo{p, nShown, nWidth, 18, 0, 0}; };
+    auto combo = [](int nWidth, int nRight) { return SButtonInfo{nullptr, 1, nWidth, 20, 0, nRight}; };
+    const Win::RECT hidden = Rect(-1, -1, -1, -1);
+    struct SCase
+    {
+        const char* pszWhat;
+        std::vector<SButtonInfo> vRecords;
+        std::vector<Win::RECT> vExpected;
+        Win::RECT rcFree;
+    };
+    const std::vector<SCase> cases = {
+        {"two left buttons", {button(&left), button(&left)}, {Rect(2, 2, 20, 18), Rect(24, 2, 42, 18)},
+         Rect(44, 0, 300, 24)},
+        {"a hidden record takes no room",
+         {button(&left, 0), button(&left)},
+         {hidden, Rect(2, 2, 20, 18)},
+         Rect(22, 0, 300, 24)},
+        {"a right-aligned button at the right edge, counted on the left too",
+         {button(&left), button(&right)},
+         {Rect(2, 2, 20, 18), Rect(280, 2, 298, 18)},
+         Rect(44, 0, 278, 24)},
+        {"right-aligned from the last, a hidden one skipped",
+         {button(&right), button(&right, 0), button(&right, 1, 30)},
+         {Rect(246, 2, 264, 18), hidden, Rect(268, 2, 298, 18)},
+         Rect(56, 0, 244, 24)},
+        {"a combo box asking for the right side stays out of the left sweep",
+         {button(&left), combo(100, 1)},
+         {Rect(2, 2, 20, 18), Rect(198, 2, 298, 20)},
+         Rect(22, 0, 196, 24)},
+        {"a left combo box", {combo(50, 0), button(&left)}, {Rect(2, 2, 52, 20), Rect(56, 2, 74, 18)},
+         Rect(76, 0, 300, 24)},
+        {"no records", {}, {}, Rect(0, 0, 300, 24)},
+    };
+    for (const SCase& test : cases)
+    {
+        const QM::PagePeek::SToolBarLayout layout = QM::PagePeek::LayOutButtons(test.vRecords, 300, 24);
+        ASSERT_EQ(layout.vRects.size(), test.vExpected.size()) << test.pszWhat;
+        for (std::size_t i = 0; i < test.vExpected.size(); ++i)
+            EXPECT_TRUE(Same(layout.vRects[i], test.vExpected[i]))
+                << test.pszWhat << ": record " << i << " at " << Show(layout.vRects[i]);
+        EXPECT_TRUE(Same(layout.rcFree, test.rcFree)) << test.pszWhat << ": free " << Show(layout.rcFree);
+    }
+}
+
+// A browser that writes down where it was sent.
+class CRecordingBrowser : public QM::PagePeek::CBrowserBase
+{
+public:
+    void NavigateTo(const std::wstring& sUrl, bool bForce) override { m_vVisits.emplace_back(sUrl, bForce); }
+    bool CanGoBack() override { return false; }
+    bool CanGoForward() override { return false; }
+    void NavigateBack() override {}
+    void NavigateForward() override {}
+    void RefreshPage() override {}
+    void StopLoading() override {}
+    void NavigateHome() override {}
+
+    std::vector<std::pair<std::wstring, bool>> m_vVisits;
+};
+
+// A debugger component that serves every file under one address and writes down what it was
+// asked.
+class CRecordingDebugger : public QM::Stepper::IDebuggerComponent
+{
+public:
+    void InitComponent(QM::SDK::IApplication*) override {}
+    std::wstring GetComponentName() override { return L"IDebuggerComponent"; }
+    std::wstring GetPhpVersion() override { return L"8.2"; }
+    std::wstring GetUrlForFile(const std::wstring& sPath) override
+    {
+        m_vAsked.push_back(sPath);
+        return L"http://site.test/served.php";
+    }
+    std::wstring GetPhpIniPath() override { return {}; }
+    std::wstring GetPhpExePath() override { return {}; }
+
+    std::vector<std::wstring> m_vAsked;
+};
+
+// What a GET of the address answers (the body), from a server on this machine.
+std::string Get(const std::wstring& sUrl)
+{
+    const std::string s = Win::ToUtf8(sUrl);
+    const std::string sPrefix = "http://127.0.0.1:";
+    if (s.rfind(sPrefix, 0) != 0)
+        return "not local: " + s;
+    const std::size_t nSlash = s.find('/', sPrefix.size());
+    const int nPort = std::stoi(s.substr(sPrefix.size(), nSlash - sPrefix.size()));
+    int nError = 0;
+    auto pConnection = Win::CTcpConnection::Connect(nPort, nError);
+    if (!pConnection)
+        return "no connection";
+    const std::string sRequest = "GET " + s.substr(nSlash) + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    pConnection->Write(sRequest.data(), sRequest.size());
+    std::string sAnswer;
+    char buffer[4096];
+    while (pConnection->Wait(false, 10000) == 1)
+    {
+        const long n = pConnection->Read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        sAnswer.append(buffer, std::size_t(n));
+    }
+    const std::size_t nBody = sAnswer.find("\r\n\r\n");
+    return nBody == std::string::npos ? sAnswer : sAnswer.substr(nBody + 4);
+}
+
+class FrameToolBarsHost : public CModesFixture
+{
+protected:
+    QM::PagePeek::CNavigateToolBar* NavigateBar(const std::wstring& sName)
+    {
+        QM::PagePeek::CFrameStorage* pStorage = Prepare(sName);
+        if (!pStorage)
+            return nullptr;
+        QM::PagePeek::CNavigateToolBar* pBar = pStorage->GetNavigateToolBar();
+        if (pBar && pBar->GetUrlBox())
+            pBar->GetUrlBox()->SetTarget(&m_browser);
+        return pBar;
+    }
+    CRecordingBrowser m_browser;
+};
+
+TEST_F(FrameToolBarsHost, ModeToolbarLiesAtTheBottomWithItsButtons)
+{
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pStorage->GetModeToolBar(), pBar);
+    ASSERT_NE(pBar->GetToolBar(), nullptr);
+    EXPECT_EQ(pBar->GetToolBar()->GetName(), L"Html toolbar");
+    // Caption-less buttons of the code and inspector modes, "Preview" between them.
+    EXPECT_EQ(pBar->GetToolBar()->GetButtonText(1), L"Preview");
+    EXPECT_EQ(pBar->FindButton(L"Preview"), 1);
+    EXPECT_EQ(pBar->FindButton(L""), 0) << "the first button";
+    EXPECT_EQ(pBar->FindButton(L"No such button"), 0) << "none";
+    ASSERT_EQ(pBar->GetButtonsInfo().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(pBar->GetButtonsInfo()[std::size_t(i)].m_nWidth, 67);
+        EXPECT_EQ(pBar->GetButtonsInfo()[std::size_t(i)].m_nHeight, 20);
+        EXPECT_EQ(pBar->GetButtonIndex(pBar->GetCommands()[std::size_t(i)]), i);
+    }
+    QM::PagePeek::CToolBarButton stranger(UI(), L"x", false);
+    EXPECT_EQ(pBar->GetButtonIndex(&stranger), -1);
+    EXPECT_THROW(pBar->SetButtonInfo(67, 20, 3), QM::Base::CCriticalError);
+    // Below the view, above nothing.
+    auto* pBarWnd = dynamic_cast<Win::CWnd*>(pBar->GetToolBar());
+    CChildFrame* pFrame = FrameOf(m_pDocument);
+    ASSERT_TRUE(pBarWnd && pFrame);
+    QM::SDK::IView* pView = m_pDocument->GetActiveView();
+    auto* pViewWnd = dynamic_cast<Win::CWnd*>(pView);
+    ASSERT_NE(pViewWnd, nullptr);
+    const Win::RECT rcBar = pBarWnd->GetWindowRect();
+    const Win::RECT rcView = pViewWnd->GetWindowRect();
+    EXPECT_GE(rcBar.top, rcView.bottom) << "bar " << Show(rcBar) << " view " << Show(rcView);
+}
+
+TEST_F(FrameToolBarsHost, UrlBoxNeverShowsAboutBlankAndGoesWhereItSays)
+{
+    QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.html");
+    ASSERT_NE(pBar, nullptr);
+    QM::PagePeek::CUrlComboBox* pBox = pBar->GetUrlBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBar->GetToolBar()->GetName(), L"Navigate toolbar");
+    pBox->ShowUrl(L"http://a.test/");
+    pBox->ShowUrl(L"ABOUT:BLANK");
+    pBox->ShowUrl(L"about:blank");
+    EXPECT_EQ(pBox->GetText(), L"http://a.test/");
+    EXPECT_EQ(pBox->GetControl()->FindItem(L"about:blank"), -1);
+    // New addresses go to the top of the list.
+    pBox->ShowUrl(L"http://b.test/");
+    EXPECT_EQ(pBox->GetControl()->FindItem(L"http://b.test/"), 0);
+    EXPECT_EQ(pBox->GetControl()->FindItem(L"http://a.test/"), 1);
+    // Enter in the box goes to its text.
+    pBox->GetControl()->SetText(L"http://c.test/", 0);
+    pBox->GetControl()->sigControlMessage(Win::WM_KEYDOWN, 0, Win::VK_RETURN);
+    ASSERT_FALSE(m_browser.m_vVisits.empty());
+    EXPECT_EQ(m_browser.m_vVisits.back(), std::make_pair(std::wstring(L"http://c.test/"), true));
+    EXPECT_EQ(pBox->GetControl()->FindItem(L"http://c.test/"), 0);
+    // The navigation buttons are laid out; the URL box takes the free area.
+    EXPECT_EQ(pBar->GetButtonsInfo().size(), 7u);
+    EXPECT_GT(pBar->GetFreeArea().right, pBar->GetFreeArea().left);
+}
+
+TEST_F(FrameToolBarsHost, SetUrlAsksTheDebuggerForTheAddress)
+{
+    QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.html");
+    ASSERT_NE(pBar, nullptr);
+    auto pDebugger = std::make_shared<CRecordingDebugger>();
+    QM::Testing::CScopedComponent scoped(DocTest::Host(), pDebugger);
+    // Without the flag the path itself is the address, and the debugger is not asked.
+    pBar->SetUrl(L"/srv/site/page.php", false);
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"/srv/site/page.php");
+    EXPECT_TRUE(pDebugger->m_vAsked.empty());
+    pBar->SetViaWebServer(true);
+    pBar->SetUrl(L"/srv/site/page.php", true);
+    EXPECT_EQ(pDebugger->m_vAsked, std::vector<std::wstring>{L"/srv/site/page.php"});
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"http://site.test/served.php");
+    ASSERT_FALSE(m_browser.m_vVisits.empty());
+    EXPECT_EQ(m_browser.m_vVisits.back(), std::make_pair(std::wstring(L"http://site.test/served.php"), true));
+    // An empty path changes nothing.
+    const std::size_t nVisits = m_browser.m_vVisits.size();
+    pBar->SetUrl(L"", true);
+    EXPECT_EQ(m_browser.m_vVisits.size(), nVisits);
+}
+
+TEST_F(FrameToolBarsHost, SetUrlServesPhpThroughTheLocalServer)
+{
+    const std::wstring sPage = File(L"index.php");
+    Win::WriteFileAtomic(sPage, "<?php echo 'sum=', 20 + 22, ';q=', $_GET['q'] ?? '-';\n");
+    QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.php");
+    ASSERT_NE(pBar, nullptr);
+    pBar->SetViaWebServer(true);
+    pBar->SetUrl(sPage, false);
+    const std::wstring sUrl = pBar->GetUrlBox()->GetText();
+    ASSERT_EQ(sUrl.rfind(L"http://127.0.0.1:", 0), 0u) << Win::ToUtf8(sUrl);
+    EXPECT_EQ(sUrl.substr(sUrl.size() - 10), L"/index.php");
+    EXPECT_EQ(Get(sUrl), "sum=42;q=-");
+    // A longer text that holds the address (a query string) stays, and is where the browser
+    // goes.
+    pBar->GetUrlBox()->GetControl()->SetText(sUrl + L"?q=7", 0);
+    pBar->SetUrl(sPage, false);
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), sUrl + L"?q=7");
+    ASSERT_FALSE(m_browser.m_vVisits.empty());
+    EXPECT_EQ(m_browser.m_vVisits.back().first, sUrl + L"?q=7");
+    EXPECT_EQ(Get(sUrl + L"?q=7"), "sum=42;q=7");
+}
+
+TEST_F(FrameToolBarsHost, FramesShareOneMultiCommandPerIdentifier)
+{
+    QM::PagePeek::CFrameStorage* pFirst = Prepare(L"one.html");
+    ASSERT_NE(pFirst, nullptr);
+    pFirst->GetModeSelectToolBar();
+    QM::SDK::IDocument* pFirstDocument = m_pDocument;
+    QM::PagePeek::SMultiCommandInfo info;
+    info.m_sCommandName = L"QM::PagePeek::CPreviewButton";
+    info.m_nCommandId = 30514;
+    info.m_sCaption = L"Preview";
+    QM::SDK::IMultiCommandManager* pShared = UI()->GetMultiCommand(info);
+    ASSERT_NE(pShared, nullptr);
+
+    QM::PagePeek::CFrameStorage* pSecond = Prepare(L"two.html");
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->GetModeSelectToolBar();
+    EXPECT_EQ(UI()->GetMultiCommand(info), pShared);
+    // The identifier's command runs on the active frame's mode.
+    auto* pStorage = dynamic_cast<CCommandsStorage*>(DocTest::Host().GetMainFrame()->GetCommandsStorage());
+    ASSERT_NE(pStorage, nullptr);
+    EXPECT_TRUE(pStorage->ExecuteCommand(30514));
+    EXPECT_EQ(pSecond->GetCurrentIndex(), 1);
+    EXPECT_EQ(pFirst->GetCurrentIndex(), 0);
+    Activate(pFirstDocument);
+    EXPECT_TRUE(pStorage->ExecuteCommand(30514));
+    EXPECT_EQ(pFirst->GetCurrentIndex(), 1);
+
+    // An identifier another component holds is not taken over.
+    pStorage->CreateMultiCommand({}, L"Other", nullptr, nullptr, 30999, L"Other");
+    info.m_nCommandId = 30999;
+    EXPECT_THROW(UI()->GetMultiCommand(info), QM::SDK::ICommandsStorage::CIdAlreadyExistsException);
+}
+
+TEST_F(FrameToolBarsHost, ModeButtonShowsItsMarkAfterOneUpdate)
+{
+    // Another frame's toolbar first: the host's multi-commands exist before the frame under test
+    // opens, and follow it from its first activation on.
+    QM::PagePeek::CFrameStorage* pOther = Prepare(L"other.html");
+    ASSERT_NE(pOther, nullptr);
+    pOther->GetModeSelectToolBar();
+    QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page.html");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CModeSelectToolBar* pBar = pStorage->GetModeSelectToolBar();
+    auto* pKit = dynamic_cast<Kit::CToolBar*>(pBar->GetToolBar());
+    ASSERT_NE(pKit, nullptr);
+    auto checked = [&](int i) { return (pKit->GetButton(i)->GetStyle() & Kit::TBBS_CHECKED) != 0; };
+    pKit->UpdateButtons();
+    EXPECT_TRUE(checked(0));
+    EXPECT_FALSE(checked(1));
+    for (int nKey : {1, 2, 0, 2})
+    {
+        pStorage->SwitchToGroup(nKey);
+        pKit->UpdateButtons();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(checked(i), i == nKey) << "mode " << nKey << ", button " << i;
+    }
+    // The periodic refresh still comes: a mark changed behind the command's back is put right
+    // within 31 updates.
+    pKit->GetButton(1)->SetStyle(pKit->GetButton(1)->GetStyle() | Kit::TBBS_CHECKED);
+    pKit->SetButtonStyle(2, pKit->GetButtonStyle(2) & ~Kit::TBBS_CHECKED);
+    for (int i = 0; i < 31; ++i)
+        pKit->UpdateButtons();
+    EXPECT_FALSE(checked(1));
+    EXPECT_TRUE(checked(2));
+}
+
+} // namespace
