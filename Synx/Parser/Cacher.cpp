@@ -7,6 +7,7 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Logger/Logger.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
@@ -14,6 +15,42 @@ namespace QM::SyntaxParser
 {
 
 using QM::Base::CTextPoint;
+
+namespace
+{
+
+// Runs a consumer's part of a background pass. An error raised inside abandons that consumer's
+// pass: it is logged, the consumer hears no "done" (so it stores nothing half built), and the
+// next pass starts it afresh with OnParseBegin. The other consumers, and the worker, go on.
+template <class F> bool Guarded(IStateRegionHandler& consumer, F&& fn) noexcept
+{
+    try
+    {
+        fn();
+        return true;
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CMessageWriter(e.GetFile(), e.GetLine(), consumer.GetHandlerName() + L": " + e.GetMessage());
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, std::string("Semantic pass: ") + e.what());
+    }
+    catch (...)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, "Semantic pass: unknown exception");
+    }
+    return false;
+}
+
+void TellDone(const std::vector<IStateRegionHandler*>& aAccepted) noexcept
+{
+    for (IStateRegionHandler* pConsumer : aAccepted)
+        Guarded(*pConsumer, [&] { pConsumer->OnParseDone(); });
+}
+
+} // namespace
 
 // What a worker run works on: copies made on the user-interface thread.
 struct CCacher::SJob
@@ -232,15 +269,21 @@ void CCacher::DeliverStored(const ConsumerList* pList)
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*pList))
     {
-        if (!pConsumer->OnParseBegin(m_range, m_pReader))
-            continue;
-        aAccepted.push_back(pConsumer);
-        for (int y = 0; y < m_store.GetLineCount(); ++y)
-            m_store.Replay(y, *pConsumer); // true skips the rest of that line only
-        pConsumer->OnParseEnd();
+        bool bAccepted = false;
+        const bool bDone = Guarded(*pConsumer,
+                                   [&]
+                                   {
+                                       bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
+                                       if (!bAccepted)
+                                           return;
+                                       for (int y = 0; y < m_store.GetLineCount(); ++y)
+                                           m_store.Replay(y, *pConsumer); // true skips the rest of that line only
+                                       pConsumer->OnParseEnd();
+                                   });
+        if (bDone && bAccepted)
+            aAccepted.push_back(pConsumer);
     }
-    for (IStateRegionHandler* pConsumer : aAccepted)
-        pConsumer->OnParseDone();
+    TellDone(aAccepted);
 }
 
 void CCacher::SyncBackgroundDelivery()
@@ -255,18 +298,25 @@ void CCacher::SyncBackgroundDelivery()
     ConsumerList aAccepted;
     for (IStateRegionHandler* pConsumer : ConsumerList(*m_pBackground))
     {
-        if (!pConsumer->OnParseBegin(m_range, m_pReader))
-            continue;
-        aAccepted.push_back(pConsumer);
-        const int nFirst = std::max(0, pConsumer->GetNeededStart().y);
-        bool bStop = false;
-        for (int y = nFirst; y < m_store.GetLineCount() && !bStop; ++y)
-            for (int x = 0; x < m_store.GetLineSize(y) && !bStop; ++x)
-                bStop = pConsumer->OnRegion(m_store.Get(CVectorSenders::Pos(x, y)).m_region);
-        pConsumer->OnParseEnd();
+        bool bAccepted = false;
+        const bool bDone = Guarded(*pConsumer,
+                                   [&]
+                                   {
+                                       bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
+                                       if (!bAccepted)
+                                           return;
+                                       const int nFirst = std::max(0, pConsumer->GetNeededStart().y);
+                                       bool bStop = false;
+                                       for (int y = nFirst; y < m_store.GetLineCount() && !bStop; ++y)
+                                           for (int x = 0; x < m_store.GetLineSize(y) && !bStop; ++x)
+                                               bStop = pConsumer->OnRegion(
+                                                   m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+                                       pConsumer->OnParseEnd();
+                                   });
+        if (bDone && bAccepted)
+            aAccepted.push_back(pConsumer);
     }
-    for (IStateRegionHandler* pConsumer : aAccepted)
-        pConsumer->OnParseDone();
+    TellDone(aAccepted);
 }
 
 bool CCacher::IsWorkerBusy() const
@@ -333,14 +383,20 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
     bool bAborted = false;
     for (IStateRegionHandler* pConsumer : job.aConsumers)
     {
-        if (pConsumer->OnParseBegin(job.range, job.pReader))
-        {
+        bool bAccepted = false;
+        const bool bDone = Guarded(*pConsumer,
+                                   [&]
+                                   {
+                                       bAccepted = pConsumer->OnParseBegin(job.range, job.pReader);
+                                       if (!bAccepted)
+                                           return;
+                                       for (const auto& aLine : job.aLines)
+                                           for (const SStateRegion& region : aLine)
+                                               pConsumer->OnRegion(region);
+                                       pConsumer->OnParseEnd();
+                                   });
+        if (bDone && bAccepted)
             aAccepted.push_back(pConsumer);
-            for (const auto& aLine : job.aLines)
-                for (const SStateRegion& region : aLine)
-                    pConsumer->OnRegion(region);
-            pConsumer->OnParseEnd();
-        }
         // A stop request is honoured between consumers, so each one always ends its delivery.
         if (stop.IsSet())
         {
@@ -349,8 +405,7 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
         }
     }
     if (!bAborted)
-        for (IStateRegionHandler* pConsumer : aAccepted)
-            pConsumer->OnParseDone();
+        TellDone(aAccepted);
     if (job.fnPost)
         job.fnPost(
             [pLink = job.pLink, bAborted, pDocument = job.pDocument]

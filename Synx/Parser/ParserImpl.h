@@ -54,6 +54,8 @@ public:
     void RemoveLiveConsumer(IStateRegionHandler* pHandler);
     // Waits for a background delivery that may be using the handler.
     void RemoveBackgroundConsumer(IStateRegionHandler* pHandler);
+    // The background consumers in the order they are served.
+    const ConsumerList& GetBackgroundConsumers() const { return m_aBackground; }
 
     void PrepareFullParse(IReader& reader);
     void PrepareRangeParse(IReader& reader, const std::wstring& sText, const QM::Base::CTextPoint& from,

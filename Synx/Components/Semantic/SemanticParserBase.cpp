@@ -1,6 +1,7 @@
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 
 namespace QM::SyntaxParser
 {
@@ -21,20 +22,64 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
 {
     m_pReader = std::move(pReader);
     m_bAccepted = false;
-    if (change.m_nMode == SChangedRange::Full)
+    const bool bFull = change.m_nMode == SChangedRange::Full;
+    if (bFull || ((change.m_sText.size() > 1 || IsSignificantChar(change)) &&
+                  NeedsReparse(change.m_ptFrom.x, change.m_ptFrom.y)))
     {
-        Reset(true);
-        m_bAccepted = true;
-    }
-    else if ((change.m_sText.size() > 1 || IsSignificantChar(change)) &&
-             NeedsReparse(change.m_ptFrom.x, change.m_ptFrom.y))
-    {
-        Reset(false);
+        // Read before Reset, which may narrow the pass to the changed stretch; the version
+        // read with it stamps what the pass stores.
+        m_pending = m_pKeeper ? m_pKeeper->GetStructures(GetLanguage()) : SPendingChanges{};
+        if (!m_pKeeper)
+            m_pending.m_nVersion = kLatestTextVersion;
+        Reset(bFull);
         m_bAccepted = true;
     }
     else
         OnParseSkipped();
     return m_bAccepted;
+}
+
+void CSemanticParserBase::InitComponent(ISynxDocument* pDocument)
+{
+    CSemanticParser::InitComponent(pDocument);
+    m_pKeeper = pDocument ? pDocument->GetStructuresKeeper() : nullptr;
+    if (m_pKeeper)
+        m_pKeeper->AddLanguage(GetLanguage());
+}
+
+bool CSemanticParserBase::IsInStoredArea(int x, int y)
+{
+    if (!m_pKeeper)
+        return m_area.IsInArea(x, y);
+    const std::unique_ptr<ICodeArea> pArea = m_pKeeper->GetCodeArea(GetLanguage());
+    return pArea && pArea->IsInArea(x, y);
+}
+
+void CSemanticParserBase::FinishTree(const QM::Base::CTextPoint& ptRangeEnd)
+{
+    m_tree.m_ptRangeEnd = ptRangeEnd;
+    m_tree.RemoveUnused();
+    m_sigTreeChanged(this);
+}
+
+void CSemanticParserBase::StoreResults(bool bFunctions)
+{
+    if (!m_pKeeper)
+        return;
+    const std::wstring sLanguage = GetLanguage();
+    const TTextVersion nVersion = m_pending.m_nVersion;
+    if (m_bFullPass)
+    {
+        m_pKeeper->SetSemanticTree(sLanguage, m_tree, nVersion);
+        if (bFunctions)
+            m_pKeeper->SetFunctionsTree(sLanguage, m_functions, nVersion);
+        m_pKeeper->SetCodeArea(sLanguage, m_area);
+        return;
+    }
+    const QM::Base::CTextPoint from = m_ptNeededStart, to = m_ptNeededEnd;
+    m_pKeeper->MergeSemanticTree(sLanguage, m_tree, from.x, from.y, to.x, to.y, nVersion);
+    if (bFunctions)
+        m_pKeeper->MergeFunctionsTree(sLanguage, m_functions, from.x, from.y, to.x, to.y, nVersion);
 }
 
 void CSemanticParserBase::OnParseDone()

@@ -6,6 +6,7 @@
 
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/SynxStructures/CodeArea.h"
 
@@ -63,14 +64,34 @@ public:
     virtual bool IsSignificantChar(const SChangedRange& change) = 0;
     ICodeArea* GetCodeArea() { return &m_area; }
 
+    // Keeps the document and its structures keeper, and registers the language there.
+    void InitComponent(ISynxDocument* pDocument) override;
+
     using IStateRegionHandler::m_nValid;
 
 protected:
+    // Whether the keeper's stored code area of this language holds (x, y): what a change
+    // there must re-parse. Without a keeper the parser's own area answers.
+    bool IsInStoredArea(int x, int y);
+    // The end of a pass: nodes of the re-parsed range up to ptRangeEnd that the pass did not
+    // make again go, then the tree's listeners hear of it.
+    void FinishTree(const QM::Base::CTextPoint& ptRangeEnd);
+    // Hands the results to the keeper, stamped with the text version the pass began at: the
+    // whole tree (and code area) after a full pass, the range m_ptNeededStart..m_ptNeededEnd
+    // after a partial one; the function-call tree too when bFunctions.
+    void StoreResults(bool bFunctions);
+
     std::shared_ptr<IParser> m_pParser;
     std::shared_ptr<IReader> m_pReader;
     CDefRegions* m_pRegions = nullptr;
     CCodeArea m_area;
     bool m_bAccepted = false;
+    ISynxStructuresKeeper* m_pKeeper = nullptr;
+    // The language's pending changes as the pass found them (read before Reset).
+    SPendingChanges m_pending;
+    int m_bFullPass = 0;
+    QM::Base::CTextPoint m_ptNeededStart{-1, -1};
+    QM::Base::CTextPoint m_ptNeededEnd{INT_MAX, INT_MAX};
 };
 
 // The semantic parser of a document whose language has none: declines every pass.
@@ -79,6 +100,8 @@ class CEmptySemanticParser : public CSemanticParserBase
 public:
     CEmptySemanticParser() : CSemanticParserBase(nullptr, nullptr, L"") {}
 
+    // Keeps the document only: "empty" has no entry in the keeper.
+    void InitComponent(ISynxDocument* pDocument) override { CSemanticParser::InitComponent(pDocument); }
     std::wstring GetLanguage() override { return L"empty"; }
     std::wstring GetHandlerName() override { return L"CEmptySemanticParser"; }
     bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return false; }

@@ -58,6 +58,11 @@ CScriptHighlightHandler::CScriptHighlightHandler(std::shared_ptr<ISemanticParser
 {
 }
 
+std::wstring CScriptHighlightHandler::GetLanguage() const
+{
+    return m_pParser->GetLanguage();
+}
+
 std::vector<SHighlightRange> CScriptHighlightHandler::GetPairs(const QM::Base::CTextPoint& ptCaret)
 {
     const SBracketKeeper pair =

@@ -32,6 +32,8 @@ public:
     std::vector<SHighlightRange> GetPairs(const QM::Base::CTextPoint& ptCaret) override;
     QM::SDK::SPrefColor GetHighlightColors() override;
     int GetHighlightFont() override;
+    // The language whose pairs it shows.
+    std::wstring GetLanguage() const;
 
     int m_nValid = 10;
 

@@ -104,8 +104,11 @@ std::vector<SHighlightRange> CHighlightManager::CollectPairs(QM::SDK::SPrefColor
     for (const auto& pHandler : std::vector(m_aHandlers))
     {
         std::vector<SHighlightRange> aAnswer = pHandler->GetPairs(caret);
+        // A handler that finds no pair has no colours to give.
+        if (aAnswer.empty())
+            continue;
         bool bTake = aResult.empty();
-        if (!bTake && !aAnswer.empty())
+        if (!bTake)
         {
             // Inside the answer so far: starts after it and ends before it.
             const QM::Base::CTextPoint answerStart(aAnswer.front().x1, aAnswer.front().y1);

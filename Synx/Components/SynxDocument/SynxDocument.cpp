@@ -10,6 +10,7 @@
 #include "Lib/SynxBase/ParsePause.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Win/Gui/CatchUp.h"
@@ -220,6 +221,13 @@ void CSynxDocument::InitComponents()
         pComponent->InitComponent(this);
     if (m_pHost)
         m_keeper.ConnectToDocument(HostBuffer());
+}
+
+void CSynxDocument::AddBracketParser(const std::vector<ISynRegion*>& aOpenKinds,
+                                     const std::vector<ISynRegion*>& aCloseKinds, const std::wstring& sLanguage,
+                                     const std::wstring& sName)
+{
+    AddComponent(std::make_shared<CommonSemanticBracketParser>(aOpenKinds, aCloseKinds, sLanguage, sName));
 }
 
 std::vector<std::shared_ptr<ISemanticParserBase>> CSynxDocument::GetSemanticParsers()

@@ -74,6 +74,10 @@ public:
     // Asks the structures keeper which language the text has at pt.
     std::shared_ptr<ISemanticParserBase> GetSemanticParserAt(const QM::Base::CTextPoint& pt) override;
     ICodeFormater* GetCodeFormater() override { return &m_formater; }
+    // Adds a CommonSemanticBracketParser named sName; like every component it starts working
+    // when the document initialises its components.
+    void AddBracketParser(const std::vector<ISynRegion*>& aOpenKinds, const std::vector<ISynRegion*>& aCloseKinds,
+                          const std::wstring& sLanguage, const std::wstring& sName) override;
 
     // Puts the document's timer on the main frame's timers; again restarts the countdown.
     void StartTimer();

@@ -8,6 +8,9 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/SynxDocument/CodeValidators.h"
+#include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/CommentManager.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
@@ -107,6 +110,46 @@ void CCommonSynxDocFactory::RegisterHandlers(ISynxDocument& document,
 {
     for (const SHandler& handler : aHandlers)
         RegisterHandler(document, handler.szManager, handler.szClass, handler.szDetail);
+}
+
+std::shared_ptr<ISemanticParserBase> CCommonSynxDocFactory::SemanticParserOf(ISynxDocument& document,
+                                                                            const std::wstring& sLanguage)
+{
+    for (const auto& pParser : document.GetSemanticParsers())
+        if (pParser->GetLanguage() == sLanguage)
+            return pParser;
+    return std::make_shared<CPlaceholderSemanticParser>(sLanguage);
+}
+
+void CCommonSynxDocFactory::AddHighlightHandler(ISynxDocument& document, std::shared_ptr<IHighlightHandler> pHandler)
+{
+    auto pManager = std::dynamic_pointer_cast<IHighlightManager>(document.GetComponent(L"IHighlightManager"));
+    if (!pManager)
+        throw QM::Base::CCriticalError(L"No handlers for IHighlightManager", __LINE__, __FILE__);
+    pManager->AddHandler(std::move(pHandler));
+}
+
+void CCommonSynxDocFactory::RegisterScriptHighlight(ISynxDocument& document, const std::wstring& sLanguage) const
+{
+    AddHighlightHandler(document, std::make_shared<CScriptHighlightHandler>(SemanticParserOf(document, sLanguage),
+                                                                            &document, m_pApplication));
+}
+
+TPart CCommonSynxDocFactory::ScriptValidator(ISynxDocument& document, const std::wstring& sLanguage) const
+{
+    return std::make_shared<CScriptCodeValidator>(m_pApplication, SemanticParserOf(document, sLanguage));
+}
+
+TPart CCommonSynxDocFactory::BracketParser(CParserComponent* pComponent, const std::wstring& sLanguage)
+{
+    CDefRegions* pRegions = pComponent->GetDefRegions();
+    if (sLanguage == L"PHP")
+        return std::make_shared<CPhpBracketSemanticParser>(pRegions, sLanguage);
+    if (sLanguage == L"JS")
+        return std::make_shared<CJSBracketSemanticParser>(pRegions, sLanguage);
+    if (sLanguage == L"XML" || sLanguage == L"HTML")
+        return std::make_shared<CXmlBracketSemanticParser>(pRegions, sLanguage, sLanguage == L"HTML");
+    return std::make_shared<CCSSBracketSemanticParser>(pRegions, sLanguage);
 }
 
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)

@@ -29,7 +29,9 @@ class CParserBase;
 class CParserComponent;
 class CParserImpl;
 class CPlaceholderComponent;
+class IHighlightHandler;
 class IParser;
+class ISemanticParserBase;
 
 // A component of a parser document.
 using TPart = std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>;
@@ -109,6 +111,19 @@ public:
                                 std::wstring sDetail = {});
     // Registers the handlers in the order given, each as RegisterHandler does.
     static void RegisterHandlers(ISynxDocument& document, std::initializer_list<SHandler> aHandlers);
+    // The document's semantic parser of the language when it has one, else one that stands for
+    // it to the parts that need only its language.
+    static std::shared_ptr<ISemanticParserBase> SemanticParserOf(ISynxDocument& document,
+                                                                 const std::wstring& sLanguage);
+    // Registers a handler with the document's pair-highlight manager.
+    static void AddHighlightHandler(ISynxDocument& document, std::shared_ptr<IHighlightHandler> pHandler);
+    // The pair highlight of a script or style language's brackets, registered with the manager.
+    void RegisterScriptHighlight(ISynxDocument& document, const std::wstring& sLanguage) const;
+    // The validator that marks the language's unpaired brackets.
+    TPart ScriptValidator(ISynxDocument& document, const std::wstring& sLanguage) const;
+    // The bracket parser of a language's brackets (PHP, JS, CSS, LESS, SCSS) or of its tags
+    // (XML, HTML).
+    static TPart BracketParser(CParserComponent* pComponent, const std::wstring& sLanguage);
 
 protected:
     // Whether a factory of that name and file type takes the host document: by the extension of

@@ -6,9 +6,11 @@
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
+#include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Parser/ParserBase.h"
 
 namespace QM::SyntaxParser
@@ -18,9 +20,6 @@ namespace
 {
 
 constexpr SPartName kHtmlSemanticParser{L"CHtmlSemanticParser", L"ISemanticParserBase"};
-constexpr SPartName kHtmlBracketSemanticParser{L"CXmlBracketSemanticParser", L"CBracketSemanticParser",
-                                               L"HTML"};
-constexpr SPartName kXmlValidator{L"CXmlCodeValidator", L"CXmlCodeValidator"};
 constexpr SPartName kHtmlBrowser{L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler"};
 
 } // namespace
@@ -38,8 +37,14 @@ void CHtmlSynxDocFactory::AddEditingHandlers(ISynxDocument& document)
 {
     RegisterHandlers(document, {{L"IACManager", L"CHtmlSemanticACHandler"},
                                 {L"ICommentManager", L"CHtmlVectorRegion"},
-                                {L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode"},
-                                {L"IHighlightManager", L"CXmlHighlightHandler"}});
+                                {L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode"}});
+    AddHighlightHandler(document, std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(),
+                                                                         SemanticParserOf(document, L"HTML")));
+}
+
+TPart CHtmlSynxDocFactory::Validator(ISynxDocument& document, const std::shared_ptr<IReader>& pReader) const
+{
+    return std::make_shared<CXmlCodeValidator>(m_pApplication, SemanticParserOf(document, L"HTML"), pReader);
 }
 
 TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -56,10 +61,15 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
     if (!bFileMode)
     {
         AddEditingHandlers(document);
-        AddAll(document, {Part(kXmlValidator), Part(kHtmlBrowser)});
+        AddAll(document, {Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
     }
-    document.AddComponent(Part(kHtmlBracketSemanticParser));
     return pSemantic;
+}
+
+void CHtmlSynxDocFactory::AddBracketParsers(ISynxDocument& document) const
+{
+    AddAll(document, {BracketParser(m_pComponent, L"CSS"), BracketParser(m_pComponent, L"JS"),
+                      BracketParser(m_pComponent, L"HTML")});
 }
 
 TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -83,8 +93,8 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
     AddEditingHandlers(document);
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
-    AddAll(document, {pReader, pParser, Part(kHtmlSemanticParser), pColorizer, Part(kXmlValidator),
-                      Part(kHtmlBrowser), Part(kHtmlBracketSemanticParser)});
+    AddAll(document, {pReader, pParser, Part(kHtmlSemanticParser), pColorizer, Validator(document, pReader),
+                      Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
 }
 
 void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -103,7 +113,7 @@ void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDo
     }
     AddAll(*pDocument, {pReader, pParser, Part(kHtmlSemanticParser)});
     if (use == ETextUse::Language)
-        pDocument->AddComponent(Part(kHtmlBracketSemanticParser));
+        AddBracketParsers(*pDocument);
 }
 
 } // namespace QM::SyntaxParser

@@ -24,6 +24,9 @@ public:
     // The HTML semantic parser over the CSS and JavaScript semantic parsers, nothing else.
     TPart SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                            const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);
+    // The pairs of a page's style sheets, scripts and tags, for a text no view shows that is
+    // parsed for them (a language document).
+    void AddBracketParsers(ISynxDocument& document) const;
 
 protected:
     // Forced, it equips any text document and leaves one reader and one parser in it.
@@ -34,6 +37,8 @@ protected:
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.
     void AddEditingHandlers(ISynxDocument& document);
+    // The validator that marks the page's unpaired tags.
+    TPart Validator(ISynxDocument& document, const std::shared_ptr<IReader>& pReader) const;
 
     CJSSynxDocFactory* m_pJSFactory;
     CCSSSynxDocFactory* m_pCSSFactory;

@@ -21,7 +21,6 @@ namespace
 constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
 constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
-constexpr SPartName kPhpBracketSemanticParser{L"CPhpBracketSemanticParser", L"CBracketSemanticParser"};
 
 } // namespace
 
@@ -54,10 +53,10 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
     RegisterHandler(document, L"ISemanticAFManager", L"CPhpDocAFHandler");
-    auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", L"PHP");
+    auto pValidator = ScriptValidator(document, L"PHP");
+    RegisterScriptHighlight(document, L"PHP");
     auto pTodo = Part(kPhpTodoHandler);
-    auto pBracket = Part(kPhpBracketSemanticParser);
+    auto pBracket = BracketParser(m_pComponent, L"PHP");
     AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser,
                       pPhpDoc, pBracket, pVarType, pValidator, pTodo});
 }
@@ -74,8 +73,9 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     else if (use == ETextUse::Language)
     {
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser),
-                            Part(kPhpBracketSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser)});
+        m_pHtmlFactory->AddBracketParsers(*pDocument);
+        pDocument->AddComponent(BracketParser(m_pComponent, L"PHP"));
     }
     else
     {

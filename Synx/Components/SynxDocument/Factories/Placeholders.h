@@ -11,6 +11,8 @@
 #include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IHighlightManager.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 
 #include <memory>
 #include <string>
@@ -97,6 +99,22 @@ public:
     std::vector<SHighlightRange> GetPairs(const QM::Base::CTextPoint&) override { return {}; }
     QM::SDK::SPrefColor GetHighlightColors() override { return {}; }
     int GetHighlightFont() override { return 0; }
+};
+
+// The semantic parser of a language still to come, as the pair highlight and the bracket
+// validator see it: only its language. It is never a component of the document (which so has
+// no semantic parser of that language yet); the handler holds it alone.
+class CPlaceholderSemanticParser : public ISemanticParserBase
+{
+public:
+    explicit CPlaceholderSemanticParser(std::wstring sLanguage) : m_sLanguage(std::move(sLanguage)) {}
+    void InitComponent(ISynxDocument*) override {}
+    tree<SSemanticTreeNode>* GetSemanticTree() override { return &m_tree; }
+    std::wstring GetLanguage() override { return m_sLanguage; }
+
+private:
+    std::wstring m_sLanguage;
+    CSemanticTree m_tree;
 };
 
 // A format of the document's code formatter, under the class it will be.

@@ -19,12 +19,9 @@ namespace
 
 using F = CCommonSynxDocFactory;
 
-constexpr SPartName kScriptValidator{L"CScriptCodeValidator", L"CBracketCodeValidator"};
-
 // --- CSS --------------------------------------------------------------------------------------
 
 constexpr SPartName kCssSemanticParser{L"CCSSSemanticParser", L"ISemanticParserBase"};
-constexpr SPartName kCssBracketSemanticParser{L"CCSSBracketSemanticParser", L"CBracketSemanticParser"};
 
 // What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
 // document of its own or the CSS part of a page: each adds them in its own order.
@@ -38,14 +35,13 @@ struct SCssEditing
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
 // every nPeriodMs.
-SCssEditing CssEditing(ISynxDocument& document, int nPeriodMs)
+SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs)
 {
-    F::RegisterHandlers(document, {{L"IACManager", L"CCSSSemanticACHandler"},
-                                   {L"ICommentManager", L"CCSSVectorRegion"},
-                                   {L"IHighlightManager", L"CScriptHighlightHandler", L"CSS"}});
+    F::RegisterHandlers(document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
+    factory.RegisterScriptHighlight(document, L"CSS");
     return {F::Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser"),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
-            F::Part(kScriptValidator)};
+            factory.ScriptValidator(document, L"CSS")};
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
@@ -53,7 +49,6 @@ SCssEditing CssEditing(ISynxDocument& document, int nPeriodMs)
 constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
 constexpr SPartName kJsTodoHandler{L"CJSTodoHandler", L"ITodoHandler"};
-constexpr SPartName kJsBracketSemanticParser{L"CJSBracketSemanticParser", L"CBracketSemanticParser"};
 
 // What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
 // whether it is a document of its own or the JavaScript part of a page.
@@ -68,16 +63,17 @@ struct SJsEditing
 };
 
 // Registers the handlers of an edited script and makes its parts over the document's parser.
-SJsEditing JsEditing(ISynxDocument& document, const std::shared_ptr<IParser>& pParser, CDefRegions* pRegions)
+SJsEditing JsEditing(const F& factory, ISynxDocument& document, const std::shared_ptr<IParser>& pParser,
+                     CDefRegions* pRegions)
 {
     F::RegisterHandlers(document, {{L"IACManager", L"CJSSemanticACHandler"},
                                    {L"ICommentManager", L"CJSVectorRegion"},
-                                   {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"},
-                                   {L"IHighlightManager", L"CScriptHighlightHandler", L"JS"}});
+                                   {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"}});
+    factory.RegisterScriptHighlight(document, L"JS");
     return {F::Updater(L"JS", 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
-            F::Part(kScriptValidator),
+            factory.ScriptValidator(document, L"JS"),
             F::Part(kJsTodoHandler),
             F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
 }
@@ -103,10 +99,13 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
         document.AddComponent(Feeder(L"CSS", document.GetFileName()));
     else
     {
-        const SCssEditing parts = CssEditing(document, 500);
+        const SCssEditing parts = CssEditing(*this, document, 500);
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
-    AddAll(document, {pSemantic, Part(kCssBracketSemanticParser)});
+    document.AddComponent(pSemantic);
+    // A file parsed without a view has no pairs to show.
+    if (!bFileMode)
+        document.AddComponent(BracketParser(m_pComponent, L"CSS"));
     return pSemantic;
 }
 
@@ -124,10 +123,10 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
-    const SCssEditing parts = CssEditing(document, 3000);
+    const SCssEditing parts = CssEditing(*this, document, 3000);
     RegisterScriptBrackets(document, false);
     AddAll(document, {pParser, pReader, pColorizer, Part(kCssSemanticParser), parts.pInline, parts.pBrowser,
-                      parts.pUpdater, parts.pValidator, Part(kCssBracketSemanticParser)});
+                      parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
 }
 
 void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -138,7 +137,7 @@ void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     if (use == ETextUse::File)
         pDocument->AddComponent(Feeder(L"CSS", text.sPath));
     else if (use == ETextUse::Language)
-        pDocument->AddComponent(Part(kCssBracketSemanticParser));
+        pDocument->AddComponent(BracketParser(m_pComponent, L"CSS"));
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
@@ -156,13 +155,14 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
 {
     ISynxDocument& document = *pDocument;
     auto pSemantic = Part(kJsSemanticParser);
-    AddAll(document, {pSemantic, Part(kJsObjectItemsKeeper), Part(kJsBracketSemanticParser)});
+    AddAll(document, {pSemantic, Part(kJsObjectItemsKeeper)});
     if (bFileMode)
     {
         document.AddComponent(Feeder(L"JS", document.GetFileName()));
         return pSemantic;
     }
-    const SJsEditing parts = JsEditing(document, pParser, m_pComponent->GetDefRegions());
+    document.AddComponent(BracketParser(m_pComponent, L"JS"));
+    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
     AddAll(document,
            {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
@@ -181,11 +181,11 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    const SJsEditing parts = JsEditing(document, pParser, m_pComponent->GetDefRegions());
+    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
     AddAll(document, {pParser, Part(kJsSemanticParser), Part(kJsObjectItemsKeeper), pReader, pColorizer,
                       parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
-                      parts.pVarType, Part(kJsBracketSemanticParser)});
+                      parts.pVarType, BracketParser(m_pComponent, L"JS")});
 }
 
 void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
@@ -196,7 +196,7 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
     if (use == ETextUse::File)
         AddAll(*pDocument, {Feeder(L"JS", text.sPath), Part(kJsTodoHandler)});
     else if (use == ETextUse::Language)
-        pDocument->AddComponent(Part(kJsBracketSemanticParser));
+        pDocument->AddComponent(BracketParser(m_pComponent, L"JS"));
 }
 
 } // namespace QM::SyntaxParser

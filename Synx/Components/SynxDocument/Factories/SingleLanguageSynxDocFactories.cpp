@@ -5,8 +5,11 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/XmlSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Parser/ParserBase.h"
 
@@ -40,10 +43,10 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
     auto pUpdater = Updater(m_dialect.szTree, 500);
     RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
     RegisterScriptBrackets(document, false);
-    auto pValidator = Part(L"CScriptCodeValidator", L"CBracketCodeValidator");
-    RegisterHandler(document, L"IHighlightManager", L"CScriptHighlightHandler", m_dialect.language.szWord);
+    auto pValidator = ScriptValidator(document, m_dialect.language.szWord);
+    RegisterScriptHighlight(document, m_dialect.language.szWord);
     RegisterHandler(document, L"IACManager", m_dialect.szACHandler);
-    auto pBracket = Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser");
+    auto pBracket = BracketParser(m_pComponent, m_dialect.language.szWord);
     AddAll(document, {pParser, pReader, pColorizer, pSemantic, pValidator, pUpdater, pBracket});
 }
 
@@ -54,7 +57,7 @@ void CStyleDialectSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocume
     if (use == ETextUse::File)
         pDocument->AddComponent(Feeder(m_dialect.szTree, text.sPath));
     else if (use == ETextUse::Language)
-        pDocument->AddComponent(Part(L"CCSSBracketSemanticParser", L"CBracketSemanticParser"));
+        pDocument->AddComponent(BracketParser(m_pComponent, m_dialect.language.szWord));
 }
 
 CLESSSynxDocFactory::CLESSSynxDocFactory(CParserComponent* pComponent)
@@ -85,20 +88,30 @@ CXmlSynxDocFactory::CXmlSynxDocFactory(CParserComponent* pComponent, QM::SDK::IA
 {
 }
 
+std::shared_ptr<CXmlSemanticParser> CXmlSynxDocFactory::XmlParser(const std::shared_ptr<IReader>& pReader,
+                                                                  const std::shared_ptr<IParser>& pParser) const
+{
+    auto pSemantic = std::make_shared<CXmlSemanticParser>(m_pComponent->GetDefRegions(), false);
+    pSemantic->SetReader(pReader);
+    pSemantic->SetParser(pParser);
+    return pSemantic;
+}
+
 void CXmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const SEditing& editing)
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(L"CXmlSemanticParser", L"ISemanticParserBase");
+    auto pSemantic = XmlParser(pReader, pParser);
     RegisterHandler(document, L"IACManager", L"CXmlSemanticACHandler");
     RegisterHandler(document, L"ICommentManager", L"CXmlVectorRegion");
-    auto pValidator = Part(L"CXmlCodeValidator", L"CXmlCodeValidator");
+    auto pValidator = std::make_shared<CXmlCodeValidator>(m_pApplication, pSemantic, pReader);
     // XML mode: no element is known to be empty.
     RegisterHandler(document, L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"XML mode");
     RegisterScriptBrackets(document, true);
-    RegisterHandler(document, L"IHighlightManager", L"CXmlHighlightHandler");
-    auto pBracket = Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"XML");
+    AddHighlightHandler(document,
+                        std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(), pSemantic));
+    auto pBracket = BracketParser(m_pComponent, L"XML");
     AddAll(document, {pReader, pParser, pSemantic, pColorizer, pValidator, pBracket});
 }
 
@@ -106,9 +119,9 @@ void CXmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
                                       const SText& text)
 {
     // XML feeds no code structure.
-    AddAll(*pDocument, {text.pReader, text.pParser, Part(L"CXmlSemanticParser", L"ISemanticParserBase")});
+    AddAll(*pDocument, {text.pReader, text.pParser, XmlParser(text.pReader, text.pParser)});
     if (use == ETextUse::Language)
-        pDocument->AddComponent(Part(L"CXmlBracketSemanticParser", L"CBracketSemanticParser", L"XML"));
+        pDocument->AddComponent(BracketParser(m_pComponent, L"XML"));
 }
 
 } // namespace QM::SyntaxParser

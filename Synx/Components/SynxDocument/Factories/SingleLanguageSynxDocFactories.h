@@ -7,6 +7,8 @@
 namespace QM::SyntaxParser
 {
 
+class CXmlSemanticParser;
+
 // What tells the two dialects apart.
 struct SStyleDialect
 {
@@ -55,6 +57,11 @@ protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
+
+private:
+    // The element tree's parser, reading the document's text and passes.
+    std::shared_ptr<CXmlSemanticParser> XmlParser(const std::shared_ptr<IReader>& pReader,
+                                                  const std::shared_ptr<IParser>& pParser) const;
 };
 
 } // namespace QM::SyntaxParser

@@ -30,10 +30,10 @@ const TNames kCssPart = {L"CCSSInlineSemanticParser",
                          L"CSemanticParser2CodeStructureHandlerOnTimer CSS 500 ms",
                          L"CScriptCodeValidator",
                          L"CCSSSemanticParser",
-                         L"CCSSBracketSemanticParser"};
+                         L"CCSSBracketSemanticParser CSS"};
 const TNames kJsPart = {L"CJSSemanticParser",
                         L"CJSObjectItemsKeeper",
-                        L"CJSBracketSemanticParser",
+                        L"CJSBracketSemanticParser JS",
                         L"CJSStringAreasKeeper",
                         L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms",
                         L"CJSFileBrowserHandler",
@@ -73,7 +73,7 @@ SCase StyleDialectCase(const wchar_t* szFile, const char* szText, const std::wst
                   {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"C" + sDialect + L"SemanticParser",
                    L"CScriptCodeValidator",
                    L"CSemanticParser2CodeStructureHandlerOnTimer " + sDialect + L" 500 ms",
-                   L"CCSSBracketSemanticParser"}}),
+                   L"CCSSBracketSemanticParser " + sDialect}}),
             {{L"IACManager", {L"CFilePathACHandler", L"C" + sDialect + L"SemanticACHandler"}},
              {L"IFunctionHelpTTManager", {}},
              {L"ICommentManager", {L"CCSSVectorRegion"}},
@@ -95,7 +95,7 @@ std::vector<SCase> Cases()
                 L"CXmlBracketSemanticParser HTML", L"CCharBufferReader", L"CParserBase",
                 L"CPhpSemanticParser", L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser", L"CColorizer",
                 L"CSemanticParser2CodeStructureHandlerOnTimer PHP 500 ms", L"CPhpStringAreasKeeper",
-                L"CPhpFileBrowserHandler", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser",
+                L"CPhpFileBrowserHandler", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser PHP",
                 L"CPhpVarTypeParser", L"CScriptCodeValidator", L"CPhpTodoHandler"}}),
          {{L"IACManager",
            {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
@@ -133,7 +133,7 @@ std::vector<SCase> Cases()
                {L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CCharBufferReader",
                 L"CColorizer", L"CSemanticParser2CodeStructureHandlerOnTimer JS 500 ms",
                 L"CJSStringAreasKeeper", L"CJSFileBrowserHandler", L"CScriptCodeValidator", L"CJSTodoHandler",
-                L"CJSVarTypeParser", L"CJSBracketSemanticParser"}}),
+                L"CJSVarTypeParser", L"CJSBracketSemanticParser JS"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CJSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {L"CJSFunctionDataHandler"}},
           {L"ICommentManager", {L"CJSVectorRegion"}},
@@ -148,7 +148,7 @@ std::vector<SCase> Cases()
                {L"CParserBase", L"CCharBufferReader", L"CColorizer", L"CCSSSemanticParser",
                 L"CCSSInlineSemanticParser", L"CCSSFileBrowserHandler",
                 L"CSemanticParser2CodeStructureHandlerOnTimer CSS 3000 ms", L"CScriptCodeValidator",
-                L"CCSSBracketSemanticParser"}}),
+                L"CCSSBracketSemanticParser CSS"}}),
          {{L"IACManager", {L"CFilePathACHandler", L"CCSSSemanticACHandler"}},
           {L"IFunctionHelpTTManager", {}},
           {L"ICommentManager", {L"CCSSVectorRegion"}},
@@ -190,7 +190,7 @@ TEST_F(FactoriesTest, EachFileTypeGetsItsFactoryComponentsHandlersAndFormatsInOr
         EXPECT_EQ(RealManagers(*pDocument), kRealManagers);
 
         // Every document parses with what it was given, and its pair highlight follows the
-        // parses: a stale pair on the view goes, as no handler of the document answers yet.
+        // parses: a stale pair on the view goes, as there is no pair at the caret.
         QM::Editor::IViewEdit* pEdit = pHost->GetActiveView()->GetViewEdit();
         QM::Editor::CTextIterator begin = pEdit->GetDocBuffer()->Begin();
         QM::Editor::CTextIterator end = begin;
@@ -321,22 +321,22 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     };
     const SLanguage aLanguages[] = {
         {L"PHP",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
-          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
-          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
-          L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML", L"CSimpleReader", L"CParserBase",
-          L"CPhpSemanticParser", L"CPhpDocSemanticParser", L"CPhpBracketSemanticParser"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CJSSemanticParser",
+          L"CJSObjectItemsKeeper", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CHtmlSemanticParser",
+          L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", L"CPhpDocSemanticParser",
+          L"CCSSBracketSemanticParser CSS", L"CJSBracketSemanticParser JS", L"CXmlBracketSemanticParser HTML",
+          L"CPhpBracketSemanticParser PHP"}},
         {L"HTML",
-         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser",
-          L"CCSSBracketSemanticParser", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
-          L"CJSBracketSemanticParser", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ",
-          L"CSimpleReader", L"CParserBase", L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML"}},
-        {L"CSS", {L"CSimpleReader", L"CParserBase", L"CCSSSemanticParser", L"CCSSBracketSemanticParser"}},
+         {L"CSemanticParser2CodeStructureHandlerSimpleFile CSS ", L"CCSSSemanticParser", L"CJSSemanticParser",
+          L"CJSObjectItemsKeeper", L"CSemanticParser2CodeStructureHandlerSimpleFile JS ", L"CSimpleReader",
+          L"CParserBase", L"CHtmlSemanticParser", L"CCSSBracketSemanticParser CSS", L"CJSBracketSemanticParser JS",
+          L"CXmlBracketSemanticParser HTML"}},
+        {L"CSS", {L"CSimpleReader", L"CParserBase", L"CCSSSemanticParser", L"CCSSBracketSemanticParser CSS"}},
         {L"JS",
          {L"CSimpleReader", L"CParserBase", L"CJSSemanticParser", L"CJSObjectItemsKeeper",
-          L"CJSBracketSemanticParser"}},
-        {L"LESS", {L"CSimpleReader", L"CParserBase", L"CLESSSemanticParser", L"CCSSBracketSemanticParser"}},
-        {L"SCSS", {L"CSimpleReader", L"CParserBase", L"CSCSSSemanticParser", L"CCSSBracketSemanticParser"}},
+          L"CJSBracketSemanticParser JS"}},
+        {L"LESS", {L"CSimpleReader", L"CParserBase", L"CLESSSemanticParser", L"CCSSBracketSemanticParser LESS"}},
+        {L"SCSS", {L"CSimpleReader", L"CParserBase", L"CSCSSSemanticParser", L"CCSSBracketSemanticParser SCSS"}},
         {L"XML", {L"CSimpleReader", L"CParserBase", L"CXmlSemanticParser", L"CXmlBracketSemanticParser XML"}},
     };
     for (const SLanguage& language : aLanguages)
@@ -382,9 +382,8 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     EXPECT_EQ(
         Components(*pFile),
         Join({kManagers,
-              {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CCSSBracketSemanticParser",
-               L"CJSSemanticParser", L"CJSObjectItemsKeeper", L"CJSBracketSemanticParser",
-               sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser", L"CXmlBracketSemanticParser HTML",
+              {sFeeder + L"CSS " + File(L"lib.php"), L"CCSSSemanticParser", L"CJSSemanticParser",
+               L"CJSObjectItemsKeeper", sFeeder + L"JS " + File(L"lib.php"), L"CHtmlSemanticParser",
                L"CSimpleReader", L"CParserBase", L"CPhpSemanticParser", sFeeder + L"PHP " + File(L"lib.php"),
                L"CPhpTodoHandler", L"CPhpDocSemanticParser"}}));
     EXPECT_EQ(Handlers(*pFile)[L"IACManager"], TNames{L"CFilePathACHandler"});

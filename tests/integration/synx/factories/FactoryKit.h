@@ -5,10 +5,12 @@
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Synx/Components/SynxDocument/CommentManager.h"
 #include "Synx/Components/SynxDocument/FunctionHelpManager.h"
+#include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 
@@ -27,10 +29,8 @@ namespace FactoryKit
 using namespace QM::SyntaxParser;
 using TNames = std::vector<std::wstring>;
 
-inline std::wstring ClassOf(QM::SDK::IComponent1<ISynxDocument>* p)
+template <class T> std::wstring DemangledClass(T* p)
 {
-    if (auto* pPart = dynamic_cast<CPlaceholderComponent*>(p))
-        return pPart->Describe();
     int nStatus = 0;
     char* sz = abi::__cxa_demangle(typeid(*p).name(), nullptr, nullptr, &nStatus);
     std::string s = sz ? sz : typeid(*p).name();
@@ -39,6 +39,16 @@ inline std::wstring ClassOf(QM::SDK::IComponent1<ISynxDocument>* p)
     if (nColons != std::string::npos)
         s = s.substr(nColons + 2);
     return std::wstring(s.begin(), s.end());
+}
+
+// A stand-in as it describes itself; a real part by its class, a bracket parser with its language.
+inline std::wstring ClassOf(QM::SDK::IComponent1<ISynxDocument>* p)
+{
+    if (auto* pPart = dynamic_cast<CPlaceholderComponent*>(p))
+        return pPart->Describe();
+    if (auto* pBrackets = dynamic_cast<CBracketSemanticParser*>(p))
+        return DemangledClass(p) + L" " + pBrackets->GetLanguage();
+    return DemangledClass(p);
 }
 
 inline TNames Components(ISynxDocument& document)
@@ -71,6 +81,10 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
             for (const auto& pHandler : aHandlers)
                 if (auto* pPart = dynamic_cast<CPlaceholderPart*>(pHandler.get()))
                     aNames.push_back(pPart->Describe());
+                else if (auto* pScript = dynamic_cast<CScriptHighlightHandler*>(pHandler.get()))
+                    aNames.push_back(L"CScriptHighlightHandler " + pScript->GetLanguage());
+                else
+                    aNames.push_back(DemangledClass(pHandler.get()));
         };
         if (auto pManager = std::dynamic_pointer_cast<CPlaceholderManager>(pComponent))
             for (const auto& pHandler : pManager->GetHandlers())

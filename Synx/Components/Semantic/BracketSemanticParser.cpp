@@ -1,0 +1,465 @@
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwctype>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+bool Among(const ISynRegion* pRegion, const std::vector<ISynRegion*>& aRegions)
+{
+    return std::find(aRegions.begin(), aRegions.end(), pRegion) != aRegions.end();
+}
+
+// Whether the keeper's changes since the last store all lie within the edit of this pass.
+bool OnlyThisChange(const SPendingChanges& pending, const SChangedRange& change)
+{
+    if (pending.ChangedFrom > pending.ChangedTo)
+        return true;
+    const CTextPoint from = std::min(change.m_ptFrom, change.m_ptTo);
+    const CTextPoint to = std::max(change.m_ptFrom, change.m_ptTo);
+    return from <= pending.ChangedFrom && pending.ChangedTo <= to;
+}
+
+} // namespace
+
+// --- The common part --------------------------------------------------------------------------
+
+CBracketSemanticParser::CBracketSemanticParser(CDefRegions* pDefRegions, std::wstring sLanguage)
+    : m_sLanguage(std::move(sLanguage)), m_pDefRegions(pDefRegions)
+{
+}
+
+CBracketSemanticParser::~CBracketSemanticParser()
+{
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveBackgroundConsumer(this);
+    m_nValid = 100;
+}
+
+void CBracketSemanticParser::InitComponent(ISynxDocument* pDocument)
+{
+    m_pKeeper = pDocument->GetStructuresKeeper();
+    if (m_pKeeper)
+    {
+        const std::vector<std::wstring> aLanguages = m_pKeeper->GetLanguages();
+        if (std::find(aLanguages.begin(), aLanguages.end(), m_sLanguage) == aLanguages.end())
+            m_pKeeper->AddLanguage(m_sLanguage);
+    }
+    for (const auto& pComponent : pDocument->GetComponents(L"IReader"))
+        if (auto pReader = std::dynamic_pointer_cast<IReader>(pComponent))
+        {
+            m_pReader = pReader;
+            break;
+        }
+    for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
+        if (auto pParser = std::dynamic_pointer_cast<IParser>(pComponent))
+        {
+            pParser->AddBackgroundConsumer(this);
+            m_pParser = pParser;
+            break;
+        }
+}
+
+void CBracketSemanticParser::Reset()
+{
+    m_Tree.clear();
+    m_Tree.m_itCurrent = m_Tree.append_top(SBracketKeeper());
+    m_aBracketStack.clear();
+}
+
+bool CBracketSemanticParser::IsSignificantChar(wchar_t ch) const
+{
+    return std::wstring_view(L"(){}[]").find(ch) != std::wstring_view::npos;
+}
+
+bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
+{
+    m_pReader = std::move(pReader);
+    m_bAccepted = false;
+    SPendingChanges pending;
+    if (m_pKeeper)
+        pending = m_pKeeper->GetStructures(m_sLanguage);
+    // A typed letter leaves the pairs as they are: the keeper moves them. Square brackets count
+    // as brackets, and so does any change a pass has not looked at yet (a pass that was
+    // stopped, or one that came while the worker was busy).
+    const bool bSmall = change.m_nMode != SChangedRange::Full && change.m_ptFrom.y == change.m_ptTo.y &&
+                        std::abs(change.m_ptTo.x - change.m_ptFrom.x) <= 1;
+    if (bSmall && (change.m_sText.empty() || !IsSignificantChar(change.m_sText[0])) &&
+        OnlyThisChange(pending, change))
+        return false;
+
+    m_bAccepted = true;
+    Reset();
+    m_aRecorded.clear();
+    m_nVersion = m_pKeeper ? pending.m_nVersion : kLatestTextVersion;
+    m_bFullPass = 1;
+    m_ptNeededStart = CTextPoint(0, 0);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    if (change.m_nMode == SChangedRange::Full || !m_pKeeper || pending.ChangedFrom > pending.ChangedTo)
+        return true;
+    // The innermost complete pair whose content holds every change.
+    const std::vector<SBracketKeeper> aPath = m_pKeeper->GetBracketPath(m_sLanguage, pending.ChangedFrom);
+    for (auto it = aPath.rbegin(); it != aPath.rend(); ++it)
+        if (it->m_bClosed && it->HasOpening() && it->HasClosing() && it->m_ptContentStart <= pending.ChangedFrom &&
+            pending.ChangedTo <= it->m_ptContentEnd)
+        {
+            m_expected = *it;
+            m_bFullPass = 0;
+            m_ptNeededStart = it->m_ptOpenStart;
+            m_ptNeededEnd = it->m_ptCloseEnd;
+            break;
+        }
+    return true;
+}
+
+bool CBracketSemanticParser::OnRegion(const SStateRegion& region)
+{
+    if (!IsPairRegion(region.m_pRegion))
+        return false;
+    if (!m_bFullPass)
+    {
+        m_aRecorded.push_back(region);
+        if (region.m_ptStart >= m_ptNeededEnd)
+            return false;
+    }
+    if (region.m_ptEnd <= m_ptNeededStart)
+        return false;
+    HandleRegion(region);
+    return false;
+}
+
+bool CBracketSemanticParser::IsOrphan(const SBracketKeeper& pair) const
+{
+    return pair.HasClosing() && !pair.HasOpening();
+}
+
+bool CBracketSemanticParser::PartialHoldsUp() const
+{
+    const CBracketTree::iterator root = m_Tree.begin();
+    const CBracketTree::iterator pair = root ? root->first_child : nullptr;
+    if (!pair || pair->next_sibling || !pair->data.m_bClosed ||
+        pair->data.m_ptOpenStart != m_expected.m_ptOpenStart || pair->data.m_ptCloseEnd != m_expected.m_ptCloseEnd)
+        return false;
+    // A closer that found no opener inside might have found one outside in a whole pass.
+    for (CBracketTree::iterator n = pair; n; n = CBracketTree::next(n))
+        if (IsOrphan(n->data))
+            return false;
+    return true;
+}
+
+void CBracketSemanticParser::OnParseEnd()
+{
+    if (!m_bAccepted || m_bFullPass)
+        return;
+    if (!PartialHoldsUp())
+    {
+        Reset();
+        m_bFullPass = 1;
+        m_ptNeededStart = CTextPoint(0, 0);
+        m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+        for (const SStateRegion& region : m_aRecorded)
+            HandleRegion(region);
+    }
+    m_aRecorded.clear();
+}
+
+void CBracketSemanticParser::OnParseDone()
+{
+    if (!m_bAccepted)
+        return;
+    m_bAccepted = false;
+    if (!m_pKeeper)
+        return;
+    if (m_bFullPass)
+        m_pKeeper->SetBracketTree(m_sLanguage, m_Tree, m_nVersion);
+    else
+        m_pKeeper->MergeBracketTree(m_sLanguage, m_Tree, m_ptNeededStart.x, m_ptNeededStart.y, m_ptNeededEnd.x,
+                                    m_ptNeededEnd.y, m_nVersion);
+}
+
+std::wstring CBracketSemanticParser::TextOf(const SStateRegion& region)
+{
+    const CTextPoint b = BracketStart(region);
+    return m_pReader ? m_pReader->GetTextRange(b.x, b.y, region.m_ptEnd.x, region.m_ptEnd.y) : std::wstring();
+}
+
+wchar_t CBracketSemanticParser::BracketChar(const SStateRegion& region)
+{
+    const std::wstring sText = TextOf(region);
+    return sText.empty() ? L'\0' : sText[0];
+}
+
+CTextPoint CBracketSemanticParser::BracketStart(const SStateRegion& region) const
+{
+    return CTextPoint(std::max(region.m_ptEnd.x - 1, 0), region.m_ptEnd.y);
+}
+
+void CBracketSemanticParser::OpenBracket(const SStateRegion& region)
+{
+    const CTextPoint b = BracketStart(region);
+    CBracketTree::iterator node =
+        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, region.m_ptEnd, {}, {}, {}, {}));
+    node->data.m_ptContentStart = region.m_ptEnd;
+    m_Tree.m_itCurrent = node;
+    m_aBracketStack.push_back(BracketChar(region));
+}
+
+void CBracketSemanticParser::CloseBracket(const SStateRegion& region)
+{
+    const CTextPoint b = BracketStart(region);
+    const CTextPoint e = region.m_ptEnd;
+    const SBracketKeeper orphan({}, {}, b, e, {}, {});
+    if (m_aBracketStack.empty())
+    {
+        m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan);
+        return;
+    }
+    const wchar_t c = BracketChar(region);
+    const wchar_t expected = c == L'}' ? L'{' : c == L']' ? L'[' : L'(';
+    CBracketTree::iterator node = m_Tree.m_itCurrent;
+    for (int i = static_cast<int>(m_aBracketStack.size()) - 1;; --i, node = node->parent)
+    {
+        if (!node->parent || i < 0)
+        {
+            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, orphan);
+            return;
+        }
+        if (m_aBracketStack[i] == expected)
+        {
+            SBracketKeeper& pair = node->data;
+            pair.m_bClosed = 1;
+            pair.m_ptCloseStart = b;
+            pair.m_ptCloseEnd = e;
+            pair.m_ptContentEnd = b;
+            m_Tree.m_itCurrent = node->parent;
+            m_aBracketStack.resize(static_cast<std::size_t>(i));
+            return;
+        }
+        if (m_aBracketStack[i] == L'{')
+        {
+            m_Tree.FindOrAddPair(m_Tree.m_itCurrent, SBracketKeeper(b, e, b, e, {}, {}));
+            return;
+        }
+    }
+}
+
+// --- Scripts and style sheets ----------------------------------------------------------------
+
+bool CPhpBracketSemanticParser::IsPairRegion(const ISynRegion* pRegion) const
+{
+    const SPhpBaseSet& base = *m_pDefRegions->m_pPhp->m_pBase;
+    return pRegion == base.m_pOpenBracket || pRegion == base.m_pCloseBracket;
+}
+
+void CPhpBracketSemanticParser::HandleRegion(const SStateRegion& region)
+{
+    const SPhpBaseSet& base = *m_pDefRegions->m_pPhp->m_pBase;
+    if (region.m_pRegion == base.m_pOpenBracket)
+        OpenBracket(region);
+    else if (region.m_pRegion == base.m_pCloseBracket)
+        CloseBracket(region);
+}
+
+bool CJSBracketSemanticParser::IsPairRegion(const ISynRegion* pRegion) const
+{
+    const SJsRegions& js = *m_pDefRegions->m_pJs;
+    return pRegion == js.m_pBase->m_a[2] || pRegion == js.m_pFunction->m_pOpenBracket ||
+           pRegion == js.m_pBase->m_a[3] || pRegion == js.m_pFunction->m_pCloseBracket;
+}
+
+void CJSBracketSemanticParser::HandleRegion(const SStateRegion& region)
+{
+    const SJsRegions& js = *m_pDefRegions->m_pJs;
+    if (region.m_pRegion == js.m_pBase->m_a[2] || region.m_pRegion == js.m_pFunction->m_pOpenBracket)
+        OpenBracket(region);
+    else if (region.m_pRegion == js.m_pBase->m_a[3] || region.m_pRegion == js.m_pFunction->m_pCloseBracket)
+        CloseBracket(region);
+}
+
+bool CCSSBracketSemanticParser::IsPairRegion(const ISynRegion* pRegion) const
+{
+    const SCssRegions& css = *m_pDefRegions->m_pCss;
+    return pRegion == css.m_pBase->m_a[5] || pRegion == css.m_pBody->m_pOpenBracket ||
+           pRegion == css.m_pBase->m_a[6] || pRegion == css.m_pBody->m_pCloseBracket;
+}
+
+void CCSSBracketSemanticParser::HandleRegion(const SStateRegion& region)
+{
+    const SCssRegions& css = *m_pDefRegions->m_pCss;
+    if (region.m_pRegion == css.m_pBase->m_a[5] || region.m_pRegion == css.m_pBody->m_pOpenBracket)
+        OpenBracket(region);
+    else if (region.m_pRegion == css.m_pBase->m_a[6] || region.m_pRegion == css.m_pBody->m_pCloseBracket)
+        CloseBracket(region);
+}
+
+// --- Markup -----------------------------------------------------------------------------------
+
+CXmlBracketSemanticParser::CXmlBracketSemanticParser(CDefRegions* pDefRegions, std::wstring sLanguage, bool bHtml)
+    : CBracketSemanticParser(pDefRegions, std::move(sLanguage))
+{
+    if (bHtml)
+        m_setVoidElements = HtmlVoidElements();
+    Reset();
+}
+
+CXmlBracketSemanticParser::~CXmlBracketSemanticParser()
+{
+    m_aTagStack.clear();
+    m_itLastClosed = nullptr;
+}
+
+void CXmlBracketSemanticParser::Reset()
+{
+    CBracketSemanticParser::Reset();
+    m_aTagStack.clear();
+    m_aTagStack.push_back({m_Tree.begin(), std::wstring()});
+    m_itLastClosed = nullptr;
+}
+
+bool CXmlBracketSemanticParser::IsPairRegion(const ISynRegion* pRegion) const
+{
+    const SXmlElementSet& element = *m_pDefRegions->m_pXml->m_pElement;
+    const SXmlTagSet& tag = *m_pDefRegions->m_pXml->m_pTag;
+    return pRegion == element.m_pOpen || pRegion == element.m_pClose || pRegion == element.m_pSelfClose ||
+           pRegion == element.m_pName || pRegion == tag.m_pOpen || pRegion == tag.m_pClose ||
+           pRegion == tag.m_pName;
+}
+
+bool CXmlBracketSemanticParser::IsOrphan(const SBracketKeeper& pair) const
+{
+    // An end tag without its start tag is "opened" where its name ends.
+    return pair.HasClosing() && !pair.m_bClosed && pair.m_ptOpenStart == pair.m_ptOpenEnd;
+}
+
+std::wstring CXmlBracketSemanticParser::NameOf(const SStateRegion& region)
+{
+    std::wstring sName = m_pReader ? m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y,
+                                                              region.m_ptEnd.x, region.m_ptEnd.y)
+                                   : std::wstring();
+    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
+    while (!sName.empty() && IsBlank(sName.back()))
+        sName.pop_back();
+    std::size_t nLead = 0;
+    while (nLead < sName.size() && IsBlank(sName[nLead]))
+        ++nLead;
+    sName.erase(0, nLead);
+    for (wchar_t& ch : sName)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    return sName;
+}
+
+void CXmlBracketSemanticParser::Dissolve(CBracketTree::iterator node)
+{
+    const CBracketTree::iterator parent = node->parent;
+    for (CBracketTree::iterator c = node->first_child; c; c = c->next_sibling)
+        m_Tree.insert_subtree(parent, nullptr, c);
+    m_Tree.erase(node);
+}
+
+void CXmlBracketSemanticParser::HandleRegion(const SStateRegion& region)
+{
+    const SXmlElementSet& element = *m_pDefRegions->m_pXml->m_pElement;
+    const SXmlTagSet& tag = *m_pDefRegions->m_pXml->m_pTag;
+    const ISynRegion* pRegion = region.m_pRegion;
+    const CTextPoint e = region.m_ptEnd;
+    if (pRegion == element.m_pOpen)
+        m_ptTagStart = CTextPoint(std::max(e.x - 1, 0), e.y);
+    else if (pRegion == tag.m_pOpen)
+        m_ptTagStart = CTextPoint(std::max(e.x - 2, 0), e.y);
+    else if (pRegion == element.m_pName)
+    {
+        CBracketTree::iterator node =
+            m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(m_ptTagStart, e, {}, {}, e, {}));
+        m_aTagStack.push_back({node, NameOf(region)});
+    }
+    else if (pRegion == element.m_pClose || pRegion == element.m_pSelfClose)
+    {
+        if (m_aTagStack.size() < 2)
+            return;
+        if (pRegion == element.m_pSelfClose)
+        {
+            m_Tree.erase(m_aTagStack.back().node);
+            m_aTagStack.pop_back();
+            return;
+        }
+        SBracketKeeper& pair = m_aTagStack.back().node->data;
+        if (pair.m_ptOpenEnd == region.m_ptStart)
+            pair.m_ptOpenEnd = e;
+        pair.m_ptContentStart = e;
+    }
+    else if (pRegion == tag.m_pName)
+    {
+        const std::wstring sName = NameOf(region);
+        std::size_t nFound = 0;
+        for (std::size_t i = m_aTagStack.size() - 1; i > 0 && !nFound; --i)
+            if (m_aTagStack[i].sName == sName)
+                nFound = i;
+        if (!nFound)
+        {
+            m_itLastClosed =
+                m_Tree.FindOrAddPair(m_aTagStack.back().node, SBracketKeeper(e, e, m_ptTagStart, e, {}, {}));
+            return;
+        }
+        SBracketKeeper& pair = m_aTagStack[nFound].node->data;
+        pair.m_ptCloseStart = m_ptTagStart;
+        pair.m_ptCloseEnd = e;
+        pair.m_ptContentEnd = m_ptTagStart;
+        pair.m_bClosed = 1;
+        m_itLastClosed = m_aTagStack[nFound].node;
+        // Elements left open inside stay where they are, unclosed; void ones give their
+        // content to their parent.
+        while (m_aTagStack.size() > nFound + 1)
+        {
+            const STag top = m_aTagStack.back();
+            m_aTagStack.pop_back();
+            if (m_setVoidElements.count(top.sName))
+                Dissolve(top.node);
+        }
+        m_aTagStack.pop_back();
+    }
+    else if (pRegion == tag.m_pClose)
+    {
+        if (m_itLastClosed)
+            m_itLastClosed->data.m_ptCloseEnd = e;
+        m_itLastClosed = nullptr;
+    }
+}
+
+// --- Kinds given at run time ------------------------------------------------------------------
+
+CommonSemanticBracketParser::CommonSemanticBracketParser(std::vector<ISynRegion*> aOpenRegions,
+                                                         std::vector<ISynRegion*> aCloseRegions,
+                                                         std::wstring sLanguage, std::wstring sName)
+    : CBracketSemanticParser(nullptr, std::move(sLanguage)), m_aOpenRegions(std::move(aOpenRegions)),
+      m_aCloseRegions(std::move(aCloseRegions)), m_sName(std::move(sName))
+{
+}
+
+CommonSemanticBracketParser::~CommonSemanticBracketParser() = default;
+
+bool CommonSemanticBracketParser::IsPairRegion(const ISynRegion* pRegion) const
+{
+    return Among(pRegion, m_aOpenRegions) || Among(pRegion, m_aCloseRegions);
+}
+
+void CommonSemanticBracketParser::HandleRegion(const SStateRegion& region)
+{
+    if (Among(region.m_pRegion, m_aOpenRegions))
+        OpenBracket(region);
+    if (Among(region.m_pRegion, m_aCloseRegions))
+        CloseBracket(region);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,213 @@
+#pragma once
+// The bracket parsers: consumers of a parser document's passes that find the nested pairs of
+// one language (round, square and curly brackets of scripts and style sheets, start and end
+// tags of markup, or any two kinds of region a plug-in's lexer makes) and hand them, as a
+// bracket tree, to the document's structures keeper. Folding, pair highlighting and the
+// bracket validators read the keeper's copy.
+//
+// A pass rebuilds the tree from empty. After a small edit it rebuilds only the innermost
+// complete pair that holds every change since the last store; the pair must come out of that
+// as one complete pair again with nothing inside reaching past it, else the pass redoes the
+// whole text from the regions it recorded on the way, so that the stored tree is always the
+// one a full pass would give.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Semantic/VoidElements.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class IParser;
+class IReader;
+class ISynRegion;
+class ISynxDocument;
+
+class CBracketSemanticParser : public QM::SDK::IComponent1<ISynxDocument>, public IStateRegionHandler
+{
+public:
+    using CTextPoint = QM::Base::CTextPoint;
+
+    // sLanguage: the keeper entry the pairs are stored in (the language of the document's
+    // semantic parser of the same text).
+    CBracketSemanticParser(CDefRegions* pDefRegions, std::wstring sLanguage);
+    // Leaves the parser's consumer list: the parser may outlive this one.
+    ~CBracketSemanticParser() override;
+    CBracketSemanticParser(const CBracketSemanticParser&) = delete;
+    CBracketSemanticParser& operator=(const CBracketSemanticParser&) = delete;
+
+    // Takes the keeper, the reader and a place among the parser's background consumers. A
+    // language that no semantic parser registered yet gets its entry here, so that its pairs
+    // are kept all the same.
+    void InitComponent(ISynxDocument* pDocument) override;
+    std::wstring GetComponentName() override { return L"CBracketSemanticParser"; }
+    virtual void HandleRegion(const SStateRegion& region) = 0;
+    // The tree back to its root alone, nothing open.
+    virtual void Reset();
+
+    // Declines a one-character edit on one line that cannot change a pair; otherwise fixes
+    // the part of the text the pass rebuilds.
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    // Checks a partial pass and redoes it whole when it did not hold up.
+    void OnParseEnd() override;
+    // Stores the tree in the keeper, only after a pass this parser took part in.
+    void OnParseDone() override;
+    bool OnRegion(const SStateRegion& region) override;
+    std::wstring GetHandlerName() override { return L"CBracketSemanticParser"; }
+    // A partial pass wants the whole stream as well: it records the pair regions outside its
+    // part in case it must be redone whole.
+    CTextPoint GetNeededStart() override { return CTextPoint(0, 0); }
+    CTextPoint GetNeededEnd() override { return CTextPoint(INT_MAX, INT_MAX); }
+
+    const std::wstring& GetLanguage() const { return m_sLanguage; }
+    // The tree of the last pass (read it between passes only).
+    const CBracketTree& GetTree() const { return m_Tree; }
+    // Whether the last accepted pass rebuilt the whole text.
+    bool WasFullPass() const { return m_bFullPass != 0; }
+
+    using IStateRegionHandler::m_nValid;
+
+protected:
+    // Whether HandleRegion acts on regions of that kind.
+    virtual bool IsPairRegion(const ISynRegion* pRegion) const = 0;
+    // Whether a one-character change of that character can change the pairs.
+    virtual bool IsSignificantChar(wchar_t ch) const;
+    // The character a pair opened or closed by the region is told apart by.
+    virtual wchar_t BracketChar(const SStateRegion& region);
+    // Where the bracket that ends with the region begins.
+    virtual CTextPoint BracketStart(const SStateRegion& region) const;
+    // Whether a record stands for a closer that found no opener.
+    virtual bool IsOrphan(const SBracketKeeper& pair) const;
+
+    void OpenBracket(const SStateRegion& region);
+    void CloseBracket(const SStateRegion& region);
+    std::wstring TextOf(const SStateRegion& region);
+
+    ISynxStructuresKeeper* m_pKeeper = nullptr;
+    std::shared_ptr<IReader> m_pReader;
+    CBracketTree m_Tree;
+    std::vector<wchar_t> m_aBracketStack;
+    int m_bFullPass = 0;
+    CTextPoint m_ptNeededStart;
+    CTextPoint m_ptNeededEnd;
+    std::wstring m_sLanguage;
+    CDefRegions* m_pDefRegions;
+
+private:
+    // Whether the partial tree is the one pair it replaces, complete, with nothing in it that
+    // looked for its partner outside.
+    bool PartialHoldsUp() const;
+
+    std::weak_ptr<IParser> m_pParser;
+    bool m_bAccepted = false;
+    // The text version the pass started from (see ISynxStructuresKeeper).
+    TTextVersion m_nVersion = kLatestTextVersion;
+    // The stored pair a partial pass rebuilds.
+    SBracketKeeper m_expected;
+    // The pair regions of a partial pass, for redoing it whole.
+    std::vector<SStateRegion> m_aRecorded;
+};
+
+// Round, square and curly brackets of PHP code.
+class CPhpBracketSemanticParser : public CBracketSemanticParser
+{
+public:
+    using CBracketSemanticParser::CBracketSemanticParser;
+    void HandleRegion(const SStateRegion& region) override;
+
+protected:
+    bool IsPairRegion(const ISynRegion* pRegion) const override;
+};
+
+// Round, square and curly brackets of JavaScript, in its base and in function heads.
+class CJSBracketSemanticParser : public CBracketSemanticParser
+{
+public:
+    using CBracketSemanticParser::CBracketSemanticParser;
+    void HandleRegion(const SStateRegion& region) override;
+
+protected:
+    bool IsPairRegion(const ISynRegion* pRegion) const override;
+};
+
+// Brackets of CSS, LESS and SCSS: rule bodies and the brackets of values.
+class CCSSBracketSemanticParser : public CBracketSemanticParser
+{
+public:
+    using CBracketSemanticParser::CBracketSemanticParser;
+    void HandleRegion(const SStateRegion& region) override;
+
+protected:
+    bool IsPairRegion(const ISynRegion* pRegion) const override;
+};
+
+// Start and end tags of XML and HTML. In HTML the void elements ("br", "img", ...) are dissolved
+// when an enclosing end tag passes over them.
+class CXmlBracketSemanticParser : public CBracketSemanticParser
+{
+public:
+    CXmlBracketSemanticParser(CDefRegions* pDefRegions, std::wstring sLanguage, bool bHtml);
+    ~CXmlBracketSemanticParser() override;
+
+    void HandleRegion(const SStateRegion& region) override;
+    void Reset() override;
+
+protected:
+    bool IsPairRegion(const ISynRegion* pRegion) const override;
+    // Any letter may be part of a tag name: every edit is looked at.
+    bool IsSignificantChar(wchar_t) const override { return true; }
+    bool IsOrphan(const SBracketKeeper& pair) const override;
+
+private:
+    struct STag
+    {
+        CBracketTree::iterator node;
+        std::wstring sName;
+    };
+    // The region's text in lower case without surrounding blanks.
+    std::wstring NameOf(const SStateRegion& region);
+    // Moves the node's children to the end of its parent's and erases the node.
+    void Dissolve(CBracketTree::iterator node);
+
+    std::vector<STag> m_aTagStack;
+    CBracketTree::iterator m_itLastClosed = nullptr;
+    CTextPoint m_ptTagStart;
+    std::set<std::wstring> m_setVoidElements;
+};
+
+// Pairs of two lists of region kinds, for a language added at run time (a plug-in's lexer):
+// any region of the opening kinds opens a pair that the next region of the closing kinds
+// closes. The regions may be longer than one character ("{%", "endblock"), so a pair spans
+// the regions themselves.
+class CommonSemanticBracketParser : public CBracketSemanticParser
+{
+public:
+    CommonSemanticBracketParser(std::vector<ISynRegion*> aOpenRegions, std::vector<ISynRegion*> aCloseRegions,
+                                std::wstring sLanguage, std::wstring sName);
+    ~CommonSemanticBracketParser() override;
+
+    std::wstring GetComponentName() override { return m_sName; }
+    void HandleRegion(const SStateRegion& region) override;
+
+protected:
+    bool IsPairRegion(const ISynRegion* pRegion) const override;
+    // The lexer's kinds, not characters, make the pairs: every edit is looked at.
+    bool IsSignificantChar(wchar_t) const override { return true; }
+    wchar_t BracketChar(const SStateRegion&) override { return L'('; }
+    CTextPoint BracketStart(const SStateRegion& region) const override { return region.m_ptStart; }
+
+private:
+    std::vector<ISynRegion*> m_aOpenRegions;
+    std::vector<ISynRegion*> m_aCloseRegions;
+    std::wstring m_sName;
+};
+
+} // namespace QM::SyntaxParser

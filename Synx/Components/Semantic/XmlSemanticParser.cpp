@@ -1,0 +1,351 @@
+#include "Synx/Components/Semantic/XmlSemanticParser.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/VoidElements.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+std::wstring Lower(std::wstring s)
+{
+    for (wchar_t& ch : s)
+        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+    return s;
+}
+
+std::wstring Trimmed(const std::wstring& s)
+{
+    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+SSemanticTreeNode Record(std::wstring sName, const ISynRegion* pRegion, const CTextPoint& s, const CTextPoint& e,
+                         int nKind)
+{
+    return SSemanticTreeNode(std::move(sName), pRegion, s.x, s.y, e.x, e.y, nKind);
+}
+
+} // namespace
+
+CXmlSemanticParser::CXmlSemanticParser(CDefRegions* pRegions, bool bHtml)
+    : CSemanticParserBase(pRegions, pRegions ? pRegions->m_pXml->m_pArea : nullptr, L"-:"), m_bXmlMode(!bHtml)
+{
+    m_ptNeededStart = CTextPoint(-1, -1);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_Stack.push_back(m_tree.append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE)));
+    if (bHtml)
+        m_setVoidElements = HtmlVoidElements();
+    // The whole document is XML.
+    m_area.AddRange(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
+}
+
+CXmlSemanticParser::~CXmlSemanticParser()
+{
+    m_Stack.clear();
+    m_aSaved.clear();
+}
+
+bool CXmlSemanticParser::IsSignificantChar(const SChangedRange& change)
+{
+    return !change.m_sText.empty() && std::wstring_view(L" \t>=").find(change.m_sText[0]) != std::wstring_view::npos;
+}
+
+void CXmlSemanticParser::Reset(bool)
+{
+    // Every pass the parser takes part in rebuilds the whole tree: a partial tree cut at a start
+    // tag does not merge back under the element it re-creates, and a text of markup parses fast
+    // enough on the re-parse worker.
+    m_bFullPass = 1;
+    m_ptNeededStart = CTextPoint(-1, -1);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_tree.clear();
+    m_aSaved.clear();
+    m_Stack.clear();
+    m_Stack.push_back(m_tree.append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE)));
+    m_ptTagStart = m_ptLastProcessed = m_ptLastEnd = m_ptLastTagEnd = m_ptStyleStart = CTextPoint(0, 0);
+}
+
+CXmlSemanticParser::iterator CXmlSemanticParser::Top() const
+{
+    if (m_Stack.empty())
+        throw QM::Base::CCriticalError(L"!m_Stack.empty()", 221, "Components\\SemanticParser\\XmlSemanticParser");
+    return m_Stack.back();
+}
+
+void CXmlSemanticParser::PopUntil(int nKind)
+{
+    while (m_Stack.size() >= 2 && Top()->data.m_Data != nKind)
+        Pop();
+}
+
+void CXmlSemanticParser::SetKind(iterator node, int nKind)
+{
+    if (node->data.m_Data == nKind)
+        return;
+    m_aSaved.emplace_back(node, node->data);
+    node->data.m_Data = nKind;
+}
+
+void CXmlSemanticParser::Push(iterator node, const SSemanticTreeNode& record)
+{
+    SetKind(node, record.m_Data);
+    node->data.m_Info.m_sValue = record.m_Info.m_sValue;
+    m_Stack.push_back(node);
+}
+
+void CXmlSemanticParser::ExtendEnds(const CTextPoint& pt)
+{
+    for (std::size_t i = 1; i < m_Stack.size(); ++i)
+    {
+        SSemanticTreeNode& node = m_Stack[i]->data;
+        if (node.m_ptEnd < pt && node.m_Data != XML_VOID_ELEMENT)
+            node.m_ptEnd = pt;
+    }
+}
+
+void CXmlSemanticParser::SetAllEnds(const CTextPoint& pt)
+{
+    for (std::size_t i = 1; i < m_Stack.size(); ++i)
+        m_Stack[i]->data.m_ptEnd = pt;
+}
+
+std::wstring CXmlSemanticParser::TextOf(const CTextPoint& from, const CTextPoint& to)
+{
+    return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+}
+
+bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
+{
+    const CTextPoint s = r.m_ptStart, e = r.m_ptEnd;
+    const ISynRegion* R = r.m_pRegion;
+    m_ptLastEnd = e;
+    if (!(e > m_ptNeededStart))
+        return false;
+    if (s > m_ptNeededEnd)
+        return true;
+    m_ptLastProcessed = e;
+
+    const SXmlRegions& xml = *m_pRegions->m_pXml;
+    const SXmlElementSet& element = *xml.m_pElement;
+    const SXmlAttributeSet& attribute = *element.m_pAttribute;
+    const SXmlTagSet& tag = *xml.m_pTag;
+    const SCssBodySet& css = *m_pRegions->m_pCss->m_pBody;
+
+    if (R == xml.m_pDoctype->m_pBegin)
+        m_ptTagStart = s;
+    else if (R == xml.m_pDoctype->m_pEnd)
+    {
+        // The declaration as written, from "<!" to its ">".
+        m_tree.FindOrAddChild(m_Stack.front(), Record(TextOf(m_ptTagStart, e), R, m_ptTagStart, e, XML_DOCTYPE));
+    }
+    else if (R == element.m_pOpen)
+    {
+        const CTextPoint p(std::max(e.x - 1, 0), e.y);
+        ExtendEnds(p);
+        m_ptTagStart = p;
+        return false;
+    }
+    else if (R == element.m_pName)
+    {
+        if (Top()->data.m_Data == XML_VOID_ELEMENT)
+        {
+            Top()->data.m_ptEnd = m_ptLastTagEnd;
+            Pop();
+            PopUntil(XML_ELEMENT);
+        }
+        PopUntil(XML_ELEMENT);
+        const std::wstring sText = TextOf(s, e);
+        const std::wstring sName = Lower(sText);
+        SSemanticTreeNode record =
+            Record(sName, R, m_ptTagStart, e, m_setVoidElements.count(sName) ? XML_VOID_ELEMENT : XML_ELEMENT);
+        record.m_Info.m_sValue = sText;
+        Push(Add(record), record);
+        record.m_Data = XML_START_TAG;
+        Push(Add(record), record);
+        if (m_bXmlMode)
+        {
+            record.m_ptStart = s;
+            record.m_Data = XML_TAG_NAME;
+            Add(record);
+        }
+        return false;
+    }
+    else if (m_bXmlMode && R == element.m_pAttrName && !AtRoot())
+    {
+        PopUntil(XML_START_TAG);
+        SSemanticTreeNode record = Record(TextOf(s, e), R, s, e, XML_ATTRIBUTE);
+        Push(Add(record), record);
+        record.m_Data = XML_ATTRIBUTE_NAME;
+        Add(record);
+        ExtendEnds(e);
+        return false;
+    }
+    else if (m_bXmlMode && R == element.m_pAttrEq && !AtRoot())
+    {
+        PopUntil(XML_ATTRIBUTE);
+        const std::size_t i = TextOf(s, e).find(L'=');
+        const CTextPoint at(s.x + static_cast<int>(i == std::wstring::npos ? 0 : i), s.y);
+        const SSemanticTreeNode record = Record(L"", attribute.m_pValue, at, e, XML_ATTRIBUTE_VALUE_OPEN);
+        Push(Add(record), record);
+        ExtendEnds(e);
+        return false;
+    }
+    else if (m_bXmlMode && R == attribute.m_pValue && !AtRoot())
+    {
+        Top()->data.m_sName += TextOf(s, e);
+        Top()->data.m_ptEnd = e;
+        return false;
+    }
+    else if (R == attribute.m_pLinkValue && !AtRoot())
+    {
+        if (m_bXmlMode)
+        {
+            SSemanticTreeNode& node = Top()->data;
+            node.m_sName += TextOf(s, e);
+            node.m_ptStart = s;
+            node.m_ptEnd = e;
+            node.m_pRegion = R;
+            SetKind(Top(), XML_ATTRIBUTE_VALUE);
+        }
+        else
+            Add(Record(TextOf(s, e), R, s, e, XML_ATTRIBUTE_VALUE));
+        return false;
+    }
+    else if (m_bXmlMode && R == css.m_pInlineStart && !AtRoot())
+    {
+        m_ptStyleStart = e;
+        return false;
+    }
+    else if (m_bXmlMode && R == css.m_pInlineEnd && !AtRoot())
+    {
+        const CTextPoint p(std::max(e.x - 1, 0), e.y);
+        Top()->data.m_sName += TextOf(m_ptStyleStart, p);
+        Top()->data.m_ptEnd = p;
+        PopUntil(XML_START_TAG);
+        ExtendEnds(e);
+        return false;
+    }
+    else if (m_bXmlMode && R == attribute.m_pCloseQuote && !AtRoot())
+    {
+        if (Top()->data.m_Data == XML_ATTRIBUTE_VALUE)
+            Pop();
+        PopUntil(XML_START_TAG);
+        ExtendEnds(e);
+        return false;
+    }
+    else if ((R == element.m_pClose || R == element.m_pSelfClose) && !AtRoot())
+    {
+        if (m_bXmlMode)
+        {
+            const SSemanticTreeNode& top = Top()->data;
+            const std::wstring sText = TextOf(s, e);
+            const std::size_t nBlanks = std::min(sText.find_first_not_of(L" \t"), sText.size());
+            if (top.m_pRegion == attribute.m_pValue && top.m_sName.empty() && nBlanks > 0)
+                ExtendEnds(CTextPoint(s.x + static_cast<int>(nBlanks), s.y));
+        }
+        PopUntil(XML_START_TAG);
+        ExtendEnds(s);
+        // A ">" with no start tag open (a stray one after an element) is plain text.
+        if (Top()->data.m_Data == XML_START_TAG)
+        {
+            Top()->data.m_ptEnd = e;
+            SetKind(Top(), XML_COMPLETE_START_TAG);
+            Pop();
+            Top()->data.m_ptEnd = e;
+            m_ptLastTagEnd = e;
+            if (R == element.m_pSelfClose && !AtRoot())
+            {
+                SetKind(Top(), XML_EMPTY_ELEMENT);
+                Pop();
+            }
+            for (std::size_t i = 1; i < m_Stack.size(); ++i)
+                if (m_Stack[i]->data.m_Data == XML_ELEMENT)
+                    m_Stack[i]->data.m_ptEnd = e;
+            return false;
+        }
+    }
+    else if (R == tag.m_pOpen)
+    {
+        m_ptTagStart = CTextPoint(std::max(e.x - 2, 0), e.y);
+        ExtendEnds(m_ptTagStart);
+        return false;
+    }
+    else if (R == tag.m_pName)
+    {
+        const std::wstring sName = Lower(Trimmed(TextOf(s, e)));
+        std::size_t nFound = 0;
+        for (std::size_t i = m_Stack.size() - 1; i > 0 && !nFound; --i)
+        {
+            const SSemanticTreeNode& node = m_Stack[i]->data;
+            if ((node.m_Data == XML_ELEMENT || node.m_Data == XML_VOID_ELEMENT) && node.m_sName == sName)
+                nFound = i;
+        }
+        if (nFound)
+        {
+            m_Stack.resize(nFound + 1);
+            Top()->data.m_ptEnd = e;
+            SetKind(Top(), XML_CLOSED_ELEMENT);
+        }
+        else
+        {
+            const SSemanticTreeNode record = Record(sName, element.m_pName, m_ptTagStart, e, XML_UNMATCHED_CLOSE);
+            Push(Add(record), record);
+        }
+        SSemanticTreeNode closing = Record(L"/" + sName, R, m_ptTagStart, e, XML_CLOSE_TAG);
+        closing.m_Info.m_sValue = L"/" + sName;
+        Push(Add(closing), closing);
+        return false;
+    }
+    else if (R == tag.m_pClose && !AtRoot())
+    {
+        Top()->data.m_ptEnd = e;
+        Pop();
+        Top()->data.m_ptEnd = e;
+        Pop();
+        return false;
+    }
+    SetAllEnds(e);
+    return false;
+}
+
+void CXmlSemanticParser::OnParseEnd()
+{
+    ExtendEnds(m_ptLastProcessed);
+    CTextPoint rangeEnd(INT_MAX, INT_MAX);
+    if (m_ptLastEnd == m_ptLastProcessed)
+    {
+        for (std::size_t i = 1; i < m_Stack.size(); ++i)
+        {
+            SSemanticTreeNode& node = m_Stack[i]->data;
+            if (node.m_ptEnd < m_ptLastEnd && node.m_Data != XML_VOID_ELEMENT)
+                node.m_ptEnd = m_ptLastEnd;
+        }
+        m_Stack.resize(1);
+    }
+    else
+    {
+        // The pass stopped early: nodes still open get back the kinds they had.
+        for (auto it = m_aSaved.rbegin(); it != m_aSaved.rend(); ++it)
+            if (std::find(m_Stack.begin(), m_Stack.end(), it->first) != m_Stack.end())
+                it->first->data.m_Data = it->second.m_Data;
+        rangeEnd = m_ptLastProcessed;
+    }
+    FinishTree(rangeEnd);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,67 @@
+#pragma once
+// The element tree of XML documents and, in HTML mode, of pages: elements open, empty, closed
+// or void, unmatched end tags, start tags with (XML mode) their names, attributes and values,
+// and document type declarations, under the root "--XML--". Folding, the pair highlight and the
+// tag validator read the copy the keeper holds.
+
+#include "Synx/Components/Semantic/SemanticParserBase.h"
+
+#include <boost/signals2/trackable.hpp>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CXmlSemanticParser : public CSemanticParserBase, public boost::signals2::trackable
+{
+public:
+    // bHtml: a page (void elements close by themselves, attributes are not kept); else XML.
+    CXmlSemanticParser(CDefRegions* pRegions, bool bHtml);
+    ~CXmlSemanticParser() override;
+
+    std::wstring GetLanguage() override { return L"XML"; }
+    void SetXmlMode(bool bXml) override { m_bXmlMode = bXml; }
+    std::wstring GetHandlerName() override { return L"CXmlSemanticParser"; }
+    // A blank, ">" or "=" changes tags; other single characters only move what is there.
+    bool IsSignificantChar(const SChangedRange& change) override;
+    bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
+    void Reset(bool bFull) override;
+    bool OnRegion(const SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseFinished() override { StoreResults(false); }
+
+    bool IsXmlMode() const { return m_bXmlMode; }
+
+private:
+    using iterator = CSemanticTree::iterator;
+
+    iterator Top() const;
+    bool AtRoot() const { return m_Stack.size() < 2; }
+    void Pop() { m_Stack.pop_back(); }
+    // Pops while two entries remain and the top is not of that kind.
+    void PopUntil(int nKind);
+    // Gives the node the record's kind (remembering the old record), takes its value, pushes it.
+    void Push(iterator node, const SSemanticTreeNode& record);
+    iterator Add(const SSemanticTreeNode& record) { return m_tree.FindOrAddChild(Top(), record); }
+    // Every entry above the root that ends before pt (void elements aside) ends at pt.
+    void ExtendEnds(const QM::Base::CTextPoint& pt);
+    void SetAllEnds(const QM::Base::CTextPoint& pt);
+    void SetKind(iterator node, int nKind);
+    std::wstring TextOf(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
+
+    std::vector<iterator> m_Stack;
+    std::vector<std::pair<iterator, SSemanticTreeNode>> m_aSaved;
+    std::set<std::wstring> m_setVoidElements;
+    bool m_bXmlMode;
+    QM::Base::CTextPoint m_ptTagStart;
+    QM::Base::CTextPoint m_ptLastEnd;
+    QM::Base::CTextPoint m_ptLastProcessed;
+    QM::Base::CTextPoint m_ptLastTagEnd;
+    QM::Base::CTextPoint m_ptStyleStart;
+};
+
+} // namespace QM::SyntaxParser
