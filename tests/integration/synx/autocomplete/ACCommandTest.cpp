@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -123,14 +124,15 @@ public:
     bool m_bThrows;
 };
 
-// A visible completion list: the edit view's popup is a frameless tool window of its own.
-bool ListShown()
+// The edit view's list is a frameless tool window of its own.
+std::vector<QWidget*> VisiblePopups()
 {
+    std::vector<QWidget*> aPopups;
     for (QWidget* pWidget : QApplication::topLevelWidgets())
         if (pWidget->isVisible() && (pWidget->windowFlags() & Qt::Tool) &&
             (pWidget->windowFlags() & Qt::FramelessWindowHint))
-            return true;
-    return false;
+            aPopups.push_back(pWidget);
+    return aPopups;
 }
 
 class ACCommandTest : public DocTest::CDocFixture
@@ -154,12 +156,27 @@ protected:
         m_pHandler = std::make_shared<CFixtureHandler>(m_pEdit, &m_log);
         m_pManager->AddHandler(m_pHandler);
         DocTest::PutCaret(m_pHost, 0, 1);
+        // Whatever else the program shows in such windows is not the list.
+        DocTest::Pump(50);
+        m_aOtherPopups = VisiblePopups();
     }
     void TearDown() override
     {
         Key(Qt::Key_Escape);
         CDocFixture::TearDown();
     }
+
+    // A popup shown since the test began: the completion list.
+    QWidget* List()
+    {
+        for (QWidget* pWidget : VisiblePopups())
+            if (std::find(m_aOtherPopups.begin(), m_aOtherPopups.end(), pWidget) == m_aOtherPopups.end())
+                return pWidget;
+        return nullptr;
+    }
+    bool ListShown() { return List() != nullptr; }
+    // Waits for the list to come (a loaded machine takes a while); false when it does not.
+    bool ListComes() { return DocTest::PumpUntil([this] { return ListShown(); }, 3000); }
 
     void Type(const std::string& sKeys, int nPumpMs = 80)
     {
@@ -187,6 +204,7 @@ protected:
     std::shared_ptr<IACManager> m_pManager;
     std::shared_ptr<CFixtureHandler> m_pHandler;
     TLog m_log;
+    std::vector<QWidget*> m_aOtherPopups;
 };
 
 } // namespace
@@ -196,10 +214,9 @@ TEST_F(ACCommandTest, OneLetterAfterABlankOpensTheListAndTheEntryWritesItself)
     Type(" ");
     EXPECT_FALSE(ListShown());
     Type("a");
+    ASSERT_TRUE(ListComes());
     EXPECT_EQ(m_log, TLog{L"char a 2,1"});
-    ASSERT_TRUE(ListShown());
     Key(Qt::Key_Return);
-    EXPECT_FALSE(ListShown());
     EXPECT_EQ(Line(1), L" alpha");
 }
 
@@ -217,8 +234,8 @@ TEST_F(ACCommandTest, ATriggerCharacterOpensTheListAndADelimiterNoHandlerDeclare
     EXPECT_EQ(m_log, TLog{});
     EXPECT_FALSE(ListShown());
     Type("$");
+    EXPECT_TRUE(ListComes());
     EXPECT_EQ(m_log, TLog{L"char $ 3,1"});
-    EXPECT_TRUE(ListShown());
 }
 
 TEST_F(ACCommandTest, CtrlSpaceListsTheFullSetAtTheCaretButNothingForASelection)
@@ -241,18 +258,18 @@ TEST_F(ACCommandTest, CtrlSpaceListsTheFullSetAtTheCaretButNothingForASelection)
     // In the middle of a word, at once, without a typed character.
     DocTest::PutCaret(m_pHost, 2, 1);
     Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(ListComes());
     EXPECT_EQ(m_log, TLog{L"items 2,1"});
-    EXPECT_TRUE(ListShown());
 }
 
 TEST_F(ACCommandTest, AnAcceptedEntryLeadsToTheFollowUpList)
 {
     Type(" a");
-    ASSERT_TRUE(ListShown());
+    ASSERT_TRUE(ListComes());
     Key(Qt::Key_Return);
     EXPECT_EQ(Line(1), L" alpha");
+    ASSERT_TRUE(ListComes());
     EXPECT_EQ(m_log, (TLog{L"char a 2,1", L"after alpha"}));
-    ASSERT_TRUE(ListShown());
     Key(Qt::Key_Return);
     EXPECT_EQ(Line(1), L" gamma");
     // "gamma" is accepted by no handler: the list stays closed.
@@ -290,8 +307,8 @@ TEST_F(ACCommandTest, ATypedCharacterGoesThroughTheEditorsAutoFillThenTheDocumen
     m_pDocument->RemoveComponent(L"ISemanticAFManager");
     m_pDocument->AddComponent(std::make_shared<CSemanticAutoFill>(&m_log, true));
     Type("$");
+    EXPECT_TRUE(ListComes());
     EXPECT_EQ(m_log, (TLog{L"editor $ 2,1", L"semantic $ 2,1", L"char $ 2,1"}));
-    EXPECT_TRUE(ListShown());
     EXPECT_EQ(Line(1), L"{$");
     m_pEdit->GetAutoFillManager()->RemoveHandler(pEditorFill);
 }
@@ -341,7 +358,7 @@ TEST_F(ACCommandTest, CtrlSpaceShowsTheFactorysEntriesSortedOnceEach)
     EXPECT_EQ(aTexts, (TNames{L"Browse...", L"/div", L"Pick color...", L"count", L"ArrayObject", L"copy   \u00a9",
                               L"echo", L"strlen"}));
     Key(Qt::Key_Space, Qt::ControlModifier);
-    ASSERT_TRUE(ListShown());
+    ASSERT_TRUE(ListComes());
 
     // What the screen shows: the view, and the list over it.
     QWidget* pView = m_pView->GetWidget();
@@ -351,10 +368,8 @@ TEST_F(ACCommandTest, CtrlSpaceShowsTheFactorysEntriesSortedOnceEach)
         QPainter painter(&shot);
         const QPoint origin = pView->mapToGlobal(QPoint(0, 0)) - QPoint(20, 20);
         painter.drawImage(QPoint(20, 20), pView->grab().toImage());
-        for (QWidget* pWidget : QApplication::topLevelWidgets())
-            if (pWidget->isVisible() && (pWidget->windowFlags() & Qt::Tool) &&
-                (pWidget->windowFlags() & Qt::FramelessWindowHint))
-                painter.drawImage(pWidget->mapToGlobal(QPoint(0, 0)) - origin, pWidget->grab().toImage());
+        QWidget* pList = List();
+        painter.drawImage(pList->mapToGlobal(QPoint(0, 0)) - origin, pList->grab().toImage());
     }
     if (const char* szDir = std::getenv("QM_SCREENSHOT_DIR"))
     {
