@@ -80,7 +80,7 @@ TEST_F(SynxHost, LoadsTheParserComponentAndRegistersTheRegionColours)
     QM::SyntaxParser::CDefRegions* pRegions = pParser->GetDefRegions();
     ASSERT_NE(pRegions, nullptr);
     EXPECT_EQ(pRegions->GetRegions().size(), 161u);
-    EXPECT_EQ(pParser->GetACItemFactory(), nullptr);
+    EXPECT_NE(pParser->GetACItemFactory(), nullptr);
     EXPECT_NE(pParser->GetBaseParserConstructor(), nullptr);
 
     QM::SDK::IASManager* pPrefs = pApp->GetASManager();

@@ -1,16 +1,12 @@
 #include "Synx/Components/ParserComponent.h"
 
+#include "Synx/Components/AutoComplete/ACCommand.h"
+#include "Synx/Components/AutoComplete/ACItemFactory.h"
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Win/Gui/MessageBox.h"
 #include "Lib/helpers/PathHelpers.h"
 
 #include "Interface/Base/Check.h"
-#include "Interface/Editor/IAutoFillManager.h"
-#include "Interface/Editor/IReadOnlyManager.h"
-#include "Interface/Editor/ISelection.h"
-#include "Interface/Editor/ITextProcessor.h"
-#include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IColorSettings.h"
@@ -64,6 +60,11 @@ CParserComponent::CParserComponent()
 
 CParserComponent::~CParserComponent() = default;
 
+IACItemFactory* CParserComponent::GetACItemFactory()
+{
+    return m_pACItemFactory.get();
+}
+
 IObjectInterpreter* CParserComponent::GetInterpreter()
 {
     return m_pInterpreter.get();
@@ -90,10 +91,9 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
         // another place in tools and tests).
         ::GetModuleFolder() + L"Data/",
         [](const std::wstring& sMessage) { Win::MessageBox(nullptr, sMessage, {}, Win::MB_OK); });
+    m_pACItemFactory = std::make_unique<CACItemFactory>(pApplication, &m_defRegions);
     pApplication->sigDocumentOpened.connect(
         boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
-    pApplication->sigViewCreated.connect(
-        boost::bind(&CParserComponent::OnViewCreated, this, boost::placeholders::_1));
     InitFileTypes();
     if (m_pSynxDocManager == m_pOwnManager)
         m_pOwnManager->Init(pApplication);
@@ -121,41 +121,16 @@ void CParserComponent::SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> p
         m_parserModeResolver.Connect(m_pSynxDocManager.get());
 }
 
-void CParserComponent::OnViewCreated(QM::SDK::IView* pView)
-{
-    auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
-    if (!pStandart)
-        return;
-    QM::Editor::IViewEdit* pViewEdit = nullptr;
-    try
-    {
-        pViewEdit = pStandart->GetViewEdit();
-    }
-    catch (const QM::Base::CAccessViolation&)
-    {
-        return;
-    }
-    if (!QM::Base::IsAlive(pViewEdit))
-        return;
-    // Connected after the view's typing commands, so the character is in the
-    // text when the chain sees it. The window's signal ends with the window.
-    pViewEdit->GetWnd()->sigChar.connect(
-        [pViewEdit](wchar_t ch)
-        {
-            if (!QM::Base::IsAlive(pViewEdit))
-                return;
-            const QM::Editor::SViewRange sel = pViewEdit->GetTextProcessor()->GetSelection()->GetSel();
-            if (!pViewEdit->GetReadOnlyManager()->CanEdit(sel))
-                return;
-            if (QM::Editor::IAutoFillManager* pAutoFill = pViewEdit->GetAutoFillManager())
-                pAutoFill->OnChar(ch, sel.end);
-        });
-}
-
 void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
 {
     QM_CHECK_ALIVE(pMenu);
     FillParsingModeMenu(pMenu->GetItem({L"&View"}), m_pApplication);
+    // The frame fills this menu once, so one completion command watches every text view of the run.
+    boost::shared_ptr<QM::SDK::IMenuItem> pEdit =
+        pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Edit"), 1);
+    boost::shared_ptr<QM::SDK::IMenuItem> pIntellisense =
+        pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Intellisense"), -1);
+    pIntellisense->AddCommand(new CACCommand(m_pApplication, nullptr), -1, 0);
 }
 
 void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)

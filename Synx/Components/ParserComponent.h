@@ -31,6 +31,7 @@ class IView;
 namespace QM::SyntaxParser
 {
 
+class CACItemFactory;
 class CFileType;
 class CObjectInterpreter;
 class CSynxDocumentManager;
@@ -44,7 +45,8 @@ public:
     void InitComponent(QM::SDK::IApplication* pApplication) override;
     std::wstring GetComponentName() override { return L"IParserComponent"; }
 
-    IACItemFactory* GetACItemFactory() override { return nullptr; }
+    // Made when the component is initialised (null before).
+    IACItemFactory* GetACItemFactory() override;
     ICodeStructure* GetCodeStructure() override { return nullptr; }
     void GoToSymbol(const std::wstring& sName, ISynRegion* pKind) override;
     // The library's parser-document manager, or the one handed in.
@@ -77,7 +79,8 @@ public:
     // The file types registered with the host, in registration order (the host owns them).
     const std::vector<QM::SDK::IFileType*>& GetFileTypes() const { return m_aFileTypes; }
 
-    // The main menu in document mode: the "Parsing Mode" submenu of "&View".
+    // The main menu in document mode: the "Parsing Mode" submenu of "&View" and the completion
+    // command in "&Edit" > "Intellisense".
     void OnFillDSMenu(QM::SDK::IMenu* pMenu);
     // Once the main frame exists: the services that need it (the format settings page).
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
@@ -90,8 +93,6 @@ protected:
     void InitFileTypes();
     void SetIconsForDefRegions();
     void OnOpenDoc(QM::SDK::IDocument* pDocument, int);
-    // Offers every character typed into the view to its auto-fill chain.
-    void OnViewCreated(QM::SDK::IView* pView);
     void OnCloseDoc(QM::SDK::IDocument* pDocument);
 
 private:
@@ -103,6 +104,7 @@ private:
     std::vector<QM::SDK::IFileType*> m_aFileTypes;
     std::shared_ptr<CSynxDocumentManager> m_pOwnManager;
     std::unique_ptr<CObjectInterpreter> m_pInterpreter;
+    std::unique_ptr<CACItemFactory> m_pACItemFactory;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
     CCFOptions m_cfOptions;
     // Declared after the manager: destroyed first, so its connection ends before the manager.

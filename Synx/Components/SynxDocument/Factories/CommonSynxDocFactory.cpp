@@ -7,6 +7,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/ACManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
@@ -95,6 +96,8 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
     if (auto pPlaceholder = std::dynamic_pointer_cast<CPlaceholderManager>(pManager))
         pPlaceholder->AddHandler(
             std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
+    else if (auto pCompletion = std::dynamic_pointer_cast<IACManager>(pManager))
+        pCompletion->AddHandler(std::make_shared<CPlaceholderACHandler>(szClass, std::move(sDetail)));
     else if (auto pComments = std::dynamic_pointer_cast<ICommentManager>(pManager))
         pComments->AddHandler(std::make_shared<CPlaceholderCommentHandler>(szClass, std::move(sDetail)));
     else if (auto pHelp = std::dynamic_pointer_cast<IFunctionHelpTTManager>(pManager))
@@ -155,11 +158,10 @@ TPart CCommonSynxDocFactory::BracketParser(CParserComponent* pComponent, const s
 void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     QM_CHECK(pDocument);
-    pDocument->AddComponent(std::make_shared<CPlaceholderManager>(L"CACManager", L"IACManager"));
+    pDocument->AddComponent(std::make_shared<CACManager>());
     pDocument->AddComponent(std::make_shared<CCommentHandlerManager>());
     pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
-    pDocument->AddComponent(
-        std::make_shared<CPlaceholderManager>(L"CSemanticAFManager", L"ISemanticAFManager"));
+    pDocument->AddComponent(std::make_shared<CPlaceholderAFManager>());
     pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
     // The completion items come from the parser component's item factory.
     if (m_pApplication)

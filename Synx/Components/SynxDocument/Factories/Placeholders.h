@@ -7,10 +7,12 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
 #include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IHighlightManager.h"
+#include "Interface/SyntaxParser/ISemanticAFManager.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 
@@ -64,6 +66,34 @@ public:
 
 private:
     std::vector<std::shared_ptr<CPlaceholderComponent>> m_aHandlers;
+};
+
+// The semantic auto-fill manager until its own class comes: it keeps the handlers registered
+// with it as stand-ins and takes no typed character.
+class CPlaceholderAFManager : public CPlaceholderManager, public ISemanticAFManager
+{
+public:
+    CPlaceholderAFManager() : CPlaceholderManager(L"CSemanticAFManager", L"ISemanticAFManager") {}
+
+    using CPlaceholderManager::AddHandler;
+    void AddHandler(std::shared_ptr<ISemanticAFHandler>) override {}
+    void RemoveHandler(std::shared_ptr<ISemanticAFHandler>) override {}
+    bool OnChar(wchar_t, const QM::Editor::CViewTextIterator&) override { return false; }
+};
+
+// A completion handler that offers nothing and is never in context.
+class CPlaceholderACHandler : public IACHandler, public CPlaceholderPart
+{
+public:
+    using CPlaceholderPart::CPlaceholderPart;
+    bool IsTriggerChar(wchar_t&) override { return false; }
+    bool AcceptsItem(TACItem) override { return false; }
+    int GetPriority() override { return 0; }
+    bool IsInContext(int, int) override { return false; }
+    void CollectItemsOnChar(TACItems&, int, int, wchar_t) override {}
+    void CollectItems(TACItems&, int, int) override {}
+    void CollectItemsAfterItem(TACItems&, int, int, TACItem) override {}
+    std::wstring GetName() override { return GetClassName(); }
 };
 
 // Handlers of the comment, function-help and pair-highlight managers that act on nothing yet.

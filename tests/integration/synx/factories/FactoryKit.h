@@ -4,6 +4,7 @@
 // components of a parser document described as "class detail" in storage order.
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Synx/Components/AutoComplete/ACManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -89,6 +90,8 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
         if (auto pManager = std::dynamic_pointer_cast<CPlaceholderManager>(pComponent))
             for (const auto& pHandler : pManager->GetHandlers())
                 aNames.push_back(pHandler->Describe());
+        else if (auto pCompletion = std::dynamic_pointer_cast<IACManager>(pComponent))
+            add(pCompletion->GetHandlers());
         else if (auto pComments = std::dynamic_pointer_cast<CCommentHandlerManager>(pComponent))
             add(pComments->GetHandlers());
         else if (auto pHelp = std::dynamic_pointer_cast<CFunctionDataHandlersManager>(pComponent))
@@ -99,11 +102,13 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
     return handlers;
 }
 
-// Which of the per-document managers are their real classes (the comment, function-help and
-// pair-highlight managers), by manager name; the others are stand-ins.
+// Which of the per-document managers are their real classes (the completion, comment,
+// function-help and pair-highlight managers), by manager name; the others are stand-ins.
 inline TNames RealManagers(ISynxDocument& document)
 {
     TNames aReal;
+    if (std::dynamic_pointer_cast<CACManager>(document.GetComponent(L"IACManager")))
+        aReal.push_back(L"IACManager");
     if (std::dynamic_pointer_cast<CCommentHandlerManager>(document.GetComponent(L"ICommentManager")))
         aReal.push_back(L"ICommentManager");
     if (std::dynamic_pointer_cast<CFunctionDataHandlersManager>(document.GetComponent(L"IFunctionHelpTTManager")))
