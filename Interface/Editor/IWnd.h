@@ -93,6 +93,9 @@ public:
     virtual Win::POINT ClientToScreen(Win::POINT pt) = 0;
     virtual Win::POINT ScreenToClient(Win::POINT pt) = 0;
     virtual void Reserved(int nUnused) = 0;
+    // Ends a window its caller owns (one the control service made): the window goes, and the
+    // object with it. A document's text view ends the same way.
+    virtual void Release() = 0;
 
 protected:
     virtual ~IWnd()

@@ -103,6 +103,10 @@ public:
     virtual int CountShownLines() { return 0; }
     virtual int CountShownLinesOnScreen() { return 0; }
 
+    // Ends a manager that its caller owns (one the control service made); the manager of a
+    // host view ends with its view and ignores it.
+    virtual void Release() {}
+
 protected:
     virtual ~ICodeColapsingManager() = default;
 };

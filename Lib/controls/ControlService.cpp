@@ -1,9 +1,15 @@
 #include "Lib/controls/ControlService.h"
 
+#include "Lib/controls/Button.h"
+#include "Lib/controls/Image.h"
+#include "Lib/controls/ImageGrid.h"
+#include "Lib/controls/PopupWindow.h"
+
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/Messages.h"
-#include "Win/Gui/ZOrder.h"
+
+#include <new>
 
 namespace Controls
 {
@@ -75,81 +81,44 @@ void CPaintBox::OnLButtonDown(Win::UINT nFlags, Win::POINT)
         pParent->SendMessage(Win::WM_LBUTTONDOWN, nFlags, 0);
 }
 
-CPopupWindow::~CPopupWindow() = default;
-
-void CPopupWindow::Release()
+IImageGrid* CControlService::CreateImageGrid()
 {
-    if (IsWindow())
-        DestroyWindow();
-    delete this;
-}
-
-bool CPopupWindow::Create(Win::CWnd* pParent, const Win::RECT& rect, bool bTakeFocus)
-{
-    m_bTakeFocus = bTakeFocus;
-    if (!Win::CWnd::Create(pParent, 0, rect, Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_CLIPSIBLINGS))
-        return false;
-    if (bTakeFocus)
-        SetFocus();
-    Win::RaiseAboveSiblings(this);
-    return true;
-}
-
-void CPopupWindow::Hide()
-{
-    if (IsWindow())
-        ShowWindow(Win::SW_HIDE);
-}
-
-void CPopupWindow::ShowAt(int x, int y)
-{
-    if (!IsWindow())
-        return;
-    const Win::RECT rect = GetWindowRect();
-    MoveWindow(x, y + kShowOffset, rect.right - rect.left, rect.bottom - rect.top);
-    ShowWindow(Win::SW_SHOWNOACTIVATE);
-    Win::RaiseAboveSiblings(this);
-}
-
-void CPopupWindow::OnPaint()
-{
-    Win::CPaintDC dc(this);
-    const Win::RECT client = GetClientRect();
-    // A 3-pixel shadow at the right and the bottom, the panel framed in black inside it.
-    constexpr int kShadow = 3;
-    const Win::RECT panel{client.left, client.top, client.right - kShadow, client.bottom - kShadow};
-    dc.FillSolidRect(Win::RECT{panel.right, client.top + kShadow, client.right, client.bottom}, Win::RGB(160, 160, 160));
-    dc.FillSolidRect(Win::RECT{client.left + kShadow, panel.bottom, client.right, client.bottom}, Win::RGB(160, 160, 160));
-    dc.FillSolidRect(panel, Win::RGB(0, 0, 0));
-    dc.FillSolidRect(Win::RECT{panel.left + 1, panel.top + 1, panel.right - 1, panel.bottom - 1}, Win::RGB(255, 255, 255));
-}
-
-void CPopupWindow::OnLButtonDown(Win::UINT, Win::POINT)
-{
-    sigAction();
-}
-
-void CPopupWindow::OnKillFocus(Win::CWnd*)
-{
-    if (!m_bTakeFocus || !IsWindow())
-        return;
-    sigClosed(this);
-    DestroyWindow();
+    return new (std::nothrow) CImageGrid(m_pApp);
 }
 
 IPopupWindow* CControlService::CreatePopupWindow()
 {
-    return new CPopupWindow;
+    return new (std::nothrow) CPopupWindow(m_pApp);
+}
+
+IPopupWndController* CControlService::CreatePopupWndController()
+{
+    return new (std::nothrow) CPopupWndCtrl;
+}
+
+IButton* CControlService::CreateButton()
+{
+    return new (std::nothrow) CButton;
+}
+
+IImage* CControlService::CreateImage()
+{
+    return new (std::nothrow) CImage;
+}
+
+IStaticLink* CControlService::CreateStaticLink()
+{
+    return new (std::nothrow) CStaticLink;
 }
 
 IPaintBox* CControlService::CreatePaintBox()
 {
-    return new CPaintBox;
+    return new (std::nothrow) CPaintBox;
 }
 
 IIconList* CControlService::CreateIconList()
 {
-    return new CIconList;
+    return new (std::nothrow) CIconList;
 }
 
 void CControlService::Release()

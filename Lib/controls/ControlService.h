@@ -11,6 +11,10 @@ namespace Win
 {
 class CImageList;
 }
+namespace QM::SDK
+{
+class IApplication;
+}
 
 namespace Controls
 {
@@ -46,39 +50,35 @@ private:
     ~CPaintBox() override = default;
 };
 
-class CPopupWindow : public IPopupWindow, public Win::CWnd
-{
-public:
-    using Win::CWnd::Create;
-    void Release() override;
-    bool Create(Win::CWnd* pParent, const Win::RECT& rect, bool bTakeFocus) override;
-    Win::CWnd* GetWnd() override { return this; }
-    void Hide() override;
-    void ShowAt(int x, int y) override;
-
-    // Below the marker point: the distance ShowAt keeps.
-    static constexpr int kShowOffset = 13;
-
-protected:
-    void OnPaint() override;
-    void OnLButtonDown(Win::UINT nFlags, Win::POINT point) override;
-    void OnKillFocus(Win::CWnd* pNewWnd) override;
-
-private:
-    ~CPopupWindow() override;
-
-    bool m_bTakeFocus = false;
-};
-
+// The service's controls that need nothing of the host program. The host completes it with the
+// editor host window and the code-folding manager, which are its own (see its Controls/).
 class CControlService : public IControlService
 {
 public:
+    // The application whose main frame's tool tips the pop-ups and grids use (may be null).
+    explicit CControlService(QM::SDK::IApplication* pApp = nullptr) : m_pApp(pApp) {}
+
+    IImageGrid* CreateImageGrid() override;
     IPopupWindow* CreatePopupWindow() override;
-    IPaintBox* CreatePaintBox() override;
+    IPopupWndController* CreatePopupWndController() override;
     IIconList* CreateIconList() override;
-    void Release() override;
+    IButton* CreateButton() override;
+    IPaintBox* CreatePaintBox() override;
+    IImage* CreateImage() override;
+    IStaticLink* CreateStaticLink() override;
     // None yet: a class found in several places is not offered for choice.
-    IResolveDialog* CreateCssResolveDialog() override { return nullptr; }
+    IResolveDialog* CreateResolveDialog() override { return nullptr; }
+    // The host's.
+    QM::Editor::IWnd* CreateWnd() override { return nullptr; }
+    QM::SDK::ICodeColapsingManager* CreateCodeColapsingManager() override { return nullptr; }
+    // None yet.
+    IColorPickCtrl* CreateColorPickCtrl() override { return nullptr; }
+    void Release() override;
+
+protected:
+    virtual ~CControlService() = default;
+
+    QM::SDK::IApplication* m_pApp;
 };
 
 } // namespace Controls

@@ -142,6 +142,11 @@ std::wstring GetConfigHomeFolder()
     return FromOsPath(XdgFolderOs("XDG_CONFIG_HOME", "/.config"));
 }
 
+std::wstring GetCacheHomeFolder()
+{
+    return FromOsPath(XdgFolderOs("XDG_CACHE_HOME", "/.cache"));
+}
+
 std::wstring EnsureUserDataFolder()
 {
     std::wstring folder = GetUserDataFolder();

@@ -24,11 +24,12 @@ std::wstring GetUserDataFolder();
 // user) when it does not exist yet. Throws Win::CSystemError.
 std::wstring EnsureUserDataFolder();
 
-// The user's base folders of the desktop's rules: $XDG_DATA_HOME (else $HOME/.local/share) and
-// $XDG_CONFIG_HOME (else $HOME/.config); a relative value is ignored, as the rules say. Throws
-// Win::CSystemError when no home folder can be found.
+// The user's base folders of the desktop's rules: $XDG_DATA_HOME (else $HOME/.local/share),
+// $XDG_CONFIG_HOME (else $HOME/.config) and $XDG_CACHE_HOME (else $HOME/.cache); a relative
+// value is ignored, as the rules say. Throws Win::CSystemError when no home folder can be found.
 std::wstring GetDataHomeFolder();
 std::wstring GetConfigHomeFolder();
+std::wstring GetCacheHomeFolder();
 
 // The folder for temporary files: $TMPDIR when set to an absolute path, else "/tmp".
 std::wstring GetTempFolder();

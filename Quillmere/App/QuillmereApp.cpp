@@ -7,7 +7,7 @@
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
-#include "Lib/controls/ControlService.h"
+#include "Quillmere/Controls/HostControlService.h"
 #include "Lib/navigator/PathNavigator.h"
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
@@ -166,7 +166,7 @@ void CQuillmereApp::CreateServices()
     Trace("create thread manager");
     m_pThreadManager = std::make_unique<QM::SDK::CThreadManager>();
     Trace("create control service");
-    m_pControlService = new Controls::CControlService;
+    m_pControlService = new Controls::CHostControlService(this);
     Trace("create path navigator");
     m_pPathNavigator = new QM::SDK::CPathNavigator(this);
     Trace("create settings store");

@@ -40,7 +40,8 @@ const char* const kSource = "App\\View\\QuillmereView";
 } // namespace
 
 CQuillmereView::CQuillmereView(QM::SDK::IApplication* pApp)
-    : m_pApp(pApp), m_vertScrollBar(this), m_horzScrollBar(this), m_timerController(this)
+    : m_pApp(pApp), m_vertScrollBar(this), m_horzScrollBar(this), m_timerController(this),
+      m_signals(*this, *this, m_vertScrollBar, m_horzScrollBar, [this](const QM::Base::CException& e) { RecoverFrom(e); })
 {
     // A block folded or unfolded changes the ranges of both bars.
     m_codeColapsingManager.sigBlockChanged.connect(
@@ -57,7 +58,6 @@ CQuillmereView::~CQuillmereView()
     if (QM::Base::IsAlive(m_pViewEdit))
         m_pViewEdit->Release();
     m_pViewEdit = nullptr;
-    m_pPaintDC.reset();
     m_timerController.m_nValid = QM::Base::kValidDestroyed;
 }
 
@@ -89,17 +89,12 @@ void CQuillmereView::GetClientRect(RECT* pRect)
 
 CDC* CQuillmereView::GetDC()
 {
-    if (!m_pPaintDC)
-        m_pPaintDC = std::make_unique<CPaintDC>(this);
-    return m_pPaintDC.get();
+    return m_signals.GetDC();
 }
 
 void CQuillmereView::CreateCaret(int x, int y, int nWidth, int nHeight)
 {
-    // Placed before it shows: it appears where it belongs and nowhere else.
-    CreateSolidCaret(nWidth, nHeight);
-    SetCaretPos(POINT{x, y});
-    ShowCaret();
+    m_signals.CreateCaret(x, y, nWidth, nHeight);
 }
 
 void CQuillmereView::HideCaret()
@@ -115,14 +110,12 @@ void CQuillmereView::Invalidate()
 
 POINT CQuillmereView::ClientToScreen(POINT pt)
 {
-    CWnd::ClientToScreen(&pt);
-    return pt;
+    return m_signals.ClientToScreen(pt);
 }
 
 POINT CQuillmereView::ScreenToClient(POINT pt)
 {
-    CWnd::ScreenToClient(&pt);
-    return pt;
+    return m_signals.ScreenToClient(pt);
 }
 
 // IView -----------------------------------------------------------------------------------------
@@ -251,45 +244,7 @@ void CQuillmereView::OnPaint()
 
 void CQuillmereView::OnDraw(CDC* pDC)
 {
-    const RECT rcClient = CWnd::GetClientRect();
-    const int nWidth = std::max(1, int(rcClient.right - rcClient.left));
-    const int nHeight = std::max(1, int(rcClient.bottom - rcClient.top));
-    CBitmap bitmap;
-    if (!bitmap.CreateCompatibleBitmap(pDC, nWidth, nHeight))
-        throw QM::Base::CCriticalError(
-            std::string("m_pCacheBitmap->CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height())"),
-            __LINE__, kSource);
-    CDC cacheDC;
-    if (!cacheDC.CreateCompatibleDC(pDC))
-        throw QM::Base::CCriticalError(std::string("cacheDC.CreateCompatibleDC(pDC)"), __LINE__, kSource);
-    CBitmap* pOld = cacheDC.SelectObject(&bitmap);
-    // Only the part of the window asked for is painted (a keystroke asks for the rows it
-    // changed); the painters leave out what lies outside the clip.
-    RECT rcPaint = GetPaintRect();
-    const RECT rcBitmap{0, 0, nWidth, nHeight};
-    if (rcPaint.IsEmpty())
-        rcPaint = rcBitmap;
-    rcPaint.left = std::max(rcPaint.left, rcBitmap.left);
-    rcPaint.top = std::max(rcPaint.top, rcBitmap.top);
-    rcPaint.right = std::min(rcPaint.right, rcBitmap.right);
-    rcPaint.bottom = std::min(rcPaint.bottom, rcBitmap.bottom);
-    // A fresh bitmap holds whatever its memory held: it is cleared to the
-    // text's background first, so a strip the painters miss never shows it.
-    cacheDC.FillSolidRect(&rcPaint, BackgroundColor());
-    cacheDC.IntersectClipRect(&rcPaint);
-    try
-    {
-        sigPaint(&cacheDC);
-    }
-    catch (const std::exception& e)
-    {
-        QM::Log::CMessageWriter(__FILE__, __LINE__,
-                                std::string("Painting the text view failed: ") + e.what());
-    }
-    pDC->BitBlt(rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left, rcPaint.bottom - rcPaint.top, &cacheDC,
-                rcPaint.left, rcPaint.top, SRCCOPY);
-    cacheDC.SelectObject(pOld);
-    cacheDC.DeleteDC();
+    m_signals.Paint(pDC, BackgroundColor(), CWndSignals::SPaintSource{kSource, __LINE__, __LINE__});
     PlaceCaret();
 }
 
@@ -335,35 +290,10 @@ void CQuillmereView::OnSize(UINT nType, int cx, int cy)
 
 // Keys and characters ---------------------------------------------------------------------------
 
-int CQuillmereView::Modifiers()
-{
-    // The state as of the event being handled: what the user held when the key or the button
-    // went down, whatever happened since.
-    return ((GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
-           ((GetKeyState(VK_MENU) & 0x8000) ? 4 : 0);
-}
-
 bool CQuillmereView::PreTranslateMessage(MSG* pMsg)
 {
-    try
-    {
-        if (sigPreTranslate(pMsg, this))
-            return true;
-        if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
-        {
-            if (sigKeyDown(QM::Base::VK{int(pMsg->wParam), Modifiers()}))
-                return true;
-        }
-        else if (pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP)
-        {
-            if (sigKeyUp(QM::Base::VK{int(pMsg->wParam), Modifiers()}))
-                return true;
-        }
-    }
-    catch (const QM::Base::CException& e)
-    {
-        RecoverFrom(e);
-    }
+    if (m_signals.PreTranslate(pMsg))
+        return true;
     return CView::PreTranslateMessage(pMsg);
 }
 
@@ -382,94 +312,43 @@ void CQuillmereView::RecoverFrom(const QM::Base::CException& e)
     CWnd::Invalidate(true);
 }
 
-bool CQuillmereView::AcceptsChar(wchar_t ch)
-{
-    if (ch == 8 || ch == 9 || ch == 13)
-        return true;
-    // What would change the text of an edit control: printable characters, not the control
-    // characters of either range (dead keys never arrive as characters here).
-    if (ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0))
-        return false;
-    return true;
-}
-
 void CQuillmereView::OnChar(UINT nChar, UINT, UINT)
 {
-    if (nChar == 8)
+    if (!m_signals.Char(nChar))
         return;
-    const wchar_t ch = wchar_t(nChar);
-    if (!AcceptsChar(ch))
-        return;
-    const int nMods = Modifiers();
-    // AltGr arrives as Ctrl+Alt, and its characters pass.
-    if (!(nMods & 2) || (nMods & 4))
-    {
-        try
-        {
-            sigChar(ch);
-        }
-        catch (const QM::Base::CException& e)
-        {
-            RecoverFrom(e);
-        }
-    }
     // The edit view asks for the rows a character changed to be painted again.
     Default();
 }
 
 // Mouse -----------------------------------------------------------------------------------------
 
-template <class Fn> void CQuillmereView::Quietly(Fn&& fn)
-{
-    try
-    {
-        fn();
-    }
-    catch (const std::exception&)
-    {
-        // Mouse handlers that fail leave the view as it was.
-    }
-}
-
 void CQuillmereView::OnLButtonDown(UINT, POINT point)
 {
     Default();
-    Quietly([&] { sigLButtonDown(point.x, point.y, Modifiers()); });
-    SetCapture();
+    m_signals.LButtonDown(point);
 }
 
 void CQuillmereView::OnLButtonDblClk(UINT, POINT point)
 {
     Default();
-    Quietly([&] { sigLButtonDblClk(point.x, point.y, Modifiers()); });
-    SetCapture();
+    m_signals.LButtonDblClk(point);
 }
 
 void CQuillmereView::OnLButtonUp(UINT, POINT point)
 {
     Default();
-    Quietly([&] { sigLButtonUp(point.x, point.y, Modifiers()); });
-    ReleaseCapture();
-    Quietly([&] { sigLButtonReleased(point.x, point.y, Modifiers()); });
+    m_signals.LButtonUp(point);
 }
 
 void CQuillmereView::OnMouseMove(UINT, POINT point)
 {
     Default();
-    Quietly([&] { sigMouseMove(point.x, point.y, Modifiers()); });
+    m_signals.MouseMove(point);
 }
 
 bool CQuillmereView::OnSetCursor(CWnd*, UINT nHitTest, UINT)
 {
-    if (nHitTest == HTCLIENT)
-    {
-        POINT pt = GetCursorPos();
-        CWnd::ScreenToClient(&pt);
-        if (sigSetCursor(pt.x, pt.y))
-            return true;
-    }
-    SetCursor(LoadStandardCursor(EStdCursor::Arrow));
-    return false;
+    return m_signals.SetCursor(nHitTest);
 }
 
 void CQuillmereView::OnSetFocus(CWnd* pOldWnd)
@@ -512,50 +391,7 @@ void CQuillmereView::OnTimer(UINT_PTR nIDEvent)
 
 void CQuillmereView::Scroll(bool bVertical, UINT nCode)
 {
-    if (nCode == SB_ENDSCROLL || !QM::Base::IsAlive(m_pViewEdit))
-        return;
-    CBaseScrollBar& bar = bVertical ? static_cast<CBaseScrollBar&>(m_vertScrollBar)
-                                    : static_cast<CBaseScrollBar&>(m_horzScrollBar);
-    SCROLLINFO info{};
-    info.fMask = SIF_ALL;
-    GetScrollInfo(bVertical ? SB_VERT : SB_HORZ, &info);
-    const int nLine = bar.GetLineSize();
-    const int nPage = int(info.nPage);
-    int nPos = info.nPos;
-    switch (nCode)
-    {
-    case SB_LINEUP:
-        nPos -= nLine;
-        break;
-    case SB_LINEDOWN:
-        nPos += nLine;
-        break;
-    case SB_PAGEUP:
-        nPos += nLine - nPage;
-        break;
-    case SB_PAGEDOWN:
-        nPos += nPage - nLine;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        nPos = info.nTrackPos;
-        break;
-    case SB_TOP:
-        nPos = 0;
-        break;
-    case SB_BOTTOM:
-        nPos = info.nMax - nPage + nLine;
-        break;
-    default:
-        break;
-    }
-    if (nCode <= SB_BOTTOM)
-        nPos = std::clamp(nPos, 0, std::max(0, info.nMax - nPage + nLine));
-    if (nPos < 0 || nPos > bar.GetMax())
-        return;
-    bar.SetPos(nPos);
-    bar.sigScrolled();
-    UpdateScrollBars(bVertical ? 1 : 0);
+    m_signals.Scroll(bVertical, nCode, m_pViewEdit);
 }
 
 void CQuillmereView::OnVScroll(UINT nSBCode, UINT, CWnd*)
@@ -570,29 +406,15 @@ void CQuillmereView::OnHScroll(UINT nSBCode, UINT, CWnd*)
 
 bool CQuillmereView::OnMouseWheel(UINT nFlags, short zDelta, POINT)
 {
-    if (!QM::Base::IsAlive(m_pViewEdit))
+    if (m_signals.Wheel(nFlags, zDelta, m_pViewEdit))
         return true;
-    if (nFlags & MK_CONTROL)
-    {
-        m_pViewEdit->GetSettings()->ChangeFontSize(zDelta / 120);
-        return true;
-    }
-    const int nStep = 5 * m_pViewEdit->GetCharSizeInfo()->GetDefaultCharSize().cy;
-    const int nPos = m_vertScrollBar.GetPos() + (zDelta > 0 ? -nStep : nStep);
-    if (nPos > m_vertScrollBar.GetMax() - m_vertScrollBar.GetPageSize() + nStep)
-        return true;
-    m_vertScrollBar.SetPos(std::max(0, nPos));
-    m_vertScrollBar.sigScrolled();
     Default();
     return true;
 }
 
 void CQuillmereView::UpdateScrollBars(int nWhich)
 {
-    if (nWhich == 1 || nWhich == 3)
-        m_vertScrollBar.Update();
-    if (nWhich == 0 || nWhich == 3)
-        m_horzScrollBar.Update();
+    m_signals.UpdateScrollBars(nWhich);
 }
 
 // Activation ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/ScrolBarImpl.h"
+#include "Quillmere/View/WndSignals.h"
 #include "Win/Gui/DocView.h"
 
 #include <boost/signals2/trackable.hpp>
@@ -86,7 +87,7 @@ public:
     void CreateEditView();
     void OnInitialUpdate() override;
     // Whether a typed character makes text (the character probe).
-    bool AcceptsChar(wchar_t ch);
+    bool AcceptsChar(wchar_t ch) { return CWndSignals::AcceptsChar(ch); }
     // Moves the caret to where the edit view has it, while the view has the focus.
     void PlaceCaret();
     // A failed internal check is logged and the edit view laid out again; any other error is
@@ -138,9 +139,6 @@ private:
     // A setting that changes the layout: the bars take their ranges again and the caret stays
     // in sight.
     void OnLayoutSettingChanged();
-    static int Modifiers();
-    // Runs a mouse signal; what its handlers raise is dropped.
-    template <class Fn> void Quietly(Fn&& fn);
 
     QM::SDK::IApplication* m_pApp;
     QM::Editor::IViewEdit* m_pViewEdit = nullptr;
@@ -149,6 +147,6 @@ private:
     CVertScrollBar m_vertScrollBar;
     CHorzScrollBar m_horzScrollBar;
     QM::Base::CTimerController m_timerController;
-    std::unique_ptr<Win::CPaintDC> m_pPaintDC;
     bool m_bConnected = false;
+    CWndSignals m_signals;
 };

@@ -54,6 +54,8 @@ public:
     Win::POINT ClientToScreen(Win::POINT pt) override { return pt; }
     Win::POINT ScreenToClient(Win::POINT pt) override { return pt; }
     void Reserved(int) override {}
+    // Owned by the test.
+    void Release() override {}
 
     Win::CDC m_dc;
 };

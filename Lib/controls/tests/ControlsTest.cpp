@@ -3,6 +3,7 @@
 #include "Lib/controls/OFCtrl.h"
 #include "Lib/controls/ToolTipchik.h"
 #include "Lib/controls/TreeEdit.h"
+#include "Lib/controls/tests/ControlsTestHost.h"
 
 #include "Win/Gui/App.h"
 #include "Win/Gui/DC.h"
@@ -19,30 +20,7 @@
 
 using namespace Win;
 
-namespace
-{
-
-bool WaitFor(const std::function<bool()>& done, unsigned nMs = 5000)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!done() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(nMs))
-        CApp::PumpMessages(10);
-    return done();
-}
-
-// A shown top-level window for the controls to live in.
-struct SHostWindow
-{
-    CWnd wnd;
-    SHostWindow()
-    {
-        EXPECT_TRUE(wnd.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-        wnd.GetWidget()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(wnd.GetWidget()));
-    }
-};
-
-} // namespace
+using namespace ControlsTest;
 
 // ---- Pop-up text -----------------------------------------------------------------------
 

@@ -342,6 +342,12 @@ bool SaveWindowPicture(const CWnd* pWnd, const std::wstring& sPngFile)
     return pWidget && pWidget->grab().save(ToQString(sPngFile), "PNG");
 }
 
+HICON CopyIcon(HICON hIcon, int cx, int cy)
+{
+    const QImage image = GetIconImage(hIcon, cx, cy);
+    return image.isNull() ? nullptr : CreateIconFromImage(image);
+}
+
 HICON CopyIcon(HICON hIcon)
 {
     std::vector<QImage> aImages;
@@ -490,6 +496,16 @@ int CBitmap::GetBitmap(BITMAP* pBitmap) const
     pBitmap->bmWidthBytes = LONG(pImage->bytesPerLine());
     pBitmap->bmBitsPixel = WORD(pImage->depth());
     return int(sizeof(BITMAP));
+}
+
+bool CBitmap::CreateBitmap32(int nWidth, int nHeight, const void* pBits)
+{
+    if (nWidth <= 0 || nHeight <= 0 || !pBits)
+        return false;
+    // Format_RGB32 keeps a pixel as the bytes blue, green, red, unused on this machine's byte
+    // order, and ignores the fourth.
+    const QImage view(static_cast<const uchar*>(pBits), nWidth, nHeight, qsizetype(nWidth) * 4, QImage::Format_RGB32);
+    return CreateFromImage(view);
 }
 
 bool CBitmap::CreateFromImage(const QImage& image)

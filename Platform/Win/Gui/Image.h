@@ -63,6 +63,9 @@ HICON LoadIconFromFile(const std::wstring& sPath);
 // when there is none or no application object runs.
 HICON LoadFileIcon(const std::wstring& sPath, int nSize);
 HICON CopyIcon(HICON hIcon);
+// A new icon of the icon's image nearest cx by cy, scaled to that size (as loading an icon
+// file at a size does); null for a bad handle.
+HICON CopyIcon(HICON hIcon, int cx, int cy);
 bool DestroyIcon(HICON hIcon);
 bool IsIcon(HICON hIcon);
 // The size of the icon's first (or only) image; {0, 0} for a bad handle.
@@ -104,6 +107,9 @@ public:
     bool LoadBitmap(UINT nID, std::wstring_view sModule = {});
     // A black bitmap for drawing into (pDC may be null).
     bool CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    // A bitmap of the pixels at pBits: four bytes each, blue, green, red and one unused, rows
+    // from the top (a top-down 32-bit device-independent bitmap). The pixels are copied.
+    bool CreateBitmap32(int nWidth, int nHeight, const void* pBits);
     // A picture file (PNG, JPEG, GIF, BMP...). On failure the bitmap is unchanged and
     // *pError (when given) says why.
     bool LoadFromFile(const std::wstring& sPath, std::wstring* pError = nullptr);

@@ -160,6 +160,8 @@ public:
         return Win::POINT{p.x(), p.y()};
     }
     void Reserved(int) override {}
+    // Owned by the test.
+    void Release() override {}
 
     std::unique_ptr<CDemoScrollBar> m_pVert;
     std::unique_ptr<CDemoScrollBar> m_pHorz;

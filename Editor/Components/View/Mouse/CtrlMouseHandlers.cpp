@@ -346,7 +346,7 @@ void CClassCMHandler::OnButtonReleased()
         return;
     QM::SDK::IApplication* pApp = m_pView->GetApplication();
     Controls::IControlService* pService = pApp ? pApp->GetControlService() : nullptr;
-    Controls::IResolveDialog* pDialog = pService ? pService->CreateCssResolveDialog() : nullptr;
+    Controls::IResolveDialog* pDialog = pService ? pService->CreateResolveDialog() : nullptr;
     if (!pDialog)
         return;
     try

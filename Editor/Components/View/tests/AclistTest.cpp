@@ -61,6 +61,8 @@ public:
         return pt;
     }
     void Reserved(int) override {}
+    // Owned by the test.
+    void Release() override {}
 
     bool PreTranslateMessage(Win::MSG* pMsg) override { return sigPreTranslate(pMsg, this); }
 

@@ -73,6 +73,8 @@ public:
     Win::POINT ClientToScreen(Win::POINT pt) override { return pt; }
     Win::POINT ScreenToClient(Win::POINT pt) override { return pt; }
     void Reserved(int) override {}
+    // Owned by the test.
+    void Release() override {}
 
     Win::RECT m_rc{0, 0, 400, 200};
     Win::CDC m_dc;

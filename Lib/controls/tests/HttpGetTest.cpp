@@ -1,0 +1,84 @@
+// The layer's HTTP client against a loopback server: the answer's status and bytes, the agent
+// name, redirects followed or handed back, the time-outs, the size cap and the schemes it
+// refuses.
+#include "Lib/controls/tests/PhpTestServer.h"
+
+#include "Win/CodePage.h"
+#include "Win/Net/Http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+using namespace Win;
+
+TEST(HttpGetTest, AnswersComeWithTheirStatusAndBytesWithinTheLimitsAsked)
+{
+    ControlsTest::CPhpTestServer server;
+    ASSERT_TRUE(server.IsUp());
+    server.Serve("a.txt", "hello there");
+
+    struct SCase
+    {
+        const char* szWhat;
+        std::string sPath;
+        bool bFollow;
+        std::uint64_t nMax;
+        EHttpError eError;
+        int nStatus;
+        std::string body;
+    };
+    const SCase aCases[] = {
+        {"a file", "/a.txt", true, 1000, EHttpError::None, 200, "hello there"},
+        {"a 404 is an answer", "/none.txt", true, 1000, EHttpError::None, 404, "not here"},
+        {"a redirect not followed is the answer", "/redirect.png", false, 1000, EHttpError::None, 302, ""},
+        {"a body past the cap", "/a.txt", true, 5, EHttpError::TooLarge, 200, ""},
+        {"a length said to be past the cap", "/huge.png", true, 1u << 20, EHttpError::TooLarge, 200, ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SHttpGet request;
+        request.sUrl = server.Url(c.sPath);
+        request.sAgent = L"TestAgent/1";
+        request.bFollowRedirects = c.bFollow;
+        request.nMaxBytes = c.nMax;
+        const SHttpResult result = HttpGet(request);
+        EXPECT_EQ(result.eError, c.eError) << c.szWhat << ": " << ToUtf8(result.sError);
+        EXPECT_EQ(result.nStatus, c.nStatus) << c.szWhat;
+        if (result.Answered())
+        {
+            EXPECT_EQ(result.body, c.body) << c.szWhat;
+        }
+        else
+        {
+            EXPECT_FALSE(result.sError.empty()) << c.szWhat;
+        }
+    }
+    EXPECT_NE(server.Log().find("TestAgent/1 /a.txt"), std::string::npos);
+
+    // A slow answer ends at the time-out, not when the server is done.
+    SHttpGet slow;
+    slow.sUrl = server.Url("/slow.png");
+    slow.nConnectTimeoutMs = 500;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGet(slow).eError, EHttpError::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+}
+
+TEST(HttpGetTest, OnlyHttpAndHttpsAddressesAreFetched)
+{
+    for (const wchar_t* szUrl : {L"ftp://127.0.0.1/a.txt", L"file:///etc/passwd", L"data:text/plain,hi",
+                                 L"/etc/passwd", L"http://", L"javascript:alert(1)"})
+    {
+        SHttpGet request;
+        request.sUrl = szUrl;
+        const SHttpResult result = HttpGet(request);
+        EXPECT_EQ(result.eError, EHttpError::Scheme) << ToUtf8(szUrl);
+        EXPECT_TRUE(result.body.empty());
+    }
+    // Nothing listens: no connection, said at once.
+    SHttpGet request;
+    request.sUrl = L"http://127.0.0.1:1/x";
+    EXPECT_EQ(HttpGet(request).eError, EHttpError::Network);
+}

@@ -1,0 +1,118 @@
+#include "Win/Net/Http.h"
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace Win
+{
+
+SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
+{
+    SHttpResult result;
+    const QUrl url(QString::fromStdWString(request.sUrl), QUrl::TolerantMode);
+    const QString sScheme = url.scheme().toLower();
+    if (!url.isValid() || (sScheme != QLatin1String("http") && sScheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+    {
+        result.eError = EHttpError::Scheme;
+        result.sError = L"Only http and https addresses are fetched: " + request.sUrl;
+        return result;
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdWString(request.sAgent));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.bFollowRedirects
+                                                                   ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                   : QNetworkRequest::ManualRedirectPolicy);
+    req.setMaximumRedirectsAllowed(10);
+    // No proxy from the environment is needed to reach a server, and a test's loopback server
+    // must be reached directly.
+    manager.setProxy(QNetworkProxy::NoProxy);
+
+    QEventLoop loop;
+    std::unique_ptr<QNetworkReply> pReply(manager.get(req));
+    EHttpError eBrokenOff = EHttpError::None;
+    QByteArray body;
+    auto breakOff = [&](EHttpError eWhy)
+    {
+        if (eBrokenOff != EHttpError::None)
+            return;
+        eBrokenOff = eWhy;
+        pReply->abort();
+    };
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, [&] { breakOff(EHttpError::Timeout); });
+    QTimer totalTimer;
+    totalTimer.setSingleShot(true);
+    QObject::connect(&totalTimer, &QTimer::timeout, [&] { breakOff(EHttpError::Timeout); });
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout,
+                     [&]
+                     {
+                         if (pStop && pStop->IsSet())
+                             breakOff(EHttpError::Stopped);
+                     });
+
+    QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged,
+                     [&]
+                     {
+                         connectTimer.stop();
+                         const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+                         if (length.isValid() && length.toULongLong() > request.nMaxBytes)
+                             breakOff(EHttpError::TooLarge);
+                     });
+    QObject::connect(pReply.get(), &QNetworkReply::readyRead,
+                     [&]
+                     {
+                         connectTimer.stop();
+                         body += pReply->readAll();
+                         if (std::uint64_t(body.size()) > request.nMaxBytes)
+                             breakOff(EHttpError::TooLarge);
+                     });
+    QObject::connect(pReply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    connectTimer.start(int(request.nConnectTimeoutMs));
+    totalTimer.start(int(request.nTotalTimeoutMs));
+    if (pStop)
+        stopPoll.start(50);
+    if (!pReply->isFinished())
+        loop.exec();
+
+    if (eBrokenOff == EHttpError::None)
+    {
+        body += pReply->readAll();
+        if (std::uint64_t(body.size()) > request.nMaxBytes)
+            eBrokenOff = EHttpError::TooLarge;
+    }
+    result.nStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (eBrokenOff != EHttpError::None)
+    {
+        result.eError = eBrokenOff;
+        result.sError = eBrokenOff == EHttpError::Timeout    ? L"No whole answer in time from " + request.sUrl
+                        : eBrokenOff == EHttpError::TooLarge ? L"The answer is too large: " + request.sUrl
+                                                             : L"The request was stopped: " + request.sUrl;
+        return result;
+    }
+    // An answer with a status, 404 or 500 included, is an answer; no status means no exchange.
+    if (result.nStatus == 0 && pReply->error() != QNetworkReply::NoError)
+    {
+        result.eError = EHttpError::Network;
+        result.sError = pReply->errorString().toStdWString();
+        return result;
+    }
+    result.body.assign(body.constData(), std::size_t(body.size()));
+    return result;
+}
+
+} // namespace Win
