@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include <climits>
+#include <cstdint>
+#include <ctime>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -82,7 +84,13 @@ void CBreakpointSet::Load(const std::string& sMessage)
 void CBreakpointSet::Add(const std::string& sFile, int nLine)
 {
     m_files[RealPath(sFile)].push_back(nLine);
-    m_lines.insert(nLine);
+    // Line numbers past any real file's length never match; they are not worth the memory.
+    if (nLine >= 0 && nLine < (1 << 24))
+    {
+        if (std::size_t(nLine) >= m_lines.size())
+            m_lines.resize(std::size_t(nLine) + 1);
+        m_lines[std::size_t(nLine)] = true;
+    }
 }
 
 bool CBreakpointSet::Has(const std::string& sRealFile, int nLine) const
@@ -273,7 +281,42 @@ void CDebugSession::Arm(Clock::time_point now)
         m_getter.SetTimeout(m_nTimeLimit);
 }
 
-void CDebugSession::OnStatement()
+CDebugSession::Clock::time_point CDebugSession::Clock::now()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+}
+
+void CDebugSession::OnRepeatedLine()
+{
+    // A line that repeats for long still re-arms the time limit and looks at the connection: a
+    // stop request ends the script, a break request stops at the next new line.
+    if (!m_bConnected || ForkedAway())
+        return;
+    if (m_bEnding)
+    {
+        m_getter.EndScript(m_nTimeLimit);
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - m_lastArm >= kArmInterval)
+        Arm(now);
+    if (now - m_lastPoll >= kPollInterval)
+    {
+        m_lastPoll = now;
+        try
+        {
+            PollRequests();
+        }
+        catch (...)
+        {
+            EndSession();
+        }
+    }
+}
+
+void CDebugSession::OnNewLine(int nLine)
 {
     if (!m_bConnected || ForkedAway())
         return;
@@ -284,25 +327,6 @@ void CDebugSession::OnStatement()
     }
     try
     {
-        const int nLine = m_getter.GetLineNumber();
-        // A line that repeats for long (a loop on one line) still re-arms the time limit and looks
-        // at the connection: a stop request ends it, a break request stops at the next new line.
-        if ((++m_nStatements & 1023u) == 0 && nLine == m_nLastLine)
-        {
-            const Clock::time_point now = Clock::now();
-            if (now - m_lastArm >= kArmInterval)
-                Arm(now);
-            if (now - m_lastPoll >= kPollInterval)
-            {
-                m_lastPoll = now;
-                PollRequests();
-            }
-            return;
-        }
-        if (nLine == m_nLastLine)
-            return;
-        m_nLastLine = nLine;
-
         const Clock::time_point now = Clock::now();
         if (now - m_lastArm >= kArmInterval)
             Arm(now);

@@ -11,7 +11,6 @@
 #include <climits>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace QM::Stepper::Engine
@@ -26,13 +25,13 @@ public:
     void Load(const std::string& sMessage);
     void Add(const std::string& sFile, int nLine);
     // Whether any file has a breakpoint on the line: the cheap test before the file is asked for.
-    bool HasLine(int nLine) const { return m_lines.count(nLine) != 0; }
+    bool HasLine(int nLine) const { return nLine >= 0 && std::size_t(nLine) < m_lines.size() && m_lines[std::size_t(nLine)]; }
     bool Has(const std::string& sRealFile, int nLine) const;
     void Clear();
 
 private:
     std::unordered_map<std::string, std::vector<int>> m_files;
-    std::unordered_set<int> m_lines;
+    std::vector<bool> m_lines; // by line number: a breakpoint in some file
 };
 
 class CStepperCommand
@@ -86,7 +85,23 @@ public:
 
     void RequestStart();
     void RequestEnd();
-    void OnStatement();
+    // Before each statement, with its line. Runs for every statement of a debugged script, so the
+    // common case (the line of the last statement, or a new line that cannot stop) stays here.
+    void OnStatement(int nLine)
+    {
+        if (nLine == m_nLastLine)
+        {
+            if ((++m_nStatements & 1023u) == 0)
+                OnRepeatedLine();
+            return;
+        }
+        m_nLastLine = nLine;
+        // Running on without a breakpoint on this line: the clock (for polling and the time limit)
+        // is read at every eighth new line only.
+        if (m_pMode == &m_continue && !m_breakpoints.HasLine(nLine) && (++m_nNewLines & 7u) != 0)
+            return;
+        OnNewLine(nLine);
+    }
     void OnFunctionBegin();
     void OnFunctionEnd();
 
@@ -99,8 +114,18 @@ public:
     static constexpr int kRequestTimeLimit = 900;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    // A clock read from memory, without a system call; its steps of a few milliseconds are fine
+    // for the intervals above.
+    struct Clock
+    {
+        using duration = std::chrono::nanoseconds;
+        using time_point = std::chrono::time_point<Clock, duration>;
+        static time_point now();
+    };
 
+    void OnNewLine(int nLine);
+    // Now and then while one line repeats (a loop written on one line).
+    void OnRepeatedLine();
     void Connect(int nPort);
     void ProcessCommand(const std::string& sMessage);
     void PollRequests();
@@ -129,6 +154,7 @@ private:
     bool m_bEnding = false; // a stop request is ending the script
     int m_nPid = 0;         // the process that made the connection
     unsigned m_nStatements = 0;
+    unsigned m_nNewLines = 0;
     Clock::time_point m_lastPoll{};
     Clock::time_point m_lastArm{};
     bool m_bKeyLogged = false;

@@ -58,21 +58,22 @@ int ZendStartup(zend_extension*)
     return SUCCESS;
 }
 
-void StatementHook(zend_execute_data*)
+void StatementHook(zend_execute_data* pFrame)
 {
-    if (IsServedThread() && g_session.IsConnected())
-        g_session.OnStatement();
+    // The statement's own opline is saved in its frame before the hooks run.
+    if (g_session.IsConnected() && IsServedThread())
+        g_session.OnStatement(int(pFrame->opline->lineno));
 }
 
 void CallBeginHook(zend_execute_data*)
 {
-    if (IsServedThread() && g_session.IsConnected())
+    if (g_session.IsConnected() && IsServedThread())
         g_session.OnFunctionBegin();
 }
 
 void CallEndHook(zend_execute_data*)
 {
-    if (IsServedThread() && g_session.IsConnected())
+    if (g_session.IsConnected() && IsServedThread())
         g_session.OnFunctionEnd();
 }
 

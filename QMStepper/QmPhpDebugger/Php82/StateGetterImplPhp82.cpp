@@ -124,14 +124,16 @@ std::string CStateGetterImplPhp82::GetKeySetting()
     return IniText("qmkey", "");
 }
 
+// Only the statement events: step over counts depth from the frame chain, so the call events,
+// an opcode before and after every call, would cost a running script for nothing.
 void CStateGetterImplPhp82::EnableExtendedInfo()
 {
     if (m_bOptionsChanged)
         return;
     m_nSavedOptions = CG(compiler_options);
-    if ((m_nSavedOptions & ZEND_COMPILE_EXTENDED_INFO) != ZEND_COMPILE_EXTENDED_INFO)
+    if (!(m_nSavedOptions & ZEND_COMPILE_EXTENDED_STMT))
     {
-        CG(compiler_options) |= ZEND_COMPILE_EXTENDED_INFO;
+        CG(compiler_options) |= ZEND_COMPILE_EXTENDED_STMT;
         m_bOptionsChanged = true;
     }
 }
