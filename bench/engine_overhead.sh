@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the PHP debugger engine costs a running script. Four CPU-bound scripts (recursive fib(27),
 # nested arithmetic loops, method calls, string building), each run 10 times in every mode below;
-# it prints the median time of each and its ratio to plain PHP:
+# it prints the median processor time (user + system) of each and its ratio to plain PHP:
 #   plain        php -n
 #   connected    the engine loaded and connected to a stub IDE (bench_engine_stub_ide), running in
 #                "continue" mode with no breakpoint
@@ -26,6 +26,8 @@ if ! php -n -d zend_extension=xdebug -v 2>/dev/null | grep -q Xdebug; then
   echo "Installing php8.2-xdebug for the comparison" >&2
   sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends php8.2-xdebug >/dev/null || true
+  # The package switches Xdebug on for every php on the machine; this script loads it itself.
+  "${sudo[@]}" phpdismod -v 8.2 xdebug || true
 fi
 
 work=$(mktemp -d)   # mode 0700
@@ -137,17 +139,26 @@ declare -A modes=(
 order=(plain connected noide opcache xdebug)
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-time_run() { # prints the seconds one run took
-  python3 -c 'import subprocess, sys, time
-t = time.perf_counter(); subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True); print(time.perf_counter() - t)' "$@"
+time_run() { # prints the processor seconds (user + system) one run took: on a busy machine these
+             # vary far less than the time on the clock
+  local TIMEFORMAT='%3U %3S' t
+  t=$( { time "$@" > /dev/null; } 2>&1 | tail -1)
+  awk -v t="$t" 'BEGIN { split(t, a, " "); print a[1] + a[2] }'
 }
 
 printf '%-9s' script; for m in "${order[@]}"; do printf ' %18s' "$m"; done; echo
 for script in fib loops methods strings; do
+  # The modes take turns, so that a change in the machine's load falls on all of them alike.
+  declare -A times=()
+  for i in $(seq 10); do
+    for m in "${order[@]}"; do
+      # shellcheck disable=SC2086
+      times[$m]+="$(time_run php -n ${modes[$m]} "$work/$script.php") "
+    done
+  done
   declare -A med=()
   for m in "${order[@]}"; do
-    # shellcheck disable=SC2086
-    med[$m]=$(for i in $(seq 10); do time_run php -n ${modes[$m]} "$work/$script.php"; done | median)
+    med[$m]=$(tr ' ' '\n' <<< "${times[$m]}" | grep . | median)
   done
   printf '%-9s' "$script"
   for m in "${order[@]}"; do

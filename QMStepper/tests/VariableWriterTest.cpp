@@ -55,7 +55,9 @@ TEST(VariableWriter, RecordsFollowTheGrammar)
                     "\n<variable name =\"ZGVlcA==\" type = \"OBJECT\" value =\"Qw==\" id=\"7\" truncated=\"1\"/>\n");
 
     std::string sElement;
-    AppendFunctionElement(sElement, "f", "/tmp/a&b.php", 12, true, "R");
+    AppendFunctionStart(sElement, "f", "/tmp/a&b.php", 12, true);
+    sElement += "R";
+    AppendFunctionEnd(sElement);
     EXPECT_EQ(sElement, "<function name=\"f\" filename=\"/tmp/a&amp;b.php\" line=\"12\" globals=\"TRUE\">"
                         "<![CDATA[<variables>\nR\n</variables> ]]>\n</function>\n");
 

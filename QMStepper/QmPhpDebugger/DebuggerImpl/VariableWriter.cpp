@@ -117,8 +117,7 @@ void CRecordWriter::Truncated(std::string_view name, std::string_view type, std:
     m_sOut += "\" truncated=\"1\"/>\n";
 }
 
-void AppendFunctionElement(std::string& sOut, std::string_view name, std::string_view file, long nLine,
-                           bool bGlobals, std::string_view records)
+void AppendFunctionStart(std::string& sOut, std::string_view name, std::string_view file, long nLine, bool bGlobals)
 {
     sOut += "<function name=\"";
     sOut += QM::DbgChannel::EscapeXml(name);
@@ -129,7 +128,10 @@ void AppendFunctionElement(std::string& sOut, std::string_view name, std::string
     sOut += "\" globals=\"";
     sOut += bGlobals ? "TRUE" : "FALSE";
     sOut += "\"><![CDATA[<variables>\n";
-    sOut += records;
+}
+
+void AppendFunctionEnd(std::string& sOut)
+{
     sOut += "\n</variables> ]]>\n</function>\n";
 }
 

@@ -22,8 +22,8 @@ std::int32_t ContainerId(const void* pContainer);
 class CRecordWriter
 {
 public:
-    // Appends to sOut. A container record whose children would take the text past nBudget bytes is
-    // written without them (Truncated).
+    // Appends to sOut. Once sOut is nBudget bytes long, containers are written without their
+    // children (Truncated) and strings are cut to what fits.
     explicit CRecordWriter(std::string& sOut, std::size_t nBudget = kReportBudget) : m_sOut(sOut), m_nBudget(nBudget) {}
 
     // A record without children (NULL, BOOL, LONG, DOUBLE, STRING, RESOURCE ID).
@@ -53,9 +53,10 @@ private:
     std::size_t m_nBudget;
 };
 
-// One function element: its start tag (name and path XML-escaped), the CDATA section around the
-// variable records, and its end tag, appended to sOut.
-void AppendFunctionElement(std::string& sOut, std::string_view name, std::string_view file, long nLine,
-                           bool bGlobals, std::string_view records);
+// One function element, appended to sOut in two halves around its variable records (which a
+// writer appends to the same text, so that a large report is never copied): the start tag (name
+// and path XML-escaped) with the opening of the CDATA section, and the rest.
+void AppendFunctionStart(std::string& sOut, std::string_view name, std::string_view file, long nLine, bool bGlobals);
+void AppendFunctionEnd(std::string& sOut);
 
 } // namespace QM::Stepper::Engine

@@ -193,6 +193,9 @@ int CStateGetterImplPhp82::GetCallDepth()
 std::string CStateGetterImplPhp82::GetVariables()
 {
     std::string sOut;
+    // A report is much like the last one: room for it at once spares copying a large text as it grows.
+    sOut.reserve(m_nLastReportSize + m_nLastReportSize / 4 + 4096);
+    CRecordWriter writer(sOut);
     zend_execute_data* pGlobal = GlobalFrame(EG(current_execute_data));
     for (zend_execute_data* pFrame = EG(current_execute_data); pFrame; pFrame = pFrame->prev_execute_data)
     {
@@ -200,10 +203,12 @@ std::string CStateGetterImplPhp82::GetVariables()
             continue;
         m_visitedArrays.clear();
         m_visitedObjects.clear();
-        std::string sRecords;
-        const std::size_t nUsed = sOut.size();
-        CRecordWriter writer(sRecords, nUsed < CRecordWriter::kReportBudget ? CRecordWriter::kReportBudget - nUsed : 0);
+        const zend_function* pFunction = pFrame->func;
+        const std::string_view name =
+            pFunction->common.function_name ? View(pFunction->common.function_name) : std::string_view("MAIN");
+        const long nLine = pFrame->opline ? long(pFrame->opline->lineno) : long(pFunction->op_array.line_start);
         const bool bGlobals = pFrame == pGlobal;
+        AppendFunctionStart(sOut, name, View(pFunction->op_array.filename), nLine, bGlobals);
         if (bGlobals)
         {
             // $GLOBALS is no entry of the symbol table any more: the record shows the table itself.
@@ -216,13 +221,9 @@ std::string CStateGetterImplPhp82::GetVariables()
         else
             SerializeCompiledVariables(writer, pFrame);
         SerializeThis(writer, pFrame);
-
-        const zend_function* pFunction = pFrame->func;
-        const std::string_view name =
-            pFunction->common.function_name ? View(pFunction->common.function_name) : std::string_view("MAIN");
-        const long nLine = pFrame->opline ? long(pFrame->opline->lineno) : long(pFunction->op_array.line_start);
-        AppendFunctionElement(sOut, name, View(pFunction->op_array.filename), nLine, bGlobals, sRecords);
+        AppendFunctionEnd(sOut);
     }
+    m_nLastReportSize = sOut.size();
     return sOut;
 }
 

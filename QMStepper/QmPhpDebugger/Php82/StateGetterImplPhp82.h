@@ -67,6 +67,7 @@ private:
     const std::string* m_pLastReal = nullptr;
 
     int m_nOpcodeCache = -1; // unknown yet
+    std::size_t m_nLastReportSize = 0;
 };
 
 } // namespace QM::Stepper::Engine
