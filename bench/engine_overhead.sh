@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What the PHP debugger engine costs a running script. Four CPU-bound scripts (recursive fib(27),
+# What the PHP debugger engine costs a running script. Four CPU-bound scripts (recursive fib(29),
 # nested arithmetic loops, method calls, string building), each run 10 times in every mode below;
 # it prints the median processor time (user + system) of each and its ratio to plain PHP:
 #   plain        php -n
@@ -36,12 +36,12 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cat > "$work/fib.php" <<'PHP'
 <?php
 function fib($n) { return $n < 2 ? $n : fib($n - 1) + fib($n - 2); }
-echo fib(27), "\n";
+echo fib(29), "\n";
 PHP
 cat > "$work/loops.php" <<'PHP'
 <?php
 $sum = 0;
-for ($i = 0; $i < 1500; $i++) {
+for ($i = 0; $i < 4000; $i++) {
     for ($j = 0; $j < 1000; $j++) {
         $sum += ($i * $j) % 7;
         $sum -= $j & 3;
@@ -60,7 +60,7 @@ class Point {
 $p = new Point(0, 0);
 $step = new Point(1, 2);
 $total = 0;
-for ($i = 0; $i < 400000; $i++) {
+for ($i = 0; $i < 1000000; $i++) {
     $p = $p->add($step);
     $total += $p->length();
 }
@@ -69,7 +69,7 @@ PHP
 cat > "$work/strings.php" <<'PHP'
 <?php
 $s = '';
-for ($i = 0; $i < 600000; $i++) {
+for ($i = 0; $i < 1500000; $i++) {
     $s .= 'item' . $i . ',';
     if (strlen($s) > 100000) {
         $s = substr($s, 50000);
