@@ -88,21 +88,27 @@ long SendFrame(IByteStream& stream, std::string_view body)
 {
     if (body.size() > std::size_t(kMaxFrameBytes))
         return -1;
+    const auto writeAll = [&stream](const char* p, std::size_t nLeft) {
+        long nLast = -1;
+        while (nLeft > 0)
+        {
+            nLast = stream.Write(p, nLeft);
+            if (nLast <= 0)
+                return -1L;
+            p += nLast;
+            nLeft -= std::size_t(nLast);
+        }
+        return nLast;
+    };
+    const std::string sHeader = FrameHeader(std::int32_t(body.size()));
+    // A large body (a stop report) leaves as it is, after its header: copying it would cost more
+    // than the second write.
+    if (body.size() > 64 * 1024)
+        return writeAll(sHeader.data(), sHeader.size()) > 0 ? writeAll(body.data(), body.size()) : -1;
     // Header and body leave in one buffer: one write for a small message.
-    std::string sFrame = FrameHeader(std::int32_t(body.size()));
+    std::string sFrame = sHeader;
     sFrame.append(body);
-    const char* p = sFrame.data();
-    std::size_t nLeft = sFrame.size();
-    long nLast = -1;
-    while (nLeft > 0)
-    {
-        nLast = stream.Write(p, nLeft);
-        if (nLast <= 0)
-            return -1;
-        p += nLast;
-        nLeft -= std::size_t(nLast);
-    }
-    return nLast;
+    return writeAll(sFrame.data(), sFrame.size());
 }
 
 } // namespace QM::DbgChannel

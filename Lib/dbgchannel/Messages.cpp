@@ -39,6 +39,7 @@ std::string BuildVersion(std::string_view nonce)
 std::string BuildStopReport(std::string_view file, long nLine, std::string_view callStack)
 {
     std::string s = "<bp filename=\"" + EscapeXml(file) + "\" linenum=\"" + std::to_string(nLine) + "\">\n";
+    s.reserve(s.size() + callStack.size() + 6); // the call stack may be megabytes: one copy
     s += callStack;
     s += "</bp>\n";
     return s;

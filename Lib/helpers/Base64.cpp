@@ -7,9 +7,15 @@ namespace QM::Base64
 
 std::string Encode(std::string_view sBytes)
 {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string s;
-    s.reserve((sBytes.size() + 2) / 3 * 4);
+    s.reserve(EncodedSize(sBytes.size()));
+    EncodeAppend(s, sBytes);
+    return s;
+}
+
+void EncodeAppend(std::string& s, std::string_view sBytes)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::size_t i = 0;
     for (; i + 2 < sBytes.size(); i += 3)
     {
@@ -31,7 +37,6 @@ std::string Encode(std::string_view sBytes)
         s += bTwo ? kAlphabet[(n >> 6) & 63] : '=';
         s += '=';
     }
-    return s;
 }
 
 int DigitValue(wchar_t c)

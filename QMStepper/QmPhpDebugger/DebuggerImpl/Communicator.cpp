@@ -22,11 +22,13 @@ using QM::DbgChannel::IByteListener;
 using QM::DbgChannel::IByteStream;
 
 // The engine's connection: the descriptor is closed with the object, never while another thread
-// may still be inside a call on it; Close only shuts it, which wakes such a call.
+// may still be inside a call on it; Close only shuts it, which wakes such a call. A process forked
+// from the one that opened it shares the connection with its parent: there Close leaves the
+// connection alone and only the child's descriptor goes.
 class CEngineSocket : public IByteStream
 {
 public:
-    explicit CEngineSocket(int fd) : m_fd(fd) {}
+    explicit CEngineSocket(int fd) : m_fd(fd), m_nOwner(::getpid()) {}
     ~CEngineSocket() override { ::close(m_fd); }
 
     long Read(char* pData, std::size_t nSize) override
@@ -74,12 +76,13 @@ public:
 
     void Close() override
     {
-        if (!m_bShut.exchange(true))
+        if (!m_bShut.exchange(true) && ::getpid() == m_nOwner)
             ::shutdown(m_fd, SHUT_RDWR);
     }
 
 private:
     int m_fd;
+    pid_t m_nOwner;
     std::atomic<bool> m_bShut{false};
 };
 
@@ -113,6 +116,11 @@ public:
 };
 
 } // namespace
+
+std::shared_ptr<IByteStream> WrapSocket(int fd)
+{
+    return std::make_shared<CEngineSocket>(fd);
+}
 
 bool EngineRandom(unsigned char* pData, std::size_t nSize)
 {

@@ -6,6 +6,7 @@
 #include "Lib/dbgchannel/Communicator.h"
 #include "Lib/dbgchannel/Handshake.h"
 
+#include <memory>
 #include <string>
 
 namespace QM::Stepper::Engine
@@ -32,6 +33,9 @@ public:
     QM::DbgChannel::EHandshake Authenticate(const std::string& sKey,
                                             int nTimeoutMs = QM::DbgChannel::kHandshakeTimeoutMs);
 };
+
+// A connected socket as the channel's byte stream; the descriptor is the stream's from now on.
+std::shared_ptr<QM::DbgChannel::IByteStream> WrapSocket(int fd);
 
 // Random bytes from the system's source (getrandom); false when it fails.
 bool EngineRandom(unsigned char* pData, std::size_t nSize);

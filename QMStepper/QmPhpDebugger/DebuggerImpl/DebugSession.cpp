@@ -1,0 +1,412 @@
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/DebugSession.h"
+
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/XmlParser.h"
+
+#include "Lib/dbgchannel/Handshake.h"
+#include "Lib/dbgchannel/Messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace QM::Stepper::Engine
+{
+
+namespace
+{
+
+// Set in a child process that fork made; the session looks at it before it touches the connection.
+std::atomic<bool> g_bForked{false};
+
+void OnForkChild()
+{
+    g_bForked.store(true, std::memory_order_relaxed);
+}
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::string CommandWord(const std::string& sMessage)
+{
+    CXmlDocument document;
+    document.Load(sMessage, false);
+    return document.GetNodeText("/root/@command");
+}
+
+// The leading decimal digits of a setting, as strtol reads them; 0 without any.
+int LeadingNumber(const std::string& sText)
+{
+    const long n = std::strtol(sText.c_str(), nullptr, 10);
+    return n < 0 || n > INT_MAX ? 0 : int(n);
+}
+
+std::string RealPath(const std::string& sFile)
+{
+    char* pszReal = ::realpath(sFile.c_str(), nullptr);
+    if (!pszReal)
+        return sFile;
+    std::string sReal(pszReal);
+    std::free(pszReal);
+    return sReal;
+}
+
+} // namespace
+
+// --- CBreakpointSet ---
+
+void CBreakpointSet::Load(const std::string& sMessage)
+{
+    Clear();
+    CXmlDocument document;
+    document.Load(sMessage, false);
+    for (const std::string& sMarkup : document.GetNodeStrings("/root/bp", false))
+    {
+        CXmlDocument breakpoint;
+        breakpoint.Load(sMarkup, false);
+        const std::string sFile = breakpoint.GetNodeText("/bp/@filename");
+        const std::string sLine = breakpoint.GetNodeText("/bp/@line");
+        Add(sFile, int(std::strtol(sLine.c_str(), nullptr, 10)));
+    }
+}
+
+void CBreakpointSet::Add(const std::string& sFile, int nLine)
+{
+    m_files[RealPath(sFile)].push_back(nLine);
+    // Line numbers past any real file's length never match; they are not worth the memory.
+    if (nLine >= 0 && nLine < (1 << 24))
+    {
+        if (std::size_t(nLine) >= m_lines.size())
+            m_lines.resize(std::size_t(nLine) + 1);
+        m_lines[std::size_t(nLine)] = true;
+    }
+}
+
+bool CBreakpointSet::Has(const std::string& sRealFile, int nLine) const
+{
+    const auto it = m_files.find(sRealFile);
+    return it != m_files.end() && std::find(it->second.begin(), it->second.end(), nLine) != it->second.end();
+}
+
+void CBreakpointSet::Clear()
+{
+    m_files.clear();
+    m_lines.clear();
+}
+
+// --- CDebugSession ---
+
+CDebugSession::CDebugSession(IStateGetter& getter) : m_getter(getter), m_stepOver(getter)
+{
+    static std::once_flag s_atFork;
+    std::call_once(s_atFork, [] { ::pthread_atfork(nullptr, nullptr, &OnForkChild); });
+}
+
+CDebugSession::~CDebugSession() = default;
+
+bool CDebugSession::ForkedAway()
+{
+    if (!g_bForked.load(std::memory_order_relaxed))
+        return false;
+    g_bForked.store(false, std::memory_order_relaxed);
+    if (m_bConnected && ::getpid() != m_nPid)
+    {
+        Drop();
+        return true;
+    }
+    return false;
+}
+
+void CDebugSession::RequestStart()
+{
+    if (++m_nRequestDepth > 1)
+        return;
+    ForkedAway();
+    m_nTimeLimit = kRequestTimeLimit;
+    m_bEnding = false;
+    m_nStatements = 0;
+    // A script that an opcode cache keeps was compiled once for every later request: it carries
+    // the statement events only if every compile writes them.
+    if (m_getter.IsOpcodeCacheActive())
+        m_getter.EnableExtendedInfo();
+    Connect(LeadingNumber(m_getter.GetPortSetting()));
+    if (m_bConnected)
+    {
+        m_getter.EnableExtendedInfo();
+        Arm(Clock::now());
+    }
+}
+
+void CDebugSession::Connect(int nPort)
+{
+    if (m_bConnected)
+    {
+        // The connection kept from an earlier request.
+        if (m_communicator.Send(QM::DbgChannel::BuildVersion()) >= 1)
+        {
+            ProcessCommand(m_communicator.Receive());
+            return;
+        }
+        m_communicator.Close();
+        m_bConnected = false;
+    }
+    const std::string sKey = m_getter.GetKeySetting();
+    const auto key = QM::DbgChannel::ParseKey(sKey);
+    if (!key)
+    {
+        if (!m_bKeyLogged)
+            m_getter.LogError(sKey.empty()
+                                  ? "Quillmere PHP Debugger: no qmkey is set, so the debugger does not connect to the IDE"
+                                  : "Quillmere PHP Debugger: qmkey is not a key of 64 hex digits, so the debugger does "
+                                    "not connect to the IDE");
+        m_bKeyLogged = true;
+        return;
+    }
+    m_communicator.SetPort(nPort);
+    if (m_communicator.Open(false) != 0)
+    {
+        m_communicator.Close();
+        return;
+    }
+    if (m_communicator.Authenticate(*key) != QM::DbgChannel::EHandshake::Passed)
+        return; // the goodbye went out and the connection is closed: this request runs undebugged
+    m_bConnected = true;
+    m_nPid = int(::getpid());
+    ProcessCommand(m_communicator.Receive());
+}
+
+void CDebugSession::ProcessCommand(const std::string& sMessage)
+{
+    if (!m_bConnected)
+        return;
+    try
+    {
+        const std::string sWord = LowerAscii(CommandWord(sMessage));
+        if (sWord == "stepinto")
+        {
+            m_breakpoints.Load(sMessage);
+            m_pMode = &m_stepInto;
+        }
+        else if (sWord == "stepover")
+        {
+            m_breakpoints.Load(sMessage);
+            m_stepOver.Arm();
+            m_pMode = &m_stepOver;
+        }
+        else if (sWord == "continue")
+        {
+            m_breakpoints.Load(sMessage);
+            m_pMode = &m_continue;
+        }
+        else if (sWord == "breakrequest")
+            m_pMode = &m_stepInto;
+        else if (sWord == "stoprequest")
+        {
+            // PHP's own time-limit error ends the script at its next jump or call.
+            m_nTimeLimit = 1;
+            m_bEnding = true;
+            m_getter.EndScript(m_nTimeLimit);
+        }
+    }
+    catch (...)
+    {
+        EndSession();
+    }
+}
+
+void CDebugSession::PollRequests()
+{
+    std::string sPending;
+    while (m_communicator.CanReceive() > 0)
+    {
+        const std::string sMessage = m_communicator.Receive();
+        if (sMessage.empty())
+        {
+            EndSession();
+            return;
+        }
+        try
+        {
+            const std::string sWord = CommandWord(sMessage);
+            if (sWord == "breakrequest" || sWord == "stoprequest")
+                sPending = sMessage;
+        }
+        catch (const CXmlError&)
+        {
+        }
+    }
+    if (!sPending.empty())
+        ProcessCommand(sPending);
+}
+
+std::string CDebugSession::WaitCommand()
+{
+    for (;;)
+    {
+        std::string sMessage = m_communicator.Receive();
+        if (sMessage.empty())
+            return sMessage;
+        try
+        {
+            const std::string sWord = CommandWord(sMessage);
+            if (sWord == "stoprequest" || sWord == "stepinto" || sWord == "stepover" || sWord == "continue")
+                return sMessage;
+        }
+        catch (const CXmlError&)
+        {
+        }
+    }
+}
+
+std::string CDebugSession::BuildStopReport()
+{
+    return QM::DbgChannel::BuildStopReport(m_getter.GetFileName(), m_getter.GetLineNumber(), m_getter.GetVariables());
+}
+
+void CDebugSession::Arm(Clock::time_point now)
+{
+    m_lastArm = now;
+    if (!m_bEnding)
+        m_getter.SetTimeout(m_nTimeLimit);
+}
+
+CDebugSession::Clock::time_point CDebugSession::Clock::now()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+}
+
+void CDebugSession::OnRepeatedLine()
+{
+    // A line that repeats for long still re-arms the time limit and looks at the connection: a
+    // stop request ends the script, a break request stops at the next new line.
+    if (!m_bConnected || ForkedAway())
+        return;
+    if (m_bEnding)
+    {
+        m_getter.EndScript(m_nTimeLimit);
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - m_lastArm >= kArmInterval)
+        Arm(now);
+    if (now - m_lastPoll >= kPollInterval)
+    {
+        m_lastPoll = now;
+        try
+        {
+            PollRequests();
+        }
+        catch (...)
+        {
+            EndSession();
+        }
+    }
+}
+
+void CDebugSession::OnNewLine(int nLine)
+{
+    if (!m_bConnected || ForkedAway())
+        return;
+    if (m_bEnding)
+    {
+        m_getter.EndScript(m_nTimeLimit);
+        return;
+    }
+    try
+    {
+        const Clock::time_point now = Clock::now();
+        if (now - m_lastArm >= kArmInterval)
+            Arm(now);
+        if (now - m_lastPoll >= kPollInterval)
+        {
+            m_lastPoll = now;
+            PollRequests();
+            if (!m_bConnected || m_bEnding)
+                return;
+        }
+
+        const bool bStop = (m_breakpoints.HasLine(nLine) && m_breakpoints.Has(m_getter.GetRealFileName(), nLine)) ||
+                           m_pMode->ShouldBreak();
+        if (!bStop)
+            return;
+        m_pMode->Reset();
+        m_communicator.Send(BuildStopReport());
+        const std::string sCommand = WaitCommand();
+        if (sCommand.empty())
+        {
+            EndSession();
+            return;
+        }
+        ProcessCommand(sCommand);
+        const Clock::time_point after = Clock::now();
+        m_lastPoll = after;
+        Arm(after);
+    }
+    catch (...)
+    {
+        EndSession();
+    }
+}
+
+void CDebugSession::OnFunctionBegin()
+{
+    if (m_bConnected)
+        m_pMode->OnFunctionBegin();
+}
+
+void CDebugSession::OnFunctionEnd()
+{
+    if (m_bConnected)
+        m_pMode->OnFunctionEnd();
+}
+
+void CDebugSession::ResetSteps()
+{
+    m_pMode = &m_continue;
+    m_stepOver.Reset();
+    m_nLastLine = 0;
+}
+
+void CDebugSession::RequestEnd()
+{
+    if (--m_nRequestDepth > 0)
+        return;
+    m_nRequestDepth = 0;
+    ForkedAway();
+    m_getter.RestoreCompilerOptions();
+    ResetSteps();
+    if (m_bConnected)
+        m_communicator.Send(QM::DbgChannel::BuildEndScript());
+    m_getter.RequestEnded();
+}
+
+void CDebugSession::EndSession()
+{
+    if (!m_bConnected)
+        return;
+    m_communicator.Send(QM::DbgChannel::BuildGoodbye());
+    Drop();
+}
+
+void CDebugSession::Drop()
+{
+    m_communicator.Close();
+    m_bConnected = false;
+    ResetSteps();
+    m_breakpoints.Clear();
+}
+
+} // namespace QM::Stepper::Engine

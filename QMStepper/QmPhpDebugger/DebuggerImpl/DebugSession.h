@@ -1,0 +1,163 @@
+#pragma once
+// The engine's debugging logic: the one session of the PHP process, which PHP's hooks drive on
+// the served request. It decides whether the script stops at a statement, sends the stop report
+// and obeys the IDE's commands, over the message channel. Plain C++ with POSIX calls; everything
+// of PHP lies behind IStateGetter.
+
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/Communicator.h"
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/StateGetter.h"
+
+#include <chrono>
+#include <climits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace QM::Stepper::Engine
+{
+
+// The IDE's breakpoints. Files are compared by their real paths, case-sensitively as Linux names
+// them; a name that does not resolve is kept as sent.
+class CBreakpointSet
+{
+public:
+    // Replaces the set with the breakpoints of a command message; CXmlError for one that is not XML.
+    void Load(const std::string& sMessage);
+    void Add(const std::string& sFile, int nLine);
+    // Whether any file has a breakpoint on the line: the cheap test before the file is asked for.
+    bool HasLine(int nLine) const { return nLine >= 0 && std::size_t(nLine) < m_lines.size() && m_lines[std::size_t(nLine)]; }
+    bool Has(const std::string& sRealFile, int nLine) const;
+    void Clear();
+
+private:
+    std::unordered_map<std::string, std::vector<int>> m_files;
+    std::vector<bool> m_lines; // by line number: a breakpoint in some file
+};
+
+class CStepperCommand
+{
+public:
+    virtual ~CStepperCommand() = default;
+    virtual bool ShouldBreak() = 0;
+    virtual void OnFunctionBegin() {}
+    virtual void OnFunctionEnd() {}
+    // Forget what was counted; called at every stop.
+    virtual void Reset() {}
+};
+
+class CCommandContinue : public CStepperCommand
+{
+public:
+    bool ShouldBreak() override { return false; }
+};
+
+class CCommandStepInto : public CCommandContinue
+{
+public:
+    bool ShouldBreak() override { return true; }
+};
+
+// Stops at the next new line that runs no deeper than the line it was given at. The depth is the
+// executor's frame chain, which runs through the frames that resumed a fiber, so switches between
+// fibers (which pass no call hook) count right: stepping over a resume does not stop inside the
+// fiber, and stepping over a suspend stops where the resumer goes on.
+class CCommandStepOver : public CStepperCommand
+{
+public:
+    explicit CCommandStepOver(IStateGetter& getter) : m_getter(getter) {}
+    bool ShouldBreak() override { return m_nDepth == INT_MAX || m_getter.GetCallDepth() <= m_nDepth; }
+    void Reset() override { m_nDepth = INT_MAX; }
+    // Counts from the current depth (any line stops while no PHP code runs).
+    void Arm() { const int n = m_getter.GetCallDepth(); m_nDepth = n > 0 ? n : INT_MAX; }
+
+private:
+    IStateGetter& m_getter;
+    int m_nDepth = INT_MAX;
+};
+
+class CDebugSession
+{
+public:
+    explicit CDebugSession(IStateGetter& getter);
+    ~CDebugSession();
+    CDebugSession(const CDebugSession&) = delete;
+    CDebugSession& operator=(const CDebugSession&) = delete;
+
+    void RequestStart();
+    void RequestEnd();
+    // Before each statement, with its line. Runs for every statement of a debugged script, so the
+    // common case (the line of the last statement, or a new line that cannot stop) stays here.
+    void OnStatement(int nLine)
+    {
+        if (nLine == m_nLastLine)
+        {
+            if ((++m_nStatements & 1023u) == 0)
+                OnRepeatedLine();
+            return;
+        }
+        m_nLastLine = nLine;
+        // Running on without a breakpoint on this line: the clock (for polling and the time limit)
+        // is read at every eighth new line only.
+        if (m_pMode == &m_continue && !m_breakpoints.HasLine(nLine) && (++m_nNewLines & 7u) != 0)
+            return;
+        OnNewLine(nLine);
+    }
+    void OnFunctionBegin();
+    void OnFunctionEnd();
+
+    bool IsConnected() const { return m_bConnected; }
+
+    // How long a running script goes between looks at the connection, and between re-armings of
+    // PHP's time limit: the statement hook makes no system call in between.
+    static constexpr std::chrono::milliseconds kPollInterval{10};
+    static constexpr std::chrono::milliseconds kArmInterval{1000};
+    static constexpr int kRequestTimeLimit = 900;
+
+private:
+    // A clock read from memory, without a system call; its steps of a few milliseconds are fine
+    // for the intervals above.
+    struct Clock
+    {
+        using duration = std::chrono::nanoseconds;
+        using time_point = std::chrono::time_point<Clock, duration>;
+        static time_point now();
+    };
+
+    void OnNewLine(int nLine);
+    // Now and then while one line repeats (a loop written on one line).
+    void OnRepeatedLine();
+    void Connect(int nPort);
+    void ProcessCommand(const std::string& sMessage);
+    void PollRequests();
+    std::string WaitCommand();
+    std::string BuildStopReport();
+    void EndSession();
+    // Forgets the connection without a word: a forked child's copy belongs to its parent.
+    void Drop();
+    void ResetSteps();
+    void Arm(Clock::time_point now);
+    // True when this process is a child forked while connected (the connection is then dropped).
+    bool ForkedAway();
+
+    IStateGetter& m_getter;
+    CCommunicatorImpl m_communicator;
+    CBreakpointSet m_breakpoints;
+    CCommandContinue m_continue;
+    CCommandStepInto m_stepInto;
+    CCommandStepOver m_stepOver;
+    CStepperCommand* m_pMode = &m_continue;
+
+    int m_nRequestDepth = 0;
+    bool m_bConnected = false;
+    int m_nLastLine = 0;
+    int m_nTimeLimit = kRequestTimeLimit;
+    bool m_bEnding = false; // a stop request is ending the script
+    int m_nPid = 0;         // the process that made the connection
+    unsigned m_nStatements = 0;
+    unsigned m_nNewLines = 0;
+    Clock::time_point m_lastPoll{};
+    Clock::time_point m_lastArm{};
+    bool m_bKeyLogged = false;
+};
+
+} // namespace QM::Stepper::Engine

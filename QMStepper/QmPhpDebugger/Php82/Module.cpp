@@ -1,0 +1,206 @@
+// The engine as PHP loads it: the module record that `extension=` finds through get_module, the
+// Zend extension it registers for the statement and call hooks, the INI entries, the phpinfo()
+// table, and the hooks that hand each event of the served request to the session core.
+
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/DebugSession.h"
+#include "QMStepper/QmPhpDebugger/Php82/StateGetterImplPhp82.h"
+
+#include "php.h"
+#include "ext/standard/info.h"
+#include "zend_extensions.h"
+
+#include <atomic>
+#include <cstdint>
+
+#define QM_ENGINE_NAME "Quillmere PHP Debugger"
+#define QM_ENGINE_VERSION "5.4.0"
+
+namespace
+{
+
+using QM::Stepper::Engine::CDebugSession;
+using QM::Stepper::Engine::CStateGetterImplPhp82;
+
+// The installation reads the engine's version from the file without loading it: the one place
+// this text stands.
+[[gnu::used]] const char kVersionMark[] = "QMStepperVersion=" QM_ENGINE_VERSION;
+
+// Made when the library is loaded, in this order; the session's channel starts closed.
+CStateGetterImplPhp82 g_getter;
+CDebugSession g_session(g_getter);
+
+// The served request: one thread of the process at a time is debugged.
+std::atomic<bool> g_bServing{false};
+#ifdef ZTS
+std::atomic<THREAD_T> g_servedThread{};
+bool IsServedThread()
+{
+    return g_bServing.load(std::memory_order_acquire) && g_servedThread.load(std::memory_order_relaxed) == tsrm_thread_id();
+}
+#else
+// Without threads every request is the process's one thread: a plain flag, read by every hook.
+bool g_bServedHere = false;
+bool IsServedThread()
+{
+    return g_bServedHere;
+}
+#endif
+
+PHP_INI_BEGIN()
+    PHP_INI_ENTRY("qmport", "6000", PHP_INI_ALL, nullptr)
+    // The key the IDE proves itself with: never from a script.
+    PHP_INI_ENTRY("qmkey", "", PHP_INI_SYSTEM | PHP_INI_PERDIR, nullptr)
+PHP_INI_END()
+
+int ZendStartup(zend_extension*)
+{
+    zend_register_ini_entries(ini_entries, 0);
+    return SUCCESS;
+}
+
+void StatementHook(zend_execute_data* pFrame)
+{
+    // The statement's own opline is saved in its frame before the hooks run.
+    if (g_session.IsConnected() && IsServedThread())
+        g_session.OnStatement(int(pFrame->opline->lineno));
+}
+
+void CallBeginHook(zend_execute_data*)
+{
+    if (g_session.IsConnected() && IsServedThread())
+        g_session.OnFunctionBegin();
+}
+
+void CallEndHook(zend_execute_data*)
+{
+    if (g_session.IsConnected() && IsServedThread())
+        g_session.OnFunctionEnd();
+}
+
+int NoCheck(int)
+{
+    return 0;
+}
+
+int NoBuildCheck(const char*)
+{
+    return 0;
+}
+
+zend_extension g_zendExtension = {
+    QM_ENGINE_NAME,
+    QM_ENGINE_VERSION,
+    "Quillmere Software",
+    "https://quillmere.org/",
+    "Copyright (c) Quillmere Software",
+    ZendStartup,
+    nullptr, // shutdown
+    nullptr, // activate
+    nullptr, // deactivate
+    nullptr, // message handler
+    nullptr, // op-array handler
+    StatementHook,
+    CallBeginHook,
+    CallEndHook,
+    nullptr, // op-array constructor
+    nullptr, // op-array destructor
+    NoCheck,
+    NoBuildCheck,
+    nullptr, // op-array persist calc
+    nullptr, // op-array persist
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // handle
+    -1,      // resource number
+};
+
+PHP_MINIT_FUNCTION(qm_step)
+{
+    // A second copy of the engine in the process finds the first one's hooks in place.
+    if (zend_get_extension(QM_ENGINE_NAME))
+        return SUCCESS;
+    zend_register_extension(&g_zendExtension, nullptr);
+    return SUCCESS;
+}
+
+PHP_MSHUTDOWN_FUNCTION(qm_step)
+{
+    return SUCCESS;
+}
+
+PHP_RINIT_FUNCTION(qm_step)
+{
+    bool bFree = false;
+    if (!g_bServing.compare_exchange_strong(bFree, true, std::memory_order_acq_rel))
+        return SUCCESS; // another thread's request is being debugged: this one runs as without us
+#ifdef ZTS
+    g_servedThread.store(tsrm_thread_id(), std::memory_order_relaxed);
+#else
+    g_bServedHere = true;
+#endif
+    g_session.RequestStart();
+    return SUCCESS;
+}
+
+PHP_RSHUTDOWN_FUNCTION(qm_step)
+{
+    if (!IsServedThread())
+        return SUCCESS;
+    g_session.RequestEnd();
+#ifdef ZTS
+    g_servedThread.store(THREAD_T{}, std::memory_order_relaxed);
+#else
+    g_bServedHere = false;
+#endif
+    g_bServing.store(false, std::memory_order_release);
+    return SUCCESS;
+}
+
+PHP_MINFO_FUNCTION(qm_step)
+{
+    php_info_print_table_start();
+    php_info_print_table_colspan_header(2, const_cast<char*>("Php Debugger for Quillmere IDE"));
+    php_info_print_table_row(2, "Debugger Version", QM_ENGINE_VERSION);
+    php_info_print_table_end();
+}
+
+// The engine adds no PHP functions.
+const zend_function_entry g_functions[] = {PHP_FE_END};
+
+} // namespace
+
+extern "C" {
+
+zend_module_entry qm_step_module_entry = {
+    STANDARD_MODULE_HEADER,
+    QM_ENGINE_NAME,
+    g_functions,
+    PHP_MINIT(qm_step),
+    PHP_MSHUTDOWN(qm_step),
+    PHP_RINIT(qm_step),
+    PHP_RSHUTDOWN(qm_step),
+    PHP_MINFO(qm_step),
+    QM_ENGINE_VERSION,
+    STANDARD_MODULE_PROPERTIES,
+};
+
+ZEND_DLEXPORT zend_module_entry* get_module()
+{
+    return &qm_step_module_entry;
+}
+
+struct SStepperVersion
+{
+    std::int32_t nMajor;
+    std::int32_t nMinor;
+    std::int32_t nBuild;
+};
+
+ZEND_DLEXPORT SStepperVersion GetStepperVersion()
+{
+    return {5, 4, 0};
+}
+
+} // extern "C"

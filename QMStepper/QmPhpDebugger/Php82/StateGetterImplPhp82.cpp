@@ -1,0 +1,415 @@
+#include "QMStepper/QmPhpDebugger/Php82/StateGetterImplPhp82.h"
+
+#include "SAPI.h"
+#include "zend_extensions.h"
+#include "zend_ini.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace QM::Stepper::Engine
+{
+
+namespace
+{
+
+std::string_view View(const zend_string* p)
+{
+    return std::string_view(ZSTR_VAL(p), ZSTR_LEN(p));
+}
+
+std::string IniText(const char* pszName, const char* pszDefault)
+{
+    bool bExists = false;
+    const char* pszValue = zend_ini_string_ex(pszName, std::strlen(pszName), 0, &bExists);
+    return bExists && pszValue ? std::string(pszValue) : std::string(pszDefault);
+}
+
+bool IniOn(const char* pszName)
+{
+    const std::string s = IniText(pszName, "0");
+    return s == "1" || s == "On" || s == "on" || s == "true" || s == "yes";
+}
+
+// The frame that runs the global code of the request: the outermost one whose symbol table is the
+// global one.
+zend_execute_data* GlobalFrame(zend_execute_data* pFrame)
+{
+    zend_execute_data* pGlobal = nullptr;
+    for (; pFrame; pFrame = pFrame->prev_execute_data)
+        if (pFrame->func && ZEND_USER_CODE(pFrame->func->type) &&
+            (ZEND_CALL_INFO(pFrame) & ZEND_CALL_HAS_SYMBOL_TABLE) && pFrame->symbol_table == &EG(symbol_table))
+            pGlobal = pFrame;
+    return pGlobal;
+}
+
+} // namespace
+
+zend_execute_data* CStateGetterImplPhp82::CurrentFrame()
+{
+    zend_execute_data* pFrame = EG(current_execute_data);
+    while (pFrame && (!pFrame->func || !ZEND_USER_CODE(pFrame->func->type)))
+        pFrame = pFrame->prev_execute_data;
+    return pFrame;
+}
+
+std::string CStateGetterImplPhp82::GetFunctionName()
+{
+    const zend_execute_data* pFrame = CurrentFrame();
+    if (!pFrame || !pFrame->func->common.function_name)
+        return "MAIN";
+    return std::string(View(pFrame->func->common.function_name));
+}
+
+std::string CStateGetterImplPhp82::GetFileName()
+{
+    const zend_execute_data* pFrame = CurrentFrame();
+    return pFrame ? std::string(View(pFrame->func->op_array.filename)) : std::string();
+}
+
+int CStateGetterImplPhp82::GetLineNumber()
+{
+    const zend_execute_data* pFrame = CurrentFrame();
+    if (!pFrame || !pFrame->opline)
+        return 0;
+    if (pFrame->opline->opcode == ZEND_HANDLE_EXCEPTION && EG(opline_before_exception))
+        return int(EG(opline_before_exception)->lineno);
+    return int(pFrame->opline->lineno);
+}
+
+const std::string& CStateGetterImplPhp82::GetRealFileName()
+{
+    static const std::string s_sNone;
+    const zend_execute_data* pFrame = CurrentFrame();
+    if (!pFrame)
+        return s_sNone;
+    const zend_string* pFile = pFrame->func->op_array.filename;
+    // The same string as last time, compared by content too: a name freed with its script may be
+    // reused for another.
+    if (pFile == m_pLastFile && m_pLastReal && View(pFile) == m_sLastFile)
+        return *m_pLastReal;
+    std::string sName(View(pFile));
+    auto it = m_realPaths.find(sName);
+    if (it == m_realPaths.end())
+    {
+        std::string sReal = sName;
+        if (char* pszReal = ::realpath(sName.c_str(), nullptr))
+        {
+            sReal = pszReal;
+            std::free(pszReal);
+        }
+        it = m_realPaths.emplace(sName, std::move(sReal)).first;
+    }
+    m_pLastFile = pFile;
+    m_sLastFile = std::move(sName);
+    m_pLastReal = &it->second;
+    return it->second;
+}
+
+void CStateGetterImplPhp82::RequestEnded()
+{
+    m_realPaths.clear();
+    m_pLastFile = nullptr;
+    m_sLastFile.clear();
+    m_pLastReal = nullptr;
+}
+
+std::string CStateGetterImplPhp82::GetPortSetting()
+{
+    return IniText("qmport", "6000");
+}
+
+std::string CStateGetterImplPhp82::GetKeySetting()
+{
+    return IniText("qmkey", "");
+}
+
+// Only the statement events: step over counts depth from the frame chain, so the call events,
+// an opcode before and after every call, would cost a running script for nothing.
+void CStateGetterImplPhp82::EnableExtendedInfo()
+{
+    if (m_bOptionsChanged)
+        return;
+    m_nSavedOptions = CG(compiler_options);
+    if (!(m_nSavedOptions & ZEND_COMPILE_EXTENDED_STMT))
+    {
+        CG(compiler_options) |= ZEND_COMPILE_EXTENDED_STMT;
+        m_bOptionsChanged = true;
+    }
+}
+
+void CStateGetterImplPhp82::RestoreCompilerOptions()
+{
+    if (m_bOptionsChanged)
+        CG(compiler_options) = m_nSavedOptions;
+    m_bOptionsChanged = false;
+}
+
+void CStateGetterImplPhp82::SetTimeout(int nSeconds)
+{
+    zend_set_timeout(nSeconds, false);
+}
+
+int CStateGetterImplPhp82::GetTimeout()
+{
+    return int(EG(timeout_seconds));
+}
+
+void CStateGetterImplPhp82::EndScript(int nSeconds)
+{
+    // What PHP's own timer does when the limit runs out: the executor raises the time-limit error
+    // at its next jump or call.
+    EG(timeout_seconds) = nSeconds;
+    zend_atomic_bool_store_ex(&EG(timed_out), true);
+    zend_atomic_bool_store_ex(&EG(vm_interrupt), true);
+}
+
+void CStateGetterImplPhp82::LogError(const std::string& sText)
+{
+    php_log_err(sText.c_str());
+}
+
+bool CStateGetterImplPhp82::IsOpcodeCacheActive()
+{
+    if (m_nOpcodeCache < 0)
+    {
+        const bool bLoaded = zend_get_extension("Zend OPcache") != nullptr;
+        const bool bCli = sapi_module.name && std::strcmp(sapi_module.name, "cli") == 0;
+        m_nOpcodeCache = bLoaded && IniOn("opcache.enable") && (!bCli || IniOn("opcache.enable_cli")) ? 1 : 0;
+    }
+    return m_nOpcodeCache == 1;
+}
+
+int CStateGetterImplPhp82::GetCallDepth()
+{
+    int n = 0;
+    for (const zend_execute_data* pFrame = EG(current_execute_data); pFrame; pFrame = pFrame->prev_execute_data)
+        ++n;
+    return n;
+}
+
+// --- the call stack ---
+
+std::string CStateGetterImplPhp82::GetVariables()
+{
+    std::string sOut;
+    // A report is much like the last one: room for it at once spares copying a large text as it grows.
+    sOut.reserve(m_nLastReportSize + m_nLastReportSize / 4 + 4096);
+    CRecordWriter writer(sOut);
+    zend_execute_data* pGlobal = GlobalFrame(EG(current_execute_data));
+    for (zend_execute_data* pFrame = EG(current_execute_data); pFrame; pFrame = pFrame->prev_execute_data)
+    {
+        if (!pFrame->func || !ZEND_USER_CODE(pFrame->func->type))
+            continue;
+        m_visitedArrays.clear();
+        m_visitedObjects.clear();
+        const zend_function* pFunction = pFrame->func;
+        const std::string_view name =
+            pFunction->common.function_name ? View(pFunction->common.function_name) : std::string_view("MAIN");
+        const long nLine = pFrame->opline ? long(pFrame->opline->lineno) : long(pFunction->op_array.line_start);
+        const bool bGlobals = pFrame == pGlobal;
+        AppendFunctionStart(sOut, name, View(pFunction->op_array.filename), nLine, bGlobals);
+        if (bGlobals)
+        {
+            // $GLOBALS is no entry of the symbol table any more: the record shows the table itself.
+            zval globals;
+            ZVAL_ARR(&globals, &EG(symbol_table));
+            SerializeVariable(writer, "GLOBALS", &globals, 0);
+        }
+        if (ZEND_CALL_INFO(pFrame) & ZEND_CALL_HAS_SYMBOL_TABLE)
+            SerializeSymbolTable(writer, pFrame->symbol_table);
+        else
+            SerializeCompiledVariables(writer, pFrame);
+        SerializeThis(writer, pFrame);
+        AppendFunctionEnd(sOut);
+    }
+    m_nLastReportSize = sOut.size();
+    return sOut;
+}
+
+void CStateGetterImplPhp82::SerializeSymbolTable(CRecordWriter& writer, HashTable* pTable)
+{
+    zend_string* pKey;
+    zval* pValue;
+    ZEND_HASH_FOREACH_STR_KEY_VAL(pTable, pKey, pValue)
+    {
+        if (pKey)
+            SerializeVariable(writer, View(pKey), pValue, 0);
+    }
+    ZEND_HASH_FOREACH_END();
+}
+
+void CStateGetterImplPhp82::SerializeCompiledVariables(CRecordWriter& writer, zend_execute_data* pFrame)
+{
+    const zend_op_array& code = pFrame->func->op_array;
+    for (int i = 0; i < code.last_var; ++i)
+        SerializeVariable(writer, View(code.vars[i]), ZEND_CALL_VAR_NUM(pFrame, i), 0);
+}
+
+void CStateGetterImplPhp82::SerializeVariable(CRecordWriter& writer, std::string_view name, zval* pValue, int nDepth)
+{
+    if (name.empty())
+        return;
+    // Slots of a symbol table point to the frame's variables; references (global, static, by-ref
+    // arguments) to their values.
+    while (Z_TYPE_P(pValue) == IS_INDIRECT)
+        pValue = Z_INDIRECT_P(pValue);
+    ZVAL_DEREF(pValue);
+    switch (Z_TYPE_P(pValue))
+    {
+    case IS_NULL: writer.Simple(name, "NULL", "NULL"); return;
+    case IS_FALSE: writer.Simple(name, "BOOL", "false"); return;
+    case IS_TRUE: writer.Simple(name, "BOOL", "true"); return;
+    case IS_LONG: writer.Simple(name, "LONG", std::to_string(Z_LVAL_P(pValue))); return;
+    case IS_DOUBLE: writer.Simple(name, "DOUBLE", FormatDouble(Z_DVAL_P(pValue))); return;
+    case IS_STRING:
+    {
+        std::string_view text = View(Z_STR_P(pValue));
+        if (const void* pNul = std::memchr(text.data(), '\0', text.size()))
+            text = text.substr(0, std::size_t(static_cast<const char*>(pNul) - text.data()));
+        writer.Simple(name, "STRING", text.substr(0, writer.RoomLeft()));
+        return;
+    }
+    case IS_RESOURCE: writer.Simple(name, "RESOURCE ID", std::to_string(Z_RES_HANDLE_P(pValue))); return;
+    case IS_ARRAY:
+    {
+        zend_array* pArray = Z_ARRVAL_P(pValue);
+        const std::int32_t nId = ContainerId(pArray);
+        // An immutable array holds neither references nor objects, so it closes no cycle; the
+        // empty array and literals are shared by many variables and are written for each.
+        const bool bTracked = !(GC_FLAGS(pArray) & IS_ARRAY_IMMUTABLE);
+        if (bTracked && m_visitedArrays.count(pArray))
+        {
+            writer.Seriated(name, nId);
+            return;
+        }
+        if (nDepth >= kMaxDepth || !writer.HasRoom())
+        {
+            writer.Truncated(name, "ARRAY", {}, nId);
+            return;
+        }
+        if (bTracked)
+            m_visitedArrays.insert(pArray);
+        writer.Open(name, "ARRAY", {}, nId);
+        SerializeHash(writer, pArray, nDepth + 1);
+        writer.Close();
+        return;
+    }
+    case IS_OBJECT:
+    {
+        zend_object* pObject = Z_OBJ_P(pValue);
+        const std::int32_t nId = ContainerId(pObject);
+        if (m_visitedObjects.count(pObject->handle))
+        {
+            writer.Seriated(name, nId);
+            return;
+        }
+        const std::string_view className = View(pObject->ce->name);
+        if (nDepth >= kMaxDepth || !writer.HasRoom())
+        {
+            writer.Truncated(name, "OBJECT", className, nId);
+            return;
+        }
+        m_visitedObjects.insert(pObject->handle);
+        writer.Open(name, "OBJECT", className, nId);
+        SerializeObjectMembers(writer, pObject, nDepth + 1);
+        writer.Close();
+        return;
+    }
+    default: return; // unset slots and PHP's internal types
+    }
+}
+
+void CStateGetterImplPhp82::SerializeHash(CRecordWriter& writer, HashTable* pTable, int nDepth)
+{
+    zend_ulong nIndex;
+    zend_string* pKey;
+    zval* pValue;
+    std::string sName;
+    ZEND_HASH_FOREACH_KEY_VAL(pTable, nIndex, pKey, pValue)
+    {
+        sName = "[";
+        if (pKey)
+            sName += View(pKey);
+        else
+            sName += std::to_string(zend_long(nIndex));
+        sName += ']';
+        SerializeVariable(writer, sName, pValue, nDepth);
+    }
+    ZEND_HASH_FOREACH_END();
+}
+
+void CStateGetterImplPhp82::SerializeObjectMembers(CRecordWriter& writer, zend_object* pObject, int nDepth)
+{
+    SerializeClassProperties(writer, pObject, nDepth);
+    // The public ones, declared or not, from the object's own table. The keys of the others start
+    // with a NUL byte: they were written above.
+    HashTable* pProperties = pObject->handlers->get_properties(pObject);
+    if (!pProperties)
+        return;
+    zend_string* pKey;
+    zval* pValue;
+    ZEND_HASH_FOREACH_STR_KEY_VAL(pProperties, pKey, pValue)
+    {
+        if (pKey && ZSTR_LEN(pKey) > 0 && ZSTR_VAL(pKey)[0] != '\0')
+            SerializeVariable(writer, View(pKey), pValue, nDepth);
+    }
+    ZEND_HASH_FOREACH_END();
+}
+
+void CStateGetterImplPhp82::SerializeClassProperties(CRecordWriter& writer, zend_object* pObject, int nDepth)
+{
+    zend_class_entry* pClass = pObject->ce;
+    zval* pStatics = CE_STATIC_MEMBERS(pClass);
+    zend_string* pKey;
+    void* pEntry;
+    ZEND_HASH_FOREACH_STR_KEY_PTR(&pClass->properties_info, pKey, pEntry)
+    {
+        const auto* pInfo = static_cast<const zend_property_info*>(pEntry);
+        if (!pKey)
+            continue;
+        if (pInfo->flags & ZEND_ACC_STATIC)
+        {
+            // Statics not yet initialised are left out: initialising them may run an autoloader.
+            if (pStatics)
+                SerializeVariable(writer, View(pKey), &pStatics[pInfo->offset], nDepth);
+        }
+        else if (pInfo->flags & (ZEND_ACC_PRIVATE | ZEND_ACC_PROTECTED))
+            SerializeVariable(writer, View(pKey), OBJ_PROP(pObject, pInfo->offset), nDepth);
+    }
+    ZEND_HASH_FOREACH_END();
+}
+
+void CStateGetterImplPhp82::SerializeStaticProperties(CRecordWriter& writer, zend_class_entry* pClass, int nDepth)
+{
+    zval* pStatics = CE_STATIC_MEMBERS(pClass);
+    if (!pStatics)
+        return;
+    zend_string* pKey;
+    void* pEntry;
+    ZEND_HASH_FOREACH_STR_KEY_PTR(&pClass->properties_info, pKey, pEntry)
+    {
+        const auto* pInfo = static_cast<const zend_property_info*>(pEntry);
+        if (pKey && (pInfo->flags & ZEND_ACC_STATIC))
+            SerializeVariable(writer, View(pKey), &pStatics[pInfo->offset], nDepth);
+    }
+    ZEND_HASH_FOREACH_END();
+}
+
+void CStateGetterImplPhp82::SerializeThis(CRecordWriter& writer, zend_execute_data* pFrame)
+{
+    if (Z_TYPE(pFrame->This) == IS_OBJECT)
+    {
+        // Written in full even when a variable showed it already; what it holds that leads back to
+        // it ends as SERIATED.
+        zend_object* pObject = Z_OBJ(pFrame->This);
+        m_visitedObjects.insert(pObject->handle);
+        writer.OpenThis();
+        SerializeObjectMembers(writer, pObject, 1);
+        writer.Close();
+    }
+    else if (pFrame->func->common.scope)
+        SerializeStaticProperties(writer, pFrame->func->common.scope, 0);
+}
+
+} // namespace QM::Stepper::Engine

@@ -1,0 +1,73 @@
+#pragma once
+// The state getter of PHP 8.2: frames, values and tables as /usr/include/php/20220829 lays them
+// out. Reading never runs PHP code: properties come from their slots and the object's own property
+// table, never through __get, __debugInfo, __toString or an autoloader.
+
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/StateGetter.h"
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/VariableWriter.h"
+
+#include "php.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace QM::Stepper::Engine
+{
+
+class CStateGetterImplPhp82 final : public IStateGetter
+{
+public:
+    std::string GetVariables() override;
+    std::string GetFunctionName() override;
+    std::string GetFileName() override;
+    std::string GetPortSetting() override;
+    int GetLineNumber() override;
+    void EnableExtendedInfo() override;
+    void RestoreCompilerOptions() override;
+    void SetTimeout(int nSeconds) override;
+    int GetTimeout() override;
+    std::string GetKeySetting() override;
+    const std::string& GetRealFileName() override;
+    int GetCallDepth() override;
+    void EndScript(int nSeconds) override;
+    void LogError(const std::string& sText) override;
+    bool IsOpcodeCacheActive() override;
+    void RequestEnded() override;
+
+    // Containers nested deeper than this are written without their members.
+    static constexpr int kMaxDepth = 256;
+
+private:
+    // The innermost frame that runs PHP code, or nullptr.
+    static zend_execute_data* CurrentFrame();
+
+    void SerializeVariable(CRecordWriter& writer, std::string_view name, zval* pValue, int nDepth);
+    void SerializeHash(CRecordWriter& writer, HashTable* pTable, int nDepth);
+    void SerializeSymbolTable(CRecordWriter& writer, HashTable* pTable);
+    void SerializeCompiledVariables(CRecordWriter& writer, zend_execute_data* pFrame);
+    void SerializeObjectMembers(CRecordWriter& writer, zend_object* pObject, int nDepth);
+    void SerializeClassProperties(CRecordWriter& writer, zend_object* pObject, int nDepth);
+    void SerializeStaticProperties(CRecordWriter& writer, zend_class_entry* pClass, int nDepth);
+    void SerializeThis(CRecordWriter& writer, zend_execute_data* pFrame);
+
+    // The containers written in the function element being written.
+    std::unordered_set<const zend_array*> m_visitedArrays;
+    std::unordered_set<std::uint32_t> m_visitedObjects;
+
+    uint32_t m_nSavedOptions = 0;
+    bool m_bOptionsChanged = false;
+
+    // Real paths by file name, and the last name asked for.
+    std::unordered_map<std::string, std::string> m_realPaths;
+    const zend_string* m_pLastFile = nullptr;
+    std::string m_sLastFile;
+    const std::string* m_pLastReal = nullptr;
+
+    int m_nOpcodeCache = -1; // unknown yet
+    std::size_t m_nLastReportSize = 0;
+};
+
+} // namespace QM::Stepper::Engine

@@ -1,0 +1,128 @@
+// The engine with IDEs that are absent, leave, fail the handshake, or share a connection with a
+// forked child: the script always runs on as it would without the engine.
+
+#include "QMStepper/tests/EngineHarness.h"
+
+#include "Lib/dbgchannel/Messages.h"
+
+#include <gtest/gtest.h>
+
+namespace QM::Stepper::Engine::Test
+{
+
+namespace
+{
+
+const char kScript[] = R"(<?php
+$a = 1;
+$b = $a + 1;
+fwrite(STDERR, "to stderr\n");
+echo "a=$a b=$b\n";
+exit(3);
+)";
+
+// The script's run without the engine.
+SPhpResult Plain(const std::string& sScript)
+{
+    CPhpFolder folder;
+    folder.WriteIni({}, false);
+    return RunPhp(folder, {sScript});
+}
+
+} // namespace
+
+TEST(EnginePeers, NoIdeListening)
+{
+    QM_REQUIRE_ENGINE();
+    CPhpFolder folder;
+    folder.WriteIniFor(FreePort());
+    const std::string sScript = folder.Write("a.php", kScript);
+    const SPhpResult result = RunPhp(folder, {sScript});
+    const SPhpResult plain = Plain(sScript);
+    EXPECT_EQ(result.sOut, plain.sOut);
+    EXPECT_EQ(result.sErr, plain.sErr);
+    EXPECT_EQ(result.nExit, 3);
+    EXPECT_EQ(plain.nExit, 3);
+}
+
+TEST(EnginePeers, IdeGoesAwayDuringAStop)
+{
+    QM_REQUIRE_ENGINE();
+    CPhpFolder folder;
+    CTestIde ide;
+    folder.WriteIniFor(ide.Port());
+    const std::string sScript = folder.Write("a.php", kScript);
+    CPhpProcess php(folder, {sScript});
+    ASSERT_TRUE(ide.Start("continue", {{sScript, 3}}));
+    EXPECT_EQ(ide.ReceiveStop().nLine, 3);
+    ide.Disconnect();
+    const SPhpResult result = php.Wait();
+    EXPECT_EQ(result.sOut, "a=1 b=2\n");
+    EXPECT_EQ(result.nExit, 3);
+}
+
+// A wrong key, or no proof at all: the engine sends the goodbye, closes, and runs the request;
+// nothing but its part of the handshake crossed.
+TEST(EnginePeers, FailedHandshakeRunsTheRequestUndebugged)
+{
+    QM_REQUIRE_ENGINE();
+    for (const bool bWrongKey : {true, false})
+    {
+        CPhpFolder folder;
+        CTestIde ide;
+        folder.WriteIniFor(ide.Port());
+        const std::string sScript = folder.Write("a.php", kScript);
+        CPhpProcess php(folder, {sScript});
+        ASSERT_TRUE(ide.Accept());
+        bool bOk;
+        QM::DbgChannel::SMessage version;
+        std::string sError;
+        ASSERT_TRUE(QM::DbgChannel::ReadMessage(ide.Receive(bOk), version, sError));
+        EXPECT_EQ(version.eKind, QM::DbgChannel::EMessageKind::Version);
+        EXPECT_EQ(version.sNonce.size(), 32u);
+        if (bWrongKey)
+            ide.Send(QM::DbgChannel::BuildAuth(std::string(32, 'a'), std::string(64, 'b')));
+        else
+            ide.Send(QM::DbgChannel::BuildFirstCommand("stepinto", {}));
+        EXPECT_EQ(ide.Receive(bOk), "");
+        EXPECT_TRUE(bOk) << "the goodbye";
+        EXPECT_TRUE(ide.PeerClosed());
+        const SPhpResult result = php.Wait();
+        EXPECT_EQ(result.sOut, "a=1 b=2\n");
+        EXPECT_EQ(result.nExit, 3);
+    }
+}
+
+// A child forked while connected drops its copy of the connection without a word; the parent
+// goes on debugging.
+TEST(EnginePeers, ForkedChildLeavesTheConnectionAlone)
+{
+    QM_REQUIRE_ENGINE();
+    CPhpFolder folder;
+    CTestIde ide;
+    folder.WriteIniFor(ide.Port());
+    const std::string sScript = folder.Write("fork.php", R"(<?php
+$pid = pcntl_fork();
+if ($pid === 0) {
+    $child = 1;
+    echo "child\n";
+    exit(0);
+}
+pcntl_waitpid($pid, $status);
+$parent = 2;
+echo "parent\n";
+)");
+    CPhpProcess php(folder, {sScript});
+    const std::vector<std::pair<std::string, int>> aBreakpoints{{sScript, 4}, {sScript, 9}};
+    ASSERT_TRUE(ide.Start("continue", aBreakpoints));
+    const SStop stop = ide.ReceiveStop();
+    EXPECT_EQ(stop.nLine, 9);
+    ide.Step("continue", aBreakpoints);
+    EXPECT_TRUE(ide.ReceiveEndScript());
+    const SPhpResult result = php.Wait();
+    EXPECT_EQ(result.sOut, "child\nparent\n");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(ide.PeerClosed());
+}
+
+} // namespace QM::Stepper::Engine::Test
