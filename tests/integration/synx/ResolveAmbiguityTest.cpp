@@ -123,23 +123,23 @@ TEST_F(ResolveAmbiguityTest, OneReferenceJumpsAndSelectsExactlyTheName)
 {
     // b.php is in front; the class of a.php is shown without a dialog.
     std::vector<SSymbolRef> aRefs{ShopIn(L"a.php")};
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"b.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"b.php"), nullptr);
     EXPECT_TRUE(m_responder.GetRequests().empty());
     ASSERT_EQ(Active(), m_pA);
     EXPECT_EQ(Selection(m_pA), std::make_pair(CTextPoint(6, 1), CTextPoint(10, 1)));
 
     // A function written with two blanks after its keyword.
     aRefs = {Ref(L"pay", File(L"a.php"), 0, 4, 1, 6, m_pRegions->m_pPhp->m_pFunction->m_pName)};
-    CResolveAmbiguityDlg(&aRefs, L"pay", L"", nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"pay", L"", nullptr);
     EXPECT_EQ(Selection(m_pA), std::make_pair(CTextPoint(10, 4), CTextPoint(13, 4)));
 
     // No place, or one without a file: nothing happens.
     m_pB->Activate();
     DocTest::PutCaret(m_pB, 0, 2);
     std::vector<SSymbolRef> aNone;
-    CResolveAmbiguityDlg(&aNone, L"Shop", L"", nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aNone, L"Shop", L"", nullptr);
     aRefs = {Ref(L"Shop", L"", 0, 1, 1, 3, nullptr)};
-    CResolveAmbiguityDlg(&aRefs, L"Shop", L"", nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", L"", nullptr);
     EXPECT_EQ(Active(), m_pB);
     EXPECT_EQ(DocTest::CaretOf(m_pB), CTextPoint(0, 2));
     EXPECT_TRUE(m_responder.GetRequests().empty());
@@ -180,7 +180,7 @@ TEST_F(ResolveAmbiguityTest, SeveralReferencesOpenTheListWithTheCurrentDocuments
             pDialog->ClickButton(Win::IDOK);
             return Win::SDialogAnswer{Win::IDOK, {}};
         });
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"a.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"a.php"), nullptr);
 
     ASSERT_EQ(m_responder.GetRequests().size(), 1u);
     EXPECT_EQ(aSeen, (std::vector<std::wstring>{L"Shop - " + File(L"a.php"), aRefs[0].qualifiedName + L" - " + File(L"b.php")}));
@@ -199,7 +199,7 @@ TEST_F(ResolveAmbiguityTest, SeveralReferencesOpenTheListWithTheCurrentDocuments
             request.pDialog->ClickButton(Win::IDOK);
             return Win::SDialogAnswer{Win::IDOK, {}};
         });
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"b.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"b.php"), nullptr);
     EXPECT_EQ(nSelected, 1);
     ASSERT_EQ(Active(), m_pB);
     EXPECT_EQ(Selection(m_pB), std::make_pair(CTextPoint(8, 3), CTextPoint(12, 3)));
@@ -222,8 +222,8 @@ TEST_F(ResolveAmbiguityTest, CancelAndAMissedDoubleClickLeaveTheCaret)
             request.pDialog->ClickButton(Win::IDCANCEL);
             return Win::SDialogAnswer{Win::IDCANCEL, {}};
         });
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"b.php"), nullptr);
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"b.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"b.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"b.php"), nullptr);
     EXPECT_TRUE(bStillOpen);
     EXPECT_EQ(Active(), m_pB);
     EXPECT_EQ(DocTest::CaretOf(m_pB), CTextPoint(2, 4));
@@ -237,7 +237,7 @@ TEST_F(ResolveAmbiguityTest, CancelAndAMissedDoubleClickLeaveTheCaret)
             EXPECT_TRUE(request.pDialog->IsEnded());
             return Win::SDialogAnswer{Win::IDOK, {}};
         });
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"b.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"b.php"), nullptr);
     ASSERT_EQ(Active(), m_pA);
     EXPECT_EQ(Selection(m_pA), std::make_pair(CTextPoint(6, 1), CTextPoint(10, 1)));
     EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
@@ -256,7 +256,7 @@ TEST_F(ResolveAmbiguityTest, PathsThatDifferInCaseAreTwoFiles)
             nSelected = Selected(request.pDialog);
             return Win::SDialogAnswer{Win::IDCANCEL, {}};
         });
-    CResolveAmbiguityDlg(&aRefs, L"Shop", File(L"a.php"), nullptr);
+    CResolveAmbiguityDlg(&DocTest::Host(), &aRefs, L"Shop", File(L"a.php"), nullptr);
     ASSERT_EQ(aSeen.size(), 2u);
     ASSERT_GE(nSelected, 0);
     EXPECT_EQ(aSeen[static_cast<std::size_t>(nSelected)], L"Shop - " + File(L"a.php"));

@@ -36,10 +36,11 @@ void CSymbolsList::OnLButtonDblClk(Win::UINT, Win::POINT point)
     m_pDialog->EndDialog(Win::IDOK);
 }
 
-CResolveAmbiguityDlg::CResolveAmbiguityDlg(std::vector<SSymbolRef>* pReferences, const std::wstring& sSymbolName,
-                                           const std::wstring& sCurrentDocument, Win::CWnd* pParent)
+CResolveAmbiguityDlg::CResolveAmbiguityDlg(QM::SDK::IApplication* pApp, std::vector<SSymbolRef>* pReferences,
+                                           const std::wstring& sSymbolName, const std::wstring& sCurrentDocument,
+                                           Win::CWnd* pParent)
     : Win::CDialog(CPolyglot::LoadStr(L"Resolve Ambiguity"), Win::DluToPixelsX(508), Win::DluToPixelsY(188), pParent),
-      m_pReferences(pReferences), m_sSymbolName(sSymbolName), m_sCurrentDocument(sCurrentDocument)
+      m_pReferences(pReferences), m_selector(pApp), m_sSymbolName(sSymbolName), m_sCurrentDocument(sCurrentDocument)
 {
     if (!m_pReferences || m_pReferences->empty())
         return;

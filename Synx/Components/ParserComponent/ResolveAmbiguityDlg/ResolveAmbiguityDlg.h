@@ -47,8 +47,8 @@ public:
 
     // sCurrentDocument: the path the caller counts as current (the active
     // document's), whose last place is preselected.
-    CResolveAmbiguityDlg(std::vector<SSymbolRef>* pReferences, const std::wstring& sSymbolName,
-                         const std::wstring& sCurrentDocument, Win::CWnd* pParent);
+    CResolveAmbiguityDlg(QM::SDK::IApplication* pApp, std::vector<SSymbolRef>* pReferences,
+                         const std::wstring& sSymbolName, const std::wstring& sCurrentDocument, Win::CWnd* pParent);
 
     // The reference a line of the list stands for.
     const SSymbolRef* ReferenceOf(int nLine) const;

@@ -14,7 +14,6 @@
 #include "Interface/SDK/IView.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/viewcells/ViewCells.h"
-#include "Win/Gui/App.h"
 #include "Win/Gui/Wnd.h"
 
 #include <exception>
@@ -53,14 +52,8 @@ void SkipBlanks(CTextIterator& it, bool bLines)
     }
 }
 
-QM::SDK::IApplication* Application()
+const CDefRegions* DefaultRegions(QM::SDK::IApplication* pApp)
 {
-    return dynamic_cast<QM::SDK::IApplication*>(Win::CApp::Get());
-}
-
-const CDefRegions* DefaultRegions()
-{
-    QM::SDK::IApplication* pApp = Application();
     if (!pApp)
         return nullptr;
     const auto aFound = pApp->GetComponents(L"IParserComponent");
@@ -76,8 +69,7 @@ void CSymbolSelector::SelectSymbol(const SSymbolRef& ref) const noexcept
 {
     try
     {
-        QM::SDK::IApplication* pApp = Application();
-        QM::SDK::IDocManager* pManager = pApp ? pApp->GetDocManager() : nullptr;
+        QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
         if (!pManager)
             return;
         auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pManager->OpenDocument(ref.file, nullptr, true));
@@ -118,7 +110,7 @@ void CSymbolSelector::SelectName(const SSymbolRef& ref, CTextIterator& start, CT
     SkipBlanks(start, false);
     try
     {
-        const CDefRegions* pRegions = DefaultRegions();
+        const CDefRegions* pRegions = DefaultRegions(m_pApp);
         const ISynRegion* pKind = ref.pKind;
         if (pRegions && pKind)
         {

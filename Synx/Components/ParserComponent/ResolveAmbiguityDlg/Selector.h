@@ -9,6 +9,10 @@ namespace QM::Editor
 {
 class IViewEdit;
 }
+namespace QM::SDK
+{
+class IApplication;
+}
 
 namespace QM::SyntaxParser
 {
@@ -16,6 +20,10 @@ namespace QM::SyntaxParser
 class CSymbolSelector
 {
 public:
+    // The application whose documents are opened (the callers hold it; there
+    // is no process-wide application object to ask here).
+    explicit CSymbolSelector(QM::SDK::IApplication* pApp) : m_pApp(pApp) {}
+
     // Never throws: a file that does not open, a document that is no text
     // document or positions outside the text end it quietly.
     void SelectSymbol(const SSymbolRef& ref) const noexcept;
@@ -24,6 +32,9 @@ public:
     // line of a JavaScript function.
     void SelectName(const SSymbolRef& ref, QM::Editor::CTextIterator& start, QM::Editor::CTextIterator& end,
                     QM::Editor::IViewEdit* pView) const;
+
+private:
+    QM::SDK::IApplication* m_pApp;
 };
 
 } // namespace QM::SyntaxParser
