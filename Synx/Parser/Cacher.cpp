@@ -418,9 +418,14 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
 void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument)
 {
     StopWorker(); // the worker has posted this as its last act: the join is short
+    // The parse-done hook may close the document, and this cache with it (as may the release of
+    // the last reference to the document): the link tells.
+    const std::shared_ptr<SLink> pLink = m_pLink;
     if (!bAborted && m_fnParsed)
         if (auto pAlive = pDocument.lock())
             m_fnParsed(pAlive.get());
+    if (!pLink->pCacher)
+        return;
     if (m_bRerun)
     {
         m_bRerun = false;

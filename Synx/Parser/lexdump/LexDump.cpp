@@ -2,13 +2,9 @@
 // "LINE:COL-LINE:COL NAME" (lines and columns from 0, columns in characters,
 // ends exclusive; NAME is the region's key, "Language:Name"), in the order the
 // re-parse cache keeps them. For comparing a lexer with expected output and
-// with other tools. With --semantic or --brackets it prints instead the semantic or bracket
-// tree that a language document of the program stores after parsing the file whole (see
-// StructureDump.h).
+// with other tools.
 //
 //   lexdump --lang NAME FILE
-//   lexdump --semantic LANGUAGE FILE     (LANGUAGE: PHP, HTML, XML, CSS, LESS, SCSS, JS)
-//   lexdump --brackets LANGUAGE FILE
 //   lexdump --list
 
 #include "Interface/Base/Exception.h"
@@ -17,7 +13,6 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/lexdump/LexerRegistry.h"
-#include "Synx/Parser/lexdump/StructureDump.h"
 #include "Win/CodePage.h"
 
 #include <fstream>
@@ -55,8 +50,7 @@ private:
 
 int Usage()
 {
-    std::cerr << "usage: lexdump --lang NAME FILE\n       lexdump --semantic LANGUAGE FILE\n"
-                 "       lexdump --brackets LANGUAGE FILE\n       lexdump --list\n";
+    std::cerr << "usage: lexdump --lang NAME FILE\n       lexdump --list\n";
     return 2;
 }
 
@@ -100,33 +94,8 @@ int main(int argc, char** argv)
         List();
         return 0;
     }
-    const std::string sMode = argc == 4 ? argv[1] : "";
-    if (sMode != "--lang" && sMode != "--semantic" && sMode != "--brackets")
+    if (argc != 4 || std::string(argv[1]) != "--lang")
         return Usage();
-    if (sMode != "--lang")
-    {
-        std::string sBytes;
-        if (!ReadFile(argv[3], sBytes))
-        {
-            std::cerr << "lexdump: cannot read " << argv[3] << '\n';
-            return 1;
-        }
-        std::ostringstream out;
-        try
-        {
-            const int nResult = LexDump::DumpStructures(argc, argv, Win::FromUtf8(argv[2]), Win::FromUtf8(sBytes),
-                                                        sMode == "--brackets", out, std::cerr);
-            if (nResult != 0)
-                return nResult;
-        }
-        catch (const QM::Base::CException& e)
-        {
-            std::cerr << "lexdump: " << argv[3] << ": " << Win::ToUtf8(e.GetText()) << '\n';
-            return 1;
-        }
-        std::cout << out.str();
-        return 0;
-    }
     const LexDump::SLexer* pLexer = LexDump::FindLexer(argv[2]);
     if (!pLexer)
     {
