@@ -162,7 +162,8 @@ void CACCommand::OnViewCreated(QM::SDK::IView* pView)
         return;
     // Behind the view's own typing commands, so the character is in the text when it arrives.
     // Both signals end with their view; the bindings end with the command.
-    pViewEdit->GetWnd()->sigChar.connect(boost::bind(&CACCommand::OnChar, this, boost::placeholders::_1));
+    pViewEdit->GetWnd()->sigChar.connect(
+        boost::bind(&CACCommand::OnChar, this, pViewEdit, boost::placeholders::_1));
     pViewEdit->sigACItemApplied.connect(1, boost::bind(&CACCommand::OnItemApplied, this, boost::placeholders::_1),
                                         boost::signals2::at_back);
 }
@@ -182,23 +183,29 @@ void CACCommand::OfferToSemanticAutoFill(const SActive& active, wchar_t ch, cons
     }
 }
 
-void CACCommand::OnChar(wchar_t ch)
+void CACCommand::OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch)
 {
     try
     {
-        SActive active;
-        if (!GetActive(active))
+        // The view the character went to: the user types into the active one, and a view that is
+        // not (yet) the active one still gets its auto-fill.
+        if (!QM::Base::IsAlive(pViewEdit))
             return;
-        const QM::Editor::SViewRange sel = GetSel(active.pViewEdit);
-        if (!active.pViewEdit->GetReadOnlyManager()->CanEdit(sel))
+        const QM::Editor::SViewRange sel = GetSel(pViewEdit);
+        if (!pViewEdit->GetReadOnlyManager()->CanEdit(sel))
             return;
         m_chLast = ch;
-        if (QM::Editor::IAutoFillManager* pAutoFill = active.pViewEdit->GetAutoFillManager())
+        if (QM::Editor::IAutoFillManager* pAutoFill = pViewEdit->GetAutoFillManager())
             pAutoFill->OnChar(ch, sel.end);
+        SActive active;
+        active.pViewEdit = pViewEdit;
+        active.pDocument = pViewEdit->GetDocument();
+        if (!active.pDocument)
+            return;
         OfferToSemanticAutoFill(active, ch, sel.end);
 
         // Auto-fill may have moved the caret.
-        const QM::Editor::SViewRange now = GetSel(active.pViewEdit);
+        const QM::Editor::SViewRange now = GetSel(pViewEdit);
         QM::Editor::SViewRange ordered(now);
         ordered.Normalize();
         if (AtStart(ordered.begin.GetDocPos().GetPos()))

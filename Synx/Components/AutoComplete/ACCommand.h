@@ -53,7 +53,8 @@ public:
     std::wstring GetName() override { return L"Autocomplete"; }
 
     void OnViewCreated(QM::SDK::IView* pView);
-    void OnChar(wchar_t ch);
+    // A character typed into the view (which, typed by the user, is the active one).
+    void OnChar(QM::Editor::IViewEdit* pViewEdit, wchar_t ch);
     void OnItemApplied(std::shared_ptr<QM::Editor::IACItem> pItem);
 
     // Whether a typed character waits for the timer.

@@ -95,15 +95,30 @@ std::shared_ptr<IACHandler> CACManager::FindHandler(const std::wstring& sName)
 
 void CACManager::SortAndCompact(TACItems& aItems)
 {
-    std::stable_sort(aItems.begin(), aItems.end(),
-                     [](const TACItem& a, const TACItem& b)
+    // Weight and key are read once per entry, not once per comparison: the entries are asked
+    // through their interface, and a list may hold tens of thousands of them.
+    struct SKeyed
+    {
+        int nWeight;
+        const std::wstring* pKey;
+        std::size_t nIndex;
+    };
+    std::vector<SKeyed> aKeyed;
+    aKeyed.reserve(aItems.size());
+    for (std::size_t i = 0; i < aItems.size(); ++i)
+        aKeyed.push_back({aItems[i]->GetSortPriority(), &aItems[i]->GetKeyText(), i});
+    std::stable_sort(aKeyed.begin(), aKeyed.end(),
+                     [](const SKeyed& a, const SKeyed& b)
                      {
-                         const int nA = a->GetSortPriority();
-                         const int nB = b->GetSortPriority();
-                         if (nA != nB)
-                             return nA > nB;
-                         return a->GetKeyText() < b->GetKeyText();
+                         if (a.nWeight != b.nWeight)
+                             return a.nWeight > b.nWeight;
+                         return *a.pKey < *b.pKey;
                      });
+    TACItems aSorted;
+    aSorted.reserve(aItems.size());
+    for (const SKeyed& keyed : aKeyed)
+        aSorted.push_back(std::move(aItems[keyed.nIndex]));
+    aItems.swap(aSorted);
     // Each neighbour pair is compared once, the later entry asked about the earlier one; the
     // earlier one goes when they are equal, so of a run the last stays. One pass, in place.
     std::size_t nKept = 0;

@@ -218,12 +218,13 @@ TEST_F(EditorMenusHostTest, TheToolsFileAndEditMenusHoldTheEditorsEntries)
     EXPECT_NE(std::find(aFile.begin(), aFile.end(), L"&Print"), aFile.end()) << Show(aFile);
 
     // "Move Line" and "Move Cursor" both went to the eighth place after the menu was filled;
-    // the frame's "Code collapsing" comes last.
+    // the parser library's "Intellisense" follows the editor's entries, the frame's "Code
+    // collapsing" comes last.
     const Win::HMENU hEdit = Popup({L"&Edit"});
     EXPECT_EQ(Entries(hEdit),
               (VS{L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L">Move Line",
                   L">Move Cursor", L">&Append", L">Select", L">Pair selection", L">C&hange Case", L">&Delete",
-                  L">&Indents", L"Duplicate Line", L">Bookmarks", L">Code collapsing"}));
+                  L">&Indents", L"Duplicate Line", L">Bookmarks", L">Intellisense", L">Code collapsing"}));
     const std::vector<std::pair<std::wstring, VS>> aSubMenus{
         {L"&Append", {L"&Append Cut", L"Append &Copy"}},
         {L"Select", {L"Select &All", L"Select &Line", L"Select &Word"}},

@@ -1,6 +1,6 @@
 // The auto-fill chain of a real edit view, fed as a user types: characters
 // go through the host window's character signal to the view's typing
-// command and then, through the parser library's hook, to the chain.
+// command and then, through the parser library's completion command, to the chain.
 
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
@@ -24,7 +24,7 @@ namespace
 using QM::Base::CTextPoint;
 
 // The host's text view as the components see it, around a test's edit view:
-// announcing it is what connects the parser's typing hook.
+// announcing it is what connects the completion command's typing hook.
 class CAnnouncedView : public QM::SDK::IStandartView
 {
 public:
