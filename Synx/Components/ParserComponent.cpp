@@ -3,6 +3,7 @@
 #include "Synx/Components/AutoComplete/ACCommand.h"
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
 #include "Synx/Components/ObjectInterpreter.h"
+#include "Synx/Parser/Cacher.h"
 #include "Win/Gui/MessageBox.h"
 #include "Lib/helpers/PathHelpers.h"
 
@@ -58,7 +59,11 @@ CParserComponent::CParserComponent()
     SetIconsForDefRegions();
 }
 
-CParserComponent::~CParserComponent() = default;
+CParserComponent::~CParserComponent()
+{
+    // Background passes read the region definitions this component owns.
+    CCacher::StopAllWorkers();
+}
 
 IACItemFactory* CParserComponent::GetACItemFactory()
 {

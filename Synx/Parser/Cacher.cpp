@@ -11,6 +11,8 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
+#include <set>
+
 namespace QM::SyntaxParser
 {
 
@@ -18,6 +20,14 @@ using QM::Base::CTextPoint;
 
 namespace
 {
+
+// The cachers whose worker has been started and not yet collected. Touched on the
+// user-interface thread only, where workers are started and joined.
+std::set<CCacher*>& RunningCachers()
+{
+    static std::set<CCacher*> s_running;
+    return s_running;
+}
 
 // Runs a consumer's part of a background pass. An error raised inside abandons that consumer's
 // pass: it is logged, the consumer hears no "done" (so it stores nothing half built), and the
@@ -79,6 +89,7 @@ CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_
 CCacher::~CCacher()
 {
     m_pLink->pCacher = nullptr;
+    RunningCachers().erase(this);
     try
     {
         StopWorker();
@@ -331,7 +342,19 @@ void CCacher::StopWorker()
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    m_pRunDocument.reset();
+    RunningCachers().erase(this);
+    // The document may have been kept open by this run alone, and this cacher goes with it:
+    // it is let go after the last use of this object.
+    const std::shared_ptr<ISynxDocument> pKept = std::move(m_pRunDocument);
+}
+
+void CCacher::StopAllWorkers()
+{
+    // Stopping one may close its document and end other cachers with it: each is looked up again.
+    const std::set<CCacher*> running = RunningCachers();
+    for (CCacher* pCacher : running)
+        if (RunningCachers().count(pCacher) != 0)
+            pCacher->StopWorker();
 }
 
 void CCacher::Run()
@@ -374,6 +397,7 @@ void CCacher::Run()
             return 0;
         },
         Win::EThreadPriority::BelowNormal, "Re-parse cache");
+    RunningCachers().insert(this);
     m_pThread->Resume();
 }
 

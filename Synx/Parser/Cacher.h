@@ -88,6 +88,9 @@ public:
     void AbortRun() noexcept;
     // Asks a running worker to stop after its current consumer and waits for it.
     void StopWorker();
+    // Stops the workers of every cacher: the region definitions they read go with the parser
+    // component, and a document kept open by its own running worker would otherwise outlive it.
+    static void StopAllWorkers();
     bool IsWorkerBusy() const;
 
     const SChangedRange& GetChangedRange() const { return m_range; }
