@@ -9,13 +9,15 @@
 # is left out. The two programs are started in turn RUNS times, which one first alternating.
 # Printed are each one's median time, its resident memory at that moment and a few seconds
 # later, the memory per character of the file (settled, less the program with an empty file),
-# and the median of the pairs' time ratios.
+# the median of the pairs' time ratios, and the longest time the window stood frozen from the
+# answer to the question until the memory was read settled (bench/ui_stalls.py: the longest time
+# the main thread spent away from its event loop, read with strace), and each stall over 100 ms.
 #
 #   bench/open-large.sh [MB] [RUNS]        (defaults 10 and 3)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
 # configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :57).
-# Needs geany, xdotool, xwd (x11-apps), Xvfb, openbox and python3-numpy.
+# Needs geany, xdotool, xwd (x11-apps), Xvfb, openbox, strace and python3-numpy.
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
 
@@ -23,7 +25,7 @@ mb=${1:-10}
 runs=${2:-3}
 display=${QM_BENCH_DISPLAY:-:57}
 watch=$QM_ROOT/bench/screen_watch.py
-for tool in geany xdotool xwd Xvfb openbox; do
+for tool in geany xdotool xwd Xvfb openbox strace; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || { echo "python3-numpy is missing" >&2; exit 1; }
@@ -85,28 +87,39 @@ settled() {
   echo "$out"
 }
 
-# One timed open: "<ms to coloured, the question left out> <kB then> <kB settled>".
+# One timed open: "<ms to coloured, the question left out> <kB then> <kB settled> <longest
+# stall ms>"; the stalls over 100 ms go to $work/stalls.
 timed() {
-  local pid start out ms dialog kb settled_kb
+  local pid start out ms dialog kb settled_kb trace_pid stall answered since
   start=$EPOCHREALTIME
   pid=$(start "$1" "$large")
+  strace -p "$pid" -ttt -T -e trace=poll,ppoll -o "$work/trace" 2>/dev/null &
+  trace_pid=$!
   # Quillmere asks before a long file: what its window shows before the answer (the toolbar,
   # the status bar) is not the file.
   local asks=()
   [ "$1" = qm ] && asks=(--after-dialog)
   out=$(/usr/bin/python3 "$watch" --display "$display" --pid "$pid" --start "$start" --threshold "$2" \
     --timeout 180 "${asks[@]}" ${QM_BENCH_SHOTS:+--shot "$QM_BENCH_SHOTS/$1-$EPOCHSECONDS.npy"})
-  read -r ms dialog kb _ <<<"$out"
+  read -r ms dialog kb _ answered <<<"$out"
   if [ "$ms" = timeout ] || [ "$ms" = ended ]; then
     echo "$1: $out" >&2
+    kill "$trace_pid" 2>/dev/null || true
+    wait "$trace_pid" 2>/dev/null || true
     stop "$pid"
-    echo "nan nan nan"
+    echo "nan nan nan nan"
     return
   fi
   sleep 3
   settled_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  kill "$trace_pid" 2>/dev/null || true
+  wait "$trace_pid" 2>/dev/null || true
   stop "$pid"
-  echo "$((ms - dialog)) $kb $settled_kb"
+  since=$(awk -v s="$start" -v a="${answered:-0}" 'BEGIN { printf "%.3f", s + a / 1000 }')
+  /usr/bin/python3 "$QM_ROOT/bench/ui_stalls.py" "$work/trace" --start "$start" --since "$since" >"$work/stall"
+  read -r stall _ <"$work/stall"
+  tail -n +2 "$work/stall" | sed "s/^/$1 /" >>"$work/stalls"
+  echo "$((ms - dialog)) $kb $settled_kb $stall"
 }
 
 median() {
@@ -125,19 +138,22 @@ done
 pairs=$work/pairs
 for ((i = 0; i < runs; i++)); do
   if ((i % 2 == 0)); then
-    read -r a a_kb a_settled < <(timed qm "${threshold[qm]}")
-    read -r b b_kb b_settled < <(timed geany "${threshold[geany]}")
+    read -r a a_kb a_settled a_stall < <(timed qm "${threshold[qm]}")
+    read -r b b_kb b_settled b_stall < <(timed geany "${threshold[geany]}")
   else
-    read -r b b_kb b_settled < <(timed geany "${threshold[geany]}")
-    read -r a a_kb a_settled < <(timed qm "${threshold[qm]}")
+    read -r b b_kb b_settled b_stall < <(timed geany "${threshold[geany]}")
+    read -r a a_kb a_settled a_stall < <(timed qm "${threshold[qm]}")
   fi
-  echo "run $i: quillmere $a ms ${a_kb} kB ${a_settled} kB, geany $b ms ${b_kb} kB ${b_settled} kB" >&2
-  echo "$a $a_kb $a_settled $b $b_kb $b_settled" >>"$pairs"
+  echo "run $i: quillmere $a ms ${a_kb} kB ${a_settled} kB stall ${a_stall} ms," \
+    "geany $b ms ${b_kb} kB ${b_settled} kB stall ${b_stall} ms" >&2
+  echo "$a $a_kb $a_settled $b $b_kb $b_settled $a_stall $b_stall" >>"$pairs"
 done
 
 col() { awk -v c="$1" '{ print $c }' "$pairs" | median; }
 qm_ms=$(col 1) qm_kb=$(col 2) qm_settled=$(col 3)
 ge_ms=$(col 4) ge_kb=$(col 5) ge_settled=$(col 6)
+longest() { awk -v c="$1" '{ print $c }' "$pairs" | sort -g | tail -n 1; }
+qm_stall=$(longest 7) ge_stall=$(longest 8)
 ratio=$(awk '{ print $1 / $4 }' "$pairs" | median)
 size=$(stat -c %s "$large")
 mbytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -148,4 +164,9 @@ printf 'Quillmere: %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settle
 printf 'geany:     %7.0f ms to a coloured window  RSS %7s MB then, %7s MB settled  %6s bytes/char\n' \
   "$ge_ms" "$(mbytes "$ge_kb")" "$(mbytes "$ge_settled")" "$(per_char "$ge_settled" "${base_kb[geany]}")"
 printf 'Time ratio Quillmere/geany (target <= 1.0): %.2f\n' "$ratio"
+printf 'Longest frozen window over the runs (target <= 100 ms): Quillmere %s ms, geany %s ms\n' "$qm_stall" "$ge_stall"
+if [ -s "$work/stalls" ]; then
+  echo "Stalls over 100 ms (program, ms from its start, ms frozen):"
+  sed 's/^/  /' "$work/stalls"
+fi
 printf 'Machine load (1, 5, 15 min): %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

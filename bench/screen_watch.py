@@ -7,7 +7,8 @@ window; once the count passes the threshold the window is taken as shown and col
 of the program that comes first (the question before a long file) is answered with Enter, and
 the time it stood on the screen is reported apart, so that it can be left out.
 
-Prints one line: "<ms to coloured> <ms the dialog stood> <resident kB then> <coloured pixels>",
+Prints one line: "<ms to coloured> <ms the dialog stood> <resident kB then> <coloured pixels> <ms
+when the dialog was answered, 0 without one>",
 or "timeout ..." after the time limit. With --settle it waits for the window, then that long, and
 prints "<coloured pixels> <resident kB>" (to find the count of a fully coloured window). Needs python3-numpy, xwd and xdotool.
 """
@@ -90,6 +91,7 @@ def main():
     args = parser.parse_args()
     env = dict(os.environ, DISPLAY=args.display)
     dialog_ms = 0.0
+    answered_at = 0.0
     answered = set()
     while True:
         now = time.time()
@@ -112,6 +114,7 @@ def main():
                 subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0], "key", "Return"], env=env,
                                stderr=subprocess.DEVNULL)
                 answered.add(dialog[0])
+                answered_at = time.time()
                 dialog_ms += (time.time() - shown) * 1000
                 # The dialog stood since it was last seen absent, at most one pass earlier.
                 dialog_ms += (shown - now) * 1000
@@ -128,7 +131,8 @@ def main():
                 if args.shot:
                     numpy.save(args.shot, screen)
                 done = time.time()
-                print("%.0f %.0f %d %d" % ((done - args.start) * 1000, dialog_ms, resident_kb(args.pid), count))
+                print("%.0f %.0f %d %d %.0f" % ((done - args.start) * 1000, dialog_ms, resident_kb(args.pid), count,
+                                              (answered_at - args.start) * 1000 if answered_at else 0))
                 return 0
         time.sleep(0.01)
 

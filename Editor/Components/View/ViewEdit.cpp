@@ -79,10 +79,11 @@ CViewEdit::CViewEdit(CController* pController, IWnd* pWnd, QM::SDK::IApplication
                                                      m_pCodeColapsingManager, this);
     if (m_pCodeColapsingManager)
         m_pCodeColapsingManager->Recompute();
-    if (QM::Base::IsAlive(m_pWnd) && m_pWnd->GetCWnd() && !m_pWnd->GetCWnd()->IsWindowVisible())
+    if (QM::Base::IsAlive(m_pWnd) && m_pWnd->GetCWnd())
     {
-        m_pViewBuffer->LayOutUnwrappedUntilShown();
-        // Before every other painter of the window.
+        if (!m_pWnd->GetCWnd()->IsWindowVisible())
+            m_pViewBuffer->LayOutUnwrappedUntilShown();
+        // Before every other painter of the window: the lines it paints are laid out.
         m_pWnd->sigPaint.connect(boost::bind(&CViewBufferNew::EnsureShownLayout, m_pViewBuffer.get()),
                                  boost::signals2::at_front);
     }

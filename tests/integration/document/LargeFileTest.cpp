@@ -97,8 +97,9 @@ protected:
     }
 
     // Opens the text as a PHP file. bBlocks: through a parser whose blocks are the text's brace
-    // pairs (the real parser gives colours, not yet blocks).
-    void OpenPhp(const std::string& text, bool bBlocks)
+    // pairs (the real parser gives colours, not yet blocks). bLaidOut: returns once the view has
+    // laid every line out (a large file's are laid out a part at a time, between events).
+    void OpenPhp(const std::string& text, bool bBlocks, bool bLaidOut = true)
     {
         if (bBlocks)
         {
@@ -123,12 +124,24 @@ protected:
             m_pParser->Parsed();
         ASSERT_TRUE(m_pEdit->GetSettings()->GetWordWrap());
         ASSERT_TRUE(m_pEdit->GetSettings()->GetShowLineNumbers());
+        if (bLaidOut)
+        {
+            ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+        }
     }
 
     QM::Editor::IViewBuffer* Buffer() { return m_pEdit->GetViewBuffer(); }
     // The view buffer of Editor.so: the same class, compiled into this program as well.
     QM::Editor::CViewBufferNew* OwnBuffer() { return static_cast<QM::Editor::CViewBufferNew*>(Buffer()); }
     QM::Editor::IVisible* Visible() { return m_pEdit->GetTextProcessor()->GetVisible(); }
+    // View lines that still stand in for their document line, not laid out yet.
+    int StandIns(int nFirst, int nEnd)
+    {
+        int n = 0;
+        for (int i = std::max(0, nFirst); i < std::min(nEnd, Buffer()->GetLinesCount()); ++i)
+            n += OwnBuffer()->IsStandIn(i) ? 1 : 0;
+        return n;
+    }
     int LinesWithCells()
     {
         int n = 0;
@@ -301,6 +314,38 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     EXPECT_LE(OwnBuffer()->GetLinesLaidOut() - nBeforeEnter, 40);
     ExpectLikeFreshLayout("after enter and backspace", Buffer()->GetLinesCount() - 50);
     ExpectScreenLikeFullPaint("after enter and backspace");
+}
+
+TEST_F(LargeFile, TenMegabytesAreLaidOutOnceAndAPartAtATime)
+{
+    // The view is made hidden and gets its size when shown: laying the file out then, and again
+    // at the window's width, held the window for most of a second. Each line is laid out once, at
+    // the width the window has, those on screen before the first paint and the rest in slices
+    // between the window's events.
+    // The parser's colours lay the lines they change out again: the stand-in parser gives blocks
+    // and no colours, so that what is counted is the view's own layout.
+    const std::string text = GeneratedPhp(10u * 1000 * 1000);
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, true, false));
+    ASSERT_TRUE(OwnBuffer()->IsLayingOut()) << "the whole file was laid out before the window could paint";
+    const int nFirst = Visible()->GetFirstVisibleLine().GetPos();
+    const int nLast = Visible()->GetLastVisibleLine().GetPos();
+    EXPECT_EQ(StandIns(nFirst, nLast + 1), 0) << "lines on screen not laid out";
+    // The slices between events: some of them ran, not all of the file at once.
+    const int nWaiting = StandIns(0, Buffer()->GetLinesCount());
+    EXPECT_GT(nWaiting, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+    EXPECT_EQ(StandIns(0, Buffer()->GetLinesCount()), 0);
+
+    // Every view line laid out once, at the window's width (those on screen perhaps once more at
+    // a width the window had on its way to its size).
+    const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
+    ASSERT_GT(Buffer()->GetLinesCount(), nDocLines);
+    EXPECT_GE(OwnBuffer()->GetLinesLaidOut(), Buffer()->GetLinesCount());
+    EXPECT_LE(OwnBuffer()->GetLinesLaidOut(), Buffer()->GetLinesCount() + 1000) << "view lines laid out while opening";
+    ExpectLikeFreshLayout("laid out in parts", 0, 200);
+    ExpectLikeFreshLayout("laid out in parts", nDocLines / 2, nDocLines / 2 + 200);
+    ExpectLikeFreshLayout("laid out in parts", Buffer()->GetLinesCount() - 200);
+    ExpectScreenLikeFullPaint("laid out in parts");
 }
 
 TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)

@@ -11,6 +11,8 @@
 #include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Logger/Logger.h"
+#include "Win/Gui/CatchUp.h"
+#include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -33,6 +35,61 @@ namespace
 constexpr const wchar_t* kDeleteLabel = L"error text delete ViewBuffer ";
 constexpr const wchar_t* kAfterDeleteLabel = L"error text delete ViewBufferAfterTextDelete ";
 
+// A document of more lines than this is laid out a part at a time: its lines first stand in for
+// their document lines unmeasured, those on screen are laid out before each paint and the rest in
+// slices between the window's events, so that opening a large file never holds the window long.
+constexpr int kLinesLaidOutAtOnce = 20000;
+// How long a slice may hold the window, and the most stand-in lines laid out between two looks
+// at the clock.
+constexpr auto kLayoutSlice = std::chrono::milliseconds(20);
+constexpr int kStandInRun = 2048;
+// While a view that is not shown yet makes the stand-ins of a large file, the other windows
+// repaint this often (the user's input, timers and sockets wait).
+constexpr auto kCatchUpEvery = std::chrono::milliseconds(40);
+
+} // namespace
+
+// The character sizes of the view as stand-in lines hold them: a line holding these is a stand-in.
+// Their cells, built when read, measure through the view's own.
+class CViewBufferNew::CStandInSizes : public ICharSizeInfo
+{
+public:
+    explicit CStandInSizes(ITextSettings* pSettings) : m_pSettings(pSettings) {}
+    Win::SIZE GetDefaultCharSize() override { return Sizes()->GetDefaultCharSize(); }
+    Win::SIZE GetCharSize(wchar_t ch, int x) override { return Sizes()->GetCharSize(ch, x); }
+    Win::SIZE GetCharSizeAt(const SDocCharData& cell, int x) override { return Sizes()->GetCharSizeAt(cell, x); }
+    void WriteCrashDump(const std::wstring& sPath, IDocBuffer* pBuffer) override
+    {
+        Sizes()->WriteCrashDump(sPath, pBuffer);
+    }
+
+private:
+    ICharSizeInfo* Sizes() { return m_pSettings->GetCharSizeInfo(); }
+
+    ITextSettings* m_pSettings;
+};
+
+namespace
+{
+
+// A view line standing in for a whole document line that is not laid out yet: one line without
+// word wrap, laid out on demand, its right edge taken as one column a character (its characters
+// are not measured). Reading its cells gives the plain layout of the text.
+CViewLine* MakeStandIn(const CTextIterator& lineBegin, int nLength, ICharSizeInfo* pSizes, int nColumn)
+{
+    const int nLine = lineBegin.GetPos().y;
+    auto pLine = std::make_unique<CViewLine>(lineBegin, pSizes);
+    pLine->SetLaidOutOnDemand(nLength, nLength * nColumn);
+    pLine->m_zones.reserve(2);
+    if (nLength > 0)
+        pLine->m_zones.push_back(SDocZone{0, CTextPoint(0, nLine), CTextPoint(nLength, nLine), kZoneLinear});
+    pLine->m_zones.push_back(
+        SDocZone{nLength, CTextPoint(nLength, nLine), CTextPoint(nLength + 1, nLine), kZoneLineEnd});
+    pLine->m_eolAttr1 = nLength;
+    pLine->m_eolAttr2 = nLine;
+    return pLine.release();
+}
+
 void MoveRecordLines(CViewLine& line, int nDelta)
 {
     for (SDocZone& zone : line.m_zones)
@@ -52,7 +109,8 @@ void MoveRecordLines(CViewLine& line, int nDelta)
 
 CViewBufferNew::CViewBufferNew(IDocBuffer* pDoc, ITextSettings* pTextSettings,
                                QM::SDK::ICodeColapsingManager* pManager, IViewEdit* pView)
-    : m_pManager(pManager), m_pDoc(pDoc), m_pTextSettings(pTextSettings), m_pView(pView), m_widest(m_Text)
+    : m_pManager(pManager), m_pDoc(pDoc), m_pTextSettings(pTextSettings), m_pView(pView), m_widest(m_Text),
+      m_pStandInSizes(std::make_unique<CStandInSizes>(pTextSettings))
 {
     if (m_pManager)
         m_pManager->sigBlockChanged.connect(boost::bind(&CViewBufferNew::OnBlockChanged, this, _1));
@@ -222,12 +280,209 @@ void CViewBufferNew::FillAll()
 {
     MarkChanged(0, INT_MAX);
     m_widest.m_nMaxLineNum = -1;
+    m_bStandInsLeft = false;
     if (!m_Text.empty())
         DeleteLines(0, static_cast<int>(m_Text.size()));
     auto pFiller = CreateFiller();
     m_Text.reserve(m_pDoc->GetLinesCount());
-    FillRange(pFiller.get(), 0, m_pDoc->GetLinesCount() - 1, 0);
+    if (StandsIn())
+    {
+        FillStandIns(pFiller.get());
+        m_bStandInsLeft = true;
+        m_nSliceScan = 0;
+        m_bFoundInPass = false;
+        ScheduleLayoutSlice();
+    }
+    else
+        FillRange(pFiller.get(), 0, m_pDoc->GetLinesCount() - 1, 0);
     m_widest.Recompute();
+}
+
+bool CViewBufferNew::StandsIn()
+{
+    // Stand-in lines are laid out later by the view, from the event loop; a buffer of its own
+    // (without a view, or off the window's thread) lays everything out at once.
+    if (!m_pView || !Win::IsUIThread())
+        return false;
+    return (m_bUnwrappedUntilShown && m_pTextSettings->GetWordWrap()) ||
+           m_pDoc->GetLinesCount() > kLinesLaidOutAtOnce;
+}
+
+bool CViewBufferNew::WaitsForWidth()
+{
+    return m_bUnwrappedUntilShown && m_pTextSettings->GetWordWrap();
+}
+
+void CViewBufferNew::FillStandIns(IFiller* pFiller)
+{
+    const int nColumn = m_pTextSettings->GetCharSizeInfo()->GetDefaultCharSize().cx;
+    const int nCount = m_pDoc->GetLinesCount();
+    // Hundreds of thousands of line records take the memory they need page by page: the windows
+    // catch up meanwhile. Only while this one is not shown, so that nothing paints the lines
+    // half made.
+    const bool bCatchUp = m_bUnwrappedUntilShown && nCount > kLinesLaidOutAtOnce;
+    auto nextCatchUp = std::chrono::steady_clock::now() + kCatchUpEvery;
+    CLineIterator line = m_pDoc->LineBegin();
+    for (int n = 0; n < nCount; ++n, ++line)
+    {
+        if (bCatchUp && (n & 1023) == 0 && std::chrono::steady_clock::now() >= nextCatchUp)
+        {
+            Win::LetWindowsCatchUp();
+            nextCatchUp = std::chrono::steady_clock::now() + kCatchUpEvery;
+        }
+        if (m_pManager && !m_pManager->IsLineWhole(n))
+        {
+            FillRange(pFiller, n, n, GetLinesCount());
+            continue;
+        }
+        std::unique_ptr<CViewLine> pLine(
+            MakeStandIn(line.GetLineBegin(), (*line).GetLength(), m_pStandInSizes.get(), nColumn));
+        m_Text.push_back(pLine.get());
+        pLine.release();
+    }
+}
+
+bool CViewBufferNew::IsStandIn(int nLine) const
+{
+    return m_Text[nLine]->m_pCharSize == m_pStandInSizes.get();
+}
+
+int CViewBufferNew::LayOutStandIns(int nFrom, int nEnd, const std::chrono::steady_clock::time_point* pDeadline)
+{
+    auto pFiller = CreateFiller();
+    int i = std::max(0, nFrom);
+    bool bLaidOut = false;
+    while (i < std::min(nEnd, GetLinesCount()))
+    {
+        if (!IsStandIn(i))
+        {
+            ++i;
+            continue;
+        }
+        // At least one run a call, so that every slice gets on.
+        if (bLaidOut && pDeadline && std::chrono::steady_clock::now() >= *pDeadline)
+            break;
+        // A run of stand-ins for consecutive document lines.
+        const int nDocFirst = m_Text[i]->m_docStart.GetPos().y;
+        const int nLimit = std::min({nEnd, GetLinesCount(), i + kStandInRun});
+        int j = i + 1;
+        while (j < nLimit && IsStandIn(j) && m_Text[j]->m_docStart.GetPos().y == nDocFirst + (j - i))
+            ++j;
+        m_bFoundInPass = true;
+        DeleteTracked(i, j);
+        const int nInserted = FillRange(pFiller.get(), nDocFirst, nDocFirst + (j - i) - 1, i);
+        InsertedTracked(i, nInserted);
+        MarkChanged(i, nInserted == j - i ? i + nInserted - 1 : INT_MAX);
+        i += nInserted;
+        bLaidOut = true;
+    }
+    return i;
+}
+
+void CViewBufferNew::LayOutShownStandIns()
+{
+    if (!m_bStandInsLeft || WaitsForWidth() || !m_pView || IsChanging())
+        return;
+    try
+    {
+        IVisible* pVisible = m_pView->GetTextProcessor()->GetVisible();
+        const int nFirst = pVisible->GetFirstVisibleLine().GetPos();
+        const int nEnd = std::min(GetLinesCount(), pVisible->GetLastVisibleLine().GetPos() + 2);
+        bool bAny = false;
+        for (int i = std::max(0, nFirst); i < nEnd && !bAny; ++i)
+            bAny = IsStandIn(i);
+        if (bAny)
+            BetweenChangeSignals([&] { LayOutStandIns(nFirst, nEnd, nullptr); });
+    }
+    catch (const CException& e)
+    {
+        // The lines show as they stand until the slices get to them.
+        QM::Log::CSpecialMessageWriter(L"error ViewBuffer layout of the lines shown - " + e.GetMessage());
+    }
+}
+
+void CViewBufferNew::ScheduleLayoutSlice()
+{
+    if (m_bSliceQueued || !m_bStandInsLeft || WaitsForWidth())
+        return;
+    const std::weak_ptr<char> alive = m_pAlive;
+    m_bSliceQueued = Win::PostToUIThread(
+        [this, alive]
+        {
+            if (alive.expired())
+                return;
+            m_bSliceQueued = false;
+            RunLayoutSlice();
+        });
+}
+
+void CViewBufferNew::RunLayoutSlice()
+{
+    if (!m_bStandInsLeft || WaitsForWidth())
+        return;
+    // In a loop run inside a change (a dialog it shows): the slices go on once it is complete.
+    if (IsChanging())
+    {
+        m_bSliceWaitsForChange = true;
+        return;
+    }
+    try
+    {
+        int i = m_nSliceScan;
+        const int nCount = GetLinesCount();
+        while (i < nCount && !IsStandIn(i))
+            ++i;
+        if (i >= nCount)
+        {
+            // An edit may have moved lines across the place a slice stopped: done only when a pass
+            // over every line finds none.
+            m_nSliceScan = 0;
+            if (!m_bFoundInPass)
+            {
+                m_bStandInsLeft = false;
+                return;
+            }
+            m_bFoundInPass = false;
+        }
+        else
+        {
+            const auto deadline = std::chrono::steady_clock::now() + kLayoutSlice;
+            BetweenChangeSignals([&] { m_nSliceScan = LayOutStandIns(i, INT_MAX, &deadline); });
+        }
+    }
+    catch (const CException& e)
+    {
+        // The lines left show as they stand; a relayout (a new width, the settings) starts again.
+        m_bStandInsLeft = false;
+        QM::Log::CSpecialMessageWriter(L"error ViewBuffer layout slice - " + e.GetMessage());
+        return;
+    }
+    ScheduleLayoutSlice();
+}
+
+void CViewBufferNew::LayOutOnceShown()
+{
+    m_bUnwrappedUntilShown = false;
+    if (!m_bStandInsLeft)
+    {
+        // Laid out without wrapping while hidden: wrapped now.
+        if (m_pTextSettings->GetWordWrap())
+            OnTextSettingsChanged();
+        return;
+    }
+    m_nWrapWidth = m_pTextSettings->GetTextWidth();
+    if (IsChanging())
+    {
+        m_bRelayoutQueued = true;
+        return;
+    }
+    if (GetLinesCount() > kLinesLaidOutAtOnce)
+    {
+        ScheduleLayoutSlice();
+        return;
+    }
+    BetweenChangeSignals([this] { LayOutStandIns(0, INT_MAX, nullptr); });
+    m_bStandInsLeft = false;
 }
 
 void CViewBufferNew::RebuildAll()
@@ -306,6 +561,11 @@ void CViewBufferNew::OnTextSettingsChanged()
 
 void CViewBufferNew::RunQueuedRelayout()
 {
+    if (m_bSliceWaitsForChange && !IsChanging())
+    {
+        m_bSliceWaitsForChange = false;
+        ScheduleLayoutSlice();
+    }
     // One queued relayout at a time: a width that kept changing with every
     // relayout waits for the next change instead of looping here.
     if (!m_bRelayoutQueued || IsChanging() || m_bRunningQueued)
@@ -333,7 +593,11 @@ void CViewBufferNew::OnTextWidthChanged()
     const int nWidth = m_pTextSettings->GetTextWidth();
     if (nWidth == m_nWrapWidth && !m_bUnwrappedUntilShown)
         return;
-    m_bUnwrappedUntilShown = false;
+    if (m_bUnwrappedUntilShown)
+    {
+        LayOutOnceShown();
+        return;
+    }
     m_nWrapWidth = nWidth;
     OnTextSettingsChanged();
 }
@@ -345,11 +609,9 @@ void CViewBufferNew::LayOutUnwrappedUntilShown()
 
 void CViewBufferNew::EnsureShownLayout()
 {
-    if (!m_bUnwrappedUntilShown)
-        return;
-    m_bUnwrappedUntilShown = false;
-    if (m_pTextSettings->GetWordWrap())
-        OnTextSettingsChanged();
+    if (m_bUnwrappedUntilShown)
+        LayOutOnceShown();
+    LayOutShownStandIns();
 }
 
 void CViewBufferNew::RegisterSettingsUser()
@@ -488,6 +750,60 @@ void CViewBufferNew::RebuildBlock(const QM::SDK::CccBlock& block)
     InsertedTracked(nFirst, FillRange(pFiller.get(), a, b, nFirst));
 }
 
+bool CViewBufferNew::KeepsLayout(int nFirstView, int nLastView)
+{
+    const int nWrap =
+        m_pTextSettings->GetWordWrap() && !m_bUnwrappedUntilShown ? m_pTextSettings->GetTextWidth() : 0;
+    ICharSizeInfo* pSizes = m_pTextSettings->GetCharSizeInfo();
+    const int nLast = std::min(nLastView, GetLinesCount() - 1);
+    // Whether view line v is the plain layout of nLength characters of document line nDoc from
+    // column nStart, its text ending at nRight.
+    const auto same = [&](int v, int nDoc, int nStart, int nLength, int nRight)
+    {
+        if (v > nLast || IsStandIn(v))
+            return false;
+        const CViewLine& line = *m_Text[v];
+        return !line.m_bPhantom && line.m_folds.empty() && line.m_docStart.GetPos() == CTextPoint(nStart, nDoc) &&
+               line.GetLength() == nLength && (nLength == 0 || (line.IsLaidOutOnDemand() && line.GetTextRight() == nRight));
+    };
+    int v = std::max(0, nFirstView);
+    while (v <= nLast)
+    {
+        if (IsStandIn(v))
+        {
+            ++v;
+            continue;
+        }
+        const CViewLine& first = *m_Text[v];
+        if (first.m_bPhantom || !first.m_bFirstViewLine || first.m_docStart.GetPos().x != 0)
+            return false;
+        // The breaks and widths the plain layout gives the line now (as FillPlainLine makes them).
+        const int nDoc = first.m_docStart.GetPos().y;
+        const auto& chars = (*(m_pDoc->LineBegin() + nDoc)).m_Chars;
+        const int nLength = static_cast<int>(chars.size());
+        int x = 0;
+        int nZoneStart = 0;
+        for (int nCol = 0; nCol < nLength; ++nCol)
+        {
+            int nWidth = pSizes->GetCharSizeAt(chars[nCol], x).cx;
+            if (nWrap > 0 && nCol > nZoneStart && x + 2 * nWidth > nWrap)
+            {
+                if (!same(v, nDoc, nZoneStart, nCol - nZoneStart, x))
+                    return false;
+                ++v;
+                nZoneStart = nCol;
+                x = 0;
+                nWidth = pSizes->GetCharSizeAt(chars[nCol], x).cx;
+            }
+            x += nWidth;
+        }
+        if (!same(v, nDoc, nZoneStart, nLength - nZoneStart, x))
+            return false;
+        ++v;
+    }
+    return true;
+}
+
 void CViewBufferNew::RebuildLines(int nFirst, int nLast)
 {
     if (nFirst >= nLast)
@@ -513,6 +829,14 @@ void CViewBufferNew::RebuildLines(int nFirst, int nLast)
     }
     catch (const CException&)
     {
+        return;
+    }
+    // New colours change the layout only where a style makes a character wider or narrower:
+    // lines whose breaks and widths stay (and stand-in lines, laid out with the colours they will
+    // then have) are only painted again. A large file's first colours reach all of its lines.
+    if (KeepsLayout(nFirstView, nEndView))
+    {
+        MarkChanged(nFirstView, nEndView);
         return;
     }
     struct SFake

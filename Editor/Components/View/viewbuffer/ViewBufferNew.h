@@ -12,6 +12,7 @@
 
 #include <boost/signals2/trackable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -56,10 +57,16 @@ public:
     // A window that is not shown yet has no width of its own (a child window starts a few
     // characters wide): wrapping at it would make millions of view lines of a large file, only to
     // throw them away when the window gets its size. Until the first width change or paint the
-    // lines are laid out without wrapping.
+    // lines stand in for their document lines unmeasured (MakeStandInLine), and are laid out once,
+    // at the width the window then has.
     void LayOutUnwrappedUntilShown();
-    // Before a paint: the lines wrapped as the settings say.
+    // Before a paint: the lines wrapped as the settings say, those on screen laid out.
     void EnsureShownLayout();
+    // Lines still stand in for their document lines: a large document is being laid out, a part
+    // at a time between the window's events.
+    bool IsLayingOut() const { return m_bStandInsLeft; }
+    // Whether view line nLine stands in for its document line, not laid out yet.
+    bool IsStandIn(int nLine) const;
 
     // Registers with the text settings and caches the wrap width.
     void RegisterSettingsUser();
@@ -84,6 +91,8 @@ public:
     int m_nValid2 = QM::Base::kValidAlive;
 
 private:
+    class CStandInSizes;
+
     struct SFakeRun
     {
         int nFirstFake = -1;
@@ -101,8 +110,28 @@ private:
     void OnTextReset();
     void RunQueuedRelayout();
 
-    // Throws the lines away and lays the whole document out again.
+    // Throws the lines away and lays the whole document out again; a large one (or any while the
+    // window is not shown and wraps) gets stand-in lines, laid out later.
     void FillAll();
+    // Whether FillAll makes stand-in lines.
+    bool StandsIn();
+    // Hidden and wrapping: the stand-in lines wait for the window's width.
+    bool WaitsForWidth();
+    // The window got its size or paints for the first time: the stand-in lines are laid out at
+    // its width (a large document's from the event loop), or the lines laid out unwrapped wrapped.
+    void LayOutOnceShown();
+    // Whether view lines nFirstView to nLastView are laid out as the text and its colours are
+    // now: stand-ins, and plain lines whose breaks and widths the colours did not change.
+    bool KeepsLayout(int nFirstView, int nLastView);
+    // One stand-in line per shown document line; a line a collapsed block touches is laid out.
+    void FillStandIns(IFiller* pFiller);
+    // Lays out the stand-in lines among view lines nFrom to nEnd - 1, until the deadline (none:
+    // all of them); returns the view line it got to.
+    int LayOutStandIns(int nFrom, int nEnd, const std::chrono::steady_clock::time_point* pDeadline);
+    // The stand-in lines on screen laid out now, the rest a slice at a time from the event loop.
+    void LayOutShownStandIns();
+    void ScheduleLayoutSlice();
+    void RunLayoutSlice();
     // Lays out document lines nFirst to nLast at nIndex; returns the count of
     // view lines inserted.
     int FillRange(IFiller* pFiller, int nFirst, int nLast, int nIndex);
@@ -159,6 +188,17 @@ private:
     int m_nLostWidth = 0;
     long long m_nLinesLaidOut = 0;
     bool m_bUnwrappedUntilShown = false;
+    // Stand-in lines may be left; the slices go on from view line m_nSliceScan, and are done once
+    // a pass from the first line to the last finds none.
+    bool m_bStandInsLeft = false;
+    bool m_bSliceQueued = false;
+    bool m_bSliceWaitsForChange = false;
+    bool m_bFoundInPass = false;
+    int m_nSliceScan = 0;
+    // The character sizes that stand-in lines hold (and only they).
+    std::unique_ptr<ICharSizeInfo> m_pStandInSizes;
+    // Lives as long as the buffer: a slice queued after it went does nothing.
+    std::shared_ptr<char> m_pAlive = std::make_shared<char>();
     int m_nChangedFirst = 0;
     int m_nChangedLast = 0x7FFFFFFF;
 };
