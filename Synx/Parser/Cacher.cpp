@@ -22,11 +22,12 @@ namespace
 {
 
 // The cachers whose worker has been started and not yet collected. Touched on the
-// user-interface thread only, where workers are started and joined.
+// user-interface thread only, where workers are started and joined. Never destroyed: a cacher
+// may end during the process's exit, after function statics have gone.
 std::set<CCacher*>& RunningCachers()
 {
-    static std::set<CCacher*> s_running;
-    return s_running;
+    static auto* s_pRunning = new std::set<CCacher*>;
+    return *s_pRunning;
 }
 
 // Runs a consumer's part of a background pass. An error raised inside abandons that consumer's
@@ -441,10 +442,12 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
 
 void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument)
 {
-    StopWorker(); // the worker has posted this as its last act: the join is short
-    // The parse-done hook may close the document, and this cache with it (as may the release of
-    // the last reference to the document): the link tells.
+    // Letting the run's hold on the document go, or the parse-done hook, may close the document
+    // and this cache with it: the link tells.
     const std::shared_ptr<SLink> pLink = m_pLink;
+    StopWorker(); // the worker has posted this as its last act: the join is short
+    if (!pLink->pCacher)
+        return;
     if (!bAborted && m_fnParsed)
         if (auto pAlive = pDocument.lock())
             m_fnParsed(pAlive.get());

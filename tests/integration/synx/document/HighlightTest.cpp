@@ -162,8 +162,12 @@ TEST_F(HighlightTest, TheInnermostAnswerWinsWhateverTheOrderAndTiesKeepTheFirst)
         m_pManager->AddHandler(pSecond);
         MoveCaret(5, 0);
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(Edit()->GetPairHighlight()->GetPairColor().m_crBack, c.crShown);
-        EXPECT_EQ(Edit()->GetPairHighlight()->GetFontStyle(), static_cast<int>(c.crShown));
+        // Nothing found, nothing shown: no handler is asked for its colours then.
+        if (!c.shown.empty())
+        {
+            EXPECT_EQ(Edit()->GetPairHighlight()->GetPairColor().m_crBack, c.crShown);
+            EXPECT_EQ(Edit()->GetPairHighlight()->GetFontStyle(), static_cast<int>(c.crShown));
+        }
         m_pManager->RemoveHandler(pFirst);
         m_pManager->RemoveHandler(pSecond);
     }
