@@ -113,16 +113,14 @@ void CProjectory::WriteProjectNode(const std::wstring& sMarkup, const std::wstri
         return;
     try
     {
-        // Markup that does not parse changes nothing: the element of that name stays.
-        {
-            QM::XML::CXmlParser probe;
-            probe.Load(sMarkup, false);
-        }
         std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
         if (!pFile)
             return;
         pFile->RemoveNodes(L"/project/" + sName);
-        pFile->AddXmlToNodes(L"/project", sMarkup);
+        // Markup that does not parse changes nothing: the element of that name stays, as the
+        // file is not written. The markup is parsed once, here (a file cache can be large).
+        if (!pFile->AddXmlToNodes(L"/project", sMarkup))
+            return;
         SaveProjectFile(*pFile);
     }
     catch (const QM::Base::CException&)
