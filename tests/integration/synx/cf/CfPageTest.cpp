@@ -248,3 +248,51 @@ TEST_F(CfPage, TheSaveDialogRefusesIllegalAndTakenNamesAndAcceptsTheEmptyName)
     EXPECT_TRUE(Win::IsFile(UserStandard(L"")));
     EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
 }
+
+// The page's windows go with the dialog's page host; showing the page again, after another page
+// or in a new dialog, builds them afresh over the same standards, and OK saves as Apply does.
+TEST_F(CfPage, ThePageShownAgainHasItsListsAndGridWholeAndOkSavesTheStandard)
+{
+    const auto check = [&](CCFSettingsTab& page, const char* szWhen)
+    {
+        SCOPED_TRACE(szWhen);
+        EXPECT_EQ(Entries(page.GetStandardList()), (VS{L"Default", L"PSR-12"}));
+        EXPECT_EQ(Entries(page.GetLanguageList()), (VS{L"Common", L"CSS", L"HTML", L"JavaScript", L"PHP"}));
+        EXPECT_EQ(page.GetLanguageList().GetSelectedText(), L"Common");
+        const auto rows = Rows(page);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].second.size(), 3u);
+    };
+    OnPage(
+        [&](QM::SDK::CQMPreferencesDlg& dialog, CCFSettingsTab& page)
+        {
+            check(page, "first shown");
+            Choose(page.GetStandardList(), L"PSR-12");
+            QM::SDK::IPreferenceTab* pOther = App().GetASManager()->GetPreferenceTab(L"Editor/Settings");
+            ASSERT_NE(pOther, nullptr);
+            dialog.SelectPage(pOther, false);
+            EXPECT_EQ(page.GetPropertyList(), nullptr);
+            dialog.SelectPage(&page, false);
+            check(page, "shown after another page");
+            // Nothing recorded yet: the first entry again.
+            EXPECT_EQ(page.GetStandardList().GetSelectedText(), L"Default");
+        });
+    OnPage(
+        [&](QM::SDK::CQMPreferencesDlg&, CCFSettingsTab& page)
+        {
+            check(page, "in a new dialog");
+            Choose(page.GetStandardList(), L"PSR-12");
+            EXPECT_EQ(Variable(L"cf_space_instead_tabs")->GetInt(), 1);
+            Variable(L"cf_tab_size")->SetInt(2, false, true);
+        },
+        Win::IDOK);
+    EXPECT_EQ(App().GetRegistryManager()->ReadString(L"cfstandard", L""), L"PSR-12");
+    EXPECT_EQ(Variable(L"cf_tab_size")->GetInt(), 2);
+    const std::string sFile = Win::ReadWholeFile(UserStandard(L"PSR-12"));
+    EXPECT_NE(sFile.find("\t<var name=\"cf_tab_size\" value=\"2\"/>\n"), std::string::npos) << sFile;
+    EXPECT_NE(sFile.find("\t<var name=\"cf_space_instead_tabs\" value=\"1\"/>\n"), std::string::npos) << sFile;
+    // The next opening starts on the standard recorded.
+    OnPage([&](QM::SDK::CQMPreferencesDlg&, CCFSettingsTab& page)
+           { EXPECT_EQ(page.GetStandardList().GetSelectedText(), L"PSR-12"); });
+    EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
+}
