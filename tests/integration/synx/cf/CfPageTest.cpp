@@ -288,6 +288,8 @@ TEST_F(CfPage, ThePageShownAgainHasItsListsAndGridWholeAndOkSavesTheStandard)
         Win::IDOK);
     EXPECT_EQ(App().GetRegistryManager()->ReadString(L"cfstandard", L""), L"PSR-12");
     EXPECT_EQ(Variable(L"cf_tab_size")->GetInt(), 2);
+    // Kept among the preferences, where the next start reads it.
+    EXPECT_EQ(App().GetRegistryManager()->ReadString(L"Variables", L"cf_tab_size"), L"INT:2");
     const std::string sFile = Win::ReadWholeFile(UserStandard(L"PSR-12"));
     EXPECT_NE(sFile.find("\t<var name=\"cf_tab_size\" value=\"2\"/>\n"), std::string::npos) << sFile;
     EXPECT_NE(sFile.find("\t<var name=\"cf_space_instead_tabs\" value=\"1\"/>\n"), std::string::npos) << sFile;
