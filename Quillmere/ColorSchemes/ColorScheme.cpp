@@ -5,13 +5,13 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/helpers/DataFiles.h"
 #include "Lib/helpers/PathHelpers.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
-#include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 #include "Win/Registry.h"
@@ -85,22 +85,7 @@ void CreateFolderQuietly(const std::wstring& sFolder)
 // The scheme files of a folder (name and title), in the order the folder lists them.
 std::vector<std::pair<std::wstring, std::wstring>> SchemeFiles(const std::wstring& sFolder)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> aFiles;
-    if (!Win::IsDirectory(sFolder))
-        return aFiles;
-    try
-    {
-        const std::wstring sExtension = kSchemeExtension;
-        for (const Win::SDirEntry& entry : Win::ListDirectory(sFolder, L"*.qmcs"))
-            if (!entry.bIsFolder)
-                aFiles.emplace_back(entry.sName,
-                                    entry.sName.substr(0, entry.sName.size() - sExtension.size()));
-    }
-    catch (const std::exception& e)
-    {
-        QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Colour schemes: ") + e.what());
-    }
-    return aFiles;
+    return ListDataFiles(sFolder, kSchemeExtension, "Colour schemes");
 }
 
 } // namespace
@@ -526,37 +511,8 @@ const SSchemeContent* CCSManager::FindBuiltIn(const std::wstring& sName)
 
 void CCSManager::OnPortableSwitch(int nPortable)
 {
-    const std::wstring sNew = CollapseDoubledSlashes(GetUserSchemeFolder());
-    std::wstring sOld;
-    if (nPortable != 0)
-    {
-        try
-        {
-            sOld = Win::GetUserDataFolder() + L"/" + kSchemeFolder;
-        }
-        catch (const std::exception& e)
-        {
-            QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Colour schemes: ") + e.what());
-            return;
-        }
-    }
-    else
-        sOld = ProgramFolder() + kShippedFolder;
-    sOld = CollapseDoubledSlashes(sOld);
-    if (sOld == sNew)
-        return;
-    CreateFolderQuietly(sNew);
-    for (const auto& [sName, sTitle] : SchemeFiles(sOld))
-    {
-        try
-        {
-            Win::WriteFileAtomic(sNew + sName, Win::ReadWholeFile(sOld + sName));
-        }
-        catch (const std::exception& e)
-        {
-            QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Colour scheme not copied: ") + e.what());
-        }
-    }
+    CopyDataFilesOnPortableSwitch(nPortable, GetUserSchemeFolder(), ProgramFolder(), kSchemeFolder, kSchemeExtension,
+                                  "Colour schemes");
 }
 
 } // namespace QM::SDK

@@ -3,13 +3,13 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Lib/helpers/DataFiles.h"
 #include "Lib/helpers/PathHelpers.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
-#include "Win/Folders.h"
 #include "Win/Gui/MessageBox.h"
 
 #include <boost/bind/bind.hpp>
@@ -40,21 +40,7 @@ void Log(const std::string& sText)
 // The standard files of a folder (file name, title).
 std::vector<std::pair<std::wstring, std::wstring>> StandardFiles(const std::wstring& sFolder)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> aFiles;
-    if (!Win::IsDirectory(sFolder))
-        return aFiles;
-    try
-    {
-        const std::size_t nExtension = std::wstring(kExtension).size();
-        for (const Win::SDirEntry& entry : Win::ListDirectory(sFolder, L"*.cfs"))
-            if (!entry.bIsFolder && entry.sName.size() >= nExtension)
-                aFiles.emplace_back(entry.sName, entry.sName.substr(0, entry.sName.size() - nExtension));
-    }
-    catch (const std::exception& e)
-    {
-        Log(e.what());
-    }
-    return aFiles;
+    return ListDataFiles(sFolder, kExtension, "Format standards");
 }
 
 // Adds the (name, value) rows to values; a key already there keeps its first value.
@@ -234,45 +220,9 @@ void CCFStandardsStore::DeleteStandard(const std::wstring& sName)
 
 void CCFStandardsStore::OnPortableSwitch(int nPortable)
 {
-    if (!m_pApp)
-        return;
-    const std::wstring sTo = CollapseDoubledSlashes(GetUserFolder());
-    std::wstring sFrom;
-    if (nPortable != 0)
-    {
-        try
-        {
-            sFrom = EnsureTrailingSlash(Win::GetUserDataFolder()) + kUserFolder;
-        }
-        catch (const std::exception& e)
-        {
-            Log(e.what());
-            return;
-        }
-    }
-    else
-        sFrom = GetShippedFolder();
-    sFrom = CollapseDoubledSlashes(sFrom);
-    if (sFrom == sTo)
-        return;
-    try
-    {
-        Win::CreateFolder(sTo, true);
-    }
-    catch (const std::exception& e)
-    {
-        Log(e.what());
-        return;
-    }
-    for (const auto& [sFile, sTitle] : StandardFiles(sFrom))
-        try
-        {
-            Win::WriteFileAtomic(sTo + sFile, Win::ReadWholeFile(sFrom + sFile));
-        }
-        catch (const std::exception& e)
-        {
-            Log(std::string("not copied: ") + e.what());
-        }
+    if (m_pApp)
+        CopyDataFilesOnPortableSwitch(nPortable, GetUserFolder(), m_pApp->GetProgramFolder(), kUserFolder, kExtension,
+                                      "Format standards");
 }
 
 } // namespace QM::SyntaxParser
