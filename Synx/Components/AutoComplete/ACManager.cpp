@@ -3,6 +3,9 @@
 #include "Interface/Editor/IACItem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace QM::SyntaxParser
 {
@@ -93,27 +96,117 @@ std::shared_ptr<IACHandler> CACManager::FindHandler(const std::wstring& sName)
     return {};
 }
 
+namespace
+{
+
+// An entry as the sort sees it. Eight characters of the key ride along packed into two words,
+// those after the part that every key of the list shares (a list narrowed by what was typed
+// shares a lot), so most comparisons are settled without reading the key in its entry, which
+// lies somewhere on the heap.
+struct SKeyed
+{
+    std::uint64_t nHead0;
+    std::uint64_t nHead1;
+    const wchar_t* pKey;
+    std::uint32_t nLength;
+    // The packed words hold the whole rest of the key: equal words leave only the lengths.
+    bool bWhole;
+    int nWeight;
+    std::uint32_t nIndex;
+};
+
+constexpr std::size_t kHeadChars = 8;
+// How far ahead the passes over the entries ask for memory.
+constexpr std::size_t kAhead = 8;
+
+// Sixteen bits a character, in the order of the whole keys. From the first character above
+// U+FFFE on every place holds the top value: two keys that reach such a character at the same
+// place pack equal from there, and the keys themselves decide.
+void PackHead(std::size_t nFrom, SKeyed& keyed)
+{
+    const std::wstring_view sKey(keyed.pKey, keyed.nLength);
+    std::uint64_t aWords[2] = {0, 0};
+    bool bSaturated = false;
+    for (std::size_t i = 0; i < kHeadChars; ++i)
+    {
+        std::uint64_t ch = 0;
+        if (bSaturated)
+            ch = 0xFFFF;
+        else if (nFrom + i < sKey.size())
+        {
+            ch = std::uint32_t(sKey[nFrom + i]);
+            if (ch >= 0xFFFF)
+            {
+                ch = 0xFFFF;
+                bSaturated = true;
+            }
+        }
+        aWords[i / 4] = (aWords[i / 4] << 16) | ch;
+    }
+    keyed.nHead0 = aWords[0];
+    keyed.nHead1 = aWords[1];
+    keyed.bWhole = !bSaturated && sKey.size() <= nFrom + kHeadChars;
+}
+
+bool KeyedBefore(const SKeyed& a, const SKeyed& b)
+{
+    if (a.nWeight != b.nWeight)
+        return a.nWeight > b.nWeight;
+    if (a.nHead0 != b.nHead0)
+        return a.nHead0 < b.nHead0;
+    if (a.nHead1 != b.nHead1)
+        return a.nHead1 < b.nHead1;
+    if (a.bWhole && b.bWhole)
+    {
+        // The longer one goes on with characters 0 only: the shorter one is its beginning.
+        if (a.nLength != b.nLength)
+            return a.nLength < b.nLength;
+    }
+    else
+    {
+        const int nOrder = std::wstring_view(a.pKey, a.nLength).compare(std::wstring_view(b.pKey, b.nLength));
+        if (nOrder != 0)
+            return nOrder < 0;
+    }
+    // Equal entries keep the order they were collected in.
+    return a.nIndex < b.nIndex;
+}
+
+} // namespace
+
 void CACManager::SortAndCompact(TACItems& aItems)
 {
+    if (aItems.empty())
+        return;
     // Weight and key are read once per entry, not once per comparison: the entries are asked
-    // through their interface, and a list may hold tens of thousands of them.
-    struct SKeyed
-    {
-        int nWeight;
-        const std::wstring* pKey;
-        std::size_t nIndex;
-    };
-    std::vector<SKeyed> aKeyed;
-    aKeyed.reserve(aItems.size());
+    // through their interface, and a list may hold tens of thousands of them. Entries lie
+    // anywhere on the heap, so each pass asks for the memory of the entry a few places ahead
+    // while it works on this one.
+    std::vector<SKeyed> aKeyed(aItems.size());
+    const std::wstring& sFirst = aItems.front()->GetKeyText();
+    std::size_t nShared = sFirst.size();
     for (std::size_t i = 0; i < aItems.size(); ++i)
-        aKeyed.push_back({aItems[i]->GetSortPriority(), &aItems[i]->GetKeyText(), i});
-    std::stable_sort(aKeyed.begin(), aKeyed.end(),
-                     [](const SKeyed& a, const SKeyed& b)
-                     {
-                         if (a.nWeight != b.nWeight)
-                             return a.nWeight > b.nWeight;
-                         return *a.pKey < *b.pKey;
-                     });
+    {
+        if (i + kAhead < aItems.size())
+            __builtin_prefetch(aItems[i + kAhead].get());
+        SKeyed& keyed = aKeyed[i];
+        const std::wstring& sKey = aItems[i]->GetKeyText();
+        keyed.pKey = sKey.data();
+        keyed.nLength = std::uint32_t(sKey.size());
+        keyed.nWeight = aItems[i]->GetSortPriority();
+        keyed.nIndex = std::uint32_t(i);
+        nShared = std::size_t(
+            std::mismatch(sFirst.begin(), sFirst.begin() + std::ptrdiff_t(nShared), sKey.begin(), sKey.end()).first -
+            sFirst.begin());
+    }
+    for (std::size_t i = 0; i < aKeyed.size(); ++i)
+    {
+        if (i + kAhead < aKeyed.size())
+            __builtin_prefetch(aKeyed[i + kAhead].pKey + nShared);
+        PackHead(nShared, aKeyed[i]);
+    }
+    // The index settles every tie, so the plain sort gives the stable order.
+    std::sort(aKeyed.begin(), aKeyed.end(), KeyedBefore);
     TACItems aSorted;
     aSorted.reserve(aItems.size());
     for (const SKeyed& keyed : aKeyed)
@@ -124,6 +217,8 @@ void CACManager::SortAndCompact(TACItems& aItems)
     std::size_t nKept = 0;
     for (std::size_t i = 0; i < aItems.size(); ++i)
     {
+        if (i + kAhead < aItems.size())
+            __builtin_prefetch(aItems[i + kAhead].get());
         const bool bDrop = i + 1 < aItems.size() && aItems[i + 1]->IsEqual(aItems[i]);
         if (!bDrop)
         {

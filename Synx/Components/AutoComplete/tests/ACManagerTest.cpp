@@ -175,14 +175,25 @@ TEST(ACManager, EntriesSortByWeightThenOrdinalKeyAndARunOfEqualOnesLeavesItsLast
 // neighbour, the earlier of two equal entries and comparing again at the same place.
 TEST(ACManager, CompactingInOnePassMatchesDroppingOneDuplicateAtATime)
 {
+    // Keys that agree in their first eight characters or differ only after them, prefixes of one
+    // another, and characters beyond U+FFFF next to those just below: the sort settles most
+    // comparisons on the keys' first characters and must still give the order of the whole keys.
+    const std::wstring aKeys[] = {
+        L"", L"a", L"b", L"c", L"Z", L"ab", L"abcdefgh", L"abcdefghi", L"abcdefghj", L"abcdefgi",
+        L"abcdefg", L"array_key_exists", L"array_key_first", L"\U00010000b", L"\U00010001a", L"\uFFFFa",
+        L"\uFFFFb", L"\uFFFEz", L"a\U00010000", L"a\uFFFF\U00010000", L"abcdefgh\U00010000"};
     std::mt19937 random(65);
     for (int nRound = 0; nRound < 300; ++nRound)
     {
         const int nCount = int(random() % 60);
+        // A third of the rounds on three keys, so runs of equal neighbours are common; a third
+        // with every key behind one shared beginning, as in a list narrowed by typing.
+        const bool bFew = nRound % 3 == 0;
+        const std::wstring sShared = nRound % 3 == 2 ? L"array_" : L"";
         TACItems aIn;
         for (int i = 0; i < nCount; ++i)
-            aIn.push_back(Item(std::wstring(1, wchar_t(L'a' + random() % 3)), random() % 4 == 0 ? 10 : 0,
-                               int(random() % 2), std::to_wstring(i)));
+            aIn.push_back(Item(sShared + aKeys[bFew ? 1 + random() % 3 : random() % std::size(aKeys)],
+                               random() % 4 == 0 ? 10 : 0, int(random() % 2), std::to_wstring(i)));
         TACItems aModel = aIn;
         SortAndEraseOneByOne(aModel);
         TACItems aOut = aIn;

@@ -11,15 +11,23 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IACItemFactory.h"
+#include "Interface/SyntaxParser/IColorHTCommand.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/AutoComplete/XmlHtml/XmlACItem.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+
+#include <QRect>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 using TItem = std::shared_ptr<QM::Editor::IACItem>;
@@ -399,4 +408,64 @@ TEST_F(ACItemsTest, AChosenFileIsWrittenRelativeAndEncodedIntoTheValueOrUrl)
     m_responder.Push(Win::IDCANCEL);
     EXPECT_EQ(Apply(pHost, L"<img src=\"a|\">", m_pFactory->CreateFileBrowseItem(L"Browse...", L"")),
               L"<img src=\"a|\">");
+}
+
+namespace
+{
+
+// Stands for the HTML toolbar's colour command: notes where the entry asks for the picker and
+// for which range, and picks nothing.
+struct SColourRequest
+{
+    int nScreenX, nScreenY, nStartX, nStartY, nEndX, nEndY;
+};
+std::vector<SColourRequest> g_aColourRequests;
+
+class CFixtureColorCommand : public QM::SDK::CEmptyCmd, public IColorHTCommand
+{
+public:
+    CFixtureColorCommand() : CEmptyCmd(L"Color") {}
+    std::wstring GetCommandName() override { return L"Color"; }
+    void PickColor(int nScreenX, int nScreenY, int nStartX, int nStartY, int nEndX, int nEndY) override
+    {
+        g_aColourRequests.push_back({nScreenX, nScreenY, nStartX, nStartY, nEndX, nEndY});
+    }
+};
+
+} // namespace
+
+TEST_F(ACItemsTest, TheColourEntryAsksTheHostsColourCommandForTheColourWordAtTheCaret)
+{
+    CQuillmereDoc* pHost = Open(L"colour.css", "");
+    ASSERT_NE(pHost, nullptr);
+    // Without the colour command the entry does nothing.
+    EXPECT_EQ(Apply(pHost, L"a { color: #ff|0000; }", m_pFactory->CreateColorPickItem(L"Pick color...", L"")),
+              L"a { color: #ff|0000; }");
+
+    QM::SDK::ICommand* pCommand = new CFixtureColorCommand;
+    DocTest::Host().GetMainFrame()->GetCommandsStorage()->AddCommand(pCommand, 0);
+    struct SCase
+    {
+        const wchar_t* szText;
+        int nStartX, nEndX;
+    };
+    // Back over the word and "#", forward over the word; "-" and ":" end it.
+    const SCase aCases[] = {
+        {L"a { color: #ff|0000; }", 11, 18},
+        {L"a { color: |; }", 11, 11},
+        {L"a { border-co|lor: x; }", 11, 16},
+    };
+    QWidget* pView = DocTest::ViewOf(pHost)->GetWidget();
+    const QRect screen(pView->mapToGlobal(QPoint(0, 0)), pView->size());
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szText));
+        g_aColourRequests.clear();
+        // The picker writes the colour; the entry itself writes nothing.
+        EXPECT_EQ(Apply(pHost, c.szText, m_pFactory->CreateColorPickItem(L"Pick color...", L"")), c.szText);
+        ASSERT_EQ(g_aColourRequests.size(), 1u);
+        const SColourRequest& r = g_aColourRequests.front();
+        EXPECT_EQ(std::vector<int>({r.nStartX, r.nStartY, r.nEndX, r.nEndY}), std::vector<int>({c.nStartX, 0, c.nEndX, 0}));
+        EXPECT_TRUE(screen.contains(r.nScreenX, r.nScreenY)) << r.nScreenX << "," << r.nScreenY;
+    }
 }
