@@ -1,7 +1,9 @@
 // What the preview costs when documents open: the running host opens 50 small documents one
 // after the other (each in its own frame, activated, so the preview builds its frame storage)
-// with PagePeek.so's component in place, and again without it. Reported: the median time of a
-// round of 50 for each, and their ratio against the target (at most 1.10).
+// with PagePeek.so's component in place, and again without it, in pairs of rounds. Reported, in
+// processor time (the measure the target is read in: a busy machine moves it least) and in
+// clock time: the median of a round of 50 for each, and the median of the pairs' ratios against
+// the target (at most 1.10).
 //   build/bin/bench_frame_attach
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -15,6 +17,7 @@
 #include "bench/BenchSupport.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,8 +28,15 @@ namespace
 
 constexpr int kDocuments = 50;
 
-std::vector<double> g_with;
-std::vector<double> g_without;
+// Per round, in milliseconds: the time on the clock and the processor time of the whole
+// program (all its threads), which the other programs of a busy machine disturb less.
+struct SRound
+{
+    double wall = 0;
+    double cpu = 0;
+};
+std::vector<SRound> g_with;
+std::vector<SRound> g_without;
 
 const std::vector<std::wstring>& Files()
 {
@@ -64,45 +74,77 @@ void SetPreview(bool bWanted)
     pComponent->InitComponent(&app);
 }
 
-double OpenRound()
+double ProcessCpuMs()
 {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+SRound OpenRound()
+{
+    const double cpuStart = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (const std::wstring& sPath : Files())
         DocTest::Manager().OpenDocument(sPath, nullptr, true);
     DocTest::Pump(0);
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = ProcessCpuMs();
     DocTest::Manager().CloseAll()->Close();
     DocTest::Pump(0);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return SRound{std::chrono::duration<double, std::milli>(end - start).count(), cpuEnd - cpuStart};
 }
 
+// One iteration is a pair of rounds, one with the preview and one without, in turns of which
+// goes first: a machine that grows busier over the run weighs on both kinds alike, and each
+// pair gives a ratio of its own.
 void BM_OpenDocuments(benchmark::State& state)
 {
-    const bool bPreview = state.range(0) != 0;
     DocTest::Host();
     Files();
     OpenRound(); // warms the caches of both kinds alike
+    bool bPreviewFirst = false;
     for (auto _ : state)
     {
-        // Rounds with and without the preview alternate, so the machine's moods fall on both.
-        SetPreview(bPreview);
-        const double ms = OpenRound();
-        state.SetIterationTime(ms / 1000.0);
-        (bPreview ? g_with : g_without).push_back(ms);
+        SRound aRounds[2];
+        for (const bool bPreview : {bPreviewFirst, !bPreviewFirst})
+        {
+            SetPreview(bPreview);
+            aRounds[bPreview ? 1 : 0] = OpenRound();
+        }
+        g_without.push_back(aRounds[0]);
+        g_with.push_back(aRounds[1]);
+        state.SetIterationTime((aRounds[0].wall + aRounds[1].wall) / 1000.0);
+        bPreviewFirst = !bPreviewFirst;
     }
     SetPreview(true);
-    state.SetLabel(bPreview ? "with PagePeek" : "without PagePeek");
+    state.SetLabel("a round with PagePeek and one without");
 }
-BENCHMARK(BM_OpenDocuments)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocuments)->Iterations(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The median of one measure of the rounds, and the median of its ratios with / without over
+// the pairs.
+void ReportMeasure(const char* pszWhat, double SRound::*pMeasure)
+{
+    std::vector<double> vWith, vWithout, vRatios;
+    for (std::size_t i = 0; i < g_with.size(); ++i)
+    {
+        vWith.push_back(g_with[i].*pMeasure);
+        vWithout.push_back(g_without[i].*pMeasure);
+        vRatios.push_back(g_with[i].*pMeasure / g_without[i].*pMeasure);
+    }
+    std::printf("opening %d documents, %s: median %.1f ms with PagePeek, %.1f ms without; median ratio of %zu "
+                "pairs %.3f (target <= 1.10)\n",
+                kDocuments, pszWhat, QM::Bench::Percentile(vWith, 0.5), QM::Bench::Percentile(vWithout, 0.5),
+                vRatios.size(), QM::Bench::Percentile(vRatios, 0.5));
+}
 
 void Report()
 {
-    if (g_with.empty() || g_without.empty())
+    if (g_with.empty() || g_with.size() != g_without.size())
         return;
-    const double with = QM::Bench::Percentile(g_with, 0.5);
-    const double without = QM::Bench::Percentile(g_without, 0.5);
-    std::printf("opening %d documents: median %.1f ms with PagePeek, %.1f ms without; ratio %.3f (target <= 1.10)\n",
-                kDocuments, with, without, with / without);
+    ReportMeasure("processor time", &SRound::cpu);
+    ReportMeasure("clock time", &SRound::wall);
     DocTest::StopHost();
 }
 

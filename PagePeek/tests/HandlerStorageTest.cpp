@@ -9,6 +9,8 @@
 
 #include <boost/function.hpp>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,81 @@ TEST(HandlerStorageTest, HandlerManagerKeepsThreeStoragesUnderTheModeCaptions)
     EXPECT_EQ(log, (std::vector<std::string>{"o+", "h+", "o-", "h-", "o+", "h+", "o-", "h-"}));
     pInspector->RemoveHandler(&handler);
     pInspector->RemoveHandlerFrom(&observer, pInspector->GetBroadcastHandlers());
+}
+
+TEST(HandlerStorageTest, RandomSequencesFollowASimpleModel)
+{
+    // The model: three plain lists; an invocation is heard by every enabled broadcast handler
+    // in order, then by the first enabled primary handler, else the first enabled secondary one.
+    for (unsigned nSeed = 1; nSeed <= 20; ++nSeed)
+    {
+        std::mt19937 random(nSeed);
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<CLogHandler>> vHandlers;
+        for (int i = 0; i < 5; ++i)
+            vHandlers.push_back(std::make_unique<CLogHandler>(std::to_string(i), &log));
+        Storage storage;
+        Storage::HandlerList* apLists[3] = {&storage.GetHandlers(), &storage.GetSecondaryHandlers(),
+                                            &storage.GetBroadcastHandlers()};
+        std::vector<IModeViewHandler*> aModel[3];
+        for (int nStep = 0; nStep < 300; ++nStep)
+        {
+            const int nList = int(random() % 3);
+            IModeViewHandler* pHandler = vHandlers[random() % vHandlers.size()].get();
+            const std::string sWhere = "seed " + std::to_string(nSeed) + ", step " + std::to_string(nStep);
+            switch (random() % 4)
+            {
+            case 0:
+                if (nList == 0)
+                    storage.AddHandler(pHandler);
+                else
+                    storage.AddHandlerTo(pHandler, *apLists[nList]);
+                if (std::find(aModel[nList].begin(), aModel[nList].end(), pHandler) == aModel[nList].end())
+                    aModel[nList].push_back(pHandler);
+                break;
+            case 1:
+                if (nList == 0)
+                    storage.RemoveHandler(pHandler);
+                else
+                    storage.RemoveHandlerFrom(pHandler, *apLists[nList]);
+                if (auto it = std::find(aModel[nList].begin(), aModel[nList].end(), pHandler);
+                    it != aModel[nList].end())
+                    aModel[nList].erase(it);
+                break;
+            case 2:
+                static_cast<CLogHandler*>(pHandler)->m_bEnabled = !pHandler->IsEnabled();
+                break;
+            default:
+            {
+                std::vector<std::string> expected;
+                for (IModeViewHandler* p : aModel[2])
+                    if (p->IsEnabled())
+                        expected.push_back(static_cast<CLogHandler*>(p)->m_sName + "+");
+                IModeViewHandler* pChosen = nullptr;
+                for (int nChoice : {0, 1})
+                    for (IModeViewHandler* p : aModel[nChoice])
+                        if (!pChosen && p->IsEnabled())
+                            pChosen = p;
+                if (pChosen)
+                    expected.push_back(static_cast<CLogHandler*>(pChosen)->m_sName + "+");
+                log.clear();
+                bool bMissing = false;
+                try
+                {
+                    storage.InvokeHandler([](IModeViewHandler* p) { p->OnModeActivated(CLogHandler::Doc()); });
+                }
+                catch (const CMissingHandlersException&)
+                {
+                    bMissing = true;
+                }
+                ASSERT_EQ(log, expected) << sWhere;
+                ASSERT_EQ(bMissing, pChosen == nullptr) << sWhere;
+            }
+            }
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(*apLists[i], aModel[i]) << sWhere << ", list " << i;
+        }
+    }
 }
 
 } // namespace

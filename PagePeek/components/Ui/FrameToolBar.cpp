@@ -206,7 +206,8 @@ int CFrameToolBar::AddButton(QM::SDK::ICommand* pCmd, std::shared_ptr<void> pOwn
     if (!pCmd || !m_pToolBar)
         return 0;
     // The host's command storage owns the button from here on, as every command it holds.
-    auto* pButton = new CCustomButton(m_pUIManager, pCmd, std::move(pOwner), nRightAligned != 0);
+    auto* pButton =
+        new CCustomButton(m_pUIManager, pCmd, std::move(pOwner), nRightAligned != 0, m_pFrameStorage->GetFrame());
     QM::SDK::ICommand* pFace = pButton;
     m_pToolBar->AddButton(pFace, -1, Win::RECT{}, 0);
     const std::wstring sCaption = pCmd->GetCaption();

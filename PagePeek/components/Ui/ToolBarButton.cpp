@@ -291,9 +291,10 @@ bool CNavGoHttpButton::GetChecked(bool* pbChecked)
 // ---- CCustomButton -------------------------------------------------------------------------------
 
 CCustomButton::CCustomButton(CUIManager* pUIManager, QM::SDK::ICommand* pCmd, std::shared_ptr<void> pOwner,
-                             bool bRightAligned)
+                             bool bRightAligned, QM::SDK::IChildFrame* pFrame)
     : CToolBarButton(pUIManager, pCmd ? pCmd->GetCaption() : std::wstring(), bRightAligned),
-      QM::SDK::CEmptyCmd(pCmd ? pCmd->GetCaption() : std::wstring()), m_pCmd(pCmd), m_pOwner(std::move(pOwner))
+      QM::SDK::CEmptyCmd(pCmd ? pCmd->GetCaption() : std::wstring()), m_pCmd(pCmd), m_pOwner(std::move(pOwner)),
+      m_pFrame(pFrame)
 {
 }
 

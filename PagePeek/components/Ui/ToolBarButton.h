@@ -237,8 +237,10 @@ private:
 class CCustomButton : public CToolBarButton, public QM::SDK::CEmptyCmd
 {
 public:
-    // pOwner keeps what the command needs alive while the button exists.
-    CCustomButton(CUIManager* pUIManager, QM::SDK::ICommand* pCmd, std::shared_ptr<void> pOwner, bool bRightAligned);
+    // pOwner keeps what the command needs alive while the button exists; pFrame is the frame
+    // whose toolbar shows it.
+    CCustomButton(CUIManager* pUIManager, QM::SDK::ICommand* pCmd, std::shared_ptr<void> pOwner, bool bRightAligned,
+                  QM::SDK::IChildFrame* pFrame);
 
     // The wrapped command's face.
     std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override;
@@ -246,6 +248,10 @@ public:
     Win::HICON GetImageResourceId() override;
     void Execute(int nArg) override;
     void UpdateUI(Win::CCmdUI* pCmdUI) override;
+    // The frame bounds the button's life. It also keeps the command storage from taking the
+    // button of another frame with the same caption for this one: that one goes with its own
+    // toolbar, and this frame's button would stop acting then.
+    std::intptr_t GetOwnerFrame() override { return reinterpret_cast<std::intptr_t>(m_pFrame); }
     // (GetCommandName: "CToolBarButton" as a frame command, "CEmptyCmd" as a command.)
     using CToolBarButton::Execute;
     using CToolBarButton::UpdateUI;
@@ -259,6 +265,7 @@ protected:
 private:
     QM::SDK::ICommand* m_pCmd;
     std::shared_ptr<void> m_pOwner;
+    QM::SDK::IChildFrame* m_pFrame;
 };
 
 } // namespace QM::PagePeek

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,79 @@ TEST_F(FrameStorageHost, FrameWithoutModesHasNoModeToolbarAndDoesNotSwitch)
     pStorage->SwitchToGroup(0);
     EXPECT_EQ(pStorage->GetGroupViewStorage(), nullptr);
     EXPECT_EQ(pStorage->GetModeToolBar(), nullptr);
+}
+
+TEST_F(FrameStorageHost, RandomSwitchesFollowASimpleModel)
+{
+    for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
+    {
+        QM::PagePeek::CFrameStorage* pStorage = Prepare(L"page" + std::to_wstring(nSeed) + L".html");
+        ASSERT_NE(pStorage, nullptr);
+        std::mt19937 random(nSeed);
+        // The model: the current key and which modes can be switched to.
+        int nCurrent = 0;
+        bool abAvailable[3] = {true, true, true};
+        std::vector<std::string> expected;
+        auto switchTo = [&](int nKey)
+        {
+            if (nKey < 0 || nKey >= 3 || !abAvailable[nKey] || nKey == nCurrent)
+                return;
+            expected.push_back("-" + std::to_string(nCurrent));
+            expected.push_back("+" + std::to_string(nKey));
+            nCurrent = nKey;
+        };
+        auto step = [&](bool bForward)
+        {
+            for (int i = 1; i <= 3; ++i)
+            {
+                const int nCandidate = ((bForward ? nCurrent + i : nCurrent - i) % 3 + 3) % 3;
+                if (abAvailable[nCandidate])
+                {
+                    switchTo(nCandidate);
+                    return;
+                }
+            }
+        };
+        for (int nStep = 0; nStep < 200; ++nStep)
+        {
+            const int nKey = int(random() % 6) - 1;
+            switch (random() % 6)
+            {
+            case 0:
+                pStorage->SwitchToGroup(nKey);
+                switchTo(nKey);
+                break;
+            case 1: // the frame's keys
+                AltKey(Win::VK_RIGHT);
+                step(true);
+                break;
+            case 2:
+                AltKey(Win::VK_LEFT);
+                step(false);
+                break;
+            case 3:
+                pStorage->ViewNext();
+                step(true);
+                break;
+            case 4:
+                pStorage->ReactivateCurrentGroup();
+                expected.push_back("-" + std::to_string(nCurrent));
+                expected.push_back("+" + std::to_string(nCurrent));
+                break;
+            default:
+                if (nKey >= 0 && nKey < 3)
+                {
+                    abAvailable[nKey] = !abAvailable[nKey];
+                    m_apGroups[nKey]->m_bAvailable = abAvailable[nKey];
+                }
+            }
+            ASSERT_EQ(pStorage->GetCurrentIndex(), nCurrent) << "seed " << nSeed << ", step " << nStep;
+            ASSERT_EQ(pStorage->GetGroupViewStorage(), m_apGroups[nCurrent]);
+        }
+        EXPECT_EQ(m_log, expected) << "seed " << nSeed;
+        DocTest::Manager().CloseAll()->Close();
+        DocTest::Pump();
+    }
 }
 
 } // namespace

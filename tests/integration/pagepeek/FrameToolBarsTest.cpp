@@ -18,6 +18,7 @@
 #include "Win/TcpSocket.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
+#include <boost/signals2/connection.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -345,6 +346,133 @@ TEST_F(FrameToolBarsHost, ModeButtonShowsItsMarkAfterOneUpdate)
         pKit->UpdateButtons();
     EXPECT_FALSE(checked(1));
     EXPECT_TRUE(checked(2));
+}
+
+// A plug-in's command, kept as plug-ins keep theirs: for the program's life.
+class CPluginCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    CPluginCmd() : CEmptyCmd(L"Smarty") {}
+    void Execute(int) override { ++m_nRuns; }
+    int m_nRuns = 0;
+};
+
+TEST_F(FrameToolBarsHost, PluginButtonGoesOnEveryFramesModeToolbar)
+{
+    static CPluginCmd s_cmd;
+    s_cmd.m_nRuns = 0;
+    auto pOwner = std::make_shared<int>(7);
+    // The plug-in decorates each new frame when its mode toolbar is made.
+    std::vector<boost::signals2::scoped_connection> vBars;
+    boost::signals2::scoped_connection frames = UI()->sigFrameStorageCreated.connect(
+        [&](QM::PagePeek::IFrameStorage* pStorage)
+        {
+            vBars.emplace_back(pStorage->sigModeToolBarCreated.connect(
+                [&](QM::PagePeek::IFrameToolBar* pBar) { EXPECT_EQ(pBar->AddButton(&s_cmd, pOwner, 0), 0); }));
+        });
+    QM::PagePeek::CFrameStorage* pFirst = Prepare(L"one.tpl");
+    ASSERT_NE(pFirst, nullptr);
+    QM::SDK::IDocument* pFirstDocument = m_pDocument;
+    QM::PagePeek::CModeSelectToolBar* pFirstBar = pFirst->GetModeSelectToolBar();
+    QM::PagePeek::CFrameStorage* pSecond = Prepare(L"two.tpl");
+    ASSERT_NE(pSecond, nullptr);
+    QM::PagePeek::CModeSelectToolBar* pSecondBar = pSecond->GetModeSelectToolBar();
+
+    std::vector<QM::PagePeek::CCustomButton*> vButtons;
+    for (QM::PagePeek::CModeSelectToolBar* pBar : {pFirstBar, pSecondBar})
+    {
+        ASSERT_EQ(pBar->GetButtonsInfo().size(), 4u) << "three modes and the plug-in's button";
+        const SButtonInfo& record = pBar->GetButtonsInfo().back();
+        auto* pButton = dynamic_cast<QM::PagePeek::CCustomButton*>(record.m_pCommand);
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(pButton->GetCommand(), &s_cmd);
+        EXPECT_EQ(record.m_nWidth, 67);
+        EXPECT_EQ(record.m_nIndex, pBar->FindButton(L"Smarty"));
+        EXPECT_GT(record.m_nIndex, 0);
+        vButtons.push_back(pButton);
+    }
+    EXPECT_NE(vButtons[0], vButtons[1]) << "each frame has a button of its own";
+    EXPECT_EQ(pOwner.use_count(), 3) << "each button keeps the plug-in's owner";
+
+    // A click runs the plug-in's command; the second frame's button still does after the
+    // first frame closed.
+    auto click = [](QM::PagePeek::CModeSelectToolBar* pBar)
+    {
+        auto* pKit = dynamic_cast<Kit::CToolBar*>(pBar->GetToolBar());
+        ASSERT_NE(pKit, nullptr);
+        pKit->SendCommand(pKit->GetButton(pBar->FindButton(L"Smarty"))->GetID());
+        DocTest::Pump(10);
+    };
+    click(pSecondBar);
+    EXPECT_EQ(s_cmd.m_nRuns, 1);
+    ASSERT_TRUE(pFirstDocument->Close());
+    DocTest::Pump();
+    Activate(m_pDocument);
+    click(pSecondBar);
+    EXPECT_EQ(s_cmd.m_nRuns, 2);
+}
+
+// The preview's view storage as the browser sees it: the way to its frame.
+class CBrowserViewStorage : public QM::PagePeek::IViewStorage
+{
+public:
+    explicit CBrowserViewStorage(QM::PagePeek::CFrameStorage* pStorage) : m_pStorage(pStorage) {}
+    QM::PagePeek::CFrameStorage* GetFrameStorage() override { return m_pStorage; }
+
+private:
+    QM::PagePeek::CFrameStorage* m_pStorage;
+};
+
+TEST_F(FrameToolBarsHost, BrowserPreviewsTheSavedFileForcedOnlyAfterAChange)
+{
+    QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.html");
+    ASSERT_NE(pBar, nullptr);
+    CBrowserViewStorage storage(CurrentStorage());
+    m_browser.SetViewStorage(&storage);
+    const std::wstring sPath = m_pDocument->GetTitle();
+    DocTest::Type(DocTest::ViewOf(DocTest::Doc(m_pDocument)), "A");
+    m_browser.UpdateFromDocument();
+    EXPECT_NE(Read(L"page.html").find('A'), std::string::npos) << "saved before it is shown";
+    ASSERT_FALSE(m_browser.m_vVisits.empty());
+    EXPECT_EQ(m_browser.m_vVisits.back(), std::make_pair(sPath, true));
+    m_browser.UpdateFromDocument();
+    EXPECT_EQ(m_browser.m_vVisits.back(), std::make_pair(sPath, false)) << "nothing changed since";
+    // The browser's reports reach the URL box.
+    m_browser.NotifyReload(L"http://r.test/");
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"http://r.test/");
+    m_browser.ShowUrl(L"about:blank");
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"http://r.test/");
+}
+
+TEST_F(FrameToolBarsHost, VirtualHostButtonTurnsThePreviewThroughTheServerOnAndOff)
+{
+    QM::PagePeek::CNavigateToolBar* pBar = NavigateBar(L"page.html");
+    ASSERT_NE(pBar, nullptr);
+    auto pDebugger = std::make_shared<CRecordingDebugger>();
+    QM::Testing::CScopedComponent scoped(DocTest::Host(), pDebugger);
+    QM::PagePeek::CNavGoHttpButton* pButton = nullptr;
+    for (QM::PagePeek::CToolBarButton* pCmd : pBar->GetCommands())
+        if (auto* p = dynamic_cast<QM::PagePeek::CNavGoHttpButton*>(pCmd))
+            pButton = p;
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->GetCaption(), L"Go to virtual host URL");
+    EXPECT_TRUE(pButton->IsRightAligned());
+    EXPECT_FALSE(pBar->IsViaWebServer());
+
+    pButton->Execute(FrameOf(m_pDocument), 0);
+    EXPECT_EQ(pButton->GetFlag(), 1);
+    EXPECT_TRUE(pBar->IsViaWebServer());
+    EXPECT_EQ(pDebugger->m_vAsked, std::vector<std::wstring>{m_pDocument->GetTitle()});
+    EXPECT_EQ(pBar->GetUrlBox()->GetText(), L"http://site.test/served.php");
+    ASSERT_FALSE(m_browser.m_vVisits.empty());
+    EXPECT_EQ(m_browser.m_vVisits.back().first, L"http://site.test/served.php");
+
+    // Off again: the current mode shows its page anew.
+    m_log.clear();
+    pButton->Execute(FrameOf(m_pDocument), 0);
+    EXPECT_EQ(pButton->GetFlag(), 0);
+    EXPECT_FALSE(pBar->IsViaWebServer());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"-0", "+0"}));
 }
 
 } // namespace

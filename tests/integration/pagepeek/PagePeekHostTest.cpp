@@ -214,6 +214,14 @@ TEST_F(PagePeekHost, PluginManagerAdaptsTheDocumentsItAccepts)
     EXPECT_FALSE(pPreview->IsEnabled());
     Activate(pTpl);
     EXPECT_TRUE(pPreview->IsEnabled());
+    // Shown in the preview mode, it sends the frame's preview to the plug-in's rendering, not
+    // through the web server.
+    QM::PagePeek::CNavigateToolBar* pNavigate = CurrentStorage()->GetNavigateToolBar();
+    ASSERT_TRUE(pNavigate && pNavigate->GetUrlBox());
+    pNavigate->SetViaWebServer(true);
+    pPreviewMode->OnModeActivated(pTpl);
+    EXPECT_EQ(pNavigate->GetUrlBox()->GetText(), L"http://127.0.0.1/rendered.html");
+    EXPECT_FALSE(pNavigate->IsViaWebServer());
     // The rejected one has none.
     EXPECT_EQ(pInspectors->GetInspectorHandler(pHtml), nullptr);
     EXPECT_EQ(pInspectors->GetPreviewHandler(pHtml), nullptr);
