@@ -48,7 +48,10 @@ if (strpos($path, '..') === false && is_file($file)) {
     readfile($file);
     exit;
 }
+// With its length: an answer that ends only where the connection closes can race the close
+// in the client, which then asks a second time.
 http_response_code(404);
+header('Content-Length: 8');
 echo 'not here';
 )PHP");
         QDir(sRoot).mkpath(QStringLiteral("files"));

@@ -367,7 +367,7 @@ TEST_F(RemoteImageTest, FailedDownloadsLeaveNoFileAndRefusedNamesAreNeverRequest
             EXPECT_EQ(m_server.Log().size(), nBefore) << c.szWhat;
         }
     }
-    EXPECT_EQ(m_server.CountRequests("/missing.png"), 1);
+    EXPECT_EQ(m_server.CountRequests("/missing.png"), 1) << m_server.Log();
     EXPECT_EQ(m_server.CountRequests("/slow.png"), 1);
     pImage->Release();
 }
