@@ -32,6 +32,8 @@ TEST(HttpGetTest, AnswersComeWithTheirStatusAndBytesWithinTheLimitsAsked)
     const SCase aCases[] = {
         {"a file", "/a.txt", true, 1000, EHttpError::None, 200, "hello there"},
         {"a 404 is an answer", "/none.txt", true, 1000, EHttpError::None, 404, "not here"},
+        {"a body without a length ends with the connection", "/close-ended.txt", true, 1000, EHttpError::None,
+         200, "ends where the connection does"},
         {"a redirect not followed is the answer", "/redirect.png", false, 1000, EHttpError::None, 302, ""},
         {"a body past the cap", "/a.txt", true, 5, EHttpError::TooLarge, 200, ""},
         {"a length said to be past the cap", "/huge.png", true, 1u << 20, EHttpError::TooLarge, 200, ""},

@@ -33,6 +33,7 @@ if ($path === '/slow.png') { sleep(3); }
 if ($path === '/redirect.png') { header('Location: /site-a/logo.png', true, 302); exit; }
 if ($path === '/huge.png') { header('Content-Length: 209715200'); echo str_repeat('x', 1000); exit; }
 if ($path === '/cut.png') { header('Content-Length: 5000'); echo str_repeat('x', 100); exit; }
+if ($path === '/close-ended.txt') { echo 'ends where the connection does'; exit; }
 if ($path === '/trickle.png') {
     while (ob_get_level()) { ob_end_flush(); }
     echo str_repeat('x', 100);
