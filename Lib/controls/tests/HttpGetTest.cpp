@@ -32,9 +32,12 @@ TEST(HttpGetTest, AnswersComeWithTheirStatusAndBytesWithinTheLimitsAsked)
     const SCase aCases[] = {
         {"a file", "/a.txt", true, 1000, EHttpError::None, 200, "hello there"},
         {"a 404 is an answer", "/none.txt", true, 1000, EHttpError::None, 404, "not here"},
+        {"a body without a length ends with the connection", "/close-ended.txt", true, 1000, EHttpError::None,
+         200, "ends where the connection does"},
         {"a redirect not followed is the answer", "/redirect.png", false, 1000, EHttpError::None, 302, ""},
         {"a body past the cap", "/a.txt", true, 5, EHttpError::TooLarge, 200, ""},
         {"a length said to be past the cap", "/huge.png", true, 1u << 20, EHttpError::TooLarge, 200, ""},
+        {"a body cut short of its length", "/cut.png", true, 1u << 20, EHttpError::Network, 200, ""},
     };
     for (const SCase& c : aCases)
     {
@@ -64,6 +67,16 @@ TEST(HttpGetTest, AnswersComeWithTheirStatusAndBytesWithinTheLimitsAsked)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpGet(slow).eError, EHttpError::Timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+
+    // Headers and a first part in time, the rest not: the whole exchange has its own limit.
+    SHttpGet trickle;
+    trickle.sUrl = server.Url("/trickle.png");
+    trickle.nTotalTimeoutMs = 1000;
+    const auto trickleStart = std::chrono::steady_clock::now();
+    const SHttpResult late = HttpGet(trickle);
+    EXPECT_EQ(late.eError, EHttpError::Timeout) << ToUtf8(late.sError);
+    EXPECT_TRUE(late.body.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - trickleStart, std::chrono::milliseconds(2500));
 }
 
 TEST(HttpGetTest, OnlyHttpAndHttpsAddressesAreFetched)

@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 using namespace Win;
@@ -114,6 +115,62 @@ TEST(ImageGridTest, TheMouseAndTheArrowKeysMoveTheHoveredCell)
     MoveTo(pGrid, SGridInPopup::Cell(1, 0));
     QTest::mouseClick(pGrid, Qt::LeftButton, Qt::NoModifier, SGridInPopup::Cell(1, 0));
     EXPECT_EQ(f.nClicks, 1);
+}
+
+TEST(ImageGridTest, RandomMovesAndKeysHoverTheCellASimpleModelNames)
+{
+    SGridInPopup f(1);
+    QWidget* pGrid = f.pGridWnd->GetWidget();
+    QWidget* pPopup = f.pPopup->GetWnd()->GetWidget();
+    ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == f.pPopup->GetWnd(); }));
+    const unsigned nSeed = 6907;
+    std::mt19937 random(nSeed);
+    // The model: eight cells in four columns at a pitch of 23 pixels; none is -1.
+    int nModel = -1;
+    QPoint lastMouse(-1, -1);
+    const Qt::Key aKeys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    const int aSteps[] = {-1, 1, -4, 4};
+    for (int nStep = 0; nStep < 150; ++nStep)
+    {
+        std::string sWhat;
+        if (random() % 2 == 0)
+        {
+            QPoint pt(int(random() % 98), int(random() % 50));
+            if (pt == lastMouse)
+                pt.rx() = (pt.x() + 1) % 98;
+            lastMouse = pt;
+            MoveTo(pGrid, pt);
+            const int nColumn = pt.x() / 23, nRow = pt.y() / 23;
+            nModel = nColumn < 4 ? nColumn + nRow * 4 : -1;
+            sWhat = "mouse " + std::to_string(pt.x()) + "," + std::to_string(pt.y());
+        }
+        else
+        {
+            const int k = int(random() % 4);
+            QTest::keyClick(pPopup, aKeys[k]);
+            nModel += aSteps[k];
+            sWhat = "key " + std::to_string(k);
+        }
+        if (nModel < 0 || nModel >= 8)
+            nModel = -1;
+        ASSERT_EQ(f.pGridWnd->GetHoverIndex(), nModel) << "seed " << nSeed << ", step " << nStep << ": " << sWhat;
+    }
+    // What is painted follows: the hovered cell has its frame, and no cell away from it has one
+    // (neighbours share the gap between them, so their frames are not asked about).
+    const QImage picture = pGrid->grab().toImage();
+    for (int i = 0; i < 8; ++i)
+    {
+        const RECT rc = f.pGridWnd->GetCellRect(i);
+        const int nMidX = (rc.left + rc.right) / 2, nMidY = (rc.top + rc.bottom) / 2;
+        const QPoint aSides[] = {{rc.left - 2, nMidY}, {rc.right + 1, nMidY}, {nMidX, rc.top - 2}, {nMidX, rc.bottom + 1}};
+        const bool bNeighbour =
+            nModel >= 0 && i != nModel && std::abs(i % 4 - nModel % 4) <= 1 && std::abs(i / 4 - nModel / 4) <= 1;
+        if (bNeighbour)
+            continue;
+        for (const QPoint& pt : aSides)
+            EXPECT_EQ(QColor(picture.pixel(pt)), i == nModel ? QColor(Qt::black) : QColor(Qt::white))
+                << "cell " << i << " at " << pt.x() << "," << pt.y();
+    }
 }
 
 TEST(ImageGridTest, ModeTwoFillsEveryCellUpToTheHoveredRowAndColumnInBlue)

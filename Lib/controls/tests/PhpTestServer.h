@@ -32,6 +32,16 @@ file_put_contents(__DIR__ . '/requests.log', ($_SERVER['HTTP_USER_AGENT'] ?? '-'
 if ($path === '/slow.png') { sleep(3); }
 if ($path === '/redirect.png') { header('Location: /site-a/logo.png', true, 302); exit; }
 if ($path === '/huge.png') { header('Content-Length: 209715200'); echo str_repeat('x', 1000); exit; }
+if ($path === '/cut.png') { header('Content-Length: 5000'); echo str_repeat('x', 100); exit; }
+if ($path === '/close-ended.txt') { echo 'ends where the connection does'; exit; }
+if ($path === '/trickle.png') {
+    while (ob_get_level()) { ob_end_flush(); }
+    echo str_repeat('x', 100);
+    flush();
+    sleep(3);
+    echo 'x';
+    exit;
+}
 $file = __DIR__ . '/files' . $path;
 if (strpos($path, '..') === false && is_file($file)) {
     header('Content-Type: application/octet-stream');
@@ -39,7 +49,10 @@ if (strpos($path, '..') === false && is_file($file)) {
     readfile($file);
     exit;
 }
+// With its length: an answer that ends only where the connection closes can race the close
+// in the client, which then asks a second time.
 http_response_code(404);
+header('Content-Length: 8');
 echo 'not here';
 )PHP");
         QDir(sRoot).mkpath(QStringLiteral("files"));

@@ -16,6 +16,7 @@
 
 #include <png.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -347,6 +348,7 @@ TEST_F(RemoteImageTest, FailedDownloadsLeaveNoFileAndRefusedNamesAreNeverRequest
     const SCase aCases[] = {
         {"a 404", "/missing.png", true},
         {"an answer said to be larger than any picture", "/huge.png", true},
+        {"an answer cut short of its length", "/cut.png", true},
         {"a last part of dots only", "/pics/..", false},
         {"a last part with a colon", "/pics/a:b.png", false},
         {"no last part", "/pics/", false},
@@ -365,7 +367,23 @@ TEST_F(RemoteImageTest, FailedDownloadsLeaveNoFileAndRefusedNamesAreNeverRequest
             EXPECT_EQ(m_server.Log().size(), nBefore) << c.szWhat;
         }
     }
-    EXPECT_EQ(m_server.CountRequests("/missing.png"), 1);
+    EXPECT_EQ(m_server.CountRequests("/missing.png"), 1) << m_server.Log();
     EXPECT_EQ(m_server.CountRequests("/slow.png"), 1);
+    pImage->Release();
+}
+
+TEST_F(RemoteImageTest, TheWindowsRepaintWhileAPictureIsFetched)
+{
+    ControlsTest::SHostWindow host;
+    CApp::PumpMessages(50);
+    ControlsTest::CPaintCounter paints(host.wnd.GetWidget());
+    // A repaint is due when the load starts; only the load's own wait can let it happen.
+    host.wnd.Invalidate(false);
+    Controls::CImage* pImage = NewImage();
+    pImage->SetDownloadTimeout(1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pImage->Load(m_server.Url("/slow.png")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_GE(paints.m_nPaints, 1);
     pImage->Release();
 }

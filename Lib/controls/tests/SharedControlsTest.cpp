@@ -61,6 +61,35 @@ TEST(SharedControlsTest, TheFlatButtonRepaintsOnceOnEnteringAndOnceOnLeavingAndA
     pButton->Release();
 }
 
+TEST(SharedControlsTest, TheSystemLookButtonPaintsAPushButtonAndActsOnItsKeyboardClick)
+{
+    SHostWindow host;
+    SService service;
+    Controls::IButton* pButton = service.p->CreateButton();
+    ASSERT_TRUE(pButton->Create(&host.wnd, L"OK", RECT{20, 20, 120, 50}, WS_CHILD | WS_VISIBLE | WS_TABSTOP, true));
+    auto* pWnd = dynamic_cast<Controls::CButton*>(pButton);
+    int nActions = 0;
+    pButton->sigAction.connect([&] { ++nActions; });
+    QWidget* pWidget = pWnd->GetWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWidget));
+    const COLORREF crFace = GetSysColor(COLOR_BTNFACE);
+    const QColor face(GetRValue(crFace), GetGValue(crFace), GetBValue(crFace));
+    EXPECT_EQ(QColor(pWidget->grab().toImage().pixel(5, 5)), face);
+    // Resting on it changes nothing of its face.
+    MoveTo(pWidget, QPoint(10, 10));
+    CApp::PumpMessages(50);
+    EXPECT_EQ(QColor(pWidget->grab().toImage().pixel(5, 5)), face);
+
+    pWnd->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == pWnd; }));
+    QTest::keyClick(pWidget, Qt::Key_Space);
+    EXPECT_EQ(nActions, 1);
+    // Another key is no click.
+    QTest::keyClick(pWidget, Qt::Key_A);
+    EXPECT_EQ(nActions, 1);
+    pButton->Release();
+}
+
 TEST(SharedControlsTest, TheStaticLinkOpensItsTargetOnceAndShowsTheHandOverIt)
 {
     std::vector<std::pair<std::wstring, std::wstring>> aOpened;

@@ -104,8 +104,15 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
                                                              : L"The request was stopped: " + request.sUrl;
         return result;
     }
-    // An answer with a status, 404 or 500 included, is an answer; no status means no exchange.
-    if (result.nStatus == 0 && pReply->error() != QNetworkReply::NoError)
+    // An answer with a status, 404 or 500 included, is an answer, whatever error Qt names for
+    // its status. An error of the connection itself means no whole exchange, even after a
+    // status came: a connection that closes before the body its headers announced leaves the
+    // body cut short, and a broken chunk leaves it damaged.
+    const QNetworkReply::NetworkError eReplyError = pReply->error();
+    const bool bConnectionError =
+        (eReplyError > QNetworkReply::NoError && eReplyError <= QNetworkReply::UnknownNetworkError) ||
+        eReplyError == QNetworkReply::ProtocolFailure;
+    if (eReplyError != QNetworkReply::NoError && (result.nStatus == 0 || bConnectionError))
     {
         result.eError = EHttpError::Network;
         result.sError = pReply->errorString().toStdWString();

@@ -203,3 +203,30 @@ TEST(HostWndTest, AKeyHandlersErrorIsShownAndTypingGoesOn)
     EXPECT_EQ(responder.GetUnexpectedCount(), 0);
     EXPECT_EQ(view.Text(), L"ab");
 }
+
+TEST(HostWndTest, MouseHandlersThatFailLeaveTheWindowWorking)
+{
+    SHostedView view(L"one\ntwo\n");
+    Win::CScriptedResponder responder;
+    int nReleased = 0;
+    auto fail = [](int, int, int) { throw QM::Base::CWorkError(std::wstring(L"broken"), __LINE__, "HostWndTest"); };
+    boost::signals2::scoped_connection up = view.pWnd->sigLButtonUp.connect(fail);
+    boost::signals2::scoped_connection dbl = view.pWnd->sigLButtonDblClk.connect(fail);
+    boost::signals2::scoped_connection move = view.pWnd->sigMouseMove.connect(fail);
+    boost::signals2::scoped_connection released =
+        view.pWnd->sigLButtonReleased.connect([&](int, int, int) { ++nReleased; });
+    const QPoint inside(120, 20);
+    QTest::mouseMove(view.Widget(), inside);
+    QTest::mouseClick(view.Widget(), Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseDClick(view.Widget(), Qt::LeftButton, Qt::NoModifier, inside);
+    // The test's double-click ends on the button held: the user lets it go.
+    QTest::mouseRelease(view.Widget(), Qt::LeftButton, Qt::NoModifier, inside);
+    Pump(50);
+    // Swallowed, not shown; the release after the failed button-up handler still comes, and the
+    // mouse is not left captured.
+    EXPECT_TRUE(responder.GetRequests().empty());
+    EXPECT_GE(nReleased, 1);
+    EXPECT_EQ(Win::CWnd::GetCapture(), nullptr);
+    QTest::keyClicks(view.Widget(), QStringLiteral("x"));
+    EXPECT_NE(view.Text().find(L'x'), std::wstring::npos);
+}
