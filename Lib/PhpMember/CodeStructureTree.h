@@ -232,35 +232,38 @@ public:
 private:
     // An index entry carries what decides most comparisons (the region's
     // identifier and the first folded characters of the name), so that a
-    // search touches the members themselves only among names that begin alike.
+    // search touches the members themselves only among names that begin alike
+    // in their first twelve characters (names of a large code base share
+    // their first word or two: "get_post_", "wp_insert_").
+    static constexpr std::size_t kPrefixWords = 4;
+    static constexpr std::size_t kCharsPerWord = 3;
     struct SEntry
     {
         int nId;
-        std::uint64_t aPrefix[2];
+        std::uint64_t aPrefix[kPrefixWords];
         const ISynRegion* pRegion;
         const std::wstring* pName;
         node* pNode;
     };
     static SEntry MakeEntry(const ISynRegion* pRegion, const std::wstring& sName, node* pNode)
     {
-        SEntry entry{pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0, {0, 0}, pRegion, &sName, pNode};
+        SEntry entry{pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0, {}, pRegion, &sName, pNode};
         NamePrefix(sName, entry.aPrefix);
         return entry;
     }
     struct SLess
     {
-        // a before b: b sorts after a. The prefixes hold the first eight
-        // characters as the name order folds them, clamped to 16 bits (which
-        // keeps their order) and padded with 0 (a shorter name goes first), so
-        // where they differ they decide as the full comparison would.
+        // a before b: b sorts after a. The prefixes hold the first characters
+        // as the name order folds them, each whole (21 bits hold every code
+        // point) and padded with 0 (a shorter name goes first), so where they
+        // differ they decide as the full comparison would.
         bool operator()(const SEntry& a, const SEntry& b) const
         {
             if (a.nId != b.nId)
                 return a.nId < b.nId;
-            if (a.aPrefix[0] != b.aPrefix[0])
-                return a.aPrefix[0] < b.aPrefix[0];
-            if (a.aPrefix[1] != b.aPrefix[1])
-                return a.aPrefix[1] < b.aPrefix[1];
+            for (std::size_t i = 0; i < kPrefixWords; ++i)
+                if (a.aPrefix[i] != b.aPrefix[i])
+                    return a.aPrefix[i] < b.aPrefix[i];
             return SortsAfter(b.pRegion, *b.pName, a.pRegion, *a.pName);
         }
     };
@@ -369,17 +372,20 @@ private:
 
     static SEntry Entry(node* n) { return MakeEntry(n->data.m_pRegion, n->data.m_sName, n); }
 
-    static void NamePrefix(const std::wstring& sName, std::uint64_t (&aPrefix)[2])
+    static void NamePrefix(const std::wstring& sName, std::uint64_t (&aPrefix)[kPrefixWords])
     {
-        for (std::size_t i = 0; i < 8; ++i)
+        const std::size_t nChars = std::min(sName.size(), kPrefixWords * kCharsPerWord);
+        for (std::size_t i = 0; i < nChars; ++i)
         {
-            std::uint64_t c = 0;
-            if (i < sName.size())
-            {
-                const wchar_t ch = sName[i];
-                c = ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : std::min<std::uint64_t>(ch, 0xFFFF);
-            }
-            aPrefix[i / 4] |= c << (48 - 16 * (i % 4));
+            const auto ch = static_cast<std::uint32_t>(sName[i]);
+            // Nothing decoded lies above 0x10FFFF. A value that did ends the
+            // prefix, as one value above every code point, so that the full
+            // comparison decides between two such names.
+            const bool bBeyond = ch > 0x10FFFF;
+            const std::uint64_t c = ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : (bBeyond ? 0x110000 : ch);
+            aPrefix[i / kCharsPerWord] |= c << (42 - 21 * (i % kCharsPerWord));
+            if (bBeyond)
+                break;
         }
     }
 

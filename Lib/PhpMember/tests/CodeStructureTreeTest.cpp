@@ -80,6 +80,14 @@ TEST_F(CodeStructureTreeTest, SiblingsKeepMemberOrder)
     Add(pOwner, L"b", m_pFunction, L"/p/a.php");
     EXPECT_EQ(Names(pOwner), (std::vector<std::wstring>{L"__GLOBAL__", L"Z", L"A", L"b", L"z", L"$v"}));
     EXPECT_EQ(m_nAdded, 9);
+
+    // Characters outside the 16-bit range keep their order by code point,
+    // whatever follows them.
+    CNode* pEmoji = Add(pRoot, L"Emoji", m_pClass, L"/p/a.php");
+    Add(pEmoji, L"\U0001F601a", m_pFunction, L"/p/a.php");
+    Add(pEmoji, L"\U0001F600b", m_pFunction, L"/p/a.php");
+    Add(pEmoji, L"\uFFFFz", m_pFunction, L"/p/a.php");
+    EXPECT_EQ(Names(pEmoji), (std::vector<std::wstring>{L"\uFFFFz", L"\U0001F600b", L"\U0001F601a"}));
 }
 
 TEST_F(CodeStructureTreeTest, OneMemberFromTwoFilesIsOneNodeUntilBothAreRemoved)
@@ -188,7 +196,23 @@ TEST_F(CodeStructureTreeTest, RandomChangesMatchAModel)
     std::map<CKey, std::vector<SMemberLocation>> model;
     const ISynRegion* aRegions[] = {m_pClass, m_pFunction, m_pVar, m_pGlobalBlock,
                                     m_regions.m_pPhp->m_pGlobal->m_pFuncName};
-    const wchar_t* aNames[] = {L"a", L"A", L"b", L"_x", L"\u00e4", L"ab", L"B"};
+    // Names that the first characters tell apart, and names that only their
+    // tails do (beyond what the sibling index keeps of a name), some of them
+    // outside the 16-bit range.
+    const wchar_t* aNames[] = {L"a",
+                               L"A",
+                               L"b",
+                               L"_x",
+                               L"\u00e4",
+                               L"ab",
+                               L"B",
+                               L"\U0001F600b",
+                               L"\U0001F601a",
+                               L"\uFFFFz",
+                               L"get_post_meta_by_id",
+                               L"get_post_meta_BY_ID",
+                               L"get_post_metadata"};
+    constexpr unsigned kNames = sizeof(aNames) / sizeof(aNames[0]);
     const wchar_t* aFiles[] = {L"/p/1.php", L"/p/2.php", L"/p/3.php"};
 
     auto FindNode = [&](const CKey& key) -> CNode* {
@@ -244,7 +268,7 @@ TEST_F(CodeStructureTreeTest, RandomChangesMatchAModel)
                     parent = it->first;
             }
             const ISynRegion* pRegion = aRegions[random() % 5];
-            const std::wstring sName = aNames[random() % 7];
+            const std::wstring sName = aNames[random() % kNames];
             const SMemberLocation at{aFiles[random() % 3], 0, static_cast<int>(random() % 50), 1, 2};
             CKey key = parent;
             key.emplace_back(pRegion, sName);
