@@ -94,13 +94,17 @@ std::wstring ReadProjectCacheText(const std::wstring& sPath)
 
 std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
 {
-    std::wstring sPath = QM::Base::TrimSpaces(Win::ToLowerCase(sLibraryFolder));
+    std::wstring sPath = QM::Base::TrimSpaces(sLibraryFolder);
     if (!sPath.empty() && (sPath.back() == L'/' || sPath.back() == L'\\'))
         sPath.pop_back();
     const std::size_t nSeparator = sPath.find_last_of(L"/\\");
     if (sPath.empty() || nSeparator == std::wstring::npos)
         return {};
+    // The checksum keeps the case: here two folders whose paths differ in case
+    // only are two libraries, and one cache for both would hand each the
+    // other's members. The name part is only there to be read by a person.
     const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(sPath)));
+    sPath = Win::ToLowerCase(sPath);
     const std::wstring sLibs = GetCodeModelDataFolder() + L"Libs";
     try
     {
