@@ -104,7 +104,6 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
     // only are two libraries, and one cache for both would hand each the
     // other's members. The name part is only there to be read by a person.
     const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(sPath)));
-    sPath = Win::ToLowerCase(sPath);
     const std::wstring sLibs = GetCodeModelDataFolder() + L"Libs";
     try
     {
@@ -115,7 +114,7 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
         // The write that follows fails and says so.
         QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot create the library cache folder: ") + e.what());
     }
-    return sLibs + L"/" + sPath.substr(nSeparator + 1) + std::to_wstring(nChecksum) + L".xml";
+    return sLibs + L"/" + Win::ToLowerCase(sPath.substr(nSeparator + 1)) + std::to_wstring(nChecksum) + L".xml";
 }
 
 std::wstring MakeProjectCacheText(const CTree& tree, const ISynRegion* pClassVar)
