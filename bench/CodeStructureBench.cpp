@@ -12,8 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
+
+#include <unistd.h>
 
 namespace
 {
@@ -142,6 +145,32 @@ void BM_ReadCache(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadCache)->Unit(benchmark::kMillisecond);
+
+// The same cache read from its file, as a project or library run reads it:
+// the bytes go to the XML reader as they are, with no wide text in between.
+void BM_ReadCacheFile(benchmark::State& state)
+{
+    CDefRegions regions;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm_bench_cs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring sPath = (folder / "bench_qmcs.csprj").wstring();
+    if (!WriteCodeStructureCache(sPath, GeneratedCache(regions)))
+        state.SkipWithError("the cache could not be written");
+    for (auto _ : state)
+    {
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, regions.GetRegions());
+        const bool bRead = loader.Read(sPath, false);
+        state.PauseTiming();
+        if (!bRead || keeper.GetPhpTree()->size() != kMembers + 1)
+            state.SkipWithError("the cache did not read whole");
+        keeper.GetPhpTree()->Clear();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
