@@ -12,8 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
+
+#include <unistd.h>
 
 namespace
 {
@@ -123,17 +126,15 @@ std::wstring GeneratedCache(const CDefRegions& regions)
 
 using CKeeper = CCodeStructureTrees;
 
-// Reading the cache text through the cache reader into a keeper's trees.
-void BM_ReadCache(benchmark::State& state)
+// Reads the cache (its text, or the file it names) through the cache reader
+// into a keeper's trees, once per iteration.
+void ReadEveryIteration(benchmark::State& state, const CDefRegions& regions, const std::wstring& sSource, bool bText)
 {
-    CDefRegions regions;
-    const std::wstring sCache = GeneratedCache(regions);
-    state.counters["MB"] = static_cast<double>(sCache.size()) / 1e6;
     for (auto _ : state)
     {
         CKeeper keeper;
         CProjectCSLoader loader(&keeper, regions.GetRegions());
-        const bool bRead = loader.Read(sCache, true);
+        const bool bRead = loader.Read(sSource, bText);
         state.PauseTiming();
         if (!bRead || keeper.GetPhpTree()->size() != kMembers + 1)
             state.SkipWithError("the cache did not read whole");
@@ -141,7 +142,32 @@ void BM_ReadCache(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_ReadCache(benchmark::State& state)
+{
+    CDefRegions regions;
+    const std::wstring sCache = GeneratedCache(regions);
+    state.counters["MB"] = static_cast<double>(sCache.size()) / 1e6;
+    ReadEveryIteration(state, regions, sCache, true);
+}
 BENCHMARK(BM_ReadCache)->Unit(benchmark::kMillisecond);
+
+// The same cache read from its file, as a project or library run reads it:
+// the bytes go to the XML reader as they are, with no wide text in between.
+void BM_ReadCacheFile(benchmark::State& state)
+{
+    CDefRegions regions;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qm_bench_cs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::wstring sPath = (folder / "bench_qmcs.csprj").wstring();
+    if (WriteCodeStructureCache(sPath, GeneratedCache(regions)))
+        ReadEveryIteration(state, regions, sPath, false);
+    else
+        state.SkipWithError("the cache could not be written");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -232,39 +231,158 @@ public:
 private:
     // An index entry carries what decides most comparisons (the region's
     // identifier and the first folded characters of the name), so that a
-    // search touches the members themselves only among names that begin alike.
+    // search touches the members themselves only among names that begin alike
+    // in their first 24 characters (names of a large code base share their
+    // first words: "wp_get_attachment_", "get_post_meta_").
+    static constexpr std::size_t kPrefixWords = 8;
+    static constexpr std::size_t kCharsPerWord = 3;
     struct SEntry
     {
         int nId;
-        std::uint64_t aPrefix[2];
+        std::uint64_t aPrefix[kPrefixWords];
         const ISynRegion* pRegion;
         const std::wstring* pName;
         node* pNode;
     };
     static SEntry MakeEntry(const ISynRegion* pRegion, const std::wstring& sName, node* pNode)
     {
-        SEntry entry{pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0, {0, 0}, pRegion, &sName, pNode};
+        SEntry entry{pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0, {}, pRegion, &sName, pNode};
         NamePrefix(sName, entry.aPrefix);
         return entry;
     }
     struct SLess
     {
-        // a before b: b sorts after a. The prefixes hold the first eight
-        // characters as the name order folds them, clamped to 16 bits (which
-        // keeps their order) and padded with 0 (a shorter name goes first), so
-        // where they differ they decide as the full comparison would.
+        // a before b: b sorts after a. The prefixes hold the first characters
+        // as the name order folds them, each whole (21 bits hold every code
+        // point) and padded with 0 (a shorter name goes first), so where they
+        // differ they decide as the full comparison would.
         bool operator()(const SEntry& a, const SEntry& b) const
         {
             if (a.nId != b.nId)
                 return a.nId < b.nId;
-            if (a.aPrefix[0] != b.aPrefix[0])
-                return a.aPrefix[0] < b.aPrefix[0];
-            if (a.aPrefix[1] != b.aPrefix[1])
-                return a.aPrefix[1] < b.aPrefix[1];
+            for (std::size_t i = 0; i < kPrefixWords; ++i)
+                if (a.aPrefix[i] != b.aPrefix[i])
+                    return a.aPrefix[i] < b.aPrefix[i];
             return SortsAfter(b.pRegion, *b.pName, a.pRegion, *a.pName);
         }
     };
-    using CIndex = std::multiset<SEntry, SLess>;
+    // The entries of one parent in order, kept in blocks of contiguous
+    // entries with a copy of each block's last entry beside them: a search
+    // reads the short list of last entries and then one block, where a tree
+    // of single entries would fetch one entry from memory per level.
+    class CIndex
+    {
+    public:
+        // A place between entries: the block and the index in it. The end is
+        // the place after the last entry of the last block.
+        struct SPos
+        {
+            std::size_t nBlock = 0;
+            std::size_t nAt = 0;
+        };
+
+        bool IsEnd(SPos pos) const { return pos.nBlock >= m_aBlocks.size() || pos.nAt >= m_aBlocks[pos.nBlock].size(); }
+        const SEntry& At(SPos pos) const { return m_aBlocks[pos.nBlock][pos.nAt]; }
+
+        // The place of the first entry that sorts after the key (entries
+        // equal to it in the order stand right before it).
+        SPos UpperBound(const SEntry& key) const
+        {
+            const auto itLast = std::partition_point(m_aLast.begin(), m_aLast.end(),
+                                                     [&](const SEntry& last) { return !SLess()(key, last); });
+            if (itLast == m_aLast.end())
+                return End();
+            const std::size_t nBlock = static_cast<std::size_t>(itLast - m_aLast.begin());
+            const std::vector<SEntry>& aBlock = m_aBlocks[nBlock];
+            return {nBlock, static_cast<std::size_t>(std::upper_bound(aBlock.begin(), aBlock.end(), key, SLess()) -
+                                                     aBlock.begin())};
+        }
+        // The entry before the place, moving the place onto it; null at the start.
+        const SEntry* StepBack(SPos& pos) const
+        {
+            if (pos.nAt == 0)
+            {
+                if (pos.nBlock == 0)
+                    return nullptr;
+                --pos.nBlock;
+                pos.nAt = m_aBlocks[pos.nBlock].size();
+            }
+            return &m_aBlocks[pos.nBlock][--pos.nAt];
+        }
+
+        void Insert(SPos pos, const SEntry& entry)
+        {
+            if (m_aBlocks.empty())
+            {
+                m_aBlocks.emplace_back().reserve(kBlock);
+                m_aLast.push_back(entry);
+                m_aBlocks.back().push_back(entry);
+                return;
+            }
+            if (pos.nBlock >= m_aBlocks.size())
+                pos = {m_aBlocks.size() - 1, m_aBlocks.back().size()};
+            std::vector<SEntry>& aBlock = m_aBlocks[pos.nBlock];
+            aBlock.insert(aBlock.begin() + static_cast<std::ptrdiff_t>(pos.nAt), entry);
+            if (aBlock.size() < 2 * kBlock)
+            {
+                m_aLast[pos.nBlock] = aBlock.back();
+                return;
+            }
+            // A full block gives its second half to a new block after it.
+            std::vector<SEntry> aSecond(aBlock.begin() + kBlock, aBlock.end());
+            aBlock.resize(kBlock);
+            m_aLast[pos.nBlock] = aBlock.back();
+            m_aLast.insert(m_aLast.begin() + static_cast<std::ptrdiff_t>(pos.nBlock) + 1, aSecond.back());
+            m_aBlocks.insert(m_aBlocks.begin() + static_cast<std::ptrdiff_t>(pos.nBlock) + 1, std::move(aSecond));
+        }
+        void Insert(const SEntry& entry) { Insert(UpperBound(entry), entry); }
+
+        // Takes out the entry of the node (found among the entries equal to it).
+        void Erase(const SEntry& entry)
+        {
+            SPos pos = UpperBound(entry);
+            while (const SEntry* pEntry = StepBack(pos))
+            {
+                if (SLess()(*pEntry, entry))
+                    return;
+                if (pEntry->pNode != entry.pNode)
+                    continue;
+                std::vector<SEntry>& aBlock = m_aBlocks[pos.nBlock];
+                aBlock.erase(aBlock.begin() + static_cast<std::ptrdiff_t>(pos.nAt));
+                if (aBlock.empty())
+                {
+                    m_aBlocks.erase(m_aBlocks.begin() + static_cast<std::ptrdiff_t>(pos.nBlock));
+                    m_aLast.erase(m_aLast.begin() + static_cast<std::ptrdiff_t>(pos.nBlock));
+                }
+                else
+                    m_aLast[pos.nBlock] = aBlock.back();
+                return;
+            }
+        }
+
+        // Made at once from entries in any order; equal ones keep theirs.
+        void Assign(std::vector<SEntry> aEntries)
+        {
+            std::stable_sort(aEntries.begin(), aEntries.end(), SLess());
+            m_aBlocks.clear();
+            m_aLast.clear();
+            for (std::size_t nFrom = 0; nFrom < aEntries.size(); nFrom += kBlock)
+            {
+                const std::size_t nTo = std::min(aEntries.size(), nFrom + kBlock);
+                m_aBlocks.emplace_back(aEntries.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                                       aEntries.begin() + static_cast<std::ptrdiff_t>(nTo));
+                m_aLast.push_back(m_aBlocks.back().back());
+            }
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 64;
+
+        SPos End() const { return m_aBlocks.empty() ? SPos{} : SPos{m_aBlocks.size() - 1, m_aBlocks.back().size()}; }
+
+        std::vector<std::vector<SEntry>> m_aBlocks;
+        std::vector<SEntry> m_aLast;
+    };
 
     void MakeRoot() { base::append_top(T(L"root", nullptr)); }
 
@@ -302,23 +420,23 @@ private:
         const SEntry key = MakeEntry(member.m_pRegion, member.m_sName, nullptr);
         // One search: the member goes before the first entry that sorts after
         // it; entries equal to it in the order stand right before that place.
-        const auto itAfter = index.upper_bound(key);
-        for (auto it = itAfter; it != index.begin();)
+        const typename CIndex::SPos after = index.UpperBound(key);
+        typename CIndex::SPos pos = after;
+        while (const SEntry* pEntry = index.StepBack(pos))
         {
-            --it;
-            if (SLess()(*it, key))
+            if (SLess()(*pEntry, key))
                 break;
-            T& existing = it->pNode->data;
+            T& existing = pEntry->pNode->data;
             if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
             {
                 existing.m_aLocations.insert(existing.m_aLocations.end(), member.m_aLocations.begin(),
                                              member.m_aLocations.end());
-                return it->pNode;
+                return pEntry->pNode;
             }
         }
-        node* pBefore = itAfter == index.end() ? nullptr : itAfter->pNode;
+        node* pBefore = index.IsEnd(after) ? nullptr : index.At(after).pNode;
         node* n = NewNode(pParent, pBefore, std::move(member));
-        index.insert(itAfter, Entry(n));
+        index.Insert(after, Entry(n));
         bCreated = true;
         return n;
     }
@@ -329,8 +447,10 @@ private:
         if (bNew)
         {
             it->second = std::make_unique<CIndex>();
+            std::vector<SEntry> aEntries;
             for (node* c = pParent->first_child; c; c = c->next_sibling)
-                it->second->insert(it->second->end(), Entry(c));
+                aEntries.push_back(Entry(c));
+            it->second->Assign(std::move(aEntries));
         }
         return *it->second;
     }
@@ -341,7 +461,7 @@ private:
             return;
         auto it = m_indexes.find(pParent);
         if (it != m_indexes.end())
-            it->second->insert(Entry(n));
+            it->second->Insert(Entry(n));
     }
 
     // Takes n from its parent's index and drops the indexes of its subtree.
@@ -353,15 +473,7 @@ private:
         {
             auto it = m_indexes.find(n->parent);
             if (it != m_indexes.end())
-            {
-                auto [itFirst, itAfter] = it->second->equal_range(Entry(n));
-                for (auto itNode = itFirst; itNode != itAfter; ++itNode)
-                    if (itNode->pNode == n)
-                    {
-                        it->second->erase(itNode);
-                        break;
-                    }
-            }
+                it->second->Erase(Entry(n));
         }
         for (node* c = n; c; c = NextWithin(c, n))
             m_indexes.erase(c);
@@ -369,17 +481,20 @@ private:
 
     static SEntry Entry(node* n) { return MakeEntry(n->data.m_pRegion, n->data.m_sName, n); }
 
-    static void NamePrefix(const std::wstring& sName, std::uint64_t (&aPrefix)[2])
+    static void NamePrefix(const std::wstring& sName, std::uint64_t (&aPrefix)[kPrefixWords])
     {
-        for (std::size_t i = 0; i < 8; ++i)
+        const std::size_t nChars = std::min(sName.size(), kPrefixWords * kCharsPerWord);
+        for (std::size_t i = 0; i < nChars; ++i)
         {
-            std::uint64_t c = 0;
-            if (i < sName.size())
-            {
-                const wchar_t ch = sName[i];
-                c = ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : std::min<std::uint64_t>(ch, 0xFFFF);
-            }
-            aPrefix[i / 4] |= c << (48 - 16 * (i % 4));
+            const auto ch = static_cast<std::uint32_t>(sName[i]);
+            // Nothing decoded lies above 0x10FFFF. A value that did ends the
+            // prefix, as one value above every code point, so that the full
+            // comparison decides between two such names.
+            const bool bBeyond = ch > 0x10FFFF;
+            const std::uint64_t c = ch >= L'A' && ch <= L'Z' ? ch - L'A' + L'a' : (bBeyond ? 0x110000 : ch);
+            aPrefix[i / kCharsPerWord] |= c << (42 - 21 * (i % kCharsPerWord));
+            if (bBeyond)
+                break;
         }
     }
 

@@ -30,14 +30,22 @@ void AppendEscaped(std::wstring& sOut, std::wstring_view sText)
 
 std::wstring Unescaped(std::wstring_view sText)
 {
+    // Most fields hold no ";" at all: they are taken as they are, at once.
+    std::size_t nAt = sText.find(L';');
+    if (nAt == std::wstring_view::npos)
+        return std::wstring(sText);
     std::wstring sOut;
     sOut.reserve(sText.size());
-    for (std::size_t i = 0; i < sText.size(); ++i)
+    std::size_t nFrom = 0;
+    while (nAt != std::wstring_view::npos)
     {
-        sOut += sText[i];
-        if (sText[i] == L';' && i + 1 < sText.size() && sText[i + 1] == L's')
-            ++i;
+        sOut.append(sText, nFrom, nAt + 1 - nFrom);
+        nFrom = nAt + 1;
+        if (nFrom < sText.size() && sText[nFrom] == L's')
+            ++nFrom;
+        nAt = sText.find(L';', nFrom);
     }
+    sOut.append(sText, nFrom);
     return sOut;
 }
 

@@ -177,7 +177,7 @@ void Detail::FillElement(const unsigned char* pName, int nAttributes, const unsi
     element.m_aAttributes.resize(nKept);
 }
 
-const std::wstring& SXmlElement::GetAttribute(const std::wstring& sName) const
+const std::wstring& SXmlElement::GetAttribute(std::wstring_view sName) const
 {
     static const std::wstring s_sNone;
     if (sName.empty())

@@ -11,6 +11,7 @@
 #include "Interface/Base/IBase.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct SXmlElement
 
     // The value of the first attribute of exactly this name (case-sensitive);
     // empty when there is none, and for an empty name.
-    const std::wstring& GetAttribute(const std::wstring& sName) const;
+    const std::wstring& GetAttribute(std::wstring_view sName) const;
 };
 
 class IXmlElementHandler : public QM::Base::IBase

@@ -80,6 +80,14 @@ TEST_F(CodeStructureTreeTest, SiblingsKeepMemberOrder)
     Add(pOwner, L"b", m_pFunction, L"/p/a.php");
     EXPECT_EQ(Names(pOwner), (std::vector<std::wstring>{L"__GLOBAL__", L"Z", L"A", L"b", L"z", L"$v"}));
     EXPECT_EQ(m_nAdded, 9);
+
+    // Characters outside the 16-bit range keep their order by code point,
+    // whatever follows them.
+    CNode* pEmoji = Add(pRoot, L"Emoji", m_pClass, L"/p/a.php");
+    Add(pEmoji, L"\U0001F601a", m_pFunction, L"/p/a.php");
+    Add(pEmoji, L"\U0001F600b", m_pFunction, L"/p/a.php");
+    Add(pEmoji, L"\uFFFFz", m_pFunction, L"/p/a.php");
+    EXPECT_EQ(Names(pEmoji), (std::vector<std::wstring>{L"\uFFFFz", L"\U0001F600b", L"\U0001F601a"}));
 }
 
 TEST_F(CodeStructureTreeTest, OneMemberFromTwoFilesIsOneNodeUntilBothAreRemoved)
@@ -188,7 +196,23 @@ TEST_F(CodeStructureTreeTest, RandomChangesMatchAModel)
     std::map<CKey, std::vector<SMemberLocation>> model;
     const ISynRegion* aRegions[] = {m_pClass, m_pFunction, m_pVar, m_pGlobalBlock,
                                     m_regions.m_pPhp->m_pGlobal->m_pFuncName};
-    const wchar_t* aNames[] = {L"a", L"A", L"b", L"_x", L"\u00e4", L"ab", L"B"};
+    // Names that the first characters tell apart, and names that only their
+    // tails do (beyond what the sibling index keeps of a name), some of them
+    // outside the 16-bit range.
+    const wchar_t* aNames[] = {L"a",
+                               L"A",
+                               L"b",
+                               L"_x",
+                               L"\u00e4",
+                               L"ab",
+                               L"B",
+                               L"\U0001F600b",
+                               L"\U0001F601a",
+                               L"\uFFFFz",
+                               L"get_post_meta_by_id",
+                               L"get_post_meta_BY_ID",
+                               L"get_post_metadata"};
+    constexpr unsigned kNames = sizeof(aNames) / sizeof(aNames[0]);
     const wchar_t* aFiles[] = {L"/p/1.php", L"/p/2.php", L"/p/3.php"};
 
     auto FindNode = [&](const CKey& key) -> CNode* {
@@ -244,7 +268,7 @@ TEST_F(CodeStructureTreeTest, RandomChangesMatchAModel)
                     parent = it->first;
             }
             const ISynRegion* pRegion = aRegions[random() % 5];
-            const std::wstring sName = aNames[random() % 7];
+            const std::wstring sName = aNames[random() % kNames];
             const SMemberLocation at{aFiles[random() % 3], 0, static_cast<int>(random() % 50), 1, 2};
             CKey key = parent;
             key.emplace_back(pRegion, sName);
@@ -289,6 +313,89 @@ TEST_F(CodeStructureTreeTest, RandomChangesMatchAModel)
         ASSERT_EQ(seen, model) << "step " << nStep;
     }
     EXPECT_EQ(m_nAdded, nCreated);
+}
+
+// Thousands of members below one parent, as the top-level functions of a
+// large project are: names that share long beginnings, a cache's ordered
+// members appended first, then merges, removals by file and erasures in
+// random order, checked against a plain model.
+TEST_F(CodeStructureTreeTest, ManySiblingsStayInOrderThroughRandomChanges)
+{
+    using CKey = std::pair<const ISynRegion*, std::wstring>;
+    std::map<CKey, std::vector<SMemberLocation>> model;
+    const ISynRegion* aRegions[] = {m_pFunction, m_pClass, m_pGlobalBlock, m_regions.m_pPhp->m_pGlobal->m_pFuncName};
+    const wchar_t* aStems[] = {L"wp_get_attachment_image_", L"wp_get_attachment_IMAGE_", L"get_", L"\U0001F600_", L""};
+    const wchar_t* aFiles[] = {L"/p/1.php", L"/p/2.php", L"/p/3.php", L"/p/4.php"};
+    std::mt19937 random(20261219);
+    auto RandomKey = [&] {
+        return CKey(aRegions[random() % 4], aStems[random() % 5] + std::to_wstring(random() % 900));
+    };
+
+    // What a cache gives: members in member order, appended as they come.
+    CTree ordered;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto [pRegion, sName] = RandomKey();
+        ordered.InsertFromNode(ordered.GetRoot(), SSemanticTreeNode(sName, const_cast<ISynRegion*>(pRegion), 0, i, 1, i),
+                               aFiles[0]);
+    }
+    for (CNode* c = ordered.GetRoot()->first_child; c; c = c->next_sibling)
+    {
+        model[CKey(c->data.m_pRegion, c->data.m_sName)] = c->data.m_aLocations;
+        m_tree.AppendChild(m_tree.GetRoot(), c->data);
+    }
+
+    auto Check = [&](int nStep) {
+        std::map<CKey, std::vector<SMemberLocation>> seen;
+        for (CNode* c = m_tree.GetRoot()->first_child; c; c = c->next_sibling)
+        {
+            if (c->next_sibling)
+                ASSERT_FALSE(SortsAfter(c->data.m_pRegion, c->data.m_sName, c->next_sibling->data.m_pRegion,
+                                        c->next_sibling->data.m_sName))
+                    << "step " << nStep;
+            ASSERT_TRUE(seen.emplace(CKey(c->data.m_pRegion, c->data.m_sName), c->data.m_aLocations).second)
+                << "a member twice, step " << nStep;
+        }
+        ASSERT_EQ(seen.size(), model.size()) << "step " << nStep;
+        ASSERT_TRUE(seen == model) << "step " << nStep;
+    };
+    for (int nStep = 0; nStep < 20000; ++nStep)
+    {
+        const unsigned nOp = random() % 100;
+        if (nOp < 90)
+        {
+            const CKey key = RandomKey();
+            const SMemberLocation at{aFiles[random() % 4], 0, static_cast<int>(random() % 50), 1, 2};
+            model[key].push_back(at);
+            m_tree.InsertFromNode(m_tree.GetRoot(),
+                                  SSemanticTreeNode(key.second, const_cast<ISynRegion*>(key.first), at.x1, at.y1,
+                                                    at.x2, at.y2),
+                                  at.file);
+        }
+        else if (nOp < 92)
+        {
+            const std::wstring sFile = aFiles[random() % 4];
+            m_tree.RemoveFile(sFile);
+            for (auto it = model.begin(); it != model.end();)
+            {
+                std::erase_if(it->second, [&](const SMemberLocation& l) { return l.file == sFile; });
+                it = it->second.empty() ? model.erase(it) : std::next(it);
+            }
+        }
+        else if (!model.empty())
+        {
+            const auto it = std::next(model.begin(), static_cast<long>(random() % model.size()));
+            m_tree.Erase(m_tree.FindMember(MakeMemberProbe(it->first.second, it->first.first)));
+            model.erase(it);
+        }
+        if (nStep % 500 == 0)
+        {
+            Check(nStep);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    Check(20000);
 }
 
 } // namespace

@@ -94,12 +94,15 @@ std::wstring ReadProjectCacheText(const std::wstring& sPath)
 
 std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
 {
-    std::wstring sPath = QM::Base::TrimSpaces(Win::ToLowerCase(sLibraryFolder));
+    std::wstring sPath = QM::Base::TrimSpaces(sLibraryFolder);
     if (!sPath.empty() && (sPath.back() == L'/' || sPath.back() == L'\\'))
         sPath.pop_back();
     const std::size_t nSeparator = sPath.find_last_of(L"/\\");
     if (sPath.empty() || nSeparator == std::wstring::npos)
         return {};
+    // The checksum keeps the case: here two folders whose paths differ in case
+    // only are two libraries, and one cache for both would hand each the
+    // other's members. The name part is only there to be read by a person.
     const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(sPath)));
     const std::wstring sLibs = GetCodeModelDataFolder() + L"Libs";
     try
@@ -111,7 +114,7 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
         // The write that follows fails and says so.
         QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot create the library cache folder: ") + e.what());
     }
-    return sLibs + L"/" + sPath.substr(nSeparator + 1) + std::to_wstring(nChecksum) + L".xml";
+    return sLibs + L"/" + Win::ToLowerCase(sPath.substr(nSeparator + 1)) + std::to_wstring(nChecksum) + L".xml";
 }
 
 std::wstring MakeProjectCacheText(const CTree& tree, const ISynRegion* pClassVar)

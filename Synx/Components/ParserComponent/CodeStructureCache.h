@@ -32,10 +32,11 @@ std::wstring GetProjectCachePath(const std::wstring& sProjectFolder, const std::
 std::wstring ReadProjectCacheText(const std::wstring& sPath);
 
 // Libs/<last folder name><checksum of the folder path>.xml in the data folder
-// (the folder "Libs" is created when missing). The path is taken in lower
-// case, without white space at its ends or one trailing separator ("/" or
-// "\"); the checksum is the CRC-32 of its UTF-8 bytes as a signed number. Empty
-// for an empty path and for one without any separator.
+// (the folder "Libs" is created when missing). The path is taken without
+// white space at its ends or one trailing separator ("/" or "\"); the
+// checksum is the CRC-32 of its UTF-8 bytes as a signed number, the name is
+// written in lower case. Empty for an empty path and for one without any
+// separator.
 std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder);
 
 // The cache texts of a PHP tree. Written are the members below "root" except

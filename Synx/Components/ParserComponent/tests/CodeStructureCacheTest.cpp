@@ -117,6 +117,19 @@ TEST_F(CodeStructureCacheTest, ProjectCacheIsWrittenAndReadBack)
     keeper.GetPhpTree()->RemoveFile(sFolder + L"/other.php");
     EXPECT_EQ(keeper.GetPhpTree()->FindMember(MakeMemberProbe(L"gr\u00fc\u00dfe", m_pFunction)), nullptr);
 
+    // A write that cannot be done says so in the log and leaves the cache that was there.
+    const std::string sBefore = Win::ReadWholeFile(sPath);
+    const std::wstring sBlocked = sFolder + L"/blocked";
+    Win::CreateFolder(sBlocked, false);
+    const std::wstring sBlockedCache = GetProjectCachePath(sBlocked, L"shop");
+    Win::CreateFolder(sBlockedCache, false); // a folder where the file would go
+    EXPECT_FALSE(WriteCodeStructureCache(sBlockedCache, MakeProjectCacheText(tree, m_pClassVar)));
+    EXPECT_TRUE(Win::IsDirectory(sBlockedCache));
+    EXPECT_NE(Win::ReadWholeFile(m_data.W() + L"/quillmere.log").find("Cannot write the code-structure cache"),
+              std::string::npos);
+    EXPECT_FALSE(WriteCodeStructureCache(sFolder + L"/a&b.php/shop_qmcs.csprj", L"x"));
+    EXPECT_EQ(Win::ReadWholeFile(sPath), sBefore);
+
     // A project without name has no cache.
     EXPECT_EQ(GetProjectCachePath(sFolder, L""), L"");
     EXPECT_FALSE(WriteCodeStructureCache(L"", L"x"));
@@ -216,16 +229,21 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
 TEST_F(CodeStructureCacheTest, LibraryCachePaths)
 {
     const std::wstring sLibs = m_data.W() + L"/Libs/";
-    const std::wstring aPaths[] = {L"/srv/\u00e9/zend", L"/srv/\u03e9/zend", L"  /SRV/\u00c9/Zend/ ", L"c:\\lib\\Zend\\"};
+    const std::wstring aPaths[] = {L"/srv/\u00e9/zend", L"/srv/\u03e9/zend", L"  /srv/\u00e9/zend/ ",
+                                   L"c:\\lib\\Zend\\", L"/srv/\u00c9/Zend"};
     std::vector<std::wstring> aCaches;
     for (const std::wstring& sPath : aPaths)
         aCaches.push_back(GetLibraryCachePath(sPath));
-    // Paths whose characters share their low byte are told apart; case, blanks
-    // and a trailing separator do not count.
+    // Paths whose characters share their low byte are told apart, and so are
+    // paths that differ in case only (two folders here); blanks and a trailing
+    // separator do not count.
     EXPECT_NE(aCaches[0], aCaches[1]);
     EXPECT_EQ(aCaches[0], aCaches[2]);
+    EXPECT_NE(aCaches[0], aCaches[4]);
     const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(L"/srv/\u00e9/zend")));
     EXPECT_EQ(aCaches[0], sLibs + L"zend" + std::to_wstring(nChecksum) + L".xml");
+    const auto nUpper = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(L"/srv/\u00c9/Zend")));
+    EXPECT_EQ(aCaches[4], sLibs + L"zend" + std::to_wstring(nUpper) + L".xml");
     EXPECT_EQ(aCaches[3].rfind(sLibs + L"zend", 0), 0u);
     EXPECT_TRUE(Win::IsDirectory(sLibs));
     EXPECT_EQ(GetLibraryCachePath(L""), L"");
