@@ -304,4 +304,31 @@ echo "end\n";
     run.ContinueToEnd("end\n");
 }
 
+
+// A static method of a class whose statics PHP has not set up yet: they are left out, since
+// setting them up may run the autoloader, and nothing of the script runs.
+TEST(EngineVariables, StaticsNotSetUpAreLeftOut)
+{
+    QM_REQUIRE_ENGINE();
+    SDebugScript run("lazy.php", R"(<?php
+spl_autoload_register(function ($c) { echo "AUTOLOAD $c\n"; eval("class $c { const C = 5; }"); });
+class Lazy {
+    public static $fromOther = Other::C;
+    public static $plain = 1;
+    public static function m() {
+        $l = 1;
+        return $l;
+    }
+}
+Lazy::m();
+echo "end\n";
+)");
+    ASSERT_TRUE(run.ide.Start("continue", {{run.sScript, 8}}));
+    const SStop stop = run.ide.ReceiveStop();
+    ASSERT_FALSE(stop.aFrames.empty());
+    EXPECT_EQ(stop.aFrames[0].sName, "m");
+    EXPECT_EQ(stop.aFrames[0].variables.Names(), (std::vector<std::string>{"l"}));
+    run.ContinueToEnd("end\n");
+}
+
 } // namespace QM::Stepper::Engine::Test
