@@ -284,6 +284,28 @@ echo "$v $w $r\n";
     EXPECT_EQ(php.Wait().sOut, "1 10 2\n");
 }
 
+// With OPcache's JIT set up the engine hears statements the way PHP calls every extension (the
+// JIT does not run beside opcode handlers of others), and the JIT stays on.
+TEST(EngineStepping, BesideOpcacheJit)
+{
+    QM_REQUIRE_ENGINE();
+    SSteppingFixture fixture;
+    fixture.folder.WriteIni({"qmport=" + std::to_string(fixture.ide.Port()), std::string("qmkey=") + kKeyHex,
+                             "zend_extension=opcache", "opcache.enable_cli=1", "opcache.jit_buffer_size=16M",
+                             "opcache.file_update_protection=0"});
+    const std::string sScript = fixture.folder.Write(
+        "jit.php", "<?php\n$a = 1;\n$b = $a + 1;\necho opcache_get_status()['jit']['on'] ? \"jit $b\" : \"no jit $b\";\n");
+    CPhpProcess php(fixture.folder, {sScript});
+    ASSERT_TRUE(fixture.ide.Start("continue", {{sScript, 3}}));
+    EXPECT_EQ(fixture.ide.ReceiveStop().nLine, 3);
+    fixture.ide.Step("continue");
+    EXPECT_TRUE(fixture.ide.ReceiveEndScript());
+    const SPhpResult result = php.Wait();
+    EXPECT_EQ(result.sOut, "jit 2");
+    EXPECT_EQ(result.sErr, "");
+    EXPECT_EQ(result.nExit, 0);
+}
+
 namespace
 {
 
