@@ -314,6 +314,15 @@ bool CTestIde::Start(const std::string& sWord, const std::vector<std::pair<std::
     return true;
 }
 
+void SDebugScript::ContinueToEnd(const std::string& sOutput)
+{
+    ide.Step("continue");
+    EXPECT_TRUE(ide.ReceiveEndScript());
+    const SPhpResult result = php.Wait();
+    EXPECT_EQ(result.sOut, sOutput);
+    EXPECT_EQ(result.nExit, 0);
+}
+
 std::string CTestIde::Breakpoints(const std::vector<std::pair<std::string, int>>& aBreakpoints)
 {
     std::string s;

@@ -149,6 +149,29 @@ private:
     std::unique_ptr<QM::DbgChannel::CChannel> m_pChannel;
 };
 
+// One script in a folder whose ini points at a test IDE, running in php.
+struct SDebugScript
+{
+    CPhpFolder folder;
+    CTestIde ide;
+    std::string sScript;
+    CPhpProcess php;
+    SDebugScript(const std::string& sName, const std::string& sText)
+        : sScript(Prepare(folder, ide, sName, sText)), php(folder, {sScript})
+    {
+    }
+    // Answers the stop with "continue" and expects the end of the script, with its output and exit 0.
+    void ContinueToEnd(const std::string& sOutput);
+
+private:
+    static std::string Prepare(const CPhpFolder& folder, const CTestIde& ide, const std::string& sName,
+                               const std::string& sText)
+    {
+        folder.WriteIniFor(ide.Port());
+        return folder.Write(sName, sText);
+    }
+};
+
 // A port nothing listens at (one just given up).
 int FreePort();
 // A GET of the path from a web server at 127.0.0.1:nPort: the whole response, empty on a failure.

@@ -68,6 +68,27 @@ TEST(EngineLoad, VersionMarkStandsOnceInTheFile)
     EXPECT_EQ(Count(bytes.str(), "QMStepperVersion=5.4.0"), 1u);
 }
 
+// The version entry answers 5, 4, 0: called through PHP's FFI, inside the php that loaded the
+// engine (outside one the file's PHP symbols do not resolve).
+TEST(EngineLoad, VersionEntryAnswers540)
+{
+    QM_REQUIRE_ENGINE();
+    CPhpFolder folder;
+    folder.WriteIni({"extension=ffi", "ffi.enable=1"});
+    const std::string sScript =
+        folder.Write("version.php", "<?php\n"
+                                    "if (!extension_loaded('FFI')) { echo 'no FFI'; exit; }\n"
+                                    "$f = FFI::cdef('typedef struct { int32_t major, minor, build; } V; V GetStepperVersion(void);',\n"
+                                    "               $argv[1]);\n"
+                                    "$v = $f->GetStepperVersion();\n"
+                                    "echo $v->major, ' ', $v->minor, ' ', $v->build;\n");
+    const SPhpResult result = RunPhp(folder, {sScript, EnginePath()});
+    if (result.sOut == "no FFI")
+        GTEST_SKIP() << "php has no FFI extension here";
+    EXPECT_EQ(result.sOut, "5 4 0") << result.sErr;
+    EXPECT_EQ(result.nExit, 0);
+}
+
 TEST(EngineLoad, SecondExtensionLineGetsPhpsWarningAndOneRegistration)
 {
     QM_REQUIRE_ENGINE();

@@ -98,10 +98,7 @@ TEST(EnginePeers, FailedHandshakeRunsTheRequestUndebugged)
 TEST(EnginePeers, ForkedChildLeavesTheConnectionAlone)
 {
     QM_REQUIRE_ENGINE();
-    CPhpFolder folder;
-    CTestIde ide;
-    folder.WriteIniFor(ide.Port());
-    const std::string sScript = folder.Write("fork.php", R"(<?php
+    SDebugScript run("fork.php", R"(<?php
 $pid = pcntl_fork();
 if ($pid === 0) {
     $child = 1;
@@ -112,17 +109,16 @@ pcntl_waitpid($pid, $status);
 $parent = 2;
 echo "parent\n";
 )");
-    CPhpProcess php(folder, {sScript});
-    const std::vector<std::pair<std::string, int>> aBreakpoints{{sScript, 4}, {sScript, 9}};
-    ASSERT_TRUE(ide.Start("continue", aBreakpoints));
-    const SStop stop = ide.ReceiveStop();
+    const std::vector<std::pair<std::string, int>> aBreakpoints{{run.sScript, 4}, {run.sScript, 9}};
+    ASSERT_TRUE(run.ide.Start("continue", aBreakpoints));
+    const SStop stop = run.ide.ReceiveStop();
     EXPECT_EQ(stop.nLine, 9);
-    ide.Step("continue", aBreakpoints);
-    EXPECT_TRUE(ide.ReceiveEndScript());
-    const SPhpResult result = php.Wait();
+    run.ide.Step("continue", aBreakpoints);
+    EXPECT_TRUE(run.ide.ReceiveEndScript());
+    const SPhpResult result = run.php.Wait();
     EXPECT_EQ(result.sOut, "child\nparent\n");
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_TRUE(ide.PeerClosed());
+    EXPECT_TRUE(run.ide.PeerClosed());
 }
 
 } // namespace QM::Stepper::Engine::Test

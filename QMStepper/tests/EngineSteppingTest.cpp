@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace QM::Stepper::Engine::Test
@@ -280,6 +282,203 @@ echo "$v $w $r\n";
     fixture.ide.Step("continue");
     EXPECT_TRUE(fixture.ide.ReceiveEndScript());
     EXPECT_EQ(php.Wait().sOut, "1 10 2\n");
+}
+
+// With OPcache's JIT set up the engine hears statements the way PHP calls every extension (the
+// JIT does not run beside opcode handlers of others), and the JIT stays on.
+TEST(EngineStepping, BesideOpcacheJit)
+{
+    QM_REQUIRE_ENGINE();
+    SSteppingFixture fixture;
+    fixture.folder.WriteIni({"qmport=" + std::to_string(fixture.ide.Port()), std::string("qmkey=") + kKeyHex,
+                             "zend_extension=opcache", "opcache.enable_cli=1", "opcache.jit_buffer_size=16M",
+                             "opcache.file_update_protection=0"});
+    const std::string sScript = fixture.folder.Write(
+        "jit.php", "<?php\n$a = 1;\n$b = $a + 1;\necho opcache_get_status()['jit']['on'] ? \"jit $b\" : \"no jit $b\";\n");
+    CPhpProcess php(fixture.folder, {sScript});
+    ASSERT_TRUE(fixture.ide.Start("continue", {{sScript, 3}}));
+    EXPECT_EQ(fixture.ide.ReceiveStop().nLine, 3);
+    fixture.ide.Step("continue");
+    EXPECT_TRUE(fixture.ide.ReceiveEndScript());
+    const SPhpResult result = php.Wait();
+    EXPECT_EQ(result.sOut, "jit 2");
+    EXPECT_EQ(result.sErr, "");
+    EXPECT_EQ(result.nExit, 0);
+}
+
+namespace
+{
+
+// Calls, recursion, a method and an include inside a loop: enough for the step modes to differ.
+const char kWalk[] = R"(<?php
+function leaf($v) {
+    $w = $v * 2;
+    return $w + 1;
+}
+function walk($n) {
+    if ($n <= 0) {
+        return leaf($n);
+    }
+    $s = walk($n - 1);
+    $s += leaf($n);
+    return $s;
+}
+class Box {
+    public $v = 0;
+    public function put($x) {
+        $this->v += $x;
+        return $this;
+    }
+}
+$box = new Box;
+for ($i = 0; $i < 3; $i++) {
+    $box->put(walk($i));
+    include __DIR__ . '/part.php';
+}
+$total = $box->v + $part;
+echo "total $total\n";
+)";
+
+const char kPart[] = R"(<?php
+$part = $i;
+$part += leaf($i);
+)";
+
+// kWalk run against a test IDE, in a folder of its own.
+struct SWalkRun
+{
+    CPhpFolder folder;
+    CTestIde ide;
+    std::string sMain = Prepare(folder, ide);
+    CPhpProcess php{folder, {sMain}};
+
+    static std::string Prepare(const CPhpFolder& folder, const CTestIde& ide)
+    {
+        folder.WriteIniFor(ide.Port());
+        folder.Write("part.php", kPart);
+        return folder.Write("walk.php", kWalk);
+    }
+};
+
+// One new line the script reaches: where, and under how many frames.
+struct SEvent
+{
+    std::string sFile;
+    long nLine = 0;
+    std::size_t nDepth = 0;
+    bool operator==(const SEvent&) const = default;
+};
+
+SEvent EventOf(const SStop& stop)
+{
+    return {stop.sFile, stop.nLine, stop.aFrames.size()};
+}
+
+} // namespace
+
+// Random commands and breakpoints against a model of the step modes over the script's own trace
+// of new lines (taken by stepping into every one): step into stops at the next new line, step
+// over at the next one no deeper than where it was given, continue at none, and a breakpoint of
+// the set the command carried stops any of them.
+TEST(EngineStepping, RandomCommandsFollowTheModel)
+{
+    QM_REQUIRE_ENGINE();
+    std::vector<SEvent> aTrace;
+    std::vector<std::pair<std::string, int>> aLines; // every (file, line) the trace holds, and some it never reaches
+    {
+        SWalkRun run;
+        CTestIde& ide = run.ide;
+        ASSERT_TRUE(ide.Start("stepinto"));
+        for (;;)
+        {
+            bool bOk;
+            const std::string sText = ide.Receive(bOk);
+            ASSERT_TRUE(bOk);
+            if (sText == QM::DbgChannel::BuildEndScript())
+                break;
+            SStop stop;
+            std::string sError;
+            ASSERT_TRUE(ParseStopReport(sText, stop, sError)) << sError;
+            aTrace.push_back(EventOf(stop));
+            ASSERT_LT(aTrace.size(), 2000u);
+            ide.Step("stepinto");
+        }
+        EXPECT_EQ(run.php.Wait().sOut, "total 21\n");
+        ASSERT_GT(aTrace.size(), 40u);
+        // The files by their names only: each run below has a folder of its own.
+        for (SEvent& event : aTrace)
+            event.sFile = event.sFile.substr(event.sFile.rfind('/') + 1);
+        for (const SEvent& event : aTrace)
+            if (std::find(aLines.begin(), aLines.end(), std::make_pair(event.sFile, int(event.nLine))) == aLines.end())
+                aLines.emplace_back(event.sFile, int(event.nLine));
+        aLines.emplace_back("walk.php", 5);
+        aLines.emplace_back("walk.php", 14);
+        aLines.emplace_back("part.php", 1);
+    }
+
+    const char* const apszWords[] = {"stepinto", "stepover", "continue"};
+    for (unsigned nSeed = 1; nSeed <= 12; ++nSeed)
+    {
+        std::mt19937 random(nSeed);
+        SWalkRun run;
+        CTestIde& ide = run.ide;
+
+        // A command with 0 to 3 breakpoints; the model's next stop after the event at nAt
+        // (npos before the first), or the trace's end.
+        std::vector<std::pair<std::string, int>> aNames, aPaths;
+        std::string sWord;
+        const auto choose = [&] {
+            sWord = apszWords[random() % 3];
+            aNames.clear();
+            aPaths.clear();
+            for (unsigned n = random() % 4; n > 0; --n)
+            {
+                aNames.push_back(aLines[random() % aLines.size()]);
+                aPaths.emplace_back(run.folder.Path() + "/" + aNames.back().first, aNames.back().second);
+            }
+        };
+        const auto next = [&](std::size_t nAt) {
+            for (std::size_t j = nAt == std::string::npos ? 0 : nAt + 1; j < aTrace.size(); ++j)
+            {
+                const SEvent& event = aTrace[j];
+                if (std::find(aNames.begin(), aNames.end(), std::make_pair(event.sFile, int(event.nLine))) != aNames.end())
+                    return j;
+                if (sWord == "stepinto" || (sWord == "stepover" && (nAt == std::string::npos || event.nDepth <= aTrace[nAt].nDepth)))
+                    return j;
+            }
+            return aTrace.size();
+        };
+
+        choose();
+        ASSERT_TRUE(ide.Start(sWord, aPaths)) << "seed " << nSeed;
+        std::string sLog = sWord;
+        std::size_t nAt = next(std::string::npos);
+        for (int nStep = 0; nAt < aTrace.size() && nStep < 40; ++nStep)
+        {
+            SEvent event = EventOf(ide.ReceiveStop());
+            event.sFile = event.sFile.substr(event.sFile.rfind('/') + 1);
+            ASSERT_EQ(event, aTrace[nAt]) << "seed " << nSeed << " after " << sLog << ": expected " << aTrace[nAt].sFile
+                                          << ":" << aTrace[nAt].nLine << " under " << aTrace[nAt].nDepth << ", stopped at "
+                                          << event.sFile << ":" << event.nLine << " under " << event.nDepth;
+            choose();
+            // Long runs end with a continue, so that every seed reaches the end.
+            if (nStep == 39)
+            {
+                sWord = "continue";
+                aNames.clear();
+                aPaths.clear();
+            }
+            ide.Step(sWord, aPaths);
+            sLog += " " + sWord;
+            nAt = next(nAt);
+        }
+        EXPECT_TRUE(ide.ReceiveEndScript()) << "seed " << nSeed << " after " << sLog;
+        const SPhpResult result = run.php.Wait();
+        EXPECT_EQ(result.sOut, "total 21\n") << "seed " << nSeed;
+        EXPECT_EQ(result.nExit, 0);
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 } // namespace QM::Stepper::Engine::Test

@@ -211,19 +211,15 @@ TEST(EngineVariables, FramesValuesAndObjects)
 TEST(EngineVariables, PathWithAmpersand)
 {
     QM_REQUIRE_ENGINE();
-    CPhpFolder folder;
-    CTestIde ide;
-    folder.WriteIniFor(ide.Port());
-    const std::string sScript = folder.Write("a&b/x.php", "<?php\n$x = 1;\n$y = 2;\n");
-    CPhpProcess php(folder, {sScript});
-    ASSERT_TRUE(ide.Start("continue", {{sScript, 3}}));
-    const SStop stop = ide.ReceiveStop();
-    EXPECT_EQ(stop.sFile, sScript);
+    SDebugScript run("a&b/x.php", "<?php\n$x = 1;\n$y = 2;\n");
+    ASSERT_TRUE(run.ide.Start("continue", {{run.sScript, 3}}));
+    const SStop stop = run.ide.ReceiveStop();
+    EXPECT_EQ(stop.sFile, run.sScript);
     ASSERT_EQ(stop.aFrames.size(), 1u);
-    EXPECT_EQ(stop.aFrames[0].sFile, sScript);
-    ide.Step("continue");
-    EXPECT_TRUE(ide.ReceiveEndScript());
-    EXPECT_EQ(php.Wait().nExit, 0);
+    EXPECT_EQ(stop.aFrames[0].sFile, run.sScript);
+    run.ide.Step("continue");
+    EXPECT_TRUE(run.ide.ReceiveEndScript());
+    EXPECT_EQ(run.php.Wait().nExit, 0);
 }
 
 // Nesting past the limit is written without members and marked; the report stays well-formed
@@ -231,10 +227,7 @@ TEST(EngineVariables, PathWithAmpersand)
 TEST(EngineVariables, DeepNestingIsCut)
 {
     QM_REQUIRE_ENGINE();
-    CPhpFolder folder;
-    CTestIde ide;
-    folder.WriteIniFor(ide.Port());
-    const std::string sScript = folder.Write("deep.php", R"(<?php
+    SDebugScript run("deep.php", R"(<?php
 $deep = []; $p = &$deep;
 for ($i = 0; $i < 10000; $i++) { $p['d'] = []; $p = &$p['d']; }
 unset($p);
@@ -243,10 +236,9 @@ for ($i = 0; $i < 10000; $i++) { $q->d = new stdClass; $q = $q->d; }
 unset($q);
 echo "end\n";
 )");
-    CPhpProcess php(folder, {sScript});
-    ASSERT_TRUE(ide.Start("continue", {{sScript, 8}}));
+    ASSERT_TRUE(run.ide.Start("continue", {{run.sScript, 8}}));
     bool bOk;
-    const std::string sReport = ide.Receive(bOk);
+    const std::string sReport = run.ide.Receive(bOk);
     ASSERT_TRUE(bOk);
     // Every record opened is closed.
     std::size_t nOpen = 0, nClosed = 0, nTruncated = 0;
@@ -264,11 +256,79 @@ echo "end\n";
     EXPECT_EQ(nOpen, nClosed);
     EXPECT_EQ(nTruncated, 2u); // $deep, and $o
     EXPECT_LT(sReport.size(), std::size_t(1) << 20);
-    ide.Step("continue");
-    EXPECT_TRUE(ide.ReceiveEndScript());
-    const SPhpResult result = php.Wait();
-    EXPECT_EQ(result.sOut, "end\n");
-    EXPECT_EQ(result.nExit, 0);
+    run.ContinueToEnd("end\n");
+}
+
+
+// A report that would pass the channel's frame cap stops expanding at its budget: the records
+// cut keep what was written of them and are marked, later containers come without members, and
+// the report arrives whole and well-formed.
+TEST(EngineVariables, ReportPastItsBudgetIsCut)
+{
+    QM_REQUIRE_ENGINE();
+    // 600 elements of 100,000 bytes each: 80 MB of Base64, from one string PHP shares.
+    SDebugScript run("big.php", R"(<?php
+$s = str_repeat('x', 100000);
+$big = array_fill(0, 600, $s);
+$nest = ['inner' => $big, 'tail' => 1];
+$after = 5;
+$late = [1, 2];
+echo "end\n";
+)");
+    ASSERT_TRUE(run.ide.Start("continue", {{run.sScript, 7}}));
+    bool bOk;
+    const std::string sReport = run.ide.Receive(bOk, 30000);
+    ASSERT_TRUE(bOk) << "no stop report came";
+    EXPECT_LT(sReport.size(), std::size_t(64) << 20);
+    SStop stop;
+    std::string sError;
+    ASSERT_TRUE(ParseStopReport(sReport, stop, sError)) << sError;
+    ASSERT_EQ(stop.aFrames.size(), 1u);
+    const SRecord& top = stop.aFrames[0].variables;
+    ASSERT_FALSE(top.aChildren.empty());
+    const SRecord& globals = top.aChildren[0];
+    EXPECT_TRUE(globals.bTruncated);
+    const SRecord* pBig = globals.Find("[big]");
+    ASSERT_TRUE(pBig);
+    EXPECT_TRUE(pBig->bTruncated);
+    EXPECT_GT(pBig->aChildren.size(), 100u);
+    EXPECT_LT(pBig->aChildren.size(), 600u);
+    EXPECT_EQ(pBig->aChildren[0].sValue, std::string(100000, 'x'));
+    EXPECT_FALSE(pBig->aChildren[0].bTruncated);
+    EXPECT_FALSE(globals.Find("[after]")) << "GLOBALS ends where the budget ran out";
+    ASSERT_TRUE(top.Find("after") && top.Find("late") && top.Find("s"));
+    EXPECT_EQ(top.Find("after")->sValue, "5");
+    EXPECT_TRUE(top.Find("late")->bTruncated);
+    EXPECT_TRUE(top.Find("late")->aChildren.empty());
+    EXPECT_TRUE(top.Find("s")->bTruncated) << "a string past the budget is cut and says so";
+    run.ContinueToEnd("end\n");
+}
+
+
+// A static method of a class whose statics PHP has not set up yet: they are left out, since
+// setting them up may run the autoloader, and nothing of the script runs.
+TEST(EngineVariables, StaticsNotSetUpAreLeftOut)
+{
+    QM_REQUIRE_ENGINE();
+    SDebugScript run("lazy.php", R"(<?php
+spl_autoload_register(function ($c) { echo "AUTOLOAD $c\n"; eval("class $c { const C = 5; }"); });
+class Lazy {
+    public static $fromOther = Other::C;
+    public static $plain = 1;
+    public static function m() {
+        $l = 1;
+        return $l;
+    }
+}
+Lazy::m();
+echo "end\n";
+)");
+    ASSERT_TRUE(run.ide.Start("continue", {{run.sScript, 8}}));
+    const SStop stop = run.ide.ReceiveStop();
+    ASSERT_FALSE(stop.aFrames.empty());
+    EXPECT_EQ(stop.aFrames[0].sName, "m");
+    EXPECT_EQ(stop.aFrames[0].variables.Names(), (std::vector<std::string>{"l"}));
+    run.ContinueToEnd("end\n");
 }
 
 } // namespace QM::Stepper::Engine::Test

@@ -70,4 +70,29 @@ TEST(VariableWriter, RecordsFollowTheGrammar)
     EXPECT_EQ(budget.RoomLeft(), 0u);
 }
 
+// Records cut where the budget ran out keep their children and get the mark in their own tags;
+// a record that still had room is left as it is.
+TEST(VariableWriter, CutRecordsAreMarkedInPlace)
+{
+    std::string sOut = "<function>";
+    CRecordWriter writer(sOut, 150);
+    writer.Open("a", "ARRAY", "", 1);
+    writer.OpenThis();
+    EXPECT_TRUE(writer.RoomForChild());
+    writer.Simple("x", "STRING", std::string(60, 'v'));
+    EXPECT_FALSE(writer.RoomForChild());
+    EXPECT_FALSE(writer.RoomForChild()); // asked again: one mark
+    writer.Close();
+    EXPECT_FALSE(writer.RoomForChild());
+    writer.Close();
+    writer.Simple("s", "STRING", "", true);
+    writer.Finish();
+    EXPECT_EQ(sOut, "<function>"
+                    "\n<variable name =\"YQ==\" type = \"ARRAY\" value =\"\" id=\"1\" truncated=\"1\">\n"
+                    "\n<variable name =\"dGhpcw==\" type = \"OBJECT\" value =\"\" truncated=\"1\">\n"
+                    "\n<variable name =\"eA==\" type = \"STRING\" value =\"dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2dnZ2\"/>\n"
+                    "</variable></variable>"
+                    "\n<variable name =\"cw==\" type = \"STRING\" value =\"\" truncated=\"1\"/>\n");
+}
+
 } // namespace QM::Stepper::Engine

@@ -343,7 +343,12 @@ void CDebugSession::OnNewLine(int nLine)
         if (!bStop)
             return;
         m_pMode->Reset();
-        m_communicator.Send(BuildStopReport());
+        // A report the channel refused (past its frame cap) would leave both ends waiting.
+        if (m_communicator.Send(BuildStopReport()) < 1)
+        {
+            EndSession();
+            return;
+        }
         const std::string sCommand = WaitCommand();
         if (sCommand.empty())
         {

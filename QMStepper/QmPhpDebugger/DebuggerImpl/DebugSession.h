@@ -97,8 +97,8 @@ public:
         }
         m_nLastLine = nLine;
         // Running on without a breakpoint on this line: the clock (for polling and the time limit)
-        // is read at every eighth new line only.
-        if (m_pMode == &m_continue && !m_breakpoints.HasLine(nLine) && (++m_nNewLines & 7u) != 0)
+        // is read at every 32nd new line only, which a tight loop passes in microseconds.
+        if (m_pMode == &m_continue && !m_breakpoints.HasLine(nLine) && (++m_nNewLines & 31u) != 0)
             return;
         OnNewLine(nLine);
     }

@@ -3,6 +3,7 @@
 #include "Lib/dbgchannel/XmlText.h"
 #include "Lib/helpers/Base64.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +77,10 @@ void CRecordWriter::Begin(std::string_view name, std::string_view type, std::str
     QM::Base64::EncodeAppend(m_sOut, value);
 }
 
-void CRecordWriter::Simple(std::string_view name, std::string_view type, std::string_view value)
+void CRecordWriter::Simple(std::string_view name, std::string_view type, std::string_view value, bool bTruncated)
 {
     Begin(name, type, value);
-    m_sOut += "\"/>\n";
+    m_sOut += bTruncated ? "\" truncated=\"1\"/>\n" : "\"/>\n";
 }
 
 void CRecordWriter::Open(std::string_view name, std::string_view type, std::string_view value, std::int32_t nId)
@@ -87,18 +88,51 @@ void CRecordWriter::Open(std::string_view name, std::string_view type, std::stri
     Begin(name, type, value);
     m_sOut += "\" id=\"";
     m_sOut += std::to_string(nId);
-    m_sOut += "\">\n";
+    m_sOut += '"';
+    m_aOpen.push_back(m_sOut.size());
+    m_sOut += ">\n";
 }
 
 void CRecordWriter::OpenThis()
 {
     Begin("this", "OBJECT", {});
-    m_sOut += "\">\n";
+    m_sOut += '"';
+    m_aOpen.push_back(m_sOut.size());
+    m_sOut += ">\n";
 }
 
 void CRecordWriter::Close()
 {
+    if (!m_aOpen.empty())
+        m_aOpen.pop_back();
     m_sOut += "</variable>";
+}
+
+void CRecordWriter::CutOpen()
+{
+    if (!m_aOpen.empty() && (m_aCut.empty() || m_aCut.back() != m_aOpen.back()))
+        m_aCut.push_back(m_aOpen.back());
+}
+
+void CRecordWriter::Finish()
+{
+    if (m_aCut.empty())
+        return;
+    // Records are cut innermost first: their tags lie in the reverse order of the marks.
+    std::sort(m_aCut.begin(), m_aCut.end());
+    static constexpr std::string_view kMark = " truncated=\"1\"";
+    std::string sMarked;
+    sMarked.reserve(m_sOut.size() + m_aCut.size() * kMark.size());
+    std::size_t nFrom = 0;
+    for (const std::size_t nAt : m_aCut)
+    {
+        sMarked.append(m_sOut, nFrom, nAt - nFrom);
+        sMarked += kMark;
+        nFrom = nAt;
+    }
+    sMarked.append(m_sOut, nFrom, std::string::npos);
+    m_sOut.swap(sMarked);
+    m_aCut.clear();
 }
 
 void CRecordWriter::Seriated(std::string_view name, std::int32_t nId)

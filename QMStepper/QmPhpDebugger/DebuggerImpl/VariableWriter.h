@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QM::Stepper::Engine
 {
@@ -26,8 +27,9 @@ public:
     // children (Truncated) and strings are cut to what fits.
     explicit CRecordWriter(std::string& sOut, std::size_t nBudget = kReportBudget) : m_sOut(sOut), m_nBudget(nBudget) {}
 
-    // A record without children (NULL, BOOL, LONG, DOUBLE, STRING, RESOURCE ID).
-    void Simple(std::string_view name, std::string_view type, std::string_view value);
+    // A record without children (NULL, BOOL, LONG, DOUBLE, STRING, RESOURCE ID); a value that had
+    // to be cut is marked truncated.
+    void Simple(std::string_view name, std::string_view type, std::string_view value, bool bTruncated = false);
     // An ARRAY or OBJECT record whose children follow; Close ends it.
     void Open(std::string_view name, std::string_view type, std::string_view value, std::int32_t nId);
     // The frame's $this: an OBJECT record with an empty value and no id.
@@ -37,6 +39,21 @@ public:
     void Seriated(std::string_view name, std::int32_t nId);
     // A container not expanded (too deep, or past the budget): its record without children.
     void Truncated(std::string_view name, std::string_view type, std::string_view value, std::int32_t nId);
+    // The budget ran out inside the innermost open record: it keeps the children written so far
+    // and is marked truncated (by Finish).
+    void CutOpen();
+    // Before each child of an open record: false once the budget has run out, and that record is
+    // then cut (the loop over its children ends).
+    bool RoomForChild()
+    {
+        if (HasRoom())
+            return true;
+        CutOpen();
+        return false;
+    }
+    // Puts the marks of CutOpen into the open tags, in one pass over the text. The text is
+    // complete only after it.
+    void Finish();
 
     // Whether the report has room for more children.
     bool HasRoom() const { return m_sOut.size() < m_nBudget; }
@@ -51,6 +68,9 @@ private:
 
     std::string& m_sOut;
     std::size_t m_nBudget;
+    // Where each open record's tag ends ('>'), innermost last, and the ends of those cut.
+    std::vector<std::size_t> m_aOpen;
+    std::vector<std::size_t> m_aCut;
 };
 
 // One function element, appended to sOut in two halves around its variable records (which a

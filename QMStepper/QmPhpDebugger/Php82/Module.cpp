@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #define QM_ENGINE_NAME "Quillmere PHP Debugger"
 #define QM_ENGINE_VERSION "5.4.0"
@@ -52,17 +53,56 @@ PHP_INI_BEGIN()
     PHP_INI_ENTRY("qmkey", "", PHP_INI_SYSTEM | PHP_INI_PERDIR, nullptr)
 PHP_INI_END()
 
-int ZendStartup(zend_extension*)
-{
-    zend_register_ini_entries(ini_entries, 0);
-    return SUCCESS;
-}
-
 void StatementHook(zend_execute_data* pFrame)
 {
     // The statement's own opline is saved in its frame before the hooks run.
     if (g_session.IsConnected() && IsServedThread())
         g_session.OnStatement(int(pFrame->opline->lineno));
+}
+
+// The statement events through an opcode handler of the engine's own: PHP's way to them walks
+// the list of Zend extensions at every statement, which more than doubles the time of a debugged
+// script's tight loops. The opline is saved in the frame, as for the hook.
+int StatementOpcode(zend_execute_data* execute_data)
+{
+    const zend_op* pOpline = EX(opline);
+    if (!EG(no_extensions))
+        StatementHook(execute_data);
+    EX(opline) = pOpline + 1;
+    return ZEND_USER_OPCODE_CONTINUE;
+}
+
+bool IniSet(const char* pszName)
+{
+    bool bExists = false;
+    const char* pszValue = zend_ini_string_ex(pszName, std::strlen(pszName), 0, &bExists);
+    return bExists && pszValue && *pszValue && std::strcmp(pszValue, "0") != 0;
+}
+
+// The opcode handler stands in for PHP's walk only where nothing else needs that walk: no other
+// extension hears statements (it would hear none), no one else handles the opcode, and OPcache's
+// JIT is not set up (it refuses to run beside handlers of other extensions, and says so). It is
+// set before any script is compiled in any process of the server: compiled code that an opcode
+// cache shares between processes keeps the handler it was compiled with.
+bool MayHandleStatementOpcode()
+{
+    if (zend_get_user_opcode_handler(ZEND_EXT_STMT))
+        return false;
+    for (zend_llist_element* pElement = zend_extensions.head; pElement; pElement = pElement->next)
+    {
+        const auto* pExtension = reinterpret_cast<const zend_extension*>(pElement->data);
+        if (pExtension->statement_handler && pExtension->statement_handler != StatementHook)
+            return false;
+    }
+    return !(zend_get_extension("Zend OPcache") && IniSet("opcache.jit_buffer_size"));
+}
+
+int ZendStartup(zend_extension*)
+{
+    zend_register_ini_entries(ini_entries, 0);
+    if (MayHandleStatementOpcode())
+        zend_set_user_opcode_handler(ZEND_EXT_STMT, StatementOpcode);
+    return SUCCESS;
 }
 
 void CallBeginHook(zend_execute_data*)

@@ -223,6 +223,7 @@ std::string CStateGetterImplPhp82::GetVariables()
         SerializeThis(writer, pFrame);
         AppendFunctionEnd(sOut);
     }
+    writer.Finish();
     m_nLastReportSize = sOut.size();
     return sOut;
 }
@@ -267,7 +268,8 @@ void CStateGetterImplPhp82::SerializeVariable(CRecordWriter& writer, std::string
         std::string_view text = View(Z_STR_P(pValue));
         if (const void* pNul = std::memchr(text.data(), '\0', text.size()))
             text = text.substr(0, std::size_t(static_cast<const char*>(pNul) - text.data()));
-        writer.Simple(name, "STRING", text.substr(0, writer.RoomLeft()));
+        const std::size_t nRoom = writer.RoomLeft();
+        writer.Simple(name, "STRING", text.substr(0, nRoom), text.size() > nRoom);
         return;
     }
     case IS_RESOURCE: writer.Simple(name, "RESOURCE ID", std::to_string(Z_RES_HANDLE_P(pValue))); return;
@@ -328,6 +330,8 @@ void CStateGetterImplPhp82::SerializeHash(CRecordWriter& writer, HashTable* pTab
     std::string sName;
     ZEND_HASH_FOREACH_KEY_VAL(pTable, nIndex, pKey, pValue)
     {
+        if (!writer.RoomForChild())
+            break;
         sName = "[";
         if (pKey)
             sName += View(pKey);
@@ -351,6 +355,8 @@ void CStateGetterImplPhp82::SerializeObjectMembers(CRecordWriter& writer, zend_o
     zval* pValue;
     ZEND_HASH_FOREACH_STR_KEY_VAL(pProperties, pKey, pValue)
     {
+        if (!writer.RoomForChild())
+            break;
         if (pKey && ZSTR_LEN(pKey) > 0 && ZSTR_VAL(pKey)[0] != '\0')
             SerializeVariable(writer, View(pKey), pValue, nDepth);
     }
@@ -366,6 +372,8 @@ void CStateGetterImplPhp82::SerializeClassProperties(CRecordWriter& writer, zend
     ZEND_HASH_FOREACH_STR_KEY_PTR(&pClass->properties_info, pKey, pEntry)
     {
         const auto* pInfo = static_cast<const zend_property_info*>(pEntry);
+        if (!writer.RoomForChild())
+            break;
         if (!pKey)
             continue;
         if (pInfo->flags & ZEND_ACC_STATIC)
@@ -390,6 +398,8 @@ void CStateGetterImplPhp82::SerializeStaticProperties(CRecordWriter& writer, zen
     ZEND_HASH_FOREACH_STR_KEY_PTR(&pClass->properties_info, pKey, pEntry)
     {
         const auto* pInfo = static_cast<const zend_property_info*>(pEntry);
+        if (!writer.RoomForChild())
+            break;
         if (pKey && (pInfo->flags & ZEND_ACC_STATIC))
             SerializeVariable(writer, View(pKey), &pStatics[pInfo->offset], nDepth);
     }
