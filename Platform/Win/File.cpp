@@ -670,6 +670,11 @@ std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view w
 std::string ReadWholeFile(std::wstring_view path)
 {
     CFile file(std::wstring(path), CFile::EMode::Read);
+    return ReadWholeFile(file);
+}
+
+std::string ReadWholeFile(CFile& file)
+{
     std::string bytes;
     // The length is only a hint: files under /proc say 0 and still have content.
     const std::uint64_t nHint = file.GetLength();

@@ -186,6 +186,8 @@ bool MatchWildcard(std::wstring_view pattern, std::wstring_view name);
 
 // The whole content of a file as bytes. Throws CFileError.
 std::string ReadWholeFile(std::wstring_view path);
+// The rest of an open file's content as bytes. Throws CFileError.
+std::string ReadWholeFile(CFile& file);
 // Replaces the content of the file so that a reader or a crash sees either the
 // old content or the new one, never a mix: the bytes go to a new temporary
 // file in the same folder, are flushed, and the temporary is renamed over the

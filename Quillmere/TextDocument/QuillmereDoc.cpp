@@ -534,18 +534,29 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
 
     std::string bytes;
     int nReadError = 0;
-    if (!run(
-            [&](const Win::CStopFlag&)
-            {
-                try
-                {
-                    bytes = Win::ReadWholeFile(sPath);
-                }
-                catch (const Win::CFileError& e)
-                {
-                    nReadError = e.Code();
-                }
-            }))
+    // Opened here, whatever its size: a file that cannot be opened is reported at once, before
+    // any progress is shown or the loop runs for a read that never starts.
+    std::optional<Win::CFile> source;
+    try
+    {
+        source.emplace(sPath, Win::CFile::EMode::Read);
+    }
+    catch (const Win::CFileError& e)
+    {
+        nReadError = e.Code();
+    }
+    if (source && !run(
+                      [&](const Win::CStopFlag&)
+                      {
+                          try
+                          {
+                              bytes = Win::ReadWholeFile(*source);
+                          }
+                          catch (const Win::CFileError& e)
+                          {
+                              nReadError = e.Code();
+                          }
+                      }))
         return false;
     if (nReadError != 0)
     {
