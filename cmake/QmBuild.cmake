@@ -153,9 +153,10 @@ set(QM_UNITY_ALONE
   Quillmere/View/QuillmereView.cpp
   # A test library's main(), which a program with its own main() must not pull in with the rest.
   Quillmere/TextDocument/tests/DocTestMain.cpp
-  # The colour profiles make the checks that log, which the translation library, a user of the
-  # XML reader beside them, must not pull in.
+  # The colour profiles and the element-handler reader make the checks that log, which the
+  # translation library, a user of the XML reader beside them, must not pull in.
   Lib/xml/ColorProfile.cpp
+  Lib/xml/XmlSaxParser.cpp
   Synx/Components/ParserFile/FileType.cpp
   Synx/Components/State/CSSStates.cpp
   Synx/Components/State/JSStates.cpp

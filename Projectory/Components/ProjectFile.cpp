@@ -15,6 +15,7 @@
 #include "Win/File.h"
 
 #include <chrono>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace QM::Projectory
@@ -72,11 +73,60 @@ void SplitTerminated(const std::wstring& sValue, std::set<std::wstring>& out)
     }
 }
 
+std::int64_t Seconds(std::chrono::system_clock::time_point tWhen)
+{
+    return std::chrono::floor<std::chrono::seconds>(tWhen.time_since_epoch()).count();
+}
+
 std::int64_t WriteTimeSeconds(const std::wstring& sPath)
 {
-    const auto tModified = Win::GetModificationTime(sPath);
-    return std::chrono::floor<std::chrono::seconds>(tModified.time_since_epoch()).count();
+    return Seconds(Win::GetModificationTime(sPath));
 }
+
+// Last-write times read a folder at a time. The tree and the file cache both hold a folder's
+// files one after another, and one listing of the folder answers for all of them at a fraction
+// of the cost of looking each file up by its whole path (on a large project that look-up was
+// most of an open's and a close's time).
+class CFolderWriteTimes
+{
+public:
+    // The file's write time in whole seconds; Win::CSystemError when it cannot be read, as
+    // WriteTimeSeconds.
+    std::int64_t Get(const std::wstring& sPath)
+    {
+        const std::size_t nCut = sPath.find_last_of(L"/\\");
+        if (nCut == std::wstring::npos)
+            return WriteTimeSeconds(sPath);
+        const std::wstring_view folder(sPath.data(), nCut == 0 ? 1 : nCut);
+        if (!m_bRead || folder != m_sFolder)
+            Read(std::wstring(folder));
+        const auto it = m_times.find(sPath.substr(nCut + 1));
+        // A name the listing lacks (a folder, or one made since) gets the exact answer.
+        return it != m_times.end() ? it->second : WriteTimeSeconds(sPath);
+    }
+
+private:
+    void Read(std::wstring sFolder)
+    {
+        m_sFolder = std::move(sFolder);
+        m_bRead = true;
+        m_times.clear();
+        try
+        {
+            for (const Win::SDirEntry& entry : Win::ListDirectory(m_sFolder))
+                if (!entry.bIsFolder)
+                    m_times.emplace(entry.sName, Seconds(entry.tModified));
+        }
+        catch (const Win::CSystemError&)
+        {
+            // An unreadable folder: each of its files is looked up alone.
+        }
+    }
+
+    std::wstring m_sFolder;
+    bool m_bRead = false;
+    std::unordered_map<std::wstring, std::int64_t> m_times;
+};
 
 // The text a setting is stored as: the text itself, or "INT:" and the number.
 std::wstring StoredText(QM::SDK::IPreferenceVariable* pVariable)
@@ -113,16 +163,14 @@ void CProjectory::WriteProjectNode(const std::wstring& sMarkup, const std::wstri
         return;
     try
     {
-        // Markup that does not parse changes nothing: the element of that name stays.
-        {
-            QM::XML::CXmlParser probe;
-            probe.Load(sMarkup, false);
-        }
         std::unique_ptr<QM::XML::CXmlParser> pFile = LoadQuietly(m_sProjectFile);
         if (!pFile)
             return;
         pFile->RemoveNodes(L"/project/" + sName);
-        pFile->AddXmlToNodes(L"/project", sMarkup);
+        // Markup that does not parse changes nothing: the element of that name stays, as the
+        // file is not written. The markup is parsed once, here (a file cache can be large).
+        if (!pFile->AddXmlToNodes(L"/project", sMarkup))
+            return;
         SaveProjectFile(*pFile);
     }
     catch (const QM::Base::CException&)
@@ -323,6 +371,7 @@ void CProjectory::ReopenLastOpenedFiles()
 void CProjectory::WriteFilesCache()
 {
     std::wstring sMarkup = L"<filescache>";
+    CFolderWriteTimes times;
     m_tree.pre_order(
         [&](sibling_iterator it)
         {
@@ -330,7 +379,7 @@ void CProjectory::WriteFilesCache()
                 return;
             try
             {
-                const std::int64_t nSeconds = WriteTimeSeconds(it->path);
+                const std::int64_t nSeconds = times.Get(it->path);
                 sMarkup += L"<file name=\"";
                 sMarkup += QM::XML::EscapeXml(it->path);
                 sMarkup += L"\" crc=\"";
@@ -361,6 +410,7 @@ void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile)
         m_changes.bHadCache = true;
         std::unordered_set<std::wstring> cached;
         cached.reserve(aEntries.size());
+        CFolderWriteTimes times;
         for (const std::vector<std::wstring>& entry : aEntries)
         {
             const std::wstring& sName = entry[0];
@@ -377,7 +427,7 @@ void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile)
             try
             {
                 // One status read: it tells both whether the file exists and when it was written.
-                const std::int64_t nNow = WriteTimeSeconds(sName);
+                const std::int64_t nNow = times.Get(sName);
                 cached.insert(sName);
                 if (!bNumber || nNow != nStored)
                     m_changes.aChanged.push_back(sName);

@@ -653,7 +653,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_p->pBridge)
+    if (m_p->pBridge && m_p->current.size() == m_p->pBridge->m_nDispatchDepth)
         m_p->pBridge->m_bDefaultRequested = true;
     switch (message)
     {

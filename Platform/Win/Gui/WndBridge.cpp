@@ -343,7 +343,10 @@ bool CWndBridge::Dispatch(UINT message, WPARAM w, LPARAM l)
     if (!m_pWnd)
         return false;
     m_bDefaultRequested = false;
+    const std::size_t nOuterDepth = m_nDispatchDepth;
+    m_nDispatchDepth = m_pWnd->m_p->current.size() + 1;
     m_pWnd->SendMessage(message, w, l);
+    m_nDispatchDepth = nOuterDepth;
     return m_bOwnSurface || !m_bDefaultRequested;
 }
 

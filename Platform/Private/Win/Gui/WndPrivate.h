@@ -356,6 +356,10 @@ public:
     QWidget* m_pWidget;
     const bool m_bOwnSurface;
     bool m_bDefaultRequested = false;
+    // How deep the window's message stack is while it handles the dispatched message: only that
+    // message's default handling counts, not that of messages its handlers send the window (a
+    // control telling itself of its own change).
+    std::size_t m_nDispatchDepth = 0;
     int m_nPreTranslatedKey = 0;
     // A key press consumed on its way (its shortcut-override step). The toolkit delivers the press
     // itself to the focus widget of that moment, which the consuming handler may have changed (a
