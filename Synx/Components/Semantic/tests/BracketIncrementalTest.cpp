@@ -1,6 +1,6 @@
 // Incremental equals whole: seeded random edits of real files, lexed by the real lexers and
 // followed by the keeper as the editor's buffer makes it follow them, leave the same stored pairs
-// as a fresh document that parses the final text whole.
+// (and, for markup, the same element tree) as a fresh document that parses the final text whole.
 #include "Synx/Components/Semantic/tests/SemanticHarness.h"
 
 #include "Lib/SynxBase/DefRegions.h"
@@ -27,10 +27,14 @@ struct SDocument
     std::shared_ptr<CSimpleReader> pReader = std::make_shared<CSimpleReader>();
     std::shared_ptr<CParserBase> pParser;
     std::shared_ptr<CBracketSemanticParser> pBrackets;
+    std::shared_ptr<CSemanticParserBase> pSemantic;
+    // Passes the semantic parser took part in.
+    int nTreePasses = 0;
 
     SDocument(CParserImpl* pImpl, std::shared_ptr<CBracketSemanticParser> pPairs,
-              std::shared_ptr<CSemanticParserBase> pSemantic, const std::wstring& sText)
-        : pParser(std::make_shared<CParserBase>(pReader, pImpl)), pBrackets(std::move(pPairs))
+              std::shared_ptr<CSemanticParserBase> pLanguage, const std::wstring& sText)
+        : pParser(std::make_shared<CParserBase>(pReader, pImpl)), pBrackets(std::move(pPairs)),
+          pSemantic(std::move(pLanguage))
     {
         pParser->SetDocument(pDocument);
         pDocument->AddComponent(pReader);
@@ -40,6 +44,7 @@ struct SDocument
             pSemantic->SetReader(pReader);
             pSemantic->SetParser(pParser);
             pDocument->AddComponent(pSemantic);
+            pSemantic->m_sigTreeChanged.connect([this](ISemanticParserBase*) { ++nTreePasses; });
         }
         pDocument->AddComponent(pBrackets);
         pDocument->InitComponents();
@@ -53,6 +58,12 @@ struct SDocument
         CBracketTree tree;
         pDocument->GetStructuresKeeper()->GetBracketTree(pBrackets->GetLanguage(), tree);
         return DumpBrackets(tree);
+    }
+    std::wstring StoredTree()
+    {
+        CSemanticTree tree;
+        pDocument->GetStructuresKeeper()->GetSemanticTree(pSemantic->GetLanguage(), tree);
+        return DumpSemantic(tree);
     }
 };
 
@@ -68,16 +79,21 @@ CTextPoint PointAt(const std::wstring& s, std::size_t nOffset)
 }
 
 // Types and deletes at random places, one edit at a time as the editor reports them, and
-// compares with a whole parse every few edits.
+// compares the pairs with a whole parse every few edits. With bTree the semantic tree is compared
+// too, after each edit its parser took part in (a letter it declines leaves the stored names as
+// they were until the next pass, while the keeper moves the positions).
 void EditAtRandom(const std::function<std::unique_ptr<SDocument>(const std::wstring&)>& fnMake, std::wstring sText,
-                  const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery)
+                  const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery,
+                  bool bTree = false)
 {
     std::mt19937 random(nSeed);
     std::unique_ptr<SDocument> pEdited = fnMake(sText);
     auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
     int nPartial = 0;
+    int nTreeChecks = 0;
     for (int i = 1; i <= nEdits; ++i)
     {
+        const int nTreePasses = pEdited->nTreePasses;
         const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
         const CTextPoint from = PointAt(sText, nAt);
         if (random() % 3 == 0 && nAt < sText.size())
@@ -105,9 +121,19 @@ void EditAtRandom(const std::function<std::unique_ptr<SDocument>(const std::wstr
             SCOPED_TRACE("after edit " + std::to_string(i));
             ASSERT_EQ(pEdited->Stored(), fnMake(sText)->Stored());
         }
+        if (bTree && pEdited->nTreePasses > nTreePasses)
+        {
+            SCOPED_TRACE("element tree after edit " + std::to_string(i));
+            ASSERT_EQ(pEdited->StoredTree(), fnMake(sText)->StoredTree());
+            ++nTreeChecks;
+        }
     }
     // The point of the partial passes is that they happen.
     EXPECT_GT(nPartial, 0);
+    if (bTree)
+    {
+        EXPECT_GT(nTreeChecks, nEdits / 4);
+    }
 }
 
 class BracketIncrementalTest : public ::testing::Test
@@ -145,7 +171,8 @@ TEST_F(BracketIncrementalTest, RandomEditsOfAnXhtmlPageLeaveTheTreeOfAWholeParse
                                                std::make_shared<CXmlBracketSemanticParser>(&m_regions, L"XML", false),
                                                std::make_shared<CXmlSemanticParser>(&m_regions, false), s);
         },
-        sText, {L"<b>", L"</b>", L"<br/>", L"x", L">", L"<", L"</div>", L"<p>", L"\n", L"/", L"\""}, 64, 120, 6);
+        sText, {L"<b>", L"</b>", L"<br/>", L"x", L">", L"<", L"</div>", L"<p>", L"\n", L"/", L"\"", L" id='a'"}, 64,
+        120, 6, true);
 }
 
 } // namespace

@@ -134,6 +134,31 @@ TEST_F(BracketParserTest, DeletingBeforeAnUnclosedBraceKeepsItAndItsPairs)
     EXPECT_EQ(DumpBrackets(tree), Stored(Php(), L"[o:{][o:(][c:)]"));
 }
 
+TEST_F(BracketParserTest, AnEditMadeWhileAPassRunsStaysPendingAfterTheStore)
+{
+    CSemanticHarness h;
+    auto pParser = Php();
+    h.Add(pParser);
+    h.Init();
+    const SMarked before = Mark(L"[o:(]ab[c:)] [o:{][c:}]", m_kinds);
+    h.SetText(before);
+    ASSERT_TRUE(pParser->OnParseBegin(SChangedRange(), h.Reader()));
+    for (const SStateRegion& region : before.aRegions)
+        pParser->OnRegion(region);
+    // The user types "xy" after "(" while the pass is under way.
+    h.Keeper().OnTextInserted(CTextPoint(1, 0), CTextPoint(3, 0));
+    pParser->OnParseEnd();
+    pParser->OnParseDone();
+
+    // The stored pairs follow the edit, which is still to be parsed.
+    CBracketTree tree;
+    h.Keeper().GetBracketTree(L"PHP", tree);
+    EXPECT_EQ(DumpBrackets(tree), L"0:0..0:1 0:5..0:6 closed\n0:7..0:8 0:8..0:9 closed\n");
+    const SPendingChanges pending = h.Keeper().GetStructures(L"PHP");
+    EXPECT_EQ(pending.ChangedFrom, CTextPoint(1, 0));
+    EXPECT_EQ(pending.ChangedTo, CTextPoint(3, 0));
+}
+
 TEST_F(BracketParserTest, APartialPassRebuildsTheEnclosingPairOrFallsBackToTheWholeText)
 {
     // Each edit types one character at (9, 0), inside the second brace of "{ () } { b }": the

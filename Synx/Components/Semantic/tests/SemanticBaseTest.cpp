@@ -7,12 +7,16 @@
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
+#include "Lib/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 using namespace SemanticHarness;
@@ -156,6 +160,19 @@ TEST_F(SemanticBaseTest, AnEditMadeWhileAPassRunsStaysPendingAfterTheStore)
 // out, the parsers after it go on, and its next pass runs as usual.
 TEST_F(SemanticBaseTest, AnErrorInsideAPassAbandonsOnlyThatPass)
 {
+    // The log goes to the data folder of the moment.
+    QM::Testing::CTempFolder data("qm_semantic_log");
+    const char* pszData = std::getenv("QM_USER_DATA");
+    const std::string sOldData = pszData ? pszData : "";
+    setenv("QM_USER_DATA", data.Path().c_str(), 1);
+    const auto Log = [&]
+    {
+        std::ifstream in(data.Path() + "/quillmere.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+
     std::mutex lock;
     std::vector<std::function<void()>> aPosted;
     auto pReader = std::make_shared<CSimpleReader>();
@@ -204,10 +221,19 @@ TEST_F(SemanticBaseTest, AnErrorInsideAPassAbandonsOnlyThatPass)
     RunPass();
     EXPECT_EQ(pFaulty->m_nFinished, 0);
     EXPECT_EQ(pSound->m_nFinished, 1);
+    // The report names the parser and the condition that failed.
+    const std::string sLog = Log();
+    EXPECT_NE(sLog.find("CProbe: Critical error: !m_Stack.empty()"), std::string::npos) << sLog;
     RunPass();
     EXPECT_EQ(pFaulty->m_nFinished, 1);
     EXPECT_EQ(pSound->m_nFinished, 2);
+    // The next pass logs nothing more.
+    EXPECT_EQ(Log(), sLog);
     pDocument->Close();
+    if (pszData)
+        setenv("QM_USER_DATA", sOldData.c_str(), 1);
+    else
+        unsetenv("QM_USER_DATA");
 }
 
 } // namespace
