@@ -1071,10 +1071,9 @@ bool CGridCtrl::EditItem(int nRow, int nColumn)
     default:
     {
         auto* pLine = new QLineEdit(w->viewport());
+        // A value that is not a string takes a number's characters only.
         QString sValid = sChars;
-        if (eKind == EGridEditor::Float)
-            sValid = QStringLiteral("0123456789-+.eE");
-        else if (pItem->m_value.vt != VT_BSTR)
+        if (pItem->m_value.vt != VT_BSTR)
             sValid = QStringLiteral("0123456789-.");
         if (!sValid.isEmpty())
             pLine->setValidator(new CCharValidator(sValid, pLine));

@@ -35,7 +35,7 @@ enum class EGridEditor
 {
     Text,     // a line of text; digits, '-' and '.' only for a value that is not a string
     Integer,  // a spin box over the item's range; the item's valid characters only
-    Float,    // digits, sign, point and exponent
+    Float,    // a number: digits, '-' and '.'
     Date,     // the date part of a date picker
     Time,     // the time part
     DateTime, // both

@@ -125,6 +125,8 @@ int CDBGridImpl::AddNewRow()
         return m_nNewRow;
     CWaitCursor wait;
     const int nColumn = std::max(0, GetCurColumn());
+    m_nRowBeforeNew = GetCurRow();
+    m_nColumnBeforeNew = GetCurColumn();
     m_nNewRow = GetVirtualRowCount();
     m_bNewRowModified = false;
     m_newRowValues.clear();
@@ -149,8 +151,9 @@ void CDBGridImpl::DropNewRow()
 {
     if (m_nNewRow < 0)
         return;
-    const int nRow = GetCurRow() == m_nNewRow ? -1 : GetCurRow();
-    const int nColumn = GetCurColumn();
+    // The cell that was current before the pending row came, when it is still there.
+    const int nRow = m_nRowBeforeNew;
+    const int nColumn = m_nColumnBeforeNew;
     EndEditItem(false);
     ResetNewRow(true);
     SetVirtualRows(std::max(0, GetVirtualRowCount() - 1));

@@ -80,6 +80,9 @@ private:
     QM::SDK::IDBDataHandler* m_pHandler = nullptr;
     int m_nNewRow = -1;
     bool m_bNewRowModified = false;
+    // The current cell when the pending row was added, selected again when it is dropped.
+    int m_nRowBeforeNew = -1;
+    int m_nColumnBeforeNew = -1;
     // The pending row's cells the user changed, by column: the handler gets them with the row.
     std::map<int, Win::VARIANT> m_newRowValues;
     bool m_bCancelling = false;

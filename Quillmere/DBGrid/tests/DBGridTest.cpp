@@ -105,8 +105,10 @@ TEST_F(SGridFixture, MovesCommitThenSelectWholeRowsAndDoNothingOnAnEmptyGrid)
 TEST_F(SGridFixture, DeleteSelectedWithAPendingRowDropsItAndAsksNothing)
 {
     TextTable(5, 2);
+    ClickCell(2, 1);
     Win::CScriptedResponder responder;
     EXPECT_EQ(pGrid->AddRow(), 5);
+    EXPECT_EQ(pGrid->GetCurrentRow(), 5);
     EXPECT_EQ(pGrid->AddRow(), 5); // one pending row at most
     EXPECT_EQ(pGrid->GetRowCount(), 6);
     EXPECT_TRUE(pGrid->IsEditing());
@@ -116,6 +118,9 @@ TEST_F(SGridFixture, DeleteSelectedWithAPendingRowDropsItAndAsksNothing)
     EXPECT_EQ(table.Count(L"DiscardNewRecords"), 2); // SetDataHandler's and the drop's
     EXPECT_EQ(pGrid->GetRowCount(), 5);
     EXPECT_FALSE(pGrid->IsEditing());
+    // The cell that was current before is current again.
+    EXPECT_EQ(pGrid->GetCurrentRow(), 2);
+    EXPECT_EQ(pWnd->GetCurColumn(), 1);
 }
 
 TEST_F(SGridFixture, DeleteKeyAsksThenDeletesBlocksTopToBottomUntilTheFirstFailure)
@@ -199,7 +204,7 @@ TEST_F(SGridFixture, LeavingThePendingRowByAClick)
     EXPECT_EQ(pWnd->GetNewRow(), -1);
     EXPECT_EQ(pGrid->GetRowCount(), 4);
     EXPECT_EQ(table.aInserted.size(), 0u);
-    EXPECT_NE(pGrid->GetCurrentRow(), 1);
+    EXPECT_EQ(pGrid->GetCurrentRow(), -1);
     // Modified: committed, then the click goes on.
     pGrid->AddRow();
     Key(Qt::Key_F2);
@@ -432,6 +437,7 @@ TEST_F(SGridFixture, RandomSequencesOfThePendingRowAgainstAModel)
         int nStored = 6;
         bool bPending = false;
         int nCurrent = -1;
+        int nBeforeNew = -1;
     } model;
     for (int nStep = 0; nStep < 300; ++nStep)
     {
@@ -451,9 +457,12 @@ TEST_F(SGridFixture, RandomSequencesOfThePendingRowAgainstAModel)
         switch (nOp)
         {
         case 0:
-            EXPECT_EQ(pGrid->AddRow(), model.bPending ? model.nStored : model.nStored);
+            EXPECT_EQ(pGrid->AddRow(), model.nStored);
             if (!model.bPending)
+            {
+                model.nBeforeNew = model.nCurrent;
                 model.nCurrent = model.nStored;
+            }
             model.bPending = true;
             break;
         case 1:
@@ -461,7 +470,7 @@ TEST_F(SGridFixture, RandomSequencesOfThePendingRowAgainstAModel)
             if (model.bPending)
             {
                 model.bPending = false;
-                model.nCurrent = -1;
+                model.nCurrent = model.nBeforeNew;
             }
             break;
         case 2:
@@ -479,8 +488,8 @@ TEST_F(SGridFixture, RandomSequencesOfThePendingRowAgainstAModel)
         case 5:
             // The handler fills the grid again: no cell is current afterwards.
             pGrid->Refresh();
+            model.nCurrent = model.bPending ? model.nBeforeNew : -1;
             model.bPending = false;
-            model.nCurrent = -1;
             break;
         case 6:
             pGrid->Post();
@@ -496,7 +505,7 @@ TEST_F(SGridFixture, RandomSequencesOfThePendingRowAgainstAModel)
                 break;
             pGrid->DeleteSelected();
             model.bPending = false;
-            model.nCurrent = -1;
+            model.nCurrent = model.nBeforeNew;
             break;
         }
         ASSERT_EQ(pGrid->GetRowCount(), model.nStored + (model.bPending ? 1 : 0)) << "step " << nStep << " op " << nOp;
