@@ -25,6 +25,7 @@ namespace QM::SDK
 class ICommand;
 class IDocTemplate;
 class IDocument;
+class IGridControl;
 class IMainFrame;
 class IStandartView;
 class IToolBar;
@@ -87,8 +88,10 @@ public:
     virtual IDocument* GetDocument() = 0;
     virtual void ExecuteCommand(int nId) = 0;
     virtual void UpdateCommandUI(Win::CCmdUI* pCmdUI) = 0;
-    // The caller owns the controls.
-    virtual Win::CWnd* CreateGridControl(Win::CWnd* pParent) = 0;
+    // A new data grid whose window is a child of pParent; the frame keeps no reference to it.
+    // The grid goes with its window, which goes with the parent.
+    virtual IGridControl* CreateGridControl(Win::CWnd* pParent) = 0;
+    // The caller owns the list.
     virtual Win::CWnd* CreateListControl(Win::CWnd* pParent) = 0;
     virtual Win::CWnd* CreateSplitter(int nRows, int nColumns) = 0;
     virtual void SetActiveView(IView* pView) = 0;

@@ -29,7 +29,7 @@ public:
     void AddCommand(QM::SDK::ICommand*) override {}
     void ExecuteCommand(int) override {}
     void UpdateCommandUI(Win::CCmdUI*) override {}
-    Win::CWnd* CreateGridControl(Win::CWnd*) override { return nullptr; }
+    QM::SDK::IGridControl* CreateGridControl(Win::CWnd*) override { return nullptr; }
     Win::CWnd* CreateListControl(Win::CWnd*) override { return nullptr; }
     Win::CWnd* CreateSplitter(int, int) override { return nullptr; }
 };

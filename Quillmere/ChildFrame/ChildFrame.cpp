@@ -10,6 +10,7 @@
 #include "Interface/SDK/IView.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Quillmere/Commands/CommandsStorage.h"
+#include "Quillmere/DBGrid/GridControl.h"
 #include "Quillmere/DocManager/HostFrameTemplate.h"
 #include "Quillmere/Preferences/SortListCtrl.h"
 #include "Quillmere/Toolbars/Toolbar.h"
@@ -192,9 +193,10 @@ QM::SDK::IStandartView* CChildFrame::CreateStandartView()
     return pView;
 }
 
-Win::CWnd* CChildFrame::CreateGridControl(CWnd*)
+QM::SDK::IGridControl* CChildFrame::CreateGridControl(CWnd* pParent)
 {
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // The long-text editor of the grid's cells shows its keys through the main frame's hot keys.
+    return new CGridControl(pParent, m_pMainFrame ? m_pMainFrame->GetHotKeyManager() : nullptr);
 }
 
 Win::CWnd* CChildFrame::CreateListControl(CWnd* pParent)

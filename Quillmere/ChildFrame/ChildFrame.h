@@ -60,7 +60,7 @@ public:
     QM::SDK::IDocument* GetDocument() override { return m_pOwnDocument; }
     void ExecuteCommand(int nId) override;
     void UpdateCommandUI(Win::CCmdUI* pCmdUI) override;
-    Win::CWnd* CreateGridControl(Win::CWnd* pParent) override;
+    QM::SDK::IGridControl* CreateGridControl(Win::CWnd* pParent) override;
     Win::CWnd* CreateListControl(Win::CWnd* pParent) override;
     Win::CWnd* CreateSplitter(int nRows, int nColumns) override;
     void SetActiveView(QM::SDK::IView* pView) override;

@@ -868,19 +868,32 @@ bool CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     return StretchBlt(x, y, nWidth, nHeight, pSrcDC, xSrc, ySrc, nWidth, nHeight, dwRop);
 }
 
+const QImage* CDC::BeginBlit(CDC* pSrcDC, int x, int y, int nWidth, int nHeight, bool* pbResult)
+{
+    *pbResult = false;
+    const QImage* pSource = pSrcDC ? ImageOf(pSrcDC->m_p->Device()) : nullptr;
+    if (!pSource || !pSrcDC->m_p->pPainter)
+        return nullptr;
+    m_p->Touch(NormalRect(x, y, x + nWidth, y + nHeight));
+    if (!m_p->pPainter)
+    {
+        *pbResult = m_p->bInvalidate;
+        return nullptr;
+    }
+    return pSource;
+}
+
 bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                      int nSrcHeight, DWORD dwRop)
 {
     QPainter::CompositionMode eMode;
     if (!pSrcDC || !BlitMode(dwRop, &eMode))
         return false;
-    const QImage* pSource = ImageOf(pSrcDC->m_p->Device());
-    if (!pSource || !pSrcDC->m_p->pPainter)
-        return false;
+    bool bResult = false;
+    const QImage* pSource = BeginBlit(pSrcDC, x, y, nWidth, nHeight, &bResult);
+    if (!pSource)
+        return bResult;
     const QRect rcTarget = NormalRect(x, y, x + nWidth, y + nHeight);
-    m_p->Touch(rcTarget);
-    if (!m_p->pPainter)
-        return m_p->bInvalidate;
     if (eMode != QPainter::CompositionMode_Source && !IsRaster(m_p->pPainter))
         return false;
     const QPoint srcOff = pSrcDC->m_p->Offset();
@@ -895,6 +908,31 @@ bool CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     else
         p->drawImage(rcTarget, *pSource, rcSource);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool CDC::TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                         int nSrcHeight, COLORREF crTransparent)
+{
+    bool bResult = false;
+    const QImage* pSource = BeginBlit(pSrcDC, x, y, nWidth, nHeight, &bResult);
+    if (!pSource)
+        return bResult;
+    const QRect rcTarget = NormalRect(x, y, x + nWidth, y + nHeight);
+    const QRect rcSource = pSrcDC->m_p->base.mapRect(
+        NormalRect(xSrc, ySrc, xSrc + nSrcWidth, ySrc + nSrcHeight).translated(pSrcDC->m_p->Offset()));
+    QImage part = pSource->copy(rcSource).convertToFormat(QImage::Format_ARGB32);
+    const QRgb rgbKey = qRgb(GetRValue(crTransparent), GetGValue(crTransparent), GetBValue(crTransparent));
+    for (int py = 0; py < part.height(); ++py)
+    {
+        auto* pLine = reinterpret_cast<QRgb*>(part.scanLine(py));
+        for (int px = 0; px < part.width(); ++px)
+            if ((pLine[px] & 0x00FFFFFF) == (rgbKey & 0x00FFFFFF))
+                pLine[px] = 0;
+    }
+    QPainter* p = m_p->pPainter;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(rcTarget, part);
     return true;
 }
 

@@ -283,6 +283,10 @@ public:
     bool BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
     bool StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop);
+    // As StretchBlt with SRCCOPY, leaving the target as it was where the source has the
+    // colour crTransparent (as ::TransparentBlt).
+    bool TransparentBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                        int nSrcHeight, COLORREF crTransparent);
 
     // Icons and images
     bool DrawIcon(int x, int y, HICON hIcon);
@@ -343,6 +347,11 @@ protected:
     void SetPrinting(bool bPrinting);
 
 private:
+    // What every blit from another context starts with: that context's image, once the target
+    // rectangle is marked as drawn. Null when nothing is to be copied; *pbResult is then what the
+    // blit returns.
+    const QImage* BeginBlit(CDC* pSrcDC, int x, int y, int nWidth, int nHeight, bool* pbResult);
+
     struct SPrivate;
     std::unique_ptr<SPrivate> m_p;
 };

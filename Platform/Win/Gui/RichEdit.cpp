@@ -11,6 +11,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -494,6 +496,26 @@ public:
     bool m_bHideSelection = false;
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Ctrl+Y redoes here as on Windows, whatever the desktop's own key for it.
+        if (!isReadOnly() && e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)
+        {
+            redo();
+            return;
+        }
+        QTextEdit::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        // The window's own menu first; the control's standard one only when it has none.
+        const LPARAM l = e->reason() == QContextMenuEvent::Keyboard
+                             ? MAKELPARAM(-1, -1)
+                             : MAKELPARAM(e->globalPos().x(), e->globalPos().y());
+        if (!m_pOwner ||
+            m_pOwner->Forward(WM_CONTEXTMENU, WPARAM(reinterpret_cast<std::uintptr_t>(m_pOwner->GetSafeHwnd())), l))
+            QTextEdit::contextMenuEvent(e);
+    }
     void paintEvent(QPaintEvent* e) override
     {
         QTextEdit::paintEvent(e);
@@ -606,7 +628,115 @@ LRESULT CRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Copy();
         return 0;
     }
+    if (message == WM_CUT)
+    {
+        Cut();
+        return 0;
+    }
+    if (message == WM_PASTE)
+    {
+        Paste();
+        return 0;
+    }
+    if (message == WM_UNDO)
+    {
+        Undo();
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CRichEditCtrl::SetReadOnly(bool bReadOnly)
+{
+    QTextEdit* p = Edit(this);
+    if (!p)
+        return;
+    p->setReadOnly(bReadOnly);
+    p->setUndoRedoEnabled(!bReadOnly);
+    p->setTextInteractionFlags(bReadOnly ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                         : Qt::TextEditorInteraction);
+}
+
+bool CRichEditCtrl::IsReadOnly() const
+{
+    const QTextEdit* p = Edit(this);
+    return !p || p->isReadOnly();
+}
+
+void CRichEditCtrl::SetPlainText(const std::wstring& sText)
+{
+    QTextEdit* p = Edit(this);
+    if (!p)
+        return;
+    QString s = ToQString(sText);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The text given is where undo starts.
+    const bool bUndo = p->isUndoRedoEnabled();
+    p->setUndoRedoEnabled(false);
+    p->setPlainText(s);
+    p->setUndoRedoEnabled(bUndo);
+    p->document()->setModified(false);
+}
+
+std::wstring CRichEditCtrl::GetPlainText() const
+{
+    const QTextEdit* p = Edit(this);
+    return p ? FromQString(p->toPlainText()) : std::wstring();
+}
+
+bool CRichEditCtrl::IsModified() const
+{
+    const QTextEdit* p = Edit(this);
+    return p && p->document()->isModified();
+}
+
+bool CRichEditCtrl::CanUndo() const
+{
+    const QTextEdit* p = Edit(this);
+    return p && !p->isReadOnly() && p->document()->isUndoAvailable();
+}
+
+bool CRichEditCtrl::CanRedo() const
+{
+    const QTextEdit* p = Edit(this);
+    return p && !p->isReadOnly() && p->document()->isRedoAvailable();
+}
+
+bool CRichEditCtrl::CanPaste() const
+{
+    const QTextEdit* p = Edit(this);
+    return p && !p->isReadOnly() && p->canPaste();
+}
+
+void CRichEditCtrl::Undo()
+{
+    if (QTextEdit* p = Edit(this); p && !p->isReadOnly())
+        p->undo();
+}
+
+void CRichEditCtrl::Redo()
+{
+    if (QTextEdit* p = Edit(this); p && !p->isReadOnly())
+        p->redo();
+}
+
+void CRichEditCtrl::Cut()
+{
+    if (QTextEdit* p = Edit(this); p && !p->isReadOnly())
+        p->cut();
+}
+
+void CRichEditCtrl::Paste()
+{
+    if (QTextEdit* p = Edit(this); p && !p->isReadOnly())
+        p->paste();
+}
+
+void CRichEditCtrl::ReplaceSel(const std::wstring& sText)
+{
+    if (QTextEdit* p = Edit(this); p && !p->isReadOnly())
+        p->insertPlainText(ToQString(sText));
 }
 
 int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)

@@ -45,6 +45,26 @@ public:
     void HideSelection(bool bHide);
     void Copy();
 
+    // Editing. The control starts read-only, as output windows use it; SetReadOnly(false)
+    // lets the user type, with undo and redo. The plain text's lines are broken with "\n"
+    // (a "\r\n" or "\r" given is one break).
+    void SetReadOnly(bool bReadOnly);
+    bool IsReadOnly() const;
+    void SetPlainText(const std::wstring& sText);
+    std::wstring GetPlainText() const;
+    // Whether the user changed the text since SetPlainText.
+    bool IsModified() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The clipboard holds something the control can paste (text).
+    bool CanPaste() const;
+    void Undo();
+    void Redo();
+    void Cut();
+    void Paste();
+    // Replaces the selection as typing does (one undo step).
+    void ReplaceSel(const std::wstring& sText);
+
     int GetFirstVisibleLine() const;
     // Lines whose top lies above the bottom of the text area, from the first visible line.
     int GetVisibleLineCount() const;
