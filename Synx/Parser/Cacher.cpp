@@ -415,14 +415,22 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
                                        bAccepted = pConsumer->OnParseBegin(job.range, job.pReader);
                                        if (!bAccepted)
                                            return;
+                                       // A stop request (the document or the program closing)
+                                       // cuts the delivery short at the next line: a pass over a
+                                       // large file can take longer than anyone should wait. The
+                                       // consumer still ends its delivery, and the pass is not
+                                       // stored.
                                        for (const auto& aLine : job.aLines)
+                                       {
+                                           if (stop.IsSet())
+                                               break;
                                            for (const SStateRegion& region : aLine)
                                                pConsumer->OnRegion(region);
+                                       }
                                        pConsumer->OnParseEnd();
                                    });
         if (bDone && bAccepted)
             aAccepted.push_back(pConsumer);
-        // A stop request is honoured between consumers, so each one always ends its delivery.
         if (stop.IsSet())
         {
             bAborted = true;
