@@ -1,0 +1,65 @@
+// The search state over a real view of the running host: the search's own selection, the
+// user's click and the user's typing.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/AppFindText.h"
+#include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+
+#include <QTest>
+#include <QWidget>
+
+using namespace DocTest;
+
+namespace
+{
+
+class SearchStateOverAView : public CDocFixture
+{
+};
+
+std::string LongText()
+{
+    std::string s;
+    for (int i = 0; i < 3000; ++i)
+        s += "line " + std::to_string(i) + " with some words to find in it\n";
+    return s;
+}
+
+} // namespace
+
+TEST_F(SearchStateOverAView, TheSearchsOwnSelectionIsNoMoveAClickIsAndTypingOnlyChangesText)
+{
+    QM::Find::CSearchState state;
+    state.Init(&Host());
+    CQuillmereDoc* pDoc = Open(L"state.txt", LongText());
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    pView->SetFocus();
+    Pump(100);
+    state.TakeSelectionMoved();
+    state.TakeTextChanged();
+
+    state.Start();
+    QM::Find::CAppFindText source(pDoc);
+    const int nMatch = static_cast<int>(source.GetText().find(L"line 2500 "));
+    source.Select(nMatch, nMatch + 9);
+    state.EndOwnMove();
+    Pump();
+    EXPECT_FALSE(state.TakeSelectionMoved());
+    EXPECT_FALSE(state.TakeTextChanged());
+    EXPECT_FALSE(state.IsReset());
+
+    QWidget* pWidget = pView->GetWidget();
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, 40));
+    Pump();
+    EXPECT_TRUE(state.TakeSelectionMoved());
+    EXPECT_FALSE(state.TakeSelectionMoved());
+
+    Type(pView, "x");
+    Pump();
+    EXPECT_TRUE(state.TakeTextChanged());
+    EXPECT_FALSE(state.TakeSelectionMoved());
+    EXPECT_FALSE(state.IsReset());
+}
