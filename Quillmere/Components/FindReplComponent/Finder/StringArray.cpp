@@ -22,6 +22,8 @@ CFDStringArray::~CFDStringArray() = default;
 void CFDStringArray::Add(const std::wstring& sText)
 {
     QM_CHECK_ALIVE(this);
+    // Before anything changes: a list whose pass cannot be ended is left as it was.
+    QM_CHECK_ALIVE(m_pOwner);
     if (!m_aEntries.empty() && m_aEntries.front() == sText)
         return;
     if (auto it = std::find(m_aEntries.begin(), m_aEntries.end(), sText); it != m_aEntries.end())
@@ -30,7 +32,6 @@ void CFDStringArray::Add(const std::wstring& sText)
     if (m_aEntries.size() > static_cast<size_t>(kLimit))
         m_aEntries.resize(kLimit);
     sigChanged(this);
-    QM_CHECK_ALIVE(m_pOwner);
     m_pOwner->Reset();
 }
 

@@ -472,3 +472,16 @@ TEST_F(FindRequestHost, TheSettingsPutThePreferenceOnItsPageAndStartTheMarkFlags
     EXPECT_EQ(pPrefs->GetVariable(L"Find:Flags")->GetInt(), 0);
     EXPECT_NE(pPrefs->GetVariable(L"Find:MarkerText"), nullptr);
 }
+
+TEST(FindHistory, ADestroyedSearchStateIsRefused)
+{
+    auto pState = std::make_unique<CSearchState>();
+    CSearchState* pDead = pState.get();
+    auto pList = std::make_unique<CFDStringArray>(pDead);
+    pState.reset();
+    EXPECT_THROW(CFDStringArray{pDead}, QM::Base::CAccessViolation);
+    EXPECT_THROW(CFindData{pDead}, QM::Base::CAccessViolation);
+    // A change, which would end the pass, is refused before it touches the list.
+    EXPECT_THROW(pList->Add(L"text"), QM::Base::CAccessViolation);
+    EXPECT_EQ(pList->GetCount(), 0);
+}
