@@ -35,25 +35,21 @@ void CSearchState::OnViewCreated(QM::SDK::IView* pView)
     std::erase_if(m_aConnections, [](const boost::signals2::scoped_connection& c) { return !c.connected(); });
     // The connections end with the view's buffer and selection (their signals go first) or
     // with this object, whichever goes first.
-    m_aConnections.emplace_back(pEdit->GetDocBuffer()->sigAfterTextChange.connect(
-        [this](QM::Editor::IDocBuffer::IChangeContext*) { OnTextChanged(); }));
+    QM::Editor::IDocBuffer* pBuffer = pEdit->GetDocBuffer();
+    m_aConnections.emplace_back(pBuffer->sigAfterTextChange.connect(
+        [this](QM::Editor::IDocBuffer::IChangeContext*) { m_bTextChanged = true; }));
     m_aConnections.emplace_back(pEdit->GetTextProcessor()->GetSelection()->sigSelectionChanged.connect(
         [this] { OnSelectionChanged(); }));
     // The caret that an edit (typing, a paste, an undo) carries along is no move of the user's:
-    // the edit's group sets it between these two signals.
-    QM::Editor::IUndoRedo* pUndo = pEdit->GetUndoRedo();
-    m_aConnections.emplace_back(pUndo->sigBeforeChange.connect([this] { ++m_nEditDepth; }));
-    m_aConnections.emplace_back(pUndo->sigAfterChange.connect(
-        [this]
-        {
-            if (m_nEditDepth > 0)
-                --m_nEditDepth;
-        }));
+    // the selection follows the text from the change's start until the edit's group ends.
+    m_aConnections.emplace_back(pBuffer->sigBeforeTextChange.connect([this] { m_bCaretFollowsEdit = true; }));
+    m_aConnections.emplace_back(
+        pEdit->GetUndoRedo()->sigAfterChange.connect([this] { m_bCaretFollowsEdit = false; }));
 }
 
 void CSearchState::OnSelectionChanged()
 {
-    if (!m_bIgnoreSelection && m_nEditDepth == 0)
+    if (!m_bIgnoreSelection && !m_bCaretFollowsEdit)
         m_bSelectionMoved = true;
 }
 
@@ -61,11 +57,15 @@ void CSearchState::Start()
 {
     m_bStarted = true;
     m_bIgnoreSelection = true;
+    m_bCaretFollowsEdit = false;
 }
 
 void CSearchState::EndOwnMove()
 {
     m_bIgnoreSelection = false;
+    // A search's replacements may keep their group open past this point (one undo step for
+    // all of them): the user's next click is the user's own.
+    m_bCaretFollowsEdit = false;
 }
 
 void CSearchState::Reset()

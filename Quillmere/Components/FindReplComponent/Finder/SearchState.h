@@ -45,15 +45,15 @@ public:
     bool TakeTextChanged();
 
 private:
-    void OnTextChanged() { m_bTextChanged = true; }
     void OnSelectionChanged();
 
     bool m_bStarted = false;
     bool m_bIgnoreSelection = false;
     bool m_bTextChanged = false;
     bool m_bSelectionMoved = false;
-    // How many edits are running in the views followed (their groups nest).
-    int m_nEditDepth = 0;
+    // A text changed and its edit has not ended: the selection changes that come now are the
+    // caret following the edit.
+    bool m_bCaretFollowsEdit = false;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

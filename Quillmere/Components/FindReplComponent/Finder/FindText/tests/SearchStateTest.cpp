@@ -2,7 +2,10 @@
 // user's click and the user's typing.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewEdit.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/AppFindText.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/CurrentVEFindText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
@@ -62,4 +65,42 @@ TEST_F(SearchStateOverAView, TheSearchsOwnSelectionIsNoMoveAClickIsAndTypingOnly
     EXPECT_TRUE(state.TakeTextChanged());
     EXPECT_FALSE(state.TakeSelectionMoved());
     EXPECT_FALSE(state.IsReset());
+}
+
+// A replace pass through the current view keeps its edit group open between its replacements:
+// the user's click meanwhile is still a move, and an undo only changes the text.
+TEST_F(SearchStateOverAView, AClickWhileASearchsGroupIsOpenIsAMoveAndAnUndoIsAnEdit)
+{
+    QM::Find::CSearchState state;
+    state.Init(&Host());
+    CQuillmereDoc* pDoc = Open(L"group.txt", LongText());
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    pView->SetFocus();
+    Pump(100);
+    state.TakeSelectionMoved();
+    state.TakeTextChanged();
+
+    QM::Find::CCurrentVEFindText source(&Host());
+    state.Start();
+    const int nMatch = static_cast<int>(source.GetText().find(L"words"));
+    source.Select(nMatch, nMatch + 5);
+    source.Replace(L"WORDS");
+    const int nNext = static_cast<int>(source.GetText().find(L"words"));
+    source.Select(nNext, nNext + 5);
+    state.EndOwnMove();
+    EXPECT_TRUE(state.TakeTextChanged());
+    EXPECT_FALSE(state.TakeSelectionMoved());
+
+    QWidget* pWidget = pView->GetWidget();
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, 60));
+    Pump();
+    EXPECT_TRUE(state.TakeSelectionMoved());
+    source.EndEdit();
+
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    pEdit->GetUndoRedo()->Undo(pEdit);
+    Pump();
+    EXPECT_TRUE(state.TakeTextChanged());
+    EXPECT_FALSE(state.TakeSelectionMoved());
 }
