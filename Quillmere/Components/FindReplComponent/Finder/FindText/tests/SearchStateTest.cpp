@@ -18,10 +18,6 @@ using namespace DocTest;
 namespace
 {
 
-class SearchStateOverAView : public CDocFixture
-{
-};
-
 std::string LongText()
 {
     std::string s;
@@ -30,19 +26,42 @@ std::string LongText()
     return s;
 }
 
+// A search state following the views, and a long document open in a view with the focus;
+// what opening it did is taken off the state.
+class SearchStateOverAView : public CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        m_state.Init(&Host());
+        m_pDoc = Open(L"state.txt", LongText());
+        ASSERT_NE(m_pDoc, nullptr);
+        m_pView = ViewOf(m_pDoc);
+        m_pView->SetFocus();
+        Pump(100);
+        m_state.TakeSelectionMoved();
+        m_state.TakeTextChanged();
+    }
+    void Click(int y)
+    {
+        QWidget* pWidget = m_pView->GetWidget();
+        QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, y));
+        Pump();
+    }
+
+    QM::Find::CSearchState m_state;
+    CQuillmereDoc* m_pDoc = nullptr;
+    CQuillmereView* m_pView = nullptr;
+};
+
 } // namespace
 
 TEST_F(SearchStateOverAView, TheSearchsOwnSelectionIsNoMoveAClickIsAndTypingOnlyChangesText)
 {
-    QM::Find::CSearchState state;
-    state.Init(&Host());
-    CQuillmereDoc* pDoc = Open(L"state.txt", LongText());
-    ASSERT_NE(pDoc, nullptr);
-    CQuillmereView* pView = ViewOf(pDoc);
-    pView->SetFocus();
-    Pump(100);
-    state.TakeSelectionMoved();
-    state.TakeTextChanged();
+    QM::Find::CSearchState& state = m_state;
+    CQuillmereDoc* pDoc = m_pDoc;
+    CQuillmereView* pView = m_pView;
 
     state.Start();
     QM::Find::CAppFindText source(pDoc);
@@ -54,9 +73,7 @@ TEST_F(SearchStateOverAView, TheSearchsOwnSelectionIsNoMoveAClickIsAndTypingOnly
     EXPECT_FALSE(state.TakeTextChanged());
     EXPECT_FALSE(state.IsReset());
 
-    QWidget* pWidget = pView->GetWidget();
-    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, 40));
-    Pump();
+    Click(40);
     EXPECT_TRUE(state.TakeSelectionMoved());
     EXPECT_FALSE(state.TakeSelectionMoved());
 
@@ -71,15 +88,8 @@ TEST_F(SearchStateOverAView, TheSearchsOwnSelectionIsNoMoveAClickIsAndTypingOnly
 // the user's click meanwhile is still a move, and an undo only changes the text.
 TEST_F(SearchStateOverAView, AClickWhileASearchsGroupIsOpenIsAMoveAndAnUndoIsAnEdit)
 {
-    QM::Find::CSearchState state;
-    state.Init(&Host());
-    CQuillmereDoc* pDoc = Open(L"group.txt", LongText());
-    ASSERT_NE(pDoc, nullptr);
-    CQuillmereView* pView = ViewOf(pDoc);
-    pView->SetFocus();
-    Pump(100);
-    state.TakeSelectionMoved();
-    state.TakeTextChanged();
+    QM::Find::CSearchState& state = m_state;
+    CQuillmereView* pView = m_pView;
 
     QM::Find::CCurrentVEFindText source(&Host());
     state.Start();
@@ -92,9 +102,7 @@ TEST_F(SearchStateOverAView, AClickWhileASearchsGroupIsOpenIsAMoveAndAnUndoIsAnE
     EXPECT_TRUE(state.TakeTextChanged());
     EXPECT_FALSE(state.TakeSelectionMoved());
 
-    QWidget* pWidget = pView->GetWidget();
-    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, 60));
-    Pump();
+    Click(60);
     EXPECT_TRUE(state.TakeSelectionMoved());
     source.EndEdit();
 
