@@ -9,6 +9,7 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Lib/testing/ParserComponentStub.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/AppFindText.h"
@@ -102,4 +103,36 @@ TEST_F(SelectAndEdit, RandomReplacementsFollowAPlainStringAndUndoInOneStep)
     QM::Editor::IViewEdit* pEdit = ViewOf(pDoc)->GetViewEdit();
     pEdit->GetUndoRedo()->Undo(pEdit);
     EXPECT_EQ(TextOf(pDoc), sBefore);
+}
+
+// The match itself comes into view, wherever the selection stood before, in the document's
+// view and in the current view's.
+TEST_F(SelectAndEdit, ASelectedMatchIsScrolledIntoView)
+{
+    std::string sText;
+    for (int i = 0; i < 3000; ++i)
+        sText += "line " + std::to_string(i) + "\n";
+    CQuillmereDoc* pDoc = Open(L"scroll.txt", sText);
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, 400});
+    pView->MoveWindow(Win::RECT{0, 0, 600, 400});
+    Pump(20);
+    QM::Editor::IVisible* pVisible = pView->GetViewEdit()->GetTextProcessor()->GetVisible();
+    const auto firstLine = [&] { return pVisible->GetFirstVisiblePos().GetDocPos().GetPos().y; };
+    ASSERT_EQ(firstLine(), 0);
+
+    QM::Find::CAppFindText document(pDoc);
+    const int nFar = static_cast<int>(document.GetText().find(L"line 2500\n"));
+    document.Select(nFar, nFar + 9);
+    Pump(20);
+    EXPECT_GT(firstLine(), 2450);
+    EXPECT_LE(firstLine(), 2500);
+
+    QM::Find::CCurrentVEFindText current(&Host());
+    const int nNear = static_cast<int>(current.GetText().find(L"line 40\n"));
+    current.Select(nNear, nNear + 7);
+    Pump(20);
+    EXPECT_LE(firstLine(), 40);
+    EXPECT_GT(firstLine(), 0); // centred, not at the top
 }
