@@ -1,0 +1,70 @@
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/FindText.h"
+
+#include "Interface/Base/Exception.h"
+
+#include <algorithm>
+
+namespace QM::Find
+{
+
+namespace
+{
+const char* const kSource = "Components\\FindReplComponent\\Finder\\FindText\\FindText";
+}
+
+CFindText::~CFindText() = default;
+
+void CFindText::SetText(const std::wstring& sText)
+{
+    m_text = sText;
+    m_aLineStarts.assign(1, 0);
+    for (size_t i = 0; i < m_text.size(); ++i)
+        if (m_text[i] == L'\n')
+            m_aLineStarts.push_back(static_cast<int>(i) + 1);
+}
+
+void CFindText::SetTextOnly(const std::wstring& sText)
+{
+    m_text = sText;
+    m_aLineStarts.assign(1, 0);
+}
+
+void CFindText::CheckPos(int nPos) const
+{
+    if (nPos < 0 || nPos > static_cast<int>(m_text.size()))
+        throw QM::Base::CWorkError(std::string("0 <= nPos && nPos <= (int)m_text.size()"), __LINE__, kSource);
+}
+
+int CFindText::LineIndexOf(int nPos) const
+{
+    CheckPos(nPos);
+    // The last line starting at or before nPos; a line break stands before the next start.
+    const auto it = std::upper_bound(m_aLineStarts.begin(), m_aLineStarts.end(), nPos);
+    if (it == m_aLineStarts.begin())
+        throw QM::Base::CWorkError(std::string("FALSE"), __LINE__, kSource);
+    return static_cast<int>(it - m_aLineStarts.begin()) - 1;
+}
+
+std::wstring CFindText::GetLine(int nPos)
+{
+    const int nLine = LineIndexOf(nPos);
+    const int nStart = LineStart(nLine);
+    const int nEnd = nLine + 1 < LineCount() ? LineStart(nLine + 1) - 1 : static_cast<int>(m_text.size());
+    return m_text.substr(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart));
+}
+
+std::pair<int, int> CFindText::GetLineCol(int nPos)
+{
+    const int nLine = LineIndexOf(nPos);
+    return {nPos - LineStart(nLine) + 1, nLine + 1};
+}
+
+int CFindText::GetLineEnd(int nPos)
+{
+    if (nPos < 0)
+        nPos = 0;
+    const size_t n = m_text.find(L'\n', static_cast<size_t>(nPos));
+    return n == std::wstring::npos ? GetEnd() : static_cast<int>(n);
+}
+
+} // namespace QM::Find
