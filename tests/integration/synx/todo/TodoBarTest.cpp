@@ -13,6 +13,11 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
 namespace
 {
 
@@ -219,6 +224,69 @@ TEST_F(TodoBar, ContextMenusOfTasksAndFiles)
     Pump(100);
     EXPECT_EQ(ActivePath(), sTwo);
     EXPECT_EQ(CaretLine(), 1);
+}
+
+// Replacing and removing files' tasks in any order, against a map of what the bar should show:
+// files in path order, tasks in line and column order (equal ones as they came), and a file row
+// that stays keeps its expanded state while a new one starts collapsed.
+TEST_F(TodoBar, RandomReplacementsKeepTheRowsInOrder)
+{
+    std::mt19937 random(77);
+    const std::vector<std::wstring> aPaths = {L"/p/b.php", L"/p/a.js", L"/p/a.js2", L"/q/A.php",
+                                              L"/p/c.html"};
+    std::map<std::wstring, std::vector<STodoItem>> model;
+    std::set<std::wstring> expanded;
+    for (int nStep = 0; nStep < 400; ++nStep)
+    {
+        const std::wstring& sPath = aPaths[random() % aPaths.size()];
+        const unsigned nOp = random() % 10;
+        if (nOp < 6)
+        {
+            std::vector<STodoItem> aItems(random() % 4);
+            for (std::size_t i = 0; i < aItems.size(); ++i)
+                aItems[i] = {sPath, L"t" + std::to_wstring(nStep) + L"." + std::to_wstring(i),
+                             int(random() % 3), int(random() % 4)};
+            Tab().SetFileItems(sPath, aItems);
+            if (aItems.empty())
+            {
+                model.erase(sPath);
+                expanded.erase(sPath);
+            }
+            else
+                model[sPath] = aItems;
+        }
+        else if (nOp < 8)
+        {
+            Tab().RemoveFiles({sPath});
+            model.erase(sPath);
+            expanded.erase(sPath);
+        }
+        else if (TModel::iterator row = Tab().FindFile(sPath); row.node)
+        {
+            Tab().Control().Expand(row, 2);
+            expanded.insert(sPath);
+        }
+        SCOPED_TRACE(nStep);
+        std::vector<std::wstring> aFiles;
+        for (const auto& entry : model)
+            aFiles.push_back(entry.first);
+        ASSERT_EQ(BarFiles(), aFiles);
+        for (const auto& [sFile, aItems] : model)
+        {
+            std::vector<STodoItem> aSorted = aItems;
+            std::stable_sort(aSorted.begin(), aSorted.end(),
+                             [](const STodoItem& a, const STodoItem& b) {
+                                 return a.m_nLine < b.m_nLine ||
+                                        (a.m_nLine == b.m_nLine && a.m_nColumn < b.m_nColumn);
+                             });
+            VT expected;
+            for (const STodoItem& item : aSorted)
+                expected.emplace_back(item.m_strText, item.m_nLine);
+            ASSERT_EQ(BarTasks(sFile), expected);
+            ASSERT_EQ(Tab().Control().IsExpanded(Tab().FindFile(sFile)), expanded.count(sFile) != 0);
+        }
+    }
+    Tab().RemoveFiles(aPaths);
 }
 
 } // namespace
