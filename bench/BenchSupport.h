@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace QM::Bench
@@ -17,6 +18,24 @@ inline double Percentile(std::vector<double> a, double p)
 {
     std::sort(a.begin(), a.end());
     return a[std::min(a.size() - 1, static_cast<size_t>(p * static_cast<double>(a.size())))];
+}
+
+// A file of Debian's wordpress package (tools/common.sh unpacks it), by its path inside the
+// package's folder; empty when it is not there. QM_WORDPRESS names another folder to look in.
+inline std::filesystem::path WordPressFile(const std::filesystem::path& relative)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> aFolders;
+    if (const char* sz = std::getenv("QM_WORDPRESS"))
+        aFolders.emplace_back(sz);
+    aFolders.emplace_back("/usr/share/wordpress");
+    if (const char* sz = std::getenv("HOME"))
+        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
+    std::error_code ec;
+    for (const fs::path& folder : aFolders)
+        if (fs::is_regular_file(folder / relative, ec))
+            return folder / relative;
+    return {};
 }
 
 // fnAfter runs once the benchmarks are done, while the application still lives.

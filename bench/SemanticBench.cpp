@@ -28,21 +28,6 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-std::filesystem::path JQuery()
-{
-    namespace fs = std::filesystem;
-    std::vector<fs::path> aFolders;
-    if (const char* sz = std::getenv("QM_WORDPRESS"))
-        aFolders.emplace_back(sz);
-    aFolders.emplace_back("/usr/share/wordpress");
-    if (const char* sz = std::getenv("HOME"))
-        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
-    for (const fs::path& folder : aFolders)
-        if (fs::is_regular_file(folder / "wp-includes/js/jquery/jquery.js"))
-            return folder / "wp-includes/js/jquery/jquery.js";
-    return {};
-}
-
 std::wstring ReadText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +73,8 @@ struct SFixture
     std::shared_ptr<CSynxDocument> pDocument = std::make_shared<CSynxDocument>();
     std::shared_ptr<CSimpleReader> pReader = std::make_shared<CSimpleReader>();
     std::shared_ptr<CSimpleReader> pTypedReader = std::make_shared<CSimpleReader>();
-    std::shared_ptr<CJSBracketSemanticParser> pParser = std::make_shared<CJSBracketSemanticParser>(&regions, L"JS");
+    std::shared_ptr<CJSBracketSemanticParser> pParser =
+        std::make_shared<CJSBracketSemanticParser>(&regions, L"JS");
     std::vector<SStateRegion> aRegions;
     std::vector<SStateRegion> aTypedRegions;
     CTextPoint at;
@@ -96,7 +82,7 @@ struct SFixture
 
     SFixture()
     {
-        const std::filesystem::path path = JQuery();
+        const std::filesystem::path path = QM::Bench::WordPressFile("wp-includes/js/jquery/jquery.js");
         if (path.empty())
             return;
         std::wstring sText = ReadText(path);
@@ -155,7 +141,8 @@ void BM_BracketsWholePass(benchmark::State& state)
     SFixture& f = Fixture();
     if (!f.bReady)
     {
-        state.SkipWithError("jquery.js of Debian's wordpress package is missing (tools/common.sh unpacks it)");
+        state.SkipWithError(
+            "jquery.js of Debian's wordpress package is missing (tools/common.sh unpacks it)");
         return;
     }
     std::vector<double> aMs;
@@ -177,7 +164,8 @@ void BM_BracketsAfterTypedCloser(benchmark::State& state)
     SFixture& f = Fixture();
     if (!f.bReady)
     {
-        state.SkipWithError("jquery.js of Debian's wordpress package is missing (tools/common.sh unpacks it)");
+        state.SkipWithError(
+            "jquery.js of Debian's wordpress package is missing (tools/common.sh unpacks it)");
         return;
     }
     const CTextPoint after(f.at.x + 1, f.at.y);

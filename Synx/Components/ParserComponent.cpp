@@ -1,4 +1,5 @@
 #include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/Todo/TodoManager.h"
 
 #include "Synx/Components/AutoComplete/ACCommand.h"
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
@@ -57,6 +58,7 @@ CParserComponent::CParserComponent()
     : m_pOwnManager(std::make_shared<CSynxDocumentManager>(this)), m_pSynxDocManager(m_pOwnManager)
 {
     SetIconsForDefRegions();
+    m_pTodoManager = std::make_unique<CTodoManager>(this);
 }
 
 CParserComponent::~CParserComponent()
@@ -121,6 +123,7 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
 void CParserComponent::SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> pManager)
 {
     m_pSynxDocManager = std::move(pManager);
+    m_pTodoManager->Connect(m_pSynxDocManager.get());
     // Before InitComponent the resolver connects itself when the file types are registered.
     if (m_pApplication)
         m_parserModeResolver.Connect(m_pSynxDocManager.get());
@@ -144,6 +147,8 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     // The settings page of the format options joins the preferences before the manager's Init
     // builds the dialog's page tree.
     m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
+    // The HTML toolbar comes before the TODO bar once it is built.
+    m_pTodoManager->OnMainFrameCreated(m_pApplication);
 }
 
 void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)

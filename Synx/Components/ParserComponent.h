@@ -35,6 +35,7 @@ class CACItemFactory;
 class CFileType;
 class CObjectInterpreter;
 class CSynxDocumentManager;
+class CTodoManager;
 
 class CParserComponent : public IParserComponent, public boost::signals2::trackable
 {
@@ -87,6 +88,8 @@ public:
 
     // The format options every formatting routine reads.
     CCFOptions& GetCFOptions() { return m_cfOptions; }
+    // The task markers of the open documents and the "TODO" bar.
+    CTodoManager* GetTodoManager() { return m_pTodoManager.get(); }
 
 protected:
     void CompletePreferences(QM::SDK::IApplication* pApplication);
@@ -109,6 +112,8 @@ private:
     CCFOptions m_cfOptions;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;
+    // Last: it lets go of the documents' handlers and its bar before anything else goes.
+    std::unique_ptr<CTodoManager> m_pTodoManager;
 };
 
 } // namespace QM::SyntaxParser

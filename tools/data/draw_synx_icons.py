@@ -3,7 +3,8 @@
 bitmap 10, the file-type icons (7, masked with RGB(255, 0, 0)), bitmap 11,
 the region images (23, masked with white; 21 a closed folder and 22 a page
 for the completion's file-system entries), and bitmap 2003, the HTML
-toolbar's pictures (28, masked with RGB(192, 192, 192)). Uses the shapes and
+toolbar's pictures (28, masked with RGB(192, 192, 192)), and bitmap 2004, the TODO bar's
+pictures "TODO_BITMAP_STR" (2: a task, a file; masked with RGB(255, 0, 0)). Uses the shapes and
 letters of draw_icons.py; only the standard library.
 
     tools/data/draw_synx_icons.py Synx/res/Synx/bitmap
@@ -291,10 +292,32 @@ TOOLBAR = [tb_bold, tb_italic, tb_underline, tb_font, tb_palette, tb_nbsp, tb_br
            tb_red_picture, tb_frames, tb_square, tb_open_folder]
 
 
+# ---- Bitmap 2004: the TODO bar's task and file (masked with RGB(255, 0, 0)) ------------------------
+
+
+def todo_task(i):
+    # A ticked check box.
+    i.rect(1, 3, 12, 14, PAPER, INK)
+    for k in range(4):
+        i.put(3 + k, 8 + k, GREEN)
+        i.put(3 + k, 9 + k, GREEN)
+    for k in range(8):
+        i.put(7 + k, 11 - k, GREEN)
+        i.put(7 + k, 10 - k, GREEN)
+
+
+def todo_file(i):
+    i.document(PAPER, INK)
+    lines(i, 4, (10, 9, 10, 8), 5, BLUE)
+
+
+TODO = [todo_task, todo_file]
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for number, specs, mask in ((10, FILE_TYPES, (255, 0, 0)), (11, REGIONS, (255, 255, 255)),
-                                (2003, TOOLBAR, (192, 192, 192))):
+                                (2003, TOOLBAR, (192, 192, 192)), (2004, TODO, (255, 0, 0))):
         width, raw = draw(specs, mask)
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(width, raw))

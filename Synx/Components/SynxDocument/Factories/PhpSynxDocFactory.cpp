@@ -10,6 +10,7 @@
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
+#include "Synx/Components/SynxDocument/TodoHandlers.h"
 #include "Synx/Parser/ParserBase.h"
 
 namespace QM::SyntaxParser
@@ -20,7 +21,6 @@ namespace
 
 constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
-constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
 
 } // namespace
 
@@ -55,7 +55,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ISemanticAFManager", L"CPhpDocAFHandler");
     auto pValidator = ScriptValidator(document, L"PHP");
     RegisterScriptHighlight(document, L"PHP");
-    auto pTodo = Part(kPhpTodoHandler);
+    auto pTodo = std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), GetApplication());
     auto pBracket = BracketParser(m_pComponent, L"PHP");
     AddAll(document, {pReader, pParser, pSemantic, pArrow, pArrays, pColorizer, pUpdater, pStrings, pBrowser,
                       pPhpDoc, pBracket, pVarType, pValidator, pTodo});
@@ -84,7 +84,8 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
             Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), Part(kPhpTodoHandler),
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath),
+                            std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), nullptr),
                             Part(kPhpDocSemanticParser)});
     }
 }

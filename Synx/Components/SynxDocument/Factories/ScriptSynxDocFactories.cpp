@@ -9,6 +9,7 @@
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
+#include "Synx/Components/SynxDocument/TodoHandlers.h"
 #include "Synx/Parser/ParserBase.h"
 
 namespace QM::SyntaxParser
@@ -37,7 +38,8 @@ struct SCssEditing
 // every nPeriodMs.
 SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs)
 {
-    F::RegisterHandlers(document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
+    F::RegisterHandlers(
+        document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
     factory.RegisterScriptHighlight(document, L"CSS");
     return {F::Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser"),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
@@ -48,7 +50,6 @@ SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs)
 
 constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
-constexpr SPartName kJsTodoHandler{L"CJSTodoHandler", L"ITodoHandler"};
 
 // What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
 // whether it is a document of its own or the JavaScript part of a page.
@@ -74,7 +75,7 @@ SJsEditing JsEditing(const F& factory, ISynxDocument& document, const std::share
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
             factory.ScriptValidator(document, L"JS"),
-            F::Part(kJsTodoHandler),
+            std::make_shared<CJSTodoHandler>(pRegions, factory.GetApplication()),
             F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
 }
 
@@ -194,7 +195,8 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
     AddAll(*pDocument, {text.pReader, text.pParser});
     SetupJsParsers(pDocument, text.pReader, text.pParser);
     if (use == ETextUse::File)
-        AddAll(*pDocument, {Feeder(L"JS", text.sPath), Part(kJsTodoHandler)});
+        AddAll(*pDocument, {Feeder(L"JS", text.sPath),
+                            std::make_shared<CJSTodoHandler>(m_pComponent->GetDefRegions(), nullptr)});
     else if (use == ETextUse::Language)
         pDocument->AddComponent(BracketParser(m_pComponent, L"JS"));
 }
