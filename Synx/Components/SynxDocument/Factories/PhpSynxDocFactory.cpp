@@ -5,6 +5,7 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
@@ -18,7 +19,6 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
 constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
 
@@ -32,12 +32,22 @@ CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDo
 {
 }
 
+std::shared_ptr<CPhpSemanticParser> CPhpSynxDocFactory::PhpParser(const std::shared_ptr<IReader>& pReader,
+                                                                  const std::shared_ptr<IParser>& pParser,
+                                                                  bool bFileMode) const
+{
+    auto pSemantic = std::make_shared<CPhpSemanticParser>(m_pComponent->GetDefRegions(), bFileMode);
+    pSemantic->SetReader(pReader);
+    pSemantic->SetParser(pParser);
+    return pSemantic;
+}
+
 void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const SEditing& editing)
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(kPhpSemanticParser);
+    auto pSemantic = PhpParser(pReader, pParser, false);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
     auto pArrays = Part(L"CPhpArraysSemanticParser", L"CPhpArraysSemanticParser");
@@ -67,21 +77,22 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     const auto& [pReader, pParser, sPath, pCodeStructure] = text;
     if (use == ETextUse::Reader)
     {
+        auto pSemantic = PhpParser(pReader, pParser, false);
         m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
-        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic});
     }
     else if (use == ETextUse::Language)
     {
+        auto pSemantic = PhpParser(pReader, pParser, false);
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Part(kPhpDocSemanticParser)});
         m_pHtmlFactory->AddBracketParsers(*pDocument);
         pDocument->AddComponent(BracketParser(m_pComponent, L"PHP"));
     }
     else
     {
         // With a code structure of its own the file feeds only its PHP members.
-        auto pSemantic =
-            Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
+        auto pSemantic = PhpParser(pReader, pParser, pCodeStructure != nullptr);
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
         AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), Part(kPhpTodoHandler),

@@ -9,6 +9,7 @@ namespace QM::SyntaxParser
 {
 
 class CHtmlSynxDocFactory;
+class CPhpSemanticParser;
 
 class CPhpSynxDocFactory : public CLanguageSynxDocFactory
 {
@@ -21,6 +22,11 @@ protected:
                       const SText& text) override;
 
 private:
+    // The PHP semantic parser, already a consumer of the parser's passes (before the parts that
+    // read its tree); bFileMode for a file that only feeds the code model.
+    std::shared_ptr<CPhpSemanticParser> PhpParser(const std::shared_ptr<IReader>& pReader,
+                                                  const std::shared_ptr<IParser>& pParser, bool bFileMode) const;
+
     CHtmlSynxDocFactory* m_pHtmlFactory;
 };
 
