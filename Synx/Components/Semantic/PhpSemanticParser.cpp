@@ -23,13 +23,6 @@ CTextPoint Clamped(int x, int y)
     return CTextPoint(std::max(x, 0), y);
 }
 
-const SPhpRegions& PhpRegionsOf(CDefRegions* pRegions)
-{
-    if (!pRegions)
-        throw QM::Base::CCriticalError(L"pRegions", __LINE__, kSource);
-    return *pRegions->m_pPhp;
-}
-
 } // namespace
 
 CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)

@@ -1,5 +1,8 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
+#include "Interface/Base/Exception.h"
+#include "Lib/SynxBase/DefRegions.h"
+
 #include <cwctype>
 
 namespace QM::SyntaxParser
@@ -14,6 +17,22 @@ std::wstring Trimmed(const std::wstring& s)
     while (e > b && IsBlank(s[e - 1]))
         --e;
     return s.substr(b, e - b);
+}
+
+std::wstring Squeezed(const std::wstring& s)
+{
+    std::wstring out;
+    for (wchar_t ch : s)
+        if (ch != L' ' && ch != L'\t' && ch != L'\n')
+            out += ch;
+    return out;
+}
+
+const SPhpRegions& PhpRegionsOf(CDefRegions* pRegions)
+{
+    if (!pRegions)
+        throw QM::Base::CCriticalError(L"pRegions", __LINE__, __FILE__);
+    return *pRegions->m_pPhp;
 }
 
 } // namespace QM::SyntaxParser

@@ -1,11 +1,8 @@
 // The PHP semantic tree and call tree as the keeper stores them after the real lexer of PHP
 // pages has read a text, in document and in file mode.
-#include "Synx/Components/Semantic/tests/SemanticHarness.h"
+#include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
-#include "Synx/Components/Semantic/PhpSemanticParser.h"
-#include "Synx/Components/State/LanguageParsers.h"
-#include "Synx/Parser/ParserBase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,44 +10,6 @@ using namespace SemanticHarness;
 
 namespace
 {
-
-// A PHP page as the factories make its parser document for a text no view shows, parsed at once.
-struct SPhpDocument
-{
-    std::shared_ptr<CSynxDocument> pDocument = std::make_shared<CSynxDocument>();
-    std::shared_ptr<CSimpleReader> pReader = std::make_shared<CSimpleReader>();
-    std::shared_ptr<CParserBase> pParser;
-    std::shared_ptr<CPhpSemanticParser> pSemantic;
-
-    SPhpDocument(CDefRegions& regions, const std::wstring& sText, bool bFileMode)
-        : pParser(std::make_shared<CParserBase>(pReader, new CXmlPhpParser(&regions, false))),
-          pSemantic(std::make_shared<CPhpSemanticParser>(&regions, bFileMode))
-    {
-        pParser->SetDocument(pDocument);
-        pDocument->AddComponent(pReader);
-        pDocument->AddComponent(pParser);
-        pSemantic->SetReader(pReader);
-        pSemantic->SetParser(pParser);
-        pDocument->AddComponent(pSemantic);
-        pDocument->InitComponents();
-        pReader->SetText(sText);
-        pParser->Parse(true);
-    }
-    ~SPhpDocument() { pDocument->Close(); }
-
-    CSemanticTree Stored()
-    {
-        CSemanticTree tree;
-        pDocument->GetStructuresKeeper()->GetSemanticTree(L"PHP", tree);
-        return tree;
-    }
-    CFunctionsTree StoredCalls()
-    {
-        CFunctionsTree tree;
-        pDocument->GetStructuresKeeper()->GetFunctionsTree(L"PHP", tree);
-        return tree;
-    }
-};
 
 std::wstring JoinNames(const std::vector<std::wstring>& a)
 {

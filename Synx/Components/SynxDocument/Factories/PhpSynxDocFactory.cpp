@@ -5,7 +5,9 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
+#include "Synx/Components/Semantic/PhpUsageParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
@@ -49,8 +51,13 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     auto pSemantic = PhpParser(pReader, pParser, false);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
-    auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
-    auto pArrays = Part(L"CPhpArraysSemanticParser", L"CPhpArraysSemanticParser");
+    // The arrow parser reads the code model's PHP members, when the component has a code model.
+    auto* pTrees = dynamic_cast<ICodeStructureTrees*>(m_pComponent->GetCodeStructure());
+    auto pArrow = std::make_shared<CPhpArrowSemanticParser>(m_pComponent->GetDefRegions(),
+                                                            pTrees ? pTrees->GetPhpTree() : nullptr);
+    pArrow->SetReader(pReader);
+    auto pArrays = std::make_shared<CPhpArraysSemanticParser>(m_pComponent->GetDefRegions());
+    pArrays->SetReader(pReader);
     auto pUpdater = Updater(L"PHP", 500);
     RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
