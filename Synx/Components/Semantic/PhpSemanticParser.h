@@ -62,6 +62,8 @@ public:
     bool IsFileMode() const { return m_bFileMode; }
     // Whether the last pass rebuilt the whole tree (a partial one resumed inside it).
     bool WasFullPass() const { return m_bFullPass != 0; }
+    // Whether the pass now being delivered rebuilt the whole tree (until its end is told).
+    bool RebuiltInThisPass() const { return m_bAccepted && m_bFullPass != 0; }
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
 
 private:

@@ -6,6 +6,7 @@
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/PhpUsageParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
@@ -21,7 +22,6 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
 constexpr SPartName kPhpTodoHandler{L"CPhpTodoHandler", L"ITodoHandler"};
 
 } // namespace
@@ -42,6 +42,13 @@ std::shared_ptr<CPhpSemanticParser> CPhpSynxDocFactory::PhpParser(const std::sha
     pSemantic->SetReader(pReader);
     pSemantic->SetParser(pParser);
     return pSemantic;
+}
+
+std::shared_ptr<CPhpDocSemanticParser> CPhpSynxDocFactory::PhpDocParser(const std::shared_ptr<IReader>& pReader) const
+{
+    auto pPhpDoc = std::make_shared<CPhpDocSemanticParser>(m_pComponent->GetDefRegions());
+    pPhpDoc->SetReader(pReader);
+    return pPhpDoc;
 }
 
 void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -65,7 +72,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pPhpDoc = Part(kPhpDocSemanticParser);
+    auto pPhpDoc = PhpDocParser(pReader);
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
@@ -92,7 +99,7 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     {
         auto pSemantic = PhpParser(pReader, pParser, false);
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, pSemantic, Part(kPhpDocSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic, PhpDocParser(pReader)});
         m_pHtmlFactory->AddBracketParsers(*pDocument);
         pDocument->AddComponent(BracketParser(m_pComponent, L"PHP"));
     }
@@ -103,7 +110,7 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
         AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath), Part(kPhpTodoHandler),
-                            Part(kPhpDocSemanticParser)});
+                            PhpDocParser(pReader)});
     }
 }
 

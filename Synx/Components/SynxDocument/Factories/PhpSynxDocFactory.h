@@ -9,6 +9,7 @@ namespace QM::SyntaxParser
 {
 
 class CHtmlSynxDocFactory;
+class CPhpDocSemanticParser;
 class CPhpSemanticParser;
 
 class CPhpSynxDocFactory : public CLanguageSynxDocFactory
@@ -26,6 +27,9 @@ private:
     // read its tree); bFileMode for a file that only feeds the code model.
     std::shared_ptr<CPhpSemanticParser> PhpParser(const std::shared_ptr<IReader>& pReader,
                                                   const std::shared_ptr<IParser>& pParser, bool bFileMode) const;
+
+    // The doc-comment reader; it joins the parser at InitComponent, after the PHP parser.
+    std::shared_ptr<CPhpDocSemanticParser> PhpDocParser(const std::shared_ptr<IReader>& pReader) const;
 
     CHtmlSynxDocFactory* m_pHtmlFactory;
 };
