@@ -12,14 +12,6 @@ using namespace SemanticHarness;
 namespace
 {
 
-CTextPoint PointIn(const std::wstring& s, std::size_t nOffset)
-{
-    CTextPoint pt(0, 0);
-    for (std::size_t i = 0; i < nOffset; ++i)
-        pt = s[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
-    return pt;
-}
-
 class PhpDocTest : public ::testing::Test
 {
 protected:
@@ -43,29 +35,6 @@ protected:
         for (const TDocRange& range : m_pDoc->GetDocRanges())
             s += Pt(range.first) + L"-" + Pt(range.second) + L" ";
         return s;
-    }
-
-    // Inserts (or, with nDelete, deletes that many characters) at the offset as the editor does.
-    static void Edit(SPhpDocument& document, std::wstring& sText, std::size_t nAt, const std::wstring& sNew,
-                     std::size_t nDelete = 0)
-    {
-        auto& keeper = static_cast<CSynxStructuresKeeper&>(*document.pDocument->GetStructuresKeeper());
-        const CTextPoint from = PointIn(sText, nAt);
-        if (nDelete)
-        {
-            const CTextPoint to = PointIn(sText, nAt + nDelete);
-            const std::wstring sGone = sText.substr(nAt, nDelete);
-            keeper.OnTextDeleting(from, to);
-            sText.erase(nAt, nDelete);
-            document.pReader->SetText(sText);
-            document.pParser->ParseRange(sGone, from, to, false);
-            return;
-        }
-        sText.insert(nAt, sNew);
-        const CTextPoint to = PointIn(sText, nAt + sNew.size());
-        document.pReader->SetText(sText);
-        keeper.OnTextInserted(from, to);
-        document.pParser->ParseRange(sNew, from, to, true);
     }
 };
 
@@ -151,15 +120,15 @@ TEST_F(PhpDocTest, RangesFollowEditsAndGoWithTheirComment)
     EXPECT_FALSE(m_pDoc->IsInDocComment(0, 4));
 
     // A line above moves the range a line down; typing inside it leaves it where it is.
-    Edit(document, sText, 6, L"$a = 1;\n");
+    EditAt(document, sText, 6, L"$a = 1;\n");
     EXPECT_EQ(Ranges(), L"2:3-4:0 ");
-    Edit(document, sText, sText.find(L"Says"), L"x");
+    EditAt(document, sText, sText.find(L"Says"), L"x");
     EXPECT_EQ(Ranges(), L"2:3-4:0 ");
     EXPECT_TRUE(m_pDoc->IsInDocComment(3, 3));
 
     // Deleting the whole comment leaves no range behind: "@" completion stays out of the code.
     const std::size_t nAt = sText.find(L"/**");
-    Edit(document, sText, nAt, L"", sText.find(L"*/") + 3 - nAt);
+    EditAt(document, sText, nAt, L"", sText.find(L"*/") + 3 - nAt);
     EXPECT_EQ(sText, L"<?php\n$a = 1;\nfunction hi() {}\n");
     EXPECT_EQ(Ranges(), L"");
     EXPECT_FALSE(m_pDoc->IsInDocComment(3, 2));

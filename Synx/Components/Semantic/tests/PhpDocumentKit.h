@@ -59,4 +59,37 @@ struct SPhpDocument
     }
 };
 
+// The position of a character offset in a text.
+inline CTextPoint PointIn(const std::wstring& s, std::size_t nOffset)
+{
+    CTextPoint pt(0, 0);
+    for (std::size_t i = 0; i < nOffset; ++i)
+        pt = s[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+    return pt;
+}
+
+// Inserts sNew (or, with nDelete, deletes that many characters) at the offset as the editor's
+// buffer does: the keeper follows the edit, then the parser lexes it.
+inline void EditAt(SPhpDocument& document, std::wstring& sText, std::size_t nAt, const std::wstring& sNew,
+                   std::size_t nDelete = 0)
+{
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*document.pDocument->GetStructuresKeeper());
+    const CTextPoint from = PointIn(sText, nAt);
+    if (nDelete)
+    {
+        const CTextPoint to = PointIn(sText, nAt + nDelete);
+        const std::wstring sGone = sText.substr(nAt, nDelete);
+        keeper.OnTextDeleting(from, to);
+        sText.erase(nAt, nDelete);
+        document.pReader->SetText(sText);
+        document.pParser->ParseRange(sGone, from, to, false);
+        return;
+    }
+    sText.insert(nAt, sNew);
+    const CTextPoint to = PointIn(sText, nAt + sNew.size());
+    document.pReader->SetText(sText);
+    keeper.OnTextInserted(from, to);
+    document.pParser->ParseRange(sNew, from, to, true);
+}
+
 } // namespace SemanticHarness

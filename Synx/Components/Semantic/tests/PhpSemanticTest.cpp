@@ -3,8 +3,11 @@
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/State/tests/WordPressKit.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace SemanticHarness;
 
@@ -216,6 +219,39 @@ TEST_F(PhpSemanticTest, OnlyStructuralChangesInsidePhpReparse)
     EXPECT_TRUE(Takes({20, 0}, L"ab"));
     // Outside the PHP code even a brace is not PHP's business.
     EXPECT_FALSE(Takes({3, 0}, L"{"));
+}
+
+// Seeded random edits of real files, told to the keeper and lexed as the editor's buffer makes
+// them, leave the stored tree and calls that a fresh document makes of the final text.
+TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
+{
+    QM_NEED_WORDPRESS(folder);
+    const std::vector<std::wstring> aTyped = {L"(", L")", L"{", L"}", L"a", L"$x", L"f(x)", L";", L"\n",
+                                              L"function g($p) {", L"class Q extends R {", L"$y = new Z();"};
+    unsigned nSeed = 72;
+    for (const char* szFile : {"wp-includes/class-wp-error.php", "wp-includes/class-wp-hook.php"})
+    {
+        SCOPED_TRACE(szFile);
+        std::wstring sText = QM::SyntaxParser::Testing::ReadText(folder / szFile);
+        ASSERT_FALSE(sText.empty());
+        std::mt19937 random(nSeed++);
+        SPhpDocument edited(m_regions, sText, false);
+        for (int i = 1; i <= 30; ++i)
+        {
+            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
+            if (random() % 3 == 0 && nAt < sText.size())
+                EditAt(edited, sText, nAt, L"", std::min<std::size_t>(1 + random() % 6, sText.size() - nAt));
+            else
+                EditAt(edited, sText, nAt, aTyped[random() % aTyped.size()]);
+            if (i % 6 == 0)
+            {
+                SCOPED_TRACE("after edit " + std::to_string(i));
+                SPhpDocument fresh(m_regions, sText, false);
+                ASSERT_EQ(Brief(edited.Stored()), Brief(fresh.Stored()));
+                ASSERT_EQ(BriefCalls(edited.StoredCalls()), BriefCalls(fresh.StoredCalls()));
+            }
+        }
+    }
 }
 
 } // namespace
