@@ -9,6 +9,7 @@
 // Targets on the largest file: whole pass at most 50 ms, the pass after a typed "(" at most 5 ms
 // (counter p99_ms).
 #include "bench/BenchSupport.h"
+#include "bench/SemanticBenchKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
@@ -34,48 +35,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path WordPress()
-{
-    std::vector<fs::path> aFolders;
-    if (const char* sz = std::getenv("QM_WORDPRESS"))
-        aFolders.emplace_back(sz);
-    aFolders.emplace_back("/usr/share/wordpress");
-    if (const char* sz = std::getenv("HOME"))
-        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
-    for (const fs::path& folder : aFolders)
-        if (fs::is_regular_file(folder / "wp-settings.php"))
-            return folder;
-    return {};
-}
-
-std::wstring ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::wstring s = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    std::erase(s, L'\r');
-    return s;
-}
-
-class CRecorder : public IStateRegionHandler
-{
-public:
-    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
-    {
-        m_aRegions.clear();
-        return true;
-    }
-    void OnParseEnd() override {}
-    void OnParseDone() override {}
-    bool OnRegion(const SStateRegion& region) override
-    {
-        m_aRegions.push_back(region);
-        return false;
-    }
-    std::wstring GetHandlerName() override { return L"CRecorder"; }
-
-    std::vector<SStateRegion> m_aRegions;
-};
-
 // One PHP document with the consumers a view's document has, fed recorded regions.
 struct SDocument
 {
@@ -85,6 +44,7 @@ struct SDocument
     std::shared_ptr<CPhpSemanticParser> pPhp;
     std::vector<IStateRegionHandler*> aConsumers;
     std::vector<SStateRegion> aRegions;
+    std::wstring sText;
     std::size_t nBytes = 0;
 
     SDocument(CDefRegions& regions, const std::wstring& sText)
@@ -92,12 +52,9 @@ struct SDocument
           pPhp(std::make_shared<CPhpSemanticParser>(&regions, false))
     {
         pReader->SetText(sText);
+        this->sText = sText;
         nBytes = Win::ToUtf8(sText).size();
-        CRecorder recorder;
-        pParser->AddBackgroundConsumer(&recorder);
-        pParser->Parse(true);
-        pParser->RemoveBackgroundConsumer(&recorder);
-        aRegions = std::move(recorder.m_aRegions);
+        aRegions = QM::Bench::RecordRegions(*pParser);
 
         auto pArrays = std::make_shared<CPhpArraysSemanticParser>(&regions);
         auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&regions, nullptr);
@@ -145,7 +102,7 @@ struct SFixture
 
     SFixture()
     {
-        const fs::path folder = WordPress();
+        const fs::path folder = QM::Bench::WordPressFolder();
         if (folder.empty())
             return;
         for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
@@ -157,7 +114,7 @@ struct SFixture
             if (largest.empty() || fs::file_size(path) > fs::file_size(largest))
                 largest = path;
         if (!largest.empty())
-            pLargest = std::make_unique<SDocument>(regions, ReadText(largest));
+            pLargest = std::make_unique<SDocument>(regions, QM::Bench::ReadText(largest));
     }
 };
 
@@ -190,7 +147,7 @@ void BM_PhpConsumersAllFiles(benchmark::State& state)
         double ms = 0;
         for (const fs::path& path : f.aFiles)
         {
-            SDocument document(f.regions, ReadText(path));
+            SDocument document(f.regions, QM::Bench::ReadText(path));
             const auto t0 = std::chrono::steady_clock::now();
             document.Pass(SChangedRange(), document.aRegions);
             ms += Ms(std::chrono::steady_clock::now() - t0);
@@ -234,7 +191,7 @@ void BM_PhpConsumersAfterTypedParenthesis(benchmark::State& state)
         return;
     }
     SDocument& d = *f.pLargest;
-    std::wstring sText = d.pReader->GetTextRange(0, 0, INT_MAX, INT_MAX);
+    const std::wstring sText = d.sText;
     const CTextPoint at(0, static_cast<int>(std::count(sText.begin(), sText.end(), L'\n') / 2));
     std::size_t nOffset = 0;
     for (int y = 0; y < at.y; ++y)
@@ -246,11 +203,7 @@ void BM_PhpConsumersAfterTypedParenthesis(benchmark::State& state)
     d.Pass(SChangedRange(), d.aRegions);
     // The regions of the typed text, recorded once.
     d.pReader->SetText(sTyped);
-    CRecorder recorder;
-    d.pParser->AddBackgroundConsumer(&recorder);
-    d.pParser->Parse(true);
-    d.pParser->RemoveBackgroundConsumer(&recorder);
-    const std::vector<SStateRegion> aTyped = recorder.m_aRegions;
+    const std::vector<SStateRegion> aTyped = QM::Bench::RecordRegions(*d.pParser);
     std::vector<double> aMs;
     for (auto _ : state)
     {
