@@ -26,7 +26,7 @@ CTextPoint Clamped(int x, int y)
 } // namespace
 
 CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)
-    : CSemanticParserBase(pRegions, PhpRegionsOf(pRegions).m_pBase->m_pArea, L"$"), m_php(PhpRegionsOf(pRegions)),
+    : CSemanticParserBase(pRegions, PhpRegionsOf(pRegions).m_pBase->m_pArea, L""), m_php(PhpRegionsOf(pRegions)),
       m_bFileMode(bFileMode)
 {
     m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
