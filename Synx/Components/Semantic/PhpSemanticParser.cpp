@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/NodeOrder.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
@@ -113,22 +114,29 @@ void CPhpSemanticParser::FillPending(const SStateRegion& r)
 
 CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine)
 {
-    for (iterator c = parent->first_child; c; c = c->next_sibling)
-    {
-        if (c->data.m_pRegion != m_pending.m_pRegion || c->data.m_sName != m_pending.m_sName)
-            continue;
-        // Found where it stood before: the tree confirms it in place (and must find this very node).
-        if (c->data.m_ptStart == m_pending.m_ptStart && m_tree.FindOrAddChild(parent, m_pending) != c)
-            throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
-        return c;
-    }
-    return nullptr;
+    const auto it = m_index.find(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
+    if (it == m_index.end())
+        return nullptr;
+    const iterator c = it->second;
+    // Found where it stood before: the tree confirms it in place (and must find this very node).
+    if (c->data.m_ptStart == m_pending.m_ptStart && m_tree.FindOrAddChild(parent, m_pending) != c)
+        throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
+    return c;
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
+{
+    // A pass builds its tree afresh: a new child goes last, and each node's children are put in
+    // the tree's order once, when the pass ends (one at a time would cost a walk per node).
+    const iterator node = m_tree.append_child(parent, m_pending);
+    m_index.emplace(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    return node;
 }
 
 CPhpSemanticParser::iterator CPhpSemanticParser::AddPending(iterator parent, int nLine)
 {
     const iterator found = FindChild(parent, nLine);
-    return found ? found : m_tree.FindOrAddChild(parent, m_pending);
+    return found ? found : AddNew(parent);
 }
 
 CPhpSemanticParser::iterator CPhpSemanticParser::AddChild(const SStateRegion& r)
@@ -471,7 +479,7 @@ void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent,
                                   r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
     // A constant found again is not re-opened: its first value stays.
     if (!FindChild(parent, nLine))
-        m_aStack.push_back({m_tree.FindOrAddChild(parent, m_pending), nKind, 0, 0});
+        m_aStack.push_back({AddNew(parent), nKind, 0, 0});
 }
 
 void CPhpSemanticParser::EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue)
@@ -564,7 +572,8 @@ void CPhpSemanticParser::TrackCalls(const SStateRegion& r)
             sName += ch;
         }
         SFunctionCall call(sName, CTextPoint(r.m_ptStart.x + nLead, r.m_ptStart.y), r.m_ptEnd);
-        m_itCall = m_functions.FindOrAddChild(m_itCall, call);
+        // Calls come in text order, which is the tree's: each goes last among its siblings.
+        m_itCall = m_functions.append_child(m_itCall, call);
         m_nNesting = 0;
         return;
     }
@@ -637,6 +646,7 @@ void CPhpSemanticParser::FullReset()
     m_bInArea = false;
     m_ptBlockStart = CTextPoint(-1, -1);
     m_tree.clear();
+    m_index.clear();
     m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     m_aStack.assign(1, {Root(), Scope, 0, 0});
     m_nState = Scope;
@@ -686,6 +696,11 @@ void CPhpSemanticParser::OnParseEnd()
         for (CFunctionsTree::iterator call = m_itCall; call && call->parent; call = call->parent)
             call->data.m_ptEnd = call->data.m_ptClose = m_ptLastReceived;
     }
+    for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+        if (n->first_child && n->first_child != n->last_child)
+            m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                                 { return SortsAfter(b, a); });
+    m_index.clear();
     m_tree.m_ptSync = m_ptLastProcessed;
     FinishTree(m_ptNeededEnd);
 }

@@ -11,7 +11,9 @@
 
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -77,6 +79,18 @@ private:
         int nBraceDepth;
         int nParenDepth;
     };
+    // The children a pass has made, by parent, region and name: what a declaration found again
+    // is looked up in.
+    struct SChildKey
+    {
+        iterator parent;
+        const ISynRegion* pRegion;
+        std::wstring sName;
+        bool operator<(const SChildKey& k) const
+        {
+            return std::tie(parent, pRegion, sName) < std::tie(k.parent, k.pRegion, k.sName);
+        }
+    };
     struct SCallState
     {
         CFunctionsTree::iterator call;
@@ -105,6 +119,8 @@ private:
     void FillPending(const SStateRegion& r);
     // The child of parent that stands for the pending declaration, or null.
     iterator FindChild(iterator parent, int nLine);
+    // The pending declaration as a new child of parent.
+    iterator AddNew(iterator parent);
     iterator AddPending(iterator parent, int nLine);
     iterator AddChild(const SStateRegion& r);
     void OpenScope(const SStateRegion& r);
@@ -126,6 +142,7 @@ private:
     const bool m_bFileMode;
     EState m_nState = Scope;
     std::vector<SScope> m_aStack;
+    std::map<SChildKey, iterator> m_index;
     int m_nBraceDepth = 0;
     int m_nParenDepth = 0;
     SSemanticTreeNode m_pending;
