@@ -20,9 +20,9 @@ inline double Percentile(std::vector<double> a, double p)
     return a[std::min(a.size() - 1, static_cast<size_t>(p * static_cast<double>(a.size())))];
 }
 
-// A file of Debian's wordpress package (tools/common.sh unpacks it), by its path inside the
-// package's folder; empty when it is not there. QM_WORDPRESS names another folder to look in.
-inline std::filesystem::path WordPressFile(const std::filesystem::path& relative)
+// The folder of Debian's wordpress package (tools/common.sh unpacks it): QM_WORDPRESS,
+// /usr/share/wordpress or the unpacked copy; empty when none is there.
+inline std::filesystem::path WordPressFolder()
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> aFolders;
@@ -33,9 +33,19 @@ inline std::filesystem::path WordPressFile(const std::filesystem::path& relative
         aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
     std::error_code ec;
     for (const fs::path& folder : aFolders)
-        if (fs::is_regular_file(folder / relative, ec))
-            return folder / relative;
+        if (fs::is_regular_file(folder / "wp-settings.php", ec))
+            return folder;
     return {};
+}
+
+// A file of that package by its path inside the package's folder; empty when it is not there.
+inline std::filesystem::path WordPressFile(const std::filesystem::path& relative)
+{
+    const std::filesystem::path folder = WordPressFolder();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_regular_file(folder / relative, ec))
+        return {};
+    return folder / relative;
 }
 
 // fnAfter runs once the benchmarks are done, while the application still lives.

@@ -6,6 +6,7 @@
 //   build/bin/bench_semantic [--benchmark_repetitions=5]
 // Targets: whole pass at most 10 ms, the pass after a typed ")" at most 1 ms (counter p99_ms).
 #include "bench/BenchSupport.h"
+#include "bench/SemanticBenchKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
@@ -28,43 +29,10 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-std::wstring ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::wstring s = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    std::erase(s, L'\r');
-    return s;
-}
-
-// Keeps every region of a pass.
-class CRecorder : public IStateRegionHandler
-{
-public:
-    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
-    {
-        m_aRegions.clear();
-        return true;
-    }
-    void OnParseEnd() override {}
-    void OnParseDone() override {}
-    bool OnRegion(const SStateRegion& region) override
-    {
-        m_aRegions.push_back(region);
-        return false;
-    }
-    std::wstring GetHandlerName() override { return L"CRecorder"; }
-
-    std::vector<SStateRegion> m_aRegions;
-};
-
 std::vector<SStateRegion> Lex(CDefRegions& regions, const std::shared_ptr<CSimpleReader>& pReader)
 {
     CParserBase parser(pReader, new CJSParser(&regions, false));
-    CRecorder recorder;
-    parser.AddBackgroundConsumer(&recorder);
-    parser.Parse(true);
-    parser.RemoveBackgroundConsumer(&recorder);
-    return recorder.m_aRegions;
+    return QM::Bench::RecordRegions(parser);
 }
 
 struct SFixture
@@ -85,7 +53,7 @@ struct SFixture
         const std::filesystem::path path = QM::Bench::WordPressFile("wp-includes/js/jquery/jquery.js");
         if (path.empty())
             return;
-        std::wstring sText = ReadText(path);
+        std::wstring sText = QM::Bench::ReadText(path);
         pReader->SetText(sText);
         aRegions = Lex(regions, pReader);
         // ")" at the start of the middle line, inside a function body.

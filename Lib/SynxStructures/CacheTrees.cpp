@@ -66,6 +66,10 @@ void CSemanticTree::ShiftNode(iterator node, const CTextPoint& pos)
         MoveIfAtOrAfter(e, pos);
     else
         MoveIfAfter(e, pos);
+    // The brace that opens a body moves with the text like any position in it.
+    CTextPoint& body = node->data.m_Info.m_ptBody;
+    if (body != CTextPoint(-1, -1))
+        MoveIfAtOrAfter(body, pos);
 }
 
 void CSemanticTree::RemoveUnused()

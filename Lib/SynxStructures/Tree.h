@@ -4,6 +4,7 @@
 // the position handed around; a walk goes in pre-order (parent, children,
 // then the next sibling, then up).
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -145,6 +146,19 @@ public:
                 return nullptr;
         }
         return n;
+    }
+
+    // Reorders the children of parent by less, keeping the order of equal ones: what inserting
+    // them one by one at their sorted places gives, at the cost of one sort.
+    template <class L> void sort_children(iterator parent, L less)
+    {
+        std::vector<node*> aChildren;
+        for (node* c = parent->first_child; c; c = c->next_sibling)
+            aChildren.push_back(c);
+        std::stable_sort(aChildren.begin(), aChildren.end(), [&](node* a, node* b) { return less(a->data, b->data); });
+        parent->first_child = parent->last_child = nullptr;
+        for (node* c : aChildren)
+            Link(parent, nullptr, c);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 #include "Synx/Components/Semantic/VoidElements.h"
 
 #include <algorithm>
@@ -21,17 +22,6 @@ std::wstring Lower(std::wstring s)
     for (wchar_t& ch : s)
         ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
     return s;
-}
-
-std::wstring Trimmed(const std::wstring& s)
-{
-    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 SSemanticTreeNode Record(std::wstring sName, const ISynRegion* pRegion, const CTextPoint& s, const CTextPoint& e,

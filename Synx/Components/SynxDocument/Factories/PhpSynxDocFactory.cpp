@@ -5,6 +5,10 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Synx/Components/Semantic/PhpDocSemanticParser.h"
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
+#include "Synx/Components/Semantic/PhpUsageParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
@@ -16,14 +20,6 @@
 namespace QM::SyntaxParser
 {
 
-namespace
-{
-
-constexpr SPartName kPhpSemanticParser{L"CPhpSemanticParser", L"ISemanticParserBase"};
-constexpr SPartName kPhpDocSemanticParser{L"CPhpDocSemanticParser", L"CPhpDocSemanticParser"};
-
-} // namespace
-
 CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory)
     : CLanguageSynxDocFactory(
           pComponent, pComponent->GetApplication(), std::make_unique<CPhpFileType>(pComponent),
@@ -32,15 +28,37 @@ CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDo
 {
 }
 
+std::shared_ptr<CPhpSemanticParser> CPhpSynxDocFactory::PhpParser(const std::shared_ptr<IReader>& pReader,
+                                                                  const std::shared_ptr<IParser>& pParser,
+                                                                  bool bFileMode) const
+{
+    auto pSemantic = std::make_shared<CPhpSemanticParser>(m_pComponent->GetDefRegions(), bFileMode);
+    pSemantic->SetReader(pReader);
+    pSemantic->SetParser(pParser);
+    return pSemantic;
+}
+
+std::shared_ptr<CPhpDocSemanticParser> CPhpSynxDocFactory::PhpDocParser(const std::shared_ptr<IReader>& pReader) const
+{
+    auto pPhpDoc = std::make_shared<CPhpDocSemanticParser>(m_pComponent->GetDefRegions());
+    pPhpDoc->SetReader(pReader);
+    return pPhpDoc;
+}
+
 void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const SEditing& editing)
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(kPhpSemanticParser);
+    auto pSemantic = PhpParser(pReader, pParser, false);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
-    auto pArrow = Part(L"CPhpArrowSemanticParser", L"CPhpArrowSemanticParser");
-    auto pArrays = Part(L"CPhpArraysSemanticParser", L"CPhpArraysSemanticParser");
+    // The arrow parser reads the code model's PHP members, when the component has a code model.
+    auto* pTrees = dynamic_cast<ICodeStructureTrees*>(m_pComponent->GetCodeStructure());
+    auto pArrow = std::make_shared<CPhpArrowSemanticParser>(m_pComponent->GetDefRegions(),
+                                                            pTrees ? pTrees->GetPhpTree() : nullptr);
+    pArrow->SetReader(pReader);
+    auto pArrays = std::make_shared<CPhpArraysSemanticParser>(m_pComponent->GetDefRegions());
+    pArrays->SetReader(pReader);
     auto pUpdater = Updater(L"PHP", 500);
     RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
@@ -48,7 +66,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pPhpDoc = Part(kPhpDocSemanticParser);
+    auto pPhpDoc = PhpDocParser(pReader);
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
@@ -67,26 +85,27 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
     const auto& [pReader, pParser, sPath, pCodeStructure] = text;
     if (use == ETextUse::Reader)
     {
+        auto pSemantic = PhpParser(pReader, pParser, false);
         m_pHtmlFactory->SetupHtmlParsers(pDocument, pReader, pParser);
-        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic});
     }
     else if (use == ETextUse::Language)
     {
+        auto pSemantic = PhpParser(pReader, pParser, false);
         m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, Part(kPhpSemanticParser), Part(kPhpDocSemanticParser)});
+        AddAll(*pDocument, {pReader, pParser, pSemantic, PhpDocParser(pReader)});
         m_pHtmlFactory->AddBracketParsers(*pDocument);
         pDocument->AddComponent(BracketParser(m_pComponent, L"PHP"));
     }
     else
     {
         // With a code structure of its own the file feeds only its PHP members.
-        auto pSemantic =
-            Part(L"CPhpSemanticParser", L"ISemanticParserBase", pCodeStructure ? L"structure" : L"");
+        auto pSemantic = PhpParser(pReader, pParser, pCodeStructure != nullptr);
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
         AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath),
                             std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), nullptr),
-                            Part(kPhpDocSemanticParser)});
+                            PhpDocParser(pReader)});
     }
 }
 

@@ -9,6 +9,8 @@ namespace QM::SyntaxParser
 {
 
 class CHtmlSynxDocFactory;
+class CPhpDocSemanticParser;
+class CPhpSemanticParser;
 
 class CPhpSynxDocFactory : public CLanguageSynxDocFactory
 {
@@ -21,6 +23,14 @@ protected:
                       const SText& text) override;
 
 private:
+    // The PHP semantic parser, already a consumer of the parser's passes (before the parts that
+    // read its tree); bFileMode for a file that only feeds the code model.
+    std::shared_ptr<CPhpSemanticParser> PhpParser(const std::shared_ptr<IReader>& pReader,
+                                                  const std::shared_ptr<IParser>& pParser, bool bFileMode) const;
+
+    // The doc-comment reader; it joins the parser at InitComponent, after the PHP parser.
+    std::shared_ptr<CPhpDocSemanticParser> PhpDocParser(const std::shared_ptr<IReader>& pReader) const;
+
     CHtmlSynxDocFactory* m_pHtmlFactory;
 };
 

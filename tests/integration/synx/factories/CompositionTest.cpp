@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace FactoryKit;
@@ -60,12 +61,20 @@ TNames Served(ISynxDocument& document)
     return aNames;
 }
 
+// The consumers built so far, in the order the parser serves them: the PHP semantic parser joins
+// its parser when it is made, before the parts that join at the document's set-up.
 TNames Built(const TNames& aConsumers)
 {
+    static const std::set<std::wstring> kBuilt = {L"CXmlSemanticParser", L"CPhpSemanticParser",
+                                                  L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser",
+                                                  L"CPhpDocSemanticParser"};
     TNames aBuilt;
     for (const std::wstring& s : aConsumers)
-        if (s.find(L"Bracket") != std::wstring::npos || ClassName(s) == L"CXmlSemanticParser")
+        if (s.find(L"Bracket") != std::wstring::npos || kBuilt.count(ClassName(s)))
             aBuilt.push_back(s);
+    const auto it = std::find(aBuilt.begin(), aBuilt.end(), L"CPhpSemanticParser");
+    if (it != aBuilt.end())
+        std::rotate(aBuilt.begin(), it, it + 1);
     return aBuilt;
 }
 

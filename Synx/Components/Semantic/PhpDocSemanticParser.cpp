@@ -1,0 +1,398 @@
+#include "Synx/Components/Semantic/PhpDocSemanticParser.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
+#include "Synx/Components/Semantic/SemanticText.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+// Trimmed, and without the "*" that starts a comment line.
+std::wstring Cleaned(const std::wstring& s)
+{
+    std::wstring t = Trimmed(s);
+    if (!t.empty() && t.front() == L'*')
+        t = Trimmed(t.substr(1));
+    return t;
+}
+
+// The first sentence: up to the first full stop, unless the text begins with one.
+std::wstring FirstSentence(const std::wstring& s)
+{
+    const std::size_t n = s.find(L'.');
+    return n != std::wstring::npos && n != 0 ? s.substr(0, n) : s;
+}
+
+using TNode = tree<SSemanticTreeNode>::iterator;
+
+// The node a doc comment ending at p documents: the nearest child, starting after p, of the
+// innermost node around p.
+TNode DocumentedNode(const tree<SSemanticTreeNode>& tree, const CTextPoint& p)
+{
+    TNode scope = tree.begin();
+    for (TNode parent = scope; parent;)
+    {
+        TNode found = nullptr;
+        for (TNode c = parent->first_child; c && !found; c = c->next_sibling)
+            if (c->data.m_ptStart <= p && p <= c->data.m_ptEnd)
+                found = c;
+        if (found)
+            scope = found;
+        parent = found;
+    }
+    if (!scope)
+        return nullptr;
+    TNode best = nullptr;
+    std::pair<int, int> bestDistance;
+    for (TNode c = scope->first_child; c; c = c->next_sibling)
+    {
+        if (!(c->data.m_ptStart > p))
+            continue;
+        const std::pair<int, int> distance(c->data.m_ptStart.y - p.y, std::max(c->data.m_ptStart.x - p.x, 0));
+        if (!best || distance < bestDistance)
+        {
+            best = c;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+CPhpDocSemanticParser::CPhpDocSemanticParser(CDefRegions* pRegions) : m_php(PhpRegionsOf(pRegions))
+{
+}
+
+CPhpDocSemanticParser::~CPhpDocSemanticParser()
+{
+    if (auto pParser = m_pParser.lock())
+    {
+        pParser->RemoveBackgroundConsumer(this);
+        pParser->RemoveEndConsumer(&m_listener);
+    }
+    m_nValid = 100;
+}
+
+void CPhpDocSemanticParser::InitComponent(ISynxDocument* pDocument)
+{
+    m_pDocument = pDocument;
+    if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader")))
+        m_spReader = pReader;
+    if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")))
+    {
+        pParser->AddBackgroundConsumer(this);
+        pParser->AddEndConsumer(&m_listener);
+        m_pParser = pParser;
+    }
+    for (const auto& pSemantic : pDocument->GetSemanticParsers())
+        if (pSemantic->GetLanguage() == L"PHP")
+            m_spPhpParser = pSemantic;
+    if (!m_spPhpParser)
+        throw QM::Base::CCriticalError(L"No php SP!!!", 430, "Components\\SemanticParser\\PhpDocSemanticParser");
+}
+
+std::wstring CPhpDocSemanticParser::TextOf(const SStateRegion& r)
+{
+    return m_spReader ? m_spReader->GetTextRange(r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y)
+                      : std::wstring();
+}
+
+bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
+{
+    m_spReader = std::move(pReader);
+    // The PHP parser rebuilt its tree in this pass (it comes first): the doc texts go into it
+    // again, or the nodes would lose them until the next full pass.
+    const auto* pPhp = dynamic_cast<const CPhpSemanticParser*>(m_spPhpParser.get());
+    const bool bFull = change.m_nMode == SChangedRange::Full || (pPhp && pPhp->RebuiltInThisPass());
+    // Within one line the ranges only move, and the edit moved them already.
+    if (!bFull && change.m_ptFrom.y == change.m_ptTo.y)
+        return false;
+    m_bInDoc = 0;
+    m_aParsedRanges.clear();
+    m_aBlocks.clear();
+    m_aProperties.clear();
+    m_bInParam = m_bInReturn = 0;
+    // The ranges of the whole text are found again, so that those of comments gone go too.
+    m_bRangesOnly = bFull ? 0 : 1;
+    std::lock_guard lock(m_lock);
+    m_aEditsSincePass.clear();
+    m_bPassRunning = true;
+    return true;
+}
+
+bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
+{
+    TrackComment(r);
+    if (!m_bRangesOnly)
+        ReadTag(r);
+    return false;
+}
+
+void CPhpDocSemanticParser::TrackComment(const SStateRegion& r)
+{
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    if (r.m_pRegion == comment.m_aComment[3])
+    {
+        if (!m_bRangesOnly)
+        {
+            m_block = SPhpDocBlock();
+            m_bSummaryDone = m_bInParam = m_bInReturn = 0;
+        }
+        m_aParsedRanges.emplace_back(r.m_ptEnd, r.m_ptEnd);
+        m_bInDoc = 1;
+        return;
+    }
+    if (!m_bInDoc || m_aParsedRanges.empty())
+        return;
+    if (r.m_pRegion == comment.m_aComment[0] || r.m_pRegion == comment.m_aComment[1])
+    {
+        if (!m_bRangesOnly)
+        {
+            m_block.m_ptEnd = r.m_ptStart;
+            m_aBlocks.push_back(m_block);
+            m_bSummaryDone = m_bInParam = m_bInReturn = 0;
+        }
+        m_aParsedRanges.back().second = r.m_ptStart;
+        m_bInDoc = 0;
+    }
+    else
+        m_aParsedRanges.back().second = r.m_ptEnd;
+}
+
+void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
+{
+    const SPhpCommentSet& c = *m_php.m_pComment;
+    const ISynRegion* R = r.m_pRegion;
+    const ISynRegion* pFunction = m_php.m_pFunction->m_pName;
+    if (R == c.m_pDocContent)
+    {
+        const std::wstring t = Cleaned(TextOf(r));
+        if (!m_bSummaryDone)
+        {
+            if (!t.empty())
+                m_block.m_sDescription += L" " + t;
+            else if (m_block.m_sDescription.empty())
+                m_block.m_sDescription += L" ";
+            else
+                m_bSummaryDone = 1;
+        }
+        if (m_bInParam && !t.empty())
+        {
+            m_block.m_sParamLines += L" - " + FirstSentence(t);
+            m_bInParam = 0;
+        }
+        if (m_bInReturn && !t.empty())
+        {
+            m_block.m_sReturnText = FirstSentence(t);
+            m_bInReturn = 0;
+        }
+    }
+    else if (R == c.m_pDocCommand)
+    {
+        m_bInParam = m_bInReturn = 0;
+        if (Trimmed(TextOf(r)) == L"@param")
+        {
+            m_block.m_aParamTexts.emplace_back();
+            m_block.m_sParamLines += L"\n    ";
+        }
+    }
+    else if (R == c.m_pDocParamType)
+    {
+        const std::wstring t = Trimmed(TextOf(r));
+        if (m_block.m_aParamTexts.empty())
+            m_block.m_aParamTexts.emplace_back();
+        m_block.m_aParamTexts.back() += t;
+        m_block.m_pOwner = pFunction;
+        m_bInParam = 1;
+        m_block.m_sParamLines += t;
+    }
+    else if (R == c.m_pDocParamName)
+    {
+        const std::wstring t = Trimmed(TextOf(r));
+        if (!m_block.m_aParamTexts.empty())
+        {
+            m_block.m_aParamTexts.back() += L" " + t;
+            m_block.m_sParamLines += L" " + t;
+        }
+        else
+        {
+            m_block.m_aParamTexts.push_back(t);
+            m_block.m_sParamLines += L"\n    " + t;
+        }
+        m_block.m_pOwner = pFunction;
+        m_bInParam = 1;
+    }
+    else if (R == c.m_pDocReturn)
+    {
+        m_block.m_sReturnType = Trimmed(TextOf(r));
+        m_block.m_pOwner = pFunction;
+        m_bInReturn = 1;
+    }
+    else if (R == c.m_pDocVarType)
+    {
+        m_block.m_sVarType = Trimmed(TextOf(r));
+        m_block.m_pOwner = m_php.m_pVar->m_pName;
+    }
+    else if (R == c.m_pDocParamType2)
+        m_sPropertyType = Trimmed(TextOf(r));
+    else if (R == c.m_pDocParamName2)
+    {
+        std::wstring t = Trimmed(TextOf(r));
+        if (!t.empty() && t.front() == L'$')
+            t.erase(0, 1);
+        if (!t.empty())
+            m_aProperties.push_back({t, m_sPropertyType, r.m_ptStart, r.m_ptEnd});
+    }
+}
+
+void CPhpDocSemanticParser::OnParseEnd()
+{
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<TDocRange> aRanges = m_aParsedRanges;
+        for (const SChangedRange& edit : m_aEditsSincePass)
+            Shift(aRanges, edit);
+        m_aEditsSincePass.clear();
+        m_bPassRunning = false;
+        std::stable_sort(aRanges.begin(), aRanges.end(),
+                         [](const TDocRange& a, const TDocRange& b) { return a.first < b.first; });
+        m_aDocRanges = std::move(aRanges);
+    }
+    if (!m_bRangesOnly)
+        Attach();
+}
+
+std::wstring CPhpDocSemanticParser::Help(const SPhpDocBlock& block) const
+{
+    std::wstring s;
+    if (!block.m_sDescription.empty())
+        s += L"\nDescription\n    " + block.m_sDescription;
+    if (!block.m_sParamLines.empty())
+        s += L"\n\nParameters:" + block.m_sParamLines;
+    if (!block.m_sReturnText.empty())
+        s += L"\n\nReturn:\n   " + block.m_sReturnText;
+    return s;
+}
+
+void CPhpDocSemanticParser::Attach()
+{
+    tree<SSemanticTreeNode>* pTree = m_spPhpParser ? m_spPhpParser->GetSemanticTree() : nullptr;
+    if (!pTree || pTree->empty())
+        return;
+    for (const SPhpDocBlock& block : m_aBlocks)
+    {
+        const TNode node = DocumentedNode(*pTree, block.m_ptEnd);
+        if (!node)
+            continue;
+        SSemanticTreeNode& n = node->data;
+        if (!block.m_pOwner || block.m_pOwner == m_php.m_pFunction->m_pName)
+        {
+            n.m_Info.m_sReturnType = block.m_sReturnType;
+            std::wstring sDefinition;
+            if (n.m_ptStart < n.m_Info.m_ptBody && m_spReader)
+            {
+                std::wstring sHead = m_spReader->GetTextRange(n.m_ptStart.x, n.m_ptStart.y, n.m_Info.m_ptBody.x,
+                                                              n.m_Info.m_ptBody.y);
+                const std::size_t nAt = sHead.find(L"function");
+                if (nAt != std::wstring::npos)
+                    sHead.erase(nAt, 8);
+                sDefinition = L"\nDefinition\n    " + Trimmed(sHead) + L"\n";
+            }
+            n.m_Info.m_sValue = sDefinition + Help(block);
+            if (n.m_Info.m_aParams.size() == block.m_aParamTexts.size())
+                n.m_Info.m_aParams = block.m_aParamTexts;
+        }
+        else if (block.m_pOwner == m_php.m_pVar->m_pName)
+            n.m_Info.m_sType = block.m_sVarType;
+    }
+    for (const SPhpDocProperty& property : m_aProperties)
+    {
+        const TNode node = DocumentedNode(*pTree, property.m_ptEnd);
+        if (!node || node->data.m_pRegion != m_php.m_pClass->m_pName)
+            continue;
+        SSemanticTreeNode member(property.m_sName, m_php.m_pVar->m_pName, property.m_ptStart.x,
+                                 property.m_ptStart.y, property.m_ptEnd.x, property.m_ptEnd.y, GENERIC_NODE);
+        member.m_Info.m_sType = property.m_sType;
+        pTree->append_child(node, member);
+    }
+}
+
+void CPhpDocSemanticParser::Shift(std::vector<TDocRange>& aRanges, const SChangedRange& change) const
+{
+    const CTextPoint from = change.m_ptFrom, to = change.m_ptTo;
+    if (change.m_nMode == SChangedRange::Inserted)
+    {
+        const auto Move = [&](CTextPoint& pt)
+        {
+            if (pt < from)
+                return;
+            if (pt.y == from.y)
+                pt.x += to.x - from.x;
+            pt.y += to.y - from.y;
+        };
+        for (TDocRange& range : aRanges)
+        {
+            Move(range.first);
+            Move(range.second);
+        }
+        return;
+    }
+    if (change.m_nMode != SChangedRange::Deleted)
+        return;
+    // A comment deleted with both its delimiters leaves no range behind.
+    std::erase_if(aRanges, [&](const TDocRange& range) { return from < range.first && range.second < to; });
+    const auto Move = [&](CTextPoint& pt)
+    {
+        if (pt >= to)
+        {
+            if (pt.y == to.y)
+                pt.x += from.x - to.x;
+            pt.y += from.y - to.y;
+        }
+        else if (pt > from)
+            pt = from;
+    };
+    for (TDocRange& range : aRanges)
+    {
+        Move(range.first);
+        Move(range.second);
+    }
+}
+
+void CPhpDocSemanticParser::OnTextChanged(const SChangedRange& change)
+{
+    if (change.m_nMode == SChangedRange::Full)
+        return;
+    std::lock_guard lock(m_lock);
+    Shift(m_aDocRanges, change);
+    if (m_bPassRunning)
+        m_aEditsSincePass.push_back(change);
+}
+
+bool CPhpDocSemanticParser::IsInDocComment(int x, int y)
+{
+    const CTextPoint pt(x, y);
+    std::lock_guard lock(m_lock);
+    return std::any_of(m_aDocRanges.begin(), m_aDocRanges.end(),
+                       [&](const TDocRange& range) { return range.first <= pt && pt <= range.second; });
+}
+
+std::vector<TDocRange> CPhpDocSemanticParser::GetDocRanges()
+{
+    std::lock_guard lock(m_lock);
+    return m_aDocRanges;
+}
+
+} // namespace QM::SyntaxParser

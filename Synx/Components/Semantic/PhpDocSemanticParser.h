@@ -1,0 +1,133 @@
+#pragma once
+// What the doc comments (/** ... */) of a PHP document say, written into the PHP semantic tree
+// of the same document: for the node that follows a comment its return type, a help text
+// (declaration, summary, parameter lines, return description) and its parameter texts; the type
+// of a variable documented by @var; the @property members of a class. Beside it the ranges the
+// doc comments cover, which tell completion and auto-fill whether a position lies in one.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class IParser;
+class IReader;
+class ISemanticParserBase;
+class ISynRegion;
+class ISynxDocument;
+struct SPhpRegions;
+
+struct SPhpDocBlock
+{
+    QM::Base::CTextPoint m_ptEnd;
+    std::wstring m_sReturnType;
+    std::wstring m_sDescription;
+    std::wstring m_sVarType;
+    std::wstring m_sParamLines;
+    std::wstring m_sReturnText;
+    std::vector<std::wstring> m_aParamTexts;
+    // What the tags describe: null, the function name or the variable name region.
+    const ISynRegion* m_pOwner = nullptr;
+};
+
+struct SPhpDocProperty
+{
+    std::wstring m_sName;
+    std::wstring m_sType;
+    QM::Base::CTextPoint m_ptStart;
+    QM::Base::CTextPoint m_ptEnd;
+};
+
+// From just after the opener to the start of the closer, both included.
+using TDocRange = std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>;
+
+class CPhpDocSemanticParser : public QM::SDK::IComponent1<ISynxDocument>, public IStateRegionHandler
+{
+public:
+    explicit CPhpDocSemanticParser(CDefRegions* pRegions);
+    ~CPhpDocSemanticParser() override;
+
+    // Joins the document's parser and finds the document's PHP semantic parser, which must be
+    // stored before this one.
+    void InitComponent(ISynxDocument* pDocument) override;
+    std::wstring GetComponentName() override { return L"CPhpDocSemanticParser"; }
+    std::wstring GetHandlerName() override { return L"CPhpDocSemanticParser"; }
+    void SetReader(std::shared_ptr<IReader> pReader) { m_spReader = std::move(pReader); }
+
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    bool OnRegion(const SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseDone() override {}
+
+    // Whether a doc comment covers the position (any thread).
+    bool IsInDocComment(int x, int y);
+    // A copy of the ranges, sorted by start (any thread).
+    std::vector<TDocRange> GetDocRanges();
+    // Moves the ranges with an edit of the text (mode 0 inserted, mode 1 deleted); the document's
+    // parser tells it of every edit it lexes.
+    void OnTextChanged(const SChangedRange& change);
+
+    using IStateRegionHandler::m_nValid;
+
+private:
+    using CTextPoint = QM::Base::CTextPoint;
+
+    // Hears every lexed edit on the user-interface thread and takes no regions.
+    class CEditListener : public IStateRegionHandler
+    {
+    public:
+        explicit CEditListener(CPhpDocSemanticParser& owner) : m_owner(owner) {}
+        bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader>) override
+        {
+            m_owner.OnTextChanged(change);
+            return false;
+        }
+        void OnParseEnd() override {}
+        void OnParseDone() override {}
+        bool OnRegion(const SStateRegion&) override { return true; }
+        std::wstring GetHandlerName() override { return L"CPhpDocSemanticParser edits"; }
+
+    private:
+        CPhpDocSemanticParser& m_owner;
+    };
+
+    std::wstring TextOf(const SStateRegion& r);
+    void TrackComment(const SStateRegion& r);
+    void ReadTag(const SStateRegion& r);
+    void Attach();
+    std::wstring Help(const SPhpDocBlock& block) const;
+    // Moves the ranges by one edit; the lock is held.
+    void Shift(std::vector<TDocRange>& aRanges, const SChangedRange& change) const;
+
+    const SPhpRegions& m_php;
+    int m_bSummaryDone = 0;
+    SPhpDocBlock m_block;
+    std::vector<SPhpDocBlock> m_aBlocks;
+    std::wstring m_sPropertyType;
+    std::vector<SPhpDocProperty> m_aProperties;
+    std::vector<TDocRange> m_aParsedRanges;
+    std::mutex m_lock;
+    std::vector<TDocRange> m_aDocRanges;
+    // The edits since the running pass began: its ranges follow them when published.
+    std::vector<SChangedRange> m_aEditsSincePass;
+    bool m_bPassRunning = false;
+    int m_bInDoc = 0;
+    std::shared_ptr<ISemanticParserBase> m_spPhpParser;
+    std::shared_ptr<IReader> m_spReader;
+    ISynxDocument* m_pDocument = nullptr;
+    std::weak_ptr<IParser> m_pParser;
+    CEditListener m_listener{*this};
+    int m_bInParam = 0;
+    int m_bInReturn = 0;
+    int m_bRangesOnly = 0;
+};
+
+} // namespace QM::SyntaxParser

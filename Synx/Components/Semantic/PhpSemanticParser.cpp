@@ -1,0 +1,715 @@
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/NodeOrder.h"
+#include "Synx/Components/Semantic/SemanticText.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+constexpr const char* kSource = "Components\\SemanticParser\\PhpSemanticParser";
+constexpr std::wstring_view kDelimiters = L"+-*/~!#$%^&()=|\\[]{}:;<,>.?@`\"' \t\n\r";
+
+CTextPoint Clamped(int x, int y)
+{
+    return CTextPoint(std::max(x, 0), y);
+}
+
+} // namespace
+
+CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)
+    : CSemanticParserBase(pRegions, PhpRegionsOf(pRegions).m_pBase->m_pArea, L""), m_php(PhpRegionsOf(pRegions)),
+      m_bFileMode(bFileMode)
+{
+    m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
+    m_ptNeededEnd = CTextPoint(0, 0);
+    m_itCall = m_functions.begin();
+}
+
+CPhpSemanticParser::~CPhpSemanticParser()
+{
+    m_aStack.clear();
+    m_aSavedCalls.clear();
+}
+
+bool CPhpSemanticParser::IsSignificantChar(const SChangedRange& change)
+{
+    return !change.m_sText.empty() && std::wstring_view(L"(){}, ").find(change.m_sText[0]) != std::wstring_view::npos;
+}
+
+// ---- text of regions
+
+std::wstring CPhpSemanticParser::Text(const CTextPoint& from, const CTextPoint& to)
+{
+    return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+}
+
+wchar_t CPhpSemanticParser::LastChar(const SStateRegion& r)
+{
+    const std::wstring s = Text(Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y), r.m_ptEnd);
+    return s.empty() ? L'\0' : s.back();
+}
+
+bool CPhpSemanticParser::IsSkippable(const SStateRegion& r)
+{
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    const ISynRegion* R = r.m_pRegion;
+    if (R == comment.m_aComment[0] || R == comment.m_aComment[1] || R == comment.m_aComment[2])
+        return true;
+    if (R != m_php.m_pBase->m_pBase)
+        return false;
+    const std::wstring s = TextOf(r);
+    return !s.empty() && s.back() == L'\n';
+}
+
+std::wstring CPhpSemanticParser::PlainWord(const SStateRegion& r)
+{
+    std::wstring s = Trimmed(TextOf(r));
+    return s.find_first_of(kDelimiters.data(), 0, kDelimiters.size()) == std::wstring::npos ? s : std::wstring();
+}
+
+// ---- scopes and nodes
+
+CPhpSemanticParser::iterator CPhpSemanticParser::Root()
+{
+    return m_tree.begin();
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::Top()
+{
+    if (m_aStack.empty())
+        m_aStack.push_back({Root(), Scope, 0, 0});
+    return m_aStack.back().node;
+}
+
+void CPhpSemanticParser::Pop()
+{
+    // The root stays: what follows a stray closer is still code at the top level.
+    if (m_aStack.size() > 1)
+        m_aStack.pop_back();
+}
+
+void CPhpSemanticParser::FillPending(const SStateRegion& r)
+{
+    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), r.m_pRegion, m_ptPendingStart.x, m_ptPendingStart.y,
+                                  r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
+    if (r.m_pRegion == m_php.m_pFunction->m_pName || r.m_pRegion == m_php.m_pVar->m_pName)
+    {
+        m_pending.m_Info.m_nStatic = m_bStatic ? 5 : 0;
+        m_pending.m_Info.m_nVisibility = m_nVisibility;
+    }
+    m_bStatic = false;
+    m_nVisibility = 0;
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine)
+{
+    const auto it = m_index.find(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
+    if (it == m_index.end())
+        return nullptr;
+    const iterator c = it->second;
+    // Found where it stood before: the tree confirms it in place (and must find this very node).
+    if (c->data.m_ptStart == m_pending.m_ptStart && m_tree.FindOrAddChild(parent, m_pending) != c)
+        throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
+    return c;
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
+{
+    // A pass builds its tree afresh: a new child goes last, and each node's children are put in
+    // the tree's order once, when the pass ends (one at a time would cost a walk per node).
+    const iterator node = m_tree.append_child(parent, m_pending);
+    m_index.emplace(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    return node;
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::AddPending(iterator parent, int nLine)
+{
+    const iterator found = FindChild(parent, nLine);
+    return found ? found : AddNew(parent);
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::AddChild(const SStateRegion& r)
+{
+    FillPending(r);
+    return AddPending(Top(), 409);
+}
+
+void CPhpSemanticParser::OpenScope(const SStateRegion& r)
+{
+    const iterator node = AddChild(r);
+    m_aStack.push_back({node, Scope, 0, 0});
+}
+
+bool CPhpSemanticParser::CloseAt(const SStateRegion& r)
+{
+    if (IsSkippable(r))
+        return false;
+    const iterator top = Top();
+    if (m_aStack.size() < 2)
+    {
+        // Nothing open to close: the region is code of the top level.
+        m_nState = m_aStack.back().nReturn;
+        return m_nState != Scope;
+    }
+    if (top->data.m_pRegion == m_php.m_pClass->m_pName || top->data.m_pRegion == m_php.m_pFunction->m_pName)
+        top->data.m_ptEnd = r.m_ptStart;
+    Pop();
+    m_nState = m_aStack.back().nReturn;
+    return true;
+}
+
+void CPhpSemanticParser::CloseAtBrace(const SStateRegion& r)
+{
+    Top()->data.m_ptEnd = r.m_ptEnd;
+    Pop();
+    m_nState = m_aStack.back().nReturn;
+}
+
+// ---- one region
+
+bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
+{
+    m_ptLastReceived = r.m_ptEnd;
+    if (!m_bFileMode)
+    {
+        if (!(r.m_ptEnd > m_ptNeededStart))
+            return false;
+        if (m_tree.m_bResynced && r.m_ptStart > m_ptNeededEnd)
+            return true;
+        TrackAreas(r);
+        TrackCalls(r);
+    }
+    m_ptLastProcessed = r.m_ptEnd;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (r.m_pRegion == base.m_pOpenBracket || r.m_pRegion == base.m_pCloseBracket)
+    {
+        switch (LastChar(r))
+        {
+        case L'{': ++m_nBraceDepth; break;
+        case L'}': --m_nBraceDepth; break;
+        case L'(': ++m_nParenDepth; break;
+        case L')': --m_nParenDepth; break;
+        default: break;
+        }
+    }
+    // Each repeat runs in an outer scope or leaves the region consumed, so this ends.
+    for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
+    {
+    }
+    return false;
+}
+
+bool CPhpSemanticParser::Handle(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    switch (m_nState)
+    {
+    case Scope:
+        return HandleScope(r);
+    case VarDeclared:
+        if (R == base.m_pAssign)
+        {
+            m_nState = VarAssigned;
+            return false;
+        }
+        return CloseAt(r);
+    case VarAssigned:
+        if (R == base.m_pNew)
+        {
+            m_sNewType.clear();
+            m_nState = VarNew;
+            return false;
+        }
+        return CloseAt(r);
+    case VarNew:
+        return HandleVarNew(r);
+    case ClassKeyword:
+        if (R == m_php.m_pClass->m_pName || R == m_php.m_pInterface->m_pName)
+        {
+            OpenScope(r);
+            m_nState = ClassHeader;
+            return false;
+        }
+        return IsSkippable(r) ? false : HandleScope(r);
+    case ClassHeader:
+        return HandleClassHeader(r);
+    case ClassBody:
+        if (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1)
+        {
+            CloseAtBrace(r);
+            return false;
+        }
+        return HandleScope(r);
+    case FunctionKeyword:
+        m_sPendingType.clear();
+        if (R == m_php.m_pFunction->m_pName)
+        {
+            OpenScope(r);
+            m_nState = FunctionName;
+            return false;
+        }
+        if (R == m_php.m_pFunction->m_pBase2 || IsSkippable(r))
+            return false;
+        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
+        {
+            Top();
+            m_aStack.back().nParenDepth = m_nParenDepth - 1;
+            m_nState = ClosureParams;
+            return false;
+        }
+        return HandleScope(r);
+    case FunctionName:
+        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
+        {
+            m_aStack.back().nParenDepth = m_nParenDepth - 1;
+            m_nState = FunctionParams;
+            return false;
+        }
+        return IsSkippable(r) ? false : CloseAt(r);
+    case FunctionParams:
+        return HandleParams(r, false);
+    case ClosureParams:
+        return HandleParams(r, true);
+    case FunctionHeader:
+        if (R == base.m_pOpenBracket && LastChar(r) == L'{')
+        {
+            m_nState = m_bFileMode ? FunctionBodySkipped : FunctionBody;
+            SScope& top = m_aStack.back();
+            top.nReturn = m_nState;
+            top.nBraceDepth = m_nBraceDepth - 1;
+            top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+            return false;
+        }
+        return IsSkippable(r) ? false : CloseAt(r);
+    case FunctionBody:
+        return HandleFunctionBody(r);
+    case FunctionBodySkipped:
+        if (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1)
+            CloseAtBrace(r);
+        return false;
+    case DefineCall:
+        return HandleDefine(r);
+    case ConstDecl:
+        return HandleConst(r);
+    case Include:
+        return HandleInclude(r);
+    }
+    return false;
+}
+
+bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == m_php.m_pVar->m_pName)
+    {
+        m_ptPendingStart = Clamped(r.m_ptStart.x - 1, r.m_ptStart.y);
+        OpenScope(r);
+        m_nState = VarDeclared;
+    }
+    else if (R == m_php.m_pClass->m_pKeyword)
+    {
+        m_ptPendingStart = Clamped(r.m_ptEnd.x - 5, r.m_ptEnd.y);
+        m_nState = ClassKeyword;
+    }
+    else if (R == m_php.m_pInterface->m_pKeyword)
+    {
+        m_ptPendingStart = Clamped(r.m_ptEnd.x - 9, r.m_ptEnd.y);
+        m_nState = ClassKeyword;
+    }
+    else if (R == m_php.m_pFunction->m_pKeyword)
+    {
+        m_ptPendingStart = Clamped(r.m_ptEnd.x - 8, r.m_ptEnd.y);
+        m_nState = FunctionKeyword;
+    }
+    else if (R == base.m_pInclude)
+        m_nState = Include;
+    else if (R == base.m_pKeyword)
+    {
+        const std::wstring s = Trimmed(TextOf(r));
+        if (s == L"public")
+            m_nVisibility = 1;
+        else if (s == L"protected")
+            m_nVisibility = 2;
+        else if (s == L"private")
+            m_nVisibility = 3;
+        else if (s == L"const")
+            m_nState = ConstDecl;
+    }
+    else if (R == base.m_pStatic)
+        m_bStatic = true;
+    else if (R == base.m_pSemicolon)
+    {
+        m_bStatic = false;
+        m_nVisibility = 0;
+    }
+    else if (R == m_php.m_pFunction->m_pCall)
+    {
+        if (Trimmed(TextOf(r)) == L"define")
+            m_nState = DefineCall;
+    }
+    else
+        m_nState = m_aStack.empty() ? Scope : m_aStack.back().nReturn;
+    return false;
+}
+
+bool CPhpSemanticParser::HandleVarNew(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (IsSkippable(r))
+        return false;
+    if (R == m_php.m_pClass->m_pKeyword || R == m_php.m_pInterface->m_pKeyword || R == m_php.m_pFunction->m_pKeyword ||
+        R == base.m_pKeyword)
+        return CloseAt(r);
+    if (R == base.m_pWord || R == m_php.m_pFunction->m_pCall)
+    {
+        // The last part of a qualified name: new A\B is a B.
+        m_sNewType = PlainWord(r);
+        return false;
+    }
+    if (R == base.m_pBase)
+        return false;
+    if (m_aStack.size() > 1)
+    {
+        Top()->data.m_Info.m_sType = m_sNewType;
+        Pop();
+    }
+    m_nState = m_aStack.back().nReturn;
+    return true;
+}
+
+bool CPhpSemanticParser::HandleClassHeader(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == base.m_pWord)
+    {
+        Top()->data.m_Info.m_aBases.push_back(PlainWord(r));
+        return false;
+    }
+    if (R == m_php.m_pClass->m_pExtends || R == base.m_pComma || IsSkippable(r))
+        return false;
+    const wchar_t chLast = LastChar(r);
+    if ((R == base.m_pOpenBracket && chLast == L'(') || (R == base.m_pCloseBracket && chLast == L')'))
+        return false;
+    if (R == base.m_pKeyword)
+        return Trimmed(TextOf(r)) == L"implements" ? false : CloseAt(r);
+    if (R == base.m_pOpenBracket && chLast == L'{')
+    {
+        m_nState = ClassBody;
+        SScope& top = m_aStack.back();
+        top.nReturn = ClassBody;
+        top.nBraceDepth = m_nBraceDepth - 1;
+        top.node->data.m_Info.m_ptBody = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+        return false;
+    }
+    if (R == base.m_pBase && chLast == L'\\')
+        return false;
+    return CloseAt(r);
+}
+
+bool CPhpSemanticParser::HandleParams(const SStateRegion& r, bool bClosure)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    Top();
+    if (m_nParenDepth == m_aStack.back().nParenDepth)
+    {
+        m_nState = bClosure ? m_aStack.back().nReturn : FunctionHeader;
+        return false;
+    }
+    if (R == m_php.m_pVar->m_pName)
+    {
+        m_ptPendingStart = Clamped(r.m_ptStart.x - 1, r.m_ptStart.y);
+        // A closure's parameters belong to the scope it stands in.
+        const iterator param = AddChild(r);
+        if (!m_sPendingType.empty())
+            param->data.m_Info.m_sType = m_sPendingType;
+        if (!bClosure)
+            Top()->data.m_Info.m_aParams.push_back(m_pending.m_sName);
+        // A type word types only the parameter it stands before.
+        m_sPendingType.clear();
+    }
+    else if (R == base.m_pWord)
+        m_sPendingType = Trimmed(TextOf(r));
+    else if (R == base.m_pComma)
+        m_sPendingType.clear();
+    return false;
+}
+
+bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    if (m_nBraceDepth == m_aStack.back().nBraceDepth && m_aStack.size() > 1)
+        CloseAtBrace(r);
+    else if (R == m_php.m_pVar->m_pName)
+    {
+        m_ptPendingStart = Clamped(r.m_ptStart.x - 1, r.m_ptStart.y);
+        OpenScope(r);
+        m_nState = VarDeclared;
+    }
+    else if (R == m_php.m_pBase->m_pInclude)
+        m_nState = Include;
+    else if (R == m_php.m_pFunction->m_pKeyword)
+    {
+        m_ptPendingStart = Clamped(r.m_ptEnd.x - 8, r.m_ptEnd.y);
+        m_nState = FunctionKeyword;
+    }
+    else if (R == m_php.m_pFunction->m_pCall && Trimmed(TextOf(r)) == L"define")
+        m_nState = DefineCall;
+    return false;
+}
+
+void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine)
+{
+    m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), m_php.m_pBase->m_pWord, r.m_ptStart.x, r.m_ptStart.y,
+                                  r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
+    // A constant found again is not re-opened: its first value stays.
+    if (!FindChild(parent, nLine))
+        m_aStack.push_back({AddNew(parent), nKind, 0, 0});
+}
+
+void CPhpSemanticParser::EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue)
+{
+    if (!m_aStack.empty() && m_aStack.back().nReturn == nKind)
+    {
+        if (m_ptValueStart != CTextPoint(0, 0) && bTakeValue)
+            Top()->data.m_Info.m_sValue = Trimmed(Text(m_ptValueStart, r.m_ptStart));
+        Pop();
+    }
+    m_ptValueStart = CTextPoint(0, 0);
+    Top();
+    m_nState = m_aStack.back().nReturn;
+}
+
+bool CPhpSemanticParser::HandleDefine(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == base.m_pString)
+    {
+        if (!m_aStack.empty() && m_aStack.back().nReturn != DefineCall)
+            DeclareConstant(r, Root(), DefineCall, 428);
+    }
+    else if (R == base.m_pComma)
+    {
+        if (m_ptValueStart == CTextPoint(0, 0))
+            m_ptValueStart = r.m_ptEnd;
+    }
+    else if (R == base.m_pCloseBracket || R == base.m_pSemicolon)
+        EndConstant(r, DefineCall, R == base.m_pCloseBracket);
+    return false;
+}
+
+bool CPhpSemanticParser::HandleConst(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == base.m_pWord)
+        DeclareConstant(r, Top(), ConstDecl, 409);
+    else if (R == base.m_pAssign)
+        m_ptValueStart = r.m_ptEnd;
+    else if (R == base.m_pSemicolon)
+        EndConstant(r, ConstDecl, true);
+    return false;
+}
+
+bool CPhpSemanticParser::HandleInclude(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == base.m_pString)
+    {
+        if (!TextOf(r).empty())
+        {
+            m_ptPendingStart = r.m_ptStart;
+            FillPending(r);
+            m_pending.m_pRegion = base.m_pInclude;
+            AddPending(Top(), 409);
+        }
+    }
+    else if (R == base.m_pStringBegin || R == base.m_pOpenBracket || IsSkippable(r))
+        return false;
+    Top();
+    m_nState = m_aStack.back().nReturn;
+    return false;
+}
+
+// ---- calls and code areas
+
+void CPhpSemanticParser::TrackCalls(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    if (R == m_php.m_pFunction->m_pCall)
+    {
+        m_aSavedCalls.push_back({m_itCall, m_bInCall, m_nNesting});
+        m_bInCall = true;
+        const std::wstring sText = TextOf(r);
+        std::wstring sName;
+        int nLead = 0;
+        for (wchar_t ch : sText)
+        {
+            if (ch == L' ' || ch == L'\t')
+            {
+                if (sName.empty())
+                    ++nLead;
+                continue;
+            }
+            sName += ch;
+        }
+        SFunctionCall call(sName, CTextPoint(r.m_ptStart.x + nLead, r.m_ptStart.y), r.m_ptEnd);
+        // Calls come in text order, which is the tree's: each goes last among its siblings.
+        m_itCall = m_functions.append_child(m_itCall, call);
+        m_nNesting = 0;
+        return;
+    }
+    if (!m_bInCall)
+        return;
+    const CTextPoint ptBefore = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+    if (R == base.m_pOpenBracket)
+    {
+        if (m_nNesting == 0)
+        {
+            m_aArgStarts.push_back(r.m_ptEnd);
+            m_itCall->data.m_ptOpen = r.m_ptEnd;
+        }
+        ++m_nNesting;
+    }
+    else if (R == base.m_pCloseBracket)
+    {
+        if (m_nNesting != 1)
+        {
+            --m_nNesting;
+            return;
+        }
+        SFunctionCall& call = m_itCall->data;
+        if (!m_aArgStarts.empty())
+        {
+            call.m_aArgs.push_back({m_aArgStarts.back(), ptBefore});
+            m_aArgStarts.pop_back();
+        }
+        call.m_ptEnd = call.m_ptClose = ptBefore;
+        if (!m_aSavedCalls.empty())
+        {
+            m_itCall = m_aSavedCalls.back().call;
+            m_bInCall = m_aSavedCalls.back().bInCall;
+            m_nNesting = m_aSavedCalls.back().nNesting;
+            m_aSavedCalls.pop_back();
+        }
+    }
+    else if (R == base.m_pComma && m_nNesting == 1 && !m_aArgStarts.empty())
+    {
+        m_itCall->data.m_aArgs.push_back({m_aArgStarts.back(), ptBefore});
+        m_aArgStarts.back() = r.m_ptEnd;
+    }
+}
+
+void CPhpSemanticParser::TrackAreas(const SStateRegion& r)
+{
+    if (!m_bFullPass || r.m_ptStart > m_ptNeededEnd)
+        return;
+    if (m_bInArea && !m_area.m_aRanges.empty())
+        m_area.m_aRanges.back().end = r.m_ptEnd;
+    if (r.m_pRegion == m_php.m_pDelimiter->m_pBegin)
+    {
+        m_ptBlockStart = r.m_ptEnd;
+        m_area.AddRange(r.m_ptEnd.x, r.m_ptEnd.y, r.m_ptEnd.x, r.m_ptEnd.y);
+        m_bInArea = true;
+    }
+    else if (r.m_pRegion == m_php.m_pDelimiter->m_pEnd)
+    {
+        if (m_ptBlockStart != CTextPoint(-1, -1) && !m_area.m_aRanges.empty())
+            m_area.m_aRanges.back().end = Clamped(r.m_ptEnd.x - 2, r.m_ptEnd.y);
+        m_bInArea = false;
+    }
+}
+
+// ---- passes
+
+void CPhpSemanticParser::FullReset()
+{
+    m_area.m_aRanges.clear();
+    m_bInArea = false;
+    m_ptBlockStart = CTextPoint(-1, -1);
+    m_tree.clear();
+    m_index.clear();
+    m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    m_aStack.assign(1, {Root(), Scope, 0, 0});
+    m_nState = Scope;
+    m_ptNeededStart = CTextPoint(-1, -1);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_nBraceDepth = m_nParenDepth = 0;
+    m_bFullPass = 1;
+}
+
+void CPhpSemanticParser::Reset(bool /*bFull*/)
+{
+    m_functions.clear();
+    m_functions.append_top(SFunctionCall(std::wstring(), CTextPoint(), CTextPoint()));
+    m_aArgStarts.clear();
+    m_aSavedCalls.clear();
+    m_itCall = m_functions.begin();
+    m_bInCall = false;
+    m_nNesting = 0;
+    m_bFullPass = 0;
+    // Every pass the parser takes part in rebuilds the whole tree from the regions.
+    FullReset();
+    m_tree.m_ptRangeStart = m_ptNeededStart;
+    m_tree.m_ptRangeEnd = m_ptNeededEnd;
+    m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
+    m_tree.m_bResynced = false;
+    m_ptLastProcessed = CTextPoint(0, 0);
+    m_ptLastReceived = CTextPoint(-1, -1);
+    m_bStatic = false;
+    m_nVisibility = 0;
+    m_ptValueStart = CTextPoint(0, 0);
+    m_sPendingType.clear();
+}
+
+void CPhpSemanticParser::OnParseEnd()
+{
+    if (m_ptLastReceived == m_ptLastProcessed)
+    {
+        // What the text leaves open runs to the end of the PHP code.
+        if (!m_area.m_aRanges.empty())
+        {
+            const CTextPoint ptEnd = m_area.m_aRanges.back().end;
+            for (const SScope& scope : m_aStack)
+                if (scope.node->data.m_pRegion == m_php.m_pClass->m_pName ||
+                    scope.node->data.m_pRegion == m_php.m_pFunction->m_pName)
+                    scope.node->data.m_ptEnd = ptEnd;
+        }
+        for (CFunctionsTree::iterator call = m_itCall; call && call->parent; call = call->parent)
+            call->data.m_ptEnd = call->data.m_ptClose = m_ptLastReceived;
+    }
+    for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+        if (n->first_child && n->first_child != n->last_child)
+            m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                                 { return SortsAfter(b, a); });
+    m_index.clear();
+    m_tree.m_ptSync = m_ptLastProcessed;
+    FinishTree(m_ptNeededEnd);
+}
+
+void CPhpSemanticParser::OnParseFinished()
+{
+    StoreResults(true);
+    m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
+    m_ptNeededEnd = CTextPoint(0, 0);
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,166 @@
+#pragma once
+// The structure of PHP code under the root "--PHP--": classes and interfaces with their bases
+// and bodies, functions and methods with visibility, static marker, parameters and body start,
+// variables (typed by the class of a `new`), parameters with their type hints, `const` and
+// `define()` constants and included files; beside it the calls with their argument ranges and
+// the stretches of PHP code between the open and close tags. Completion, function help, the
+// outline and the code model read the copy the keeper holds.
+//
+// A document shown in a view is parsed in document mode; a file parsed only for the code model
+// in file mode, which skips function bodies, calls and code areas.
+
+#include "Synx/Components/Semantic/SemanticParserBase.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+struct SPhpRegions;
+
+class CPhpSemanticParser : public CSemanticParserBase
+{
+public:
+    enum EState : int
+    {
+        Scope,
+        VarDeclared,
+        VarAssigned,
+        VarNew,
+        ClassKeyword,
+        ClassHeader,
+        ClassBody,
+        FunctionKeyword,
+        FunctionName,
+        FunctionParams,
+        ClosureParams,
+        FunctionHeader,
+        FunctionBody,
+        FunctionBodySkipped,
+        DefineCall,
+        ConstDecl,
+        Include,
+    };
+
+    // bFileMode: a file parsed for the code model only (no bodies, calls or areas).
+    CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode);
+    ~CPhpSemanticParser() override;
+
+    std::wstring GetLanguage() override { return L"PHP"; }
+    std::wstring GetHandlerName() override { return L"CPhpSemanticParser"; }
+    QM::Base::CTextPoint GetNeededStart() override { return m_ptNeededStart; }
+    QM::Base::CTextPoint GetNeededEnd() override { return m_ptNeededEnd; }
+    // A bracket, a comma or a blank may change structure; other single characters only move it.
+    bool IsSignificantChar(const SChangedRange& change) override;
+    bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
+    void Reset(bool bFull) override;
+    bool OnRegion(const SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseFinished() override;
+
+    bool IsFileMode() const { return m_bFileMode; }
+    // Whether the last pass rebuilt the whole tree (a partial one resumed inside it).
+    bool WasFullPass() const { return m_bFullPass != 0; }
+    // Whether the pass now being delivered rebuilt the whole tree (until its end is told).
+    bool RebuiltInThisPass() const { return m_bAccepted && m_bFullPass != 0; }
+    const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
+
+private:
+    using iterator = CSemanticTree::iterator;
+    using CTextPoint = QM::Base::CTextPoint;
+
+    struct SScope
+    {
+        iterator node;
+        EState nReturn;
+        int nBraceDepth;
+        int nParenDepth;
+    };
+    // The children a pass has made, by parent, region and name: what a declaration found again
+    // is looked up in.
+    struct SChildKey
+    {
+        iterator parent;
+        const ISynRegion* pRegion;
+        std::wstring sName;
+        bool operator<(const SChildKey& k) const
+        {
+            return std::tie(parent, pRegion, sName) < std::tie(k.parent, k.pRegion, k.sName);
+        }
+    };
+    struct SCallState
+    {
+        CFunctionsTree::iterator call;
+        bool bInCall;
+        int nNesting;
+    };
+
+    // Handles the region in the current state; true when it must be handled again (in the
+    // state the handler left).
+    bool Handle(const SStateRegion& r);
+    bool HandleScope(const SStateRegion& r);
+    bool HandleVarNew(const SStateRegion& r);
+    bool HandleClassHeader(const SStateRegion& r);
+    bool HandleParams(const SStateRegion& r, bool bClosure);
+    bool HandleFunctionBody(const SStateRegion& r);
+    bool HandleDefine(const SStateRegion& r);
+    bool HandleConst(const SStateRegion& r);
+    bool HandleInclude(const SStateRegion& r);
+    // A constant named by r under parent, opened (as nKind) unless it is there already.
+    void DeclareConstant(const SStateRegion& r, iterator parent, EState nKind, int nLine);
+    // The end of a constant's declaration at r: its value runs up to r when bTakeValue.
+    void EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue);
+    void TrackCalls(const SStateRegion& r);
+    void TrackAreas(const SStateRegion& r);
+
+    void FillPending(const SStateRegion& r);
+    // The child of parent that stands for the pending declaration, or null.
+    iterator FindChild(iterator parent, int nLine);
+    // The pending declaration as a new child of parent.
+    iterator AddNew(iterator parent);
+    iterator AddPending(iterator parent, int nLine);
+    iterator AddChild(const SStateRegion& r);
+    void OpenScope(const SStateRegion& r);
+    // Ends the innermost scope before r (a skippable r is ignored); true: handle r again.
+    bool CloseAt(const SStateRegion& r);
+    void CloseAtBrace(const SStateRegion& r);
+    void Pop();
+    iterator Top();
+    iterator Root();
+    void FullReset();
+
+    std::wstring Text(const CTextPoint& from, const CTextPoint& to);
+    std::wstring TextOf(const SStateRegion& r) { return Text(r.m_ptStart, r.m_ptEnd); }
+    wchar_t LastChar(const SStateRegion& r);
+    bool IsSkippable(const SStateRegion& r);
+    std::wstring PlainWord(const SStateRegion& r);
+
+    const SPhpRegions& m_php;
+    const bool m_bFileMode;
+    EState m_nState = Scope;
+    std::vector<SScope> m_aStack;
+    std::map<SChildKey, iterator> m_index;
+    int m_nBraceDepth = 0;
+    int m_nParenDepth = 0;
+    SSemanticTreeNode m_pending;
+    CTextPoint m_ptPendingStart;
+    int m_nVisibility = 0;
+    bool m_bStatic = false;
+    std::wstring m_sPendingType;
+    CTextPoint m_ptValueStart;
+    std::wstring m_sNewType;
+    bool m_bInArea = false;
+    CTextPoint m_ptBlockStart{-1, -1};
+    CFunctionsTree::iterator m_itCall = nullptr;
+    bool m_bInCall = false;
+    int m_nNesting = 0;
+    std::vector<CTextPoint> m_aArgStarts;
+    std::vector<SCallState> m_aSavedCalls;
+    CTextPoint m_ptLastReceived;
+    CTextPoint m_ptLastProcessed;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,162 @@
+// What doc comments write into the stored PHP tree, and the ranges they cover as the text is
+// edited the way the editor's buffer reports it.
+#include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
+
+#include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/PhpDocSemanticParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace SemanticHarness;
+
+namespace
+{
+
+class PhpDocTest : public ::testing::Test
+{
+protected:
+    CDefRegions m_regions;
+    std::shared_ptr<CPhpDocSemanticParser> m_pDoc = std::make_shared<CPhpDocSemanticParser>(&m_regions);
+
+    // The stored node of that name (first in pre-order).
+    static SSemanticTreeNode Node(SPhpDocument& document, const std::wstring& sName)
+    {
+        const CSemanticTree tree = document.Stored();
+        for (auto n = tree.begin(); n; n = CSemanticTree::next(n))
+            if (n->data.m_sName == sName)
+                return n->data;
+        ADD_FAILURE() << "no node " << testing::PrintToString(sName);
+        return {};
+    }
+
+    std::wstring Ranges()
+    {
+        std::wstring s;
+        for (const TDocRange& range : m_pDoc->GetDocRanges())
+            s += Pt(range.first) + L"-" + Pt(range.second) + L" ";
+        return s;
+    }
+};
+
+TEST_F(PhpDocTest, AFunctionGetsItsReturnTypeHelpAndParameterTexts)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * Adds two numbers.\n"
+                          L" *\n"
+                          L" * @param int $a First value. More text.\n"
+                          L" * @param int $b Second.\n"
+                          L" * @return int The sum.\n"
+                          L" */\n"
+                          L"function add($a, $b) { return $a + $b; }\n",
+                          false, {m_pDoc});
+    const SSemanticTreeNode add = Node(document, L"add");
+    EXPECT_EQ(add.m_Info.m_sReturnType, L"int");
+    EXPECT_EQ(add.m_Info.m_aParams, (std::vector<std::wstring>{L"int $a", L"int $b"}));
+    EXPECT_EQ(add.m_Info.m_sValue, L"\nDefinition\n    add($a, $b)\n"
+                                   L"\nDescription\n     Adds two numbers."
+                                   L"\n\nParameters:\n    int $a - First value\n    int $b - Second"
+                                   L"\n\nReturn:\n   The sum");
+}
+
+TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * @property Foo $bar\n"
+                          L" */\n"
+                          L"class K { public $own; }\n"
+                          L"/**\n"
+                          L" * @var Foo\n"
+                          L" */\n"
+                          L"\n"
+                          L"$x = 1;\n"
+                          L"/**\n"
+                          L" * Two in, three told.\n"
+                          L" * @param int $a\n"
+                          L" * @param int $b\n"
+                          L" * @param int $c\n"
+                          L" */\n"
+                          L"function two($a, $b) {}\n",
+                          false, {m_pDoc});
+    const CSemanticTree tree = document.Stored();
+    auto k = tree.begin()->first_child;
+    while (k && k->data.m_sName != L"K")
+        k = k->next_sibling;
+    ASSERT_TRUE(k);
+    auto last = k->first_child;
+    while (last && last->next_sibling)
+        last = last->next_sibling;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->data.m_sName, L"bar");
+    EXPECT_EQ(last->data.m_pRegion, m_regions.m_pPhp->m_pVar->m_pName);
+    EXPECT_EQ(last->data.m_Info.m_sType, L"Foo");
+
+    const SSemanticTreeNode x = Node(document, L"x");
+    EXPECT_EQ(x.m_Info.m_sType, L"Foo");
+    EXPECT_EQ(x.m_Info.m_sValue, L"");
+
+    const SSemanticTreeNode two = Node(document, L"two");
+    EXPECT_EQ(two.m_Info.m_aParams, (std::vector<std::wstring>{L"a", L"b"}));
+    EXPECT_EQ(two.m_Info.m_sValue, L"\nDefinition\n    two($a, $b)\n\nDescription\n     Two in, three told."
+                                   L"\n\nParameters:\n    int $a\n    int $b\n    int $c");
+}
+
+TEST_F(PhpDocTest, RangesFollowEditsAndGoWithTheirComment)
+{
+    std::wstring sText = L"<?php\n"
+                         L"/**\n"
+                         L" * Says hi.\n"
+                         L" */\n"
+                         L"function hi() {}\n";
+    SPhpDocument document(m_regions, sText, false, {m_pDoc});
+    EXPECT_EQ(Ranges(), L"1:3-3:0 ");
+    EXPECT_FALSE(m_pDoc->IsInDocComment(2, 1));
+    EXPECT_TRUE(m_pDoc->IsInDocComment(3, 1));
+    EXPECT_TRUE(m_pDoc->IsInDocComment(0, 3));
+    EXPECT_FALSE(m_pDoc->IsInDocComment(1, 3));
+    EXPECT_FALSE(m_pDoc->IsInDocComment(0, 4));
+
+    // A line above moves the range a line down; typing inside it leaves it where it is.
+    EditAt(document, sText, 6, L"$a = 1;\n");
+    EXPECT_EQ(Ranges(), L"2:3-4:0 ");
+    EditAt(document, sText, sText.find(L"Says"), L"x");
+    EXPECT_EQ(Ranges(), L"2:3-4:0 ");
+    EXPECT_TRUE(m_pDoc->IsInDocComment(3, 3));
+
+    // Deleting the whole comment leaves no range behind: "@" completion stays out of the code.
+    const std::size_t nAt = sText.find(L"/**");
+    EditAt(document, sText, nAt, L"", sText.find(L"*/") + 3 - nAt);
+    EXPECT_EQ(sText, L"<?php\n$a = 1;\nfunction hi() {}\n");
+    EXPECT_EQ(Ranges(), L"");
+    EXPECT_FALSE(m_pDoc->IsInDocComment(3, 2));
+}
+
+TEST_F(PhpDocTest, WithoutAPhpParserTheDocumentCannotBeSetUp)
+{
+    auto pDocument = std::make_shared<CSynxDocument>();
+    auto pReader = std::make_shared<CSimpleReader>();
+    auto pParser = std::make_shared<CParserBase>(pReader, new CXmlPhpParser(&m_regions, false));
+    pParser->SetDocument(pDocument);
+    pDocument->AddComponent(pReader);
+    pDocument->AddComponent(pParser);
+    pDocument->AddComponent(m_pDoc);
+    struct SClose
+    {
+        CSynxDocument& document;
+        ~SClose() { document.Close(); }
+    } close{*pDocument};
+    try
+    {
+        pDocument->InitComponents();
+        FAIL() << "set up without a PHP parser";
+    }
+    catch (const QM::Base::CCriticalError& e)
+    {
+        EXPECT_EQ(e.GetMessage(), L"Critical error: No php SP!!!");
+    }
+}
+
+} // namespace

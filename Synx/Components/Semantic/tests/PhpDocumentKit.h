@@ -1,0 +1,95 @@
+#pragma once
+// A PHP page's parser document as the factories make it for the tests of the PHP consumers: the
+// real lexer of pages with PHP, the PHP semantic parser and the consumers under test, parsed
+// whole at once (no worker) by the document, which then reports its parse.
+
+#include "Synx/Components/Semantic/tests/SemanticHarness.h"
+
+#include "Synx/Components/Semantic/PhpSemanticParser.h"
+#include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Parser/ParserBase.h"
+
+namespace SemanticHarness
+{
+
+struct SPhpDocument
+{
+    using TPart = std::shared_ptr<QM::SDK::IComponent1<ISynxDocument>>;
+
+    std::shared_ptr<CSynxDocument> pDocument = std::make_shared<CSynxDocument>();
+    std::shared_ptr<CSimpleReader> pReader = std::make_shared<CSimpleReader>();
+    std::shared_ptr<CParserBase> pParser;
+    std::shared_ptr<CPhpSemanticParser> pSemantic;
+
+    SPhpDocument(CDefRegions& regions, const std::wstring& sText, bool bFileMode, std::vector<TPart> aParts = {})
+        : pParser(std::make_shared<CParserBase>(pReader, new CXmlPhpParser(&regions, false))),
+          pSemantic(std::make_shared<CPhpSemanticParser>(&regions, bFileMode))
+    {
+        pParser->SetDocument(pDocument);
+        pDocument->AddComponent(pReader);
+        pDocument->AddComponent(pParser);
+        pSemantic->SetReader(pReader);
+        pSemantic->SetParser(pParser);
+        pDocument->AddComponent(pSemantic);
+        for (const TPart& pPart : aParts)
+            pDocument->AddComponent(pPart);
+        pDocument->InitComponents();
+        Reparse(sText);
+    }
+    ~SPhpDocument() { pDocument->Close(); }
+
+    // The text becomes sText, parsed whole.
+    void Reparse(const std::wstring& sText)
+    {
+        pReader->SetText(sText);
+        pDocument->Parse(true);
+    }
+
+    CSemanticTree Stored()
+    {
+        CSemanticTree tree;
+        pDocument->GetStructuresKeeper()->GetSemanticTree(L"PHP", tree);
+        return tree;
+    }
+    CFunctionsTree StoredCalls()
+    {
+        CFunctionsTree tree;
+        pDocument->GetStructuresKeeper()->GetFunctionsTree(L"PHP", tree);
+        return tree;
+    }
+};
+
+// The position of a character offset in a text.
+inline CTextPoint PointIn(const std::wstring& s, std::size_t nOffset)
+{
+    CTextPoint pt(0, 0);
+    for (std::size_t i = 0; i < nOffset; ++i)
+        pt = s[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+    return pt;
+}
+
+// Inserts sNew (or, with nDelete, deletes that many characters) at the offset as the editor's
+// buffer does: the keeper follows the edit, then the parser lexes it.
+inline void EditAt(SPhpDocument& document, std::wstring& sText, std::size_t nAt, const std::wstring& sNew,
+                   std::size_t nDelete = 0)
+{
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*document.pDocument->GetStructuresKeeper());
+    const CTextPoint from = PointIn(sText, nAt);
+    if (nDelete)
+    {
+        const CTextPoint to = PointIn(sText, nAt + nDelete);
+        const std::wstring sGone = sText.substr(nAt, nDelete);
+        keeper.OnTextDeleting(from, to);
+        sText.erase(nAt, nDelete);
+        document.pReader->SetText(sText);
+        document.pParser->ParseRange(sGone, from, to, false);
+        return;
+    }
+    sText.insert(nAt, sNew);
+    const CTextPoint to = PointIn(sText, nAt + sNew.size());
+    document.pReader->SetText(sText);
+    keeper.OnTextInserted(from, to);
+    document.pParser->ParseRange(sNew, from, to, true);
+}
+
+} // namespace SemanticHarness

@@ -1,0 +1,142 @@
+// The array keys and the members and types that the PHP usage collectors hand to completion
+// after a document has been parsed whole and has reported it.
+#include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
+
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/PhpUsageParsers.h"
+
+#include <gtest/gtest.h>
+
+using namespace SemanticHarness;
+
+namespace
+{
+
+std::wstring KeysText(const TArrayKeys& keys)
+{
+    std::wstring s;
+    for (const auto& [sPath, aKeys] : keys)
+    {
+        s += sPath + L":";
+        for (const std::wstring& sKey : aKeys)
+            s += L" " + sKey;
+        s += L"\n";
+    }
+    return s;
+}
+
+std::wstring MembersText(const TUsedMembers& members)
+{
+    std::wstring s;
+    for (const auto& [sExpr, member] : members)
+        s += sExpr + L" " + member.m_sName + (member.m_bIsProperty ? L" property\n" : L" method\n");
+    return s;
+}
+
+std::wstring TypesText(const TKnownTypes& types)
+{
+    std::wstring s;
+    for (const auto& [sExpr, sType] : types)
+        s += sExpr + L" " + sType + L"\n";
+    return s;
+}
+
+class PhpUsageTest : public ::testing::Test
+{
+protected:
+    CDefRegions m_regions;
+
+    std::wstring Keys(const std::wstring& sCode)
+    {
+        auto pArrays = std::make_shared<CPhpArraysSemanticParser>(&m_regions);
+        SPhpDocument document(m_regions, L"<?php " + sCode, false, {pArrays});
+        return KeysText(pArrays->GetArrayKeys());
+    }
+};
+
+TEST_F(PhpUsageTest, KeysPerAccessPath)
+{
+    struct SCase
+    {
+        const wchar_t* szCode;
+        const wchar_t* szKeys;
+    } aCases[] = {
+        {L"$a['x']; $a[$k]; $a[\"q\"];", L"a: \"q\" $k 'x'\n"},
+        {L"$a[0]; $a[]; $a['x' . $y];", L""},
+        {L"$row['user']['name'];", L"row: 'user'\nrow['user']: 'name'\n"},
+        {L"$obj->get($a['k'])['z'];", L"a: 'k'\nobj->get($a['k']): 'z'\n"},
+        {L"$a ['x'];\n$b[ ' two words ' ];", L"a: 'x'\nb: ' two words '\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.szCode)));
+        EXPECT_EQ(Keys(c.szCode), c.szKeys);
+    }
+}
+
+TEST_F(PhpUsageTest, KeysGoWithTheLastArrayAccessAndChangeOnlyWithAFullPass)
+{
+    auto pArrays = std::make_shared<CPhpArraysSemanticParser>(&m_regions);
+    SPhpDocument document(m_regions, L"<?php $a['x'];", false, {pArrays});
+    EXPECT_EQ(KeysText(pArrays->GetArrayKeys()), L"a: 'x'\n");
+    // A partial pass is not taken: it saw too little of the text to say what is gone.
+    EXPECT_FALSE(pArrays->OnParseBegin(Inserted({6, 0}, {7, 0}, L" "), document.pReader));
+    // The last access deleted: nothing is offered any more.
+    document.Reparse(L"<?php $a;");
+    EXPECT_EQ(KeysText(pArrays->GetArrayKeys()), L"");
+    document.Reparse(L"<?php $b['y'];");
+    EXPECT_EQ(KeysText(pArrays->GetArrayKeys()), L"b: 'y'\n");
+}
+
+TEST_F(PhpUsageTest, MembersAndTypesPerObjectExpression)
+{
+    CCodeStructureTree<CPhpMember> code;
+    const SPhpRegions& php = *m_regions.m_pPhp;
+    auto* pDb = code.InsertMember(code.GetRoot(), CPhpMember(L"Db", php.m_pClass->m_pName));
+    CPhpMember get(L"get", php.m_pFunction->m_pName);
+    get.m_Info.m_sReturnType = L"View";
+    code.InsertMember(pDb, get);
+    CPhpMember conn(L"conn", php.m_pVar->m_pName);
+    conn.m_Info.m_sType = L"Link";
+    code.InsertMember(pDb, conn);
+    CPhpMember open(L"open_db", php.m_pFunction->m_pName);
+    open.m_Info.m_sReturnType = L"Db";
+    code.InsertMember(code.GetRoot(), open);
+
+    auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&m_regions, &code);
+    SPhpDocument document(m_regions,
+                          L"<?php $obj->a->b(); $obj->c = 1;\n"
+                          L"$x = new Foo(); $obj->y = new Bar; $x = new Baz();\n"
+                          L"$z = $obj->f();\n"
+                          L"$obj->db = new Db(); $obj->v = $obj->db->get();\n"
+                          L"$obj->w = open_db()->conn; $obj->u = $obj->db->nothing();",
+                          false, {pArrow});
+    EXPECT_EQ(MembersText(pArrow->GetUsedMembers()),
+              // The member a on $obj is not recorded, nor what a right-hand side uses.
+              L"$obj c property\n"
+              L"$obj y property\n"
+              L"$obj db property\n"
+              L"$obj v property\n"
+              L"$obj w property\n"
+              L"$obj u property\n"
+              L"$obj->a b method\n");
+    EXPECT_EQ(TypesText(pArrow->GetKnownTypes()),
+              L"$obj->db Db\n$obj->v View\n$obj->w Link\n$obj->y Bar\n$x Foo\n");
+
+    // Without a code model nothing is known of calls and members.
+    auto pBlind = std::make_shared<CPhpArrowSemanticParser>(&m_regions, nullptr);
+    SPhpDocument blind(m_regions, L"<?php $obj->db = new Db(); $obj->v = $obj->db->get();", false, {pBlind});
+    EXPECT_EQ(TypesText(pBlind->GetKnownTypes()), L"$obj->db Db\n");
+}
+
+TEST_F(PhpUsageTest, MembersGoWithTheLastUse)
+{
+    auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&m_regions, nullptr);
+    SPhpDocument document(m_regions, L"<?php $o->m();", false, {pArrow});
+    EXPECT_EQ(MembersText(pArrow->GetUsedMembers()), L"$o m method\n");
+    document.Reparse(L"<?php $o;");
+    EXPECT_EQ(MembersText(pArrow->GetUsedMembers()), L"");
+}
+
+} // namespace
