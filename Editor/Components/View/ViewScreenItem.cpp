@@ -144,11 +144,12 @@ void CLineNumberDrawer::Draw(Win::CDC* pDC, const Win::RECT& rc)
     pDC->SetBkColor(crOldBack);
     pDC->SelectObject(pOldFont);
 
+    // The separator runs from the top to the bottom row, dotted from the top: each of its pixels
+    // is the same at any height of the margin. A window that gets shorter (a scroll bar shows
+    // below the text) paints nothing again, and what it showed of its last row must still be right.
     Win::CPen* pOldPen = pDC->SelectObject(m_pPen.get());
-    const int nCentre = (rc.top + rc.bottom) / 2;
-    const int nHalf = rc.Height() / 2;
-    pDC->MoveTo(rc.right - 1, nCentre - nHalf);
-    pDC->LineTo(rc.right - 1, nCentre + nHalf);
+    pDC->MoveTo(rc.right - 1, rc.top);
+    pDC->LineTo(rc.right - 1, rc.bottom);
     pDC->SelectObject(pOldPen);
 }
 

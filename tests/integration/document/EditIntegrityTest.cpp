@@ -19,6 +19,7 @@
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/ITextSettings.h"
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -306,6 +307,52 @@ TEST_P(EditIntegrity, LineCountsCrossingAPowerOfTen)
             while (m_pEdit->GetUndoRedo()->CanUndo())
                 undo(*this);
             EXPECT_EQ(Text(), sOriginal) << nLines << " lines, " << c.szName;
+            CloseAll();
+        }
+}
+
+TEST_P(EditIntegrity, DuplicatingThatAddsADigitKeepsTheSelectionOnItsCharacters)
+{
+    // The copy makes the line count gain a digit: the line-number margin widens and every wrapped
+    // line breaks again in the middle of the command. The selection it puts back must be the
+    // characters it had, not the view positions they had before the lines moved.
+    const bool bWidens = std::get<0>(GetParam()) && std::get<1>(GetParam());
+    struct SCase
+    {
+        const char* szName;
+        int nFromX, nFromLine; // the selection's start: column, and line relative to the caret's
+        int nX;                // the caret on the last long line, on a row past the first
+    };
+    const std::vector<SCase> aCases = {{"caret on the second row", 100, 0, 100},
+                                       {"caret on the last row", 190, 0, 190},
+                                       {"selection from the line above", 3, -1, 150}};
+    for (const int nPower : {99, 999})
+        for (const SCase& c : aCases)
+        {
+            const std::string sWhat = std::to_string(nPower) + " lines, " + c.szName;
+            SCOPED_TRACE(sWhat);
+            ASSERT_NO_FATAL_FAILURE(OpenText(L"lines.php", Numbered(nPower)));
+            // The last line long enough to wrap (see Numbered).
+            int nLine = nPower - 3;
+            while (nLine % 7 != 3)
+                --nLine;
+            QM::Editor::CTextIterator from = m_pEdit->GetDocBuffer()->Begin();
+            QM::Editor::CTextIterator to = from;
+            from.SetPos(c.nFromX, nLine + c.nFromLine);
+            to.SetPos(c.nX, nLine);
+            m_pEdit->GetTextProcessor()->GetSelection()->SetSel(
+                QM::Editor::SViewRange(*m_pEdit->GetViewBuffer(), QM::Editor::SDocRange(from, to)), true);
+            const int nWidthBefore = m_pEdit->GetTextSettings()->GetTextWidth();
+            Key(Qt::Key_D, Qt::ControlModifier);
+            ASSERT_EQ(DocLines(), nPower + 1);
+            if (bWidens)
+                ASSERT_LT(m_pEdit->GetTextSettings()->GetTextWidth(), nWidthBefore) << "the margin did not widen";
+            const QM::Editor::SDocRange after = m_pEdit->GetTextProcessor()->GetSelection()->GetSel().GetDocRange();
+            const auto point = [](const QM::Editor::CTextIterator& it)
+            { return std::to_string(it.GetPos().x) + "," + std::to_string(it.GetPos().y); };
+            EXPECT_EQ(point(after.begin), point(from)) << "selection start";
+            EXPECT_EQ(point(after.end), point(to)) << "caret";
+            ASSERT_NO_FATAL_FAILURE(ExpectWhole(sWhat));
             CloseAll();
         }
 }

@@ -381,6 +381,26 @@ TEST_F(LargeFile, ABlockAtTheEndOfTenMegabytesFoldsAndOpens)
     ExpectLikeFreshLayout("opened again", Buffer()->GetLinesCount() - 100);
 }
 
+TEST_F(LargeFile, AClientAreaThatGetsShorterShowsItsLastRowAsAFullPaintDoes)
+{
+    // A scroll bar that shows below the text makes the client area shorter and paints nothing
+    // of it again: its last row must show what a paint at the new height gives. Two heights of
+    // the window, so that the last row is once an even and once an odd one.
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(GeneratedPhp(20000), true));
+    Win::CWnd* pWnd = m_pEdit->GetWnd()->GetCWnd();
+    for (const int nHeight : {400, 401})
+    {
+        const std::string sWhat = "window " + std::to_string(nHeight) + " high";
+        m_pView->GetCWnd()->GetParent()->MoveWindow(Win::RECT{0, 0, 600, nHeight});
+        m_pView->MoveWindow(Win::RECT{0, 0, 600, nHeight});
+        pWnd->ShowScrollBar(Win::SB_HORZ, false);
+        Pump(20);
+        m_pView->GetWidget()->repaint();
+        pWnd->ShowScrollBar(Win::SB_HORZ, true);
+        ExpectScreenLikeFullPaint(sWhat);
+    }
+}
+
 TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
 {
     // More lines than the bounded list keeps built, so cells are dropped and built again.

@@ -10,6 +10,7 @@
 #include "Interface/Editor/ISettings.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
@@ -360,9 +361,16 @@ void DuplicateLine(IViewEdit* pView)
     }
     range.begin = range.end;
     range.m_bBlock = false;
+    // The selection stays on the first copy; the new copy follows it. The insertion may lay the
+    // view out anew (a line count that gains a digit widens the line-number margin, and every
+    // wrapped line breaks again): the selection goes back to its characters, not to the view
+    // positions they had before. A block keeps its view positions, which may lie past line ends.
+    const SDocRange savedDoc = saved.GetDocRange();
     action.Insert(range, sText);
-    // The selection stays on the first copy; the new copy follows it.
-    action.End(saved);
+    if (saved.m_bBlock)
+        action.End(saved);
+    else
+        action.End(SViewRange(*pView->GetViewBuffer(), savedDoc));
 }
 
 void COnUndo::Execute()
