@@ -3,10 +3,10 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 #include "Synx/Components/Semantic/VoidElements.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -15,24 +15,6 @@ using QM::Base::CTextPoint;
 
 namespace
 {
-
-std::wstring Lower(std::wstring s)
-{
-    for (wchar_t& ch : s)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    return s;
-}
-
-std::wstring Trimmed(const std::wstring& s)
-{
-    const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 SSemanticTreeNode Record(std::wstring sName, const ISynRegion* pRegion, const CTextPoint& s, const CTextPoint& e,
                          int nKind)
@@ -170,7 +152,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
         }
         PopUntil(XML_ELEMENT);
         const std::wstring sText = TextOf(s, e);
-        const std::wstring sName = Lower(sText);
+        const std::wstring sName = SemanticText::Lower(sText);
         SSemanticTreeNode record =
             Record(sName, R, m_ptTagStart, e, m_setVoidElements.count(sName) ? XML_VOID_ELEMENT : XML_ELEMENT);
         record.m_Info.m_sValue = sText;
@@ -287,7 +269,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
     }
     else if (R == tag.m_pName)
     {
-        const std::wstring sName = Lower(Trimmed(TextOf(s, e)));
+        const std::wstring sName = SemanticText::Lower(SemanticText::Trimmed(TextOf(s, e)));
         std::size_t nFound = 0;
         for (std::size_t i = m_Stack.size() - 1; i > 0 && !nFound; --i)
         {

@@ -64,8 +64,13 @@ TNames Built(const TNames& aConsumers)
 {
     TNames aBuilt;
     for (const std::wstring& s : aConsumers)
-        if (s.find(L"Bracket") != std::wstring::npos || ClassName(s) == L"CXmlSemanticParser")
+    {
+        const std::wstring sClass = ClassName(s);
+        if (s.find(L"Bracket") != std::wstring::npos || sClass == L"CXmlSemanticParser" ||
+            sClass == L"CCSSSemanticParser" || sClass == L"CCSSInlineSemanticParser" ||
+            sClass == L"CLESSSemanticParser" || sClass == L"CSCSSSemanticParser")
             aBuilt.push_back(s);
+    }
     return aBuilt;
 }
 
