@@ -80,19 +80,17 @@ std::wstring CCSSSemanticParser::TextOf(const CTextPoint& from, const CTextPoint
 
 CTextPoint CCSSSemanticParser::TokenStart(const SStateRegion& r) const
 {
-    return SemanticText::TokenStart(r, TextOf(r.m_ptStart, r.m_ptEnd));
+    return SemanticText::TokenStart(r, m_sText);
 }
 
-bool CCSSSemanticParser::EndsWithLineFeed(const SStateRegion& r) const
+bool CCSSSemanticParser::EndsWithLineFeed() const
 {
-    const std::wstring s = TextOf(r.m_ptStart, r.m_ptEnd);
-    return !s.empty() && s.back() == L'\n';
+    return !m_sText.empty() && m_sText.back() == L'\n';
 }
 
-wchar_t CCSSSemanticParser::LastChar(const SStateRegion& r) const
+wchar_t CCSSSemanticParser::LastChar() const
 {
-    const std::wstring s = TextOf(r.m_ptStart, r.m_ptEnd);
-    return s.empty() ? 0 : s.back();
+    return m_sText.empty() ? 0 : m_sText.back();
 }
 
 void CCSSSemanticParser::Reset(bool)
@@ -132,6 +130,8 @@ bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
     if (r.m_ptStart > m_ptNeededEnd)
         return true;
     m_ptLastProcessed = r.m_ptEnd;
+    // Read once: most steps look at the region's text.
+    m_sText = TextOf(r.m_ptStart, r.m_ptEnd);
     UpdateArea(r);
     switch (m_nState)
     {
@@ -187,7 +187,7 @@ void CCSSSemanticParser::UpdateArea(const SStateRegion& r)
 CCSSSemanticParser::iterator CCSSSemanticParser::PushPart(const SStateRegion& r, int nKind)
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
-    std::wstring sName = SemanticText::Trimmed(TextOf(r.m_ptStart, e));
+    std::wstring sName = SemanticText::Trimmed(m_sText);
     // The lexer's class and ID regions hold their "." or "#": the node is named without it.
     if ((nKind == CSS_CLASS && sName.starts_with(L'.')) || (nKind == CSS_ID && sName.starts_with(L'#')))
         sName.erase(0, 1);
@@ -200,7 +200,7 @@ CCSSSemanticParser::iterator CCSSSemanticParser::PushCompound(const SStateRegion
 {
     const CTextPoint s = TokenStart(r), e = r.m_ptEnd;
     const ISynRegion* pStar = m_pSel->m_a[1];
-    const std::wstring sName = r.m_pRegion == pStar ? SemanticText::Trimmed(TextOf(r.m_ptStart, e)) : std::wstring();
+    const std::wstring sName = r.m_pRegion == pStar ? SemanticText::Trimmed(m_sText) : std::wstring();
     const iterator node = Add(Top(), SSemanticTreeNode(sName, pStar, s.x, s.y, e.x, e.y, CSS_COMPOUND));
     m_aStack.push_back({node, m_nState});
     return node;
@@ -211,8 +211,7 @@ void CCSSSemanticParser::PartAfterCombinator(const SStateRegion& r, int nKind)
     bool bOpen = m_nCombinator != CSS_DESCENDANT;
     if (!bOpen)
     {
-        const std::wstring s = TextOf(r.m_ptStart, r.m_ptEnd);
-        bOpen = !s.empty() && (s[0] == L' ' || s[0] == L'\t');
+        bOpen = !m_sText.empty() && (m_sText[0] == L' ' || m_sText[0] == L'\t');
     }
     if (bOpen)
         PushCompound(r)->data.m_Data = m_nCombinator;
@@ -268,7 +267,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     case kSelectorStart:
         if (R == pAt)
         {
-            m_nState = SemanticText::Lower(SemanticText::Trimmed(TextOf(s, e))) == L"@import" ? kImport : kInSelector;
+            m_nState = SemanticText::Lower(SemanticText::Trimmed(m_sText)) == L"@import" ? kImport : kInSelector;
         }
         else if (R == pClass || R == pId)
         {
@@ -302,7 +301,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
         else if (R == m_pBody->m_pOpenBracket)
             StartBody(r);
         // An attribute selector's "[" may open a selector too: it belongs to the selector text.
-        else if (R == pComma || R == pDot || EndsWithLineFeed(r) || (R == pOpen && LastChar(r) == L'['))
+        else if (R == pComma || R == pDot || EndsWithLineFeed() || (R == pOpen && LastChar() == L'['))
             ;
         else
         {
@@ -348,7 +347,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
             m_nCombinator = CSS_ADJACENT;
         else if (R == m_pBase->m_a[17])
             m_nCombinator = CSS_SIBLING;
-        else if (R == pColon || R == pDot || EndsWithLineFeed(r) || (R == pOpen && LastChar(r) == L'['))
+        else if (R == pColon || R == pDot || EndsWithLineFeed() || (R == pOpen && LastChar() == L'['))
             ;
         else
         {
@@ -359,7 +358,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
     case kAttribute:
         if (R == pOperator)
         {
-            const std::wstring sOp = SemanticText::Trimmed(TextOf(s, e));
+            const std::wstring sOp = SemanticText::Trimmed(m_sText);
             const wchar_t c = sOp.empty() ? 0 : sOp[0];
             m_nOperator = c == L'^'   ? CSS_ATTR_PREFIX
                           : c == L'*' ? CSS_ATTR_SUBSTRING
@@ -369,8 +368,8 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
                                       : CSS_ATTR_EQUAL;
         }
         else if (R == pAttrValue)
-            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(SemanticText::Trimmed(TextOf(s, e))), R, s.x, s.y, e.x, e.y, m_nOperator));
-        else if (R == pClose && LastChar(r) == L']')
+            Add(Top(), SSemanticTreeNode(SemanticText::Unquoted(SemanticText::Trimmed(m_sText)), R, s.x, s.y, e.x, e.y, m_nOperator));
+        else if (R == pClose && LastChar() == L']')
         {
             m_nState = m_aStack.back().nReturnState;
             CloseAt(CTextPoint(std::max(e.x - 1, 0), e.y));
@@ -379,12 +378,12 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
         return;
     case kAfterPseudo:
     case kAfterNot:
-        if (R == pOpen && LastChar(r) == L'(')
+        if (R == pOpen && LastChar() == L'(')
         {
             m_ptArgument = e;
             m_nState = m_nState == kAfterNot ? kInNot : kPseudoArgument;
         }
-        else if (EndsWithLineFeed(r))
+        else if (EndsWithLineFeed())
             ;
         else
         {
@@ -394,7 +393,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
         }
         return;
     case kPseudoArgument:
-        if (R == pClose && LastChar(r) == L')')
+        if (R == pClose && LastChar() == L')')
         {
             const CTextPoint end(std::max(e.x - 1, 0), e.y);
             const std::wstring sArgument = SemanticText::Trimmed(TextOf(m_ptArgument, end));
@@ -413,7 +412,7 @@ void CCSSSemanticParser::OnSelectorState(const SStateRegion& r)
         }
         return;
     case kInNot:
-        if (R == pClose && LastChar(r) == L')')
+        if (R == pClose && LastChar() == L')')
         {
             m_nState = m_aStack.back().nReturnState;
             CloseAt(e);
@@ -484,7 +483,7 @@ void CCSSSemanticParser::EndRule(const CTextPoint& pt)
 void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
-    const CTextPoint s = r.m_ptStart, e = r.m_ptEnd;
+    const CTextPoint e = r.m_ptEnd;
     MoveBlockEnds(e);
     const bool bEnd = R == m_pBody->m_pCloseBracket || R == m_pBody->m_pInlineEnd ||
                       R == m_pRegions->m_pXml->m_pStyle->m_pEnd;
@@ -496,7 +495,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
     if (m_nState != kInValue && R == m_pBody->m_pParamName)
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(TextOf(s, e)), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
+        m_property = SSemanticTreeNode(SemanticText::Trimmed(m_sText), R, start.x, start.y, e.x, e.y, GENERIC_NODE);
         m_itProperty = Add(m_itDeclarations, m_property);
         m_itValue = nullptr;
         m_nState = kAfterProperty;
@@ -511,7 +510,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
             m_itProperty->data.m_ptEnd = e;
             m_nState = kInValue;
         }
-        else if (!EndsWithLineFeed(r))
+        else if (!EndsWithLineFeed())
             m_nState = kExpectProperty;
         return;
     }
@@ -530,7 +529,7 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
         if (m_itValue)
         {
             m_itValue->data.m_ptEnd = e;
-            m_itValue->data.m_sName += TextOf(s, e);
+            m_itValue->data.m_sName += m_sText;
         }
         if (m_itProperty)
             m_itProperty->data.m_ptEnd = e;
@@ -540,12 +539,12 @@ void CCSSSemanticParser::OnDeclarationState(const SStateRegion& r)
 void CCSSSemanticParser::OnImportState(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
-    const CTextPoint s = r.m_ptStart, e = r.m_ptEnd;
+    const CTextPoint e = r.m_ptEnd;
     if (m_nState == kImportUrl)
     {
         if (R != m_pBase->m_a[6])
         {
-            m_sUrl += TextOf(s, e);
+            m_sUrl += m_sText;
             return;
         }
         const CTextPoint end(std::max(e.x - 1, 0), e.y);
@@ -564,7 +563,7 @@ void CCSSSemanticParser::OnImportState(const SStateRegion& r)
     else if (R == m_pBase->m_a[8])
     {
         const CTextPoint start = TokenStart(r);
-        m_property = SSemanticTreeNode(SemanticText::Trimmed(TextOf(s, e)), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
+        m_property = SSemanticTreeNode(SemanticText::Trimmed(m_sText), m_pBase->m_a[15], start.x, start.y, e.x, e.y,
                                        CSS_IMPORT);
         Add(m_itBlock, m_property);
     }

@@ -56,8 +56,8 @@ private:
 
     std::wstring TextOf(const CTextPoint& from, const CTextPoint& to) const;
     CTextPoint TokenStart(const SStateRegion& r) const;
-    bool EndsWithLineFeed(const SStateRegion& r) const;
-    wchar_t LastChar(const SStateRegion& r) const;
+    bool EndsWithLineFeed() const;
+    wchar_t LastChar() const;
 
     iterator Top() const { return m_aStack.back().node; }
     iterator Add(iterator parent, const SSemanticTreeNode& record) { return m_tree.FindOrAddChild(parent, record); }
@@ -96,6 +96,8 @@ private:
     CTextPoint m_ptArgument;
     CTextPoint m_ptLastEnd;
     CTextPoint m_ptLastProcessed;
+    // The text of the region being handled.
+    std::wstring m_sText;
     std::wstring m_sUrl;
     CTextPoint m_ptUrl;
     bool m_bInArea = false;
