@@ -1,7 +1,6 @@
 // Incremental equals whole: seeded random edits of real files, lexed by the real lexers and
 // followed by the keeper as the editor's buffer makes it follow them, leave the same stored pairs
 // as a fresh document that parses the final text whole.
-#include "Synx/Components/Semantic/tests/RandomEdits.h"
 #include "Synx/Components/Semantic/tests/SemanticHarness.h"
 
 #include "Lib/SynxBase/DefRegions.h"
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 
 using namespace SemanticHarness;
 
@@ -54,8 +54,61 @@ struct SDocument
         pDocument->GetStructuresKeeper()->GetBracketTree(pBrackets->GetLanguage(), tree);
         return DumpBrackets(tree);
     }
-    bool WasPartial() const { return !pBrackets->WasFullPass(); }
 };
+
+CTextPoint PointAt(const std::wstring& s, std::size_t nOffset)
+{
+    CTextPoint pt(0, 0);
+    for (std::size_t i = 0; i < nOffset; ++i)
+        if (s[i] == L'\n')
+            pt = CTextPoint(0, pt.y + 1);
+        else
+            ++pt.x;
+    return pt;
+}
+
+// Types and deletes at random places, one edit at a time as the editor reports them, and
+// compares with a whole parse every few edits.
+void EditAtRandom(const std::function<std::unique_ptr<SDocument>(const std::wstring&)>& fnMake, std::wstring sText,
+                  const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery)
+{
+    std::mt19937 random(nSeed);
+    std::unique_ptr<SDocument> pEdited = fnMake(sText);
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+    int nPartial = 0;
+    for (int i = 1; i <= nEdits; ++i)
+    {
+        const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
+        const CTextPoint from = PointAt(sText, nAt);
+        if (random() % 3 == 0 && nAt < sText.size())
+        {
+            const std::size_t nLength = std::min<std::size_t>(1 + random() % 4, sText.size() - nAt);
+            const std::wstring sGone = sText.substr(nAt, nLength);
+            const CTextPoint to = PointAt(sText, nAt + nLength);
+            keeper.OnTextDeleting(from, to);
+            sText.erase(nAt, nLength);
+            pEdited->pReader->SetText(sText);
+            pEdited->pParser->ParseRange(sGone, from, to, false);
+        }
+        else
+        {
+            const std::wstring& sNew = aTyped[random() % aTyped.size()];
+            sText.insert(nAt, sNew);
+            const CTextPoint to = PointAt(sText, nAt + sNew.size());
+            pEdited->pReader->SetText(sText);
+            keeper.OnTextInserted(from, to);
+            pEdited->pParser->ParseRange(sNew, from, to, true);
+        }
+        nPartial += pEdited->pBrackets->WasFullPass() ? 0 : 1;
+        if (i % nCheckEvery == 0 || i == nEdits)
+        {
+            SCOPED_TRACE("after edit " + std::to_string(i));
+            ASSERT_EQ(pEdited->Stored(), fnMake(sText)->Stored());
+        }
+    }
+    // The point of the partial passes is that they happen.
+    EXPECT_GT(nPartial, 0);
+}
 
 class BracketIncrementalTest : public ::testing::Test
 {
@@ -71,7 +124,7 @@ TEST_F(BracketIncrementalTest, RandomEditsOfJQueryLeaveTheTreeOfAWholeParse)
     // The script's semantic parser is still to come: a stand-in stores for its language. (Quotes
     // and comment openers are not typed here: they change how the lexer re-lexes, which its own
     // tests look after.)
-    EditAtRandom<SDocument>(
+    EditAtRandom(
         [&](const std::wstring& s)
         {
             return std::make_unique<SDocument>(new CJSParser(&m_regions, false),
@@ -85,7 +138,7 @@ TEST_F(BracketIncrementalTest, RandomEditsOfAnXhtmlPageLeaveTheTreeOfAWholeParse
 {
     std::wstring sText = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/libxslt-index.xhtml");
     ASSERT_FALSE(sText.empty());
-    EditAtRandom<SDocument>(
+    EditAtRandom(
         [&](const std::wstring& s)
         {
             return std::make_unique<SDocument>(new CXmlParser(&m_regions, false),
