@@ -103,7 +103,7 @@ TEST_F(LessSemanticTest, RandomEditsOfRealSheetsLeaveTheTreeOfAWholeParse)
         SCOPED_TRACE(szName);
         const std::wstring sText = QM::SyntaxParser::Testing::ReadText(std::string(QM_STATE_DATA) + szName);
         ASSERT_FALSE(sText.empty());
-        EditAtRandom<SLessDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
+        EditRandomly<SLessDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
                                     {L"{", L"}", L"@v", L" ", L".c", L"#id", L";", L" \n", L"xy", L":"},
                                     nSeed++, 60, 1, 2);
     }

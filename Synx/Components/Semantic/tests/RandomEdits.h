@@ -20,7 +20,7 @@
 namespace SemanticHarness
 {
 
-inline CTextPoint PointAt(const std::wstring& s, std::size_t nOffset)
+inline CTextPoint OffsetPoint(const std::wstring& s, std::size_t nOffset)
 {
     CTextPoint pt(0, 0);
     for (std::size_t i = 0; i < nOffset; ++i)
@@ -35,7 +35,7 @@ inline CTextPoint PointAt(const std::wstring& s, std::size_t nOffset)
 // compares with a whole parse every few edits. Deletions take nMinDeleted to 4 characters (a
 // parser that leaves single characters to the shifting of its tree gets at least two).
 template <class TDocument>
-void EditAtRandom(const std::function<std::unique_ptr<TDocument>(const std::wstring&)>& fnMake, std::wstring sText,
+void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstring&)>& fnMake, std::wstring sText,
                   const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery,
                   std::size_t nMinDeleted = 1)
 {
@@ -47,13 +47,13 @@ void EditAtRandom(const std::function<std::unique_ptr<TDocument>(const std::wstr
     for (int i = 1; i <= nEdits; ++i)
     {
         const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
-        const CTextPoint from = PointAt(sText, nAt);
+        const CTextPoint from = OffsetPoint(sText, nAt);
         if (random() % 3 == 0 && nAt < sText.size())
         {
             const std::size_t nLength =
                 std::min<std::size_t>(nMinDeleted + random() % (5 - nMinDeleted), sText.size() - nAt);
             const std::wstring sGone = sText.substr(nAt, nLength);
-            const CTextPoint to = PointAt(sText, nAt + nLength);
+            const CTextPoint to = OffsetPoint(sText, nAt + nLength);
             sEdits += "delete " + std::to_string(nLength) + " at " + std::to_string(from.y) + ":" +
                       std::to_string(from.x) + "; ";
             keeper.OnTextDeleting(from, to);
@@ -67,7 +67,7 @@ void EditAtRandom(const std::function<std::unique_ptr<TDocument>(const std::wstr
             sEdits += "type " + std::to_string(sNew.size()) + " at " + std::to_string(from.y) + ":" +
                       std::to_string(from.x) + "; ";
             sText.insert(nAt, sNew);
-            const CTextPoint to = PointAt(sText, nAt + sNew.size());
+            const CTextPoint to = OffsetPoint(sText, nAt + sNew.size());
             pEdited->pReader->SetText(sText);
             keeper.OnTextInserted(from, to);
             pEdited->pParser->ParseRange(sNew, from, to, true);

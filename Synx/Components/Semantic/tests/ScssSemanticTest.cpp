@@ -95,7 +95,7 @@ TEST_F(ScssSemanticTest, RandomEditsOfRealSheetsLeaveTheTreeOfAWholeParse)
         SCOPED_TRACE(sheet.string());
         const std::wstring sText = QM::SyntaxParser::Testing::ReadText(sheet);
         ASSERT_FALSE(sText.empty());
-        EditAtRandom<SScssDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
+        EditRandomly<SScssDocument>([&](const std::wstring& s) { return Sheet(s); }, sText,
                                     {L"{", L"}", L"$v", L" ", L"@function f($a) {", L"@mixin m", L".c", L";",
                                      L" \n", L"xy", L":"},
                                     nSeed++, 60, 1, 2);
