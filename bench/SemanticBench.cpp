@@ -6,7 +6,6 @@
 //   build/bin/bench_semantic [--benchmark_repetitions=5]
 // Targets: whole pass at most 10 ms, the pass after a typed ")" at most 1 ms (counter p99_ms).
 #include "bench/BenchSupport.h"
-#include "bench/RegionRecorder.h"
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
@@ -31,12 +30,56 @@ namespace
 
 std::filesystem::path JQuery()
 {
-    return QM::Bench::WordPressFile("wp-includes/js/jquery/jquery.js");
+    namespace fs = std::filesystem;
+    std::vector<fs::path> aFolders;
+    if (const char* sz = std::getenv("QM_WORDPRESS"))
+        aFolders.emplace_back(sz);
+    aFolders.emplace_back("/usr/share/wordpress");
+    if (const char* sz = std::getenv("HOME"))
+        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
+    for (const fs::path& folder : aFolders)
+        if (fs::is_regular_file(folder / "wp-includes/js/jquery/jquery.js"))
+            return folder / "wp-includes/js/jquery/jquery.js";
+    return {};
 }
+
+std::wstring ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::wstring s = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::erase(s, L'\r');
+    return s;
+}
+
+// Keeps every region of a pass.
+class CRecorder : public IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
+    {
+        m_aRegions.clear();
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        m_aRegions.push_back(region);
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"CRecorder"; }
+
+    std::vector<SStateRegion> m_aRegions;
+};
 
 std::vector<SStateRegion> Lex(CDefRegions& regions, const std::shared_ptr<CSimpleReader>& pReader)
 {
-    return QM::Bench::Lex(new CJSParser(&regions, false), pReader);
+    CParserBase parser(pReader, new CJSParser(&regions, false));
+    CRecorder recorder;
+    parser.AddBackgroundConsumer(&recorder);
+    parser.Parse(true);
+    parser.RemoveBackgroundConsumer(&recorder);
+    return recorder.m_aRegions;
 }
 
 struct SFixture
@@ -56,7 +99,7 @@ struct SFixture
         const std::filesystem::path path = JQuery();
         if (path.empty())
             return;
-        std::wstring sText = QM::Bench::ReadText(path);
+        std::wstring sText = ReadText(path);
         pReader->SetText(sText);
         aRegions = Lex(regions, pReader);
         // ")" at the start of the middle line, inside a function body.

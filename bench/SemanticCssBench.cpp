@@ -31,7 +31,25 @@ namespace
 
 std::filesystem::path CommonCss()
 {
-    return QM::Bench::WordPressFile("wp-admin/css/common.css");
+    namespace fs = std::filesystem;
+    std::vector<fs::path> aFolders;
+    if (const char* sz = std::getenv("QM_WORDPRESS"))
+        aFolders.emplace_back(sz);
+    aFolders.emplace_back("/usr/share/wordpress");
+    if (const char* sz = std::getenv("HOME"))
+        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
+    for (const fs::path& folder : aFolders)
+        if (fs::is_regular_file(folder / "wp-admin/css/common.css"))
+            return folder / "wp-admin/css/common.css";
+    return {};
+}
+
+std::wstring ReadSheet(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::wstring s = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::erase(s, L'\r');
+    return s;
 }
 
 std::wstring Generated(int nRules)
@@ -99,7 +117,7 @@ void BM_CssFullPassCommonCss(benchmark::State& state)
                             "unpacks it)");
         return;
     }
-    static SSheet s_sheet(QM::Bench::ReadText(path));
+    static SSheet s_sheet(ReadSheet(path));
     Measure(state, s_sheet);
 }
 BENCHMARK(BM_CssFullPassCommonCss)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
