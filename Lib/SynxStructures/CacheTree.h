@@ -4,6 +4,7 @@
 // new ones, and what a re-parse did not confirm is dropped. Each tree gives
 // the record-specific rules; this base walks the tree.
 
+#include "Lib/SynxStructures/ChildIndex.h"
 #include "Lib/SynxStructures/Tree.h"
 #include "Lib/buffer/TextPoint.h"
 
@@ -29,19 +30,66 @@ public:
     // Erases the nodes of the re-parse range that the pass did not confirm; unmarks the others.
     virtual void RemoveUnused() = 0;
 
-    // The child of parent that stands for value (refreshed), or a new sorted child.
+    // The child of parent that stands for value (refreshed), or a new sorted child. Trees whose
+    // nodes match only at their own start find the candidates through the child index.
     virtual iterator FindOrAddChild(iterator parent, const T& value)
     {
-        for (iterator c = parent->first_child; c; c = c->next_sibling)
+        CTextPoint pt;
+        if (!StartKey(value, pt))
         {
-            if (IsSameNode(c, value))
+            for (iterator c = parent->first_child; c; c = c->next_sibling)
             {
-                UpdateNode(c, value);
-                return c;
+                if (IsSameNode(c, value))
+                {
+                    UpdateNode(c, value);
+                    return c;
+                }
+            }
+            m_bResynced = false;
+            return AddChild(parent, value);
+        }
+        const auto NodeStart = [this](iterator c)
+        {
+            CTextPoint at;
+            StartKey(c->data, at);
+            return at;
+        };
+        if (const std::vector<iterator>* pSame = m_index.Find(parent, pt, this->edit_count(), NodeStart))
+        {
+            iterator found = nullptr;
+            int nFound = 0;
+            for (iterator c : *pSame)
+                if (IsSameNode(c, value))
+                {
+                    found = c;
+                    ++nFound;
+                }
+            // Several matches: the first in sibling order stands for the record.
+            if (nFound > 1)
+                for (iterator c = parent->first_child; c; c = c->next_sibling)
+                    if (NodeStart(c) == pt && IsSameNode(c, value))
+                    {
+                        found = c;
+                        break;
+                    }
+            if (found)
+            {
+                UpdateNode(found, value);
+                return found;
             }
         }
         m_bResynced = false;
-        return AddChild(parent, value);
+        const std::size_t nBefore = this->edit_count();
+        const iterator n = AddChild(parent, value);
+        m_index.Added(parent, n, pt, nBefore, this->edit_count());
+        return n;
+    }
+    // A parser moved the node's start in place: the index finds it at its new start.
+    void OnStartMoved(iterator node)
+    {
+        CTextPoint pt;
+        if (StartKey(node->data, pt))
+            m_index.Moved(node, pt, this->edit_count());
     }
     // Adds value as a child of parent in the tree's sibling order.
     virtual iterator AddChild(iterator parent, const T& value) = 0;
@@ -72,8 +120,13 @@ public:
     CTextPoint m_ptSync;
 
 protected:
+    // Trees whose nodes match a record only when both start at the same place (what the child
+    // index relies on) give that start here.
+    virtual bool StartKey(const T&, CTextPoint&) const { return false; }
+
     void ShiftAll(const CTextPoint& pos)
     {
+        m_index.Drop();
         for (iterator n = this->begin(); n; n = tree<T>::next(n))
             if (!IsAfterChange(n, pos))
                 ShiftNode(n, pos);
@@ -115,6 +168,9 @@ protected:
     {
         return start >= pos && m_nShiftY == 0 && start.y != pos.y;
     }
+
+private:
+    CChildIndex<tree_node_<T>> m_index;
 };
 
 } // namespace QM::SyntaxParser

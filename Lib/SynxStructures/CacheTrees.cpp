@@ -80,6 +80,10 @@ void CSemanticTree::RemoveUnused()
 
 CSemanticTree::iterator CSemanticTree::AddChild(iterator parent, const SSemanticTreeNode& value)
 {
+    // Siblings stand in order: a record that sorts after the last one goes to the end at once
+    // (a pass adds most of its nodes so).
+    if (!parent->last_child || !SortsAfter(parent->last_child->data, value))
+        return insert(parent, nullptr, value);
     iterator before = parent->first_child;
     while (before && !SortsAfter(before->data, value))
         before = before->next_sibling;
@@ -157,6 +161,8 @@ void CFunctionsTree::RemoveUnused()
 
 CFunctionsTree::iterator CFunctionsTree::AddChild(iterator parent, const SFunctionCall& value)
 {
+    if (!parent->last_child || parent->last_child->data.m_ptStart < value.m_ptStart)
+        return insert(parent, nullptr, value);
     iterator before = parent->first_child;
     while (before && before->data.m_ptStart < value.m_ptStart)
         before = before->next_sibling;

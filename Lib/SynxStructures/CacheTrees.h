@@ -28,6 +28,13 @@ public:
     std::vector<iterator> ContainmentChain(const CTextPoint& pt) const;
 
     int m_nValid = 10;
+
+protected:
+    bool StartKey(const SSemanticTreeNode& value, CTextPoint& pt) const override
+    {
+        pt = value.m_ptStart;
+        return true;
+    }
 };
 
 class CFunctionsTree : public CCacheTree<SFunctionCall>
@@ -43,6 +50,13 @@ public:
     void ShiftNode(iterator node, const CTextPoint& pos) override;
     void RemoveUnused() override;
     iterator AddChild(iterator parent, const SFunctionCall& value) override;
+
+protected:
+    bool StartKey(const SFunctionCall& value, CTextPoint& pt) const override
+    {
+        pt = value.m_ptStart;
+        return true;
+    }
 };
 
 class CBracketTree : public CCacheTree<SBracketKeeper>

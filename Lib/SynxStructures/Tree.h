@@ -161,9 +161,14 @@ public:
             Link(parent, nullptr, c);
     }
 
+    // Grows with every node linked into or unlinked from the tree: what an index of the tree's
+    // nodes compares to know it is still whole.
+    std::size_t edit_count() const { return m_nEdits; }
+
 private:
     void Link(node* parent, node* before, node* n)
     {
+        ++m_nEdits;
         n->parent = parent;
         node*& first = parent ? parent->first_child : m_pFirst;
         node*& last = parent ? parent->last_child : m_pLast;
@@ -180,6 +185,7 @@ private:
     }
     void Unlink(node* n)
     {
+        ++m_nEdits;
         node*& first = n->parent ? n->parent->first_child : m_pFirst;
         node*& last = n->parent ? n->parent->last_child : m_pLast;
         if (n->prev_sibling)
@@ -210,6 +216,7 @@ private:
 
     node* m_pFirst = nullptr;
     node* m_pLast = nullptr;
+    std::size_t m_nEdits = 0;
 };
 
 } // namespace QM::SyntaxParser

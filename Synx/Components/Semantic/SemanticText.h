@@ -1,12 +1,19 @@
 #pragma once
-// Helpers the semantic parsers share: reading the text of regions, finding their region sets.
+// Helpers the semantic parsers share: reading the text of regions, finding their region sets and
+// the document's parser.
 
+#include "Interface/SyntaxParser/StateRegion.h"
+#include "Lib/SynxStructures/CodeArea.h"
+
+#include <memory>
 #include <string>
 
 namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class IParser;
+class ISynxDocument;
 struct SPhpRegions;
 
 // s without the white space (the "C" locale's space class) at both ends.
@@ -17,3 +24,23 @@ std::wstring Squeezed(const std::wstring& s);
 const SPhpRegions& PhpRegionsOf(CDefRegions* pRegions);
 
 } // namespace QM::SyntaxParser
+
+namespace QM::SyntaxParser::SemanticText
+{
+
+using QM::SyntaxParser::Trimmed;
+
+// The parser of the document, whose passes the style-sheet parsers join when they are
+// initialised (so that they are served in the order the document holds them); null when none.
+std::shared_ptr<IParser> DocumentParser(ISynxDocument* pDocument);
+
+std::wstring Lower(std::wstring s);
+// Without one leading and one trailing quote (apostrophe or double quote).
+std::wstring Unquoted(std::wstring s);
+// Where the region's token begins: after the spaces and tabs its text starts with.
+QM::Base::CTextPoint TokenStart(const SStateRegion& region, const std::wstring& sText);
+// Whether a one-character change in the area may change the rules: a bracket, brace, comma,
+// blank, ":" or ";" typed or deleted where the area lies.
+bool IsSignificantStyleChar(CCodeArea& area, const SChangedRange& change);
+
+} // namespace QM::SyntaxParser::SemanticText

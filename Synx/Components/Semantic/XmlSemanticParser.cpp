@@ -7,7 +7,6 @@
 #include "Synx/Components/Semantic/VoidElements.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace QM::SyntaxParser
 {
@@ -16,13 +15,6 @@ using QM::Base::CTextPoint;
 
 namespace
 {
-
-std::wstring Lower(std::wstring s)
-{
-    for (wchar_t& ch : s)
-        ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
-    return s;
-}
 
 SSemanticTreeNode Record(std::wstring sName, const ISynRegion* pRegion, const CTextPoint& s, const CTextPoint& e,
                          int nKind)
@@ -160,7 +152,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
         }
         PopUntil(XML_ELEMENT);
         const std::wstring sText = TextOf(s, e);
-        const std::wstring sName = Lower(sText);
+        const std::wstring sName = SemanticText::Lower(sText);
         SSemanticTreeNode record =
             Record(sName, R, m_ptTagStart, e, m_setVoidElements.count(sName) ? XML_VOID_ELEMENT : XML_ELEMENT);
         record.m_Info.m_sValue = sText;
@@ -277,7 +269,7 @@ bool CXmlSemanticParser::OnRegion(const SStateRegion& r)
     }
     else if (R == tag.m_pName)
     {
-        const std::wstring sName = Lower(Trimmed(TextOf(s, e)));
+        const std::wstring sName = SemanticText::Lower(SemanticText::Trimmed(TextOf(s, e)));
         std::size_t nFound = 0;
         for (std::size_t i = m_Stack.size() - 1; i > 0 && !nFound; --i)
         {

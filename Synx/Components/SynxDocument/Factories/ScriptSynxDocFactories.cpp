@@ -5,6 +5,8 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/CssInlineSemanticParser.h"
+#include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -22,8 +24,6 @@ using F = CCommonSynxDocFactory;
 
 // --- CSS --------------------------------------------------------------------------------------
 
-constexpr SPartName kCssSemanticParser{L"CCSSSemanticParser", L"ISemanticParserBase"};
-
 // What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
 // document of its own or the CSS part of a page: each adds them in its own order.
 struct SCssEditing
@@ -36,12 +36,12 @@ struct SCssEditing
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
 // every nPeriodMs.
-SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs)
+SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs, CDefRegions* pRegions)
 {
     F::RegisterHandlers(
         document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
     factory.RegisterScriptHighlight(document, L"CSS");
-    return {F::Part(L"CCSSInlineSemanticParser", L"CCSSInlineSemanticParser"),
+    return {std::make_shared<CCSSInlineSemanticParser>(pRegions),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
             factory.ScriptValidator(document, L"CSS")};
 }
@@ -90,17 +90,23 @@ CCSSSynxDocFactory::CCSSSynxDocFactory(CParserComponent* pComponent)
 {
 }
 
+TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
+{
+    return std::make_shared<CCSSSemanticParser>(m_pComponent->GetDefRegions(), bInArea);
+}
+
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                        const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
                                        bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(kCssSemanticParser);
+    // In a page CSS counts only inside style elements.
+    auto pSemantic = CssParser(false);
     if (bFileMode)
         document.AddComponent(Feeder(L"CSS", document.GetFileName()));
     else
     {
-        const SCssEditing parts = CssEditing(*this, document, 500);
+        const SCssEditing parts = CssEditing(*this, document, 500, m_pComponent->GetDefRegions());
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
     document.AddComponent(pSemantic);
@@ -113,7 +119,7 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
 TPart CCSSSynxDocFactory::SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                           const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = Part(kCssSemanticParser);
+    auto pSemantic = CssParser(false);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -124,17 +130,16 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
-    const SCssEditing parts = CssEditing(*this, document, 3000);
+    const SCssEditing parts = CssEditing(*this, document, 3000, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
-    AddAll(document, {pParser, pReader, pColorizer, Part(kCssSemanticParser), parts.pInline, parts.pBrowser,
+    AddAll(document, {pParser, pReader, pColorizer, CssParser(true), parts.pInline, parts.pBrowser,
                       parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
 }
 
 void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                                       const SText& text)
 {
-    AddAll(*pDocument, {text.pReader, text.pParser});
-    SetupCssParsers(pDocument, text.pReader, text.pParser);
+    AddAll(*pDocument, {text.pReader, text.pParser, CssParser(true)});
     if (use == ETextUse::File)
         pDocument->AddComponent(Feeder(L"CSS", text.sPath));
     else if (use == ETextUse::Language)

@@ -19,7 +19,7 @@ public:
     TPart SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
                        const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
                        bool bFileMode, ICodeStructure* pCodeStructure);
-    // The CSS semantic parser alone.
+    // The CSS semantic parser of a page alone.
     TPart SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                           const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);
 
@@ -27,6 +27,10 @@ protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
+
+private:
+    // bInArea: a style sheet of its own (CSS from its first character on), else a page's CSS.
+    TPart CssParser(bool bInArea) const;
 };
 
 class CJSSynxDocFactory : public CLanguageSynxDocFactory

@@ -5,6 +5,7 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/StyleDialectSemanticParsers.h"
 #include "Synx/Components/Semantic/XmlSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
@@ -31,7 +32,10 @@ CStyleDialectSynxDocFactory::~CStyleDialectSynxDocFactory() = default;
 
 TPart CStyleDialectSynxDocFactory::SemanticParser() const
 {
-    return Part(m_dialect.szSemanticParser, L"ISemanticParserBase");
+    CDefRegions* pRegions = m_pComponent->GetDefRegions();
+    if (std::wstring_view(m_dialect.szTree) == L"LESS")
+        return std::make_shared<CLESSSemanticParser>(pRegions);
+    return std::make_shared<CSCSSSemanticParser>(pRegions);
 }
 
 void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,

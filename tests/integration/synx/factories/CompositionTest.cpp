@@ -67,7 +67,9 @@ TNames Built(const TNames& aConsumers)
 {
     static const std::set<std::wstring> kBuilt = {L"CXmlSemanticParser", L"CPhpSemanticParser",
                                                   L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser",
-                                                  L"CPhpDocSemanticParser"};
+                                                  L"CPhpDocSemanticParser", L"CCSSSemanticParser",
+                                                  L"CCSSInlineSemanticParser", L"CLESSSemanticParser",
+                                                  L"CSCSSSemanticParser"};
     TNames aBuilt;
     for (const std::wstring& s : aConsumers)
         if (s.find(L"Bracket") != std::wstring::npos || kBuilt.count(ClassName(s)))

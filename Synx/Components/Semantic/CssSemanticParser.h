@@ -1,0 +1,112 @@
+#pragma once
+// The rule tree of CSS: under the root "--CSS--" one rule block per rule, holding its selector
+// with every part of it (elements, compounds, classes, IDs, combinators, attribute selectors,
+// pseudo-classes with their arguments, pseudo-elements), its declaration block "CCS BODY" with
+// properties and raw values, and the targets of "@import". It also keeps where CSS is written:
+// a whole style sheet, or the contents of the style elements of a page.
+
+#include "Synx/Components/Semantic/SemanticParserBase.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+struct SCssBaseSet;
+struct SCssBodySet;
+struct SCssSelectorSet;
+
+class CCSSSemanticParser : public CSemanticParserBase
+{
+public:
+    // bInArea: CSS from the first character on (a style sheet); else only inside style elements.
+    CCSSSemanticParser(CDefRegions* pRegions, bool bInArea);
+    ~CCSSSemanticParser() override;
+
+    std::wstring GetLanguage() override { return L"CSS"; }
+    std::wstring GetHandlerName() override { return L"CCSSSemanticParser"; }
+    // Whether a single character may change rules: a bracket, brace, comma, blank, ":" or ";"
+    // typed where this parser's code area lies.
+    // Keeps the document and joins its parser's passes, unless SetParser gave it one.
+    void InitComponent(ISynxDocument* pDocument) override;
+    bool IsSignificantChar(const SChangedRange& change) override;
+    bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
+    void Reset(bool bFull) override;
+    bool OnRegion(const SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseFinished() override;
+
+    bool WasFullPass() const { return m_bFullPass != 0; }
+
+private:
+    using iterator = CSemanticTree::iterator;
+    using CTextPoint = QM::Base::CTextPoint;
+
+    struct SEntry
+    {
+        iterator node;
+        int nReturnState;
+    };
+
+    void UpdateArea(const SStateRegion& r);
+    void OnSelectorState(const SStateRegion& r);
+    void OnDeclarationState(const SStateRegion& r);
+    void OnImportState(const SStateRegion& r);
+
+    std::wstring TextOf(const CTextPoint& from, const CTextPoint& to) const;
+    CTextPoint TokenStart(const SStateRegion& r) const;
+    bool EndsWithLineFeed() const;
+    wchar_t LastChar() const;
+
+    iterator Top() const { return m_aStack.back().node; }
+    iterator Add(iterator parent, const SSemanticTreeNode& record) { return m_tree.FindOrAddChild(parent, record); }
+    // A part of kind nKind under the stack top, pushed with the current state to return to.
+    iterator PushPart(const SStateRegion& r, int nKind);
+    // A compound over the token, under the stack top, pushed.
+    iterator PushCompound(const SStateRegion& r);
+    // A part after the pending combinator: in a compound of the combinator's kind when one opens.
+    void PartAfterCombinator(const SStateRegion& r, int nKind);
+    void CloseAt(const CTextPoint& pt);
+    void Pop();
+    void UnwindToSelector();
+    void StartBody(const SStateRegion& r);
+    void EndRule(const CTextPoint& pt);
+    void Unexpected(const SStateRegion& r);
+    void NewRuleBlock(const CTextPoint& pt);
+    bool IsNot(iterator node) const;
+    void MoveBlockEnds(const CTextPoint& pt);
+
+    const SCssSelectorSet* m_pSel = nullptr;
+    const SCssBodySet* m_pBody = nullptr;
+    const SCssBaseSet* m_pBase = nullptr;
+
+    int m_nState = 0;
+    iterator m_itRoot = nullptr;
+    iterator m_itBlock = nullptr;
+    iterator m_itDeclarations = nullptr;
+    iterator m_itProperty = nullptr;
+    iterator m_itValue = nullptr;
+    iterator m_itSelector = nullptr;
+    // Reused for every property and "@import" node of a pass.
+    SSemanticTreeNode m_property;
+    std::vector<SEntry> m_aStack;
+    int m_nCombinator = CSS_DESCENDANT;
+    int m_nOperator = CSS_ATTR_EQUAL;
+    CTextPoint m_ptArgument;
+    CTextPoint m_ptLastEnd;
+    CTextPoint m_ptLastProcessed;
+    // The text of the region being handled.
+    std::wstring m_sText;
+    std::wstring m_sUrl;
+    CTextPoint m_ptUrl;
+    bool m_bInArea = false;
+    bool m_bInitialInArea;
+    struct SArea
+    {
+        int x1, y1, x2, y2, bClosed;
+    };
+    std::vector<SArea> m_aAreas;
+};
+
+} // namespace QM::SyntaxParser

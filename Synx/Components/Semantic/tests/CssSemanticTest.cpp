@@ -1,0 +1,198 @@
+// The rule tree of the CSS semantic parser over text the real CSS lexer reads, as the keeper
+// stores it; the code areas of a page's style elements; the inline style areas of a page.
+#include "Synx/Components/Semantic/tests/StyleDocument.h"
+
+#include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/CssInlineSemanticParser.h"
+#include "Synx/Components/Semantic/CssSemanticParser.h"
+#include "Synx/Components/State/LanguageParsers.h"
+
+#include <gtest/gtest.h>
+
+using namespace SemanticHarness;
+
+namespace
+{
+
+class CssSemanticTest : public ::testing::Test
+{
+protected:
+    CDefRegions m_regions;
+
+    std::unique_ptr<SStyleDocument> Sheet(const std::wstring& sText)
+    {
+        return std::make_unique<SStyleDocument>(new CCSSParser(&m_regions, false),
+                                                std::make_shared<CCSSSemanticParser>(&m_regions, true), sText);
+    }
+    std::wstring Tree(const std::wstring& sText) { return Brief(Sheet(sText)->StoredTree()); }
+};
+
+TEST_F(CssSemanticTest, RuleTrees)
+{
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szText;
+        const wchar_t* szTree;
+    } aCases[] = {
+        {"a selector list with a declaration", L"a, b { color: red; }",
+         L"1 34 \"\" 0:0-0:20\n"
+         L"2 14 \"a, b\" 0:0-0:4\n"
+         L"3 15 \"a\" 0:0-0:1\n"
+         L"3 15 \"b\" 0:3-0:4\n"
+         L"2 34 \"CCS BODY\" 0:5-0:20\n"
+         L"3 34 \"color\" 0:7-0:18\n"
+         L"4 34 \" red\" 0:12-0:18\n"},
+        {"div.c: the element holds the class", L"div.c {}",
+         L"1 34 \"\" 0:0-0:8\n"
+         L"2 34 \"CCS BODY\" 0:6-0:8\n"
+         L"2 14 \"div.c\" 0:0-0:5\n"
+         L"3 15 \"div\" 0:0-0:5\n"
+         L"4 17 \"c\" 0:3-0:5\n"},
+        {"a > b: a child part", L"a > b {}",
+         L"1 34 \"\" 0:0-0:8\n"
+         L"2 14 \"a > b\" 0:0-0:5\n"
+         L"3 15 \"a\" 0:0-0:5\n"
+         L"4 20 \"b\" 0:4-0:5\n"
+         L"2 34 \"CCS BODY\" 0:6-0:8\n"},
+        {"a + b: an adjacent part", L"a + b {}",
+         L"1 34 \"\" 0:0-0:8\n"
+         L"2 14 \"a + b\" 0:0-0:5\n"
+         L"3 15 \"a\" 0:0-0:5\n"
+         L"4 21 \"b\" 0:4-0:5\n"
+         L"2 34 \"CCS BODY\" 0:6-0:8\n"},
+        {"a ~ b: a sibling part", L"a ~ b {}",
+         L"1 34 \"\" 0:0-0:8\n"
+         L"2 14 \"a ~ b\" 0:0-0:5\n"
+         L"3 15 \"a\" 0:0-0:5\n"
+         L"4 22 \"b\" 0:4-0:5\n"
+         L"2 34 \"CCS BODY\" 0:6-0:8\n"},
+        {"a class after a blank opens a descendant compound", L"a .b {}",
+         L"1 34 \"\" 0:0-0:7\n"
+         L"2 14 \"a .b\" 0:0-0:4\n"
+         L"3 15 \"a\" 0:0-0:4\n"
+         L"4 19 \"\" 0:2-0:4\n"
+         L"5 17 \"b\" 0:2-0:4\n"
+         L"2 34 \"CCS BODY\" 0:5-0:7\n"},
+        {"an attribute selector with ^= and a quoted value", L"[href^='x'] {}",
+         L"1 34 \"\" 0:0-0:14\n"
+         L"2 14 \"[href^='x']\" 0:0-0:11\n"
+         L"3 16 \"\" 0:1-0:11\n"
+         L"4 23 \"href\" 0:1-0:10\n"
+         L"5 27 \"x\" 0:7-0:10\n"
+         L"2 34 \"CCS BODY\" 0:12-0:14\n"},
+        {"a pseudo-class argument, split at its element region", L"li:nth-child(2n+1) {}",
+         L"1 34 \"\" 0:0-0:21\n"
+         L"2 34 \"CCS BODY\" 0:19-0:21\n"
+         L"2 14 \"li:nth-child(2n+1)\" 0:0-0:18\n"
+         L"3 15 \"li\" 0:0-0:18\n"
+         L"4 30 \":nth-child\" 0:2-0:18\n"
+         L"5 32 \"+1\" 0:15-0:17\n"
+         L"5 32 \"2n\" 0:13-0:15\n"},
+        {":not() holds its class", L":not(.a) {}",
+         L"1 34 \"\" 0:0-0:11\n"
+         L"2 14 \":not(.a)\" 0:0-0:8\n"
+         L"3 16 \"\" 0:0-0:8\n"
+         L"4 30 \":not\" 0:0-0:8\n"
+         L"5 17 \"a\" 0:5-0:7\n"
+         L"2 34 \"CCS BODY\" 0:9-0:11\n"},
+        {"@import url(...)", L"@import url('a.css');",
+         L"1 34 \"\" 0:0-0:21\n"
+         L"2 14 \"\" 0:0-0:0\n"
+         L"2 33 \"a.css\" 0:12-0:19\n"},
+        {"@import with a string", L"@import \"b.css\";",
+         L"1 34 \"\" 0:0-0:16\n"
+         L"2 14 \"\" 0:0-0:0\n"
+         L"2 33 \"b.css\" 0:9-0:14\n"},
+        {"a selector ended by a semicolon", L"a; b {}",
+         L"1 34 \"\" 0:0-0:2\n"
+         L"2 14 \"a;\" 0:0-0:2\n"
+         L"3 15 \"a\" 0:0-0:2\n"
+         L"1 34 \"\" 0:2-0:7\n"
+         L"2 14 \"b\" 0:2-0:4\n"
+         L"3 15 \"b\" 0:3-0:4\n"
+         L"2 34 \"CCS BODY\" 0:5-0:7\n"},
+        {"a trailing empty rule block is removed", L"a {} ",
+         L"1 34 \"\" 0:0-0:4\n"
+         L"2 14 \"a\" 0:0-0:1\n"
+         L"3 15 \"a\" 0:0-0:1\n"
+         L"2 34 \"CCS BODY\" 0:2-0:4\n"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        EXPECT_EQ(Tree(c.szText), c.szTree);
+    }
+}
+
+TEST_F(CssSemanticTest, APageHasCodeAreasOnlyInsideStyleElements)
+{
+    const std::wstring sPage = L"<p>x</p>\n<style>\na { b: c; }\n</style>\n<i>y</i>\n";
+    auto pCss = std::make_shared<CCSSSemanticParser>(&m_regions, false);
+    SStyleDocument page(new CHtmlParser(&m_regions, false), pCss, sPage);
+    std::wstring sAreas;
+    for (const SAreaRange& area : page.pDocument->GetStructuresKeeper()->GetCodeArea(L"CSS")->GetRanges())
+        sAreas += Pt(area.start) + L"-" + Pt(area.end) + L" ";
+    // The first area is the empty one every pass starts with; the style element's ends two
+    // columns before its end tag's "</" ends.
+    EXPECT_EQ(sAreas, L"0:0-0:0 1:6-3:0 ");
+    EXPECT_EQ(Brief(page.StoredTree()), L"1 34 \"\" 1:7-2:11\n"
+                                        L"2 14 \"a\" 1:7-2:1\n"
+                                        L"3 15 \"a\" 2:0-2:1\n"
+                                        L"2 34 \"CCS BODY\" 2:2-2:11\n"
+                                        L"3 34 \"b\" 2:4-2:9\n"
+                                        L"4 34 \" c\" 2:5-2:9\n");
+    EXPECT_EQ(page.pDocument->GetStructuresKeeper()->GetLanguageAt(3, 2), L"CSS");
+    EXPECT_NE(page.pDocument->GetStructuresKeeper()->GetLanguageAt(1, 4), L"CSS");
+}
+
+std::wstring Describe(const std::vector<CCSSInlineSemanticParser::SArea>& aAreas)
+{
+    std::wstring s;
+    for (const auto& area : aAreas)
+    {
+        s += Pt(area.start) + L"-" + Pt(area.end) + L":";
+        for (const auto& p : area.aProperties)
+            s += L" " + p.sName + L"@" + Pt(p.start) + L"-" + Pt(p.end) + L"=" + Pt(p.valueStart) + L"-" +
+                 Pt(p.valueEnd);
+        s += L"\n";
+    }
+    return s;
+}
+
+TEST_F(CssSemanticTest, StyleAttributesGiveInlineAreasAndTheirProperties)
+{
+    //                            0         1         2         3
+    //                            0123456789012345678901234567890123456
+    const std::wstring sPage = L"<p style=\"color: red; margin: 0\">x</p>\n";
+    auto pInline = std::make_shared<CCSSInlineSemanticParser>(&m_regions);
+    SStyleDocument page(new CHtmlParser(&m_regions, false), std::make_shared<CCSSSemanticParser>(&m_regions, false),
+                        sPage, {pInline});
+    EXPECT_EQ(Describe(pInline->GetAreas()), L"0:10-0:32: color@0:10-0:21=0:15-0:20 margin@0:22-0:32=0:28-0:32\n");
+    struct SQuery
+    {
+        int x;
+        bool bInArea;
+        const wchar_t* szAtValue;
+        const wchar_t* szAtName;
+        bool bNamePlace;
+    } aQueries[] = {
+        {10, true, L"", L"", false},
+        {12, true, L"", L"color", true},
+        // A finished declaration ends after its ";": its value counts as a place for a name.
+        {17, true, L"color", L"", true},
+        {25, true, L"", L"margin", true},
+        {31, true, L"margin", L"", true},
+        {2, false, L"", L"", false},
+    };
+    for (const SQuery& q : aQueries)
+    {
+        SCOPED_TRACE(q.x);
+        EXPECT_EQ(pInline->IsInCssArea(q.x, 0), q.bInArea);
+        EXPECT_EQ(pInline->GetPropertyNameAtValue(q.x, 0), q.szAtValue);
+        EXPECT_EQ(pInline->GetPropertyNameAtName(q.x, 0), q.szAtName);
+        EXPECT_EQ(pInline->IsPropertyNamePlace(q.x, 0), q.bNamePlace);
+    }
+}
+
+} // namespace
