@@ -10,6 +10,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Projectory/Components/ProjectCommands.h"
 #include "Projectory/Components/ProjectTreeCommands.h"
+#include "Kit/DockingBar.h"
 #include "Win/File.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
@@ -117,6 +118,12 @@ void CProjectoryComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
             {
                 // A bar without its toolbar still shows the project.
             }
+            // Without a project the bar stays out of the way until one opens (OnProjectOpen
+            // shows it): an empty tree would only take room from the documents.
+            if (!m_projectory.IsOpened())
+                if (auto* pDocking = dynamic_cast<Kit::CDockingBar*>(m_pBar))
+                    if (Kit::CDockManager* pDock = pDocking->GetDockManager())
+                        pDock->ShowBar(pDocking, false, false);
         }
     }
     sigProjectoryReady(&m_projectory);

@@ -12,6 +12,10 @@ namespace QM::Projectory
 namespace
 {
 
+// Wider than the resource's 278 x 65 units: the layer's dialog font is larger than the one those
+// were measured for, and the question and the box's caption must show whole.
+constexpr int kWidth = 340;
+
 // The question sign beside the question: a blue disc with a white "?".
 class CQuestionIcon : public Win::CWnd
 {
@@ -33,7 +37,7 @@ protected:
 } // namespace
 
 CRemoveFromPrjDlg::CRemoveFromPrjDlg(Win::CWnd* pParent)
-    : Win::CDialog(L"Remove confirmation", Win::DluToPixelsX(278), Win::DluToPixelsY(65), pParent)
+    : Win::CDialog(L"Remove confirmation", Win::DluToPixelsX(kWidth), Win::DluToPixelsY(72), pParent)
 {
 }
 
@@ -42,11 +46,11 @@ bool CRemoveFromPrjDlg::OnInitDialog()
     // The texts are shown as they stand.
     AddStatic(L"Are you sure that you want to hide the item from the Project Explorer?\n(you will have ability to "
               L"add it into the project later in any time)",
-              Win::DluToPixelsRect(43, 7, 228, 18));
+              Win::DluToPixelsRect(43, 5, kWidth - 50, 28));
     AddButton(kRemoveBox, L"Remove the item physically from the drive (permanently)",
-              Win::DluToPixelsRect(7, 36, 196, 10), Win::BS_AUTOCHECKBOX);
-    AddButton(Win::IDOK, L"Yes", Win::DluToPixelsRect(168, 48, 50, 14), Win::BS_DEFPUSHBUTTON);
-    AddButton(Win::IDCANCEL, L"No", Win::DluToPixelsRect(221, 48, 50, 14));
+              Win::DluToPixelsRect(7, 38, kWidth - 14, 10), Win::BS_AUTOCHECKBOX);
+    AddButton(Win::IDOK, L"Yes", Win::DluToPixelsRect(kWidth - 110, 53, 50, 14), Win::BS_DEFPUSHBUTTON);
+    AddButton(Win::IDCANCEL, L"No", Win::DluToPixelsRect(kWidth - 57, 53, 50, 14));
     auto* pIcon = new CQuestionIcon;
     if (!pIcon->Create(this, kIcon, Win::RECT{15, 15, 50, 50}))
         delete pIcon;

@@ -357,28 +357,25 @@ void CTreeCtrl::SortChildren(HTREEITEM hItem, const std::function<bool(UINT_PTR,
     QTreeWidgetItem* pParent = hItem ? Q(hItem) : m_p->pTree->invisibleRootItem();
     if (pParent->childCount() < 2)
         return;
-    // The view forgets the expanded state of items taken out of it: it is put back after.
+    // The view forgets the expanded state of items taken out of it: it is noted first and put
+    // back after.
+    std::vector<QTreeWidgetItem*> aWere;
+    std::vector<QTreeWidgetItem*> aStack;
+    for (int i = 0; i < pParent->childCount(); ++i)
+        aStack.push_back(pParent->child(i));
+    while (!aStack.empty())
+    {
+        QTreeWidgetItem* q = aStack.back();
+        aStack.pop_back();
+        if (q->isExpanded())
+            aWere.push_back(q);
+        for (int i = 0; i < q->childCount(); ++i)
+            aStack.push_back(q->child(i));
+    }
     QList<QTreeWidgetItem*> aChildren = pParent->takeChildren();
     std::stable_sort(aChildren.begin(), aChildren.end(),
                      [&](QTreeWidgetItem* a, QTreeWidgetItem* b)
                      { return fnLess(a->data(0, kDataRole).toULongLong(), b->data(0, kDataRole).toULongLong()); });
-    std::vector<QTreeWidgetItem*> aWere;
-    std::vector<QTreeWidgetItem*> aAll;
-    for (QTreeWidgetItem* p : aChildren)
-    {
-        std::vector<QTreeWidgetItem*> aStack{p};
-        while (!aStack.empty())
-        {
-            QTreeWidgetItem* q = aStack.back();
-            aStack.pop_back();
-            aAll.push_back(q);
-            for (int i = 0; i < q->childCount(); ++i)
-                aStack.push_back(q->child(i));
-        }
-    }
-    for (QTreeWidgetItem* q : aAll)
-        if (q->isExpanded())
-            aWere.push_back(q);
     const bool bWas = m_p->bProgramExpand;
     m_p->bProgramExpand = true;
     pParent->addChildren(aChildren);

@@ -139,6 +139,12 @@ TEST_F(ProjectTree, CollapseAllKeepsTheProjectOpenAndRefreshReopensTheUsersFolde
     Bar().Refresh();
     EXPECT_TRUE(Bar().GetItemState(Item(Path(L"dir")), Win::TVIS_EXPANDED));
     EXPECT_FALSE(Bar().GetItemState(Item(Path(L"dir/z")), Win::TVIS_EXPANDED));
+
+    // A new item among them re-sorts the siblings and leaves the open folder open.
+    Model().CreateNewFolder(Model().GetProjectTree()->begin());
+    Pump();
+    EXPECT_EQ(Labels(Bar().GetRootItem()), (VS{L"dir", L"folder0", L".htaccess", L"index.php"}));
+    EXPECT_TRUE(Bar().GetItemState(Item(Path(L"dir")), Win::TVIS_EXPANDED));
 }
 
 TEST_F(ProjectTree, DoubleClickOnAVanishedFileSaysSo)
