@@ -147,6 +147,23 @@ TEST_F(ProjectTree, CollapseAllKeepsTheProjectOpenAndRefreshReopensTheUsersFolde
     EXPECT_TRUE(Bar().GetItemState(Item(Path(L"dir")), Win::TVIS_EXPANDED));
 }
 
+TEST_F(ProjectTree, ActiveDocumentIsFollowedOnlyWhenAskedTo)
+{
+    Open();
+    QM::SDK::IPreferenceVariable* pScroll = Host().Get().GetASManager()->GetVariable(L"project_scrolltoactive");
+    ASSERT_NE(pScroll, nullptr);
+    pScroll->SetInt(0);
+    Bar().SelectItem(Bar().GetRootItem());
+    ASSERT_NE(Host().Get().GetDocManager()->OpenAndShowDocument(Path(L"index.php"), nullptr), nullptr);
+    Pump();
+    EXPECT_EQ(Bar().Win::CTreeCtrl::GetSelectedItem(), Bar().GetRootItem());
+
+    pScroll->SetInt(1);
+    ASSERT_NE(Host().Get().GetDocManager()->OpenAndShowDocument(Path(L"dir/A.php"), nullptr), nullptr);
+    Pump();
+    EXPECT_EQ(Bar().Win::CTreeCtrl::GetSelectedItem(), Item(Path(L"dir/A.php")));
+}
+
 TEST_F(ProjectTree, DoubleClickOnAVanishedFileSaysSo)
 {
     Open();
