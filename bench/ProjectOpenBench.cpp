@@ -8,7 +8,7 @@
 // last-write time moves), the project opens (tree and change check against the cache), reloads
 // with nothing changed, and closes (the close writes the cache). Printed: the files of the
 // tree, the changed files found, and the median milliseconds of each step, as
-// "open_ms=... reload_ms=... close_ms=...". The project tree bar (an offscreen window) is then
+// "open_ms=... reload_ms=... close_ms=..." on one line with the bar's figures. The project tree bar (an offscreen window) is then
 // filled from the open project ("fill_ms", against "open_ms"), and a reload after one new file
 // reports how many items it touched ("reload_touched") and whether the bar was refilled.
 
@@ -99,8 +99,6 @@ int main(int argc, char** argv)
         aReload.push_back(Milliseconds([&] { model.ReloadProject(); }));
         aClose.push_back(Milliseconds([&] { model.CloseProject(false); }));
     }
-    std::printf("files=%zu changed=%zu open_ms=%.1f reload_ms=%.1f close_ms=%.1f\n", aFiles.size(), nChanged,
-                Median(aOpen), Median(aReload), Median(aClose));
 
     // The bar, as the component connects it.
     QM::Projectory::CProjectBrowserCtrl bar(&model);
@@ -126,8 +124,10 @@ int main(int argc, char** argv)
     Win::WriteFileAtomic(sNew, "<?php\n");
     nTouched = 0;
     model.ReloadProject();
-    std::printf("items=%d fill_ms=%.1f reload_touched=%zu reload_refilled=%d\n", bar.GetCount(), Median(aFill), nTouched,
-                nFills - nFillsBefore);
+    std::printf("files=%zu changed=%zu open_ms=%.1f reload_ms=%.1f close_ms=%.1f items=%d fill_ms=%.1f "
+                "reload_touched=%zu reload_refilled=%d\n",
+                aFiles.size(), nChanged, Median(aOpen), Median(aReload), Median(aClose), bar.GetCount(), Median(aFill),
+                nTouched, nFills - nFillsBefore);
     model.CloseProject(false);
     Win::RemoveFile(sNew);
     Win::RemoveFile(sProject);
