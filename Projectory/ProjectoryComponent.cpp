@@ -2,11 +2,15 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocBarManager.h"
 #include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IToolBar.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Polyglot/Polyglot.h"
 #include "Projectory/Components/ProjectCommands.h"
+#include "Projectory/Components/ProjectTreeCommands.h"
+#include "Kit/DockingBar.h"
 #include "Win/File.h"
 #include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
@@ -66,9 +70,21 @@ void CProjectoryComponent::InitComponent(QM::SDK::IApplication* pApp)
         m_aConnections.emplace_back(pFrame->sigFillDSMenu.connect([this](QM::SDK::IMenu* p) { FillDSMenu(p); }));
         m_aConnections.emplace_back(
             pFrame->sigFillTabCtxMenu.connect([this](QM::SDK::IContextMenu* p) { FillMDIMenu(p); }));
+        m_aConnections.emplace_back(pFrame->sigFillCtxMenu.connect(
+            [this](QM::SDK::IContextMenuManager* p) { m_browser.FillContextMenus(p); }));
     }
+    m_aConnections.emplace_back(
+        m_projectory.sigItemAdded.connect([this](IProjectory::sibling_iterator it) { m_browser.OnItemAdded(it); }));
+    m_aConnections.emplace_back(
+        m_projectory.sigItemRemoved.connect([this](IProjectory::sibling_iterator it) { m_browser.OnItemRemoved(it); }));
+    m_aConnections.emplace_back(
+        m_projectory.sigItemChanged.connect([this](IProjectory::sibling_iterator it) { m_browser.OnItemChanged(it); }));
+    m_aConnections.emplace_back(m_projectory.sigProjectClosed.connect([this](IProjectory* p) { m_browser.OnProjectClosed(p); }));
+    m_aConnections.emplace_back(m_projectory.sigProjectOpened.connect([this](IProjectory* p) { m_browser.OnProjectOpened(p); }));
+    m_aConnections.emplace_back(m_projectory.sigProjectChanged.connect([this](IProjectory* p) { m_browser.OnProjectOpened(p); }));
     m_projectory.SetProjectIcon(Win::LoadIcon(kProjectIcon, kModule));
     m_projectory.Initialise(pApp);
+    m_browser.SetApplication(pApp);
     m_pApp = pApp;
     if (QM::SDK::IDocManager* pManager = pApp->GetDocManager())
         m_aConnections.emplace_back(
@@ -79,12 +95,45 @@ void CProjectoryComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
 {
     QM_CHECK_ALIVE(pFrame);
     m_aConnections.emplace_back(m_projectory.sigProjectOpened.connect([this](IProjectory* p) { OnProjectOpen(p); }));
+    if (QM::SDK::IDocBarManager* pBars = pFrame->GetDocBarManager())
+    {
+        m_pBar = pBars->CreateBar(L"Project", &m_browser, 0, 0);
+        if (m_pBar)
+        {
+            m_aConnections.emplace_back(
+                m_pBar->sigContextMenu.connect([this](Win::POINT pt) { m_browser.ShowContextMenu(pt); }));
+            // The buttons of the commands that exist, at their places: create (0), properties
+            // (3), upload (4) and download (5) come with their commands.
+            try
+            {
+                QM::SDK::IToolBar* pToolBar = m_pBar->GetToolBar(3);
+                if (!pToolBar)
+                    throw QM::Base::CWorkError(L"no toolbar", __LINE__, __FILE__);
+                pToolBar->AddButton(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 0, Win::RECT{}, 0);
+                pToolBar->AddButton(new CReloadProjectCmd(&m_projectory, m_pApp, Image(3)), 1, Win::RECT{}, 0);
+                pToolBar->AddButton(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 2,
+                                    Win::RECT{}, 0);
+            }
+            catch (const QM::Base::CException&)
+            {
+                // A bar without its toolbar still shows the project.
+            }
+            // Without a project the bar stays out of the way until one opens (OnProjectOpen
+            // shows it): an empty tree would only take room from the documents.
+            if (!m_projectory.IsOpened())
+                if (auto* pDocking = dynamic_cast<Kit::CDockingBar*>(m_pBar))
+                    if (Kit::CDockManager* pDock = pDocking->GetDockManager())
+                        pDock->ShowBar(pDocking, false, false);
+        }
+    }
     sigProjectoryReady(&m_projectory);
 }
 
 void CProjectoryComponent::OnProjectOpen(IProjectory*)
 {
-    // The "Project" bar, which comes with the project tree, is shown here.
+    QM::SDK::IMainFrame* pFrame = CProjectory::FrameOf(m_pApp);
+    if (m_pBar && pFrame && pFrame->GetDocBarManager())
+        pFrame->GetDocBarManager()->ShowBar(m_pBar, 1);
 }
 
 void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
@@ -97,6 +146,7 @@ void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
     pProject->AddCommand(new CReloadProjectCmd(&m_projectory, m_pApp, Image(3)), 3, 0);
     pProject->AddCommand(new CPropertiesCmd(&m_projectory, m_pApp, Image(2), [this] { m_projectory.ShowProjectProperties(); }),
                          4, 0);
+    pProject->AddCommand(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 5, 0);
     pMenu->GetItem({L"&File"})->AddCommand(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 2, 0);
 }
 

@@ -4,6 +4,7 @@
 // and hands it to other components.
 
 #include "Interface/Projectory/IPMComponent.h"
+#include "Projectory/Components/ProjectBrowserCtrl.h"
 #include "Projectory/Components/Projectory.h"
 
 #include <boost/signals2/connection.hpp>
@@ -21,6 +22,7 @@ namespace QM::SDK
 class IMainFrame;
 class IMenu;
 class IContextMenu;
+class IBar;
 } // namespace QM::SDK
 
 namespace QM::Projectory
@@ -40,13 +42,15 @@ public:
     void InitComponent(QM::SDK::IApplication* pApp) override;
     std::wstring GetComponentName() override { return kPMComponentName; }
     IProjectory* GetProjectory() override { return &m_projectory; }
-    IProjectBrowserCtrl* GetProjectBrowserCtrl() override { return nullptr; }
+    IProjectBrowserCtrl* GetProjectBrowserCtrl() override { return &m_browser; }
 
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
     // Nonzero when the path is a project file, opened as the project instead of as a document.
     int OnPreOpenFile(const std::wstring& sPath);
 
     CProjectory& Model() { return m_projectory; }
+    CProjectBrowserCtrl& Browser() { return m_browser; }
+    QM::SDK::IBar* ProjectBar() const { return m_pBar; }
 
 protected:
     void FillMenu(QM::SDK::IMenu* pMenu);
@@ -58,6 +62,9 @@ protected:
 private:
     Win::HICON Image(int nIndex) const;
 
+    // The tree bar first: it is given the model's address, and goes after it.
+    CProjectBrowserCtrl m_browser{&m_projectory};
+    QM::SDK::IBar* m_pBar = nullptr;
     CProjectory m_projectory;
     std::unique_ptr<Win::CImageList> m_pImages;
     std::vector<Win::HICON> m_aImages;

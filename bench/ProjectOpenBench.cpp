@@ -8,14 +8,21 @@
 // last-write time moves), the project opens (tree and change check against the cache), reloads
 // with nothing changed, and closes (the close writes the cache). Printed: the files of the
 // tree, the changed files found, and the median milliseconds of each step, as
-// "open_ms=... reload_ms=... close_ms=...".
+// "open_ms=... reload_ms=... close_ms=..." on one line with the bar's figures. The project tree bar (an offscreen window) is then
+// filled from the open project ("fill_ms", against "open_ms"), and a reload after one new file
+// reports how many items it touched ("reload_touched") and whether the bar was refilled.
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Lib/testing/FakeApplication.h"
+#include "Projectory/Components/ProjectBrowserCtrl.h"
 #include "Projectory/Components/Projectory.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Path.h"
+#include "Win/Gui/App.h"
+
+#include <boost/signals2/shared_connection_block.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +56,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_project_open ROOT [RUNS]\n");
         return 2;
     }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Win::CApp gui(argc, argv);
     const std::wstring sRoot = Win::FromUtf8(argv[1]);
     const int nRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::wstring sProject = sRoot + L"/bench.qmpprj";
@@ -90,8 +99,37 @@ int main(int argc, char** argv)
         aReload.push_back(Milliseconds([&] { model.ReloadProject(); }));
         aClose.push_back(Milliseconds([&] { model.CloseProject(false); }));
     }
-    std::printf("files=%zu changed=%zu open_ms=%.1f reload_ms=%.1f close_ms=%.1f\n", aFiles.size(), nChanged,
-                Median(aOpen), Median(aReload), Median(aClose));
+
+    // The bar, as the component connects it.
+    QM::Projectory::CProjectBrowserCtrl bar(&model);
+    bar.Create(nullptr);
+    std::size_t nTouched = 0;
+    int nFills = 0;
+    auto added = model.sigItemAdded.connect([&](QM::Projectory::IProjectory::sibling_iterator it) { ++nTouched; bar.OnItemAdded(it); });
+    auto removed = model.sigItemRemoved.connect([&](QM::Projectory::IProjectory::sibling_iterator it) { ++nTouched; bar.OnItemRemoved(it); });
+    auto opened = model.sigProjectOpened.connect([&](QM::Projectory::IProjectory* p) { ++nFills; bar.OnProjectOpened(p); });
+    std::vector<double> aFill;
+    for (int nRun = 0; nRun < nRuns; ++nRun)
+    {
+        {
+            boost::signals2::shared_connection_block quiet(opened);
+            model.OpenProject(sProject);
+        }
+        aFill.push_back(Milliseconds([&] { bar.OnProjectOpened(&model); }));
+        model.CloseProject(false);
+    }
+    model.OpenProject(sProject);
+    const int nFillsBefore = nFills;
+    const std::wstring sNew = Win::Path::Folder(aFiles.front()) + L"/bench_new_file.php";
+    Win::WriteFileAtomic(sNew, "<?php\n");
+    nTouched = 0;
+    model.ReloadProject();
+    std::printf("files=%zu changed=%zu open_ms=%.1f reload_ms=%.1f close_ms=%.1f items=%d fill_ms=%.1f "
+                "reload_touched=%zu reload_refilled=%d\n",
+                aFiles.size(), nChanged, Median(aOpen), Median(aReload), Median(aClose), bar.GetCount(), Median(aFill),
+                nTouched, nFills - nFillsBefore);
+    model.CloseProject(false);
+    Win::RemoveFile(sNew);
     Win::RemoveFile(sProject);
     return 0;
 }

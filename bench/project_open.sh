@@ -4,7 +4,8 @@
 # 2,500 folders (one folder of 10,000 files among them) and a copy of Debian's WordPress. For
 # each tree it prints the model's median open (tree plus change check against a cache with 1 %
 # of the files written to), reload with nothing changed and close (which writes the file
-# cache), the median of find, and the ratios of each step to find.
+# cache), the median of find, and the ratios of each step to find; then the project tree bar's fill
+# of the open project against the open, and how many items a reload with one new file touched.
 #
 #   bench/project_open.sh [RUNS]        (default 5)
 #
@@ -68,5 +69,7 @@ for tree in generated wordpress; do
     awk '{ for (i = 2; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
            printf "%s files=%s changed=%s open=%sms reload=%sms close=%sms find=%sms open/find=%.2f reload/find=%.2f close/find=%.2f\n",
                   $1, v["files"], v["changed"], v["open_ms"], v["reload_ms"], v["close_ms"], v["find_ms"],
-                  v["open_ms"] / v["find_ms"], v["reload_ms"] / v["find_ms"], v["close_ms"] / v["find_ms"] }'
+                  v["open_ms"] / v["find_ms"], v["reload_ms"] / v["find_ms"], v["close_ms"] / v["find_ms"]
+           printf "%s bar: items=%s fill=%sms fill/open=%.2f; a reload with one new file touched %s items, refilled %s times\n",
+                  $1, v["items"], v["fill_ms"], v["fill_ms"] / v["open_ms"], v["reload_touched"], v["reload_refilled"] }'
 done

@@ -468,6 +468,19 @@ bool EntryExists(std::wstring_view path)
     }
 }
 
+bool IsSymbolicLink(std::wstring_view path)
+{
+    try
+    {
+        struct stat st;
+        return ::lstat(ToOsPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+}
+
 bool FolderHasEntries(std::wstring_view path)
 {
     DIR* pDir = nullptr;

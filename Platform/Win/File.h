@@ -144,6 +144,8 @@ void MakePrivateFile(std::wstring_view path);
 // Whether the folder has an entry at the path, a dangling symbolic link
 // included. Never throws.
 bool EntryExists(std::wstring_view path);
+// Whether the entry at the path is itself a symbolic link (not followed). Never throws.
+bool IsSymbolicLink(std::wstring_view path);
 // Whether the folder at the path has at least one entry, hidden ones included;
 // false when it cannot be read. Never throws.
 bool FolderHasEntries(std::wstring_view path);

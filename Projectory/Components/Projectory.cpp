@@ -61,19 +61,6 @@ std::wstring FolderOfProjectFile(const std::wstring& sPath)
     return nAt == std::wstring::npos || nAt == 0 ? sPath : sPath.substr(0, nAt);
 }
 
-// Case-insensitive order of two paths: negative, zero or positive.
-int CollateNoCase(const std::wstring& a, const std::wstring& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const wchar_t ca = Win::ToLowerChar(a[i]);
-        const wchar_t cb = Win::ToLowerChar(b[i]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 } // namespace
 
@@ -134,6 +121,19 @@ void CProjectory::Initialise(QM::SDK::IApplication* pApp)
     m_uploader.Initialise(pApp);
     if (QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(pApp))
         m_explorerChanged = pExplorer->sigExplorerChanged.connect([this] { ReloadProject(); });
+}
+
+int CProjectory::CollateNoCase(const std::wstring& a, const std::wstring& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const wchar_t ca = Win::ToLowerChar(a[i]);
+        const wchar_t cb = Win::ToLowerChar(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool CProjectory::GoesBefore(const SProjectNode& a, const SProjectNode& b)
@@ -540,15 +540,6 @@ void CProjectory::ShowNewProjectDialog(std::vector<std::shared_ptr<IProjectType>
     // for the length of the call and nothing is created.
     m_aOffered = std::move(aTypes);
     m_aOffered.clear();
-}
-
-void CProjectory::AddFile(const std::wstring& sPath)
-{
-    // A file of another type joins the project: it stays in the tree from reload to reload.
-    if (!IsOpened() || sPath.empty() || !IsInProjectFolder(sPath))
-        return;
-    m_added.insert(sPath);
-    m_removed.erase(sPath);
 }
 
 } // namespace QM::Projectory

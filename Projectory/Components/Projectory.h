@@ -147,6 +147,42 @@ public:
     // Whether sibling a goes before sibling b: higher kind first, then descending
     // case-insensitive order of the paths.
     static bool GoesBefore(const SProjectNode& a, const SProjectNode& b);
+    // Case-insensitive order of two paths: negative, zero or positive.
+    static int CollateNoCase(const std::wstring& a, const std::wstring& b);
+    // A new node of the path (its icon, expanded flag 0) under parent in sibling order; fires
+    // sigItemAdded.
+    sibling_iterator InsertPath(sibling_iterator parent, const std::wstring& sPath, unsigned nKind);
+
+    // Tree editing on the user's behalf (ProjectTreeEdit.cpp). Each keeps the removed and added
+    // sets in step and announces every node it inserts or erases.
+    // A new file from the template (its lower-cased name) in the folder or root at parent;
+    // false, with the system's reason shown, when it cannot be written.
+    bool CreateNewFile(sibling_iterator parent, const std::wstring& sTemplate);
+    bool CreateNewFolder(sibling_iterator parent);
+    // Asks for existing files (several at once) and adds them below the folder node.
+    void AddExistingFiles(const SProjectNode& folder);
+    // Asks for a folder in the project folder and brings what was removed of it back.
+    void AddExistingFolder();
+    // Takes the node and its subtree out of the tree, children first; with bRemember the paths
+    // are kept among the removed ones.
+    void RemoveItem(sibling_iterator position, bool bRemember);
+    // Renames the node's file or folder to sNewName (a name, not a path).
+    void RenameItem(sibling_iterator position, const std::wstring& sNewName);
+    // The folder node that holds the file's folder, made where it is missing; end() when the
+    // file lies outside the project folder.
+    sibling_iterator EnsureFolderPath(const std::wstring& sFilePath);
+    // Copies the source node (without its expanded flag) and its subtree under parent.
+    sibling_iterator CopySubtree(sibling_iterator parent, sibling_iterator source);
+    // The first "<folder>/<prefix><n><suffix>" (n = 0, 1, ...) that does not exist on disk.
+    std::wstring MakeUniqueName(sibling_iterator parent, const std::wstring& sPrefix, const std::wstring& sSuffix);
+    // The deepest node below the root whose path is the path or one of its folders (whole
+    // components); an invalid position when there is none.
+    sibling_iterator DeepestFolderOf(const std::wstring& sPath) const;
+    // Deletes the path from the disk, a folder with everything in it; symbolic links are removed
+    // as links, never followed. Returns the paths that could not be deleted.
+    static std::vector<std::wstring> DeleteFromDisk(const std::wstring& sPath);
+    // Whether a label typed for a rename is a plain name: not empty, no "/", not "." or "..".
+    static bool IsPlainName(const std::wstring& sName);
 
 private:
     struct SScanEntry;

@@ -1,6 +1,6 @@
 #include "FIO.h"
 
-#include "FolderDialog.h"
+#include "Lib/dialogs/FolderDialog.h"
 
 #include "Win/Gui/App.h"
 #include "Win/Gui/FileDialog.h"

@@ -3,7 +3,8 @@
 standard library:
 bitmap 2001, the seven project command images (create, open, properties, reload, upload,
 download, collapse all; 16x16 side by side, RGB(192, 192, 192) transparent), icon 2005, the
-project icon, and bitmap 2014, the 225x89 picture of the built-in project type.
+project icon, bitmap 2014, the 225x89 picture of the built-in project type, and bitmap 2016, the
+five images of the project tree's menus (save, open, remove, rename, new folder).
 
     tools/data/draw_projectory_icons.py Projectory/res/Projectory
 """
@@ -15,6 +16,7 @@ import draw_icons  # noqa: E402
 
 COMMANDS = [('folder', '+'), ('folder', None), ('square', 'P'), ('circle', 'R'), ('diamond', 'U'),
             ('diamond', 'D'), ('square', '-')]
+TREE_MENU = [('square', 'S'), ('folder', 'O'), ('circle', 'X'), ('square', 'I'), ('folder', '+')]
 
 
 def type_picture():
@@ -45,6 +47,9 @@ def main():
         out.write(draw_icons.png(width, raw))
     width, raw = draw_icons.strip([('folder', 'P')])
     with open(f"{folder}/icon/2005.png", "wb") as out:
+        out.write(draw_icons.png(width, raw))
+    width, raw = draw_icons.strip(TREE_MENU)
+    with open(f"{folder}/bitmap/2016.png", "wb") as out:
         out.write(draw_icons.png(width, raw))
     with open(f"{folder}/bitmap/2014.png", "wb") as out:
         width, height, raw = type_picture()

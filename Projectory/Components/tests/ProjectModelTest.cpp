@@ -108,7 +108,7 @@ TEST_F(ProjectModel, AddedFileComesAndGoesWithReloads)
     auto added = Model().sigItemAdded.connect([&](IProjectory::sibling_iterator it) { aAdded.push_back(it->path); });
     auto removed =
         Model().sigItemRemoved.connect([&](IProjectory::sibling_iterator it) { aRemoved.push_back(it->path); });
-    Model().AddFile(sText);
+    Model().AddedSet().insert(sText);
     Model().ReloadProject();
     EXPECT_EQ(Children(Root()), (std::vector<std::wstring>{L"add/notes.txt", L"add/a.php"}));
     EXPECT_EQ(aAdded, std::vector<std::wstring>{sText});

@@ -2,7 +2,7 @@
 // ("selected entry, else the folder shown; must exist; absolute") and the
 // joining of several chosen files.
 #include "Quillmere/Browse/FIO.h"
-#include "Quillmere/Browse/FolderDialog.h"
+#include "Lib/dialogs/FolderDialog.h"
 
 #include "Win/File.h"
 #include "Win/Gui/QtConvert.h"

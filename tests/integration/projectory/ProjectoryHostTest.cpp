@@ -166,7 +166,7 @@ TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
     QM::SDK::IMainFrame* pFrame = Host().Get().GetMainFrame();
     const VS project = Entries(pFrame->GetDocumentMenu(), {L"&Project"});
     EXPECT_EQ(project, (VS{L">Recent Projects", L"&Open Project...", L"&Close Project", L"&Reload Project",
-                           L"&Properties"}));
+                           L"&Properties", L"Collapse All"}));
     const VS file = Entries(pFrame->GetDocumentMenu(), {L"&File"});
     ASSERT_GT(file.size(), 2u);
     EXPECT_EQ(file[2], L"&Open Project...");

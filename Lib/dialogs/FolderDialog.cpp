@@ -1,4 +1,4 @@
-#include "FolderDialog.h"
+#include "Lib/dialogs/FolderDialog.h"
 
 #include "Win/File.h"
 #include "Win/Gui/FileDialog.h"

@@ -1,0 +1,499 @@
+#include "Win/Gui/TreeCtrl.h"
+
+#include "Win/Gui/Image.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace Win
+{
+
+namespace
+{
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+
+QTreeWidgetItem* Q(HTREEITEM h)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(h);
+}
+HTREEITEM H(QTreeWidgetItem* p)
+{
+    return reinterpret_cast<HTREEITEM>(p);
+}
+
+} // namespace
+
+struct CTreeCtrl::SPrivate
+{
+    CTreeCtrl* pOwner = nullptr;
+    QTreeWidget* pTree = nullptr;
+    CImageList* pImages = nullptr;
+    std::map<int, QIcon> icons; // by image index, made once
+    bool bProgramExpand = false;
+    // The label edit under way: its item, the selection to start with, what was typed.
+    QTreeWidgetItem* pEditItem = nullptr;
+    int nSelStart = 0;
+    int nSelEnd = 0;
+    bool bCommitted = false;
+    std::wstring sTyped;
+    QPointer<QLineEdit> pEditor;
+
+    QIcon Icon(int nImage)
+    {
+        if (!pImages || nImage < 0 || nImage >= pImages->GetImageCount())
+            return QIcon();
+        auto it = icons.find(nImage);
+        if (it != icons.end())
+            return it->second;
+        HICON hIcon = pImages->ExtractIcon(nImage);
+        QIcon icon = GetQIcon(hIcon);
+        DestroyIcon(hIcon);
+        icons.emplace(nImage, icon);
+        return icon;
+    }
+
+    void ForgetEdit(QTreeWidgetItem* pItem)
+    {
+        if (pEditItem == pItem)
+            pEditItem = nullptr;
+    }
+
+    // Forgets every edit target inside the subtree about to go.
+    void Forget(QTreeWidgetItem* pTop)
+    {
+        std::vector<QTreeWidgetItem*> aStack{pTop};
+        while (!aStack.empty())
+        {
+            QTreeWidgetItem* p = aStack.back();
+            aStack.pop_back();
+            ForgetEdit(p);
+            for (int i = 0; i < p->childCount(); ++i)
+                aStack.push_back(p->child(i));
+        }
+    }
+};
+
+namespace
+{
+
+// The label editor: starts with the chosen selection and never writes the typed text into the
+// item; the owner hears of it once the editor has closed.
+class CLabelDelegate : public QStyledItemDelegate
+{
+public:
+    CLabelDelegate(CTreeCtrl::SPrivate* p, QObject* pParent) : QStyledItemDelegate(pParent), m_p(p) {}
+
+    QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* pEdit = new QLineEdit(pParent);
+        m_p->pEditor = pEdit;
+        return pEdit;
+    }
+    void setEditorData(QWidget* pEditor, const QModelIndex& index) const override
+    {
+        auto* pEdit = static_cast<QLineEdit*>(pEditor);
+        pEdit->setText(index.data(Qt::DisplayRole).toString());
+        if (m_p->nSelEnd > m_p->nSelStart)
+            pEdit->setSelection(m_p->nSelStart, m_p->nSelEnd - m_p->nSelStart);
+        else
+            pEdit->selectAll();
+    }
+    void setModelData(QWidget* pEditor, QAbstractItemModel*, const QModelIndex&) const override
+    {
+        m_p->bCommitted = true;
+        m_p->sTyped = FromQString(static_cast<QLineEdit*>(pEditor)->text());
+    }
+
+private:
+    CTreeCtrl::SPrivate* m_p;
+};
+
+// Mouse input on the rows reaches the window as its own messages, as it would on Windows; the
+// control's own handling follows.
+class CViewportFilter : public QObject
+{
+public:
+    CViewportFilter(CTreeCtrl* pOwner, QTreeWidget* pTree) : QObject(pTree), m_pOwner(pOwner), m_pTree(pTree) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        UINT message = 0;
+        switch (e->type())
+        {
+        case QEvent::MouseButtonPress:
+            message = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            break;
+        case QEvent::MouseButtonDblClick:
+            message = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+            break;
+        default:
+            return false;
+        }
+        const QPoint pt = m_pTree->viewport()->mapTo(m_pTree, static_cast<QMouseEvent*>(e)->position().toPoint());
+        QPointer<QTreeWidget> guard(m_pTree);
+        m_pOwner->SendMessage(message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(pt.x(), pt.y()));
+        return !guard;
+    }
+
+private:
+    CTreeCtrl* m_pOwner;
+    QTreeWidget* m_pTree;
+};
+
+} // namespace
+
+CTreeCtrl::CTreeCtrl() : m_p(std::make_unique<SPrivate>())
+{
+    m_p->pOwner = this;
+}
+
+CTreeCtrl::~CTreeCtrl()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+bool CTreeCtrl::CreateTree(CWnd* pParent, UINT nID, const RECT& rc, DWORD dwStyle)
+{
+    const bool bMade = Create(pParent, nID, rc, dwStyle);
+    if (bMade && m_p->pTree)
+    {
+        m_p->pTree->setRootIsDecorated((dwStyle & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
+        m_p->pTree->setEditTriggers((dwStyle & TVS_EDITLABELS) ? QAbstractItemView::EditKeyPressed
+                                                               : QAbstractItemView::NoEditTriggers);
+    }
+    return bMade;
+}
+
+QWidget* CTreeCtrl::CreateWidget(QWidget* pParent)
+{
+    auto* pTree = new QTreeWidget(pParent);
+    pTree->setColumnCount(1);
+    pTree->setHeaderHidden(true);
+    pTree->setUniformRowHeights(true);
+    pTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    pTree->setExpandsOnDoubleClick(true);
+    pTree->setItemDelegate(new CLabelDelegate(m_p.get(), pTree));
+    pTree->viewport()->installEventFilter(new CViewportFilter(this, pTree));
+    SPrivate* p = m_p.get();
+    QObject::connect(pTree, &QTreeWidget::itemExpanded, pTree,
+                     [this, p](QTreeWidgetItem* pItem) { OnItemExpanded(H(pItem), true, !p->bProgramExpand); });
+    QObject::connect(pTree, &QTreeWidget::itemCollapsed, pTree,
+                     [this, p](QTreeWidgetItem* pItem) { OnItemExpanded(H(pItem), false, !p->bProgramExpand); });
+    QObject::connect(pTree->itemDelegate(), &QAbstractItemDelegate::closeEditor, pTree,
+                     [this, p](QWidget*, QAbstractItemDelegate::EndEditHint)
+                     {
+                         QTreeWidgetItem* pItem = p->pEditItem;
+                         const bool bKept = p->bCommitted;
+                         std::wstring sText = p->sTyped;
+                         p->pEditItem = nullptr;
+                         p->bCommitted = false;
+                         if (!pItem)
+                             return;
+                         // The owner may change the tree in answer (a rename deletes the item):
+                         // it hears of the end once the view has finished with the editor.
+                         QPointer<QTreeWidget> guard(p->pTree);
+                         QTimer::singleShot(0, p->pTree,
+                                            [this, p, pItem, bKept, sText]
+                                            {
+                                                // The item may have gone meanwhile.
+                                                bool bAlive = false;
+                                                QTreeWidgetItemIterator it(p->pTree);
+                                                for (; *it && !bAlive; ++it)
+                                                    bAlive = *it == pItem;
+                                                if (bAlive)
+                                                    OnEndLabelEdit(H(pItem), bKept ? &sText : nullptr);
+                                            });
+                     });
+    QObject::connect(pTree, &QObject::destroyed, pTree, [p] { p->pTree = nullptr; });
+    m_p->pTree = pTree;
+    return pTree;
+}
+
+void CTreeCtrl::SetImageList(CImageList* pImages)
+{
+    m_p->pImages = pImages;
+    m_p->icons.clear();
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent)
+{
+    if (!m_p->pTree)
+        return nullptr;
+    auto* pItem = new QTreeWidgetItem(QStringList{ToQString(sText)});
+    pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
+    pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+    pItem->setData(0, kImageRole, nImage);
+    pItem->setIcon(0, m_p->Icon(nImage));
+    (void)nSelectedImage;
+    if (hParent)
+        Q(hParent)->addChild(pItem);
+    else
+        m_p->pTree->addTopLevelItem(pItem);
+    return H(pItem);
+}
+
+bool CTreeCtrl::DeleteItem(HTREEITEM hItem)
+{
+    if (!hItem || !m_p->pTree)
+        return false;
+    m_p->Forget(Q(hItem));
+    delete Q(hItem);
+    return true;
+}
+
+void CTreeCtrl::DeleteAllItems()
+{
+    if (!m_p->pTree)
+        return;
+    m_p->pEditItem = nullptr;
+    m_p->pTree->clear();
+}
+
+int CTreeCtrl::GetCount() const
+{
+    if (!m_p->pTree)
+        return 0;
+    int n = 0;
+    for (QTreeWidgetItemIterator it(m_p->pTree); *it; ++it)
+        ++n;
+    return n;
+}
+
+std::wstring CTreeCtrl::GetItemText(HTREEITEM hItem) const
+{
+    return hItem ? FromQString(Q(hItem)->text(0)) : std::wstring();
+}
+
+bool CTreeCtrl::SetItemText(HTREEITEM hItem, const std::wstring& sText)
+{
+    if (!hItem)
+        return false;
+    Q(hItem)->setText(0, ToQString(sText));
+    return true;
+}
+
+bool CTreeCtrl::SetItemData(HTREEITEM hItem, UINT_PTR nData)
+{
+    if (!hItem)
+        return false;
+    Q(hItem)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(nData));
+    return true;
+}
+
+UINT_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const
+{
+    return hItem ? UINT_PTR(Q(hItem)->data(0, kDataRole).toULongLong()) : 0;
+}
+
+int CTreeCtrl::GetItemImage(HTREEITEM hItem) const
+{
+    return hItem ? Q(hItem)->data(0, kImageRole).toInt() : -1;
+}
+
+bool CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int)
+{
+    if (!hItem)
+        return false;
+    Q(hItem)->setData(0, kImageRole, nImage);
+    Q(hItem)->setIcon(0, m_p->Icon(nImage));
+    return true;
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const
+{
+    return m_p->pTree && m_p->pTree->topLevelItemCount() ? H(m_p->pTree->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const
+{
+    return hItem ? H(Q(hItem)->parent()) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const
+{
+    if (!hItem)
+        return GetRootItem();
+    return Q(hItem)->childCount() ? H(Q(hItem)->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
+{
+    if (!hItem || !m_p->pTree)
+        return nullptr;
+    QTreeWidgetItem* pItem = Q(hItem);
+    QTreeWidgetItem* pParent = pItem->parent();
+    if (pParent)
+    {
+        const int n = pParent->indexOfChild(pItem);
+        return n + 1 < pParent->childCount() ? H(pParent->child(n + 1)) : nullptr;
+    }
+    const int n = m_p->pTree->indexOfTopLevelItem(pItem);
+    return n + 1 < m_p->pTree->topLevelItemCount() ? H(m_p->pTree->topLevelItem(n + 1)) : nullptr;
+}
+
+bool CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
+{
+    return hItem && Q(hItem)->childCount() > 0;
+}
+
+void CTreeCtrl::SortChildren(HTREEITEM hItem, const std::function<bool(UINT_PTR, UINT_PTR)>& fnLess)
+{
+    if (!m_p->pTree)
+        return;
+    QTreeWidgetItem* pParent = hItem ? Q(hItem) : m_p->pTree->invisibleRootItem();
+    if (pParent->childCount() < 2)
+        return;
+    // The view forgets the expanded state of items taken out of it: it is noted first and put
+    // back after.
+    std::vector<QTreeWidgetItem*> aWere;
+    std::vector<QTreeWidgetItem*> aStack;
+    for (int i = 0; i < pParent->childCount(); ++i)
+        aStack.push_back(pParent->child(i));
+    while (!aStack.empty())
+    {
+        QTreeWidgetItem* q = aStack.back();
+        aStack.pop_back();
+        if (q->isExpanded())
+            aWere.push_back(q);
+        for (int i = 0; i < q->childCount(); ++i)
+            aStack.push_back(q->child(i));
+    }
+    QList<QTreeWidgetItem*> aChildren = pParent->takeChildren();
+    std::stable_sort(aChildren.begin(), aChildren.end(),
+                     [&](QTreeWidgetItem* a, QTreeWidgetItem* b)
+                     { return fnLess(a->data(0, kDataRole).toULongLong(), b->data(0, kDataRole).toULongLong()); });
+    const bool bWas = m_p->bProgramExpand;
+    m_p->bProgramExpand = true;
+    pParent->addChildren(aChildren);
+    for (QTreeWidgetItem* q : aWere)
+        q->setExpanded(true);
+    m_p->bProgramExpand = bWas;
+}
+
+bool CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
+{
+    if (!hItem)
+        return false;
+    const bool bWas = m_p->bProgramExpand;
+    m_p->bProgramExpand = true;
+    Q(hItem)->setExpanded(nCode == TVE_EXPAND);
+    m_p->bProgramExpand = bWas;
+    return true;
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nMask) const
+{
+    if (!hItem)
+        return 0;
+    return (Q(hItem)->isExpanded() ? TVIS_EXPANDED : 0) & nMask;
+}
+
+HTREEITEM CTreeCtrl::HitTest(POINT pt) const
+{
+    if (!m_p->pTree)
+        return nullptr;
+    const QPoint inView = m_p->pTree->viewport()->mapFrom(m_p->pTree, ToQPoint(pt));
+    return H(m_p->pTree->itemAt(inView));
+}
+
+RECT CTreeCtrl::GetItemRect(HTREEITEM hItem) const
+{
+    if (!hItem || !m_p->pTree)
+        return RECT{};
+    QRect rc = m_p->pTree->visualItemRect(Q(hItem));
+    if (rc.isEmpty())
+        return RECT{};
+    rc.moveTopLeft(m_p->pTree->viewport()->mapTo(m_p->pTree, rc.topLeft()));
+    return ToRECT(rc);
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const
+{
+    return m_p->pTree ? H(m_p->pTree->currentItem()) : nullptr;
+}
+
+bool CTreeCtrl::SelectItem(HTREEITEM hItem)
+{
+    if (!m_p->pTree)
+        return false;
+    m_p->pTree->setCurrentItem(Q(hItem));
+    return true;
+}
+
+bool CTreeCtrl::EnsureVisible(HTREEITEM hItem)
+{
+    if (!hItem || !m_p->pTree)
+        return false;
+    const bool bWas = m_p->bProgramExpand;
+    m_p->bProgramExpand = true;
+    for (QTreeWidgetItem* p = Q(hItem)->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    m_p->bProgramExpand = bWas;
+    m_p->pTree->scrollToItem(Q(hItem));
+    return true;
+}
+
+bool CTreeCtrl::EditLabel(HTREEITEM hItem, int nSelStart, int nSelEnd)
+{
+    if (!hItem || !m_p->pTree)
+        return false;
+    m_p->pEditItem = Q(hItem);
+    m_p->nSelStart = nSelStart;
+    m_p->nSelEnd = nSelEnd;
+    m_p->bCommitted = false;
+    m_p->pTree->setCurrentItem(Q(hItem));
+    m_p->pTree->editItem(Q(hItem), 0);
+    // The view selects the whole label once the editor is open: the chosen part comes after.
+    if (m_p->pEditor && nSelEnd > nSelStart)
+        m_p->pEditor->setSelection(nSelStart, nSelEnd - nSelStart);
+    return m_p->pEditor != nullptr;
+}
+
+bool CTreeCtrl::IsEditingLabel() const
+{
+    return m_p->pEditItem && m_p->pEditor;
+}
+
+std::wstring CTreeCtrl::GetEditText() const
+{
+    return m_p->pEditor ? FromQString(m_p->pEditor->text()) : std::wstring();
+}
+
+void CTreeCtrl::GetEditSel(int& nStart, int& nEnd) const
+{
+    nStart = nEnd = 0;
+    if (!m_p->pEditor)
+        return;
+    nStart = m_p->pEditor->selectionStart();
+    nEnd = nStart < 0 ? 0 : nStart + int(m_p->pEditor->selectedText().size());
+    if (nStart < 0)
+        nStart = 0;
+}
+
+void CTreeCtrl::EndEditLabelNow(bool bCancel)
+{
+    QLineEdit* pEdit = m_p->pEditor;
+    if (!pEdit || !m_p->pTree)
+        return;
+    auto* pDelegate = m_p->pTree->itemDelegate();
+    if (!bCancel)
+        pDelegate->commitData(pEdit);
+    pDelegate->closeEditor(pEdit, bCancel ? QAbstractItemDelegate::RevertModelCache
+                                               : QAbstractItemDelegate::NoHint);
+}
+
+} // namespace Win
