@@ -175,17 +175,29 @@ public:
     virtual void AttachToPopup(IPopupWindow* pPopup) = 0;
 };
 
-// The choice among the places found for a CSS class (Ctrl+click on a class name); Release
-// frees it.
+// One place the user may choose: a path, a second text that travels with it, and three numbers,
+// of which the second is the 0-based line. The dialog shows the path and the line.
+struct SResolveItem
+{
+    std::wstring sPath;
+    std::wstring sSecond;
+    int nShell = 0;
+    int nLine = 0;
+    int nColumn = 0;
+};
+
+// The choice among several places (a CSS class found in several files by Ctrl+click); the
+// caller fills it, runs it, reads the choice and releases it.
 class IResolveDialog
 {
 public:
-    virtual void AddTarget(const std::wstring& sPath, const std::wstring& sSecond, int bShell, int nLine,
-                           int nColumn) = 0;
-    // Shows the dialog modally; 1 when the user chose a target.
-    virtual int DoModal() = 0;
-    virtual QM::SDK::CFileLink GetTarget() = 0;
     virtual void Release() = 0;
+    // Shows the dialog modally; 1 (OK) when the user chose a place.
+    virtual int DoModal() = 0;
+    // A copy of the chosen record; the first one when none was chosen.
+    virtual SResolveItem GetSelectedItem() = 0;
+    // Appends a copy of the record.
+    virtual void AddItem(const SResolveItem& item) = 0;
 
 protected:
     virtual ~IResolveDialog() = default;

@@ -66,7 +66,7 @@ public:
     IPaintBox* CreatePaintBox() override;
     IImage* CreateImage() override;
     IStaticLink* CreateStaticLink() override;
-    // None yet: a class found in several places is not offered for choice.
+    // The host's: the dialog needs its main window and translations.
     IResolveDialog* CreateResolveDialog() override { return nullptr; }
     // The host's.
     QM::Editor::IWnd* CreateWnd() override { return nullptr; }

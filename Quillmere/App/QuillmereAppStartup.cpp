@@ -18,6 +18,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ResourceManager.h"
+#include "Quillmere/Components/SplashWindow/SplashDlg.h"
 #include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Crash/CrashReport.h"
 #include "Quillmere/DocManager/DocManager.h"
@@ -243,6 +244,10 @@ bool CQuillmereApp::RunStartupSteps()
     Trace("step 10: portable save armed");
     m_pRegistryManager->ArmPortableSave();
     Trace("step 11: splash window");
+    // Above the other windows while the libraries, plug-ins and the main frame load; it goes
+    // when this routine returns, whichever way.
+    CSplashDlg splash;
+    splash.Show();
     Trace("step 12: component libraries");
     for (const std::wstring& sModule : ModuleOrder())
     {

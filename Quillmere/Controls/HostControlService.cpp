@@ -1,6 +1,8 @@
 #include "Quillmere/Controls/HostControlService.h"
 
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IApplication.h"
+#include "Quillmere/Controls/CSSResolveDlg.h"
 #include "Quillmere/Controls/WndImpl.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 
@@ -29,6 +31,14 @@ public:
 };
 
 } // namespace
+
+IResolveDialog* CHostControlService::CreateResolveDialog()
+{
+    auto* pMainWnd = m_pApp ? dynamic_cast<Win::CWnd*>(m_pApp->GetMainFrame()) : nullptr;
+    if (!pMainWnd)
+        return nullptr;
+    return new (std::nothrow) CCSSResolveDlg(pMainWnd);
+}
 
 QM::Editor::IWnd* CHostControlService::CreateWnd()
 {

@@ -15,6 +15,8 @@ public:
 
     QM::Editor::IWnd* CreateWnd() override;
     QM::SDK::ICodeColapsingManager* CreateCodeColapsingManager() override;
+    // Parented to the main window; null while there is none.
+    IResolveDialog* CreateResolveDialog() override;
 };
 
 } // namespace Controls

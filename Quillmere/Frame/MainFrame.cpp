@@ -13,6 +13,8 @@
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Components/ExtendedMenu/ExtendedMenuManager.h"
+#include "Quillmere/Components/SplashWindow/SplashDlg.h"
+#include "Quillmere/Controls/HyperLinkMessageBox.h"
 #include "Quillmere/DocBars/DocBarManager.h"
 #include "Quillmere/Preferences/PropertyPages.h"
 #include "Quillmere/DocBars/OutputBar.h"
@@ -373,9 +375,11 @@ bool CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         SendMessage(WM_CLOSE);
         return true;
     case kAppAboutCommand:
-        MessageBox(this, L"Quillmere\r\nAn IDE for PHP web development.", L"About Quillmere",
-                   MB_OK | MB_ICONINFORMATION);
+    {
+        CAboutDlg about;
+        about.Show();
         return true;
+    }
     default:
         return CMDIFrameWnd::OnCommand(wParam, lParam);
     }
@@ -545,10 +549,10 @@ QM::SDK::CQMPropertyList* CMainFrame::CreatePropertyList()
 {
     return new QM::SDK::CQMPropertyList;
 }
-int CMainFrame::MessageBoxWithLink(const std::wstring&, UINT, const std::wstring&)
+int CMainFrame::MessageBoxWithLink(const std::wstring& sText, UINT nType, const std::wstring& sCustomCaption)
 {
-    // Missing: the link message box.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    const CHyperLinkMessageBox box(sText, nType, sCustomCaption, this);
+    return box.GetResult();
 }
 QM::SDK::IToolTipManager* CMainFrame::GetToolTipManager()
 {

@@ -7,6 +7,7 @@
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/WndPrivate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -541,6 +542,26 @@ protected:
                                                       : WM_MBUTTONUP))
             QTextEdit::mouseReleaseEvent(e);
     }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (m_pOwner && !(e->buttons() & Qt::LeftButton))
+        {
+            // As over any window, the control is asked for its cursor before every move; the
+            // text's own cursor unless the window sets one.
+            g_pSetCursorTarget = viewport();
+            const bool bDefault =
+                m_pOwner->Forward(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pOwner->GetSafeHwnd())),
+                                  MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
+            g_pSetCursorTarget = nullptr;
+            if (!m_pOwner)
+                return;
+            if (bDefault && m_bCursorSet)
+                viewport()->setCursor(Qt::IBeamCursor);
+            m_bCursorSet = !bDefault;
+        }
+        if (Mouse(e, WM_MOUSEMOVE))
+            QTextEdit::mouseMoveEvent(e);
+    }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         if (Mouse(e, e->button() == Qt::LeftButton    ? WM_LBUTTONDBLCLK
@@ -568,6 +589,8 @@ private:
     }
 
     CRichEditCtrl* m_pOwner;
+    // A window's handler set the text area's cursor at the last move.
+    bool m_bCursorSet = false;
 };
 
 namespace
@@ -605,6 +628,9 @@ bool CRichEditCtrl::Forward(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     m_bDefault = true;
+    // The control's own cursor (the text's I-beam), where a window would get the class cursor.
+    if (message == WM_SETCURSOR)
+        return 0;
     return CWnd::DefWindowProc(message, wParam, lParam);
 }
 

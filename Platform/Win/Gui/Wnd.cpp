@@ -78,7 +78,9 @@ bool CWnd::Create(CWnd* pParent, UINT nID, const RECT& rect, DWORD dwStyle, cons
             flags |= Qt::WindowDoesNotAcceptFocus;
             pWidget->setAttribute(Qt::WA_ShowWithoutActivating);
         }
-        if (pWidget->windowType() == Qt::Dialog)
+        // A tool window (WS_EX_TOOLWINDOW: a splash, a palette) stays one when it is a dialog
+        // too: the desktop gives it no taskbar entry.
+        if (pWidget->windowType() == Qt::Dialog && !(dwExStyle & WS_EX_TOOLWINDOW))
             flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
         // The owner keeps a pop-up above itself; the toolkit expresses that as a parent.
         if (pParent && pParent->GetWidget())

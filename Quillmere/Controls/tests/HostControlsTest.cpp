@@ -107,7 +107,13 @@ TEST(HostControlServiceTest, EverySlotGivesANewObjectOfItsInterfaceOrNullWhileTh
              return p && dynamic_cast<Controls::CStaticLink*>(p) && (p->Release(), true);
          },
          true},
-        {"CreateResolveDialog", [&] { return s.CreateResolveDialog() != nullptr; }, false},
+        {"CreateResolveDialog",
+         [&]
+         {
+             auto* p = s.CreateResolveDialog();
+             return p && p->GetSelectedItem().sPath.empty() && (p->Release(), true);
+         },
+         true},
         {"CreateWnd",
          [&]
          {

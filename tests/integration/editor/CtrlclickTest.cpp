@@ -12,18 +12,23 @@
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Lib/testing/NullWebBrowserComponent.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IPathNavigator.h"
 #include "Lib/testing/TempFolder.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Dialog.h"
 #include "Win/Gui/Messages.h"
+#include "Win/Gui/Responder.h"
 #include "Win/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,13 +339,33 @@ TEST(CtrlClick, CssClassesFoundByTheFinder)
     EXPECT_EQ(pFinder->m_aAsked, (std::vector<std::wstring>{L"nav-item", L"twice", L"gone", L"none"}));
     EXPECT_FALSE(handler.Execute());
 
-    // Several places: the click waits for the button to come up, then offers the choice
-    // (this host has no control service, so there is nothing to show) and forgets it.
+    // Several places: the click waits for the button to come up, then offers the choice in the
+    // host's "Resolve Ambiguity" dialog, one line per place; the chosen place opens.
+    Win::CScriptedResponder responder;
+    std::vector<std::wstring> aLines;
+    responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pList = request.pDialog ? request.pDialog->GetControl<Win::CListBox>(1044) : nullptr;
+            EXPECT_NE(pList, nullptr);
+            if (!pList)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            for (int i = 0; i < pList->GetCount(); ++i)
+                aLines.push_back(pList->GetText(i));
+            pList->SetCurSel(1);
+            request.pDialog->ClickButton(Win::IDOK);
+            return Win::SDialogAnswer{Win::IDOK, {}};
+        });
     ASSERT_TRUE(handler.CheckAt(view.DocAt(22, 0)));
     EXPECT_TRUE(handler.Execute());
     EXPECT_TRUE(handler.IsChoosing());
     view.wnd.sigLButtonReleased(0, 0, 0);
     EXPECT_FALSE(handler.IsChoosing());
+    EXPECT_EQ(aLines, (std::vector<std::wstring>{sA + L", 2", sB + L", 8"}));
+    QM::SDK::IDocument* pOpened = Host().GetPathNavigator()->GetLastDocument();
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_EQ(pOpened->GetPathName(), sB);
+    pOpened->Close();
 }
 
 // ---------------------------------------------------------------------------

@@ -352,11 +352,19 @@ void CClassCMHandler::OnButtonReleased()
     try
     {
         for (const QM::SDK::CFileLink& target : m_aTargets)
-            pDialog->AddTarget(target.m_sPath, target.m_sAnchor, target.m_bExternal, target.m_nLine,
-                               target.m_nColumn);
+            pDialog->AddItem({target.m_sPath, target.m_sAnchor, target.m_bExternal, target.m_nLine, target.m_nColumn});
         if (pDialog->DoModal() == 1)
             if (QM::SDK::IPathNavigator* pNavigator = pApp->GetPathNavigator())
-                pNavigator->Navigate(pDialog->GetTarget(), 1);
+            {
+                const Controls::SResolveItem item = pDialog->GetSelectedItem();
+                QM::SDK::CFileLink link;
+                link.m_sPath = item.sPath;
+                link.m_sAnchor = item.sSecond;
+                link.m_bExternal = item.nShell;
+                link.m_nLine = item.nLine;
+                link.m_nColumn = item.nColumn;
+                pNavigator->Navigate(link, 1);
+            }
     }
     catch (const std::exception&)
     {

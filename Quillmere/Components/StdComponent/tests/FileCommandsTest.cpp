@@ -98,7 +98,8 @@ TEST_F(FileCommandsTest, TheFileMenuHoldsTheFileCommandsInTheirOrderWithTheirHot
     m_responder.Push(Win::IDOK);
     pAbout->Execute(0);
     ASSERT_EQ(m_responder.GetRequests().size(), 1u);
-    EXPECT_EQ(m_responder.GetRequests()[0].sText.rfind(L"Quillmere", 0), 0u);
+    EXPECT_EQ(m_responder.GetRequests()[0].eKind, Win::EDialogKind::Dialog);
+    EXPECT_EQ(m_responder.GetRequests()[0].sCaption, L"Quillmere");
 }
 
 TEST_F(FileCommandsTest, SaveFollowsTheActiveDocumentAndSavesThroughTheMainWindow)
