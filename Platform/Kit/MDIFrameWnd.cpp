@@ -736,8 +736,8 @@ void CMDIFrameWnd::OnFocusInto(QWidget* pWidget)
 {
     if (m_p->nQuiet || m_p->bDestroying || !pWidget)
         return;
-    // The page the focus is in: the widget itself or one of its parents.
-    for (QWidget* pPage = pWidget; pPage; pPage = pPage->parentWidget())
+    // The page the focus is in: the widget itself or one of its parents in the same window.
+    for (QWidget* pPage = pWidget; pPage; pPage = pPage->isWindow() ? nullptr : pPage->parentWidget())
     {
         const auto it = m_p->byPage.find(pPage);
         if (it == m_p->byPage.end())
