@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # How the running Quillmere copes with a later start that hands it many files at once. For each
 # count given, a running instance is started offscreen in a folder of its own, a second start
-# hands it that many small PHP files, and the running instance is watched until a second passes
-# in which it uses under a fifth of a processor. Printed per count: the processor time the
-# running instance spent and the wall time until it was idle, with the machine's load, and the
-# second start's exit code (0: every file was taken).
+# hands it that many small PHP files, and the running instance is watched until it says that
+# every handed-over file is open (the state file it writes for tests), then until a second passes
+# in which it uses under a fifth of a processor, then while it ends on SIGTERM. Printed per count:
+# the processor and wall time until every file was open and until it was idle, how many of the
+# files it names as open, the wall time it took to end, the machine's load, and the second
+# start's exit code (0: every file was taken). On a busy machine compare processor times.
 #
 #   bench/handover.sh [COUNT...]       (default 1000 5000)
 #
@@ -28,14 +30,19 @@ for count in "${counts[@]}"; do
     first=$!
     trap 'kill $first 2>/dev/null; wait $first 2>/dev/null; rm -rf "$work"' EXIT
     while [ ! -f "$work/ready" ]; do sleep 0.1; done
+    rm -f "$work/ready" # written again once the handed-over files are all open
     cpu() { awk '{print $14 + $15}' "/proc/$first/stat"; }
     cd "$work/files"
     start_cpu=$(cpu)
     start=$(date +%s.%N)
     rc=0
     "$program" $(ls f*.php) > "$work/second.log" 2>&1 || rc=$?
-    last=$(cpu)
-    idle_at=$(date +%s.%N)
+    for ((k = 0; k < 36000; ++k)); do [ -f "$work/ready" ] && break; sleep 0.1; done
+    open_cpu=$(cpu)
+    open_at=$(date +%s.%N)
+    opened=$(grep -c '^document: ' "$work/ready" 2>/dev/null || true)
+    last=$open_cpu
+    idle_at=$open_at
     while true; do
       sleep 1
       now=$(cpu)
@@ -44,8 +51,14 @@ for count in "${counts[@]}"; do
       idle_at=$(date +%s.%N)
     done
     ticks=$(getconf CLK_TCK)
-    printf '%6d files: cpu %6.1f s, busy %6.1f s, second start exit %d, load %s\n' "$count" \
-      "$(echo "($last - $start_cpu) / $ticks" | bc -l)" "$(echo "$idle_at - $start" | bc -l)" "$rc" \
-      "$(cut -d' ' -f1-3 /proc/loadavg)"
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
+    end_start=$(date +%s.%N)
+    kill -TERM $first
+    wait $first || true
+    end_at=$(date +%s.%N)
+    printf '%6d files: all open after cpu %6.1f s, wall %6.1f s (%s named open); idle after cpu %6.1f s, wall %6.1f s; ended in %5.1f s; second start exit %d, load %s\n' \
+      "$count" "$(echo "($open_cpu - $start_cpu) / $ticks" | bc -l)" "$(echo "$open_at - $start" | bc -l)" "${opened:-0}" \
+      "$(echo "($last - $start_cpu) / $ticks" | bc -l)" "$(echo "$idle_at - $start" | bc -l)" \
+      "$(echo "$end_at - $end_start" | bc -l)" "$rc" "$load"
   )
 done

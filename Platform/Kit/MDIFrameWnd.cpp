@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <unordered_map>
 
 using namespace Win;
 
@@ -43,10 +44,10 @@ QString TabText(const std::wstring& sTitle)
 
 // The strip of a tab group. The toolkit lays out every tab again for each tab added or brought
 // to the front, measuring every label anew: with thousands of documents, opening them cost the
-// square of their number. During a batch nothing is painted and every tab counts as one size
-// (the places the toolkit works out then are thrown away), the options that place the close
-// buttons skip measuring labels, and so each of those layouts costs little per tab; when the
-// batch ends the strip is laid out once, the usual way.
+// square of their number. During a batch the strip is out of sight, so that adding a tab only
+// marks its layout as due, and the one layout each tab's close button still asks for counts
+// every tab as one size and places the buttons without measuring anything (those places are
+// thrown away); when the batch ends the strip is shown and laid out once, the usual way.
 class CTabStrip : public QTabBar
 {
 public:
@@ -56,8 +57,15 @@ public:
             return;
         m_bBatch = bBatch;
         setUpdatesEnabled(!bBatch);
-        if (!bBatch)
-            setElideMode(elideMode()); // lays the tabs out again
+        if (bBatch)
+        {
+            m_bShownBeforeBatch = isVisibleTo(parentWidget());
+            hide();
+            return;
+        }
+        if (m_bShownBeforeBatch)
+            show();
+        setElideMode(elideMode()); // lays the tabs out again, and the group around the strip
     }
 
 protected:
@@ -76,8 +84,8 @@ protected:
             QTabBar::initStyleOption(pOption, nIndex);
             return;
         }
-        // What placing the tab's buttons needs; the label is not measured.
-        pOption->rect = tabRect(nIndex);
+        // What placing the tab's buttons needs; neither the label nor the tab's place matter.
+        pOption->rect = QRect(QPoint(0, 0), kBatchTabSize);
         pOption->shape = shape();
         pOption->direction = layoutDirection();
         const QWidget* pLeft = tabButton(nIndex, LeftSide);
@@ -90,14 +98,20 @@ protected:
 private:
     static constexpr QSize kBatchTabSize{120, 24};
     bool m_bBatch = false;
+    bool m_bShownBeforeBatch = true;
 };
 
-// A tab group whose strip is a CTabStrip.
+// A tab group whose strip is a CTabStrip. During a batch its pages are not painted either: a
+// page painted at once (an activated view asks for that) walked every other page of the group.
 class CTabGroup : public QTabWidget
 {
 public:
     CTabGroup() { setTabBar(new CTabStrip); }
-    void SetBatch(bool bBatch) { static_cast<CTabStrip*>(tabBar())->SetBatch(bBatch); }
+    void SetBatch(bool bBatch)
+    {
+        setUpdatesEnabled(!bBatch);
+        static_cast<CTabStrip*>(tabBar())->SetBatch(bBatch);
+    }
 };
 
 } // namespace
@@ -175,6 +189,9 @@ struct CMDIFrameWnd::SPrivate
     QPointer<QSplitter> pSplitter;
     std::vector<QTabWidget*> groups;
     std::vector<CMDIChildWnd*> children; // every child, hidden ones too, in creation order
+    // The same children by their pages: with thousands of documents, finding the child of a tab
+    // or of the focus among all of them on every activation cost the square of their number.
+    std::unordered_map<const QWidget*, CMDIChildWnd*> byPage;
     CMDIChildWnd* pActive = nullptr;
     int nActiveGroup = 0;
     int nQuiet = 0; // while the frame rearranges tabs itself, the strips' own signals are ignored
@@ -190,7 +207,32 @@ struct CMDIFrameWnd::SPrivate
     }
     bool Owns(const CMDIChildWnd* pChild) const
     {
-        return pChild && std::find(children.begin(), children.end(), pChild) != children.end();
+        if (!pChild)
+            return false;
+        const auto it = byPage.find(pChild->GetWidget());
+        if (it != byPage.end() && it->second == pChild)
+            return true;
+        return std::find(children.begin(), children.end(), pChild) != children.end();
+    }
+    // The child whose page this is, if any.
+    CMDIChildWnd* ChildOfPage(const QWidget* pPage) const
+    {
+        const auto it = byPage.find(pPage);
+        if (it != byPage.end() && it->second->GetWidget() == pPage)
+            return it->second;
+        for (CMDIChildWnd* pChild : children)
+            if (pChild->GetWidget() == pPage)
+                return pChild;
+        return nullptr;
+    }
+    void Forget(CMDIChildWnd* pChild)
+    {
+        std::erase(children, pChild);
+        const auto it = byPage.find(pChild->GetWidget());
+        if (it != byPage.end() && it->second == pChild)
+            byPage.erase(it);
+        else
+            std::erase_if(byPage, [pChild](const auto& entry) { return entry.second == pChild; });
     }
 };
 
@@ -218,6 +260,7 @@ CMDIFrameWnd::~CMDIFrameWnd()
     for (CMDIChildWnd* pChild : m_p->children)
         pChild->m_pFrame = nullptr;
     m_p->children.clear();
+    m_p->byPage.clear();
     m_p->pActive = nullptr;
     m_p->pHub.reset(); // drops every connection and filter before the widget goes
 }
@@ -393,12 +436,7 @@ CMDIChildWnd* CMDIFrameWnd::ChildAt(const QTabWidget* pGroup, int nIndex) const
     if (!pGroup || nIndex < 0 || m_p->IndexOf(pGroup) < 0)
         return nullptr;
     const QWidget* pPage = pGroup->widget(nIndex);
-    if (!pPage)
-        return nullptr;
-    for (CMDIChildWnd* pChild : m_p->children)
-        if (pChild->GetWidget() == pPage)
-            return pChild;
-    return nullptr;
+    return pPage ? m_p->ChildOfPage(pPage) : nullptr;
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
@@ -459,6 +497,7 @@ void CMDIFrameWnd::AttachChild(CMDIChildWnd* pChild, bool bShow)
     if (m_p->Owns(pChild) || !pChild->GetWidget() || m_p->groups.empty())
         return;
     m_p->children.push_back(pChild);
+    m_p->byPage[pChild->GetWidget()] = pChild;
     pChild->m_bHidden = !bShow;
     if (!bShow)
     {
@@ -475,9 +514,10 @@ void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
     if (nGroup < 0)
         return;
     QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    const int nIndex = pGroup->indexOf(pChild->GetWidget());
     {
         SQuiet quiet(m_p->nQuiet);
-        pGroup->removeTab(pGroup->indexOf(pChild->GetWidget()));
+        pGroup->removeTab(nIndex);
         // Parked on the frame, out of sight, until it is shown again or destroyed.
         pChild->GetWidget()->hide();
         pChild->GetWidget()->setParent(m_p->pMain.data());
@@ -491,8 +531,10 @@ void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
     // The next active child: the front tab of the same group, else of the group to its left.
     RemoveEmptyGroups();
     CMDIChildWnd* pNext = nullptr;
+    // In a batch the strip's front tab is not the active child's: the one that takes its place
+    // is, as the strip would have chosen (the tab to its right, else the one to its left).
     if (m_p->IndexOf(pGroup) >= 0)
-        pNext = ChildAt(pGroup, pGroup->currentIndex());
+        pNext = ChildAt(pGroup, m_p->nBatch > 0 ? std::min(nIndex, pGroup->count() - 1) : pGroup->currentIndex());
     else
         pNext = ActiveOfGroup(std::max(nGroup - 1, 0));
     if (bNotify)
@@ -510,12 +552,12 @@ void CMDIFrameWnd::DetachChild(CMDIChildWnd* pChild, bool bNotify)
         // The whole frame is going: no tabs to tidy, no one to activate.
         if (m_p->pActive == pChild)
             m_p->pActive = nullptr;
-        std::erase(m_p->children, pChild);
+        m_p->Forget(pChild);
         return;
     }
     if (!pChild->m_bHidden)
         TakeTab(pChild, bNotify);
-    std::erase(m_p->children, pChild);
+    m_p->Forget(pChild);
 }
 
 bool CMDIFrameWnd::ActivateChild(CMDIChildWnd* pChild)
@@ -694,15 +736,18 @@ void CMDIFrameWnd::OnFocusInto(QWidget* pWidget)
 {
     if (m_p->nQuiet || m_p->bDestroying || !pWidget)
         return;
-    for (CMDIChildWnd* pChild : m_p->children)
+    // The page the focus is in: the widget itself or one of its parents in the same window.
+    for (QWidget* pPage = pWidget; pPage; pPage = pPage->isWindow() ? nullptr : pPage->parentWidget())
     {
-        QWidget* pPage = pChild->GetWidget();
-        if (!pChild->m_bHidden && pPage && (pPage == pWidget || pPage->isAncestorOf(pWidget)))
-        {
-            if (pChild != m_p->pActive)
-                ActivateChild(pChild);
-            return;
-        }
+        const auto it = m_p->byPage.find(pPage);
+        if (it == m_p->byPage.end())
+            continue;
+        CMDIChildWnd* pChild = it->second;
+        if (pChild->m_bHidden || pChild->GetWidget() != pPage)
+            continue;
+        if (pChild != m_p->pActive)
+            ActivateChild(pChild);
+        return;
     }
 }
 

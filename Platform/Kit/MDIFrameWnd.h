@@ -146,4 +146,25 @@ private:
     Win::HMENU m_hFrameMenu = nullptr;
 };
 
+// A tab batch of the frame for as long as it lives; no frame, no batch.
+class CTabBatch
+{
+public:
+    explicit CTabBatch(CMDIFrameWnd* pFrame) : m_pFrame(pFrame)
+    {
+        if (m_pFrame)
+            m_pFrame->BeginTabBatch();
+    }
+    ~CTabBatch()
+    {
+        if (m_pFrame)
+            m_pFrame->EndTabBatch();
+    }
+    CTabBatch(const CTabBatch&) = delete;
+    CTabBatch& operator=(const CTabBatch&) = delete;
+
+private:
+    CMDIFrameWnd* m_pFrame;
+};
+
 } // namespace Kit

@@ -269,6 +269,8 @@ QM::SDK::IDocTemplate* CQuillmereApp::GetNextDocTemplate(Win::POSITION& pos)
 
 void CQuillmereApp::CloseAllDocuments()
 {
+    // The tab strips are laid out once when the windows have gone, not once per window.
+    Kit::CTabBatch batch(m_pMainFrame && m_pMainFrame->IsWindow() ? m_pMainFrame.get() : nullptr);
     for (const auto& pTemplate : m_aDocTemplates)
         if (auto* pDocTemplate = dynamic_cast<QM::SDK::IDocTemplate*>(pTemplate.get()))
         {

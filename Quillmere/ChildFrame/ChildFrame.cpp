@@ -16,7 +16,22 @@
 #include "Quillmere/Toolbars/Toolbar.h"
 #include "Win/Gui/DocView.h"
 
+#include <unordered_set>
+#include <vector>
+
 using namespace Win;
+
+namespace
+{
+// The frames of this process whose hidden flag is set (one user-interface thread). Never
+// freed: frames may go after the process's statics.
+std::unordered_set<CChildFrame*>& FlaggedHidden()
+{
+    static auto* pFrames = new std::unordered_set<CChildFrame*>;
+    return *pFrames;
+}
+} // namespace
+
 using QM::Base::CNotImplementedYetError;
 
 // The client area: the frame's toolbars along its top and the view below them.
@@ -45,6 +60,7 @@ CChildFrame::~CChildFrame()
 {
     if (IsWindow())
         DestroyWindow();
+    FlaggedHidden().erase(this);
 }
 
 bool CChildFrame::CreateFrame(Kit::CMDIFrameWnd* pFrame, QM::SDK::CCreateContext* pContext,
@@ -53,7 +69,7 @@ bool CChildFrame::CreateFrame(Kit::CMDIFrameWnd* pFrame, QM::SDK::CCreateContext
     m_pContext = pContext;
     // No system menu: the tab's close button and the frame's commands do its work.
     const DWORD dwStyle = (WS_CHILD | (bVisible ? WS_VISIBLE : 0)) & ~WS_SYSMENU;
-    m_bVisible = bVisible;
+    SetVisibleFlag(bVisible);
     // The context lives only for the creation; what the frame needs of it later is kept.
     struct SForget
     {
@@ -142,7 +158,7 @@ void CChildFrame::RecalcLayout()
 
 void CChildFrame::SetHidden(bool bHide, bool bRefreshTabs)
 {
-    m_bVisible = !bHide;
+    SetVisibleFlag(!bHide);
     Kit::CMDIChildWnd::SetHidden(bHide);
     if (auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(GetActiveDocument()))
         pDoc->SetHiddenClosed(bHide);
@@ -321,18 +337,29 @@ void CChildFrame::OnClose()
     Kit::CMDIChildWnd::OnClose();
 }
 
+void CChildFrame::SetVisibleFlag(bool bVisible)
+{
+    m_bVisible = bVisible;
+    if (bVisible)
+        FlaggedHidden().erase(this);
+    else
+        FlaggedHidden().insert(this);
+}
+
 void CChildFrame::HideHiddenFramesAgain()
 {
-    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
-    if (!pManager)
-        return;
-    for (const std::wstring& sPath : pManager->GetDocumentPaths())
+    // A copy: hiding a frame may close or open others.
+    const std::vector<CChildFrame*> aFlagged(FlaggedHidden().begin(), FlaggedHidden().end());
+    for (CChildFrame* pFrame : aFlagged)
     {
+        if (!FlaggedHidden().count(pFrame) || pFrame->m_pApp != m_pApp || pFrame->m_bDestroying)
+            continue;
         try
         {
-            auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(pManager->FindDocument(sPath));
-            auto* pFrame = pDoc ? dynamic_cast<CChildFrame*>(pDoc->GetHostFrame()) : nullptr;
-            if (pFrame && !pFrame->m_bVisible && !pFrame->IsHidden())
+            // Only the frame its document names as its own, as the document's own record says.
+            auto* pDoc = dynamic_cast<QM::SDK::IHostDocument*>(pFrame->GetActiveDocument());
+            if (pDoc && pDoc->GetHostFrame() == static_cast<QM::SDK::IHostChildFrame*>(pFrame) &&
+                !pFrame->IsHidden())
                 pFrame->SetHidden(true, false);
         }
         catch (const std::exception&)

@@ -43,7 +43,7 @@ public:
     void SetHidden(bool bHide, bool bRefreshTabs) override;
     bool IsVisibleFlag() const { return m_bVisible; }
     // Stores the hidden flag alone (the window is left as it is).
-    void SetHiddenFlag(bool bHidden) { m_bVisible = !bHidden; }
+    void SetHiddenFlag(bool bHidden) { SetVisibleFlag(!bHidden); }
     // Set by the document while it closes the frame: activation changes are not reported.
     void SetActivationIgnored(bool bIgnore) { m_bActivationIgnored = bIgnore; }
 
@@ -91,6 +91,9 @@ private:
     // Closing a window can bring another one up; frames whose documents are hidden must stay
     // hidden.
     void HideHiddenFramesAgain();
+    // Every change of m_bVisible goes through here, so that the frames whose documents are
+    // hidden are known without asking every open document.
+    void SetVisibleFlag(bool bVisible);
     Win::CWnd* MakeView(QM::SDK::CCreateContext* pContext);
 
     QM::SDK::IApplication* m_pApp;

@@ -13,11 +13,13 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IReopenManager.h"
 #include "Interface/SDK/IView.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Lib/textfile/TextFile.h"
 #include "Logger/Logger.h"
 #include "Quillmere/DocManager/HostDocument.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/DocView.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 
@@ -26,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace QM::SDK
 {
@@ -128,10 +132,26 @@ void CCloseDocumentsSession::AddDocument(IDocument* pDocument)
 
 int CCloseDocumentsSession::AddAll()
 {
-    const std::vector<std::wstring> aPaths = m_pManager->GetDocumentPaths();
-    for (const std::wstring& sPath : aPaths)
-        AddPath(sPath);
-    return int(aPaths.size());
+    // Each path stands for the first document of that path, as a look-up by path finds it; the
+    // documents are indexed once here, since looking each one up among all cost the square of
+    // their number.
+    const std::vector<IDocument*> aOpen = m_pManager->GetDocuments();
+    std::unordered_map<std::wstring, IDocument*> firstOfPath;
+    std::vector<std::wstring> aKeys;
+    aKeys.reserve(aOpen.size());
+    for (IDocument* pDocument : aOpen)
+    {
+        aKeys.push_back(Win::Path::Normalize(pDocument->GetPathName()));
+        firstOfPath.emplace(aKeys.back(), pDocument);
+    }
+    std::unordered_set<IDocument*> added(m_aDocuments.begin(), m_aDocuments.end());
+    for (const std::wstring& sKey : aKeys)
+    {
+        IDocument* pDocument = firstOfPath[sKey];
+        if (added.insert(pDocument).second)
+            m_aDocuments.push_back(pDocument);
+    }
+    return int(aKeys.size());
 }
 
 bool CCloseDocumentsSession::Close()
@@ -172,6 +192,8 @@ bool CCloseDocumentsSession::Close()
     for (const SAnswer& answer : aAnswers)
         if (answer.nAnswer == Win::IDNO && QM::Base::IsAlive(answer.pDocument))
             answer.pHost->ApplySaveAnswer(Win::IDNO);
+    // The tab strips are laid out once when the windows have gone, not once per window.
+    Kit::CTabBatch batch(m_pManager->TabFrame());
     for (IDocument* pDocument : m_aDocuments)
         if (QM::Base::IsAlive(pDocument) && !pDocument->IsHiddenClosed() && !pDocument->Close())
             return false;
@@ -230,6 +252,38 @@ std::wstring CQMDocManager::NormalizePath(const std::wstring& sPath)
 bool CQMDocManager::IsBeingOpened(const std::wstring& sPath) const
 {
     return std::find(m_aBeingOpened.begin(), m_aBeingOpened.end(), sPath) != m_aBeingOpened.end();
+}
+
+bool CQMDocManager::IsOpen(IDocument* pDocument)
+{
+    // As GetOpenDocumentCount: the class library's list is searched as it stands.
+    auto* pLibraryDocument = dynamic_cast<Win::CDocument*>(pDocument);
+    for (IDocTemplate* pTemplate : GetTemplates())
+    {
+        if (const auto* pLibrary = dynamic_cast<const Win::CDocTemplate*>(pTemplate))
+        {
+            const std::vector<Win::CDocument*>& aDocuments = pLibrary->GetDocuments();
+            if (pLibraryDocument && std::find(aDocuments.begin(), aDocuments.end(), pLibraryDocument) != aDocuments.end())
+                return true;
+            continue;
+        }
+        for (Win::POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            if (pTemplate->GetNextDoc(pos) == pDocument)
+                return true;
+    }
+    return false;
+}
+
+Kit::CMDIFrameWnd* CQMDocManager::TabFrame()
+{
+    try
+    {
+        return dynamic_cast<Kit::CMDIFrameWnd*>(m_pApp->GetMainFrame());
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr; // no main frame: no tabs
+    }
 }
 
 void CQMDocManager::RebuildMainMenu()
@@ -512,7 +566,21 @@ IFileType* CQMDocManager::AttachFileType(IDocument* pDocument)
 
 int CQMDocManager::GetOpenDocumentCount()
 {
-    return int(GetDocuments().size());
+    // Asked on every activation and idle turn: a template of the class library is asked for
+    // its list as it stands, without the look-up of each document's interface.
+    std::size_t nCount = 0;
+    for (IDocTemplate* pTemplate : GetTemplates())
+    {
+        if (const auto* pLibrary = dynamic_cast<const Win::CDocTemplate*>(pTemplate))
+        {
+            nCount += pLibrary->GetDocuments().size();
+            continue;
+        }
+        for (Win::POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            if (pTemplate->GetNextDoc(pos))
+                ++nCount;
+    }
+    return int(nCount);
 }
 
 std::vector<std::wstring> CQMDocManager::GetDocumentPaths()
@@ -541,8 +609,7 @@ IDocument* CQMDocManager::GetActiveDocument()
     if (!QM::Base::IsAlive(pView))
         ThrowNoSuchDocument(kCurrent, __LINE__);
     IDocument* pDocument = pView->GetDocument();
-    const std::vector<IDocument*> aDocuments = GetDocuments();
-    if (!pDocument || std::find(aDocuments.begin(), aDocuments.end(), pDocument) == aDocuments.end())
+    if (!pDocument || !IsOpen(pDocument))
         ThrowNoSuchDocument(kCurrent, __LINE__);
     return pDocument;
 }

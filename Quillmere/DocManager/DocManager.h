@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+namespace Kit
+{
+class CMDIFrameWnd;
+}
+
 namespace QM::SDK
 {
 
@@ -110,6 +115,11 @@ public:
     static constexpr const wchar_t* kNoDocumentsCaption = L"Documents not available yet";
 
     static constexpr unsigned long long kMaxQuietSize = 2000000;
+
+    // The main frame whose tab strips hold the documents' windows; null without one.
+    Kit::CMDIFrameWnd* TabFrame();
+    // Whether the document is one of those open.
+    bool IsOpen(IDocument* pDocument);
 
 private:
     enum class EOpenMode

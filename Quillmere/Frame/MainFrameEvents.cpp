@@ -108,12 +108,7 @@ int CMainFrame::OpenHandedFiles(const SHandedFiles& files)
     QM::Encoding::IEnc* pCodePageEncoding =
         QM::Encoding::EncodingOfCodePage(m_pApp ? m_pApp->GetEncoding() : nullptr, files.nCodePage);
     // The tab strips are laid out once for all the files, not once per file.
-    BeginTabBatch();
-    struct SBatchEnd
-    {
-        CMainFrame* pFrame;
-        ~SBatchEnd() { pFrame->EndTabBatch(); }
-    } batchEnd{this};
+    Kit::CTabBatch batch(this);
     for (const std::wstring& sPath : files.aFiles)
     {
         // The list ends at its first empty path, as the block it stands for did.

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -185,18 +186,66 @@ private:
     QM::SDK::IStatusBarLayer* m_pLayer = nullptr;
 };
 
+// Hands each new view of an application to its own document. One connection per application: a
+// connection per document had every new view call every open document, and opening thousands of
+// files at once cost the square of their number.
+class CViewCreatedHub
+{
+public:
+    static void Add(QM::SDK::IApplication* pApp, CQuillmereDoc* pDocument)
+    {
+        std::unique_ptr<CViewCreatedHub>& pHub = Hubs()[pApp];
+        // A hub whose application has gone (another one may have come at its address) starts anew.
+        if (pHub && !pHub->m_connection.connected())
+            pHub.reset();
+        if (!pHub)
+        {
+            pHub = std::make_unique<CViewCreatedHub>();
+            CViewCreatedHub* pThis = pHub.get();
+            pHub->m_connection =
+                pApp->sigViewCreated.connect([pThis](QM::SDK::IView* pView) { pThis->Deliver(pView); });
+        }
+        pHub->m_documents[static_cast<QM::SDK::IDocument*>(pDocument)] = pDocument;
+    }
+    static void Remove(QM::SDK::IApplication* pApp, CQuillmereDoc* pDocument)
+    {
+        const auto it = Hubs().find(pApp);
+        if (it != Hubs().end() && it->second)
+            it->second->m_documents.erase(static_cast<QM::SDK::IDocument*>(pDocument));
+    }
+
+private:
+    void Deliver(QM::SDK::IView* pView)
+    {
+        if (!pView)
+            return;
+        const auto it = m_documents.find(pView->GetDocument());
+        if (it != m_documents.end())
+            it->second->OnViewCreated(pView);
+    }
+    // Never freed: documents may go after the process's statics.
+    static std::unordered_map<QM::SDK::IApplication*, std::unique_ptr<CViewCreatedHub>>& Hubs()
+    {
+        static auto* pHubs = new std::unordered_map<QM::SDK::IApplication*, std::unique_ptr<CViewCreatedHub>>;
+        return *pHubs;
+    }
+
+    boost::signals2::scoped_connection m_connection;
+    std::unordered_map<QM::SDK::IDocument*, CQuillmereDoc*> m_documents;
+};
+
 CQuillmereDoc::CQuillmereDoc(QM::SDK::IApplication* pApp) : m_pApp(pApp)
 {
     if (m_pApp)
-        m_viewCreated =
-            m_pApp->sigViewCreated.connect([this](QM::SDK::IView* pView) { OnViewCreated(pView); });
+        CViewCreatedHub::Add(m_pApp, this);
 }
 
 CQuillmereDoc::~CQuillmereDoc()
 {
     sigDestroying(this);
     m_pMarkNote.reset();
-    m_viewCreated.disconnect();
+    if (m_pApp)
+        CViewCreatedHub::Remove(m_pApp, this);
     m_modified.disconnect();
     if (m_pController)
         m_pController->Release();

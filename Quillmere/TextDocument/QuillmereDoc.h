@@ -161,6 +161,7 @@ private:
     bool StartEmpty(bool bAuxiliary);
     void OnModifiedChanged(bool bModified);
     void OnViewCreated(QM::SDK::IView* pView);
+    friend class CViewCreatedHub;
     void ReleaseHeldDocuments();
     // The frame of the first view, or null.
     CChildFrame* FirstViewFrame();
@@ -183,6 +184,5 @@ private:
     CChildFrame* m_pFrame = nullptr;
     std::vector<QM::SDK::IStandartDocument*> m_heldDocuments;
     std::vector<std::pair<int, int>> m_dirtyFlags{{0, 0}, {1, 0}};
-    boost::signals2::scoped_connection m_viewCreated;
     boost::signals2::scoped_connection m_modified;
 };

@@ -173,17 +173,13 @@ void CReopenManager::StopWatching(const std::wstring& sPath)
 
 void CReopenManager::Watch(QM::SDK::IDocument* pDocument)
 {
-    m_aConnections.emplace_back(
-        pDocument->sigDestroying.connect([this](QM::SDK::IDocument* p) { OnDocumentClosing(p); }));
-    m_aConnections.emplace_back(
-        pDocument->sigSaved.connect([this](QM::SDK::IDocument* p) { OnDocumentSaved(p); }));
-    m_aConnections.emplace_back(pDocument->sigPathChanged.connect(
-        [this](QM::SDK::IDocument* p, const std::wstring& sOld) { OnDocumentRenamed(p, sOld); }));
     // Connections to documents that are gone are dropped now and then.
-    m_aConnections.erase(std::remove_if(m_aConnections.begin(), m_aConnections.end(),
-                                        [](const boost::signals2::scoped_connection& c)
-                                        { return !c.connected(); }),
-                         m_aConnections.end());
+    m_documentConnections.Add(
+        pDocument->sigDestroying.connect([this](QM::SDK::IDocument* p) { OnDocumentClosing(p); }));
+    m_documentConnections.Add(
+        pDocument->sigSaved.connect([this](QM::SDK::IDocument* p) { OnDocumentSaved(p); }));
+    m_documentConnections.Add(pDocument->sigPathChanged.connect(
+        [this](QM::SDK::IDocument* p, const std::wstring& sOld) { OnDocumentRenamed(p, sOld); }));
     const std::wstring sPath = pDocument->GetTitle();
     SWatch watch;
     watch.pDocument = pDocument;

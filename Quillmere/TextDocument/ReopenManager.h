@@ -6,6 +6,7 @@
 // stays where it was), No leaves the editor's text as it is. Components that write files
 // themselves bracket that with Suspend and Resume, or exclude paths.
 
+#include "Lib/helpers/ConnectionList.h"
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IReopenManager.h"
 
@@ -90,4 +91,5 @@ private:
     bool m_bSuspended = false;
     bool m_bChecking = false;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
+    QM::Helpers::CConnectionList m_documentConnections; // to each watched document
 };

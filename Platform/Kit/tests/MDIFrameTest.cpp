@@ -344,6 +344,54 @@ TEST_F(MDIFrameTest, TheTabCloseButtonAsksTheChildWhichMayRefuse)
     EXPECT_EQ(m_frame.ActiveChild(), b);
 }
 
+// Tabs added in a batch (nested, with a child closed inside it) end up as tabs added one by
+// one: the strip shown again with every close button in its own tab, the last activated child
+// at the front, and a close button that still asks its own child.
+TEST_F(MDIFrameTest, ATabBatchEndsAsIfTheTabsCameOneByOne)
+{
+    CTestChild* first = AddChild(L"first.php");
+    m_frame.BeginTabBatch();
+    m_frame.BeginTabBatch();
+    std::vector<CMDIChildWnd*> aAdded{first};
+    for (int i = 0; i < 40; ++i)
+        aAdded.push_back(AddChild(L"f" + std::to_wstring(i) + L".php"));
+    m_frame.EndTabBatch();
+    EXPECT_FALSE(Group(0)->tabBar()->isVisible()); // the outer batch still runs
+    aAdded.back()->SendMessage(WM_CLOSE, 0, 0);
+    aAdded.pop_back();
+    m_frame.EndTabBatch();
+    CApp::PumpMessages();
+
+    QTabBar* pBar = Group(0)->tabBar();
+    EXPECT_TRUE(pBar->isVisible());
+    EXPECT_EQ(m_frame.GetChildFrames(), aAdded);
+    EXPECT_EQ(m_frame.ActiveChild(), aAdded.back());
+    EXPECT_EQ(Group(0)->currentWidget(), aAdded.back()->GetWidget());
+    ASSERT_EQ(pBar->count(), int(aAdded.size()));
+    // The front tab is in view; its button lies in it and nowhere near the other shown tabs'.
+    const int nFront = pBar->currentIndex();
+    EXPECT_TRUE(pBar->rect().intersects(pBar->tabRect(nFront)));
+    for (int i = 0; i < pBar->count(); ++i)
+    {
+        QWidget* pButton = pBar->tabButton(i, QTabBar::RightSide);
+        ASSERT_NE(pButton, nullptr) << i;
+        if (pBar->rect().contains(pBar->tabRect(i)))
+            EXPECT_TRUE(pBar->tabRect(i).contains(pButton->geometry())) << i;
+    }
+    EXPECT_GT(pBar->tabRect(nFront).width(), 0);
+
+    m_frame.m_log.clear();
+    const std::wstring sFront = aAdded.back()->GetWindowText();
+    auto* pClose = qobject_cast<QAbstractButton*>(pBar->tabButton(nFront, QTabBar::RightSide));
+    ASSERT_NE(pClose, nullptr);
+    pClose->click();
+    CApp::PumpMessages();
+    ASSERT_GE(m_frame.m_log.size(), 2u);
+    EXPECT_EQ(m_frame.m_log[0], L"ask close " + sFront);
+    EXPECT_EQ(m_frame.m_log[1], sFront + L" close");
+    EXPECT_EQ(pBar->count(), int(aAdded.size()) - 1);
+}
+
 TEST_F(MDIFrameTest, AHiddenChildHasNoTabAndIsNotListed)
 {
     CTestChild* a = AddChild(L"a.php");

@@ -105,9 +105,13 @@ void CToolTipManager::AddHandler(HandlerPtr pHandler)
 {
     if (!pHandler)
         return;
-    m_aHandlers.push_back(std::move(pHandler));
-    std::stable_sort(m_aHandlers.begin(), m_aHandlers.end(),
-                     [](const HandlerPtr& a, const HandlerPtr& b) { return a->GetPriority() > b->GetPriority(); });
+    // Highest priority first, a new handler after those of its priority: the list stays sorted,
+    // so the new one goes to its place instead of the list being sorted again (a handler comes
+    // with every view).
+    const auto itAt = std::upper_bound(m_aHandlers.begin(), m_aHandlers.end(), pHandler,
+                                       [](const HandlerPtr& a, const HandlerPtr& b)
+                                       { return a->GetPriority() > b->GetPriority(); });
+    m_aHandlers.insert(itAt, std::move(pHandler));
 }
 
 void CToolTipManager::RemoveHandler(HandlerPtr pHandler)

@@ -30,6 +30,10 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using QM::Base::CTextPoint;
 using QM::SDK::CccBlock;
@@ -58,12 +62,92 @@ bool StartsBefore(const CccBlock& a, const CccBlock& b)
     return StartOf(a) < StartOf(b);
 }
 
+// Hands each parser document, once it is ready, to the managers of its host document alone.
+// One connection per parser-document manager: a connection per view had every new document
+// call every open view, and opening thousands of files at once cost the square of their number.
+class CSynxReadyHub
+{
+public:
+    static void Add(QM::SyntaxParser::ISynxDocumentManager* pSource, QM::SDK::IDocument* pHost,
+                    CCodeColapsingManager* pManager)
+    {
+        std::unique_ptr<CSynxReadyHub>& pHub = Hubs()[pSource];
+        // A hub whose source has gone (another one may have come at its address) starts anew.
+        if (pHub && !pHub->m_connection.connected())
+            pHub.reset();
+        if (!pHub)
+        {
+            pHub = std::make_unique<CSynxReadyHub>();
+            CSynxReadyHub* pThis = pHub.get();
+            pHub->m_connection = pSource->sigDocumentInitialized.connect(
+                [pThis](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx) { pThis->Deliver(pSynx); });
+        }
+        pHub->m_managers[pHost].push_back(pManager);
+        s_hosts()[pManager].push_back({pSource, pHost});
+    }
+    static void Remove(CCodeColapsingManager* pManager)
+    {
+        const auto it = s_hosts().find(pManager);
+        if (it == s_hosts().end())
+            return;
+        for (const auto& [pSource, pHost] : it->second)
+        {
+            const auto itHub = Hubs().find(pSource);
+            if (itHub == Hubs().end() || !itHub->second)
+                continue;
+            auto& managers = itHub->second->m_managers;
+            const auto itHost = managers.find(pHost);
+            if (itHost == managers.end())
+                continue;
+            std::erase(itHost->second, pManager);
+            if (itHost->second.empty())
+                managers.erase(itHost);
+        }
+        s_hosts().erase(it);
+    }
+
+private:
+    void Deliver(const std::shared_ptr<QM::SyntaxParser::ISynxDocument>& pSynx)
+    {
+        if (!pSynx)
+            return;
+        const auto it = m_managers.find(pSynx->GetDocument());
+        if (it == m_managers.end())
+            return;
+        // A copy: a manager may go, or another come, while it takes the document.
+        const std::vector<CCodeColapsingManager*> aManagers = it->second;
+        for (CCodeColapsingManager* pManager : aManagers)
+            if (s_hosts().count(pManager))
+                pManager->OnSynxDocumentCreated(pSynx);
+    }
+    // Never freed: managers may go after the process's statics.
+    static std::unordered_map<QM::SyntaxParser::ISynxDocumentManager*, std::unique_ptr<CSynxReadyHub>>& Hubs()
+    {
+        static auto* pHubs =
+            new std::unordered_map<QM::SyntaxParser::ISynxDocumentManager*, std::unique_ptr<CSynxReadyHub>>;
+        return *pHubs;
+    }
+    static std::unordered_map<CCodeColapsingManager*,
+                              std::vector<std::pair<QM::SyntaxParser::ISynxDocumentManager*, QM::SDK::IDocument*>>>&
+    s_hosts()
+    {
+        static auto* pHosts = new std::unordered_map<
+            CCodeColapsingManager*,
+            std::vector<std::pair<QM::SyntaxParser::ISynxDocumentManager*, QM::SDK::IDocument*>>>;
+        return *pHosts;
+    }
+
+    boost::signals2::scoped_connection m_connection;
+    std::unordered_map<QM::SDK::IDocument*, std::vector<CCodeColapsingManager*>> m_managers;
+};
+
 } // namespace
 
 CCodeColapsingManager::CCodeColapsingManager() = default;
 
 CCodeColapsingManager::~CCodeColapsingManager()
 {
+    CSynxReadyHub::Remove(this);
     if (m_pToolTip && m_pToolTip.use_count() > 1 && m_pApp)
     {
         try
@@ -183,8 +267,7 @@ void CCodeColapsingManager::Attach(QM::Editor::IViewEdit* pView)
                  return;
              QM::SyntaxParser::ISynxDocumentManager* pManager = pComponent->GetSynxDocManager();
              if (!m_bAttached)
-                 pManager->sigDocumentInitialized.connect(
-                     boost::bind(&CCodeColapsingManager::OnSynxDocumentCreated, this, _1));
+                 CSynxReadyHub::Add(pManager, m_pDocument, this);
              if (auto pSynx = pManager->GetDocument(m_pDocument))
                  ConnectSynxDocument(*pSynx);
          });

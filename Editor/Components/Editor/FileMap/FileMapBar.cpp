@@ -75,11 +75,10 @@ void CFileMapRefresher::Schedule()
 
 void CFileMapRefresher::OnViewCreated(QM::SDK::IView* pView)
 {
-    std::erase_if(m_aConnections, [](const boost::signals2::scoped_connection& c) { return !c.connected(); });
     try
     {
         if (QM::SDK::IChildFrame* pFrame = pView->GetChildFrame())
-            m_aConnections.emplace_back(pFrame->sigActivated.connect(
+            m_connections.Add(pFrame->sigActivated.connect(
                 [this](QM::SDK::IChildFrame*)
                 {
                     m_bar.UpdateScrollBar();
@@ -87,7 +86,7 @@ void CFileMapRefresher::OnViewCreated(QM::SDK::IView* pView)
                 }));
         auto* pStandart = dynamic_cast<QM::SDK::IStandartView*>(pView);
         if (pStandart && pStandart->GetViewEdit())
-            m_aConnections.emplace_back(pStandart->GetViewEdit()->GetWnd()->GetVertScrollBar()->sigPositionSet.connect(
+            m_connections.Add(pStandart->GetViewEdit()->GetWnd()->GetVertScrollBar()->sigPositionSet.connect(
                 [this](Win::CWnd*, int nKind)
                 {
                     if (nKind == 1 || nKind == 3)

@@ -7,6 +7,7 @@
 // the other group's on the right. The editor component owns the bar; the
 // docking bar only shows its window.
 
+#include "Lib/helpers/ConnectionList.h"
 #include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IBarWnd.h"
 #include "Win/Gui/Wnd.h"
@@ -55,7 +56,7 @@ private:
     CFileMapBar& m_bar;
     QM::SDK::IApplication* m_pApp;
     boost::signals2::scoped_connection m_viewCreated;
-    std::vector<boost::signals2::scoped_connection> m_aConnections;
+    QM::Helpers::CConnectionList m_connections;
 };
 
 class CFileMapBar : public Win::CWnd, public QM::SDK::IBarWnd

@@ -66,8 +66,7 @@ void CSynchronizeViewScrollsManager::OnViewCreated(QM::SDK::IView* pView)
     if (pStandart == nullptr || pStandart->GetViewEdit() == nullptr)
         return;
     // Connections to bars of views already gone are dropped with them.
-    std::erase_if(m_aScrollBars, [](const boost::signals2::scoped_connection& c) { return !c.connected(); });
-    m_aScrollBars.emplace_back(pStandart->GetViewEdit()->GetWnd()->GetVertScrollBar()->sigPositionSet.connect(
+    m_scrollBars.Add(pStandart->GetViewEdit()->GetWnd()->GetVertScrollBar()->sigPositionSet.connect(
         [this](Win::CWnd* pWnd, int nKind) { OnPositionSet(pWnd, nKind); }));
 }
 

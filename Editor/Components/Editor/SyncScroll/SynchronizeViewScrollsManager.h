@@ -6,6 +6,7 @@
 // costs one synchronisation, and the target's own position change that
 // the synchronisation causes is dropped instead of bouncing back.
 
+#include "Lib/helpers/ConnectionList.h"
 #include "Interface/Base/ITimer.h"
 
 #include <boost/signals2/connection.hpp>
@@ -65,7 +66,7 @@ private:
     bool m_bOn = false;
     bool m_bBusy = false;
     boost::signals2::scoped_connection m_viewCreated;
-    std::vector<boost::signals2::scoped_connection> m_aScrollBars;
+    QM::Helpers::CConnectionList m_scrollBars;
 };
 
 } // namespace QM::Editor
