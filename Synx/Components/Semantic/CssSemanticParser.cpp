@@ -33,7 +33,7 @@ enum
     kInNot = 11,
 };
 
-constexpr const char* kSource = "Components\\SemanticParser\\CSSSemanticParser";
+constexpr const char* kCssSource = "Components\\SemanticParser\\CSSSemanticParser";
 
 } // namespace
 
@@ -451,7 +451,7 @@ void CCSSSemanticParser::StartBody(const SStateRegion& r)
     if (m_aStack.empty() || Top()->data.m_Data != CSS_SELECTOR_DESCRIPTION)
         throw QM::Base::CCriticalError(
             L"m_aNodesStack.back().m_itNode->m_Data == SSemanticTreeNode::CSS_SELECTOR_DESCRIPTION",
-            nState == kSelectorStart ? 420 : 492, kSource);
+            nState == kSelectorStart ? 420 : 492, kCssSource);
     Top()->data.m_sName = sSelector;
     m_itDeclarations =
         Add(m_itBlock, SSemanticTreeNode(L"CCS BODY", m_pBody->m_pBase, brace.x, brace.y, e.x, e.y, GENERIC_NODE));
