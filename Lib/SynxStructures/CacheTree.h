@@ -35,7 +35,8 @@ public:
     virtual iterator FindOrAddChild(iterator parent, const T& value)
     {
         CTextPoint pt;
-        if (!StartKey(value, pt))
+        const bool bKeyed = StartKey(value, pt);
+        if (!bKeyed || HasFewChildren(parent))
         {
             for (iterator c = parent->first_child; c; c = c->next_sibling)
             {
@@ -46,7 +47,12 @@ public:
                 }
             }
             m_bResynced = false;
-            return AddChild(parent, value);
+            const std::size_t nBefore = this->edit_count();
+            const iterator n = AddChild(parent, value);
+            // The index of the parents it holds stays whole across this addition.
+            if (bKeyed)
+                m_index.Added(parent, n, pt, nBefore, this->edit_count());
+            return n;
         }
         const auto NodeStart = [this](iterator c)
         {
@@ -83,6 +89,17 @@ public:
         const iterator n = AddChild(parent, value);
         m_index.Added(parent, n, pt, nBefore, this->edit_count());
         return n;
+    }
+    // Whether parent's children are few enough to be searched by a walk: an index of every
+    // parent would cost more memory than the walks cost time (a large file's brackets).
+    static bool HasFewChildren(iterator parent)
+    {
+        constexpr int kIndexedChildren = 32;
+        int n = 0;
+        for (iterator c = parent->first_child; c; c = c->next_sibling)
+            if (++n >= kIndexedChildren)
+                return false;
+        return true;
     }
     // A parser moved the node's start in place: the index finds it at its new start.
     void OnStartMoved(iterator node)
