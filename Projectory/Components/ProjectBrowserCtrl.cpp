@@ -301,6 +301,13 @@ void CProjectBrowserCtrl::OnLButtonDown(Win::UINT nFlags, Win::POINT point)
     Win::CTreeCtrl::OnLButtonDown(nFlags, point);
 }
 
+void CProjectBrowserCtrl::OnVScroll(Win::UINT nSBCode, Win::UINT nPos, Win::CWnd* pScrollBar)
+{
+    // Scrolling with the scroll bar takes the focus to the tree first, as a click in it does.
+    SetFocus();
+    Win::CTreeCtrl::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
 void CProjectBrowserCtrl::OnLButtonDblClk(Win::UINT nFlags, Win::POINT point)
 {
     m_hClickedItem = HitTest(point);

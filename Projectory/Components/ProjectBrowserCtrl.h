@@ -97,6 +97,7 @@ public:
 protected:
     void OnLButtonDown(Win::UINT nFlags, Win::POINT point) override;
     void OnLButtonDblClk(Win::UINT nFlags, Win::POINT point) override;
+    void OnVScroll(Win::UINT nSBCode, Win::UINT nPos, Win::CWnd* pScrollBar) override;
     void OnItemExpanded(Win::HTREEITEM hItem, bool bExpanded, bool bByUser) override;
     void OnEndLabelEdit(Win::HTREEITEM hItem, const std::wstring* pText) override;
 

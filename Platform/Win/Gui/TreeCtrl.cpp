@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -217,6 +218,25 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* pParent)
                                                 if (bAlive)
                                                     OnEndLabelEdit(H(pItem), bKept ? &sText : nullptr);
                                             });
+                     });
+    // The vertical scroll bar's actions reach the window as WM_VSCROLL, as a tree's own scroll
+    // bar's do, before the tree scrolls.
+    QObject::connect(pTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, pTree,
+                     [this, pTree](int nAction)
+                     {
+                         UINT nCode = SB_THUMBTRACK;
+                         switch (nAction)
+                         {
+                         case QAbstractSlider::SliderSingleStepAdd: nCode = SB_LINEDOWN; break;
+                         case QAbstractSlider::SliderSingleStepSub: nCode = SB_LINEUP; break;
+                         case QAbstractSlider::SliderPageStepAdd: nCode = SB_PAGEDOWN; break;
+                         case QAbstractSlider::SliderPageStepSub: nCode = SB_PAGEUP; break;
+                         case QAbstractSlider::SliderToMinimum: nCode = SB_TOP; break;
+                         case QAbstractSlider::SliderToMaximum: nCode = SB_BOTTOM; break;
+                         default: break;
+                         }
+                         const int nPos = pTree->verticalScrollBar()->sliderPosition();
+                         SendMessage(WM_VSCROLL, MAKEWPARAM(int(nCode), nPos), 0);
                      });
     QObject::connect(pTree, &QObject::destroyed, pTree, [p] { p->pTree = nullptr; });
     m_p->pTree = pTree;

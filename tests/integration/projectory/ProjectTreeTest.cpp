@@ -3,6 +3,10 @@
 
 #include "tests/integration/projectory/ProjectTreeTestSupport.h"
 
+#include <QApplication>
+#include <QScrollBar>
+#include <QTreeWidget>
+
 namespace
 {
 
@@ -49,6 +53,21 @@ TEST_F(ProjectTree, BarShowsTheProjectInOrderAndFollowsClicks)
     Bar().SelectItem(hRoot);
     Key(Win::VK_DELETE);
     EXPECT_EQ(m_responder.GetRequests().size(), 0u);
+}
+
+// The scroll bar takes the focus to the tree before it scrolls, as a click in the tree does.
+TEST_F(ProjectTree, ScrollingWithTheScrollBarGivesTheTreeTheFocus)
+{
+    Open();
+    auto* pTree = qobject_cast<QTreeWidget*>(Bar().GetWidget());
+    ASSERT_NE(pTree, nullptr);
+    pTree->window()->activateWindow();
+    Bar().GetTopLevelParent()->SetFocus();
+    Win::CApp::PumpMessages();
+    ASSERT_FALSE(pTree->hasFocus());
+    pTree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Win::CApp::PumpMessages();
+    EXPECT_TRUE(pTree->hasFocus());
 }
 
 TEST_F(ProjectTree, ProjectWithOnlyItsItemShowsItExpanded)
