@@ -149,11 +149,6 @@ public:
     }
 };
 
-Qt::Alignment QtAlign(int nAlign)
-{
-    return nAlign == HDF_RIGHT ? Qt::AlignRight : nAlign == HDF_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-}
-
 UINT DrawTextAlign(int nAlign)
 {
     return nAlign == HDF_RIGHT ? DT_RIGHT : nAlign == HDF_CENTER ? DT_CENTER : DT_LEFT;

@@ -350,9 +350,11 @@ TEST_F(CodeStructureTreeTest, ManySiblingsStayInOrderThroughRandomChanges)
         for (CNode* c = m_tree.GetRoot()->first_child; c; c = c->next_sibling)
         {
             if (c->next_sibling)
+            {
                 ASSERT_FALSE(SortsAfter(c->data.m_pRegion, c->data.m_sName, c->next_sibling->data.m_pRegion,
                                         c->next_sibling->data.m_sName))
                     << "step " << nStep;
+            }
             ASSERT_TRUE(seen.emplace(CKey(c->data.m_pRegion, c->data.m_sName), c->data.m_aLocations).second)
                 << "a member twice, step " << nStep;
         }

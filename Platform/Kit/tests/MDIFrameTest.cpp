@@ -376,7 +376,9 @@ TEST_F(MDIFrameTest, ATabBatchEndsAsIfTheTabsCameOneByOne)
         QWidget* pButton = pBar->tabButton(i, QTabBar::RightSide);
         ASSERT_NE(pButton, nullptr) << i;
         if (pBar->rect().contains(pBar->tabRect(i)))
+        {
             EXPECT_TRUE(pBar->tabRect(i).contains(pButton->geometry())) << i;
+        }
     }
     EXPECT_GT(pBar->tabRect(nFront).width(), 0);
 

@@ -346,7 +346,9 @@ TEST_P(EditIntegrity, DuplicatingThatAddsADigitKeepsTheSelectionOnItsCharacters)
             Key(Qt::Key_D, Qt::ControlModifier);
             ASSERT_EQ(DocLines(), nPower + 1);
             if (bWidens)
+            {
                 ASSERT_LT(m_pEdit->GetTextSettings()->GetTextWidth(), nWidthBefore) << "the margin did not widen";
+            }
             const QM::Editor::SDocRange after = m_pEdit->GetTextProcessor()->GetSelection()->GetSel().GetDocRange();
             const auto point = [](const QM::Editor::CTextIterator& it)
             { return std::to_string(it.GetPos().x) + "," + std::to_string(it.GetPos().y); };
