@@ -7,7 +7,7 @@
 //   build/bin/bench_semantic_css [--benchmark_repetitions=5]
 // Targets: common.css at most 30 ms; 20,000 rules at most 2.2 times 10,000 (counter ratio).
 #include "bench/BenchSupport.h"
-#include "bench/RegionRecorder.h"
+#include "bench/SemanticBenchKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
@@ -28,29 +28,6 @@ using namespace QM::SyntaxParser;
 
 namespace
 {
-
-std::filesystem::path CommonCss()
-{
-    namespace fs = std::filesystem;
-    std::vector<fs::path> aFolders;
-    if (const char* sz = std::getenv("QM_WORDPRESS"))
-        aFolders.emplace_back(sz);
-    aFolders.emplace_back("/usr/share/wordpress");
-    if (const char* sz = std::getenv("HOME"))
-        aFolders.push_back(fs::path(sz) / ".cache/quillmere/wordpress/usr/share/wordpress");
-    for (const fs::path& folder : aFolders)
-        if (fs::is_regular_file(folder / "wp-admin/css/common.css"))
-            return folder / "wp-admin/css/common.css";
-    return {};
-}
-
-std::wstring ReadSheet(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::wstring s = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
-    std::erase(s, L'\r');
-    return s;
-}
 
 std::wstring Generated(int nRules)
 {
@@ -73,7 +50,8 @@ struct SSheet
     explicit SSheet(const std::wstring& sText)
     {
         pReader->SetText(sText);
-        aRegions = QM::Bench::Lex(new CCSSParser(&regions, false), pReader);
+        CParserBase parser(pReader, new CCSSParser(&regions, false));
+        aRegions = QM::Bench::RecordRegions(parser);
         pDocument->AddComponent(pReader);
         pDocument->AddComponent(pParser);
         pDocument->InitComponents();
@@ -110,14 +88,14 @@ void Measure(benchmark::State& state, SSheet& sheet)
 
 void BM_CssFullPassCommonCss(benchmark::State& state)
 {
-    const std::filesystem::path path = CommonCss();
+    const std::filesystem::path path = QM::Bench::WordPressFile("wp-admin/css/common.css");
     if (path.empty())
     {
         state.SkipWithError("wp-admin/css/common.css of Debian's wordpress package is missing (tools/common.sh "
                             "unpacks it)");
         return;
     }
-    static SSheet s_sheet(ReadSheet(path));
+    static SSheet s_sheet(QM::Bench::ReadText(path));
     Measure(state, s_sheet);
 }
 BENCHMARK(BM_CssFullPassCommonCss)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
