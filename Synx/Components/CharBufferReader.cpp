@@ -75,6 +75,10 @@ void CCharBufferReader::SetPos(int x, int y)
 
 std::wstring CCharBufferReader::GetText()
 {
+    // The buffer goes with its view, which can close while a parser document that reads it
+    // lives on for a moment (a background pass holds it): a buffer gone has no text.
+    if (!QM::Base::IsAlive(m_pBuffer))
+        return std::wstring();
     return m_pBuffer->GetText(L"\n");
 }
 
@@ -83,7 +87,7 @@ std::wstring CCharBufferReader::GetTextRange(int x1, int y1, int x2, int y2)
     const CTextPoint start(x1, y1), end(x2, y2);
     QM_CHECK_MSG(!(start < CTextPoint(0, 0)), L"!(nStart < CIterator())");
     QM_CHECK_MSG(!(end < start), L"nStart < nEnd");
-    if (start == end)
+    if (start == end || !QM::Base::IsAlive(m_pBuffer))
         return std::wstring();
     QM::Editor::CTextIterator from = m_pBuffer->Begin();
     QM::Editor::CTextIterator to = m_pBuffer->Begin();

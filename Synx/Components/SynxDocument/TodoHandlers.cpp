@@ -126,6 +126,12 @@ void CScriptTodoHandler::InitComponent(ISynxDocument* pDocument)
     m_pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
     if (m_pParser)
         m_pParser->AddLiveConsumer(this);
+    m_hostClosing = pDocument->sigHostClosing.connect(
+        [this](QM::SDK::IDocument*)
+        {
+            StopTimer();
+            m_pReader.reset();
+        });
 }
 
 std::wstring CScriptTodoHandler::GetFileName()

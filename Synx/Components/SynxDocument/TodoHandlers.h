@@ -10,6 +10,8 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ITodoHandler.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +87,9 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     bool m_bReported = false;
     bool m_bTimer = false;
+    // The host's buffer, which the document's reader reads, goes with the host: the pause and the
+    // reader are let go then, though the document itself may live on a little longer.
+    boost::signals2::scoped_connection m_hostClosing;
 };
 
 // PHP documents: the content of PHP line comments and of PHPDoc comments.

@@ -201,6 +201,25 @@ TEST_F(TodoManager, AFileWithoutMarkersNeverReachesTheBarAndOneWhoseLastTaskGoes
     EXPECT_EQ(BarTasks(sPath), (VT{{L"todo typed again", 0}}));
 }
 
+// A document can outlive its host for a while (a background pass holds it): a pause armed by
+// an edit just before the close must not read the host's buffer once it is gone.
+TEST_F(TodoManager, APauseArmedJustBeforeTheCloseReadsNothingOfTheClosedHost)
+{
+    const std::wstring sPath = Write(L"closing.php", "<?php\n// todo before the close\n");
+    QM::SDK::IDocument* pDocument = OpenParsed(sPath);
+    const std::shared_ptr<QM::SyntaxParser::ISynxDocument> pKept = SynxOf(pDocument);
+    ASSERT_NE(pKept, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = Buffer(pDocument);
+    ASSERT_NE(pBuffer, nullptr);
+    pBuffer->InsertText(pBuffer->Begin(), L"<?php // todo typed just before\n");
+    Close(pDocument);
+    Pump(CScriptTodoHandlerPause() + 300);
+    for (const auto& p : pKept->GetComponents(L"ITodoHandler"))
+        if (auto* pHandler = dynamic_cast<QM::SyntaxParser::CScriptTodoHandler*>(p.get()))
+            pHandler->Rebuild();
+    SUCCEED();
+}
+
 TEST_F(TodoManager, ClosedDocumentsKeepTheirTasksOnlyInsideTheOpenProject)
 {
     const std::wstring sProject = WriteProject();
