@@ -151,9 +151,12 @@ TEST(HyperLinkMessageBoxTest, EachTypeShowsItsButtonsFocusesOneAndEnterThereGive
                                std::find(c.aShown.begin(), c.aShown.end(), nID) != c.aShown.end();
                            EXPECT_EQ(Widget(box, nID)->isVisible(), bShown) << c.nType << " " << nID;
                        }
-                       EXPECT_EQ(QApplication::focusWidget(), Widget(box, c.nFocus)) << c.nType;
+                       // The box's own focus: which window of the program is active does not
+                       // depend on the box (another test's window may still be).
+                       QWidget* pFocus = Widget(box, c.nFocus)->window()->focusWidget();
+                       EXPECT_EQ(pFocus, Widget(box, c.nFocus)) << c.nType;
                        // Enter at once.
-                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                       QTest::keyClick(pFocus ? pFocus : Widget(box, c.nFocus), Qt::Key_Return);
                    });
         EXPECT_EQ(nResult, c.nResult) << c.nType;
     }
@@ -182,7 +185,8 @@ TEST(HyperLinkMessageBoxTest, TheCustomButtonCarriesTheCallersCaptionAndGivesSev
                                    QTest::mousePress(pYes, Qt::LeftButton);
                                    QTest::mouseRelease(pYes, Qt::LeftButton, {}, QPoint(-30, -30));
                                    EXPECT_FALSE(box.IsEnded());
-                                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                                   QWidget* pFocus = pYes->window()->focusWidget();
+                                   QTest::keyClick(pFocus ? pFocus : pYes->window(), Qt::Key_Escape);
                                    EXPECT_TRUE(box.IsEnded());
                                });
     EXPECT_EQ(nEscape, IDCANCEL);
