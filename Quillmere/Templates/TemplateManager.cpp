@@ -252,7 +252,9 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
     };
     for (const Win::SDirEntry& file : aFiles)
     {
-        if (file.bIsFolder)
+        // Hidden files are no templates; among them are the temporary files a copy cut short
+        // (the program killed while it wrote) leaves behind.
+        if (file.bIsFolder || file.sName.starts_with(L'.'))
             continue;
         std::wstring sContent;
         try
@@ -299,15 +301,19 @@ void CTemplateManager::LoadTemplates(const std::wstring& sShippedFolder, const s
 
 void CTemplateManager::FillMenu(boost::shared_ptr<QM::SDK::IMenuItem> pMenuItem)
 {
-    for (const STemplateEntry& entry : m_aEntries)
-        pMenuItem->AddCommand(new CTemplateCreateCommand(entry.info.sName, entry.hIcon, this), -1, 0);
+    for (const auto& [sName, hIcon] : GetTemplates())
+        pMenuItem->AddCommand(new CTemplateCreateCommand(sName, hIcon, this), -1, 0);
 }
 
 std::vector<std::pair<std::wstring, Win::HICON>> CTemplateManager::GetTemplates()
 {
+    // Templates of one name (Index.php and Index.html) are one command, which makes a document
+    // of each: a menu holds a caption once.
     std::vector<std::pair<std::wstring, Win::HICON>> aResult;
     for (const STemplateEntry& entry : m_aEntries)
-        aResult.emplace_back(entry.info.sName, entry.hIcon);
+        if (std::none_of(aResult.begin(), aResult.end(),
+                         [&entry](const auto& listed) { return listed.first == entry.info.sName; }))
+            aResult.emplace_back(entry.info.sName, entry.hIcon);
     return aResult;
 }
 
@@ -403,8 +409,8 @@ void CTemplateManager::FillToolBar(QM::SDK::IToolBar* pToolBar)
         pToolBar->AddMenuButton(new CTemplateCreateCommand(first.info.sName, first.hIcon, this), 0);
     if (!pDropDown)
         return;
-    for (const STemplateEntry& entry : m_aEntries)
-        pDropDown->AddCommand(new CTemplateCreateCommand(entry.info.sName, entry.hIcon, this), -1, 0);
+    for (const auto& [sName, hIcon] : GetTemplates())
+        pDropDown->AddCommand(new CTemplateCreateCommand(sName, hIcon, this), -1, 0);
     pDropDown->AddSeparator(-1);
     pDropDown->AddCommand(new CEditTemplatesCmd(this), -1, 0);
 }

@@ -118,6 +118,18 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
         result.sError = pReply->errorString().toStdWString();
         return result;
     }
+    // Qt ends a reply without an error when the connection's close is seen only after the last
+    // bytes were read, whatever length the headers announced: a body short of its length is
+    // counted here. A coded body (gzip) is longer once Qt has decoded it, so only a plain one.
+    const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray coding = pReply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (length.isValid() && (coding.isEmpty() || coding == "identity") &&
+        std::uint64_t(body.size()) < length.toULongLong())
+    {
+        result.eError = EHttpError::Network;
+        result.sError = L"The connection closed before the whole answer came from " + request.sUrl;
+        return result;
+    }
     result.body.assign(body.constData(), std::size_t(body.size()));
     return result;
 }

@@ -114,7 +114,11 @@ void StartRunningProgram(Win::CProcess& program, Win::SProcessOptions options, c
     const auto nStart = Win::GetTickCount64();
     while (!Win::FileExists(sReady) && program.IsRunning() && Win::GetTickCount64() - nStart < 60000)
         program.ReadOutput(nullptr, &sErr, 50);
-    ASSERT_TRUE(Win::FileExists(sReady)) << sErr;
+    ASSERT_TRUE(Win::FileExists(sReady))
+        << (program.IsRunning() ? std::string("still starting")
+                                : "ended with " + std::to_string(program.Wait(0) ? program.GetExitCode() : -1))
+        << "\n"
+        << sErr;
 }
 
 // Runs the program with the arguments in the folder, against this run's runtime folder, and

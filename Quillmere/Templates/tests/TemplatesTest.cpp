@@ -3,6 +3,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/Menus/ContextMenu.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Templates/TemplateCommands.h"
 #include "Quillmere/Templates/TemplateManager.h"
@@ -285,6 +286,27 @@ TEST_F(TemplatesTest, TemplatesSharingANameOpenOneDocumentEachFromTheirCurrentTe
     EXPECT_EQ(TextOf(Doc(Manager().GetActiveDocument())), L"a { }");
     m_manager.CreateDocuments(L"index"); // names match exactly
     EXPECT_EQ(Manager().GetOpenDocumentCount(), nBefore + 3);
+}
+
+TEST_F(TemplatesTest, HiddenFilesAreNoTemplatesAndANameSharedByTwoIsOneMenuEntry)
+{
+    Put(User(), L"Index.php", "<?php\n");
+    Put(User(), L"Index.html", "<p></p>");
+    // What a copy killed while it wrote leaves behind, and a hidden file of the user's.
+    Put(User(), L".PHP.php.Ab12Cd.tmp", "<?ph");
+    Put(User(), L".CSS.css.Ef34Gh.tmp", "");
+    Put(User(), L".directory", "[Desktop Entry]");
+    Load();
+    EXPECT_EQ(Names(), (VS{L"Index.html", L"Index.php"}));
+    ASSERT_EQ(m_manager.GetTemplates().size(), 1u);
+    EXPECT_EQ(m_manager.GetTemplates()[0].first, L"Index");
+
+    // A context menu refuses a caption twice: the project bar's "New File" list and the New
+    // menu are filled from the same names.
+    auto pRoot = boost::make_shared<CContextMenuItem>(Host().GetMainFrame()->GetCommandsStorage(), L"");
+    ASSERT_NO_THROW(m_manager.FillMenu(pRoot));
+    ASSERT_EQ(pRoot->GetSubItems().size(), 1u);
+    EXPECT_EQ(pRoot->GetSubItems()[0]->GetCaption(), L"Index");
 }
 
 TEST_F(TemplatesTest, EditTemplatesOpensTheTemplatesFolder)

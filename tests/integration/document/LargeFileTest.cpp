@@ -249,7 +249,19 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     const double dBefore = HeapInUse();
     ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
     Pump(200);
-    const double dPerChar = (HeapInUse() - dBefore) / dChars;
+    // What the background passes hold while they run is not the file's cost: under load they
+    // may still be at work, so the reading is taken once the heap has settled.
+    double dAfter = HeapInUse();
+    for (int i = 0; i < 150; ++i)
+    {
+        Pump(100);
+        const double dNow = HeapInUse();
+        const bool bSettled = std::abs(dNow - dAfter) <= dChars * 0.05;
+        dAfter = dNow;
+        if (bSettled && !OwnBuffer()->IsLayingOut())
+            break;
+    }
+    const double dPerChar = (dAfter - dBefore) / dChars;
     const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
     ASSERT_GT(nDocLines, 250000);
     // Every long line wraps: the view has more lines than the text.
