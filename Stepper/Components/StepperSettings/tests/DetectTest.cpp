@@ -9,6 +9,8 @@
 #include "Stepper/Components/StepperSettings/StepperPaths.h"
 #include "Stepper/Components/StepperSettings/StepperPreparative.h"
 
+#include "Win/Process.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -313,6 +315,8 @@ TEST(StepperDetectionHere, TheRealMachineAndARunningApache)
         EXPECT_EQ(here.m_strWebServer, L"Service not found");
         EXPECT_EQ(here.m_strDocumentRoot, L"/var/www/html");
         EXPECT_EQ(here.m_strPhpVersion, L"Undefined");
+        // No server names a PHP: the interpreter is the php-cli on PATH.
+        EXPECT_EQ(here.DetectPhpExePath(nullptr), Win::FindProgram(L"php").value_or(L""));
     }
 
     if (!Win::IsFile(L"/usr/sbin/apache2") || !bModPhp)
