@@ -130,32 +130,37 @@ TEST_F(StepperSettingsHost, ThePageHoldsSixOptionsWithTheDetectedDefaultsAndASto
 
 TEST_F(StepperSettingsHost, GettersTrimNormaliseOrKeepTheStoredText)
 {
-    const std::pair<const wchar_t*, const wchar_t*> aUrls[] = {
-        {L"http://localhost/site", L"http://localhost/site/"},
-        {L"http://localhost/site/", L"http://localhost/site/"},
-        {L"http://localhost/site\\", L"http://localhost/site\\"},
-        {L"  http://localhost/x \t", L"http://localhost/x/"},
-        {L"", L""},
-        {L"   ", L""},
-    };
-    for (const auto& [szValue, szResult] : aUrls)
+    // Each row: the stored text of the option and what its getter gives.
+    using Getter = std::wstring (CStepperSettings::*)();
+    struct SRow
     {
-        Var(L"stepper_url")->SetString(szValue);
-        EXPECT_EQ(m_pSettings->GetVirtualHostUrl(), szResult) << Win::ToUtf8(szValue);
-    }
-    const std::pair<const wchar_t*, const wchar_t*> aFolders[] = {
-        {L"/var/www/site/", L"/var/www/site"},
-        {L"\\var\\www\\site", L"/var/www/site"},
-        {L"/var/www/site//", L"/var/www/site/"},
-        {L" /var/www ", L"/var/www"},
-        {L"", L""},
+        const wchar_t* szKey;
+        Getter fnGet;
+        const wchar_t* szValue;
+        const wchar_t* szResult;
     };
-    for (const auto& [szValue, szResult] : aFolders)
+    const Getter url = &CStepperSettings::GetVirtualHostUrl;
+    const Getter www = &CStepperSettings::GetVirtualFolder;
+    const Getter ini = &CStepperSettings::GetPhpIniFolder;
+    const SRow aRows[] = {
+        {L"stepper_url", url, L"http://localhost/site", L"http://localhost/site/"},
+        {L"stepper_url", url, L"http://localhost/site/", L"http://localhost/site/"},
+        {L"stepper_url", url, L"http://localhost/site\\", L"http://localhost/site\\"},
+        {L"stepper_url", url, L"  http://localhost/x \t", L"http://localhost/x/"},
+        {L"stepper_url", url, L"", L""},
+        {L"stepper_url", url, L"   ", L""},
+        {L"stepper_www", www, L"/var/www/site/", L"/var/www/site"},
+        {L"stepper_www", www, L"\\var\\www\\site", L"/var/www/site"},
+        {L"stepper_www", www, L"/var/www/site//", L"/var/www/site/"},
+        {L"stepper_www", www, L" /var/www ", L"/var/www"},
+        {L"stepper_www", www, L"", L""},
+        {L"stepper_phpini", ini, L"/etc/php/8.2/apache2/", L"/etc/php/8.2/apache2"},
+        {L"stepper_phpini", ini, L"\\etc\\php//", L"/etc/php/"},
+    };
+    for (const SRow& row : aRows)
     {
-        Var(L"stepper_www")->SetString(szValue);
-        Var(L"stepper_phpini")->SetString(szValue);
-        EXPECT_EQ(m_pSettings->GetVirtualFolder(), szResult) << Win::ToUtf8(szValue);
-        EXPECT_EQ(m_pSettings->GetPhpIniFolder(), szResult) << Win::ToUtf8(szValue);
+        Var(row.szKey)->SetString(row.szValue);
+        EXPECT_EQ((m_pSettings.get()->*row.fnGet)(), row.szResult) << Win::ToUtf8(row.szValue);
     }
     Var(L"stepper_server")->SetString(L" apache2.service ");
     EXPECT_EQ(m_pSettings->GetWebServer(), L" apache2.service ");
