@@ -499,7 +499,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
     case AfterNew:
         if (!m_itVariable)
             return Return(false);
-        if (R == base.m_a[2] || R == function.m_pOpenBracket || R == base.m_a[8])
+        if (R == base.m_a[2] || R == base.m_a[8])
         {
             const std::wstring sType = Trimmed(Text(m_ptNewEnd, r.m_ptStart));
             m_itVariable->data.m_Info.m_sType = sType;
