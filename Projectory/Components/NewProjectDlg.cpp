@@ -29,6 +29,10 @@ bool EndsWithSeparator(const std::wstring& sText)
 
 const wchar_t* const kNewProjectType = L"New Project";
 
+// Room added before the edit column: the layer's dialog font is wider than the one the
+// resource's 308 units were measured for, and "Base URL for debug:" must show whole.
+constexpr int kLabelRoom = 24;
+
 } // namespace
 
 // The selected type's picture, beside the list.
@@ -68,7 +72,7 @@ void CPrjTemplateListCtrl::OnSelectionChanged()
 }
 
 CNewProjectDlg::CNewProjectDlg(IProjectory* pProjectory, QM::SDK::IApplication* pApp, Win::CWnd* pParent)
-    : Win::CDialog(L"Create Project", Win::DluToPixelsX(308), Win::DluToPixelsY(232), pParent),
+    : Win::CDialog(L"Create Project", Win::DluToPixelsX(308 + kLabelRoom), Win::DluToPixelsY(232), pParent),
       m_pProjectory(pProjectory), m_pApp(pApp)
 {
 }
@@ -127,19 +131,19 @@ bool CNewProjectDlg::OnInitDialog()
         m_pPicture = nullptr;
     }
     AddStatic(std::wstring(), DluToPixelsRect(152, 67, 149, 71), Win::SS_LEFT | Win::SS_NOPREFIX, kDescription);
-    AddStatic(CProjectory::Translate("Location:"), DluToPixelsRect(8, 145, 47, 10));
-    m_pLocation = AddEdit(kLocation, DluToPixelsRect(77, 144, 167, 13));
-    AddButton(kBrowse, CProjectory::Translate("&Browse"), DluToPixelsRect(246, 144, 49, 13));
-    AddStatic(CProjectory::Translate("Project Name:"), DluToPixelsRect(8, 158, 48, 13));
-    m_pName = AddEdit(kName, DluToPixelsRect(77, 159, 218, 12));
-    AddStatic(CProjectory::Translate("Base URL for debug:"), DluToPixelsRect(8, 176, 69, 8));
-    m_pUrl = AddEdit(kUrl, DluToPixelsRect(77, 173, 218, 14));
-    AddStatic(CProjectory::Translate("Project will be created at:"), DluToPixelsRect(6, 192, 289, 12),
+    AddStatic(CProjectory::Translate("Location:"), DluToPixelsRect(8, 145, 47 + kLabelRoom, 10));
+    m_pLocation = AddEdit(kLocation, DluToPixelsRect(77 + kLabelRoom, 144, 167, 13));
+    AddButton(kBrowse, CProjectory::Translate("&Browse"), DluToPixelsRect(246 + kLabelRoom, 144, 49, 13));
+    AddStatic(CProjectory::Translate("Project Name:"), DluToPixelsRect(8, 158, 48 + kLabelRoom, 13));
+    m_pName = AddEdit(kName, DluToPixelsRect(77 + kLabelRoom, 159, 218, 12));
+    AddStatic(CProjectory::Translate("Base URL for debug:"), DluToPixelsRect(8, 176, 69 + kLabelRoom, 8));
+    m_pUrl = AddEdit(kUrl, DluToPixelsRect(77 + kLabelRoom, 173, 218, 14));
+    AddStatic(CProjectory::Translate("Project will be created at:"), DluToPixelsRect(6, 192, 289 + kLabelRoom, 12),
               Win::SS_LEFT | Win::SS_NOPREFIX, kCreatedAt);
     AddButton(kNewFolder, CProjectory::Translate("Create project in a new folder"), DluToPixelsRect(6, 207, 185, 10),
               Win::BS_AUTOCHECKBOX);
-    AddButton(Win::IDOK, CProjectory::Translate("&OK"), DluToPixelsRect(199, 215, 50, 14), Win::BS_DEFPUSHBUTTON);
-    AddButton(Win::IDCANCEL, CProjectory::Translate("&Cancel"), DluToPixelsRect(251, 215, 50, 14));
+    AddButton(Win::IDOK, CProjectory::Translate("&OK"), DluToPixelsRect(199 + kLabelRoom, 215, 50, 14), Win::BS_DEFPUSHBUTTON);
+    AddButton(Win::IDCANCEL, CProjectory::Translate("&Cancel"), DluToPixelsRect(251 + kLabelRoom, 215, 50, 14));
     SetWindowText(CProjectory::Translate("Create Project"));
 
     // The check box starts cleared; the folder text is computed once.
