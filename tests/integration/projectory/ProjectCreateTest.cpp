@@ -8,6 +8,7 @@
 #include "tests/integration/projectory/ProjectTreeTestSupport.h"
 
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 namespace
@@ -423,6 +424,87 @@ TEST_F(ProjectCreate, BelowTheWebRootTheAddressFollowsAndNothingIsAsked)
     Pump();
     EXPECT_EQ(Model().GetProjectFilePath(), m_folder.W() + L"/shop/shop.qmpprj");
     EXPECT_EQ(Setting(L"PM_URL"), L"http://localhost/shop/");
+}
+
+// Random edits of the location, the name, the box and the type, against a plain model of what
+// the dialog shows: the folder, its shortened form and the debug address.
+TEST_F(ProjectCreate, RandomEditsKeepTheShownFolderAndAddressInStep)
+{
+    m_pWebRoot->SetString(L"/srv/www");
+    Register(L"Framework", 1);
+    struct SModel
+    {
+        std::wstring sLocation = L"/srv/www/";
+        std::wstring sName = L"<Enter project name>";
+        bool bNewFolder = false;
+        int nType = 0;
+        std::wstring sShown = L"/srv/www/";
+        std::wstring sUrl = L"http://localhost/";
+        void Recompute(const std::wstring& sBox)
+        {
+            if (sBox.empty())
+                return;
+            sLocation = sBox;
+            std::wstring sFolder = sLocation.back() == L'/' ? sLocation : sLocation + L"/";
+            if (bNewFolder && !sName.empty())
+                sFolder += sName + L"/";
+            sShown = sFolder.size() > 60 ? sFolder.substr(0, 3) + L"..." + sFolder.substr(54) : sFolder;
+            const std::wstring sRoot = L"/srv/www/";
+            if (sFolder.size() > sRoot.size() && sFolder.rfind(sRoot, 0) == 0)
+                sUrl = L"http://localhost/" + sFolder.substr(sRoot.size());
+        }
+    };
+    const VS aLocations = {L"", L"/srv/www", L"/srv/www/", L"/srv/www/shop", L"/srv/wwwx/a/", L"/home/u/srv/www/b",
+                           L"/srv/www/" + std::wstring(60, L'd')};
+    const VS aNames = {L"", L"a", L"my shop", L"v1.2"};
+    OnDialog(
+        [&](CNewProjectDlg& dialog)
+        {
+            SModel model;
+            std::wstring sBox = L"/srv/www/";
+            std::mt19937 random(82);
+            for (int nStep = 0; nStep < 300; ++nStep)
+            {
+                const int nWhat = int(random() % 4);
+                std::string sDone;
+                if (nWhat == 0)
+                {
+                    sBox = aLocations[random() % aLocations.size()];
+                    sDone = "location " + Win::ToUtf8(sBox);
+                    dialog.SetDlgItemText(CNewProjectDlg::kLocation, sBox);
+                }
+                else if (nWhat == 1)
+                {
+                    model.sName = aNames[random() % aNames.size()];
+                    sDone = "name " + Win::ToUtf8(model.sName);
+                    dialog.SetDlgItemText(CNewProjectDlg::kName, model.sName);
+                }
+                else if (nWhat == 2)
+                {
+                    sDone = "box";
+                    model.bNewFolder = !model.bNewFolder;
+                    dialog.ClickButton(CNewProjectDlg::kNewFolder);
+                }
+                else
+                {
+                    const int nType = int(random() % 2);
+                    sDone = "type " + std::to_string(nType);
+                    // Choosing the type that is chosen already changes nothing: the box stays.
+                    if (nType != model.nType)
+                        model.bNewFolder = nType == 1;
+                    model.nType = nType;
+                    List(dialog)->SelectItem(nType);
+                }
+                model.Recompute(sBox);
+                SCOPED_TRACE("step " + std::to_string(nStep) + ": " + sDone);
+                ASSERT_EQ(dialog.GetDlgItemText(CNewProjectDlg::kCreatedAt),
+                          L"Project will be created at:  " + model.sShown);
+                ASSERT_EQ(dialog.GetDlgItemText(CNewProjectDlg::kUrl), model.sUrl);
+            }
+            dialog.ClickButton(Win::IDCANCEL);
+        });
+    CNewProjectDlg dialog(&Model(), &Host().Get(), nullptr);
+    dialog.DoModal();
 }
 
 TEST_F(ProjectCreate, TheLocationIsStoredOnOkOnly)
