@@ -63,7 +63,17 @@ private:
 
 bool CPrjTemplateListCtrl::OnItemAreaPress(Win::POINT pt, bool)
 {
-    return HitTest(pt) >= 0;
+    if (HitTest(pt) < 0)
+        return false;
+    // Choosing the type it selects again sets the box again.
+    m_pDialog->PostMessage(CNewProjectDlg::WM_CHOOSE_TYPE);
+    return true;
+}
+
+void CPrjTemplateListCtrl::OnKeyDown(Win::UINT nChar, Win::UINT nRepCnt, Win::UINT nFlags)
+{
+    Kit::CListCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
+    m_pDialog->PostMessage(CNewProjectDlg::WM_CHOOSE_TYPE);
 }
 
 void CPrjTemplateListCtrl::OnSelectionChanged()
@@ -196,6 +206,16 @@ void CNewProjectDlg::OnDestroy()
 {
     m_bOpen = false;
     Win::CDialog::OnDestroy();
+}
+
+Win::LRESULT CNewProjectDlg::WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam)
+{
+    if (message == WM_CHOOSE_TYPE)
+    {
+        OnChooseType();
+        return 0;
+    }
+    return Win::CDialog::WindowProc(message, wParam, lParam);
 }
 
 IProjectType* CNewProjectDlg::SelectedType() const

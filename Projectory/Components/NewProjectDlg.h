@@ -31,7 +31,9 @@ public:
     explicit CPrjTemplateListCtrl(CNewProjectDlg* pDialog) : m_pDialog(pDialog) {}
 
 protected:
+    // A press on an item and a key chose a type, once the list has acted on them.
     bool OnItemAreaPress(Win::POINT pt, bool bRight) override;
+    void OnKeyDown(Win::UINT nChar, Win::UINT nRepCnt, Win::UINT nFlags) override;
     void OnSelectionChanged() override;
 
 private:
@@ -50,6 +52,8 @@ public:
     static constexpr Win::UINT kCreatedAt = 2005;
     static constexpr Win::UINT kNewFolder = 2003;
     static constexpr Win::UINT kPicture = 2014;
+    // Posted by the list: the selection may have changed.
+    static constexpr Win::UINT WM_CHOOSE_TYPE = Win::WM_APP + 82;
     // The type's picture, drawn unscaled.
     static constexpr int kPictureWidth = 225;
     static constexpr int kPictureHeight = 89;
@@ -82,6 +86,7 @@ protected:
     void OnOK() override;
     bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
     void OnDestroy() override;
+    Win::LRESULT WindowProc(Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam) override;
 
 private:
     void Recompute();

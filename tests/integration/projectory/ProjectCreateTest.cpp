@@ -323,6 +323,16 @@ TEST_F(ProjectCreate, ChoosingATypeSetsTheNewFolderBox)
             const Win::RECT rc = pList->GetClientRect();
             pList->PressAt(Win::POINT{10, rc.bottom - 5});
             EXPECT_EQ(pList->GetSelectedItem(), 1);
+            // A click on the chosen type chooses it again, and sets the box the user cleared.
+            dialog.ClickButton(CNewProjectDlg::kNewFolder);
+            EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_UNCHECKED);
+            int y = 0;
+            while (y < rc.bottom && pList->HitTest(Win::POINT{10, y}) != 1)
+                ++y;
+            ASSERT_LT(y, rc.bottom);
+            pList->PressAt(Win::POINT{10, y});
+            Pump();
+            EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_CHECKED);
 
             pList->SelectItem(0);
             EXPECT_EQ(dialog.IsDlgButtonChecked(CNewProjectDlg::kNewFolder), Win::BST_UNCHECKED);
