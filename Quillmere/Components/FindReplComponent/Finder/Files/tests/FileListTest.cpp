@@ -7,6 +7,8 @@
 #include "Quillmere/Components/FindReplComponent/Finder/Files/FileList.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Files/tests/FakeProjectory.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/tests/FileSourceSupport.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Lib/helpers/Wildcard.h"
 #include "Win/File.h"
 
@@ -206,13 +208,19 @@ TEST_F(FileLists, LoopsFifosAndUnreadableFoldersArePassedOver)
 TEST_F(FileLists, TheScopesOverTheOpenDocumentsAndTheProject)
 {
     Open(L"one.php", "<?php 1;");
+    // A new document goes by the name the document manager gives it.
+    Manager().NewDocumentWithText(L"php", L"<?php untitled();");
+    const std::wstring sUntitled = Manager().GetActiveDocument()->GetPathName();
+    ASSERT_FALSE(sUntitled.empty());
     Open(L"two.js", "2;");
     Open(L"three.php", "<?php 3;");
     // three.php is the active document; the masks do not apply to the first three scopes.
     EXPECT_EQ(Walk(QM::Find::kCurrentDocument, L"", L"*.css", false), VS{File(L"three.php")});
     VS aOpen = Walk(QM::Find::kOpenDocuments, L"", L"*.css", false);
     std::sort(aOpen.begin(), aOpen.end());
-    EXPECT_EQ(aOpen, (VS{File(L"one.php"), File(L"three.php"), File(L"two.js")}));
+    VS aExpected{File(L"one.php"), File(L"three.php"), File(L"two.js"), sUntitled};
+    std::sort(aExpected.begin(), aExpected.end());
+    EXPECT_EQ(aOpen, aExpected);
     EXPECT_EQ(Walk(QM::Find::kSelectedText, L"", L"*.css", false), VS{QM::Find::kSelectionFileName});
 
     // Without a project manager, or without an open project, the project gives no names.
