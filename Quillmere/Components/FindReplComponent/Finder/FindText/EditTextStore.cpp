@@ -40,7 +40,7 @@ bool IsAliveEncoding(QM::Encoding::IEncoding* pService, QM::Encoding::IEnc* pEnc
 } // namespace
 
 CEditTextStore::CEditTextStore(QM::Encoding::IEnc* pEncoding, QM::Encoding::IEncoding* pService)
-    : m_pEncoding(pEncoding), m_pService(pService)
+    : m_pEncoding(pEncoding), m_pService(pService), m_nNewBreak(QM::TextFile::kLineBreakLF)
 {
     QM::Base::CheckAlive(IsAliveEncoding(pService, pEncoding), __LINE__, kStoreSource);
 }
@@ -83,6 +83,7 @@ bool CEditTextStore::Load(const std::wstring& sPath)
     m_pEncoding = pEncoding;
     m_sText = std::move(sText);
     m_aBreaks = std::move(aBreaks);
+    m_nNewBreak = m_aBreaks.empty() ? static_cast<std::uint8_t>(QM::TextFile::kLineBreakLF) : m_aBreaks.front();
     // Written back only when the text gives the same bytes again: a file read in a wrong code
     // page, or with bytes the encoding cannot give back, would be changed where nothing was
     // replaced.
@@ -100,7 +101,7 @@ std::string CEditTextStore::Encode(bool& bLossy) const
     for (const wchar_t ch : m_sText)
     {
         if (ch == L'\n')
-            sRaw += BreakText(nBreak < m_aBreaks.size() ? m_aBreaks[nBreak++] : NewBreakKind());
+            sRaw += BreakText(nBreak < m_aBreaks.size() ? m_aBreaks[nBreak++] : m_nNewBreak);
         else
             sRaw += ch;
     }
@@ -133,11 +134,6 @@ void CEditTextStore::Save(const std::wstring& sPath)
     }
 }
 
-std::uint8_t CEditTextStore::NewBreakKind() const
-{
-    return m_aBreaks.empty() ? static_cast<std::uint8_t>(QM::TextFile::kLineBreakLF) : m_aBreaks.front();
-}
-
 std::size_t CEditTextStore::BreaksBefore(int nPos) const
 {
     return static_cast<std::size_t>(std::count(m_sText.begin(), m_sText.begin() + nPos, L'\n'));
@@ -154,7 +150,7 @@ int CEditTextStore::Insert(int nStart, const std::wstring& sText, int& nEnd)
     CheckPos(nStart, "0 <= nStart && nStart <= (int)m_sText.size()");
     const auto nNew = static_cast<std::size_t>(std::count(sText.begin(), sText.end(), L'\n'));
     if (nNew > 0)
-        m_aBreaks.insert(m_aBreaks.begin() + static_cast<std::ptrdiff_t>(BreaksBefore(nStart)), nNew, NewBreakKind());
+        m_aBreaks.insert(m_aBreaks.begin() + static_cast<std::ptrdiff_t>(BreaksBefore(nStart)), nNew, m_nNewBreak);
     m_sText.insert(static_cast<std::size_t>(nStart), sText);
     nEnd = nStart + static_cast<int>(sText.size());
     return nEnd;
@@ -171,6 +167,45 @@ void CEditTextStore::Delete(int nStart, int nEnd)
     const auto itFirst = m_aBreaks.begin() + static_cast<std::ptrdiff_t>(std::min(nFirst, m_aBreaks.size()));
     m_aBreaks.erase(itFirst, itFirst + static_cast<std::ptrdiff_t>(std::min(nGone, static_cast<std::size_t>(m_aBreaks.end() - itFirst))));
     m_sText.erase(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nEnd - nStart));
+}
+
+void CEditTextStore::ReplaceRanges(const std::vector<SReplacement>& aReplacements)
+{
+    int nAfter = 0;
+    for (const SReplacement& r : aReplacements)
+    {
+        CheckPos(r.nStart, "0 <= nStart && nStart <= (int)m_sText.size()");
+        CheckPos(r.nEnd, "0 <= nEnd && nEnd <= (int)m_sText.size()");
+        if (r.nStart < nAfter || r.nEnd < r.nStart)
+            throw QM::Base::CWorkError(std::string("replacements in text order"), __LINE__, kStoreSource);
+        nAfter = r.nEnd;
+    }
+    std::wstring sText;
+    std::vector<std::uint8_t> aBreaks;
+    sText.reserve(m_sText.size());
+    aBreaks.reserve(m_aBreaks.size());
+    std::size_t nPos = 0, nBreak = 0;
+    // Copies the text up to nEnd with the kinds of its breaks.
+    auto keep = [&](std::size_t nEnd)
+    {
+        for (std::size_t i = nPos; i < nEnd; ++i)
+            if (m_sText[i] == L'\n')
+                aBreaks.push_back(m_aBreaks[nBreak++]);
+        sText.append(m_sText, nPos, nEnd - nPos);
+        nPos = nEnd;
+    };
+    for (const SReplacement& r : aReplacements)
+    {
+        keep(static_cast<std::size_t>(r.nStart));
+        nBreak += static_cast<std::size_t>(std::count(m_sText.begin() + r.nStart, m_sText.begin() + r.nEnd, L'\n'));
+        nPos = static_cast<std::size_t>(r.nEnd);
+        aBreaks.insert(aBreaks.end(), static_cast<std::size_t>(std::count(r.sText.begin(), r.sText.end(), L'\n')),
+                       m_nNewBreak);
+        sText += r.sText;
+    }
+    keep(m_sText.size());
+    m_sText = std::move(sText);
+    m_aBreaks = std::move(aBreaks);
 }
 
 void CEditTextStore::SetText(const std::wstring& sText)
@@ -190,7 +225,7 @@ void CEditTextStore::SetText(const std::wstring& sText)
         const auto nTailBreaks = static_cast<std::size_t>(std::count(m_sText.end() - static_cast<std::ptrdiff_t>(nTail), m_sText.end(), L'\n'));
         const std::size_t nMiddle = nBreaks - nHeadBreaks - nTailBreaks;
         std::vector<std::uint8_t> aBreaks(m_aBreaks.begin(), m_aBreaks.begin() + static_cast<std::ptrdiff_t>(nHeadBreaks));
-        aBreaks.insert(aBreaks.end(), nMiddle, NewBreakKind());
+        aBreaks.insert(aBreaks.end(), nMiddle, m_nNewBreak);
         aBreaks.insert(aBreaks.end(), m_aBreaks.end() - static_cast<std::ptrdiff_t>(nTailBreaks), m_aBreaks.end());
         m_aBreaks = std::move(aBreaks);
     }

@@ -18,6 +18,14 @@ class IEncoding;
 namespace QM::Find
 {
 
+// One replacement of a run: [nStart, nEnd) of the text becomes sText.
+struct SReplacement
+{
+    int nStart = 0;
+    int nEnd = 0;
+    std::wstring sText;
+};
+
 // A file that was not written back, and why; the message names the file.
 class CWriteBackError : public QM::Base::CException
 {
@@ -43,10 +51,13 @@ public:
     // its encoding, or when the write fails; the file is then as it was.
     virtual void Save(const std::wstring& sPath);
     // Inserts at nStart; returns (and stores in nEnd) the position after the text. A line break
-    // inserted takes the kind of the text's first one (LF when it has none).
+    // inserted takes the kind of the file's first one as it was read (LF when it had none).
     virtual int Insert(int nStart, const std::wstring& sText, int& nEnd);
     virtual void Delete(int nStart, int nEnd);
     virtual std::wstring GetText() const { return m_sText; }
+    // The replacements of a run, in text order and not overlapping, in one pass over the text.
+    // CWorkError, before anything changes, for one out of order or outside the text.
+    void ReplaceRanges(const std::vector<SReplacement>& aReplacements);
     // The whole text anew. With as many line breaks as before they keep their kinds in order;
     // otherwise those in the unchanged head and tail keep theirs, the others take the first kind.
     virtual void SetText(const std::wstring& sText);
@@ -59,7 +70,6 @@ public:
 private:
     // The bytes of the text in the store's encoding, its line breaks as they were.
     std::string Encode(bool& bLossy) const;
-    std::uint8_t NewBreakKind() const;
     // The number of line breaks before nPos.
     std::size_t BreaksBefore(int nPos) const;
     void CheckPos(int nPos, const char* szText) const;
@@ -70,6 +80,8 @@ private:
     std::wstring m_sText;
     // The kind of each "\n" of m_sText in order (the text file reader's CR LF, LF or CR).
     std::vector<std::uint8_t> m_aBreaks;
+    // The kind the breaks that edits bring take.
+    std::uint8_t m_nNewBreak;
     bool m_bFaithful = false;
 };
 

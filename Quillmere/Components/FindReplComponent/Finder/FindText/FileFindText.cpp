@@ -89,14 +89,8 @@ void CClosedFileFindText::ReplaceRanges(const std::vector<SReplacement>& aReplac
 {
     if (aReplacements.empty())
         return;
-    // From the last to the first, so that the positions of the earlier ones still hold.
-    for (auto it = aReplacements.rbegin(); it != aReplacements.rend(); ++it)
-    {
-        int nEnd = 0;
-        m_store.Delete(it->nStart, it->nEnd);
-        m_store.Insert(it->nStart, it->sText, nEnd);
-        m_bModified = true;
-    }
+    m_store.ReplaceRanges(aReplacements);
+    m_bModified = true;
     SetText(m_store.Text());
 }
 

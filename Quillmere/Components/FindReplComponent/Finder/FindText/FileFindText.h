@@ -20,14 +20,6 @@ class IURBase;
 namespace QM::Find
 {
 
-// One replacement of a run: [nStart, nEnd) of the source's text becomes sText.
-struct SReplacement
-{
-    int nStart = 0;
-    int nEnd = 0;
-    std::wstring sText;
-};
-
 // The store of a file's source, made with the application's default encoding.
 CEditTextStore MakeStore(QM::SDK::IApplication* pApplication);
 

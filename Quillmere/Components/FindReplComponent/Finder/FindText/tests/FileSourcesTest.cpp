@@ -177,6 +177,20 @@ TEST_F(FileSources, ReplacementsOfARunAreEditsOfTheStore)
         sAfter.replace(nAt, 3, "longer bar");
     EXPECT_EQ(Read(L"run.php"), sAfter);
 
+    // Breaks brought in take the first kind; one that goes takes its kind with it; a run out of
+    // order is refused before anything changes.
+    {
+        CClosedFileFindText mixed(&Host(), Write(L"mixed.php", "a\r\nfoo\nb\rc\nfoo"));
+        EXPECT_THROW(mixed.ReplaceRanges({{10, 13, L""}, {2, 5, L"x"}}), QM::Base::CWorkError);
+        EXPECT_THROW(mixed.ReplaceRanges({{2, 99, L""}}), QM::Base::CWorkError);
+        EXPECT_EQ(mixed.GetText(), L"a\nfoo\nb\nc\nfoo");
+        // The break after "b" (CR) goes with "c"; the one after "c" (LF) stays.
+        mixed.ReplaceRanges({{2, 5, L"x\ny"}, {7, 9, L""}, {10, 13, L"z"}});
+        EXPECT_EQ(mixed.GetText(), L"a\nx\ny\nb\nz");
+        mixed.WriteBack();
+        EXPECT_EQ(Read(L"mixed.php"), "a\r\nx\r\ny\nb\nz");
+    }
+
     // The whole text given anew keeps the kinds too when the breaks stay as many.
     CClosedFileFindText whole(&Host(), sPath);
     std::wstring sNew = whole.GetText();
@@ -212,6 +226,7 @@ TEST_F(FileSources, RandomEditsKeepEveryUntouchedLineBreak)
     }
     CClosedFileFindText source(&Host(), sPath);
     ASSERT_EQ(source.GetText(), sText);
+    const std::string sFirstKind = aKinds.front();
     const std::wstring aBy[] = {L"", L"x", L"\n", L"a\nb", L"\n\n"};
     for (int nStep = 0; nStep < 300; ++nStep)
     {
@@ -230,9 +245,8 @@ TEST_F(FileSources, RandomEditsKeepEveryUntouchedLineBreak)
         int c = 0, d = 0;
         source.GetSelection(c, d);
         ASSERT_EQ(std::make_pair(c, d), std::make_pair(a, a + static_cast<int>(sBy.size())));
-        // A new break takes the kind the file's first break has after the deletion.
-        const std::string sKind = aKinds.empty() ? "\n" : aKinds.front();
-        aKinds.insert(aKinds.begin() + nBefore, static_cast<size_t>(nNew), sKind);
+        // A new break takes the kind of the file's first break as it was read.
+        aKinds.insert(aKinds.begin() + nBefore, static_cast<size_t>(nNew), sFirstKind);
     }
     source.WriteBack();
     std::string sExpected;
