@@ -124,6 +124,9 @@ TEST_F(Storages, AnotherActiveViewMakesANewSource)
     Type(ViewOf(pUnit), "X");
     ASSERT_NE(TextOf(pUnit), sBefore);
     EXPECT_EQ(files.GetCurrentText()->GetText(), sBefore) << "the same view: the same source";
+    // After an edit the finder reloads: the source is made anew over the present text.
+    EXPECT_EQ(files.Reload()->GetText(), TextOf(pUnit));
+    Type(ViewOf(pUnit), "Y");
     Activate(pUnit == pFirst ? pSecond : pFirst);
     EXPECT_EQ(files.GetCurrentText()->GetText(), TextOf(pUnit));
     EXPECT_EQ(files.GetFileName(), sName);
