@@ -532,6 +532,11 @@ void CProjectory::RegisterProjectType(std::shared_ptr<IProjectType> pType)
     m_aTypes.push_back(std::move(pType));
 }
 
+void CProjectory::RemoveProjectType(const std::shared_ptr<IProjectType>& pType)
+{
+    std::erase(m_aTypes, pType);
+}
+
 std::vector<std::shared_ptr<IProjectType>> CProjectory::GetProjectTypes()
 {
     return m_aOffered.empty() ? m_aTypes : m_aOffered;

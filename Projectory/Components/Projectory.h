@@ -84,6 +84,8 @@ public:
     std::wstring GetProjectName() override;
     void GetFiles(std::vector<std::wstring>& aFiles) override;
     void RegisterProjectType(std::shared_ptr<IProjectType> pType) override;
+    // Takes a type out of the list again, as when the library that registered it goes away.
+    void RemoveProjectType(const std::shared_ptr<IProjectType>& pType);
     std::vector<std::shared_ptr<IProjectType>> GetProjectTypes() override;
     void AddFile(const std::wstring& sPath) override;
     void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override;

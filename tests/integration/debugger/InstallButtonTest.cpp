@@ -23,30 +23,49 @@ using namespace QM::Stepper;
 namespace
 {
 
+// The host's preferences manager outlives the tests and keeps the page with the pointers to its
+// buttons: one settings object serves the suite, and each test starts its owner afresh.
 class StepperInstallButton : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_pMachine = new StepperTest::CMachine;
+        s_pMachine->Debian();
+        s_pOwner = new StepperTest::CRecordingPreparative;
+        s_pSettings = new CStepperSettings(s_pOwner, s_pMachine->Root());
+        s_pSettings->CreatePreferencePage(&DocTest::Host());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pSettings;
+        delete s_pOwner;
+        delete s_pMachine;
+    }
     void SetUp() override
     {
-        m_machine.Debian();
-        m_pSettings = std::make_unique<CStepperSettings>(&m_owner, m_machine.Root());
-        m_pSettings->CreatePreferencePage(&DocTest::Host());
+        m_owner.m_aCalls.clear();
+        m_owner.m_sError.reset();
+        m_owner.m_pApp = nullptr;
         ASSERT_TRUE(m_host.Create(nullptr, 0, Win::RECT{0, 0, 420, 370}, Win::WS_POPUP | Win::WS_VISIBLE));
         m_pTab = DocTest::Host().GetASManager()->GetPreferenceTab(L"Debugger/Settings");
+        ASSERT_NE(m_pTab, nullptr);
         std::vector<Win::CWnd*> aOut;
         m_pTab->CreateControls(&m_host, aOut);
         m_owner.m_bPresent = true;
     }
     void TearDown() override
     {
-        m_pTab->DestroyControls();
-        m_pSettings.reset();
+        if (m_pTab)
+            m_pTab->DestroyControls();
         m_host.DestroyWindow();
     }
 
-    StepperTest::CMachine m_machine;
-    StepperTest::CRecordingPreparative m_owner;
-    std::unique_ptr<CStepperSettings> m_pSettings;
+    static inline StepperTest::CMachine* s_pMachine = nullptr;
+    static inline StepperTest::CRecordingPreparative* s_pOwner = nullptr;
+    static inline CStepperSettings* s_pSettings = nullptr;
+    StepperTest::CRecordingPreparative& m_owner = *s_pOwner;
+    CStepperSettings* m_pSettings = s_pSettings;
     QM::SDK::CPFHost m_host;
     QM::SDK::IPreferenceTab* m_pTab = nullptr;
 };

@@ -68,8 +68,17 @@ protected:
     {
         auto pType = std::make_shared<CTestType>(sName, nAnswer, bThrow);
         Model().RegisterProjectType(pType);
+        m_aRegistered.push_back(pType);
         return pType;
     }
+    // The program's component outlives the test: the types a test registers go with it.
+    void TearDown() override
+    {
+        for (const auto& pType : m_aRegistered)
+            Model().RemoveProjectType(pType);
+        ProjectTree::TearDown();
+    }
+    std::vector<std::shared_ptr<CTestType>> m_aRegistered;
     std::wstring StoredLocation()
     {
         return Host().Get().GetProfileString(CNewProjectDlg::kProfileSection, CNewProjectDlg::kProfileEntry, L"");
