@@ -6,6 +6,7 @@
 #include "Interface/Controls/IControlService.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Controls/QMColorDialog.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/Responder.h"
 
@@ -15,9 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace Win;
@@ -322,4 +327,97 @@ TEST(ColorDialogTest, CancelLeavesTheColourAndAnAnswerOfTheResponderIsTheColourC
                          return std::nullopt;
                      }));
     EXPECT_EQ(cr, RGB(0xAB, 0xCD, 0xEF));
+}
+
+// Random keys in the hex field, each checked against the rule from the field's state just
+// before it: a digit or a paste replaces the selection (a digit after a full field's sixth
+// character is refused) and the colour becomes what that text reads as, shown back in six
+// digits; every other key leaves the colour alone.
+TEST(ColorDialogTest, RandomKeysInTheHexFieldKeepItAndTheFieldsInStep)
+{
+    COLORREF cr = RGB(0x12, 0x34, 0x56);
+    Pick(cr,
+         [](CQMColorDialog& dlg) -> std::optional<SDialogAnswer>
+         {
+             CColorHexEdit* pEdit = dlg.GetHexEdit();
+             QWidget* pHex = Part(dlg, CQMColorDialog::kHexField);
+             EXPECT_NE(pEdit, nullptr);
+             if (!pEdit || !pHex)
+                 return std::nullopt;
+             const auto format = [](UINT r, UINT g, UINT b)
+             {
+                 wchar_t sz[16] = {};
+                 std::swprintf(sz, std::size(sz), L"%.2X%.2X%.2X", r, g, b);
+                 return std::wstring(sz);
+             };
+             const std::string sChars = "0123456789abcdefABCDEFgz# ";
+             const std::wstring aClips[] = {L"00ff00", L"12", L"zz", L"#123456", L""};
+             std::mt19937 random(78);
+             for (int nStep = 0; nStep < 400; ++nStep)
+             {
+                 const std::wstring sBefore = HexText(dlg);
+                 const std::wstring sFieldsBefore = Fields(dlg);
+                 int nStart = 0;
+                 int nEnd = 0;
+                 pEdit->GetSel(nStart, nEnd);
+                 // The text a digit or paste makes, or nothing when the key sets no colour.
+                 std::optional<std::wstring> sMade;
+                 std::string sDid;
+                 const int nOp = int(random() % 14);
+                 if (nOp < 5)
+                 {
+                     const char c = sChars[random() % sChars.size()];
+                     sDid = std::string("type ") + c;
+                     Keys(pHex, std::string(1, c).c_str());
+                     const bool bDigit = std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     if (bDigit && !(sBefore.size() >= 6 && nStart >= 6))
+                         sMade = sBefore.substr(0, std::size_t(nStart)) + wchar_t(c) + sBefore.substr(std::size_t(nEnd));
+                 }
+                 else if (nOp == 5)
+                 {
+                     const std::wstring& sClip = aClips[random() % std::size(aClips)];
+                     sDid = "paste " + Win::ToUtf8(sClip);
+                     SetClipboardText(sClip);
+                     Key(pHex, Qt::Key_V, Qt::ControlModifier);
+                     sMade = sBefore.substr(0, std::size_t(nStart)) + sClip + sBefore.substr(std::size_t(nEnd));
+                 }
+                 else
+                 {
+                     struct SKey
+                     {
+                         const char* szName;
+                         Qt::Key eKey;
+                         Qt::KeyboardModifiers mods;
+                     };
+                     const SKey aKeys[] = {{"Backspace", Qt::Key_Backspace, Qt::NoModifier},
+                                           {"Left", Qt::Key_Left, Qt::NoModifier},
+                                           {"Right", Qt::Key_Right, Qt::NoModifier},
+                                           {"Home", Qt::Key_Home, Qt::NoModifier},
+                                           {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier},
+                                           {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
+                                           {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+                                           {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier}};
+                     const SKey& key = aKeys[std::size_t(nOp - 6)];
+                     sDid = key.szName;
+                     Key(pHex, key.eKey, key.mods);
+                 }
+                 SCOPED_TRACE("step " + std::to_string(nStep) + ": " + sDid + " on \"" + Win::ToUtf8(sBefore) +
+                              "\" at " + std::to_string(nStart) + "-" + std::to_string(nEnd));
+                 if (sMade)
+                 {
+                     UINT r = 0;
+                     UINT g = 0;
+                     UINT b = 0;
+                     CColorHexEdit::ReadColor(*sMade, r, g, b);
+                     EXPECT_EQ(Fields(dlg), std::to_wstring(r) + L"," + std::to_wstring(g) + L"," + std::to_wstring(b));
+                     EXPECT_EQ(HexText(dlg), format(r, g, b));
+                 }
+                 else
+                     EXPECT_EQ(Fields(dlg), sFieldsBefore);
+                 if (::testing::Test::HasFailure())
+                     break;
+             }
+             dlg.ClickButton(IDOK);
+             return std::nullopt;
+         });
 }
