@@ -101,12 +101,19 @@ void Key(QWidget* pWidget, Qt::Key eKey, Qt::KeyboardModifiers modifiers = Qt::N
     QApplication::processEvents();
 }
 
+// Selects the whole text with the keys (Ctrl+A makes a character the hex field ignores).
+void SelectAll(QWidget* pField)
+{
+    Key(pField, Qt::Key_Home);
+    Key(pField, Qt::Key_End, Qt::ShiftModifier);
+}
+
 // Selects the whole field and types the keys in its place.
 void Retype(CQMColorDialog& dlg, UINT nField, const char* szKeys)
 {
     QWidget* pField = Part(dlg, nField);
     ASSERT_NE(pField, nullptr);
-    Key(pField, Qt::Key_A, Qt::ControlModifier);
+    SelectAll(pField);
     Keys(pField, szKeys);
 }
 
@@ -191,11 +198,20 @@ TEST(ColorDialogTest, TheHexFieldAndTheRgbFieldsFollowEachOther)
              Keys(pHex, "a");
          },
          L"A34560", L"163,69,96"},
+        {"Ctrl+C copies the selection and changes nothing", RGB(0x12, 0x34, 0x56),
+         [](CQMColorDialog&, QWidget* pHex)
+         {
+             ASSERT_TRUE(SetClipboardText(L"other"));
+             SelectAll(pHex);
+             Key(pHex, Qt::Key_C, Qt::ControlModifier);
+             EXPECT_EQ(GetClipboardText().value_or(L""), L"123456");
+         },
+         L"123456", L"18,52,86"},
         {"a paste of 00ff00 over the whole text", RGB(0x12, 0x34, 0x56),
          [](CQMColorDialog&, QWidget* pHex)
          {
              ASSERT_TRUE(SetClipboardText(L"00ff00"));
-             Key(pHex, Qt::Key_A, Qt::ControlModifier);
+             SelectAll(pHex);
              Key(pHex, Qt::Key_V, Qt::ControlModifier);
          },
          L"00FF00", L"0,255,0"},
@@ -394,7 +410,7 @@ TEST(ColorDialogTest, RandomKeysInTheHexFieldKeepItAndTheFieldsInStep)
                                            {"Right", Qt::Key_Right, Qt::NoModifier},
                                            {"Home", Qt::Key_Home, Qt::NoModifier},
                                            {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier},
-                                           {"Ctrl+A", Qt::Key_A, Qt::ControlModifier},
+                                           {"Shift+End", Qt::Key_End, Qt::ShiftModifier},
                                            {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
                                            {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier}};
                      const SKey& key = aKeys[std::size_t(nOp - 6)];
