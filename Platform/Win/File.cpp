@@ -468,6 +468,22 @@ bool EntryExists(std::wstring_view path)
     }
 }
 
+std::wstring ReadSymbolicLink(std::wstring_view path)
+{
+    const std::string sOs = ToOsPath(path);
+    std::string buf(256, '\0');
+    for (;;)
+    {
+        const ssize_t n = ::readlink(sOs.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            throw CFileError("Cannot read the link " + QuotePath(path), errno, std::wstring(path));
+        // A result that fills the buffer may have been cut: try again with more room.
+        if (std::size_t(n) < buf.size())
+            return FromOsPath(std::string_view(buf.data(), std::size_t(n)));
+        buf.resize(buf.size() * 2);
+    }
+}
+
 bool IsSymbolicLink(std::wstring_view path)
 {
     try
@@ -1042,6 +1058,22 @@ void WriteFileInPlace(std::wstring_view path, std::string_view bytes)
     target.fd = -1;
     if (::close(fdTarget) != 0 && errno != EINTR)
         failCopy(errno);
+}
+
+void WriteWholeFile(std::wstring_view path, std::string_view bytes)
+{
+    switch (GetFileWriteKind(path))
+    {
+    case EFileWriteKind::Replace:
+        WriteFileAtomic(path, bytes);
+        return;
+    case EFileWriteKind::InPlace:
+        WriteFileInPlace(path, bytes);
+        return;
+    case EFileWriteKind::None:
+        break;
+    }
+    throw CFileError("Cannot write " + QuotePath(path), IsDirectory(path) ? EISDIR : EACCES, std::wstring(path));
 }
 
 } // namespace Win

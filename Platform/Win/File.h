@@ -146,6 +146,9 @@ void MakePrivateFile(std::wstring_view path);
 bool EntryExists(std::wstring_view path);
 // Whether the entry at the path is itself a symbolic link (not followed). Never throws.
 bool IsSymbolicLink(std::wstring_view path);
+// What the symbolic link at the path names, as stored in the link (not resolved further).
+// Throws CFileError, also for an entry that is no link (EINVAL).
+std::wstring ReadSymbolicLink(std::wstring_view path);
 // Whether the folder at the path has at least one entry, hidden ones included;
 // false when it cannot be read. Never throws.
 bool FolderHasEntries(std::wstring_view path);
@@ -229,5 +232,9 @@ EFileWriteKind GetFileWriteKind(std::wstring_view path);
 // it was and removes the temporary. A failure during the copy keeps the temporary and names it
 // in the CFileError, so the new content is not lost. Throws CFileError.
 void WriteFileInPlace(std::wstring_view path, std::string_view bytes);
+// Replaces the whole content the way the path allows: WriteFileAtomic where the folder takes
+// new files, WriteFileInPlace where only the file itself takes writes. Throws CFileError, also
+// when neither is possible (EISDIR for a folder, EACCES otherwise); the old file then stays whole.
+void WriteWholeFile(std::wstring_view path, std::string_view bytes);
 
 } // namespace Win
