@@ -6,7 +6,7 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <cwctype>
+#include <iterator>
 #include <memory>
 
 using namespace Win;
