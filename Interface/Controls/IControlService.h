@@ -203,8 +203,16 @@ protected:
     virtual ~IResolveDialog() = default;
 };
 
-// The colour-pick control (made by the colour dialogs' work; none yet).
-class IColorPickCtrl;
+// Lets the user pick a colour in the colour dialog, whose hexadecimal field ("#" and six
+// digits) follows the red, green and blue fields both ways.
+class IColorPickCtrl : public IControl
+{
+public:
+    virtual void Release() = 0;
+    // Opens the dialog showing crColor; on OK writes the colour chosen into it and answers
+    // true, otherwise leaves it alone and answers false.
+    virtual bool PickColor(Win::COLORREF& crColor) = 0;
+};
 
 class IControlService
 {
@@ -225,7 +233,7 @@ public:
     virtual QM::Editor::IWnd* CreateWnd() = 0;
     // A new code-folding manager for such an edit view; ended with its Release.
     virtual QM::SDK::ICodeColapsingManager* CreateCodeColapsingManager() = 0;
-    // Null while the host has none.
+    // A new colour-pick control; null while the host has none.
     virtual IColorPickCtrl* CreateColorPickCtrl() = 0;
     // Destroys the service.
     virtual void Release() = 0;

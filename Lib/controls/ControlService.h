@@ -71,7 +71,7 @@ public:
     // The host's.
     QM::Editor::IWnd* CreateWnd() override { return nullptr; }
     QM::SDK::ICodeColapsingManager* CreateCodeColapsingManager() override { return nullptr; }
-    // None yet.
+    // The host's: the dialog needs translations.
     IColorPickCtrl* CreateColorPickCtrl() override { return nullptr; }
     void Release() override;
 

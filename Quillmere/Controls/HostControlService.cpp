@@ -3,6 +3,7 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/IApplication.h"
 #include "Quillmere/Controls/CSSResolveDlg.h"
+#include "Quillmere/Controls/ColorPickCtrl.h"
 #include "Quillmere/Controls/WndImpl.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 
@@ -38,6 +39,11 @@ IResolveDialog* CHostControlService::CreateResolveDialog()
     if (!pMainWnd)
         return nullptr;
     return new (std::nothrow) CCSSResolveDlg(pMainWnd);
+}
+
+IColorPickCtrl* CHostControlService::CreateColorPickCtrl()
+{
+    return new (std::nothrow) CColorPickCtrl;
 }
 
 QM::Editor::IWnd* CHostControlService::CreateWnd()

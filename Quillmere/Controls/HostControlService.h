@@ -17,6 +17,7 @@ public:
     QM::SDK::ICodeColapsingManager* CreateCodeColapsingManager() override;
     // Parented to the main window; null while there is none.
     IResolveDialog* CreateResolveDialog() override;
+    IColorPickCtrl* CreateColorPickCtrl() override;
 };
 
 } // namespace Controls

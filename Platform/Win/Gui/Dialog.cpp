@@ -185,12 +185,14 @@ int CDialog::DoModal()
     request.eKind = EDialogKind::Dialog;
     request.sCaption = CWnd::GetWindowText();
     request.pDialog = this;
+    FillRequest(request);
     if (std::optional<SDialogAnswer> answer = ResolveDialogRequest(request))
     {
         if (!m_bEnded)
         {
             m_nResult = answer->nResult;
             m_bEnded = true;
+            TakeAnswer(*answer);
         }
         return m_nResult;
     }
@@ -442,6 +444,12 @@ template <class T> T* CDialog::Keep(std::unique_ptr<T> pCtrl, bool bCreated)
     T* p = pCtrl.get();
     m_aOwnedControls.push_back(std::move(pCtrl));
     return p;
+}
+
+CWnd* CDialog::KeepControl(std::unique_ptr<CWnd> pCtrl)
+{
+    const bool bCreated = pCtrl && pCtrl->IsWindow();
+    return Keep(std::move(pCtrl), bCreated);
 }
 
 CButton* CDialog::AddButton(UINT nID, const std::wstring& sText, const RECT& rect, DWORD dwStyle)

@@ -17,6 +17,9 @@ class QEventLoop;
 namespace Win
 {
 
+struct SDialogRequest;
+struct SDialogAnswer;
+
 // Control identifiers and window styles of dialog controls
 constexpr UINT IDC_STATIC = 0xFFFF;
 constexpr DWORD WS_GROUP = 0x00020000; // starts a group of radio buttons
@@ -371,6 +374,18 @@ protected:
     virtual void OnOK() { EndDialog(IDOK); }
     // IDCANCEL (the Cancel button, Escape, the close button): ends with IDCANCEL.
     virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+    // The request DoModal puts to the dialog responder, filled as a plain dialog's (kind Dialog,
+    // the caption, this dialog); a dialog that stands for one of the system's pickers names its
+    // own kind and what the picker starts from.
+    virtual void FillRequest(SDialogRequest& request) {}
+    // The responder's answer ends the dialog without its own buttons having ended it: the
+    // answer's values (a picker's colour, say) become the dialog's result.
+    virtual void TakeAnswer(const SDialogAnswer& answer) {}
+    // Keeps a control the dialog created itself (a window class of its own) until its window
+    // is destroyed, as the Add* helpers keep theirs; null, and the control gone, when it has no
+    // window.
+    CWnd* KeepControl(std::unique_ptr<CWnd> pCtrl);
 
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;

@@ -128,7 +128,13 @@ TEST(HostControlServiceTest, EverySlotGivesANewObjectOfItsInterfaceOrNullWhileTh
              return p && p->GetCollapsedRanges().empty() && (p->Release(), true);
          },
          true},
-        {"CreateColorPickCtrl", [&] { return s.CreateColorPickCtrl() != nullptr; }, false},
+        {"CreateColorPickCtrl",
+         [&]
+         {
+             auto* p = s.CreateColorPickCtrl();
+             return p && (p->Release(), true);
+         },
+         true},
     };
     for (const SSlot& slot : aSlots)
         EXPECT_EQ(slot.fnMakeAndEnd(), slot.bObject) << slot.szName;
