@@ -175,6 +175,21 @@ bool CStaticLink::Create(CWnd* pParent, const RECT& rect, const std::wstring& sT
     return CWnd::Create(pParent, 0, rect, WS_CHILD | WS_VISIBLE, sCaption);
 }
 
+void CStaticLink::SizeToText()
+{
+    SIZE size{};
+    {
+        CClientDC dc(this);
+        CFont* pOldFont = dc.SelectObject(&m_font);
+        size = dc.GetTextExtent(GetWindowText());
+        dc.SelectObject(pOldFont);
+    }
+    RECT rect = GetWindowRect();
+    if (CWnd* pParent = GetParent())
+        pParent->ScreenToClient(&rect);
+    MoveWindow(rect.left, rect.top, size.cx, size.cy);
+}
+
 void CStaticLink::OnPaint()
 {
     CPaintDC dc(this);

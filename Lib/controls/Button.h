@@ -81,6 +81,8 @@ public:
                 const std::wstring& sCaption) override;
 
     const std::wstring& GetTarget() const { return m_sTarget; }
+    // Makes the window as large as its caption in its font, keeping its top-left corner.
+    void SizeToText();
 
 protected:
     void OnPaint() override;
