@@ -4,6 +4,7 @@
 // reaches the developer's own, and reads back the log files written there.
 
 #include "Lib/testing/TempFolder.h"
+#include "Win/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ inline void UseUserDataFolder(const std::string& sFolder)
     setenv("QM_REGISTRY_FILE", (sFolder + "/registry.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (sFolder + "/xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (sFolder + "/xdg-config").c_str(), 1);
+    // The program's update check asks this machine (a port where nothing answers), never the
+    // maker's server.
+    Win::CRegistry registry(Win::FromUtf8(sFolder + "/registry.db"));
+    Win::CRegKey key;
+    if (key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Update"))
+        key.SetString(L"Server", L"http://127.0.0.1:9");
 }
 
 class CTempUserData : public ::testing::Environment

@@ -2,7 +2,13 @@
 // the "Show on Startup" setting, a manual read without feeds, and two reads started together.
 #include "Quillmere/News/RSSDlg.h"
 #include "Quillmere/News/tests/NewsTestSupport.h"
+#include "Interface/SDK/IMenu.h"
 #include "Win/Gui/Responder.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -298,4 +304,89 @@ TEST(NewsReaderTest, TwoReadsStartedTogetherRunOneAfterTheOther)
     std::sort(aSpans.begin(), aSpans.end());
     EXPECT_LE(aSpans[0].second, aSpans[1].first) << sTimes;
     EXPECT_EQ(shownAuto.aRows.size() + shownManual.aRows.size(), 2u);
+}
+
+namespace
+{
+
+// The captions of "Plug&ins" (and of its submenu sSub) as the frame's menu bar shows them.
+std::vector<std::wstring> PluginsMenu(CMainFrame& frame, const QString& sSub = QString())
+{
+    std::vector<std::wstring> aTexts;
+    QMenuBar* pBar = frame.GetMainWindow()->findChild<QMenuBar*>();
+    QMenu* pMenu = nullptr;
+    for (QAction* pAction : pBar->actions())
+        if (pAction->text() == QStringLiteral("Plug&ins"))
+            pMenu = pAction->menu();
+    if (pMenu && !sSub.isEmpty())
+    {
+        Q_EMIT pMenu->aboutToShow();
+        QMenu* pSub = nullptr;
+        for (QAction* pAction : pMenu->actions())
+            if (pAction->text() == sSub)
+                pSub = pAction->menu();
+        pMenu = pSub;
+    }
+    if (!pMenu)
+        return {L"(missing)"};
+    Q_EMIT pMenu->aboutToShow();
+    for (QAction* pAction : pMenu->actions())
+        aTexts.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
+    return aTexts;
+}
+
+} // namespace
+
+// The news commands join the menu in the second filling pass: "All Latest News" before the last
+// two entries of "Plug&ins" (at its end when it has fewer), each feed's command in its plug-in's
+// submenu, at 5 for "Drupal" and 1 otherwise, and at the end of "Plug&ins" without a submenu.
+TEST(NewsMenuTest, TheNewsCommandsGoWhereTheirPlugInsMenusAre)
+{
+    for (int nEntries : {1, 4})
+    {
+        SCOPED_TRACE(nEntries);
+        CMainFrame frame(nullptr);
+        CNewsApp app;
+        app.m_pFrame = &frame;
+        CRSSReader reader(&app);
+        reader.AddFeed(L"127.0.0.1:9", L"Drupal", L"/node/feed/");
+        reader.AddFeed(L"127.0.0.1:9", L"Blogstead", L"/news/feed/");
+        reader.AddFeed(L"127.0.0.1:9", L"Blogstead", L"/other/feed/");
+        reader.AddFeed(L"127.0.0.1:9", L"Orphan", L"/feed/");
+        // The plug-ins fill their menus in the first pass.
+        frame.sigFillMenu.connect(
+            [nEntries](QM::SDK::IMenu* pMenu)
+            {
+                auto pPlugins = pMenu->GetItem({L"Plug&ins"});
+                for (const wchar_t* pszSub : {L"Drupal", L"Blogstead"})
+                {
+                    // With one entry only Drupal's plug-in made its submenu.
+                    if (nEntries == 1 && pszSub == std::wstring(L"Blogstead"))
+                        continue;
+                    auto pSub = pPlugins->AddSubMenu(new QM::SDK::CEmptyCmd(pszSub), -1);
+                    for (int i = 0; i < 6; ++i)
+                        pSub->AddCommand(new QM::SDK::CEmptyCmd(std::wstring(pszSub) + L" " + std::to_wstring(i)), -1, 0);
+                }
+                for (int i = 2; i < nEntries; ++i)
+                    pPlugins->AddCommand(new QM::SDK::CEmptyCmd(L"Entry " + std::to_wstring(i)), -1, 0);
+            });
+        reader.ConnectMenu();
+        ASSERT_TRUE(frame.LoadFrame(Win::RECT{0, 0, 800, 500}));
+        const std::vector<std::wstring> aExpected =
+            nEntries == 1 ? std::vector<std::wstring>{L"Drupal", L"All Latest News", L"Blogstead Latest News",
+                                                      L"Blogstead Latest News", L"Orphan Latest News"}
+                          : std::vector<std::wstring>{L"Drupal", L"Blogstead", L"All Latest News", L"Entry 2",
+                                                      L"Entry 3", L"Orphan Latest News"};
+        EXPECT_EQ(PluginsMenu(frame), aExpected);
+        EXPECT_EQ(PluginsMenu(frame, QStringLiteral("Drupal")),
+                  (std::vector<std::wstring>{L"Drupal 0", L"Drupal 1", L"Drupal 2", L"Drupal 3", L"Drupal 4",
+                                             L"Drupal Latest News", L"Drupal 5"}));
+        if (nEntries == 4)
+            EXPECT_EQ(PluginsMenu(frame, QStringLiteral("Blogstead")),
+                  (std::vector<std::wstring>{L"Blogstead 0", L"Blogstead Latest News", L"Blogstead Latest News",
+                                             L"Blogstead 1", L"Blogstead 2", L"Blogstead 3", L"Blogstead 4",
+                                             L"Blogstead 5"}));
+        frame.DestroyWindow();
+        Win::CApp::PumpMessages();
+    }
 }
