@@ -193,6 +193,9 @@ void CStaticLink::SizeToText()
 void CStaticLink::OnPaint()
 {
     CPaintDC dc(this);
+    // The window promises to paint every pixel (the toolkit leaves the rest undefined): the
+    // face colour of dialogs, which the link's parents have, fills around the text.
+    dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
     CFont* pOldFont = dc.SelectObject(&m_font);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 255));

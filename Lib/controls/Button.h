@@ -86,7 +86,7 @@ public:
 
 protected:
     void OnPaint() override;
-    // The parent shows through around the text.
+    // OnPaint fills the whole window.
     bool OnEraseBkgnd(Win::CDC*) override { return true; }
     void OnMouseMove(Win::UINT nFlags, Win::POINT point) override;
     void OnMouseLeave() override;

@@ -5,6 +5,7 @@
 #include "Quillmere/Browsers/ViewInBrowser.h"
 #include "Quillmere/News/RSSReader.h"
 #include "Win/CharType.h"
+#include "Win/Gui/DC.h"
 #include "Win/Gui/DialogUnits.h"
 #include "Win/Gui/Messages.h"
 #include "Win/Gui/Wnd.h"
@@ -78,7 +79,20 @@ bool CRSSDlg::OnInitDialog()
         lf.lfWidth *= 2;
         lf.lfWeight = 700;
         if (m_headingFont.CreateFontIndirect(&lf))
+        {
             pHeading->SendMessage(Win::WM_SETFONT, Win::WPARAM(m_headingFont.GetSafeHandle()), 1);
+            // The text at twice the size does not fit the label's place: the label grows to it.
+            Win::SIZE size{};
+            {
+                Win::CClientDC dc(pHeading);
+                Win::CFont* pOld = dc.SelectObject(&m_headingFont);
+                size = dc.GetTextExtent(pHeading->GetWindowText());
+                dc.SelectObject(pOld);
+            }
+            const Win::RECT rc = DluToPixelsRect(7, 7, 127, 11);
+            pHeading->MoveWindow(rc.left, rc.top, std::max<int>(rc.right - rc.left, size.cx + 4),
+                                 std::max<int>(rc.bottom - rc.top, size.cy));
+        }
     }
     Win::CTabCtrl* pTabs = AddTabCtrl(kTabsId, DluToPixelsRect(7, 29, 413, 14));
     if (pTabs)
