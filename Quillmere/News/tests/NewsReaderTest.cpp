@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <sstream>
 
 using namespace NewsTest;
@@ -388,5 +390,95 @@ TEST(NewsMenuTest, TheNewsCommandsGoWhereTheirPlugInsMenusAre)
                                              L"Blogstead 5"}));
         frame.DestroyWindow();
         Win::CApp::PumpMessages();
+    }
+}
+
+// Random runs of automatic and manual reads over feeds that change between reads, against the
+// rules written plainly: a feed is marked when the read is manual or its first item is not older
+// than the stored date; items newer than that date are unseen up to the first that is not; the
+// dialog shows for manual reads and, with "Show on Startup", for automatic ones; it stores the
+// largest first-item date of the marked feeds (never less than before) and its check box.
+TEST(NewsReaderTest, RandomReadsMarkAndStoreAsTheRulesSay)
+{
+    ControlsTest::CPhpTestServer server(kFeedRouter);
+    ASSERT_TRUE(server.IsUp());
+    CNewsApp app;
+    CRSSReader reader(&app);
+    const std::vector<std::wstring> aNames = {L"A", L"B", L"C"};
+    for (const std::wstring& sName : aNames)
+        reader.AddFeed(HostOf(server), sName, L"/" + sName + L".xml");
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::mt19937 rng(79);
+    int nModelDate = 0;
+    bool bModelShow = false;
+    for (int nStep = 0; nStep < 24; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        // The feeds of this read: up to three items each, dated 2015 to 2017, in any order.
+        std::vector<std::vector<std::wstring>> aDates(aNames.size());
+        for (std::size_t f = 0; f < aNames.size(); ++f)
+        {
+            std::vector<std::pair<std::string, std::string>> aItems;
+            const int nItems = int(rng() % 4);
+            for (int i = 0; i < nItems; ++i)
+            {
+                const int nDay = 1 + int(rng() % 28);
+                const char* pszMonth = kMonths[rng() % 12];
+                const int nYear = 2015 + int(rng() % 3);
+                aItems.emplace_back(Win::ToUtf8(aNames[f]) + std::to_string(i),
+                                    "Tue, " + std::to_string(nDay) + " " + pszMonth + " " + std::to_string(nYear) +
+                                        " 10:00:00 GMT");
+                char szDate[16];
+                std::snprintf(szDate, sizeof szDate, "%02d %s %d", nDay, pszMonth, nYear);
+                aDates[f].push_back(W(szDate));
+            }
+            server.Serve(Win::ToUtf8(aNames[f]) + ".xml", Rss(aItems));
+        }
+        const bool bManual = rng() % 2 == 0;
+        const int nAnswer = rng() % 2 == 0 ? Win::BST_CHECKED : Win::BST_UNCHECKED;
+
+        // What the rules give.
+        int nNewest = nModelDate;
+        std::vector<std::vector<std::wstring>> aExpected(aNames.size());
+        for (std::size_t f = 0; f < aNames.size(); ++f)
+        {
+            if (aDates[f].empty())
+                continue;
+            const int nFirst = DateValue(aDates[f].front());
+            const bool bMarked = bManual || nFirst >= nModelDate;
+            bool bNew = bMarked;
+            for (std::size_t i = 0; i < aDates[f].size(); ++i)
+            {
+                bNew = bNew && DateValue(aDates[f][i]) > nModelDate;
+                aExpected[f].push_back(aNames[f] + std::to_wstring(i) + (bNew ? L" *" : L""));
+            }
+            if (bMarked)
+                nNewest = std::max(nNewest, nFirst);
+        }
+        const bool bDialog = bManual || bModelShow;
+
+        Win::CScriptedResponder responder;
+        SShown shown;
+        AnswerDialog(responder, shown, nAnswer);
+        if (bManual)
+            reader.ShowNews(L"All");
+        else
+        {
+            reader.StartNewsThread();
+            PumpUntil([&] { return reader.JoinNewsThread(0); });
+        }
+        for (std::size_t f = 0; f < aNames.size(); ++f)
+            EXPECT_EQ(Marks(*reader.GetFeeds()[f]), aExpected[f]) << Win::ToUtf8(aNames[f]);
+        EXPECT_EQ(responder.GetRequests().size(), bDialog ? 1u : 0u);
+        if (bDialog)
+        {
+            nModelDate = nNewest;
+            bModelShow = nAnswer == Win::BST_CHECKED;
+        }
+        // Nothing is stored before the first dialog.
+        if (bDialog || !app.Setting(L"Date").empty())
+            EXPECT_EQ(app.Setting(L"Date"), std::to_wstring(nModelDate));
+        EXPECT_EQ(reader.GetShow(), bModelShow);
     }
 }
