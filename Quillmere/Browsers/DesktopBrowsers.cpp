@@ -258,6 +258,16 @@ std::wstring FindDefaultBrowserId()
     return {};
 }
 
+SDesktopBrowser FindDefaultBrowser()
+{
+    const std::wstring sDefaultId = FindDefaultBrowserId();
+    if (!sDefaultId.empty())
+        for (const SDesktopBrowser& browser : ReadBrowsers())
+            if (browser.sId == sDefaultId)
+                return browser;
+    return {};
+}
+
 std::vector<std::wstring> SplitExec(const std::wstring& sExec)
 {
     std::vector<std::wstring> aArgs;

@@ -29,6 +29,9 @@ std::vector<SDesktopBrowser> FindDesktopBrowsers();
 // empty when none is named.
 std::wstring FindDefaultBrowserId();
 
+// The entry of the default browser; an empty id when none is registered.
+SDesktopBrowser FindDefaultBrowser();
+
 // The Exec line split into its arguments by the desktop's quoting rules.
 std::vector<std::wstring> SplitExec(const std::wstring& sExec);
 

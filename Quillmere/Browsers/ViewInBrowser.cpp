@@ -134,16 +134,8 @@ void CViewInBrowserManager::OnFillMenu(QM::SDK::IMenu* pMenu)
 
 std::wstring CViewInBrowserManager::GetDefaultBrowserPath()
 {
-    const std::wstring sDefaultId = FindDefaultBrowserId();
-    if (sDefaultId.empty())
-        return {};
-    for (const SDesktopBrowser& browser : FindDesktopBrowsers())
-        if (browser.sId == sDefaultId)
-        {
-            const std::vector<std::wstring> aArgs = SplitExec(browser.sExec);
-            return aArgs.empty() ? std::wstring() : aArgs.front();
-        }
-    return {};
+    const std::vector<std::wstring> aArgs = SplitExec(FindDefaultBrowser().sExec);
+    return aArgs.empty() ? std::wstring() : aArgs.front();
 }
 
 } // namespace QM::Browsers

@@ -2,7 +2,6 @@
 
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Browsers/DesktopBrowsers.h"
-#include "Quillmere/Browsers/ViewInBrowser.h"
 #include "Quillmere/News/RSSReader.h"
 #include "Win/CharType.h"
 #include "Win/Gui/DC.h"
@@ -24,10 +23,11 @@ bool OpenNewsLink(const std::wstring& sLink)
     const std::wstring sScheme = Win::Path::UrlScheme(sLink);
     if (sScheme != L"http" && sScheme != L"https")
         return false;
-    const std::wstring sProgram = QM::Browsers::CViewInBrowserManager::GetDefaultBrowserPath();
-    if (sProgram.empty())
+    // The default browser's own command line, as "View In Browser" starts it.
+    const QM::Browsers::SDesktopBrowser browser = QM::Browsers::FindDefaultBrowser();
+    if (browser.sId.empty())
         return Win::ShellOpen(sLink);
-    return QM::Browsers::StartProgram({sProgram, sLink});
+    return QM::Browsers::StartProgram(QM::Browsers::BrowserArguments(browser.sExec, sLink));
 }
 
 std::vector<std::wstring> CNewsAdapter::GetColumnTexts(const QM::SDK::SRSS& item)

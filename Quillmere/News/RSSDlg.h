@@ -25,9 +25,9 @@ inline bool operator<(const SRSS& a, const SRSS& b)
 namespace QM::News
 {
 
-// Only web addresses are opened: a feed's text comes from outside. The default browser's
-// program gets the link as its one argument; without a registered browser the desktop's opener
-// takes it. False when nothing was started.
+// Only web addresses are opened: a feed's text comes from outside. The default browser's command
+// line gets the link as one argument; without a registered browser the desktop's opener takes
+// it. False when nothing was started.
 bool OpenNewsLink(const std::wstring& sLink);
 
 class CNewsAdapter : public BaseAdapter<QM::SDK::SRSS>
