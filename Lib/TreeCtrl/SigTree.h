@@ -44,6 +44,14 @@ public:
         return it;
     }
 
+    // Inserts value as the last child of parent (the top level for the end iterator).
+    iterator Append(iterator parent, const T& value)
+    {
+        iterator it = this->insert(parent, iterator(), value);
+        sigInserted(it);
+        return it;
+    }
+
     // Removes the node with its subtree; returns the node that followed it.
     iterator Erase(iterator it)
     {

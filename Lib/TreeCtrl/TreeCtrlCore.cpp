@@ -90,6 +90,8 @@ bool CTreeCtrlCore::CreateCore(const std::vector<std::wstring>& aCaptions, unsig
     m_fontBold.CreateFontIndirect(&lf);
     lf.lfUnderline = 1;
     m_fontLink.CreateFontIndirect(&lf);
+    lf.lfWeight = FW_NORMAL;
+    m_fontLinkPlain.CreateFontIndirect(&lf);
     ConnectWindow();
     ComputeColumnWidths();
     Invalidate();
@@ -101,6 +103,7 @@ void CTreeCtrlCore::DeleteFonts()
     m_fontRow.DeleteObject();
     m_fontBold.DeleteObject();
     m_fontLink.DeleteObject();
+    m_fontLinkPlain.DeleteObject();
     m_fontEditor.DeleteObject();
 }
 
@@ -539,7 +542,9 @@ void CTreeCtrlCore::DrawRow(CDC* pDC, HNODE h, const RECT& rcClient)
         else if (bSelected)
             crText = GetSysColor(COLOR_HIGHLIGHTTEXT);
         pDC->SetTextColor(crText);
-        CFont* pOld = pDC->SelectObject(column.bLink ? &m_fontLink : bBold ? &m_fontBold : &m_fontRow);
+        // A link cell is bold unless its adapter says otherwise.
+        CFont* pOld = pDC->SelectObject(column.bLink ? (bBold ? &m_fontLink : &m_fontLinkPlain)
+                                                     : bBold ? &m_fontBold : &m_fontRow);
         UINT nFormat = column.nFormat | DT_EXPANDTABS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
         if (m_nFlags & TCF_HSCROLL)
             nFormat |= DT_NOCLIP;

@@ -203,6 +203,8 @@ private:
     Win::CFont m_fontRow;
     Win::CFont m_fontBold;
     Win::CFont m_fontLink;
+    // A link cell whose adapter says it is not bold.
+    Win::CFont m_fontLinkPlain;
     Win::CFont m_fontEditor;
     CToolTipchik m_tip;
     bool m_bResizing = false;

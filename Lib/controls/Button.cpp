@@ -175,9 +175,27 @@ bool CStaticLink::Create(CWnd* pParent, const RECT& rect, const std::wstring& sT
     return CWnd::Create(pParent, 0, rect, WS_CHILD | WS_VISIBLE, sCaption);
 }
 
+void CStaticLink::SizeToText()
+{
+    SIZE size{};
+    {
+        CClientDC dc(this);
+        CFont* pOldFont = dc.SelectObject(&m_font);
+        size = dc.GetTextExtent(GetWindowText());
+        dc.SelectObject(pOldFont);
+    }
+    RECT rect = GetWindowRect();
+    if (CWnd* pParent = GetParent())
+        pParent->ScreenToClient(&rect);
+    MoveWindow(rect.left, rect.top, size.cx, size.cy);
+}
+
 void CStaticLink::OnPaint()
 {
     CPaintDC dc(this);
+    // The window promises to paint every pixel (the toolkit leaves the rest undefined): the
+    // face colour of dialogs, which the link's parents have, fills around the text.
+    dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_BTNFACE));
     CFont* pOldFont = dc.SelectObject(&m_font);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 255));

@@ -81,10 +81,12 @@ public:
                 const std::wstring& sCaption) override;
 
     const std::wstring& GetTarget() const { return m_sTarget; }
+    // Makes the window as large as its caption in its font, keeping its top-left corner.
+    void SizeToText();
 
 protected:
     void OnPaint() override;
-    // The parent shows through around the text.
+    // OnPaint fills the whole window.
     bool OnEraseBkgnd(Win::CDC*) override { return true; }
     void OnMouseMove(Win::UINT nFlags, Win::POINT point) override;
     void OnMouseLeave() override;

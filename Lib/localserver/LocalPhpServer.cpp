@@ -96,6 +96,30 @@ std::wstring CLocalPhpServers::GetRootUrl(const std::wstring& sFolder, QM::SDK::
     return pServer->GetRootUrl();
 }
 
+std::wstring ServedAddress(const std::wstring& sPath, QM::SDK::IApplication* pApp, CLocalPhpServers* pServers)
+{
+    std::wstring sUrl;
+    if (pApp)
+        for (const auto& pComponent : pApp->GetComponents(L"IDebuggerComponent"))
+            if (auto* pDebugger = dynamic_cast<QM::Stepper::IDebuggerComponent*>(pComponent.get()))
+            {
+                sUrl = pDebugger->GetUrlForFile(sPath);
+                break;
+            }
+    if (sUrl.empty())
+    {
+        // No server configured: the local one, serving the file's folder.
+        const std::size_t nSlash = sPath.find_last_of(L"/\\");
+        const std::wstring sFolder = nSlash == std::wstring::npos ? std::wstring(L".") : sPath.substr(0, nSlash);
+        const std::wstring sName = nSlash == std::wstring::npos ? sPath : sPath.substr(nSlash + 1);
+        std::wstring sRoot = pServers ? pServers->GetRootUrl(sFolder, pApp) : std::wstring();
+        if (sRoot.empty())
+            sRoot = L"http://127.0.0.1/";
+        sUrl = sRoot + sName;
+    }
+    return sUrl;
+}
+
 std::wstring FindPhpProgram(QM::SDK::IApplication* pApp)
 {
     if (pApp)

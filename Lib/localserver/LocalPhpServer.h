@@ -53,6 +53,11 @@ private:
     std::map<std::wstring, std::unique_ptr<CLocalPhpServer>> m_mapServers;
 };
 
+// The address under which a file is served: the debugger component's mapping of the file
+// ("IDebuggerComponent"), else the root of the local server of the file's folder (from pServers;
+// "http://127.0.0.1/" when it cannot run or there is none) followed by the file name.
+std::wstring ServedAddress(const std::wstring& sPath, QM::SDK::IApplication* pApp, CLocalPhpServers* pServers);
+
 // The PHP program the debugger component ("IDebuggerComponent") names; "php" when it names
 // none or is missing.
 std::wstring FindPhpProgram(QM::SDK::IApplication* pApp);

@@ -4,6 +4,7 @@
 // reaches the developer's own, and reads back the log files written there.
 
 #include "Lib/testing/TempFolder.h"
+#include "Win/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,16 @@
 namespace QM::Testing
 {
 
+// The program's update check asks this machine (a port where nothing answers), never the
+// maker's server: for every test that starts the program over that settings store.
+inline void KeepUpdateCheckOnThisMachine(const std::string& sRegistryFile)
+{
+    Win::CRegistry registry(Win::FromUtf8(sRegistryFile));
+    Win::CRegKey key;
+    if (key.Create(registry, Win::HKEY_CURRENT_USER, L"Software\\QmStudio\\Quillmere\\Update"))
+        key.SetString(L"Server", L"http://127.0.0.1:9");
+}
+
 // Points everything a program keeps for its user (data folder, settings store, the desktop's
 // data and configuration folders) into the folder.
 inline void UseUserDataFolder(const std::string& sFolder)
@@ -27,6 +38,7 @@ inline void UseUserDataFolder(const std::string& sFolder)
     setenv("QM_REGISTRY_FILE", (sFolder + "/registry.db").c_str(), 1);
     setenv("XDG_DATA_HOME", (sFolder + "/xdg-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (sFolder + "/xdg-config").c_str(), 1);
+    KeepUpdateCheckOnThisMachine(sFolder + "/registry.db");
 }
 
 class CTempUserData : public ::testing::Environment

@@ -516,6 +516,19 @@ void CXmlParser::Load(const std::wstring& source, bool isFile)
         ThrowInvalidFormat();
 }
 
+void CXmlParser::LoadBytes(const std::string& bytes)
+{
+    if (m_pDoc)
+    {
+        xmlFreeDoc(m_pDoc);
+        m_pDoc = nullptr;
+    }
+    // The bytes decide their encoding (byte order mark, XML declaration; UTF-8 without).
+    m_pDoc = ParseBytes(bytes, nullptr, nullptr, 0);
+    if (!m_pDoc)
+        ThrowInvalidFormat();
+}
+
 void CXmlParser::LoadFile(const std::wstring& path)
 {
     if (!Win::FileExists(path))

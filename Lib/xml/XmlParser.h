@@ -25,6 +25,8 @@ public:
     // isFile: source is a file path; otherwise source is the XML text itself.
     // Replaces any document loaded before (a failed load leaves none).
     void Load(const std::wstring& source, bool isFile);
+    // A document received as bytes (a download): its own declaration names the encoding.
+    void LoadBytes(const std::string& bytes);
     // Fails with "Invalid File Path!!!" when the path does not exist; that
     // check comes first and leaves the loaded document in place.
     void LoadFile(const std::wstring& path);

@@ -27,6 +27,7 @@
 #include "Quillmere/Session/RestoreView.h"
 #include "Quillmere/Settings/DesktopAssociations.h"
 #include "Quillmere/Settings/PoVerManager.h"
+#include "Quillmere/News/RSSReader.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -199,6 +200,7 @@ void CQuillmereApp::CreateServices()
         m_pRegistryManager->SetAssociationHandler(std::move(pDesktop));
     }
     Trace("create news reader");
+    m_pRSSReader = std::make_unique<QM::News::CRSSReader>(this);
     Trace("create stop/close manager");
     m_pStopCloseManager = std::make_unique<QM::SDK::CStopCloseManager>();
     Trace("services created");
@@ -299,6 +301,11 @@ int CQuillmereApp::ExitInstance()
     return 0;
 }
 
+QM::SDK::IRSSReader* CQuillmereApp::GetRSSReader()
+{
+    return m_pRSSReader.get();
+}
+
 void CQuillmereApp::StopThreads()
 {
     if (m_nDesktopRegistrationIdle != 0)
@@ -321,6 +328,7 @@ void CQuillmereApp::DeleteServices()
     Trace("exit step 9: stop/close manager");
     m_pStopCloseManager.reset();
     Trace("exit step 10: news reader");
+    m_pRSSReader.reset();
     Trace("exit step 11: restore service");
     m_pRestoreView.reset();
     Trace("exit step 12: single-instance resolver");

@@ -22,6 +22,10 @@ class CMultipleInstanceResolver;
 class CNavigatorDocuments;
 class CPluginManager;
 class CRestoreView;
+namespace QM::News
+{
+class CRSSReader;
+}
 namespace QM::SDK
 {
 class CThreadManager;
@@ -122,7 +126,7 @@ public:
     QM::SDK::IReopenManager* GetReopenManager() override { return m_pReopenManager; }
     QM::SDK::IPathNavigator* GetPathNavigator() override;
     QM::SDK::IPlugin* GetPlugin(const std::wstring& sName) override;
-    QM::SDK::IRSSReader* GetRSSReader() override { return m_pRSSReader; }
+    QM::SDK::IRSSReader* GetRSSReader() override;
     Controls::IControlService* GetControlService() override { return m_pControlService; }
     void RedrawAllChildren() override;
     QM::SDK::IFinderController* GetFinderController() override { return m_pFinderController; }
@@ -212,7 +216,7 @@ private:
     // The desktop registration's thread; joined before the settings store goes.
     std::unique_ptr<Win::CThread> m_pDesktopRegistration;
     int m_nDesktopRegistrationIdle = 0;
-    QM::SDK::IRSSReader* m_pRSSReader = nullptr;
+    std::unique_ptr<QM::News::CRSSReader> m_pRSSReader;
     std::unique_ptr<QM::SDK::CStopCloseManager> m_pStopCloseManager;
     std::unique_ptr<QM::SDK::CQMDocManager> m_pDocManager;
     QM::SDK::IFinderController* m_pFinderController = nullptr;

@@ -30,6 +30,7 @@
 #include "Quillmere/Preferences/ASManager.h"
 #include "Quillmere/Recent/RecentFilesManager.h"
 #include "Quillmere/Session/RestoreView.h"
+#include "Quillmere/News/RSSReader.h"
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/StopClose/StopCloseManager.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -306,6 +307,7 @@ bool CQuillmereApp::RunStartupSteps()
     }
     // From here on the files of later starts are opened here; those that came meanwhile waited.
     m_pInstanceResolver->StartReceiving();
+    m_pRSSReader->StartNewsThread();
     return true;
 }
 
@@ -505,6 +507,8 @@ bool CQuillmereApp::CreateMainFrame()
 {
     m_pFrameShutdown = std::make_unique<CAppFrameShutdown>(this);
     m_pMainFrame = std::make_unique<CMainFrame>(this, m_pFrameShutdown.get());
+    // The plug-ins have registered their feeds; the news commands join the menu as it fills.
+    m_pRSSReader->ConnectMenu();
     // "Preferences..." joins the "&Tools" menu when the frame fills its menus.
     m_pASManager->ConnectMainMenu();
     // Handed-over and dropped files open in the encoding they were last opened with.

@@ -11,6 +11,7 @@
 #include "Logger/Logger.h"
 #include "Kit/MenuBar.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
+#include "Quillmere/Browsers/ViewInBrowser.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Components/ExtendedMenu/ExtendedMenuManager.h"
 #include "Quillmere/Components/SplashWindow/SplashDlg.h"
@@ -29,6 +30,7 @@
 #include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Templates/TemplateManager.h"
 #include "Quillmere/Toolbars/Toolbar.h"
+#include "Quillmere/UpdateCheck/UpdateCheck.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/DocView.h"
@@ -92,7 +94,7 @@ CMainFrame::CMainFrame(QM::SDK::IApplication* pApp, IFrameShutdown* pShutdown)
         m_pDocBarManager->SetRegistryManager(pApp->GetRegistryManager());
     m_pTabController = std::make_unique<CTabController>(pApp);
     m_pLookManager = std::make_unique<CAppLookManager>(this, pApp);
-    // Still to come here: the browser finder.
+    m_pViewInBrowser = std::make_unique<QM::Browsers::CViewInBrowserManager>(this, pApp);
     m_pTemplateManager = std::make_unique<CTemplateManager>(pApp);
     m_pContextMenuManager = std::make_unique<CContextMenuManager>(m_pCommandsStorage.get());
     m_pTabContextMenu = m_pContextMenuManager->CreateContextMenu(0);
@@ -243,7 +245,9 @@ int CMainFrame::OnCreate()
         sigFillTabCtxMenu(GetTabContextMenu());
         AddTabGroupCommands(true);
     }
-    // Still to come: the update-check starter.
+    // Once per run: the frame is loaded once.
+    if (m_pApp && !m_pUpdateCheck)
+        m_pUpdateCheck = std::make_unique<CUpdateCheck>(m_pApp);
     DragAcceptFiles(true);
     AddViewCommands();
     m_pStatusBar->CreateStopButton();
@@ -512,8 +516,7 @@ QM::SDK::IContextMenu* CMainFrame::GetTabContextMenu()
 
 std::wstring CMainFrame::GetDefaultBrowserPath()
 {
-    // Missing: the browser finder.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    return QM::Browsers::CViewInBrowserManager::GetDefaultBrowserPath();
 }
 QM::SDK::IToolBar* CMainFrame::GetMainToolBar()
 {

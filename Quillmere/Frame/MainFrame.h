@@ -33,6 +33,11 @@ namespace QM::Encoding
 {
 class IEnc;
 }
+namespace QM::Browsers
+{
+class CViewInBrowserManager;
+}
+class CUpdateCheck;
 namespace Win
 {
 class CImageList;
@@ -275,6 +280,8 @@ private:
     IFrameShutdown* m_pShutdown = nullptr;
     // Its commands in the menus and toolbars point at it: it goes after them.
     std::unique_ptr<CTemplateManager> m_pTemplateManager;
+    std::unique_ptr<QM::Browsers::CViewInBrowserManager> m_pViewInBrowser;
+    std::unique_ptr<CUpdateCheck> m_pUpdateCheck;
     std::unique_ptr<CExtendedMenuManager> m_pExtendedMenu;
     boost::shared_ptr<CQMMenu> m_pMainMenu;
     std::unique_ptr<CContextMenuManager> m_pContextMenuManager;

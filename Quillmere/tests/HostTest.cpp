@@ -1,3 +1,4 @@
+#include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
 
 #include "Lib/testing/TempFolder.h"
@@ -376,6 +377,7 @@ struct SRunningProgram
                              const std::vector<std::pair<std::wstring, std::wstring>>& aEnvironment = {})
         : sReady(sData + L"/ready")
     {
+        QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(sData + L"/registry.db"));
         Win::SProcessOptions options;
         options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
         options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());

@@ -20,13 +20,8 @@
 namespace ControlsTest
 {
 
-class CPhpTestServer
-{
-public:
-    CPhpTestServer()
-    {
-        const QString sRoot = QString::fromStdString(m_root.Path());
-        WriteFile("router.php", R"PHP(<?php
+// The router of the download tests.
+inline const char* const kDownloadRouter = R"PHP(<?php
 $path = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);
 file_put_contents(__DIR__ . '/requests.log', ($_SERVER['HTTP_USER_AGENT'] ?? '-') . ' ' . $path . "\n", FILE_APPEND);
 if ($path === '/slow.png') { sleep(3); }
@@ -54,7 +49,16 @@ if (strpos($path, '..') === false && is_file($file)) {
 http_response_code(404);
 header('Content-Length: 8');
 echo 'not here';
-)PHP");
+)PHP";
+
+class CPhpTestServer
+{
+public:
+    // sRouter: the router script; it finds its folder as __DIR__ (requests.log, files/).
+    explicit CPhpTestServer(const char* pszRouter = kDownloadRouter)
+    {
+        const QString sRoot = QString::fromStdString(m_root.Path());
+        WriteFile("router.php", pszRouter);
         QDir(sRoot).mkpath(QStringLiteral("files"));
         // A free port: the system's choice, let go just before the server takes it.
         QTcpServer probe;
@@ -87,12 +91,14 @@ echo 'not here';
     {
         return L"http://127.0.0.1:" + std::to_wstring(m_nPort) + std::wstring(sPath.begin(), sPath.end());
     }
-    // A file the server gives for /<sPath>.
+    // A file the server gives for /<sPath>; a router may read others of its folder.
     void Serve(const std::string& sPath, const std::string& bytes) { WriteFile("files/" + sPath, bytes); }
     // The logged requests, one "<agent> <path>" a line.
-    std::string Log() const
+    std::string Log() const { return ReadFile("requests.log"); }
+    // A file the router wrote in its folder; empty when there is none.
+    std::string ReadFile(const std::string& sName) const
     {
-        QFile file(QString::fromStdString(m_root.Path() + "/requests.log"));
+        QFile file(QString::fromStdString(m_root.Path() + "/" + sName));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
     int CountRequests(const std::string& sPath) const
@@ -104,7 +110,6 @@ echo 'not here';
         return n;
     }
 
-private:
     void WriteFile(const std::string& sName, const std::string& bytes)
     {
         const QString sPath = QString::fromStdString(m_root.Path() + "/" + sName);
@@ -114,6 +119,7 @@ private:
         file.write(bytes.data(), qint64(bytes.size()));
     }
 
+private:
     QM::Testing::CTempFolder m_root{"qm_http"};
     QProcess m_server;
     quint16 m_nPort = 0;

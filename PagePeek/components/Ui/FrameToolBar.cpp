@@ -6,7 +6,6 @@
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IToolBar.h"
-#include "Interface/Stepper/IDebuggerComponent.h"
 #include "Interface/SDK/IApplication.h"
 #include "Lib/localserver/LocalPhpServer.h"
 #include "PagePeek/components/Strings.h"
@@ -366,24 +365,7 @@ std::wstring CNavigateToolBar::BuildUrl(const std::wstring& sPath)
     if (!m_nViaWebServer)
         return sPath;
     QM::SDK::IApplication* pApp = m_pUIManager ? m_pUIManager->GetApplication() : nullptr;
-    std::wstring sUrl;
-    if (pApp)
-        for (const auto& pComponent : pApp->GetComponents(L"IDebuggerComponent"))
-            if (auto* pDebugger = dynamic_cast<QM::Stepper::IDebuggerComponent*>(pComponent.get()))
-            {
-                sUrl = pDebugger->GetUrlForFile(sPath);
-                break;
-            }
-    if (!sUrl.empty())
-        return sUrl;
-    // No server configured: the local one, serving the file's folder.
-    const std::size_t nSlash = sPath.find_last_of(L"/\\");
-    const std::wstring sFolder = nSlash == std::wstring::npos ? std::wstring(L".") : sPath.substr(0, nSlash);
-    const std::wstring sName = nSlash == std::wstring::npos ? sPath : sPath.substr(nSlash + 1);
-    std::wstring sRoot = m_pUIManager ? m_pUIManager->GetLocalServers().GetRootUrl(sFolder, pApp) : std::wstring();
-    if (sRoot.empty())
-        sRoot = L"http://127.0.0.1/";
-    return sRoot + sName;
+    return QM::Base::ServedAddress(sPath, pApp, m_pUIManager ? &m_pUIManager->GetLocalServers() : nullptr);
 }
 
 void CNavigateToolBar::SetUrl(const std::wstring& sPath, bool bForce)

@@ -481,6 +481,13 @@ CListBox* CDialog::AddListBox(UINT nID, const RECT& rect, DWORD dwStyle)
     return Keep(std::move(pList), bCreated);
 }
 
+CTabCtrl* CDialog::AddTabCtrl(UINT nID, const RECT& rect, DWORD dwStyle)
+{
+    auto pTabs = std::make_unique<CTabCtrl>();
+    const bool bCreated = pTabs->Create(dwStyle | WS_CHILD | WS_VISIBLE | WS_TABSTOP, rect, this, nID);
+    return Keep(std::move(pTabs), bCreated);
+}
+
 CComboBox* CDialog::AddComboBox(UINT nID, const RECT& rect, DWORD dwStyle)
 {
     auto pCombo = std::make_unique<CComboBox>();

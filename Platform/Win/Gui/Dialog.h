@@ -89,6 +89,9 @@ constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT CBN_SELENDOK = 9;
 
+// Tab controls
+constexpr UINT TCN_SELCHANGE = 0xFDD9; // (UINT)-551, as the 16 bits of a notification code
+
 // What the controls have in common: their text, and notifications to the parent as
 // WM_COMMAND with MAKEWPARAM(id, code) and the control's handle in lParam.
 //
@@ -316,6 +319,28 @@ protected:
 // (with the live, hidden dialog in the request) or runs the modal loop; the window is
 // destroyed before DoModal returns, so read the controls in OnOK. Enter presses the default
 // button (IDOK when there is none), Escape and the close button send IDCANCEL.
+// A row of tabs. A selection the user makes sends TCN_SELCHANGE; SetCurSel sends none, as
+// on Windows.
+class CTabCtrl : public CDialogControl
+{
+public:
+    bool Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
+
+    // The index of the new tab; -1 when it could not be added.
+    int InsertItem(int nIndex, const std::wstring& sText);
+    int GetItemCount() const;
+    std::wstring GetItemText(int nIndex) const;
+    int GetCurSel() const;
+    // The previous selection; -1 when nIndex is out of range (nothing changes then).
+    int SetCurSel(int nIndex);
+    bool DeleteAllItems();
+
+protected:
+    QWidget* CreateWidget(QWidget* pParent) override;
+    std::wstring GetControlText() const override;
+    void SetControlText(const std::wstring&) override {}
+};
+
 class CDialog : public CWnd
 {
 public:
@@ -365,6 +390,7 @@ public:
                    const std::wstring& sText = {});
     CListBox* AddListBox(UINT nID, const RECT& rect, DWORD dwStyle = LBS_NOTIFY);
     CComboBox* AddComboBox(UINT nID, const RECT& rect, DWORD dwStyle = CBS_DROPDOWNLIST);
+    CTabCtrl* AddTabCtrl(UINT nID, const RECT& rect, DWORD dwStyle = 0);
 
 protected:
     // Creates the controls. The focus goes to the first control that takes it unless the

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QHostAddress>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -34,9 +36,13 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
                                                                    ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                                    : QNetworkRequest::ManualRedirectPolicy);
     req.setMaximumRedirectsAllowed(10);
-    // No proxy from the environment is needed to reach a server, and a test's loopback server
-    // must be reached directly.
-    manager.setProxy(QNetworkProxy::NoProxy);
+    // Unless asked for the system's proxy, none: a test's loopback server must be reached
+    // directly. Loopback addresses never go through a proxy.
+    const QList<QNetworkProxy> aProxies =
+        request.bSystemProxy ? QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url))
+                             : QList<QNetworkProxy>();
+    const bool bLoopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    manager.setProxy(aProxies.isEmpty() || bLoopback ? QNetworkProxy(QNetworkProxy::NoProxy) : aProxies.front());
 
     QEventLoop loop;
     std::unique_ptr<QNetworkReply> pReply(manager.get(req));
@@ -132,6 +138,17 @@ SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop)
     }
     result.body.assign(body.constData(), std::size_t(body.size()));
     return result;
+}
+
+std::string TextOfBlocks(const std::string& body, std::size_t nBlock)
+{
+    std::string sText;
+    for (std::size_t nAt = 0; nAt < body.size(); nAt += nBlock)
+    {
+        const std::string_view block = std::string_view(body).substr(nAt, nBlock);
+        sText.append(block.substr(0, block.find('\0')));
+    }
+    return sText;
 }
 
 } // namespace Win

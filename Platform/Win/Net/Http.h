@@ -16,6 +16,8 @@ struct SHttpGet
     std::wstring sUrl;
     // The agent name sent with the request.
     std::wstring sAgent = L"Quillmere";
+    // The system's configured proxy (the environment's proxy variables) instead of none.
+    bool bSystemProxy = false;
     // Redirects are followed (never from https to http) or handed back as the answer.
     bool bFollowRedirects = true;
     // Until the answer's headers have come.
@@ -47,6 +49,9 @@ struct SHttpResult
 
     bool Answered() const { return eError == EHttpError::None; }
 };
+
+// The body as a reader of blocks of nBlock bytes takes it: each block up to its first zero byte.
+std::string TextOfBlocks(const std::string& body, std::size_t nBlock = 4095);
 
 // Makes the request and waits for the whole answer. pStop (optional) breaks it off.
 SHttpResult HttpGet(const SHttpGet& request, const CStopFlag* pStop = nullptr);

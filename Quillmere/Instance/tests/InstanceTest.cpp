@@ -93,6 +93,7 @@ constexpr const char* kNotInTime = "did not take the command line in time";
 // run's runtime folder.
 Win::SProcessOptions Program(const VS& aArguments, const std::wstring& sFolder)
 {
+    QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(DataFolder() + L"/registry.db"));
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
     options.aArgs.insert(options.aArgs.end(), aArguments.begin(), aArguments.end());

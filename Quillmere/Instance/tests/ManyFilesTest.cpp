@@ -2,6 +2,7 @@
 // they come to the receiver in several slices. (How the time grows with the count is measured
 // by bench/handover.sh.)
 
+#include "Lib/testing/TempUserData.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -23,6 +24,7 @@ namespace
 Win::SProcessOptions ProgramIn(const std::wstring& sData, const std::vector<std::wstring>& aArgs,
                                const std::wstring& sFolder)
 {
+    QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(sData + L"/registry.db"));
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
     options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());

@@ -1,5 +1,6 @@
 // The real program started twice: the files open when the first run ends are open again in
 // the second, in the encoding they had, with the document that was active active again.
+#include "Lib/testing/TempUserData.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -22,6 +23,7 @@ std::string RunUntilReady(const std::wstring& sData, const std::vector<std::wstr
     const std::wstring sReady = sData + L"/ready";
     if (Win::FileExists(sReady))
         Win::RemoveFile(sReady);
+    QM::Testing::KeepUpdateCheckOnThisMachine(Win::ToUtf8(sData + L"/registry.db"));
     Win::SProcessOptions options;
     options.aArgs = {Win::FromUtf8(QM_PROGRAM_PATH)};
     options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());

@@ -9,6 +9,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/Stepper/IDebuggerComponent.h"
+#include "Lib/testing/RecordingDebugger.h"
 #include "Kit/ToolBar.h"
 #include "Lib/testing/ParserComponentStub.h"
 #include "PagePeek/components/Ui/BrowserBase.h"
@@ -112,24 +113,7 @@ public:
     std::vector<std::pair<std::wstring, bool>> m_vVisits;
 };
 
-// A debugger component that serves every file under one address and writes down what it was
-// asked.
-class CRecordingDebugger : public QM::Stepper::IDebuggerComponent
-{
-public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return L"IDebuggerComponent"; }
-    std::wstring GetPhpVersion() override { return L"8.2"; }
-    std::wstring GetUrlForFile(const std::wstring& sPath) override
-    {
-        m_vAsked.push_back(sPath);
-        return L"http://site.test/served.php";
-    }
-    std::wstring GetPhpIniPath() override { return {}; }
-    std::wstring GetPhpExePath() override { return {}; }
-
-    std::vector<std::wstring> m_vAsked;
-};
+using QM::Testing::CRecordingDebugger;
 
 // What a GET of the address answers (the body), from a server on this machine.
 std::string Get(const std::wstring& sUrl)
