@@ -25,8 +25,8 @@ inline constexpr const wchar_t* kOwnVersion = L"5.10.1";
 // Where the check asks and where the dialog sends the user: values "Server" and "DownloadPage"
 // of this key of the settings store, these addresses when they are not set.
 inline constexpr const wchar_t* kUpdateKey = L"Update";
-inline constexpr const wchar_t* kDefaultUpdateServer = L"https://www.qmstudio.com";
-inline constexpr const wchar_t* kDefaultDownloadPage = L"https://www.qmstudio.com/download/";
+inline constexpr const wchar_t* kDefaultUpdateServer = L"https://quillmere.org";
+inline constexpr const wchar_t* kDefaultDownloadPage = L"https://quillmere.org/download/";
 inline constexpr const wchar_t* kVersionObject = L"/scripts/verinfo.php";
 
 struct SVersion
