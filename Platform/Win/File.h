@@ -187,7 +187,8 @@ std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view w
 class COpenFolder
 {
 public:
-    // Not open when the folder cannot be read.
+    // Not open: the default, and when the folder cannot be read.
+    COpenFolder() noexcept = default;
     explicit COpenFolder(std::wstring_view path) noexcept;
     ~COpenFolder();
     COpenFolder(COpenFolder&& other) noexcept;

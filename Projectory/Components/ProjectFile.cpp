@@ -103,52 +103,80 @@ public:
         if (nCut == std::wstring::npos)
             return WriteTimeSeconds(sPath);
         const std::wstring_view folder(sPath.data(), nCut == 0 ? 1 : nCut);
+        const std::wstring_view name = std::wstring_view(sPath).substr(nCut + 1);
         if (!m_bSwitched || folder != m_sFolder)
             SwitchTo(folder);
-        const std::wstring_view name = std::wstring_view(sPath).substr(nCut + 1);
-        if (m_pListing)
+        std::int64_t nSeconds = 0;
+        if (m_pListing && m_pListed->FindFile(*m_pListing, name, nSeconds))
+            return nSeconds;
+        if (!m_bOpened)
         {
-            const auto it = std::lower_bound(m_pListing->begin(), m_pListing->end(), name,
-                                             [](const Win::SDirEntry& entry, std::wstring_view sName)
-                                             { return entry.sName < sName; });
-            if (it != m_pListing->end() && it->sName == name && !it->bIsFolder)
-                return Seconds(it->tModified);
+            m_bOpened = true;
+            m_folder = Win::COpenFolder(m_sFolder);
         }
-        else
-        {
-            std::chrono::system_clock::time_point tModified;
-            if (m_folder.GetModificationTime(name, tModified))
-                return Seconds(tModified);
-        }
-        // A name the folder lacks (one that vanished, or made since the listing) gets the exact
-        // answer.
+        std::chrono::system_clock::time_point tModified;
+        if (m_folder.GetModificationTime(name, tModified))
+            return Seconds(tModified);
+        // A name the folder lacks (one that vanished, or a folder that cannot be read) gets the
+        // exact answer.
         return WriteTimeSeconds(sPath);
     }
 
 private:
+    // The folder is opened only when its listing does not answer.
     void SwitchTo(std::wstring_view folder)
     {
         m_sFolder.assign(folder);
         m_bSwitched = true;
-        m_pListing = nullptr;
-        if (m_pListed)
-        {
-            const auto it = m_pListed->find(m_sFolder);
-            if (it != m_pListed->end())
-            {
-                m_pListing = &it->second;
-                return;
-            }
-        }
-        m_folder = Win::COpenFolder(m_sFolder);
+        m_pListing = m_pListed ? m_pListed->FindFolder(m_sFolder) : nullptr;
+        m_bOpened = false;
+        m_folder = Win::COpenFolder();
     }
 
     const CProjectory::CFolderListings* m_pListed;
-    const std::vector<Win::SDirEntry>* m_pListing = nullptr;
+    const std::pair<std::size_t, std::size_t>* m_pListing = nullptr;
     std::wstring m_sFolder;
     bool m_bSwitched = false;
-    Win::COpenFolder m_folder{std::wstring_view()};
+    bool m_bOpened = false;
+    Win::COpenFolder m_folder;
 };
+
+} // namespace
+
+void CProjectory::CFolderListings::Add(const std::wstring& sFolder, const std::vector<Win::SDirEntry>& aListed)
+{
+    const std::size_t nBegin = aFiles.size();
+    for (const Win::SDirEntry& entry : aListed)
+        if (!entry.bIsFolder)
+        {
+            aFiles.push_back({sNames.size(), entry.sName.size(), Seconds(entry.tModified)});
+            sNames += entry.sName;
+        }
+    folders[sFolder] = {nBegin, aFiles.size()};
+}
+
+const std::pair<std::size_t, std::size_t>* CProjectory::CFolderListings::FindFolder(const std::wstring& sFolder) const
+{
+    const auto it = folders.find(sFolder);
+    return it == folders.end() ? nullptr : &it->second;
+}
+
+bool CProjectory::CFolderListings::FindFile(const std::pair<std::size_t, std::size_t>& range, std::wstring_view sName,
+                                            std::int64_t& nSeconds) const
+{
+    const std::wstring_view names(sNames);
+    const auto begin = aFiles.begin() + std::ptrdiff_t(range.first);
+    const auto end = aFiles.begin() + std::ptrdiff_t(range.second);
+    const auto it = std::lower_bound(begin, end, sName, [&](const SFile& file, std::wstring_view sWanted)
+                                     { return names.substr(file.nName, file.nLength) < sWanted; });
+    if (it == end || names.substr(it->nName, it->nLength) != sName)
+        return false;
+    nSeconds = it->nSeconds;
+    return true;
+}
+
+namespace
+{
 
 // The text a setting is stored as: the text itself, or "INT:" and the number.
 std::wstring StoredText(QM::SDK::IPreferenceVariable* pVariable)
@@ -397,8 +425,18 @@ void CProjectory::ReopenLastOpenedFiles()
 
 void CProjectory::WriteFilesCache()
 {
-    // Built in UTF-8 straight away: the cache of a large project is megabytes of markup.
-    std::string sMarkup = "<filescache>";
+    // Built in UTF-8 straight away, in room measured first: the cache of a large project is
+    // megabytes of markup, and growing it step by step copied it over and over.
+    std::size_t nRoom = 32;
+    m_tree.pre_order(
+        [&](sibling_iterator it)
+        {
+            if (it->kind == kProjectFileNode)
+                nRoom += it->path.size() + 40;
+        });
+    std::string sMarkup;
+    sMarkup.reserve(nRoom);
+    sMarkup = "<filescache>";
     CFolderWriteTimes times;
     m_tree.pre_order(
         [&](sibling_iterator it)
@@ -411,7 +449,7 @@ void CProjectory::WriteFilesCache()
                 char szSeconds[24];
                 const char* pEnd = std::to_chars(szSeconds, szSeconds + sizeof szSeconds, nSeconds).ptr;
                 sMarkup += "<file name=\"";
-                sMarkup += QM::XML::EscapeXml(Win::ToUtf8(it->path));
+                QM::XML::AppendEscapedXml(sMarkup, it->path);
                 sMarkup += "\" crc=\"";
                 sMarkup.append(szSeconds, std::size_t(pEnd - szSeconds));
                 sMarkup += "\"/>";

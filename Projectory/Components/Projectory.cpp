@@ -264,7 +264,7 @@ void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const 
             aPending.push_back({child, child->path, aScanned.size() - 1});
         }
         if (pListings)
-            (*pListings)[sPath] = std::move(aListed);
+            pListings->Add(sPath, aListed);
     }
 }
 

@@ -12,12 +12,15 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QM::SDK
@@ -186,8 +189,29 @@ public:
     // Whether a label typed for a rename is a plain name: not empty, no "/", not "." or "..".
     static bool IsPlainName(const std::wstring& sName);
 
-    // The listings of the folders a scan read, by the folder's path as the tree spells it.
-    using CFolderListings = std::unordered_map<std::wstring, std::vector<Win::SDirEntry>>;
+    // The write times of the files in the folders a scan read, by the folder's path as the tree
+    // spells it. Kept in a few large blocks rather than an entry each: the tree's nodes, made
+    // during the same scan, stay close together in memory.
+    struct CFolderListings
+    {
+        struct SFile
+        {
+            std::size_t nName;   // where the name starts in sNames
+            std::size_t nLength; // its length
+            std::int64_t nSeconds;
+        };
+        std::wstring sNames;
+        std::vector<SFile> aFiles; // each folder's files in ascending order of their names
+        std::unordered_map<std::wstring, std::pair<std::size_t, std::size_t>> folders; // [begin, end) in aFiles
+
+        void Add(const std::wstring& sFolder, const std::vector<Win::SDirEntry>& aListed);
+        // The range of the folder's files; null when the folder was not listed.
+        const std::pair<std::size_t, std::size_t>* FindFolder(const std::wstring& sFolder) const;
+        // The write time in whole seconds of the file of that name in the range; false when the
+        // range lists no such file.
+        bool FindFile(const std::pair<std::size_t, std::size_t>& range, std::wstring_view sName,
+                      std::int64_t& nSeconds) const;
+    };
 
 private:
     struct SScanEntry;

@@ -1,4 +1,5 @@
 #include "Lib/xml/XmlParser.h"
+#include "Lib/xml/XmlEscape.h"
 
 #include "Interface/Base/Exception.h"
 #include "Lib/testing/TempFolder.h"
@@ -212,6 +213,26 @@ TEST(CXmlParser, GetNodeFieldsReadsEachFieldAtEachNode)
     EXPECT_EQ(aRows.size(), 4u);
     parser.GetNodeFields(aRows, L"g", {L"@@"});
     EXPECT_EQ(aRows.size(), 4u);
+}
+
+// Escaping while appending UTF-8 gives what escaping the UTF-8 form gives, for every kind of
+// character a path can hold.
+TEST(CXmlParser, AppendEscapedXmlMatchesEscapingTheUtf8)
+{
+    const std::wstring aTexts[] = {
+        L"",
+        L"/home/u/R&D/a<b>'c\".php",
+        L"/srv/caf\u00e9/\u65e5\u672c&\u00e9\U0001F600;x",
+        std::wstring(L"/bytes/") + wchar_t(0xDC80 + 0xE9) + L"&" + wchar_t(0xDCFF),
+        std::wstring(L"lone ") + wchar_t(0xD800) + L"<",
+        L"\t\n\r&&",
+    };
+    for (const std::wstring& sText : aTexts)
+    {
+        std::string sOut = "kept:";
+        QM::XML::AppendEscapedXml(sOut, sText);
+        EXPECT_EQ(sOut, "kept:" + QM::XML::EscapeXml(Win::ToUtf8(sText))) << Win::ToUtf8(sText);
+    }
 }
 
 TEST(CXmlParser, MalformedDocumentsFail)
