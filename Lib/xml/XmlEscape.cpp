@@ -1,5 +1,7 @@
 #include "Lib/xml/XmlEscape.h"
 
+#include "Win/CodePage.h"
+
 #include <cstdint>
 
 namespace QM::XML
@@ -90,6 +92,27 @@ std::wstring EscapeXml(std::wstring_view sText)
 std::string EscapeXml(std::string_view sText)
 {
     return Escape(sText);
+}
+
+void AppendEscapedXml(std::string& sOut, std::wstring_view sText)
+{
+    for (std::size_t nAt = 0; nAt < sText.size(); ++nAt)
+    {
+        const wchar_t ch = sText[nAt];
+        if (static_cast<std::uint32_t>(ch) >= 0x80)
+        {
+            // No byte of a character beyond ASCII has a meaning in markup: the run goes as it is.
+            std::size_t nEnd = nAt + 1;
+            while (nEnd < sText.size() && static_cast<std::uint32_t>(sText[nEnd]) >= 0x80)
+                ++nEnd;
+            sOut += Win::ToUtf8(sText.substr(nAt, nEnd - nAt));
+            nAt = nEnd - 1;
+        }
+        else if (const char* pszEntity = MarkupEntity(ch, true))
+            sOut += pszEntity;
+        else
+            sOut += char(ch);
+    }
 }
 
 } // namespace QM::XML

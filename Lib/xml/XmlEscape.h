@@ -12,6 +12,8 @@ namespace QM::XML
 std::wstring EscapeXml(std::wstring_view sText);
 // The same for UTF-8 text.
 std::string EscapeXml(std::string_view sText);
+// Appends EscapeXml of the text's UTF-8 form to sOut (for markup built in UTF-8 piece by piece).
+void AppendEscapedXml(std::string& sOut, std::wstring_view sText);
 
 // Text for an attribute value that every reader gives back as it was written:
 // the markup characters as entities (the apostrophe only when bApostrophe is

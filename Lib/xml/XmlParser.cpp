@@ -446,17 +446,39 @@ XPathContextPtr NewContext(xmlDocPtr pDoc, std::wstring& sError)
     return ctxt;
 }
 
-// Evaluates the expression from the context's node. Never returns nullptr.
-XPathObjectPtr Evaluate(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
+struct SXPathCompExprDeleter
 {
-    const std::string sExpr = Win::ToUtf8(xpath);
-    XPathObjectPtr result(xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), pCtxt));
+    void operator()(xmlXPathCompExprPtr p) const { xmlXPathFreeCompExpr(p); }
+};
+using XPathCompExprPtr = std::unique_ptr<xmlXPathCompExpr, SXPathCompExprDeleter>;
+
+// The result of an evaluation, which must be a node set. Never returns nullptr.
+XPathObjectPtr RequireNodeSet(xmlXPathObjectPtr pResult, const std::wstring& sError)
+{
+    XPathObjectPtr result(pResult);
     if (!result)
         throw CXmlError(sError.empty() ? std::wstring(L"Invalid XPath expression") : sError, __LINE__,
                         __FILE__);
     if (result->type != XPATH_NODESET)
         throw CXmlError(L"Expression does not return a DOM node.", __LINE__, __FILE__);
     return result;
+}
+
+// Evaluates the expression from the context's node. Never returns nullptr.
+XPathObjectPtr Evaluate(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
+{
+    const std::string sExpr = Win::ToUtf8(xpath);
+    return RequireNodeSet(xmlXPathEval(reinterpret_cast<const xmlChar*>(sExpr.c_str()), pCtxt), sError);
+}
+
+// The expression compiled once, to be evaluated at many nodes. Never returns nullptr.
+XPathCompExprPtr Compile(xmlXPathContextPtr pCtxt, const std::wstring& xpath, std::wstring& sError)
+{
+    const std::string sExpr = Win::ToUtf8(xpath);
+    XPathCompExprPtr compiled(xmlXPathCtxtCompile(pCtxt, reinterpret_cast<const xmlChar*>(sExpr.c_str())));
+    if (!compiled)
+        throw CXmlError(sError.empty() ? std::wstring(L"Invalid XPath expression") : sError, __LINE__, __FILE__);
+    return compiled;
 }
 
 // Evaluates the expression from the root element. Never returns nullptr.
@@ -582,8 +604,13 @@ void CXmlParser::GetNodeFields(std::vector<std::vector<std::wstring>>& out, cons
     XPathContextPtr ctxt = NewContext(m_pDoc, sError);
     XPathObjectPtr result = Evaluate(ctxt.get(), xpath, sError);
     xmlNodeSetPtr pNodes = result->nodesetval;
-    if (!pNodes)
+    if (!pNodes || pNodes->nodeNr <= 0)
         return;
+    // Each field is compiled once for all the nodes (a file cache has one node per file).
+    std::vector<XPathCompExprPtr> aCompiled;
+    aCompiled.reserve(aFields.size());
+    for (const std::wstring& sField : aFields)
+        aCompiled.push_back(Compile(ctxt.get(), sField, sError));
     // Built aside, so that a failure half-way leaves out as it was.
     std::vector<std::vector<std::wstring>> rows;
     rows.reserve(static_cast<std::size_t>(pNodes->nodeNr));
@@ -595,10 +622,10 @@ void CXmlParser::GetNodeFields(std::vector<std::vector<std::wstring>>& out, cons
         // Each field is read where the node stands, so the namespaces declared around it apply.
         std::vector<std::wstring> row;
         row.reserve(aFields.size());
-        for (const std::wstring& sField : aFields)
+        for (const XPathCompExprPtr& pCompiled : aCompiled)
         {
             ctxt->node = pNode;
-            XPathObjectPtr field = Evaluate(ctxt.get(), sField, sError);
+            XPathObjectPtr field = RequireNodeSet(xmlXPathCompiledEval(pCompiled.get(), ctxt.get()), sError);
             xmlNodeSetPtr pField = field->nodesetval;
             row.push_back(pField && pField->nodeNr > 0 && pField->nodeTab[0] ? NodeText(pField->nodeTab[0])
                                                                               : std::wstring());
@@ -615,7 +642,14 @@ namespace QM::XML
 
 bool CXmlParser::AddXmlToNodes(const std::wstring& xpath, const std::wstring& markup)
 {
-    xmlDocPtr pSource = ParseBytes(Win::ToUtf8(markup), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC);
+    return AddUtf8XmlToNodes(xpath, Win::ToUtf8(markup));
+}
+
+bool CXmlParser::AddUtf8XmlToNodes(const std::wstring& xpath, const std::string& utf8Markup)
+{
+    // Without a dictionary every name and text of the parsed nodes is their own, so the nodes
+    // can move into this document instead of being copied (the markup can be megabytes).
+    xmlDocPtr pSource = ParseBytes(utf8Markup, nullptr, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_NODICT);
     if (!pSource)
         return false;
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> source(pSource, xmlFreeDoc);
@@ -624,11 +658,30 @@ bool CXmlParser::AddXmlToNodes(const std::wstring& xpath, const std::wstring& ma
     xmlNodeSetPtr pNodes = result->nodesetval;
     if (!pFirst || !pNodes || pNodes->nodeNr <= 0)
         return false;
-    for (int i = 0; i < pNodes->nodeNr; ++i)
+    auto isTarget = [](xmlNodePtr pTarget)
+    { return pTarget && (pTarget->type == XML_ELEMENT_NODE || pTarget->type == XML_DOCUMENT_NODE); };
+    int nLast = pNodes->nodeNr - 1;
+    while (nLast >= 0 && !isTarget(pNodes->nodeTab[nLast]))
+        --nLast;
+    // Nodes that point into their own document (entities of its DTD, the "xml" namespace it
+    // declares on demand) are copied, never moved.
+    const bool bMovable = !pSource->intSubset && !pSource->extSubset && !pSource->oldNs;
+    for (int i = 0; i <= nLast; ++i)
     {
         xmlNodePtr pTarget = pNodes->nodeTab[i];
-        if (!pTarget || (pTarget->type != XML_ELEMENT_NODE && pTarget->type != XML_DOCUMENT_NODE))
+        if (!isTarget(pTarget))
             continue;
+        if (i == nLast && bMovable)
+        {
+            xmlUnlinkNode(pFirst);
+            xmlSetTreeDoc(pFirst, m_pDoc);
+            if (!xmlAddChild(pTarget, pFirst))
+            {
+                xmlFreeNode(pFirst);
+                throw CXmlError(L"Cannot append the node", __LINE__, __FILE__);
+            }
+            break;
+        }
         xmlNodePtr pCopy = xmlDocCopyNode(pFirst, m_pDoc, 1);
         if (!pCopy)
             throw CXmlError(L"Out of memory", __LINE__, __FILE__);

@@ -50,6 +50,8 @@ public:
     // element becomes the last child of every node the expression selects. False, with the
     // document unchanged, when the markup does not parse or nothing is selected.
     bool AddXmlToNodes(const std::wstring& xpath, const std::wstring& markup);
+    // The same for markup already in UTF-8 (large markup is cheaper built that way).
+    bool AddUtf8XmlToNodes(const std::wstring& xpath, const std::string& utf8Markup);
     // Removes every selected node (never the root element) with its subtree. True when the
     // selection could be made, also when it selected nothing.
     bool RemoveNodes(const std::wstring& xpath);

@@ -661,6 +661,13 @@ bool MatchPattern(std::wstring_view pattern, std::wstring_view name)
 namespace
 {
 
+// The status of the entry called name in the folder open at fd, a symbolic link followed and a
+// dangling one read as itself; false when the entry is gone.
+bool StatEntryAt(int fd, const char* pszName, struct stat& st)
+{
+    return ::fstatat(fd, pszName, &st, 0) == 0 || ::fstatat(fd, pszName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWildcard)
 {
     const int fd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -675,8 +682,7 @@ std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWi
         if (pWildcard && !MatchWildcard(*pWildcard, entry.sName))
             continue;
         struct stat st = {};
-        if (::fstatat(fd, name.c_str(), &st, 0) != 0 &&
-            ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!StatEntryAt(fd, name.c_str(), st))
             continue; // removed since the folder was read
         entry.bIsFolder = S_ISDIR(st.st_mode);
         entry.nSize = entry.bIsFolder ? 0 : std::uint64_t(st.st_size);
@@ -689,6 +695,60 @@ std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWi
 }
 
 } // namespace
+
+COpenFolder::COpenFolder(std::wstring_view path) noexcept
+{
+    try
+    {
+        m_nFd = ::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    catch (const CFileError&)
+    {
+        m_nFd = -1; // a path the system cannot be given names no folder
+    }
+}
+
+COpenFolder::~COpenFolder()
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+}
+
+COpenFolder::COpenFolder(COpenFolder&& other) noexcept : m_nFd(other.m_nFd)
+{
+    other.m_nFd = -1;
+}
+
+COpenFolder& COpenFolder::operator=(COpenFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+        m_nFd = other.m_nFd;
+        other.m_nFd = -1;
+    }
+    return *this;
+}
+
+bool COpenFolder::GetModificationTime(std::wstring_view name, std::chrono::system_clock::time_point& tOut) const noexcept
+{
+    // A name with a separator would reach past the folder; "" and "." would be the folder itself.
+    if (m_nFd < 0 || name.empty() || name == L"." || name == L".." || name.find(L'/') != std::wstring_view::npos)
+        return false;
+    try
+    {
+        struct stat st = {};
+        if (!StatEntryAt(m_nFd, ToOsPath(name).c_str(), st))
+            return false;
+        tOut = ToTimePoint(st.st_mtim);
+        return true;
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+}
 
 std::vector<SDirEntry> ListDirectory(std::wstring_view path)
 {

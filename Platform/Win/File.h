@@ -184,6 +184,29 @@ void RenameFile(std::wstring_view from, std::wstring_view to);
 std::vector<SDirEntry> ListDirectory(std::wstring_view path);
 // Only the entries whose names match the wildcard (see MatchWildcard).
 std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view wildcard);
+
+// A folder held open to ask about entries in it by name: each question looks up one name
+// instead of walking down the whole path again. Move-only; never throws.
+class COpenFolder
+{
+public:
+    // Not open: the default, and when the folder cannot be read.
+    COpenFolder() noexcept = default;
+    explicit COpenFolder(std::wstring_view path) noexcept;
+    ~COpenFolder();
+    COpenFolder(COpenFolder&& other) noexcept;
+    COpenFolder& operator=(COpenFolder&& other) noexcept;
+    COpenFolder(const COpenFolder&) = delete;
+    COpenFolder& operator=(const COpenFolder&) = delete;
+
+    bool IsOpen() const noexcept { return m_nFd >= 0; }
+    // The last modification time of the entry called name, as ListDirectory tells it (a symbolic
+    // link followed, a dangling one its own); false when there is no such entry.
+    bool GetModificationTime(std::wstring_view name, std::chrono::system_clock::time_point& tOut) const noexcept;
+
+private:
+    int m_nFd = -1;
+};
 // Whether name matches the pattern: '*' any run of characters, '?' exactly
 // one, everything else itself, case-sensitively. "*.*" matches every name, as
 // the callers written for Windows expect of it.

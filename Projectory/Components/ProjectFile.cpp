@@ -14,8 +14,10 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 namespace QM::Projectory
@@ -83,13 +85,16 @@ std::int64_t WriteTimeSeconds(const std::wstring& sPath)
     return Seconds(Win::GetModificationTime(sPath));
 }
 
-// Last-write times read a folder at a time. The tree and the file cache both hold a folder's
-// files one after another, and one listing of the folder answers for all of them at a fraction
-// of the cost of looking each file up by its whole path (on a large project that look-up was
-// most of an open's and a close's time).
+// Last-write times of files looked up a folder at a time. The tree and the file cache both hold
+// a folder's files one after another: the folder is opened once for all of them and each file
+// is a look-up of its name alone, at a fraction of the cost of walking down its whole path (on
+// a large project that walk was most of a close's time). Where the scan of the same open has
+// just listed the folder, its listing answers without asking the disk again.
 class CFolderWriteTimes
 {
 public:
+    explicit CFolderWriteTimes(const CProjectory::CFolderListings* pListed = nullptr) : m_pListed(pListed) {}
+
     // The file's write time in whole seconds; Win::CSystemError when it cannot be read, as
     // WriteTimeSeconds.
     std::int64_t Get(const std::wstring& sPath)
@@ -98,35 +103,80 @@ public:
         if (nCut == std::wstring::npos)
             return WriteTimeSeconds(sPath);
         const std::wstring_view folder(sPath.data(), nCut == 0 ? 1 : nCut);
-        if (!m_bRead || folder != m_sFolder)
-            Read(std::wstring(folder));
-        const auto it = m_times.find(sPath.substr(nCut + 1));
-        // A name the listing lacks (a folder, or one made since) gets the exact answer.
-        return it != m_times.end() ? it->second : WriteTimeSeconds(sPath);
+        const std::wstring_view name = std::wstring_view(sPath).substr(nCut + 1);
+        if (!m_bSwitched || folder != m_sFolder)
+            SwitchTo(folder);
+        std::int64_t nSeconds = 0;
+        if (m_pListing && m_pListed->FindFile(*m_pListing, name, nSeconds))
+            return nSeconds;
+        if (!m_bOpened)
+        {
+            m_bOpened = true;
+            m_folder = Win::COpenFolder(m_sFolder);
+        }
+        std::chrono::system_clock::time_point tModified;
+        if (m_folder.GetModificationTime(name, tModified))
+            return Seconds(tModified);
+        // A name the folder lacks (one that vanished, or a folder that cannot be read) gets the
+        // exact answer.
+        return WriteTimeSeconds(sPath);
     }
 
 private:
-    void Read(std::wstring sFolder)
+    // The folder is opened only when its listing does not answer.
+    void SwitchTo(std::wstring_view folder)
     {
-        m_sFolder = std::move(sFolder);
-        m_bRead = true;
-        m_times.clear();
-        try
-        {
-            for (const Win::SDirEntry& entry : Win::ListDirectory(m_sFolder))
-                if (!entry.bIsFolder)
-                    m_times.emplace(entry.sName, Seconds(entry.tModified));
-        }
-        catch (const Win::CSystemError&)
-        {
-            // An unreadable folder: each of its files is looked up alone.
-        }
+        m_sFolder.assign(folder);
+        m_bSwitched = true;
+        m_pListing = m_pListed ? m_pListed->FindFolder(m_sFolder) : nullptr;
+        m_bOpened = false;
+        m_folder = Win::COpenFolder();
     }
 
+    const CProjectory::CFolderListings* m_pListed;
+    const std::pair<std::size_t, std::size_t>* m_pListing = nullptr;
     std::wstring m_sFolder;
-    bool m_bRead = false;
-    std::unordered_map<std::wstring, std::int64_t> m_times;
+    bool m_bSwitched = false;
+    bool m_bOpened = false;
+    Win::COpenFolder m_folder;
 };
+
+} // namespace
+
+void CProjectory::CFolderListings::Add(const std::wstring& sFolder, const std::vector<Win::SDirEntry>& aListed)
+{
+    const std::size_t nBegin = aFiles.size();
+    for (const Win::SDirEntry& entry : aListed)
+        if (!entry.bIsFolder)
+        {
+            aFiles.push_back({sNames.size(), entry.sName.size(), Seconds(entry.tModified)});
+            sNames += entry.sName;
+        }
+    folders[sFolder] = {nBegin, aFiles.size()};
+}
+
+const std::pair<std::size_t, std::size_t>* CProjectory::CFolderListings::FindFolder(const std::wstring& sFolder) const
+{
+    const auto it = folders.find(sFolder);
+    return it == folders.end() ? nullptr : &it->second;
+}
+
+bool CProjectory::CFolderListings::FindFile(const std::pair<std::size_t, std::size_t>& range, std::wstring_view sName,
+                                            std::int64_t& nSeconds) const
+{
+    const std::wstring_view names(sNames);
+    const auto begin = aFiles.begin() + std::ptrdiff_t(range.first);
+    const auto end = aFiles.begin() + std::ptrdiff_t(range.second);
+    const auto it = std::lower_bound(begin, end, sName, [&](const SFile& file, std::wstring_view sWanted)
+                                     { return names.substr(file.nName, file.nLength) < sWanted; });
+    if (it == end || names.substr(it->nName, it->nLength) != sName)
+        return false;
+    nSeconds = it->nSeconds;
+    return true;
+}
+
+namespace
+{
 
 // The text a setting is stored as: the text itself, or "INT:" and the number.
 std::wstring StoredText(QM::SDK::IPreferenceVariable* pVariable)
@@ -159,6 +209,11 @@ bool CProjectory::SaveProjectFile(const QM::XML::CXmlParser& file) const
 
 void CProjectory::WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName)
 {
+    WriteUtf8ProjectNode(Win::ToUtf8(sMarkup), sName);
+}
+
+void CProjectory::WriteUtf8ProjectNode(const std::string& sUtf8Markup, const std::wstring& sName)
+{
     if (m_sProjectFile.empty() || !Win::FileExists(m_sProjectFile))
         return;
     try
@@ -169,7 +224,7 @@ void CProjectory::WriteProjectNode(const std::wstring& sMarkup, const std::wstri
         pFile->RemoveNodes(L"/project/" + sName);
         // Markup that does not parse changes nothing: the element of that name stays, as the
         // file is not written. The markup is parsed once, here (a file cache can be large).
-        if (!pFile->AddXmlToNodes(L"/project", sMarkup))
+        if (!pFile->AddUtf8XmlToNodes(L"/project", sUtf8Markup))
             return;
         SaveProjectFile(*pFile);
     }
@@ -370,7 +425,18 @@ void CProjectory::ReopenLastOpenedFiles()
 
 void CProjectory::WriteFilesCache()
 {
-    std::wstring sMarkup = L"<filescache>";
+    // Built in UTF-8 straight away, in room measured first: the cache of a large project is
+    // megabytes of markup, and growing it step by step copied it over and over.
+    std::size_t nRoom = 32;
+    m_tree.pre_order(
+        [&](sibling_iterator it)
+        {
+            if (it->kind == kProjectFileNode)
+                nRoom += it->path.size() + 40;
+        });
+    std::string sMarkup;
+    sMarkup.reserve(nRoom);
+    sMarkup = "<filescache>";
     CFolderWriteTimes times;
     m_tree.pre_order(
         [&](sibling_iterator it)
@@ -380,23 +446,25 @@ void CProjectory::WriteFilesCache()
             try
             {
                 const std::int64_t nSeconds = times.Get(it->path);
-                sMarkup += L"<file name=\"";
-                sMarkup += QM::XML::EscapeXml(it->path);
-                sMarkup += L"\" crc=\"";
-                sMarkup += std::to_wstring(nSeconds);
-                sMarkup += L"\"/>";
+                char szSeconds[24];
+                const char* pEnd = std::to_chars(szSeconds, szSeconds + sizeof szSeconds, nSeconds).ptr;
+                sMarkup += "<file name=\"";
+                QM::XML::AppendEscapedXml(sMarkup, it->path);
+                sMarkup += "\" crc=\"";
+                sMarkup.append(szSeconds, std::size_t(pEnd - szSeconds));
+                sMarkup += "\"/>";
             }
             catch (const Win::CSystemError&)
             {
                 // A file that vanished or cannot be read is left out.
             }
         });
-    sMarkup += L"</filescache>";
-    WriteProjectNode(sMarkup, L"filescache");
+    sMarkup += "</filescache>";
+    WriteUtf8ProjectNode(sMarkup, L"filescache");
     m_changes = SExternalChanges();
 }
 
-void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile)
+void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile, const CFolderListings* pListed)
 {
     m_changes = SExternalChanges();
     if (!pFile)
@@ -408,9 +476,10 @@ void CProjectory::CheckFileCacheFrom(const QM::XML::CXmlParser* pFile)
         if (aEntries.empty())
             return;
         m_changes.bHadCache = true;
-        std::unordered_set<std::wstring> cached;
+        // Views of the names in aEntries, which outlives the set.
+        std::unordered_set<std::wstring_view> cached;
         cached.reserve(aEntries.size());
-        CFolderWriteTimes times;
+        CFolderWriteTimes times(pListed);
         for (const std::vector<std::wstring>& entry : aEntries)
         {
             const std::wstring& sName = entry[0];

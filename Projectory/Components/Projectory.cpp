@@ -168,7 +168,7 @@ struct CProjectory::SScanEntry
     std::wstring sKey; // the path in lower case, for the sibling order
 };
 
-void CProjectory::BuildTree(CProjectTree& tree)
+void CProjectory::BuildTree(CProjectTree& tree, CFolderListings* pListings)
 {
     if (!Win::FileExists(m_sProjectFile))
         throw QM::Base::CCriticalError(std::string("PathFileExists(path.c_str())"), 197, "Components\\Projectory");
@@ -179,10 +179,11 @@ void CProjectory::BuildTree(CProjectTree& tree)
     root.icon = m_hProjectIcon;
     root.kind = kProjectRootNode;
     sibling_iterator rootPos = tree.append_child(tree.head(), std::move(root));
-    ScanFolder(tree, rootPos, m_sProjectFolder);
+    ScanFolder(tree, rootPos, m_sProjectFolder, pListings);
 }
 
-void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder)
+void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder,
+                             CFolderListings* pListings)
 {
     // A folder and the folders still to scan below it, without recursion: a deep tree cannot
     // exhaust the stack. Each scanned folder remembers what it is on disk and which folder holds
@@ -265,6 +266,8 @@ void CProjectory::ScanFolder(CProjectTree& tree, sibling_iterator parent, const 
             aScanned.push_back({identity, nScanned});
             aPending.push_back({child, child->path, aScanned.size() - 1});
         }
+        if (pListings)
+            pListings->Add(sPath, aListed);
     }
 }
 
@@ -285,20 +288,24 @@ void CProjectory::OpenProject(const std::wstring& sPath)
     m_sProjectFolder = FolderOfProjectFile(sPath);
     // Read once for every step of the open.
     std::unique_ptr<QM::XML::CXmlParser> pFile = LoadProjectFile();
+    CFolderListings listings;
     try
     {
         ReadSettingsFrom(pFile.get());
         ReadRemovedAddedFrom(pFile.get());
         if (QM::SDK::IPreferenceVariable* pPath = GetSetting(L"PM_Path"))
             pPath->SetString(m_sProjectFile);
-        BuildTree(m_tree);
+        BuildTree(m_tree, &listings);
     }
     catch (const QM::Base::CCriticalError&)
     {
         ShowProjectMessage(QM::Polyglot::CPolyglot::LoadStr(std::string("Can't open project")));
         return;
     }
-    CheckFileCacheFrom(pFile.get());
+    // The scan has just read every folder of the tree: its listings answer the change check
+    // without reading the folders again.
+    CheckFileCacheFrom(pFile.get(), &listings);
+    listings = CFolderListings();
     sigProjectOpened(this);
     ReopenLastOpenedFilesFrom(pFile.get());
 }

@@ -8,14 +8,19 @@
 #include "Interface/SDK/IThread.h"
 #include "Projectory/Components/ProjectExtensions.h"
 #include "Projectory/Components/ProjectFilter.h"
+#include "Win/File.h"
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Win
@@ -206,16 +211,43 @@ public:
     // Whether a label typed for a rename is a plain name: not empty, no "/", not "." or "..".
     static bool IsPlainName(const std::wstring& sName);
 
+    // The write times of the files in the folders a scan read, by the folder's path as the tree
+    // spells it. Kept in a few large blocks rather than an entry each: the tree's nodes, made
+    // during the same scan, stay close together in memory.
+    struct CFolderListings
+    {
+        struct SFile
+        {
+            std::size_t nName;   // where the name starts in sNames
+            std::size_t nLength; // its length
+            std::int64_t nSeconds;
+        };
+        std::wstring sNames;
+        std::vector<SFile> aFiles; // each folder's files in ascending order of their names
+        std::unordered_map<std::wstring, std::pair<std::size_t, std::size_t>> folders; // [begin, end) in aFiles
+
+        void Add(const std::wstring& sFolder, const std::vector<Win::SDirEntry>& aListed);
+        // The range of the folder's files; null when the folder was not listed.
+        const std::pair<std::size_t, std::size_t>* FindFolder(const std::wstring& sFolder) const;
+        // The write time in whole seconds of the file of that name in the range; false when the
+        // range lists no such file.
+        bool FindFile(const std::pair<std::size_t, std::size_t>& range, std::wstring_view sName,
+                      std::int64_t& nSeconds) const;
+    };
+
 private:
     struct SScanEntry;
     // Builds the tree of the project file at m_sProjectFile into tree (CCriticalError when the
-    // file does not exist).
-    void BuildTree(CProjectTree& tree);
-    void ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder);
+    // file does not exist). With pListings, the listing of every folder read is kept there.
+    void BuildTree(CProjectTree& tree, CFolderListings* pListings = nullptr);
+    void ScanFolder(CProjectTree& tree, sibling_iterator parent, const std::wstring& sFolder,
+                    CFolderListings* pListings = nullptr);
     void ReadSettingsFrom(const QM::XML::CXmlParser* pFile);
     void ReadSettingFrom(const QM::XML::CXmlParser* pFile, QM::SDK::IPreferenceVariable* pVariable);
     void ReadRemovedAddedFrom(const QM::XML::CXmlParser* pFile);
-    void CheckFileCacheFrom(const QM::XML::CXmlParser* pFile);
+    // The change check against the file cache; the write times come from pListed where it
+    // lists the file (the scan of the same open), else from the disk.
+    void CheckFileCacheFrom(const QM::XML::CXmlParser* pFile, const CFolderListings* pListed = nullptr);
     void ReopenLastOpenedFilesFrom(const QM::XML::CXmlParser* pFile);
     // The project file as a document; null when it is missing or does not parse.
     std::unique_ptr<QM::XML::CXmlParser> LoadProjectFile() const;
@@ -229,6 +261,8 @@ private:
     void KeepUnreadableFile() const;
     std::wstring RemovedAddedMarkup(const wchar_t* pszName, const std::set<std::wstring>& paths) const;
     std::wstring LastOpenedMarkup(bool bAtExit) const;
+    // WriteProjectNode for markup in UTF-8.
+    void WriteUtf8ProjectNode(const std::string& sUtf8Markup, const std::wstring& sName);
     // Writes the document to the project file; a failure is logged and leaves the old file.
     bool SaveProjectFile(const QM::XML::CXmlParser& file) const;
     void CopyChildren(sibling_iterator from, sibling_iterator to);

@@ -1,4 +1,5 @@
 #include "Lib/xml/XmlParser.h"
+#include "Lib/xml/XmlEscape.h"
 
 #include "Interface/Base/Exception.h"
 #include "Lib/testing/TempFolder.h"
@@ -154,6 +155,84 @@ TEST(CXmlParser, NamespacesAndTheDocumentNode)
     const std::wstring whole = parser.GetNodeString(L"/", false);
     EXPECT_EQ(whole.rfind(L"<?xml", 0), 0u) << Win::ToUtf8(whole);
     EXPECT_NE(whole.find(L" xmlns=\"urn:d\"><i>one</i></p:r>"), std::wstring::npos) << Win::ToUtf8(whole);
+}
+
+// Markup added to several nodes reaches each of them whole, whatever it holds (namespaces, the
+// "xml" prefix, entities of its own DTD), and the document stays sound for later edits; markup
+// that does not parse changes nothing.
+TEST(CXmlParser, AddedMarkupReachesEveryNodeAndTheDocumentStaysSound)
+{
+    const wchar_t* const aMarkup[] = {
+        L"<e a=\"1&amp;2\"><c>t</c><!--n--></e>",
+        L"<q:e xmlns:q=\"urn:q\" q:a=\"v\"><q:c/></q:e>",
+        L"<e xml:lang=\"de\">x</e>",
+        L"<!DOCTYPE e [<!ENTITY w \"word\">]><e>&w;</e>",
+    };
+    for (const wchar_t* pszMarkup : aMarkup)
+    {
+        CXmlParser parser;
+        parser.Load(L"<r><s/><s/><t/></r>", false);
+        ASSERT_TRUE(parser.AddXmlToNodes(L"s", pszMarkup)) << Win::ToUtf8(pszMarkup);
+        ASSERT_TRUE(parser.AddUtf8XmlToNodes(L"t", Win::ToUtf8(pszMarkup))) << Win::ToUtf8(pszMarkup);
+        std::vector<std::wstring> aAdded;
+        parser.GetNodeStrings(aAdded, L"*/*", false);
+        ASSERT_EQ(aAdded.size(), 3u) << Win::ToUtf8(pszMarkup);
+        EXPECT_EQ(aAdded[0], aAdded[1]);
+        EXPECT_EQ(aAdded[0], aAdded[2]);
+        EXPECT_EQ(parser.GetNodeText(L"t/*"), parser.GetNodeText(L"s[1]/*")) << Win::ToUtf8(pszMarkup);
+        // What it writes reads back and writes the same again; removing the added nodes leaves
+        // the original.
+        CXmlParser reread;
+        reread.Load(Win::FromUtf8(parser.ToBytes()), false);
+        EXPECT_EQ(reread.ToBytes(), parser.ToBytes());
+        ASSERT_TRUE(parser.RemoveNodes(L"*/*"));
+        EXPECT_EQ(parser.GetNodeXml(L"."), L"<r><s/><s/><t/></r>");
+    }
+
+    CXmlParser parser;
+    parser.Load(L"<r><s/></r>", false);
+    EXPECT_FALSE(parser.AddXmlToNodes(L"s", L"<e>"));
+    EXPECT_FALSE(parser.AddXmlToNodes(L"missing", L"<e/>"));
+    EXPECT_EQ(parser.GetNodeXml(L"."), L"<r><s/></r>");
+}
+
+// Fields are read at each selected node, in document order; an expression that does not
+// compile fails, unless nothing is selected to read it at.
+TEST(CXmlParser, GetNodeFieldsReadsEachFieldAtEachNode)
+{
+    CXmlParser parser;
+    parser.Load(L"<r xmlns:p=\"urn:p\"><f n=\"a\" c=\"1\"/><f n=\"b\"/><f c=\"3\">x</f></r>", false);
+    std::vector<std::vector<std::wstring>> aRows{{L"kept"}};
+    parser.GetNodeFields(aRows, L"f", {L"@n", L"@c", L".", L"namespace::p"});
+    EXPECT_EQ(aRows, (std::vector<std::vector<std::wstring>>{{L"kept"},
+                                                             {L"a", L"1", L"", L"urn:p"},
+                                                             {L"b", L"", L"", L"urn:p"},
+                                                             {L"", L"3", L"x", L"urn:p"}}));
+    EXPECT_THROW(parser.GetNodeFields(aRows, L"f", {L"@n", L"@@"}), CXmlError);
+    EXPECT_THROW(parser.GetNodeFields(aRows, L"f", {L"count(.)"}), CXmlError);
+    EXPECT_EQ(aRows.size(), 4u);
+    parser.GetNodeFields(aRows, L"g", {L"@@"});
+    EXPECT_EQ(aRows.size(), 4u);
+}
+
+// Escaping while appending UTF-8 gives what escaping the UTF-8 form gives, for every kind of
+// character a path can hold.
+TEST(CXmlParser, AppendEscapedXmlMatchesEscapingTheUtf8)
+{
+    const std::wstring aTexts[] = {
+        L"",
+        L"/home/u/R&D/a<b>'c\".php",
+        L"/srv/caf\u00e9/\u65e5\u672c&\u00e9\U0001F600;x",
+        std::wstring(L"/bytes/") + wchar_t(0xDC80 + 0xE9) + L"&" + wchar_t(0xDCFF),
+        std::wstring(L"lone ") + wchar_t(0xD800) + L"<",
+        L"\t\n\r&&",
+    };
+    for (const std::wstring& sText : aTexts)
+    {
+        std::string sOut = "kept:";
+        QM::XML::AppendEscapedXml(sOut, sText);
+        EXPECT_EQ(sOut, "kept:" + QM::XML::EscapeXml(Win::ToUtf8(sText))) << Win::ToUtf8(sText);
+    }
 }
 
 TEST(CXmlParser, MalformedDocumentsFail)

@@ -489,6 +489,37 @@ TEST_F(FileTest, ListDirectoryWithAndWithoutWildcard)
     }
 }
 
+// An open folder answers by name with the times the listing tells, links and all, and for
+// nothing outside it.
+TEST_F(FileTest, OpenFolderAnswersAsTheListingDoes)
+{
+    Put(In(L"a.php"), "1");
+    CreateFolder(In(L"sub"), false);
+    Put(In(L"sub/inner.php"), "");
+    ASSERT_EQ(symlink("a.php", OsIn("link.php").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", OsIn("dangling").c_str()), 0);
+    const timespec aTimes[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, OsIn("dangling").c_str(), aTimes, AT_SYMLINK_NOFOLLOW), 0);
+
+    COpenFolder folder(m_sDir);
+    ASSERT_TRUE(folder.IsOpen());
+    for (const SDirEntry& entry : ListDirectory(m_sDir))
+    {
+        std::chrono::system_clock::time_point tModified;
+        EXPECT_TRUE(folder.GetModificationTime(entry.sName, tModified)) << ToUtf8(entry.sName);
+        EXPECT_EQ(tModified, entry.tModified) << ToUtf8(entry.sName);
+    }
+    std::chrono::system_clock::time_point tUnused;
+    for (const wchar_t* pszName : {L"missing.php", L"", L".", L"..", L"sub/inner.php", L"/etc/passwd"})
+        EXPECT_FALSE(folder.GetModificationTime(pszName, tUnused)) << ToUtf8(pszName);
+
+    COpenFolder moved(std::move(folder));
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_TRUE(moved.GetModificationTime(L"a.php", tUnused));
+    for (const std::wstring& sPath : {In(L"missing"), In(L"a.php"), std::wstring()})
+        EXPECT_FALSE(COpenFolder(sPath).IsOpen()) << ToUtf8(sPath);
+}
+
 TEST(FileWildcardTest, MatchWildcard)
 {
     struct SCase
