@@ -247,7 +247,7 @@ int CMainFrame::OnCreate()
     }
     // Once per run: the frame is loaded once.
     if (m_pApp && !m_pUpdateCheck)
-        m_pUpdateCheck = std::make_unique<CUpdateCheck>(m_pApp);
+        m_pUpdateCheck = std::make_unique<CUpdateCheck>(m_pApp, &m_timers);
     DragAcceptFiles(true);
     AddViewCommands();
     m_pStatusBar->CreateStopButton();

@@ -53,7 +53,7 @@ bool IsNewer(const SVersion& server, const SVersion& own)
     return server.nBuild > own.nBuild;
 }
 
-CUpdateCheck::CUpdateCheck(QM::SDK::IApplication* pApp)
+CUpdateCheck::CUpdateCheck(QM::SDK::IApplication* pApp, QM::Base::ITimerController* pTimers) : m_pApp(pApp)
 {
     QM::SDK::IASManager* pPrefs = pApp->GetASManager();
     if (!pPrefs)
@@ -63,18 +63,37 @@ CUpdateCheck::CUpdateCheck(QM::SDK::IApplication* pApp)
         pPrefs->AddCheckBoxVariable(L"qm_checkforupdates", pTab, 1, L"Check for updates", Win::RECT{10, 125, 400, 140});
     if (!m_pVariable || m_pVariable->GetInt(false, false) == 0)
         return;
-    QM::SDK::IThreadManager* pThreads = pApp->GetThreadManager();
-    if (!pThreads)
-        return;
-    auto* pTask = new CUpdateThread(SettingOr(pApp, L"Server", kDefaultUpdateServer),
-                                    SettingOr(pApp, L"DownloadPage", kDefaultDownloadPage));
-    if (const std::shared_ptr<QM::SDK::IThreadCtrl> pThread = pThreads->StartThread(pTask, true))
-        pThread->Resume();
+    if (pTimers && pTimers->AddTimer(this) != 0)
+        m_pTimers = pTimers;
+    else
+        Start();
 }
 
 CUpdateCheck::~CUpdateCheck()
 {
+    if (m_pTimers)
+        m_pTimers->RemoveTimer(this);
     m_nValid = 100;
+}
+
+void CUpdateCheck::OnTimer()
+{
+    // Once per run.
+    if (m_pTimers)
+        m_pTimers->RemoveTimer(this);
+    m_pTimers = nullptr;
+    Start();
+}
+
+void CUpdateCheck::Start()
+{
+    QM::SDK::IThreadManager* pThreads = m_pApp->GetThreadManager();
+    if (!pThreads)
+        return;
+    auto* pTask = new CUpdateThread(SettingOr(m_pApp, L"Server", kDefaultUpdateServer),
+                                    SettingOr(m_pApp, L"DownloadPage", kDefaultDownloadPage));
+    if (const std::shared_ptr<QM::SDK::IThreadCtrl> pThread = pThreads->StartThread(pTask, true))
+        pThread->Resume();
 }
 
 CUpdateThread::CUpdateThread(std::wstring sServer, std::wstring sDownloadPage)

@@ -3,6 +3,7 @@
 // the newest released version; a newer one than this program's is announced in a small dialog
 // with a link to the download page. Nothing is downloaded, and every failure is silent.
 
+#include "Interface/Base/ITimer.h"
 #include "Interface/SDK/IThread.h"
 #include "Win/Gui/Dialog.h"
 
@@ -41,20 +42,32 @@ struct SVersion
 std::optional<SVersion> ParseVersion(const std::wstring& sText);
 bool IsNewer(const SVersion& server, const SVersion& own);
 
-// Owned by the main frame: registers the preference and starts the check when it is on.
-class CUpdateCheck
+// Owned by the main frame: registers the preference and starts the check when it is on. Given a
+// timer controller, the check waits a few seconds, so that the program's start does not share its
+// time with the network and the secure channel's set-up; without one it starts at once.
+class CUpdateCheck : public QM::Base::ITimerHandler
 {
 public:
-    explicit CUpdateCheck(QM::SDK::IApplication* pApp);
-    ~CUpdateCheck();
+    static constexpr Win::UINT kStartDelayMs = 3000;
+
+    explicit CUpdateCheck(QM::SDK::IApplication* pApp, QM::Base::ITimerController* pTimers = nullptr);
+    ~CUpdateCheck() override;
     CUpdateCheck(const CUpdateCheck&) = delete;
     CUpdateCheck& operator=(const CUpdateCheck&) = delete;
 
     QM::SDK::IPreferenceVariable* GetVariable() const { return m_pVariable; }
 
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return kStartDelayMs; }
+    std::wstring GetName() override { return L"CUpdateCheck"; }
+
     int m_nValid = 10;
 
 private:
+    void Start();
+
+    QM::SDK::IApplication* m_pApp = nullptr;
+    QM::Base::ITimerController* m_pTimers = nullptr;
     QM::SDK::IPreferenceVariable* m_pVariable = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "Quillmere/Settings/QMRegistryManager.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Quillmere/UpdateCheck/UpdateCheck.h"
+#include "Common/TimerController.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/Responder.h"
@@ -218,6 +219,40 @@ TEST(UpdateCheckTest, ThePreferenceDecidesWhetherTheServerIsAsked)
         ASSERT_EQ(responder.GetRequests().size(), 1u);
         EXPECT_EQ(seen.sLinkTarget, L"http://127.0.0.1/download page/");
     }
+}
+
+// The main frame's check waits until the program has started: nothing is asked in its first
+// seconds, then once.
+TEST(UpdateCheckTest, WithATimerTheCheckWaitsBeforeItAsks)
+{
+    ControlsTest::CPhpTestServer server(kVersionRouter);
+    ASSERT_TRUE(server.IsUp());
+    server.WriteFile("answer.txt", "5.10.1");
+    struct COwner : Win::CWnd
+    {
+        QM::Base::CTimerController* pTimers = nullptr;
+        void OnTimer(Win::UINT_PTR nIDEvent) override
+        {
+            if (!pTimers || !pTimers->OnTimer(nIDEvent))
+                Default();
+        }
+    } owner;
+    ASSERT_TRUE(owner.Create(nullptr, 0, Win::RECT{0, 0, 100, 80}, Win::WS_POPUP));
+    QM::Base::CTimerController timers(&owner);
+    owner.pTimers = &timers;
+    CUpdateApp app(server.Url(""));
+    Win::CScriptedResponder responder;
+    CUpdateCheck check(&app, &timers);
+    PumpFor(int(CUpdateCheck::kStartDelayMs) / 2);
+    EXPECT_EQ(server.CountRequests("/scripts/verinfo.php"), 0) << "asked during the start";
+    QElapsedTimer timer;
+    timer.start();
+    while (server.CountRequests("/scripts/verinfo.php") == 0 && timer.elapsed() < 15000)
+        PumpFor(20);
+    PumpFor(500);
+    EXPECT_EQ(server.CountRequests("/scripts/verinfo.php"), 1);
+    EXPECT_EQ(timers.GetTimerId(&check), 0u) << "the timer went with the check";
+    owner.DestroyWindow();
 }
 
 TEST(UpdateCheckTest, AServerThatNeverAnswersEndsTheCheckByItsTimeOut)
