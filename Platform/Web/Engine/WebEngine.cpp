@@ -190,8 +190,8 @@ public:
         else
             m_pPage->load(url);
     }
-    void Back() override { m_pPage->triggerAction(QWebEnginePage::Back); }
-    void Forward() override { m_pPage->triggerAction(QWebEnginePage::Forward); }
+    void Back() override { m_pPage->history()->back(); }
+    void Forward() override { m_pPage->history()->forward(); }
     void Reload(bool bBypassCache) override
     {
         m_pPage->triggerAction(bBypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);

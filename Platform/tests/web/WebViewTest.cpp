@@ -230,3 +230,27 @@ TEST(WebTempFolder, IsPrivateAndHoldsNothingOfAViewThatWent)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WebView, BackAndForwardWalkTheHistory)
+{
+    const std::wstring sSecond = WritePage("<p>second</p>");
+    const std::wstring sFirst = WritePage("<a id='a' href='" + Win::ToOsPath(sSecond.substr(sSecond.rfind(L'/') + 1)) + "'>go</a>");
+    ASSERT_TRUE(Load(FileUrl(sFirst)));
+    const std::size_t n = s_pView->aFinished.size();
+    Run(L"document.getElementById('a').click(); 'ok'", true);
+    ASSERT_TRUE(WaitFor([&] { return s_pView->aFinished.size() > n; }));
+    EXPECT_EQ(s_pView->GetLocationUrl(), FileUrl(sSecond));
+    EXPECT_TRUE(s_pView->CanGoBack());
+    s_pView->GoBack();
+    EXPECT_TRUE(WaitFor([&] { return s_pView->GetLocationUrl() == FileUrl(sFirst); })) << Win::ToOsPath(s_pView->GetLocationUrl());
+    EXPECT_TRUE(s_pView->CanGoForward());
+    s_pView->GoForward();
+    EXPECT_TRUE(WaitFor([&] { return s_pView->GetLocationUrl() == FileUrl(sSecond); }));
+    std::remove(Win::ToOsPath(sFirst).c_str());
+    std::remove(Win::ToOsPath(sSecond).c_str());
+}
+
+} // namespace

@@ -217,3 +217,27 @@ TEST_F(BrowserViewHost, KeysTypedInTheUrlBoxStayOutOfThePageAndCtrlASelectsThePa
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace PagePeekTest;
+
+TEST_F(BrowserViewHost, BackAndForwardFollowTheHistoryOfALinkFollowed)
+{
+    Rewrite(L"second.html", "<p id='s'>second</p>");
+    CWebBrowserView* pBrowser = ShowPreview(L"first.html", "<a id='a' href='second.html'>go</a>");
+    ASSERT_NE(pBrowser, nullptr);
+    Agent(pBrowser, L"document.getElementById('a').click(); 'ok'");
+    ASSERT_TRUE(WaitForPage(pBrowser, L"second.html"));
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->CanGoBack(); }));
+    EXPECT_EQ(pBrowser->GetPageUrl(), Web::NormalizeUrl(File(L"second.html")));
+    pBrowser->NavigateBack();
+    ASSERT_TRUE(WaitForPage(pBrowser, L"first.html")) << Win::ToOsPath(pBrowser->GetLocationUrl());
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->CanGoForward(); }));
+    pBrowser->NavigateForward();
+    ASSERT_TRUE(WaitForPage(pBrowser, L"second.html"));
+    EXPECT_EQ(PageText(pBrowser), L"second");
+}
+
+} // namespace

@@ -69,6 +69,9 @@ TEST_F(PreviewModeHost, AnHtmlFrameOffersCodeAndPreviewAndAnEditShowsInThePrevie
     EXPECT_EQ(pTextView->GetDlgCtrlID(), QM::PagePeek::kHiddenPaneId);
     EXPECT_FALSE(pTextView->IsWindowVisible());
     EXPECT_EQ(pBrowser->GetBrowserDocument()->GetPathName(), L"page.html");
+    // The host's commands still act on the frame's document while its preview is on show.
+    EXPECT_EQ(DocTest::Manager().GetActiveDocument(), m_pDocument);
+    EXPECT_EQ(m_pDocument->GetActiveView(), pStorage->GetTextView());
 
     // Back to the code, an edit, and the preview again: the saved new text.
     pStorage->SwitchToGroup(0);
