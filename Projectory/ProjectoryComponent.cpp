@@ -102,16 +102,21 @@ void CProjectoryComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
         {
             m_aConnections.emplace_back(
                 m_pBar->sigContextMenu.connect([this](Win::POINT pt) { m_browser.ShowContextMenu(pt); }));
-            // The buttons of the commands that exist, at their places: create (0), properties
-            // (3), upload (4) and download (5) come with their commands.
+            // The buttons of the commands that exist, at their places: upload (4) and download
+            // (5) come with their commands.
             try
             {
                 QM::SDK::IToolBar* pToolBar = m_pBar->GetToolBar(3);
                 if (!pToolBar)
                     throw QM::Base::CWorkError(L"no toolbar", __LINE__, __FILE__);
-                pToolBar->AddButton(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 0, Win::RECT{}, 0);
-                pToolBar->AddButton(new CReloadProjectCmd(&m_projectory, m_pApp, Image(3)), 1, Win::RECT{}, 0);
-                pToolBar->AddButton(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 2,
+                pToolBar->AddButton(new CCreateProjectCmd(&m_projectory, m_pApp, L"Create &Project...", Image(0)), 0,
+                                    Win::RECT{}, 0);
+                pToolBar->AddButton(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 1, Win::RECT{}, 0);
+                pToolBar->AddButton(new CReloadProjectCmd(&m_projectory, m_pApp, Image(3)), 2, Win::RECT{}, 0);
+                pToolBar->AddButton(new CPropertiesCmd(&m_projectory, m_pApp, Image(2),
+                                                       [this] { m_projectory.ShowProjectProperties(); }),
+                                    3, Win::RECT{}, 0);
+                pToolBar->AddButton(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 6,
                                     Win::RECT{}, 0);
             }
             catch (const QM::Base::CException&)
@@ -141,6 +146,7 @@ void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
     boost::shared_ptr<QM::SDK::IMenuItem> pRoot = pMenu->GetItem({});
     // The frame has made the popup: this gives it back.
     boost::shared_ptr<QM::SDK::IMenuItem> pProject = pRoot->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Project"), 3);
+    pProject->AddCommand(new CCreateProjectCmd(&m_projectory, m_pApp, L"Create &Project...", Image(0)), 0, 0);
     pProject->AddCommand(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 1, 0);
     pProject->AddCommand(new CCloseProjectCmd(&m_projectory, m_pApp), 2, 0);
     pProject->AddCommand(new CReloadProjectCmd(&m_projectory, m_pApp, Image(3)), 3, 0);
@@ -148,6 +154,15 @@ void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
                          4, 0);
     pProject->AddCommand(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 5, 0);
     pMenu->GetItem({L"&File"})->AddCommand(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 2, 0);
+    try
+    {
+        pMenu->GetItem({L"&File", L"&New"})
+            ->AddCommand(new CCreateProjectCmd(&m_projectory, m_pApp, L"&Project...", Image(0)), 0, 0);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A menu without "&New" offers creation from the "&Project" menu only.
+    }
 }
 
 void CProjectoryComponent::FillDSMenu(QM::SDK::IMenu* pMenu)

@@ -9,6 +9,7 @@
 #include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,16 @@ inline std::vector<QM::SyntaxParser::SStateRegion> RecordRegions(QM::SyntaxParse
     parser.Parse(true);
     parser.RemoveBackgroundConsumer(&recorder);
     return recorder.m_aRegions;
+}
+
+// The start of the text's middle line, and its character offset.
+inline QM::Base::CTextPoint MiddleLineStart(const std::wstring& sText, std::size_t& nOffset)
+{
+    const QM::Base::CTextPoint at(0, static_cast<int>(std::count(sText.begin(), sText.end(), L'\n') / 2));
+    nOffset = 0;
+    for (int y = 0; y < at.y; ++y)
+        nOffset = sText.find(L'\n', nOffset) + 1;
+    return at;
 }
 
 } // namespace QM::Bench

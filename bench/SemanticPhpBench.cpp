@@ -192,10 +192,8 @@ void BM_PhpConsumersAfterTypedParenthesis(benchmark::State& state)
     }
     SDocument& d = *f.pLargest;
     const std::wstring sText = d.sText;
-    const CTextPoint at(0, static_cast<int>(std::count(sText.begin(), sText.end(), L'\n') / 2));
     std::size_t nOffset = 0;
-    for (int y = 0; y < at.y; ++y)
-        nOffset = sText.find(L'\n', nOffset) + 1;
+    const CTextPoint at = QM::Bench::MiddleLineStart(sText, nOffset);
     const CTextPoint after(1, at.y);
     std::wstring sTyped = sText;
     sTyped.insert(nOffset, L"(");

@@ -13,6 +13,7 @@ QM_PACKAGES=(
   libsqlite3-dev libboost-dev libboost-regex-dev libxml2-dev zlib1g-dev libpng-dev libsecret-1-dev libbenchmark-dev
   poppler-utils php8.2-cli php8.2-dev php8.2-opcache python3
   xvfb openbox patchelf
+  apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme
 )
 

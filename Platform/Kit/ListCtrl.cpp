@@ -1,8 +1,11 @@
 #include "Kit/ListCtrl.h"
 
+#include "Win/Gui/Image.h"
+#include "Win/Gui/ImageListIcons.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -28,9 +31,12 @@ public:
 struct CListCtrl::SPrivate
 {
     QTreeWidget* pTree = nullptr;
+    Win::CImageListIcons icons;
     int nColumns = 0; // a fresh tree widget has one column with no caption: ours start at 0
     int nSortColumn = -1;
     bool bAscending = true;
+
+    QIcon Icon(int nImage) { return icons.Icon(nImage); }
 
     QTreeWidgetItem* Item(int nItem) const
     {
@@ -46,9 +52,93 @@ CListCtrl::~CListCtrl()
         DestroyWindow();
 }
 
+// Presses on the rows' area go to the list's owner first, which may swallow them.
+class CListCtrl::CPressFilter : public QObject
+{
+public:
+    CPressFilter(CListCtrl* pList, QObject* pParent) : QObject(pParent), m_pList(pList) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto* pMouse = static_cast<QMouseEvent*>(e);
+        if (pMouse->button() != Qt::LeftButton && pMouse->button() != Qt::RightButton)
+            return false;
+        const QPoint at = pMouse->position().toPoint();
+        return !m_pList->OnItemAreaPress(Win::POINT{at.x(), at.y()}, pMouse->button() == Qt::RightButton);
+    }
+
+private:
+    CListCtrl* m_pList;
+};
+
 bool CListCtrl::CreateList(Win::CWnd* pParent, Win::UINT nID, const Win::RECT& rc, Win::DWORD dwStyle)
 {
-    return Create(pParent, nID, rc, dwStyle);
+    if (!Create(pParent, nID, rc, dwStyle))
+        return false;
+    if (dwStyle & LVS_SMALLICON)
+    {
+        m_p->pTree->setHeaderHidden(true);
+        m_p->pTree->setColumnCount(1);
+        m_p->pTree->setIconSize(QSize(16, 16));
+    }
+    if (dwStyle & LVS_SINGLESEL)
+        m_p->pTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    return true;
+}
+
+void CListCtrl::SetImageList(Win::CImageList* pImages)
+{
+    m_p->icons.SetImageList(pImages);
+}
+
+int CListCtrl::GetSelectedItem() const
+{
+    if (!m_p->pTree)
+        return -1;
+    const QList<QTreeWidgetItem*> selected = m_p->pTree->selectedItems();
+    return selected.isEmpty() ? -1 : m_p->pTree->indexOfTopLevelItem(selected.front());
+}
+
+bool CListCtrl::SelectItem(int nItem)
+{
+    if (!m_p->pTree)
+        return false;
+    if (nItem < 0)
+    {
+        m_p->pTree->clearSelection();
+        return true;
+    }
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    if (!pItem)
+        return false;
+    m_p->pTree->setCurrentItem(pItem);
+    pItem->setSelected(true);
+    return true;
+}
+
+int CListCtrl::HitTest(Win::POINT pt) const
+{
+    if (!m_p->pTree)
+        return -1;
+    QTreeWidgetItem* pItem = m_p->pTree->itemAt(QPoint(pt.x, pt.y));
+    return pItem ? m_p->pTree->indexOfTopLevelItem(pItem) : -1;
+}
+
+void CListCtrl::PressAt(Win::POINT pt, bool bRight)
+{
+    if (!m_p->pTree)
+        return;
+    const QPoint at(pt.x, pt.y);
+    const Qt::MouseButton button = bRight ? Qt::RightButton : Qt::LeftButton;
+    QWidget* pViewport = m_p->pTree->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, pViewport->mapToGlobal(at), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pViewport->mapToGlobal(at), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &release);
 }
 
 QWidget* CListCtrl::CreateWidget(QWidget* pParent)
@@ -64,6 +154,8 @@ QWidget* CListCtrl::CreateWidget(QWidget* pParent)
     QObject::connect(pTree->header(), &QHeaderView::sectionClicked, pTree,
                      [this](int nColumn) { ClickHeader(nColumn); });
     QObject::connect(pTree, &QObject::destroyed, pTree, [p = m_p.get()] { p->pTree = nullptr; });
+    QObject::connect(pTree, &QTreeWidget::itemSelectionChanged, pTree, [this] { OnSelectionChanged(); });
+    pTree->viewport()->installEventFilter(new CPressFilter(this, pTree));
     m_p->pTree = pTree;
     return pTree;
 }
@@ -111,6 +203,7 @@ int CListCtrl::InsertItem(int nItem, const std::wstring& sText, int nImage)
     auto* pItem = new QTreeWidgetItem(QStringList{Win::ToQString(sText)});
     pItem->setData(0, kImageRole, nImage);
     pItem->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+    pItem->setIcon(0, m_p->Icon(nImage));
     m_p->pTree->insertTopLevelItem(nItem, pItem);
     return nItem;
 }

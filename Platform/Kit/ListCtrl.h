@@ -10,10 +10,17 @@
 #include <memory>
 #include <string>
 
+namespace Win
+{
+class CImageList;
+}
+
 namespace Kit
 {
 
 constexpr Win::DWORD LVS_REPORT = 0x0001;
+constexpr Win::DWORD LVS_SMALLICON = 0x0002; // one column of icons and texts, no header
+constexpr Win::DWORD LVS_SINGLESEL = 0x0004;
 constexpr Win::DWORD LVS_SHOWSELALWAYS = 0x0008;
 
 class CListCtrl : public Win::CWnd
@@ -52,15 +59,36 @@ public:
     // As a user's click on the column's caption.
     void ClickHeader(int nColumn);
 
+    // The images of the rows' image indexes (not owned; null: none). Set it before adding rows.
+    void SetImageList(Win::CImageList* pImages);
+
+    // The selected row, -1 when none; SelectItem(-1) clears the selection. A change made by
+    // the program is reported through OnSelectionChanged as one by the user.
+    int GetSelectedItem() const;
+    bool SelectItem(int nItem);
+    // The row under the point of the list's client area, -1 over empty space.
+    int HitTest(Win::POINT pt) const;
+
+    // As a user's press of the left (or right) button at the point of the client area.
+    void PressAt(Win::POINT pt, bool bRight = false);
+
     // Called for a header click; bAscending is the opposite of the marker's direction on that
     // column (ascending for a column not marked).
     virtual void Sort(int nColumn, bool bAscending, bool bAdd);
 
 protected:
+    // A button press on the rows' area, before the list acts on it; false swallows the press,
+    // as a list view's owner that does not pass WM_LBUTTONDOWN on. Double-clicks come here as
+    // presses too.
+    virtual bool OnItemAreaPress(Win::POINT pt, bool bRight) { return true; }
+    // After the selection changed.
+    virtual void OnSelectionChanged() {}
+
     QWidget* CreateWidget(QWidget* pParent) override;
 
 private:
     struct SPrivate;
+    class CPressFilter;
     std::unique_ptr<SPrivate> m_p;
 };
 

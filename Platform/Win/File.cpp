@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace Win
 {
@@ -468,6 +469,22 @@ bool EntryExists(std::wstring_view path)
     }
 }
 
+std::wstring ReadSymbolicLink(std::wstring_view path)
+{
+    const std::string sOs = ToOsPath(path);
+    std::string buf(256, '\0');
+    for (;;)
+    {
+        const ssize_t n = ::readlink(sOs.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            throw CFileError("Cannot read the link " + QuotePath(path), errno, std::wstring(path));
+        // A result that fills the buffer may have been cut: try again with more room.
+        if (std::size_t(n) < buf.size())
+            return FromOsPath(std::string_view(buf.data(), std::size_t(n)));
+        buf.resize(buf.size() * 2);
+    }
+}
+
 bool IsSymbolicLink(std::wstring_view path)
 {
     try
@@ -607,8 +624,11 @@ void RenameFile(std::wstring_view from, std::wstring_view to)
 
 bool MatchWildcard(std::wstring_view pattern, std::wstring_view name)
 {
-    if (pattern == L"*.*")
-        return true;
+    return pattern == L"*.*" || MatchPattern(pattern, name);
+}
+
+bool MatchPattern(std::wstring_view pattern, std::wstring_view name)
+{
     // Greedy match with one back-track point: the last '*' seen takes one
     // more character whenever the rest fails to match.
     std::size_t p = 0, n = 0;
@@ -678,6 +698,57 @@ std::vector<SDirEntry> ListDirectory(std::wstring_view path)
 std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view wildcard)
 {
     return List(path, &wildcard);
+}
+
+CFolderReader::CFolderReader(std::wstring_view path)
+{
+    m_pDir = ::opendir(ToOsPath(path).c_str());
+}
+
+CFolderReader::~CFolderReader()
+{
+    if (m_pDir)
+        ::closedir(static_cast<DIR*>(m_pDir));
+}
+
+CFolderReader::CFolderReader(CFolderReader&& other) noexcept : m_pDir(std::exchange(other.m_pDir, nullptr)) {}
+
+CFolderReader& CFolderReader::operator=(CFolderReader&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_pDir)
+            ::closedir(static_cast<DIR*>(m_pDir));
+        m_pDir = std::exchange(other.m_pDir, nullptr);
+    }
+    return *this;
+}
+
+bool CFolderReader::Next(SFolderItem& item)
+{
+    if (!m_pDir)
+        return false;
+    DIR* pDir = static_cast<DIR*>(m_pDir);
+    for (;;)
+    {
+        const dirent* pEnt = ::readdir(pDir);
+        if (!pEnt)
+            return false;
+        if (IsDotOrDotDot(pEnt->d_name))
+            continue;
+        item.sName = FromOsPath(pEnt->d_name);
+        struct stat st;
+        // Relative to the open folder: the entry is the one just read, whatever the path was.
+        if (::fstatat(::dirfd(pDir), pEnt->d_name, &st, 0) != 0)
+        {
+            item.eKind = EEntryKind::Other;
+            item.identity = {};
+            return true;
+        }
+        item.eKind = S_ISREG(st.st_mode) ? EEntryKind::File : S_ISDIR(st.st_mode) ? EEntryKind::Folder : EEntryKind::Other;
+        item.identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+        return true;
+    }
 }
 
 std::string ReadWholeFile(std::wstring_view path)
@@ -1042,6 +1113,22 @@ void WriteFileInPlace(std::wstring_view path, std::string_view bytes)
     target.fd = -1;
     if (::close(fdTarget) != 0 && errno != EINTR)
         failCopy(errno);
+}
+
+void WriteWholeFile(std::wstring_view path, std::string_view bytes)
+{
+    switch (GetFileWriteKind(path))
+    {
+    case EFileWriteKind::Replace:
+        WriteFileAtomic(path, bytes);
+        return;
+    case EFileWriteKind::InPlace:
+        WriteFileInPlace(path, bytes);
+        return;
+    case EFileWriteKind::None:
+        break;
+    }
+    throw CFileError("Cannot write " + QuotePath(path), IsDirectory(path) ? EISDIR : EACCES, std::wstring(path));
 }
 
 } // namespace Win

@@ -146,6 +146,9 @@ void MakePrivateFile(std::wstring_view path);
 bool EntryExists(std::wstring_view path);
 // Whether the entry at the path is itself a symbolic link (not followed). Never throws.
 bool IsSymbolicLink(std::wstring_view path);
+// What the symbolic link at the path names, as stored in the link (not resolved further).
+// Throws CFileError, also for an entry that is no link (EINVAL).
+std::wstring ReadSymbolicLink(std::wstring_view path);
 // Whether the folder at the path has at least one entry, hidden ones included;
 // false when it cannot be read. Never throws.
 bool FolderHasEntries(std::wstring_view path);
@@ -185,6 +188,43 @@ std::vector<SDirEntry> ListDirectory(std::wstring_view path, std::wstring_view w
 // one, everything else itself, case-sensitively. "*.*" matches every name, as
 // the callers written for Windows expect of it.
 bool MatchWildcard(std::wstring_view pattern, std::wstring_view name);
+// The same without the "*.*" rule: "*.*" needs a "." in the name.
+bool MatchPattern(std::wstring_view pattern, std::wstring_view name);
+
+// What a folder entry is, symbolic links followed. Other: a FIFO, a socket, a device, or a link
+// that leads nowhere: nothing a text search may open (a FIFO would block its reader).
+enum class EEntryKind
+{
+    File,
+    Folder,
+    Other,
+};
+struct SFolderItem
+{
+    std::wstring sName; // the name alone
+    EEntryKind eKind = EEntryKind::Other;
+    SFileIdentity identity;
+};
+// A folder's entries one at a time, in the order the file system keeps them (not sorted),
+// without "." and "..". Never throws: a folder that cannot be read is not open and gives
+// nothing, and a read error ends the entries.
+class CFolderReader
+{
+public:
+    explicit CFolderReader(std::wstring_view path);
+    ~CFolderReader();
+    CFolderReader(CFolderReader&& other) noexcept;
+    CFolderReader& operator=(CFolderReader&& other) noexcept;
+    CFolderReader(const CFolderReader&) = delete;
+    CFolderReader& operator=(const CFolderReader&) = delete;
+
+    bool IsOpen() const noexcept { return m_pDir != nullptr; }
+    // The next entry; false at the end.
+    bool Next(SFolderItem& item);
+
+private:
+    void* m_pDir = nullptr; // the DIR stream
+};
 
 // The whole content of a file as bytes. Throws CFileError.
 std::string ReadWholeFile(std::wstring_view path);
@@ -229,5 +269,9 @@ EFileWriteKind GetFileWriteKind(std::wstring_view path);
 // it was and removes the temporary. A failure during the copy keeps the temporary and names it
 // in the CFileError, so the new content is not lost. Throws CFileError.
 void WriteFileInPlace(std::wstring_view path, std::string_view bytes);
+// Replaces the whole content the way the path allows: WriteFileAtomic where the folder takes
+// new files, WriteFileInPlace where only the file itself takes writes. Throws CFileError, also
+// when neither is possible (EISDIR for a folder, EACCES otherwise); the old file then stays whole.
+void WriteWholeFile(std::wstring_view path, std::string_view bytes);
 
 } // namespace Win

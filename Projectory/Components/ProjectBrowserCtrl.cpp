@@ -560,9 +560,18 @@ void CProjectBrowserCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManage
         pRoot->AddSeparator(-1);
         pRoot->AddCommand(new CManageExtCmd(pApp), -1, 0);
         pRoot->AddCommand(new COpenInExplorerCmd(this), -1, 0);
-        // The upload and download entries and the properties come with the remote folders and
-        // the project dialogs.
+        // The upload and download entries come with the remote folders.
         sigFillProjectContextMenu(m_pProjectMenu);
+        pRoot->AddSeparator(-1);
+        pRoot->AddCommand(new CModifyProjectCmd(pModel, pApp), -1, 0);
+        auto* pModelImpl = dynamic_cast<CProjectory*>(pModel);
+        pRoot->AddCommand(new CPropertiesCmd(pModel, pApp, nullptr,
+                                             [pModelImpl]
+                                             {
+                                                 if (pModelImpl)
+                                                     pModelImpl->ShowProjectProperties();
+                                             }),
+                          -1, 0);
     }
     FillFileTemplates(m_pFolderMenu, {});
     {

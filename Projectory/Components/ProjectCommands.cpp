@@ -6,6 +6,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Projectory/Components/ProjectPropertiesDialog.h"
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/FileDialog.h"
 #include "Win/Shell.h"
@@ -76,6 +77,30 @@ void CPropertiesCmd::Execute(int)
 {
     if (m_fnShow)
         m_fnShow();
+}
+
+CCreateProjectCmd::CCreateProjectCmd(IProjectory* pProjectory, QM::SDK::IApplication* pApp,
+                                     const std::wstring& sCaption, Win::HICON hIcon)
+    : CProjectCmd(sCaption, hIcon, pProjectory, pApp, false)
+{
+}
+
+void CCreateProjectCmd::Execute(int)
+{
+    // The model's own dialog run over every registered type: offering none asks for them all.
+    if (m_pProjectory)
+        m_pProjectory->ShowNewProjectDialog({});
+}
+
+CModifyProjectCmd::CModifyProjectCmd(IProjectory* pProjectory, QM::SDK::IApplication* pApp)
+    : CProjectCmd(L"&Modify", nullptr, pProjectory, pApp, true)
+{
+}
+
+void CModifyProjectCmd::Execute(int)
+{
+    CProjectPropertiesDialog dialog(nullptr, m_pApp);
+    dialog.DoModal();
 }
 
 CManageExtCmd::CManageExtCmd(QM::SDK::IApplication* pApp)

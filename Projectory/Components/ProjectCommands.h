@@ -69,6 +69,27 @@ private:
     std::function<void()> m_fnShow;
 };
 
+// Runs the new-project dialog over the model's types and creates the project asked for; the
+// caption is the creator's ("Create &Project..." or "&Project...").
+class CCreateProjectCmd : public CProjectCmd
+{
+public:
+    CCreateProjectCmd(IProjectory* pProjectory, QM::SDK::IApplication* pApp, const std::wstring& sCaption,
+                      Win::HICON hIcon);
+    std::wstring GetCategory() override { return L"-"; }
+    void Execute(int) override;
+    std::wstring GetCommandName() override { return L"CCreateProjectCmd"; }
+};
+
+// Runs the project properties dialog without an owner window.
+class CModifyProjectCmd : public CProjectCmd
+{
+public:
+    CModifyProjectCmd(IProjectory* pProjectory, QM::SDK::IApplication* pApp);
+    void Execute(int) override;
+    std::wstring GetCommandName() override { return L"CModifyProjectCmd"; }
+};
+
 class CManageExtCmd : public CProjectCmd
 {
 public:

@@ -54,11 +54,7 @@ const wchar_t* const kCreateNew = L"<Create new>";
 
 std::wstring Trim(const std::wstring& sText)
 {
-    const std::size_t nFirst = sText.find_first_not_of(L" \t\r\n\f\v");
-    if (nFirst == std::wstring::npos)
-        return {};
-    const std::size_t nLast = sText.find_last_not_of(L" \t\r\n\f\v");
-    return sText.substr(nFirst, nLast - nFirst + 1);
+    return CProjectory::TrimText(sText);
 }
 
 // The local web server's root address: the debugger's "Virtual host URL:" when it is declared.
@@ -69,6 +65,20 @@ std::wstring InitialUrl(QM::SDK::IASManager* pPrefs)
 }
 
 } // namespace
+
+std::wstring CProjectory::TrimText(const std::wstring& sText)
+{
+    const std::size_t nFirst = sText.find_first_not_of(L" \t\r\n\f\v");
+    if (nFirst == std::wstring::npos)
+        return {};
+    const std::size_t nLast = sText.find_last_not_of(L" \t\r\n\f\v");
+    return sText.substr(nFirst, nLast - nFirst + 1);
+}
+
+std::wstring CProjectory::Translate(const char* pszText)
+{
+    return QM::Polyglot::CPolyglot::LoadStr(std::string(pszText));
+}
 
 std::wstring CProjectory::TextOf(QM::SDK::IPreferenceVariable* pVariable)
 {
@@ -164,14 +174,12 @@ void CProjectory::DeclareProjectPage()
                                                     L"Scroll project view to active file", Win::RECT{10, 120, 400, 150});
 }
 
-void CProjectory::ShowProjectProperties()
+std::vector<std::wstring> CProjectory::ConnectionChoices(QM::SDK::IApplication* pApp)
 {
-    if (!IsOpened() || !m_pApp)
-        return;
     std::vector<std::wstring> aChoices{std::wstring()};
     try
     {
-        if (QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(m_pApp))
+        if (QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(pApp))
         {
             std::vector<std::wstring> aNames;
             pExplorer->GetConnectionNames(aNames);
@@ -182,8 +190,16 @@ void CProjectory::ShowProjectProperties()
     }
     catch (const std::exception&)
     {
-        aChoices.resize(1); // a failing component offers no connection
+        aChoices.resize(1); // a failing component offers no connection, and says nothing
     }
+    return aChoices;
+}
+
+void CProjectory::ShowProjectProperties()
+{
+    if (!IsOpened() || !m_pApp)
+        return;
+    const std::vector<std::wstring> aChoices = ConnectionChoices(m_pApp);
     if (QM::SDK::IPreferenceVariable* pConnection = GetSetting(L"PM_FTP_CONNECTION"))
         if (QM::SDK::IPropInfo* pInfo = pConnection->GetPropInfo())
             pInfo->SetItems(aChoices, 0);

@@ -11,6 +11,9 @@
 #include "Lib/xml/XmlParser.h"
 #include "Polyglot/Polyglot.h"
 #include "Projectory/Components/ExistingProjectType.h"
+#include "Projectory/Components/NewProjectDlg.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/CharType.h"
 #include "Win/File.h"
 #include "Win/Gui/Image.h"
@@ -529,17 +532,107 @@ void CProjectory::RegisterProjectType(std::shared_ptr<IProjectType> pType)
     m_aTypes.push_back(std::move(pType));
 }
 
+void CProjectory::RemoveProjectType(const std::shared_ptr<IProjectType>& pType)
+{
+    std::erase(m_aTypes, pType);
+}
+
 std::vector<std::shared_ptr<IProjectType>> CProjectory::GetProjectTypes()
 {
     return m_aOffered.empty() ? m_aTypes : m_aOffered;
 }
 
+std::shared_ptr<IProjectType> CProjectory::FindProjectType(const std::wstring& sTypeName) const
+{
+    for (const std::shared_ptr<IProjectType>& pType : m_aTypes)
+        if (pType && pType->GetName() == sTypeName)
+            return pType;
+    return nullptr;
+}
+
+Win::CWnd* CProjectory::MainWindow() const
+{
+    QM::SDK::IMainFrame* pFrame = FrameOf(m_pApp);
+    try
+    {
+        return pFrame ? pFrame->GetFrameWnd() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return nullptr;
+    }
+}
+
 void CProjectory::ShowNewProjectDialog(std::vector<std::shared_ptr<IProjectType>> aTypes)
 {
-    // The new-project dialog comes with project creation; until then the types are offered
-    // for the length of the call and nothing is created.
     m_aOffered = std::move(aTypes);
-    m_aOffered.clear();
+    // The offered types are the dialog's only while it runs, however it ends.
+    struct SForget
+    {
+        std::vector<std::shared_ptr<IProjectType>>& aOffered;
+        ~SForget() { aOffered.clear(); }
+    } forget{m_aOffered};
+    CNewProjectDlg dialog(this, m_pApp, MainWindow());
+    if (dialog.DoModal() != Win::IDOK || dialog.GetResultName().empty())
+        return;
+    CloseProject(false);
+    CreateNewProject(dialog.GetResultName(), dialog.GetResultFolder(), dialog.GetResultTypeName(),
+                     dialog.GetResultUrl());
+}
+
+void CProjectory::CreateNewProject(const std::wstring& sName, const std::wstring& sFolder,
+                                   const std::wstring& sTypeName, const std::wstring& sUrl)
+{
+    const std::shared_ptr<IProjectType> pType = FindProjectType(sTypeName);
+    if (!pType)
+    {
+        ShowProjectMessage(L"Unknown project type");
+        return;
+    }
+    bool bCreatedFolder = false;
+    // Removes the folder this call made, with whatever the type put there.
+    auto removeCreatedFolder = [&]
+    {
+        if (bCreatedFolder)
+            DeleteFromDisk(sFolder);
+    };
+    try
+    {
+        if (!Win::IsDirectory(sFolder))
+        {
+            try
+            {
+                Win::CreateFolder(sFolder, true);
+            }
+            catch (const std::exception&)
+            {
+                Win::MessageBox(nullptr, QM::Polyglot::CPolyglot::LoadStr(std::string("Cannot create such directory")),
+                                std::wstring(), Win::MB_OK | Win::MB_ICONERROR);
+                return;
+            }
+            bCreatedFolder = true;
+        }
+        if (pType->CreateProject(sName, sFolder, sUrl) == 0)
+        {
+            removeCreatedFolder();
+            return;
+        }
+        Win::CWaitCursor wait;
+        std::wstring sFile = sFolder;
+        if (!sFile.empty() && !Win::Path::IsSeparator(sFile.back()))
+            sFile += L'/';
+        sFile += sName + L".qmpprj";
+        WriteNewProjectFile(sFile, sUrl);
+        OpenProject(sFile);
+    }
+    catch (...)
+    {
+        // A type that throws has failed as one that answers zero: its half-made folder goes.
+        // A project that was written but could not be opened keeps its files.
+        if (!IsOpened())
+            removeCreatedFolder();
+        ShowProjectMessage(L"Cannot create project. Undefined error.");
+    }
 }
 
 } // namespace QM::Projectory

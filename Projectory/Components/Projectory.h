@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace Win
+{
+class CWnd;
+}
 namespace QM::SDK
 {
 class IApplication;
@@ -80,6 +84,8 @@ public:
     std::wstring GetProjectName() override;
     void GetFiles(std::vector<std::wstring>& aFiles) override;
     void RegisterProjectType(std::shared_ptr<IProjectType> pType) override;
+    // Takes a type out of the list again, as when the library that registered it goes away.
+    void RemoveProjectType(const std::shared_ptr<IProjectType>& pType);
     std::vector<std::shared_ptr<IProjectType>> GetProjectTypes() override;
     void AddFile(const std::wstring& sPath) override;
     void WriteProjectNode(const std::wstring& sMarkup, const std::wstring& sName) override;
@@ -99,6 +105,15 @@ public:
     void Run() override { sigProjectOpened(this); }
     int GetPriority() override { return 0; }
     std::wstring GetThreadName() override { return L"CProjectory"; }
+
+    // Creation from a project type (the first registered type of the name), in the folder,
+    // which is made when it is missing and removed again when the creation fails; then the new
+    // project file is written and opened.
+    void CreateNewProject(const std::wstring& sName, const std::wstring& sFolder, const std::wstring& sTypeName,
+                          const std::wstring& sUrl);
+    std::shared_ptr<IProjectType> FindProjectType(const std::wstring& sTypeName) const;
+    // The main window new-project and properties dialogs are shown over; null without one.
+    Win::CWnd* MainWindow() const;
 
     // The project file.
     void WriteNewProjectFile(const std::wstring& sPath, const std::wstring& sUrl);
@@ -128,6 +143,13 @@ public:
     static QM::SDK::IMainFrame* FrameOf(QM::SDK::IApplication* pApp);
     // The non-empty pieces of a ";"-separated list, in order (the last piece needs no ";").
     static std::vector<std::wstring> SplitList(const std::wstring& sList);
+    // The choices of the remote connection: an empty entry, then the remote-folder component's
+    // connection names but "<Create new>"; only the empty entry without the component.
+    static std::vector<std::wstring> ConnectionChoices(QM::SDK::IApplication* pApp);
+    // The translation of an English text.
+    static std::wstring Translate(const char* pszText);
+    // The text without white space at either end.
+    static std::wstring TrimText(const std::wstring& sText);
     // A text variable's current text; empty for none or another kind.
     static std::wstring TextOf(QM::SDK::IPreferenceVariable* pVariable);
     // The variable of a project setting ("PM_URL", ...); null before the settings exist.

@@ -803,18 +803,7 @@ bool CQuillmereDoc::WriteToFile(const std::wstring& sPath)
     // failed write is reported and loses nothing.
     try
     {
-        switch (Win::GetFileWriteKind(sPath))
-        {
-        case Win::EFileWriteKind::Replace:
-            Win::WriteFileAtomic(sPath, bytes);
-            break;
-        case Win::EFileWriteKind::InPlace:
-            Win::WriteFileInPlace(sPath, bytes);
-            break;
-        case Win::EFileWriteKind::None:
-            throw Win::CFileError("Cannot write " + Win::QuotePath(sPath),
-                                  Win::IsDirectory(sPath) ? EISDIR : EACCES, sPath);
-        }
+        Win::WriteWholeFile(sPath, bytes);
     }
     catch (const Win::CFileError& e)
     {

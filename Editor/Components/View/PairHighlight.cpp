@@ -3,6 +3,7 @@
 #include "Editor/Components/View/TextProcessorState.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/buffer/DocRange.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -36,9 +37,40 @@ void CPairHighlight::Connect()
     m_aConnections.emplace_back(pDoc->sigAfterTextInsert.connect(
         [this](const CTextIterator& from, const CTextIterator& to) { OnTextInserted(from, to); }));
     // A whole new text leaves nothing the ranges could point at.
-    m_aConnections.emplace_back(pDoc->sigTextReset.connect([this] { m_aRanges.clear(); }));
+    m_aConnections.emplace_back(pDoc->sigTextReset.connect(
+        [this]
+        {
+            m_aDocRanges.clear();
+            m_aRanges.clear();
+        }));
 }
 
+void CPairHighlight::PlaceRanges()
+{
+    m_aRanges.clear();
+    if (m_aDocRanges.empty() || !QM::Base::IsAlive(m_pView))
+        return;
+    try
+    {
+        IDocBuffer* pDoc = m_pView->GetDocBuffer();
+        IViewBuffer* pViewBuffer = m_pView->GetViewBuffer();
+        for (const SDocPair& pair : m_aDocRanges)
+        {
+            CTextIterator begin = pDoc->Begin();
+            begin.SetPos(pair.begin.x, pair.begin.y);
+            CTextIterator end = pDoc->Begin();
+            end.SetPos(pair.end.x, pair.end.y);
+            m_aRanges.emplace_back(*pViewBuffer, SDocRange(begin, end));
+        }
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A pair inside a folded block has no place on the view: none is shown.
+        m_aRanges.clear();
+    }
+}
+
+// Painting asks for the pairs first (GetPairs), which places them on the lines as they are.
 bool CPairHighlight::IsInPair(const CViewTextIterator& pos)
 {
     const CTextPoint& pt = pos.GetPos();
@@ -50,18 +82,28 @@ bool CPairHighlight::IsInPair(const CViewTextIterator& pos)
 
 void CPairHighlight::SetPairs(const TRanges& ranges)
 {
-    const auto same = [](const SViewRange& a, const SViewRange& b)
-    { return a.begin.GetPos() == b.begin.GetPos() && a.end.GetPos() == b.end.GetPos(); };
-    if (std::equal(ranges.begin(), ranges.end(), m_aRanges.begin(), m_aRanges.end(), same))
+    std::vector<SDocPair> aPairs;
+    aPairs.reserve(ranges.size());
+    try
+    {
+        for (const SViewRange& range : ranges)
+            aPairs.push_back({range.begin.GetDocPos().GetPos(), range.end.GetDocPos().GetPos()});
+    }
+    catch (const QM::Base::CException&)
+    {
+        aPairs.clear();
+    }
+    if (aPairs == m_aDocRanges)
         return;
     // The rows of the pairs that go and of those that come, and the guide between each pair.
     RepaintRanges();
-    m_aRanges = ranges;
+    m_aDocRanges = std::move(aPairs);
     RepaintRanges();
 }
 
 void CPairHighlight::RepaintRanges()
 {
+    PlaceRanges();
     if (m_aRanges.empty() || !QM::Base::IsAlive(m_pView))
         return;
     int nFirst = m_aRanges.front().begin.GetPos().y;
@@ -84,12 +126,14 @@ void CPairHighlight::RepaintRanges()
 
 const IPairHighlight::TRanges& CPairHighlight::GetPairs()
 {
+    PlaceRanges();
     return m_aRanges;
 }
 
 void CPairHighlight::ClearPairs()
 {
     RepaintRanges();
+    m_aDocRanges.clear();
     m_aRanges.clear();
     m_nFontStyle = 0;
     m_color.m_dwFlags = QM::SDK::PrefColorForeTransparent | QM::SDK::PrefColorBackTransparent;
@@ -132,47 +176,33 @@ void CPairHighlight::OnTextInserted(const CTextIterator& from, const CTextIterat
 
 void CPairHighlight::Follow(const CTextIterator& from, const CTextIterator& to, bool bInsert)
 {
-    if (m_aRanges.empty())
+    if (m_aDocRanges.empty())
         return;
-    try
+    const CTextPoint f = from.GetPos();
+    const CTextPoint t = to.GetPos();
+    // An edit that cuts through a range's boundary, or lies inside a range, leaves nothing
+    // sensible to show.
+    for (const SDocPair& pair : m_aDocRanges)
     {
-        CViewTextIterator viewFrom = m_pView->GetViewBuffer()->Begin();
-        CViewTextIterator viewTo = viewFrom;
-        viewFrom.SetDocPos(from);
-        viewTo.SetDocPos(to);
-        const CTextPoint f = viewFrom.GetPos();
-        const CTextPoint t = viewTo.GetPos();
-        // An edit that cuts through a range's boundary, or lies inside a
-        // range, leaves nothing sensible to show.
-        for (const SViewRange& range : m_aRanges)
+        const CTextPoint& b = pair.begin;
+        const CTextPoint& e = pair.end;
+        if ((f < b && b < t) || (f < e && e < t) || (b < f && t < e))
         {
-            const CTextPoint b = range.begin.GetPos();
-            const CTextPoint e = range.end.GetPos();
-            if ((f < b && b < t) || (f < e && e < t) || (b < f && t < e))
-            {
-                ClearPairs();
-                return;
-            }
+            ClearPairs();
+            return;
         }
-        const CTextPoint pivot = bInsert ? f : t;
-        const int dy = bInsert ? t.y - f.y : -(t.y - f.y);
-        const int dx = bInsert ? t.x - f.x : f.x - t.x;
-        for (SViewRange& range : m_aRanges)
-            for (CViewTextIterator* pPos : {&range.begin, &range.end})
-            {
-                const CTextPoint pt = pPos->GetPos();
-                if (pt < pivot)
-                    continue;
-                // A change within one line moves nothing on the lines below.
-                if (dy == 0 && pt.y > pivot.y)
-                    return;
-                pPos->SetPos(pt.y == pivot.y ? pt.x + dx : pt.x, pt.y + dy);
-            }
     }
-    catch (const QM::Base::CException&)
-    {
-        ClearPairs();
-    }
+    const CTextPoint pivot = bInsert ? f : t;
+    const int dy = bInsert ? t.y - f.y : -(t.y - f.y);
+    const int dx = bInsert ? t.x - f.x : f.x - t.x;
+    for (SDocPair& pair : m_aDocRanges)
+        for (CTextPoint* pPos : {&pair.begin, &pair.end})
+        {
+            // A change within one line moves nothing on the lines below.
+            if (*pPos < pivot || (dy == 0 && pPos->y > pivot.y))
+                continue;
+            *pPos = CTextPoint(pPos->y == pivot.y ? pPos->x + dx : pPos->x, pPos->y + dy);
+        }
 }
 
 } // namespace QM::Editor

@@ -3,6 +3,11 @@
 // opening and a closing tag name). The parser finds them and stores them
 // here; between two searches the ranges follow the edits made elsewhere in
 // the text, and an edit that cuts into one of them drops them all.
+//
+// They are held as document positions: a view lays its lines out again (a
+// wider margin, a new width, colours that change where lines break) without
+// an edit, and view positions kept from before would then name other
+// characters, or rows the old highlight is no longer on.
 
 #include "Interface/Editor/IPairHighlight.h"
 
@@ -46,8 +51,18 @@ private:
     void Follow(const CTextIterator& from, const CTextIterator& to, bool bInsert);
     // Asks the window to paint again the rows from the first pair to the last.
     void RepaintRanges();
+    // The view positions of the held ranges on the view's lines as they are now.
+    void PlaceRanges();
+
+    struct SDocPair
+    {
+        QM::Base::CTextPoint begin, end;
+        bool operator==(const SDocPair&) const = default;
+    };
 
     IViewEdit* m_pView;
+    std::vector<SDocPair> m_aDocRanges;
+    // m_aDocRanges placed on the view, as of the last paint or change.
     TRanges m_aRanges;
     QM::SDK::SPrefColor m_color;
     int m_nFontStyle = 0;

@@ -1,6 +1,7 @@
 #include "Win/Gui/TreeCtrl.h"
 
 #include "Win/Gui/Image.h"
+#include "Win/Gui/ImageListIcons.h"
 #include "Win/Gui/QtConvert.h"
 
 #include <QAbstractItemDelegate>
@@ -41,8 +42,7 @@ struct CTreeCtrl::SPrivate
 {
     CTreeCtrl* pOwner = nullptr;
     QTreeWidget* pTree = nullptr;
-    CImageList* pImages = nullptr;
-    std::map<int, QIcon> icons; // by image index, made once
+    CImageListIcons icons;
     bool bProgramExpand = false;
     // The label edit under way: its item, the selection to start with, what was typed.
     QTreeWidgetItem* pEditItem = nullptr;
@@ -52,19 +52,7 @@ struct CTreeCtrl::SPrivate
     std::wstring sTyped;
     QPointer<QLineEdit> pEditor;
 
-    QIcon Icon(int nImage)
-    {
-        if (!pImages || nImage < 0 || nImage >= pImages->GetImageCount())
-            return QIcon();
-        auto it = icons.find(nImage);
-        if (it != icons.end())
-            return it->second;
-        HICON hIcon = pImages->ExtractIcon(nImage);
-        QIcon icon = GetQIcon(hIcon);
-        DestroyIcon(hIcon);
-        icons.emplace(nImage, icon);
-        return icon;
-    }
+    QIcon Icon(int nImage) { return icons.Icon(nImage); }
 
     void ForgetEdit(QTreeWidgetItem* pItem)
     {
@@ -245,8 +233,7 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* pParent)
 
 void CTreeCtrl::SetImageList(CImageList* pImages)
 {
-    m_p->pImages = pImages;
-    m_p->icons.clear();
+    m_p->icons.SetImageList(pImages);
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent)

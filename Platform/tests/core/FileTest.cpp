@@ -711,3 +711,29 @@ TEST_F(FileTest, WriteFileAtomicFailingMidWriteKeepsTheOldFile)
     EXPECT_EQ(ReadWholeFile(target), "<?php old();");
     EXPECT_EQ(RawNames(m_sOsDir), (std::vector<std::string>{"doc.php"}));
 }
+
+TEST_F(FileTest, SymbolicLinksAreReadAsStoredAndWholeWritesTakeTheWayThePathAllows)
+{
+    ASSERT_EQ(symlink("../elsewhere/target", OsIn("link").c_str()), 0);
+    EXPECT_EQ(ReadSymbolicLink(In(L"link")), L"../elsewhere/target");
+    WriteFileAtomic(In(L"plain"), "x");
+    EXPECT_THROW(ReadSymbolicLink(In(L"plain")), CFileError);
+    EXPECT_THROW(ReadSymbolicLink(In(L"missing")), CFileError);
+    // A target longer than a first guess of its length comes back whole.
+    const std::string sLong(700, 'a');
+    ASSERT_EQ(symlink(sLong.c_str(), OsIn("long").c_str()), 0);
+    EXPECT_EQ(ReadSymbolicLink(In(L"long")), std::wstring(700, L'a'));
+
+    WriteWholeFile(In(L"plain"), "new");
+    EXPECT_EQ(ReadWholeFile(In(L"plain")), "new");
+    CreateFolder(In(L"dir"), false);
+    try
+    {
+        WriteWholeFile(In(L"dir"), "x");
+        ADD_FAILURE() << "a folder took a whole-file write";
+    }
+    catch (const CFileError& e)
+    {
+        EXPECT_EQ(e.Code(), EISDIR);
+    }
+}

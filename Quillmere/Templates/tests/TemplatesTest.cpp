@@ -234,8 +234,9 @@ TEST_F(TemplatesTest, TheNewMenuAndTheToolbarOfferTheShippedTemplates)
     auto pNew = boost::dynamic_pointer_cast<CMenuItem>(
         Host().GetMainFrame()->GetDocumentMenu()->GetItem({L"&File", L"&New"}));
     ASSERT_TRUE(pNew);
-    EXPECT_EQ(Entries(pNew->GetHandle()), (VS{L"Text", L"CSS", L"HTML", L"JavaScript", L"LESS", L"PHP", L"SCSS",
-                                              L"SQL", L"XML", L"XSL", L"-", L"Edit templates..."}));
+    // The project manager's "&Project..." comes first.
+    EXPECT_EQ(Entries(pNew->GetHandle()), (VS{L"&Project...", L"Text", L"CSS", L"HTML", L"JavaScript", L"LESS", L"PHP",
+                                              L"SCSS", L"SQL", L"XML", L"XSL", L"-", L"Edit templates..."}));
     // The toolbar's first button is the "Text" template, with every template in its drop-down.
     EXPECT_NE(Host().GetMainFrame()->GetMainToolBar()->FindMenuButton(L"Text"), nullptr);
     ASSERT_NE(StoredTemplateCommand(L"Text"), nullptr);

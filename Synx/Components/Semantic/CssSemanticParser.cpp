@@ -63,9 +63,7 @@ CCSSSemanticParser::~CCSSSemanticParser()
 void CCSSSemanticParser::InitComponent(ISynxDocument* pDocument)
 {
     CSemanticParserBase::InitComponent(pDocument);
-    if (!m_pParser)
-        if (auto pParser = SemanticText::DocumentParser(pDocument))
-            SetParser(std::move(pParser));
+    JoinDocumentParser(pDocument);
 }
 
 bool CCSSSemanticParser::IsSignificantChar(const SChangedRange& change)

@@ -33,13 +33,11 @@ CPhpSemanticParser::CPhpSemanticParser(CDefRegions* pRegions, bool bFileMode)
     m_tree.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
     m_ptNeededEnd = CTextPoint(0, 0);
-    m_itCall = m_functions.begin();
 }
 
 CPhpSemanticParser::~CPhpSemanticParser()
 {
     m_aStack.clear();
-    m_aSavedCalls.clear();
 }
 
 bool CPhpSemanticParser::IsSignificantChar(const SChangedRange& change)
@@ -555,67 +553,13 @@ void CPhpSemanticParser::TrackCalls(const SStateRegion& r)
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
     if (R == m_php.m_pFunction->m_pCall)
-    {
-        m_aSavedCalls.push_back({m_itCall, m_bInCall, m_nNesting});
-        m_bInCall = true;
-        const std::wstring sText = TextOf(r);
-        std::wstring sName;
-        int nLead = 0;
-        for (wchar_t ch : sText)
-        {
-            if (ch == L' ' || ch == L'\t')
-            {
-                if (sName.empty())
-                    ++nLead;
-                continue;
-            }
-            sName += ch;
-        }
-        SFunctionCall call(sName, CTextPoint(r.m_ptStart.x + nLead, r.m_ptStart.y), r.m_ptEnd);
-        // Calls come in text order, which is the tree's: each goes last among its siblings.
-        m_itCall = m_functions.append_child(m_itCall, call);
-        m_nNesting = 0;
-        return;
-    }
-    if (!m_bInCall)
-        return;
-    const CTextPoint ptBefore = Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y);
-    if (R == base.m_pOpenBracket)
-    {
-        if (m_nNesting == 0)
-        {
-            m_aArgStarts.push_back(r.m_ptEnd);
-            m_itCall->data.m_ptOpen = r.m_ptEnd;
-        }
-        ++m_nNesting;
-    }
+        m_calls.OnCallName(TextOf(r), r.m_ptStart, r.m_ptEnd, false);
+    else if (R == base.m_pOpenBracket)
+        m_calls.OnOpen(r.m_ptEnd);
     else if (R == base.m_pCloseBracket)
-    {
-        if (m_nNesting != 1)
-        {
-            --m_nNesting;
-            return;
-        }
-        SFunctionCall& call = m_itCall->data;
-        if (!m_aArgStarts.empty())
-        {
-            call.m_aArgs.push_back({m_aArgStarts.back(), ptBefore});
-            m_aArgStarts.pop_back();
-        }
-        call.m_ptEnd = call.m_ptClose = ptBefore;
-        if (!m_aSavedCalls.empty())
-        {
-            m_itCall = m_aSavedCalls.back().call;
-            m_bInCall = m_aSavedCalls.back().bInCall;
-            m_nNesting = m_aSavedCalls.back().nNesting;
-            m_aSavedCalls.pop_back();
-        }
-    }
-    else if (R == base.m_pComma && m_nNesting == 1 && !m_aArgStarts.empty())
-    {
-        m_itCall->data.m_aArgs.push_back({m_aArgStarts.back(), ptBefore});
-        m_aArgStarts.back() = r.m_ptEnd;
-    }
+        m_calls.OnClose(r.m_ptEnd);
+    else if (R == base.m_pComma)
+        m_calls.OnComma(r.m_ptEnd);
 }
 
 void CPhpSemanticParser::TrackAreas(const SStateRegion& r)
@@ -658,13 +602,7 @@ void CPhpSemanticParser::FullReset()
 
 void CPhpSemanticParser::Reset(bool /*bFull*/)
 {
-    m_functions.clear();
-    m_functions.append_top(SFunctionCall(std::wstring(), CTextPoint(), CTextPoint()));
-    m_aArgStarts.clear();
-    m_aSavedCalls.clear();
-    m_itCall = m_functions.begin();
-    m_bInCall = false;
-    m_nNesting = 0;
+    m_calls.Reset();
     m_bFullPass = 0;
     // Every pass the parser takes part in rebuilds the whole tree from the regions.
     FullReset();
@@ -693,7 +631,7 @@ void CPhpSemanticParser::OnParseEnd()
                     scope.node->data.m_pRegion == m_php.m_pFunction->m_pName)
                     scope.node->data.m_ptEnd = ptEnd;
         }
-        for (CFunctionsTree::iterator call = m_itCall; call && call->parent; call = call->parent)
+        for (CFunctionsTree::iterator call = m_calls.Current(); call && call->parent; call = call->parent)
             call->data.m_ptEnd = call->data.m_ptClose = m_ptLastReceived;
     }
     for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))

@@ -9,11 +9,12 @@
 // A document shown in a view is parsed in document mode; a file parsed only for the code model
 // in file mode, which skips function bodies, calls and code areas.
 
+#include "Synx/Components/Semantic/CallTracker.h"
+#include "Synx/Components/Semantic/ChildKey.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -79,24 +80,6 @@ private:
         int nBraceDepth;
         int nParenDepth;
     };
-    // The children a pass has made, by parent, region and name: what a declaration found again
-    // is looked up in.
-    struct SChildKey
-    {
-        iterator parent;
-        const ISynRegion* pRegion;
-        std::wstring sName;
-        bool operator<(const SChildKey& k) const
-        {
-            return std::tie(parent, pRegion, sName) < std::tie(k.parent, k.pRegion, k.sName);
-        }
-    };
-    struct SCallState
-    {
-        CFunctionsTree::iterator call;
-        bool bInCall;
-        int nNesting;
-    };
 
     // Handles the region in the current state; true when it must be handled again (in the
     // state the handler left).
@@ -154,11 +137,7 @@ private:
     std::wstring m_sNewType;
     bool m_bInArea = false;
     CTextPoint m_ptBlockStart{-1, -1};
-    CFunctionsTree::iterator m_itCall = nullptr;
-    bool m_bInCall = false;
-    int m_nNesting = 0;
-    std::vector<CTextPoint> m_aArgStarts;
-    std::vector<SCallState> m_aSavedCalls;
+    CCallTracker m_calls{m_functions};
     CTextPoint m_ptLastReceived;
     CTextPoint m_ptLastProcessed;
 };

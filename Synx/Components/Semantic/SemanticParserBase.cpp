@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 
 namespace QM::SyntaxParser
 {
@@ -45,6 +46,13 @@ void CSemanticParserBase::InitComponent(ISynxDocument* pDocument)
     m_pKeeper = pDocument ? pDocument->GetStructuresKeeper() : nullptr;
     if (m_pKeeper)
         m_pKeeper->AddLanguage(GetLanguage());
+}
+
+void CSemanticParserBase::JoinDocumentParser(ISynxDocument* pDocument)
+{
+    if (!m_pParser)
+        if (auto pParser = SemanticText::DocumentParser(pDocument))
+            SetParser(std::move(pParser));
 }
 
 bool CSemanticParserBase::IsInStoredArea(int x, int y)

@@ -70,6 +70,9 @@ public:
     using IStateRegionHandler::m_nValid;
 
 protected:
+    // Joins the passes of the document's parser, unless SetParser gave this one a parser: the
+    // parsers a factory adds without one are served in the order the document holds them.
+    void JoinDocumentParser(ISynxDocument* pDocument);
     // Whether the keeper's stored code area of this language holds (x, y): what a change
     // there must re-parse. Without a keeper the parser's own area answers.
     bool IsInStoredArea(int x, int y);

@@ -34,9 +34,7 @@ void CStyleDialectSemanticParser::StartTree()
 void CStyleDialectSemanticParser::InitComponent(ISynxDocument* pDocument)
 {
     CSemanticParserBase::InitComponent(pDocument);
-    if (!m_pParser)
-        if (auto pParser = SemanticText::DocumentParser(pDocument))
-            SetParser(std::move(pParser));
+    JoinDocumentParser(pDocument);
 }
 
 bool CStyleDialectSemanticParser::IsSignificantChar(const SChangedRange& change)

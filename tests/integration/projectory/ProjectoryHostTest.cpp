@@ -165,8 +165,11 @@ TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
 
     QM::SDK::IMainFrame* pFrame = Host().Get().GetMainFrame();
     const VS project = Entries(pFrame->GetDocumentMenu(), {L"&Project"});
-    EXPECT_EQ(project, (VS{L">Recent Projects", L"&Open Project...", L"&Close Project", L"&Reload Project",
-                           L"&Properties", L"Collapse All"}));
+    EXPECT_EQ(project, (VS{L"Create &Project...", L"&Open Project...", L"&Close Project", L"&Reload Project",
+                           L"&Properties", L"Collapse All", L">Recent Projects"}));
+    const VS fileNew = Entries(pFrame->GetDocumentMenu(), {L"&File", L"&New"});
+    ASSERT_FALSE(fileNew.empty());
+    EXPECT_EQ(fileNew[0], L"&Project...");
     const VS file = Entries(pFrame->GetDocumentMenu(), {L"&File"});
     ASSERT_GT(file.size(), 2u);
     EXPECT_EQ(file[2], L"&Open Project...");

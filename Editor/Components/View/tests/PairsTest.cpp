@@ -4,6 +4,7 @@
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 
 #include "Interface/Editor/IPairHighlight.h"
+#include "Lib/buffer/DocRange.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Win/Gui/DC.h"
 
@@ -125,6 +126,42 @@ TEST(Pairs, TypingThroughTheViewMovesThemAndUndoMovesThemBack)
     ASSERT_EQ(PairsOf(view).size(), 2u);
     EXPECT_EQ(PairsOf(view)[0].begin, CTextPoint(3, 0));
     EXPECT_EQ(PairsOf(view)[1].end, CTextPoint(6, 0));
+}
+
+// The pairs stay on their characters when the view lays its lines out again
+// without an edit (here a narrower window, which wraps the line elsewhere).
+TEST(Pairs, AViewLaidOutAgainKeepsThemOnTheirCharacters)
+{
+    const std::wstring sLine = std::wstring(60, L'a') + L" f(x) " + std::wstring(60, L'b');
+    SEditView view(sLine + L"\nend", Win::RECT{0, 0, 400, 200}, true);
+    const auto place = [&](int nDocX)
+    {
+        CViewTextIterator it = view.Buffer()->Begin();
+        it.SetDocPos(view.DocAt(nDocX, 0));
+        return it;
+    };
+    IPairHighlight::TRanges ranges;
+    for (const int x : {62, 64})
+        ranges.emplace_back(*view.Buffer(), SDocRange(view.DocAt(x, 0), view.DocAt(x + 1, 0)));
+    IPairHighlight* pPairs = view.pView->GetPairHighlight();
+    pPairs->SetPairs(ranges);
+    const CTextPoint before = place(62).GetPos();
+
+    view.wnd.m_rc = Win::RECT{0, 0, 250, 200};
+    view.wnd.sigSize();
+    ASSERT_NE(place(62).GetPos(), before) << "the narrower window did not wrap the line elsewhere";
+    const IPairHighlight::TRanges& after = pPairs->GetPairs();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].begin.GetDocPos().GetPos(), CTextPoint(62, 0));
+    EXPECT_EQ(after[1].begin.GetDocPos().GetPos(), CTextPoint(64, 0));
+    EXPECT_TRUE(pPairs->IsInPair(place(62)));
+    EXPECT_TRUE(pPairs->IsInPair(place(64)));
+    EXPECT_FALSE(pPairs->IsInPair(place(63)));
+
+    // And an edit after the re-layout still moves them by the text it adds.
+    view.Insert(0, 0, L"zz");
+    ASSERT_EQ(pPairs->GetPairs().size(), 2u);
+    EXPECT_EQ(pPairs->GetPairs()[0].begin.GetDocPos().GetPos(), CTextPoint(64, 0));
 }
 
 // The view paints what it holds: the pair cells on the pair colour, the

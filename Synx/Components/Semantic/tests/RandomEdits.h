@@ -33,11 +33,12 @@ inline CTextPoint OffsetPoint(const std::wstring& s, std::size_t nOffset)
 
 // Types and deletes at random places, one edit at a time as the editor reports them, and
 // compares with a whole parse every few edits. Deletions take nMinDeleted to 4 characters (a
-// parser that leaves single characters to the shifting of its tree gets at least two).
+// parser that leaves single characters to the shifting of its tree gets at least two). A parser
+// that rebuilds its tree in every pass it takes part in is checked with bExpectPartial false.
 template <class TDocument>
 void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstring&)>& fnMake, std::wstring sText,
                   const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery,
-                  std::size_t nMinDeleted = 1)
+                  std::size_t nMinDeleted = 1, bool bExpectPartial = true)
 {
     std::mt19937 random(nSeed);
     std::unique_ptr<TDocument> pEdited = fnMake(sText);
@@ -80,7 +81,10 @@ void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstr
         }
     }
     // The point of the partial passes is that they happen.
-    EXPECT_GT(nPartial, 0);
+    if (bExpectPartial)
+    {
+        EXPECT_GT(nPartial, 0);
+    }
 }
 
 } // namespace SemanticHarness

@@ -225,4 +225,23 @@ inline std::wstring DumpSemantic(const CSemanticTree& tree)
     return DumpSemanticTree(tree);
 }
 
+// One call a line below the empty top call: depth, name, start-end, (open-close) and the ranges
+// of its arguments.
+inline std::wstring BriefCalls(const CFunctionsTree& tree)
+{
+    std::wstring s;
+    for (auto n = tree.begin(); n; n = CFunctionsTree::next(n))
+    {
+        if (!n->parent)
+            continue;
+        const SFunctionCall& c = n->data;
+        s += std::to_wstring(CFunctionsTree::depth(n)) + L" " + c.m_sName + L" " + Pt(c.m_ptStart) + L"-" +
+             Pt(c.m_ptEnd) + L" (" + Pt(c.m_ptOpen) + L"-" + Pt(c.m_ptClose) + L")";
+        for (const SArgRange& a : c.m_aArgs)
+            s += L" [" + Pt(a.m_ptStart) + L"-" + Pt(a.m_ptEnd) + L"]";
+        s += L"\n";
+    }
+    return s;
+}
+
 } // namespace SemanticHarness

@@ -5,6 +5,9 @@
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
+#include "Synx/Components/Semantic/CssSemanticParser.h"
+#include "Synx/Components/Semantic/HtmlSemanticParser.h"
+#include "Synx/Components/Semantic/JSSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
@@ -19,10 +22,16 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr SPartName kHtmlSemanticParser{L"CHtmlSemanticParser", L"ISemanticParserBase"};
 constexpr SPartName kHtmlBrowser{L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler"};
 
 } // namespace
+
+TPart CHtmlSynxDocFactory::HtmlParser(const TPart& pCss, const TPart& pJs) const
+{
+    return std::make_shared<CHtmlSemanticParser>(m_pComponent->GetDefRegions(),
+                                                 std::dynamic_pointer_cast<CJSSemanticParser>(pJs),
+                                                 std::dynamic_pointer_cast<CCSSSemanticParser>(pCss));
+}
 
 CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDocFactory* pJSFactory,
                                          CCSSSynxDocFactory* pCSSFactory)
@@ -53,9 +62,9 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
                                          ICodeStructure* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
-    m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
-    m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
-    auto pSemantic = Part(kHtmlSemanticParser);
+    auto pCss = m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
+    auto pJs = m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);
+    auto pSemantic = HtmlParser(pCss, pJs);
     document.AddComponent(pSemantic);
     AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
     if (!bFileMode)
@@ -76,9 +85,9 @@ TPart CHtmlSynxDocFactory::SetupHtmlParsers(const std::shared_ptr<ISynxDocument>
                                             const std::shared_ptr<IReader>& pReader,
                                             const std::shared_ptr<IParser>& pParser)
 {
-    m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
-    m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
-    auto pSemantic = Part(kHtmlSemanticParser);
+    auto pCss = m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
+    auto pJs = m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
+    auto pSemantic = HtmlParser(pCss, pJs);
     pDocument->AddComponent(pSemantic);
     return pSemantic;
 }
@@ -88,30 +97,32 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
-    m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, false, nullptr);
-    m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, false, nullptr);
+    auto pCss = m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, false, nullptr);
+    auto pJs = m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, false, nullptr);
+    AddAll(document, {pReader, pParser, HtmlParser(pCss, pJs)});
+    // After the HTML parser: the pair highlight and the validator read it.
     AddEditingHandlers(document);
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
-    AddAll(document, {pReader, pParser, Part(kHtmlSemanticParser), pColorizer, Validator(document, pReader),
-                      Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
+    AddAll(document, {pColorizer, Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
 }
 
 void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                                        const SText& text)
 {
     const auto& [pReader, pParser, sPath, pCodeStructure] = text;
+    TPart pCss, pJs;
     if (use == ETextUse::Reader)
     {
-        m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
-        m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
+        pCss = m_pCSSFactory->SetupCssParsers(pDocument, pReader, pParser);
+        pJs = m_pJSFactory->SetupJsParsers(pDocument, pReader, pParser);
     }
     else
     {
-        m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
-        m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
+        pCss = m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, true, pCodeStructure);
+        pJs = m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, true, pCodeStructure);
     }
-    AddAll(*pDocument, {pReader, pParser, Part(kHtmlSemanticParser)});
+    AddAll(*pDocument, {pReader, pParser, HtmlParser(pCss, pJs)});
     if (use == ETextUse::Language)
         AddBracketParsers(*pDocument);
 }

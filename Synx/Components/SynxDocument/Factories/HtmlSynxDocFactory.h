@@ -37,6 +37,8 @@ protected:
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.
     void AddEditingHandlers(ISynxDocument& document);
+    // The page's HTML semantic parser, which asks its CSS and JavaScript parsers.
+    TPart HtmlParser(const TPart& pCss, const TPart& pJs) const;
     // The validator that marks the page's unpaired tags.
     TPart Validator(ISynxDocument& document, const std::shared_ptr<IReader>& pReader) const;
 

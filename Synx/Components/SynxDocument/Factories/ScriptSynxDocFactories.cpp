@@ -7,6 +7,7 @@
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/Semantic/CssInlineSemanticParser.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
+#include "Synx/Components/Semantic/JSSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -47,9 +48,6 @@ SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs,
 }
 
 // --- JavaScript -------------------------------------------------------------------------------
-
-constexpr SPartName kJsSemanticParser{L"CJSSemanticParser", L"ISemanticParserBase"};
-constexpr SPartName kJsObjectItemsKeeper{L"CJSObjectItemsKeeper", L"CJSObjectItemsKeeper"};
 
 // What an edited script has beyond its semantic parser, object-items keeper and bracket parser,
 // whether it is a document of its own or the JavaScript part of a page.
@@ -155,13 +153,23 @@ CJSSynxDocFactory::CJSSynxDocFactory(CParserComponent* pComponent)
 {
 }
 
+std::shared_ptr<CJSSemanticParser> CJSSynxDocFactory::JsParsers(ISynxDocument& document, bool bFileOnly,
+                                                                 bool bInArea) const
+{
+    auto pItems = std::make_shared<CJSObjectItemsKeeper>();
+    auto pSemantic =
+        std::make_shared<CJSSemanticParser>(m_pComponent->GetDefRegions(), pItems, bFileOnly, bInArea);
+    AddAll(document, {pSemantic, pItems});
+    return pSemantic;
+}
+
 TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                      const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
                                      bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
-    auto pSemantic = Part(kJsSemanticParser);
-    AddAll(document, {pSemantic, Part(kJsObjectItemsKeeper)});
+    // In a page JavaScript counts only inside its script islands.
+    auto pSemantic = JsParsers(document, false, false);
     if (bFileMode)
     {
         document.AddComponent(Feeder(L"JS", document.GetFileName()));
@@ -177,9 +185,7 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
 TPart CJSSynxDocFactory::SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                                         const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&)
 {
-    auto pSemantic = Part(kJsSemanticParser);
-    AddAll(*pDocument, {pSemantic, Part(kJsObjectItemsKeeper)});
-    return pSemantic;
+    return JsParsers(*pDocument, false, false);
 }
 
 void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -187,10 +193,12 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
 {
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
+    document.AddComponent(pParser);
+    // Before the editing parts: the highlight handler and the validator read this parser.
+    JsParsers(document, false, true);
     const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
-    AddAll(document, {pParser, Part(kJsSemanticParser), Part(kJsObjectItemsKeeper), pReader, pColorizer,
-                      parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
+    AddAll(document, {pReader, pColorizer, parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
                       parts.pVarType, BracketParser(m_pComponent, L"JS")});
 }
 
@@ -198,7 +206,8 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
                                      const SText& text)
 {
     AddAll(*pDocument, {text.pReader, text.pParser});
-    SetupJsParsers(pDocument, text.pReader, text.pParser);
+    // A project file parsed for the code model keeps no calls or areas.
+    JsParsers(*pDocument, use == ETextUse::File, true);
     if (use == ETextUse::File)
         AddAll(*pDocument, {Feeder(L"JS", text.sPath),
                             std::make_shared<CJSTodoHandler>(m_pComponent->GetDefRegions(), nullptr)});

@@ -9,6 +9,8 @@
 namespace QM::SyntaxParser
 {
 
+class CJSSemanticParser;
+
 class CCSSSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
@@ -50,6 +52,11 @@ protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
+
+private:
+    // The semantic parser with its object-items keeper, added to the document; bFileOnly and
+    // bInArea as the parser takes them.
+    std::shared_ptr<CJSSemanticParser> JsParsers(ISynxDocument& document, bool bFileOnly, bool bInArea) const;
 };
 
 } // namespace QM::SyntaxParser

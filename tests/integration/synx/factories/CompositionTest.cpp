@@ -69,7 +69,8 @@ TNames Built(const TNames& aConsumers)
                                                   L"CPhpArrowSemanticParser", L"CPhpArraysSemanticParser",
                                                   L"CPhpDocSemanticParser", L"CCSSSemanticParser",
                                                   L"CCSSInlineSemanticParser", L"CLESSSemanticParser",
-                                                  L"CSCSSSemanticParser"};
+                                                  L"CSCSSSemanticParser", L"CJSSemanticParser",
+                                                  L"CHtmlSemanticParser"};
     TNames aBuilt;
     for (const std::wstring& s : aConsumers)
         if (s.find(L"Bracket") != std::wstring::npos || kBuilt.count(ClassName(s)))

@@ -109,8 +109,9 @@ std::vector<SCase> Cases()
            {L"CScriptHighlightHandler CSS", L"CScriptHighlightHandler JS", L"CXmlHighlightHandler",
             L"CScriptHighlightHandler PHP"}}},
          {L"CPHPCodeFormat", L"CHTMLCodeFormat"}},
+        // Text at the caret: the tag pair of a start tag there would be highlighted.
         {L"page.html",
-         "<p>text</p>\n",
+         "text\n<p>text</p>\n",
          L"HTMLSynxDocFactory",
          Join({kManagers,
                kCssPart,

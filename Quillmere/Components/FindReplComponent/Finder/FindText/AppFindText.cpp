@@ -20,14 +20,6 @@ const char* const kAppSource = "Components\\FindReplComponent\\Finder\\FindText\
 const char* const kPartSource = "Components\\FindReplComponent\\Finder\\FindText\\PartOfBuffer";
 const char* const kThreadSource = "Components\\FindReplComponent\\Finder\\FindText\\AppFindTextInThread";
 
-std::wstring DocumentText(QM::SDK::IStandartDocument* pDocument)
-{
-    if (!pDocument)
-        return {};
-    QM_CHECK_ALIVE(pDocument);
-    return pDocument->GetController()->GetDocBuffer()->GetText(L"\n");
-}
-
 } // namespace
 
 const char* CAppFindTextBase::Source() const
@@ -53,7 +45,7 @@ QM::Editor::IViewEdit* CAppFindTextBase::ActiveEdit(const char* szSource)
 
 void CAppFindTextBase::Reload()
 {
-    SetText(DocumentText(GetDocument()));
+    SetText(EditorText::DocumentText(GetDocument()));
 }
 
 void CAppFindTextBase::GetSelection(int& nStart, int& nEnd)
@@ -80,7 +72,7 @@ void CAppFindTextBase::ReplaceWholeText(const std::wstring& sText)
 
 CAppFindText::CAppFindText(QM::SDK::IStandartDocument* pDocument) : CAppFindTextBase(pDocument)
 {
-    SetText(DocumentText(pDocument));
+    SetText(EditorText::DocumentText(pDocument));
 }
 
 void CAppFindText::Select(int nStart, int nEnd)
@@ -128,7 +120,7 @@ const char* CPartOfBuffer::Source() const
 
 void CPartOfBuffer::ReadPart()
 {
-    const std::wstring sText = DocumentText(GetDocument());
+    const std::wstring sText = EditorText::DocumentText(GetDocument());
     const size_t nStart = std::min(sText.size(), static_cast<size_t>(std::max(0, m_nStart)));
     SetText(sText.substr(nStart, static_cast<size_t>(std::max(0, m_nEnd - m_nStart))));
 }

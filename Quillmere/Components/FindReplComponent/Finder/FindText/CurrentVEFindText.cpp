@@ -127,25 +127,14 @@ void CCurrentVEFindText::GetSelection(int& nStart, int& nEnd)
 QM::Editor::IURBase* CCurrentVEFindText::OpenGroup()
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(m_pEdit), __LINE__, __FILE__);
-    if (!m_pGroup)
-    {
-        m_pGroup = m_pEdit->CreateURBase();
-        m_pGroup->Begin(m_pEdit, 0);
-    }
-    return m_pGroup;
+    return EditorText::OpenGroup(m_pEdit, m_pGroup);
 }
 
 void CCurrentVEFindText::Replace(const std::wstring& sText)
 {
     if (!m_pEdit)
         return;
-    QM::Editor::IURBase* pGroup = OpenGroup();
-    int nStart = 0, nEnd = 0;
-    EditorText::GetSelection(m_pEdit, nStart, nEnd);
-    // Empty after the new text, so that the search goes on behind it (never inside a
-    // replacement that holds the find text again).
-    const int nAfter = EditorText::AddReplacement(m_pEdit, pGroup, nStart, nEnd, sText);
-    EditorText::Select(m_pEdit, nAfter, nAfter, false);
+    EditorText::ReplaceSelectionInGroup(m_pEdit, OpenGroup(), sText);
     ReadBuffer();
 }
 

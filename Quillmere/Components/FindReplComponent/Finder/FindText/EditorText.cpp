@@ -1,5 +1,7 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 
+#include "Interface/Base/Check.h"
+#include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IReadOnlyManager.h"
 #include "Interface/Editor/ISelection.h"
@@ -8,6 +10,7 @@
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Lib/viewcells/ViewCells.h"
 
 #include <algorithm>
@@ -44,6 +47,14 @@ int Steps(const std::wstring& sText)
 }
 
 } // namespace
+
+std::wstring DocumentText(QM::SDK::IStandartDocument* pDocument)
+{
+    if (!pDocument)
+        return {};
+    QM_CHECK_ALIVE(pDocument);
+    return pDocument->GetController()->GetDocBuffer()->GetText(L"\n");
+}
 
 std::wstring Text(QM::Editor::IViewEdit* pView)
 {
@@ -92,6 +103,24 @@ int AddReplacement(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, in
     if (!sText.empty())
         pGroup->Add(pView->CreateURInsert(ViewRange(pView, nStart, nStart), sText, false));
     return nStart + Steps(sText);
+}
+
+QM::Editor::IURBase* OpenGroup(QM::Editor::IViewEdit* pView, QM::Editor::IURBase*& pGroup)
+{
+    if (!pGroup)
+    {
+        pGroup = pView->CreateURBase();
+        pGroup->Begin(pView, 0);
+    }
+    return pGroup;
+}
+
+void ReplaceSelectionInGroup(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, const std::wstring& sText)
+{
+    int nStart = 0, nEnd = 0;
+    GetSelection(pView, nStart, nEnd);
+    const int nAfter = AddReplacement(pView, pGroup, nStart, nEnd, sText);
+    Select(pView, nAfter, nAfter, false);
 }
 
 int ReplaceAsOneStep(QM::Editor::IViewEdit* pView, int nStart, int nEnd, const std::wstring& sText)

@@ -11,8 +11,16 @@ class IViewEdit;
 class IURBase;
 } // namespace QM::Editor
 
+namespace QM::SDK
+{
+class IStandartDocument;
+}
+
 namespace QM::Find::EditorText
 {
+
+// The document's text with "\n" line breaks; empty without a document.
+std::wstring DocumentText(QM::SDK::IStandartDocument* pDocument);
 
 // The document's text with "\n" line breaks.
 std::wstring Text(QM::Editor::IViewEdit* pView);
@@ -29,6 +37,12 @@ bool CanEdit(QM::Editor::IViewEdit* pView, int nStart, int nEnd);
 // carry out the edit. Returns the position after the new text.
 int AddReplacement(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, int nStart, int nEnd,
                    const std::wstring& sText);
+// Opens the group in pGroup when none is open (it stays open until the caller ends it).
+QM::Editor::IURBase* OpenGroup(QM::Editor::IViewEdit* pView, QM::Editor::IURBase*& pGroup);
+// Puts sText in place of the selection, into the open group, and leaves the selection empty
+// after the new text, so that a search goes on behind it (never inside a replacement that holds
+// the find text again).
+void ReplaceSelectionInGroup(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, const std::wstring& sText);
 // The same as one undo step of its own.
 int ReplaceAsOneStep(QM::Editor::IViewEdit* pView, int nStart, int nEnd, const std::wstring& sText);
 

@@ -1,0 +1,55 @@
+#pragma once
+// What the debugger's settings need of the engine's installation (the preparation that the
+// debugger component owns): installing the engine, PHP's extension folder, and the file that
+// holds the engine's "[QMStepper]" section.
+
+#include "Interface/Base/Exception.h"
+
+#include <string>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+
+namespace QM::Stepper
+{
+
+// A failed installation step. Its message is meant for the user, so it carries no prefix of
+// its own.
+class CStepperPreparativeExeption : public QM::Base::CWorkError
+{
+public:
+    CStepperPreparativeExeption(const std::wstring& sText, int nLine, const std::string& sFile)
+    {
+        Init(sText, nLine, sFile);
+    }
+    CStepperPreparativeExeption(const CStepperPreparativeExeption&) = default;
+};
+
+class IStepperPreparative
+{
+public:
+    // Installs the engine of the chosen build; raises CStepperPreparativeExeption on failure.
+    virtual void Prepare(QM::SDK::IApplication* pApp) = 0;
+    // PHP's extension folder; raises CStepperPreparativeExeption when it cannot be told.
+    virtual std::wstring GetExtensionDir() = 0;
+    // The file that holds (or will hold) the engine's section; raises
+    // CStepperPreparativeExeption when it cannot be told.
+    virtual std::wstring GetSectionFile() = 0;
+
+protected:
+    virtual ~IStepperPreparative() = default;
+};
+
+// The owner of the settings (the debugger component): the preparation, or null while there is none.
+class IStepperPreparativeOwner
+{
+public:
+    virtual IStepperPreparative* GetStepperPreparative() = 0;
+
+protected:
+    virtual ~IStepperPreparativeOwner() = default;
+};
+
+} // namespace QM::Stepper

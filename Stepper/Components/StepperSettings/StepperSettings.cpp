@@ -1,0 +1,321 @@
+#include "Stepper/Components/StepperSettings/StepperSettings.h"
+
+#include "Stepper/Components/StepperSettings/BuildTable.h"
+#include "Stepper/Components/StepperSettings/SettingsButtons.h"
+#include "Stepper/Components/StepperSettings/StepperPaths.h"
+#include "Stepper/Components/StepperSettings/StepperPreparative.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Polyglot/Polyglot.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Random.h"
+
+#include <cwctype>
+
+namespace QM::Stepper
+{
+
+namespace
+{
+
+constexpr const wchar_t* kPage = L"Debugger/Settings";
+constexpr const wchar_t* kKeyFolder = L"Stepper";
+constexpr const wchar_t* kKeyName = L"EngineKey";
+constexpr std::size_t kKeyBytes = 32;
+
+std::wstring TrimText(const std::wstring& s)
+{
+    std::size_t nFirst = 0;
+    std::size_t nEnd = s.size();
+    while (nFirst < nEnd && std::iswspace(wint_t(s[nFirst])))
+        ++nFirst;
+    while (nEnd > nFirst && std::iswspace(wint_t(s[nEnd - 1])))
+        --nEnd;
+    return s.substr(nFirst, nEnd - nFirst);
+}
+
+std::wstring Current(QM::SDK::IPreferenceVariable* pVariable)
+{
+    return pVariable ? pVariable->GetString() : std::wstring();
+}
+
+bool IsPort(const std::wstring& s)
+{
+    if (s.empty() || s.size() > 5 || s.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    const int n = std::stoi(s);
+    return n >= 1 && n <= 65535;
+}
+
+bool IsEngineKey(const std::wstring& s)
+{
+    return s.size() == 2 * kKeyBytes && s.find_first_not_of(L"0123456789abcdef") == std::wstring::npos;
+}
+
+std::string_view TrimLineBytes(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot) : m_pOwner(pOwner)
+{
+    m_detected.m_sRoot = std::move(sRoot);
+    m_detected.RunDetection();
+}
+
+CStepperSettings::~CStepperSettings()
+{
+    m_aConnections.clear();
+    // The page keeps only pointers to its custom controls; they are ours to end.
+    if (m_pAutoDetectBtn)
+        m_pAutoDetectBtn->Release();
+    if (m_pInstallBtn)
+        m_pInstallBtn->Release();
+}
+
+void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
+{
+    QM_CHECK_ALIVE(pApp);
+    m_pApp = pApp;
+    QM::SDK::IASManager* pManager = pApp->GetASManager();
+    QM_CHECK(pManager != nullptr);
+    QM::SDK::IPreferenceTab* pTab = pManager->AddPreferenceTab(kPage);
+    pTab->AddGroup(0, L"Settings");
+
+    auto AddText = [&](const wchar_t* szKey, const std::wstring& sDefault, const wchar_t* szCaption,
+                       const Win::RECT& rc, bool bBrowse)
+    {
+        QM::SDK::IPreferenceVariable* pVar = pManager->AddTextVariable(szKey, pTab, sDefault, szCaption, rc, bBrowse);
+        pVar->GetViewInfo()->SetCaption(szCaption, 1);
+        return pVar;
+    };
+    m_pVirtualFolder = AddText(L"stepper_www", m_detected.m_strDocumentRoot, L"Virtual folder:",
+                               Win::RECT{10, 20, 300, 55}, true);
+    m_pVirtualHostUrl = AddText(L"stepper_url", m_detected.m_strHostUrl, L"Virtual host URL:",
+                                Win::RECT{10, 60, 300, 95}, false);
+    m_pPhpIniFolder = AddText(L"stepper_phpini", m_detected.m_strPhpIniFolder, L"Path to php.ini:",
+                              Win::RECT{10, 100, 300, 135}, true);
+
+    m_pWebServer = pManager->AddComboVariable(L"stepper_server", pTab, m_detected.ListApacheServices(),
+                                              L"Web Server:", Win::RECT{10, 140, 300, 230}, 1);
+    m_pWebServer->SetString(m_detected.m_strWebServer, true);
+    m_pPhpVersion = pManager->AddComboVariable(L"stepper_version", pTab, GetEngineBuildNames(), L"Php version:",
+                                               Win::RECT{10, 180, 300, 450}, 0);
+    m_pPhpVersion->SetString(m_detected.m_strPhpVersion, true);
+
+    m_pPort = AddText(L"stepper_port", L"6000", L"Port:", Win::RECT{10, 220, 300, 255}, false);
+    m_aConnections.emplace_back(
+        m_pPort->m_sigChanged.connect([this](QM::SDK::IPreferenceVariable*) { OnPortChanged(); }));
+
+    m_pAutoDetectBtn = new CAutoDetectBtn;
+    m_aConnections.emplace_back(m_pAutoDetectBtn->m_sigClicked.connect([this] { OnAutoDetect(); }));
+    pTab->AddCustomControl(m_pAutoDetectBtn);
+    m_pInstallBtn = new CInstallDebuggerBtn(m_pOwner, pApp);
+    pTab->AddCustomControl(m_pInstallBtn);
+}
+
+void CStepperSettings::OnAutoDetect()
+{
+    m_detected.RunDetection();
+    if (!m_pVirtualFolder)
+        return;
+    m_pVirtualFolder->SetString(m_detected.m_strDocumentRoot);
+    m_pVirtualHostUrl->SetString(m_detected.m_strHostUrl);
+    m_pPhpIniFolder->SetString(m_detected.m_strPhpIniFolder);
+    m_pWebServer->SetString(m_detected.m_strWebServer);
+    m_pPhpVersion->SetString(m_detected.m_strPhpVersion);
+}
+
+void CStepperSettings::OnPortChanged()
+{
+    std::wstring sFile;
+    IStepperPreparative* pPreparative = m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr;
+    if (pPreparative)
+    {
+        try
+        {
+            sFile = pPreparative->GetSectionFile();
+        }
+        catch (const CStepperPreparativeExeption&)
+        {
+            return; // no file holds the engine's section yet: the installation writes the port
+        }
+    }
+    else
+        sFile = Current(m_pPhpIniFolder) + L"/php.ini";
+    if (RewritePortEntry(sFile, GetPort()))
+        m_nPhpIniChanged = 1;
+}
+
+bool CStepperSettings::RewritePortEntry(const std::wstring& sFile, const std::wstring& sPort)
+{
+    // The port goes into PHP's configuration as a line of its own: anything but a port number
+    // would let the setting add directives to the web server's PHP.
+    if (!IsPort(sPort))
+    {
+        Win::MessageBox(nullptr,
+                        QM::Polyglot::CPolyglot::LoadStr(L"The debugger's port must be a number from 1 to 65535.") +
+                            L"\r\n" + sFile + L": " + QM::Polyglot::CPolyglot::LoadStr(L"not changed."),
+                        {}, Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    std::string bytes;
+    try
+    {
+        bytes = Win::ReadWholeFile(sFile);
+    }
+    catch (const Win::CFileError&)
+    {
+        return false; // no php.ini to keep in step
+    }
+    const std::string sPortBytes = Win::WideToMultiByte(Win::CP_ACP, sPort);
+    // Each line keeps its own break; a last line without one gets the file's first kind.
+    const std::size_t nFirstBreak = bytes.find('\n');
+    const std::string sDefaultBreak =
+        nFirstBreak == std::string::npos ? "\n" : (nFirstBreak > 0 && bytes[nFirstBreak - 1] == '\r' ? "\r\n" : "\n");
+    std::string sOut;
+    bool bDue = false;
+    std::size_t nAt = 0;
+    while (nAt < bytes.size())
+    {
+        std::size_t nEnd = bytes.find('\n', nAt);
+        std::string sBreak = sDefaultBreak;
+        std::string_view line;
+        if (nEnd == std::string::npos)
+        {
+            line = std::string_view(bytes).substr(nAt);
+            nEnd = bytes.size();
+        }
+        else
+        {
+            line = std::string_view(bytes).substr(nAt, nEnd - nAt);
+            sBreak = "\n";
+            if (!line.empty() && line.back() == '\r')
+            {
+                line.remove_suffix(1);
+                sBreak = "\r\n";
+            }
+        }
+        nAt = nEnd + 1;
+        if (const std::size_t nEntry = line.find("qmport="); nEntry != std::string_view::npos)
+        {
+            // The value as a whole: "qmport=6000" does not already hold the port 600.
+            if (TrimLineBytes(line.substr(nEntry + 7)) == sPortBytes)
+                return false;
+            sOut += "qmport=" + sPortBytes + sBreak;
+            bDue = true;
+            continue;
+        }
+        sOut.append(line);
+        sOut += sBreak;
+    }
+    if (!bDue)
+        return false;
+    try
+    {
+        Win::WriteWholeFile(sFile, sOut);
+    }
+    catch (const Win::CFileError& e)
+    {
+        Win::MessageBox(nullptr, QM::Polyglot::CPolyglot::LoadStr(L"Cannot write the debugger's port into") + L" " +
+                                     sFile + L"\r\n" + Win::FromUtf8(e.what()),
+                        {}, Win::MB_OK | Win::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+std::wstring CStepperSettings::GetPhpToolset()
+{
+    return m_detected.DetectPhpToolset();
+}
+
+std::wstring CStepperSettings::GetPhpVersion()
+{
+    return Current(m_pPhpVersion);
+}
+
+std::wstring CStepperSettings::GetVirtualHostUrl()
+{
+    std::wstring s = TrimText(Current(m_pVirtualHostUrl));
+    if (!s.empty() && s.back() != L'/' && s.back() != L'\\')
+        s += L'/';
+    return s;
+}
+
+std::wstring CStepperSettings::GetVirtualFolder()
+{
+    return NormalizePath(TrimText(Current(m_pVirtualFolder)));
+}
+
+std::wstring CStepperSettings::GetPhpIniFolder()
+{
+    return NormalizePath(TrimText(Current(m_pPhpIniFolder)));
+}
+
+std::wstring CStepperSettings::GetWebServer()
+{
+    return Current(m_pWebServer);
+}
+
+std::wstring CStepperSettings::GetPort()
+{
+    return Current(m_pPort);
+}
+
+std::wstring CStepperSettings::GetPhpExePath()
+{
+    try
+    {
+        return m_detected.DetectPhpExePath(m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr);
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+std::wstring CStepperSettings::GetPhpPlatform()
+{
+    return m_detected.DetectPhpPlatform();
+}
+
+std::wstring CStepperSettings::GetEngineKey()
+{
+    if (!m_sEngineKey.empty())
+        return m_sEngineKey;
+    QM_CHECK(m_pApp != nullptr);
+    QM::SDK::IQMRegistryManager* pRegistry = m_pApp->GetRegistryManager();
+    QM_CHECK(pRegistry != nullptr);
+    std::wstring sKey = pRegistry->ReadScrambledString(kKeyFolder, kKeyName);
+    if (!IsEngineKey(sKey))
+    {
+        unsigned char aBytes[kKeyBytes];
+        Win::GetRandomBytes(aBytes, sizeof aBytes);
+        static const wchar_t szDigits[] = L"0123456789abcdef";
+        sKey.clear();
+        for (unsigned char c : aBytes)
+        {
+            sKey += szDigits[c >> 4];
+            sKey += szDigits[c & 15];
+        }
+        pRegistry->WriteScrambledString(kKeyFolder, kKeyName, sKey);
+    }
+    m_sEngineKey = sKey;
+    return sKey;
+}
+
+} // namespace QM::Stepper

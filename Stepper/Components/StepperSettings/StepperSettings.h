@@ -1,0 +1,83 @@
+#pragma once
+// The debugger's configuration: six options on the preference page "Debugger/Settings" with
+// the web server's detected values as their defaults, the page's "AutoDetect" and "Install
+// Debugger" buttons, the engine's key, and the flag that says the IDE changed the engine's
+// port in PHP's configuration since the last debug start.
+
+#include "Stepper/Components/StepperSettings/DetectedServer.h"
+#include "Stepper/Components/StepperSettings/IStepperSettings.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+class IPreferenceVariable;
+} // namespace QM::SDK
+
+namespace QM::Stepper
+{
+
+class CAutoDetectBtn;
+class CInstallDebuggerBtn;
+class IStepperPreparativeOwner;
+
+class CStepperSettings : public IStepperSettings
+{
+public:
+    // Runs the detection at once; sRoot is the folder that stands for "/" (tests).
+    explicit CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot = {});
+    ~CStepperSettings() override;
+    CStepperSettings(const CStepperSettings&) = delete;
+    CStepperSettings& operator=(const CStepperSettings&) = delete;
+
+    // Once, from the component's initialisation: the page, its variables and its buttons.
+    void CreatePreferencePage(QM::SDK::IApplication* pApp);
+    // A new detection whose results become the current values of every option but the port.
+    void OnAutoDetect();
+    // Keeps the engine's "qmport=" entry equal to the port option.
+    void OnPortChanged();
+
+    // Rewrites the "qmport=" entry of the file to the port; true when the file was rewritten.
+    // A port that is no number from 1 to 65535, and a failed write, are told in a message box
+    // and change nothing.
+    static bool RewritePortEntry(const std::wstring& sFile, const std::wstring& sPort);
+
+    std::wstring GetPhpToolset() override;
+    std::wstring GetPhpVersion() override;
+    std::wstring GetVirtualHostUrl() override;
+    std::wstring GetVirtualFolder() override;
+    std::wstring GetPhpIniFolder() override;
+    std::wstring GetWebServer() override;
+    std::wstring GetPort() override;
+    std::wstring GetPhpExePath() override;
+    int IsPhpIniChanged() override { return m_nPhpIniChanged; }
+    void ClearPhpIniChanged() override { m_nPhpIniChanged = 0; }
+    std::wstring GetPhpPlatform() override;
+    std::wstring GetEngineKey() override;
+
+    const SDetectedServer& GetDetected() const { return m_detected; }
+    CAutoDetectBtn* GetAutoDetectButton() const { return m_pAutoDetectBtn; }
+    CInstallDebuggerBtn* GetInstallButton() const { return m_pInstallBtn; }
+
+private:
+    QM::SDK::IPreferenceVariable* m_pVirtualFolder = nullptr;
+    QM::SDK::IPreferenceVariable* m_pVirtualHostUrl = nullptr;
+    QM::SDK::IPreferenceVariable* m_pPhpIniFolder = nullptr;
+    QM::SDK::IPreferenceVariable* m_pWebServer = nullptr;
+    QM::SDK::IPreferenceVariable* m_pPhpVersion = nullptr;
+    QM::SDK::IPreferenceVariable* m_pPort = nullptr;
+    CAutoDetectBtn* m_pAutoDetectBtn = nullptr;
+    CInstallDebuggerBtn* m_pInstallBtn = nullptr;
+    SDetectedServer m_detected;
+    int m_nPhpIniChanged = 0;
+    IStepperPreparativeOwner* m_pOwner;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    std::wstring m_sEngineKey;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+};
+
+} // namespace QM::Stepper

@@ -1,0 +1,318 @@
+// The debugger's settings in the host without a frame: the page the real preferences manager
+// builds with the detected defaults, a stored value across a restart, the engine's key, the
+// getters, AutoDetect through the page's button, and the port kept in step in real files.
+#include "Stepper/Components/StepperSettings/tests/RecordingPreparative.h"
+#include "Stepper/Components/StepperSettings/tests/ServerFixtures.h"
+
+#include "Stepper/Components/StepperSettings/BuildTable.h"
+#include "Stepper/Components/StepperSettings/SettingsButtons.h"
+#include "Stepper/Components/StepperSettings/StepperSettings.h"
+
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Quillmere/PrefControls/PageControls.h"
+#include "Quillmere/tests/HeadlessApp.h"
+#include "Win/Gui/Responder.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+using namespace QM::Stepper;
+using QM::SDK::IPreferenceVariable;
+
+namespace
+{
+
+class StepperSettingsHost : public ::testing::Test
+{
+protected:
+    QM::Testing::CTempFolder m_data{"qm_stepper_data"};
+    QM::Testing::CTempFolder m_program{"qm_stepper_program"};
+    QM::Testing::CTempFolder m_files{"qm_stepper_files"};
+    StepperTest::CMachine m_machine;
+    StepperTest::CRecordingPreparative m_owner;
+    std::unique_ptr<HostTest::CHeadlessApp> m_pApp;
+    std::unique_ptr<CStepperSettings> m_pSettings;
+
+    void SetUp() override
+    {
+        HostTest::UseDataFolder(m_data.Path());
+        setenv("QM_SECRETS_BACKEND", "file", 1);
+        std::filesystem::copy(QM_SOURCE_DATA, m_program.Path() + "/Data", std::filesystem::copy_options::recursive);
+        m_machine.Debian();
+        Start();
+    }
+    void TearDown() override { Stop(); }
+
+    void Start()
+    {
+        Stop();
+        m_pApp = std::make_unique<HostTest::CHeadlessApp>(m_program.W());
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pSettings = std::make_unique<CStepperSettings>(&m_owner, m_machine.Root());
+        m_pSettings->CreatePreferencePage(m_pApp.get());
+    }
+    void Stop()
+    {
+        m_pSettings.reset();
+        if (m_pApp)
+            m_pApp->ExitInstance();
+        m_pApp.reset();
+    }
+    IPreferenceVariable* Var(const wchar_t* szName) { return m_pApp->GetASManager()->GetVariable(szName); }
+    std::wstring File(const std::wstring& sName) const { return m_files.W() + L"/" + sName; }
+};
+
+} // namespace
+
+TEST_F(StepperSettingsHost, ThePageHoldsSixOptionsWithTheDetectedDefaultsAndAStoredValueSurvivesARestart)
+{
+    ASSERT_NE(m_pApp->GetASManager()->GetPreferenceTab(L"Debugger/Settings"), nullptr);
+    struct SRow
+    {
+        const wchar_t* szKey;
+        const wchar_t* szCaption;
+        Win::RECT rc;
+        const wchar_t* szDefault;
+    };
+    const SRow aRows[] = {
+        {L"stepper_www", L"Virtual folder:", {10, 20, 300, 55}, L"/var/www/html"},
+        {L"stepper_url", L"Virtual host URL:", {10, 60, 300, 95}, L"http://localhost/"},
+        {L"stepper_phpini", L"Path to php.ini:", {10, 100, 300, 135}, L"/etc/php/8.2/apache2"},
+        {L"stepper_server", L"Web Server:", {10, 140, 300, 230}, L"apache2.service"},
+        {L"stepper_version", L"Php version:", {10, 180, 300, 450}, L"PHP_8.2.x_x64_Non_Thread_Safe"},
+        {L"stepper_port", L"Port:", {10, 220, 300, 255}, L"6000"},
+    };
+    for (const SRow& row : aRows)
+    {
+        IPreferenceVariable* pVar = Var(row.szKey);
+        ASSERT_NE(pVar, nullptr) << Win::ToUtf8(row.szKey);
+        EXPECT_EQ(pVar->GetViewInfo()->GetCaption(), row.szCaption);
+        EXPECT_EQ(pVar->GetViewInfo()->GetRect(), row.rc);
+        EXPECT_EQ(pVar->GetString(false, true), row.szDefault);
+        EXPECT_EQ(pVar->GetString(), row.szDefault);
+    }
+    for (const wchar_t* szKey : {L"stepper_www", L"stepper_url", L"stepper_phpini", L"stepper_port"})
+        EXPECT_EQ(Var(szKey)->GetViewInfo()->GetCaptionAbove(), 1);
+    EXPECT_TRUE(Var(L"stepper_www")->GetViewInfo()->IsBrowseFolder());
+    EXPECT_TRUE(Var(L"stepper_phpini")->GetViewInfo()->IsBrowseFolder());
+    EXPECT_FALSE(Var(L"stepper_url")->GetViewInfo()->IsBrowseFolder());
+    EXPECT_EQ(Var(L"stepper_server")->GetViewInfo()->GetItems(),
+              (std::vector<std::wstring>{L"apache2.service", L"apache2@.service"}));
+    EXPECT_EQ(Var(L"stepper_server")->GetViewInfo()->GetEditable(), 1);
+    EXPECT_EQ(Var(L"stepper_version")->GetViewInfo()->GetItems(), GetEngineBuildNames());
+    EXPECT_EQ(Var(L"stepper_version")->GetViewInfo()->GetEditable(), 0);
+
+    // The engine's key: made once, kept among the secrets and not in the plain settings.
+    const std::wstring sKey = m_pSettings->GetEngineKey();
+    EXPECT_EQ(sKey.size(), 64u);
+    EXPECT_EQ(sKey.find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+    EXPECT_EQ(m_pApp->GetRegistryManager()->ReadString(L"Stepper", L"EngineKey"), L"");
+
+    // A stored value outlives a detection that finds something else.
+    Var(L"stepper_www")->SetString(L"/srv/mine");
+    m_pApp->GetASManager()->SaveAll();
+    m_machine.Write(L"/etc/apache2/sites-enabled/000-default.conf", "DocumentRoot /var/www/other\n");
+    Start();
+    EXPECT_EQ(Var(L"stepper_www")->GetString(), L"/srv/mine");
+    EXPECT_EQ(Var(L"stepper_www")->GetString(false, true), L"/var/www/other");
+    EXPECT_EQ(m_pSettings->GetEngineKey(), sKey);
+}
+
+TEST_F(StepperSettingsHost, GettersTrimNormaliseOrKeepTheStoredText)
+{
+    // Each row: the stored text of the option and what its getter gives.
+    using Getter = std::wstring (CStepperSettings::*)();
+    struct SRow
+    {
+        const wchar_t* szKey;
+        Getter fnGet;
+        const wchar_t* szValue;
+        const wchar_t* szResult;
+    };
+    const Getter url = &CStepperSettings::GetVirtualHostUrl;
+    const Getter www = &CStepperSettings::GetVirtualFolder;
+    const Getter ini = &CStepperSettings::GetPhpIniFolder;
+    const SRow aRows[] = {
+        {L"stepper_url", url, L"http://localhost/site", L"http://localhost/site/"},
+        {L"stepper_url", url, L"http://localhost/site/", L"http://localhost/site/"},
+        {L"stepper_url", url, L"http://localhost/site\\", L"http://localhost/site\\"},
+        {L"stepper_url", url, L"  http://localhost/x \t", L"http://localhost/x/"},
+        {L"stepper_url", url, L"", L""},
+        {L"stepper_url", url, L"   ", L""},
+        {L"stepper_www", www, L"/var/www/site/", L"/var/www/site"},
+        {L"stepper_www", www, L"\\var\\www\\site", L"/var/www/site"},
+        {L"stepper_www", www, L"/var/www/site//", L"/var/www/site/"},
+        {L"stepper_www", www, L" /var/www ", L"/var/www"},
+        {L"stepper_www", www, L"", L""},
+        {L"stepper_phpini", ini, L"/etc/php/8.2/apache2/", L"/etc/php/8.2/apache2"},
+        {L"stepper_phpini", ini, L"\\etc\\php//", L"/etc/php/"},
+    };
+    for (const SRow& row : aRows)
+    {
+        Var(row.szKey)->SetString(row.szValue);
+        EXPECT_EQ((m_pSettings.get()->*row.fnGet)(), row.szResult) << Win::ToUtf8(row.szValue);
+    }
+    Var(L"stepper_server")->SetString(L" apache2.service ");
+    EXPECT_EQ(m_pSettings->GetWebServer(), L" apache2.service ");
+    m_pSettings->ClearPhpIniChanged();
+    Var(L"stepper_phpini")->SetString(File(L"none"));
+    Var(L"stepper_port")->SetString(L" 6001 ");
+    EXPECT_EQ(m_pSettings->GetPort(), L" 6001 ");
+    Var(L"stepper_version")->SetString(L"PHP_8.2.x_x64_Non_Thread_Safe");
+    EXPECT_EQ(m_pSettings->GetPhpVersion(), L"PHP_8.2.x_x64_Non_Thread_Safe");
+    EXPECT_EQ(m_pSettings->GetPhpPlatform(), L"x64");
+    EXPECT_EQ(m_pSettings->GetPhpToolset(), L"");
+    EXPECT_EQ(m_pSettings->GetPhpExePath(), L"/usr/bin/php8.2");
+}
+
+TEST_F(StepperSettingsHost, PortChangesRewriteTheEngineEntryOfRealFiles)
+{
+    struct SRow
+    {
+        const char* szBefore;
+        const wchar_t* szPort;
+        const char* szAfter;
+        int nFlag;
+    };
+    const SRow aRows[] = {
+        {"[PHP]\nqmport=6000\nx=1\n", L"6001", "[PHP]\nqmport=6001\nx=1\n", 1},
+        // The old value merely contains the new one: still rewritten.
+        {"qmport=6000\n", L"600", "qmport=600\n", 1},
+        {";qmport=5000\n", L"6001", "qmport=6001\n", 1},
+        {"a=1\r\nqmport=6000", L"6001", "a=1\r\nqmport=6001\r\n", 1},
+        {"a=1\nb=2", L"6001", "a=1\nb=2", 0},
+        {"qmport=6001\nc=3", L"6001", "qmport=6001\nc=3", 0},
+        {"qmport = 7\n", L"6001", "qmport = 7\n", 0},
+    };
+    Win::CScriptedResponder responder;
+    Var(L"stepper_phpini")->SetString(m_files.W());
+    int nRow = 0;
+    for (const SRow& row : aRows)
+    {
+        Win::WriteFileAtomic(File(L"php.ini"), row.szBefore);
+        m_pSettings->ClearPhpIniChanged();
+        // Through the option's change signal, as Apply on the page fires it.
+        Var(L"stepper_port")->SetString(nRow++ % 2 ? L"1" : L"2");
+        m_pSettings->ClearPhpIniChanged();
+        Win::WriteFileAtomic(File(L"php.ini"), row.szBefore);
+        Var(L"stepper_port")->SetString(row.szPort);
+        EXPECT_EQ(Win::ReadWholeFile(File(L"php.ini")), row.szAfter) << row.szBefore;
+        EXPECT_EQ(m_pSettings->IsPhpIniChanged(), row.nFlag) << row.szBefore;
+    }
+    EXPECT_TRUE(responder.GetRequests().empty());
+
+    // A php.ini that cannot be read is passed over.
+    Win::RemoveFile(File(L"php.ini"));
+    Win::CreateFolder(File(L"php.ini"), false);
+    m_pSettings->ClearPhpIniChanged();
+    Var(L"stepper_port")->SetString(L"6002");
+    EXPECT_EQ(m_pSettings->IsPhpIniChanged(), 0);
+    EXPECT_TRUE(responder.GetRequests().empty());
+    Win::RemoveFolder(File(L"php.ini"), false);
+
+    // A port that is no port reaches no file.
+    for (const wchar_t* szPort : {L"6001\nauto_prepend_file=x", L"70000", L"0", L"", L"6o01", L" 6001"})
+    {
+        Win::WriteFileAtomic(File(L"php.ini"), "qmport=6000\n");
+        Win::CScriptedResponder one;
+        one.Push(Win::IDOK);
+        Var(L"stepper_port")->SetString(szPort);
+        EXPECT_EQ(Win::ReadWholeFile(File(L"php.ini")), "qmport=6000\n") << Win::ToUtf8(szPort);
+        ASSERT_EQ(one.GetRequests().size(), 1u) << Win::ToUtf8(szPort);
+        EXPECT_NE(one.GetRequests()[0].sText.find(L"65535"), std::wstring::npos);
+        EXPECT_EQ(m_pSettings->IsPhpIniChanged(), 0);
+    }
+
+    // With a preparation, the file that holds the engine's section is the one kept in step.
+    m_owner.m_bPresent = true;
+    m_owner.m_sSectionFile = File(L"qmstepper.ini");
+    Win::WriteFileAtomic(File(L"qmstepper.ini"), "[QMStepper]\nqmport=6000\n");
+    Win::WriteFileAtomic(File(L"php.ini"), "qmport=6000\n");
+    Var(L"stepper_port")->SetString(L"6100");
+    EXPECT_EQ(Win::ReadWholeFile(File(L"qmstepper.ini")), "[QMStepper]\nqmport=6100\n");
+    EXPECT_EQ(Win::ReadWholeFile(File(L"php.ini")), "qmport=6000\n");
+    EXPECT_EQ(m_pSettings->IsPhpIniChanged(), 1);
+}
+
+TEST_F(StepperSettingsHost, AFileThatTakesNoWriteIsToldOnceAndKeepsItsContentAndTheFlag)
+{
+    Win::WriteFileAtomic(File(L"php.ini"), "qmport=6000\n");
+    Var(L"stepper_phpini")->SetString(m_files.W());
+    ASSERT_EQ(::chmod(m_files.Path().c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((m_files.Path() + "/php.ini").c_str(), 0444), 0);
+    m_pSettings->ClearPhpIniChanged();
+    Win::CScriptedResponder responder;
+    responder.Push(Win::IDOK);
+    // Root writes anyway: the change is made as an ordinary user.
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot)
+    {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    Var(L"stepper_port")->SetString(L"6001");
+    if (bRoot)
+    {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ::chmod(m_files.Path().c_str(), 0755);
+    EXPECT_EQ(Win::ReadWholeFile(File(L"php.ini")), "qmport=6000\n");
+    EXPECT_EQ(m_pSettings->IsPhpIniChanged(), 0);
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    EXPECT_NE(responder.GetRequests()[0].sText.find(File(L"php.ini")), std::wstring::npos);
+    EXPECT_NE(responder.GetRequests()[0].sText.find(L"Permission denied"), std::wstring::npos);
+}
+
+TEST_F(StepperSettingsHost, AutoDetectOnThePageSetsFiveValuesAndLeavesThePort)
+{
+    QM::SDK::CPFHost host;
+    ASSERT_TRUE(host.Create(nullptr, 0, Win::RECT{0, 0, 420, 370}, Win::WS_POPUP | Win::WS_VISIBLE));
+    QM::SDK::IPreferenceTab* pTab = m_pApp->GetASManager()->GetPreferenceTab(L"Debugger/Settings");
+    pTab->OrderByPosition();
+    std::vector<Win::CWnd*> aOut;
+    pTab->CreateControls(&host, aOut);
+    EXPECT_EQ(aOut.size(), 6u);
+    ASSERT_TRUE(m_pSettings->GetAutoDetectButton()->IsWindow());
+    ASSERT_TRUE(m_pSettings->GetInstallButton()->IsWindow());
+    EXPECT_EQ(m_pSettings->GetAutoDetectButton()->GetWindowText(), L"AutoDetect");
+    EXPECT_EQ(m_pSettings->GetInstallButton()->GetWindowText(), L"Install Debugger");
+    QApplication::processEvents();
+    if (const char* pszDir = std::getenv("QM_SCREENSHOT_DIR"))
+        host.GetWidget()->grab().save(QString::fromUtf8(pszDir) + QStringLiteral("/stepper-settings-page.png"));
+
+    Var(L"stepper_phpini")->SetString(m_files.W());
+    Var(L"stepper_port")->SetString(L"6123");
+    // The server goes away; AutoDetect finds nothing.
+    Win::RemoveFile(m_machine.Path(L"/lib/systemd/system/apache2.service"));
+    Win::RemoveFile(m_machine.Path(L"/lib/systemd/system/apache2@.service"));
+    std::vector<std::wstring> aChanged;
+    std::vector<boost::signals2::scoped_connection> aConnections;
+    for (const wchar_t* szKey : {L"stepper_www", L"stepper_url", L"stepper_phpini", L"stepper_server",
+                                 L"stepper_version", L"stepper_port"})
+        aConnections.emplace_back(Var(szKey)->m_sigChanged.connect(
+            [&aChanged](IPreferenceVariable* p) { aChanged.push_back(p->GetName()); }));
+    ASSERT_TRUE(m_pSettings->GetAutoDetectButton()->Click());
+    QApplication::processEvents();
+    EXPECT_EQ(aChanged, (std::vector<std::wstring>{L"stepper_www", L"stepper_url", L"stepper_phpini",
+                                                   L"stepper_server", L"stepper_version"}));
+    aConnections.clear();
+    EXPECT_EQ(Var(L"stepper_www")->GetString(), L"/var/www/html");
+    EXPECT_EQ(Var(L"stepper_url")->GetString(), L"http://localhost/");
+    EXPECT_EQ(Var(L"stepper_phpini")->GetString(), L"/etc");
+    EXPECT_EQ(Var(L"stepper_server")->GetString(), L"Service not found");
+    EXPECT_EQ(Var(L"stepper_version")->GetString(), L"Undefined");
+    EXPECT_EQ(Var(L"stepper_port")->GetString(), L"6123");
+    // The defaults stay those of the first detection.
+    EXPECT_EQ(Var(L"stepper_server")->GetString(false, true), L"apache2.service");
+    pTab->DestroyControls();
+    host.DestroyWindow();
+}
