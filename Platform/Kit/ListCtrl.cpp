@@ -4,6 +4,7 @@
 #include "Win/Gui/ImageListIcons.h"
 #include "Win/Gui/QtConvert.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeWidget>
