@@ -78,7 +78,9 @@ public:
     virtual void Reserved20(int) = 0;
     virtual void NotifyFrameCreating(IChildFrame* pFrame) = 0;
     virtual bool IsAuxiliary() = 0;
-    virtual int Reserved23() = 0;
+    // A document the preview and the inspector do not show (the database client's); false for
+    // text documents.
+    virtual bool IsSpecialDocument() = 0;
     // The text of the document's tab tool tip; empty by default.
     virtual std::wstring GetTabToolTip() = 0;
     // 1: the document is kept open in the background.

@@ -38,7 +38,7 @@ public:
     void Reserved20(int) override {}
     void NotifyFrameCreating(QM::SDK::IChildFrame*) override {}
     bool IsAuxiliary() override { return false; }
-    int Reserved23() override { return 0; }
+    bool IsSpecialDocument() override { return false; }
     std::wstring GetTabToolTip() override { return m_sPath; }
     void SetBackground(int) override {}
 

@@ -130,4 +130,14 @@ bool CLibrary::Close()
     return true;
 }
 
+std::wstring PathBesideLayer(const std::wstring& sName)
+{
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&PathBesideLayer), &info) || !info.dli_fname)
+        return {};
+    const std::string sSelf = info.dli_fname;
+    const std::size_t nSep = sSelf.rfind('/');
+    return FromOsPath(nSep == std::string::npos ? std::string(".") : sSelf.substr(0, nSep)) + L"/" + sName;
+}
+
 } // namespace Win

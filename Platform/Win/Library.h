@@ -60,4 +60,8 @@ private:
     std::string m_sError;
 };
 
+// The layer's helper modules lie beside the layer's own library: the path of sName there;
+// empty when the layer cannot find itself.
+std::wstring PathBesideLayer(const std::wstring& sName);
+
 } // namespace Win

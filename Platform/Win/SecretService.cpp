@@ -4,7 +4,6 @@
 #include "Win/Library.h"
 #include "Win/Secret/SecretBackend.h"
 
-#include <dlfcn.h>
 
 namespace Win
 {
@@ -26,17 +25,12 @@ const SModule& Module()
     {
         SModule module;
         // Beside this library, wherever the program was installed.
-        Dl_info info{};
-        if (!::dladdr(reinterpret_cast<void*>(&Module), &info) || !info.dli_fname)
+        const std::wstring sPath = PathBesideLayer(Secret::kModuleName);
+        if (sPath.empty())
         {
             module.sError = "secret service: cannot find the layer's own library";
             return module;
         }
-        const std::string sSelf = info.dli_fname;
-        const std::size_t nSep = sSelf.rfind('/');
-        const std::wstring sPath =
-            FromOsPath(nSep == std::string::npos ? std::string(".") : sSelf.substr(0, nSep)) + L"/" +
-            Secret::kModuleName;
         CLibrary library;
         if (!library.Open(sPath))
         {

@@ -23,6 +23,9 @@ using namespace Win;
 
 namespace
 {
+
+// The class library's main pane of a frame: the window the frame lays out.
+constexpr Win::UINT kMainPaneId = 0xE900;
 // The frames of this process whose hidden flag is set (one user-interface thread). Never
 // freed: frames may go after the process's statics.
 std::unordered_set<CChildFrame*>& FlaggedHidden()
@@ -144,7 +147,15 @@ void CChildFrame::LayoutBody()
             nBottom = std::max(nTop, nBottom - nHeight);
             pBar->MoveWindow(RECT{0, nBottom, rc.right, nBottom + nHeight});
         }
+    // The window carrying the main pane's identifier fills the client area; the mode windows
+    // that carry the hidden one stay out of the layout.
     CWnd* pClient = m_pView;
+    for (CWnd* pChild : m_pBody->GetChildren())
+        if (pChild->GetDlgCtrlID() == kMainPaneId)
+        {
+            pClient = pChild;
+            break;
+        }
     sigAdjustClient(pClient);
     if (pClient && pClient->IsWindow())
         pClient->MoveWindow(RECT{0, nTop, rc.right, std::max(nTop, nBottom)});

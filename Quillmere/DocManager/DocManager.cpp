@@ -609,6 +609,18 @@ IDocument* CQMDocManager::GetActiveDocument()
     if (!QM::Base::IsAlive(pView))
         ThrowNoSuchDocument(kCurrent, __LINE__);
     IDocument* pDocument = pView->GetDocument();
+    // A view with a document of its own that is not an open file (the preview's browser) stands
+    // in its frame for the frame's document.
+    if (pDocument && !IsOpen(pDocument))
+        try
+        {
+            QM::SDK::IChildFrame* pFrame = pView->GetChildFrame();
+            pDocument = pFrame ? pFrame->GetDocument() : nullptr;
+        }
+        catch (const QM::Base::CException&)
+        {
+            pDocument = nullptr;
+        }
     if (!pDocument || !IsOpen(pDocument))
         ThrowNoSuchDocument(kCurrent, __LINE__);
     return pDocument;

@@ -292,8 +292,10 @@ QM::SDK::IStandartView* CQuillmereDoc::GetActiveView()
         QM::SDK::IView* pActive = GetApplication()->GetActiveView();
         Check(QM::Base::IsAlive(pActive), __LINE__);
         for (Win::CView* pView : GetViews())
+            // A view of another kind (the preview's browser) leaves the answer to the text views.
             if (dynamic_cast<QM::SDK::IView*>(pView) == pActive)
-                return dynamic_cast<QM::SDK::IStandartView*>(pActive);
+                if (auto* pText = dynamic_cast<QM::SDK::IStandartView*>(pActive))
+                    return pText;
     }
     catch (const QM::SDK::CNoSuchActiveViewEditException&)
     {

@@ -65,7 +65,7 @@ public:
     void Reserved20(int) override {}
     void NotifyFrameCreating(QM::SDK::IChildFrame* pFrame) override;
     bool IsAuxiliary() override { return m_bAuxiliary; }
-    int Reserved23() override { return 0; }
+    bool IsSpecialDocument() override { return false; }
     std::wstring GetTabToolTip() override { return {}; }
     void SetBackground(int nMode) override;
 

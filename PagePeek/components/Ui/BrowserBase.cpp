@@ -44,6 +44,18 @@ void CBrowserBase::ResizeToolBars(unsigned, int, int)
     pStorage->NotifyInspectorResized();
 }
 
+Win::RECT CBrowserBase::GetBrowserRect()
+{
+    return {};
+}
+
+void CBrowserBase::GetPageScrollInfo(Win::POINT& position, Win::RECT& content, Win::RECT& visible)
+{
+    position = {};
+    content = {};
+    visible = {};
+}
+
 void CBrowserBase::ShowUrl(const std::wstring& sUrl)
 {
     CFrameStorage* pStorage = GetFrameStorage();

@@ -3,6 +3,10 @@
 // and the reports of navigation to the frame's navigate toolbar, which this base does.
 
 #include "Lib/handlers/HandlerStorage.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewsStorage.h"
+#include "Win/Types.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -11,26 +15,12 @@ namespace QM::SDK
 {
 class IStandartView;
 }
-namespace Win
-{
-struct RECT;
-}
 
 namespace QM::PagePeek
 {
 
 class CBrowserBase;
 class CFrameStorage;
-
-// A window of a frame's mode (browser, code view, group): how it reaches its frame.
-class IViewStorage
-{
-public:
-    virtual CFrameStorage* GetFrameStorage() = 0;
-
-protected:
-    virtual ~IViewStorage() = default;
-};
 
 // Hears the navigation of a browser.
 class INavigationListener
@@ -48,6 +38,8 @@ protected:
 class IBrowserHostUIHandler
 {
 public:
+    // Non-zero: the browser shows its own context menu; zero: none.
+    virtual int ShowContextMenu(std::shared_ptr<void> pArgs) = 0;
     virtual bool IsEnabled() = 0;
     virtual ~IBrowserHostUIHandler() = default;
 };
@@ -81,6 +73,18 @@ public:
     // preview last looked.
     virtual void UpdateFromDocument();
     virtual void SaveScrollPosition() {}
+    virtual Win::RECT GetBrowserRect();
+    virtual void SetBrowserFocus() {}
+    // The page's scroll position, its whole size and its visible part; zeros while unknown.
+    virtual void GetPageScrollInfo(Win::POINT& position, Win::RECT& content, Win::RECT& visible);
+
+    void SetLockNavigation(bool bLock) { m_bLockNavigation = bLock ? 1 : 0; }
+    bool IsNavigationLocked() const { return m_bLockNavigation != 0; }
+    void SetShowStatusText(bool bShow) { m_bShowStatusText = bShow ? 1 : 0; }
+    bool IsShowingStatusText() const { return m_bShowStatusText != 0; }
+    void SetLinkedView(QM::SDK::IStandartView* pView) { m_pLinkedView = pView; }
+    QM::SDK::IStandartView* GetLinkedView() const { return m_pLinkedView; }
+    IViewStorage* GetViewStorage() const { return m_pViewStorage; }
 
     void AddListener(INavigationListener* pListener) { m_vListeners.push_back(pListener); }
     CHandlerStorage<IBrowserHostUIHandler>& GetHostUIHandlers() { return m_hostUIHandlers; }

@@ -14,6 +14,8 @@
 #include "PagePeek/components/Ui/ToolBarButton.h"
 #include "PagePeek/components/Ui/UIManager.h"
 #include "PagePeek/components/Ui/ViewStorage/GroupViewStorage.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/WebBrowserComponent.h"
 
 #include <boost/bind/bind.hpp>
@@ -51,7 +53,9 @@ CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFram
     // Current at once: what is built next reaches the frame through the UI manager.
     m_pUIManager->SetCurrentFrameStorage(this);
 
-    // The modes' groups come with the browser's views; a frame offers those whose Init agrees.
+    // The views the modes share, then the groups; a frame offers the modes whose Init agrees.
+    if (m_pUIManager->BuildsModes())
+        BuildModes();
     InitGroups();
     m_pPreviewDocument = std::make_unique<CPreviewDocument>();
 
@@ -60,7 +64,7 @@ CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFram
     if (pComponent)
         pComponent->sigFrameAttached(pDocument);
     m_pUIManager->sigFrameStorageCreated(this);
-    if (!m_vGroupStorages.empty() && m_pTextView)
+    if (!m_vGroupStorages.empty() && m_pTextView && m_pTextViewStorage && m_pTextViewStorage->IsAvailable())
         GetModeSelectToolBar();
 
     if (QM::SDK::IApplication* pApp = m_pUIManager->GetApplication())
@@ -76,9 +80,9 @@ CFrameStorage::~CFrameStorage()
     m_pPreviewDocument.reset();
     if (CWebBrowserComponent* pComponent = m_pUIManager->GetComponent())
         pComponent->sigFrameDetached(GetDocument());
-    m_pCurrentGroup = m_pInspectorGroup = m_pPreviewGroup = nullptr;
-    while (!m_vGroupStorages.empty())
-        m_vGroupStorages.pop_back();
+    RemoveGroups();
+    m_pCSSStorage.reset();
+    m_pBrowserStorage.reset();
     m_pModeToolBar.reset();
     m_pNavigateToolBar.reset();
 }
@@ -88,6 +92,33 @@ QM::SDK::IDocument* CFrameStorage::GetDocument() const
     if (!QM::Base::IsAlive(m_pTextView))
         return nullptr;
     return m_pTextView->GetDocument();
+}
+
+void CFrameStorage::BuildModes()
+{
+    m_pBrowserStorage = std::make_unique<CViewStorageBrowserIE>(m_pUIManager, this);
+    m_pTextViewStorage = new CViewStorageAnother(m_pUIManager, this, m_pTextView, L"Static code");
+    m_pCSSStorage = std::make_unique<CViewStorageCodeCSS>(m_pUIManager, this);
+    auto* pCodeGroup = new CGroupViewStorageCode(m_pUIManager, this);
+    pCodeGroup->AddViewStorage(m_pTextViewStorage, true);
+    AddGroupViewStorage(pCodeGroup);
+    m_pCurrentGroup = pCodeGroup;
+    auto* pPreviewGroup = new CGroupViewStoragePreview(m_pUIManager, this);
+    AddGroupViewStorage(pPreviewGroup);
+    m_pPreviewGroup = pPreviewGroup;
+}
+
+void CFrameStorage::RemoveGroups()
+{
+    m_pCurrentGroup = m_pInspectorGroup = m_pPreviewGroup = nullptr;
+    m_pTextViewStorage = nullptr;
+    while (!m_vGroupStorages.empty())
+        m_vGroupStorages.pop_back();
+}
+
+IViewStorage* CFrameStorage::GetTextViewStorage() const
+{
+    return m_pTextViewStorage;
 }
 
 void CFrameStorage::InitGroups()
@@ -103,6 +134,9 @@ void CFrameStorage::InitGroups()
         for (CGroupViewStorage** ppMember : {&m_pCurrentGroup, &m_pInspectorGroup, &m_pPreviewGroup})
             if (*ppMember == pGroup)
                 *ppMember = nullptr;
+        if (pGroup->GetViewStorageByName(m_pTextViewStorage ? m_pTextViewStorage->GetUniqueName() : std::wstring()) ==
+            m_pTextViewStorage)
+            m_pTextViewStorage = nullptr;
         m_vGroupStorages.erase(m_vGroupStorages.begin() + std::ptrdiff_t(i));
     }
 }

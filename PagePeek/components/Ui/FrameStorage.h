@@ -23,7 +23,12 @@ class IView;
 namespace QM::PagePeek
 {
 
+class CGroupViewStorage;
 class CModeSelectToolBar;
+class CViewStorageAnother;
+class CViewStorageBrowserIE;
+class CViewStorageCodeCSS;
+class IViewStorage;
 class CNavigateToolBar;
 class CPreviewDocument;
 class CUIManager;
@@ -84,6 +89,14 @@ public:
     void ReactivateCurrentGroup();
 
     QM::SDK::IView* GetTextView() const { return m_pTextView; }
+    // The storage of the frame's own text view ("View in code"), a child of the code group.
+    IViewStorage* GetTextViewStorage() const;
+    // The browser storage the inspector shows, and the CSS code storage, both owned here.
+    CViewStorageBrowserIE* GetBrowserViewStorage() const { return m_pBrowserStorage.get(); }
+    CViewStorageCodeCSS* GetCSSViewStorage() const { return m_pCSSStorage.get(); }
+    // The inspector's group comes with the inspector; until then a group given here stands for
+    // it (it is among the groups already).
+    void SetInspectorGroupStorage(CGroupViewStorage* pGroup) { m_pInspectorGroup = pGroup; }
     QM::SDK::IChildFrame* GetFrame() const { return m_pFrame; }
     CUIManager* GetUIManager() const { return m_pUIManager; }
     CPreviewDocument* GetPreviewDocument() const { return m_pPreviewDocument.get(); }
@@ -98,7 +111,10 @@ public:
 
 private:
     void OnDocumentOpened(QM::SDK::IDocument* pDocument);
+    // The views the modes share and the code and preview groups.
+    void BuildModes();
     void InitGroups();
+    void RemoveGroups();
     // A PHP page is previewed through the web server.
     void OnPhpGroupSwitch();
     // The switch's work once the group is chosen.
@@ -115,6 +131,9 @@ private:
     CGroupViewStorage* m_pCurrentGroup = nullptr;
     CGroupViewStorage* m_pInspectorGroup = nullptr;
     CGroupViewStorage* m_pPreviewGroup = nullptr;
+    std::unique_ptr<CViewStorageBrowserIE> m_pBrowserStorage;
+    std::unique_ptr<CViewStorageCodeCSS> m_pCSSStorage;
+    CViewStorageAnother* m_pTextViewStorage = nullptr;
     std::vector<std::unique_ptr<CGroupViewStorage>> m_vGroupStorages;
     int m_nRefreshFlag = 0;
     int m_nInspectorFlag = 0;

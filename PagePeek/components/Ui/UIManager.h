@@ -68,6 +68,10 @@ public:
     std::size_t GetFrameStorageCount() const { return m_mapFrames.size(); }
 
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    // Frame storages built while this is off get no modes of their own (for tests that bring
+    // theirs); on by default.
+    void SetBuildsModes(bool bBuild) { m_bBuildsModes = bBuild; }
+    bool BuildsModes() const { return m_bBuildsModes; }
     QM::SDK::IChildFrame* GetCurrentChildFrame() const { return m_pCurrentFrame; }
     CWebBrowserComponent* GetComponent() const { return m_pComponent; }
 
@@ -91,6 +95,7 @@ private:
     std::map<int, QM::SDK::IMultiCommandManager*> m_mapMultiCommands;
     QM::SDK::ICommandsStorage* m_pCommandsStorage = nullptr;
     std::unique_ptr<QM::Base::CLocalPhpServers> m_pLocalServers;
+    bool m_bBuildsModes = true;
 };
 
 // Alt+Left and Alt+Right of a frame: the previous or the next mode of the current frame.

@@ -90,6 +90,9 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
+        // The view is measured in a frame of its own size: without the preview, whose mode
+        // toolbar along the frame's bottom would take rows of it.
+        Host().RemoveComponent(L"IWebBrowserComponent");
         m_pParser = std::make_shared<CStandInParser>();
     }
     void TearDown() override

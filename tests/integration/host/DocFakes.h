@@ -157,7 +157,7 @@ public:
     void Reserved20(int) override {}
     void NotifyFrameCreating(IChildFrame*) override {}
     bool IsAuxiliary() override { return false; }
-    int Reserved23() override { return 0; }
+    bool IsSpecialDocument() override { return false; }
     std::wstring GetTabToolTip() override { return {}; }
     void SetBackground(int) override {}
     // IStandartDocument

@@ -397,14 +397,11 @@ TEST_F(FrameToolBarsHost, PluginButtonGoesOnEveryFramesModeToolbar)
 }
 
 // The preview's view storage as the browser sees it: the way to its frame.
-class CBrowserViewStorage : public QM::PagePeek::IViewStorage
+class CBrowserViewStorage : public QM::PagePeek::CViewStorageBase
 {
 public:
-    explicit CBrowserViewStorage(QM::PagePeek::CFrameStorage* pStorage) : m_pStorage(pStorage) {}
-    QM::PagePeek::CFrameStorage* GetFrameStorage() override { return m_pStorage; }
-
-private:
-    QM::PagePeek::CFrameStorage* m_pStorage;
+    explicit CBrowserViewStorage(QM::PagePeek::CFrameStorage* pStorage) : CViewStorageBase(UI(), pStorage) {}
+    void OnFillToolBar(QM::PagePeek::IFrameToolBar*) override {}
 };
 
 TEST_F(FrameToolBarsHost, BrowserPreviewsTheSavedFileForcedOnlyAfterAChange)

@@ -71,47 +71,29 @@ class CTestGroup : public QM::PagePeek::CGroupViewStorage
 {
 public:
     CTestGroup(int nKey, std::wstring sName, std::vector<std::string>* pLog, QM::PagePeek::CUIManager* pUI)
-        : m_nKey(nKey), m_sName(std::move(sName)), m_pLog(pLog), m_pUI(pUI)
+        : CGroupViewStorage(pUI, nullptr, nKey), m_nKey(nKey), m_pLog(pLog), m_pUI(pUI)
     {
+        m_sName = std::move(sName);
     }
     int GetKey() override { return m_nKey; }
-    std::wstring GetUniqueName() override { return m_sName; }
     bool Init() override { return true; }
     bool IsAvailable() override { return m_bAvailable; }
-    void Activate(CGroupViewStorage* pGroup, bool) override
+    bool Activate(QM::PagePeek::IViewStorage* pPrevious, bool) override
     {
-        m_pLog->push_back("+" + std::to_string(m_nKey) + (pGroup == this ? "" : "?"));
+        m_pLog->push_back("+" + std::to_string(m_nKey) + (pPrevious == this ? "" : "?"));
+        return true;
     }
-    void Deactivate(CGroupViewStorage*) override { m_pLog->push_back("-" + std::to_string(m_nKey)); }
+    bool Deactivate(QM::PagePeek::IViewStorage*) override
+    {
+        m_pLog->push_back("-" + std::to_string(m_nKey));
+        return true;
+    }
     void OnFillToolBar(QM::PagePeek::IFrameToolBar* pBar) override
     {
-        using namespace QM::PagePeek;
-        auto* pToolBar = dynamic_cast<CFrameToolBar*>(pBar);
-        if (!pToolBar)
-            return;
-        if (pToolBar->GetName() == L"Html toolbar")
-        {
-            const int aIds[] = {30518, 30514, 30520};
-            CToolBarButton* pButton = m_nKey == 0 ? new CModeSwithButton(m_pUI, m_sName)
-                                      : m_nKey == 1 ? static_cast<CToolBarButton*>(new CPreviewButton(m_pUI))
-                                                    : new CInspectorModeButton(m_pUI);
-            pToolBar->AddFrameCommand(pButton, m_nKey, aIds[m_nKey], LoadTranslated(unsigned(aIds[m_nKey])));
-            pToolBar->SetButtonInfo(67, 20, unsigned(m_nKey));
-        }
-        else if (pToolBar->GetName() == L"Navigate toolbar" && m_nKey == 1)
-        {
-            pToolBar->AddFrameCommand(new CNavBackButton(m_pUI), 0, 30505, LoadTranslated(30505));
-            pToolBar->AddFrameCommand(new CNavForwardButton(m_pUI), 1, 30506, LoadTranslated(30506));
-            pToolBar->AddFrameCommand(new CNavStopButton(m_pUI), 2, 30507, LoadTranslated(30507));
-            pToolBar->AddFrameCommand(new CNavRefreshButton(m_pUI), 3, 30508, LoadTranslated(30508));
-            pToolBar->AddFrameCommand(new CNavHomeButton(m_pUI), 4, 30510, LoadTranslated(30510));
-            pToolBar->AddFrameCommand(new CNavGoButton(m_pUI), 6, 30511, LoadTranslated(30511));
-            pToolBar->AddFrameCommand(new CNavGoHttpButton(m_pUI), 7, 30521, LoadTranslated(30521));
-        }
+        QM::PagePeek::AddModeButtons(pBar, m_pUI, m_nKey, m_sName);
     }
 
     int m_nKey;
-    std::wstring m_sName;
     std::vector<std::string>* m_pLog;
     QM::PagePeek::CUIManager* m_pUI;
     bool m_bAvailable = true;
@@ -128,6 +110,17 @@ inline const wchar_t* ModeName(int nKey)
 class CModesFixture : public DocTest::CDocFixture
 {
 protected:
+    // The frames get the test modes alone.
+    void SetUp() override
+    {
+        DocTest::CDocFixture::SetUp();
+        UI()->SetBuildsModes(false);
+    }
+    void TearDown() override
+    {
+        DocTest::CDocFixture::TearDown();
+        UI()->SetBuildsModes(true);
+    }
     // A document opened and activated; its frame storage with the three test modes, the code
     // mode current.
     QM::PagePeek::CFrameStorage* Prepare(const std::wstring& sName, int nGroups = 3)
@@ -162,6 +155,88 @@ protected:
     QM::SDK::IDocument* m_pDocument = nullptr;
     CTestGroup* m_apGroups[3] = {};
     std::vector<std::string> m_log;
+};
+
+} // namespace PagePeekTest
+
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
+#include "PagePeek/components/Ui/WebBrowserView.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace PagePeekTest
+{
+
+// A document of the running host previewed with the frame's own modes and the real engine,
+// offscreen.
+class CPreviewFixture : public DocTest::CDocFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first web view starts the engine: no GPU in a container, and no sandbox for
+        // root, where none can start.
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage", 0);
+        if (::geteuid() == 0)
+            setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    }
+
+    // Opens and activates the document; its frame storage.
+    QM::PagePeek::CFrameStorage* OpenPage(const std::wstring& sName, const std::string& sText)
+    {
+        m_pDocument = dynamic_cast<QM::SDK::IDocument*>(Open(sName, sText));
+        if (!m_pDocument)
+            return nullptr;
+        Activate(m_pDocument);
+        return CurrentStorage();
+    }
+    static QM::PagePeek::CGroupViewStoragePreview* PreviewGroup(QM::PagePeek::CFrameStorage* pStorage)
+    {
+        return dynamic_cast<QM::PagePeek::CGroupViewStoragePreview*>(pStorage->GetPreviewGroupStorage());
+    }
+    static QM::PagePeek::CWebBrowserView* BrowserOf(QM::PagePeek::CFrameStorage* pStorage)
+    {
+        QM::PagePeek::CGroupViewStoragePreview* pGroup = PreviewGroup(pStorage);
+        return pGroup ? dynamic_cast<QM::PagePeek::CWebBrowserView*>(pGroup->GetBrowserStorage()->GetBrowser())
+                      : nullptr;
+    }
+    // Waits until the browser shows a page whose address contains sPart and has settled.
+    static bool WaitForPage(QM::PagePeek::CWebBrowserView* pBrowser, const std::wstring& sPart, int nMs = 15000)
+    {
+        return DocTest::PumpUntil(
+            [&]
+            {
+                return pBrowser && !pBrowser->IsLoading() && !pBrowser->IsNavigating() &&
+                       pBrowser->GetLocationUrl().find(sPart) != std::wstring::npos;
+            },
+            nMs);
+    }
+    // The script's answer in the agent's world, or in the page's own.
+    static std::wstring Agent(QM::PagePeek::CWebBrowserView* pBrowser, const std::wstring& sScript,
+                              bool bAgentWorld = true)
+    {
+        std::wstring sResult;
+        bool bDone = false;
+        auto fn = [&](const std::wstring& s)
+        {
+            sResult = s;
+            bDone = true;
+        };
+        if (bAgentWorld)
+            pBrowser->RunAgentScript(sScript, fn);
+        else
+            pBrowser->RunPageScript(sScript, fn);
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return bDone; })) << "no answer";
+        return sResult;
+    }
+    // The text of the page on show, as the reader sees it.
+    static std::wstring PageText(QM::PagePeek::CWebBrowserView* pBrowser)
+    {
+        return Agent(pBrowser, L"document.body ? document.body.innerText : ''");
+    }
+
+    QM::SDK::IDocument* m_pDocument = nullptr;
 };
 
 } // namespace PagePeekTest

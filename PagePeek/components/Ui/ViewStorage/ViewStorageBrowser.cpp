@@ -1,0 +1,118 @@
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageBrowser.h"
+
+#include "Interface/SDK/IView.h"
+#include "PagePeek/components/Checks.h"
+#include "PagePeek/components/Strings.h"
+#include "PagePeek/components/Ui/FrameStorage.h"
+#include "PagePeek/components/Ui/FrameToolBar.h"
+#include "PagePeek/components/Ui/UIManager.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
+#include "PagePeek/components/Ui/WebBrowserView.h"
+#include "Win/Gui/DocView.h"
+
+namespace QM::PagePeek
+{
+
+namespace
+{
+
+constexpr unsigned kStrPreviewInBrowser = 30503;
+
+} // namespace
+
+CViewStorageBrowser::CViewStorageBrowser(CUIManager* pUIManager, CFrameStorage* pFrameStorage)
+    : CViewStorageBase(pUIManager, pFrameStorage)
+{
+    m_sName = L"ViewStorageBrowser";
+}
+
+CViewStorageBrowser::~CViewStorageBrowser()
+{
+    if (!m_nCreated)
+    {
+        delete m_pMainWnd;
+        return;
+    }
+    if (IsWindowAlive() && m_pBrowser)
+        m_pBrowser->SetViewStorage(nullptr);
+}
+
+bool CViewStorageBrowser::MakeBrowser()
+{
+    auto* pView = new CWebBrowserView(m_pUIManager ? m_pUIManager->GetApplication() : nullptr);
+    m_pMainWnd = pView;
+    m_pBrowser = pView;
+    return true;
+}
+
+void CViewStorageBrowser::CreateView()
+{
+    CViewStorageBase::CreateView();
+    m_pBrowser = dynamic_cast<CBrowserBase*>(m_pMainWnd);
+    Check(m_pBrowser != nullptr, "m_pBrowser != NULL", 61, kSource);
+    if (!IsWindowAlive())
+        return;
+    m_pBrowser->NavigateTo(L"about:blank", true);
+    m_pBrowser->SetShowStatusText(false);
+    // The browser view belongs to the text view's document, as a second view of it.
+    auto* pTextView = m_pFrameStorage ? dynamic_cast<Win::CView*>(m_pFrameStorage->GetTextView()) : nullptr;
+    if (auto* pView = dynamic_cast<Win::CView*>(m_pMainWnd); pView && pTextView && pTextView->GetDocumentObject())
+        pTextView->GetDocumentObject()->AddView(pView);
+    if (m_pFrameStorage && m_pFrameStorage->IsInspectorActive())
+    {
+        m_pBrowser->SetLockNavigation(true);
+        if (auto* pCode = dynamic_cast<CViewStorageCode*>(m_pFrameStorage->GetTextViewStorage()))
+            m_pBrowser->SetLinkedView(pCode->GetStandartView());
+    }
+}
+
+bool CViewStorageBrowser::Activate(IViewStorage* pPrevious, bool bSetActiveView)
+{
+    if (auto* pBrowser = dynamic_cast<CBrowserBase*>(m_pMainWnd))
+    {
+        m_pBrowser = pBrowser;
+        m_pBrowser->SetViewStorage(this);
+    }
+    CViewStorageBase::Activate(pPrevious, bSetActiveView);
+    return m_pBrowser && m_pBrowser->IsAttached();
+}
+
+CViewStorageBrowserPreview::CViewStorageBrowserPreview(CUIManager* pUIManager, CFrameStorage* pFrameStorage)
+    : CViewStorageBrowser(pUIManager, pFrameStorage)
+{
+    m_sName = LoadTranslated(kStrPreviewInBrowser);
+}
+
+void CViewStorageBrowserPreview::CreateView()
+{
+    CViewStorageBrowser::CreateView();
+    if (m_pBrowser)
+        m_pBrowser->SetShowStatusText(true);
+}
+
+bool CViewStorageBrowserPreview::Activate(IViewStorage* pPrevious, bool)
+{
+    const bool bAttached = CViewStorageBrowser::Activate(pPrevious, true);
+    if (!m_pFrameStorage || !m_pBrowser)
+        return bAttached;
+    if (CUrlComboBox* pBox = m_pFrameStorage->GetNavigateToolBar()->GetUrlBox())
+        pBox->SetTarget(m_pBrowser);
+    m_pFrameStorage->ShowUrlBox(true);
+    m_pBrowser->UpdateFromDocument();
+    return bAttached;
+}
+
+bool CViewStorageBrowserPreview::Deactivate(IViewStorage* pNext)
+{
+    if (m_pBrowser && IsWindowAlive())
+    {
+        m_pBrowser->SaveScrollPosition();
+        m_pBrowser->StopLoading();
+    }
+    CViewStorageBase::Deactivate(pNext);
+    if (m_pFrameStorage)
+        m_pFrameStorage->ShowUrlBox(false);
+    return true;
+}
+
+} // namespace QM::PagePeek

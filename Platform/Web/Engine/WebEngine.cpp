@@ -1,0 +1,275 @@
+// The engine module: Qt WebEngine's view and page behind the web layer's engine interface. Only
+// this module links the engine; the layer opens it when the first web view is made.
+
+#include "Web/Engine.h"
+#include "Win/QtString.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QPointer>
+#include <QtGui/QContextMenuEvent>
+#include <QtWebChannel/QWebChannel>
+#include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineCore/QWebEngineScript>
+#include <QtWebEngineCore/QWebEngineScriptCollection>
+#include <QtWebEngineCore/QWebEngineSettings>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QVBoxLayout>
+
+namespace
+{
+
+using Win::FromQString;
+using Win::ToQString;
+
+// The agent's world: page scripts run in the main world and reach neither the agent nor the
+// channel.
+constexpr quint32 kAgentWorld = QWebEngineScript::ApplicationWorld;
+
+// The agent: reports the scroll and client sizes of the body and of the document element after
+// load, scroll and resize, at most once a frame (a hidden page runs no animation frames, so a
+// timer paces it).
+const char* const kAgentScript = R"JS(
+(function () {
+  if (window.__qmAgent) return;
+  var send = null, pending = false;
+  function sizes(e) {
+    return e ? [e.scrollTop, e.scrollLeft, e.scrollWidth, e.scrollHeight, e.clientHeight, e.clientWidth]
+             : [0, 0, 0, 0, 0, 0];
+  }
+  function report() {
+    pending = false;
+    if (send) send('scroll', JSON.stringify({ body: sizes(document.body), root: sizes(document.documentElement) }));
+  }
+  function schedule() {
+    if (pending) return;
+    pending = true;
+    setTimeout(report, 16);
+  }
+  window.__qmAgent = { report: schedule, sizes: sizes };
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    var agent = channel.objects.qmAgent;
+    send = function (kind, data) { agent.report(kind, data); };
+    schedule();
+  });
+  window.addEventListener('load', schedule);
+  window.addEventListener('scroll', schedule, true);
+  window.addEventListener('resize', schedule);
+  document.addEventListener('DOMContentLoaded', schedule);
+})();
+)JS";
+
+// The channel's object in the agent's world.
+class CAgentBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CAgentBridge(Web::Engine::IEvents* pEvents) : m_pEvents(pEvents) {}
+    Q_INVOKABLE void report(const QString& sKind, const QString& sData)
+    {
+        m_pEvents->OnAgentReport(FromQString(sKind), FromQString(sData));
+    }
+
+private:
+    Web::Engine::IEvents* m_pEvents;
+};
+
+// One profile for every view of the process, kept off the record: nothing of a page goes to
+// disk. It outlives every page (a profile must) and is never deleted.
+QWebEngineProfile* Profile()
+{
+    static QWebEngineProfile* s_pProfile = []
+    {
+        auto* pProfile = new QWebEngineProfile();
+        pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QString sSource;
+        if (channelScript.open(QIODevice::ReadOnly))
+            sSource = QString::fromUtf8(channelScript.readAll());
+        sSource += QString::fromUtf8(kAgentScript);
+        QWebEngineScript script;
+        script.setName(QStringLiteral("qmAgent"));
+        script.setSourceCode(sSource);
+        script.setWorldId(kAgentWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(false);
+        pProfile->scripts()->insert(script);
+        return pProfile;
+    }();
+    return s_pProfile;
+}
+
+class CPage : public QWebEnginePage
+{
+public:
+    CPage(Web::Engine::IEvents* pEvents, QObject* pParent) : QWebEnginePage(Profile(), pParent), m_pEvents(pEvents) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool bMainFrame) override
+    {
+        const bool bUser = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted ||
+                           type == NavigationTypeRedirect || type == NavigationTypeOther;
+        return m_pEvents->OnNavigationRequest(FromQString(url.toString()), bMainFrame, bUser);
+    }
+    // The page's console stays out of the program's output.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    Web::Engine::IEvents* m_pEvents;
+};
+
+class CEngineView : public Web::Engine::IView
+{
+public:
+    CEngineView(QWidget* pParent, Web::Engine::IEvents* pEvents)
+        : m_pEvents(pEvents), m_bridge(pEvents)
+    {
+        m_pView = new QWebEngineView(pParent);
+        m_pPage = new CPage(pEvents, m_pView);
+        m_pView->setPage(m_pPage);
+        m_channel.registerObject(QStringLiteral("qmAgent"), &m_bridge);
+        m_pPage->setWebChannel(&m_channel, kAgentWorld);
+        auto* pLayout = new QVBoxLayout(pParent);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        pLayout->addWidget(m_pView);
+        pParent->setFocusProxy(m_pView);
+        m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+        QObject::connect(m_pPage, &QWebEnginePage::loadStarted, m_pView, [this] { m_pEvents->OnLoadStarted(); });
+        QObject::connect(m_pPage, &QWebEnginePage::loadProgress, m_pView,
+                         [this](int n) { m_pEvents->OnLoadProgress(n); });
+        QObject::connect(m_pPage, &QWebEnginePage::loadFinished, m_pView,
+                         [this](bool bOk)
+                         {
+                             m_pEvents->OnLoadFinished(bOk);
+                             ReportHistory();
+                         });
+        QObject::connect(m_pPage, &QWebEnginePage::urlChanged, m_pView,
+                         [this](const QUrl& url)
+                         {
+                             m_pEvents->OnUrlChanged(FromQString(url.toString()));
+                             ReportHistory();
+                         });
+        QObject::connect(m_pPage, &QWebEnginePage::linkHovered, m_pView,
+                         [this](const QString& s) { m_pEvents->OnLinkHovered(FromQString(s)); });
+        QObject::connect(m_pView, &QWidget::customContextMenuRequested, m_pView,
+                         [this](const QPoint& pt)
+                         {
+                             const QPoint ptScreen = m_pView->mapToGlobal(pt);
+                             if (!m_pEvents->OnContextMenu(Win::POINT{ptScreen.x(), ptScreen.y()}))
+                                 return;
+                             QMenu* pMenu = m_pView->createStandardContextMenu();
+                             pMenu->setAttribute(Qt::WA_DeleteOnClose);
+                             pMenu->popup(ptScreen);
+                         });
+    }
+
+    ~CEngineView() override
+    {
+        // The page goes before the channel and the bridge it reports through.
+        QPointer<QWebEngineView> pView(m_pView);
+        if (pView)
+        {
+            m_pPage->disconnect();
+            delete pView.data();
+        }
+    }
+
+    void Load(const std::wstring& sUrl, bool bBypassCache) override
+    {
+        const QUrl url = QUrl::fromUserInput(ToQString(sUrl), QString(), QUrl::AssumeLocalFile);
+        if (bBypassCache && url == m_pPage->url() && !url.isEmpty())
+            m_pPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+        else
+            m_pPage->load(url);
+    }
+    void Back() override { m_pPage->history()->back(); }
+    void Forward() override { m_pPage->history()->forward(); }
+    void Reload(bool bBypassCache) override
+    {
+        m_pPage->triggerAction(bBypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    }
+    void Stop() override { m_pPage->triggerAction(QWebEnginePage::Stop); }
+    std::wstring GetUrl() override { return FromQString(m_pPage->url().toString()); }
+    bool CanGoBack() override { return m_pPage->history()->canGoBack(); }
+    bool CanGoForward() override { return m_pPage->history()->canGoForward(); }
+    void SetScriptsEnabled(bool bEnabled) override
+    {
+        m_pPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, bEnabled);
+    }
+    bool AreScriptsEnabled() override
+    {
+        return m_pPage->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+    }
+    void RunScript(const std::wstring& sScript, bool bAgentWorld, std::function<void(const std::wstring&)> fnResult) override
+    {
+        const quint32 nWorld = bAgentWorld ? kAgentWorld : quint32(QWebEngineScript::MainWorld);
+        if (!fnResult)
+        {
+            m_pPage->runJavaScript(ToQString(sScript), nWorld);
+            return;
+        }
+        m_pPage->runJavaScript(ToQString(sScript), nWorld,
+                               [fnResult = std::move(fnResult)](const QVariant& result)
+                               {
+                                   if (result.typeId() == QMetaType::QString)
+                                       fnResult(FromQString(result.toString()));
+                                   else if (!result.isValid())
+                                       fnResult(L"undefined");
+                                   else
+                                   {
+                                       const QJsonValue value = QJsonValue::fromVariant(result);
+                                       QString sText;
+                                       if (value.isObject())
+                                           sText = QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+                                       else if (value.isArray())
+                                           sText = QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+                                       else
+                                           sText = result.toString();
+                                       fnResult(FromQString(sText));
+                                   }
+                               });
+    }
+    bool HasPageFocus() override
+    {
+        QWidget* pFocus = GetFocusWidget();
+        return pFocus && pFocus->hasFocus();
+    }
+    void FocusPage() override
+    {
+        if (QWidget* pFocus = GetFocusWidget())
+            pFocus->setFocus(Qt::OtherFocusReason);
+        else
+            m_pView->setFocus(Qt::OtherFocusReason);
+    }
+    QWidget* GetFocusWidget() override { return m_pView->focusProxy() ? m_pView->focusProxy() : m_pView; }
+
+private:
+    void ReportHistory()
+    {
+        m_pEvents->OnHistoryChanged(m_pPage->history()->canGoBack(), m_pPage->history()->canGoForward());
+    }
+
+    Web::Engine::IEvents* m_pEvents;
+    CAgentBridge m_bridge;
+    QWebChannel m_channel;
+    QWebEngineView* m_pView = nullptr;
+    CPage* m_pPage = nullptr;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) Web::Engine::IView* QmplCreateWebView(QWidget* pParent,
+                                                                                      Web::Engine::IEvents* pEvents)
+{
+    return new CEngineView(pParent, pEvents);
+}
+
+#include "WebEngine.moc"

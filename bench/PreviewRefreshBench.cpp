@@ -1,0 +1,221 @@
+// What a look at the preview costs after an edit: the running host with the real engine
+// offscreen shows a WordPress-sized page (about 1,600 elements and 100 KB of HTML in the shape of
+// a WordPress front page, with the block-library style sheet of Debian's wordpress package and a
+// small theme sheet). Each round types a character in code mode and switches to the preview:
+// the document is saved, the page loaded without the cache and the reader's place restored.
+// Printed beside it, in the same run: the engine's own reload of the same file (the baseline;
+// the target is a median under 150 ms and a ratio of at most 1.25), and the same round for a
+// ".php" copy through the local PHP server (for information).
+//   build/bin/bench_preview_refresh
+
+#include "bench/BenchSupport.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include "Win/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace PagePeekTest;
+using Clock = std::chrono::steady_clock;
+
+std::vector<double> g_switch, g_reload, g_php;
+const wchar_t* const kTop = L"String(Math.round(document.documentElement.scrollTop))";
+
+// Counts the pages the browser completes.
+struct CCompletions : QM::PagePeek::INavigationListener
+{
+    void OnReload(QM::PagePeek::CBrowserBase*) override {}
+    void OnBeforeNavigate(QM::PagePeek::CBrowserBase*, const std::wstring&) override {}
+    void OnDocumentComplete(QM::PagePeek::CBrowserBase*, const std::wstring&) override { ++n; }
+    int n = 0;
+} g_completions;
+
+// A front page as WordPress writes one: header with navigation, posts with their meta, the
+// block markup of their content, a sidebar of widgets and a footer.
+std::string FrontPage(const std::string& sSheets)
+{
+    std::ostringstream o;
+    o << "<!DOCTYPE html><html lang=\"en-US\"><head><meta charset=\"UTF-8\"><title>A site</title>" << sSheets
+      << "</head><body class=\"home blog wp-embed-responsive\"><div id=\"page\" class=\"site\">"
+      << "<header id=\"masthead\" class=\"site-header\"><div class=\"site-branding\"><p class=\"site-title\">"
+      << "<a href=\"#\" rel=\"home\">A site</a></p></div><nav class=\"main-navigation\"><ul class=\"menu\">";
+    for (int i = 0; i < 8; ++i)
+        o << "<li class=\"menu-item\"><a href=\"#p" << i << "\">Section " << i << "</a></li>";
+    o << "</ul></nav></header><main id=\"main\" class=\"site-main\">";
+    for (int n = 0; n < 36; ++n)
+    {
+        o << "<article id=\"post-" << n << "\" class=\"post type-post status-publish format-standard hentry\">"
+          << "<header class=\"entry-header\"><h2 class=\"entry-title\"><a href=\"#post-" << n << "\">Post number " << n
+          << "</a></h2><div class=\"entry-meta\"><span class=\"posted-on\"><time class=\"entry-date published\">"
+          << "2026-01-" << (n % 28 + 1) << "</time></span><span class=\"byline\"><span class=\"author vcard\">"
+          << "<a class=\"url fn n\" href=\"#\">editor</a></span></span></div></header><div class=\"entry-content\">";
+        for (int p = 0; p < 4; ++p)
+            o << "<p class=\"has-text-align-left\">Paragraph " << p << " of post " << n
+              << ": some words of the post, <strong>a strong one</strong>, <em>an emphasis</em> and "
+                 "<a href=\"#\">a link</a> to read on, as the block editor writes them. A front page shows the "
+                 "first words of every post, a sentence or two of plain text around the marked words, so that a "
+                 "reader sees what the post is about before following its title to the whole of it.</p>";
+        o << "<figure class=\"wp-block-image size-large\"><img alt=\"\" width=\"640\" height=\"1\"><figcaption>"
+          << "A caption</figcaption></figure><div class=\"wp-block-columns\"><div class=\"wp-block-column\"><p>Left</p>"
+          << "</div><div class=\"wp-block-column\"><p>Right</p></div></div><ul class=\"wp-block-list\"><li>One</li>"
+          << "<li>Two</li><li>Three</li></ul></div><footer class=\"entry-footer\"><span class=\"cat-links\">"
+          << "<a href=\"#\" rel=\"category tag\">News</a></span><span class=\"comments-link\"><a href=\"#\">"
+          << "Leave a comment</a></span></footer></article>";
+    }
+    o << "</main><aside id=\"secondary\" class=\"widget-area\">";
+    for (int w = 0; w < 6; ++w)
+    {
+        o << "<section class=\"widget widget_recent_entries\"><h2 class=\"widget-title\">Widget " << w << "</h2><ul>";
+        for (int i = 0; i < 8; ++i)
+            o << "<li><a href=\"#post-" << i << "\">Recent post " << i << "</a></li>";
+        o << "</ul></section>";
+    }
+    o << "</aside><footer id=\"colophon\" class=\"site-footer\"><div class=\"site-info\">Proudly powered</div>"
+      << "</footer></div></body></html>\n";
+    return o.str();
+}
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct SSite
+{
+    QM::Testing::CTempFolder folder{"qm_preview_refresh"};
+    std::wstring sHtml, sPhp;
+    SSite()
+    {
+        const std::string sBlocks = ReadAll(QM::Bench::WordPressFile("wp-includes/css/dist/block-library/style.css"));
+        Win::WriteFileAtomic(folder.W() + L"/block-library.css", sBlocks);
+        Win::WriteFileAtomic(folder.W() + L"/theme.css",
+                             "body{margin:0;font:16px/1.6 sans-serif}.site-header{padding:1em;background:#eef}"
+                             ".entry-title a{color:#124}.widget-area{padding:1em}.entry-meta{color:#666}\n");
+        const std::string sPage = FrontPage("<link rel=\"stylesheet\" href=\"block-library.css\">"
+                                            "<link rel=\"stylesheet\" href=\"theme.css\">");
+        sHtml = folder.W() + L"/front.html";
+        sPhp = folder.W() + L"/front.php";
+        Win::WriteFileAtomic(sHtml, sPage);
+        Win::WriteFileAtomic(sPhp, "<?php $n = 1; ?>" + sPage);
+        std::printf("page: %zu bytes of HTML, block-library sheet %zu bytes\n", sPage.size(), sBlocks.size());
+    }
+};
+SSite& Site()
+{
+    static SSite s_site;
+    return s_site;
+}
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+bool Settled(QM::PagePeek::CWebBrowserView* p)
+{
+    return !p->IsLoading() && !p->IsNavigating();
+}
+
+std::wstring Answer(QM::PagePeek::CWebBrowserView* p, const std::wstring& sScript)
+{
+    std::wstring s;
+    bool bDone = false;
+    p->RunAgentScript(sScript, [&](const std::wstring& r) { s = r, bDone = true; });
+    DocTest::PumpUntil([&] { return bDone; });
+    return s;
+}
+
+// Rounds of an edit in code mode and a switch to the preview of the document at sPath.
+void Rounds(const std::wstring& sPath, int nRounds, std::vector<double>* pSwitch, std::vector<double>* pReload)
+{
+    QM::SDK::IDocument* pDocument = DocTest::Manager().OpenDocument(sPath, nullptr, true);
+    pDocument->Activate();
+    DocTest::Pump(20);
+    QM::PagePeek::CFrameStorage* pStorage = CurrentStorage();
+    pStorage->SwitchToGroup(1);
+    auto* pGroup = dynamic_cast<QM::PagePeek::CGroupViewStoragePreview*>(pStorage->GetPreviewGroupStorage());
+    auto* pBrowser = dynamic_cast<QM::PagePeek::CWebBrowserView*>(pGroup->GetBrowserStorage()->GetBrowser());
+    pBrowser->AddListener(&g_completions);
+    DocTest::PumpUntil([&] { return Settled(pBrowser) && pBrowser->GetLocationUrl().find(L"front") != std::wstring::npos; }, 30000);
+    Answer(pBrowser, L"window.scrollTo(0, 2000); 'ok'");
+    DocTest::PumpUntil([&] { return pBrowser->GetLastGeometry().aRoot[0] >= 2000; });
+    for (int i = 0; i < nRounds; ++i)
+    {
+        pStorage->SwitchToGroup(0);
+        DocTest::Type(DocTest::ViewOf(DocTest::Doc(pDocument)), " ");
+        const int nBefore = g_completions.n;
+        const auto start = Clock::now();
+        pStorage->SwitchToGroup(1);
+        DocTest::PumpUntil([&] { return g_completions.n > nBefore && Settled(pBrowser); }, 30000);
+        // The place is back once the agent has moved the page.
+        DocTest::PumpUntil([&] { return std::stoi(Answer(pBrowser, kTop)) >= 2000; }, 30000);
+        pSwitch->push_back(Ms(start, Clock::now()));
+        if (pReload)
+        {
+            const int nLoaded = g_completions.n;
+            const auto reload = Clock::now();
+            pBrowser->Reload(true);
+            DocTest::PumpUntil([&] { return g_completions.n > nLoaded && Settled(pBrowser); }, 30000);
+            pReload->push_back(Ms(reload, Clock::now()));
+            // The engine's reload keeps no place of its own: back to where the rounds read, as
+            // the agent reports it.
+            Answer(pBrowser, L"window.scrollTo(0, 2000); 'ok'");
+            DocTest::PumpUntil([&] { return pBrowser->GetLastGeometry().aRoot[0] >= 2000; });
+        }
+    }
+    pDocument->Save();
+    DocTest::Manager().CloseAll()->Close();
+    DocTest::Pump(0);
+}
+
+void BM_EditThenPreview(benchmark::State& state)
+{
+    DocTest::Host();
+    Site();
+    for (auto _ : state)
+    {
+        Rounds(Site().sHtml, 15, &g_switch, &g_reload);
+        Rounds(Site().sPhp, 3, &g_php, nullptr);
+    }
+    state.SetLabel("edit, then the preview");
+}
+BENCHMARK(BM_EditThenPreview)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Report()
+{
+    if (g_switch.empty() || g_reload.empty())
+        return;
+    // The first round pays for the renderer's start.
+    g_switch.erase(g_switch.begin());
+    g_reload.erase(g_reload.begin());
+    const double dSwitch = QM::Bench::Percentile(g_switch, 0.5);
+    const double dReload = QM::Bench::Percentile(g_reload, 0.5);
+    std::printf("edit then preview: median %.1f ms over %zu rounds (target < 150 ms)\n", dSwitch, g_switch.size());
+    std::printf("the engine's own reload of the same file: median %.1f ms; ratio %.2f (target <= 1.25)\n", dReload,
+                dSwitch / dReload);
+    if (!g_php.empty())
+        std::printf("the same through the local PHP server: median %.1f ms over %zu rounds (a round that waited "
+                    "30 s did not see the page's place come back)\n",
+                    QM::Bench::Percentile(g_php, 0.5), g_php.size());
+    DocTest::StopHost();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage", 0);
+    return QM::Bench::RunOffscreen(argc, argv, &Report);
+}

@@ -1,0 +1,149 @@
+// The view storages of a document frame in the running host: the name check, showing and hiding
+// by the main pane's identifier, the lock of the inspector's browser, and the CSS code view.
+
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
+#include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace PagePeekTest;
+
+class ViewStoragesHost : public CPreviewFixture
+{
+};
+
+TEST_F(ViewStoragesHost, TheNameCheckRefusesScriptStyleTextXslAndSqlNames)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"names.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    auto* pCheck = dynamic_cast<QM::PagePeek::CViewStorageBase*>(pStorage->GetTextViewStorage());
+    ASSERT_NE(pCheck, nullptr);
+    const struct
+    {
+        const wchar_t* pszName;
+        bool bAccepted;
+    } cases[] = {
+        {L"/s/a.js", false},    {L"/s/a.css", false},    {L"/s/a.txt", false},   {L"/s/a.xsl", false},
+        {L"Untitled.js*", false}, {L"a.css*", false},    {L"a.txt*", false},     {L"a.xsl*", false},
+        {L"/s/q.sql", false},   {L"/s/index.html", true}, {L"/s/index.php", true}, {L"a.CSS", true},
+        {L".css", true},        {L"", false},             {L"a.sql*", true},      {L"page.html*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pCheck->IsNameAccepted(c.pszName), c.bAccepted) << Win::ToOsPath(c.pszName);
+    EXPECT_TRUE(pCheck->IsAvailable());
+    EXPECT_TRUE(pStorage->GetPreviewGroupStorage()->IsAvailable());
+}
+
+TEST_F(ViewStoragesHost, AStyleSheetOffersNoPreviewEditedOrNot)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"style.css", "p { color: red }\n");
+    ASSERT_NE(pStorage, nullptr);
+    ASSERT_NE(pStorage->GetPreviewGroupStorage(), nullptr);
+    EXPECT_FALSE(pStorage->GetPreviewGroupStorage()->IsAvailable());
+    DocTest::Type(DocTest::ViewOf(DocTest::Doc(m_pDocument)), "x");
+    EXPECT_FALSE(pStorage->GetPreviewGroupStorage()->IsAvailable());
+    pStorage->SwitchToGroup(1);
+    EXPECT_EQ(pStorage->GetCurrentIndex(), 0) << "the preview is not switched to";
+    EXPECT_EQ(pStorage->GetModeSelectToolBar() != nullptr, true);
+}
+
+TEST_F(ViewStoragesHost, TheShownWindowCarriesTheMainPaneIdentifierAndAloneFillsTheFrame)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"panes.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    auto* pText = dynamic_cast<Win::CWnd*>(pStorage->GetTextView());
+    ASSERT_NE(pText, nullptr);
+    const Win::RECT rcText = pText->GetWindowRect();
+    EXPECT_EQ(pText->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
+
+    pStorage->SwitchToGroup(1);
+    QM::PagePeek::CWebBrowserView* pBrowser = BrowserOf(pStorage);
+    ASSERT_NE(pBrowser, nullptr);
+    EXPECT_EQ(pBrowser->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
+    EXPECT_TRUE(pBrowser->IsWindowVisible());
+    EXPECT_EQ(pText->GetDlgCtrlID(), QM::PagePeek::kHiddenPaneId);
+    EXPECT_FALSE(pText->IsWindowVisible());
+    // The browser takes the place the text view had; the hidden text view is out of the layout.
+    const Win::RECT rcHidden = pText->GetWindowRect();
+    const Win::RECT rcBrowser = pBrowser->GetWindowRect();
+    EXPECT_EQ(rcBrowser.left, rcHidden.left);
+    EXPECT_EQ(rcBrowser.top, rcHidden.top);
+    EXPECT_EQ(rcBrowser.right, rcHidden.right);
+    EXPECT_EQ(rcBrowser.bottom, rcHidden.bottom);
+    EXPECT_EQ(rcBrowser.right - rcBrowser.left, rcText.right - rcText.left);
+    pText->MoveWindow(Win::RECT{0, 0, 10, 10});
+    FrameOf(m_pDocument)->RecalcLayout();
+    EXPECT_EQ(pText->GetWindowRect().right - pText->GetWindowRect().left, 10);
+    EXPECT_EQ(pBrowser->GetWindowRect().bottom, rcBrowser.bottom);
+    EXPECT_EQ(FrameOf(m_pDocument)->GetActiveView(), static_cast<QM::SDK::IView*>(pBrowser));
+
+    pStorage->SwitchToGroup(0);
+    EXPECT_EQ(pBrowser->GetDlgCtrlID(), QM::PagePeek::kHiddenPaneId);
+    EXPECT_FALSE(pBrowser->IsWindowVisible());
+    EXPECT_EQ(pText->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
+    EXPECT_TRUE(pText->IsWindowVisible());
+    EXPECT_EQ(FrameOf(m_pDocument)->GetActiveView(), pStorage->GetTextView());
+}
+
+TEST_F(ViewStoragesHost, TheInspectorsBrowserIsLockedWhenFirstShownUnderTheInspectorAndThePreviewsNever)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"locks.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->SwitchToGroup(1);
+    QM::PagePeek::CWebBrowserView* pPreview = BrowserOf(pStorage);
+    ASSERT_TRUE(WaitForPage(pPreview, L"locks.html"));
+    EXPECT_FALSE(pPreview->IsNavigationLocked());
+    EXPECT_TRUE(pPreview->IsShowingStatusText());
+
+    // A group standing for the inspector, current; then the inspector's browser storage is shown.
+    std::vector<std::string> log;
+    auto* pInspector = new CTestGroup(2, L"Toogle inspector", &log, UI());
+    pStorage->AddGroupViewStorage(pInspector);
+    pStorage->SetInspectorGroupStorage(pInspector);
+    pStorage->SwitchToGroup(2);
+    ASSERT_TRUE(pStorage->IsInspectorActive());
+    QM::PagePeek::CViewStorageBrowserIE* pBrowserStorage = pStorage->GetBrowserViewStorage();
+    ASSERT_TRUE(pBrowserStorage->Init());
+    EXPECT_TRUE(pBrowserStorage->Activate(nullptr, true));
+    QM::PagePeek::CBrowserBase* pInspectorBrowser = pBrowserStorage->GetBrowser();
+    ASSERT_NE(pInspectorBrowser, nullptr);
+    EXPECT_TRUE(pInspectorBrowser->IsNavigationLocked());
+    EXPECT_FALSE(pInspectorBrowser->IsShowingStatusText());
+    EXPECT_EQ(pInspectorBrowser->GetLinkedView(),
+              dynamic_cast<QM::PagePeek::CViewStorageCode*>(pStorage->GetTextViewStorage())->GetStandartView());
+    EXPECT_FALSE(pPreview->IsNavigationLocked());
+    pBrowserStorage->Deactivate(nullptr);
+}
+
+TEST_F(ViewStoragesHost, TheCssStoragesEditorIsParsedAsCssWhateverItsDocumentsName)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"css.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    QM::PagePeek::CViewStorageCodeCSS* pCss = pStorage->GetCSSViewStorage();
+    EXPECT_EQ(pCss->GetUniqueName(), L"CSS Code");
+    ASSERT_TRUE(pCss->Init());
+    pCss->Activate(nullptr, false);
+    ASSERT_NE(pCss->GetStandartView(), nullptr);
+    QM::SDK::IDocument* pContent = pCss->GetContentDocument();
+    ASSERT_NE(pContent, nullptr);
+    EXPECT_NE(pContent, m_pDocument);
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        DocTest::Host().GetComponent(L"IParserComponent"));
+    ASSERT_NE(pParser, nullptr);
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParsed = pParser->GetSynxDocManager()->GetDocument(pContent);
+    ASSERT_NE(pParsed, nullptr);
+    EXPECT_EQ(pParsed->GetFactoryName(), L"CSSSynxDocFactory");
+    EXPECT_EQ(pCss->GetWindow()->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
+    pCss->Deactivate(nullptr);
+    EXPECT_EQ(pCss->GetWindow()->GetDlgCtrlID(), QM::PagePeek::kHiddenPaneId);
+}
+
+} // namespace
