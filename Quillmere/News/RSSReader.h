@@ -64,7 +64,7 @@ public:
     static constexpr const wchar_t* kSettingsKey = L"RSSReader";
 
     explicit CRSSReader(QM::SDK::IApplication* pApplication);
-    ~CRSSReader();
+    virtual ~CRSSReader();
     CRSSReader(const CRSSReader&) = delete;
     CRSSReader& operator=(const CRSSReader&) = delete;
 

@@ -324,6 +324,7 @@ protected:
 class CTabCtrl : public CDialogControl
 {
 public:
+    using CDialogControl::Create;
     bool Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
 
     // The index of the new tab; -1 when it could not be added.

@@ -384,10 +384,12 @@ TEST(NewsMenuTest, TheNewsCommandsGoWhereTheirPlugInsMenusAre)
                   (std::vector<std::wstring>{L"Drupal 0", L"Drupal 1", L"Drupal 2", L"Drupal 3", L"Drupal 4",
                                              L"Drupal Latest News", L"Drupal 5"}));
         if (nEntries == 4)
+        {
             EXPECT_EQ(PluginsMenu(frame, QStringLiteral("Blogstead")),
-                  (std::vector<std::wstring>{L"Blogstead 0", L"Blogstead Latest News", L"Blogstead Latest News",
-                                             L"Blogstead 1", L"Blogstead 2", L"Blogstead 3", L"Blogstead 4",
-                                             L"Blogstead 5"}));
+                      (std::vector<std::wstring>{L"Blogstead 0", L"Blogstead Latest News", L"Blogstead Latest News",
+                                                 L"Blogstead 1", L"Blogstead 2", L"Blogstead 3", L"Blogstead 4",
+                                                 L"Blogstead 5"}));
+        }
         frame.DestroyWindow();
         Win::CApp::PumpMessages();
     }
@@ -478,7 +480,9 @@ TEST(NewsReaderTest, RandomReadsMarkAndStoreAsTheRulesSay)
         }
         // Nothing is stored before the first dialog.
         if (bDialog || !app.Setting(L"Date").empty())
+        {
             EXPECT_EQ(app.Setting(L"Date"), std::to_wstring(nModelDate));
+        }
         EXPECT_EQ(reader.GetShow(), bModelShow);
     }
 }
