@@ -7,6 +7,7 @@
 #include "Win/QtString.h"
 
 #include <QtCore/QUrl>
+#include <QtGui/QOpenGLContext>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,11 +18,29 @@
 #include <cstdlib>
 #include <mutex>
 
+// Qt's own setter of the context every GL context of the process shares with (exported by
+// QtGui; its declaration is in a private header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* pContext);
+
 namespace Web
 {
 
 namespace
 {
+
+// The engine draws through GL contexts shared with the application's. Qt makes that shared
+// context as the application starts when asked to (an attribute set before the application
+// object), which loads the GL driver into every start, preview or not: a start took two to three
+// times as long and 55 MB more. It is made here, once, before the engine is first loaded.
+void PrepareSharedGl()
+{
+    if (!QOpenGLContext::globalShareContext())
+    {
+        auto* pContext = new QOpenGLContext; // the process's for as long as it runs
+        pContext->create();
+        qt_gl_set_global_share_context(pContext);
+    }
+}
 
 struct SModule
 {
@@ -50,6 +69,7 @@ const SModule& LoadModule()
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
         module.sNote = "web engine: running as root, its sandbox is off";
     }
+    PrepareSharedGl();
     const std::wstring sPath = Win::PathBesideLayer(Engine::kModuleName);
     if (sPath.empty())
     {

@@ -174,9 +174,6 @@ void OnTerminateSignal(int)
 
 CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
 {
-    // The web engine, opened later by the first web view, shares its GL contexts with the
-    // application's; the attribute has to be set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     m_p->pApp = std::make_unique<CGuardedApplication>(argc, argv);
     // Qt set the locale from the environment; numbers in files must not follow it.
     std::setlocale(LC_NUMERIC, "C");
