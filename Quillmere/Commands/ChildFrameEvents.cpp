@@ -2,15 +2,15 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 
 using QM::SDK::IChildFrame;
 
 IChildFrame* CAppChildFrameEvents::GetActiveFrame()
 {
-    // The active view's frame needs the view's child-frame getter, which the document views
-    // bring; until then there is no frame to follow.
-    return nullptr;
+    QM::SDK::IMainFrame* pMain = QM::Base::IsAlive(m_pApp) ? m_pApp->GetMainFrame() : nullptr;
+    return pMain ? pMain->GetActiveChildFrame() : nullptr;
 }
 
 IChildFrameEvents::CViewSignal* CAppChildFrameEvents::GetViewCreatedSignal()

@@ -37,6 +37,8 @@ CMultiCommandManager::~CMultiCommandManager() = default;
 void CMultiCommandManager::Follow(IChildFrame* pFrame)
 {
     using boost::placeholders::_1;
+    if (!pFrame || !m_setFollowed.insert(pFrame).second)
+        return;
     // Bound to this trackable object, so the connections end with the multi-command.
     if (IChildFrameEvents::CFrameSignal* pActivated = m_pEvents->GetActivatedSignal(pFrame))
         pActivated->connect(boost::bind(&CMultiCommandManager::SetCurrentFrame, this, _1));
@@ -64,6 +66,7 @@ void CMultiCommandManager::OnFrameDestroyed(IChildFrame* pFrame)
         return;
     QM::SDK::IMultiCommandHandler* pHandler = it->second;
     m_mapHandlers.erase(it);
+    m_setFollowed.erase(pFrame);
     pHandler->Detach();
 }
 
@@ -72,6 +75,20 @@ void CMultiCommandManager::AddHandler(IChildFrame* pKey, QM::SDK::IMultiCommandH
     if (!pHandler || pHandler->GetCommandName() != m_sCommandName)
         throw QM::SDK::CNoMatchCommandClassException();
     m_mapHandlers.emplace(pKey, pHandler); // an earlier handler of the frame stays
+    if (!m_pEvents || !pKey)
+        return;
+    // The frame's view may have come before this multi-command (a frame makes its toolbars as
+    // it opens): its handler brings the frame in, so that its activations count, and so does
+    // the activation it already has.
+    Follow(pKey);
+    try
+    {
+        if (m_pEvents->GetActiveFrame() == pKey)
+            m_pCurrent = pKey;
+    }
+    catch (...)
+    {
+    }
 }
 
 QM::SDK::IMultiCommandHandler* CMultiCommandManager::CurrentHandler() const

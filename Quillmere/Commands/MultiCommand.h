@@ -10,6 +10,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,7 @@ private:
     int m_nWithdrawn = 0;
     QM::SDK::IChildFrame* m_pCurrent = nullptr;
     std::map<QM::SDK::IChildFrame*, QM::SDK::IMultiCommandHandler*> m_mapHandlers;
+    // The frames whose activation and end this multi-command hears.
+    std::set<QM::SDK::IChildFrame*> m_setFollowed;
     IChildFrameEvents* m_pEvents;
 };

@@ -407,6 +407,28 @@ TEST(MultiCommandTest, TheActiveFramesHandlerActs)
     EXPECT_EQ(log, (VS{L"A execute", L"B execute", L"B update", L"B detach"}));
 }
 
+// A frame makes its toolbars, and with them the handlers, as it opens: a multi-command made then
+// has seen no view of it. The handler brings the frame in.
+TEST(MultiCommandTest, AFrameSeenFirstThroughItsHandlerIsFollowed)
+{
+    CFakeFrameEvents events;
+    CCommandsStorage storage(nullptr, &events);
+    QM::SDK::IMultiCommandManager* pMulti =
+        storage.CreateMultiCommand({}, L"Find &Next", nullptr, nullptr, 40000, L"CFindNext");
+    SFakeFrame first, second;
+    VS log;
+    CHandler handler1(&log, L"1"), handler2(&log, L"2");
+    events.m_pActive = &first; // active by the time its toolbar adds the handler
+    pMulti->AddHandler(first.Key(), &handler1);
+    storage.ExecuteCommand(40000);
+    pMulti->AddHandler(second.Key(), &handler2); // not the active one: the first stays current
+    storage.ExecuteCommand(40000);
+    second.sigActivated(second.Key()); // its activations count, though no view of it was seen
+    storage.ExecuteCommand(40000);
+    EXPECT_EQ(second.sigActivated.num_slots(), 1u);
+    EXPECT_EQ(log, (VS{L"1 execute", L"1 execute", L"2 execute"}));
+}
+
 TEST(MultiCommandTest, NoActiveViewMeansNoCurrentFrame)
 {
     CFakeFrameEvents events;
