@@ -26,10 +26,10 @@ public:
 
     std::wstring GetLanguage() override { return L"CSS"; }
     std::wstring GetHandlerName() override { return L"CCSSSemanticParser"; }
-    // Whether a single character may change rules: a bracket, brace, comma, blank, ":" or ";"
-    // typed where this parser's code area lies.
     // Keeps the document and joins its parser's passes, unless SetParser gave it one.
     void InitComponent(ISynxDocument* pDocument) override;
+    // Whether a single character may change rules: a bracket, brace, comma, blank, ":" or ";"
+    // typed where this parser's code area lies.
     bool IsSignificantChar(const SChangedRange& change) override;
     bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
     void Reset(bool bFull) override;
