@@ -91,29 +91,69 @@ wchar_t CCSSSemanticParser::LastChar() const
     return m_sText.empty() ? 0 : m_sText.back();
 }
 
-void CCSSSemanticParser::Reset(bool)
+void CCSSSemanticParser::Reset(bool bFull)
 {
-    // Every pass this parser takes part in rebuilds the rule tree whole: a style sheet of some
-    // thousand rules parses in milliseconds, and a tree cut at a rule block never has to be
-    // merged back under a rule whose selector the edit may have changed.
     m_bFullPass = 1;
+    m_bSynced = false;
+    m_itStoredNext = nullptr;
+    m_stored.clear();
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_bPartial = !bFull && StartPartial();
     m_tree.clear();
     m_itRoot = m_tree.append_top(SSemanticTreeNode(L"--CSS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
     m_aStack.clear();
-    NewRuleBlock(CTextPoint(0, 0));
+    m_itBlock = nullptr;
+    NewRuleBlock(m_bPartial ? m_ptNeededStart : CTextPoint(0, 0));
     m_itDeclarations = m_itProperty = m_itValue = nullptr;
     m_nState = kSelectorStart;
-    m_nCombinator = CSS_DESCENDANT;
-    m_nOperator = CSS_ATTR_EQUAL;
     m_ptLastProcessed = m_ptLastEnd = CTextPoint(0, 0);
     m_bInArea = m_bInitialInArea;
     m_aAreas.assign(1, {0, 0, 0, 0, 0});
 }
 
+bool CCSSSemanticParser::StartPartial()
+{
+    if (!m_pKeeper)
+        return false;
+    {
+        // The pending changes and the tree of one text version: an edit between the two reads
+        // would be replayed on the stored rules twice.
+        CStructuresLock lock(*m_pKeeper);
+        m_pending = m_pKeeper->GetStructures(GetLanguage());
+        m_pKeeper->GetSemanticTree(GetLanguage(), m_stored);
+    }
+    const iterator root = m_stored.begin();
+    if (m_pending.IsClear() || m_pending.ChangedTo < m_pending.ChangedFrom || !root ||
+        root->data.m_sName != L"--CSS--")
+        return false;
+    // The last rule block that starts before the change: the text before it is as it was, and a
+    // pass is at the start of a rule there. One that starts at the change is not taken, since
+    // the token that ended the rule before it may have grown with the text typed after it.
+    iterator start = nullptr;
+    for (iterator c = root->first_child; c; c = c->next_sibling)
+        if (c->data.m_ptStart < m_pending.ChangedFrom &&
+            (!start || start->data.m_ptStart < c->data.m_ptStart))
+            start = c;
+    if (!start)
+        return false;
+    m_ptNeededStart = start->data.m_ptStart;
+    m_ptChangedTo = m_pending.ChangedTo;
+    m_itStoredNext = start;
+    return true;
+}
+
 void CCSSSemanticParser::NewRuleBlock(const CTextPoint& pt)
 {
+    if (m_bPartial && m_itBlock && IsStoredRuleAfterChange(m_itBlock, pt))
+    {
+        m_bSynced = true;
+        m_ptSynced = pt;
+    }
+    // A combinator or attribute operator left without its part belongs to the rule it was
+    // written in, not to the next one.
+    m_nCombinator = CSS_DESCENDANT;
+    m_nOperator = CSS_ATTR_EQUAL;
     m_itBlock = Add(m_itRoot, SSemanticTreeNode(L"", m_pBase->m_a[14], pt.x, pt.y, pt.x, pt.y, GENERIC_NODE));
     m_itSelector = Add(m_itBlock, SSemanticTreeNode(L"", m_pBase->m_a[0], pt.x, pt.y, pt.x, pt.y,
                                                     CSS_SELECTOR_DESCRIPTION));
@@ -123,8 +163,15 @@ void CCSSSemanticParser::NewRuleBlock(const CTextPoint& pt)
 bool CCSSSemanticParser::OnRegion(const SStateRegion& r)
 {
     m_ptLastEnd = r.m_ptEnd;
-    if (!(r.m_ptEnd > m_ptNeededStart))
+    if (m_bSynced || !(r.m_ptEnd > m_ptNeededStart))
+    {
+        // Outside the rules read again only a page's areas are followed: a partial pass finds
+        // them as a full one does. A style sheet is CSS throughout and needs no more regions.
+        if (m_bInitialInArea)
+            return m_bSynced;
+        UpdateArea(r);
         return false;
+    }
     if (r.m_ptStart > m_ptNeededEnd)
         return true;
     m_ptLastProcessed = r.m_ptEnd;
@@ -594,6 +641,52 @@ void CCSSSemanticParser::Unexpected(const SStateRegion& r)
     m_nState = kSelectorStart;
 }
 
+namespace
+{
+bool SameSubtree(CSemanticTree::iterator a, CSemanticTree::iterator b)
+{
+    const SSemanticTreeNode &x = a->data, &y = b->data;
+    if (x.m_sName != y.m_sName || x.m_pRegion != y.m_pRegion || x.m_ptStart != y.m_ptStart ||
+        x.m_ptEnd != y.m_ptEnd || x.m_Data != y.m_Data || !(x.m_Info == y.m_Info))
+        return false;
+    CSemanticTree::iterator ca = a->first_child, cb = b->first_child;
+    for (; ca && cb; ca = ca->next_sibling, cb = cb->next_sibling)
+        if (!SameSubtree(ca, cb))
+            return false;
+    return !ca && !cb;
+}
+} // namespace
+
+bool CCSSSemanticParser::IsStoredRuleAfterChange(iterator block, const CTextPoint& pt)
+{
+    const CTextPoint start = block->data.m_ptStart;
+    // A rule that begins before the end of the changed text is read from text that changed.
+    if (start < m_ptChangedTo)
+        return false;
+    while (m_itStoredNext && m_itStoredNext->data.m_ptStart < start)
+        m_itStoredNext = m_itStoredNext->next_sibling;
+    // The same rule, ending where it ended, read from the same regions: the lexer reads on as it
+    // did before the change, and so does this pass (at pt it is at the start of a rule either
+    // way).
+    return m_itStoredNext && m_itStoredNext->data.m_ptStart == start && block->data.m_ptEnd == pt &&
+           SameSubtree(block, m_itStoredNext);
+}
+
+void CCSSSemanticParser::JoinStoredRules()
+{
+    const iterator stored = m_stored.begin();
+    const iterator first = m_itRoot->first_child;
+    for (iterator c = stored->first_child; c; c = c->next_sibling)
+    {
+        const CTextPoint& start = c->data.m_ptStart;
+        if (start < m_ptNeededStart)
+            m_tree.insert_subtree(m_itRoot, first, c);
+        else if (m_bSynced && start >= m_ptSynced)
+            m_tree.insert_subtree(m_itRoot, nullptr, c);
+    }
+    m_stored.clear();
+}
+
 void CCSSSemanticParser::OnParseEnd()
 {
     const auto IsEmptyBlock = [this]
@@ -601,7 +694,12 @@ void CCSSSemanticParser::OnParseEnd()
         const iterator child = m_itBlock->first_child;
         return child && !child->next_sibling && child->data.m_Data == CSS_SELECTOR_DESCRIPTION && !child->first_child;
     };
-    if (m_ptLastEnd == m_ptLastProcessed)
+    if (m_bSynced)
+    {
+        // The rule block begun where the stored rules took over is theirs.
+        m_tree.erase(m_itBlock);
+    }
+    else if (m_ptLastEnd == m_ptLastProcessed)
     {
         // A selector still being read (no body yet) ends with the text.
         if (!m_aStack.empty() && m_aStack.front().node->first_child)
@@ -616,9 +714,11 @@ void CCSSSemanticParser::OnParseEnd()
     else
     {
         m_itSelector->data.m_sName = SemanticText::Trimmed(TextOf(m_itSelector->data.m_ptStart, m_itSelector->data.m_ptEnd));
-        if (!m_bFullPass && IsEmptyBlock())
+        if (m_bPartial && IsEmptyBlock())
             m_tree.erase(m_itBlock);
     }
+    if (m_bPartial)
+        JoinStoredRules();
     m_aStack.clear();
     m_itBlock = m_itSelector = m_itDeclarations = m_itProperty = m_itValue = nullptr;
     // The areas as the pass found them; CSS still open at the end runs to the end of the text.

@@ -4,6 +4,10 @@
 // pseudo-classes with their arguments, pseudo-elements), its declaration block "CCS BODY" with
 // properties and raw values, and the targets of "@import". It also keeps where CSS is written:
 // a whole style sheet, or the contents of the style elements of a page.
+//
+// A partial pass starts at the stored rule block before the change and reads rule by rule until a
+// rule after the change comes out as the stored one: the rules from there on are the stored ones,
+// and the stored rules in between give way to the ones read again.
 
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
@@ -37,7 +41,7 @@ public:
     void OnParseEnd() override;
     void OnParseFinished() override;
 
-    bool WasFullPass() const { return m_bFullPass != 0; }
+    bool WasFullPass() const { return !m_bPartial; }
 
 private:
     using iterator = CSemanticTree::iterator;
@@ -76,6 +80,13 @@ private:
     void NewRuleBlock(const CTextPoint& pt);
     bool IsNot(iterator node) const;
     void MoveBlockEnds(const CTextPoint& pt);
+    // Takes the stored tree and the rule block the pass starts at; false: the pass is a full one.
+    bool StartPartial();
+    // After a rule block ended at pt: whether it is a stored one lying after the change, so that
+    // the stored rules from pt on stand as they are.
+    bool IsStoredRuleAfterChange(iterator block, const CTextPoint& pt);
+    // The stored rule blocks before the stretch read again and after it join the pass's own.
+    void JoinStoredRules();
 
     const SCssSelectorSet* m_pSel = nullptr;
     const SCssBodySet* m_pBody = nullptr;
@@ -107,6 +118,15 @@ private:
         int x1, y1, x2, y2, bClosed;
     };
     std::vector<SArea> m_aAreas;
+
+    // A partial pass: the stored tree as the pass began, the end of the changed text, the stored
+    // rule block compared next, and where the pass met the stored rules again.
+    bool m_bPartial = false;
+    CSemanticTree m_stored;
+    CTextPoint m_ptChangedTo;
+    iterator m_itStoredNext = nullptr;
+    bool m_bSynced = false;
+    CTextPoint m_ptSynced;
 };
 
 } // namespace QM::SyntaxParser

@@ -1,11 +1,15 @@
 // The rule tree of the CSS semantic parser over text the real CSS lexer reads, as the keeper
-// stores it; the code areas of a page's style elements; the inline style areas of a page.
+// stores it; the code areas of a page's style elements; the inline style areas of a page; partial
+// passes that leave the tree and areas a whole pass would, on chosen and on random edits of real
+// style sheets and pages.
+#include "Synx/Components/Semantic/tests/RandomEdits.h"
 #include "Synx/Components/Semantic/tests/StyleDocument.h"
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/Semantic/CssInlineSemanticParser.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
+#include "Synx/Components/State/tests/WordPressKit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,26 @@ using namespace SemanticHarness;
 
 namespace
 {
+
+// A style sheet, or a page whose style elements hold CSS, with the CSS semantic parser.
+struct SCssDocument : SStyleDocument
+{
+    SCssDocument(CDefRegions* pRegions, const std::wstring& sText, bool bPage)
+        : SStyleDocument(bPage ? static_cast<CParserImpl*>(new CHtmlParser(pRegions, false))
+                               : static_cast<CParserImpl*>(new CCSSParser(pRegions, false)),
+                         std::make_shared<CCSSSemanticParser>(pRegions, !bPage), sText)
+    {
+    }
+    bool WasPartial() const { return !static_cast<CCSSSemanticParser&>(*pSemantic).WasFullPass(); }
+    // The stored tree and where CSS is written.
+    std::wstring Stored()
+    {
+        std::wstring s = SStyleDocument::Stored() + L"areas:";
+        for (const SAreaRange& area : pDocument->GetStructuresKeeper()->GetCodeArea(L"CSS")->GetRanges())
+            s += L" " + Pt(area.start) + L"-" + Pt(area.end);
+        return s;
+    }
+};
 
 class CssSemanticTest : public ::testing::Test
 {
@@ -25,6 +49,10 @@ protected:
                                                 std::make_shared<CCSSSemanticParser>(&m_regions, true), sText);
     }
     std::wstring Tree(const std::wstring& sText) { return Brief(Sheet(sText)->StoredTree()); }
+    std::unique_ptr<SCssDocument> Document(const std::wstring& sText, bool bPage)
+    {
+        return std::make_unique<SCssDocument>(&m_regions, sText, bPage);
+    }
 };
 
 TEST_F(CssSemanticTest, RuleTrees)
@@ -112,6 +140,16 @@ TEST_F(CssSemanticTest, RuleTrees)
          L"2 14 \"b\" 0:2-0:4\n"
          L"3 15 \"b\" 0:3-0:4\n"
          L"2 34 \"CCS BODY\" 0:5-0:7\n"},
+        {"a combinator without its part stays in its rule: c follows b as a descendant", L"a > {} b c {}",
+         L"1 34 \"\" 0:0-0:6\n"
+         L"2 14 \"a >\" 0:0-0:3\n"
+         L"3 15 \"a\" 0:0-0:3\n"
+         L"2 34 \"CCS BODY\" 0:4-0:6\n"
+         L"1 34 \"\" 0:6-0:13\n"
+         L"2 14 \"b c\" 0:6-0:10\n"
+         L"3 15 \"b\" 0:7-0:10\n"
+         L"4 19 \"c\" 0:9-0:10\n"
+         L"2 34 \"CCS BODY\" 0:11-0:13\n"},
         {"a trailing empty rule block is removed", L"a {} ",
          L"1 34 \"\" 0:0-0:4\n"
          L"2 14 \"a\" 0:0-0:1\n"
@@ -192,6 +230,96 @@ TEST_F(CssSemanticTest, StyleAttributesGiveInlineAreasAndTheirProperties)
         EXPECT_EQ(pInline->GetPropertyNameAtValue(q.x, 0), q.szAtValue);
         EXPECT_EQ(pInline->GetPropertyNameAtName(q.x, 0), q.szAtName);
         EXPECT_EQ(pInline->IsPropertyNamePlace(q.x, 0), q.bNamePlace);
+    }
+}
+
+// One edit each, as the editor reports it: a deletion of nDeleted characters at nAt, or szTyped
+// typed there. The rules the edit changes may reach far past the rule it was made in.
+TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
+{
+    const std::wstring sSheet =
+        L"a { color: red; }\n.old > b { margin: 0; }\n#c, d:hover { }\n@import 'e.css';\nf {}\n";
+    const std::wstring sPage =
+        L"<p>x</p>\n<style>\na { b: c; }\n.d { e: f; }\n</style>\n<i style=\"g: h\">y</i>\n"
+        L"<style>\nk {}\n</style>\n";
+    struct SCase
+    {
+        const char* szWhat;
+        bool bPage;
+        std::size_t nAt;
+        std::size_t nDeleted;
+        const wchar_t* szTyped;
+        bool bPartial;
+    } aCases[] = {
+        {"a class renamed in a middle rule", false, sSheet.find(L"old") + 2, 0, L"xy", true},
+        {"the brace between two rules deleted: they become one", false, sSheet.find(L'}'), 1, L"", true},
+        {"a brace typed in a declaration block splits the rule", false, sSheet.find(L"margin"), 0, L"} ",
+         true},
+        {"an open comment takes every later rule", false, sSheet.find(L"#c"), 0, L"/*", true},
+        {"a whole rule deleted", false, sSheet.find(L"#c"), sSheet.find(L"@import") - sSheet.find(L"#c"), L"",
+         true},
+        {"an import's string changed", false, sSheet.find(L"e.css"), 0, L"xy", true},
+        {"typed at the very start: no rule begins before it", false, 0, 0, L"xy ", false},
+        {"typed at the end", false, sSheet.size(), 0, L"g {", true},
+        {"a property renamed in a page's style element", true, sPage.find(L"e:"), 0, L"xy", true},
+        {"a brace typed in a page's style element", true, sPage.find(L"e:"), 0, L"} ", true},
+        {"a rule of the second style element changed", true, sPage.find(L"k {"), 0, L", m", true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        std::wstring sText = c.bPage ? sPage : sSheet;
+        const auto pEdited = Document(sText, c.bPage);
+        auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+        const CTextPoint from = OffsetPoint(sText, c.nAt);
+        if (c.nDeleted)
+        {
+            const CTextPoint to = OffsetPoint(sText, c.nAt + c.nDeleted);
+            const std::wstring sGone = sText.substr(c.nAt, c.nDeleted);
+            keeper.OnTextDeleting(from, to);
+            sText.erase(c.nAt, c.nDeleted);
+            pEdited->pReader->SetText(sText);
+            pEdited->pParser->ParseRange(sGone, from, to, false);
+        }
+        else
+        {
+            sText.insert(c.nAt, c.szTyped);
+            const CTextPoint to = OffsetPoint(sText, c.nAt + std::wcslen(c.szTyped));
+            pEdited->pReader->SetText(sText);
+            keeper.OnTextInserted(from, to);
+            pEdited->pParser->ParseRange(c.szTyped, from, to, true);
+        }
+        EXPECT_EQ(pEdited->WasPartial(), c.bPartial);
+        EXPECT_EQ(pEdited->Stored(), Document(sText, c.bPage)->Stored());
+    }
+}
+
+// Every edit here starts a pass: a single character that cannot change the rules (a letter, a line
+// break) starts none by design and leaves the tree to the keeper's shifting until a later pass.
+TEST_F(CssSemanticTest, RandomEditsOfRealSheetsAndPagesLeaveTheTreeOfAWholeParse)
+{
+    struct SFile
+    {
+        std::filesystem::path path;
+        bool bPage;
+        int nCheckEvery;
+    };
+    std::vector<SFile> aFiles = {{QM_STATE_DATA "/bootstrap-reboot.css", false, 1},
+                                 {QM_STATE_DATA "/bootstrap-excerpt.css", false, 1},
+                                 {QM_STATE_DATA "/underscore-excerpt.html", true, 1}};
+    const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
+    if (!wordpress.empty() && std::filesystem::exists(wordpress / "wp-admin/css/common.css"))
+        aFiles.push_back({wordpress / "wp-admin/css/common.css", false, 6});
+    unsigned nSeed = 110;
+    for (const SFile& file : aFiles)
+    {
+        SCOPED_TRACE(file.path.string());
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(file.path);
+        ASSERT_FALSE(sText.empty());
+        EditRandomly<SCssDocument>([&](const std::wstring& s) { return Document(s, file.bPage); }, sText,
+                                   {L"{", L"}", L" ", L".c", L"#id", L";", L" \n", L"xy", L":", L",", L" > ",
+                                    L"[a^='b']", L"/*", L"*/", L"@import 'x';", L"(2n)"},
+                                   nSeed++, 60, file.nCheckEvery, 2);
     }
 }
 
