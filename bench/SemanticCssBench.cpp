@@ -1,8 +1,10 @@
 // The CSS semantic parser's full pass, with the store into the structures keeper, after lexing:
 // over wp-admin/css/common.css of Debian's wordpress package (which tools/common.sh unpacks), and
 // over generated sheets of 10,000 and 20,000 rules, whose ratio shows whether a pass grows
-// linearly with the number of rules (every rule block is a child of the root). The region
-// streams are recorded from the real CSS lexer first, so only the semantic parser is measured.
+// linearly with the number of rules (every rule block is a child of the root); and the pass after a
+// blank typed (and taken away again) in the middle of common.css, which reads from the rule around
+// it to the next rule that comes out as stored. The region streams are recorded from the real CSS
+// lexer first, so only the semantic parser is measured.
 //
 //   build/bin/bench_semantic_css [--benchmark_repetitions=5]
 // Targets: common.css at most 30 ms; 20,000 rules at most 2.2 times 10,000 (counter ratio).
@@ -14,6 +16,7 @@
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "Synx/Components/SynxDocument/SynxStructuresKeeper.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
 
@@ -58,10 +61,25 @@ struct SSheet
     }
     ~SSheet() { pDocument->Close(); }
 
-    double PassMs()
+    double PassMs() { return PassMs(SChangedRange()); }
+    // A blank typed at the start of the middle region and taken away again: the text stays the
+    // one the regions were recorded from, and the keeper has a change to re-read.
+    double PartialPassMs()
+    {
+        auto& keeper = static_cast<CSynxStructuresKeeper&>(*pDocument->GetStructuresKeeper());
+        SChangedRange change;
+        change.m_ptFrom = aRegions[aRegions.size() / 2].m_ptStart;
+        change.m_ptTo = QM::Base::CTextPoint(change.m_ptFrom.x + 1, change.m_ptFrom.y);
+        change.m_sText = L" ";
+        change.m_nMode = SChangedRange::Inserted;
+        keeper.OnTextInserted(change.m_ptFrom, change.m_ptTo);
+        keeper.OnTextDeleting(change.m_ptFrom, change.m_ptTo);
+        return PassMs(change);
+    }
+    double PassMs(const SChangedRange& change)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        if (pParser->OnParseBegin(SChangedRange(), pReader))
+        if (pParser->OnParseBegin(change, pReader))
         {
             for (const SStateRegion& region : aRegions)
                 pParser->OnRegion(region);
@@ -72,12 +90,12 @@ struct SSheet
     }
 };
 
-void Measure(benchmark::State& state, SSheet& sheet)
+void Measure(benchmark::State& state, SSheet& sheet, bool bPartial = false)
 {
     std::vector<double> aMs;
     for (auto _ : state)
     {
-        const double ms = sheet.PassMs();
+        const double ms = bPartial ? sheet.PartialPassMs() : sheet.PassMs();
         aMs.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
@@ -86,19 +104,36 @@ void Measure(benchmark::State& state, SSheet& sheet)
     state.counters["regions"] = static_cast<double>(sheet.aRegions.size());
 }
 
-void BM_CssFullPassCommonCss(benchmark::State& state)
+// The sheet of common.css, one for every bench; null (and the bench told why) without it.
+SSheet* CommonCss(benchmark::State& state)
 {
     const std::filesystem::path path = QM::Bench::WordPressFile("wp-admin/css/common.css");
     if (path.empty())
     {
         state.SkipWithError("wp-admin/css/common.css of Debian's wordpress package is missing (tools/common.sh "
                             "unpacks it)");
-        return;
+        return nullptr;
     }
     static SSheet s_sheet(QM::Bench::ReadText(path));
-    Measure(state, s_sheet);
+    return &s_sheet;
+}
+
+void BM_CssFullPassCommonCss(benchmark::State& state)
+{
+    if (SSheet* pSheet = CommonCss(state))
+        Measure(state, *pSheet);
 }
 BENCHMARK(BM_CssFullPassCommonCss)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_CssPartialPassCommonCss(benchmark::State& state)
+{
+    if (SSheet* pSheet = CommonCss(state))
+    {
+        pSheet->PassMs(); // the stored tree a partial pass starts from
+        Measure(state, *pSheet, true);
+    }
+}
+BENCHMARK(BM_CssPartialPassCommonCss)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The median pass of each generated sheet, and 20,000 rules over 10,000.
 void BM_CssFullPassGrowth(benchmark::State& state)

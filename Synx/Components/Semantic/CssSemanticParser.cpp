@@ -95,13 +95,15 @@ void CCSSSemanticParser::Reset(bool bFull)
 {
     m_bFullPass = 1;
     m_bSynced = false;
-    m_itStoredNext = nullptr;
-    m_stored.clear();
+    m_itStoredFirst = m_itStoredNext = nullptr;
     m_ptNeededStart = CTextPoint(-1, -1);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
     m_bPartial = !bFull && StartPartial();
-    m_tree.clear();
-    m_itRoot = m_tree.append_top(SSemanticTreeNode(L"--CSS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    if (!m_bPartial)
+    {
+        m_tree.clear();
+        m_itRoot = m_tree.append_top(SSemanticTreeNode(L"--CSS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    }
     m_aStack.clear();
     m_itBlock = nullptr;
     NewRuleBlock(m_bPartial ? m_ptNeededStart : CTextPoint(0, 0));
@@ -121,17 +123,17 @@ bool CCSSSemanticParser::StartPartial()
         // would be replayed on the stored rules twice.
         CStructuresLock lock(*m_pKeeper);
         m_pending = m_pKeeper->GetStructures(GetLanguage());
-        m_pKeeper->GetSemanticTree(GetLanguage(), m_stored);
+        m_pKeeper->GetSemanticTree(GetLanguage(), m_tree);
     }
-    const iterator root = m_stored.begin();
-    if (m_pending.IsClear() || m_pending.ChangedTo < m_pending.ChangedFrom || !root ||
-        root->data.m_sName != L"--CSS--")
+    m_itRoot = m_tree.begin();
+    if (m_pending.IsClear() || m_pending.ChangedTo < m_pending.ChangedFrom || !m_itRoot ||
+        m_itRoot->data.m_sName != L"--CSS--")
         return false;
     // The last rule block that starts before the change: the text before it is as it was, and a
     // pass is at the start of a rule there. One that starts at the change is not taken, since
     // the token that ended the rule before it may have grown with the text typed after it.
     iterator start = nullptr;
-    for (iterator c = root->first_child; c; c = c->next_sibling)
+    for (iterator c = m_itRoot->first_child; c; c = c->next_sibling)
         if (c->data.m_ptStart < m_pending.ChangedFrom &&
             (!start || start->data.m_ptStart < c->data.m_ptStart))
             start = c;
@@ -139,7 +141,9 @@ bool CCSSSemanticParser::StartPartial()
         return false;
     m_ptNeededStart = start->data.m_ptStart;
     m_ptChangedTo = m_pending.ChangedTo;
-    m_itStoredNext = start;
+    // The pass's rule blocks go in front of the stored ones from the start on, which give way
+    // to them at the end of the pass.
+    m_itStoredFirst = m_itStoredNext = start;
     return true;
 }
 
@@ -154,7 +158,8 @@ void CCSSSemanticParser::NewRuleBlock(const CTextPoint& pt)
     // written in, not to the next one.
     m_nCombinator = CSS_DESCENDANT;
     m_nOperator = CSS_ATTR_EQUAL;
-    m_itBlock = Add(m_itRoot, SSemanticTreeNode(L"", m_pBase->m_a[14], pt.x, pt.y, pt.x, pt.y, GENERIC_NODE));
+    const SSemanticTreeNode block(L"", m_pBase->m_a[14], pt.x, pt.y, pt.x, pt.y, GENERIC_NODE);
+    m_itBlock = m_bPartial ? m_tree.insert(m_itRoot, m_itStoredFirst, block) : Add(m_itRoot, block);
     m_itSelector = Add(m_itBlock, SSemanticTreeNode(L"", m_pBase->m_a[0], pt.x, pt.y, pt.x, pt.y,
                                                     CSS_SELECTOR_DESCRIPTION));
     m_aStack.assign(1, {m_itSelector, kSelectorStart});
@@ -672,19 +677,14 @@ bool CCSSSemanticParser::IsStoredRuleAfterChange(iterator block, const CTextPoin
            SameSubtree(block, m_itStoredNext);
 }
 
-void CCSSSemanticParser::JoinStoredRules()
+void CCSSSemanticParser::DropReplacedRules()
 {
-    const iterator stored = m_stored.begin();
-    const iterator first = m_itRoot->first_child;
-    for (iterator c = stored->first_child; c; c = c->next_sibling)
+    for (iterator c = m_itStoredFirst; c && !(m_bSynced && c->data.m_ptStart >= m_ptSynced);)
     {
-        const CTextPoint& start = c->data.m_ptStart;
-        if (start < m_ptNeededStart)
-            m_tree.insert_subtree(m_itRoot, first, c);
-        else if (m_bSynced && start >= m_ptSynced)
-            m_tree.insert_subtree(m_itRoot, nullptr, c);
+        const iterator next = c->next_sibling;
+        m_tree.erase(c);
+        c = next;
     }
-    m_stored.clear();
 }
 
 void CCSSSemanticParser::OnParseEnd()
@@ -718,7 +718,7 @@ void CCSSSemanticParser::OnParseEnd()
             m_tree.erase(m_itBlock);
     }
     if (m_bPartial)
-        JoinStoredRules();
+        DropReplacedRules();
     m_aStack.clear();
     m_itBlock = m_itSelector = m_itDeclarations = m_itProperty = m_itValue = nullptr;
     // The areas as the pass found them; CSS still open at the end runs to the end of the text.

@@ -85,8 +85,8 @@ private:
     // After a rule block ended at pt: whether it is a stored one lying after the change, so that
     // the stored rules from pt on stand as they are.
     bool IsStoredRuleAfterChange(iterator block, const CTextPoint& pt);
-    // The stored rule blocks before the stretch read again and after it join the pass's own.
-    void JoinStoredRules();
+    // The stored rule blocks of the stretch read again give way to the pass's own.
+    void DropReplacedRules();
 
     const SCssSelectorSet* m_pSel = nullptr;
     const SCssBodySet* m_pBody = nullptr;
@@ -119,11 +119,12 @@ private:
     };
     std::vector<SArea> m_aAreas;
 
-    // A partial pass: the stored tree as the pass began, the end of the changed text, the stored
-    // rule block compared next, and where the pass met the stored rules again.
+    // A partial pass reads into the stored tree: the end of the changed text, the first stored
+    // rule block from the pass's start on, the one compared next, and where the pass met the
+    // stored rules again.
     bool m_bPartial = false;
-    CSemanticTree m_stored;
     CTextPoint m_ptChangedTo;
+    iterator m_itStoredFirst = nullptr;
     iterator m_itStoredNext = nullptr;
     bool m_bSynced = false;
     CTextPoint m_ptSynced;
