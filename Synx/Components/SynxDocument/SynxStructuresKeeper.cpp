@@ -421,6 +421,13 @@ void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
 void CSynxStructuresKeeper::NotePending(SEntry& entry, const SEdit& edit)
 {
     SPendingChanges& p = entry.s.m_Pending;
+    // The changes noted before move with this one, as the stored trees do: a pass reads them
+    // where the text has them now.
+    if (p.ChangedFrom != CTextPoint(INT_MAX, INT_MAX))
+    {
+        MovePoint(p.ChangedFrom, edit.b, edit.e, edit.bInsert);
+        MovePoint(p.ChangedTo, edit.b, edit.e, edit.bInsert);
+    }
     std::vector<SSemanticTreeNode> aPath;
     const CTextPoint r = FindResumePoint(entry.s.m_SemanticTree, edit.b, aPath);
     if (r < p.ResumeFrom)

@@ -294,6 +294,31 @@ TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
     }
 }
 
+// A letter typed starts no pass: the keeper keeps the change for the next pass, wherever later
+// edits move the text it was typed in.
+TEST_F(CssSemanticTest, AChangeNoPassReadYetIsReadByTheNextPartialPass)
+{
+    std::wstring sText;
+    for (int i = 0; i < 40; ++i)
+        sText += L".a" + std::to_wstring(i) + L" { color: red; }\n";
+    const auto pEdited = Document(sText, false);
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
+    const auto Type = [&](std::size_t nAt, const std::wstring& sTyped)
+    {
+        const CTextPoint from = OffsetPoint(sText, nAt);
+        sText.insert(nAt, sTyped);
+        const CTextPoint to = OffsetPoint(sText, nAt + sTyped.size());
+        pEdited->pReader->SetText(sText);
+        keeper.OnTextInserted(from, to);
+        pEdited->pParser->ParseRange(sTyped, from, to, true);
+    };
+    Type(sText.find(L".a35") + 3, L"x");
+    // Lines typed near the top move the rule with the letter down.
+    Type(sText.find(L".a2 "), L"\n\n\n ");
+    EXPECT_TRUE(pEdited->WasPartial());
+    EXPECT_EQ(pEdited->Stored(), Document(sText, false)->Stored());
+}
+
 // Every edit here starts a pass: a single character that cannot change the rules (a letter, a line
 // break) starts none by design and leaves the tree to the keeper's shifting until a later pass.
 TEST_F(CssSemanticTest, RandomEditsOfRealSheetsAndPagesLeaveTheTreeOfAWholeParse)
