@@ -18,13 +18,32 @@ using namespace SemanticHarness;
 namespace
 {
 
+enum class EText
+{
+    Sheet,
+    Page,
+    PhpPage,
+};
+
+CParserImpl* LexerFor(CDefRegions* pRegions, EText text)
+{
+    switch (text)
+    {
+    case EText::Page:
+        return new CHtmlParser(pRegions, false);
+    case EText::PhpPage:
+        return new CXmlPhpParser(pRegions, false);
+    default:
+        return new CCSSParser(pRegions, false);
+    }
+}
+
 // A style sheet, or a page whose style elements hold CSS, with the CSS semantic parser.
 struct SCssDocument : SStyleDocument
 {
-    SCssDocument(CDefRegions* pRegions, const std::wstring& sText, bool bPage)
-        : SStyleDocument(bPage ? static_cast<CParserImpl*>(new CHtmlParser(pRegions, false))
-                               : static_cast<CParserImpl*>(new CCSSParser(pRegions, false)),
-                         std::make_shared<CCSSSemanticParser>(pRegions, !bPage), sText)
+    SCssDocument(CDefRegions* pRegions, const std::wstring& sText, EText text)
+        : SStyleDocument(LexerFor(pRegions, text),
+                         std::make_shared<CCSSSemanticParser>(pRegions, text == EText::Sheet), sText)
     {
     }
     bool WasPartial() const { return !static_cast<CCSSSemanticParser&>(*pSemantic).WasFullPass(); }
@@ -49,9 +68,9 @@ protected:
                                                 std::make_shared<CCSSSemanticParser>(&m_regions, true), sText);
     }
     std::wstring Tree(const std::wstring& sText) { return Brief(Sheet(sText)->StoredTree()); }
-    std::unique_ptr<SCssDocument> Document(const std::wstring& sText, bool bPage)
+    std::unique_ptr<SCssDocument> Document(const std::wstring& sText, EText text)
     {
-        return std::make_unique<SCssDocument>(&m_regions, sText, bPage);
+        return std::make_unique<SCssDocument>(&m_regions, sText, text);
     }
 };
 
@@ -242,34 +261,39 @@ TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
     const std::wstring sPage =
         L"<p>x</p>\n<style>\na { b: c; }\n.d { e: f; }\n</style>\n<i style=\"g: h\">y</i>\n"
         L"<style>\nk {}\n</style>\n";
+    const std::wstring sPhpPage =
+        L"<?php $a = 1; ?>\n<style>\na { b: <?= $c ?>; }\n.d { e: f; }\n</style>\n<p>x</p>\n";
     struct SCase
     {
         const char* szWhat;
-        bool bPage;
+        EText text;
         std::size_t nAt;
         std::size_t nDeleted;
         const wchar_t* szTyped;
         bool bPartial;
     } aCases[] = {
-        {"a class renamed in a middle rule", false, sSheet.find(L"old") + 2, 0, L"xy", true},
-        {"the brace between two rules deleted: they become one", false, sSheet.find(L'}'), 1, L"", true},
-        {"a brace typed in a declaration block splits the rule", false, sSheet.find(L"margin"), 0, L"} ",
+        {"a class renamed in a middle rule", EText::Sheet, sSheet.find(L"old") + 2, 0, L"xy", true},
+        {"the brace between two rules deleted: they become one", EText::Sheet, sSheet.find(L'}'), 1, L"",
          true},
-        {"an open comment takes every later rule", false, sSheet.find(L"#c"), 0, L"/*", true},
-        {"a whole rule deleted", false, sSheet.find(L"#c"), sSheet.find(L"@import") - sSheet.find(L"#c"), L"",
+        {"a brace typed in a declaration block splits the rule", EText::Sheet, sSheet.find(L"margin"), 0,
+         L"} ", true},
+        {"an open comment takes every later rule", EText::Sheet, sSheet.find(L"#c"), 0, L"/*", true},
+        {"a whole rule deleted", EText::Sheet, sSheet.find(L"#c"),
+         sSheet.find(L"@import") - sSheet.find(L"#c"), L"", true},
+        {"an import's string changed", EText::Sheet, sSheet.find(L"e.css"), 0, L"xy", true},
+        {"typed at the very start: no rule begins before it", EText::Sheet, 0, 0, L"xy ", false},
+        {"typed at the end", EText::Sheet, sSheet.size(), 0, L"g {", true},
+        {"a property renamed in a page's style element", EText::Page, sPage.find(L"e:"), 0, L"xy", true},
+        {"a brace typed in a page's style element", EText::Page, sPage.find(L"e:"), 0, L"} ", true},
+        {"a rule of the second style element changed", EText::Page, sPage.find(L"k {"), 0, L", m", true},
+        {"a class renamed in a PHP page's style element", EText::PhpPage, sPhpPage.find(L".d") + 1, 0, L"xy",
          true},
-        {"an import's string changed", false, sSheet.find(L"e.css"), 0, L"xy", true},
-        {"typed at the very start: no rule begins before it", false, 0, 0, L"xy ", false},
-        {"typed at the end", false, sSheet.size(), 0, L"g {", true},
-        {"a property renamed in a page's style element", true, sPage.find(L"e:"), 0, L"xy", true},
-        {"a brace typed in a page's style element", true, sPage.find(L"e:"), 0, L"} ", true},
-        {"a rule of the second style element changed", true, sPage.find(L"k {"), 0, L", m", true},
     };
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.szWhat);
-        std::wstring sText = c.bPage ? sPage : sSheet;
-        const auto pEdited = Document(sText, c.bPage);
+        std::wstring sText = c.text == EText::Sheet ? sSheet : c.text == EText::Page ? sPage : sPhpPage;
+        const auto pEdited = Document(sText, c.text);
         auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
         const CTextPoint from = OffsetPoint(sText, c.nAt);
         if (c.nDeleted)
@@ -290,7 +314,7 @@ TEST_F(CssSemanticTest, APartialPassLeavesTheTreeOfAWholeParse)
             pEdited->pParser->ParseRange(c.szTyped, from, to, true);
         }
         EXPECT_EQ(pEdited->WasPartial(), c.bPartial);
-        EXPECT_EQ(pEdited->Stored(), Document(sText, c.bPage)->Stored());
+        EXPECT_EQ(pEdited->Stored(), Document(sText, c.text)->Stored());
     }
 }
 
@@ -301,7 +325,7 @@ TEST_F(CssSemanticTest, AChangeNoPassReadYetIsReadByTheNextPartialPass)
     std::wstring sText;
     for (int i = 0; i < 40; ++i)
         sText += L".a" + std::to_wstring(i) + L" { color: red; }\n";
-    const auto pEdited = Document(sText, false);
+    const auto pEdited = Document(sText, EText::Sheet);
     auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
     const auto Type = [&](std::size_t nAt, const std::wstring& sTyped)
     {
@@ -316,7 +340,7 @@ TEST_F(CssSemanticTest, AChangeNoPassReadYetIsReadByTheNextPartialPass)
     // Lines typed near the top move the rule with the letter down.
     Type(sText.find(L".a2 "), L"\n\n\n ");
     EXPECT_TRUE(pEdited->WasPartial());
-    EXPECT_EQ(pEdited->Stored(), Document(sText, false)->Stored());
+    EXPECT_EQ(pEdited->Stored(), Document(sText, EText::Sheet)->Stored());
 }
 
 // Every edit here starts a pass: a single character that cannot change the rules (a letter, a line
@@ -326,22 +350,22 @@ TEST_F(CssSemanticTest, RandomEditsOfRealSheetsAndPagesLeaveTheTreeOfAWholeParse
     struct SFile
     {
         std::filesystem::path path;
-        bool bPage;
+        EText text;
         int nCheckEvery;
     };
-    std::vector<SFile> aFiles = {{QM_STATE_DATA "/bootstrap-reboot.css", false, 1},
-                                 {QM_STATE_DATA "/bootstrap-excerpt.css", false, 1},
-                                 {QM_STATE_DATA "/underscore-excerpt.html", true, 1}};
+    std::vector<SFile> aFiles = {{QM_STATE_DATA "/bootstrap-reboot.css", EText::Sheet, 1},
+                                 {QM_STATE_DATA "/bootstrap-excerpt.css", EText::Sheet, 1},
+                                 {QM_STATE_DATA "/underscore-excerpt.html", EText::Page, 1}};
     const std::filesystem::path wordpress = QM::SyntaxParser::Testing::WordPressFolder();
     if (!wordpress.empty() && std::filesystem::exists(wordpress / "wp-admin/css/common.css"))
-        aFiles.push_back({wordpress / "wp-admin/css/common.css", false, 6});
+        aFiles.push_back({wordpress / "wp-admin/css/common.css", EText::Sheet, 6});
     unsigned nSeed = 110;
     for (const SFile& file : aFiles)
     {
         SCOPED_TRACE(file.path.string());
         const std::wstring sText = QM::SyntaxParser::Testing::ReadText(file.path);
         ASSERT_FALSE(sText.empty());
-        EditRandomly<SCssDocument>([&](const std::wstring& s) { return Document(s, file.bPage); }, sText,
+        EditRandomly<SCssDocument>([&](const std::wstring& s) { return Document(s, file.text); }, sText,
                                    {L"{", L"}", L" ", L".c", L"#id", L";", L" \n", L"xy", L":", L",", L" > ",
                                     L"[a^='b']", L"/*", L"*/", L"@import 'x';", L"(2n)"},
                                    nSeed++, 60, file.nCheckEvery, 2);
