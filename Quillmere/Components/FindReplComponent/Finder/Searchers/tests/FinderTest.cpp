@@ -379,6 +379,16 @@ TEST_F(FinderInHost, AllOpenDocumentsAreSearchedOneAfterTheOther)
     EXPECT_EQ(FindNext(), Messages{kInitialPoint});
 }
 
+TEST_F(FinderInHost, WithNoDocumentOpenEveryCommandEndsWithItsMessage)
+{
+    Ask(L"needle", 0, L"pin");
+    EXPECT_EQ(FindNext(), Messages{kNotFound});
+    EXPECT_EQ(FindPrevious(), Messages{kNotFound});
+    EXPECT_EQ(Replace(), Messages{kNotFound});
+    Ask(L"(", kRegularExpressions, L"pin");
+    EXPECT_EQ(Replace(), Messages{kNotFound}) << "nothing was searched, so nothing is wrong yet";
+}
+
 TEST_F(FinderInHost, TheFinderSavesItsHistoriesWhenItGoes)
 {
     Ask(L"remembered text", kWholeWords);
