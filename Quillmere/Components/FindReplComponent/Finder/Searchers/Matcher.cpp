@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 static_assert(sizeof(wchar_t) == sizeof(PCRE2_UCHAR), "PCRE2's 32-bit code units are our wide characters");
 
@@ -21,6 +22,15 @@ namespace
 // Enough for any expression a person writes and runs in an instant; a catastrophic one (nested
 // repeats that fail) reaches it in well under a second instead of holding the window for ever.
 constexpr uint32_t kMatchLimit = 10'000'000;
+// PCRE2 counts its limit afresh at every start position, so an expression that costs a little
+// too much at each of millions of positions passes it everywhere and still runs for minutes.
+// The search therefore goes through the start positions a slice at a time and gives up, as at
+// the match limit, once one search has run this long. Ordinary expressions search 20 MB in well
+// under a tenth of it.
+constexpr auto kSearchBudget = std::chrono::seconds(3);
+constexpr size_t kSlice = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
 
 PCRE2_SPTR Units(std::wstring_view text)
 {
@@ -446,26 +456,44 @@ struct CExpression::SImpl
         pcre2_code_free(pCode);
     }
 
-    // The match at or after nFrom: true and its range, false for none; CExpressionError when the
-    // search gives up.
-    bool Run(std::wstring_view text, size_t nFrom, int& nStart, int& nEnd)
+    // The first match that starts in [nFrom, nLastStart]: true and its range, false for none;
+    // CExpressionError when the search gives up.
+    bool Run(std::wstring_view text, size_t nFrom, size_t nLastStart, int& nStart, int& nEnd,
+             Clock::time_point deadline)
     {
-        if (nFrom > text.size())
-            return false;
-        int nResult = pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY, pData, pContext);
-        // The compiled code keeps its backtracking on a stack of fixed size, which an ordinary
-        // repeat over a very long line can fill; the interpreter keeps it on the heap.
-        if (nResult == PCRE2_ERROR_JIT_STACKLIMIT)
-            nResult = pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | PCRE2_NO_JIT, pData,
-                                  pContext);
-        if (nResult == PCRE2_ERROR_NOMATCH)
-            return false;
-        if (nResult < 0)
-            throw CExpressionError(ErrorMessage(nResult), static_cast<int>(nFrom));
-        const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(pData);
-        nStart = static_cast<int>(pOffsets[0]);
-        nEnd = static_cast<int>(pOffsets[1]);
-        return true;
+        nLastStart = std::min(nLastStart, text.size());
+        for (size_t nSliceFrom = nFrom; nSliceFrom <= nLastStart;)
+        {
+            // Matches may start up to the limit, on it included; the subject is still the whole
+            // text.
+            const size_t nLimit = std::min(nLastStart, nSliceFrom + kSlice);
+            pcre2_set_offset_limit(pContext, nLimit);
+            int nResult = Match(text, nSliceFrom, 0);
+            // The compiled code keeps its backtracking on a stack of fixed size, which an
+            // ordinary repeat over a very long line can fill; the interpreter keeps it on the heap.
+            if (nResult == PCRE2_ERROR_JIT_STACKLIMIT)
+                nResult = Match(text, nSliceFrom, PCRE2_NO_JIT);
+            if (nResult >= 0)
+            {
+                const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(pData);
+                nStart = static_cast<int>(pOffsets[0]);
+                nEnd = static_cast<int>(pOffsets[1]);
+                return true;
+            }
+            if (nResult != PCRE2_ERROR_NOMATCH)
+                throw CExpressionError(ErrorMessage(nResult), static_cast<int>(nSliceFrom));
+            if (nLimit >= nLastStart)
+                break;
+            if (Clock::now() > deadline)
+                throw CExpressionError(ErrorMessage(PCRE2_ERROR_MATCHLIMIT), static_cast<int>(nLimit));
+            nSliceFrom = nLimit + 1;
+        }
+        return false;
+    }
+
+    int Match(std::wstring_view text, size_t nFrom, uint32_t nOptions)
+    {
+        return pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | nOptions, pData, pContext);
     }
 };
 
@@ -481,7 +509,8 @@ CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<S
     // Texts hold U+DC80..U+DCFF for the bytes of a file that are not UTF-8: they match nothing,
     // but they do not stop the search. \w and \b know the letters of every script.
     m_p->pCode = pcre2_compile(Units(sTranslated), sTranslated.size(),
-                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP, &nError, &nOffset,
+                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_USE_OFFSET_LIMIT,
+                               &nError, &nOffset,
                                pCompile);
     pcre2_compile_context_free(pCompile);
     if (!m_p->pCode)
@@ -504,21 +533,23 @@ CExpression::~CExpression() = default;
 
 bool CExpression::Match(std::wstring_view text, int nFrom, int& nStart, int& nEnd)
 {
-    return m_p->Run(text, static_cast<size_t>(std::max(nFrom, 0)), nStart, nEnd);
+    return m_p->Run(text, static_cast<size_t>(std::max(nFrom, 0)), text.size(), nStart, nEnd,
+                    Clock::now() + kSearchBudget);
 }
 
 bool CExpression::MatchBefore(std::wstring_view text, int nLimit, int& nStart, int& nEnd)
 {
     // Forward matches one after another, each attempt one position after the previous start: a
     // later start may end sooner (an alternation), so a match past the limit ends nothing.
+    const Clock::time_point deadline = Clock::now() + kSearchBudget;
     bool bFound = false;
     int s = 0;
     int e = 0;
-    for (size_t nFrom = 0; nFrom < static_cast<size_t>(std::max(nLimit, 0)) && m_p->Run(text, nFrom, s, e);
+    // Only a match that starts before the limit can end at or before it: none is empty.
+    for (size_t nFrom = 0; nFrom < static_cast<size_t>(std::max(nLimit, 0)) &&
+                           m_p->Run(text, nFrom, static_cast<size_t>(nLimit - 1), s, e, deadline);
          nFrom = static_cast<size_t>(s) + 1)
     {
-        if (s >= nLimit)
-            break;
         if (e <= nLimit)
         {
             nStart = s;
@@ -533,14 +564,14 @@ std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, 
 {
     nFrom = std::clamp(nFrom, 0, static_cast<int>(text.size()));
     nTo = std::clamp(nTo, nFrom, static_cast<int>(text.size()));
+    const Clock::time_point deadline = Clock::now() + kSearchBudget;
     std::wstring out;
     size_t nCopied = static_cast<size_t>(nFrom);
     int s = 0;
     int e = 0;
-    for (int nAt = nFrom; nAt < nTo && m_p->Run(text, static_cast<size_t>(nAt), s, e);)
+    for (int nAt = nFrom; nAt < nTo && m_p->Run(text, static_cast<size_t>(nAt), static_cast<size_t>(nTo - 1), s, e,
+                                                 deadline);)
     {
-        if (s >= nTo)
-            break;
         if (e > nTo)
         {
             // Only matches inside the range count; one that starts later may still end in it.

@@ -173,6 +173,11 @@ TEST(Matcher, ARunawayExpressionEndsWithTheError)
         CMatcher upward(szExpression, kExpr | kUp);
         EXPECT_THROW(upward.Find(sText, static_cast<int>(sText.size())), CExpressionError);
     }
+    // Cheap enough at each start position, far too dear over all of a large text's.
+    std::wstring sCode;
+    while (sCode.size() < 1'000'000)
+        sCode += L"abcd efgh ijkl mnop;\n";
+    EXPECT_THROW(CMatcher(L"(\\w+\\s*)+_needle", kExpr).Find(sCode, 0), CExpressionError);
     // An ordinary repeat over one very long line is no runaway.
     const std::wstring sLine = L"x" + std::wstring(300000, L'-') + L"y";
     EXPECT_EQ(Found(CMatcher(L"x(-|=)+y", kExpr).Find(sLine, 0)), std::make_pair(0, 300002));
