@@ -239,6 +239,18 @@ TEST_F(FinderInHost, AHandMadeSelectionIsReplacedOnlyWhenItIsTheFindTextExactly)
     Select(pDoc, nLine + 3, nLine + 6);
     Replace();
     EXPECT_EQ(Occurrences(pDoc, L"// bar foo"), std::vector<int>{nLine});
+
+    // Typing over the selected match leaves no selection: the pass goes on, and the next
+    // replace puts nothing in at the caret.
+    Ask(L"foo", 0, L"bar");
+    Select(pDoc, nLine, nLine);
+    Replace();
+    ASSERT_EQ(Selection(pDoc), Range(nLine + 7, nLine + 10));
+    Type(ViewOf(pDoc), "x");
+    Pump();
+    ASSERT_EQ(Occurrences(pDoc, L"// bar x\n"), std::vector<int>{nLine});
+    Replace();
+    EXPECT_EQ(Occurrences(pDoc, L"// bar x\n"), std::vector<int>{nLine});
 }
 
 TEST_F(FinderInHost, ExpressionsReplaceWithTheirGroups)
