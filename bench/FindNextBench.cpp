@@ -18,8 +18,8 @@ const std::wstring& Document()
         std::wstring text;
         text.reserve(20'100'000);
         for (int i = 0; text.size() < 20'000'000; ++i)
-            text += L"    $value" + std::to_wstring(i) + L" = compute($value, 'Caf\u00e9 " + std::to_wstring(i % 97) +
-                    L"');\n";
+            text += L"    $value" + std::to_wstring(i) + L" = compute($value, 'Caf\u00e9 " +
+                    std::to_wstring(i % 97) + L"');\n";
         text += L"    return finalNeedle($value);\n";
         for (int i = 0; i < 100; ++i)
             text += L"    // after " + std::to_wstring(i) + L"\n";

@@ -121,8 +121,8 @@ enum class ECase
 class CFormatter
 {
 public:
-    CFormatter(std::wstring& out, std::wstring_view text, pcre2_code* pCode, pcre2_match_data* pData, int nGroups,
-               size_t nPrefixFrom, size_t nSuffixTo)
+    CFormatter(std::wstring& out, std::wstring_view text, pcre2_code* pCode, pcre2_match_data* pData,
+               int nGroups, size_t nPrefixFrom, size_t nSuffixTo)
         : m_out(out), m_text(text), m_pCode(pCode), m_pData(pData), m_nGroups(nGroups),
           m_nPrefixFrom(nPrefixFrom), m_nSuffixTo(nSuffixTo)
     {
@@ -233,8 +233,8 @@ private:
                 if (nClose != std::wstring_view::npos)
                 {
                     const std::wstring sName(m_format.substr(m_nAt + 2, nClose - m_nAt - 2));
-                    const int nGroup =
-                        pcre2_substring_number_from_name(m_pCode, reinterpret_cast<PCRE2_SPTR>(sName.c_str()));
+                    const int nGroup = pcre2_substring_number_from_name(
+                        m_pCode, reinterpret_cast<PCRE2_SPTR>(sName.c_str()));
                     if (nGroup > 0)
                     {
                         m_nAt = nClose + 1;
@@ -341,7 +341,8 @@ private:
         {
             // An octal character: the zero and up to three more octal digits.
             int n = 0;
-            for (int i = 0; i < 3 && m_nAt < m_format.size() && m_format[m_nAt] >= L'0' && m_format[m_nAt] <= L'7'; ++i)
+            for (int i = 0;
+                 i < 3 && m_nAt < m_format.size() && m_format[m_nAt] >= L'0' && m_format[m_nAt] <= L'7'; ++i)
                 n = n * 8 + (m_format[m_nAt++] - L'0');
             return Put(static_cast<wchar_t>(n));
         }
@@ -409,12 +410,14 @@ bool CSearchResults::IsEmpty() const
 CExpressionError::CExpressionError(std::wstring sReason, int nPosition)
     : m_sReason(std::move(sReason)), m_nPosition(nPosition)
 {
-    Init(L"Invalid regular expression: " + m_sReason + L" at " + std::to_wstring(nPosition), __LINE__, __FILE__);
+    Init(L"Invalid regular expression: " + m_sReason + L" at " + std::to_wstring(nPosition), __LINE__,
+         __FILE__);
 }
 
 std::wstring CExpressionError::GetText() const
 {
-    std::wstring sText = QM::Polyglot::CPolyglot::LoadStr(L"The regular expression is not valid: %s (at position %d).");
+    std::wstring sText =
+        QM::Polyglot::CPolyglot::LoadStr(L"The regular expression is not valid: %s (at position %d).");
     const size_t nReason = sText.find(L"%s");
     if (nReason != std::wstring::npos)
         sText.replace(nReason, 2, m_sReason);
@@ -435,7 +438,8 @@ bool IsDelimiter(wchar_t c)
 bool IsWholeWord(std::wstring_view text, int nStart, int nEnd)
 {
     const bool bBefore = nStart <= 0 || IsDelimiter(text[static_cast<size_t>(nStart - 1)]);
-    const bool bAfter = nEnd < 0 || static_cast<size_t>(nEnd) >= text.size() || IsDelimiter(text[static_cast<size_t>(nEnd)]);
+    const bool bAfter =
+        nEnd < 0 || static_cast<size_t>(nEnd) >= text.size() || IsDelimiter(text[static_cast<size_t>(nEnd)]);
     return bBefore && bAfter;
 }
 
@@ -493,7 +497,8 @@ struct CExpression::SImpl
 
     int Match(std::wstring_view text, size_t nFrom, uint32_t nOptions)
     {
-        return pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | nOptions, pData, pContext);
+        return pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | nOptions, pData,
+                           pContext);
     }
 };
 
@@ -509,9 +514,9 @@ CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<S
     // Texts hold U+DC80..U+DCFF for the bytes of a file that are not UTF-8: they match nothing,
     // but they do not stop the search. \w and \b know the letters of every script.
     m_p->pCode = pcre2_compile(Units(sTranslated), sTranslated.size(),
-                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_USE_OFFSET_LIMIT,
-                               &nError, &nOffset,
-                               pCompile);
+                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP |
+                                   PCRE2_USE_OFFSET_LIMIT,
+                               &nError, &nOffset, pCompile);
     pcre2_compile_context_free(pCompile);
     if (!m_p->pCode)
     {
@@ -569,8 +574,8 @@ std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, 
     size_t nCopied = static_cast<size_t>(nFrom);
     int s = 0;
     int e = 0;
-    for (int nAt = nFrom; nAt < nTo && m_p->Run(text, static_cast<size_t>(nAt), static_cast<size_t>(nTo - 1), s, e,
-                                                 deadline);)
+    for (int nAt = nFrom;
+         nAt < nTo && m_p->Run(text, static_cast<size_t>(nAt), static_cast<size_t>(nTo - 1), s, e, deadline);)
     {
         if (e > nTo)
         {
@@ -582,7 +587,8 @@ std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, 
         out.append(text.substr(nCopied, static_cast<size_t>(s) - nCopied));
         // The match data was made for the expression: one pair for the match and one per group.
         const int nGroups = static_cast<int>(pcre2_get_ovector_count(m_p->pData));
-        CFormatter(out, text, m_p->pCode, m_p->pData, nGroups, nPrefixFrom, static_cast<size_t>(nTo)).Format(format);
+        CFormatter(out, text, m_p->pCode, m_p->pData, nGroups, nPrefixFrom, static_cast<size_t>(nTo))
+            .Format(format);
         nCopied = static_cast<size_t>(e);
         nAt = e;
     }
@@ -659,7 +665,8 @@ CSearchResults CMatcher::Find(std::wstring_view text, int nPosition) const
     {
         int s = 0;
         int e = 0;
-        if (bUp ? m_pExpression->MatchBefore(text, nLimit, s, e) : m_pExpression->Match(text, nPosition, s, e))
+        if (bUp ? m_pExpression->MatchBefore(text, nLimit, s, e)
+                : m_pExpression->Match(text, nPosition, s, e))
             results.Add(s, e, m_sPattern);
         return results;
     }

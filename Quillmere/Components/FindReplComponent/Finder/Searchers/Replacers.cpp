@@ -49,8 +49,8 @@ void CBaseIterReplacer::ReplaceSelection(CFindText& text, CSearchPass& pass)
     {
         // No match of this pass is selected here: only the find text itself, exactly, whatever
         // the case and whole-word options say.
-        if (std::wstring_view(sWhole).substr(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart)) ==
-            pass.m_sFind)
+        if (std::wstring_view(sWhole).substr(static_cast<size_t>(nStart),
+                                             static_cast<size_t>(nEnd - nStart)) == pass.m_sFind)
             text.Replace(pass.m_sReplace);
         return;
     }

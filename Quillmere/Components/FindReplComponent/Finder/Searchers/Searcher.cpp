@@ -2,8 +2,8 @@
 
 #include "Interface/Base/Check.h"
 #include "Polyglot/Polyglot.h"
-#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Files/BufferStorage.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FindText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
@@ -198,8 +198,8 @@ void CFindIterBase::Finish()
 {
     m_pFinder->GetSearchState()->Reset();
     Tell(QM::Polyglot::CPolyglot::LoadStr(m_pPass->m_nTotalFound != 0
-                                               ? L"Initial point of the search has been reached."
-                                               : L"Specified text hasn't been found"));
+                                              ? L"Initial point of the search has been reached."
+                                              : L"Specified text hasn't been found"));
 }
 
 void CFindIterBase::OnExpressionError(const CExpressionError& error)

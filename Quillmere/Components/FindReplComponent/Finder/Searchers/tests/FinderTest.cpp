@@ -62,7 +62,8 @@ protected:
     }
 
     // The request of the dialog: the find (and replace) text, the options and the scope.
-    void Ask(const std::wstring& sFind, int nFlags, const std::wstring& sReplace = L"-", int nScope = kCurrentDocument)
+    void Ask(const std::wstring& sFind, int nFlags, const std::wstring& sReplace = L"-",
+             int nScope = kCurrentDocument)
     {
         CFindData* pRequest = m_pFinder->GetFindData();
         pRequest->m_findOptions.m_find.Add(sFind);
@@ -127,7 +128,8 @@ using Messages = std::vector<std::wstring>;
 
 TEST_F(FinderInHost, ThreeOccurrencesThenTheInitialPointThenANewPass)
 {
-    CQuillmereDoc* pDoc = OpenWith(L"three.php", "    $x = needle(1);\n    $y = needle(2);\n    $z = needle(3);\n");
+    CQuillmereDoc* pDoc =
+        OpenWith(L"three.php", "    $x = needle(1);\n    $y = needle(2);\n    $z = needle(3);\n");
     ASSERT_NE(pDoc, nullptr);
     Ask(L"needle", 0);
     const std::vector<int> at = Occurrences(pDoc, L"needle");
@@ -214,7 +216,8 @@ TEST_F(FinderInHost, ReplaceFooByBarWithThreeCommands)
     const int nLine = Occurrences(pDoc, L"// foo foo")[0];
     Select(pDoc, nLine, nLine);
     EXPECT_EQ(Replace(), Messages{});
-    EXPECT_EQ(Occurrences(pDoc, L"// foo foo"), std::vector<int>{nLine}) << "an empty selection replaces nothing";
+    EXPECT_EQ(Occurrences(pDoc, L"// foo foo"), std::vector<int>{nLine})
+        << "an empty selection replaces nothing";
     EXPECT_EQ(Selection(pDoc), Range(nLine + 3, nLine + 6));
     EXPECT_EQ(Replace(), Messages{});
     EXPECT_EQ(Occurrences(pDoc, L"// bar foo"), std::vector<int>{nLine});
@@ -314,7 +317,8 @@ TEST_F(FinderInHost, WhatTheUserDoesBetweenTwoCommands)
     FindNext();
     ASSERT_EQ(Selection(pDoc), Range(at[1], at[1] + 6));
     QWidget* pWidget = ViewOf(pDoc)->GetWidget();
-    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(pWidget->width() / 2, pWidget->height() / 3));
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(pWidget->width() / 2, pWidget->height() / 3));
     Pump();
     const int nCaret = Selection(pDoc).second;
     ASSERT_EQ(Selection(pDoc).first, nCaret);
@@ -382,7 +386,8 @@ TEST_F(FinderInHost, AllOpenDocumentsAreSearchedOneAfterTheOther)
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ(FindNext(), Messages{});
-        if (Selection(pFirst) == Range(nFirst, nFirst + 6) && !std::count(aFound.begin(), aFound.end(), pFirst))
+        if (Selection(pFirst) == Range(nFirst, nFirst + 6) &&
+            !std::count(aFound.begin(), aFound.end(), pFirst))
             aFound.push_back(pFirst);
         else if (Selection(pSecond) == Range(nSecond, nSecond + 6))
             aFound.push_back(pSecond);

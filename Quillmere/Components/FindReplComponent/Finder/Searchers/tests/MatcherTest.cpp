@@ -1,8 +1,10 @@
 // The matcher on its own: plain text with and without case and whole words, expressions with
 // their anchors seeing the whole text, searches up, the replacement format, and the errors of
 // a bad or runaway expression.
-#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
+#include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,10 @@ TEST(Matcher, PlainTextWholeWordsCaseAndDirection)
         {L"cat", L"cat", 0, kWhole, std::make_pair(0, 3)},
         {L"cat", L"cats", 0, kWhole, std::nullopt},
         {L"cat", L"_cat", 0, kWhole, std::nullopt},
-        {L"cat", L"\x01" L"cat\x01", 0, kWhole, std::make_pair(1, 4)},
+        {L"cat",
+         L"\x01"
+         L"cat\x01",
+         0, kWhole, std::make_pair(1, 4)},
         {L"cat", L"cats cat", 0, kWhole, std::make_pair(5, 8)},
         {L"cat", L"cats", 0, 0, std::make_pair(0, 3)},
         // Case.
@@ -121,8 +126,14 @@ TEST(Matcher, ExpressionsSeeTheWholeText)
         {L"\\\\<", L"a\\<", 0, kExpr, std::make_pair(1, 3)},
         {L"\\Q\\<\\E", L"a\\<", 0, kExpr, std::make_pair(1, 3)},
         // Bytes that are not UTF-8 stop nothing.
-        {L"b", L"a\xdc80" L"b", 0, kExpr, std::make_pair(2, 3)},
-        {L".b", L"\xdc80" L"ab", 0, kExpr, std::make_pair(1, 3)},
+        {L"b",
+         L"a\xdc80"
+         L"b",
+         0, kExpr, std::make_pair(2, 3)},
+        {L".b",
+         L"\xdc80"
+         L"ab",
+         0, kExpr, std::make_pair(1, 3)},
         // An empty match is no match: the search goes on to a real one.
         {L"x*", L"abxx", 0, kExpr, std::make_pair(2, 4)},
         // Up: among the matches that end at or before the limit, the one that starts last.
@@ -153,7 +164,8 @@ TEST(Matcher, ABadExpressionSaysWhatIsWrongAndWhere)
         {
             EXPECT_EQ(e.GetPosition(), row.nPosition);
             EXPECT_FALSE(e.GetReason().empty());
-            EXPECT_NE(e.GetText().find(e.GetReason()), std::wstring::npos) << "the message names PCRE2's reason";
+            EXPECT_NE(e.GetText().find(e.GetReason()), std::wstring::npos)
+                << "the message names PCRE2's reason";
             EXPECT_NE(e.GetText().find(std::to_wstring(row.nPosition)), std::wstring::npos);
         }
     }
@@ -234,7 +246,8 @@ TEST(Matcher, TheReplacementFormat)
         SCOPED_TRACE(std::string(row.szFormat, row.szFormat + wcslen(row.szFormat)));
         CExpression expression(row.szExpression);
         const std::wstring sText = row.szText;
-        EXPECT_EQ(expression.ReplaceIn(sText, 0, static_cast<int>(sText.size()), row.szFormat), row.szExpected);
+        EXPECT_EQ(expression.ReplaceIn(sText, 0, static_cast<int>(sText.size()), row.szFormat),
+                  row.szExpected);
     }
 }
 
@@ -253,4 +266,27 @@ TEST(Matcher, ReplacingInsideARangeKeepsTheTextAroundIt)
     EXPECT_EQ(b.ReplaceIn(L"abcdef", 0, 3, L"[$']"), L"a[c]c");
     // Nothing inside: the range as it is.
     EXPECT_EQ(b.ReplaceIn(L"xyz", 0, 3, L"Q"), L"xyz");
+}
+
+TEST(Matcher, APassPreparesItsPatternOnceAndAgainWhenItBeginsAnew)
+{
+    CSearchState state;
+    CFindData request(&state);
+    request.m_findOptions.m_find.Add(L"a+b");
+    request.m_findOptions.m_nFlags = kExpr;
+    CSearchPass pass;
+    pass.m_nTotalFound = 3;
+    pass.Reset(&request);
+    EXPECT_EQ(pass.m_nTotalFound, 0);
+    EXPECT_EQ(pass.m_sFind, L"a+b");
+    CMatcher* pFirst = &pass.GetMatcher();
+    EXPECT_EQ(&pass.GetMatcher(), pFirst);
+    ASSERT_NE(pFirst->GetExpression(), nullptr);
+    request.m_findOptions.m_find.Add(L"c");
+    request.m_findOptions.m_nFlags = 0;
+    EXPECT_EQ(pass.GetMatcher().GetPattern(), L"a+b") << "the pass keeps its copy of the request";
+    pass.Reset(&request);
+    EXPECT_EQ(pass.GetMatcher().GetPattern(), L"c");
+    EXPECT_EQ(pass.GetMatcher().GetExpression(), nullptr);
+    EXPECT_THROW(pass.Reset(nullptr), QM::Base::CAccessViolation);
 }
