@@ -103,6 +103,17 @@ std::wstring TranslateWordAnchors(std::wstring_view expression, std::vector<int>
                 put(expression.substr(++i, 1), i);
             continue;
         }
+        if (bInClass && c == L'[' && i + 1 < expression.size() && expression[i + 1] == L':')
+        {
+            // A POSIX class such as [:alpha:] ends with its own "]".
+            const size_t nClose = expression.find(L":]", i + 2);
+            if (nClose != std::wstring_view::npos)
+            {
+                put(expression.substr(i, nClose + 2 - i), i);
+                i = nClose + 1;
+                continue;
+            }
+        }
         if (bInClass && c == L']')
             bInClass = false;
         put(expression.substr(i, 1), i);

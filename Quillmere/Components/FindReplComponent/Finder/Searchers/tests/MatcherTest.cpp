@@ -1,10 +1,10 @@
 // The matcher on its own: plain text with and without case and whole words, expressions with
 // their anchors seeing the whole text, searches up, the replacement format, and the errors of
 // a bad or runaway expression.
-#include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
-#include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
+#include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,7 @@ TEST(Matcher, ExpressionsSeeTheWholeText)
         {L"[\\<]b", L"a<b", 0, kExpr, std::make_pair(1, 3)},
         {L"\\\\<", L"a\\<", 0, kExpr, std::make_pair(1, 3)},
         {L"\\Q\\<\\E", L"a\\<", 0, kExpr, std::make_pair(1, 3)},
+        {L"[[:digit:]\\<]+", L"a1<2b", 0, kExpr, std::make_pair(1, 4)},
         // Bytes that are not UTF-8 stop nothing.
         {L"b",
          L"a\xdc80"
