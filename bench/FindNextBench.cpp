@@ -28,17 +28,22 @@ const std::wstring& Document()
     return s;
 }
 
-void FindNext(benchmark::State& state, const std::wstring& sPattern, int nFlags)
+void Search(benchmark::State& state, const std::wstring& sPattern, int nFlags, int nFrom)
 {
     const std::wstring& text = Document();
     for (auto _ : state)
     {
         QM::Find::CMatcher matcher(sPattern, nFlags);
-        const QM::Find::CSearchResults results = matcher.Find(text, 0);
+        const QM::Find::CSearchResults results = matcher.Find(text, nFrom);
         if (results.IsEmpty())
             state.SkipWithError("the match was not found");
         benchmark::DoNotOptimize(results);
     }
+}
+
+void FindNext(benchmark::State& state, const std::wstring& sPattern, int nFlags)
+{
+    Search(state, sPattern, nFlags, 0);
 }
 
 void PlainText(benchmark::State& state)
@@ -54,8 +59,23 @@ void Expression(benchmark::State& state)
     FindNext(state, L"final\\w+\\(\\$", QM::Find::kRegularExpressions);
 }
 
+// No target: find previous with an expression from the end of the same document, for the match
+// near its end and for an expression that every line matches.
+void ExpressionUp(benchmark::State& state)
+{
+    Search(state, L"final\\w+\\(\\$", QM::Find::kRegularExpressions | QM::Find::kSearchUp,
+           static_cast<int>(Document().size()));
+}
+void ExpressionUpManyMatches(benchmark::State& state)
+{
+    Search(state, L"\\$value\\d+", QM::Find::kRegularExpressions | QM::Find::kSearchUp,
+           static_cast<int>(Document().size()));
+}
+
 } // namespace
 
 BENCHMARK(PlainText)->Unit(benchmark::kMillisecond);
 BENCHMARK(WithoutMatchCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(Expression)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpressionUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpressionUpManyMatches)->Unit(benchmark::kMillisecond);

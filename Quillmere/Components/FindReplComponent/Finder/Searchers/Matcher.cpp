@@ -11,6 +11,10 @@
 #include <array>
 #include <chrono>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 static_assert(sizeof(wchar_t) == sizeof(PCRE2_UCHAR), "PCRE2's 32-bit code units are our wide characters");
 
 namespace QM::Find
@@ -555,25 +559,33 @@ bool CExpression::Match(std::wstring_view text, int nFrom, int& nStart, int& nEn
 
 bool CExpression::MatchBefore(std::wstring_view text, int nLimit, int& nStart, int& nEnd)
 {
-    // Forward matches one after another, each attempt one position after the previous start: a
-    // later start may end sooner (an alternation), so a match past the limit ends nothing.
+    // Forward matches one after another, each attempt one position after the previous start, so
+    // that every start position with a match is seen: a later start may end sooner (an
+    // alternation), so a match past the limit ends nothing. Only a match that starts before the
+    // limit can end at or before it (none is empty). The starts are taken in windows below the
+    // limit, each four times the one before, and the first window with a match holds the one
+    // that starts last: a search up costs what lies near the position, not the whole text.
     const Clock::time_point deadline = Clock::now() + kSearchBudget;
-    bool bFound = false;
-    int s = 0;
-    int e = 0;
-    // Only a match that starts before the limit can end at or before it: none is empty.
-    for (size_t nFrom = 0; nFrom < static_cast<size_t>(std::max(nLimit, 0)) &&
-                           m_p->Run(text, nFrom, static_cast<size_t>(nLimit - 1), s, e, deadline);
-         nFrom = static_cast<size_t>(s) + 1)
+    size_t nTop = static_cast<size_t>(std::clamp(nLimit, 0, static_cast<int>(text.size())));
+    for (size_t nWindow = 4096; nTop > 0; nWindow *= 4)
     {
-        if (e <= nLimit)
-        {
-            nStart = s;
-            nEnd = e;
-            bFound = true;
-        }
+        const size_t nBottom = nTop > nWindow ? nTop - nWindow : 0;
+        bool bFound = false;
+        int s = 0;
+        int e = 0;
+        for (size_t nFrom = nBottom; nFrom < nTop && m_p->Run(text, nFrom, nTop - 1, s, e, deadline);
+             nFrom = static_cast<size_t>(s) + 1)
+            if (e <= nLimit)
+            {
+                nStart = s;
+                nEnd = e;
+                bFound = true;
+            }
+        if (bFound)
+            return true;
+        nTop = nBottom;
     }
-    return bFound;
+    return false;
 }
 
 std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, std::wstring_view format)
@@ -638,7 +650,31 @@ int CMatcher::FindPlainDown(std::wstring_view text, int nFrom) const
         return n == std::wstring_view::npos ? -1 : static_cast<int>(n);
     }
     const wchar_t first = m_sLower[0];
-    for (size_t n = static_cast<size_t>(nFrom), nLast = text.size() - nLength; n <= nLast; ++n)
+    const size_t nLast = text.size() - nLength;
+    size_t n = static_cast<size_t>(nFrom);
+#ifdef __SSE2__
+    if (static_cast<unsigned>(first) < 128)
+    {
+        // Four characters at a time, passing over those that cannot lower to an ASCII first
+        // character: an ASCII one is that character in either case (or a few others that the
+        // exact test below turns down), and anything else is tested one by one.
+        const __m128i folded = _mm_set1_epi32(first | 0x20);
+        const __m128i caseBit = _mm_set1_epi32(0x20);
+        const __m128i ascii = _mm_set1_epi32(127);
+        for (; n + 4 <= nLast + 1; n += 4)
+        {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n));
+            const __m128i candidates = _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(chars, caseBit), folded),
+                                                    _mm_cmpgt_epi32(chars, ascii));
+            if (_mm_movemask_epi8(candidates) == 0)
+                continue;
+            for (size_t k = n; k < n + 4; ++k)
+                if (Lower(text[k]) == first && EqualAt(text, k))
+                    return static_cast<int>(k);
+        }
+    }
+#endif
+    for (; n <= nLast; ++n)
         if (Lower(text[n]) == first && EqualAt(text, n))
             return static_cast<int>(n);
     return -1;

@@ -79,6 +79,9 @@ TEST(Matcher, PlainTextWholeWordsCaseAndDirection)
         {L"ABC", L"AbC", 0, kCase, std::nullopt},
         {L"ABC", L"abcABC", 0, kCase, std::make_pair(3, 6)},
         {L"\u00c4RGER", L"x \u00e4rger", 0, 0, std::make_pair(2, 7)},
+        {L"kelvin", L"0123456 \u212aelvin", 0, 0, std::make_pair(8, 14)},
+        {L"abc", L"0123456789ABxABC", 3, 0, std::make_pair(13, 16)},
+        {L"$x", L"0123\x04x 5678 $X", 0, 0, std::make_pair(12, 14)},
         // Down from a position: the first occurrence that starts at or after it.
         {L"ab", L"abab", 1, 0, std::make_pair(2, 4)},
         {L"ab", L"abab", 3, 0, std::nullopt},
@@ -144,6 +147,21 @@ TEST(Matcher, ExpressionsSeeTheWholeText)
         {L"^\\w", L"ab\ncd", 5, kExpr | kUp, std::make_pair(3, 4)},
         {L"a", L"bbb", 3, kExpr | kUp, std::nullopt},
     });
+}
+
+TEST(Matcher, AnExpressionSearchedUpFindsTheLastMatchFarBehindOrJustBefore)
+{
+    const std::wstring sFar = L"cat" + std::wstring(100000, L'-');
+    EXPECT_EQ(Found(FindInText(L"c.t", sFar, static_cast<int>(sFar.size()), kExpr | kUp)),
+              std::make_pair(0, 3));
+    EXPECT_EQ(Found(FindInText(L"c.t", sFar, 2, kExpr | kUp)), std::make_pair(0, 3))
+        << "one past the position";
+    EXPECT_EQ(Found(FindInText(L"c.t", sFar, 1, kExpr | kUp)), std::nullopt);
+    const std::wstring sNear = std::wstring(5000, L'-') + L"abc" + std::wstring(5000, L'-') + L"b";
+    EXPECT_EQ(Found(FindInText(L"abc|b", sNear, 5001, kExpr | kUp)), std::make_pair(5001, 5002));
+    EXPECT_EQ(Found(FindInText(L"abc|b", sNear, 10002, kExpr | kUp)), std::make_pair(5001, 5002));
+    EXPECT_EQ(Found(FindInText(L"abc|b", sNear, 10003, kExpr | kUp)), std::make_pair(10003, 10004));
+    EXPECT_EQ(Found(FindInText(L"(?<=-)abc", sNear, 6000, kExpr | kUp)), std::make_pair(5000, 5003));
 }
 
 TEST(Matcher, ABadExpressionSaysWhatIsWrongAndWhere)
