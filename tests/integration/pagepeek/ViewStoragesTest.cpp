@@ -3,6 +3,7 @@
 
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/testing/NullDocument.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
@@ -40,6 +41,43 @@ TEST_F(ViewStoragesHost, TheNameCheckRefusesScriptStyleTextXslAndSqlNames)
         EXPECT_EQ(pCheck->IsNameAccepted(c.pszName), c.bAccepted) << Win::ToOsPath(c.pszName);
     EXPECT_TRUE(pCheck->IsAvailable());
     EXPECT_TRUE(pStorage->GetPreviewGroupStorage()->IsAvailable());
+
+    // Which name is checked: the path, else the title (a new document has no path), and none at
+    // all for a document of the database client, which answers IsSpecialDocument. That client
+    // comes later; the stand-in answers as its documents will.
+    struct CDocument : QM::Testing::CNullDocument<>
+    {
+        CDocument(bool bSpecial, std::wstring sPath, std::wstring sTitle)
+            : CNullDocument(std::move(sPath)), m_bSpecial(bSpecial), m_sTitle(std::move(sTitle))
+        {
+        }
+        bool IsSpecialDocument() override { return m_bSpecial; }
+        std::wstring GetTitle() override { return m_sTitle; }
+        bool m_bSpecial;
+        std::wstring m_sTitle;
+    };
+    const struct
+    {
+        bool bSpecial;
+        const wchar_t* pszPath;
+        const wchar_t* pszTitle;
+        bool bAccepted;
+    } documents[] = {
+        {true, L"/s/index.html", L"/s/index.html", false}, // a database document, whatever its name
+        {true, L"", L"Query 1", false},
+        {false, L"", L"Untitled1.css*", false},           // a new document by its title
+        {false, L"", L"Untitled1.html*", true},
+        {false, L"", L"", false},
+        {false, L"/s/index.html", L"a.css", true},         // the path decides when there is one
+        {false, L"/s/a.css", L"index.html", false},
+    };
+    for (const auto& d : documents)
+    {
+        CDocument document(d.bSpecial, d.pszPath, d.pszTitle);
+        EXPECT_EQ(pCheck->IsDocumentAccepted(&document), d.bAccepted)
+            << Win::ToOsPath(d.pszPath) << " / " << Win::ToOsPath(d.pszTitle);
+    }
+    EXPECT_FALSE(pCheck->IsDocumentAccepted(nullptr));
 }
 
 TEST_F(ViewStoragesHost, AStyleSheetOffersNoPreviewEditedOrNot)
