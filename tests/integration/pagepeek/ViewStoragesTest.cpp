@@ -5,7 +5,11 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/testing/NullDocument.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
+#include "Interface/SDK/IToolBar.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <QLineEdit>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,37 @@ TEST_F(ViewStoragesHost, TheShownWindowCarriesTheMainPaneIdentifierAndAloneFills
     EXPECT_EQ(pText->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
     EXPECT_TRUE(pText->IsWindowVisible());
     EXPECT_EQ(FrameOf(m_pDocument)->GetActiveView(), pStorage->GetTextView());
+}
+
+// The URL box shows with the preview and hides with the code, and a layout of the navigate
+// toolbar in between (the frame resized, say) does not bring it back.
+TEST_F(ViewStoragesHost, TheUrlBoxShowsOnlyWithThePreview)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"urlbox.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->SwitchToGroup(1);
+    ASSERT_TRUE(WaitForPage(BrowserOf(pStorage), L"urlbox.html"));
+    QM::PagePeek::CNavigateToolBar* pBar = pStorage->GetNavigateToolBar();
+    auto* pBarWnd = dynamic_cast<Win::CWnd*>(pBar->GetToolBar());
+    ASSERT_NE(pBarWnd, nullptr);
+    QLineEdit* pEdit = pBarWnd->GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    auto shown = [&]
+    {
+        DocTest::Pump(20);
+        return pEdit->isVisible();
+    };
+    EXPECT_TRUE(shown());
+    for (int i = 0; i < 2; ++i)
+    {
+        pStorage->SwitchToGroup(0);
+        EXPECT_FALSE(shown()) << "round " << i;
+        pBar->RecalcLayout(pBar->GetClientSize().cx);
+        FrameOf(m_pDocument)->RecalcLayout();
+        EXPECT_FALSE(shown()) << "round " << i;
+        pStorage->SwitchToGroup(1);
+        EXPECT_TRUE(shown()) << "round " << i;
+    }
 }
 
 TEST_F(ViewStoragesHost, TheInspectorsBrowserIsLockedWhenFirstShownUnderTheInspectorAndThePreviewsNever)
