@@ -60,7 +60,7 @@ void StatementHook(zend_execute_data* pFrame)
     // The statement's own opline is saved in its frame before the hooks run.
     if (g_session.IsConnected() && IsServedThread())
     {
-        if (CStateGetterImplPhp82::TakeSkippedRun())
+        if (g_getter.TakeSkippedRun())
             g_session.ForgetLastLine();
         g_session.OnStatement(int(pFrame->opline->lineno));
     }
@@ -93,7 +93,7 @@ void InterruptHook(zend_execute_data* pFrame)
         g_pPreviousInterrupt(pFrame);
     if (!g_session.IsConnected() || !IsServedThread())
         return;
-    if (CStateGetterImplPhp82::TakeSkippedRun())
+    if (g_getter.TakeSkippedRun())
         g_session.ForgetLastLine();
     const bool bCode = pFrame && pFrame->func && ZEND_USER_CODE(pFrame->func->type) && pFrame->opline;
     g_session.OnInterrupt(bCode ? int(pFrame->opline->lineno) : -1);

@@ -192,6 +192,7 @@ void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline, bool bCounted)
         return;
     if (bCounted)
     {
+        m_bCounting = true;
         pOpline->extended_value = UINT32_MAX;
         pOpline->handler = m_pTickHandler;
     }
@@ -202,8 +203,9 @@ void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline, bool bCounted)
 bool CStateGetterImplPhp82::TakeSkippedRun()
 {
     // The count is taken back at every event and every interrupt (a second at the most), so it
-    // never reaches the tick opcode's limit.
-    if (EG(ticks_count) == 0)
+    // never reaches the tick opcode's limit. The counter is the script's own while nothing
+    // counted is skipped.
+    if (!m_bCounting || EG(ticks_count) == 0)
         return false;
     EG(ticks_count) = 0;
     return true;
@@ -217,7 +219,9 @@ void CStateGetterImplPhp82::ResumeStatements()
         pOpline->extended_value = skipped.nExtendedValue;
     }
     m_skipped.clear();
-    EG(ticks_count) = 0;
+    if (m_bCounting)
+        EG(ticks_count) = 0;
+    m_bCounting = false;
 }
 
 void CStateGetterImplPhp82::NoteTicksUsed()

@@ -53,8 +53,8 @@ public:
     }
     bool MaySkipStatements() { return m_pNopHandler && !m_bTicksUsed && !IsOpcodeCacheActive(); }
     void SkipStatement(zend_op* pOpline, bool bCounted);
-    // Whether skipped statements ran since the last call.
-    static bool TakeSkippedRun();
+    // Whether skipped statements that leave a mark ran since the last call.
+    bool TakeSkippedRun();
     // A compiled script with tick opcodes of its own: nothing is skipped from now on.
     void NoteTicksUsed();
     // The opcodes of a freed op array are no longer touched.
@@ -98,6 +98,7 @@ private:
     const void* m_pNopHandler = nullptr;
     const void* m_pTickHandler = nullptr;
     bool m_bTicksUsed = false;
+    bool m_bCounting = false; // skipped statements move the tick counter
 
     int m_nOpcodeCache = -1; // unknown yet
     std::size_t m_nLastReportSize = 0;
