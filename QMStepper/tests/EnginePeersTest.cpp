@@ -69,23 +69,19 @@ TEST(EnginePeers, IdeGoesAwayDuringAStop)
 TEST(EnginePeers, IdeGoesAwayWhileRunning)
 {
     QM_REQUIRE_ENGINE();
-    CPhpFolder folder;
-    CTestIde ide;
-    folder.WriteIniFor(ide.Port());
-    const std::string sScript = folder.Write("loop.php", R"(<?php
+    SDebugScript run("loop.php", R"(<?php
 $n = 0;
 while (!file_exists(__DIR__ . '/flag')) {
     $n++;
 }
 echo "end\n";
 )");
-    CPhpProcess php(folder, {sScript});
-    ASSERT_TRUE(ide.Start("continue"));
+    ASSERT_TRUE(run.ide.Start("continue"));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ide.Disconnect();
+    run.ide.Disconnect();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    folder.Write("flag", "");
-    const SPhpResult result = php.Wait();
+    run.folder.Write("flag", "");
+    const SPhpResult result = run.php.Wait();
     EXPECT_EQ(result.sOut, "end\n");
     EXPECT_EQ(result.nExit, 0);
 }

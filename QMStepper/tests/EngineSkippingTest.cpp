@@ -166,10 +166,7 @@ echo "n=$n\n";
 TEST(EngineSkipping, BreakpointsSetAfterABreakRequestStop)
 {
     QM_REQUIRE_ENGINE();
-    CPhpFolder folder;
-    CTestIde ide;
-    folder.WriteIniFor(ide.Port());
-    const std::string sMain = folder.Write("main.php", R"(<?php
+    SDebugScript run("main.php", R"(<?php
 $n = 0;
 while (!file_exists(__DIR__ . '/flag')) {
     $n++;
@@ -177,21 +174,21 @@ while (!file_exists(__DIR__ . '/flag')) {
 }
 echo "end\n";
 )");
-    CPhpProcess php(folder, {sMain});
+    CTestIde& ide = run.ide;
     ASSERT_TRUE(ide.Start("continue"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ide.Send(QM::DbgChannel::BuildBreakRequest());
     const SStop first = ide.ReceiveStop();
     EXPECT_GE(first.nLine, 3);
     EXPECT_LE(first.nLine, 5);
-    ide.Step("continue", {{sMain, 5}});
+    ide.Step("continue", {{run.sScript, 5}});
     EXPECT_EQ(ide.ReceiveStop().nLine, 5);
-    ide.Step("continue", {{sMain, 4}});
+    ide.Step("continue", {{run.sScript, 4}});
     EXPECT_EQ(ide.ReceiveStop().nLine, 4);
-    folder.Write("flag", "");
+    run.folder.Write("flag", "");
     ide.Step("continue");
     EXPECT_TRUE(ide.ReceiveEndScript());
-    EXPECT_EQ(php.Wait().sOut, "end\n");
+    EXPECT_EQ(run.php.Wait().sOut, "end\n");
 }
 
 // Stepping through loops stops at the lines PHP's statement events give, also where the condition
