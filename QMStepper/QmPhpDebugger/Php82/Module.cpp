@@ -321,6 +321,7 @@ PHP_RINIT_FUNCTION(qm_step)
 #else
     g_bServedHere = true;
 #endif
+    g_getter.SetInterruptFlag(&EG(vm_interrupt));
     g_session.RequestStart();
     return SUCCESS;
 }

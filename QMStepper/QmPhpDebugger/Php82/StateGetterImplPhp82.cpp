@@ -183,7 +183,8 @@ bool CStateGetterImplPhp82::IsOpcodeCacheActive()
 
 void CStateGetterImplPhp82::Interrupt()
 {
-    zend_atomic_bool_store_ex(&EG(vm_interrupt), true);
+    if (zend_atomic_bool* pFlag = m_pInterrupt.load())
+        zend_atomic_bool_store_ex(pFlag, true);
 }
 
 void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline, bool bCounted)

@@ -8,6 +8,7 @@
 
 #include "php.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +39,9 @@ public:
     bool IsOpcodeCacheActive() override;
     void RequestEnded() override;
     void Interrupt() override;
+    // The served request's interrupt flag, which Interrupt sets from the watching thread (with
+    // threads, each has its own executor globals).
+    void SetInterruptFlag(zend_atomic_bool* pFlag) { m_pInterrupt.store(pFlag); }
     void ResumeStatements() override;
 
     // Statement events taken out of the compiled code while they cannot stop: a skipped
@@ -95,6 +99,7 @@ private:
         uint32_t nExtendedValue;
     };
     std::map<zend_op*, SSkipped> m_skipped;
+    std::atomic<zend_atomic_bool*> m_pInterrupt{nullptr};
     const void* m_pNopHandler = nullptr;
     const void* m_pTickHandler = nullptr;
     bool m_bTicksUsed = false;
