@@ -241,6 +241,28 @@ echo "n=$n\n";
     EXPECT_EQ(php.Wait().sOut, "n=3\n");
 }
 
+// While connected the time limit is re-armed beside the running script, once a second: a script
+// that sets a short limit of its own and runs past it still ends normally.
+TEST(EngineSkipping, TimeLimitIsReArmedWhileRunning)
+{
+    QM_REQUIRE_ENGINE();
+    SDebugScript run("busy.php", R"(<?php
+set_time_limit(2);
+function cpu() { $r = getrusage(); return $r['ru_utime.tv_sec'] + $r['ru_utime.tv_usec'] / 1e6; }
+$start = cpu();
+$n = 0;
+while (cpu() - $start < 2.6) {
+    $n++;
+}
+echo "end\n";
+)");
+    ASSERT_TRUE(run.ide.Start("continue"));
+    EXPECT_TRUE(run.ide.ReceiveEndScript(20000));
+    const SPhpResult result = run.php.Wait(30000);
+    EXPECT_EQ(result.sOut, "end\n") << result.sErr;
+    EXPECT_EQ(result.nExit, 0);
+}
+
 // PHP's tick counter, which skipped statements would move, stays the script's own: a script that
 // counts its ticks prints the same with the engine running it on, with or without breakpoints.
 TEST(EngineSkipping, ScriptsThatCountTicksRunAsWithout)
