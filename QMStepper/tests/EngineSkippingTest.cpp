@@ -241,6 +241,54 @@ echo "n=$n\n";
     EXPECT_EQ(php.Wait().sOut, "n=3\n");
 }
 
+// Loop conditions of every shape (fused comparisons, short-circuits, isset, instanceof, with
+// break, continue, goto, switch, match, try and finally around them): the script computes the
+// same while the engine runs it on, with no breakpoint and with one.
+TEST(EngineSkipping, LoopsComputeTheSame)
+{
+    QM_REQUIRE_ENGINE();
+    const char kForms[] = R"(<?php
+function f($x) { return $x * 2; }
+$n = 0; $a = [1, 2, 3, 4]; $o = new ArrayObject([]);
+for ($i = 0; $i < count($a); $i++) { $n += $a[$i]; }
+for ($i = 0; $i < 5 && $n > 0; $i++) { $n++; }
+for ($i = 0; $i < 10; $i++) { if ($i == 3) continue; if ($i == 7) break; $n += f($i); }
+while ($n < 100 || $n == 1000) { $n += 7; }
+do { $n -= 3; } while ($n > 50 and $n != 60);
+$k = 0; while (isset($a[$k])) { $k++; }
+$j = 0; while ($o instanceof ArrayObject && $j < 3) { $j++; }
+for ($i = 10; $i >= 0; $i -= 2) { $n ^= $i; }
+$g = 0;
+again:
+$g++;
+if ($g < 4) goto again;
+for ($i = 0; $i < 6; $i++) {
+    switch ($i % 3) { case 0: $n += 1; break; case 1: $n += 2; continue 2; default: $n += 3; }
+    $n += match (true) { $i < 2 => 10, default => 20 };
+}
+try { for ($i = 0; $i < 3; $i++) { if ($i === 2) throw new Exception("x$i"); } }
+catch (Exception $e) { $n += strlen($e->getMessage()); }
+finally { for ($i = 0; $i !== 3; $i++) { $n++; } }
+function gen() { for ($i = 0; $i < 3; $i++) { yield $i; } }
+foreach (gen() as $v) { $n += $v; }
+echo "$n $k $j $g\n";
+)";
+    CPhpFolder plainFolder;
+    plainFolder.WriteIni({}, false);
+    const SPhpResult plain = RunPhp(plainFolder, {plainFolder.Write("forms.php", kForms)});
+    ASSERT_EQ(plain.nExit, 0) << plain.sErr;
+    for (const bool bBreakpoint : {false, true})
+    {
+        SDebugScript run("forms.php", kForms);
+        ASSERT_TRUE(run.ide.Start("continue", bBreakpoint ? std::vector<std::pair<std::string, int>>{{run.sScript, 99}}
+                                                          : std::vector<std::pair<std::string, int>>{}));
+        EXPECT_TRUE(run.ide.ReceiveEndScript());
+        const SPhpResult result = run.php.Wait();
+        EXPECT_EQ(result.sOut, plain.sOut) << "breakpoint " << bBreakpoint << result.sErr;
+        EXPECT_EQ(result.nExit, 0);
+    }
+}
+
 // While connected the time limit is re-armed beside the running script, once a second: a script
 // that sets a short limit of its own and runs past it still ends normally.
 TEST(EngineSkipping, TimeLimitIsReArmedWhileRunning)

@@ -103,6 +103,13 @@ void InterruptHook(zend_execute_data* pFrame)
 // op numbered nTarget; true also for jumps whose targets are not read here.
 bool MayJumpTo(const zend_op_array* pOpArray, uint32_t nTarget)
 {
+    for (int i = 0; i < pOpArray->last_try_catch; ++i)
+    {
+        const zend_try_catch_element& block = pOpArray->try_catch_array[i];
+        if (block.try_op == nTarget || block.catch_op == nTarget || block.finally_op == nTarget ||
+            block.finally_end == nTarget)
+            return true;
+    }
     for (uint32_t i = 0; i < pOpArray->last; ++i)
     {
         const zend_op& op = pOpArray->opcodes[i];
