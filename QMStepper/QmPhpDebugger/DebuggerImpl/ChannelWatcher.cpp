@@ -31,6 +31,7 @@ bool CChannelWatcher::Start(int fd, std::function<void()> wake, std::chrono::mil
     sigset_t all, old;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    m_nOwner = int(::getpid());
     m_bRunning = ::pthread_create(&m_thread, nullptr, &CChannelWatcher::Run, this) == 0;
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (!m_bRunning)
@@ -43,6 +44,12 @@ bool CChannelWatcher::Start(int fd, std::function<void()> wake, std::chrono::mil
 
 void CChannelWatcher::Stop()
 {
+    // A forked child has no such thread to join.
+    if (m_bRunning && int(::getpid()) != m_nOwner)
+    {
+        Abandon();
+        return;
+    }
     if (m_bRunning)
     {
         m_bStop.store(true);

@@ -49,6 +49,7 @@ private:
     std::function<void()> m_wake;
     std::chrono::milliseconds m_tick{1000};
     pthread_t m_thread{};
+    int m_nOwner = 0; // the process that made the thread
     bool m_bRunning = false;
     std::atomic<bool> m_bStop{false};
     std::atomic<unsigned> m_nPending{0};
