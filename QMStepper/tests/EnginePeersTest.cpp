@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace QM::Stepper::Engine::Test
 {
 
@@ -59,6 +62,28 @@ TEST(EnginePeers, IdeGoesAwayDuringAStop)
     const SPhpResult result = php.Wait();
     EXPECT_EQ(result.sOut, "a=1 b=2\n");
     EXPECT_EQ(result.nExit, 3);
+}
+
+// The IDE goes away while the script runs on: the engine hears the end of the connection beside
+// the script, closes its end, and the script runs to its end with its own output.
+TEST(EnginePeers, IdeGoesAwayWhileRunning)
+{
+    QM_REQUIRE_ENGINE();
+    SDebugScript run("loop.php", R"(<?php
+$n = 0;
+while (!file_exists(__DIR__ . '/flag')) {
+    $n++;
+}
+echo "end\n";
+)");
+    ASSERT_TRUE(run.ide.Start("continue"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.ide.Disconnect();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.folder.Write("flag", "");
+    const SPhpResult result = run.php.Wait();
+    EXPECT_EQ(result.sOut, "end\n");
+    EXPECT_EQ(result.nExit, 0);
 }
 
 // A wrong key, or no proof at all: the engine sends the goodbye, closes, and runs the request;

@@ -80,11 +80,15 @@ public:
             ::shutdown(m_fd, SHUT_RDWR);
     }
 
+    int Descriptor() const { return m_fd; }
+
 private:
     int m_fd;
     pid_t m_nOwner;
     std::atomic<bool> m_bShut{false};
 };
+
+} // namespace
 
 class CEngineSockets : public QM::DbgChannel::ISocketFactory
 {
@@ -108,14 +112,25 @@ public:
             ::close(fd);
             return nError;
         }
-        pConnection = std::make_shared<CEngineSocket>(fd);
+        auto pSocket = std::make_shared<CEngineSocket>(fd);
+        m_pLast = pSocket;
+        pConnection = std::move(pSocket);
         return 0;
     }
 
     int Listen(int, int, std::shared_ptr<IByteListener>&) override { return EOPNOTSUPP; }
+
+    // The descriptor of the last connection made, while the channel holds it.
+    int LastDescriptor() const
+    {
+        const auto pSocket = m_pLast.lock();
+        return pSocket ? pSocket->Descriptor() : -1;
+    }
+
+private:
+    std::weak_ptr<CEngineSocket> m_pLast;
 };
 
-} // namespace
 
 std::shared_ptr<IByteStream> WrapSocket(int fd)
 {
@@ -139,13 +154,23 @@ bool EngineRandom(unsigned char* pData, std::size_t nSize)
     return true;
 }
 
-CCommunicatorImpl::CCommunicatorImpl() : CCommunicatorT(std::make_shared<CEngineSockets>()) {}
+CCommunicatorImpl::CCommunicatorImpl() : CCommunicatorImpl(std::make_shared<CEngineSockets>()) {}
+
+CCommunicatorImpl::CCommunicatorImpl(std::shared_ptr<CEngineSockets> pSockets)
+    : CCommunicatorT(pSockets), m_pSockets(std::move(pSockets))
+{
+}
 
 CCommunicatorImpl::~CCommunicatorImpl() = default;
 
 QM::DbgChannel::EHandshake CCommunicatorImpl::Authenticate(const std::string& sKey, int nTimeoutMs)
 {
     return QM::DbgChannel::RunEngineHandshake(Channel(), sKey, &EngineRandom, nTimeoutMs);
+}
+
+int CCommunicatorImpl::Descriptor()
+{
+    return m_pSockets->LastDescriptor();
 }
 
 } // namespace QM::Stepper::Engine

@@ -21,6 +21,8 @@ struct SNarrowWireCodec
     static std::string FromWire(std::string sBytes) { return sBytes; }
 };
 
+class CEngineSockets;
+
 // Open(true) fails with EOPNOTSUPP: the engine connects, it never listens.
 class CCommunicatorImpl : public QM::DbgChannel::CCommunicatorT<std::string, SNarrowWireCodec>
 {
@@ -32,6 +34,12 @@ public:
     // sent the goodbye and closed it.
     QM::DbgChannel::EHandshake Authenticate(const std::string& sKey,
                                             int nTimeoutMs = QM::DbgChannel::kHandshakeTimeoutMs);
+    // The connected socket's descriptor, for polling beside the channel; -1 without one.
+    int Descriptor();
+
+private:
+    explicit CCommunicatorImpl(std::shared_ptr<CEngineSockets> pSockets);
+    std::shared_ptr<CEngineSockets> m_pSockets;
 };
 
 // A connected socket as the channel's byte stream; the descriptor is the stream's from now on.

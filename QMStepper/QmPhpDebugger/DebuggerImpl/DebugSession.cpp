@@ -122,7 +122,7 @@ bool CDebugSession::ForkedAway()
     g_bForked.store(false, std::memory_order_relaxed);
     if (m_bConnected && ::getpid() != m_nPid)
     {
-        Drop();
+        Drop(true);
         return true;
     }
     return false;
@@ -135,7 +135,6 @@ void CDebugSession::RequestStart()
     ForkedAway();
     m_nTimeLimit = kRequestTimeLimit;
     m_bEnding = false;
-    m_nStatements = 0;
     // A script that an opcode cache keeps was compiled once for every later request: it carries
     // the statement events only if every compile writes them.
     if (m_getter.IsOpcodeCacheActive())
@@ -144,8 +143,16 @@ void CDebugSession::RequestStart()
     if (m_bConnected)
     {
         m_getter.EnableExtendedInfo();
-        Arm(Clock::now());
+        Arm();
+        StartWatcher();
     }
+}
+
+void CDebugSession::StartWatcher()
+{
+    // Without the thread the script still stops at breakpoints and steps; only requests while it
+    // runs would go unseen.
+    m_watcher.Start(m_communicator.Descriptor(), [this] { m_getter.Interrupt(); });
 }
 
 void CDebugSession::Connect(int nPort)
@@ -218,6 +225,10 @@ void CDebugSession::ProcessCommand(const std::string& sMessage)
             m_bEnding = true;
             m_getter.EndScript(m_nTimeLimit);
         }
+        else
+            return;
+        // The mode, the breakpoints or both are new: every statement may have to stop again.
+        m_getter.ResumeStatements();
     }
     catch (...)
     {
@@ -274,46 +285,39 @@ std::string CDebugSession::BuildStopReport()
     return QM::DbgChannel::BuildStopReport(m_getter.GetFileName(), m_getter.GetLineNumber(), m_getter.GetVariables());
 }
 
-void CDebugSession::Arm(Clock::time_point now)
+void CDebugSession::Arm()
 {
-    m_lastArm = now;
     if (!m_bEnding)
         m_getter.SetTimeout(m_nTimeLimit);
 }
 
-CDebugSession::Clock::time_point CDebugSession::Clock::now()
+void CDebugSession::OnInterrupt(int nLine)
 {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return time_point(duration(std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
-}
-
-void CDebugSession::OnRepeatedLine()
-{
-    // A line that repeats for long still re-arms the time limit and looks at the connection: a
-    // stop request ends the script, a break request stops at the next new line.
     if (!m_bConnected || ForkedAway())
         return;
+    const unsigned nSeen = m_watcher.Take();
     if (m_bEnding)
     {
+        // Also ends what runs after the time-limit error (shutdown functions, destructors).
         m_getter.EndScript(m_nTimeLimit);
         return;
     }
-    const Clock::time_point now = Clock::now();
-    if (now - m_lastArm >= kArmInterval)
-        Arm(now);
-    if (now - m_lastPoll >= kPollInterval)
+    if (nSeen & CChannelWatcher::kTick)
+        Arm();
+    if (!(nSeen & CChannelWatcher::kData))
+        return;
+    const CStepperCommand* pMode = m_pMode;
+    try
     {
-        m_lastPoll = now;
-        try
-        {
-            PollRequests();
-        }
-        catch (...)
-        {
-            EndSession();
-        }
+        PollRequests();
     }
+    catch (...)
+    {
+        EndSession();
+    }
+    // A break request stops at the first new line from the one running now.
+    if (m_bConnected && m_pMode != pMode)
+        m_nLastLine = nLine;
 }
 
 void CDebugSession::OnNewLine(int nLine)
@@ -327,17 +331,6 @@ void CDebugSession::OnNewLine(int nLine)
     }
     try
     {
-        const Clock::time_point now = Clock::now();
-        if (now - m_lastArm >= kArmInterval)
-            Arm(now);
-        if (now - m_lastPoll >= kPollInterval)
-        {
-            m_lastPoll = now;
-            PollRequests();
-            if (!m_bConnected || m_bEnding)
-                return;
-        }
-
         const bool bStop = (m_breakpoints.HasLine(nLine) && m_breakpoints.Has(m_getter.GetRealFileName(), nLine)) ||
                            m_pMode->ShouldBreak();
         if (!bStop)
@@ -356,9 +349,7 @@ void CDebugSession::OnNewLine(int nLine)
             return;
         }
         ProcessCommand(sCommand);
-        const Clock::time_point after = Clock::now();
-        m_lastPoll = after;
-        Arm(after);
+        Arm();
     }
     catch (...)
     {
@@ -391,8 +382,10 @@ void CDebugSession::RequestEnd()
         return;
     m_nRequestDepth = 0;
     ForkedAway();
+    m_watcher.Stop();
     m_getter.RestoreCompilerOptions();
     ResetSteps();
+    m_getter.ResumeStatements();
     if (m_bConnected)
         m_communicator.Send(QM::DbgChannel::BuildEndScript());
     m_getter.RequestEnded();
@@ -406,8 +399,12 @@ void CDebugSession::EndSession()
     Drop();
 }
 
-void CDebugSession::Drop()
+void CDebugSession::Drop(bool bForked)
 {
+    if (bForked)
+        m_watcher.Abandon();
+    else
+        m_watcher.Stop();
     m_communicator.Close();
     m_bConnected = false;
     ResetSteps();

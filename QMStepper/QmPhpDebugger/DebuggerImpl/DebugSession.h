@@ -4,10 +4,10 @@
 // and obeys the IDE's commands, over the message channel. Plain C++ with POSIX calls; everything
 // of PHP lies behind IStateGetter.
 
+#include "QMStepper/QmPhpDebugger/DebuggerImpl/ChannelWatcher.h"
 #include "QMStepper/QmPhpDebugger/DebuggerImpl/Communicator.h"
 #include "QMStepper/QmPhpDebugger/DebuggerImpl/StateGetter.h"
 
-#include <chrono>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -28,6 +28,7 @@ public:
     bool HasLine(int nLine) const { return nLine >= 0 && std::size_t(nLine) < m_lines.size() && m_lines[std::size_t(nLine)]; }
     bool Has(const std::string& sRealFile, int nLine) const;
     void Clear();
+    bool IsEmpty() const { return m_files.empty(); }
 
 private:
     std::unordered_map<std::string, std::vector<int>> m_files;
@@ -85,47 +86,41 @@ public:
 
     void RequestStart();
     void RequestEnd();
-    // Before each statement, with its line. Runs for every statement of a debugged script, so the
-    // common case (the line of the last statement, or a new line that cannot stop) stays here.
+    // Before each statement that reaches the engine, with its line. Runs for every such statement
+    // of a debugged script, so the common case (the line of the last statement, or a new line that
+    // cannot stop) stays here.
     void OnStatement(int nLine)
     {
         if (nLine == m_nLastLine)
-        {
-            if ((++m_nStatements & 1023u) == 0)
-                OnRepeatedLine();
             return;
-        }
         m_nLastLine = nLine;
-        // Running on without a breakpoint on this line: the clock (for polling and the time limit)
-        // is read at every 32nd new line only, which a tight loop passes in microseconds.
-        if (m_pMode == &m_continue && !m_breakpoints.HasLine(nLine) && (++m_nNewLines & 31u) != 0)
+        if (m_pMode == &m_continue && !m_bEnding && !m_breakpoints.HasLine(nLine))
             return;
         OnNewLine(nLine);
     }
+    // Whether a statement on this line can stay silent until the next command: running on, with
+    // no breakpoint on any file's line of that number. The engine then takes its statement event
+    // out of the compiled code; ResumeStatements on the state getter brings every one back.
+    bool MaySkipLine(int nLine) const
+    {
+        return !m_bConnected || (m_pMode == &m_continue && !m_bEnding && !m_breakpoints.HasLine(nLine));
+    }
+    bool HasBreakpoints() const { return !m_breakpoints.IsEmpty(); }
+    // Statements ran that did not reach the engine (skipped ones, all on lines that cannot stop):
+    // the next statement that reaches it is on a new line.
+    void ForgetLastLine() { m_nLastLine = -1; }
+    // At PHP's interrupt, which the channel watcher asks for, on the executing thread; nLine is
+    // the line running now. Takes the IDE's requests and re-arms the time limit.
+    void OnInterrupt(int nLine);
     void OnFunctionBegin();
     void OnFunctionEnd();
 
     bool IsConnected() const { return m_bConnected; }
 
-    // How long a running script goes between looks at the connection, and between re-armings of
-    // PHP's time limit: the statement hook makes no system call in between.
-    static constexpr std::chrono::milliseconds kPollInterval{10};
-    static constexpr std::chrono::milliseconds kArmInterval{1000};
     static constexpr int kRequestTimeLimit = 900;
 
 private:
-    // A clock read from memory, without a system call; its steps of a few milliseconds are fine
-    // for the intervals above.
-    struct Clock
-    {
-        using duration = std::chrono::nanoseconds;
-        using time_point = std::chrono::time_point<Clock, duration>;
-        static time_point now();
-    };
-
     void OnNewLine(int nLine);
-    // Now and then while one line repeats (a loop written on one line).
-    void OnRepeatedLine();
     void Connect(int nPort);
     void ProcessCommand(const std::string& sMessage);
     void PollRequests();
@@ -133,9 +128,10 @@ private:
     std::string BuildStopReport();
     void EndSession();
     // Forgets the connection without a word: a forked child's copy belongs to its parent.
-    void Drop();
+    void Drop(bool bForked = false);
     void ResetSteps();
-    void Arm(Clock::time_point now);
+    void Arm();
+    void StartWatcher();
     // True when this process is a child forked while connected (the connection is then dropped).
     bool ForkedAway();
 
@@ -153,11 +149,8 @@ private:
     int m_nTimeLimit = kRequestTimeLimit;
     bool m_bEnding = false; // a stop request is ending the script
     int m_nPid = 0;         // the process that made the connection
-    unsigned m_nStatements = 0;
-    unsigned m_nNewLines = 0;
-    Clock::time_point m_lastPoll{};
-    Clock::time_point m_lastArm{};
     bool m_bKeyLogged = false;
+    CChannelWatcher m_watcher;
 };
 
 } // namespace QM::Stepper::Engine

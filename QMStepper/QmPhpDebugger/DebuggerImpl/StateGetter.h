@@ -41,6 +41,10 @@ public:
     virtual bool IsOpcodeCacheActive() = 0;
     // Forgets what it cached for the request that ends.
     virtual void RequestEnded() = 0;
+    // Asks the executing thread to call the session's OnInterrupt soon; called from another thread.
+    virtual void Interrupt() = 0;
+    // Every statement the engine took out of the compiled code reaches the session again.
+    virtual void ResumeStatements() = 0;
 
 protected:
     ~IStateGetter() = default;

@@ -8,10 +8,12 @@
 #include "php.h"
 #include "ext/standard/info.h"
 #include "zend_extensions.h"
+#include "zend_vm.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #define QM_ENGINE_NAME "Quillmere PHP Debugger"
 #define QM_ENGINE_VERSION "5.4.0"
@@ -57,19 +59,159 @@ void StatementHook(zend_execute_data* pFrame)
 {
     // The statement's own opline is saved in its frame before the hooks run.
     if (g_session.IsConnected() && IsServedThread())
+    {
+        if (g_getter.TakeSkippedRun())
+            g_session.ForgetLastLine();
         g_session.OnStatement(int(pFrame->opline->lineno));
+    }
 }
 
 // The statement events through an opcode handler of the engine's own: PHP's way to them walks
 // the list of Zend extensions at every statement, which more than doubles the time of a debugged
-// script's tight loops. The opline is saved in the frame, as for the hook.
+// script's tight loops. The opline is saved in the frame, as for the hook. A statement that cannot
+// stop before the next command is taken out of the compiled code until then.
 int StatementOpcode(zend_execute_data* execute_data)
 {
     const zend_op* pOpline = EX(opline);
     if (!EG(no_extensions))
+    {
         StatementHook(execute_data);
+        if (IsServedThread() && g_getter.MaySkipStatements() && g_session.MaySkipLine(int(pOpline->lineno)))
+            g_getter.SkipStatement(const_cast<zend_op*>(pOpline), g_session.HasBreakpoints());
+    }
     EX(opline) = pOpline + 1;
     return ZEND_USER_OPCODE_CONTINUE;
+}
+
+// The IDE's requests and the time limit's re-arming arrive here, when the channel watcher has
+// set PHP's interrupt flag: at the next jump back or call of the running script.
+void (*g_pPreviousInterrupt)(zend_execute_data*) = nullptr;
+
+void InterruptHook(zend_execute_data* pFrame)
+{
+    if (g_pPreviousInterrupt)
+        g_pPreviousInterrupt(pFrame);
+    if (!g_session.IsConnected() || !IsServedThread())
+        return;
+    if (g_getter.TakeSkippedRun())
+        g_session.ForgetLastLine();
+    const bool bCode = pFrame && pFrame->func && ZEND_USER_CODE(pFrame->func->type) && pFrame->opline;
+    g_session.OnInterrupt(bCode ? int(pFrame->opline->lineno) : -1);
+}
+
+// Whether a jump of the op array (still in op numbers, before PHP's second pass) may land on the
+// op numbered nTarget; true also for jumps whose targets are not read here.
+bool MayJumpTo(const zend_op_array* pOpArray, uint32_t nTarget)
+{
+    for (int i = 0; i < pOpArray->last_try_catch; ++i)
+    {
+        const zend_try_catch_element& block = pOpArray->try_catch_array[i];
+        if (block.try_op == nTarget || block.catch_op == nTarget || block.finally_op == nTarget ||
+            block.finally_end == nTarget)
+            return true;
+    }
+    for (uint32_t i = 0; i < pOpArray->last; ++i)
+    {
+        const zend_op& op = pOpArray->opcodes[i];
+        switch (op.opcode)
+        {
+        case ZEND_JMP:
+            if (op.op1.opline_num == nTarget)
+                return true;
+            break;
+        case ZEND_JMPZ:
+        case ZEND_JMPNZ:
+        case ZEND_JMPZ_EX:
+        case ZEND_JMPNZ_EX:
+        case ZEND_JMP_SET:
+        case ZEND_COALESCE:
+        case ZEND_JMP_NULL:
+        case ZEND_FE_RESET_R:
+        case ZEND_FE_RESET_RW:
+        case ZEND_ASSERT_CHECK:
+            if (op.op2.opline_num == nTarget)
+                return true;
+            break;
+        case ZEND_FE_FETCH_R:
+        case ZEND_FE_FETCH_RW:
+            if (op.extended_value == nTarget)
+                return true;
+            break;
+        case ZEND_BRK:
+        case ZEND_CONT:
+            for (int j = 0; j < CG(context).last_brk_cont; ++j)
+            {
+                const zend_brk_cont_element& loop = CG(context).brk_cont_array[j];
+                if (uint32_t(loop.brk) == nTarget || uint32_t(loop.cont) == nTarget)
+                    return true;
+            }
+            break;
+        case ZEND_GOTO:
+        case ZEND_SWITCH_LONG:
+        case ZEND_SWITCH_STRING:
+        case ZEND_MATCH:
+        case ZEND_FAST_CALL:
+        case ZEND_CATCH:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// A loop's condition is compiled as the comparison, the statement event and the conditional
+// jump. The event between them keeps PHP from fusing the comparison with its jump, which costs a
+// running loop more than the event itself. The event goes before the comparison instead: it
+// still comes once per test of the condition, on the same line, and nothing can run between
+// the comparison and its jump. Only where nothing jumps to the event itself.
+void MoveConditionEvents(zend_op_array* pOpArray)
+{
+    zend_op* pOps = pOpArray->opcodes;
+    for (uint32_t k = 0; k + 2 < pOpArray->last; ++k)
+    {
+        zend_op& compare = pOps[k];
+        const zend_op& event = pOps[k + 1];
+        const zend_op& jump = pOps[k + 2];
+        if (event.opcode != ZEND_EXT_STMT || (jump.opcode != ZEND_JMPZ && jump.opcode != ZEND_JMPNZ) ||
+            compare.result_type != IS_TMP_VAR || jump.op1_type != IS_TMP_VAR || jump.op1.var != compare.result.var ||
+            !zend_is_smart_branch(&compare) || MayJumpTo(pOpArray, k + 1))
+            continue;
+        std::swap(pOps[k], pOps[k + 1]);
+        pOps[k + 1].result_type |= jump.opcode == ZEND_JMPZ ? IS_SMART_BRANCH_JMPZ : IS_SMART_BRANCH_JMPNZ;
+        ++k;
+    }
+}
+
+void OpArrayHandler(zend_op_array* pOpArray)
+{
+    bool bEvents = false;
+    for (uint32_t i = 0; i < pOpArray->last; ++i)
+    {
+        // A script that keeps ticks counts them with PHP's tick counter, which skipped statements move.
+        if (pOpArray->opcodes[i].opcode == ZEND_TICKS)
+            g_getter.NoteTicksUsed();
+        bEvents = bEvents || pOpArray->opcodes[i].opcode == ZEND_EXT_STMT;
+    }
+    if (bEvents)
+        MoveConditionEvents(pOpArray);
+}
+
+void OpArrayDtor(zend_op_array* pOpArray)
+{
+    g_getter.ForgetStatements(pOpArray);
+}
+
+// The handler PHP gives an opcode of the kind, as it would compile one.
+const void* HandlerOf(zend_uchar nOpcode)
+{
+    zend_op op{};
+    op.opcode = nOpcode;
+    op.op1_type = IS_UNUSED;
+    op.op2_type = IS_UNUSED;
+    op.result_type = IS_UNUSED;
+    zend_vm_set_opcode_handler(&op);
+    return op.handler;
 }
 
 bool IniSet(const char* pszName)
@@ -101,7 +243,13 @@ int ZendStartup(zend_extension*)
 {
     zend_register_ini_entries(ini_entries, 0);
     if (MayHandleStatementOpcode())
+    {
         zend_set_user_opcode_handler(ZEND_EXT_STMT, StatementOpcode);
+        if (!zend_get_user_opcode_handler(ZEND_TICKS))
+            g_getter.AllowSkipping(HandlerOf(ZEND_NOP), HandlerOf(ZEND_TICKS));
+    }
+    g_pPreviousInterrupt = zend_interrupt_function;
+    zend_interrupt_function = InterruptHook;
     return SUCCESS;
 }
 
@@ -138,12 +286,12 @@ zend_extension g_zendExtension = {
     nullptr, // activate
     nullptr, // deactivate
     nullptr, // message handler
-    nullptr, // op-array handler
+    OpArrayHandler,
     StatementHook,
     CallBeginHook,
     CallEndHook,
     nullptr, // op-array constructor
-    nullptr, // op-array destructor
+    OpArrayDtor,
     NoCheck,
     NoBuildCheck,
     nullptr, // op-array persist calc
@@ -180,6 +328,7 @@ PHP_RINIT_FUNCTION(qm_step)
 #else
     g_bServedHere = true;
 #endif
+    g_getter.SetInterruptFlag(&EG(vm_interrupt));
     g_session.RequestStart();
     return SUCCESS;
 }

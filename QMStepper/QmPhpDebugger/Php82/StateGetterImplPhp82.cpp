@@ -112,6 +112,7 @@ void CStateGetterImplPhp82::RequestEnded()
     m_pLastFile = nullptr;
     m_sLastFile.clear();
     m_pLastReal = nullptr;
+    m_bTicksUsed = false; // the next request compiles its scripts anew
 }
 
 std::string CStateGetterImplPhp82::GetPortSetting()
@@ -178,6 +179,64 @@ bool CStateGetterImplPhp82::IsOpcodeCacheActive()
         m_nOpcodeCache = bLoaded && IniOn("opcache.enable") && (!bCli || IniOn("opcache.enable_cli")) ? 1 : 0;
     }
     return m_nOpcodeCache == 1;
+}
+
+void CStateGetterImplPhp82::Interrupt()
+{
+    if (zend_atomic_bool* pFlag = m_pInterrupt.load())
+        zend_atomic_bool_store_ex(pFlag, true);
+}
+
+void CStateGetterImplPhp82::SkipStatement(zend_op* pOpline, bool bCounted)
+{
+    if (!m_skipped.emplace(pOpline, SSkipped{pOpline->handler, pOpline->extended_value}).second)
+        return;
+    if (bCounted)
+    {
+        m_bCounting = true;
+        pOpline->extended_value = UINT32_MAX;
+        pOpline->handler = m_pTickHandler;
+    }
+    else
+        pOpline->handler = m_pNopHandler;
+}
+
+bool CStateGetterImplPhp82::TakeSkippedRun()
+{
+    // The count is taken back at every event and every interrupt (a second at the most), so it
+    // never reaches the tick opcode's limit. The counter is the script's own while nothing
+    // counted is skipped.
+    if (!m_bCounting || EG(ticks_count) == 0)
+        return false;
+    EG(ticks_count) = 0;
+    return true;
+}
+
+void CStateGetterImplPhp82::ResumeStatements()
+{
+    for (const auto& [pOpline, skipped] : m_skipped)
+    {
+        pOpline->handler = skipped.pHandler;
+        pOpline->extended_value = skipped.nExtendedValue;
+    }
+    m_skipped.clear();
+    if (m_bCounting)
+        EG(ticks_count) = 0;
+    m_bCounting = false;
+}
+
+void CStateGetterImplPhp82::NoteTicksUsed()
+{
+    m_bTicksUsed = true;
+    ResumeStatements();
+}
+
+void CStateGetterImplPhp82::ForgetStatements(const zend_op_array* pOpArray)
+{
+    if (m_skipped.empty() || !pOpArray->opcodes)
+        return;
+    zend_op* pBegin = pOpArray->opcodes;
+    m_skipped.erase(m_skipped.lower_bound(pBegin), m_skipped.lower_bound(pBegin + pOpArray->last));
 }
 
 int CStateGetterImplPhp82::GetCallDepth()

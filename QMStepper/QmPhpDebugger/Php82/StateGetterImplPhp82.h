@@ -8,7 +8,9 @@
 
 #include "php.h"
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +38,31 @@ public:
     void LogError(const std::string& sText) override;
     bool IsOpcodeCacheActive() override;
     void RequestEnded() override;
+    void Interrupt() override;
+    // The served request's interrupt flag, which Interrupt sets from the watching thread (with
+    // threads, each has its own executor globals).
+    void SetInterruptFlag(zend_atomic_bool* pFlag) { m_pInterrupt.store(pFlag); }
+    void ResumeStatements() override;
+
+    // Statement events taken out of the compiled code while they cannot stop: a skipped
+    // statement's opcode runs PHP's empty opcode, or, where breakpoints are set, PHP's tick opcode
+    // with a count it never reaches. That one leaves a mark (PHP's tick counter moves) that the
+    // next event reads: breakpoints stop at a new line only, and a line whose statements were
+    // skipped still counts as one. Only where the engine's opcode handler hears statements, the
+    // compiled code is this process's own (no opcode cache) and no script uses ticks.
+    void AllowSkipping(const void* pNopHandler, const void* pTickHandler)
+    {
+        m_pNopHandler = pNopHandler;
+        m_pTickHandler = pTickHandler;
+    }
+    bool MaySkipStatements() { return m_pNopHandler && !m_bTicksUsed && !IsOpcodeCacheActive(); }
+    void SkipStatement(zend_op* pOpline, bool bCounted);
+    // Whether skipped statements that leave a mark ran since the last call.
+    bool TakeSkippedRun();
+    // A compiled script with tick opcodes of its own: nothing is skipped from now on.
+    void NoteTicksUsed();
+    // The opcodes of a freed op array are no longer touched.
+    void ForgetStatements(const zend_op_array* pOpArray);
 
     // Containers nested deeper than this are written without their members.
     static constexpr int kMaxDepth = 256;
@@ -65,6 +92,18 @@ private:
     const zend_string* m_pLastFile = nullptr;
     std::string m_sLastFile;
     const std::string* m_pLastReal = nullptr;
+
+    struct SSkipped
+    {
+        const void* pHandler;
+        uint32_t nExtendedValue;
+    };
+    std::map<zend_op*, SSkipped> m_skipped;
+    std::atomic<zend_atomic_bool*> m_pInterrupt{nullptr};
+    const void* m_pNopHandler = nullptr;
+    const void* m_pTickHandler = nullptr;
+    bool m_bTicksUsed = false;
+    bool m_bCounting = false; // skipped statements move the tick counter
 
     int m_nOpcodeCache = -1; // unknown yet
     std::size_t m_nLastReportSize = 0;
