@@ -32,13 +32,31 @@ public:
     // The innermost call still open.
     CFunctionsTree::iterator Current() const { return m_itCall; }
 
-private:
     struct SCallState
     {
         CFunctionsTree::iterator call;
         bool bInCall;
         int nNesting;
     };
+    // What the tracker holds open at some point of a pass: a parser that goes back to that point
+    // takes it up again.
+    struct SState
+    {
+        SCallState open;
+        std::vector<CTextPoint> aArgStarts;
+        std::vector<SCallState> aSaved;
+    };
+    SState GetState() const { return {{m_itCall, m_bInCall, m_nNesting}, m_aArgStarts, m_aSaved}; }
+    void SetState(const SState& state)
+    {
+        m_itCall = state.open.call;
+        m_bInCall = state.open.bInCall;
+        m_nNesting = state.open.nNesting;
+        m_aArgStarts = state.aArgStarts;
+        m_aSaved = state.aSaved;
+    }
+
+private:
 
     CFunctionsTree& m_tree;
     CFunctionsTree::iterator m_itCall = nullptr;

@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
@@ -72,12 +73,9 @@ bool CJSObjectItemsKeeper::IsEmpty() const
 CJSSemanticParser::CJSSemanticParser(CDefRegions* pRegions, std::shared_ptr<CJSObjectItemsKeeper> pObjectItems,
                                      bool bFileOnly, bool bInitialInArea)
     : CSemanticParserBase(pRegions, JsRegionsOf(pRegions).m_pBase->m_a[14], L"@_"), m_js(JsRegionsOf(pRegions)),
-      m_pObjectItems(std::move(pObjectItems)), m_bFileOnly(bFileOnly), m_bInitialInArea(bInitialInArea),
-      m_bInArea(bInitialInArea)
+      m_pObjectItems(std::move(pObjectItems)), m_bFileOnly(bFileOnly), m_bInitialInArea(bInitialInArea)
 {
-    m_tree.append_top(SSemanticTreeNode(L"--JS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
-    m_aScopes.push_back({Root(), Statement, 0, 0});
-    m_aAreas.push_back({CTextPoint(0, 0), CTextPoint(0, 0), false});
+    StartOver();
 }
 
 CJSSemanticParser::~CJSSemanticParser()
@@ -101,9 +99,22 @@ bool CJSSemanticParser::IsSignificantChar(const SChangedRange& change)
 
 // ---- text of regions
 
-std::wstring CJSSemanticParser::Text(const CTextPoint& from, const CTextPoint& to) const
+std::wstring_view CJSSemanticParser::TextView(const CTextPoint& from, const CTextPoint& to) const
 {
-    return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+    if (m_pLines)
+    {
+        const std::vector<std::wstring_view>& aLines = m_pLines->GetLines();
+        if (from.y >= 0 && from.x >= 0 && from <= to && to.y < static_cast<int>(aLines.size()))
+        {
+            // Columns past a line's end read as its end; the lines lie one after the other in
+            // the reader's text, so a range is one run of it.
+            const wchar_t* pFrom = aLines[from.y].data() + std::min<std::size_t>(from.x, aLines[from.y].size());
+            const wchar_t* pTo = aLines[to.y].data() + std::min<std::size_t>(to.x, aLines[to.y].size());
+            return pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
+        }
+    }
+    m_sRead = m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+    return m_sRead;
 }
 
 bool CJSSemanticParser::IsSkippable(const SStateRegion& r) const
@@ -122,49 +133,255 @@ bool CJSSemanticParser::IsKeyword(const SStateRegion& r, const wchar_t* szWord) 
 
 // ---- passes
 
-void CJSSemanticParser::Reset(bool)
+namespace
+{
+// Regions come every few hundred per screen of script: a mark this often costs little, and a
+// pass that goes back to one hands the few regions after it to the machine again.
+constexpr std::size_t kMarkEvery = 256;
+
+bool SameRegion(const SStateRegion& a, const SStateRegion& b)
+{
+    return a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd;
+}
+} // namespace
+
+void CJSSemanticParser::StartOver()
 {
     m_calls.Reset();
-    // Every pass the parser takes part in rebuilds the whole tree: the regions before a change
-    // decide the scopes at it, and the state machine reads a script of some ten thousand lines
-    // in a few milliseconds on the re-parse worker.
     m_tree.clear();
     m_index.clear();
-    m_nAdded = 0;
     m_tree.append_top(SSemanticTreeNode(L"--JS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    static_cast<SJsMachine&>(*this) = SJsMachine();
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
-    m_nState = Statement;
-    m_nBraceDepth = m_nParenDepth = m_nCallSkip = 0;
-    if (m_pObjectItems)
-        m_pObjectItems->Clear();
-    m_ptChangeStart = m_ptNeededStart = CTextPoint(-1, -1);
-    m_ptChangeEnd = m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
-    m_bFullPass = 1;
-
-    m_tree.m_ptSync = m_ptChangeEnd;
-    m_tree.m_ptRangeStart = m_ptChangeStart;
-    m_tree.m_bResynced = false;
-    m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
-    m_ptLastProcessed = CTextPoint(0, 0);
-    m_ptLastSeen = CTextPoint(0, 0);
     m_aAreas.assign(1, {CTextPoint(0, 0), CTextPoint(0, 0), false});
     m_bInArea = m_bInitialInArea;
-    m_itVariable = nullptr;
-    m_aChain.clear();
-    m_bThisMember = false;
+    m_aRegions.clear();
+    m_aMarks.clear();
+    m_aUndo.clear();
+    m_aUnsorted.clear();
+    m_bComparing = false;
+    m_bFullPass = 1;
+    if (m_pObjectItems)
+        m_pObjectItems->Clear();
+}
+
+void CJSSemanticParser::Reset(bool bFull)
+{
+    m_pLines = dynamic_cast<const CLinesReader*>(m_pReader.get());
+    m_nRegion = m_nHandled = 0;
+    m_ptNeededStart = CTextPoint(-1, -1);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_tree.m_ptSync = CTextPoint(INT_MAX, INT_MAX);
+    m_tree.m_bResynced = false;
+    m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
+    // A project file is read once for the code model; a pass that did not end (stopped, or
+    // failed) leaves nothing to take up; and a change the keeper did not record leaves nothing
+    // to compare against.
+    const bool bTakeUp = !bFull && !m_bFileOnly && m_bHaveModel && !m_pending.IsClear();
+    m_bHaveModel = false;
+    if (!bTakeUp)
+    {
+        StartOver();
+        m_ptChangedFrom = CTextPoint(-1, -1);
+        m_tree.m_ptRangeStart = CTextPoint(-1, -1);
+        return;
+    }
+    m_bFullPass = 0;
+    m_bComparing = true;
+    m_ptChangedFrom = m_pending.ChangedFrom;
+    m_tree.m_ptRangeStart = m_ptChangedFrom;
 }
 
 bool CJSSemanticParser::OnRegion(const SStateRegion& r)
 {
+    if (m_bComparing)
+    {
+        // Unchanged up to here: the last pass handled this very region in this very state.
+        if (m_nRegion < m_aRegions.size() && r.m_ptEnd < m_ptChangedFrom && SameRegion(r, m_aRegions[m_nRegion]))
+        {
+            ++m_nRegion;
+            return false;
+        }
+        TakeUpAt(m_nRegion);
+    }
+    m_aRegions.push_back(r);
+    Process(r);
+    return false;
+}
+
+void CJSSemanticParser::TakeUpAt(std::size_t n)
+{
+    m_bComparing = false;
+    std::size_t nMark = m_aMarks.size();
+    while (nMark > 0 && m_aMarks[nMark - 1].nRegion > n)
+        --nMark;
+    if (nMark == 0)
+    {
+        // No mark before the change (a change in the first regions): the stored regions up to it
+        // are handed over again from the start.
+        const std::vector<SStateRegion> aBefore(m_aRegions.begin(), m_aRegions.begin() + n);
+        StartOver();
+        m_bFullPass = 0;
+        m_nRegion = 0;
+        for (const SStateRegion& r : aBefore)
+        {
+            m_aRegions.push_back(r);
+            Process(r);
+        }
+        return;
+    }
+    const SMark mark = std::move(m_aMarks[nMark - 1]);
+    m_aMarks.resize(nMark - 1);
+    // A node that gets its old region back sorts elsewhere among its siblings again.
+    std::vector<iterator> aRegionBack;
+    while (!m_aUndo.empty() && m_aUndo.back().nRegion >= mark.nRegion)
+    {
+        const SUndo& u = m_aUndo.back();
+        if (u.nWhat == SUndo::Region)
+            aRegionBack.push_back(u.node);
+        else if (u.nWhat == SUndo::Added)
+            std::erase(aRegionBack, u.node);
+        Undo(u);
+        m_aUndo.pop_back();
+    }
+    for (iterator node : aRegionBack)
+        m_aUnsorted.push_back(node->parent);
+    UndoCalls(m_aRegions[mark.nRegion].m_ptStart);
+    static_cast<SJsMachine&>(*this) = mark.machine;
+    m_calls.SetState(mark.calls);
+    const std::vector<SStateRegion> aAgain(m_aRegions.begin() + mark.nRegion, m_aRegions.begin() + n);
+    m_aRegions.resize(mark.nRegion);
+    m_nRegion = mark.nRegion;
+    for (const SStateRegion& r : aAgain)
+    {
+        m_aRegions.push_back(r);
+        Process(r);
+    }
+}
+
+void CJSSemanticParser::Undo(const SUndo& u)
+{
+    SSemanticTreeNode& d = u.node->data;
+    switch (u.nWhat)
+    {
+    case SUndo::Added:
+    {
+        const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
+        if (it != m_index.end() && it->second.first == u.node)
+            m_index.erase(it);
+        m_tree.erase(u.node);
+        break;
+    }
+    case SUndo::Type: d.m_Info.m_sType = u.sType; break;
+    case SUndo::Params: d.m_Info.m_aParams = u.aParams; break;
+    case SUndo::Body: d.m_Info.m_ptBody = u.pt; break;
+    case SUndo::End: d.m_ptEnd = u.pt; break;
+    case SUndo::Region:
+    {
+        const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
+        if (it != m_index.end() && it->second.first == u.node)
+            m_index.erase(it);
+        d.m_pRegion = u.pRegion;
+        if (u.bIndexed)
+            m_index[SChildKey{u.node->parent, u.pRegion, d.m_sName}] = std::make_pair(u.node, u.nOrder);
+        break;
+    }
+    }
+}
+
+void CJSSemanticParser::UndoCalls(const CTextPoint& pt)
+{
+    // Calls come in text order, each after the calls before it closed or inside the one still
+    // open: what was named from pt on is last among its siblings and goes, and only the calls
+    // on the way down the last children can have got something from pt on (an opening,
+    // arguments, the closing), which they lose again.
+    for (CFunctionsTree::iterator c = m_functions.begin(); c; c = c->last_child)
+    {
+        while (c->last_child && !(c->last_child->data.m_ptStart < pt))
+            m_functions.erase(c->last_child);
+        if (!c->parent)
+            continue;
+        SFunctionCall& call = c->data;
+        if (call.m_ptOpen > pt)
+            call.m_ptOpen = CTextPoint(-1, -1);
+        std::erase_if(call.m_aArgs, [&](const SArgRange& arg) { return !(arg.m_ptEnd < pt); });
+        if (call.m_ptClose != CTextPoint(-1, -1) && !(call.m_ptClose < pt))
+        {
+            call.m_ptClose = CTextPoint(-1, -1);
+            // Back to the end of its name region, as it stood before the call closed.
+            const auto it = std::upper_bound(m_aRegions.begin(), m_aRegions.end(), call.m_ptStart,
+                                             [](const CTextPoint& p, const SStateRegion& r) { return p < r.m_ptStart; });
+            if (it != m_aRegions.begin())
+                call.m_ptEnd = std::prev(it)->m_ptEnd;
+        }
+    }
+}
+
+CJSSemanticParser::SUndo* CJSSemanticParser::Log(SUndo::EWhat nWhat, iterator node)
+{
+    // A project file's pass is never taken up again.
+    if (m_bFileOnly)
+        return nullptr;
+    SUndo u;
+    u.nRegion = m_nRegion;
+    u.nWhat = nWhat;
+    u.node = node;
+    const SSemanticTreeNode& d = node->data;
+    switch (nWhat)
+    {
+    case SUndo::Type: u.sType = d.m_Info.m_sType; break;
+    case SUndo::Params: u.aParams = d.m_Info.m_aParams; break;
+    case SUndo::Body: u.pt = d.m_Info.m_ptBody; break;
+    case SUndo::End: u.pt = d.m_ptEnd; break;
+    case SUndo::Region: u.pRegion = d.m_pRegion; break;
+    case SUndo::Added: break;
+    }
+    m_aUndo.push_back(std::move(u));
+    return &m_aUndo.back();
+}
+
+void CJSSemanticParser::SetType(iterator node, const std::wstring& sType)
+{
+    if (node->data.m_Info.m_sType == sType)
+        return;
+    Log(SUndo::Type, node);
+    node->data.m_Info.m_sType = sType;
+}
+
+void CJSSemanticParser::SetParams(iterator node, std::vector<std::wstring> aParams)
+{
+    if (node->data.m_Info.m_aParams == aParams)
+        return;
+    Log(SUndo::Params, node);
+    node->data.m_Info.m_aParams = std::move(aParams);
+}
+
+void CJSSemanticParser::SetBody(iterator node, const CTextPoint& pt)
+{
+    if (node->data.m_Info.m_ptBody == pt)
+        return;
+    Log(SUndo::Body, node);
+    node->data.m_Info.m_ptBody = pt;
+}
+
+void CJSSemanticParser::SetEnd(iterator node, const CTextPoint& pt)
+{
+    if (node->data.m_ptEnd == pt)
+        return;
+    Log(SUndo::End, node);
+    node->data.m_ptEnd = pt;
+}
+
+void CJSSemanticParser::Process(const SStateRegion& r)
+{
+    if (m_nRegion % kMarkEvery == 0 && !m_bFileOnly)
+        m_aMarks.push_back({m_nRegion, static_cast<const SJsMachine&>(*this), m_calls.GetState()});
+    ++m_nHandled;
     m_ptLastSeen = r.m_ptEnd;
-    m_sText = Text(r.m_ptStart, r.m_ptEnd);
+    m_sText.assign(TextView(r.m_ptStart, r.m_ptEnd));
     if (!m_bFileOnly)
     {
         TrackArea(r);
-        if (!(r.m_ptEnd > m_ptChangeStart))
-            return false;
-        if (m_tree.m_bResynced && r.m_ptStart > m_ptChangeEnd)
-            return false;
         TrackCalls(r);
     }
     m_ptLastProcessed = r.m_ptEnd;
@@ -186,7 +403,7 @@ bool CJSSemanticParser::OnRegion(const SStateRegion& r)
     for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aScopes.size() + 4; ++nGuard)
     {
     }
-    return false;
+    ++m_nRegion;
 }
 
 void CJSSemanticParser::NewArea(const CTextPoint& pt)
@@ -241,19 +458,24 @@ void CJSSemanticParser::TrackCalls(const SStateRegion& r)
 
 void CJSSemanticParser::OnParseEnd()
 {
-    if (m_ptLastSeen == m_ptLastProcessed)
-    {
-        // Functions the text leaves open end where the JavaScript ends.
-        const CTextPoint ptEnd = m_aAreas.back().end;
-        for (const SScope& scope : m_aScopes)
-            if (scope.node->data.m_pRegion == m_js.m_pFunction->m_pName)
-                scope.node->data.m_ptEnd = ptEnd;
-    }
-    for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+    // Unchanged to the end of the stream (the change lay after the last region, or took text
+    // away there): what the last pass did from its last mark on is done again.
+    if (m_bComparing)
+        TakeUpAt(m_nRegion);
+    m_aRegions.resize(m_nRegion);
+    // Functions the text leaves open end where the JavaScript ends.
+    const CTextPoint ptEnd = m_aAreas.back().end;
+    for (const SScope& scope : m_aScopes)
+        if (scope.node->data.m_pRegion == m_js.m_pFunction->m_pName)
+            SetEnd(scope.node, ptEnd);
+    // Children go last as they come, and only the nodes that got one are put in order again.
+    std::sort(m_aUnsorted.begin(), m_aUnsorted.end());
+    m_aUnsorted.erase(std::unique(m_aUnsorted.begin(), m_aUnsorted.end()), m_aUnsorted.end());
+    for (iterator n : m_aUnsorted)
         if (n->first_child && n->first_child != n->last_child)
             m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                                  { return SortsAfter(b, a); });
-    m_index.clear();
+    m_aUnsorted.clear();
     // The areas as the pass found them; JavaScript still open at the end runs to the end of the
     // text. A page's first record is no area: its islands open records of their own.
     m_area.m_aRanges.clear();
@@ -267,14 +489,19 @@ void CJSSemanticParser::OnParseEnd()
         else
             m_area.AddRange(a.start.x, a.start.y, a.end.x, a.end.y);
     }
+    // Every node of the tree is one this text declares: none is left over to remove.
+    m_tree.m_ptRangeStart = CTextPoint(INT_MAX, INT_MAX);
     FinishTree(m_ptLastProcessed);
 }
 
 void CJSSemanticParser::OnParseFinished()
 {
+    // The trees are whole after every pass: they are stored whole.
+    const int bFullPass = m_bFullPass;
+    m_bFullPass = 1;
     StoreResults(!m_bFileOnly);
-    m_ptChangeStart = CTextPoint(INT_MAX, INT_MAX);
-    m_ptChangeEnd = CTextPoint(0, 0);
+    m_bFullPass = bFullPass;
+    m_bHaveModel = !m_bFileOnly;
 }
 
 // ---- scopes and nodes
@@ -300,7 +527,7 @@ void CJSSemanticParser::Push(iterator node, EState nReturn, int nBraceLevel, int
 CJSSemanticParser::iterator CJSSemanticParser::FindChild(iterator parent, const ISynRegion* pRegion,
                                                          const std::wstring& sName) const
 {
-    const auto it = m_index.find(SChildKey{parent, pRegion, sName});
+    const auto it = m_index.find(SChildKeyView{parent, pRegion, sName});
     return it == m_index.end() ? nullptr : it->second.first;
 }
 
@@ -310,6 +537,8 @@ CJSSemanticParser::iterator CJSSemanticParser::AddNew(iterator parent, const SSe
     // tree's order once, when the pass ends.
     const iterator node = m_tree.append_child(parent, record);
     m_index.emplace(SChildKey{parent, record.m_pRegion, record.m_sName}, std::make_pair(node, m_nAdded++));
+    Log(SUndo::Added, node);
+    m_aUnsorted.push_back(parent);
     return node;
 }
 
@@ -326,16 +555,23 @@ CJSSemanticParser::iterator CJSSemanticParser::FindOrAdd(iterator parent, const 
 
 void CJSSemanticParser::ChangeRegion(iterator node, const ISynRegion* pRegion)
 {
+    SUndo* pUndo = Log(SUndo::Region, node);
     const SChildKey old{node->parent, node->data.m_pRegion, node->data.m_sName};
     const auto it = m_index.find(old);
     std::size_t nOrder = m_nAdded++;
     if (it != m_index.end() && it->second.first == node)
     {
         nOrder = it->second.second;
+        if (pUndo)
+        {
+            pUndo->nOrder = nOrder;
+            pUndo->bIndexed = true;
+        }
         m_index.erase(it);
     }
     node->data.m_pRegion = pRegion;
     m_index.emplace(SChildKey{node->parent, pRegion, node->data.m_sName}, std::make_pair(node, nOrder));
+    m_aUnsorted.push_back(node->parent);
 }
 
 void CJSSemanticParser::SetCurrentName(const SStateRegion& r, bool bThisMember)
@@ -352,7 +588,7 @@ void CJSSemanticParser::DeclareVariable()
     m_itVariable = nullptr;
     // A name after a dot is a member access, not a declaration.
     if (!m_bThisMember && m_ptNameStart.x > 0 &&
-        Text(CTextPoint(m_ptNameStart.x - 1, m_ptNameStart.y), m_ptNameStart) == L".")
+        TextView(CTextPoint(m_ptNameStart.x - 1, m_ptNameStart.y), m_ptNameStart) == L".")
         return;
     const ISynRegion* pVar = m_js.m_pVar->m_pName;
     const ISynRegion* pFunction = m_js.m_pFunction->m_pName;
@@ -367,8 +603,8 @@ void CJSSemanticParser::DeclareVariable()
                 break;
             }
     // The earlier of a variable and a function of that name stands for it.
-    const auto itVar = m_index.find(SChildKey{parent, pVar, m_sName});
-    const auto itFunction = m_index.find(SChildKey{parent, pFunction, m_sName});
+    const auto itVar = m_index.find(SChildKeyView{parent, pVar, m_sName});
+    const auto itFunction = m_index.find(SChildKeyView{parent, pFunction, m_sName});
     iterator found = nullptr;
     if (itVar != m_index.end())
         found = itVar->second.first;
@@ -386,7 +622,7 @@ void CJSSemanticParser::DeclareFunction(const SStateRegion& r)
     const iterator node =
         FindOrAdd(parent, record, true, FindChild(parent, pFunction, record.m_sName), kFunctionLine);
     // A function declared again lists the parameters of its last header.
-    node->data.m_Info.m_aParams.clear();
+    SetParams(node, {});
     Push(node, Statement);
 }
 
@@ -398,7 +634,9 @@ void CJSSemanticParser::AddParameter(const SStateRegion& r)
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator function = m_aScopes.back().node;
     FindOrAdd(function, record, true, FindChild(function, pVar, sName), kFunctionLine);
-    function->data.m_Info.m_aParams.push_back(sName);
+    std::vector<std::wstring> aParams = function->data.m_Info.m_aParams;
+    aParams.push_back(sName);
+    SetParams(function, std::move(aParams));
 }
 
 CJSSemanticParser::iterator CJSSemanticParser::PrototypeOf(iterator variable, const std::wstring* pType)
@@ -412,7 +650,7 @@ CJSSemanticParser::iterator CJSSemanticParser::PrototypeOf(iterator variable, co
                                                        v.m_ptEnd.y, GENERIC_NODE));
     }
     if (pType)
-        prototype->data.m_Info.m_sType = *pType;
+        SetType(prototype, *pType);
     return prototype;
 }
 
@@ -438,7 +676,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
     case FunctionValue:
         if (R == base.m_a[2] && m_itVariable)
         {
-            m_itVariable->data.m_Info.m_aParams.clear();
+            SetParams(m_itVariable, {});
             Push(m_itVariable, Statement, 0, m_nParenDepth - 1);
             m_nState = Params;
             return false;
@@ -474,7 +712,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
             SScope& top = m_aScopes.back();
             top.nReturn = Body;
             top.nBraceLevel = m_nBraceDepth - 1;
-            top.node->data.m_Info.m_ptBody = Before(r.m_ptEnd);
+            SetBody(top.node, Before(r.m_ptEnd));
             return false;
         }
         if (IsSkippable(r))
@@ -502,7 +740,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
         if (R == base.m_a[2] || R == base.m_a[8])
         {
             const std::wstring sType = Trimmed(Text(m_ptNewEnd, r.m_ptStart));
-            m_itVariable->data.m_Info.m_sType = sType;
+            SetType(m_itVariable, sType);
             PrototypeOf(m_itVariable, &sType);
             return Return(false);
         }
@@ -581,7 +819,7 @@ bool CJSSemanticParser::HandleBody(const SStateRegion& r)
     SScope& top = m_aScopes.back();
     if (m_nBraceDepth == top.nBraceLevel)
     {
-        top.node->data.m_ptEnd = r.m_ptEnd;
+        SetEnd(top.node, r.m_ptEnd);
         Pop();
         return Return(false);
     }
@@ -598,7 +836,6 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
     const ISynRegion* R = r.m_pRegion;
     if (!m_itVariable)
         return Return(true);
-    SSemanticTreeNode& variable = m_itVariable->data;
     if (R == m_js.m_pFunction->m_pKeyword)
     {
         ChangeRegion(m_itVariable, m_js.m_pFunction->m_pName);
@@ -610,7 +847,7 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
         // An object initialiser: its members are the variable's children.
         Push(m_itVariable, Body, m_nBraceDepth - 1);
         m_nState = Body;
-        variable.m_Info.m_ptBody = Before(r.m_ptEnd);
+        SetBody(m_itVariable, Before(r.m_ptEnd));
     }
     else if (IsSkippable(r))
         return false;
@@ -621,12 +858,12 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
     }
     else if (R == base.m_a[4])
     {
-        variable.m_Info.m_sType = L"String";
+        SetType(m_itVariable, L"String");
         return Return(false);
     }
     else if (R == base.m_a[2] && LastChar() == L'[')
     {
-        variable.m_Info.m_sType = L"Array";
+        SetType(m_itVariable, L"Array");
         return Return(false);
     }
     else if (IsKeyword(r, L"this"))
@@ -634,7 +871,7 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
         for (auto it = m_aScopes.rbegin(); it != m_aScopes.rend(); ++it)
             if (it->node->data.m_pRegion == m_js.m_pFunction->m_pName)
             {
-                variable.m_Info.m_sType = it->node->data.m_sName;
+                SetType(m_itVariable, it->node->data.m_sName);
                 break;
             }
     }
@@ -692,7 +929,7 @@ bool CJSSemanticParser::HandleObjectCreate(const SStateRegion& r)
         const iterator prototype = PrototypeOf(m_itVariable, nullptr);
         Push(prototype, Body, m_nBraceDepth - 1);
         m_nState = Body;
-        prototype->data.m_Info.m_ptBody = Before(r.m_ptEnd);
+        SetBody(prototype, Before(r.m_ptEnd));
     }
     else if (R == m_js.m_pVar->m_pName && m_itVariable)
     {
