@@ -8,6 +8,7 @@
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace QM::SyntaxParser
 {
@@ -139,9 +140,22 @@ namespace
 // pass that goes back to one hands the few regions after it to the machine again.
 constexpr std::size_t kMarkEvery = 256;
 
-bool SameRegion(const SStateRegion& a, const SStateRegion& b)
+// A region into the running hash of the regions since the last mark.
+std::uint64_t Mixed(std::uint64_t nHash, const SStateRegion& r)
 {
-    return a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd;
+    const auto Mix = [](std::uint64_t h, std::uint64_t v)
+    {
+        // splitmix64's finaliser over the value joined to the hash so far.
+        std::uint64_t z = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    const auto Point = [](const CTextPoint& pt)
+    { return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32) | static_cast<std::uint32_t>(pt.x); };
+    nHash = Mix(nHash, reinterpret_cast<std::uintptr_t>(r.m_pRegion));
+    nHash = Mix(nHash, Point(r.m_ptStart));
+    return Mix(nHash, Point(r.m_ptEnd));
 }
 } // namespace
 
@@ -155,10 +169,12 @@ void CJSSemanticParser::StartOver()
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
     m_aAreas.assign(1, {CTextPoint(0, 0), CTextPoint(0, 0), false});
     m_bInArea = m_bInitialInArea;
-    m_aRegions.clear();
     m_aMarks.clear();
     m_aUndo.clear();
     m_aUnsorted.clear();
+    m_aBuffered.clear();
+    m_nHash = 0;
+    m_bOpenMark = false;
     m_bComparing = false;
     m_bFullPass = 1;
     if (m_pObjectItems)
@@ -183,58 +199,81 @@ void CJSSemanticParser::Reset(bool bFull)
     {
         StartOver();
         m_ptChangedFrom = CTextPoint(-1, -1);
-        m_tree.m_ptRangeStart = CTextPoint(-1, -1);
         return;
     }
     m_bFullPass = 0;
     m_bComparing = true;
+    m_nComparedMark = 0;
+    m_aBuffered.clear();
+    m_nHash = 0;
+    m_bOpenMark = false;
     m_ptChangedFrom = m_pending.ChangedFrom;
-    m_tree.m_ptRangeStart = m_ptChangedFrom;
 }
 
 bool CJSSemanticParser::OnRegion(const SStateRegion& r)
 {
     if (m_bComparing)
     {
-        // Unchanged up to here: the last pass handled this very region in this very state.
-        if (m_nRegion < m_aRegions.size() && r.m_ptEnd < m_ptChangedFrom && SameRegion(r, m_aRegions[m_nRegion]))
+        // The regions between two marks count as the last pass's when they hash alike and end
+        // before the text changed; they are held until that is known.
+        const bool bMarked = m_nComparedMark < m_aMarks.size();
+        if (bMarked && r.m_ptEnd < m_ptChangedFrom)
         {
+            const SMark& mark = m_aMarks[m_nComparedMark];
+            m_aBuffered.push_back(r);
+            m_nHash = Mixed(m_nHash, r);
             ++m_nRegion;
+            if (m_aBuffered.size() == mark.nCount)
+            {
+                if (m_nHash != mark.nHash)
+                    TakeUp();
+                else
+                {
+                    m_aBuffered.clear();
+                    m_nHash = 0;
+                    ++m_nComparedMark;
+                }
+            }
             return false;
         }
-        TakeUpAt(m_nRegion);
+        TakeUp();
     }
-    m_aRegions.push_back(r);
     Process(r);
     return false;
 }
 
-void CJSSemanticParser::TakeUpAt(std::size_t n)
+void CJSSemanticParser::TakeUp()
 {
     m_bComparing = false;
-    std::size_t nMark = m_aMarks.size();
-    while (nMark > 0 && m_aMarks[nMark - 1].nRegion > n)
-        --nMark;
-    if (nMark == 0)
+    std::vector<SStateRegion> aAgain;
+    aAgain.swap(m_aBuffered);
+    if (m_nComparedMark == m_aMarks.size())
     {
-        // No mark before the change (a change in the first regions): the stored regions up to it
-        // are handed over again from the start.
-        const std::vector<SStateRegion> aBefore(m_aRegions.begin(), m_aRegions.begin() + n);
-        StartOver();
-        m_bFullPass = 0;
-        m_nRegion = 0;
-        for (const SStateRegion& r : aBefore)
-        {
-            m_aRegions.push_back(r);
-            Process(r);
-        }
+        // Every stretch of the last pass came again and the text goes on: the machine stands
+        // where that pass ended, and only what its end did goes. Its last stretch grows on.
+        UndoFrom(m_nRegion);
+        m_nHash = m_aMarks.empty() ? 0 : m_aMarks.back().nHash;
+        m_bOpenMark = !m_aMarks.empty();
         return;
     }
-    const SMark mark = std::move(m_aMarks[nMark - 1]);
-    m_aMarks.resize(nMark - 1);
+    const SMark mark = std::move(m_aMarks[m_nComparedMark]);
+    m_aMarks.resize(m_nComparedMark);
+    UndoFrom(mark.nRegion);
+    UndoCalls(mark.ptStart, mark.aOpenCalls);
+    static_cast<SJsMachine&>(*this) = mark.machine;
+    m_calls.SetState(mark.calls);
+    m_nRegion = mark.nRegion;
+    m_nHash = 0;
+    m_bOpenMark = false;
+    for (const SStateRegion& r : aAgain)
+        Process(r);
+}
+
+void CJSSemanticParser::UndoFrom(std::size_t nRegion)
+{
     // A node that gets its old region back sorts elsewhere among its siblings again.
     std::vector<iterator> aRegionBack;
-    while (!m_aUndo.empty() && m_aUndo.back().nRegion >= mark.nRegion)
+    while (!m_aUndo.empty() && m_aUndo.back().nRegion >= nRegion)
     {
         const SUndo& u = m_aUndo.back();
         if (u.nWhat == SUndo::Region)
@@ -246,17 +285,6 @@ void CJSSemanticParser::TakeUpAt(std::size_t n)
     }
     for (iterator node : aRegionBack)
         m_aUnsorted.push_back(node->parent);
-    UndoCalls(m_aRegions[mark.nRegion].m_ptStart);
-    static_cast<SJsMachine&>(*this) = mark.machine;
-    m_calls.SetState(mark.calls);
-    const std::vector<SStateRegion> aAgain(m_aRegions.begin() + mark.nRegion, m_aRegions.begin() + n);
-    m_aRegions.resize(mark.nRegion);
-    m_nRegion = mark.nRegion;
-    for (const SStateRegion& r : aAgain)
-    {
-        m_aRegions.push_back(r);
-        Process(r);
-    }
 }
 
 void CJSSemanticParser::Undo(const SUndo& u)
@@ -289,12 +317,12 @@ void CJSSemanticParser::Undo(const SUndo& u)
     }
 }
 
-void CJSSemanticParser::UndoCalls(const CTextPoint& pt)
+void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen)
 {
     // Calls come in text order, each after the calls before it closed or inside the one still
     // open: what was named from pt on is last among its siblings and goes, and only the calls
-    // on the way down the last children can have got something from pt on (an opening,
-    // arguments, the closing), which they lose again.
+    // on the way down the last children, those open at pt, can have got something from pt on
+    // (an opening, arguments, the closing), which they lose again.
     for (CFunctionsTree::iterator c = m_functions.begin(); c; c = c->last_child)
     {
         while (c->last_child && !(c->last_child->data.m_ptStart < pt))
@@ -308,11 +336,10 @@ void CJSSemanticParser::UndoCalls(const CTextPoint& pt)
         if (call.m_ptClose != CTextPoint(-1, -1) && !(call.m_ptClose < pt))
         {
             call.m_ptClose = CTextPoint(-1, -1);
-            // Back to the end of its name region, as it stood before the call closed.
-            const auto it = std::upper_bound(m_aRegions.begin(), m_aRegions.end(), call.m_ptStart,
-                                             [](const CTextPoint& p, const SStateRegion& r) { return p < r.m_ptStart; });
-            if (it != m_aRegions.begin())
-                call.m_ptEnd = std::prev(it)->m_ptEnd;
+            // Back to the end of its name, as it stood while the call was open.
+            for (const SOpenCall& open : aOpen)
+                if (open.call == c)
+                    call.m_ptEnd = open.ptEnd;
         }
     }
 }
@@ -375,7 +402,20 @@ void CJSSemanticParser::SetEnd(iterator node, const CTextPoint& pt)
 void CJSSemanticParser::Process(const SStateRegion& r)
 {
     if (m_nRegion % kMarkEvery == 0 && !m_bFileOnly)
-        m_aMarks.push_back({m_nRegion, static_cast<const SJsMachine&>(*this), m_calls.GetState()});
+    {
+        if (m_bOpenMark)
+        {
+            m_aMarks.back().nHash = m_nHash;
+            m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
+        }
+        SMark mark{m_nRegion, r.m_ptStart, static_cast<const SJsMachine&>(*this), m_calls.GetState(), {}, 0, 0};
+        for (CFunctionsTree::iterator c = m_calls.Current(); c && c->parent; c = c->parent)
+            mark.aOpenCalls.push_back({c, c->data.m_ptEnd});
+        m_aMarks.push_back(std::move(mark));
+        m_bOpenMark = true;
+        m_nHash = 0;
+    }
+    m_nHash = Mixed(m_nHash, r);
     ++m_nHandled;
     m_ptLastSeen = r.m_ptEnd;
     m_sText.assign(TextView(r.m_ptStart, r.m_ptEnd));
@@ -458,11 +498,16 @@ void CJSSemanticParser::TrackCalls(const SStateRegion& r)
 
 void CJSSemanticParser::OnParseEnd()
 {
-    // Unchanged to the end of the stream (the change lay after the last region, or took text
-    // away there): what the last pass did from its last mark on is done again.
+    // The stream ended while it was still the last pass's (a change after its last region, or
+    // text taken away there).
     if (m_bComparing)
-        TakeUpAt(m_nRegion);
-    m_aRegions.resize(m_nRegion);
+        TakeUp();
+    if (m_bOpenMark)
+    {
+        m_aMarks.back().nHash = m_nHash;
+        m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
+        m_bOpenMark = false;
+    }
     // Functions the text leaves open end where the JavaScript ends.
     const CTextPoint ptEnd = m_aAreas.back().end;
     for (const SScope& scope : m_aScopes)

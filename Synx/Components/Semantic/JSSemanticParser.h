@@ -15,6 +15,7 @@
 
 #include "Interface/SDK/Component.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,13 +125,13 @@ struct SJsMachine
     std::size_t m_nAdded = 0;
 };
 
-// A pass reads the whole region stream. The parser keeps the regions of its last pass, where its
-// machine stood every few regions, and how to undo each change it made to its trees. A later pass
-// compares the regions as they come: up to the first one that differs, or that reaches the text
-// changed since, they are the same as last time and are not handled again. There the parser
-// undoes what its last pass did from the mark before that region on, takes up the machine as it
-// stood at the mark, hands the few regions from the mark on to it again, and goes on with the new
-// regions. Its trees are then the ones a pass over the whole text makes.
+// A pass reads the whole region stream. The parser keeps where its machine stood every few
+// hundred regions (a mark, with a hash of the regions up to the next one) and how to undo each
+// change it made to its trees. A later pass compares the regions as they come, a stretch between
+// two marks at a time: a stretch that hashes as last time and ends before the text changed is
+// the same and is not handled again. At the first other one the parser undoes what its last pass
+// did from that stretch's mark on, takes up the machine as it stood there, and handles the
+// regions from the mark on. Its trees are then the ones a pass over the whole text makes.
 class CJSSemanticParser : public CSemanticParserBase, private SJsMachine
 {
 public:
@@ -189,23 +190,36 @@ private:
         bool bIndexed = false;
         std::size_t nOrder = 0;
     };
-    // The machine and the calls before the region of that index was handled.
+    // A call open at a mark and where its name ends.
+    struct SOpenCall
+    {
+        CFunctionsTree::iterator call;
+        CTextPoint ptEnd;
+    };
+    // The machine and the calls before the region of that index was handled, and what the
+    // regions from there to the next mark were: how many, and their hash.
     struct SMark
     {
         std::size_t nRegion;
+        CTextPoint ptStart;
         SJsMachine machine;
         CCallTracker::SState calls;
+        std::vector<SOpenCall> aOpenCalls;
+        std::size_t nCount;
+        std::uint64_t nHash;
     };
 
     // A pass over the whole text from nothing.
     void StartOver();
     // Handles the region of the stream's next index.
     void Process(const SStateRegion& r);
-    // The regions from index n on differ from the last pass's: the trees and the machine go back
-    // to the last mark at or before n, and the stored regions from the mark up to n are handled
-    // again.
-    void TakeUpAt(std::size_t n);
-    void UndoCalls(const CTextPoint& pt);
+    // The stretch being compared differs from the last pass's, or reaches the changed text: the
+    // trees and the machine go back to the mark it starts at, and its regions, held so far, are
+    // handled.
+    void TakeUp();
+    // Undoes the changes made from the region of that index on.
+    void UndoFrom(std::size_t nRegion);
+    void UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen);
     void Undo(const SUndo& u);
     // Notes the node's detail as it is before a change (nothing for a project file).
     SUndo* Log(SUndo::EWhat nWhat, iterator node);
@@ -288,15 +302,20 @@ private:
     mutable std::wstring m_sRead;
 
     // What the last passes leave for the next one to take up.
-    std::vector<SStateRegion> m_aRegions;
     std::vector<SMark> m_aMarks;
     std::vector<SUndo> m_aUndo;
     // The nodes whose children this pass has to put in order again.
     std::vector<iterator> m_aUnsorted;
     // Whether the trees, regions and marks are those of a pass that ended.
     bool m_bHaveModel = false;
-    // Still comparing the regions with the last pass's.
+    // Still comparing the regions with the last pass's: the stretch of which mark, its regions
+    // so far and their hash.
     bool m_bComparing = false;
+    std::size_t m_nComparedMark = 0;
+    std::vector<SStateRegion> m_aBuffered;
+    // The hash of the regions since the last mark, while that mark's stretch is being made.
+    std::uint64_t m_nHash = 0;
+    bool m_bOpenMark = false;
     // The first place the text changed since the last pass.
     CTextPoint m_ptChangedFrom{INT_MAX, INT_MAX};
     // The index of the next region of the stream, and how many regions this pass handled.
