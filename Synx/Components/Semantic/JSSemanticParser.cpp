@@ -29,7 +29,7 @@ const SJsRegions& JsRegionsOf(CDefRegions* pRegions)
     return *pRegions->m_pJs;
 }
 
-int LeadingBlanks(const std::wstring& s)
+int LeadingBlanks(std::wstring_view s)
 {
     int n = 0;
     while (n < static_cast<int>(s.size()) && (s[n] == L' ' || s[n] == L'\t'))
@@ -129,7 +129,7 @@ bool CJSSemanticParser::IsSkippable(const SStateRegion& r) const
 
 bool CJSSemanticParser::IsKeyword(const SStateRegion& r, const wchar_t* szWord) const
 {
-    return r.m_pRegion == m_js.m_pBase->m_a[1] && Trimmed(m_sText) == szWord;
+    return r.m_pRegion == m_js.m_pBase->m_a[1] && TrimmedView(m_sText) == szWord;
 }
 
 // ---- passes
@@ -418,7 +418,13 @@ void CJSSemanticParser::Process(const SStateRegion& r)
     m_nHash = Mixed(m_nHash, r);
     ++m_nHandled;
     m_ptLastSeen = r.m_ptEnd;
-    m_sText.assign(TextView(r.m_ptStart, r.m_ptEnd));
+    m_sText = TextView(r.m_ptStart, r.m_ptEnd);
+    // Read without the lines, the text lies where the next read goes: it is kept apart.
+    if (m_sText.data() == m_sRead.data())
+    {
+        m_sTextCopy.assign(m_sText);
+        m_sText = m_sTextCopy;
+    }
     if (!m_bFileOnly)
     {
         TrackArea(r);
@@ -487,7 +493,7 @@ void CJSSemanticParser::TrackCalls(const SStateRegion& r)
     const SJsBaseSet& base = *m_js.m_pBase;
     const ISynRegion* R = r.m_pRegion;
     if (R == m_js.m_pFunction->m_pCall)
-        m_calls.OnCallName(m_sText, r.m_ptStart, r.m_ptEnd, true);
+        m_calls.OnCallName(std::wstring(m_sText), r.m_ptStart, r.m_ptEnd, true);
     else if (R == base.m_a[2])
         m_calls.OnOpen(r.m_ptEnd);
     else if (R == base.m_a[3])
@@ -621,8 +627,8 @@ void CJSSemanticParser::ChangeRegion(iterator node, const ISynRegion* pRegion)
 
 void CJSSemanticParser::SetCurrentName(const SStateRegion& r, bool bThisMember)
 {
-    m_sNameText = m_sText;
-    m_sName = Trimmed(m_sText);
+    m_nNameBlanks = LeadingBlanks(m_sText);
+    m_sName = TrimmedView(m_sText);
     m_ptNameStart = r.m_ptStart;
     m_ptNameEnd = r.m_ptEnd;
     m_bThisMember = bThisMember;
@@ -637,7 +643,7 @@ void CJSSemanticParser::DeclareVariable()
         return;
     const ISynRegion* pVar = m_js.m_pVar->m_pName;
     const ISynRegion* pFunction = m_js.m_pFunction->m_pName;
-    const SSemanticTreeNode record(m_sName, pVar, m_ptNameStart.x + LeadingBlanks(m_sNameText), m_ptNameStart.y,
+    const SSemanticTreeNode record(m_sName, pVar, m_ptNameStart.x + m_nNameBlanks, m_ptNameStart.y,
                                    m_ptNameEnd.x, m_ptNameEnd.y, GENERIC_NODE);
     iterator parent = m_aScopes.back().node;
     if (m_bThisMember)
@@ -661,7 +667,7 @@ void CJSSemanticParser::DeclareVariable()
 void CJSSemanticParser::DeclareFunction(const SStateRegion& r)
 {
     const ISynRegion* pFunction = m_js.m_pFunction->m_pName;
-    const SSemanticTreeNode record(Trimmed(m_sText), pFunction, m_ptScratchStart.x, m_ptScratchStart.y, r.m_ptEnd.x,
+    const SSemanticTreeNode record(std::wstring(TrimmedView(m_sText)), pFunction, m_ptScratchStart.x, m_ptScratchStart.y, r.m_ptEnd.x,
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator parent = m_aScopes.back().node;
     const iterator node =
@@ -674,7 +680,7 @@ void CJSSemanticParser::DeclareFunction(const SStateRegion& r)
 void CJSSemanticParser::AddParameter(const SStateRegion& r)
 {
     const ISynRegion* pVar = m_js.m_pVar->m_pName;
-    const std::wstring sName = Trimmed(m_sText);
+    const std::wstring sName(TrimmedView(m_sText));
     const SSemanticTreeNode record(sName, pVar, r.m_ptStart.x + LeadingBlanks(m_sText), r.m_ptStart.y, r.m_ptEnd.x,
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator function = m_aScopes.back().node;
@@ -784,7 +790,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
             return Return(false);
         if (R == base.m_a[2] || R == base.m_a[8])
         {
-            const std::wstring sType = Trimmed(Text(m_ptNewEnd, r.m_ptStart));
+            const std::wstring sType(TrimmedView(TextView(m_ptNewEnd, r.m_ptStart)));
             SetType(m_itVariable, sType);
             PrototypeOf(m_itVariable, &sType);
             return Return(false);
@@ -819,7 +825,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
     case AfterPathPart:
         return HandlePath(r);
     case AfterObject:
-        if (R == function.m_pCall && Trimmed(m_sText) == L"create")
+        if (R == function.m_pCall && TrimmedView(m_sText) == L"create")
             m_nState = ObjectCreate;
         else if (R != base.m_a[11])
             return Return(false);
@@ -920,7 +926,7 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
                 break;
             }
     }
-    else if (IsKeyword(r, L"Object") || (R == m_js.m_pVar->m_pName && Trimmed(m_sText) == L"Object"))
+    else if (IsKeyword(r, L"Object") || (R == m_js.m_pVar->m_pName && TrimmedView(m_sText) == L"Object"))
     {
         // The JavaScript lexer reads "Object" as a name, not as a keyword.
         m_nState = AfterObject;
@@ -939,7 +945,7 @@ bool CJSSemanticParser::HandlePath(const SStateRegion& r)
     {
         if (R != pVar && R != base.m_a[1])
             return Return(true);
-        std::wstring sName = Trimmed(m_sText);
+        std::wstring sName(TrimmedView(m_sText));
         if (sName.empty())
             return Return(true);
         m_aChain.push_back({std::move(sName), r.m_ptStart, r.m_ptEnd});
@@ -978,7 +984,7 @@ bool CJSSemanticParser::HandleObjectCreate(const SStateRegion& r)
     }
     else if (R == m_js.m_pVar->m_pName && m_itVariable)
     {
-        const std::wstring sType = Trimmed(m_sText);
+        const std::wstring sType(TrimmedView(m_sText));
         PrototypeOf(m_itVariable, &sType);
     }
     else if (!IsSkippable(r) && R != base.m_a[2])

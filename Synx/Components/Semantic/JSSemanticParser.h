@@ -112,7 +112,8 @@ struct SJsMachine
     int m_nCallSkip = 0;
     std::vector<SScope> m_aScopes;
     std::wstring m_sName;
-    std::wstring m_sNameText;
+    // The blanks the current name's region begins with.
+    int m_nNameBlanks = 0;
     CTextPoint m_ptNameStart;
     CTextPoint m_ptNameEnd;
     bool m_bThisMember = false;
@@ -295,8 +296,9 @@ private:
     };
     // The children the passes have made, with the order they came in.
     std::map<SChildKey, std::pair<iterator, std::size_t>, SChildKeyLess> m_index;
-    // The text of the region being handled (its memory kept from region to region).
-    std::wstring m_sText;
+    // The text of the region being handled, in place where the reader keeps its lines.
+    std::wstring_view m_sText;
+    std::wstring m_sTextCopy;
     // The reader's lines, when it keeps its text so: read without copying.
     const CLinesReader* m_pLines = nullptr;
     mutable std::wstring m_sRead;
