@@ -140,22 +140,16 @@ namespace
 // pass that goes back to one hands the few regions after it to the machine again.
 constexpr std::size_t kMarkEvery = 256;
 
-// A region into the running hash of the regions since the last mark.
+// A region into the running hash of the regions since the last mark: a multiply-and-fold over
+// the region's kind and place, cheap enough for every region of every pass.
 std::uint64_t Mixed(std::uint64_t nHash, const SStateRegion& r)
 {
-    const auto Mix = [](std::uint64_t h, std::uint64_t v)
-    {
-        // splitmix64's finaliser over the value joined to the hash so far.
-        std::uint64_t z = h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
     const auto Point = [](const CTextPoint& pt)
     { return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32) | static_cast<std::uint32_t>(pt.x); };
-    nHash = Mix(nHash, reinterpret_cast<std::uintptr_t>(r.m_pRegion));
-    nHash = Mix(nHash, Point(r.m_ptStart));
-    return Mix(nHash, Point(r.m_ptEnd));
+    const std::uint64_t v = reinterpret_cast<std::uintptr_t>(r.m_pRegion) ^ (Point(r.m_ptStart) * 0x9E3779B97F4A7C15ull) ^
+                            (Point(r.m_ptEnd) * 0xC2B2AE3D27D4EB4Full);
+    nHash = (nHash + v) * 0xFF51AFD7ED558CCDull;
+    return nHash ^ (nHash >> 29);
 }
 } // namespace
 
