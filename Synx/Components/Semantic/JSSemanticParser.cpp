@@ -162,6 +162,8 @@ void CJSSemanticParser::StartOver()
     static_cast<SJsMachine&>(*this) = SJsMachine();
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
     m_aAreas.assign(1, {CTextPoint(0, 0), CTextPoint(0, 0), false});
+    m_nAreas = 1;
+    m_lastArea = m_aAreas.back();
     m_bInArea = m_bInitialInArea;
     m_aMarks.clear();
     m_aUndo.clear();
@@ -448,7 +450,11 @@ void CJSSemanticParser::Process(const SStateRegion& r)
 
 void CJSSemanticParser::NewArea(const CTextPoint& pt)
 {
-    m_aAreas.push_back({pt, pt, false});
+    m_aAreas.resize(m_nAreas);
+    m_aAreas.back() = m_lastArea;
+    m_lastArea = {pt, pt, false};
+    m_aAreas.push_back(m_lastArea);
+    ++m_nAreas;
     m_bInArea = true;
     // A script island starts at the top level, whatever the one before left open.
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
@@ -459,8 +465,8 @@ void CJSSemanticParser::NewArea(const CTextPoint& pt)
 
 void CJSSemanticParser::CloseArea(const CTextPoint& pt)
 {
-    m_aAreas.back().end = pt;
-    m_aAreas.back().bClosed = true;
+    m_lastArea.end = pt;
+    m_lastArea.bClosed = true;
     m_bInArea = false;
 }
 
@@ -479,7 +485,7 @@ void CJSSemanticParser::TrackArea(const SStateRegion& r)
     else if (R == script.m_pEnd)
         CloseArea(Before(r.m_ptEnd));
     else
-        m_aAreas.back().end = r.m_ptEnd;
+        m_lastArea.end = r.m_ptEnd;
 }
 
 void CJSSemanticParser::TrackCalls(const SStateRegion& r)
@@ -509,7 +515,9 @@ void CJSSemanticParser::OnParseEnd()
         m_bOpenMark = false;
     }
     // Functions the text leaves open end where the JavaScript ends.
-    const CTextPoint ptEnd = m_aAreas.back().end;
+    m_aAreas.resize(m_nAreas);
+    m_aAreas.back() = m_lastArea;
+    const CTextPoint ptEnd = m_lastArea.end;
     for (const SScope& scope : m_aScopes)
         if (scope.node->data.m_pRegion == m_js.m_pFunction->m_pName)
             SetEnd(scope.node, ptEnd);

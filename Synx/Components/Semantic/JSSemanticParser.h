@@ -121,7 +121,10 @@ struct SJsMachine
     CTextPoint m_ptNewEnd;
     std::vector<SChainPart> m_aChain;
     CTextPoint m_ptScratchStart;
-    std::vector<SArea> m_aAreas;
+    // How many areas there are, and the last one, which alone still changes (the parser keeps
+    // the list: a mark holds no copy of it).
+    std::size_t m_nAreas = 1;
+    SArea m_lastArea{};
     // How many children the passes have made: the order in which declarations came.
     std::size_t m_nAdded = 0;
 };
@@ -296,6 +299,9 @@ private:
     };
     // The children the passes have made, with the order they came in.
     std::map<SChildKey, std::pair<iterator, std::size_t>, SChildKeyLess> m_index;
+    // The stretches of JavaScript: every one before the last as it ended, and the last as it stood
+    // at some point since (the machine holds it as it is).
+    std::vector<SArea> m_aAreas;
     // The text of the region being handled, in place where the reader keeps its lines.
     std::wstring_view m_sText;
     std::wstring m_sTextCopy;

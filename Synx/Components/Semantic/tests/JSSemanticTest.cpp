@@ -344,6 +344,23 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
             [&](const std::wstring& s)
             { return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false), s, fnDump); },
             sPage, aTyped, 81, 60, 3, 2);
+        // Text of more than one character is read whatever the place: the script areas of the
+        // parser come out as a whole pass's too, after every edit.
+        const std::vector<std::wstring> aLonger(aTyped.begin() + 6, aTyped.end());
+        const SComparedDocument::FDump fnWithAreas = [this](SStyleDocument& d)
+        {
+            std::wstring s = Brief(d.StoredTree());
+            for (const SAreaRange& r : d.pSemantic->GetCodeArea()->GetRanges())
+                s += Pt(r.start) + L"-" + Pt(r.end) + L" ";
+            return s;
+        };
+        EditRandomly<SComparedDocument>(
+            [&](const std::wstring& s)
+            {
+                return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false), s,
+                                                           fnWithAreas);
+            },
+            sPage, aLonger, 5, 40, 1, 2);
     }
     const std::wstring sExcerpt = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/jquery-excerpt.js");
     ASSERT_FALSE(sExcerpt.empty());
