@@ -7,6 +7,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -23,7 +24,7 @@ public:
     void Reset();
     // A call name region's text and range: the call is named without its blanks and starts after
     // the blanks before it (bAllBlanks: every blank before its last character that is not one).
-    void OnCallName(const std::wstring& sText, const CTextPoint& start, const CTextPoint& end, bool bAllBlanks);
+    void OnCallName(std::wstring_view sText, const CTextPoint& start, const CTextPoint& end, bool bAllBlanks);
     // An opening or closing bracket, or a comma, that ends at end.
     void OnOpen(const CTextPoint& end);
     void OnClose(const CTextPoint& end);

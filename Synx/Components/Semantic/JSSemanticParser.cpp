@@ -493,7 +493,7 @@ void CJSSemanticParser::TrackCalls(const SStateRegion& r)
     const SJsBaseSet& base = *m_js.m_pBase;
     const ISynRegion* R = r.m_pRegion;
     if (R == m_js.m_pFunction->m_pCall)
-        m_calls.OnCallName(std::wstring(m_sText), r.m_ptStart, r.m_ptEnd, true);
+        m_calls.OnCallName(m_sText, r.m_ptStart, r.m_ptEnd, true);
     else if (R == base.m_a[2])
         m_calls.OnOpen(r.m_ptEnd);
     else if (R == base.m_a[3])
