@@ -28,12 +28,13 @@ void CCallTracker::Reset()
     m_nNesting = 0;
 }
 
-void CCallTracker::OnCallName(const std::wstring& sText, const CTextPoint& start, const CTextPoint& end,
+void CCallTracker::OnCallName(std::wstring_view sText, const CTextPoint& start, const CTextPoint& end,
                               bool bAllBlanks)
 {
     m_aSaved.push_back({m_itCall, m_bInCall, m_nNesting});
     m_bInCall = true;
     std::wstring sName;
+    sName.reserve(sText.size());
     int nBlanks = 0, nBefore = 0;
     for (wchar_t ch : sText)
     {
@@ -46,7 +47,7 @@ void CCallTracker::OnCallName(const std::wstring& sText, const CTextPoint& start
         sName += ch;
         nBefore = nBlanks;
     }
-    const SFunctionCall call(sName, CTextPoint(start.x + nBefore, start.y), end);
+    const SFunctionCall call(std::move(sName), CTextPoint(start.x + nBefore, start.y), end);
     // Calls come in text order, which is the tree's: each goes last among its siblings.
     m_itCall = m_tree.append_child(m_itCall, call);
     m_nNesting = 0;

@@ -7,6 +7,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -23,7 +24,7 @@ public:
     void Reset();
     // A call name region's text and range: the call is named without its blanks and starts after
     // the blanks before it (bAllBlanks: every blank before its last character that is not one).
-    void OnCallName(const std::wstring& sText, const CTextPoint& start, const CTextPoint& end, bool bAllBlanks);
+    void OnCallName(std::wstring_view sText, const CTextPoint& start, const CTextPoint& end, bool bAllBlanks);
     // An opening or closing bracket, or a comma, that ends at end.
     void OnOpen(const CTextPoint& end);
     void OnClose(const CTextPoint& end);
@@ -32,13 +33,31 @@ public:
     // The innermost call still open.
     CFunctionsTree::iterator Current() const { return m_itCall; }
 
-private:
     struct SCallState
     {
         CFunctionsTree::iterator call;
         bool bInCall;
         int nNesting;
     };
+    // What the tracker holds open at some point of a pass: a parser that goes back to that point
+    // takes it up again.
+    struct SState
+    {
+        SCallState open;
+        std::vector<CTextPoint> aArgStarts;
+        std::vector<SCallState> aSaved;
+    };
+    SState GetState() const { return {{m_itCall, m_bInCall, m_nNesting}, m_aArgStarts, m_aSaved}; }
+    void SetState(const SState& state)
+    {
+        m_itCall = state.open.call;
+        m_bInCall = state.open.bInCall;
+        m_nNesting = state.open.nNesting;
+        m_aArgStarts = state.aArgStarts;
+        m_aSaved = state.aSaved;
+    }
+
+private:
 
     CFunctionsTree& m_tree;
     CFunctionsTree::iterator m_itCall = nullptr;

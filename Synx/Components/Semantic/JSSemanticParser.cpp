@@ -3,10 +3,12 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace QM::SyntaxParser
 {
@@ -27,7 +29,7 @@ const SJsRegions& JsRegionsOf(CDefRegions* pRegions)
     return *pRegions->m_pJs;
 }
 
-int LeadingBlanks(const std::wstring& s)
+int LeadingBlanks(std::wstring_view s)
 {
     int n = 0;
     while (n < static_cast<int>(s.size()) && (s[n] == L' ' || s[n] == L'\t'))
@@ -72,12 +74,9 @@ bool CJSObjectItemsKeeper::IsEmpty() const
 CJSSemanticParser::CJSSemanticParser(CDefRegions* pRegions, std::shared_ptr<CJSObjectItemsKeeper> pObjectItems,
                                      bool bFileOnly, bool bInitialInArea)
     : CSemanticParserBase(pRegions, JsRegionsOf(pRegions).m_pBase->m_a[14], L"@_"), m_js(JsRegionsOf(pRegions)),
-      m_pObjectItems(std::move(pObjectItems)), m_bFileOnly(bFileOnly), m_bInitialInArea(bInitialInArea),
-      m_bInArea(bInitialInArea)
+      m_pObjectItems(std::move(pObjectItems)), m_bFileOnly(bFileOnly), m_bInitialInArea(bInitialInArea)
 {
-    m_tree.append_top(SSemanticTreeNode(L"--JS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
-    m_aScopes.push_back({Root(), Statement, 0, 0});
-    m_aAreas.push_back({CTextPoint(0, 0), CTextPoint(0, 0), false});
+    StartOver();
 }
 
 CJSSemanticParser::~CJSSemanticParser()
@@ -101,9 +100,22 @@ bool CJSSemanticParser::IsSignificantChar(const SChangedRange& change)
 
 // ---- text of regions
 
-std::wstring CJSSemanticParser::Text(const CTextPoint& from, const CTextPoint& to) const
+std::wstring_view CJSSemanticParser::TextView(const CTextPoint& from, const CTextPoint& to) const
 {
-    return m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+    if (m_pLines)
+    {
+        const std::vector<std::wstring_view>& aLines = m_pLines->GetLines();
+        if (from.y >= 0 && from.x >= 0 && from <= to && to.y < static_cast<int>(aLines.size()))
+        {
+            // Columns past a line's end read as its end; the lines lie one after the other in
+            // the reader's text, so a range is one run of it.
+            const wchar_t* pFrom = aLines[from.y].data() + std::min<std::size_t>(from.x, aLines[from.y].size());
+            const wchar_t* pTo = aLines[to.y].data() + std::min<std::size_t>(to.x, aLines[to.y].size());
+            return pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
+        }
+    }
+    m_sRead = m_pReader ? m_pReader->GetTextRange(from.x, from.y, to.x, to.y) : std::wstring();
+    return m_sRead;
 }
 
 bool CJSSemanticParser::IsSkippable(const SStateRegion& r) const
@@ -117,54 +129,301 @@ bool CJSSemanticParser::IsSkippable(const SStateRegion& r) const
 
 bool CJSSemanticParser::IsKeyword(const SStateRegion& r, const wchar_t* szWord) const
 {
-    return r.m_pRegion == m_js.m_pBase->m_a[1] && Trimmed(m_sText) == szWord;
+    return r.m_pRegion == m_js.m_pBase->m_a[1] && TrimmedView(m_sText) == szWord;
 }
 
 // ---- passes
 
-void CJSSemanticParser::Reset(bool)
+namespace
+{
+// Regions come every few hundred per screen of script: a mark this often costs little, and a
+// pass that goes back to one hands the few regions after it to the machine again.
+constexpr std::size_t kMarkEvery = 256;
+
+// A region into the running hash of the regions since the last mark: a multiply-and-fold over
+// the region's kind and place, cheap enough for every region of every pass.
+std::uint64_t Mixed(std::uint64_t nHash, const SStateRegion& r)
+{
+    const auto Point = [](const CTextPoint& pt)
+    { return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32) | static_cast<std::uint32_t>(pt.x); };
+    const std::uint64_t v = reinterpret_cast<std::uintptr_t>(r.m_pRegion) ^ (Point(r.m_ptStart) * 0x9E3779B97F4A7C15ull) ^
+                            (Point(r.m_ptEnd) * 0xC2B2AE3D27D4EB4Full);
+    nHash = (nHash + v) * 0xFF51AFD7ED558CCDull;
+    return nHash ^ (nHash >> 29);
+}
+} // namespace
+
+void CJSSemanticParser::StartOver()
 {
     m_calls.Reset();
-    // Every pass the parser takes part in rebuilds the whole tree: the regions before a change
-    // decide the scopes at it, and the state machine reads a script of some ten thousand lines
-    // in a few milliseconds on the re-parse worker.
     m_tree.clear();
     m_index.clear();
-    m_nAdded = 0;
     m_tree.append_top(SSemanticTreeNode(L"--JS--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    static_cast<SJsMachine&>(*this) = SJsMachine();
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
-    m_nState = Statement;
-    m_nBraceDepth = m_nParenDepth = m_nCallSkip = 0;
+    m_aAreas.assign(1, {CTextPoint(0, 0), CTextPoint(0, 0), false});
+    m_nAreas = 1;
+    m_lastArea = m_aAreas.back();
+    m_bInArea = m_bInitialInArea;
+    m_aMarks.clear();
+    m_aUndo.clear();
+    m_aUnsorted.clear();
+    m_aBuffered.clear();
+    m_nHash = 0;
+    m_bOpenMark = false;
+    m_bComparing = false;
+    m_bFullPass = 1;
     if (m_pObjectItems)
         m_pObjectItems->Clear();
-    m_ptChangeStart = m_ptNeededStart = CTextPoint(-1, -1);
-    m_ptChangeEnd = m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
-    m_bFullPass = 1;
+}
 
-    m_tree.m_ptSync = m_ptChangeEnd;
-    m_tree.m_ptRangeStart = m_ptChangeStart;
+void CJSSemanticParser::Reset(bool bFull)
+{
+    m_pLines = dynamic_cast<const CLinesReader*>(m_pReader.get());
+    m_nRegion = m_nHandled = 0;
+    m_ptNeededStart = CTextPoint(-1, -1);
+    m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_tree.m_ptSync = CTextPoint(INT_MAX, INT_MAX);
     m_tree.m_bResynced = false;
     m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
-    m_ptLastProcessed = CTextPoint(0, 0);
-    m_ptLastSeen = CTextPoint(0, 0);
-    m_aAreas.assign(1, {CTextPoint(0, 0), CTextPoint(0, 0), false});
-    m_bInArea = m_bInitialInArea;
-    m_itVariable = nullptr;
-    m_aChain.clear();
-    m_bThisMember = false;
+    // A project file is read once for the code model; a pass that did not end (stopped, or
+    // failed) leaves nothing to take up; and a change the keeper did not record leaves nothing
+    // to compare against.
+    const bool bTakeUp = !bFull && !m_bFileOnly && m_bHaveModel && !m_pending.IsClear();
+    m_bHaveModel = false;
+    if (!bTakeUp)
+    {
+        StartOver();
+        m_ptChangedFrom = CTextPoint(-1, -1);
+        return;
+    }
+    m_bFullPass = 0;
+    m_bComparing = true;
+    m_nComparedMark = 0;
+    m_aBuffered.clear();
+    m_nHash = 0;
+    m_bOpenMark = false;
+    m_ptChangedFrom = m_pending.ChangedFrom;
 }
 
 bool CJSSemanticParser::OnRegion(const SStateRegion& r)
 {
+    if (m_bComparing)
+    {
+        // The regions between two marks count as the last pass's when they hash alike and end
+        // before the text changed; they are held until that is known.
+        const bool bMarked = m_nComparedMark < m_aMarks.size();
+        if (bMarked && r.m_ptEnd < m_ptChangedFrom)
+        {
+            const SMark& mark = m_aMarks[m_nComparedMark];
+            m_aBuffered.push_back(r);
+            m_nHash = Mixed(m_nHash, r);
+            ++m_nRegion;
+            if (m_aBuffered.size() == mark.nCount)
+            {
+                if (m_nHash != mark.nHash)
+                    TakeUp();
+                else
+                {
+                    m_aBuffered.clear();
+                    m_nHash = 0;
+                    ++m_nComparedMark;
+                }
+            }
+            return false;
+        }
+        TakeUp();
+    }
+    Process(r);
+    return false;
+}
+
+void CJSSemanticParser::TakeUp()
+{
+    m_bComparing = false;
+    std::vector<SStateRegion> aAgain;
+    aAgain.swap(m_aBuffered);
+    if (m_nComparedMark == m_aMarks.size())
+    {
+        // Every stretch of the last pass came again and the text goes on: the machine stands
+        // where that pass ended, and only what its end did goes. Its last stretch grows on.
+        UndoFrom(m_nRegion);
+        m_nHash = m_aMarks.empty() ? 0 : m_aMarks.back().nHash;
+        m_bOpenMark = !m_aMarks.empty();
+        return;
+    }
+    const SMark mark = std::move(m_aMarks[m_nComparedMark]);
+    m_aMarks.resize(m_nComparedMark);
+    UndoFrom(mark.nRegion);
+    UndoCalls(mark.ptStart, mark.aOpenCalls);
+    static_cast<SJsMachine&>(*this) = mark.machine;
+    m_calls.SetState(mark.calls);
+    m_nRegion = mark.nRegion;
+    m_nHash = 0;
+    m_bOpenMark = false;
+    for (const SStateRegion& r : aAgain)
+        Process(r);
+}
+
+void CJSSemanticParser::UndoFrom(std::size_t nRegion)
+{
+    // A node that gets its old region back sorts elsewhere among its siblings again.
+    std::vector<iterator> aRegionBack;
+    while (!m_aUndo.empty() && m_aUndo.back().nRegion >= nRegion)
+    {
+        const SUndo& u = m_aUndo.back();
+        if (u.nWhat == SUndo::Region)
+            aRegionBack.push_back(u.node);
+        else if (u.nWhat == SUndo::Added)
+            std::erase(aRegionBack, u.node);
+        Undo(u);
+        m_aUndo.pop_back();
+    }
+    for (iterator node : aRegionBack)
+        m_aUnsorted.push_back(node->parent);
+}
+
+void CJSSemanticParser::Undo(const SUndo& u)
+{
+    SSemanticTreeNode& d = u.node->data;
+    switch (u.nWhat)
+    {
+    case SUndo::Added:
+    {
+        const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
+        if (it != m_index.end() && it->second.first == u.node)
+            m_index.erase(it);
+        m_tree.erase(u.node);
+        break;
+    }
+    case SUndo::Type: d.m_Info.m_sType = u.sType; break;
+    case SUndo::Params: d.m_Info.m_aParams = u.aParams; break;
+    case SUndo::Body: d.m_Info.m_ptBody = u.pt; break;
+    case SUndo::End: d.m_ptEnd = u.pt; break;
+    case SUndo::Region:
+    {
+        const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
+        if (it != m_index.end() && it->second.first == u.node)
+            m_index.erase(it);
+        d.m_pRegion = u.pRegion;
+        if (u.bIndexed)
+            m_index[SChildKey{u.node->parent, u.pRegion, d.m_sName}] = std::make_pair(u.node, u.nOrder);
+        break;
+    }
+    }
+}
+
+void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen)
+{
+    // Calls come in text order, each after the calls before it closed or inside the one still
+    // open: what was named from pt on is last among its siblings and goes, and only the calls
+    // on the way down the last children, those open at pt, can have got something from pt on
+    // (an opening, arguments, the closing), which they lose again.
+    for (CFunctionsTree::iterator c = m_functions.begin(); c; c = c->last_child)
+    {
+        while (c->last_child && !(c->last_child->data.m_ptStart < pt))
+            m_functions.erase(c->last_child);
+        if (!c->parent)
+            continue;
+        SFunctionCall& call = c->data;
+        if (call.m_ptOpen > pt)
+            call.m_ptOpen = CTextPoint(-1, -1);
+        std::erase_if(call.m_aArgs, [&](const SArgRange& arg) { return !(arg.m_ptEnd < pt); });
+        if (call.m_ptClose != CTextPoint(-1, -1) && !(call.m_ptClose < pt))
+        {
+            call.m_ptClose = CTextPoint(-1, -1);
+            // Back to the end of its name, as it stood while the call was open.
+            for (const SOpenCall& open : aOpen)
+                if (open.call == c)
+                    call.m_ptEnd = open.ptEnd;
+        }
+    }
+}
+
+CJSSemanticParser::SUndo* CJSSemanticParser::Log(SUndo::EWhat nWhat, iterator node)
+{
+    // A project file's pass is never taken up again.
+    if (m_bFileOnly)
+        return nullptr;
+    SUndo u;
+    u.nRegion = m_nRegion;
+    u.nWhat = nWhat;
+    u.node = node;
+    const SSemanticTreeNode& d = node->data;
+    switch (nWhat)
+    {
+    case SUndo::Type: u.sType = d.m_Info.m_sType; break;
+    case SUndo::Params: u.aParams = d.m_Info.m_aParams; break;
+    case SUndo::Body: u.pt = d.m_Info.m_ptBody; break;
+    case SUndo::End: u.pt = d.m_ptEnd; break;
+    case SUndo::Region: u.pRegion = d.m_pRegion; break;
+    case SUndo::Added: break;
+    }
+    m_aUndo.push_back(std::move(u));
+    return &m_aUndo.back();
+}
+
+void CJSSemanticParser::SetType(iterator node, const std::wstring& sType)
+{
+    if (node->data.m_Info.m_sType == sType)
+        return;
+    Log(SUndo::Type, node);
+    node->data.m_Info.m_sType = sType;
+}
+
+void CJSSemanticParser::SetParams(iterator node, std::vector<std::wstring> aParams)
+{
+    if (node->data.m_Info.m_aParams == aParams)
+        return;
+    Log(SUndo::Params, node);
+    node->data.m_Info.m_aParams = std::move(aParams);
+}
+
+void CJSSemanticParser::SetBody(iterator node, const CTextPoint& pt)
+{
+    if (node->data.m_Info.m_ptBody == pt)
+        return;
+    Log(SUndo::Body, node);
+    node->data.m_Info.m_ptBody = pt;
+}
+
+void CJSSemanticParser::SetEnd(iterator node, const CTextPoint& pt)
+{
+    if (node->data.m_ptEnd == pt)
+        return;
+    Log(SUndo::End, node);
+    node->data.m_ptEnd = pt;
+}
+
+void CJSSemanticParser::Process(const SStateRegion& r)
+{
+    if (m_nRegion % kMarkEvery == 0 && !m_bFileOnly)
+    {
+        if (m_bOpenMark)
+        {
+            m_aMarks.back().nHash = m_nHash;
+            m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
+        }
+        SMark mark{m_nRegion, r.m_ptStart, static_cast<const SJsMachine&>(*this), m_calls.GetState(), {}, 0, 0};
+        for (CFunctionsTree::iterator c = m_calls.Current(); c && c->parent; c = c->parent)
+            mark.aOpenCalls.push_back({c, c->data.m_ptEnd});
+        m_aMarks.push_back(std::move(mark));
+        m_bOpenMark = true;
+        m_nHash = 0;
+    }
+    m_nHash = Mixed(m_nHash, r);
+    ++m_nHandled;
     m_ptLastSeen = r.m_ptEnd;
-    m_sText = Text(r.m_ptStart, r.m_ptEnd);
+    m_sText = TextView(r.m_ptStart, r.m_ptEnd);
+    // Read without the lines, the text lies where the next read goes: it is kept apart.
+    if (m_sText.data() == m_sRead.data())
+    {
+        m_sTextCopy.assign(m_sText);
+        m_sText = m_sTextCopy;
+    }
     if (!m_bFileOnly)
     {
         TrackArea(r);
-        if (!(r.m_ptEnd > m_ptChangeStart))
-            return false;
-        if (m_tree.m_bResynced && r.m_ptStart > m_ptChangeEnd)
-            return false;
         TrackCalls(r);
     }
     m_ptLastProcessed = r.m_ptEnd;
@@ -186,12 +445,16 @@ bool CJSSemanticParser::OnRegion(const SStateRegion& r)
     for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aScopes.size() + 4; ++nGuard)
     {
     }
-    return false;
+    ++m_nRegion;
 }
 
 void CJSSemanticParser::NewArea(const CTextPoint& pt)
 {
-    m_aAreas.push_back({pt, pt, false});
+    m_aAreas.resize(m_nAreas);
+    m_aAreas.back() = m_lastArea;
+    m_lastArea = {pt, pt, false};
+    m_aAreas.push_back(m_lastArea);
+    ++m_nAreas;
     m_bInArea = true;
     // A script island starts at the top level, whatever the one before left open.
     m_aScopes.assign(1, {Root(), Statement, 0, 0});
@@ -202,8 +465,8 @@ void CJSSemanticParser::NewArea(const CTextPoint& pt)
 
 void CJSSemanticParser::CloseArea(const CTextPoint& pt)
 {
-    m_aAreas.back().end = pt;
-    m_aAreas.back().bClosed = true;
+    m_lastArea.end = pt;
+    m_lastArea.bClosed = true;
     m_bInArea = false;
 }
 
@@ -222,7 +485,7 @@ void CJSSemanticParser::TrackArea(const SStateRegion& r)
     else if (R == script.m_pEnd)
         CloseArea(Before(r.m_ptEnd));
     else
-        m_aAreas.back().end = r.m_ptEnd;
+        m_lastArea.end = r.m_ptEnd;
 }
 
 void CJSSemanticParser::TrackCalls(const SStateRegion& r)
@@ -241,19 +504,31 @@ void CJSSemanticParser::TrackCalls(const SStateRegion& r)
 
 void CJSSemanticParser::OnParseEnd()
 {
-    if (m_ptLastSeen == m_ptLastProcessed)
+    // The stream ended while it was still the last pass's (a change after its last region, or
+    // text taken away there).
+    if (m_bComparing)
+        TakeUp();
+    if (m_bOpenMark)
     {
-        // Functions the text leaves open end where the JavaScript ends.
-        const CTextPoint ptEnd = m_aAreas.back().end;
-        for (const SScope& scope : m_aScopes)
-            if (scope.node->data.m_pRegion == m_js.m_pFunction->m_pName)
-                scope.node->data.m_ptEnd = ptEnd;
+        m_aMarks.back().nHash = m_nHash;
+        m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
+        m_bOpenMark = false;
     }
-    for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+    // Functions the text leaves open end where the JavaScript ends.
+    m_aAreas.resize(m_nAreas);
+    m_aAreas.back() = m_lastArea;
+    const CTextPoint ptEnd = m_lastArea.end;
+    for (const SScope& scope : m_aScopes)
+        if (scope.node->data.m_pRegion == m_js.m_pFunction->m_pName)
+            SetEnd(scope.node, ptEnd);
+    // Children go last as they come, and only the nodes that got one are put in order again.
+    std::sort(m_aUnsorted.begin(), m_aUnsorted.end());
+    m_aUnsorted.erase(std::unique(m_aUnsorted.begin(), m_aUnsorted.end()), m_aUnsorted.end());
+    for (iterator n : m_aUnsorted)
         if (n->first_child && n->first_child != n->last_child)
             m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                                  { return SortsAfter(b, a); });
-    m_index.clear();
+    m_aUnsorted.clear();
     // The areas as the pass found them; JavaScript still open at the end runs to the end of the
     // text. A page's first record is no area: its islands open records of their own.
     m_area.m_aRanges.clear();
@@ -267,14 +542,19 @@ void CJSSemanticParser::OnParseEnd()
         else
             m_area.AddRange(a.start.x, a.start.y, a.end.x, a.end.y);
     }
+    // Every node of the tree is one this text declares: none is left over to remove.
+    m_tree.m_ptRangeStart = CTextPoint(INT_MAX, INT_MAX);
     FinishTree(m_ptLastProcessed);
 }
 
 void CJSSemanticParser::OnParseFinished()
 {
+    // The trees are whole after every pass: they are stored whole.
+    const int bFullPass = m_bFullPass;
+    m_bFullPass = 1;
     StoreResults(!m_bFileOnly);
-    m_ptChangeStart = CTextPoint(INT_MAX, INT_MAX);
-    m_ptChangeEnd = CTextPoint(0, 0);
+    m_bFullPass = bFullPass;
+    m_bHaveModel = !m_bFileOnly;
 }
 
 // ---- scopes and nodes
@@ -300,7 +580,7 @@ void CJSSemanticParser::Push(iterator node, EState nReturn, int nBraceLevel, int
 CJSSemanticParser::iterator CJSSemanticParser::FindChild(iterator parent, const ISynRegion* pRegion,
                                                          const std::wstring& sName) const
 {
-    const auto it = m_index.find(SChildKey{parent, pRegion, sName});
+    const auto it = m_index.find(SChildKeyView{parent, pRegion, sName});
     return it == m_index.end() ? nullptr : it->second.first;
 }
 
@@ -310,6 +590,8 @@ CJSSemanticParser::iterator CJSSemanticParser::AddNew(iterator parent, const SSe
     // tree's order once, when the pass ends.
     const iterator node = m_tree.append_child(parent, record);
     m_index.emplace(SChildKey{parent, record.m_pRegion, record.m_sName}, std::make_pair(node, m_nAdded++));
+    Log(SUndo::Added, node);
+    m_aUnsorted.push_back(parent);
     return node;
 }
 
@@ -326,22 +608,29 @@ CJSSemanticParser::iterator CJSSemanticParser::FindOrAdd(iterator parent, const 
 
 void CJSSemanticParser::ChangeRegion(iterator node, const ISynRegion* pRegion)
 {
+    SUndo* pUndo = Log(SUndo::Region, node);
     const SChildKey old{node->parent, node->data.m_pRegion, node->data.m_sName};
     const auto it = m_index.find(old);
     std::size_t nOrder = m_nAdded++;
     if (it != m_index.end() && it->second.first == node)
     {
         nOrder = it->second.second;
+        if (pUndo)
+        {
+            pUndo->nOrder = nOrder;
+            pUndo->bIndexed = true;
+        }
         m_index.erase(it);
     }
     node->data.m_pRegion = pRegion;
     m_index.emplace(SChildKey{node->parent, pRegion, node->data.m_sName}, std::make_pair(node, nOrder));
+    m_aUnsorted.push_back(node->parent);
 }
 
 void CJSSemanticParser::SetCurrentName(const SStateRegion& r, bool bThisMember)
 {
-    m_sNameText = m_sText;
-    m_sName = Trimmed(m_sText);
+    m_nNameBlanks = LeadingBlanks(m_sText);
+    m_sName = TrimmedView(m_sText);
     m_ptNameStart = r.m_ptStart;
     m_ptNameEnd = r.m_ptEnd;
     m_bThisMember = bThisMember;
@@ -352,11 +641,11 @@ void CJSSemanticParser::DeclareVariable()
     m_itVariable = nullptr;
     // A name after a dot is a member access, not a declaration.
     if (!m_bThisMember && m_ptNameStart.x > 0 &&
-        Text(CTextPoint(m_ptNameStart.x - 1, m_ptNameStart.y), m_ptNameStart) == L".")
+        TextView(CTextPoint(m_ptNameStart.x - 1, m_ptNameStart.y), m_ptNameStart) == L".")
         return;
     const ISynRegion* pVar = m_js.m_pVar->m_pName;
     const ISynRegion* pFunction = m_js.m_pFunction->m_pName;
-    const SSemanticTreeNode record(m_sName, pVar, m_ptNameStart.x + LeadingBlanks(m_sNameText), m_ptNameStart.y,
+    const SSemanticTreeNode record(m_sName, pVar, m_ptNameStart.x + m_nNameBlanks, m_ptNameStart.y,
                                    m_ptNameEnd.x, m_ptNameEnd.y, GENERIC_NODE);
     iterator parent = m_aScopes.back().node;
     if (m_bThisMember)
@@ -367,8 +656,8 @@ void CJSSemanticParser::DeclareVariable()
                 break;
             }
     // The earlier of a variable and a function of that name stands for it.
-    const auto itVar = m_index.find(SChildKey{parent, pVar, m_sName});
-    const auto itFunction = m_index.find(SChildKey{parent, pFunction, m_sName});
+    const auto itVar = m_index.find(SChildKeyView{parent, pVar, m_sName});
+    const auto itFunction = m_index.find(SChildKeyView{parent, pFunction, m_sName});
     iterator found = nullptr;
     if (itVar != m_index.end())
         found = itVar->second.first;
@@ -380,25 +669,27 @@ void CJSSemanticParser::DeclareVariable()
 void CJSSemanticParser::DeclareFunction(const SStateRegion& r)
 {
     const ISynRegion* pFunction = m_js.m_pFunction->m_pName;
-    const SSemanticTreeNode record(Trimmed(m_sText), pFunction, m_ptScratchStart.x, m_ptScratchStart.y, r.m_ptEnd.x,
+    const SSemanticTreeNode record(std::wstring(TrimmedView(m_sText)), pFunction, m_ptScratchStart.x, m_ptScratchStart.y, r.m_ptEnd.x,
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator parent = m_aScopes.back().node;
     const iterator node =
         FindOrAdd(parent, record, true, FindChild(parent, pFunction, record.m_sName), kFunctionLine);
     // A function declared again lists the parameters of its last header.
-    node->data.m_Info.m_aParams.clear();
+    SetParams(node, {});
     Push(node, Statement);
 }
 
 void CJSSemanticParser::AddParameter(const SStateRegion& r)
 {
     const ISynRegion* pVar = m_js.m_pVar->m_pName;
-    const std::wstring sName = Trimmed(m_sText);
+    const std::wstring sName(TrimmedView(m_sText));
     const SSemanticTreeNode record(sName, pVar, r.m_ptStart.x + LeadingBlanks(m_sText), r.m_ptStart.y, r.m_ptEnd.x,
                                    r.m_ptEnd.y, GENERIC_NODE);
     const iterator function = m_aScopes.back().node;
     FindOrAdd(function, record, true, FindChild(function, pVar, sName), kFunctionLine);
-    function->data.m_Info.m_aParams.push_back(sName);
+    std::vector<std::wstring> aParams = function->data.m_Info.m_aParams;
+    aParams.push_back(sName);
+    SetParams(function, std::move(aParams));
 }
 
 CJSSemanticParser::iterator CJSSemanticParser::PrototypeOf(iterator variable, const std::wstring* pType)
@@ -412,7 +703,7 @@ CJSSemanticParser::iterator CJSSemanticParser::PrototypeOf(iterator variable, co
                                                        v.m_ptEnd.y, GENERIC_NODE));
     }
     if (pType)
-        prototype->data.m_Info.m_sType = *pType;
+        SetType(prototype, *pType);
     return prototype;
 }
 
@@ -438,7 +729,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
     case FunctionValue:
         if (R == base.m_a[2] && m_itVariable)
         {
-            m_itVariable->data.m_Info.m_aParams.clear();
+            SetParams(m_itVariable, {});
             Push(m_itVariable, Statement, 0, m_nParenDepth - 1);
             m_nState = Params;
             return false;
@@ -474,7 +765,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
             SScope& top = m_aScopes.back();
             top.nReturn = Body;
             top.nBraceLevel = m_nBraceDepth - 1;
-            top.node->data.m_Info.m_ptBody = Before(r.m_ptEnd);
+            SetBody(top.node, Before(r.m_ptEnd));
             return false;
         }
         if (IsSkippable(r))
@@ -501,8 +792,8 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
             return Return(false);
         if (R == base.m_a[2] || R == base.m_a[8])
         {
-            const std::wstring sType = Trimmed(Text(m_ptNewEnd, r.m_ptStart));
-            m_itVariable->data.m_Info.m_sType = sType;
+            const std::wstring sType(TrimmedView(TextView(m_ptNewEnd, r.m_ptStart)));
+            SetType(m_itVariable, sType);
             PrototypeOf(m_itVariable, &sType);
             return Return(false);
         }
@@ -536,7 +827,7 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
     case AfterPathPart:
         return HandlePath(r);
     case AfterObject:
-        if (R == function.m_pCall && Trimmed(m_sText) == L"create")
+        if (R == function.m_pCall && TrimmedView(m_sText) == L"create")
             m_nState = ObjectCreate;
         else if (R != base.m_a[11])
             return Return(false);
@@ -581,7 +872,7 @@ bool CJSSemanticParser::HandleBody(const SStateRegion& r)
     SScope& top = m_aScopes.back();
     if (m_nBraceDepth == top.nBraceLevel)
     {
-        top.node->data.m_ptEnd = r.m_ptEnd;
+        SetEnd(top.node, r.m_ptEnd);
         Pop();
         return Return(false);
     }
@@ -598,7 +889,6 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
     const ISynRegion* R = r.m_pRegion;
     if (!m_itVariable)
         return Return(true);
-    SSemanticTreeNode& variable = m_itVariable->data;
     if (R == m_js.m_pFunction->m_pKeyword)
     {
         ChangeRegion(m_itVariable, m_js.m_pFunction->m_pName);
@@ -610,7 +900,7 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
         // An object initialiser: its members are the variable's children.
         Push(m_itVariable, Body, m_nBraceDepth - 1);
         m_nState = Body;
-        variable.m_Info.m_ptBody = Before(r.m_ptEnd);
+        SetBody(m_itVariable, Before(r.m_ptEnd));
     }
     else if (IsSkippable(r))
         return false;
@@ -621,12 +911,12 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
     }
     else if (R == base.m_a[4])
     {
-        variable.m_Info.m_sType = L"String";
+        SetType(m_itVariable, L"String");
         return Return(false);
     }
     else if (R == base.m_a[2] && LastChar() == L'[')
     {
-        variable.m_Info.m_sType = L"Array";
+        SetType(m_itVariable, L"Array");
         return Return(false);
     }
     else if (IsKeyword(r, L"this"))
@@ -634,11 +924,11 @@ bool CJSSemanticParser::HandleValue(const SStateRegion& r)
         for (auto it = m_aScopes.rbegin(); it != m_aScopes.rend(); ++it)
             if (it->node->data.m_pRegion == m_js.m_pFunction->m_pName)
             {
-                variable.m_Info.m_sType = it->node->data.m_sName;
+                SetType(m_itVariable, it->node->data.m_sName);
                 break;
             }
     }
-    else if (IsKeyword(r, L"Object") || (R == m_js.m_pVar->m_pName && Trimmed(m_sText) == L"Object"))
+    else if (IsKeyword(r, L"Object") || (R == m_js.m_pVar->m_pName && TrimmedView(m_sText) == L"Object"))
     {
         // The JavaScript lexer reads "Object" as a name, not as a keyword.
         m_nState = AfterObject;
@@ -657,7 +947,7 @@ bool CJSSemanticParser::HandlePath(const SStateRegion& r)
     {
         if (R != pVar && R != base.m_a[1])
             return Return(true);
-        std::wstring sName = Trimmed(m_sText);
+        std::wstring sName(TrimmedView(m_sText));
         if (sName.empty())
             return Return(true);
         m_aChain.push_back({std::move(sName), r.m_ptStart, r.m_ptEnd});
@@ -692,11 +982,11 @@ bool CJSSemanticParser::HandleObjectCreate(const SStateRegion& r)
         const iterator prototype = PrototypeOf(m_itVariable, nullptr);
         Push(prototype, Body, m_nBraceDepth - 1);
         m_nState = Body;
-        prototype->data.m_Info.m_ptBody = Before(r.m_ptEnd);
+        SetBody(prototype, Before(r.m_ptEnd));
     }
     else if (R == m_js.m_pVar->m_pName && m_itVariable)
     {
-        const std::wstring sType = Trimmed(m_sText);
+        const std::wstring sType(TrimmedView(m_sText));
         PrototypeOf(m_itVariable, &sType);
     }
     else if (!IsSkippable(r) && R != base.m_a[2])

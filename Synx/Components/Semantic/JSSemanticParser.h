@@ -15,11 +15,14 @@
 
 #include "Interface/SDK/Component.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,7 @@ namespace QM::SyntaxParser
 {
 
 struct SJsRegions;
+class CLinesReader;
 
 // The members the JavaScript completion knows of an object, by object name. The pass thread
 // clears it and the completion reads it on the user-interface thread: it has a lock of its own.
@@ -51,9 +55,10 @@ private:
     std::map<std::wstring, TItems> m_items;
 };
 
-class CJSSemanticParser : public CSemanticParserBase
+// Where the JavaScript state machine stands between two regions: all a pass carries from one
+// region to the next, so that a later pass can take it up again at that region.
+struct SJsMachine
 {
-public:
     enum EState : int
     {
         Statement,
@@ -75,30 +80,6 @@ public:
         ObjectCreate,
     };
 
-    // bFileOnly: a project file parsed for the code model only (no calls, areas or skipping).
-    // bInitialInArea: the whole text is JavaScript (a script file); else only its script islands.
-    CJSSemanticParser(CDefRegions* pRegions, std::shared_ptr<CJSObjectItemsKeeper> pObjectItems, bool bFileOnly,
-                      bool bInitialInArea);
-    ~CJSSemanticParser() override;
-
-    std::wstring GetLanguage() override { return L"JS"; }
-    std::wstring GetHandlerName() override { return L"CJSSemanticParser"; }
-    // Keeps the document and joins its parser's passes, unless SetParser gave it one.
-    void InitComponent(ISynxDocument* pDocument) override;
-    // A bracket, brace, comma or blank typed where this parser's code area lies.
-    bool IsSignificantChar(const SChangedRange& change) override;
-    bool NeedsReparse(int x, int y) override { return IsInStoredArea(x, y); }
-    void Reset(bool bFull) override;
-    bool OnRegion(const SStateRegion& region) override;
-    void OnParseEnd() override;
-    void OnParseFinished() override;
-
-    bool IsFileOnly() const { return m_bFileOnly; }
-    bool WasFullPass() const { return m_bFullPass != 0; }
-    const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
-    const std::shared_ptr<CJSObjectItemsKeeper>& GetObjectItems() const { return m_pObjectItems; }
-
-private:
     using iterator = CSemanticTree::iterator;
     using CTextPoint = QM::Base::CTextPoint;
 
@@ -121,6 +102,131 @@ private:
         CTextPoint start;
         CTextPoint end;
     };
+
+    bool m_bInArea = false;
+    CTextPoint m_ptLastSeen;
+    CTextPoint m_ptLastProcessed;
+    EState m_nState = Statement;
+    int m_nBraceDepth = 0;
+    int m_nParenDepth = 0;
+    int m_nCallSkip = 0;
+    std::vector<SScope> m_aScopes;
+    std::wstring m_sName;
+    // The blanks the current name's region begins with.
+    int m_nNameBlanks = 0;
+    CTextPoint m_ptNameStart;
+    CTextPoint m_ptNameEnd;
+    bool m_bThisMember = false;
+    iterator m_itVariable = nullptr;
+    CTextPoint m_ptNewEnd;
+    std::vector<SChainPart> m_aChain;
+    CTextPoint m_ptScratchStart;
+    // How many areas there are, and the last one, which alone still changes (the parser keeps
+    // the list: a mark holds no copy of it).
+    std::size_t m_nAreas = 1;
+    SArea m_lastArea{};
+    // How many children the passes have made: the order in which declarations came.
+    std::size_t m_nAdded = 0;
+};
+
+// A pass reads the whole region stream. The parser keeps where its machine stood every few
+// hundred regions (a mark, with a hash of the regions up to the next one) and how to undo each
+// change it made to its trees. A later pass compares the regions as they come, a stretch between
+// two marks at a time: a stretch that hashes as last time and ends before the text changed is
+// the same and is not handled again. At the first other one the parser undoes what its last pass
+// did from that stretch's mark on, takes up the machine as it stood there, and handles the
+// regions from the mark on. Its trees are then the ones a pass over the whole text makes.
+class CJSSemanticParser : public CSemanticParserBase, private SJsMachine
+{
+public:
+    using SJsMachine::EState;
+
+    // bFileOnly: a project file parsed for the code model only (no calls, areas or skipping).
+    // bInitialInArea: the whole text is JavaScript (a script file); else only its script islands.
+    CJSSemanticParser(CDefRegions* pRegions, std::shared_ptr<CJSObjectItemsKeeper> pObjectItems, bool bFileOnly,
+                      bool bInitialInArea);
+    ~CJSSemanticParser() override;
+
+    std::wstring GetLanguage() override { return L"JS"; }
+    std::wstring GetHandlerName() override { return L"CJSSemanticParser"; }
+    // Keeps the document and joins its parser's passes, unless SetParser gave it one.
+    void InitComponent(ISynxDocument* pDocument) override;
+    // A bracket, brace, comma or blank typed where this parser's code area lies.
+    bool IsSignificantChar(const SChangedRange& change) override;
+    // A change inside the stored script areas; in a page any change of more than one character
+    // as well: markup edited outside the scripts may open or close one (a "<script>" typed, a
+    // start tag's name broken), and the areas the keeper holds do not know of it yet.
+    bool NeedsReparse(int x, int y) override { return !m_bInitialInArea || IsInStoredArea(x, y); }
+    void Reset(bool bFull) override;
+    bool OnRegion(const SStateRegion& region) override;
+    void OnParseEnd() override;
+    void OnParseFinished() override;
+
+    bool IsFileOnly() const { return m_bFileOnly; }
+    bool WasFullPass() const { return m_bFullPass != 0; }
+    // How many regions the last pass handled (the others it found unchanged).
+    std::size_t HandledRegions() const { return m_nHandled; }
+    const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
+    const std::shared_ptr<CJSObjectItemsKeeper>& GetObjectItems() const { return m_pObjectItems; }
+
+private:
+    // One change a pass made to the semantic tree, with what was there before.
+    struct SUndo
+    {
+        enum EWhat
+        {
+            Added,
+            Type,
+            Params,
+            Body,
+            End,
+            Region,
+        };
+        // The index of the region whose handling made the change.
+        std::size_t nRegion = 0;
+        EWhat nWhat = Added;
+        iterator node = nullptr;
+        std::wstring sType;
+        std::vector<std::wstring> aParams;
+        CTextPoint pt;
+        // A node that took another region: its region, and its place in the index before.
+        const ISynRegion* pRegion = nullptr;
+        bool bIndexed = false;
+        std::size_t nOrder = 0;
+    };
+    // A call open at a mark and where its name ends.
+    struct SOpenCall
+    {
+        CFunctionsTree::iterator call;
+        CTextPoint ptEnd;
+    };
+    // The machine and the calls before the region of that index was handled, and what the
+    // regions from there to the next mark were: how many, and their hash.
+    struct SMark
+    {
+        std::size_t nRegion;
+        CTextPoint ptStart;
+        SJsMachine machine;
+        CCallTracker::SState calls;
+        std::vector<SOpenCall> aOpenCalls;
+        std::size_t nCount;
+        std::uint64_t nHash;
+    };
+
+    // A pass over the whole text from nothing.
+    void StartOver();
+    // Handles the region of the stream's next index.
+    void Process(const SStateRegion& r);
+    // The stretch being compared differs from the last pass's, or reaches the changed text: the
+    // trees and the machine go back to the mark it starts at, and its regions, held so far, are
+    // handled.
+    void TakeUp();
+    // Undoes the changes made from the region of that index on.
+    void UndoFrom(std::size_t nRegion);
+    void UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen);
+    void Undo(const SUndo& u);
+    // Notes the node's detail as it is before a change (nothing for a project file).
+    SUndo* Log(SUndo::EWhat nWhat, iterator node);
 
     // Handles the region in the current state; true when it must be handled again.
     bool Handle(const SStateRegion& r);
@@ -153,8 +259,15 @@ private:
     // The variable takes another region (a variable that is given a function).
     void ChangeRegion(iterator node, const ISynRegion* pRegion);
     iterator PrototypeOf(iterator variable, const std::wstring* pType);
+    // The details of a node, each change noted so that a later pass can undo it.
+    void SetType(iterator node, const std::wstring& sType);
+    void SetParams(iterator node, std::vector<std::wstring> aParams);
+    void SetBody(iterator node, const CTextPoint& pt);
+    void SetEnd(iterator node, const CTextPoint& pt);
 
-    std::wstring Text(const CTextPoint& from, const CTextPoint& to) const;
+    // The text of a range, read in place from the lines where the reader has them.
+    std::wstring_view TextView(const CTextPoint& from, const CTextPoint& to) const;
+    std::wstring Text(const CTextPoint& from, const CTextPoint& to) const { return std::wstring(TextView(from, to)); }
     bool IsSkippable(const SStateRegion& r) const;
     bool IsKeyword(const SStateRegion& r, const wchar_t* szWord) const;
     wchar_t LastChar() const { return m_sText.empty() ? L'\0' : m_sText.back(); }
@@ -164,35 +277,58 @@ private:
     std::shared_ptr<CJSObjectItemsKeeper> m_pObjectItems;
     const bool m_bFileOnly;
     const bool m_bInitialInArea;
-    bool m_bInArea;
-
-    CTextPoint m_ptChangeStart{-1, -1};
-    CTextPoint m_ptChangeEnd{INT_MAX, INT_MAX};
-    CTextPoint m_ptLastSeen;
-    CTextPoint m_ptLastProcessed;
-    EState m_nState = Statement;
-    int m_nBraceDepth = 0;
-    int m_nParenDepth = 0;
-    int m_nCallSkip = 0;
-    std::vector<SScope> m_aScopes;
-    std::wstring m_sName;
-    std::wstring m_sNameText;
-    CTextPoint m_ptNameStart;
-    CTextPoint m_ptNameEnd;
-    bool m_bThisMember = false;
-    iterator m_itVariable = nullptr;
-    CTextPoint m_ptNewEnd;
-    std::vector<SChainPart> m_aChain;
-    CTextPoint m_ptScratchStart;
-    std::vector<SArea> m_aAreas;
 
     CCallTracker m_calls{m_functions};
 
-    // The children a pass has made, with the order they came in.
-    std::map<SChildKey, std::pair<iterator, std::size_t>> m_index;
-    std::size_t m_nAdded = 0;
-    // The text of the region being handled.
-    std::wstring m_sText;
+    // A child looked up by a name the pass holds, without copying the name.
+    struct SChildKeyView
+    {
+        iterator parent;
+        const ISynRegion* pRegion;
+        std::wstring_view sName;
+    };
+    struct SChildKeyLess
+    {
+        using is_transparent = void;
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            return std::tie(a.parent, a.pRegion) < std::tie(b.parent, b.pRegion) ||
+                   (std::tie(a.parent, a.pRegion) == std::tie(b.parent, b.pRegion) &&
+                    std::wstring_view(a.sName) < std::wstring_view(b.sName));
+        }
+    };
+    // The children the passes have made, with the order they came in.
+    std::map<SChildKey, std::pair<iterator, std::size_t>, SChildKeyLess> m_index;
+    // The stretches of JavaScript: every one before the last as it ended, and the last as it stood
+    // at some point since (the machine holds it as it is).
+    std::vector<SArea> m_aAreas;
+    // The text of the region being handled, in place where the reader keeps its lines.
+    std::wstring_view m_sText;
+    std::wstring m_sTextCopy;
+    // The reader's lines, when it keeps its text so: read without copying.
+    const CLinesReader* m_pLines = nullptr;
+    mutable std::wstring m_sRead;
+
+    // What the last passes leave for the next one to take up.
+    std::vector<SMark> m_aMarks;
+    std::vector<SUndo> m_aUndo;
+    // The nodes whose children this pass has to put in order again.
+    std::vector<iterator> m_aUnsorted;
+    // Whether the trees, regions and marks are those of a pass that ended.
+    bool m_bHaveModel = false;
+    // Still comparing the regions with the last pass's: the stretch of which mark, its regions
+    // so far and their hash.
+    bool m_bComparing = false;
+    std::size_t m_nComparedMark = 0;
+    std::vector<SStateRegion> m_aBuffered;
+    // The hash of the regions since the last mark, while that mark's stretch is being made.
+    std::uint64_t m_nHash = 0;
+    bool m_bOpenMark = false;
+    // The first place the text changed since the last pass.
+    CTextPoint m_ptChangedFrom{INT_MAX, INT_MAX};
+    // The index of the next region of the stream, and how many regions this pass handled.
+    std::size_t m_nRegion = 0;
+    std::size_t m_nHandled = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -13,6 +13,11 @@ namespace QM::SyntaxParser
 
 std::wstring Trimmed(const std::wstring& s)
 {
+    return std::wstring(TrimmedView(s));
+}
+
+std::wstring_view TrimmedView(std::wstring_view s)
+{
     const auto IsBlank = [](wchar_t ch) { return std::iswspace(static_cast<wint_t>(ch)) != 0; };
     std::size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b]))

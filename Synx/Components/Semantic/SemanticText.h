@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace QM::SyntaxParser
 {
@@ -18,6 +19,8 @@ struct SPhpRegions;
 
 // s without the white space (the "C" locale's space class) at both ends.
 std::wstring Trimmed(const std::wstring& s);
+// The same part of s, in place.
+std::wstring_view TrimmedView(std::wstring_view s);
 // s without spaces, tabs and line feeds.
 std::wstring Squeezed(const std::wstring& s);
 // The PHP region sets of the table; a parser made without one is a fault of its maker.

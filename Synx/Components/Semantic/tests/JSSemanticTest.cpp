@@ -271,6 +271,23 @@ TEST_F(JSSemanticTest, PageIslandsByTheRealLexer)
     EXPECT_FALSE(pArea->IsInArea(2, 2));
 }
 
+TEST_F(JSSemanticTest, AScriptElementTypedIntoTheMarkupIsRead)
+{
+    // The change lies outside every script the keeper knows of: the page's parser reads it all
+    // the same, since it opens a script of its own.
+    std::wstring sText = L"<p>a</p>\n<script>var a = 1;</script>\n<p>b</p>\n";
+    const auto pPage = Page(sText);
+    const std::wstring sTyped = L"<script>var z = {k: 2};</script>";
+    const CTextPoint at(0, 2), after(static_cast<int>(sTyped.size()), 2);
+    sText.insert(sText.find(L"<p>b"), sTyped);
+    pPage->pReader->SetText(sText);
+    static_cast<CSynxStructuresKeeper&>(*pPage->pDocument->GetStructuresKeeper()).OnTextInserted(at, after);
+    pPage->pParser->ParseRange(sTyped, at, after, true);
+    EXPECT_EQ(Brief(pPage->StoredTree()), L"1 var a 1:12-1:13\n"
+                                          L"1 var z 2:12-2:22 body=2:16\n"
+                                          L"2 var k 2:17-2:18\n");
+}
+
 TEST_F(JSSemanticTest, OnlyStructuralCharactersInsideTheScriptCount)
 {
     const auto pPage = Page(L"<p>a</p><script>var a = f(1);</script><p>b</p>");
@@ -282,8 +299,7 @@ TEST_F(JSSemanticTest, OnlyStructuralCharactersInsideTheScriptCount)
     EXPECT_FALSE(parser.IsSignificantChar(Typed(2, L"(")));
 }
 
-// A script or page document whose stored structure is compared as the dumper writes it. The
-// parser rebuilds its tree in every pass it takes part in: no pass is a partial one.
+// A script or page document whose stored structure is compared as the dumper writes it.
 struct SComparedDocument : SStyleDocument
 {
     using FDump = std::function<std::wstring(SStyleDocument&)>;
@@ -293,7 +309,7 @@ struct SComparedDocument : SStyleDocument
     {
     }
     std::wstring Stored() { return fnDump(*this); }
-    bool WasPartial() const { return false; }
+    bool WasPartial() const { return !static_cast<CJSSemanticParser&>(*pSemantic).WasFullPass(); }
     FDump fnDump;
 };
 
@@ -301,10 +317,25 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
 {
     const SComparedDocument::FDump fnDump = [this](SStyleDocument& d)
     { return Brief(d.StoredTree()) + BriefCalls(StoredCalls(d)); };
-    // Structural text only: a single letter typed into a name is left to the keeper's shift.
-    const std::vector<std::wstring> aTyped = {L"(",  L")",         L"{", L"}", L",", L" ", L"ab", L"x.y = 1;", L"\n",
-                                              L"var q = {", L"function h(a) {", L"this.m = 2;", L"new K(",
-                                              L"Object.create({"};
+    // Structural text only: a single letter typed into a name, or a line break alone, is left to
+    // the keeper's shift.
+    const std::vector<std::wstring> aTyped = {L"(",
+                                              L")",
+                                              L"{",
+                                              L"}",
+                                              L",",
+                                              L" ",
+                                              L"ab",
+                                              L"x.y = 1;",
+                                              L" \n",
+                                              L"var q = {",
+                                              L"function h(a) {",
+                                              L"this.m = 2;",
+                                              L"new K(",
+                                              L"Object.create({",
+                                              L"a = function(b, c) { var d = 'x'; ",
+                                              L"f(g(1, 2), 3);",
+                                              L"o = { k: new Z(), m: [] };"};
     {
         SCOPED_TRACE("a page with several scripts");
         const std::wstring sPage = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/underscore-excerpt.html");
@@ -312,7 +343,34 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
         EditRandomly<SComparedDocument>(
             [&](const std::wstring& s)
             { return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false), s, fnDump); },
-            sPage, aTyped, 81, 40, 5, 2, false);
+            sPage, aTyped, 81, 60, 3, 2);
+        // Text of more than one character is read whatever the place: the script areas of the
+        // parser come out as a whole pass's too, after every edit.
+        const std::vector<std::wstring> aLonger(aTyped.begin() + 6, aTyped.end());
+        const SComparedDocument::FDump fnWithAreas = [this](SStyleDocument& d)
+        {
+            std::wstring s = Brief(d.StoredTree());
+            for (const SAreaRange& r : d.pSemantic->GetCodeArea()->GetRanges())
+                s += Pt(r.start) + L"-" + Pt(r.end) + L" ";
+            return s;
+        };
+        EditRandomly<SComparedDocument>(
+            [&](const std::wstring& s)
+            {
+                return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false), s,
+                                                           fnWithAreas);
+            },
+            sPage, aLonger, 5, 40, 1, 2);
+    }
+    const std::wstring sExcerpt = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/jquery-excerpt.js");
+    ASSERT_FALSE(sExcerpt.empty());
+    for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
+    {
+        SCOPED_TRACE("a short script, every edit checked, seed " + std::to_string(nSeed));
+        EditRandomly<SComparedDocument>(
+            [&](const std::wstring& s)
+            { return std::make_unique<SComparedDocument>(new CJSParser(&m_regions, false), Parser(true), s, fnDump); },
+            sExcerpt, aTyped, nSeed, 40, 1, 2);
     }
     QM_NEED_WORDPRESS(folder);
     SCOPED_TRACE("jquery.js");
@@ -321,7 +379,38 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
     EditRandomly<SComparedDocument>(
         [&](const std::wstring& s)
         { return std::make_unique<SComparedDocument>(new CJSParser(&m_regions, false), Parser(true), s, fnDump); },
-        sScript, aTyped, 113, 20, 5, 2, false);
+        sScript, aTyped, 113, 30, 5, 2);
+}
+
+TEST_F(JSSemanticTest, APassAfterAnEditHandlesOnlyTheRegionsFromTheChangeOn)
+{
+    QM_NEED_WORDPRESS(folder);
+    std::wstring sScript = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/js/jquery/jquery.js");
+    ASSERT_FALSE(sScript.empty());
+    const auto pParser = Parser(true);
+    SStyleDocument script(new CJSParser(&m_regions, false), pParser, sScript);
+    const std::size_t nWhole = pParser->HandledRegions();
+    // A "(" typed at the start of the last line but a hundred.
+    std::size_t nAt = sScript.size();
+    for (int n = 0; n < 100 && nAt > 0; ++n)
+        nAt = sScript.rfind(L'\n', nAt - 1);
+    ASSERT_NE(nAt, std::wstring::npos);
+    ++nAt;
+    const CTextPoint at = OffsetPoint(sScript, nAt), after(at.x + 1, at.y);
+    sScript.insert(nAt, L"(");
+    script.pReader->SetText(sScript);
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*script.pDocument->GetStructuresKeeper());
+    keeper.OnTextInserted(at, after);
+    script.pParser->ParseRange(L"(", at, after, true);
+    EXPECT_FALSE(pParser->WasFullPass());
+    EXPECT_GT(pParser->HandledRegions(), 0u);
+    EXPECT_LT(pParser->HandledRegions(), nWhole / 20);
+    EXPECT_EQ(Brief(script.StoredTree()) + BriefCalls(StoredCalls(script)),
+              [&]
+              {
+                  SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
+                  return Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole));
+              }());
 }
 
 TEST_F(JSSemanticTest, AFullPassEmptiesTheObjectItems)
