@@ -89,10 +89,30 @@ public:
         return false;
     }
 
+    // How many of the fields still to come carry the tag.
+    std::size_t CountAhead(wchar_t chTag) const
+    {
+        std::size_t nCount = 0;
+        for (std::size_t i = m_nAt; i + 2 < m_sText.size(); ++i)
+            if (m_sText[i] == L';' && m_sText[i + 1] == L';' && m_sText[i + 2] == chTag)
+                ++nCount;
+        return nCount;
+    }
+
 private:
     std::wstring_view m_sText;
     std::size_t m_nAt = 0;
 };
+
+// The list's next element, with room made at the first one for all that the
+// text still holds: a cache reader makes a hundred thousand such lists, and
+// growing each one by one would allocate twice for two parameters.
+std::wstring& NextOfList(std::vector<std::wstring>& aList, const CFieldScanner& scanner, wchar_t chTag)
+{
+    if (aList.empty())
+        aList.reserve(1 + scanner.CountAhead(chTag));
+    return aList.emplace_back();
+}
 
 std::wstring Unescaped(std::wstring_view sText)
 {
@@ -256,7 +276,7 @@ void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
             ++nSingles;
             break;
         case L'c':
-            AssignUnescaped(info.m_aBases.emplace_back(), sValue, bSemicolon);
+            AssignUnescaped(NextOfList(info.m_aBases, scanner, L'c'), sValue, bSemicolon);
             break;
         case L'r':
             AssignUnescaped(info.m_sReturnType, sValue, bSemicolon);
@@ -275,7 +295,7 @@ void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
                 ++nSingles;
             break;
         case L'p':
-            AssignUnescaped(info.m_aParams.emplace_back(), sValue, bSemicolon);
+            AssignUnescaped(NextOfList(info.m_aParams, scanner, L'p'), sValue, bSemicolon);
             break;
         default:
             break;
