@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -127,18 +128,25 @@ std::wstring GeneratedCache(const CDefRegions& regions)
 using CKeeper = CCodeStructureTrees;
 
 // Reads the cache (its text, or the file it names) through the cache reader
-// into a keeper's trees, once per iteration.
+// into a keeper's trees, once per iteration. The keeper and the reader are
+// made and done away with while the clock stands: taking the members down
+// again is not reading them, and the allocator finishes freeing them only at
+// the next large allocation or free, which would otherwise fall into the
+// next round's reading.
 void ReadEveryIteration(benchmark::State& state, const CDefRegions& regions, const std::wstring& sSource, bool bText)
 {
     for (auto _ : state)
     {
-        CKeeper keeper;
-        CProjectCSLoader loader(&keeper, regions.GetRegions());
-        const bool bRead = loader.Read(sSource, bText);
         state.PauseTiming();
-        if (!bRead || keeper.GetPhpTree()->size() != kMembers + 1)
+        auto pKeeper = std::make_unique<CKeeper>();
+        auto pLoader = std::make_unique<CProjectCSLoader>(pKeeper.get(), regions.GetRegions());
+        state.ResumeTiming();
+        const bool bRead = pLoader->Read(sSource, bText);
+        state.PauseTiming();
+        if (!bRead || pKeeper->GetPhpTree()->size() != kMembers + 1)
             state.SkipWithError("the cache did not read whole");
-        keeper.GetPhpTree()->Clear();
+        pLoader.reset();
+        pKeeper.reset();
         state.ResumeTiming();
     }
 }
@@ -152,22 +160,50 @@ void BM_ReadCache(benchmark::State& state)
 }
 BENCHMARK(BM_ReadCache)->Unit(benchmark::kMillisecond);
 
-// The same cache read from its file, as a project or library run reads it:
-// the bytes go to the XML reader as they are, with no wide text in between.
-void BM_ReadCacheFile(benchmark::State& state)
+// Runs Measure(path) over the generated cache written to a file of a
+// temporary folder, which is taken away afterwards.
+template <class FMeasure> void WithCacheFile(benchmark::State& state, const CDefRegions& regions, FMeasure&& Measure)
 {
-    CDefRegions regions;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qm_bench_cs_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::wstring sPath = (folder / "bench_qmcs.csprj").wstring();
     if (WriteCodeStructureCache(sPath, GeneratedCache(regions)))
-        ReadEveryIteration(state, regions, sPath, false);
+        Measure(sPath);
     else
         state.SkipWithError("the cache could not be written");
     std::filesystem::remove_all(folder);
 }
+
+// The same cache read from its file, as a project or library run reads it:
+// the bytes go to the XML reader as they are, with no wide text in between.
+void BM_ReadCacheFile(benchmark::State& state)
+{
+    CDefRegions regions;
+    WithCacheFile(state, regions,
+                  [&](const std::wstring& sPath) { ReadEveryIteration(state, regions, sPath, false); });
+}
 BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the reading: the same file through the XML reader alone,
+// to a handler that keeps nothing (libxml2 and the element records).
+struct SKeepNothing : QM::XML::IXmlElementHandler
+{
+    QM::XML::IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement&) override { return nullptr; }
+    void OnElementEnd(const QM::XML::SXmlElement&) override {}
+    void Release() override {}
+};
+
+void BM_XmlReaderAloneFile(benchmark::State& state)
+{
+    CDefRegions regions;
+    WithCacheFile(state, regions, [&](const std::wstring& sPath) {
+        SKeepNothing handler;
+        for (auto _ : state)
+            QM::XML::CXmlSaxParser::Parse(sPath, false, &handler);
+    });
+}
+BENCHMARK(BM_XmlReaderAloneFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -134,7 +134,8 @@ public:
     sibling_iterator AppendChild(node* pParent, T member)
     {
         std::lock_guard lock(m_cs);
-        node* n = insert(pParent, nullptr, std::move(member));
+        node* n = NewNode(pParent, nullptr, std::move(member));
+        IndexAdd(pParent, n);
         m_aAppended.push_back(n);
         return n;
     }
@@ -288,11 +289,30 @@ private:
         // equal to it in the order stand right before it).
         SPos UpperBound(const SEntry& key) const
         {
-            const auto itLast = std::partition_point(m_aLast.begin(), m_aLast.end(),
-                                                     [&](const SEntry& last) { return !SLess()(key, last); });
-            if (itLast == m_aLast.end())
+            // The first block whose last entry sorts after the key. The
+            // search reads the small heads of the last entries and the
+            // entries themselves only where a head equals the key's.
+            const SHead head = Head(key);
+            std::size_t nBlock = 0;
+            std::size_t nCount = m_aLastHeads.size();
+            while (nCount > 0)
+            {
+                const std::size_t nHalf = nCount / 2;
+                const std::size_t nMid = nBlock + nHalf;
+                const SHead& last = m_aLastHeads[nMid];
+                const bool bKeyFirst = head.nId != last.nId     ? head.nId < last.nId
+                                       : head.nWord != last.nWord ? head.nWord < last.nWord
+                                                                  : SLess()(key, m_aLast[nMid]);
+                if (bKeyFirst)
+                    nCount = nHalf;
+                else
+                {
+                    nBlock = nMid + 1;
+                    nCount -= nHalf + 1;
+                }
+            }
+            if (nBlock == m_aLast.size())
                 return End();
-            const std::size_t nBlock = static_cast<std::size_t>(itLast - m_aLast.begin());
             const std::vector<SEntry>& aBlock = m_aBlocks[nBlock];
             return {nBlock, static_cast<std::size_t>(std::upper_bound(aBlock.begin(), aBlock.end(), key, SLess()) -
                                                      aBlock.begin())};
@@ -314,8 +334,10 @@ private:
         {
             if (m_aBlocks.empty())
             {
-                m_aBlocks.emplace_back().reserve(kBlock);
-                m_aLast.push_back(entry);
+                // Most parents hold a few members: their one block grows as
+                // a vector does.
+                m_aBlocks.emplace_back();
+                PushLast(entry);
                 m_aBlocks.back().push_back(entry);
                 return;
             }
@@ -325,14 +347,19 @@ private:
             aBlock.insert(aBlock.begin() + static_cast<std::ptrdiff_t>(pos.nAt), entry);
             if (aBlock.size() < 2 * kBlock)
             {
-                m_aLast[pos.nBlock] = aBlock.back();
+                SetLast(pos.nBlock, aBlock.back());
                 return;
             }
             // A full block gives its second half to a new block after it.
-            std::vector<SEntry> aSecond(aBlock.begin() + kBlock, aBlock.end());
+            // Blocks made so have their whole room from the start: growing
+            // by reallocation would copy their entries again, and every large
+            // allocation makes the allocator sort its small freed chunks.
+            std::vector<SEntry> aSecond;
+            aSecond.reserve(2 * kBlock);
+            aSecond.assign(aBlock.begin() + kBlock, aBlock.end());
             aBlock.resize(kBlock);
-            m_aLast[pos.nBlock] = aBlock.back();
-            m_aLast.insert(m_aLast.begin() + static_cast<std::ptrdiff_t>(pos.nBlock) + 1, aSecond.back());
+            SetLast(pos.nBlock, aBlock.back());
+            InsertLast(pos.nBlock + 1, aSecond.back());
             m_aBlocks.insert(m_aBlocks.begin() + static_cast<std::ptrdiff_t>(pos.nBlock) + 1, std::move(aSecond));
         }
         void Insert(const SEntry& entry) { Insert(UpperBound(entry), entry); }
@@ -352,10 +379,10 @@ private:
                 if (aBlock.empty())
                 {
                     m_aBlocks.erase(m_aBlocks.begin() + static_cast<std::ptrdiff_t>(pos.nBlock));
-                    m_aLast.erase(m_aLast.begin() + static_cast<std::ptrdiff_t>(pos.nBlock));
+                    EraseLast(pos.nBlock);
                 }
                 else
-                    m_aLast[pos.nBlock] = aBlock.back();
+                    SetLast(pos.nBlock, aBlock.back());
                 return;
             }
         }
@@ -366,12 +393,16 @@ private:
             std::stable_sort(aEntries.begin(), aEntries.end(), SLess());
             m_aBlocks.clear();
             m_aLast.clear();
+            m_aLastHeads.clear();
             for (std::size_t nFrom = 0; nFrom < aEntries.size(); nFrom += kBlock)
             {
                 const std::size_t nTo = std::min(aEntries.size(), nFrom + kBlock);
-                m_aBlocks.emplace_back(aEntries.begin() + static_cast<std::ptrdiff_t>(nFrom),
-                                       aEntries.begin() + static_cast<std::ptrdiff_t>(nTo));
-                m_aLast.push_back(m_aBlocks.back().back());
+                std::vector<SEntry>& aBlock = m_aBlocks.emplace_back();
+                if (aEntries.size() > kBlock)
+                    aBlock.reserve(2 * kBlock);
+                aBlock.assign(aEntries.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                              aEntries.begin() + static_cast<std::ptrdiff_t>(nTo));
+                PushLast(aBlock.back());
             }
         }
 
@@ -381,29 +412,51 @@ private:
         SPos End() const { return m_aBlocks.empty() ? SPos{} : SPos{m_aBlocks.size() - 1, m_aBlocks.back().size()}; }
 
         std::vector<std::vector<SEntry>> m_aBlocks;
+        // What decides most comparisons of an entry, small enough that the
+        // heads of all blocks stay in the nearest cache.
+        struct SHead
+        {
+            int nId;
+            std::uint64_t nWord;
+        };
+        static SHead Head(const SEntry& entry) { return {entry.nId, entry.aPrefix[0]}; }
+
+        void SetLast(std::size_t nBlock, const SEntry& entry)
+        {
+            m_aLast[nBlock] = entry;
+            m_aLastHeads[nBlock] = Head(entry);
+        }
+        void InsertLast(std::size_t nBlock, const SEntry& entry)
+        {
+            m_aLast.insert(m_aLast.begin() + static_cast<std::ptrdiff_t>(nBlock), entry);
+            m_aLastHeads.insert(m_aLastHeads.begin() + static_cast<std::ptrdiff_t>(nBlock), Head(entry));
+        }
+        void PushLast(const SEntry& entry) { InsertLast(m_aLast.size(), entry); }
+        void EraseLast(std::size_t nBlock)
+        {
+            m_aLast.erase(m_aLast.begin() + static_cast<std::ptrdiff_t>(nBlock));
+            m_aLastHeads.erase(m_aLastHeads.begin() + static_cast<std::ptrdiff_t>(nBlock));
+        }
+
         std::vector<SEntry> m_aLast;
+        std::vector<SHead> m_aLastHeads;
     };
 
     void MakeRoot() { base::append_top(T(L"root", nullptr)); }
 
-    // A node that takes the value over: made with an empty value (which
-    // allocates nothing) and then given the value, so that its strings and
-    // lists are moved rather than copied.
-    node* NewNode(node* pParent, node* pBefore, T&& value)
-    {
-        node* n = base::insert(pParent, pBefore, T());
-        n->data = std::move(value);
-        return n;
-    }
+    // A node that takes the value over: its strings and lists are moved
+    // rather than copied.
+    node* NewNode(node* pParent, node* pBefore, T&& value) { return base::insert(pParent, pBefore, std::move(value)); }
 
     sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile,
                                    QM::Base::CLazySignal<void(pre_order_iterator)>& signal)
     {
         std::lock_guard lock(m_cs);
-        T member(source, sFile);
-        member.m_Info = source.m_Info;
         bool bCreated = false;
-        node* n = Merge(pParent, std::move(member), bCreated);
+        // The details are copied only for a member that makes a node (a
+        // second declaration adds its location alone), and only once its
+        // place is known, while the siblings it goes between are fetched.
+        node* n = Merge(pParent, T(source, sFile), bCreated, [&](T& member) { member.m_Info = source.m_Info; });
         if (bCreated)
             signal(n);
         return n;
@@ -411,9 +464,16 @@ private:
 
     node* Merge(node* pParent, T&& member, bool& bCreated)
     {
+        return Merge(pParent, std::move(member), bCreated, [](T&) {});
+    }
+
+    // Complete(member) finishes a member that is to make a node.
+    template <class FComplete> node* Merge(node* pParent, T&& member, bool& bCreated, FComplete&& Complete)
+    {
         if (!pParent->first_child)
         {
             bCreated = true;
+            Complete(member);
             return insert(pParent, nullptr, std::move(member));
         }
         CIndex& index = Index(pParent);
@@ -421,7 +481,14 @@ private:
         // One search: the member goes before the first entry that sorts after
         // it; entries equal to it in the order stand right before that place.
         const typename CIndex::SPos after = index.UpperBound(key);
+        node* pBefore = index.IsEnd(after) ? nullptr : index.At(after).pNode;
         typename CIndex::SPos pos = after;
+        // Linking a new node writes into both its siblings, which lie
+        // anywhere in memory among thousands: they are asked for now.
+        if (pBefore)
+            __builtin_prefetch(pBefore, 1);
+        if (typename CIndex::SPos prev = after; const SEntry* pPrev = index.StepBack(prev))
+            __builtin_prefetch(pPrev->pNode, 1);
         while (const SEntry* pEntry = index.StepBack(pos))
         {
             if (SLess()(*pEntry, key))
@@ -434,9 +501,14 @@ private:
                 return pEntry->pNode;
             }
         }
-        node* pBefore = index.IsEnd(after) ? nullptr : index.At(after).pNode;
+        Complete(member);
         node* n = NewNode(pParent, pBefore, std::move(member));
-        index.Insert(after, Entry(n));
+        // The key already holds the member's identifier and prefix.
+        SEntry entry = key;
+        entry.pRegion = n->data.m_pRegion;
+        entry.pName = &n->data.m_sName;
+        entry.pNode = n;
+        index.Insert(after, entry);
         bCreated = true;
         return n;
     }

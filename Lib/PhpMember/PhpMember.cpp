@@ -14,8 +14,34 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr std::wstring_view kFieldEnd = L";;";
 constexpr std::wstring_view kPositions = L";;vpos";
+
+// A cache holds a hundred thousand member texts of short fields: the searches
+// below are plain loops, where a library search pays its set-up on every
+// few characters.
+std::size_t FindChar(std::wstring_view sText, wchar_t ch, std::size_t nFrom = 0)
+{
+    for (std::size_t i = nFrom; i < sText.size(); ++i)
+        if (sText[i] == ch)
+            return i;
+    return std::wstring_view::npos;
+}
+
+// The first place from nFrom where the text holds ";" followed by sAfter.
+std::size_t FindAfterSemicolon(std::wstring_view sText, std::wstring_view sAfter, std::size_t nFrom)
+{
+    for (std::size_t i = nFrom; i + sAfter.size() < sText.size(); ++i)
+    {
+        if (sText[i] != L';')
+            continue;
+        std::size_t k = 0;
+        while (k < sAfter.size() && sText[i + 1 + k] == sAfter[k])
+            ++k;
+        if (k == sAfter.size())
+            return i;
+    }
+    return std::wstring_view::npos;
+}
 
 // ";" as ";s": a field written this way never holds ";;".
 void AppendEscaped(std::wstring& sOut, std::wstring_view sText)
@@ -28,10 +54,70 @@ void AppendEscaped(std::wstring& sOut, std::wstring_view sText)
     }
 }
 
+// Reads a text form field by field: each field runs up to the first ";;" and
+// the character after it is the field's tag. A field written escaped holds a
+// ";" only as ";s", so the first ";;" is always the field's end.
+class CFieldScanner
+{
+public:
+    explicit CFieldScanner(std::wstring_view sText) : m_sText(sText) {}
+
+    // The next field and its tag; false when no field with a tag is left.
+    // bSemicolon tells whether the field holds a ";" (and so may need
+    // unescaping), found on the same pass that looks for its end.
+    bool Next(std::wstring_view& sValue, wchar_t& chTag, bool& bSemicolon)
+    {
+        const wchar_t* const pBegin = m_sText.data() + m_nAt;
+        const wchar_t* const pEnd = m_sText.data() + m_sText.size();
+        bSemicolon = false;
+        for (const wchar_t* p = pBegin; p + 1 < pEnd; ++p)
+        {
+            if (*p != L';')
+                continue;
+            if (p[1] != L';')
+            {
+                bSemicolon = true;
+                continue;
+            }
+            if (p + 2 >= pEnd)
+                return false;
+            sValue = std::wstring_view(pBegin, static_cast<std::size_t>(p - pBegin));
+            chTag = p[2];
+            m_nAt = static_cast<std::size_t>(p + 3 - m_sText.data());
+            return true;
+        }
+        return false;
+    }
+
+    // How many of the fields still to come carry the tag.
+    std::size_t CountAhead(wchar_t chTag) const
+    {
+        std::size_t nCount = 0;
+        for (std::size_t i = m_nAt; i + 2 < m_sText.size(); ++i)
+            if (m_sText[i] == L';' && m_sText[i + 1] == L';' && m_sText[i + 2] == chTag)
+                ++nCount;
+        return nCount;
+    }
+
+private:
+    std::wstring_view m_sText;
+    std::size_t m_nAt = 0;
+};
+
+// The list's next element, with room made at the first one for all that the
+// text still holds: a cache reader makes a hundred thousand such lists, and
+// growing each one by one would allocate twice for two parameters.
+std::wstring& NextOfList(std::vector<std::wstring>& aList, const CFieldScanner& scanner, wchar_t chTag)
+{
+    if (aList.empty())
+        aList.reserve(1 + scanner.CountAhead(chTag));
+    return aList.emplace_back();
+}
+
 std::wstring Unescaped(std::wstring_view sText)
 {
     // Most fields hold no ";" at all: they are taken as they are, at once.
-    std::size_t nAt = sText.find(L';');
+    std::size_t nAt = FindChar(sText, L';');
     if (nAt == std::wstring_view::npos)
         return std::wstring(sText);
     std::wstring sOut;
@@ -43,17 +129,34 @@ std::wstring Unescaped(std::wstring_view sText)
         nFrom = nAt + 1;
         if (nFrom < sText.size() && sText[nFrom] == L's')
             ++nFrom;
-        nAt = sText.find(L';', nFrom);
+        nAt = FindChar(sText, L';', nFrom);
     }
     sOut.append(sText, nFrom);
     return sOut;
+}
+
+void AssignUnescaped(std::wstring& sOut, std::wstring_view sText, bool bSemicolon)
+{
+    if (bSemicolon)
+        sOut = Unescaped(sText);
+    else
+        sOut.assign(sText);
+}
+
+// White space as the C library's iswspace tells it; ASCII, which is all the
+// writer puts there, without asking the library.
+bool IsBlank(wchar_t ch)
+{
+    if (ch < 0x80)
+        return ch == L' ' || (ch >= L'\t' && ch <= L'\r');
+    return std::iswspace(static_cast<wint_t>(ch)) != 0;
 }
 
 // A decimal number by the C library's rules: blanks, a sign, digits; text
 // that is no number gives 0. At is moved past what was read.
 int ReadInt(std::wstring_view sText, std::size_t& nAt)
 {
-    while (nAt < sText.size() && std::iswspace(static_cast<wint_t>(sText[nAt])))
+    while (nAt < sText.size() && IsBlank(sText[nAt]))
         ++nAt;
     bool bNegative = false;
     if (nAt < sText.size() && (sText[nAt] == L'-' || sText[nAt] == L'+'))
@@ -76,7 +179,7 @@ int ReadInt(std::wstring_view sText)
 // "a,b": both numbers; false when there is no comma.
 bool ReadPair(std::wstring_view sText, int& a, int& b)
 {
-    const std::size_t nComma = sText.find(L',');
+    const std::size_t nComma = FindChar(sText, L',');
     if (nComma == std::wstring_view::npos)
         return false;
     a = ReadInt(sText.substr(0, nComma));
@@ -115,7 +218,7 @@ std::wstring LocationToText(const SMemberLocation& location)
 SMemberLocation LocationFromText(std::wstring_view sText)
 {
     SMemberLocation location;
-    const std::size_t nSplit = sText.find(L";f");
+    const std::size_t nSplit = FindAfterSemicolon(sText, L"f", 0);
     location.file = Unescaped(sText.substr(0, nSplit));
     if (nSplit == std::wstring_view::npos)
         return location;
@@ -123,7 +226,7 @@ SMemberLocation LocationFromText(std::wstring_view sText)
     for (std::int32_t* pValue : {&location.x1, &location.y1, &location.x2, &location.y2})
     {
         *pValue = ReadInt(sText, nAt);
-        const std::size_t nEnd = sText.find(L';', nAt);
+        const std::size_t nEnd = FindChar(sText, L';', nAt);
         if (nEnd == std::wstring_view::npos)
             break;
         nAt = nEnd + 1;
@@ -160,28 +263,27 @@ std::wstring MemberInfoToText(const SPhpMemberInfo& info)
 void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
 {
     int nSingles = 0;
-    std::size_t nFrom = 0;
-    for (;;)
+    CFieldScanner scanner(sText);
+    std::wstring_view sValue;
+    wchar_t chTag = 0;
+    bool bSemicolon = false;
+    while (scanner.Next(sValue, chTag, bSemicolon))
     {
-        const std::size_t nEnd = sText.find(kFieldEnd, nFrom);
-        if (nEnd == std::wstring_view::npos || nEnd + 2 >= sText.size())
-            break;
-        const std::wstring_view sValue = sText.substr(nFrom, nEnd - nFrom);
-        switch (sText[nEnd + 2])
+        switch (chTag)
         {
         case L'v':
-            info.m_sType = Unescaped(sValue);
+            AssignUnescaped(info.m_sType, sValue, bSemicolon);
             ++nSingles;
             break;
         case L'c':
-            info.m_aBases.push_back(Unescaped(sValue));
+            AssignUnescaped(NextOfList(info.m_aBases, scanner, L'c'), sValue, bSemicolon);
             break;
         case L'r':
-            info.m_sReturnType = Unescaped(sValue);
+            AssignUnescaped(info.m_sReturnType, sValue, bSemicolon);
             ++nSingles;
             break;
         case L'd':
-            info.m_sValue = Unescaped(sValue);
+            AssignUnescaped(info.m_sValue, sValue, bSemicolon);
             ++nSingles;
             break;
         case L'b':
@@ -193,12 +295,11 @@ void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
                 ++nSingles;
             break;
         case L'p':
-            info.m_aParams.push_back(Unescaped(sValue));
+            AssignUnescaped(NextOfList(info.m_aParams, scanner, L'p'), sValue, bSemicolon);
             break;
         default:
             break;
         }
-        nFrom = nEnd + 3;
     }
     if (nSingles != 5)
         throw QM::Base::CCriticalError(std::string("Symbol info Error!"), 235, "Interface/SynxStructures");
@@ -251,19 +352,24 @@ std::wstring CPhpMember::ToText() const
 
 std::wstring CPhpMember::FromText(std::wstring_view sText)
 {
-    const std::size_t nNameEnd = sText.find(L';');
-    m_sName = std::wstring(sText.substr(0, nNameEnd));
-    std::wstring sRegion;
+    return std::wstring(ReadText(sText));
+}
+
+std::wstring_view CPhpMember::ReadText(std::wstring_view sText)
+{
+    const std::size_t nNameEnd = FindChar(sText, L';');
+    m_sName.assign(sText.substr(0, nNameEnd));
+    std::wstring_view sRegion;
     std::size_t nRegionEnd = sText.size();
     if (nNameEnd != std::wstring_view::npos)
     {
-        nRegionEnd = sText.find(L';', nNameEnd + 1);
-        sRegion = std::wstring(sText.substr(nNameEnd + 1, nRegionEnd == std::wstring_view::npos
-                                                              ? std::wstring_view::npos
-                                                              : nRegionEnd - nNameEnd - 1));
+        nRegionEnd = FindChar(sText, L';', nNameEnd + 1);
+        sRegion = sText.substr(nNameEnd + 1, nRegionEnd == std::wstring_view::npos ? std::wstring_view::npos
+                                                                                    : nRegionEnd - nNameEnd - 1);
     }
     const std::size_t nPositions =
-        nRegionEnd == std::wstring_view::npos ? std::wstring_view::npos : sText.find(kPositions, nRegionEnd);
+        nRegionEnd == std::wstring_view::npos ? std::wstring_view::npos
+                                              : FindAfterSemicolon(sText, kPositions.substr(1), nRegionEnd);
     if (nPositions == std::wstring_view::npos)
         throw QM::Base::CCriticalError(std::string("Symbol pos info Error!"), 393, "Lib/PhpMember");
 
@@ -271,7 +377,7 @@ std::wstring CPhpMember::FromText(std::wstring_view sText)
     std::size_t nFrom = nRegionEnd + 1;
     while (nFrom < nPositions)
     {
-        const std::size_t nEnd = sText.find(kFieldEnd, nFrom);
+        const std::size_t nEnd = FindAfterSemicolon(sText, L";", nFrom);
         if (nEnd == std::wstring_view::npos || nEnd > nPositions)
             break;
         m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom)));

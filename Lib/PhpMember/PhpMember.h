@@ -67,6 +67,9 @@ public:
     // resolve. A text without ";;vpos" throws CCriticalError
     // "Symbol pos info Error!".
     std::wstring FromText(std::wstring_view sText);
+    // The same, answering the region's name as the part of sText that holds
+    // it, for readers that resolve many members without a string each.
+    std::wstring_view ReadText(std::wstring_view sText);
 
     bool HasLocationIn(const std::wstring& sFile) const;
 

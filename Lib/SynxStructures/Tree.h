@@ -91,6 +91,13 @@ public:
         Link(parent, before, n);
         return n;
     }
+    // The same, taking the value over.
+    iterator insert(iterator parent, iterator before, T&& value)
+    {
+        node* n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, std::move(value)};
+        Link(parent, before, n);
+        return n;
+    }
     // Copies the subtree of `from` (from any tree) before `before` among parent's children.
     iterator insert_subtree(iterator parent, iterator before, iterator from)
     {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace QM::SyntaxParser
 {
 namespace
@@ -72,6 +74,48 @@ TEST_F(MemberTextTest, EveryFieldSurvivesWritingAndReading)
         EXPECT_EQ(back.m_sName, L"Name");
         EXPECT_EQ(back.m_aLocations, member.m_aLocations);
         EXPECT_EQ(back.m_Info, member.m_Info);
+    }
+}
+
+// Free text made of the characters the reader splits on, in random runs:
+// whatever a field holds, every field and location reads back as written.
+TEST_F(MemberTextTest, RandomFieldsSurviveWritingAndReading)
+{
+    const std::wstring sAlphabet = L";;;sfvpcrdbm,-1 \n\u00e9";
+    std::mt19937 random(20261219);
+    auto Text = [&] {
+        std::wstring sText;
+        const std::size_t nLength = random() % 12;
+        for (std::size_t i = 0; i < nLength; ++i)
+            sText += sAlphabet[random() % sAlphabet.size()];
+        return sText;
+    };
+    ISynRegion* pClass = m_regions.m_pPhp->m_pClass->m_pName;
+    for (int nRound = 0; nRound < 2000; ++nRound)
+    {
+        CPhpMember member(L"m" + std::to_wstring(nRound), random() % 2 ? pClass : nullptr);
+        for (std::size_t i = random() % 3; i > 0; --i)
+            member.m_aLocations.push_back({Text(), static_cast<int>(random() % 100) - 50, static_cast<int>(random()),
+                                           static_cast<int>(random() % 7), static_cast<int>(random() % 9)});
+        SPhpMemberInfo& info = member.m_Info;
+        info.m_sType = Text();
+        for (std::size_t i = random() % 3; i > 0; --i)
+            info.m_aBases.push_back(Text());
+        info.m_sReturnType = Text();
+        info.m_sValue = Text();
+        for (std::size_t i = random() % 4; i > 0; --i)
+            info.m_aParams.push_back(Text());
+        info.m_ptBody = {static_cast<int>(random() % 1000) - 1, static_cast<int>(random() % 1000)};
+        info.m_nVisibility = static_cast<int>(random() % 3);
+        info.m_nStatic = static_cast<int>(random() % 2);
+
+        CPhpMember back;
+        const std::wstring sText = member.ToText();
+        const std::wstring_view sRegion = back.ReadText(sText);
+        ASSERT_EQ(sRegion, RegionText(member.m_pRegion)) << Win::ToUtf8(sText);
+        ASSERT_EQ(back.m_sName, member.m_sName) << Win::ToUtf8(sText);
+        ASSERT_EQ(back.m_aLocations, member.m_aLocations) << Win::ToUtf8(sText);
+        ASSERT_EQ(back.m_Info, member.m_Info) << Win::ToUtf8(sText);
     }
 }
 

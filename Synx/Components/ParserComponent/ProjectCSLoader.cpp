@@ -14,6 +14,8 @@ namespace QM::SyntaxParser
 namespace
 {
 
+constexpr std::wstring_view kTreeNode = L"treenode";
+
 // A decimal number as the C library reads it (0 when there is none), taken
 // as a 32-bit value: checksums at or above 2^31 are stored negative.
 std::int32_t ReadInt32(const std::wstring& sText)
@@ -31,17 +33,38 @@ CProjectCSLoader::CProjectCSLoader(ICodeStructureTrees* pTarget, const std::vect
         m_regions.emplace(RegionText(pRegion), pRegion);
 }
 
-const ISynRegion* CProjectCSLoader::Resolve(const std::wstring& sName) const
+const ISynRegion* CProjectCSLoader::Resolve(std::wstring_view sName)
 {
     if (sName.empty())
         return nullptr;
+    // Members come in runs of one region (the methods of a class).
+    if (m_pLastRegion && sName == m_pLastRegion->first)
+        return m_pLastRegion->second;
     auto it = m_regions.find(sName);
-    return it == m_regions.end() ? nullptr : it->second;
+    if (it == m_regions.end())
+        return nullptr;
+    m_pLastRegion = &*it;
+    return it->second;
 }
 
 QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXmlElement& element)
 {
-    const std::wstring& sName = element.m_sName;
+    // Views: a name is compared by its length first, and the member's
+    // element, which is nearly every element of a cache, is asked for first.
+    const std::wstring_view sName = element.m_sName;
+    if (sName == kTreeNode)
+    {
+        if (m_bWrongVersion || !m_pTree)
+            return nullptr;
+        CPhpMember member;
+        member.m_pRegion = Resolve(member.ReadText(element.GetAttribute(L"node")));
+        CNode* pParent = m_aParents.back();
+        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
+        if (pParent == m_pTree->GetRoot())
+            m_aTopAppended.push_back(pNode);
+        m_aParents.push_back(pNode);
+        return nullptr;
+    }
     if (sName == L"codestructure")
     {
         m_bSawVersion = true;
@@ -50,20 +73,7 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
     }
     if (m_bWrongVersion)
         return nullptr;
-    if (sName == L"treenode")
-    {
-        if (!m_pTree)
-            return nullptr;
-        CPhpMember member;
-        const std::wstring sRegion = member.FromText(element.GetAttribute(L"node"));
-        member.m_pRegion = Resolve(sRegion);
-        CNode* pParent = m_aParents.back();
-        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
-        if (pParent == m_pTree->GetRoot())
-            m_aTopAppended.push_back(pNode);
-        m_aParents.push_back(pNode);
-    }
-    else if (sName == L"file")
+    if (sName == L"file")
     {
         m_sLastFile = element.GetAttribute(L"name");
         const std::int32_t nStored = ReadInt32(element.GetAttribute(L"crc"));
@@ -82,7 +92,7 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
 
 void CProjectCSLoader::OnElementEnd(const QM::XML::SXmlElement& element)
 {
-    if (element.m_sName == L"treenode" && m_aParents.size() > 1)
+    if (std::wstring_view(element.m_sName) == kTreeNode && m_aParents.size() > 1)
         m_aParents.pop_back();
 }
 

@@ -11,7 +11,9 @@
 
 #include "Lib/xml/XmlSaxParser.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,11 +53,19 @@ private:
     using CTree = CCodeStructureTree<CPhpMember>;
     using CNode = tree_node_<CPhpMember>;
 
-    const ISynRegion* Resolve(const std::wstring& sName) const;
+    const ISynRegion* Resolve(std::wstring_view sName);
     void Undo();
 
     ICodeStructureTrees* m_pTarget;
-    std::unordered_map<std::wstring, const ISynRegion*> m_regions;
+    // Looked up by views into the member texts (no string made per member).
+    struct SNameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view sName) const { return std::hash<std::wstring_view>()(sName); }
+    };
+    std::unordered_map<std::wstring, const ISynRegion*, SNameHash, std::equal_to<>> m_regions;
+    // The region the last member named (null before the first).
+    const std::pair<const std::wstring, const ISynRegion*>* m_pLastRegion = nullptr;
     CTree* m_pTree = nullptr;
     std::vector<CNode*> m_aParents;
     std::wstring m_sLastFile;
