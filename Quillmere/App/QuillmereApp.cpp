@@ -44,6 +44,7 @@
 #include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Heap.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
 #include "Win/Thread.h"
@@ -353,7 +354,12 @@ int CQuillmereApp::Main()
 {
     int nResult = 1;
     if (InitInstance())
+    {
+        // The splash and the start-up's parsing freed much of what they used; the heap keeps
+        // freed memory for the large files to come, but this is not needed back soon.
+        Win::ReturnFreedMemory();
         nResult = Run();
+    }
     else if (m_bHandedOver)
         nResult = 0; // this start did its work: the running instance has the files
     const int nExit = ExitInstance();
