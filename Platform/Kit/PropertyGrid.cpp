@@ -29,7 +29,7 @@ constexpr int kBrowseRoom = 20;
 // ...which is this wide and stands this far inside the row's top and bottom.
 constexpr int kBrowseWidth = 15;
 constexpr int kBrowseInset = 2;
-constexpr int kTextInset = 3;
+constexpr int kValueInset = 3;
 const QColor kGreyText(0x80, 0x80, 0x80);
 
 int ModifiersOf(Qt::KeyboardModifiers modifiers)
@@ -130,7 +130,7 @@ public:
             return;
         }
         const QRect rcValue = CPropertyGrid::SPrivate::ValueRect(*pRow, option.rect);
-        const QRect rcText = rcValue.adjusted(kTextInset, 0, -kTextInset, 0);
+        const QRect rcText = rcValue.adjusted(kValueInset, 0, -kValueInset, 0);
         const QString sText = Win::ToQString(CPropertyGrid::SPrivate::ShownText(*pRow));
         const bool bGrey = !pRow->CanType() && pRow->GetItems().empty();
         pPainter->save();

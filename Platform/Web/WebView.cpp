@@ -70,22 +70,8 @@ const SModule& LoadModule()
         module.sNote = "web engine: running as root, its sandbox is off";
     }
     PrepareSharedGl();
-    const std::wstring sPath = Win::PathBesideLayer(Engine::kModuleName);
-    if (sPath.empty())
-    {
-        module.sError = "web engine: cannot find the layer's own library";
-        return module;
-    }
-    Win::CLibrary library;
-    if (!library.Open(sPath))
-    {
-        module.sError = "web engine: cannot load it: " + library.GetError();
-        return module;
-    }
-    module.pfnCreate = library.GetFunction<Engine::CreateViewFn>(Engine::kCreateView);
-    if (!module.pfnCreate)
-        module.sError = "web engine: its module has no entry: " + library.GetError();
-    library.Detach();
+    module.pfnCreate = reinterpret_cast<Engine::CreateViewFn*>(
+        Win::LoadLayerModuleEntry(Engine::kModuleName, Engine::kCreateView, "web engine", module.sError));
     return module;
 }
 

@@ -26,6 +26,11 @@ void PrepareHeap() noexcept
     // touch, which cost every start 1.7 MB of memory.
 }
 
+void ReturnFreedMemory() noexcept
+{
+    ::malloc_trim(0);
+}
+
 void* AllocatePresent(std::size_t nBytes) noexcept
 {
     if (nBytes == 0)

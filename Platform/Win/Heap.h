@@ -18,6 +18,11 @@ namespace Win
 // as it was for that step.
 void PrepareHeap() noexcept;
 
+// Hands the pages of freed memory back to the kernel, wherever in the heap they lie: for the end
+// of a phase that freed much at once (start-up, with its pictures and parsed data files), whose
+// memory the heap otherwise keeps as the program's own (see PrepareHeap).
+void ReturnFreedMemory() noexcept;
+
 // A block of nBytes in a mapping of its own whose pages are all made present
 // at once: for memory that is written through right away, such as the chunks
 // of the region store of a document of many megabytes, where faulting the

@@ -140,4 +140,27 @@ std::wstring PathBesideLayer(const std::wstring& sName)
     return FromOsPath(nSep == std::string::npos ? std::string(".") : sSelf.substr(0, nSep)) + L"/" + sName;
 }
 
+void* LoadLayerModuleEntry(const std::wstring& sName, const char* pszEntry, const std::string& sWhat,
+                           std::string& sError)
+{
+    const std::wstring sPath = PathBesideLayer(sName);
+    if (sPath.empty())
+    {
+        sError = sWhat + ": cannot find the layer's own library";
+        return nullptr;
+    }
+    CLibrary library;
+    if (!library.Open(sPath))
+    {
+        sError = sWhat + ": cannot load it: " + library.GetError();
+        return nullptr;
+    }
+    void* pEntry = library.GetSymbol(pszEntry);
+    if (!pEntry)
+        sError = sWhat + ": its module has no entry: " + library.GetError();
+    // Whatever it made may live on (types registered with GLib, the engine's threads).
+    library.Detach();
+    return pEntry;
+}
+
 } // namespace Win

@@ -64,4 +64,11 @@ private:
 // empty when the layer cannot find itself.
 std::wstring PathBesideLayer(const std::wstring& sName);
 
+// Loads the layer's helper module sName (beside the layer) for the rest of the process and
+// returns its entry pszEntry. Null when it cannot, with the reason in sError, which starts with
+// sWhat ("web engine: cannot load it: ..."). The layer loads such a module at its first use, so
+// that a start that never needs it does not load it and its libraries.
+void* LoadLayerModuleEntry(const std::wstring& sName, const char* pszEntry, const std::string& sWhat,
+                           std::string& sError);
+
 } // namespace Win

@@ -799,6 +799,24 @@ void CRegStore::SetReadAhead(bool bOn)
     m_bNoSnapshot = false;
 }
 
+bool CRegStore::SetSyncDeferred(bool bDeferred) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    // Under a rollback journal NORMAL would leave a power loss a chance to damage the file.
+    if (!m_bWal || m_nDepth != 0)
+        return false;
+    EndSnapshot();
+    if (sqlite3_exec(m_pDb, bDeferred ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (bDeferred)
+        return true;
+    // The log is synced, then copied into the database, which is synced: what the phase
+    // committed is on the disk. (Frames a reader of another process still needs stay in the log
+    // unsynced until the next commit, which syncs the log whole.)
+    return sqlite3_wal_checkpoint_v2(m_pDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
 void CRegStore::JoinSnapshot()
 {
     if (!m_bReadAhead || !m_bWal || m_bSnapshot || m_bNoSnapshot || m_nDepth > 0)

@@ -195,9 +195,36 @@ CRegistryError::CRegistryError(const std::string& sWhat, EKind eKind, int nSqlit
 
 CRegistryError::~CRegistryError() = default;
 
+namespace
+{
+// The stores whose syncs wait (CRegistry::DeferSyncs), while a phase defers them.
+struct SDeferredSyncs
+{
+    std::mutex mutex;
+    bool bOn = false;
+    std::vector<std::weak_ptr<CRegStore>> aStores;
+};
+
+SDeferredSyncs& DeferredSyncs()
+{
+    static SDeferredSyncs s_syncs;
+    return s_syncs;
+}
+
+void DeferSyncsOf(SDeferredSyncs& syncs, const std::shared_ptr<CRegStore>& pStore)
+{
+    if (pStore->SetSyncDeferred(true))
+        syncs.aStores.push_back(pStore);
+}
+} // namespace
+
 CRegistry::CRegistry(const std::wstring& sFile)
     : m_sFile(sFile), m_pStore(std::make_shared<CRegStore>(StorableUtf8(sFile, "the database file name")))
 {
+    SDeferredSyncs& syncs = DeferredSyncs();
+    std::lock_guard lock(syncs.mutex);
+    if (syncs.bOn)
+        DeferSyncsOf(syncs, m_pStore);
 }
 
 CRegistry::~CRegistry() = default;
@@ -239,6 +266,33 @@ CRegistry& CRegistry::Default()
         holder.pRegistry = std::make_unique<CRegistry>(sFile);
     }
     return *holder.pRegistry;
+}
+
+void CRegistry::DeferSyncs()
+{
+    SDefaultRegistry& holder = DefaultRegistry();
+    std::lock_guard defaultLock(holder.mutex);
+    SDeferredSyncs& syncs = DeferredSyncs();
+    std::lock_guard lock(syncs.mutex);
+    if (syncs.bOn)
+        return;
+    syncs.bOn = true;
+    if (holder.pRegistry)
+        DeferSyncsOf(syncs, holder.pRegistry->m_pStore);
+}
+
+void CRegistry::EndDeferredSyncs() noexcept
+{
+    std::vector<std::weak_ptr<CRegStore>> aStores;
+    {
+        SDeferredSyncs& syncs = DeferredSyncs();
+        std::lock_guard lock(syncs.mutex);
+        syncs.bOn = false;
+        aStores.swap(syncs.aStores);
+    }
+    for (const std::weak_ptr<CRegStore>& pWeak : aStores)
+        if (const std::shared_ptr<CRegStore> pStore = pWeak.lock())
+            pStore->SetSyncDeferred(false);
 }
 
 void CRegistry::ResetDefault()

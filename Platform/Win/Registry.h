@@ -132,6 +132,16 @@ public:
     // QM_REGISTRY_FILE if set, else "registry.db" in the per-user data folder.
     static std::wstring DefaultFile();
 
+    // For a phase of many small writes (a start, above all a first one): from DeferSyncs until
+    // EndDeferredSyncs the stores open then or opened meanwhile commit as always (other
+    // connections see each commit, and a crash of this process loses none) but wait for the disk
+    // only once, at EndDeferredSyncs, which writes everything committed through to it. Each wait
+    // costs a commit milliseconds. Only with a write-ahead log; under a rollback journal every
+    // commit keeps waiting. EndDeferredSyncs never throws: a store that cannot sync now does at
+    // its next commit.
+    static void DeferSyncs();
+    static void EndDeferredSyncs() noexcept;
+
     const std::wstring& GetFile() const { return m_sFile; }
 
     bool KeyExists(EHive eHive, std::wstring_view sPath) const;

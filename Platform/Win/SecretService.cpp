@@ -24,23 +24,8 @@ const SModule& Module()
     static const SModule s_module = []
     {
         SModule module;
-        // Beside this library, wherever the program was installed.
-        const std::wstring sPath = PathBesideLayer(Secret::kModuleName);
-        if (sPath.empty())
-        {
-            module.sError = "secret service: cannot find the layer's own library";
-            return module;
-        }
-        CLibrary library;
-        if (!library.Open(sPath))
-        {
-            module.sError = "secret service: cannot load its client: " + library.GetError();
-            return module;
-        }
-        module.pfnCreate = library.GetFunction<Secret::CreateBackendFn>(Secret::kCreateBackend);
-        if (!module.pfnCreate)
-            module.sError = "secret service: its client has no entry: " + library.GetError();
-        library.Detach();
+        module.pfnCreate = reinterpret_cast<Secret::CreateBackendFn*>(
+            LoadLayerModuleEntry(Secret::kModuleName, Secret::kCreateBackend, "secret service", module.sError));
         return module;
     }();
     return s_module;

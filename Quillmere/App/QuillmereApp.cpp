@@ -44,6 +44,7 @@
 #include "Win/Gui/Image.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
+#include "Win/Heap.h"
 #include "Win/Library.h"
 #include "Win/Registry.h"
 #include "Win/Thread.h"
@@ -63,11 +64,16 @@ CQuillmereApp::CQuillmereApp(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         m_aArgs.push_back(Win::FromUtf8(argv[i]));
     g_pTheApp = this;
+    // The settings writes of the start (a first start commits a dozen times and more before its
+    // window shows, the store's own creation among them) wait for the disk once, when the start
+    // is over (Main, or this object's end when it never ran).
+    Win::CRegistry::DeferSyncs();
     CreateServices();
 }
 
 CQuillmereApp::~CQuillmereApp()
 {
+    Win::CRegistry::EndDeferredSyncs();
     ReleaseComponents();
     StopThreads();
     m_pThreadManager.reset();
@@ -352,8 +358,23 @@ void CQuillmereApp::DeleteServices()
 int CQuillmereApp::Main()
 {
     int nResult = 1;
-    if (InitInstance())
+    struct SStartSyncs
+    {
+        ~SStartSyncs() { Win::CRegistry::EndDeferredSyncs(); }
+    };
+    bool bStarted = false;
+    {
+        // The start is over, whichever way it ended: its settings writes reach the disk.
+        SStartSyncs syncs;
+        bStarted = InitInstance();
+    }
+    if (bStarted)
+    {
+        // The splash and the start-up's parsing freed much of what they used; the heap keeps
+        // freed memory for the large files to come, but this is not needed back soon.
+        Win::ReturnFreedMemory();
         nResult = Run();
+    }
     else if (m_bHandedOver)
         nResult = 0; // this start did its work: the running instance has the files
     const int nExit = ExitInstance();

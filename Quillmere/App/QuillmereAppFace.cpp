@@ -128,9 +128,14 @@ void CQuillmereApp::WriteProfileString(const std::wstring& sSection, const std::
 {
     try
     {
+        // A new key and its value reach the disk in one commit, not one each.
+        Win::CRegistry::CTransaction write(Win::CRegistry::Default());
         Win::CRegKey key;
         if (key.Create(Win::HKEY_CURRENT_USER, ProfileKey(sSection)) && key.SetString(sEntry, sValue))
+        {
+            write.Commit();
             return;
+        }
     }
     catch (const Win::CSystemError&)
     {
@@ -158,10 +163,14 @@ void CQuillmereApp::WriteProfileInt(const std::wstring& sSection, const std::wst
 {
     try
     {
+        Win::CRegistry::CTransaction write(Win::CRegistry::Default());
         Win::CRegKey key;
         if (key.Create(Win::HKEY_CURRENT_USER, ProfileKey(sSection)) &&
             key.SetDWORD(sEntry, Win::DWORD(nValue)))
+        {
+            write.Commit();
             return;
+        }
     }
     catch (const Win::CSystemError&)
     {

@@ -56,10 +56,18 @@ void CRestoreView::RestoreSession(bool bStartedWithArguments)
         // The restored files join the recent list in their stored order.
         for (const QM::SDK::SRecentFileInfo& info : m_aLoaded)
             pRecent->AddRecentFile(info);
-        // A stored session is restored once: a crash while reopening does not repeat it.
-        pRecent->SaveOpenedFiles({});
-        if (pProjects)
-            pProjects->SetLastOpenedProject(std::wstring());
+        // A stored session is restored once: a crash while reopening does not repeat it. Both
+        // are cleared in one commit.
+        auto fnClear = [pRecent, pProjects]
+        {
+            pRecent->SaveOpenedFiles({});
+            if (pProjects)
+                pProjects->SetLastOpenedProject(std::wstring());
+        };
+        if (QM::SDK::IQMRegistryManager* pStore = m_pApp->GetRegistryManager())
+            pStore->WriteInOneGo(fnClear);
+        else
+            fnClear();
 
         if (QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApp))
         {

@@ -314,9 +314,14 @@ int CQMRegistryManager::RegWriteString(const SPlace& place, const std::wstring& 
 {
     try
     {
+        // A new key and its value reach the disk in one commit, not one each.
+        Win::CRegistry::CTransaction write(m_registry);
         Win::CRegKey key;
         if (key.Create(m_registry, place.eHive, place.sRoot + sKey) && key.SetString(sName, sValue))
+        {
+            write.Commit();
             return 0;
+        }
         LogFailure("write", place, sKey, &sName, "the key was deleted meanwhile");
     }
     catch (const std::exception& e)
@@ -363,10 +368,14 @@ int CQMRegistryManager::RegWriteBinary(const SPlace& place, const std::wstring& 
 {
     try
     {
+        Win::CRegistry::CTransaction write(m_registry);
         Win::CRegKey key;
         if (key.Create(m_registry, place.eHive, place.sRoot + sKey) &&
             key.SetBinary(sName, nCount > 0 ? pBytes : nullptr, std::size_t(nCount)))
+        {
+            write.Commit();
             return 0;
+        }
         LogFailure("write", place, sKey, &sName, "the key was deleted meanwhile");
     }
     catch (const std::exception& e)

@@ -78,6 +78,9 @@ public:
     std::optional<SRegValue> ReadAt(std::int64_t nStart, const std::vector<std::wstring_view>& parts,
                                     const RegDetail::SName& name, bool* pbKeyFound);
     void SetReadAhead(bool bOn);
+    // Commits that do not wait for the disk (see CRegistry::DeferSyncs); turned off, everything
+    // committed is written through at once. Best effort: false when the store could not.
+    bool SetSyncDeferred(bool bDeferred) noexcept;
     // A read joins the read snapshot while reading ahead (see CReadLock). Call with m_mutex held.
     void JoinSnapshot();
     void EndSnapshot() noexcept;

@@ -76,18 +76,34 @@ QImage::Format WorkFormat(const QImage& image)
 
 QImage ReadImage(const QString& sPath, QString* pError)
 {
+    if (sPath.endsWith(PixelFile::kSuffix) && sPath.startsWith(kResourceRoot))
+    {
+        // A picture compiled in: seen where it lies (or where it was inflated to), not copied.
+        QImage image = PixelFile::View(CResourceEntry(sPath).uncompressedData());
+        if (image.isNull() && pError)
+            *pError = QStringLiteral("not a whole pixel file");
+        return image;
+    }
     if (sPath.endsWith(PixelFile::kSuffix))
     {
         QFile file(sPath);
         QImage image;
         if (file.open(QIODevice::ReadOnly))
-            image = PixelFile::Decode(file.readAll());
+            image = PixelFile::View(file.readAll());
         if (image.isNull() && pError)
             *pError = file.error() != QFileDevice::NoError ? file.errorString()
                                                            : QStringLiteral("not a whole pixel file");
         return image;
     }
     QImageReader reader(sPath);
+    if (sPath.startsWith(kResourceRoot) && sPath.endsWith(kPngSuffix))
+    {
+        // The program's own PNG pictures are PNG files: read as such, not first offered to every
+        // image plug-in installed to see whether one recognises the bytes (which loads each of
+        // them, and the libraries they need, into the process).
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull() && pError)
@@ -442,8 +458,8 @@ bool CBitmap::LoadBitmap(UINT nID, std::wstring_view sModule)
     const std::wstring sPath = FindResource(L"bitmap", nID, sModule);
     if (sPath.empty())
         return false;
-    const QImage image = ReadImage(ToQString(sPath), nullptr);
-    return !image.isNull() && CreateFromImage(image);
+    QImage image = ReadImage(ToQString(sPath), nullptr);
+    return !image.isNull() && AdoptImage(std::move(image));
 }
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
@@ -463,14 +479,14 @@ bool CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight)
 bool CBitmap::LoadFromFile(const std::wstring& sPath, std::wstring* pError)
 {
     QString sError;
-    const QImage image = ReadImage(ToQString(sPath), &sError);
+    QImage image = ReadImage(ToQString(sPath), &sError);
     if (image.isNull())
     {
         if (pError)
             *pError = L"Cannot read the picture \"" + sPath + L"\": " + FromQString(sError);
         return false;
     }
-    if (!CreateFromImage(image))
+    if (!AdoptImage(std::move(image)))
     {
         if (pError)
             *pError = L"Not enough memory for the picture \"" + sPath + L"\"";
@@ -513,12 +529,18 @@ bool CBitmap::CreateFromImage(const QImage& image)
     if (image.isNull())
         return false;
     // A deep copy: the bitmap's pixels are its own, whatever happens to the source.
-    QImage copy = image.copy();
-    copy.convertTo(WorkFormat(image));
-    if (copy.isNull())
+    return AdoptImage(image.copy());
+}
+
+bool CBitmap::AdoptImage(QImage image)
+{
+    if (image.isNull())
+        return false;
+    image.convertTo(WorkFormat(image));
+    if (image.isNull())
         return false;
     auto pData = std::make_shared<SBitmapData>();
-    pData->image = std::move(copy);
+    pData->image = std::move(image);
     m_pData = std::move(pData);
     return true;
 }

@@ -117,8 +117,11 @@ public:
     SIZE GetSize() const; // {0, 0} when there is no bitmap
     int GetBitmap(BITMAP* pBitmap) const;
 
-    // Layer code: a copy of the image as the bitmap; the pixels (null when there is none).
+    // Layer code: a copy of the image as the bitmap; the image itself, for one that nothing
+    // else holds (one just read: copying it would only cost the time and memory of a copy);
+    // the pixels (null when there is none).
     bool CreateFromImage(const QImage& image);
+    bool AdoptImage(QImage image);
     QImage* GetImage() const;
 };
 

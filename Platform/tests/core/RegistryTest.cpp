@@ -971,6 +971,41 @@ TEST_F(RegistryTest, ABatchCommitsOnceAndRollsBackOnThrow)
     EXPECT_EQ(view.QueryDWORD(L"theirs"), 2u);
 }
 
+TEST_F(RegistryTest, DeferredSyncsCommitAtOnceAndReachTheDatabaseFileAtTheEnd)
+{
+    // What the database file alone holds, without its write-ahead log: what was written through.
+    const std::string sCopy = m_sFile + ".alone";
+    auto aloneHolds = [&](const wchar_t* pszKey)
+    {
+        std::filesystem::copy_file(m_sFile, sCopy, std::filesystem::copy_options::overwrite_existing);
+        return CRegistry(FromUtf8(sCopy)).KeyExists(HKEY_CURRENT_USER, pszKey);
+    };
+    CRegistry before(File());
+    CRegKey key;
+    ASSERT_TRUE(key.Create(before, HKEY_CURRENT_USER, L"Start"));
+    CRegistry::DeferSyncs();
+    CRegistry during(File());
+    CRegistry reader(File());
+    ASSERT_TRUE(key.SetDWORD(L"first", 1));
+    CRegKey other;
+    ASSERT_TRUE(other.Create(during, HKEY_CURRENT_USER, L"Start\Later"));
+    ASSERT_TRUE(other.SetString(L"name", L"x"));
+    // Each commit is a commit: another connection sees it at once.
+    CRegKey view;
+    ASSERT_TRUE(view.Open(reader, HKEY_CURRENT_USER, L"Start"));
+    EXPECT_EQ(view.QueryDWORD(L"first"), 1u);
+    EXPECT_TRUE(reader.KeyExists(HKEY_CURRENT_USER, L"Start\Later"));
+    EXPECT_FALSE(aloneHolds(L"Start\Later"));
+    CRegistry::EndDeferredSyncs();
+    // The end wrote everything through, the stores opened before and meanwhile alike.
+    EXPECT_TRUE(aloneHolds(L"Start\Later"));
+    ASSERT_TRUE(key.SetDWORD(L"after", 2));
+    EXPECT_EQ(view.QueryDWORD(L"after"), 2u);
+    // Ending again, or without a phase, changes nothing.
+    CRegistry::EndDeferredSyncs();
+    EXPECT_EQ(view.QueryDWORD(L"first"), 1u);
+}
+
 TEST_F(RegistryTest, ABadFileGivesAClearErrorAndIsLeftAlone)
 {
     // Not a database at all.

@@ -9,6 +9,7 @@
 //   PlatformTest/bitmap/65504  a pixel file (PixelFile.h), 16x8 ARGB32: red with a magenta
 //                              top-left pixel, then blue at half opacity; beside it a PNG of the
 //                              same number, 8x8 white, which the pixel file hides
+//   PlatformTest/bitmap/65505  a pixel file, 4x2 RGB32: green with a red top-left pixel
 #include "Win/Gui/Image.h"
 #include "Win/Color.h"
 #include "Win/Gui/DC.h"
@@ -174,6 +175,23 @@ TEST(ImageTest, PixelFilesComeBeforeAPngOfTheNumberAndReadAsStored)
     EXPECT_EQ(bitmap.GetSize(), (SIZE{16, 8}));
     EXPECT_EQ(bitmap.GetImage()->pixelColor(12, 4), QColor(0, 0, 255, 128));
 
+    // A compiled-in picture is read without a copy, over the resource's own bytes: drawing into
+    // the bitmap changes the bitmap, never those bytes, which the next load reads again.
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        CBitmap opaque;
+        ASSERT_TRUE(opaque.LoadBitmap(65505));
+        ASSERT_EQ(opaque.GetSize(), (SIZE{4, 2}));
+        EXPECT_EQ(Px(*opaque.GetImage(), 0, 0), kRed) << nPass;
+        EXPECT_EQ(Px(*opaque.GetImage(), 3, 1), RGB(0, 255, 0)) << nPass;
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        CBitmap* pOld = dc.SelectObject(&opaque);
+        dc.FillSolidRect(0, 0, 4, 2, RGB(0, 0, 255));
+        dc.SelectObject(pOld);
+        EXPECT_EQ(Px(*opaque.GetImage(), 0, 0), RGB(0, 0, 255)) << nPass;
+    }
+
     // Read lazily as a strip: the header gives the count, the mask colour still counts.
     CImageList list;
     ASSERT_TRUE(list.Create(65504, 8, 4, kMagenta));
@@ -221,7 +239,16 @@ TEST(ImageTest, PixelFilesKeepEveryStoredFormatAndRefuseDamagedBytes)
         {"no format", with(16, 0)},
     };
     for (const auto& c : aDamaged)
+    {
         EXPECT_TRUE(PixelFile::Decode(c.bytes).isNull()) << c.pszWhat;
+        EXPECT_TRUE(PixelFile::View(c.bytes).isNull()) << c.pszWhat;
+    }
+    // Seen over its bytes, the picture is the one decoded; the bytes stay as they were when the
+    // view is drawn on.
+    QImage view = PixelFile::View(good);
+    EXPECT_EQ(view, PixelFile::Decode(good));
+    view.fill(Qt::black);
+    EXPECT_EQ(PixelFile::Decode(good), argb);
 
     // Read from a file, a damaged one fails with a reason and leaves the bitmap as it was.
     QTemporaryDir dir;

@@ -50,9 +50,10 @@ inline std::optional<SHeader> ReadHeader(const QByteArray& bytes)
     return SHeader{int(aFields[0]), int(aFields[1]), QImage::Format(aFields[2])};
 }
 
-// The picture a whole pixel file holds; a null image when the bytes are not one (wrong header,
-// cut short or too long) or memory runs out.
-inline QImage Decode(const QByteArray& bytes)
+// The picture a whole pixel file holds, over the bytes themselves, which the image keeps alive
+// and never writes to (a change to the image copies them first): reading a picture this way makes
+// no copy of it. A null image when the bytes are not one (wrong header, cut short or too long).
+inline QImage View(QByteArray bytes)
 {
     const std::optional<SHeader> header = ReadHeader(bytes);
     if (!header)
@@ -60,12 +61,17 @@ inline QImage Decode(const QByteArray& bytes)
     const qsizetype nRow = qsizetype(header->nWidth) * 4;
     if (bytes.size() != kHeaderSize + nRow * header->nHeight)
         return QImage();
-    QImage image(header->nWidth, header->nHeight, header->eFormat);
-    if (image.isNull())
-        return QImage();
-    for (int y = 0; y < header->nHeight; ++y)
-        std::memcpy(image.scanLine(y), bytes.constData() + kHeaderSize + nRow * y, std::size_t(nRow));
-    return image;
+    auto* pKept = new QByteArray(std::move(bytes));
+    const auto* pPixels = reinterpret_cast<const uchar*>(pKept->constData()) + kHeaderSize;
+    return QImage(
+        pPixels, header->nWidth, header->nHeight, nRow, header->eFormat,
+        [](void* p) { delete static_cast<QByteArray*>(p); }, pKept);
+}
+
+// The same picture with pixels of its own; also null when memory runs out.
+inline QImage Decode(const QByteArray& bytes)
+{
+    return View(bytes).copy();
 }
 
 // The bytes of the pixel file of image (converted to ARGB32 unless its format is stored as it is).
