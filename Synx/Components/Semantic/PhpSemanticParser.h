@@ -8,12 +8,20 @@
 //
 // A document shown in a view is parsed in document mode; a file parsed only for the code model
 // in file mode, which skips function bodies, calls and code areas.
+//
+// In document mode a pass after an edit is partial: it takes the stored tree, resumes at the
+// start of the body, or after the last function or class, of the innermost function or class
+// around the change, with the scopes and brace depths the stored tree and the stored "{" pairs
+// give for that place, and stops at the closing brace of one of those scopes when that brace is
+// the one the stored tree ends it at: from there on the text and the parser's state are those
+// the stored tree was made from. What it found in that stretch replaces the stored nodes there.
 
 #include "Synx/Components/Semantic/CallTracker.h"
 #include "Synx/Components/Semantic/ChildKey.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +73,10 @@ public:
     bool IsFileMode() const { return m_bFileMode; }
     // Whether the last pass rebuilt the whole tree (a partial one resumed inside it).
     bool WasFullPass() const { return m_bFullPass != 0; }
+    // The stretch the last partial pass read again: from where it resumed to the end of the
+    // brace it stopped at ((INT_MAX, INT_MAX) when it read to the end).
+    QM::Base::CTextPoint ResumedAt() const { return m_ptResume; }
+    QM::Base::CTextPoint StoppedAt() const { return m_ptStop; }
     // Whether the pass now being delivered rebuilt the whole tree (until its end is told).
     bool RebuiltInThisPass() const { return m_bAccepted && m_bFullPass != 0; }
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
@@ -114,6 +126,15 @@ private:
     iterator Top();
     iterator Root();
     void FullReset();
+    // Sets the pass up to resume inside the stored tree; false when it cannot (a full pass then).
+    bool ResumeStored();
+    // Where the partial pass resumes for a change at q, and the scopes open there (outermost
+    // first, the root left out); false when no safe place is known.
+    bool FindResumePoint(const CTextPoint& q, CTextPoint& r, std::vector<iterator>& aScopes);
+    bool IsScopeNode(const SSemanticTreeNode& n) const;
+    // Whether closing the scope at r ends the partial pass: r is the brace the stored tree
+    // closes that scope at, after every change.
+    bool IsStoredClose(iterator node, const SStateRegion& r);
 
     std::wstring Text(const CTextPoint& from, const CTextPoint& to);
     std::wstring TextOf(const SStateRegion& r) { return Text(r.m_ptStart, r.m_ptEnd); }
@@ -140,6 +161,23 @@ private:
     CCallTracker m_calls{m_functions};
     CTextPoint m_ptLastReceived;
     CTextPoint m_ptLastProcessed;
+
+    // The partial pass: where it resumed and where it stopped, whether it has stopped, the scopes
+    // it resumed in with the end of each one's closing brace as stored ((0, 0): unknown, never a
+    // place to stop), the parents whose children it added to (sorted at its end), the parents
+    // whose stored children are indexed, and whether it follows the code areas.
+    CTextPoint m_ptResume{-1, -1};
+    CTextPoint m_ptStop{INT_MAX, INT_MAX};
+    bool m_bStopped = false;
+    std::map<iterator, CTextPoint> m_storedCloses;
+    std::set<iterator> m_addedTo;
+    std::set<iterator> m_indexed;
+    bool m_bTrackAreas = false;
+    // Whether the last FindChild met a stored node of the stretch at its own place.
+    bool m_bFoundStored = false;
+    // The end of the stored area the pass resumed in, and the stored areas after it.
+    CTextPoint m_ptStoredAreaEnd;
+    std::vector<SAreaRange> m_aAreasAfter;
 };
 
 } // namespace QM::SyntaxParser

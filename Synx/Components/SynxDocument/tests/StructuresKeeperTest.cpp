@@ -175,7 +175,8 @@ TEST(StructuresKeeper, ResumePointIsTheLastNodeBeforeTheChange)
     ASSERT_EQ(pending.ResumePath.size(), 2u);
     EXPECT_EQ(pending.ResumePath[1].m_sName, L"fn");
     EXPECT_EQ(pending.ChangedFrom, CTextPoint(1, 4));
-    EXPECT_EQ(pending.ChangedTo, CTextPoint(2, 8));
+    // The earlier change moved down with the line break typed above it.
+    EXPECT_EQ(pending.ChangedTo, CTextPoint(2, 9));
 
     // Storing functions or brackets consumes nothing; a semantic store does.
     keeper.SetFunctionsTree(L"PHP", CFunctionsTree());
