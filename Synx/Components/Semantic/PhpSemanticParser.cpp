@@ -707,7 +707,13 @@ bool CPhpSemanticParser::FindResumePoint(const CTextPoint& q, CTextPoint& r, std
     // Code at the top level has nothing to resume in.
     if (aScopes.empty())
         return false;
-    r = aScopes.back()->data.m_ptStart;
+    // A function body passes over the keyword "class": a class in a function was opened by a
+    // keyword read in another state (after "function"), which resuming at it would not give.
+    const iterator inner = aScopes.back();
+    if (inner->data.m_pRegion != m_php.m_pFunction->m_pName && inner->parent &&
+        inner->parent->data.m_pRegion == m_php.m_pFunction->m_pName)
+        return false;
+    r = inner->data.m_ptStart;
     return true;
 }
 

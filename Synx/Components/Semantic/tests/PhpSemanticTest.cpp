@@ -233,7 +233,8 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
                                L"    protected function b(Foo $q) { return g($q); }\n"
                                L"}\n"
                                L"function h() { $z = 1; }\n"
-                               L"$top = 2;\n";
+                               L"$top = 2;\n"
+                               L"function k() { function class Q { $a; } }\n";
     struct SCase
     {
         const char* szWhat;
@@ -255,6 +256,7 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         {"a deleted closing brace", L"}\n    protected", L"", 1, L"3:18", L"end"},
         {"a closing brace typed ends the method early", L"f($x, 1)", L"}", 0, L"3:18", L"end"},
         {"code at the top level", L"$top", L"$t2 = new E(); ", 0, L"", L""},
+        {"a class that \"function\" opened in a function body", L"$a;", L"$b; ", 0, L"", L""},
     };
     for (const SCase& c : aCases)
     {
