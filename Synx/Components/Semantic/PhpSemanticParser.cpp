@@ -116,7 +116,7 @@ bool CPhpSemanticParser::IsScopeNode(const SSemanticTreeNode& n) const
            n.m_pRegion == m_php.m_pFunction->m_pName;
 }
 
-CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine)
+CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine, bool bChanges)
 {
     m_bFoundStored = false;
     // A partial pass looks among the stored children too, each parent's indexed when first asked.
@@ -150,6 +150,10 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
     else if (bStored)
         // Its place is gone or comes later: here the text declares it anew.
         return nullptr;
+    else if (m_bRecording && bChanges && c->data.m_ptStart < m_ptResume)
+        // Declared or used again in the stretch, it may take what the stored parse did not give
+        // it before the stretch.
+        m_bReadWhole = true;
     return c;
 }
 
@@ -210,14 +214,14 @@ void CPhpSemanticParser::CloseAtBrace(const SStateRegion& r)
     if (bStop)
     {
         m_bStopped = true;
+        m_bRecording = false;
         m_ptStop = r.m_ptEnd;
     }
 }
 
 bool CPhpSemanticParser::IsStoredClose(iterator node, const SStateRegion& r)
 {
-    const auto it = m_storedCloses.find(node);
-    if (it == m_storedCloses.end() || it->second == CTextPoint() || it->second != r.m_ptEnd ||
+    if (node != m_itResumed || m_ptStoredClose == CTextPoint() || m_ptStoredClose != r.m_ptEnd ||
         r.m_ptStart < m_ptNeededEnd)
         return false;
     // Nothing half read: no call open, no modifier or constant value waiting.
@@ -232,6 +236,20 @@ bool CPhpSemanticParser::IsStoredClose(iterator node, const SStateRegion& r)
 
 bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
 {
+    if (m_bRecording)
+    {
+        m_aRecorded.push_back(r);
+        // Past the stored end of the scope it resumed in, the stored parse was in the scopes
+        // around it, where it may have added to what lies before the stretch: only the whole
+        // text gives what this text makes of them.
+        if (!(r.m_ptStart < m_ptResumedEnd))
+            m_bReadWhole = true;
+    }
+    if (m_bReadWhole)
+    {
+        ReadWhole();
+        return false;
+    }
     m_ptLastReceived = r.m_ptEnd;
     if (!m_bFileMode)
     {
@@ -259,7 +277,21 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
     for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
     {
     }
+    if (m_bReadWhole)
+        ReadWhole();
     return false;
+}
+
+void CPhpSemanticParser::ReadWhole()
+{
+    std::vector<SStateRegion> aRegions;
+    aRegions.swap(m_aRecorded);
+    Reset(true);
+    for (const SStateRegion& r : aRegions)
+        OnRegion(r);
+    // The room stays for the next partial pass.
+    aRegions.clear();
+    m_aRecorded.swap(aRegions);
 }
 
 bool CPhpSemanticParser::Handle(const SStateRegion& r)
@@ -531,7 +563,7 @@ void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent,
                                   r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
     // A constant found again is not re-opened: its first value stays. The stored one at this
     // very place is its first declaration, read again.
-    const iterator found = FindChild(parent, nLine);
+    const iterator found = FindChild(parent, nLine, false);
     if (!found || m_bFoundStored)
         m_aStack.push_back({found ? found : AddNew(parent), nKind, 0, 0});
 }
@@ -669,8 +701,11 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_index.clear();
     m_indexed.clear();
     m_addedTo.clear();
-    m_storedCloses.clear();
+    m_itResumed = nullptr;
+    m_ptStoredClose = m_ptResumedEnd = CTextPoint(INT_MAX, INT_MAX);
     m_aAreasAfter.clear();
+    m_aRecorded.clear();
+    m_bReadWhole = false;
     m_bStopped = false;
     m_ptResume = CTextPoint(-1, -1);
     m_ptStop = CTextPoint(INT_MAX, INT_MAX);
@@ -680,6 +715,8 @@ void CPhpSemanticParser::Reset(bool bFull)
         FullReset();
         m_bTrackAreas = true;
     }
+    // A partial pass keeps the regions, to read the whole text should it need to.
+    m_bRecording = !m_bFullPass;
     m_tree.m_ptRangeStart = m_ptNeededStart;
     m_tree.m_ptRangeEnd = m_ptNeededEnd;
     m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
@@ -766,15 +803,20 @@ bool CPhpSemanticParser::ResumeStored()
         // The stored pairs do not know the body: they and the tree disagree.
         if (pair == aBraces.end())
             return false;
-        // Where the stored tree ends the scope is a place to stop only when its body's pair ends
-        // there too (an edit that took the brace away leaves the node's end behind).
-        m_storedCloses[scope] =
-            pair->m_bClosed && pair->HasClosing() && pair->m_ptCloseEnd == d.m_ptEnd ? d.m_ptEnd : CTextPoint();
         // The innermost scope is read again from its start, in the one around it.
         if (scope != aScopes.back())
             m_aStack.push_back({scope, d.m_pRegion == m_php.m_pFunction->m_pName ? FunctionBody : ClassBody,
                                 OpenBefore(d.m_Info.m_ptBody), 0});
     }
+    // Where the stored tree ends the scope read again is a place to stop only when its body's
+    // pair ends there too (an edit that took the brace away leaves the node's end behind).
+    m_itResumed = aScopes.back();
+    const SSemanticTreeNode& resumed = m_itResumed->data;
+    const auto pair = std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
+                                   { return p.m_ptOpenStart == resumed.m_Info.m_ptBody; });
+    m_ptResumedEnd = resumed.m_ptEnd;
+    m_ptStoredClose =
+        pair->m_bClosed && pair->HasClosing() && pair->m_ptCloseEnd == resumed.m_ptEnd ? resumed.m_ptEnd : CTextPoint();
     m_nBraceDepth = OpenBefore(r);
     m_nParenDepth = 0;
     m_nState = m_aStack.back().nReturn;
@@ -854,6 +896,8 @@ void CPhpSemanticParser::OnParseEnd()
     m_index.clear();
     m_indexed.clear();
     m_addedTo.clear();
+    m_aRecorded.clear();
+    m_bRecording = false;
     m_tree.m_ptSync = m_ptLastProcessed;
     FinishTree(m_bFullPass ? m_ptNeededEnd : m_ptStop);
 }
@@ -872,7 +916,7 @@ void CPhpSemanticParser::OnParseFinished()
                                       nVersion);
         m_pKeeper->SetCodeArea(L"PHP", m_area);
     }
-    m_storedCloses.clear();
+    m_itResumed = nullptr;
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
     m_ptNeededEnd = CTextPoint(0, 0);
 }

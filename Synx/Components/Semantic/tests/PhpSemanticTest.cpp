@@ -218,9 +218,9 @@ TEST_F(PhpSemanticTest, OnlyStructuralChangesInsidePhpReparse)
 }
 
 // A pass after an edit inside a function or class reads again only that scope and stops at its
-// closing brace, where the stored tree closes it too; an edit that moves a closing brace (or
-// leaves the code at the top level) reads on to the end, or rebuilds the tree. Every one leaves
-// the tree and calls of a fresh parse of the edited text.
+// closing brace, where the stored tree closes it too; an edit that moves a closing brace, or one
+// in the code at the top level, reads the whole text again. Every one leaves the tree, calls and
+// code areas of a fresh parse of the edited text.
 TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
 {
     const std::wstring sText = L"<?php\n"
@@ -242,7 +242,7 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         const wchar_t* szTyped; // empty: nDeleted characters are deleted there
         std::size_t nDeleted;
         const wchar_t* szResume; // empty: a full pass
-        const wchar_t* szStop;   // "end": read to the end of the text
+        const wchar_t* szStop;
     } aCases[] = {
         {"a call typed in a method body", L"f($x, 1)", L"k(2); ", 0, L"3:18", L"6:5"},
         {"a call left open is closed by the brace, as before", L"f($x, 1)", L"k(2, ", 0, L"3:18", L"6:5"},
@@ -252,9 +252,9 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         {"a function's body", L"$z = 1", L"i(); ", 0, L"9:0", L"9:29"},
         {"a parameter typed in a header: the class is read again", L"$x) {", L"$v, ", 0, L"1:0", L"8:1"},
         {"a modifier in front of a method: the class", L"function b", L"static ", 0, L"1:0", L"8:1"},
-        {"an opening brace nests the rest of the text", L"f($x, 1)", L"{", 0, L"3:18", L"end"},
-        {"a deleted closing brace", L"}\n    protected", L"", 1, L"3:18", L"end"},
-        {"a closing brace typed ends the method early", L"f($x, 1)", L"}", 0, L"3:18", L"end"},
+        {"an opening brace nests the rest of the text: the whole text", L"f($x, 1)", L"{", 0, L"", L""},
+        {"a deleted closing brace: the whole text", L"}\n    protected", L"", 1, L"", L""},
+        {"a closing brace typed ends the method early: the whole text", L"f($x, 1)", L"}", 0, L"", L""},
         {"code at the top level", L"$top", L"$t2 = new E(); ", 0, L"", L""},
         {"a class that \"function\" opened in a function body", L"$a;", L"$b; ", 0, L"", L""},
     };
@@ -271,8 +271,7 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
         if (!sResume.empty())
         {
             EXPECT_EQ(Pt(document.pSemantic->ResumedAt()), sResume);
-            const CTextPoint stop = document.pSemantic->StoppedAt();
-            EXPECT_EQ(stop == CTextPoint(INT_MAX, INT_MAX) ? std::wstring(L"end") : Pt(stop), std::wstring(c.szStop));
+            EXPECT_EQ(Pt(document.pSemantic->StoppedAt()), c.szStop);
         }
         SPhpDocument fresh(m_regions, sEdited, false);
         EXPECT_EQ(Brief(document.Stored()), Brief(fresh.Stored()));
