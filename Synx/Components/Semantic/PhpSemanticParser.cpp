@@ -794,14 +794,17 @@ bool CPhpSemanticParser::ResumeStored()
     const auto OpenBefore = [&](const CTextPoint& pt)
     { return static_cast<int>(std::count_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
                                             { return p.m_ptOpenStart < pt; })); };
+    const auto BodyPair = [&](const SSemanticTreeNode& d)
+    {
+        return std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
+                            { return p.m_ptOpenStart == d.m_Info.m_ptBody; });
+    };
     m_aStack.assign(1, {root, Scope, 0, 0});
     for (const iterator scope : aScopes)
     {
         const SSemanticTreeNode& d = scope->data;
-        const auto pair = std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
-                                       { return p.m_ptOpenStart == d.m_Info.m_ptBody; });
         // The stored pairs do not know the body: they and the tree disagree.
-        if (pair == aBraces.end())
+        if (BodyPair(d) == aBraces.end())
             return false;
         // The innermost scope is read again from its start, in the one around it.
         if (scope != aScopes.back())
@@ -812,8 +815,7 @@ bool CPhpSemanticParser::ResumeStored()
     // pair ends there too (an edit that took the brace away leaves the node's end behind).
     m_itResumed = aScopes.back();
     const SSemanticTreeNode& resumed = m_itResumed->data;
-    const auto pair = std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
-                                   { return p.m_ptOpenStart == resumed.m_Info.m_ptBody; });
+    const auto pair = BodyPair(resumed);
     m_ptResumedEnd = resumed.m_ptEnd;
     m_ptStoredClose =
         pair->m_bClosed && pair->HasClosing() && pair->m_ptCloseEnd == resumed.m_ptEnd ? resumed.m_ptEnd : CTextPoint();
@@ -821,11 +823,10 @@ bool CPhpSemanticParser::ResumeStored()
     m_nParenDepth = 0;
     m_nState = m_aStack.back().nReturn;
     // The modifiers in front of a function are those it was declared with.
-    const SSemanticTreeNode& inner = aScopes.back()->data;
-    if (inner.m_pRegion == m_php.m_pFunction->m_pName)
+    if (resumed.m_pRegion == m_php.m_pFunction->m_pName)
     {
-        m_nVisibility = inner.m_Info.m_nVisibility;
-        m_bStatic = inner.m_Info.m_nStatic == 5;
+        m_nVisibility = resumed.m_Info.m_nVisibility;
+        m_bStatic = resumed.m_Info.m_nStatic == 5;
     }
 
     // The areas up to the one r lies in stay; from r they are found again, and those after the
