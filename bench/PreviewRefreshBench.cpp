@@ -5,13 +5,16 @@
 // the document is saved, the page loaded without the cache and the reader's place restored.
 // Printed beside it, in the same run: the engine's own reload of the same file (the baseline;
 // the target is a median under 150 ms and a ratio of at most 1.25), and the same round for a
-// ".php" copy through the local PHP server (for information).
+// ".php" copy through the local PHP server (for information). Both the rounds and the reload end
+// when the agent reads the page's place after the load: the renderer answers only once it has
+// laid the loaded page out, which is when the reader sees it.
 //   build/bin/bench_preview_refresh
 
 #include "bench/BenchSupport.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
 #include "Win/File.h"
+#include "Win/Gui/App.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,16 +33,17 @@ namespace
 using namespace PagePeekTest;
 using Clock = std::chrono::steady_clock;
 
-std::vector<double> g_switch, g_reload, g_php;
+std::vector<double> g_switch, g_reload, g_php, g_before;
 const wchar_t* const kTop = L"String(Math.round(document.documentElement.scrollTop))";
 
-// Counts the pages the browser completes.
+// Counts the pages the browser completes, and notes when the last navigation reached it.
 struct CCompletions : QM::PagePeek::INavigationListener
 {
     void OnReload(QM::PagePeek::CBrowserBase*) override {}
-    void OnBeforeNavigate(QM::PagePeek::CBrowserBase*, const std::wstring&) override {}
+    void OnBeforeNavigate(QM::PagePeek::CBrowserBase*, const std::wstring&) override { asked = Clock::now(); }
     void OnDocumentComplete(QM::PagePeek::CBrowserBase*, const std::wstring&) override { ++n; }
     int n = 0;
+    Clock::time_point asked;
 } g_completions;
 
 // A front page as WordPress writes one: header with navigation, posts with their meta, the
@@ -123,6 +128,21 @@ double Ms(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Waits for the condition, looking after every pass of the event loop: the host's test helper
+// pumps for 5 ms between looks, which would add up to 5 ms to every wait timed here, and a round
+// waits twice (the page, then its place) where the engine's reload waits once.
+bool WaitFor(const std::function<bool()>& fnDone, int nMs = 30000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(nMs);
+    while (!fnDone())
+    {
+        if (Clock::now() > until)
+            return false;
+        Win::CApp::PumpMessages();
+    }
+    return true;
+}
+
 bool Settled(QM::PagePeek::CWebBrowserView* p)
 {
     return !p->IsLoading() && !p->IsNavigating();
@@ -133,12 +153,15 @@ std::wstring Answer(QM::PagePeek::CWebBrowserView* p, const std::wstring& sScrip
     std::wstring s;
     bool bDone = false;
     p->RunAgentScript(sScript, [&](const std::wstring& r) { s = r, bDone = true; });
-    DocTest::PumpUntil([&] { return bDone; });
+    WaitFor([&] { return bDone; });
     return s;
 }
 
 // Rounds of an edit in code mode and a switch to the preview of the document at sPath.
-void Rounds(const std::wstring& sPath, int nRounds, std::vector<double>* pSwitch, std::vector<double>* pReload)
+// pBefore gets the part of each round before the navigation reached the browser (the save, the
+// mode's windows shown and the load asked for).
+void Rounds(const std::wstring& sPath, int nRounds, std::vector<double>* pSwitch, std::vector<double>* pReload,
+            std::vector<double>* pBefore)
 {
     QM::SDK::IDocument* pDocument = DocTest::Manager().OpenDocument(sPath, nullptr, true);
     pDocument->Activate();
@@ -158,21 +181,26 @@ void Rounds(const std::wstring& sPath, int nRounds, std::vector<double>* pSwitch
         const int nBefore = g_completions.n;
         const auto start = Clock::now();
         pStorage->SwitchToGroup(1);
-        DocTest::PumpUntil([&] { return g_completions.n > nBefore && Settled(pBrowser); }, 30000);
-        // The place is back once the agent has moved the page.
-        DocTest::PumpUntil([&] { return std::stoi(Answer(pBrowser, kTop)) >= 2000; }, 30000);
+        WaitFor([&] { return g_completions.n > nBefore && Settled(pBrowser); });
+        // The place is back once the agent reads it.
+        WaitFor([&] { return std::stoi(Answer(pBrowser, kTop)) >= 2000; });
         pSwitch->push_back(Ms(start, Clock::now()));
+        if (pBefore)
+            pBefore->push_back(Ms(start, g_completions.asked));
         if (pReload)
         {
+            // The engine's reload, up to the same point: loaded, and the page's place read back
+            // from the agent (which answers only once the page has been laid out after its load).
             const int nLoaded = g_completions.n;
             const auto reload = Clock::now();
             pBrowser->Reload(true);
-            DocTest::PumpUntil([&] { return g_completions.n > nLoaded && Settled(pBrowser); }, 30000);
+            WaitFor([&] { return g_completions.n > nLoaded && Settled(pBrowser); });
+            Answer(pBrowser, kTop);
             pReload->push_back(Ms(reload, Clock::now()));
-            // The engine's reload keeps no place of its own: back to where the rounds read, as
-            // the agent reports it.
+            // Back to where the rounds read, as the agent reports it.
             Answer(pBrowser, L"window.scrollTo(0, 2000); 'ok'");
-            DocTest::PumpUntil([&] { return pBrowser->GetLastGeometry().aRoot[0] >= 2000; });
+            pBrowser->RequestAgentReport();
+            DocTest::PumpUntil([&] { return pBrowser->GetLastGeometry().aRoot[0] == 2000; });
         }
     }
     pDocument->Save();
@@ -186,8 +214,8 @@ void BM_EditThenPreview(benchmark::State& state)
     Site();
     for (auto _ : state)
     {
-        Rounds(Site().sHtml, 15, &g_switch, &g_reload);
-        Rounds(Site().sPhp, 3, &g_php, nullptr);
+        Rounds(Site().sHtml, 15, &g_switch, &g_reload, &g_before);
+        Rounds(Site().sPhp, 8, &g_php, nullptr, nullptr);
     }
     state.SetLabel("edit, then the preview");
 }
@@ -200,14 +228,16 @@ void Report()
     // The first round pays for the renderer's start.
     g_switch.erase(g_switch.begin());
     g_reload.erase(g_reload.begin());
+    g_before.erase(g_before.begin());
     const double dSwitch = QM::Bench::Percentile(g_switch, 0.5);
     const double dReload = QM::Bench::Percentile(g_reload, 0.5);
     std::printf("edit then preview: median %.1f ms over %zu rounds (target < 150 ms)\n", dSwitch, g_switch.size());
+    std::printf("  of which before the browser was asked to load (save, the preview shown): median %.1f ms\n",
+                QM::Bench::Percentile(g_before, 0.5));
     std::printf("the engine's own reload of the same file: median %.1f ms; ratio %.2f (target <= 1.25)\n", dReload,
                 dSwitch / dReload);
     if (!g_php.empty())
-        std::printf("the same through the local PHP server: median %.1f ms over %zu rounds (a round that waited "
-                    "30 s did not see the page's place come back)\n",
+        std::printf("the same through the local PHP server: median %.1f ms over %zu rounds (for information)\n",
                     QM::Bench::Percentile(g_php, 0.5), g_php.size());
     DocTest::StopHost();
 }

@@ -10,9 +10,13 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 using namespace Win;
 
@@ -45,12 +50,17 @@ QString TabText(const std::wstring& sTitle)
 // The strip of a tab group. The toolkit lays out every tab again for each tab added or brought
 // to the front, measuring every label anew: with thousands of documents, opening them cost the
 // square of their number. During a batch the strip is out of sight, so that adding a tab only
-// marks its layout as due, and the one layout each tab's close button still asks for counts
-// every tab as one size and places the buttons without measuring anything (those places are
-// thrown away); when the batch ends the strip is shown and laid out once, the usual way.
+// marks its layout as due; when the batch ends the strip is shown and laid out once, the usual
+// way.
+// The close button of each tab is painted and pressed here rather than being a button widget
+// of the toolkit's: placing a tab's button lays out every tab of the strip, so that giving
+// thousands of tabs their buttons cost the square of their number as well. The tab keeps the
+// room, the look and the states (hovered, pressed, front tab) the toolkit's button has.
 class CTabStrip : public QTabBar
 {
 public:
+    CTabStrip() { setAttribute(Qt::WA_Hover); }
+
     void SetBatch(bool bBatch)
     {
         if (bBatch == m_bBatch)
@@ -68,10 +78,40 @@ public:
         setElideMode(elideMode()); // lays the tabs out again, and the group around the strip
     }
 
+    void SetCloseButtons(bool bShow)
+    {
+        m_bCloseButtons = bShow;
+        setElideMode(elideMode());
+    }
+
+    // Where tab nIndex shows its close button; empty without one.
+    QRect CloseButtonRect(int nIndex) const
+    {
+        if (!m_bCloseButtons || nIndex < 0 || nIndex >= count() || !isTabVisible(nIndex))
+            return {};
+        QStyleOptionTab option;
+        initStyleOption(&option, nIndex);
+        return style()->subElementRect(CloseSide() == LeftSide ? QStyle::SE_TabBarTabLeftButton
+                                                               : QStyle::SE_TabBarTabRightButton,
+                                       &option, this);
+    }
+
 protected:
     QSize tabSizeHint(int nIndex) const override
     {
-        return m_bBatch ? kBatchTabSize : QTabBar::tabSizeHint(nIndex);
+        if (m_bBatch)
+            return kBatchTabSize;
+        QSize size = QTabBar::tabSizeHint(nIndex);
+        if (!m_bCloseButtons)
+            return size;
+        // As the toolkit sizes a tab with a button: the button and a gap beside the label,
+        // and the tab as high as the button with the style's vertical room.
+        const QSize button = CloseButtonSize();
+        const int nVertical = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
+        if (shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest ||
+            shape() == TriangularEast)
+            return {std::max(size.width(), button.width() + nVertical), size.height() + button.height() + 4};
+        return {size.width() + button.width() + 4, std::max(size.height(), button.height() + nVertical)};
     }
     QSize minimumTabSizeHint(int nIndex) const override
     {
@@ -82,6 +122,9 @@ protected:
         if (!m_bBatch || nIndex < 0 || nIndex >= count())
         {
             QTabBar::initStyleOption(pOption, nIndex);
+            // The label keeps clear of the close button.
+            if (m_bCloseButtons && nIndex >= 0 && nIndex < count())
+                (CloseSide() == LeftSide ? pOption->leftButtonSize : pOption->rightButtonSize) = CloseButtonSize();
             return;
         }
         // What placing the tab's buttons needs; neither the label nor the tab's place matter.
@@ -95,10 +138,135 @@ protected:
         pOption->documentMode = documentMode();
     }
 
+    void paintEvent(QPaintEvent* pEvent) override
+    {
+        QTabBar::paintEvent(pEvent);
+        if (!m_bCloseButtons)
+            return;
+        QPainter painter(this);
+        for (int i = 0; i < count(); ++i)
+        {
+            const QRect rect = CloseButtonRect(i);
+            if (rect.isEmpty() || !rect.intersects(pEvent->rect()))
+                continue;
+            QStyleOption option;
+            option.initFrom(this);
+            option.rect = rect;
+            option.state |= QStyle::State_AutoRaise;
+            if (i == m_nPressed && i == m_nHovered)
+                option.state |= QStyle::State_Sunken;
+            else if (i == m_nHovered && m_nPressed < 0 && isEnabled())
+                option.state |= QStyle::State_Raised;
+            if (i == currentIndex())
+                option.state |= QStyle::State_Selected;
+            style()->drawPrimitive(QStyle::PE_IndicatorTabClose, &option, &painter, this);
+        }
+    }
+
+    bool event(QEvent* pEvent) override
+    {
+        switch (pEvent->type())
+        {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            SetHovered(CloseButtonAt(static_cast<QHoverEvent*>(pEvent)->position().toPoint()));
+            break;
+        case QEvent::HoverLeave:
+            SetHovered(-1);
+            break;
+        default:
+            break;
+        }
+        return QTabBar::event(pEvent);
+    }
+
+    // A press on a close button neither brings its tab to the front nor starts dragging it;
+    // the tab closes when the button is released over the button it was pressed on.
+    void mousePressEvent(QMouseEvent* pEvent) override
+    {
+        const int nButton = pEvent->button() == Qt::LeftButton ? CloseButtonAt(pEvent->position().toPoint()) : -1;
+        if (nButton < 0)
+        {
+            QTabBar::mousePressEvent(pEvent);
+            return;
+        }
+        m_nPressed = nButton;
+        SetHovered(nButton);
+        update(CloseButtonRect(nButton));
+        pEvent->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* pEvent) override
+    {
+        if (m_nPressed < 0)
+        {
+            QTabBar::mouseMoveEvent(pEvent);
+            return;
+        }
+        SetHovered(CloseButtonAt(pEvent->position().toPoint()));
+        pEvent->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* pEvent) override
+    {
+        if (m_nPressed < 0 || pEvent->button() != Qt::LeftButton)
+        {
+            QTabBar::mouseReleaseEvent(pEvent);
+            return;
+        }
+        const int nPressed = std::exchange(m_nPressed, -1);
+        update(CloseButtonRect(nPressed));
+        pEvent->accept();
+        if (CloseButtonAt(pEvent->position().toPoint()) == nPressed)
+            Q_EMIT tabCloseRequested(nPressed);
+    }
+
+    // Indices move with the tabs: a press or hover kept across the change would name another
+    // tab's button.
+    void tabInserted(int nIndex) override
+    {
+        ForgetButtons();
+        QTabBar::tabInserted(nIndex);
+    }
+    void tabRemoved(int nIndex) override
+    {
+        ForgetButtons();
+        QTabBar::tabRemoved(nIndex);
+    }
+
 private:
+    ButtonPosition CloseSide() const
+    {
+        return ButtonPosition(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
+    }
+    QSize CloseButtonSize() const
+    {
+        return {style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_TabCloseIndicatorHeight, nullptr, this)};
+    }
+    int CloseButtonAt(const QPoint& point) const
+    {
+        const int nTab = tabAt(point);
+        return nTab >= 0 && CloseButtonRect(nTab).contains(point) ? nTab : -1;
+    }
+    void SetHovered(int nIndex)
+    {
+        if (nIndex == m_nHovered)
+            return;
+        update(CloseButtonRect(m_nHovered));
+        m_nHovered = nIndex;
+        update(CloseButtonRect(m_nHovered));
+    }
+    void ForgetButtons()
+    {
+        m_nPressed = -1;
+        m_nHovered = -1;
+    }
+
     static constexpr QSize kBatchTabSize{120, 24};
     bool m_bBatch = false;
     bool m_bShownBeforeBatch = true;
+    bool m_bCloseButtons = false;
+    int m_nPressed = -1;
+    int m_nHovered = -1;
 };
 
 // A tab group whose strip is a CTabStrip. During a batch its pages are not painted either: a
@@ -107,10 +275,11 @@ class CTabGroup : public QTabWidget
 {
 public:
     CTabGroup() { setTabBar(new CTabStrip); }
+    CTabStrip* Strip() const { return static_cast<CTabStrip*>(tabBar()); }
     void SetBatch(bool bBatch)
     {
         setUpdatesEnabled(!bBatch);
-        static_cast<CTabStrip*>(tabBar())->SetBatch(bBatch);
+        Strip()->SetBatch(bBatch);
     }
 };
 
@@ -334,7 +503,7 @@ QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
     auto* pGroup = new CTabGroup();
     pGroup->setObjectName(QStringLiteral("MDITabGroup"));
     pGroup->SetBatch(m_p->nBatch > 0);
-    pGroup->setTabsClosable(true);
+    pGroup->Strip()->SetCloseButtons(true);
     pGroup->setMovable(true);
     pGroup->setDocumentMode(true);
     pGroup->setUsesScrollButtons(true);
@@ -360,7 +529,8 @@ QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
                      [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
     QObject::connect(pGroup, &QTabWidget::tabBarClicked, pHub,
                      [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
-    QObject::connect(pGroup, &QTabWidget::tabCloseRequested, pHub,
+    // The group passes its strip's close requests on only for the toolkit's own buttons.
+    QObject::connect(pBar, &QTabBar::tabCloseRequested, pHub,
                      [this, pGroup](int nIndex) { OnTabCloseButton(pGroup, nIndex); });
     QObject::connect(pBar, &QWidget::customContextMenuRequested, pHub,
                      [this, pGroup, pBar](const QPoint& pt)
@@ -425,10 +595,14 @@ int CMDIFrameWnd::GroupOf(const CMDIChildWnd* pChild) const
 {
     if (!m_p->Owns(pChild) || pChild->m_bHidden || !pChild->GetWidget())
         return -1;
-    for (std::size_t g = 0; g < m_p->groups.size(); ++g)
-        if (m_p->groups[g]->indexOf(pChild->GetWidget()) >= 0)
-            return int(g);
-    return -1;
+    // A group's pages are the children of its page stack (a page taken out is parked on the
+    // frame), so the page's parents name its group: asking each group for the page's index
+    // walked all of its pages, on every activation.
+    const QWidget* pStack = pChild->GetWidget()->parentWidget();
+    if (!qobject_cast<const QStackedWidget*>(pStack))
+        return -1;
+    const auto* pGroup = qobject_cast<const QTabWidget*>(pStack->parentWidget());
+    return pGroup ? m_p->IndexOf(pGroup) : -1;
 }
 
 CMDIChildWnd* CMDIFrameWnd::ChildAt(const QTabWidget* pGroup, int nIndex) const
@@ -815,6 +989,12 @@ void CMDIFrameWnd::UpdateFrameTitle()
     const std::wstring sTitle = ComposeTitle(sDocument, m_sAppTitle);
     if (sTitle != GetWindowText())
         SetWindowText(sTitle);
+}
+
+QRect TabCloseButtonRect(const QTabBar* pStrip, int nIndex)
+{
+    const auto* pOurs = dynamic_cast<const CTabStrip*>(pStrip);
+    return pOurs ? pOurs->CloseButtonRect(nIndex) : QRect();
 }
 
 } // namespace Kit

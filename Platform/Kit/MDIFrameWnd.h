@@ -25,6 +25,8 @@
 #include <vector>
 
 class QMainWindow;
+class QRect;
+class QTabBar;
 class QTabWidget;
 
 namespace Kit
@@ -166,5 +168,9 @@ public:
 private:
     CMDIFrameWnd* m_pFrame;
 };
+
+// Where tab nIndex of a document tab strip shows its close button, in the strip's coordinates;
+// empty for a strip of another kind or no such tab.
+QRect TabCloseButtonRect(const QTabBar* pStrip, int nIndex);
 
 } // namespace Kit

@@ -215,10 +215,23 @@ QWidget* CToolBarButton::CreateButtonWidget(CToolBar* pBar, QWidget* pParent)
     return pButton;
 }
 
-void CToolBarButton::UpdateButtonWidget()
+bool CToolBarButton::IsOnBar() const
+{
+    if (m_nStyle & TBBS_HIDDEN)
+        return false;
+    return !m_bPlacedByUser || m_rcUser.right >= 0 || m_rcUser.bottom >= 0;
+}
+
+void CToolBarButton::ShowOnBar()
 {
     if (m_pAction)
-        m_pAction->setVisible(!(m_nStyle & TBBS_HIDDEN));
+        m_pAction->setVisible(IsOnBar());
+}
+
+void CToolBarButton::UpdateButtonWidget()
+{
+    // A button placed off the bar stays off it when its text or state changes.
+    ShowOnBar();
     auto* pButton = qobject_cast<QToolButton*>(m_pWidget);
     if (!pButton)
     {
@@ -259,9 +272,7 @@ QString CToolBarButton::ToolTipFor(const std::wstring& sText) const
 
 void CToolBarButton::OnMove()
 {
-    // A rectangle left of and above the bar, as (-1, -1, -1, -1), takes the button off the bar.
-    if (m_pAction && m_bPlacedByUser)
-        m_pAction->setVisible(m_rcUser.right >= 0 || m_rcUser.bottom >= 0);
+    ShowOnBar();
     if (m_pWidget && m_bPlacedByUser)
     {
         const int cx = m_rcUser.right - m_rcUser.left;

@@ -154,9 +154,14 @@ protected:
     // The tool tip of a caption: without its mnemonic marks, empty when the bar shows none.
     QString ToolTipFor(const std::wstring& sText) const;
 
+    // Shows the button on its bar or takes it off: off while hidden by its style or placed off
+    // the bar by hand (a rectangle left of and above the bar, as (-1, -1, -1, -1)).
+    void ShowOnBar();
+
 private:
     friend class CToolBar;
 
+    bool IsOnBar() const;
     // Sets a field that shows, and brings the widget up to date.
     template <class T, class U> void Change(T& field, const U& value)
     {

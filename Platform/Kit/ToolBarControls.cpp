@@ -273,6 +273,7 @@ void CToolBarComboBoxButton::UpdateButtonWidget()
 
 void CToolBarComboBoxButton::OnMove()
 {
+    ShowOnBar();
     if (GetButtonWidget() && IsPlacedByUser())
     {
         const int cx = GetUserRect().right - GetUserRect().left;
@@ -570,6 +571,7 @@ void CToolBarEditBoxButton::DestroyButtonWidget()
 
 void CToolBarEditBoxButton::OnMove()
 {
+    ShowOnBar();
     if (GetButtonWidget() && IsPlacedByUser())
     {
         const int cx = GetUserRect().right - GetUserRect().left;

@@ -225,6 +225,11 @@ void CWebView::RunAgentScript(const std::wstring& sScript, std::function<void(co
         m_pEngine->RunScript(sScript, true, std::move(fnResult));
 }
 
+void CWebView::RequestAgentReport()
+{
+    RunAgentScript(L"window.__qmAgent && window.__qmAgent.reportNow(); 0");
+}
+
 void CWebView::RunPageScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult)
 {
     if (m_pEngine)

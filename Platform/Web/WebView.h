@@ -58,6 +58,10 @@ public:
 
     // Runs a script in the agent's world; the callback (when given) gets the result as text.
     void RunAgentScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult = {});
+    // Asks the agent for its scroll report at once (OnAgentReport, kind "scroll"), without the
+    // pause that paces its own reports: a hidden page's timers may not run for a long while, and
+    // a place saved from an old report would be lost.
+    void RequestAgentReport();
     // Runs a script in the page's own world, as the page's scripts run.
     void RunPageScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult = {});
 

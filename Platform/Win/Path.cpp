@@ -225,12 +225,7 @@ std::wstring RealPath(std::wstring_view path)
 
 } // namespace Path
 
-namespace
-{
-
-// The last component, when normalising leaves it last (it is not empty, "." or ".."); else
-// empty.
-std::wstring_view KeptLastComponent(std::wstring_view path)
+std::wstring_view PathMatchKey(std::wstring_view path)
 {
     std::size_t nStart = path.size();
     while (nStart > 0 && !Path::IsSeparator(path[nStart - 1]))
@@ -239,16 +234,14 @@ std::wstring_view KeptLastComponent(std::wstring_view path)
     return last == L"." || last == L".." ? std::wstring_view() : last;
 }
 
-} // namespace
-
 bool PathsEqual(std::wstring_view a, std::wstring_view b)
 {
     if (a == b)
         return true;
     // Paths whose file names differ are told apart without normalising them: a document is
     // looked for among every open one.
-    const std::wstring_view lastA = KeptLastComponent(a);
-    const std::wstring_view lastB = KeptLastComponent(b);
+    const std::wstring_view lastA = PathMatchKey(a);
+    const std::wstring_view lastB = PathMatchKey(b);
     if (!lastA.empty() && !lastB.empty() && lastA != lastB)
         return false;
     return Path::Normalize(a) == Path::Normalize(b);

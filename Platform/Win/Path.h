@@ -104,6 +104,10 @@ std::wstring RealPath(std::wstring_view path);
 // the system goes through this function, so that the rule lives in one place.
 // It does not touch the file system (two links to one file are different paths).
 bool PathsEqual(std::wstring_view a, std::wstring_view b);
+// The last component of a path when normalising keeps it last (it is not empty, "." or
+// ".."), else empty. Two paths whose keys are both non-empty and differ are never equal, so
+// that paths can be looked up by their keys before PathsEqual decides.
+std::wstring_view PathMatchKey(std::wstring_view path);
 
 // Whether the path is the folder or lies below it, by the same rule, compared component by
 // component ("/p/proj2" does not lie in "/p/proj"). An empty folder holds nothing.

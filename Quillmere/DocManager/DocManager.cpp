@@ -442,9 +442,23 @@ IDocument* CQMDocManager::OpenWithSecondTemplate(const std::wstring& sPath, int*
 
 IDocument* CQMDocManager::FindDocument(const std::wstring& sPath)
 {
-    for (IDocument* pDocument : GetDocuments())
-        if (Win::PathsEqual(pDocument->GetPathName(), sPath))
-            return pDocument;
+    // Every file opened asks first whether it is open already: a template of the class library
+    // answers from its index of paths, so that opening thousands of files walks none of them.
+    for (IDocTemplate* pTemplate : GetTemplates())
+    {
+        if (const auto* pLibrary = dynamic_cast<const Win::CDocTemplate*>(pTemplate))
+        {
+            for (Win::CDocument* pCandidate : pLibrary->DocumentsMaybeAt(sPath))
+                if (auto* pDocument = dynamic_cast<IDocument*>(pCandidate);
+                    pDocument && Win::PathsEqual(pDocument->GetPathName(), sPath))
+                    return pDocument;
+            continue;
+        }
+        for (Win::POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+            if (IDocument* pDocument = pTemplate->GetNextDoc(pos);
+                pDocument && Win::PathsEqual(pDocument->GetPathName(), sPath))
+                return pDocument;
+    }
     ThrowNoSuchDocument(sPath, __LINE__);
 }
 

@@ -2,12 +2,10 @@
 
 #include "Interface/Base/Exception.h"
 #include "PagePeek/components/Checks.h"
-#include "Interface/IBCG/IBCGControls.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
-#include "Interface/SDK/IToolBar.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
 #include "PagePeek/components/Ui/FrameToolBar.h"
@@ -218,15 +216,8 @@ CModeSelectToolBar* CFrameStorage::GetModeSelectToolBar()
 
 void CFrameStorage::ShowUrlBox(bool bShow)
 {
-    CUrlComboBox* pBox = m_pNavigateToolBar ? m_pNavigateToolBar->GetUrlBox() : nullptr;
-    if (pBox && m_pNavigateToolBar->GetToolBar())
-    {
-        const int nIndex = m_pNavigateToolBar->GetToolBar()->FindControlButton(pBox->GetControl());
-        if (bShow)
-            m_pNavigateToolBar->RecalcLayout(0);
-        else
-            m_pNavigateToolBar->GetToolBar()->SetButtonRect(Win::RECT{-1, -1, -1, -1}, nIndex);
-    }
+    if (m_pNavigateToolBar)
+        m_pNavigateToolBar->ShowUrlBox(bShow);
 }
 
 void CFrameStorage::ShowPreviewUrl(const std::wstring& sUrl)

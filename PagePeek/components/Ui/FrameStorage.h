@@ -58,6 +58,10 @@ public:
     // Takes the group over; it goes to the place of its key when the list is that long.
     // CCriticalError "pGroupViewStorage != NULL" for a null group.
     void AddGroupViewStorage(CGroupViewStorage* pGroup);
+    // Asks every group for Init; a group that answers false is destroyed and leaves the list, and
+    // a member that referred to it is cleared. The construction does it once for the groups it
+    // builds.
+    void InitGroups();
     // CCriticalError "FALSE" for a group that is not in the list.
     int GetGroupIndex(CGroupViewStorage* pGroup) const;
     // The first group named exactly so; null when none.
@@ -113,7 +117,6 @@ private:
     void OnDocumentOpened(QM::SDK::IDocument* pDocument);
     // The views the modes share and the code and preview groups.
     void BuildModes();
-    void InitGroups();
     void RemoveGroups();
     // A PHP page is previewed through the web server.
     void OnPhpGroupSwitch();

@@ -356,8 +356,18 @@ void CNavigateToolBar::CreateUrlBox(int nPosition)
 void CNavigateToolBar::RecalcLayout(int nWidth)
 {
     CFrameToolBar::RecalcLayout(nWidth);
-    if (m_pUrlBox)
+    if (!m_pUrlBox)
+        return;
+    if (m_bUrlBoxShown)
         m_pUrlBox->Move(m_rcFree.left, m_rcFree.top, m_rcFree.right, m_rcFree.bottom);
+    else
+        m_pUrlBox->Move(-1, -1, -1, -1);
+}
+
+void CNavigateToolBar::ShowUrlBox(bool bShow)
+{
+    m_bUrlBoxShown = bShow;
+    RecalcLayout(GetClientSize().cx);
 }
 
 std::wstring CNavigateToolBar::BuildUrl(const std::wstring& sPath)

@@ -152,9 +152,13 @@ public:
     // The address SetUrl goes to for the path.
     std::wstring BuildUrl(const std::wstring& sPath);
     CUrlComboBox* GetUrlBox() const { return m_pUrlBox.get(); }
+    // Shows or hides the URL box; a hidden box stays hidden through later layouts.
+    void ShowUrlBox(bool bShow);
+    bool IsUrlBoxShown() const { return m_bUrlBoxShown; }
 
 private:
     int m_nViaWebServer = 0;
+    bool m_bUrlBoxShown = true;
     std::unique_ptr<CUrlComboBox> m_pUrlBox;
 };
 

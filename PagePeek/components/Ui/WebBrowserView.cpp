@@ -142,6 +142,9 @@ void CHTMLScroolSaver::RestoreScroll(Web::CWebView* pView, const std::wstring& s
         std::to_wstring(m_nTop) + L",left:" + std::to_wstring(m_nLeft) + L",bottom:" +
         (m_bAtBottom ? L"true" : L"false") + L"})";
     pView->RunAgentScript(sScript);
+    // The place just set is the one to save next, even when the frame leaves the preview before
+    // the agent's own report of it came.
+    pView->RequestAgentReport();
 }
 
 void CHTMLScroolSaver::KeepAtBottom(Web::CWebView* pView, const std::wstring& sUrl)
@@ -152,6 +155,7 @@ void CHTMLScroolSaver::KeepAtBottom(Web::CWebView* pView, const std::wstring& sU
                           L"for(var i=0;i<2;i++){var e=els[i];if(!e)continue;var h=e.scrollHeight,c=e.clientHeight;"
                           L"if(h+c!==0&&e===document.scrollingElement){e.scrollTop=h-c;return 'bottom';}}"
                           L"return '';})()");
+    pView->RequestAgentReport();
 }
 
 namespace QM::PagePeek
@@ -292,6 +296,10 @@ void CWebBrowserView::SaveScrollPosition()
 {
     if (!m_strPageUrl.empty())
         SaveScroll(&m_geometry, m_strPageUrl);
+    // The page is about to be hidden, where the agent's paced reports stop: the place the reader
+    // left comes now, before the next load saves it again.
+    if (HasEngine())
+        RequestAgentReport();
 }
 
 void CWebBrowserView::SetBrowserFocus()

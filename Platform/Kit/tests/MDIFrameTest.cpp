@@ -6,13 +6,13 @@
 #include "Win/Gui/App.h"
 #include "Win/Gui/QtConvert.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -140,6 +140,23 @@ protected:
         EXPECT_TRUE(pChild->Create(&m_frame, 0, RECT{0, 0, 100, 100}, dwStyle, sTitle));
         m_children.push_back(std::move(pChild));
         return m_children.back().get();
+    }
+
+    static void SendMouse(QTabBar* pBar, QEvent::Type eType, const QPoint& point)
+    {
+        const Qt::MouseButton eButton = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons eHeld = eType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(eType, QPointF(point), pBar->mapToGlobal(QPointF(point)), eButton, eHeld, Qt::NoModifier);
+        QApplication::sendEvent(pBar, &event);
+    }
+    // A press and release on a tab's close button, as the user clicks it.
+    static void ClickCloseButton(QTabBar* pBar, int nIndex)
+    {
+        const QRect button = Kit::TabCloseButtonRect(pBar, nIndex);
+        ASSERT_FALSE(button.isEmpty()) << nIndex;
+        SendMouse(pBar, QEvent::MouseButtonPress, button.center());
+        SendMouse(pBar, QEvent::MouseButtonRelease, button.center());
+        CApp::PumpMessages();
     }
 
     QTabWidget* Group(int nGroup) const
@@ -312,14 +329,21 @@ TEST_F(MDIFrameTest, TheTabCloseButtonAsksTheChildWhichMayRefuse)
     b->m_bRefuseClose = true;
     m_frame.m_log.clear();
 
-    auto pressClose = [this](int nIndex)
-    {
-        QTabBar* pBar = Group(0)->tabBar();
-        auto* pButton = qobject_cast<QAbstractButton*>(pBar->tabButton(nIndex, QTabBar::RightSide));
-        ASSERT_NE(pButton, nullptr);
-        pButton->click();
-        CApp::PumpMessages();
-    };
+    auto pressClose = [this](int nIndex) { ClickCloseButton(Group(0)->tabBar(), nIndex); };
+
+    // A press on the button does not bring its tab to the front, and one released away from
+    // the button closes nothing.
+    QTabBar* pBar = Group(0)->tabBar();
+    ASSERT_EQ(pBar->currentIndex(), 1);
+    const QRect button0 = Kit::TabCloseButtonRect(pBar, 0);
+    ASSERT_FALSE(button0.isEmpty());
+    EXPECT_TRUE(pBar->tabRect(0).contains(button0));
+    SendMouse(pBar, QEvent::MouseButtonPress, button0.center());
+    SendMouse(pBar, QEvent::MouseMove, pBar->tabRect(1).center());
+    SendMouse(pBar, QEvent::MouseButtonRelease, pBar->tabRect(1).center());
+    CApp::PumpMessages();
+    EXPECT_EQ(m_frame.m_log, VS{});
+    EXPECT_EQ(pBar->currentIndex(), 1);
 
     pressClose(1);
     EXPECT_EQ(m_frame.m_log, (VS{L"ask close b.php", L"b.php close"}));
@@ -373,21 +397,15 @@ TEST_F(MDIFrameTest, ATabBatchEndsAsIfTheTabsCameOneByOne)
     EXPECT_TRUE(pBar->rect().intersects(pBar->tabRect(nFront)));
     for (int i = 0; i < pBar->count(); ++i)
     {
-        QWidget* pButton = pBar->tabButton(i, QTabBar::RightSide);
-        ASSERT_NE(pButton, nullptr) << i;
-        if (pBar->rect().contains(pBar->tabRect(i)))
-        {
-            EXPECT_TRUE(pBar->tabRect(i).contains(pButton->geometry())) << i;
-        }
+        const QRect button = Kit::TabCloseButtonRect(pBar, i);
+        ASSERT_FALSE(button.isEmpty()) << i;
+        EXPECT_TRUE(pBar->tabRect(i).contains(button)) << i;
     }
     EXPECT_GT(pBar->tabRect(nFront).width(), 0);
 
     m_frame.m_log.clear();
     const std::wstring sFront = aAdded.back()->GetWindowText();
-    auto* pClose = qobject_cast<QAbstractButton*>(pBar->tabButton(nFront, QTabBar::RightSide));
-    ASSERT_NE(pClose, nullptr);
-    pClose->click();
-    CApp::PumpMessages();
+    ClickCloseButton(pBar, nFront);
     ASSERT_GE(m_frame.m_log.size(), 2u);
     EXPECT_EQ(m_frame.m_log[0], L"ask close " + sFront);
     EXPECT_EQ(m_frame.m_log[1], sFront + L" close");

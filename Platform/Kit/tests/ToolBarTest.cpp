@@ -137,6 +137,42 @@ TEST_F(KitToolBar, ButtonsShowTheStateTheFrameReports)
     EXPECT_FALSE(m_bar.GetButtonStyle(0) & Kit::TBBS_DISABLED);
 }
 
+// A rectangle left of and above the bar takes a button off it, a plain button and a control
+// alike, and the button stays off through later updates of its state and text until it is
+// placed on the bar again.
+TEST_F(KitToolBar, AButtonPlacedOffTheBarStaysOffUntilPlacedOnIt)
+{
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame));
+    m_bar.InsertButton(Kit::CToolBarButton(420, -1, L"Plain"));
+    m_bar.InsertButton(Kit::CToolBarComboBoxButton(421));
+    m_bar.InsertButton(Kit::CToolBarEditBoxButton(422));
+    m_frame.m_enabled[420] = true;
+    m_frame.m_enabled[421] = true;
+    m_frame.m_enabled[422] = true;
+    auto* pCombo = dynamic_cast<Kit::CToolBarComboBoxButton*>(m_bar.GetButton(1));
+    ASSERT_NE(pCombo, nullptr);
+    auto shown = [&](int i)
+    {
+        CApp::PumpMessages();
+        return m_bar.GetButton(i)->GetButtonWidget()->isVisible();
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(shown(i)) << i;
+        ASSERT_TRUE(m_bar.SetButtonRect(i, RECT{-1, -1, -1, -1}));
+        EXPECT_FALSE(shown(i)) << i;
+        m_frame.m_enabled[420 + UINT(i)] = false;
+        m_bar.UpdateButtons();
+        m_frame.m_enabled[420 + UINT(i)] = true;
+        m_bar.UpdateButtons();
+        pCombo->SetContents(L"http://example.test/");
+        pCombo->SetNoToolTip(i % 2 == 0);
+        EXPECT_FALSE(shown(i)) << i;
+        ASSERT_TRUE(m_bar.SetButtonRect(i, RECT{2, 2, 60, 20}));
+        EXPECT_TRUE(shown(i)) << i;
+    }
+}
+
 TEST_F(KitToolBar, CopiesTakeTheHandlerOverAndLetItGo)
 {
     ASSERT_TRUE(m_bar.CreateEx(&m_frame));

@@ -34,7 +34,7 @@ constexpr quint32 kAgentWorld = QWebEngineScript::ApplicationWorld;
 
 // The agent: reports the scroll and client sizes of the body and of the document element after
 // load, scroll and resize, at most once a frame (a hidden page runs no animation frames, so a
-// timer paces it).
+// timer paces it), and at once when the layer asks (reportNow).
 const char* const kAgentScript = R"JS(
 (function () {
   if (window.__qmAgent) return;
@@ -52,7 +52,7 @@ const char* const kAgentScript = R"JS(
     pending = true;
     setTimeout(report, 16);
   }
-  window.__qmAgent = { report: schedule, sizes: sizes };
+  window.__qmAgent = { report: schedule, reportNow: report, sizes: sizes };
   new QWebChannel(qt.webChannelTransport, function (channel) {
     var agent = channel.objects.qmAgent;
     send = function (kind, data) { agent.report(kind, data); };

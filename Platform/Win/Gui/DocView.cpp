@@ -29,9 +29,19 @@ void CDocument::SetTitle(const std::wstring& sTitle)
             pFrame->SetWindowText(sTitle);
 }
 
+void CDocument::ChangePathName(std::wstring sPath)
+{
+    // The template finds its documents by their paths' keys.
+    if (m_pDocTemplate)
+        m_pDocTemplate->Unindex(this);
+    m_sPathName = std::move(sPath);
+    if (m_pDocTemplate)
+        m_pDocTemplate->Index(this);
+}
+
 void CDocument::SetPathName(const std::wstring& sPath, bool bAddToMRU)
 {
-    m_sPathName = sPath;
+    ChangePathName(sPath);
     SetTitle(Path::FileName(sPath));
     if (bAddToMRU)
         AddToRecentFileList(sPath);
@@ -40,7 +50,7 @@ void CDocument::SetPathName(const std::wstring& sPath, bool bAddToMRU)
 bool CDocument::OnNewDocument()
 {
     DeleteContents();
-    m_sPathName.clear();
+    ChangePathName({});
     SetModifiedFlag(false);
     return true;
 }
@@ -191,6 +201,8 @@ void CDocTemplate::AddDocument(CDocument* pDocument)
         pDocument->m_pDocTemplate->RemoveDocument(pDocument);
     m_aDocuments.push_back(pDocument);
     pDocument->m_pDocTemplate = this;
+    pDocument->m_nListedAs = ++m_nListed;
+    Index(pDocument);
 }
 
 void CDocTemplate::RemoveDocument(CDocument* pDocument)
@@ -198,8 +210,49 @@ void CDocTemplate::RemoveDocument(CDocument* pDocument)
     const auto it = std::find(m_aDocuments.begin(), m_aDocuments.end(), pDocument);
     if (it == m_aDocuments.end())
         return;
+    Unindex(pDocument);
     m_aDocuments.erase(it);
     pDocument->m_pDocTemplate = nullptr;
+}
+
+void CDocTemplate::Index(CDocument* pDocument)
+{
+    const std::wstring_view key = PathMatchKey(pDocument->m_sPathName);
+    if (key.empty())
+        m_aUnkeyed.push_back(pDocument);
+    else
+        m_byKey.emplace(std::wstring(key), pDocument);
+}
+
+void CDocTemplate::Unindex(CDocument* pDocument)
+{
+    const std::wstring_view key = PathMatchKey(pDocument->m_sPathName);
+    if (key.empty())
+    {
+        std::erase(m_aUnkeyed, pDocument);
+        return;
+    }
+    auto [it, end] = m_byKey.equal_range(std::wstring(key));
+    for (; it != end; ++it)
+        if (it->second == pDocument)
+        {
+            m_byKey.erase(it);
+            return;
+        }
+}
+
+std::vector<CDocument*> CDocTemplate::DocumentsMaybeAt(std::wstring_view sPath) const
+{
+    const std::wstring_view key = PathMatchKey(sPath);
+    if (key.empty())
+        return m_aDocuments;
+    std::vector<CDocument*> aFound = m_aUnkeyed;
+    auto [it, end] = m_byKey.equal_range(std::wstring(key));
+    for (; it != end; ++it)
+        aFound.push_back(it->second);
+    std::sort(aFound.begin(), aFound.end(),
+              [](const CDocument* a, const CDocument* b) { return a->m_nListedAs < b->m_nListedAs; });
+    return aFound;
 }
 
 CDocument* CDocTemplate::MakeDocument()

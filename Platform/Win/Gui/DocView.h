@@ -13,7 +13,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Win
@@ -99,10 +102,12 @@ public:
 
 private:
     friend class CDocTemplate;
+    void ChangePathName(std::wstring sPath);
     std::wstring m_sTitle;
     std::wstring m_sPathName;
     bool m_bModified = false;
     CDocTemplate* m_pDocTemplate = nullptr;
+    std::uint64_t m_nListedAs = 0; // the template's count when it listed the document
     std::vector<CView*> m_aViews;
 };
 
@@ -147,6 +152,11 @@ public:
     void AddDocument(CDocument* pDocument);
     void RemoveDocument(CDocument* pDocument);
     const std::vector<CDocument*>& GetDocuments() const { return m_aDocuments; }
+    // The documents that may have the path sPath, in list order; PathsEqual decides. They are
+    // those whose own path has the same match key (PathMatchKey) and those whose path has
+    // none, documents without a path among them: every document when sPath has no key.
+    // Looking a path up among thousands of documents costs no walk of them all.
+    std::vector<CDocument*> DocumentsMaybeAt(std::wstring_view sPath) const;
     // A new document of the document class, added to the list; null without a class or maker.
     CDocument* MakeDocument();
     // A new view of the view class showing the document; not yet a window. Null without a class.
@@ -166,10 +176,17 @@ public:
     CRuntimeClass* GetViewClass() const { return m_pViewClass; }
 
 private:
+    friend class CDocument;
+    void Index(CDocument* pDocument);
+    void Unindex(CDocument* pDocument);
+
     CRuntimeClass* m_pDocClass;
     CRuntimeClass* m_pViewClass;
     std::wstring m_sDocStrings;
     std::vector<CDocument*> m_aDocuments;
+    std::uint64_t m_nListed = 0;
+    std::unordered_multimap<std::wstring, CDocument*> m_byKey; // documents by their path's key
+    std::vector<CDocument*> m_aUnkeyed;                        // documents whose path has none
 };
 
 } // namespace Win

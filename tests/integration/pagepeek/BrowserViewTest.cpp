@@ -113,6 +113,27 @@ TEST_F(BrowserViewHost, TheSameAddressIsShownWithoutALoadAndAForcedLoadKeepsTheR
     EXPECT_TRUE(DocTest::PumpUntil([&] { return RootTop(pBrowser) == nBottom; })) << RootTop(pBrowser);
 }
 
+// Back to the code as soon as the preview has put the reader's place back, an edit, and the
+// preview again: the place is the one put back (10 pixels further each time), not the older one
+// the agent had reported before the page was hidden.
+TEST_F(BrowserViewHost, AQuickReturnToTheCodeKeepsThePlaceThePreviewPutBack)
+{
+    CWebBrowserView* pBrowser = ShowPreview(L"quick.html", LongPage(200));
+    ASSERT_NE(pBrowser, nullptr);
+    Agent(pBrowser, L"window.scrollTo(0, 1500); 'ok'");
+    ASSERT_TRUE(WaitForTop(pBrowser, 1500));
+    for (int i = 1; i <= 3; ++i)
+    {
+        m_pStorage->SwitchToGroup(0);
+        DocTest::Type(DocTest::ViewOf(DocTest::Doc(m_pDocument)), " ");
+        const int nLoaded = m_completions.n;
+        m_pStorage->SwitchToGroup(1);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return m_completions.n > nLoaded && !pBrowser->IsNavigating(); }));
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return RootTop(pBrowser) == 1500 + 10 * i; }))
+            << "round " << i << ": " << RootTop(pBrowser);
+    }
+}
+
 TEST_F(BrowserViewHost, ThePageIsNamedAfterTheAddresssFileName)
 {
     CWebBrowserView* pBrowser = ShowPreview(L"named.html", "<p>x</p>");
@@ -214,6 +235,37 @@ TEST_F(BrowserViewHost, KeysTypedInTheUrlBoxStayOutOfThePageAndCtrlASelectsThePa
     QTest::keyClick(pPage, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(DocTest::PumpUntil([&] { return Agent(pBrowser, L"String(window.getSelection())").find(L"Some words") != std::wstring::npos; }))
         << Win::ToOsPath(Agent(pBrowser, L"String(window.getSelection())"));
+}
+
+// The mouse over a link puts its address on the status bar; over a link to "about:blank" the
+// message goes instead of showing, and so it does when the mouse leaves the links.
+TEST_F(BrowserViewHost, AHoveredLinkShowsOnTheStatusBarAndAboutBlankRemovesTheMessage)
+{
+    CWebBrowserView* pBrowser = ShowPreview(
+        L"hover.html", "<html><body style='margin:0'>"
+                       "<a href='other.html' style='display:block;height:100px'>other</a>"
+                       "<a href='about:blank' style='display:block;height:100px'>blank</a>"
+                       "<p style='height:100px'>plain</p></body></html>");
+    ASSERT_NE(pBrowser, nullptr);
+    ASSERT_TRUE(pBrowser->IsShowingStatusText());
+    pBrowser->FocusPage();
+    DocTest::Pump(100);
+    QWidget* pPage = QApplication::focusWidget();
+    ASSERT_NE(pPage, nullptr);
+    const std::wstring sOther = Web::NormalizeUrl(File(L"other.html"));
+    const struct
+    {
+        int y;
+        bool bLayer;
+        const wchar_t* pszText;
+    } steps[] = {{50, true, sOther.c_str()}, {150, false, L""}, {50, true, sOther.c_str()}, {250, false, L""}};
+    for (const auto& step : steps)
+    {
+        QTest::mouseMove(pPage, QPoint(20, step.y));
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasStatusLayer() == step.bLayer; }, 3000))
+            << "at y " << step.y;
+        EXPECT_EQ(pBrowser->GetStatusText(), step.pszText) << "at y " << step.y;
+    }
 }
 
 } // namespace

@@ -147,6 +147,14 @@ TEST_F(PreviewModeHost, GroupsDropFailingChildrenAndSwitchOnlyToChildrenTheyHave
     EXPECT_FALSE(lonely.Init());
     EXPECT_TRUE(lonely.GetChildren().empty());
     EXPECT_EQ(lonely.GetCurrentChild(), nullptr);
+    // One failing child of two: the other stays, and so does the group.
+    QM::PagePeek::CGroupViewStorage pair(pUI, pStorage, 1);
+    auto* pKept = new QM::PagePeek::CViewStorageBrowserPreviewIE(pUI, pStorage);
+    pair.AddViewStorage(new CFailing(pUI, pStorage), true);
+    pair.AddViewStorage(pKept, false);
+    EXPECT_TRUE(pair.Init());
+    ASSERT_EQ(pair.GetChildren().size(), 1u);
+    EXPECT_EQ(pair.GetChildren()[0].get(), pKept);
 
     // The preview group is not current: a switch changes its current child and shows nothing.
     QM::PagePeek::CGroupViewStoragePreview* pGroup = PreviewGroup(pStorage);
@@ -180,6 +188,38 @@ TEST_F(PreviewModeHost, GroupsDropFailingChildrenAndSwitchOnlyToChildrenTheyHave
     EXPECT_THROW(pGroup->AddViewStorage(new CNamed(pUI, pStorage), false), QM::Base::CCriticalError);
     EXPECT_THROW(pGroup->AddViewStorage(nullptr, false), QM::Base::CCriticalError);
     pGroup->SwitchTo(pGroup->GetBrowserStorage()->GetUniqueName());
+}
+
+// The frame offers only the modes whose groups agree to start: a group whose only child fails
+// is dropped from the frame, one that keeps a child stays.
+TEST_F(PreviewModeHost, AFrameDropsTheGroupsWhoseInitFails)
+{
+    UI()->SetBuildsModes(false);
+    struct SRestore
+    {
+        ~SRestore() { UI()->SetBuildsModes(true); }
+    } restore;
+    CFrameStorage* pStorage = OpenPage(L"bare.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    ASSERT_TRUE(pStorage->GetGroups().empty());
+    QM::PagePeek::CUIManager* pUI = UI();
+    struct CFailing : QM::PagePeek::CViewStorageBrowser
+    {
+        using CViewStorageBrowser::CViewStorageBrowser;
+        bool Init() override { return false; }
+    };
+    auto* pKept = new QM::PagePeek::CGroupViewStorage(pUI, pStorage, 0);
+    pKept->AddViewStorage(new CFailing(pUI, pStorage), false);
+    pKept->AddViewStorage(new QM::PagePeek::CViewStorageBrowserPreviewIE(pUI, pStorage), true);
+    auto* pDropped = new QM::PagePeek::CGroupViewStorage(pUI, pStorage, 1);
+    pDropped->AddViewStorage(new CFailing(pUI, pStorage), true);
+    pStorage->AddGroupViewStorage(pKept);
+    pStorage->AddGroupViewStorage(pDropped);
+    pStorage->InitGroups();
+    ASSERT_EQ(pStorage->GetGroups().size(), 1u);
+    EXPECT_EQ(pStorage->GetGroups()[0].get(), pKept);
+    EXPECT_EQ(pKept->GetChildren().size(), 1u);
+    EXPECT_EQ(pStorage->GetGroupIndex(pKept), 0);
 }
 
 } // namespace

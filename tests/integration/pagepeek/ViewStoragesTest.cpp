@@ -3,8 +3,13 @@
 
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/testing/NullDocument.h"
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
+#include "Interface/SDK/IToolBar.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
+
+#include <QLineEdit>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,43 @@ TEST_F(ViewStoragesHost, TheNameCheckRefusesScriptStyleTextXslAndSqlNames)
         EXPECT_EQ(pCheck->IsNameAccepted(c.pszName), c.bAccepted) << Win::ToOsPath(c.pszName);
     EXPECT_TRUE(pCheck->IsAvailable());
     EXPECT_TRUE(pStorage->GetPreviewGroupStorage()->IsAvailable());
+
+    // Which name is checked: the path, else the title (a new document has no path), and none at
+    // all for a document of the database client, which answers IsSpecialDocument. That client
+    // comes later; the stand-in answers as its documents will.
+    struct CDocument : QM::Testing::CNullDocument<>
+    {
+        CDocument(bool bSpecial, std::wstring sPath, std::wstring sTitle)
+            : CNullDocument(std::move(sPath)), m_bSpecial(bSpecial), m_sTitle(std::move(sTitle))
+        {
+        }
+        bool IsSpecialDocument() override { return m_bSpecial; }
+        std::wstring GetTitle() override { return m_sTitle; }
+        bool m_bSpecial;
+        std::wstring m_sTitle;
+    };
+    const struct
+    {
+        bool bSpecial;
+        const wchar_t* pszPath;
+        const wchar_t* pszTitle;
+        bool bAccepted;
+    } documents[] = {
+        {true, L"/s/index.html", L"/s/index.html", false}, // a database document, whatever its name
+        {true, L"", L"Query 1", false},
+        {false, L"", L"Untitled1.css*", false},           // a new document by its title
+        {false, L"", L"Untitled1.html*", true},
+        {false, L"", L"", false},
+        {false, L"/s/index.html", L"a.css", true},         // the path decides when there is one
+        {false, L"/s/a.css", L"index.html", false},
+    };
+    for (const auto& d : documents)
+    {
+        CDocument document(d.bSpecial, d.pszPath, d.pszTitle);
+        EXPECT_EQ(pCheck->IsDocumentAccepted(&document), d.bAccepted)
+            << Win::ToOsPath(d.pszPath) << " / " << Win::ToOsPath(d.pszTitle);
+    }
+    EXPECT_FALSE(pCheck->IsDocumentAccepted(nullptr));
 }
 
 TEST_F(ViewStoragesHost, AStyleSheetOffersNoPreviewEditedOrNot)
@@ -91,6 +133,37 @@ TEST_F(ViewStoragesHost, TheShownWindowCarriesTheMainPaneIdentifierAndAloneFills
     EXPECT_EQ(pText->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
     EXPECT_TRUE(pText->IsWindowVisible());
     EXPECT_EQ(FrameOf(m_pDocument)->GetActiveView(), pStorage->GetTextView());
+}
+
+// The URL box shows with the preview and hides with the code, and a layout of the navigate
+// toolbar in between (the frame resized, say) does not bring it back.
+TEST_F(ViewStoragesHost, TheUrlBoxShowsOnlyWithThePreview)
+{
+    QM::PagePeek::CFrameStorage* pStorage = OpenPage(L"urlbox.html", "<p>x</p>\n");
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->SwitchToGroup(1);
+    ASSERT_TRUE(WaitForPage(BrowserOf(pStorage), L"urlbox.html"));
+    QM::PagePeek::CNavigateToolBar* pBar = pStorage->GetNavigateToolBar();
+    auto* pBarWnd = dynamic_cast<Win::CWnd*>(pBar->GetToolBar());
+    ASSERT_NE(pBarWnd, nullptr);
+    QLineEdit* pEdit = pBarWnd->GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    auto shown = [&]
+    {
+        DocTest::Pump(20);
+        return pEdit->isVisible();
+    };
+    EXPECT_TRUE(shown());
+    for (int i = 0; i < 2; ++i)
+    {
+        pStorage->SwitchToGroup(0);
+        EXPECT_FALSE(shown()) << "round " << i;
+        pBar->RecalcLayout(pBar->GetClientSize().cx);
+        FrameOf(m_pDocument)->RecalcLayout();
+        EXPECT_FALSE(shown()) << "round " << i;
+        pStorage->SwitchToGroup(1);
+        EXPECT_TRUE(shown()) << "round " << i;
+    }
 }
 
 TEST_F(ViewStoragesHost, TheInspectorsBrowserIsLockedWhenFirstShownUnderTheInspectorAndThePreviewsNever)

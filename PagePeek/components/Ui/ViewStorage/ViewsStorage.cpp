@@ -85,7 +85,11 @@ bool CViewStorageBase::Deactivate(IViewStorage* pNext)
 
 bool CViewStorageBase::IsAvailable()
 {
-    QM::SDK::IDocument* pDocument = m_pFrameStorage ? m_pFrameStorage->GetDocument() : nullptr;
+    return IsDocumentAccepted(m_pFrameStorage ? m_pFrameStorage->GetDocument() : nullptr);
+}
+
+bool CViewStorageBase::IsDocumentAccepted(QM::SDK::IDocument* pDocument) const
+{
     if (!pDocument)
         return false;
     if (pDocument->IsSpecialDocument())

@@ -13,6 +13,11 @@ namespace Win
 class CWnd;
 }
 
+namespace QM::SDK
+{
+class IDocument;
+}
+
 namespace QM::PagePeek
 {
 
@@ -65,6 +70,10 @@ public:
     bool Deactivate(IViewStorage* pNext) override;
     CFrameStorage* GetFrameStorage() override { return m_pFrameStorage; }
 
+    // The name check of IsAvailable for a document: false for a null document and for one that
+    // answers IsSpecialDocument (the database client's); else IsNameAccepted on its path name, or
+    // on its title when the path is empty.
+    bool IsDocumentAccepted(QM::SDK::IDocument* pDocument) const;
     // False for an empty name and for one longer than a refused ending that ends with it.
     bool IsNameAccepted(const std::wstring& sName) const;
     Win::CWnd* GetWindow() const { return m_pMainWnd; }

@@ -62,6 +62,7 @@ CSynxDocumentManager::~CSynxDocumentManager()
     m_pCommonFactory.reset();
     m_aFactories.clear();
     m_aDocuments.clear();
+    m_byHost.clear();
 }
 
 void CSynxDocumentManager::Init(QM::SDK::IApplication* pApplication)
@@ -104,10 +105,26 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::NewDocument(const std::wstr
 
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::FindOpen(QM::SDK::IDocument* pHost) const
 {
-    for (const auto& pDocument : m_aDocuments)
-        if (pDocument->GetDocument() == pHost)
-            return pDocument;
-    return nullptr;
+    // A document is attached to its host once, when it is registered, and later only loses it;
+    // so the host's own entries hold every document that can still answer for it (one taken
+    // off the list leaves them then, see Unlist).
+    const auto it = m_byHost.find(pHost);
+    if (it == m_byHost.end())
+        return nullptr;
+    std::shared_ptr<ISynxDocument> pFound;
+    std::erase_if(it->second,
+                  [&](const std::weak_ptr<ISynxDocument>& pWeak)
+                  {
+                      const std::shared_ptr<ISynxDocument> pDocument = pWeak.lock();
+                      if (!pDocument || pDocument->GetDocument() != pHost)
+                          return true;
+                      if (!pFound)
+                          pFound = pDocument;
+                      return false;
+                  });
+    if (it->second.empty())
+        m_byHost.erase(it);
+    return pFound;
 }
 
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocument(QM::SDK::IDocument* pHost)
@@ -134,6 +151,7 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std
 void CSynxDocumentManager::Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost)
 {
     m_aDocuments.push_back(pDocument);
+    m_byHost[pHost].push_back(pDocument);
     pDocument->sigClosing.connect(
         boost::bind(&CSynxDocumentManager::OnDocumentClosing, this, boost::placeholders::_1));
     pDocument->Attach(pHost);
@@ -290,14 +308,11 @@ std::shared_ptr<ISynxDocumentFactory> CSynxDocumentManager::FindFactory(const st
 
 void CSynxDocumentManager::CloseDocument(QM::SDK::IDocument* pHost)
 {
-    for (auto it = m_aDocuments.begin(); it != m_aDocuments.end(); ++it)
-        if ((*it)->GetDocument() == pHost)
-        {
-            std::shared_ptr<ISynxDocument> pDocument = *it;
-            m_aDocuments.erase(it);
-            pDocument->Close();
-            return;
-        }
+    if (std::shared_ptr<ISynxDocument> pDocument = FindOpen(pHost))
+    {
+        Unlist(pDocument.get());
+        pDocument->Close();
+    }
 }
 
 void CSynxDocumentManager::AddFactory(std::shared_ptr<ISynxDocumentFactory> pFactory)
@@ -329,12 +344,24 @@ void CSynxDocumentManager::OnDocumentReady(QM::SDK::IDocument* pHost, int)
 
 void CSynxDocumentManager::OnDocumentClosing(ISynxDocument* pDocument)
 {
-    for (auto it = m_aDocuments.begin(); it != m_aDocuments.end(); ++it)
-        if (it->get() == pDocument)
+    Unlist(pDocument);
+}
+
+void CSynxDocumentManager::Unlist(ISynxDocument* pDocument)
+{
+    const auto it = std::find_if(m_aDocuments.begin(), m_aDocuments.end(),
+                                 [pDocument](const auto& pListed) { return pListed.get() == pDocument; });
+    if (it == m_aDocuments.end())
+        return;
+    if (QM::SDK::IDocument* pHost = pDocument->GetDocument())
+        if (const auto entry = m_byHost.find(pHost); entry != m_byHost.end())
         {
-            m_aDocuments.erase(it);
-            return;
+            std::erase_if(entry->second, [pDocument](const std::weak_ptr<ISynxDocument>& pWeak)
+                          { return pWeak.expired() || pWeak.lock().get() == pDocument; });
+            if (entry->second.empty())
+                m_byHost.erase(entry);
         }
+    m_aDocuments.erase(it);
 }
 
 void CSynxDocumentManager::OnFrameCreated(QM::SDK::IMainFrame*)

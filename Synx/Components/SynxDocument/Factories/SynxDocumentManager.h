@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -93,11 +94,17 @@ private:
 
     void OnDocumentReady(QM::SDK::IDocument* pHost, int);
     void OnDocumentClosing(ISynxDocument* pDocument);
+    // Takes the document off the list and out of the hosts' entries.
+    void Unlist(ISynxDocument* pDocument);
     void OnFrameCreated(QM::SDK::IMainFrame* pFrame);
 
     std::unique_ptr<CCommonSynxDocFactory> m_pCommonFactory;
     CParserComponent* m_pComponent;
     std::vector<std::shared_ptr<ISynxDocument>> m_aDocuments;
+    // The same documents by the host they were registered for, in registration order: every
+    // document opened asks whether its host has one, which walked all of them. Entries of
+    // documents gone or whose host closed are dropped when met.
+    mutable std::unordered_map<QM::SDK::IDocument*, std::vector<std::weak_ptr<ISynxDocument>>> m_byHost;
     std::vector<std::shared_ptr<ISynxDocumentFactory>> m_aFactories;
     QM::SDK::IApplication* m_pApplication = nullptr;
     // Completions queued for the user-interface thread hold it weakly: a manager gone meanwhile

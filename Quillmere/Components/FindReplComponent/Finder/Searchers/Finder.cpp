@@ -1,0 +1,116 @@
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IApplication.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Replacers.h"
+
+namespace QM::Find
+{
+
+namespace
+{
+
+const char* const kFinderSource = "Components\\FindReplComponent\\Finder\\Finder";
+
+} // namespace
+
+CFinder::CFinder()
+{
+    m_pRequest = std::make_unique<CFindData>(&m_state);
+    m_pFindNext = std::make_unique<CFindNext>(this, &m_oneStepPass);
+    m_pFindPrev = std::make_unique<CFindPrev>(this, &m_oneStepPass);
+    m_pReplaceNext = std::make_unique<CReplaceNext>(this, &m_oneStepPass);
+    m_pReplacePrev = std::make_unique<CReplacePrev>(this, &m_oneStepPass);
+}
+
+CFinder::~CFinder()
+{
+    m_pReplacePrev.reset();
+    m_pReplaceNext.reset();
+    m_pFindPrev.reset();
+    m_pFindNext.reset();
+    if (m_pApplication)
+        m_pRequest->Save();
+    m_pRequest.reset();
+}
+
+void CFinder::Init(QM::SDK::IApplication* pApplication)
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kFinderSource);
+    m_pApplication = pApplication;
+    m_settings.Init(pApplication);
+    m_pRequest->Init(pApplication);
+    m_pRequest->Load();
+    m_state.Init(pApplication);
+    if (QM::SDK::IASManager* pPreferences = pApplication->GetASManager())
+        m_pMarkerText = pPreferences->RegisterVariable(L"Find:MarkerText");
+}
+
+CFindData* CFinder::GetFindData()
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(m_pRequest.get()), __LINE__, kFinderSource);
+    return m_pRequest.get();
+}
+
+void CFinder::Prepare(CFindBase& searcher, CSearchPass& pass, CBufferStorage& storage)
+{
+    const bool bReset = m_state.IsReset();
+    if (bReset)
+    {
+        // What the user did before this pass began is already in it: a mark left from then
+        // would end the pass at its second command, away from its initial point.
+        m_state.TakeSelectionMoved();
+        m_state.TakeTextChanged();
+    }
+    if (bReset || m_state.TakeSelectionMoved())
+    {
+        searcher.Restart();
+        pass.Reset(GetFindData());
+        storage.Init(m_pApplication, GetFindData());
+    }
+    else if (m_state.TakeTextChanged())
+        storage.Reload();
+}
+
+void CFinder::RunOneStep(CFindBase& searcher)
+{
+    Prepare(searcher, m_oneStepPass, m_storage);
+    searcher.Run();
+}
+
+void CFinder::FindNext()
+{
+    CFindData* pRequest = GetFindData();
+    pRequest->m_findOptions.SetFlags(pRequest->m_findOptions.m_nFlags & ~kSearchUp);
+    RunOneStep(*m_pFindNext);
+}
+
+void CFinder::FindPrevious()
+{
+    CFindData* pRequest = GetFindData();
+    pRequest->m_findOptions.SetFlags(pRequest->m_findOptions.m_nFlags | kSearchUp);
+    RunOneStep(*m_pFindPrev);
+}
+
+void CFinder::FindAgain()
+{
+    if (GetFindData()->m_findOptions.m_nFlags & kSearchUp)
+        RunOneStep(*m_pFindPrev);
+    else
+        RunOneStep(*m_pFindNext);
+}
+
+void CFinder::Replace()
+{
+    CFindIterBase* pReplacer = nullptr;
+    if (GetFindData()->m_findOptions.m_nFlags & kSearchUp)
+        pReplacer = m_pReplacePrev.get();
+    else
+        pReplacer = m_pReplaceNext.get();
+    RunOneStep(*pReplacer);
+    pReplacer->CloseEdit();
+}
+
+} // namespace QM::Find

@@ -1,0 +1,86 @@
+#pragma once
+// The engine of find and replace: the search request, the storages that hand out the texts of
+// its scope, the search state that tells whether a command goes on with the current pass, the
+// pass records and the searchers. One-step commands run here, on the user-interface thread,
+// inside the call.
+
+#include "Interface/Base/IBase.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Files/BufferStorage.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindSettings.h"
+#include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
+
+#include <memory>
+
+namespace QM::SDK
+{
+class IApplication;
+class IPreferenceVariable;
+} // namespace QM::SDK
+
+namespace QM::Find
+{
+
+class CFindBase;
+class CFindData;
+class CFindNext;
+class CFindPrev;
+class CReplaceNext;
+class CReplacePrev;
+
+class CFinder : public QM::Base::IBase
+{
+public:
+    CFinder();
+    // Saves "find.xml"; the request writes its flags and scope as it goes.
+    ~CFinder() override;
+    CFinder(const CFinder&) = delete;
+    CFinder& operator=(const CFinder&) = delete;
+    // Belongs to its component: never released through the interface.
+    void Release() override {}
+
+    // The settings, the stored request and its histories, the state's view tracking and the
+    // marker-text variable. CAccessViolation for a dead application.
+    void Init(QM::SDK::IApplication* pApplication);
+
+    // CAccessViolation when the request is not alive.
+    CFindData* GetFindData();
+    CFindSettings* GetSettings() { return &m_settings; }
+    CSearchState* GetSearchState() { return &m_state; }
+    CBufferStorage* GetBufferStorage() { return &m_storage; }
+    CClosedBufferStorage* GetClosedBufferStorage() { return &m_closedStorage; }
+    CClosedBufferStorageForThread* GetThreadBufferStorage() { return &m_threadStorage; }
+    QM::SDK::IPreferenceVariable* GetMarkerTextVariable() const { return m_pMarkerText; }
+
+    // Down from the selection's end (clears the up flag), up from its start (sets it), or in
+    // the direction the flags hold.
+    void FindNext();
+    void FindPrevious();
+    void FindAgain();
+    // Replaces the selected occurrence and selects the next one in the direction of the flags.
+    void Replace();
+
+private:
+    // Whether the command goes on with the pass: a new pass after a reset or a move of the
+    // selection by the user, the current text taken again after an edit.
+    void Prepare(CFindBase& searcher, CSearchPass& pass, CBufferStorage& storage);
+    void RunOneStep(CFindBase& searcher);
+
+    QM::SDK::IApplication* m_pApplication = nullptr;
+    QM::SDK::IPreferenceVariable* m_pMarkerText = nullptr;
+    CFindSettings m_settings;
+    std::unique_ptr<CFindData> m_pRequest;
+    CBufferStorage m_storage;
+    CClosedBufferStorage m_closedStorage;
+    CClosedBufferStorageForThread m_threadStorage;
+    CSearchState m_state;
+    CSearchPass m_oneStepPass;
+    CSearchPass m_replaceAllPass;
+    CSearchPass m_findAllPass;
+    std::unique_ptr<CFindNext> m_pFindNext;
+    std::unique_ptr<CFindPrev> m_pFindPrev;
+    std::unique_ptr<CReplaceNext> m_pReplaceNext;
+    std::unique_ptr<CReplacePrev> m_pReplacePrev;
+};
+
+} // namespace QM::Find

@@ -1,0 +1,734 @@
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
+
+#include "Polyglot/Polyglot.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
+#include "Win/CharType.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 32
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+static_assert(sizeof(wchar_t) == sizeof(PCRE2_UCHAR), "PCRE2's 32-bit code units are our wide characters");
+
+namespace QM::Find
+{
+
+namespace
+{
+
+// Enough for any expression a person writes and runs in an instant; a catastrophic one (nested
+// repeats that fail) reaches it in well under a second instead of holding the window for ever.
+constexpr uint32_t kMatchLimit = 10'000'000;
+// PCRE2 counts its limit afresh at every start position, so an expression that costs a little
+// too much at each of millions of positions passes it everywhere and still runs for minutes.
+// The search therefore goes through the start positions a slice at a time and gives up, as at
+// the match limit, once one search has run this long. Ordinary expressions search 20 MB in well
+// under a tenth of it.
+constexpr auto kSearchBudget = std::chrono::seconds(3);
+constexpr size_t kSlice = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+PCRE2_SPTR Units(std::wstring_view text)
+{
+    return reinterpret_cast<PCRE2_SPTR>(text.data());
+}
+
+std::wstring ErrorMessage(int nCode)
+{
+    std::array<PCRE2_UCHAR, 256> buffer{};
+    const int nLength = pcre2_get_error_message(nCode, buffer.data(), buffer.size());
+    if (nLength < 0)
+        return L"PCRE2 error " + std::to_wstring(nCode);
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data()), static_cast<size_t>(nLength));
+}
+
+// PCRE2 does not know the word start and word end of the dialog's menu: they become a boundary
+// followed (preceded) by a word character. Escapes, character classes and \Q...\E quotes are
+// copied as they are. aOrigin gives, for each character of the result, the position in the
+// expression it came from, so that an error points where the user wrote it.
+std::wstring TranslateWordAnchors(std::wstring_view expression, std::vector<int>& aOrigin)
+{
+    std::wstring out;
+    aOrigin.clear();
+    const auto put = [&](std::wstring_view s, size_t nFrom)
+    {
+        out += s;
+        aOrigin.insert(aOrigin.end(), s.size(), static_cast<int>(nFrom));
+    };
+    bool bInClass = false;
+    bool bQuoted = false;
+    for (size_t i = 0; i < expression.size(); ++i)
+    {
+        const wchar_t c = expression[i];
+        if (bQuoted)
+        {
+            if (c == L'\\' && i + 1 < expression.size() && expression[i + 1] == L'E')
+            {
+                bQuoted = false;
+                put(expression.substr(i, 2), i);
+                ++i;
+            }
+            else
+                put(expression.substr(i, 1), i);
+            continue;
+        }
+        if (c == L'\\' && i + 1 < expression.size())
+        {
+            const wchar_t next = expression[i + 1];
+            if (!bInClass && next == L'<')
+                put(L"\\b(?=\\w)", i);
+            else if (!bInClass && next == L'>')
+                put(L"\\b(?<=\\w)", i);
+            else
+            {
+                if (next == L'Q')
+                    bQuoted = true;
+                put(expression.substr(i, 2), i);
+            }
+            ++i;
+            continue;
+        }
+        if (!bInClass && c == L'[')
+        {
+            bInClass = true;
+            put(expression.substr(i, 1), i);
+            // A "]" right after "[" or "[^" is a member, not the end.
+            if (i + 1 < expression.size() && expression[i + 1] == L'^')
+                put(expression.substr(++i, 1), i);
+            if (i + 1 < expression.size() && expression[i + 1] == L']')
+                put(expression.substr(++i, 1), i);
+            continue;
+        }
+        if (bInClass && c == L'[' && i + 1 < expression.size() && expression[i + 1] == L':')
+        {
+            // A POSIX class such as [:alpha:] ends with its own "]".
+            const size_t nClose = expression.find(L":]", i + 2);
+            if (nClose != std::wstring_view::npos)
+            {
+                put(expression.substr(i, nClose + 2 - i), i);
+                i = nClose + 1;
+                continue;
+            }
+        }
+        if (bInClass && c == L']')
+            bInClass = false;
+        put(expression.substr(i, 1), i);
+    }
+    return out;
+}
+
+enum class ECase
+{
+    Copy,
+    Lower,
+    Upper
+};
+
+// The replacement of one match in boost's default (Perl) format syntax, over PCRE2's match data.
+class CFormatter
+{
+public:
+    CFormatter(std::wstring& out, std::wstring_view text, pcre2_code* pCode, pcre2_match_data* pData,
+               int nGroups, size_t nPrefixFrom, size_t nSuffixTo)
+        : m_out(out), m_text(text), m_pCode(pCode), m_pData(pData), m_nGroups(nGroups),
+          m_nPrefixFrom(nPrefixFrom), m_nSuffixTo(nSuffixTo)
+    {
+    }
+
+    void Format(std::wstring_view format)
+    {
+        m_format = format;
+        for (m_nAt = 0; m_nAt < m_format.size();)
+        {
+            const wchar_t c = m_format[m_nAt];
+            if (c == L'$')
+                Dollar();
+            else if (c == L'\\')
+                Escape();
+            else
+            {
+                Put(c);
+                ++m_nAt;
+            }
+        }
+    }
+
+private:
+    const PCRE2_SIZE* Ovector() const { return pcre2_get_ovector_pointer(m_pData); }
+
+    void Put(wchar_t c)
+    {
+        if (m_eNext != ECase::Copy)
+        {
+            c = m_eNext == ECase::Lower ? Win::ToLowerChar(c) : Win::ToUpperChar(c);
+            m_eNext = ECase::Copy;
+        }
+        else if (m_eRun == ECase::Lower)
+            c = Win::ToLowerChar(c);
+        else if (m_eRun == ECase::Upper)
+            c = Win::ToUpperChar(c);
+        m_out += c;
+    }
+    void Put(size_t nFrom, size_t nTo)
+    {
+        for (size_t i = nFrom; i < nTo; ++i)
+            Put(m_text[i]);
+    }
+    // An unset or missing group puts nothing.
+    void PutGroup(int nGroup)
+    {
+        if (nGroup < 0 || nGroup >= m_nGroups)
+            return;
+        const PCRE2_SIZE* pOffsets = Ovector();
+        const PCRE2_SIZE nFrom = pOffsets[2 * nGroup];
+        if (nFrom == PCRE2_UNSET)
+            return;
+        Put(nFrom, pOffsets[2 * nGroup + 1]);
+    }
+    void PutPrefix() { Put(m_nPrefixFrom, Ovector()[0]); }
+    void PutSuffix() { Put(Ovector()[1], m_nSuffixTo); }
+
+    bool IsDigit(size_t n) const { return n < m_format.size() && m_format[n] >= L'0' && m_format[n] <= L'9'; }
+    // The decimal number at m_nAt (every digit), or -1 when there is none.
+    int Number()
+    {
+        if (!IsDigit(m_nAt))
+            return -1;
+        long n = 0;
+        for (; IsDigit(m_nAt); ++m_nAt)
+            n = std::min(n * 10 + (m_format[m_nAt] - L'0'), 100000L);
+        return static_cast<int>(n);
+    }
+    bool Next(std::wstring_view word)
+    {
+        if (m_format.substr(m_nAt, word.size()) != word)
+            return false;
+        m_nAt += word.size();
+        return true;
+    }
+
+    void Dollar()
+    {
+        const size_t nDollar = m_nAt++;
+        if (m_nAt >= m_format.size())
+        {
+            Put(L'$');
+            return;
+        }
+        switch (m_format[m_nAt])
+        {
+        case L'&':
+            ++m_nAt;
+            PutGroup(0);
+            return;
+        case L'`':
+            ++m_nAt;
+            PutPrefix();
+            return;
+        case L'\'':
+            ++m_nAt;
+            PutSuffix();
+            return;
+        case L'$':
+            ++m_nAt;
+            Put(L'$');
+            return;
+        case L'+':
+            if (m_nAt + 1 < m_format.size() && m_format[m_nAt + 1] == L'{')
+            {
+                const size_t nClose = m_format.find(L'}', m_nAt + 2);
+                if (nClose != std::wstring_view::npos)
+                {
+                    const std::wstring sName(m_format.substr(m_nAt + 2, nClose - m_nAt - 2));
+                    const int nGroup = pcre2_substring_number_from_name(
+                        m_pCode, reinterpret_cast<PCRE2_SPTR>(sName.c_str()));
+                    if (nGroup > 0)
+                    {
+                        m_nAt = nClose + 1;
+                        PutGroup(nGroup);
+                        return;
+                    }
+                }
+                break;
+            }
+            ++m_nAt;
+            PutGroup(m_nGroups - 1);
+            return;
+        case L'{':
+        {
+            ++m_nAt;
+            const int nGroup = Number();
+            if (nGroup >= 0 && m_nAt < m_format.size() && m_format[m_nAt] == L'}')
+            {
+                ++m_nAt;
+                PutGroup(nGroup);
+                return;
+            }
+            m_nAt = nDollar + 2;
+            if (Next(L"^MATCH}"))
+                return PutGroup(0);
+            if (Next(L"^PREMATCH}"))
+                return PutPrefix();
+            if (Next(L"^POSTMATCH}"))
+                return PutSuffix();
+            break;
+        }
+        default:
+        {
+            const int nGroup = Number();
+            if (nGroup >= 0)
+                return PutGroup(nGroup);
+            if (Next(L"MATCH"))
+                return PutGroup(0);
+            if (Next(L"PREMATCH"))
+                return PutPrefix();
+            if (Next(L"POSTMATCH"))
+                return PutSuffix();
+            if (Next(L"LAST_PAREN_MATCH"))
+                return PutGroup(m_nGroups - 1);
+            break;
+        }
+        }
+        // Anything else: the dollar is a character like any other.
+        m_nAt = nDollar + 1;
+        Put(L'$');
+    }
+
+    void Escape()
+    {
+        if (++m_nAt >= m_format.size())
+        {
+            Put(L'\\');
+            return;
+        }
+        const wchar_t c = m_format[m_nAt++];
+        switch (c)
+        {
+        case L'a':
+            return Put(L'\a');
+        case L'e':
+            return Put(L'\x1b');
+        case L'f':
+            return Put(L'\f');
+        case L'n':
+            return Put(L'\n');
+        case L'r':
+            return Put(L'\r');
+        case L't':
+            return Put(L'\t');
+        case L'v':
+            return Put(L'\v');
+        case L'l':
+            m_eNext = ECase::Lower;
+            return;
+        case L'u':
+            m_eNext = ECase::Upper;
+            return;
+        case L'L':
+            m_eRun = ECase::Lower;
+            return;
+        case L'U':
+            m_eRun = ECase::Upper;
+            return;
+        case L'E':
+            m_eRun = ECase::Copy;
+            return;
+        case L'c':
+            if (m_nAt < m_format.size())
+                return Put(static_cast<wchar_t>(m_format[m_nAt++] % 32));
+            return Put(L'c');
+        case L'x':
+            return Hex();
+        default:
+            break;
+        }
+        if (c >= L'1' && c <= L'9')
+            return PutGroup(c - L'0');
+        if (c == L'0')
+        {
+            // An octal character: the zero and up to three more octal digits.
+            int n = 0;
+            for (int i = 0;
+                 i < 3 && m_nAt < m_format.size() && m_format[m_nAt] >= L'0' && m_format[m_nAt] <= L'7'; ++i)
+                n = n * 8 + (m_format[m_nAt++] - L'0');
+            return Put(static_cast<wchar_t>(n));
+        }
+        Put(c);
+    }
+
+    void Hex()
+    {
+        const bool bBrace = m_nAt < m_format.size() && m_format[m_nAt] == L'{';
+        const size_t nStart = bBrace ? m_nAt + 1 : m_nAt;
+        size_t n = nStart;
+        long nValue = 0;
+        for (; n < m_format.size() && (bBrace || n < nStart + 2) && Win::HexDigitValue(m_format[n]) >= 0; ++n)
+            nValue = std::min(nValue * 16 + Win::HexDigitValue(m_format[n]), 0x10FFFFL);
+        if (bBrace && (n >= m_format.size() || m_format[n] != L'}'))
+        {
+            // No closing brace: the escape stands for the letter.
+            Put(L'x');
+            return;
+        }
+        m_nAt = bBrace ? n + 1 : n;
+        Put(static_cast<wchar_t>(nValue));
+    }
+
+    std::wstring& m_out;
+    std::wstring_view m_text;
+    pcre2_code* m_pCode;
+    pcre2_match_data* m_pData;
+    int m_nGroups;
+    size_t m_nPrefixFrom;
+    size_t m_nSuffixTo;
+    std::wstring_view m_format;
+    size_t m_nAt = 0;
+    ECase m_eNext = ECase::Copy;
+    ECase m_eRun = ECase::Copy;
+};
+
+// The ASCII letters through a table, the rest through the layer's case mapping, which does
+// not depend on the process locale.
+struct SLowerTable
+{
+    std::array<wchar_t, 128> a{};
+    SLowerTable()
+    {
+        for (int c = 0; c < 128; ++c)
+            a[static_cast<size_t>(c)] = static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+};
+const SLowerTable kLower;
+
+inline wchar_t Lower(wchar_t c)
+{
+    return static_cast<unsigned>(c) < 128 ? kLower.a[static_cast<size_t>(c)] : Win::ToLowerChar(c);
+}
+
+} // namespace
+
+// Results ----------------------------------------------------------------------------------------
+
+bool CSearchResults::IsEmpty() const
+{
+    return std::all_of(begin(), end(), [](const SSearchResult& r) { return r.nStart == r.nEnd; });
+}
+
+CExpressionError::CExpressionError(std::wstring sReason, int nPosition)
+    : m_sReason(std::move(sReason)), m_nPosition(nPosition)
+{
+    Init(L"Invalid regular expression: " + m_sReason + L" at " + std::to_wstring(nPosition), __LINE__,
+         __FILE__);
+}
+
+std::wstring CExpressionError::GetText() const
+{
+    std::wstring sText =
+        QM::Polyglot::CPolyglot::LoadStr(L"The regular expression is not valid: %s (at position %d).");
+    const size_t nReason = sText.find(L"%s");
+    if (nReason != std::wstring::npos)
+        sText.replace(nReason, 2, m_sReason);
+    const size_t nPosition = sText.find(L"%d");
+    if (nPosition != std::wstring::npos)
+        sText.replace(nPosition, 2, std::to_wstring(m_nPosition));
+    return sText;
+}
+
+// Whole words ------------------------------------------------------------------------------------
+
+bool IsDelimiter(wchar_t c)
+{
+    static constexpr std::wstring_view kDelimiters = L"+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.? \t\n\r";
+    return c == 1 || kDelimiters.find(c) != std::wstring_view::npos;
+}
+
+bool IsWholeWord(std::wstring_view text, int nStart, int nEnd)
+{
+    const bool bBefore = nStart <= 0 || IsDelimiter(text[static_cast<size_t>(nStart - 1)]);
+    const bool bAfter =
+        nEnd < 0 || static_cast<size_t>(nEnd) >= text.size() || IsDelimiter(text[static_cast<size_t>(nEnd)]);
+    return bBefore && bAfter;
+}
+
+// Expressions ------------------------------------------------------------------------------------
+
+struct CExpression::SImpl
+{
+    pcre2_code* pCode = nullptr;
+    pcre2_match_data* pData = nullptr;
+    pcre2_match_context* pContext = nullptr;
+    pcre2_jit_stack* pJitStack = nullptr;
+
+    ~SImpl()
+    {
+        pcre2_match_context_free(pContext);
+        pcre2_jit_stack_free(pJitStack);
+        pcre2_match_data_free(pData);
+        pcre2_code_free(pCode);
+    }
+
+    // The first match that starts in [nFrom, nLastStart]: true and its range, false for none;
+    // CExpressionError when the search gives up.
+    bool Run(std::wstring_view text, size_t nFrom, size_t nLastStart, int& nStart, int& nEnd,
+             Clock::time_point deadline)
+    {
+        nLastStart = std::min(nLastStart, text.size());
+        for (size_t nSliceFrom = nFrom; nSliceFrom <= nLastStart;)
+        {
+            // Matches may start up to the limit, on it included; the subject is still the whole
+            // text.
+            const size_t nLimit = std::min(nLastStart, nSliceFrom + kSlice);
+            pcre2_set_offset_limit(pContext, nLimit);
+            int nResult = Match(text, nSliceFrom, 0);
+            // The compiled code keeps its backtracking on a stack of fixed size, which an
+            // ordinary repeat over a very long line can fill; the interpreter keeps it on the heap.
+            if (nResult == PCRE2_ERROR_JIT_STACKLIMIT)
+                nResult = Match(text, nSliceFrom, PCRE2_NO_JIT);
+            if (nResult >= 0)
+            {
+                const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(pData);
+                nStart = static_cast<int>(pOffsets[0]);
+                nEnd = static_cast<int>(pOffsets[1]);
+                return true;
+            }
+            if (nResult != PCRE2_ERROR_NOMATCH)
+                throw CExpressionError(ErrorMessage(nResult), static_cast<int>(nSliceFrom));
+            if (nLimit >= nLastStart)
+                break;
+            if (Clock::now() > deadline)
+                throw CExpressionError(ErrorMessage(PCRE2_ERROR_MATCHLIMIT), static_cast<int>(nLimit));
+            nSliceFrom = nLimit + 1;
+        }
+        return false;
+    }
+
+    int Match(std::wstring_view text, size_t nFrom, uint32_t nOptions)
+    {
+        return pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | nOptions, pData,
+                           pContext);
+    }
+};
+
+CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<SImpl>())
+{
+    std::vector<int> aOrigin;
+    const std::wstring sTranslated = TranslateWordAnchors(sExpression, aOrigin);
+    int nError = 0;
+    PCRE2_SIZE nOffset = 0;
+    pcre2_compile_context* pCompile = pcre2_compile_context_create(nullptr);
+    // The texts break their lines with "\n" alone.
+    pcre2_set_newline(pCompile, PCRE2_NEWLINE_LF);
+    // Texts hold U+DC80..U+DCFF for the bytes of a file that are not UTF-8: they match nothing,
+    // but they do not stop the search. \w and \b know the letters of every script.
+    m_p->pCode = pcre2_compile(Units(sTranslated), sTranslated.size(),
+                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP |
+                                   PCRE2_USE_OFFSET_LIMIT,
+                               &nError, &nOffset, pCompile);
+    pcre2_compile_context_free(pCompile);
+    if (!m_p->pCode)
+    {
+        const int nAt = nOffset < aOrigin.size() ? aOrigin[nOffset] : static_cast<int>(sExpression.size());
+        throw CExpressionError(ErrorMessage(nError), nAt);
+    }
+    // The compiled machine code is many times faster on large files; without it the
+    // interpreter gives the same matches.
+    pcre2_jit_compile(m_p->pCode, PCRE2_JIT_COMPLETE);
+    m_p->pData = pcre2_match_data_create_from_pattern(m_p->pCode, nullptr);
+    m_p->pContext = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(m_p->pContext, kMatchLimit);
+    m_p->pJitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
+    if (m_p->pJitStack)
+        pcre2_jit_stack_assign(m_p->pContext, nullptr, m_p->pJitStack);
+}
+
+CExpression::~CExpression() = default;
+
+bool CExpression::Match(std::wstring_view text, int nFrom, int& nStart, int& nEnd)
+{
+    return m_p->Run(text, static_cast<size_t>(std::max(nFrom, 0)), text.size(), nStart, nEnd,
+                    Clock::now() + kSearchBudget);
+}
+
+bool CExpression::MatchBefore(std::wstring_view text, int nLimit, int& nStart, int& nEnd)
+{
+    // Forward matches one after another, each attempt one position after the previous start, so
+    // that every start position with a match is seen: a later start may end sooner (an
+    // alternation), so a match past the limit ends nothing. Only a match that starts before the
+    // limit can end at or before it (none is empty). The starts are taken in windows below the
+    // limit, each four times the one before, and the first window with a match holds the one
+    // that starts last: a search up costs what lies near the position, not the whole text.
+    const Clock::time_point deadline = Clock::now() + kSearchBudget;
+    size_t nTop = static_cast<size_t>(std::clamp(nLimit, 0, static_cast<int>(text.size())));
+    for (size_t nWindow = 4096; nTop > 0; nWindow *= 4)
+    {
+        const size_t nBottom = nTop > nWindow ? nTop - nWindow : 0;
+        bool bFound = false;
+        int s = 0;
+        int e = 0;
+        for (size_t nFrom = nBottom; nFrom < nTop && m_p->Run(text, nFrom, nTop - 1, s, e, deadline);
+             nFrom = static_cast<size_t>(s) + 1)
+            if (e <= nLimit)
+            {
+                nStart = s;
+                nEnd = e;
+                bFound = true;
+            }
+        if (bFound)
+            return true;
+        nTop = nBottom;
+    }
+    return false;
+}
+
+std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, std::wstring_view format)
+{
+    nFrom = std::clamp(nFrom, 0, static_cast<int>(text.size()));
+    nTo = std::clamp(nTo, nFrom, static_cast<int>(text.size()));
+    const Clock::time_point deadline = Clock::now() + kSearchBudget;
+    std::wstring out;
+    size_t nCopied = static_cast<size_t>(nFrom);
+    int s = 0;
+    int e = 0;
+    for (int nAt = nFrom;
+         nAt < nTo && m_p->Run(text, static_cast<size_t>(nAt), static_cast<size_t>(nTo - 1), s, e, deadline);)
+    {
+        if (e > nTo)
+        {
+            // Only matches inside the range count; one that starts later may still end in it.
+            nAt = s + 1;
+            continue;
+        }
+        const size_t nPrefixFrom = nCopied;
+        out.append(text.substr(nCopied, static_cast<size_t>(s) - nCopied));
+        // The match data was made for the expression: one pair for the match and one per group.
+        const int nGroups = static_cast<int>(pcre2_get_ovector_count(m_p->pData));
+        CFormatter(out, text, m_p->pCode, m_p->pData, nGroups, nPrefixFrom, static_cast<size_t>(nTo))
+            .Format(format);
+        nCopied = static_cast<size_t>(e);
+        nAt = e;
+    }
+    out.append(text.substr(nCopied, static_cast<size_t>(nTo) - nCopied));
+    return out;
+}
+
+// The matcher ------------------------------------------------------------------------------------
+
+CMatcher::CMatcher(std::wstring sPattern, int nFlags) : m_sPattern(std::move(sPattern)), m_nFlags(nFlags)
+{
+    if (m_nFlags & kRegularExpressions)
+        m_pExpression = std::make_unique<CExpression>(m_sPattern);
+    else if (!(m_nFlags & kMatchCase))
+        m_sLower = Win::ToLowerCase(m_sPattern);
+}
+
+CMatcher::~CMatcher() = default;
+
+bool CMatcher::EqualAt(std::wstring_view text, size_t nAt) const
+{
+    for (size_t i = 0; i < m_sLower.size(); ++i)
+        if (Lower(text[nAt + i]) != m_sLower[i])
+            return false;
+    return true;
+}
+
+int CMatcher::FindPlainDown(std::wstring_view text, int nFrom) const
+{
+    const size_t nLength = m_sPattern.size();
+    if (nFrom < 0 || static_cast<size_t>(nFrom) + nLength > text.size())
+        return -1;
+    if (m_nFlags & kMatchCase)
+    {
+        const size_t n = text.find(m_sPattern, static_cast<size_t>(nFrom));
+        return n == std::wstring_view::npos ? -1 : static_cast<int>(n);
+    }
+    const wchar_t first = m_sLower[0];
+    const size_t nLast = text.size() - nLength;
+    size_t n = static_cast<size_t>(nFrom);
+#ifdef __SSE2__
+    if (static_cast<unsigned>(first) < 128)
+    {
+        // Four characters at a time, passing over those that cannot lower to an ASCII first
+        // character: an ASCII one is that character in either case (or a few others that the
+        // exact test below turns down), and anything else is tested one by one.
+        const __m128i folded = _mm_set1_epi32(first | 0x20);
+        const __m128i caseBit = _mm_set1_epi32(0x20);
+        const __m128i ascii = _mm_set1_epi32(127);
+        for (; n + 4 <= nLast + 1; n += 4)
+        {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n));
+            const __m128i candidates = _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(chars, caseBit), folded),
+                                                    _mm_cmpgt_epi32(chars, ascii));
+            if (_mm_movemask_epi8(candidates) == 0)
+                continue;
+            for (size_t k = n; k < n + 4; ++k)
+                if (Lower(text[k]) == first && EqualAt(text, k))
+                    return static_cast<int>(k);
+        }
+    }
+#endif
+    for (; n <= nLast; ++n)
+        if (Lower(text[n]) == first && EqualAt(text, n))
+            return static_cast<int>(n);
+    return -1;
+}
+
+int CMatcher::FindPlainUp(std::wstring_view text, int nLastStart) const
+{
+    const size_t nLength = m_sPattern.size();
+    if (nLastStart < 0 || nLength > text.size())
+        return -1;
+    const size_t nFrom = std::min(static_cast<size_t>(nLastStart), text.size() - nLength);
+    if (m_nFlags & kMatchCase)
+    {
+        const size_t n = text.rfind(m_sPattern, nFrom);
+        return n == std::wstring_view::npos ? -1 : static_cast<int>(n);
+    }
+    for (size_t n = nFrom + 1; n-- > 0;)
+        if (EqualAt(text, n))
+            return static_cast<int>(n);
+    return -1;
+}
+
+CSearchResults CMatcher::Find(std::wstring_view text, int nPosition) const
+{
+    CSearchResults results;
+    const int nLength = static_cast<int>(text.size());
+    const int nPattern = static_cast<int>(m_sPattern.size());
+    if (nPattern == 0)
+        return results;
+    nPosition = std::clamp(nPosition, 0, nLength);
+    const bool bUp = (m_nFlags & kSearchUp) != 0;
+    // Up, a match may end one character past the position when the pattern is longer than one.
+    const int nLimit = std::min(nLength, nPosition + (nPattern != 1 ? 1 : 0));
+    if (m_pExpression)
+    {
+        int s = 0;
+        int e = 0;
+        if (bUp ? m_pExpression->MatchBefore(text, nLimit, s, e)
+                : m_pExpression->Match(text, nPosition, s, e))
+            results.Add(s, e, m_sPattern);
+        return results;
+    }
+    const bool bWhole = (m_nFlags & kWholeWords) != 0;
+    int f = bUp ? FindPlainUp(text, nLimit - nPattern) : FindPlainDown(text, nPosition);
+    while (f >= 0 && bWhole && !IsWholeWord(text, f, f + nPattern))
+        f = bUp ? FindPlainUp(text, f - 1) : FindPlainDown(text, f + 1);
+    if (f >= 0)
+        results.Add(f, f + nPattern, m_sPattern);
+    return results;
+}
+
+CSearchResults FindInText(const std::wstring& sPattern, std::wstring_view text, int nPosition, int nFlags)
+{
+    return CMatcher(sPattern, nFlags).Find(text, nPosition);
+}
+
+} // namespace QM::Find
