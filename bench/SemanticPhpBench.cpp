@@ -1,5 +1,5 @@
-// The PHP semantic consumers (semantic parser, array and arrow collectors, doc-comment reader)
-// on the PHP files of Debian's wordpress package, which tools/common.sh unpacks: their
+// The PHP semantic consumers (semantic parser, array and arrow collectors, doc-comment reader,
+// bracket pairs, whose stored pairs the semantic parser's partial passes resume by) on the PHP files of Debian's wordpress package, which tools/common.sh unpacks: their
 // throughput over every file after lexing (compare bench_phplex's for the lexer), a whole pass
 // over the largest file, and the pass after "(" is typed in its middle, each with the store into
 // the structures keeper. The region streams are recorded from the real lexer first, so only the
@@ -13,6 +13,7 @@
 
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/PhpUsageParsers.h"
@@ -59,6 +60,7 @@ struct SDocument
         auto pArrays = std::make_shared<CPhpArraysSemanticParser>(&regions);
         auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&regions, nullptr);
         auto pDoc = std::make_shared<CPhpDocSemanticParser>(&regions);
+        auto pBrackets = std::make_shared<CPhpBracketSemanticParser>(&regions, L"PHP");
         pPhp->SetReader(pReader);
         pDocument->AddComponent(pReader);
         pDocument->AddComponent(pParser);
@@ -66,12 +68,13 @@ struct SDocument
         pDocument->AddComponent(pArrow);
         pDocument->AddComponent(pArrays);
         pDocument->AddComponent(pDoc);
+        pDocument->AddComponent(pBrackets);
         pDocument->InitComponents();
         // Measured by hand below, not through the parser's own passes.
         for (IStateRegionHandler* p : std::initializer_list<IStateRegionHandler*>{pArrow.get(), pArrays.get(),
-                                                                                  pDoc.get()})
+                                                                                  pDoc.get(), pBrackets.get()})
             pParser->RemoveBackgroundConsumer(p);
-        aConsumers = {pPhp.get(), pArrow.get(), pArrays.get(), pDoc.get()};
+        aConsumers = {pPhp.get(), pArrow.get(), pArrays.get(), pDoc.get(), pBrackets.get()};
     }
     ~SDocument() { pDocument->Close(); }
 

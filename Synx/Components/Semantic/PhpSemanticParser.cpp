@@ -110,15 +110,50 @@ void CPhpSemanticParser::FillPending(const SStateRegion& r)
     m_nVisibility = 0;
 }
 
-CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine)
+bool CPhpSemanticParser::IsScopeNode(const SSemanticTreeNode& n) const
 {
+    return n.m_pRegion == m_php.m_pClass->m_pName || n.m_pRegion == m_php.m_pInterface->m_pName ||
+           n.m_pRegion == m_php.m_pFunction->m_pName;
+}
+
+CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int nLine, bool bChanges)
+{
+    m_bFoundStored = false;
+    // A partial pass looks among the stored children too, each parent's indexed when first asked.
+    if (!m_bFullPass && m_indexed.insert(parent).second)
+        for (iterator c = parent->first_child; c; c = c->next_sibling)
+            m_index.emplace(SChildKey{parent, c->data.m_pRegion, c->data.m_sName}, c);
     const auto it = m_index.find(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
     if (it == m_index.end())
         return nullptr;
     const iterator c = it->second;
-    // Found where it stood before: the tree confirms it in place (and must find this very node).
-    if (c->data.m_ptStart == m_pending.m_ptStart && m_tree.FindOrAddChild(parent, m_pending) != c)
-        throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
+    // A stored node of the stretch read again that this pass has not met yet.
+    const bool bStored = !c->data.m_bUsed;
+    if (c->data.m_ptStart == m_pending.m_ptStart)
+    {
+        // Found where it stood before: the tree confirms it in place (and must find this very node).
+        if (m_tree.FindOrAddChild(parent, m_pending) != c)
+            throw QM::Base::CCriticalError(L"resIter == it", nLine, kSource);
+        if (bStored)
+        {
+            // What the parser writes is written again from this text; what the doc comments
+            // wrote (return type, a function's help) stays until they are read again.
+            SPhpMemberInfo info = m_pending.m_Info;
+            info.m_sReturnType = c->data.m_Info.m_sReturnType;
+            if (c->data.m_pRegion == m_php.m_pFunction->m_pName)
+                info.m_sValue = c->data.m_Info.m_sValue;
+            c->data.m_Info = std::move(info);
+            c->data.m_ptEnd = m_pending.m_ptEnd;
+            m_bFoundStored = true;
+        }
+    }
+    else if (bStored)
+        // Its place is gone or comes later: here the text declares it anew.
+        return nullptr;
+    else if (m_bRecording && bChanges && c->data.m_ptStart < m_ptResume)
+        // Declared or used again in the stretch, it may take what the stored parse did not give
+        // it before the stretch.
+        m_bReadWhole = true;
     return c;
 }
 
@@ -127,7 +162,9 @@ CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
     // A pass builds its tree afresh: a new child goes last, and each node's children are put in
     // the tree's order once, when the pass ends (one at a time would cost a walk per node).
     const iterator node = m_tree.append_child(parent, m_pending);
-    m_index.emplace(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    m_index.insert_or_assign(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    if (!m_bFullPass)
+        m_addedTo.insert(parent);
     return node;
 }
 
@@ -169,21 +206,56 @@ bool CPhpSemanticParser::CloseAt(const SStateRegion& r)
 
 void CPhpSemanticParser::CloseAtBrace(const SStateRegion& r)
 {
-    Top()->data.m_ptEnd = r.m_ptEnd;
+    const iterator top = Top();
+    const bool bStop = !m_bFullPass && IsStoredClose(top, r);
+    top->data.m_ptEnd = r.m_ptEnd;
     Pop();
     m_nState = m_aStack.back().nReturn;
+    if (bStop)
+    {
+        m_bStopped = true;
+        m_bRecording = false;
+        m_ptStop = r.m_ptEnd;
+    }
+}
+
+bool CPhpSemanticParser::IsStoredClose(iterator node, const SStateRegion& r)
+{
+    if (node != m_itResumed || m_ptStoredClose == CTextPoint() || m_ptStoredClose != r.m_ptEnd ||
+        r.m_ptStart < m_ptNeededEnd)
+        return false;
+    // Nothing half read: no call open, no modifier or constant value waiting.
+    if (m_calls.IsInCall() || m_nVisibility != 0 || m_bStatic || m_ptValueStart != CTextPoint(0, 0))
+        return false;
+    // Nor was the stored parse inside a call there.
+    const SFunctionCall call = m_pKeeper->GetFunctionCallAt(L"PHP", r.m_ptEnd, true);
+    return call.m_sName.empty() && call.m_ptStart == CTextPoint();
 }
 
 // ---- one region
 
 bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
 {
+    if (m_bRecording)
+    {
+        m_aRecorded.push_back(r);
+        // Past the stored end of the scope it resumed in, the stored parse was in the scopes
+        // around it, where it may have added to what lies before the stretch: only the whole
+        // text gives what this text makes of them.
+        if (!(r.m_ptStart < m_ptResumedEnd))
+            m_bReadWhole = true;
+    }
+    if (m_bReadWhole)
+    {
+        ReadWhole();
+        return false;
+    }
     m_ptLastReceived = r.m_ptEnd;
     if (!m_bFileMode)
     {
         if (!(r.m_ptEnd > m_ptNeededStart))
             return false;
-        if (m_tree.m_bResynced && r.m_ptStart > m_ptNeededEnd)
+        if (m_bStopped)
             return true;
         TrackAreas(r);
         TrackCalls(r);
@@ -205,7 +277,21 @@ bool CPhpSemanticParser::OnRegion(const SStateRegion& r)
     for (std::size_t nGuard = 0; Handle(r) && nGuard <= m_aStack.size() + 2; ++nGuard)
     {
     }
+    if (m_bReadWhole)
+        ReadWhole();
     return false;
+}
+
+void CPhpSemanticParser::ReadWhole()
+{
+    std::vector<SStateRegion> aRegions;
+    aRegions.swap(m_aRecorded);
+    Reset(true);
+    for (const SStateRegion& r : aRegions)
+        OnRegion(r);
+    // The room stays for the next partial pass.
+    aRegions.clear();
+    m_aRecorded.swap(aRegions);
 }
 
 bool CPhpSemanticParser::Handle(const SStateRegion& r)
@@ -475,9 +561,11 @@ void CPhpSemanticParser::DeclareConstant(const SStateRegion& r, iterator parent,
 {
     m_pending = SSemanticTreeNode(Trimmed(TextOf(r)), m_php.m_pBase->m_pWord, r.m_ptStart.x, r.m_ptStart.y,
                                   r.m_ptEnd.x, r.m_ptEnd.y, GENERIC_NODE);
-    // A constant found again is not re-opened: its first value stays.
-    if (!FindChild(parent, nLine))
-        m_aStack.push_back({AddNew(parent), nKind, 0, 0});
+    // A constant found again is not re-opened: its first value stays. The stored one at this
+    // very place is its first declaration, read again.
+    const iterator found = FindChild(parent, nLine, false);
+    if (!found || m_bFoundStored)
+        m_aStack.push_back({found ? found : AddNew(parent), nKind, 0, 0});
 }
 
 void CPhpSemanticParser::EndConstant(const SStateRegion& r, EState nKind, bool bTakeValue)
@@ -564,7 +652,7 @@ void CPhpSemanticParser::TrackCalls(const SStateRegion& r)
 
 void CPhpSemanticParser::TrackAreas(const SStateRegion& r)
 {
-    if (!m_bFullPass || r.m_ptStart > m_ptNeededEnd)
+    if (!m_bTrackAreas)
         return;
     if (m_bInArea && !m_area.m_aRanges.empty())
         m_area.m_aRanges.back().end = r.m_ptEnd;
@@ -600,52 +688,236 @@ void CPhpSemanticParser::FullReset()
     m_bFullPass = 1;
 }
 
-void CPhpSemanticParser::Reset(bool /*bFull*/)
+void CPhpSemanticParser::Reset(bool bFull)
 {
     m_calls.Reset();
     m_bFullPass = 0;
-    // Every pass the parser takes part in rebuilds the whole tree from the regions.
-    FullReset();
-    m_tree.m_ptRangeStart = m_ptNeededStart;
-    m_tree.m_ptRangeEnd = m_ptNeededEnd;
-    m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
-    m_tree.m_bResynced = false;
     m_ptLastProcessed = CTextPoint(0, 0);
     m_ptLastReceived = CTextPoint(-1, -1);
     m_bStatic = false;
     m_nVisibility = 0;
     m_ptValueStart = CTextPoint(0, 0);
     m_sPendingType.clear();
+    m_index.clear();
+    m_indexed.clear();
+    m_addedTo.clear();
+    m_itResumed = nullptr;
+    m_ptStoredClose = m_ptResumedEnd = CTextPoint(INT_MAX, INT_MAX);
+    m_aAreasAfter.clear();
+    m_aRecorded.clear();
+    m_bReadWhole = false;
+    m_bStopped = false;
+    m_ptResume = CTextPoint(-1, -1);
+    m_ptStop = CTextPoint(INT_MAX, INT_MAX);
+    m_bTrackAreas = false;
+    if (bFull || !ResumeStored())
+    {
+        FullReset();
+        m_bTrackAreas = true;
+    }
+    // A partial pass keeps the regions, to read the whole text should it need to.
+    m_bRecording = !m_bFullPass;
+    m_tree.m_ptRangeStart = m_ptNeededStart;
+    m_tree.m_ptRangeEnd = m_ptNeededEnd;
+    m_tree.m_nShiftX = m_tree.m_nShiftY = 0;
+    m_tree.m_bResynced = false;
+}
+
+bool CPhpSemanticParser::FindResumePoint(const CTextPoint& q, CTextPoint& r, std::vector<iterator>& aScopes)
+{
+    // Down the scopes whose bodies hold the change: a change in a header (or in front of a
+    // scope) is read again with the scope around it.
+    for (iterator node = Root(); node;)
+    {
+        iterator inner = nullptr;
+        for (iterator c = node->first_child; c && !inner; c = c->next_sibling)
+        {
+            const SSemanticTreeNode& d = c->data;
+            if (IsScopeNode(d) && d.m_Info.m_ptBody != CTextPoint(-1, -1) && d.m_Info.m_ptBody < q &&
+                d.m_ptStart < q && q < d.m_ptEnd)
+                inner = c;
+        }
+        if (inner)
+            aScopes.push_back(inner);
+        node = inner;
+    }
+    // Code at the top level has nothing to resume in.
+    if (aScopes.empty())
+        return false;
+    // A function body passes over the keyword "class": a class in a function was opened by a
+    // keyword read in another state (after "function"), which resuming at it would not give.
+    const iterator inner = aScopes.back();
+    if (inner->data.m_pRegion != m_php.m_pFunction->m_pName && inner->parent &&
+        inner->parent->data.m_pRegion == m_php.m_pFunction->m_pName)
+        return false;
+    r = inner->data.m_ptStart;
+    return true;
+}
+
+bool CPhpSemanticParser::ResumeStored()
+{
+    const SPendingChanges& changes = CSemanticParserBase::m_pending;
+    if (!m_pKeeper || m_bFileMode || changes.IsClear())
+        return false;
+    m_pKeeper->GetSemanticTree(L"PHP", m_tree);
+    const iterator root = Root();
+    if (!root || root->next_sibling || root->data.m_sName != L"--PHP--")
+        return false;
+    // The first change itself: the keeper's own resume point is the last node in front of it,
+    // which may lie in a scope the change is not in.
+    const CTextPoint q = changes.ChangedFrom;
+    CTextPoint r;
+    std::vector<iterator> aScopes;
+    if (!FindResumePoint(q, r, aScopes))
+        return false;
+
+    // The code areas are followed from r on: r must lie in a stored one, before its end.
+    const std::unique_ptr<ICodeArea> pArea = m_pKeeper->GetCodeArea(L"PHP");
+    const auto* pStored = dynamic_cast<const CCodeArea*>(pArea.get());
+    if (!pStored)
+        return false;
+    const std::vector<SAreaRange>& aStoredAreas = pStored->m_aRanges;
+    const auto area = std::find_if(aStoredAreas.begin(), aStoredAreas.end(), [&](const SAreaRange& a)
+                                   { return !(r < a.start) && r < a.end; });
+    if (area == aStoredAreas.end())
+        return false;
+    // Calls are read again from r: r must lie outside every stored call's parentheses.
+    const SFunctionCall call = m_pKeeper->GetFunctionCallAt(L"PHP", r, true);
+    if (!call.m_sName.empty() || call.m_ptStart != CTextPoint())
+        return false;
+
+    // The "{" pairs around the change (and so around r, which lies before them or in them).
+    std::vector<SBracketKeeper> aBraces;
+    for (const SBracketKeeper& pair : m_pKeeper->GetBracketPath(L"PHP", q))
+        if (pair.HasOpening() && Text(pair.m_ptOpenStart, pair.m_ptOpenEnd) == L"{")
+            aBraces.push_back(pair);
+    const auto OpenBefore = [&](const CTextPoint& pt)
+    { return static_cast<int>(std::count_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
+                                            { return p.m_ptOpenStart < pt; })); };
+    const auto BodyPair = [&](const SSemanticTreeNode& d)
+    {
+        return std::find_if(aBraces.begin(), aBraces.end(), [&](const SBracketKeeper& p)
+                            { return p.m_ptOpenStart == d.m_Info.m_ptBody; });
+    };
+    m_aStack.assign(1, {root, Scope, 0, 0});
+    for (const iterator scope : aScopes)
+    {
+        const SSemanticTreeNode& d = scope->data;
+        // The stored pairs do not know the body: they and the tree disagree.
+        if (BodyPair(d) == aBraces.end())
+            return false;
+        // The innermost scope is read again from its start, in the one around it.
+        if (scope != aScopes.back())
+            m_aStack.push_back({scope, d.m_pRegion == m_php.m_pFunction->m_pName ? FunctionBody : ClassBody,
+                                OpenBefore(d.m_Info.m_ptBody), 0});
+    }
+    // Where the stored tree ends the scope read again is a place to stop only when its body's
+    // pair ends there too (an edit that took the brace away leaves the node's end behind).
+    m_itResumed = aScopes.back();
+    const SSemanticTreeNode& resumed = m_itResumed->data;
+    const auto pair = BodyPair(resumed);
+    m_ptResumedEnd = resumed.m_ptEnd;
+    m_ptStoredClose =
+        pair->m_bClosed && pair->HasClosing() && pair->m_ptCloseEnd == resumed.m_ptEnd ? resumed.m_ptEnd : CTextPoint();
+    m_nBraceDepth = OpenBefore(r);
+    m_nParenDepth = 0;
+    m_nState = m_aStack.back().nReturn;
+    // The modifiers in front of a function are those it was declared with.
+    if (resumed.m_pRegion == m_php.m_pFunction->m_pName)
+    {
+        m_nVisibility = resumed.m_Info.m_nVisibility;
+        m_bStatic = resumed.m_Info.m_nStatic == 5;
+    }
+
+    // The areas up to the one r lies in stay; from r they are found again, and those after the
+    // brace the pass may stop at are the stored ones.
+    m_area = *pStored;
+    m_aAreasAfter.assign(area + 1, aStoredAreas.end());
+    m_area.m_aRanges.erase(m_area.m_aRanges.begin() + (area - aStoredAreas.begin()) + 1, m_area.m_aRanges.end());
+    m_bInArea = true;
+    m_ptBlockStart = area->start;
+    m_ptStoredAreaEnd = area->end;
+    m_bTrackAreas = true;
+    // What the stretch holds counts as found only when this pass finds it again.
+    for (iterator n = root; n; n = CSemanticTree::next(n))
+        if (!(n->data.m_ptStart < r))
+            n->data.m_bUsed = 0;
+    m_ptResume = r;
+    m_ptNeededStart = r;
+    m_ptNeededEnd = std::max(changes.ChangedTo, changes.ResumeTo);
+    return true;
 }
 
 void CPhpSemanticParser::OnParseEnd()
 {
-    if (m_ptLastReceived == m_ptLastProcessed)
+    if (m_ptLastReceived == m_ptLastProcessed && !m_bStopped)
     {
-        // What the text leaves open runs to the end of the PHP code.
+        // What the text leaves open runs to the end of the PHP code, an interface as a class.
         if (!m_area.m_aRanges.empty())
         {
             const CTextPoint ptEnd = m_area.m_aRanges.back().end;
             for (const SScope& scope : m_aStack)
-                if (scope.node->data.m_pRegion == m_php.m_pClass->m_pName ||
-                    scope.node->data.m_pRegion == m_php.m_pFunction->m_pName)
+                if (IsScopeNode(scope.node->data))
                     scope.node->data.m_ptEnd = ptEnd;
         }
         for (CFunctionsTree::iterator call = m_calls.Current(); call && call->parent; call = call->parent)
             call->data.m_ptEnd = call->data.m_ptClose = m_ptLastReceived;
     }
-    for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+    // After the brace a partial pass stopped at, the stored code areas go on as they were.
+    if (m_bStopped && m_bInArea && !m_area.m_aRanges.empty())
+    {
+        CTextPoint ptEnd = m_ptStoredAreaEnd;
+        auto after = m_aAreasAfter.begin();
+        if (m_ptStop > ptEnd)
+        {
+            after = std::find_if(m_aAreasAfter.begin(), m_aAreasAfter.end(), [&](const SAreaRange& a)
+                                 { return !(m_ptStop < a.start) && !(a.end < m_ptStop); });
+            ptEnd = after == m_aAreasAfter.end() ? m_ptStop : after->end;
+            after = after == m_aAreasAfter.end()
+                        ? std::find_if(m_aAreasAfter.begin(), m_aAreasAfter.end(),
+                                       [&](const SAreaRange& a) { return m_ptStop < a.start; })
+                        : after + 1;
+        }
+        m_area.m_aRanges.back().end = ptEnd;
+        m_area.m_aRanges.insert(m_area.m_aRanges.end(), after, m_aAreasAfter.end());
+    }
+    m_aAreasAfter.clear();
+    const auto Sort = [&](iterator n)
+    {
         if (n->first_child && n->first_child != n->last_child)
             m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                                  { return SortsAfter(b, a); });
+    };
+    if (m_bFullPass)
+        for (iterator n = m_tree.begin(); n; n = CSemanticTree::next(n))
+            Sort(n);
+    else
+        for (const iterator n : m_addedTo)
+            Sort(n);
     m_index.clear();
+    m_indexed.clear();
+    m_addedTo.clear();
+    m_aRecorded.clear();
+    m_bRecording = false;
     m_tree.m_ptSync = m_ptLastProcessed;
-    FinishTree(m_ptNeededEnd);
+    FinishTree(m_bFullPass ? m_ptNeededEnd : m_ptStop);
 }
 
 void CPhpSemanticParser::OnParseFinished()
 {
-    StoreResults(true);
+    if (m_bFullPass)
+        StoreResults(true);
+    else if (m_pKeeper)
+    {
+        // The tree is the stored one with the stretch read again; the calls of the stretch go
+        // in place of the stored ones there.
+        const TTextVersion nVersion = CSemanticParserBase::m_pending.m_nVersion;
+        m_pKeeper->SetSemanticTree(L"PHP", m_tree, nVersion);
+        m_pKeeper->MergeFunctionsTree(L"PHP", m_functions, m_ptResume.x, m_ptResume.y, m_ptStop.x, m_ptStop.y,
+                                      nVersion);
+        m_pKeeper->SetCodeArea(L"PHP", m_area);
+    }
+    m_itResumed = nullptr;
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);
     m_ptNeededEnd = CTextPoint(0, 0);
 }

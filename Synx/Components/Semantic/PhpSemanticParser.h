@@ -8,12 +8,21 @@
 //
 // A document shown in a view is parsed in document mode; a file parsed only for the code model
 // in file mode, which skips function bodies, calls and code areas.
+//
+// In document mode a pass after an edit is partial: it takes the stored tree, resumes at the
+// start of the innermost function or class whose body holds the change, with the scopes around
+// it and the brace depths the stored tree and the stored "{" pairs give for that place, and
+// stops at that scope's closing brace when it is the one the stored tree ends it at: from there
+// on the text and the parser's state are those the stored tree was made from. What it found in
+// that stretch replaces the stored nodes there. Should the scope end elsewhere, or something
+// declared before it be met again, the pass reads the whole text after all.
 
 #include "Synx/Components/Semantic/CallTracker.h"
 #include "Synx/Components/Semantic/ChildKey.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +61,11 @@ public:
 
     std::wstring GetLanguage() override { return L"PHP"; }
     std::wstring GetHandlerName() override { return L"CPhpSemanticParser"; }
-    QM::Base::CTextPoint GetNeededStart() override { return m_ptNeededStart; }
+    // A partial pass keeps every region, so that it can read the whole text when it must.
+    QM::Base::CTextPoint GetNeededStart() override
+    {
+        return m_bRecording ? QM::Base::CTextPoint(-1, -1) : m_ptNeededStart;
+    }
     QM::Base::CTextPoint GetNeededEnd() override { return m_ptNeededEnd; }
     // A bracket, a comma or a blank may change structure; other single characters only move it.
     bool IsSignificantChar(const SChangedRange& change) override;
@@ -65,6 +78,10 @@ public:
     bool IsFileMode() const { return m_bFileMode; }
     // Whether the last pass rebuilt the whole tree (a partial one resumed inside it).
     bool WasFullPass() const { return m_bFullPass != 0; }
+    // The stretch the last partial pass read again: from where it resumed to the end of the
+    // brace it stopped at.
+    QM::Base::CTextPoint ResumedAt() const { return m_ptResume; }
+    QM::Base::CTextPoint StoppedAt() const { return m_ptStop; }
     // Whether the pass now being delivered rebuilt the whole tree (until its end is told).
     bool RebuiltInThisPass() const { return m_bAccepted && m_bFullPass != 0; }
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
@@ -100,8 +117,9 @@ private:
     void TrackAreas(const SStateRegion& r);
 
     void FillPending(const SStateRegion& r);
-    // The child of parent that stands for the pending declaration, or null.
-    iterator FindChild(iterator parent, int nLine);
+    // The child of parent that stands for the pending declaration, or null; bChanges: the caller
+    // goes on to write into what it finds.
+    iterator FindChild(iterator parent, int nLine, bool bChanges = true);
     // The pending declaration as a new child of parent.
     iterator AddNew(iterator parent);
     iterator AddPending(iterator parent, int nLine);
@@ -114,6 +132,18 @@ private:
     iterator Top();
     iterator Root();
     void FullReset();
+    // Sets the pass up to resume inside the stored tree; false when it cannot (a full pass then).
+    bool ResumeStored();
+    // Where the partial pass resumes for a change at q, and the scopes open there (outermost
+    // first, the root left out); false when no safe place is known.
+    bool FindResumePoint(const CTextPoint& q, CTextPoint& r, std::vector<iterator>& aScopes);
+    bool IsScopeNode(const SSemanticTreeNode& n) const;
+    // Whether closing the scope at r ends the partial pass: node is the scope it resumed at and r
+    // the brace the stored tree closes it at, after every change.
+    bool IsStoredClose(iterator node, const SStateRegion& r);
+    // Turns the partial pass into a full one: the regions kept so far are read again from the
+    // start of the text.
+    void ReadWhole();
 
     std::wstring Text(const CTextPoint& from, const CTextPoint& to);
     std::wstring TextOf(const SStateRegion& r) { return Text(r.m_ptStart, r.m_ptEnd); }
@@ -140,6 +170,29 @@ private:
     CCallTracker m_calls{m_functions};
     CTextPoint m_ptLastReceived;
     CTextPoint m_ptLastProcessed;
+
+    // The partial pass: where it resumed and where it stopped, whether it has stopped, the scope
+    // it resumed at with its stored end and the end of its closing brace as stored ((0, 0):
+    // unknown, never a place to stop), the regions it kept and whether it must read the whole
+    // text, the parents whose children it added to (sorted at its end), the parents whose stored
+    // children are indexed, and whether it follows the code areas.
+    CTextPoint m_ptResume{-1, -1};
+    CTextPoint m_ptStop{INT_MAX, INT_MAX};
+    bool m_bStopped = false;
+    iterator m_itResumed = nullptr;
+    CTextPoint m_ptResumedEnd{INT_MAX, INT_MAX};
+    CTextPoint m_ptStoredClose;
+    std::vector<SStateRegion> m_aRecorded;
+    bool m_bRecording = false;
+    bool m_bReadWhole = false;
+    std::set<iterator> m_addedTo;
+    std::set<iterator> m_indexed;
+    bool m_bTrackAreas = false;
+    // Whether the last FindChild met a stored node of the stretch at its own place.
+    bool m_bFoundStored = false;
+    // The end of the stored area the pass resumed in, and the stored areas after it.
+    CTextPoint m_ptStoredAreaEnd;
+    std::vector<SAreaRange> m_aAreasAfter;
 };
 
 } // namespace QM::SyntaxParser

@@ -421,13 +421,10 @@ void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
 void CSynxStructuresKeeper::NotePending(SEntry& entry, const SEdit& edit)
 {
     SPendingChanges& p = entry.s.m_Pending;
-    // The changes noted before move with this one, as the stored trees do: a pass reads them
-    // where the text has them now.
-    if (p.ChangedFrom != CTextPoint(INT_MAX, INT_MAX))
-    {
-        MovePoint(p.ChangedFrom, edit.b, edit.e, edit.bInsert);
-        MovePoint(p.ChangedTo, edit.b, edit.e, edit.bInsert);
-    }
+    // What was noted before moves with this edit, as the stored trees do.
+    if (!p.IsClear())
+        for (CTextPoint* pt : {&p.ResumeFrom, &p.ResumeTo, &p.ChangedFrom, &p.ChangedTo})
+            MovePoint(*pt, edit.b, edit.e, edit.bInsert);
     std::vector<SSemanticTreeNode> aPath;
     const CTextPoint r = FindResumePoint(entry.s.m_SemanticTree, edit.b, aPath);
     if (r < p.ResumeFrom)

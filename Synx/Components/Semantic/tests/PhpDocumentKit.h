@@ -1,10 +1,12 @@
 #pragma once
 // A PHP page's parser document as the factories make it for the tests of the PHP consumers: the
-// real lexer of pages with PHP, the PHP semantic parser and the consumers under test, parsed
-// whole at once (no worker) by the document, which then reports its parse.
+// real lexer of pages with PHP, the PHP semantic parser, the consumers under test and the PHP
+// bracket parser (whose stored pairs a partial pass resumes by), parsed whole at once (no
+// worker) by the document, which then reports its parse.
 
 #include "Synx/Components/Semantic/tests/SemanticHarness.h"
 
+#include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Parser/ParserBase.h"
@@ -33,6 +35,7 @@ struct SPhpDocument
         pDocument->AddComponent(pSemantic);
         for (const TPart& pPart : aParts)
             pDocument->AddComponent(pPart);
+        pDocument->AddComponent(std::make_shared<CPhpBracketSemanticParser>(&regions, L"PHP"));
         pDocument->InitComponents();
         Reparse(sText);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Win/CodePage.h"
+
 #include <random>
 
 using namespace SemanticHarness;
@@ -43,6 +45,15 @@ protected:
         if (p == php.m_pBase->m_pInclude)
             return L"include";
         return p ? L"?" : L"-";
+    }
+
+    // The stored code areas as start-end pairs.
+    static std::wstring Areas(SPhpDocument& document)
+    {
+        std::wstring s;
+        for (const SAreaRange& r : document.pDocument->GetStructuresKeeper()->GetCodeArea(L"PHP")->GetRanges())
+            s += Pt(r.start) + L"-" + Pt(r.end) + L" ";
+        return s;
     }
 
     // One node per line: depth, what it is, name, start-end, then the details that are set.
@@ -153,6 +164,11 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"2 function m 0:30-0:42\n"
          L"1 class C 1:0-2:15 body=1:8\n"
          L"2 function n 2:1-2:15 body=2:14\n"},
+        {"an unclosed interface runs to the end of the code, as a class does", false,
+         L"<?php interface I {\n function m();",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 interface I 0:6-1:14 body=0:18\n"
+         L"2 function m 1:1-1:13\n"},
     };
     for (const SCase& c : aCases)
     {
@@ -180,10 +196,7 @@ TEST_F(PhpSemanticTest, CodeAreasLieBetweenTheTags)
 {
     SPhpDocument document(m_regions, L"<p><?php $a; ?></p>\n<?php\n$b;", false);
     const std::unique_ptr<ICodeArea> pArea = document.pDocument->GetStructuresKeeper()->GetCodeArea(L"PHP");
-    std::wstring s;
-    for (const SAreaRange& r : pArea->GetRanges())
-        s += Pt(r.start) + L"-" + Pt(r.end) + L" ";
-    EXPECT_EQ(s, L"0:8-0:13 1:5-2:3 ");
+    EXPECT_EQ(Areas(document), L"0:8-0:13 1:5-2:3 ");
     EXPECT_TRUE(pArea->IsInArea(10, 0));
     EXPECT_FALSE(pArea->IsInArea(1, 0));
 }
@@ -204,37 +217,136 @@ TEST_F(PhpSemanticTest, OnlyStructuralChangesInsidePhpReparse)
     EXPECT_FALSE(Takes({3, 0}, L"{"));
 }
 
+// A pass after an edit inside a function or class reads again only that scope and stops at its
+// closing brace, where the stored tree closes it too; an edit that moves a closing brace, or one
+// in the code at the top level, reads the whole text again. Every one leaves the tree, calls and
+// code areas of a fresh parse of the edited text.
+TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
+{
+    const std::wstring sText = L"<?php\n"
+                               L"class A extends B {\n"
+                               L"    public $p;\n"
+                               L"    public static function a($x) {\n"
+                               L"        if ($x) { $y = new C(); }\n"
+                               L"        f($x, 1);\n"
+                               L"    }\n"
+                               L"    protected function b(Foo $q) { return g($q); }\n"
+                               L"}\n"
+                               L"function h() { $z = 1; }\n"
+                               L"$top = 2;\n"
+                               L"function k() { function class Q { $a; } }\n";
+    struct SCase
+    {
+        const char* szWhat;
+        const wchar_t* szAfter; // the edit goes in front of the first occurrence of this text
+        const wchar_t* szTyped; // empty: nDeleted characters are deleted there
+        std::size_t nDeleted;
+        const wchar_t* szResume; // empty: a full pass
+        const wchar_t* szStop;
+    } aCases[] = {
+        {"a call typed in a method body", L"f($x, 1)", L"k(2); ", 0, L"3:18", L"6:5"},
+        {"a call left open is closed by the brace, as before", L"f($x, 1)", L"k(2, ", 0, L"3:18", L"6:5"},
+        {"a comma typed in a call's arguments", L", 1);", L",", 0, L"3:18", L"6:5"},
+        {"a variable typed in a nested block", L"$y = new", L"$w = new D(); ", 0, L"3:18", L"6:5"},
+        {"a statement typed in the last method", L"return g", L"$r = 3; ", 0, L"7:14", L"7:58"},
+        {"a function's body", L"$z = 1", L"i(); ", 0, L"9:0", L"9:29"},
+        {"a parameter typed in a header: the class is read again", L"$x) {", L"$v, ", 0, L"1:0", L"8:1"},
+        {"a modifier in front of a method: the class", L"function b", L"static ", 0, L"1:0", L"8:1"},
+        {"an opening brace nests the rest of the text: the whole text", L"f($x, 1)", L"{", 0, L"", L""},
+        {"a deleted closing brace: the whole text", L"}\n    protected", L"", 1, L"", L""},
+        {"a closing brace typed ends the method early: the whole text", L"f($x, 1)", L"}", 0, L"", L""},
+        {"code at the top level", L"$top", L"$t2 = new E(); ", 0, L"", L""},
+        {"a class that \"function\" opened in a function body", L"$a;", L"$b; ", 0, L"", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        std::wstring sEdited = sText;
+        SPhpDocument document(m_regions, sEdited, false);
+        const std::size_t nAt = sEdited.find(c.szAfter);
+        ASSERT_NE(nAt, std::wstring::npos);
+        EditAt(document, sEdited, nAt, c.szTyped, c.nDeleted);
+        const std::wstring sResume = c.szResume;
+        EXPECT_EQ(document.pSemantic->WasFullPass(), sResume.empty());
+        if (!sResume.empty())
+        {
+            EXPECT_EQ(Pt(document.pSemantic->ResumedAt()), sResume);
+            EXPECT_EQ(Pt(document.pSemantic->StoppedAt()), c.szStop);
+        }
+        SPhpDocument fresh(m_regions, sEdited, false);
+        EXPECT_EQ(Brief(document.Stored()), Brief(fresh.Stored()));
+        EXPECT_EQ(BriefCalls(document.StoredCalls()), BriefCalls(fresh.StoredCalls()));
+        EXPECT_EQ(Areas(document), Areas(fresh));
+    }
+}
+
 // Seeded random edits of real files, told to the keeper and lexed as the editor's buffer makes
-// them, leave the stored tree and calls that a fresh document makes of the final text.
+// them, leave the stored tree and calls that a fresh document makes of the final text; most of
+// the passes are partial.
 TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
 {
     QM_NEED_WORDPRESS(folder);
     const std::vector<std::wstring> aTyped = {L"(", L")", L"{", L"}", L"a", L"$x", L"f(x)", L";", L"\n",
-                                              L"function g($p) {", L"class Q extends R {", L"$y = new Z();"};
+                                              L"function g($p) {", L"class Q extends R {", L"$y = new Z();",
+                                              L"{}", L"()", L", ", L"public static ", L"?>", L"<?php ",
+                                              L"\"", L"'", L"/*", L"*/", L"//", L"const K = 1;",
+                                              L"define('D', 2);", L"include 'x.php';", L"abstract function m();",
+                                              L"interface I {"};
     unsigned nSeed = 72;
-    for (const char* szFile : {"wp-includes/class-wp-error.php", "wp-includes/class-wp-hook.php"})
+    int nPartial = 0;
+    for (const char* szFile : {"wp-includes/class-wp-error.php", "wp-includes/class-wp-hook.php",
+                               "wp-includes/class-wp-post.php", "wp-includes/cache.php",
+                               "wp-login.php"})
     {
         SCOPED_TRACE(szFile);
-        std::wstring sText = QM::SyntaxParser::Testing::ReadText(folder / szFile);
-        ASSERT_FALSE(sText.empty());
-        std::mt19937 random(nSeed++);
-        SPhpDocument edited(m_regions, sText, false);
-        for (int i = 1; i <= 30; ++i)
+        const std::wstring sOriginal = QM::SyntaxParser::Testing::ReadText(folder / szFile);
+        ASSERT_FALSE(sOriginal.empty());
+        // One long run in which the edits pile up, and short ones from the file as it is (whose
+        // braces hold).
+        for (int nRun = 0; nRun < 4; ++nRun)
         {
-            const std::size_t nAt = std::uniform_int_distribution<std::size_t>(0, sText.size())(random);
-            if (random() % 3 == 0 && nAt < sText.size())
-                EditAt(edited, sText, nAt, L"", std::min<std::size_t>(1 + random() % 6, sText.size() - nAt));
-            else
-                EditAt(edited, sText, nAt, aTyped[random() % aTyped.size()]);
-            if (i % 6 == 0)
+            std::mt19937 random(nSeed++);
+            std::wstring sText = sOriginal;
+            SPhpDocument edited(m_regions, sText, false);
+            std::string sEdits;
+            bool bOwed = false;
+            for (int i = 1; i <= (nRun == 0 ? 40 : 8); ++i)
             {
-                SCOPED_TRACE("after edit " + std::to_string(i));
-                SPhpDocument fresh(m_regions, sText, false);
-                ASSERT_EQ(Brief(edited.Stored()), Brief(fresh.Stored()));
-                ASSERT_EQ(BriefCalls(edited.StoredCalls()), BriefCalls(fresh.StoredCalls()));
+                // Most edits go inside the code (after the open tag), as typing does.
+                const std::size_t nAt = std::uniform_int_distribution<std::size_t>(6, sText.size())(random);
+                const CTextPoint at = PointIn(sText, nAt);
+                sEdits += std::to_string(at.y) + ":" + std::to_string(at.x);
+                if (random() % 3 == 0 && nAt < sText.size())
+                {
+                    const std::size_t nGone = std::min<std::size_t>(1 + random() % 6, sText.size() - nAt);
+                    sEdits += " delete " + std::to_string(nGone) + "; ";
+                    EditAt(edited, sText, nAt, L"", nGone);
+                }
+                else
+                {
+                    const std::wstring& sTyped = aTyped[random() % aTyped.size()];
+                    sEdits += " type " + Win::ToUtf8(sTyped) + "; ";
+                    EditAt(edited, sText, nAt, sTyped);
+                }
+                nPartial += edited.pSemantic->WasFullPass() ? 0 : 1;
+                // A typed letter leaves the tree to the next pass the parser takes (the keeper keeps
+                // the change pending), even where it turns a keyword into a call: the comparison
+                // waits for that pass.
+                bOwed = bOwed || i % 2 == 0;
+                if (bOwed && edited.pDocument->GetStructuresKeeper()->GetStructures(L"PHP").IsClear())
+                {
+                    bOwed = false;
+                    SCOPED_TRACE("run " + std::to_string(nRun) + ", after " + sEdits);
+                    SPhpDocument fresh(m_regions, sText, false);
+                    ASSERT_EQ(Brief(edited.Stored()), Brief(fresh.Stored()));
+                    ASSERT_EQ(BriefCalls(edited.StoredCalls()), BriefCalls(fresh.StoredCalls()));
+                    ASSERT_EQ(Areas(edited), Areas(fresh));
+                }
             }
         }
     }
+    // The point of the partial passes is that they happen.
+    EXPECT_GT(nPartial, 40);
 }
 
 } // namespace

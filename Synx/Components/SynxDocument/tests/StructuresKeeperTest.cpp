@@ -175,8 +175,14 @@ TEST(StructuresKeeper, ResumePointIsTheLastNodeBeforeTheChange)
     ASSERT_EQ(pending.ResumePath.size(), 2u);
     EXPECT_EQ(pending.ResumePath[1].m_sName, L"fn");
     EXPECT_EQ(pending.ChangedFrom, CTextPoint(1, 4));
-    // The first change moved a line down with the line break.
+    // The earlier change moved down with the line break typed above it.
     EXPECT_EQ(pending.ChangedTo, CTextPoint(2, 9));
+    // Taking the line break away again moves it back up.
+    keeper.OnTextDeleting({1, 4}, {0, 5});
+    pending = keeper.GetStructures(L"PHP");
+    EXPECT_EQ(pending.ChangedFrom, CTextPoint(1, 4));
+    EXPECT_EQ(pending.ChangedTo, CTextPoint(2, 8));
+    EXPECT_EQ(pending.ResumeTo, CTextPoint(2, 8));
 
     // Storing functions or brackets consumes nothing; a semantic store does.
     keeper.SetFunctionsTree(L"PHP", CFunctionsTree());
