@@ -7,7 +7,9 @@
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Win/Folders.h"
 
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace DocTest;
 using namespace QM::Find;
@@ -269,4 +271,37 @@ TEST_F(CFindAllInHost, EditingAnOpenDocumentOfTheScopeWhileFindAllRunsChangesNot
     WaitForFindAll();
     EXPECT_EQ(LastLine(), L"Total found: 801    Matching files: 401    Total files searched: 401");
     EXPECT_EQ(Lines().size(), 803u);
+}
+
+// Root writes everywhere: the replace runs as "nobody" for a moment, so that a folder without
+// write rights refuses the file.
+TEST_F(CFindAllInHost, AFileThatCannotBeWrittenIsListedAndNotCounted)
+{
+    Win::CreateFolder(File(L"ok"), false);
+    Win::CreateFolder(File(L"ro"), false);
+    WriteFile(L"ok/good.php", "<?php\nfoo(); foo();\n");
+    WriteFile(L"ro/locked.php", "<?php\nfoo();\n");
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ok")).c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ok/good.php")).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ro/locked.php")).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0555), 0);
+    Ask(L"foo", kSubfolders, kCustomFolders, L"bar");
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot)
+        ASSERT_EQ(::seteuid(65534), 0);
+    const std::vector<std::wstring> aMessages = ReplaceAll();
+    if (bRoot)
+        ASSERT_EQ(::seteuid(0), 0);
+    ::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0755);
+    EXPECT_EQ(aMessages, std::vector<std::wstring>{L"2 occurence(s) replaced."});
+    EXPECT_EQ(Read(L"ok/good.php"), "<?php\nbar(); bar();\n");
+    EXPECT_EQ(Read(L"ro/locked.php"), "<?php\nfoo();\n");
+    const std::vector<std::wstring> aLines = Lines();
+    ASSERT_EQ(aLines.size(), 5u);
+    EXPECT_EQ(std::count_if(aLines.begin(), aLines.end(),
+                            [&](const std::wstring& s)
+                            { return s.rfind(File(L"ro/locked.php") + L": ", 0) == 0 && s.find(L"not written") != std::wstring::npos; }),
+              1);
+    EXPECT_EQ(aLines.back(), L"Total replaced: 2    Matching files: 1    Total files searched: 2");
 }
