@@ -10,6 +10,7 @@
 #include "Kit/MDIChildWnd.h"
 #include "Logger/Logger.h"
 #include "Kit/MenuBar.h"
+#include "Quillmere/Components/FindReplComponent/Ui/OutputWndContextMenuHandler.h"
 #include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/Browsers/ViewInBrowser.h"
 #include "Quillmere/Commands/CommandsStorage.h"
@@ -208,7 +209,11 @@ int CMainFrame::OnCreate()
     {
         CGuiChangeScope guiChange(this);
         sigMainFrameCreated(this);
-        m_pOutputBar = std::make_unique<COutputBar>(this);
+        // The find-output manager takes the bar's window: results and its context commands.
+        std::unique_ptr<IOutputBarExtension> pFindOutput;
+        if (QM::Base::IsAlive(m_pApp))
+            pFindOutput = std::make_unique<QM::Find::CFindOutputBarExtension>(m_pApp);
+        m_pOutputBar = std::make_unique<COutputBar>(this, std::move(pFindOutput));
         sigAddBars(this);
         const std::pair<const wchar_t*, int> aPopups[] = {
             {L"&File", 0},    {L"&Search", 1}, {L"&View", 2},    {L"&Debug", 3}, {L"&Project", 4},

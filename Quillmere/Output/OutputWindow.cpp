@@ -184,6 +184,15 @@ LRESULT COutputWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AddStatus(pStatus);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        // As a window does by default: the menu is its parent's (the bar's, which the find
+        // results fill); the control's standard menu would offer nothing of it.
+        if (CWnd* pParent = GetParent())
+        {
+            pParent->SendMessage(WM_CONTEXTMENU, wParam, lParam);
+            return 0;
+        }
+        return CRichEditCtrl::WindowProc(message, wParam, lParam);
     case kMsgAddQueuedLine:
     {
         std::wstring sRtf;

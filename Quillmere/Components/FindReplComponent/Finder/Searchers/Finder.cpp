@@ -4,7 +4,11 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/FindAll.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Replacers.h"
+
+#include <chrono>
+#include <thread>
 
 namespace QM::Find
 {
@@ -23,10 +27,20 @@ CFinder::CFinder()
     m_pFindPrev = std::make_unique<CFindPrev>(this, &m_oneStepPass);
     m_pReplaceNext = std::make_unique<CReplaceNext>(this, &m_oneStepPass);
     m_pReplacePrev = std::make_unique<CReplacePrev>(this, &m_oneStepPass);
+    m_pReplaceAll = std::make_unique<CReplaceAll>(this, &m_replaceAllPass);
+    m_pFindAll = std::make_unique<CFindAll>(this, &m_findAllPass);
 }
 
 CFinder::~CFinder()
 {
+    // The worker uses the searcher, its storage and this finder until its run has ended.
+    for (int i = 0; m_bFindAllStarted.load() && i < 1000; ++i)
+    {
+        StopFindAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_pFindAll.reset();
+    m_pReplaceAll.reset();
     m_pReplacePrev.reset();
     m_pReplaceNext.reset();
     m_pFindPrev.reset();
@@ -111,6 +125,78 @@ void CFinder::Replace()
         pReplacer = m_pReplaceNext.get();
     RunOneStep(*pReplacer);
     pReplacer->CloseEdit();
+}
+
+void CFinder::ReplaceAll()
+{
+    CFindData* pRequest = GetFindData();
+    m_pReplaceAll->Restart();
+    m_replaceAllPass.Reset(pRequest);
+    m_closedStorage.Init(m_pApplication, pRequest);
+    m_pReplaceAll->WriteHeader(&m_output);
+    m_pReplaceAll->Run();
+}
+
+void CFinder::FindAll()
+{
+    if (m_bFindAllStarted.load() || IsFindAllRunning())
+        return;
+    CFindData* pRequest = GetFindData();
+    QM::Base::CheckAlive(QM::Base::IsAlive(m_pApplication), __LINE__, kFinderSource);
+    m_pFindAll->Restart();
+    m_findAllPass.Reset(pRequest);
+    m_threadStorage.Init(m_pApplication, pRequest);
+    m_pFindAll->WriteHeader(&m_output);
+    QM::SDK::IThreadManager* pThreads = m_pApplication->GetThreadManager();
+    if (!pThreads)
+        return;
+    m_bFindAllStarted.store(true);
+    try
+    {
+        std::shared_ptr<QM::SDK::IThreadCtrl> pThread = pThreads->StartThread(this, 0);
+        if (pThread)
+            pThread->Resume();
+        else
+            m_bFindAllStarted.store(false);
+    }
+    catch (...)
+    {
+        m_bFindAllStarted.store(false);
+        throw;
+    }
+}
+
+void CFinder::Run()
+{
+    struct SEnd
+    {
+        std::atomic<bool>& bStarted;
+        ~SEnd() { bStarted.store(false); }
+    } end{m_bFindAllStarted};
+    sigSearchStarted();
+    m_pFindAll->SetRunning();
+    try
+    {
+        m_pFindAll->Run();
+    }
+    catch (...)
+    {
+        m_pFindAll->SetFinished();
+        sigSearchFinished();
+        throw;
+    }
+    m_pFindAll->SetFinished();
+    sigSearchFinished();
+}
+
+void CFinder::StopFindAll()
+{
+    m_pFindAll->RequestStop();
+}
+
+bool CFinder::IsFindAllRunning() const
+{
+    return m_pFindAll->IsRunning();
 }
 
 } // namespace QM::Find

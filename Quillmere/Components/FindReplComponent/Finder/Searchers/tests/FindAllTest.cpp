@@ -1,0 +1,307 @@
+// Find all and replace all in the running host: over closed files of a folder and over open
+// documents, with the lines they leave in the results window, the summaries, stopping a find
+// all, and what a replacement does to the bytes of a closed file.
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
+
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/FindAll.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Win/Folders.h"
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace DocTest;
+using namespace QM::Find;
+
+namespace
+{
+
+std::string Utf16LEWithBom(const std::u16string& s)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : s)
+    {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(CFindAllInHost, FindAllContinuesAtTheEndOfEachMatchInFilesAndDocuments)
+{
+    struct SCase
+    {
+        std::wstring sFind;
+        std::string text;
+        std::vector<int> aStarts;
+    };
+    const std::vector<SCase> aCases = {
+        {L"ab", "abab", {0, 2}},
+        {L"aa", "aaaa", {0, 2}},
+        {L"aa", "xaaax\naa", {1, 6}},
+    };
+    for (const bool bOpen : {false, true})
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE(Win::ToUtf8(c.sFind) + " in " + c.text + (bOpen ? " (open)" : " (closed)"));
+            const std::wstring sName = bOpen ? L"open.txt" : L"closed.txt";
+            if (bOpen)
+            {
+                ASSERT_NE(Open(sName, c.text), nullptr);
+                Ask(c.sFind, kMatchCase, kOpenDocuments);
+            }
+            else
+            {
+                WriteFile(sName, c.text);
+                Ask(c.sFind, kMatchCase, kCustomFolders);
+            }
+            FindAllAndWait();
+            const std::vector<std::wstring> aLines = Lines();
+            ASSERT_EQ(aLines.size(), c.aStarts.size() + 2);
+            EXPECT_EQ(aLines[0].rfind(L"Find all \"" + c.sFind + L"\"", 0), 0u);
+            for (size_t i = 0; i < c.aStarts.size(); ++i)
+            {
+                CFindOutputStatus* pResult = Output()->GetResultAt(static_cast<int>(i) + 1);
+                ASSERT_NE(pResult, nullptr);
+                EXPECT_EQ(pResult->GetStart(), c.aStarts[i]);
+                EXPECT_EQ(pResult->GetGroup()->GetFileName(), File(sName));
+            }
+            EXPECT_EQ(aLines.back(), L"Total found: " + std::to_wstring(c.aStarts.size()) +
+                                         L"    Matching files: 1    Total files searched: 1");
+            CloseEverything();
+            Win::RemoveFile(File(sName));
+        }
+}
+
+TEST_F(CFindAllInHost, ThreeFilesTwoMatchingEndWithTheSummary)
+{
+    WriteFile(L"a.php", "<?php\nneedle();\nneedle(); needle();\n");
+    WriteFile(L"b.php", "<?php\n// nothing here\n");
+    WriteFile(L"c.php", "<?php\n$x = 'needle';\n$y = \"needle\";\n");
+    Ask(L"needle", 0, kCustomFolders);
+    FindAllAndWait();
+    const std::vector<std::wstring> aLines = Lines();
+    ASSERT_EQ(aLines.size(), 7u);
+    EXPECT_EQ(aLines[0], L"Find all \"needle\", \"" + m_folder.W() + L"\", \"*\"");
+    EXPECT_EQ(aLines.back(), L"Total found: 5    Matching files: 2    Total files searched: 3");
+    // The line of a result is the line its match is on, from 1.
+    EXPECT_NE(std::find(aLines.begin(), aLines.end(), File(L"a.php") + L"(3):needle(); needle();"), aLines.end());
+    EXPECT_FALSE(m_pFinder->IsFindAllRunning());
+}
+
+TEST_F(CFindAllInHost, TheOptionsTextNamesTheFlagsAndTheScope)
+{
+    struct SCase
+    {
+        int nFlags;
+        int nScope;
+        std::wstring sMasks;
+        std::wstring sExpected;
+    };
+    const std::wstring sFolder = L", \"" + m_folder.W() + L"\"";
+    const std::vector<SCase> aCases = {
+        {0, kCurrentDocument, L"*.php", L", Current Document"},
+        {kMatchCase | kWholeWords, kOpenDocuments, L"*.php", L", Match case, Whole word, All Open Documents, \"*.php\""},
+        {kRegularExpressions, kSelectedText, L"", L", Selection"},
+        {kSubfolders, kCustomFolders, L"*.php;*.inc", L", Subfolders" + sFolder + L", \"*.php;*.inc\""},
+        {kSubfolders | kMatchCase, kCurrentProject, L"*.js", L", Match case, Subfolders, \"*.js\""},
+    };
+    for (const SCase& c : aCases)
+    {
+        Ask(L"x", c.nFlags, c.nScope, L"", c.sMasks);
+        EXPECT_EQ(m_pFinder->GetFindAll()->GetOptionsText(m_pFinder->GetFindData()), c.sExpected)
+            << c.nFlags << " " << c.nScope;
+    }
+}
+
+// Enough files that a stop asked for as soon as the run is seen running comes before its end.
+class CStopFindAll : public CFindAllInHost
+{
+protected:
+    void Fill(const std::string& sBody, int nFiles = 3000)
+    {
+        for (int i = 0; i < nFiles; ++i)
+            WriteFile(L"f" + std::to_wstring(i) + L".php", sBody);
+    }
+    void StartAndStop()
+    {
+        m_pFinder->FindAll();
+        ASSERT_TRUE(PumpUntil([this] { return m_pFinder->IsFindAllRunning() || !m_pFinder->IsFindAllStarted(); }));
+        ASSERT_TRUE(m_pFinder->IsFindAllRunning()) << "the run ended before it could be stopped";
+        // A second find all while one runs is ignored: no second header, no second thread.
+        m_pFinder->FindAll();
+        m_pFinder->StopFindAll();
+        WaitForFindAll();
+    }
+};
+
+TEST_F(CStopFindAll, AStopBetweenTwoFilesEndsWithTheStoppedLine)
+{
+    Fill("<?php\n// nothing to find\n");
+    Ask(L"needle", 0, kCustomFolders);
+    StartAndStop();
+    const std::vector<std::wstring> aLines = Lines();
+    ASSERT_EQ(aLines.size(), 3u);
+    EXPECT_EQ(aLines[1].rfind(L"Total found: 0    Matching files: 0    Total files searched: ", 0), 0u);
+    EXPECT_NE(aLines[1], L"Total found: 0    Matching files: 0    Total files searched: 3000");
+    EXPECT_EQ(aLines[2], L"Find was stopped in progress.");
+    EXPECT_FALSE(m_pFinder->IsFindAllRunning());
+    // Stop with no run: nothing to stop, and the next run is whole.
+    m_pFinder->StopFindAll();
+    FindAllAndWait();
+    EXPECT_EQ(LastLine(), L"Total found: 0    Matching files: 0    Total files searched: 3000");
+}
+
+TEST_F(CStopFindAll, AStopBetweenTwoMatchesEndsWithTheStoppedLine)
+{
+    // Files of many matches: the worker spends its time between two matches.
+    std::string sMany = "<?php\n";
+    for (int i = 0; i < 20000; ++i)
+        sMany += "needle needle\n";
+    Fill(sMany, 30);
+    Ask(L"needle", 0, kCustomFolders);
+    StartAndStop();
+    const std::vector<std::wstring> aLines = Lines();
+    ASSERT_GE(aLines.size(), 3u);
+    EXPECT_EQ(std::count_if(aLines.begin(), aLines.end(), [](const std::wstring& s) { return s.rfind(L"Find all", 0) == 0; }), 1);
+    EXPECT_EQ(aLines.back(), L"Find was stopped in progress.");
+    EXPECT_EQ(aLines[aLines.size() - 2].rfind(L"Total found: ", 0), 0u);
+    // The match that met the stop is counted but has no line.
+    const std::wstring sSummary = aLines[aLines.size() - 2];
+    const int nTotal = std::stoi(sSummary.substr(13));
+    EXPECT_EQ(static_cast<int>(aLines.size()) - 3, nTotal - 1);
+    EXPECT_LT(nTotal, 30 * 40000);
+}
+
+TEST_F(CFindAllInHost, ReplaceAllRows)
+{
+    struct SCase
+    {
+        std::wstring sFind;
+        std::wstring sReplace;
+        int nFlags;
+        std::string before;
+        std::string after;
+        int nReplaced;
+    };
+    const std::vector<SCase> aCases = {
+        {L"a", L"aa", kMatchCase, "aaa", "aaaaaa", 3},
+        {L"foo", L"", 0, "foo1 Foo2\nfoo3", "1 2\n3", 3},
+        {L"absent", L"x", 0, "nothing\n", "nothing\n", 0},
+        {L"(\\d+)-(\\d+)", L"$2-$1", kRegularExpressions, "x 12-345\ny 6-7 8-9\n", "x 345-12\ny 7-6 9-8\n", 3},
+    };
+    for (const bool bOpen : {false, true})
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE(Win::ToUtf8(c.sFind) + (bOpen ? " (open)" : " (closed)"));
+            CQuillmereDoc* pDoc = nullptr;
+            if (bOpen)
+            {
+                pDoc = Open(L"r.txt", c.before);
+                ASSERT_NE(pDoc, nullptr);
+                Ask(c.sFind, c.nFlags, kOpenDocuments, c.sReplace);
+            }
+            else
+            {
+                WriteFile(L"r.txt", c.before);
+                Ask(c.sFind, c.nFlags, kCustomFolders, c.sReplace);
+            }
+            const std::vector<std::wstring> aMessages = ReplaceAll();
+            EXPECT_EQ(aMessages, std::vector<std::wstring>{std::to_wstring(c.nReplaced) + L" occurence(s) replaced."});
+            if (bOpen)
+                EXPECT_EQ(Win::ToUtf8(TextOf(pDoc)), c.after);
+            else
+                EXPECT_EQ(Read(L"r.txt"), c.after);
+            const std::vector<std::wstring> aLines = Lines();
+            ASSERT_EQ(aLines.size(), static_cast<size_t>(c.nReplaced) + 2);
+            EXPECT_EQ(aLines[0].rfind(L"Replace all \"" + c.sFind + L"\", \"" + c.sReplace + L"\"", 0), 0u);
+            EXPECT_EQ(aLines.back(), L"Total replaced: " + std::to_wstring(c.nReplaced) + L"    Matching files: " +
+                                         (c.nReplaced ? L"1" : L"0") + L"    Total files searched: 1");
+            if (c.sFind == L"(\\d+)-(\\d+)")
+            {
+                // The result lines read the lines as they are after the replacements.
+                EXPECT_EQ(aLines[1], File(L"r.txt") + L"(1,3):x 345-12");
+                EXPECT_EQ(aLines[3], File(L"r.txt") + L"(2,7):y 7-6 9-8");
+            }
+            CloseEverything();
+            Win::RemoveFile(File(L"r.txt"));
+        }
+}
+
+TEST_F(CFindAllInHost, ClosedFilesChangeOnlyInTheReplacedSpans)
+{
+    struct SCase
+    {
+        const char* szName;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<SCase> aCases = {
+        {"crlf.php", "<?php\r\necho $old;\r\n$old = 1;\r\n", "<?php\r\necho $newer;\r\n$newer = 1;\r\n"},
+        {"mixed.php", "<?php\r\n$old;\n$old;\r$old\r\n", "<?php\r\n$newer;\n$newer;\r$newer\r\n"},
+        {"utf16.php", Utf16LEWithBom(u"<?php\r\n// \u00e9t\u00e9 $old\r\n$old;\r\n"),
+         Utf16LEWithBom(u"<?php\r\n// \u00e9t\u00e9 $newer\r\n$newer;\r\n")},
+    };
+    for (const SCase& c : aCases)
+        WriteFile(Win::FromUtf8(c.szName), c.before);
+    Ask(L"$old", kMatchCase, kCustomFolders, L"$newer");
+    EXPECT_EQ(ReplaceAll(), std::vector<std::wstring>{L"7 occurence(s) replaced."});
+    for (const SCase& c : aCases)
+        EXPECT_EQ(Read(Win::FromUtf8(c.szName)), c.after) << c.szName;
+    EXPECT_EQ(LastLine(), L"Total replaced: 7    Matching files: 3    Total files searched: 3");
+}
+
+TEST_F(CFindAllInHost, EditingAnOpenDocumentOfTheScopeWhileFindAllRunsChangesNothingOfTheRun)
+{
+    for (int i = 0; i < 400; ++i)
+        WriteFile(L"f" + std::to_wstring(i) + L".php", "<?php\nneedle(); needle();\n" + std::string(2000, 'x') + "\n");
+    CQuillmereDoc* pDoc = Open(L"open.php", "<?php\nneedle();\n");
+    ASSERT_NE(pDoc, nullptr);
+    Ask(L"needle", 0, kCustomFolders);
+    m_pFinder->FindAll();
+    // The user types while the worker searches: the run reads the text as it was at its start.
+    for (int i = 0; i < 20 && m_pFinder->IsFindAllStarted(); ++i)
+    {
+        TypeLine(ViewOf(pDoc), "needle();");
+        Pump(1);
+    }
+    WaitForFindAll();
+    EXPECT_EQ(LastLine(), L"Total found: 801    Matching files: 401    Total files searched: 401");
+    EXPECT_EQ(Lines().size(), 803u);
+}
+
+// Root writes everywhere: the replace runs as "nobody" for a moment, so that a folder without
+// write rights refuses the file.
+TEST_F(CFindAllInHost, AFileThatCannotBeWrittenIsListedAndNotCounted)
+{
+    Win::CreateFolder(File(L"ok"), false);
+    Win::CreateFolder(File(L"ro"), false);
+    WriteFile(L"ok/good.php", "<?php\nfoo(); foo();\n");
+    WriteFile(L"ro/locked.php", "<?php\nfoo();\n");
+    ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ok")).c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ok/good.php")).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ro/locked.php")).c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0555), 0);
+    Ask(L"foo", kSubfolders, kCustomFolders, L"bar");
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot)
+        ASSERT_EQ(::seteuid(65534), 0);
+    const std::vector<std::wstring> aMessages = ReplaceAll();
+    if (bRoot)
+        ASSERT_EQ(::seteuid(0), 0);
+    ::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0755);
+    EXPECT_EQ(aMessages, std::vector<std::wstring>{L"2 occurence(s) replaced."});
+    EXPECT_EQ(Read(L"ok/good.php"), "<?php\nbar(); bar();\n");
+    EXPECT_EQ(Read(L"ro/locked.php"), "<?php\nfoo();\n");
+    const std::vector<std::wstring> aLines = Lines();
+    ASSERT_EQ(aLines.size(), 5u);
+    EXPECT_EQ(std::count_if(aLines.begin(), aLines.end(),
+                            [&](const std::wstring& s)
+                            { return s.rfind(File(L"ro/locked.php") + L": ", 0) == 0 && s.find(L"not written") != std::wstring::npos; }),
+              1);
+    EXPECT_EQ(aLines.back(), L"Total replaced: 2    Matching files: 1    Total files searched: 2");
+}
