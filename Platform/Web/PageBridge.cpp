@@ -340,9 +340,13 @@ void CPageBridge::OnAgentEvent(const std::wstring& sData)
     const QJsonObject event = QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object();
     m_aEvents.emplace_back(Win::FromQString(event.value(QStringLiteral("type")).toString()),
                            Handle(event.value(QStringLiteral("h")).toDouble()));
-    if (m_bWaiting)
-        return; // delivered after the wait
-    Deliver();
+    // The report comes inside the engine's own message handling, where the engine answers no
+    // further script: a handler that reads the page would wait in vain. It runs from the event
+    // loop instead (and after a wait, when one runs).
+    if (m_bDeliverPosted)
+        return;
+    m_bDeliverPosted = true;
+    QTimer::singleShot(0, m_pContext.get(), [this] { Deliver(); });
 }
 
 } // namespace Web
