@@ -988,17 +988,17 @@ TEST_F(RegistryTest, DeferredSyncsCommitAtOnceAndReachTheDatabaseFileAtTheEnd)
     CRegistry reader(File());
     ASSERT_TRUE(key.SetDWORD(L"first", 1));
     CRegKey other;
-    ASSERT_TRUE(other.Create(during, HKEY_CURRENT_USER, L"Start\Later"));
+    ASSERT_TRUE(other.Create(during, HKEY_CURRENT_USER, L"Start\\Later"));
     ASSERT_TRUE(other.SetString(L"name", L"x"));
     // Each commit is a commit: another connection sees it at once.
     CRegKey view;
     ASSERT_TRUE(view.Open(reader, HKEY_CURRENT_USER, L"Start"));
     EXPECT_EQ(view.QueryDWORD(L"first"), 1u);
-    EXPECT_TRUE(reader.KeyExists(HKEY_CURRENT_USER, L"Start\Later"));
-    EXPECT_FALSE(aloneHolds(L"Start\Later"));
+    EXPECT_TRUE(reader.KeyExists(HKEY_CURRENT_USER, L"Start\\Later"));
+    EXPECT_FALSE(aloneHolds(L"Start\\Later"));
     CRegistry::EndDeferredSyncs();
     // The end wrote everything through, the stores opened before and meanwhile alike.
-    EXPECT_TRUE(aloneHolds(L"Start\Later"));
+    EXPECT_TRUE(aloneHolds(L"Start\\Later"));
     ASSERT_TRUE(key.SetDWORD(L"after", 2));
     EXPECT_EQ(view.QueryDWORD(L"after"), 2u);
     // Ending again, or without a phase, changes nothing.

@@ -101,10 +101,12 @@ std::wstring TranslateWordAnchors(std::wstring_view expression, std::vector<int>
             bInClass = true;
             put(expression.substr(i, 1), i);
             // A "]" right after "[" or "[^" is a member, not the end.
-            if (i + 1 < expression.size() && expression[i + 1] == L'^')
-                put(expression.substr(++i, 1), i);
-            if (i + 1 < expression.size() && expression[i + 1] == L']')
-                put(expression.substr(++i, 1), i);
+            for (const wchar_t member : {L'^', L']'})
+                if (i + 1 < expression.size() && expression[i + 1] == member)
+                {
+                    ++i;
+                    put(expression.substr(i, 1), i);
+                }
             continue;
         }
         if (bInClass && c == L'[' && i + 1 < expression.size() && expression[i + 1] == L':')
