@@ -1,6 +1,7 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 
 #include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlToXmlConverter.h"
 
 #include <cwctype>
@@ -148,6 +149,55 @@ std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetDocumentElement()
 std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetBody()
 {
     return Element(m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"body")}).AsInt());
+}
+
+CHtmlWindowWrap* CHtmlDomDocumentWrapIE::GetWindow()
+{
+    return m_document.Live() ? new CHtmlWindowIE(m_document) : nullptr;
+}
+
+CHtmlLocationWrap* CHtmlDomDocumentWrapIE::GetLocation()
+{
+    return m_document.Live() ? new CHtmlLocationIE(m_document) : nullptr;
+}
+
+std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetStyleSheets()
+{
+    std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
+    for (const Web::SPageValue& h : m_document.Read(kSource, __LINE__, L"sheets", {}).a)
+    {
+        const CPageLink sheet = m_document.With(h.AsInt());
+        aSheets.push_back(std::make_shared<CHtmlStyleSheetIE>(sheet, sheet.Get(kSource, __LINE__, L"href").AsString()));
+    }
+    return aSheets;
+}
+
+CHtmlStyleSheetWrap* CHtmlDomDocumentWrapIE::CreateStyleSheet(const std::wstring& sUrl, int /*nIndex*/)
+{
+    Web::CPageBridge* pBridge = m_document.Live();
+    if (!pBridge)
+        return nullptr;
+    const CPageLink::Handle hHead = m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"head")}).AsInt();
+    const CPageLink::Handle hOwner = pBridge->Create(sUrl.empty() ? L"style" : L"link");
+    if (!sUrl.empty())
+    {
+        pBridge->Queue(L"attr", {hOwner, std::wstring(L"rel"), std::wstring(L"stylesheet")});
+        pBridge->Queue(L"attr", {hOwner, std::wstring(L"href"), sUrl});
+    }
+    pBridge->Queue(L"append", {hHead, hOwner});
+    const CPageLink::Handle hSheet = m_document.Read(kSource, __LINE__, L"rel", {hOwner, std::wstring(L"sheet")}).AsInt();
+    return hSheet ? new CHtmlStyleSheetIE(m_document.With(hSheet), sUrl) : nullptr;
+}
+
+CComputedStyleWrap* CHtmlViewIE::GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                                  const std::wstring& sPseudoElement)
+{
+    if (!sPseudoElement.empty())
+        throw QM::Base::CNotImplementedYetError(__LINE__, "components\\Inspector\\DOMElements\\HtmlWindowWrap");
+    auto* pElementIE = dynamic_cast<CHtmlElementIE*>(pElement.get());
+    if (!pElementIE)
+        throw QM::Base::CCriticalError(std::string("spElem2"), __LINE__, "components\\Inspector\\DOMElements\\HtmlWindowWrap");
+    return pElementIE->GetLink().Live() ? new CComputedStyleIE(pElementIE->GetLink()) : nullptr;
 }
 
 std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetElementBySourceIndex(int nIndex)

@@ -22,6 +22,10 @@ namespace QM::PagePeek
 class CHtmlElementWraped;
 class CHtmlDomNodeIE;
 class CHTMLEventWrap;
+class CComputedStyleWrap;
+class CHtmlWindowWrap;
+class CHtmlLocationWrap;
+class CHtmlStyleSheetWrap;
 
 // A page-event handler.
 class CHtmlHandlerBase
@@ -97,11 +101,17 @@ private:
 class CHtmlViewWrap
 {
 public:
+    virtual CComputedStyleWrap* GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                                 const std::wstring& sPseudoElement) = 0;
     virtual ~CHtmlViewWrap() = default;
 };
 
 class CHtmlViewIE : public CHtmlViewWrap
 {
+public:
+    // A pseudo-element's style is not offered: CNotImplementedYetError.
+    CComputedStyleWrap* GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                         const std::wstring& sPseudoElement) override;
 };
 
 class CHtmlDomDocumentWrap
@@ -112,9 +122,13 @@ public:
     virtual CHtmlDomNodeIE* CreateTextNode(const std::wstring& sText) = 0;
     virtual std::shared_ptr<CHtmlElementWraped> GetDocumentElement() = 0;
     virtual std::shared_ptr<CHtmlElementWraped> GetBody() = 0;
+    virtual CHtmlWindowWrap* GetWindow() = 0;
     virtual std::shared_ptr<CHtmlElementWraped> GetElementBySourceIndex(int nIndex) = 0;
     virtual std::wstring GetDocumentXml() = 0;
     virtual void Write(const std::wstring& sHtml) = 0;
+    virtual CHtmlStyleSheetWrap* CreateStyleSheet(const std::wstring& sUrl, int nIndex) = 0;
+    virtual std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> GetStyleSheets() = 0;
+    virtual CHtmlLocationWrap* GetLocation() = 0;
     virtual CHtmlViewWrap* CreateView() = 0;
     virtual std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) = 0;
     virtual std::wstring AttachClick(CHtmlHandlerBase* pHandler) = 0;
@@ -132,9 +146,14 @@ public:
     CHtmlDomNodeIE* CreateTextNode(const std::wstring& sText) override;
     std::shared_ptr<CHtmlElementWraped> GetDocumentElement() override;
     std::shared_ptr<CHtmlElementWraped> GetBody() override;
+    CHtmlWindowWrap* GetWindow() override;
     std::shared_ptr<CHtmlElementWraped> GetElementBySourceIndex(int nIndex) override;
     std::wstring GetDocumentXml() override;
     void Write(const std::wstring& sHtml) override;
+    // A new sheet at the end of the head: linked from sUrl, or an empty STYLE sheet.
+    CHtmlStyleSheetWrap* CreateStyleSheet(const std::wstring& sUrl, int nIndex) override;
+    std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> GetStyleSheets() override;
+    CHtmlLocationWrap* GetLocation() override;
     CHtmlViewWrap* CreateView() override { return new CHtmlViewIE; }
     std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) override;
     std::wstring AttachClick(CHtmlHandlerBase* pHandler) override;

@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 
 #include <cwctype>
 
@@ -277,6 +278,46 @@ CHtmlDomNodeWrap* CHtmlElementIE::GetDOMNode()
 int CHtmlElementIE::GetSourceIndex()
 {
     return int(m_element.Read(kSource, __LINE__, L"sourceIndex", {m_element.GetHandle()}).AsInt());
+}
+
+CStyleWrap* CHtmlElementIE::GetStyle()
+{
+    return m_element.Live() ? new CStyleIE(m_element) : nullptr;
+}
+
+CCurrentStyleWrap* CHtmlElementIE::GetCurrentStyle()
+{
+    return m_element.Live() ? new CCurrentStyleIE(m_element) : nullptr;
+}
+
+CHtmlStyleElementWraped* CHtmlElementIE::AsStyleElement()
+{
+    return GetTagName() == L"STYLE" ? new CHtmlStyleElementIE(m_element) : nullptr;
+}
+
+CHtmlLinkElementWraped* CHtmlElementIE::AsLinkElement()
+{
+    return GetTagName() == L"LINK" ? new CHtmlLinkElementIE(m_element) : nullptr;
+}
+
+CHtmlStyleSheetWrap* CHtmlStyleElementIE::GetStyleSheet()
+{
+    const CPageLink& element = GetLink();
+    const CPageLink::Handle hSheet = element.Read(kSource, __LINE__, L"rel", {element.GetHandle(), std::wstring(L"sheet")}).AsInt();
+    if (!hSheet)
+        return nullptr;
+    return new CHtmlStyleSheetIE(element.With(hSheet), element.Read(kSource, __LINE__, L"get", {hSheet, std::wstring(L"href")}).AsString());
+}
+
+bool CHtmlLinkElementIE::SetDisabled(bool bDisabled)
+{
+    m_element.Queue(L"setprop", {m_element.GetHandle(), std::wstring(L"disabled"), bDisabled});
+    return true;
+}
+
+bool CHtmlLinkElementIE::IsDisabled()
+{
+    return m_element.Get(CHtmlElementIE::kSource, __LINE__, L"disabled").AsBool();
 }
 
 bool CHtmlElementIE::SetDisabled(bool bDisabled)

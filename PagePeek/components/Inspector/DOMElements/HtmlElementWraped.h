@@ -18,6 +18,11 @@ namespace QM::PagePeek
 
 class CHtmlDomDocumentWrap;
 class CHtmlDomNodeWrap;
+class CStyleWrap;
+class CCurrentStyleWrap;
+class CHtmlStyleSheetWrap;
+class CHtmlStyleElementWraped;
+class CHtmlLinkElementWraped;
 
 // What the source code says about an element.
 class CHTMLElementStyleCode
@@ -99,6 +104,11 @@ public:
     virtual CHtmlDomNodeWrap* GetDOMNode() = 0;
     virtual int GetSourceIndex() = 0;
     virtual int GetElementIndex() = 0;
+    virtual CStyleWrap* GetStyle() = 0;
+    virtual CCurrentStyleWrap* GetCurrentStyle() = 0;
+    // The element's STYLE or LINK face; null for another element.
+    virtual CHtmlStyleElementWraped* AsStyleElement() = 0;
+    virtual CHtmlLinkElementWraped* AsLinkElement() = 0;
     virtual bool SetDisabled(bool bDisabled) = 0;
     virtual bool IsDisabled() = 0;
     virtual CHtmlDomDocumentWrap* GetOwnerDocument() = 0;
@@ -169,6 +179,10 @@ public:
     CHtmlDomNodeWrap* GetDOMNode() override;
     int GetSourceIndex() override;
     int GetElementIndex() override { return GetSourceIndex(); }
+    CStyleWrap* GetStyle() override;
+    CCurrentStyleWrap* GetCurrentStyle() override;
+    CHtmlStyleElementWraped* AsStyleElement() override;
+    CHtmlLinkElementWraped* AsLinkElement() override;
     bool SetDisabled(bool bDisabled) override;
     bool IsDisabled() override;
     CHtmlDomDocumentWrap* GetOwnerDocument() override { return GetDocument(); }
@@ -189,6 +203,39 @@ private:
     CPageLink m_element;
     std::wstring m_sTag;
     int m_nSkip = 0;
+};
+
+class CHtmlStyleElementWraped
+{
+public:
+    virtual ~CHtmlStyleElementWraped() = default;
+    virtual CHtmlStyleSheetWrap* GetStyleSheet() = 0;
+};
+
+class CHtmlStyleElementIE : public CHtmlStyleElementWraped, public CHtmlElementIE
+{
+public:
+    explicit CHtmlStyleElementIE(CPageLink element) : CHtmlElementIE(std::move(element), L"STYLE") {}
+    CHtmlStyleSheetWrap* GetStyleSheet() override;
+};
+
+class CHtmlLinkElementWraped
+{
+public:
+    virtual ~CHtmlLinkElementWraped() = default;
+    virtual bool SetDisabled(bool bDisabled) = 0;
+    virtual bool IsDisabled() = 0;
+};
+
+class CHtmlLinkElementIE : public CHtmlLinkElementWraped
+{
+public:
+    explicit CHtmlLinkElementIE(CPageLink element) : m_element(std::move(element)) {}
+    bool SetDisabled(bool bDisabled) override;
+    bool IsDisabled() override;
+
+private:
+    CPageLink m_element;
 };
 
 class CHtmlDomNodeWrap
