@@ -45,11 +45,11 @@ void CPairHighlight::Connect()
         }));
 }
 
-void CPairHighlight::PlaceRanges()
+bool CPairHighlight::PlaceRanges()
 {
     m_aRanges.clear();
     if (m_aDocRanges.empty() || !QM::Base::IsAlive(m_pView))
-        return;
+        return true;
     try
     {
         IDocBuffer* pDoc = m_pView->GetDocBuffer();
@@ -67,7 +67,9 @@ void CPairHighlight::PlaceRanges()
     {
         // A pair inside a folded block has no place on the view: none is shown.
         m_aRanges.clear();
+        return false;
     }
+    return true;
 }
 
 // Painting asks for the pairs first (GetPairs), which places them on the lines as they are.
@@ -103,7 +105,14 @@ void CPairHighlight::SetPairs(const TRanges& ranges)
 
 void CPairHighlight::RepaintRanges()
 {
-    PlaceRanges();
+    if (!PlaceRanges())
+    {
+        // Where the pairs were painted is not known any more (a fold or an edit took their
+        // place away): the whole window is painted again rather than leaving them on screen.
+        if (QM::Base::IsAlive(m_pView))
+            m_pView->GetWnd()->Invalidate();
+        return;
+    }
     if (m_aRanges.empty() || !QM::Base::IsAlive(m_pView))
         return;
     int nFirst = m_aRanges.front().begin.GetPos().y;

@@ -52,7 +52,8 @@ private:
     // Asks the window to paint again the rows from the first pair to the last.
     void RepaintRanges();
     // The view positions of the held ranges on the view's lines as they are now.
-    void PlaceRanges();
+    // False when a pair has no place on the view (it lies in a folded block, say).
+    bool PlaceRanges();
 
     struct SDocPair
     {

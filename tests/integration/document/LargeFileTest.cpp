@@ -23,6 +23,7 @@
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Quillmere/View/QuillmereView.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
@@ -201,6 +202,9 @@ protected:
     {
         SCOPED_TRACE(sWhat);
         Pump(5);
+        // A paint the last pumped event asked for is still posted: it is part of what the
+        // program shows, not a part it left out.
+        QCoreApplication::sendPostedEvents();
         QWidget* pWidget = m_pView->GetWidget();
         const QPoint at = pWidget->mapTo(pWidget->window(), QPoint(0, 0));
         const QImage shown = pWidget->screen()

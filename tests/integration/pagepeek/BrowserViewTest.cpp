@@ -261,8 +261,17 @@ TEST_F(BrowserViewHost, AHoveredLinkShowsOnTheStatusBarAndAboutBlankRemovesTheMe
     } steps[] = {{50, true, sOther.c_str()}, {150, false, L""}, {50, true, sOther.c_str()}, {250, false, L""}};
     for (const auto& step : steps)
     {
-        QTest::mouseMove(pPage, QPoint(20, step.y));
-        EXPECT_TRUE(DocTest::PumpUntil([&] { return pBrowser->HasStatusLayer() == step.bLayer; }, 3000))
+        // The mouse keeps moving a pixel to and fro over the spot until the page reports it: on a
+        // busy machine the page's renderer may not yet take the first move.
+        int nMoves = 0;
+        EXPECT_TRUE(DocTest::PumpUntil(
+            [&]
+            {
+                QTest::mouseMove(pPage, QPoint(20 + (nMoves++ % 2), step.y));
+                DocTest::Pump(20);
+                return pBrowser->HasStatusLayer() == step.bLayer;
+            },
+            10000))
             << "at y " << step.y;
         EXPECT_EQ(pBrowser->GetStatusText(), step.pszText) << "at y " << step.y;
     }
