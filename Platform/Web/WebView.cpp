@@ -1,6 +1,7 @@
 #include "Web/WebView.h"
 
 #include "Web/Engine.h"
+#include "Web/PageBridge.h"
 #include "Win/Error.h"
 #include "Win/File.h"
 #include "Win/Library.h"
@@ -89,6 +90,7 @@ public:
     void OnLoadStarted() override
     {
         m_pView->m_bLoading = true;
+        m_pView->m_pBridge->OnNewDocument();
         m_pView->OnLoadStarted();
     }
     void OnLoadProgress(int nPercent) override { m_pView->OnLoadProgress(nPercent); }
@@ -103,14 +105,17 @@ public:
     bool OnContextMenu(Win::POINT pt) override { return m_pView->OnContextMenuRequest(pt); }
     void OnAgentReport(const std::wstring& sKind, const std::wstring& sData) override
     {
-        m_pView->OnAgentReport(sKind, sData);
+        if (sKind == L"domevent")
+            m_pView->m_pBridge->OnAgentEvent(sData);
+        else
+            m_pView->OnAgentReport(sKind, sData);
     }
 
 private:
     CWebView* m_pView;
 };
 
-CWebView::CWebView() : m_pEvents(std::make_unique<CEvents>(this)) {}
+CWebView::CWebView() : m_pEvents(std::make_unique<CEvents>(this)), m_pBridge(std::make_shared<CPageBridge>(*this)) {}
 
 CWebView::~CWebView()
 {

@@ -22,6 +22,7 @@ namespace Engine
 {
 class IView;
 }
+class CPageBridge;
 
 class CWebView : public Win::CView
 {
@@ -65,6 +66,11 @@ public:
     // Runs a script in the page's own world, as the page's scripts run.
     void RunPageScript(const std::wstring& sScript, std::function<void(const std::wstring&)> fnResult = {});
 
+    // The bridge to the page's DOM (made with the view; see Web/PageBridge.h).
+    CPageBridge& GetPageBridge() { return *m_pBridge; }
+    // For holders that may outlive the view: expires with it.
+    std::weak_ptr<CPageBridge> GetPageBridgeRef() const { return m_pBridge; }
+
     // The page's input widget has the keyboard focus.
     bool HasPageFocus() const;
     void FocusPage();
@@ -92,6 +98,7 @@ private:
     friend class CEvents;
     std::unique_ptr<CEvents> m_pEvents;
     std::unique_ptr<Engine::IView> m_pEngine;
+    std::shared_ptr<CPageBridge> m_pBridge;
     bool m_bLoading = false;
     bool m_bScriptsEnabled = true;
 };

@@ -20,6 +20,7 @@ namespace QM::PagePeek
 {
 
 class CBrowserBase;
+class CHtmlDomDocumentWrap;
 class CFrameStorage;
 
 // Hears the navigation of a browser.
@@ -68,7 +69,8 @@ public:
     virtual bool IsAttached() { return true; }
     virtual void NotifyReload(const std::wstring& sUrl);
     virtual void NotifyBeforeNavigate(const std::wstring& sUrl);
-    virtual void* GetDomDocument() { return nullptr; }
+    // The page's document as the inspector reads it (a new wrapper, the caller's); null without a page.
+    virtual CHtmlDomDocumentWrap* GetDomDocument() { return nullptr; }
     // Saves the frame's document and previews the saved file, forced when it changed since the
     // preview last looked.
     virtual void UpdateFromDocument();

@@ -5,6 +5,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IStatusBar.h"
 #include "Logger/Logger.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
 #include "PagePeek/components/Ui/FrameToolBar.h"
 #include "Win/Gui/Keys.h"
@@ -290,6 +291,11 @@ void CWebBrowserView::NavigateHome()
     // The engine has no home page of its own: the empty page stands for it.
     m_bNavigating = 0;
     Navigate(L"about:blank", false);
+}
+
+CHtmlDomDocumentWrap* CWebBrowserView::GetDomDocument()
+{
+    return HasEngine() ? new CHtmlDomDocumentWrapIE(GetPageBridgeRef()) : nullptr;
 }
 
 void CWebBrowserView::SaveScrollPosition()

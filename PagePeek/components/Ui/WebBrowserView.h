@@ -141,8 +141,7 @@ public:
     void StopLoading() override { Stop(); }
     void NavigateHome() override;
     bool IsAttached() override { return m_pViewStorage != nullptr; }
-    // The page's DOM comes with the DOM bridge; until then there is none.
-    void* GetDomDocument() override { return nullptr; }
+    CHtmlDomDocumentWrap* GetDomDocument() override;
     void SaveScrollPosition() override;
     Win::RECT GetBrowserRect() override { return GetClientRect(); }
     void SetBrowserFocus() override;

@@ -56,12 +56,141 @@ const char* const kAgentScript = R"JS(
   new QWebChannel(qt.webChannelTransport, function (channel) {
     var agent = channel.objects.qmAgent;
     send = function (kind, data) { agent.report(kind, data); };
+    if (window.__qmDom) window.__qmDom.connect(send);
     schedule();
   });
   window.addEventListener('load', schedule);
   window.addEventListener('scroll', schedule, true);
   window.addEventListener('resize', schedule);
   document.addEventListener('DOMContentLoaded', schedule);
+})();
+)JS";
+
+// The agent's DOM commands, run by the page bridge (Web/PageBridge.h). A batch is a list of
+// commands [name, arguments...]; exec runs them in order and answers JSON text with the number
+// run, the value of the last command and the first error. Elements, nodes, style sheets and rules
+// are integer handles: handles the layer allocates are positive and announced in the batch that
+// creates the element, the agent's own are negative. A handle the table does not know (an older
+// document's) names nothing, and commands on nothing do nothing.
+const char* const kDomScript = R"JS(
+(function () {
+  if (window.__qmDom) return;
+  var byHandle = new Map(), ids = new WeakMap(), nextOwn = -1, send = null, listening = {};
+  function node(h) { return h ? (byHandle.get(h) || null) : null; }
+  function bind(h, n) { ids.set(n, h); byHandle.set(h, n); return h; }
+  function handle(n) {
+    if (!n) return 0;
+    var h = ids.get(n);
+    return h === undefined ? bind(nextOwn--, n) : h;
+  }
+  function handles(list) { var out = []; for (var i = 0; i < list.length; ++i) out.push(handle(list[i])); return out; }
+  function all() { return document.getElementsByTagName('*'); }
+  function target(h) { return h ? node(h) : document; }
+  function plain(v) {
+    if (v === null || v === undefined) return null;
+    var t = typeof v;
+    return (t === 'string' || t === 'number' || t === 'boolean') ? v : String(v);
+  }
+  // The tree for the XML converter: elements with their specified attributes, inline style and
+  // children; text; comments left out.
+  function tree(n) {
+    if (n.nodeType === 3) return { t: 3, v: n.nodeValue };
+    if (n.nodeType !== 1) return null;
+    var a = [], c = [];
+    for (var i = 0; i < n.attributes.length; ++i) if (n.attributes[i].specified)
+      a.push([n.attributes[i].name, n.attributes[i].value]);
+    for (var k = n.firstChild; k; k = k.nextSibling) { var x = tree(k); if (x) c.push(x); }
+    var out = { t: 1, n: n.tagName, a: a, s: n.style ? n.style.cssText : '', c: c };
+    // An element without child nodes gives its own text: its "text" attribute or its markup.
+    if (!n.firstChild) { var tx = n.getAttribute('text'); out.x = typeof tx === 'string' ? tx : n.innerHTML; }
+    return out;
+  }
+  var ops = {
+    create: function (h, tag) { bind(h, document.createElement(tag)); },
+    attr: function (h, name, value) { var e = node(h); if (e) e.setAttribute(name, value); },
+    unattr: function (h, name) { var e = node(h); if (e) e.removeAttribute(name); },
+    append: function (p, c) { var a = target(p), b = node(c); if (a && b) a.appendChild(b); },
+    insert: function (p, c, before) { var a = target(p), b = node(c); if (a && b) a.insertBefore(b, node(before)); },
+    remove: function (h) { var e = node(h); if (e && e.parentNode) e.parentNode.removeChild(e); },
+    text: function (h, t) { var e = node(h); if (e) e.textContent = t; },
+    html: function (h, t) { var e = node(h); if (e) e.innerHTML = t; },
+    style: function (h, t) { var e = node(h); if (e) e.style.cssText = t; },
+    setstyle: function (h, prop, value) { var e = node(h); if (e && e.style) e.style.setProperty(prop, value); },
+    setprop: function (h, prop, value) { var e = node(h); if (e) e[prop] = value; },
+    sheet: function (h, t) { var s = node(h); if (s && s.ownerNode) s.ownerNode.textContent = t; },
+    rule: function (h, t) { var r = node(h); if (r && r.style) r.style.cssText = t; },
+    scroll: function (x, y) { window.scrollTo(x, y); },
+    write: function (t) {
+      document.open(); document.write(t); document.close();
+      byHandle.clear(); ids = new WeakMap();
+    },
+    listen: function (type) {
+      if (listening[type]) return;
+      listening[type] = true;
+      document.addEventListener(type, function (ev) {
+        if (send) send('domevent', JSON.stringify({ type: type, h: handle(ev.target) }));
+      }, true);
+    },
+    // Reads.
+    echo: function (v) { return v; },
+    root: function (which) {
+      return handle(which === 'body' ? document.body : which === 'head' ? document.head : document.documentElement);
+    },
+    get: function (h, prop) { var e = node(h); return e ? plain(e[prop]) : null; },
+    rel: function (h, prop) { var e = node(h); return e ? handle(e[prop]) : 0; },
+    textNode: function (h, t) { bind(h, document.createTextNode(t)); },
+    getattr: function (h, name) { var e = node(h); return e && e.getAttribute ? e.getAttribute(name) : null; },
+    attrs: function (h) {
+      var e = node(h), out = [];
+      if (e && e.attributes) for (var i = 0; i < e.attributes.length; ++i) out.push([e.attributes[i].name, e.attributes[i].value]);
+      return out;
+    },
+    inline: function (h, prop) { var e = node(h); return e && e.style ? e.style.getPropertyValue(prop) : ''; },
+    computed: function (h, prop, pseudo) {
+      var e = node(h);
+      return e && e.nodeType === 1 ? getComputedStyle(e, pseudo || null).getPropertyValue(prop) : '';
+    },
+    byTag: function (h, tag) { var e = target(h); return e ? handles(e.getElementsByTagName(tag)) : []; },
+    byId: function (id) { return handle(document.getElementById(id)); },
+    children: function (h) { var e = target(h); return e && e.children ? handles(e.children) : []; },
+    nodes: function (h) {
+      var e = target(h), out = [];
+      if (e) for (var k = e.firstChild; k; k = k.nextSibling) out.push([handle(k), k.nodeType]);
+      return out;
+    },
+    parent: function (h) { var e = node(h); return e ? handle(e.parentNode) : 0; },
+    sourceIndex: function (h) { var e = node(h); return e ? Array.prototype.indexOf.call(all(), e) : -1; },
+    bySourceIndex: function (i) { return handle(all()[i]); },
+    rect: function (h) {
+      var e = node(h);
+      if (!e || !e.getBoundingClientRect) return [0, 0, 0, 0];
+      var r = e.getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    },
+    sheets: function () { return handles(document.styleSheets); },
+    rules: function (h) { var s = node(h); return s && s.cssRules ? handles(s.cssRules) : []; },
+    tree: function (h) { var e = h ? node(h) : document.documentElement; return e ? tree(e) : null; },
+    hold: function (ms) { var end = Date.now() + ms; while (Date.now() < end) {} }
+  };
+  window.__qmDom = {
+    exec: function (batch) {
+      var last = null, error = '', done = 0;
+      for (var i = 0; i < batch.length; ++i) {
+        var cmd = batch[i], op = ops[cmd[0]];
+        try {
+          if (!op) throw new Error('unknown command ' + cmd[0]);
+          last = op.apply(null, cmd.slice(1));
+          if (last === undefined) last = null;
+        } catch (e) {
+          if (!error) error = cmd[0] + ': ' + e;
+          last = null;
+        }
+        ++done;
+      }
+      return JSON.stringify({ done: done, value: last, error: error });
+    },
+    connect: function (fn) { send = fn; }
+  };
 })();
 )JS";
 
@@ -93,6 +222,7 @@ QWebEngineProfile* Profile()
         QString sSource;
         if (channelScript.open(QIODevice::ReadOnly))
             sSource = QString::fromUtf8(channelScript.readAll());
+        sSource += QString::fromUtf8(kDomScript);
         sSource += QString::fromUtf8(kAgentScript);
         QWebEngineScript script;
         script.setName(QStringLiteral("qmAgent"));

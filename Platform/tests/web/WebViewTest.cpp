@@ -4,6 +4,7 @@
 #include "Web/WebView.h"
 #include "Win/File.h"
 #include "Win/Gui/Wnd.h"
+#include "tests/web/WaitFor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -23,19 +24,7 @@
 namespace
 {
 
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-bool WaitFor(const std::function<bool()>& fnDone, int nMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone())
-    {
-        if (timer.elapsed() > nMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using QmTest::WaitFor;
 
 // The view with its events written down.
 class CRecordingView : public Web::CWebView

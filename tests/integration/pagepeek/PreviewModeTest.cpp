@@ -3,6 +3,8 @@
 // PHP server, the groups' own rules, and the pages ShowText writes.
 
 #include "Interface/SDK/IView.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
 #include "Win/File.h"
 #include "tests/integration/pagepeek/PagePeekHost.h"
 
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,12 @@ TEST_F(PreviewModeHost, AnHtmlFrameOffersCodeAndPreviewAndAnEditShowsInThePrevie
     ASSERT_TRUE(pBrowser->HasEngine()) << Web::CWebView::GetEngineError();
     ASSERT_TRUE(WaitForPage(pBrowser, L"page.html"));
     EXPECT_EQ(PageText(pBrowser), L"First text");
+    // The inspector's view of the same page.
+    {
+        std::unique_ptr<QM::PagePeek::CHtmlDomDocumentWrap> pDocument(pBrowser->GetDomDocument());
+        ASSERT_TRUE(pDocument);
+        EXPECT_EQ(pDocument->GetBody()->GetFirstElementByTagName(L"h1")->GetInnerHTML(), L"First text");
+    }
     EXPECT_EQ(pBrowser->GetDlgCtrlID(), QM::PagePeek::kPaneFirstId);
     EXPECT_TRUE(pBrowser->IsWindowVisible());
     auto* pTextView = dynamic_cast<Win::CWnd*>(m_pDocument->GetActiveView());

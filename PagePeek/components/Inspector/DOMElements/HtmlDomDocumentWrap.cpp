@@ -1,0 +1,270 @@
+#include "PagePeek/components/Inspector/DOMElements/HtmlDomDocumentWrap.h"
+
+#include "PagePeek/components/Inspector/DOMElements/HtmlElementWraped.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
+#include "PagePeek/components/Inspector/DOMElements/HtmlToXmlConverter.h"
+
+#include <cwctype>
+
+namespace QM::PagePeek
+{
+
+namespace
+{
+
+constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlDomDocumentWrap";
+
+// The page's DOM event behind each of the inspector's event names.
+struct SEventName
+{
+    const wchar_t* pszName;
+    const wchar_t* pszDomType;
+};
+constexpr SEventName kEvents[] = {
+    {L"onmouseover", L"mouseover"}, {L"onmouseclick", L"click"}, {L"onmousedoubleclick", L"dblclick"}};
+
+// The bridge's events, handed to the storage subscribed for the document they happened in.
+void DeliverEvent(const std::weak_ptr<Web::CPageBridge>& pBridgeRef, const std::wstring& sDomType,
+                  Web::CPageBridge::Handle hTarget)
+{
+    const auto pBridge = pBridgeRef.lock();
+    if (!pBridge)
+        return;
+    for (const SEventName& event : kEvents)
+    {
+        if (sDomType != event.pszDomType)
+            continue;
+        const CHtmlEventRegistry::DocumentKey key(pBridge.get(), pBridge->GetGeneration());
+        if (CHtmlEventHandlerStorage* pStorage = CHtmlEventRegistry::Get().FindEventStorage(key, event.pszName))
+        {
+            CHTMLEventIE wrapped(CPageLink(pBridgeRef, pBridge->GetGeneration(), hTarget), event.pszName);
+            try
+            {
+                pStorage->OnEvent(&wrapped);
+            }
+            catch (const QM::Base::CException&)
+            {
+                // A page that stopped answering ends the event, as it ends a refresh; the
+                // event loop it came from must not see the error.
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<CHtmlElementWraped> CHTMLEventIE::GetSourceElement()
+{
+    if (!m_source.GetHandle())
+        return {};
+    return std::make_shared<CHtmlElementIE>(m_source);
+}
+
+void CHtmlEventHandlerStorage::OnEvent(CHTMLEventWrap* pEvent)
+{
+    // Copies: a handler may subscribe another while it runs.
+    for (CHtmlHandlerBase* pHandler : HandlerList(m_vBroadcastHandlers))
+        pHandler->OnEvent(pEvent);
+    const HandlerList& vChosen = !m_vHandlers.empty() ? m_vHandlers : m_vSecondaryHandlers;
+    if (!vChosen.empty())
+        vChosen.front()->OnEvent(pEvent);
+}
+
+CHtmlEventRegistry& CHtmlEventRegistry::Get()
+{
+    static CHtmlEventRegistry s_registry;
+    return s_registry;
+}
+
+void CHtmlEventRegistry::RemoveDocument(const DocumentKey& document)
+{
+    m_documents.erase(document);
+}
+
+CHtmlEventRegistry::EventMap& CHtmlEventRegistry::GetDocumentEvents(const DocumentKey& document)
+{
+    if (const auto it = m_documents.find(document); it != m_documents.end())
+        return *it->second;
+    m_aEventMaps.push_back(std::make_unique<EventMap>());
+    m_documents[document] = m_aEventMaps.back().get();
+    return *m_aEventMaps.back();
+}
+
+CHtmlEventHandlerStorage* CHtmlEventRegistry::GetEventStorage(const DocumentKey& document, const std::wstring& sName,
+                                                               bool& bCreated)
+{
+    EventMap& events = GetDocumentEvents(document);
+    if (const auto it = events.find(sName); it != events.end())
+    {
+        bCreated = false;
+        return it->second;
+    }
+    m_aStorages.push_back(std::make_unique<CHtmlEventHandlerStorage>());
+    events[sName] = m_aStorages.back().get();
+    bCreated = true;
+    return m_aStorages.back().get();
+}
+
+CHtmlEventHandlerStorage* CHtmlEventRegistry::FindEventStorage(const DocumentKey& document, const std::wstring& sName) const
+{
+    const auto it = m_documents.find(document);
+    if (it == m_documents.end())
+        return nullptr;
+    const auto itEvent = it->second->find(sName);
+    return itEvent == it->second->end() ? nullptr : itEvent->second;
+}
+
+CHtmlDomDocumentWrapIE::CHtmlDomDocumentWrapIE(const std::weak_ptr<Web::CPageBridge>& pBridge)
+    : m_document(pBridge, 0)
+{
+}
+
+std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::Element(CPageLink::Handle h) const
+{
+    return h ? std::make_shared<CHtmlElementIE>(m_document.With(h)) : std::shared_ptr<CHtmlElementWraped>();
+}
+
+std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::CreateElement(const std::wstring& sTag)
+{
+    Web::CPageBridge* pBridge = m_document.Live();
+    if (!pBridge)
+        return {};
+    std::wstring sUpper = sTag;
+    for (wchar_t& c : sUpper)
+        c = wchar_t(std::towupper(c));
+    return std::make_shared<CHtmlElementIE>(m_document.With(pBridge->Create(sTag)), sUpper);
+}
+
+CHtmlDomNodeIE* CHtmlDomDocumentWrapIE::CreateTextNode(const std::wstring& sText)
+{
+    Web::CPageBridge* pBridge = m_document.Live();
+    return pBridge ? new CHtmlDomNodeIE(m_document.With(pBridge->CreateTextNode(sText))) : nullptr;
+}
+
+std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetDocumentElement()
+{
+    return Element(m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"html")}).AsInt());
+}
+
+std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetBody()
+{
+    return Element(m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"body")}).AsInt());
+}
+
+CHtmlWindowWrap* CHtmlDomDocumentWrapIE::GetWindow()
+{
+    return m_document.Live() ? new CHtmlWindowIE(m_document) : nullptr;
+}
+
+CHtmlLocationWrap* CHtmlDomDocumentWrapIE::GetLocation()
+{
+    return m_document.Live() ? new CHtmlLocationIE(m_document) : nullptr;
+}
+
+std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetStyleSheets()
+{
+    std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
+    for (const Web::SPageValue& h : m_document.Read(kSource, __LINE__, L"sheets", {}).a)
+    {
+        const CPageLink sheet = m_document.With(h.AsInt());
+        aSheets.push_back(std::make_shared<CHtmlStyleSheetIE>(sheet, sheet.Get(kSource, __LINE__, L"href").AsString()));
+    }
+    return aSheets;
+}
+
+CHtmlStyleSheetWrap* CHtmlDomDocumentWrapIE::CreateStyleSheet(const std::wstring& sUrl, int /*nIndex*/)
+{
+    Web::CPageBridge* pBridge = m_document.Live();
+    if (!pBridge)
+        return nullptr;
+    const CPageLink::Handle hHead = m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"head")}).AsInt();
+    const CPageLink::Handle hOwner = pBridge->Create(sUrl.empty() ? L"style" : L"link");
+    if (!sUrl.empty())
+    {
+        pBridge->Queue(L"attr", {hOwner, std::wstring(L"rel"), std::wstring(L"stylesheet")});
+        pBridge->Queue(L"attr", {hOwner, std::wstring(L"href"), sUrl});
+    }
+    pBridge->Queue(L"append", {hHead, hOwner});
+    const CPageLink::Handle hSheet = m_document.Read(kSource, __LINE__, L"rel", {hOwner, std::wstring(L"sheet")}).AsInt();
+    return hSheet ? new CHtmlStyleSheetIE(m_document.With(hSheet), sUrl) : nullptr;
+}
+
+CComputedStyleWrap* CHtmlViewIE::GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                                  const std::wstring& sPseudoElement)
+{
+    if (!sPseudoElement.empty())
+        throw QM::Base::CNotImplementedYetError(__LINE__, "components\\Inspector\\DOMElements\\HtmlWindowWrap");
+    auto* pElementIE = dynamic_cast<CHtmlElementIE*>(pElement.get());
+    if (!pElementIE)
+        throw QM::Base::CCriticalError(std::string("spElem2"), __LINE__, "components\\Inspector\\DOMElements\\HtmlWindowWrap");
+    return pElementIE->GetLink().Live() ? new CComputedStyleIE(pElementIE->GetLink()) : nullptr;
+}
+
+std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::GetElementBySourceIndex(int nIndex)
+{
+    return Element(m_document.Read(kSource, __LINE__, L"bySourceIndex", {(long long)nIndex}).AsInt());
+}
+
+std::wstring CHtmlDomDocumentWrapIE::GetDocumentXml()
+{
+    const Web::SPageValue tree = m_document.Read(kSource, __LINE__, L"tree", {0LL});
+    if (tree.IsNull())
+        return {};
+    return CHtmlToXmlConverter::ToXml(tree);
+}
+
+void CHtmlDomDocumentWrapIE::Write(const std::wstring& sHtml)
+{
+    if (Web::CPageBridge* pBridge = m_document.Live())
+    {
+        pBridge->Write(sHtml);
+        // This wrapper stands for the page's document, which the write renews.
+        m_document = CPageLink(m_document.GetBridgeRef(), 0);
+    }
+}
+
+bool CHtmlDomDocumentWrapIE::AttachEvent(const std::wstring& sName, CHtmlHandlerBase* pHandler)
+{
+    Web::CPageBridge* pBridge = m_document.Live();
+    if (!pBridge)
+        return false;
+    const CHtmlEventRegistry::DocumentKey key(pBridge, m_document.GetGeneration());
+    CHtmlEventRegistry& registry = CHtmlEventRegistry::Get();
+    // Every subscription starts from a fresh event map: the handler becomes the only one.
+    registry.RemoveDocument(key);
+    bool bCreated = false;
+    CHtmlEventHandlerStorage* pStorage = registry.GetEventStorage(key, sName, bCreated);
+    pStorage->RemoveHandlerFrom(pHandler, pStorage->GetBroadcastHandlers());
+    pStorage->AddHandlerTo(pHandler, pStorage->GetBroadcastHandlers());
+    return bCreated;
+}
+
+std::wstring CHtmlDomDocumentWrapIE::Attach(const std::wstring& sName, const wchar_t* pszDomType, CHtmlHandlerBase* pHandler)
+{
+    if (AttachEvent(sName, pHandler))
+        if (Web::CPageBridge* pBridge = m_document.Live())
+        {
+            std::weak_ptr<Web::CPageBridge> pRef = m_document.GetBridgeRef();
+            pBridge->SetEventHandler([pRef](const std::wstring& sType, Web::CPageBridge::Handle h)
+                                     { DeliverEvent(pRef, sType, h); });
+            pBridge->Listen(pszDomType);
+        }
+    return sName;
+}
+
+std::wstring CHtmlDomDocumentWrapIE::AttachMouseOver(CHtmlHandlerBase* pHandler)
+{
+    return Attach(L"onmouseover", L"mouseover", pHandler);
+}
+
+std::wstring CHtmlDomDocumentWrapIE::AttachClick(CHtmlHandlerBase* pHandler)
+{
+    return Attach(L"onmouseclick", L"click", pHandler);
+}
+
+std::wstring CHtmlDomDocumentWrapIE::AttachDoubleClick(CHtmlHandlerBase* pHandler)
+{
+    return Attach(L"onmousedoubleclick", L"dblclick", pHandler);
+}
+
+} // namespace QM::PagePeek

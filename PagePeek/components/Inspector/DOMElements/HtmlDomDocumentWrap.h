@@ -1,0 +1,173 @@
+#pragma once
+// The inspector's view of a page document, its default view and its mouse events, over the
+// page bridge (Web/PageBridge.h): the abstract wrappers the inspector codes against, and their
+// implementations ("IE", the names the inspector's other parts know them by).
+//
+// Page mouse events reach the inspector through a per-document, per-event handler storage kept
+// in one process-wide registry. Subscribing replaces the document's storages, so the handler
+// subscribed last is the only one called.
+
+#include "Lib/handlers/HandlerStorage.h"
+#include "PagePeek/components/Inspector/DOMElements/PageLink.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::PagePeek
+{
+
+class CHtmlElementWraped;
+class CHtmlDomNodeIE;
+class CHTMLEventWrap;
+class CComputedStyleWrap;
+class CHtmlWindowWrap;
+class CHtmlLocationWrap;
+class CHtmlStyleSheetWrap;
+
+// A page-event handler.
+class CHtmlHandlerBase
+{
+public:
+    virtual void OnEvent(CHTMLEventWrap* pEvent) = 0;
+
+protected:
+    virtual ~CHtmlHandlerBase() = default;
+};
+
+class CHTMLEventWrap
+{
+public:
+    virtual std::shared_ptr<CHtmlElementWraped> GetSourceElement() = 0;
+    virtual std::wstring GetName() = 0;
+    // The handle of the source element (0 for none).
+    virtual CPageLink::Handle GetRawSourceElement() = 0;
+    virtual ~CHTMLEventWrap() = default;
+
+    // Kept for the event's readers; the page's own default action does not wait for it.
+    void SetResult(bool bResult) { m_bResult = bResult; }
+    bool GetResult() const { return m_bResult; }
+
+private:
+    bool m_bResult = false;
+};
+
+class CHTMLEventIE : public CHTMLEventWrap
+{
+public:
+    CHTMLEventIE(CPageLink source, std::wstring sName) : m_source(std::move(source)), m_sName(std::move(sName)) {}
+    std::shared_ptr<CHtmlElementWraped> GetSourceElement() override;
+    std::wstring GetName() override { return m_sName; }
+    CPageLink::Handle GetRawSourceElement() override { return m_source.GetHandle(); }
+
+private:
+    CPageLink m_source;
+    std::wstring m_sName;
+};
+
+// One document's storage of one event: the lists of a handler storage, and a handler itself.
+// Every broadcast handler hears the event, then the first primary handler or, when there is
+// none, the first secondary one; with neither the event simply ends.
+class CHtmlEventHandlerStorage : public CHandlerStorageImpl<CHtmlHandlerBase>, public CHtmlHandlerBase
+{
+public:
+    void OnEvent(CHTMLEventWrap* pEvent) override;
+};
+
+class CHtmlEventRegistry
+{
+public:
+    // A document: its page bridge and its generation.
+    using DocumentKey = std::pair<const Web::CPageBridge*, unsigned>;
+    using EventMap = std::map<std::wstring, CHtmlEventHandlerStorage*>;
+
+    static CHtmlEventRegistry& Get();
+    void RemoveDocument(const DocumentKey& document);
+    EventMap& GetDocumentEvents(const DocumentKey& document);
+    CHtmlEventHandlerStorage* GetEventStorage(const DocumentKey& document, const std::wstring& sName, bool& bCreated);
+    // The storage subscribed for the document and event; null when there is none.
+    CHtmlEventHandlerStorage* FindEventStorage(const DocumentKey& document, const std::wstring& sName) const;
+
+private:
+    std::map<DocumentKey, EventMap*> m_documents;
+    // Everything ever made stays until the registry goes: a handler may still run from a
+    // storage whose document was replaced.
+    std::vector<std::unique_ptr<EventMap>> m_aEventMaps;
+    std::vector<std::unique_ptr<CHtmlEventHandlerStorage>> m_aStorages;
+};
+
+class CHtmlViewWrap
+{
+public:
+    virtual CComputedStyleWrap* GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                                 const std::wstring& sPseudoElement) = 0;
+    virtual ~CHtmlViewWrap() = default;
+};
+
+class CHtmlViewIE : public CHtmlViewWrap
+{
+public:
+    // A pseudo-element's style is not offered: CNotImplementedYetError.
+    CComputedStyleWrap* GetComputedStyle(const std::shared_ptr<CHtmlElementWraped>& pElement,
+                                         const std::wstring& sPseudoElement) override;
+};
+
+class CHtmlDomDocumentWrap
+{
+public:
+    virtual ~CHtmlDomDocumentWrap() = default;
+    virtual std::shared_ptr<CHtmlElementWraped> CreateElement(const std::wstring& sTag) = 0;
+    virtual CHtmlDomNodeIE* CreateTextNode(const std::wstring& sText) = 0;
+    virtual std::shared_ptr<CHtmlElementWraped> GetDocumentElement() = 0;
+    virtual std::shared_ptr<CHtmlElementWraped> GetBody() = 0;
+    virtual CHtmlWindowWrap* GetWindow() = 0;
+    virtual std::shared_ptr<CHtmlElementWraped> GetElementBySourceIndex(int nIndex) = 0;
+    virtual std::wstring GetDocumentXml() = 0;
+    virtual void Write(const std::wstring& sHtml) = 0;
+    virtual CHtmlStyleSheetWrap* CreateStyleSheet(const std::wstring& sUrl, int nIndex) = 0;
+    virtual std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> GetStyleSheets() = 0;
+    virtual CHtmlLocationWrap* GetLocation() = 0;
+    virtual CHtmlViewWrap* CreateView() = 0;
+    virtual std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) = 0;
+    virtual std::wstring AttachClick(CHtmlHandlerBase* pHandler) = 0;
+    virtual std::wstring AttachDoubleClick(CHtmlHandlerBase* pHandler) = 0;
+};
+
+class CHtmlDomDocumentWrapIE : public CHtmlDomDocumentWrap
+{
+public:
+    // The document of the bridge's page as it is now.
+    explicit CHtmlDomDocumentWrapIE(const std::weak_ptr<Web::CPageBridge>& pBridge);
+    explicit CHtmlDomDocumentWrapIE(CPageLink document) : m_document(std::move(document)) {}
+
+    std::shared_ptr<CHtmlElementWraped> CreateElement(const std::wstring& sTag) override;
+    CHtmlDomNodeIE* CreateTextNode(const std::wstring& sText) override;
+    std::shared_ptr<CHtmlElementWraped> GetDocumentElement() override;
+    std::shared_ptr<CHtmlElementWraped> GetBody() override;
+    CHtmlWindowWrap* GetWindow() override;
+    std::shared_ptr<CHtmlElementWraped> GetElementBySourceIndex(int nIndex) override;
+    std::wstring GetDocumentXml() override;
+    void Write(const std::wstring& sHtml) override;
+    // A new sheet at the end of the head: linked from sUrl, or an empty STYLE sheet.
+    CHtmlStyleSheetWrap* CreateStyleSheet(const std::wstring& sUrl, int nIndex) override;
+    std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> GetStyleSheets() override;
+    CHtmlLocationWrap* GetLocation() override;
+    CHtmlViewWrap* CreateView() override { return new CHtmlViewIE; }
+    std::wstring AttachMouseOver(CHtmlHandlerBase* pHandler) override;
+    std::wstring AttachClick(CHtmlHandlerBase* pHandler) override;
+    std::wstring AttachDoubleClick(CHtmlHandlerBase* pHandler) override;
+
+    // Subscribes the handler as the only one of the event for this document; true when the
+    // document's listener had to be installed (a new storage was made).
+    bool AttachEvent(const std::wstring& sName, CHtmlHandlerBase* pHandler);
+
+private:
+    std::wstring Attach(const std::wstring& sName, const wchar_t* pszDomType, CHtmlHandlerBase* pHandler);
+    std::shared_ptr<CHtmlElementWraped> Element(CPageLink::Handle h) const;
+
+    CPageLink m_document;
+};
+
+} // namespace QM::PagePeek

@@ -1,0 +1,269 @@
+#pragma once
+// A page element and a page node as the inspector reads and changes them, over the page bridge.
+// Changes are queued and reach the page with the next read; every other read asks the page.
+// Besides the live element, the wrapper carries what the element's source code says about it
+// (its style attribute text and its attribute list), which attribute queries consult first.
+
+#include "PagePeek/components/Inspector/DOMElements/PageLink.h"
+#include "Win/Types.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QM::PagePeek
+{
+
+class CHtmlDomDocumentWrap;
+class CHtmlDomNodeWrap;
+class CStyleWrap;
+class CCurrentStyleWrap;
+class CHtmlStyleSheetWrap;
+class CHtmlStyleElementWraped;
+class CHtmlLinkElementWraped;
+
+// What the source code says about an element.
+class CHTMLElementStyleCode
+{
+public:
+    void SetStyleCode(const std::wstring& sText, int nStartColumn)
+    {
+        m_sStyleText = sText;
+        m_nHasStyle = 1;
+        m_nStyleColumn = nStartColumn;
+    }
+    void AddSourceAttribute(const std::wstring& sName, const std::wstring& sValue)
+    {
+        m_aSourceAttributes.emplace_back(sName, sValue);
+    }
+    const std::wstring& GetStyleText() const { return m_sStyleText; }
+    bool HasStyle() const { return m_nHasStyle != 0; }
+    int GetStyleColumn() const { return m_nStyleColumn; }
+    const std::vector<std::pair<std::wstring, std::wstring>>& GetSourceAttributes() const { return m_aSourceAttributes; }
+
+protected:
+    std::wstring m_sStyleText;
+    int m_nHasStyle = 0;
+    int m_nStyleColumn = -1;
+    std::vector<std::pair<std::wstring, std::wstring>> m_aSourceAttributes;
+};
+
+class CHtmlElementWraped : public CHTMLElementStyleCode
+{
+public:
+    using Element = std::shared_ptr<CHtmlElementWraped>;
+    virtual ~CHtmlElementWraped() = default;
+    virtual int GetOffsetWidth() = 0;
+    virtual int GetOffsetHeight() = 0;
+    virtual int GetOffsetLeft() = 0;
+    virtual int GetOffsetTop() = 0;
+    virtual Win::RECT GetBoundingRect() = 0;
+    virtual Element GetOffsetParent() = 0;
+    virtual bool SetPixelWidth(int n) = 0;
+    virtual bool SetPixelHeight(int n) = 0;
+    virtual bool SetPixelLeft(int n) = 0;
+    virtual bool SetPixelTop(int n) = 0;
+    virtual int GetPixelWidth() = 0;
+    virtual int GetPixelHeight() = 0;
+    virtual bool SetPosition(int nLeft, int nTop) = 0;
+    virtual bool SetSize(int nWidth, int nHeight) = 0;
+    virtual bool AppendChild(const Element& pChild) = 0;
+    virtual bool InsertBefore(const Element& pNew, const Element& pReference) = 0;
+    virtual void RemoveChild(const Element& pChild) = 0;
+    // The element's handle on its page.
+    virtual CPageLink::Handle GetNative() = 0;
+    virtual std::vector<Element> GetElementsByTagName(const std::wstring& sTag) = 0;
+    virtual Element GetFirstElementByTagName(const std::wstring& sTag) = 0;
+    virtual int GetChildrenCount() = 0;
+    virtual Element GetChildElement(int nIndex) = 0;
+    virtual Element GetBody() = 0;
+    virtual Element CreateHighlighter() = 0;
+    virtual std::wstring GetTagName() = 0;
+    virtual int GetPaddingLeft() = 0;
+    virtual int GetPaddingTop() = 0;
+    virtual int GetLeftPadding() = 0;
+    virtual int GetTopPadding() = 0;
+    virtual int GetScrollLeft() = 0;
+    virtual int GetScrollTop() = 0;
+    virtual int GetScrollWidth() = 0;
+    virtual int GetScrollHeight() = 0;
+    virtual int GetNodeType() = 0;
+    virtual std::wstring GetPosition() = 0;
+    virtual Element GetParentElement() = 0;
+    virtual Element GetNextSibling() = 0;
+    virtual Element GetPreviousSibling() = 0;
+    virtual std::wstring GetClassName() = 0;
+    virtual CHtmlDomDocumentWrap* GetDocument() = 0;
+    virtual void SetAttributes(const std::map<std::wstring, std::wstring>& attributes) = 0;
+    virtual void SetAttribute(const std::wstring& sName, const std::wstring& sValue) = 0;
+    virtual std::wstring GetAttribute(const std::wstring& sName) = 0;
+    virtual void SetInnerHTML(const std::wstring& sText) = 0;
+    virtual std::wstring GetInnerHTML() = 0;
+    virtual CHtmlDomNodeWrap* GetDOMNode() = 0;
+    virtual int GetSourceIndex() = 0;
+    virtual int GetElementIndex() = 0;
+    virtual CStyleWrap* GetStyle() = 0;
+    virtual CCurrentStyleWrap* GetCurrentStyle() = 0;
+    // The element's STYLE or LINK face; null for another element.
+    virtual CHtmlStyleElementWraped* AsStyleElement() = 0;
+    virtual CHtmlLinkElementWraped* AsLinkElement() = 0;
+    virtual bool SetDisabled(bool bDisabled) = 0;
+    virtual bool IsDisabled() = 0;
+    virtual CHtmlDomDocumentWrap* GetOwnerDocument() = 0;
+    virtual CHtmlElementWraped* Clone() = 0;
+    virtual bool IsFirstChild() = 0;
+    virtual int ReservedClassHook(const std::wstring& sClassName) = 0;
+    // The handle of the element child at nIndex (see the skip counter); 0 for none.
+    virtual CPageLink::Handle GetChildNative(int nIndex) = 0;
+};
+
+class CHtmlElementIE : public CHtmlElementWraped
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlElementWraped";
+    static constexpr const char* kHighlighterClass = "ElementHighLighter";
+
+    // sTag: the tag when the element was made here (known without asking the page).
+    explicit CHtmlElementIE(CPageLink element, std::wstring sTag = {})
+        : m_element(std::move(element)), m_sTag(std::move(sTag))
+    {
+    }
+
+    int GetOffsetWidth() override;
+    int GetOffsetHeight() override;
+    int GetOffsetLeft() override;
+    int GetOffsetTop() override;
+    Win::RECT GetBoundingRect() override;
+    Element GetOffsetParent() override;
+    bool SetPixelWidth(int n) override;
+    bool SetPixelHeight(int n) override;
+    bool SetPixelLeft(int n) override;
+    bool SetPixelTop(int n) override;
+    int GetPixelWidth() override;
+    int GetPixelHeight() override;
+    bool SetPosition(int nLeft, int nTop) override;
+    bool SetSize(int nWidth, int nHeight) override;
+    bool AppendChild(const Element& pChild) override;
+    bool InsertBefore(const Element& pNew, const Element& pReference) override;
+    void RemoveChild(const Element& pChild) override;
+    CPageLink::Handle GetNative() override { return m_element.GetHandle(); }
+    std::vector<Element> GetElementsByTagName(const std::wstring& sTag) override;
+    Element GetFirstElementByTagName(const std::wstring& sTag) override;
+    int GetChildrenCount() override;
+    Element GetChildElement(int nIndex) override;
+    Element GetBody() override;
+    Element CreateHighlighter() override;
+    std::wstring GetTagName() override;
+    int GetPaddingLeft() override;
+    int GetPaddingTop() override;
+    int GetLeftPadding() override { return GetPaddingLeft(); }
+    int GetTopPadding() override { return GetPaddingTop(); }
+    int GetScrollLeft() override;
+    int GetScrollTop() override;
+    int GetScrollWidth() override;
+    int GetScrollHeight() override;
+    int GetNodeType() override;
+    std::wstring GetPosition() override;
+    Element GetParentElement() override;
+    Element GetNextSibling() override;
+    Element GetPreviousSibling() override;
+    std::wstring GetClassName() override;
+    CHtmlDomDocumentWrap* GetDocument() override;
+    void SetAttributes(const std::map<std::wstring, std::wstring>& attributes) override;
+    void SetAttribute(const std::wstring& sName, const std::wstring& sValue) override;
+    std::wstring GetAttribute(const std::wstring& sName) override;
+    void SetInnerHTML(const std::wstring& sText) override;
+    std::wstring GetInnerHTML() override;
+    CHtmlDomNodeWrap* GetDOMNode() override;
+    int GetSourceIndex() override;
+    int GetElementIndex() override { return GetSourceIndex(); }
+    CStyleWrap* GetStyle() override;
+    CCurrentStyleWrap* GetCurrentStyle() override;
+    CHtmlStyleElementWraped* AsStyleElement() override;
+    CHtmlLinkElementWraped* AsLinkElement() override;
+    bool SetDisabled(bool bDisabled) override;
+    bool IsDisabled() override;
+    CHtmlDomDocumentWrap* GetOwnerDocument() override { return GetDocument(); }
+    CHtmlElementWraped* Clone() override { return new CHtmlElementIE(m_element, m_sTag); }
+    bool IsFirstChild() override;
+    int ReservedClassHook(const std::wstring&) override { return 0; }
+    CPageLink::Handle GetChildNative(int nIndex) override;
+
+    int GetSkipCount() const { return m_nSkip; }
+    const CPageLink& GetLink() const { return m_element; }
+
+private:
+    Element Wrap(CPageLink::Handle h) const;
+    int ReadInt(int nLine, const wchar_t* pszProperty) const;
+    bool SetPixel(const wchar_t* pszProperty, int n);
+    int GetPixel(int nLine, const wchar_t* pszProperty) const;
+
+    CPageLink m_element;
+    std::wstring m_sTag;
+    int m_nSkip = 0;
+};
+
+class CHtmlStyleElementWraped
+{
+public:
+    virtual ~CHtmlStyleElementWraped() = default;
+    virtual CHtmlStyleSheetWrap* GetStyleSheet() = 0;
+};
+
+class CHtmlStyleElementIE : public CHtmlStyleElementWraped, public CHtmlElementIE
+{
+public:
+    explicit CHtmlStyleElementIE(CPageLink element) : CHtmlElementIE(std::move(element), L"STYLE") {}
+    CHtmlStyleSheetWrap* GetStyleSheet() override;
+};
+
+class CHtmlLinkElementWraped
+{
+public:
+    virtual ~CHtmlLinkElementWraped() = default;
+    virtual bool SetDisabled(bool bDisabled) = 0;
+    virtual bool IsDisabled() = 0;
+};
+
+class CHtmlLinkElementIE : public CHtmlLinkElementWraped
+{
+public:
+    explicit CHtmlLinkElementIE(CPageLink element) : m_element(std::move(element)) {}
+    bool SetDisabled(bool bDisabled) override;
+    bool IsDisabled() override;
+
+private:
+    CPageLink m_element;
+};
+
+class CHtmlDomNodeWrap
+{
+public:
+    virtual ~CHtmlDomNodeWrap() = default;
+    virtual bool AppendChild(CHtmlDomNodeWrap* pNode) = 0;
+    virtual void InsertBefore(CHtmlDomNodeWrap* pNew, CHtmlDomNodeWrap* pReference) = 0;
+    virtual CHtmlDomNodeWrap* GetPreviousSibling() = 0;
+    virtual CPageLink::Handle GetNative() = 0;
+    virtual CHtmlElementWraped* GetElement() = 0;
+    virtual CHtmlDomNodeWrap* GetChild(int nIndex) = 0;
+};
+
+class CHtmlDomNodeIE : public CHtmlDomNodeWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlDomNodeWrap";
+    explicit CHtmlDomNodeIE(CPageLink node) : m_node(std::move(node)) {}
+    bool AppendChild(CHtmlDomNodeWrap* pNode) override;
+    void InsertBefore(CHtmlDomNodeWrap* pNew, CHtmlDomNodeWrap* pReference) override;
+    CHtmlDomNodeWrap* GetPreviousSibling() override;
+    CPageLink::Handle GetNative() override { return m_node.GetHandle(); }
+    CHtmlElementWraped* GetElement() override;
+    CHtmlDomNodeWrap* GetChild(int nIndex) override;
+
+private:
+    CPageLink m_node;
+};
+
+} // namespace QM::PagePeek

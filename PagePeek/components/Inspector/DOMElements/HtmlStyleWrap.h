@@ -1,0 +1,232 @@
+#pragma once
+// The page's window, its location, inline, current and computed styles, style sheets and their
+// rules, over the page bridge. Style texts set through a wrapper are kept in it: the inspector
+// reads back what it set, not the engine's normalised form.
+
+#include "PagePeek/components/Inspector/DOMElements/PageLink.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QM::PagePeek
+{
+
+class CHtmlWindowWrap
+{
+public:
+    virtual ~CHtmlWindowWrap() = default;
+    virtual void ScrollTo(int nX, int nY) = 0;
+};
+
+class CHtmlWindowIE : public CHtmlWindowWrap
+{
+public:
+    explicit CHtmlWindowIE(CPageLink document) : m_document(std::move(document)) {}
+    void ScrollTo(int nX, int nY) override;
+
+private:
+    CPageLink m_document;
+};
+
+class CHtmlLocationWrap
+{
+public:
+    virtual ~CHtmlLocationWrap() = default;
+    virtual std::wstring GetHref() = 0;
+};
+
+class CHtmlLocationIE : public CHtmlLocationWrap
+{
+public:
+    explicit CHtmlLocationIE(CPageLink document) : m_document(std::move(document)) {}
+    std::wstring GetHref() override;
+
+private:
+    CPageLink m_document;
+};
+
+// One declaration of a style text.
+struct SStyleProperty
+{
+    std::wstring sName;
+    std::wstring sValue;
+    std::wstring sDeclaration;
+    int nReserved = 0;
+};
+
+class CStyleWrap
+{
+public:
+    virtual ~CStyleWrap() = default;
+    virtual void SetCssText(const std::wstring& sText) = 0;
+    virtual std::wstring GetCssText() = 0;
+    virtual void GetProperty(int nIndex, SStyleProperty& property) = 0;
+};
+
+// An element's inline style.
+class CStyleIE : public CStyleWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\StyleWrap";
+    explicit CStyleIE(CPageLink element) : m_element(std::move(element)) {}
+    void SetCssText(const std::wstring& sText) override;
+    std::wstring GetCssText() override { return m_sText; }
+    // The declaration at nIndex of the stored text (split at ";"), split into name and value at
+    // its first ":" (a value may hold one: a URL with its scheme). Past the end: an empty record.
+    void GetProperty(int nIndex, SStyleProperty& property) override;
+
+private:
+    CPageLink m_element;
+    std::wstring m_sText;
+};
+
+class CCurrentStyleWrap
+{
+public:
+    virtual ~CCurrentStyleWrap() = default;
+    virtual CStyleWrap* GetStyle() = 0;
+};
+
+class CCurrentStyleIE : public CCurrentStyleWrap
+{
+public:
+    explicit CCurrentStyleIE(CPageLink element) : m_element(std::move(element)) {}
+    CStyleWrap* GetStyle() override;
+
+private:
+    CPageLink m_element;
+};
+
+class CComputedStyleWrap
+{
+public:
+    virtual ~CComputedStyleWrap() = default;
+    virtual std::wstring GetPosition() = 0;
+    virtual std::wstring GetBorderLeftWidth() = 0;
+    virtual std::wstring GetBorderTopWidth() = 0;
+    virtual int GetPaddingLeft() = 0;
+    virtual int GetPaddingTop() = 0;
+    virtual int GetMarginLeft() = 0;
+    virtual int GetMarginTop() = 0;
+};
+
+class CComputedStyleIE : public CComputedStyleWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\ComputedStyleWrap";
+    explicit CComputedStyleIE(CPageLink element) : m_element(std::move(element)) {}
+    std::wstring GetPosition() override { return Text(__LINE__, L"position"); }
+    std::wstring GetBorderLeftWidth() override { return Text(__LINE__, L"border-left-width"); }
+    std::wstring GetBorderTopWidth() override { return Text(__LINE__, L"border-top-width"); }
+    int GetPaddingLeft() override { return LeadingInt(Text(__LINE__, L"padding-left")); }
+    int GetPaddingTop() override { return LeadingInt(Text(__LINE__, L"padding-top")); }
+    int GetMarginLeft() override { return LeadingInt(Text(__LINE__, L"margin-left")); }
+    int GetMarginTop() override { return LeadingInt(Text(__LINE__, L"margin-top")); }
+
+private:
+    std::wstring Text(int nLine, const wchar_t* pszProperty) const;
+    CPageLink m_element;
+};
+
+class CHtmlStyleSheetRuleWrap;
+
+class CHtmlStyleSheetWrap
+{
+public:
+    virtual ~CHtmlStyleSheetWrap() = default;
+    virtual void SetCssText(const std::wstring& sText) = 0;
+    virtual std::wstring GetHref() = 0;
+    virtual std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> GetRules() = 0;
+    virtual bool SetHref(const std::wstring& sHref) = 0;
+};
+
+class CHtmlStyleSheetIE : public CHtmlStyleSheetWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlStyleSheetWrap";
+    CHtmlStyleSheetIE(CPageLink sheet, std::wstring sHref) : m_sheet(std::move(sheet)), m_sHref(std::move(sHref)) {}
+    void SetCssText(const std::wstring& sText) override;
+    std::wstring GetHref() override;
+    std::vector<std::shared_ptr<CHtmlStyleSheetRuleWrap>> GetRules() override;
+    bool SetHref(const std::wstring& sHref) override;
+    // The address as the sheet's maker knows it.
+    const std::wstring& GetKnownHref() const { return m_sHref; }
+    CPageLink::Handle GetNative() const { return m_sheet.GetHandle(); }
+
+private:
+    CPageLink m_sheet;
+    std::wstring m_sHref;
+};
+
+class CCSSStyleRuleWrap
+{
+public:
+    virtual ~CCSSStyleRuleWrap() = default;
+    virtual std::wstring GetStyleText() = 0;
+    virtual void OnChanged(int, int) {}
+    virtual void SetStyleText(const std::wstring& sText) = 0;
+    virtual CHtmlStyleSheetWrap* GetParentStyleSheet() = 0;
+    virtual CPageLink::Handle GetNativeSheet() = 0;
+    virtual std::wstring GetHRef() = 0;
+    virtual void SetHRef(const std::wstring& sHref) = 0;
+    virtual std::wstring GetSelectorText() = 0;
+};
+
+class CCSSStyleRuleIE : public CCSSStyleRuleWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\CSSStyleRuleWrap";
+    CCSSStyleRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref, std::wstring sSelector)
+        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref)), m_sSelector(std::move(sSelector))
+    {
+    }
+    std::wstring GetStyleText() override;
+    // A declaration list in braces loses them; a text of two characters is set as it is.
+    void SetStyleText(const std::wstring& sText) override;
+    CHtmlStyleSheetWrap* GetParentStyleSheet() override;
+    CPageLink::Handle GetNativeSheet() override { return m_hSheet; }
+    std::wstring GetHRef() override { return m_sHref; }
+    void SetHRef(const std::wstring& sHref) override { m_sHref = sHref; }
+    std::wstring GetSelectorText() override { return m_sSelector; }
+
+private:
+    CPageLink m_rule;
+    CPageLink::Handle m_hSheet;
+    std::wstring m_sHref;
+    std::wstring m_sSelector;
+};
+
+class CHtmlStyleSheetRuleWrap
+{
+public:
+    virtual ~CHtmlStyleSheetRuleWrap() = default;
+    virtual void SetSelectorText(const std::wstring& sText) = 0;
+    virtual std::wstring GetSelectorText() = 0;
+    virtual CCSSStyleRuleWrap* GetStyle() = 0;
+    virtual CPageLink::Handle GetNative() = 0;
+};
+
+class CHtmlStyleSheetRuleIE : public CHtmlStyleSheetRuleWrap
+{
+public:
+    static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlStyleSheetRuleWrap";
+    CHtmlStyleSheetRuleIE(CPageLink rule, CPageLink::Handle hSheet, std::wstring sHref)
+        : m_rule(std::move(rule)), m_hSheet(hSheet), m_sHref(std::move(sHref))
+    {
+    }
+    void SetSelectorText(const std::wstring& sText) override;
+    // An empty selector reads as "*".
+    std::wstring GetSelectorText() override;
+    // The rule's style, owned by this wrapper and made anew at each call.
+    CCSSStyleRuleWrap* GetStyle() override;
+    CPageLink::Handle GetNative() override { return m_rule.GetHandle(); }
+
+private:
+    CPageLink m_rule;
+    CPageLink::Handle m_hSheet;
+    std::wstring m_sHref;
+    std::unique_ptr<CCSSStyleRuleIE> m_pStyle;
+};
+
+} // namespace QM::PagePeek
