@@ -289,10 +289,14 @@ TEST_F(CFindAllInHost, AFileThatCannotBeWrittenIsListedAndNotCounted)
     Ask(L"foo", kSubfolders, kCustomFolders, L"bar");
     const bool bRoot = ::geteuid() == 0;
     if (bRoot)
+    {
         ASSERT_EQ(::seteuid(65534), 0);
+    }
     const std::vector<std::wstring> aMessages = ReplaceAll();
     if (bRoot)
+    {
         ASSERT_EQ(::seteuid(0), 0);
+    }
     ::chmod(Win::ToUtf8(File(L"ro")).c_str(), 0755);
     EXPECT_EQ(aMessages, std::vector<std::wstring>{L"2 occurence(s) replaced."});
     EXPECT_EQ(Read(L"ok/good.php"), "<?php\nbar(); bar();\n");
