@@ -17,7 +17,9 @@ source "$(dirname "$0")/../tools/common.sh"
 
 counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(1000 5000)
-qm_bench_build quillmere Editor Synx
+# The whole program: its plug-ins are loaded at run time, so building only the program could leave
+# plug-ins of an older build beside it.
+qm_bench_build
 program=$QM_BENCH_BUILD/bin/quillmere
 
 for count in "${counts[@]}"; do
