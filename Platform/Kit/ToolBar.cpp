@@ -443,7 +443,10 @@ void CToolBar::ShowButton(CToolBarButton* pButton, int nPos)
         pButton->m_pWidget = pBar->widgetForAction(pButton->m_pAction);
         return;
     }
-    QWidget* pWidget = pButton->CreateButtonWidget(this, pBar);
+    // Made without a parent: the bar's action takes the widget out of its parent before placing
+    // it, and taking a widget out of a window walks every widget the window holds (with a
+    // toolbar per document, opening thousands of documents cost the square of their number).
+    QWidget* pWidget = pButton->CreateButtonWidget(this, nullptr);
     pButton->m_pAction = pBar->insertWidget(pBefore, pWidget);
     pButton->m_pWidget = pWidget;
     pButton->UpdateButtonWidget();
