@@ -30,7 +30,7 @@ for count in "${counts[@]}"; do
     export QT_QPA_PLATFORM=offscreen QM_USER_DATA=$work/data QM_REGISTRY_FILE=$work/data/registry.db
     QM_TEST_READY_FILE=$work/ready "$program" > "$work/first.log" 2>&1 &
     first=$!
-    trap 'kill $first 2>/dev/null; wait $first 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'kill $first 2>/dev/null || true; wait $first 2>/dev/null || true; rm -rf "$work"' EXIT
     while [ ! -f "$work/ready" ]; do sleep 0.1; done
     rm -f "$work/ready" # written again once the handed-over files are all open
     cpu() { awk '{print $14 + $15}' "/proc/$first/stat"; }
