@@ -119,23 +119,10 @@ protected:
     }
     void initStyleOption(QStyleOptionTab* pOption, int nIndex) const override
     {
-        if (!m_bBatch || nIndex < 0 || nIndex >= count())
-        {
-            QTabBar::initStyleOption(pOption, nIndex);
-            // The label keeps clear of the close button.
-            if (m_bCloseButtons && nIndex >= 0 && nIndex < count())
-                (CloseSide() == LeftSide ? pOption->leftButtonSize : pOption->rightButtonSize) = CloseButtonSize();
-            return;
-        }
-        // What placing the tab's buttons needs; neither the label nor the tab's place matter.
-        pOption->rect = QRect(QPoint(0, 0), kBatchTabSize);
-        pOption->shape = shape();
-        pOption->direction = layoutDirection();
-        const QWidget* pLeft = tabButton(nIndex, LeftSide);
-        const QWidget* pRight = tabButton(nIndex, RightSide);
-        pOption->leftButtonSize = pLeft ? pLeft->size() : QSize();
-        pOption->rightButtonSize = pRight ? pRight->size() : QSize();
-        pOption->documentMode = documentMode();
+        QTabBar::initStyleOption(pOption, nIndex);
+        // The label keeps clear of the close button.
+        if (m_bCloseButtons && nIndex >= 0 && nIndex < count())
+            (CloseSide() == LeftSide ? pOption->leftButtonSize : pOption->rightButtonSize) = CloseButtonSize();
     }
 
     void paintEvent(QPaintEvent* pEvent) override
@@ -146,6 +133,9 @@ protected:
         QPainter painter(this);
         for (int i = 0; i < count(); ++i)
         {
+            // Only the tabs the paint reaches are styled: there may be thousands.
+            if (!tabRect(i).intersects(pEvent->rect()))
+                continue;
             const QRect rect = CloseButtonRect(i);
             if (rect.isEmpty() || !rect.intersects(pEvent->rect()))
                 continue;

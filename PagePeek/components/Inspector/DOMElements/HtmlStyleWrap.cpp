@@ -10,14 +10,14 @@ namespace
 
 std::vector<std::wstring> Split(const std::wstring& sText, wchar_t cAt)
 {
-    std::vector<std::wstring> aParts;
+    std::vector<std::wstring> aPieces;
     std::size_t nStart = 0;
     for (;;)
     {
         const std::size_t nAt = sText.find(cAt, nStart);
-        aParts.push_back(sText.substr(nStart, nAt == std::wstring::npos ? std::wstring::npos : nAt - nStart));
+        aPieces.push_back(sText.substr(nStart, nAt == std::wstring::npos ? std::wstring::npos : nAt - nStart));
         if (nAt == std::wstring::npos)
-            return aParts;
+            return aPieces;
         nStart = nAt + 1;
     }
 }
