@@ -452,7 +452,9 @@ bool CJSSemanticParser::Rejoin(const SStateRegion& r)
         return false;
     }
     const SMark& mark = m_aKeptMarks[m_nKeptMark];
-    if (mark.ptStart != r.m_ptStart || r.m_ptStart.y <= m_ptChangedTo.y)
+    // A constructor's name is read from the "new" on: from where the text may have changed.
+    if (mark.ptStart != r.m_ptStart || r.m_ptStart.y <= m_ptChangedTo.y ||
+        (m_nState == AfterNew && m_ptNewEnd.y <= m_ptChangedTo.y))
         return false;
     // The changes the last pass made before that mark are those this pass has made.
     const auto itAt = std::lower_bound(m_aKept.begin(), m_aKept.end(), mark.nRegion,

@@ -470,6 +470,32 @@ TEST_F(JSSemanticTest, APassAfterAnEditHandlesOnlyTheRegionsAroundTheChange)
     }
 }
 
+TEST_F(JSSemanticTest, TextReadFromBeforeAPlaceThePassCouldRejoinAtIsReadAsItIsNow)
+{
+    // A constructor's name is the text from "new" to the "(": where hundreds of comment lines lie
+    // between them, the machine stands alike at the marks among the comments before and after
+    // the name is edited, but the name is still to be read.
+    std::wstring sScript = L"var o = new Foo\n";
+    for (int i = 0; i < 400; ++i)
+        sScript += L"// a note\n";
+    sScript += L"(1);\n";
+    for (int i = 0; i < 200; ++i)
+        sScript += L"var v" + std::to_wstring(i) + L" = f(" + std::to_wstring(i) + L");\n";
+    const auto pParser = Parser(true);
+    SStyleDocument script(new CJSParser(&m_regions, false), pParser, sScript);
+    const CTextPoint at(15, 0), after(17, 0);
+    sScript.insert(15, L"ab");
+    script.pReader->SetText(sScript);
+    static_cast<CSynxStructuresKeeper&>(*script.pDocument->GetStructuresKeeper()).OnTextInserted(at, after);
+    script.pParser->ParseRange(L"ab", at, after, true);
+    EXPECT_FALSE(pParser->WasFullPass());
+    const std::wstring sStored = Brief(script.StoredTree());
+    // (The comments are part of the name: all that lies between "new" and the "(".)
+    EXPECT_TRUE(sStored.starts_with(L"1 var o 0:4-0:5 type=Fooab\n")) << Win::ToUtf8(sStored.substr(0, 40));
+    SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
+    EXPECT_EQ(sStored + BriefCalls(StoredCalls(script)), Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole)));
+}
+
 TEST_F(JSSemanticTest, AFullPassEmptiesTheObjectItems)
 {
     auto pItems = std::make_shared<CJSObjectItemsKeeper>();
