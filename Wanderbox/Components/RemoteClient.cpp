@@ -211,9 +211,10 @@ void CRemoteClient::Prepare(const std::wstring& sPath)
     }
 }
 
-SResult CRemoteClient::Perform(const std::wstring& sWhat, const std::wstring& sPath)
+SResult CRemoteClient::Perform(const std::wstring& sWhat, const std::wstring& sPath, bool bQuiet)
 {
     const CURLcode eCode = curl_easy_perform(m_pCurl->pEasy);
+    m_eLastCode = eCode;
     if (eCode == CURLE_OK)
         return {};
     std::wstring sReason;
@@ -231,7 +232,8 @@ SResult CRemoteClient::Perform(const std::wstring& sWhat, const std::wstring& sP
         if (!m_sLastResponse.empty() && !IsSftp())
             sReason += L"; the server said: " + Win::FromUtf8(m_sLastResponse);
     }
-    QM::Log::CMessageWriter(__FILE__, __LINE__,
+    if (!bQuiet || eCode != CURLE_QUOTE_ERROR)
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
                             L"Remote folder: cannot " + sWhat + L" " + m_connection.Address() + sPath + L": " + sReason);
     SResult result = SResult::Failed(sReason);
     switch (eCode)
@@ -356,11 +358,7 @@ SResult CRemoteClient::Upload(const std::wstring& sLocal, const std::wstring& sR
     const std::wstring sTemporary = ParentOf(sRemote) + L"." + NameOf(sRemote) + L".qmpart-" + RandomSuffix();
     CCommands after;
     if (IsSftp())
-    {
-        // SFTP's rename does not replace a file (OpenSSH's server keeps to version 3).
-        after.Add("*rm " + QuoteForSftp(sRemote));
         after.Add("rename " + QuoteForSftp(sTemporary) + " " + QuoteForSftp(sRemote));
-    }
     else
     {
         after.Add("RNFR " + Win::ToUtf8(sTemporary));
@@ -374,7 +372,21 @@ SResult CRemoteClient::Upload(const std::wstring& sLocal, const std::wstring& sR
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
     curl_easy_setopt(h, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(h, CURLOPT_POSTQUOTE, after.Get());
-    SResult result = Perform(L"upload to", sRemote);
+    // A failed rename over SFTP is the usual case of a file that exists: it is not logged.
+    SResult result = Perform(L"upload to", sRemote, IsSftp());
+    if (!result.bOk && IsSftp() && m_eLastCode == CURLE_QUOTE_ERROR)
+    {
+        // SFTP's rename does not replace a file (OpenSSH's server keeps to version 3): the bytes
+        // are all there, so the old file makes room for them. Asked only when the rename failed,
+        // which costs a new file nothing.
+        CCommands replace;
+        replace.Add("rm " + QuoteForSftp(sRemote));
+        replace.Add("rename " + QuoteForSftp(sTemporary) + " " + QuoteForSftp(sRemote));
+        Prepare(L"/");
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_QUOTE, replace.Get());
+        result = Perform(L"replace", sRemote);
+    }
     if (!result.bOk)
         RemoveQuietly(sTemporary);
     return result;

@@ -67,7 +67,7 @@ public:
 private:
     struct SCurl;
     void Prepare(const std::wstring& sPath);
-    SResult Perform(const std::wstring& sWhat, const std::wstring& sPath);
+    SResult Perform(const std::wstring& sWhat, const std::wstring& sPath, bool bQuiet = false);
     std::string Url(const std::wstring& sPath) const;
     bool IsSftp() const { return m_connection.eProtocol == EProtocol::Sftp; }
     SResult ListOnce(const std::wstring& sFolder, bool bMachine, std::string& bytes);
@@ -82,6 +82,7 @@ private:
     std::unique_ptr<SCurl> m_pCurl;
     std::atomic<bool> m_bStop{false};
     bool m_bNoMachineListing = false;
+    int m_eLastCode = 0; // the CURLcode of the last request
     std::wstring m_sHostKeyProblem;
     std::string m_sLastResponse;
 };

@@ -186,6 +186,17 @@ protected:
             EXPECT_EQ(entry.path().filename().string().find(".qmpart"), std::string::npos) << entry.path();
         for (const auto& entry : fs::recursive_directory_iterator(back))
             EXPECT_EQ(entry.path().filename().string().find(".qm"), std::string::npos) << entry.path();
+
+        // Files that are there are replaced, both ways.
+        WriteBytes(project / "index.php", "<?php echo 2;\n");
+        session.Upload({{W(project / "index.php"), sRoot + L"index.php", 0}});
+        EXPECT_EQ(Wait().Failed(), 0u);
+        EXPECT_EQ(ReadBytes(serverSide / "index.php"), "<?php echo 2;\n");
+        session.Download({{W(back), L"", 1}, {W(back / "index.php"), sRoot + L"index.php", 0}});
+        EXPECT_EQ(Wait().Failed(), 0u);
+        EXPECT_EQ(ReadBytes(back / "index.php"), "<?php echo 2;\n");
+        for (const auto& entry : fs::recursive_directory_iterator(serverSide))
+            EXPECT_EQ(entry.path().filename().string().find(".qmpart"), std::string::npos) << entry.path();
     }
 
     QM::Testing::CTempFolder m_home{"qm_remote_home"};
@@ -296,8 +307,12 @@ TEST_F(RemoteFolders, WrongPasswordsAreRefusedWithAClearErrorAndNeverShown)
     }
     // Nor does the log hold it.
     for (const auto& entry : fs::recursive_directory_iterator(Win::ToUtf8(Host().DataFolder())))
+    {
         if (entry.is_regular_file() && entry.path().extension() == ".log")
+        {
             EXPECT_EQ(ReadBytes(entry.path()).find("wrong secret"), std::string::npos) << entry.path();
+        }
+    }
 }
 
 TEST_F(RemoteFolders, SftpHostKeysUnknownAreAskedAndChangedAreRefused)

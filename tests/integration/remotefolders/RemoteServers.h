@@ -130,8 +130,10 @@ public:
 private:
     void KeyGen(const char* pszName)
     {
-        const Win::SProcessResult result = Win::RunProcess(
-            {{L"ssh-keygen", L"-q", L"-t", L"ed25519", L"-N", L"", L"-f", Win::FromUtf8((Dir() / pszName).string())}});
+        Win::SProcessOptions options;
+        options.aArgs = {L"ssh-keygen", L"-q", L"-t", L"ed25519", L"-N", L"", L"-f", Win::FromUtf8((Dir() / pszName).string())};
+        options.bPipeStderr = true;
+        const Win::SProcessResult result = Win::RunProcess(options);
         ASSERT_EQ(result.nExitCode, 0) << result.sErr;
     }
     void Start(const char* pszHostKey)
