@@ -8,6 +8,7 @@
 #include "Interface/SDK/IStatusBar.h"
 #include "Interface/SDK/IThread.h"
 #include "Logger/Logger.h"
+#include "Wanderbox/Components/ExplorerPage.h"
 #include "Polyglot/Polyglot.h"
 #include "Wanderbox/Components/RemotePaths.h"
 #include "Win/CodePage.h"
@@ -366,6 +367,8 @@ void CWanderboxComponent::InitComponent(QM::SDK::IApplication* pApp)
 {
     m_pApp = pApp;
     m_aConnections = CConnectionStore(pApp ? pApp->GetRegistryManager() : nullptr).Load();
+    m_pPage = std::make_unique<CExplorerPage>(*this);
+    m_pPage->Declare(pApp);
 }
 
 void CWanderboxComponent::GetConnectionNames(std::vector<std::wstring>& aNames)

@@ -19,6 +19,7 @@ namespace QM::Wanderbox
 
 class CWanderboxComponent;
 class CTransferQueue;
+class CExplorerPage;
 
 // One connection as the project manager sees it: the connection, its accessor and its session
 // in one object, which lives as long as the component (a caller may keep the session pointer
@@ -89,6 +90,8 @@ public:
     static bool AskHostKey(const std::wstring& sAddress, const std::wstring& sFingerprint);
 
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
+    // The page "IDE/Explorer" (declared by InitComponent).
+    CExplorerPage* GetPage() const { return m_pPage.get(); }
     void Enqueue(bool bUpload, const SConnection& connection, std::vector<QM::Explorer::STransferEntry> aList);
 
 private:
@@ -96,6 +99,7 @@ private:
     std::vector<SConnection> m_aConnections;
     std::map<std::wstring, std::unique_ptr<CConnectionFace>> m_faces;
     std::shared_ptr<CTransferQueue> m_pQueue;
+    std::unique_ptr<CExplorerPage> m_pPage;
 };
 
 } // namespace QM::Wanderbox

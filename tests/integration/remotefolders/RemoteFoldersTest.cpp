@@ -2,9 +2,15 @@
 // against real servers on loopback: pyftpdlib for FTP, OpenSSH's sshd for SFTP.
 
 #include "Interface/Explorer/IExplorer.h"
+#include "Quillmere/PrefControls/PageControls.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Wanderbox/Components/WanderboxComponent.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceTab.h"
+#include "Interface/SDK/IQMRegistryManager.h"
+#include "Wanderbox/Components/ExplorerPage.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Dialog.h"
 #include "Win/Gui/Responder.h"
 #include "tests/integration/remotefolders/RemoteServers.h"
 
@@ -447,6 +453,136 @@ TEST_F(RemoteFolders, NamesWithLineBreaksAreNotSent)
     EXPECT_NE(report.aEntries[0].sReason.find(L"line break"), std::wstring::npos);
     EXPECT_TRUE(report.aEntries[1].bOk) << "the next entry goes on";
     EXPECT_EQ(ReadBytes(server.Root() / "www" / "keep.php"), "keep");
+}
+
+} // namespace
+
+namespace
+{
+
+// The page "IDE/Explorer" as the preferences dialog drives it: made on a window, edited by the
+// user, applied or cancelled.
+class ExplorerPage : public RemoteFolders
+{
+protected:
+    void SetUp() override
+    {
+        RemoteFolders::SetUp();
+        ASSERT_TRUE(m_host.Create(nullptr, 0, Win::RECT{0, 0, 560, 380}, Win::WS_POPUP | Win::WS_VISIBLE));
+        m_pTab = Host().Get().GetASManager()->GetPreferenceTab(L"IDE/Explorer");
+        ASSERT_NE(m_pTab, nullptr);
+        Show();
+    }
+    void TearDown() override
+    {
+        if (m_pTab)
+            m_pTab->DestroyControls();
+        m_host.DestroyWindow();
+        RemoteFolders::TearDown();
+    }
+    void Show()
+    {
+        std::vector<Win::CWnd*> aOut;
+        m_pTab->CreateControls(&m_host, aOut);
+    }
+    QM::Wanderbox::CExplorerPage& Page() { return *Component().GetPage(); }
+    void Type(QM::Wanderbox::CExplorerPage::EField eField, const std::wstring& sText)
+    {
+        ASSERT_NE(Page().Field(eField), nullptr);
+        Page().Field(eField)->SetWindowText(sText);
+    }
+
+    QM::SDK::CPFHost m_host;
+    QM::SDK::IPreferenceTab* m_pTab = nullptr;
+};
+
+TEST_F(ExplorerPage, AddedConnectionsAreStoredOnApplyAndDroppedOnCancel)
+{
+    using Page_ = QM::Wanderbox::CExplorerPage;
+    ASSERT_NE(Page().List(), nullptr);
+    EXPECT_EQ(Page().List()->GetCount(), 0);
+    EXPECT_FALSE(Page().Field(Page_::kName)->IsWindowEnabled()) << "nothing to edit without a connection";
+
+    Page().OnAdd();
+    EXPECT_EQ(Page().List()->GetCount(), 1);
+    EXPECT_EQ(Page().Field(Page_::kName)->GetWindowText(), L"New connection");
+    Type(Page_::kName, L"live");
+    Type(Page_::kHost, L"ftp.example.org");
+    Type(Page_::kPort, L"2121");
+    Type(Page_::kUser, L"me");
+    Type(Page_::kPassword, L"s3cret");
+    Type(Page_::kBaseFolder, L"/www");
+    Page().Protocol()->SetCurSel(2);
+    Page().FtpMode()->SetCurSel(1);
+    Page().OnAdd();
+    EXPECT_EQ(Page().List()->GetText(0), L"live") << "the list shows the name typed";
+    EXPECT_EQ(Page().Field(Page_::kName)->GetWindowText(), L"New connection");
+    EXPECT_TRUE(Component().GetConnections().empty()) << "nothing is stored before Apply";
+
+    int nChanged = 0;
+    boost::signals2::scoped_connection changed = m_pExplorer->sigExplorerChanged.connect([&] { ++nChanged; });
+    m_pTab->ApplyCustomControls();
+    EXPECT_EQ(nChanged, 1);
+    ASSERT_EQ(Component().GetConnections().size(), 2u);
+    const SConnection& live = Component().GetConnections()[0];
+    EXPECT_EQ(live.sName, L"live");
+    EXPECT_EQ(live.eProtocol, EProtocol::Sftp);
+    EXPECT_EQ(live.nPort, 2121);
+    EXPECT_EQ(live.sPassword, L"s3cret");
+    EXPECT_TRUE(live.bActiveMode);
+    EXPECT_EQ(Host().Get().GetRegistryManager()->ReadScrambledString(L"Explorer\\Connections\\1", L"Password"), L"s3cret");
+
+    // Shown again: the stored list. A removal that is cancelled leaves it.
+    m_pTab->DestroyControls();
+    Show();
+    ASSERT_EQ(Page().List()->GetCount(), 2);
+    Page().OnSelect(0);
+    EXPECT_EQ(Page().Field(Page_::kHost)->GetWindowText(), L"ftp.example.org");
+    Page().OnRemove();
+    EXPECT_EQ(Page().List()->GetCount(), 1);
+    m_pTab->CancelCustomControls();
+    EXPECT_EQ(Component().GetConnections().size(), 2u);
+    EXPECT_EQ(nChanged, 1);
+
+    // Removed and applied: gone with its password.
+    m_pTab->DestroyControls();
+    Show();
+    Page().OnSelect(0);
+    Page().OnRemove();
+    m_pTab->ApplyCustomControls();
+    ASSERT_EQ(Component().GetConnections().size(), 1u);
+    EXPECT_EQ(Component().GetConnections()[0].sName, L"New connection");
+    EXPECT_EQ(Host().Get().GetRegistryManager()->ReadScrambledString(L"Explorer\\Connections\\2", L"Password"), L"");
+}
+
+TEST_F(ExplorerPage, ANameNoConnectionMayHaveIsRefusedOnApply)
+{
+    using Page_ = QM::Wanderbox::CExplorerPage;
+    const struct
+    {
+        const wchar_t* pszName;
+        const wchar_t* pszMessage;
+    } aCases[] = {
+        {L"<Create new>", L"cannot be the name of a connection"},
+        {L"  ", L"needs a name"},
+        {L"twice", L"already"},
+    };
+    for (const auto& c : aCases)
+    {
+        Page().OnAdd();
+        Type(Page_::kName, L"twice");
+        Page().OnAdd();
+        Type(Page_::kName, c.pszName);
+        m_responder.Push(Win::IDOK);
+        m_pTab->ApplyCustomControls();
+        ASSERT_FALSE(m_responder.GetRequests().empty());
+        EXPECT_NE(m_responder.GetRequests().back().sText.find(c.pszMessage), std::wstring::npos)
+            << Win::ToUtf8(m_responder.GetRequests().back().sText);
+        EXPECT_TRUE(Component().GetConnections().empty());
+        m_pTab->CancelCustomControls();
+        m_pTab->DestroyControls();
+        Show();
+    }
 }
 
 } // namespace
