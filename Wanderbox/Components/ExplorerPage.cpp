@@ -66,14 +66,16 @@ private:
 };
 
 const wchar_t* const kFieldCaptions[] = {L"Name", L"Host", L"Port", L"User", L"Password", L"Key file", L"Base folder"};
-constexpr int kLeft = 200;
-constexpr int kLabelWidth = 90;
+// The page is about 450 pixels wide: the list on the left, the fields beside it.
+constexpr int kLeft = 160;
+constexpr int kLabelWidth = 75;
+constexpr int kFieldWidth = 205;
 constexpr int kRowHeight = 28;
 
 Win::RECT Row(int nRow)
 {
     const int nTop = 12 + nRow * kRowHeight;
-    return Win::RECT{kLeft + kLabelWidth, nTop, kLeft + kLabelWidth + 230, nTop + 22};
+    return Win::RECT{kLeft + kLabelWidth, nTop, kLeft + kLabelWidth + kFieldWidth, nTop + 22};
 }
 
 std::wstring PortText(int nPort)
@@ -114,7 +116,7 @@ CExplorerPage::CExplorerPage(CWanderboxComponent& component) : m_component(compo
         [](Win::CListBox& list, Win::CWnd* pParent, int nId)
         {
             return list.Create(Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_TABSTOP | Win::WS_BORDER | Win::LBS_NOTIFY,
-                               Win::RECT{10, 12, 190, 290}, pParent, Win::UINT(nId));
+                               Win::RECT{10, 12, 150, 290}, pParent, Win::UINT(nId));
         },
         [this](Win::UINT nCode)
         {
@@ -129,13 +131,13 @@ CExplorerPage::CExplorerPage(CWanderboxComponent& component) : m_component(compo
                             rc, pParent, Win::UINT(nId));
         };
     };
-    c.pAdd = std::make_unique<CPageControl<Win::CButton>>(button(L"Add", Win::RECT{10, 298, 95, 322}),
+    c.pAdd = std::make_unique<CPageControl<Win::CButton>>(button(L"Add", Win::RECT{10, 298, 76, 322}),
                                                           [this](Win::UINT nCode)
                                                           {
                                                               if (nCode == Win::BN_CLICKED)
                                                                   OnAdd();
                                                           });
-    c.pRemove = std::make_unique<CPageControl<Win::CButton>>(button(L"Remove", Win::RECT{105, 298, 190, 322}),
+    c.pRemove = std::make_unique<CPageControl<Win::CButton>>(button(L"Remove", Win::RECT{84, 298, 150, 322}),
                                                              [this](Win::UINT nCode)
                                                              {
                                                                  if (nCode == Win::BN_CLICKED)
@@ -276,9 +278,12 @@ void CExplorerPage::StoreFields()
         c.bActiveMode = FtpMode()->GetCurSel() == 1;
     if (Win::CListBox* pList = List(); pList && pList->GetText(m_nSelected) != c.sName)
     {
+        // The row shows the new name; the list's selection stays where the user put it (a click
+        // on another row stores the fields of this one first).
+        const int nCurrent = pList->GetCurSel();
         pList->DeleteString(m_nSelected);
         pList->InsertString(m_nSelected, c.sName);
-        pList->SetCurSel(m_nSelected);
+        pList->SetCurSel(nCurrent);
     }
 }
 
@@ -294,6 +299,8 @@ void CExplorerPage::OnSelect(int nIndex)
 {
     StoreFields();
     m_nSelected = nIndex >= 0 && nIndex < int(m_aEdited.size()) ? nIndex : -1;
+    if (Win::CListBox* pList = List())
+        pList->SetCurSel(m_nSelected);
     LoadFields();
 }
 

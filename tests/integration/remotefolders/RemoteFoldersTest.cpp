@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace
 {
@@ -436,6 +437,31 @@ TEST_F(RemoteFolders, ListedNamesThatLeaveTheProjectAreRefusedAndNothingIsWritte
     EXPECT_EQ(ReadBytes(project / "good.php"), "good");
 }
 
+TEST_F(RemoteFolders, FtpsChecksTheServersCertificateAgainstTheSystemsStore)
+{
+    // A certificate of its own, which no authority of the system's store signed.
+    QM::Testing::CTempFolder keys("qm_remote_tls");
+    const std::string sPem = keys.Path() + "/server.pem";
+    Win::SProcessOptions make;
+    make.aArgs = {L"openssl", L"req", L"-x509", L"-newkey", L"rsa:2048", L"-nodes", L"-days", L"2", L"-subj", L"/CN=127.0.0.1",
+                  L"-keyout", Win::FromUtf8(sPem), L"-out", Win::FromUtf8(sPem)};
+    make.bPipeStderr = true;
+    ASSERT_EQ(Win::RunProcess(make).nExitCode, 0);
+    CFtpServer server({L"--tls=" + Win::FromUtf8(sPem)});
+    SConnection c = Ftp(server);
+    c.eProtocol = EProtocol::Ftps;
+    QM::Explorer::IExplorerSession* pSession = Session(c);
+    ASSERT_NE(pSession, nullptr);
+    m_responder.Push(Win::IDOK);
+    STransferItem tree;
+    pSession->List(L"/", tree, false);
+    EXPECT_TRUE(tree.aChildren.empty());
+    ASSERT_EQ(m_responder.GetRequests().size(), 1u);
+    EXPECT_NE(m_responder.GetRequests()[0].sText.find(L"certificate"), std::wstring::npos)
+        << Win::ToUtf8(m_responder.GetRequests()[0].sText);
+    EXPECT_NE(m_responder.GetRequests()[0].sText.find(L"ftps://127.0.0.1:"), std::wstring::npos);
+}
+
 TEST_F(RemoteFolders, NamesWithLineBreaksAreNotSent)
 {
     CFtpServer server;
@@ -583,6 +609,63 @@ TEST_F(ExplorerPage, ANameNoConnectionMayHaveIsRefusedOnApply)
         m_pTab->DestroyControls();
         Show();
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Add, Remove, Select and typing a name in a seeded random order, against a list of names and
+// a selected index; what Apply stores is what the model holds.
+TEST_F(ExplorerPage, RandomEditsKeepTheListTheFieldsAndTheStoreInStep)
+{
+    using Page_ = QM::Wanderbox::CExplorerPage;
+    std::mt19937 random(83);
+    std::vector<std::wstring> aModel;
+    int nSelected = -1;
+    int nNames = 0;
+    for (int nStep = 0; nStep < 300; ++nStep)
+    {
+        const int nOp = int(random() % 4);
+        if (nOp == 0)
+        {
+            Page().OnAdd();
+            aModel.push_back(Page().Field(Page_::kName)->GetWindowText());
+            nSelected = int(aModel.size()) - 1;
+        }
+        else if (nOp == 1 && nSelected >= 0)
+        {
+            Page().OnRemove();
+            aModel.erase(aModel.begin() + nSelected);
+            nSelected = std::min(nSelected, int(aModel.size()) - 1);
+        }
+        else if (nOp == 2 && !aModel.empty())
+        {
+            nSelected = int(random() % aModel.size());
+            Page().OnSelect(nSelected);
+        }
+        else if (nOp == 3 && nSelected >= 0)
+        {
+            aModel[nSelected] = L"site " + std::to_wstring(++nNames);
+            Type(Page_::kName, aModel[nSelected]);
+        }
+        std::vector<std::wstring> aEdited;
+        for (const SConnection& c : Page().Edited())
+            aEdited.push_back(c.sName);
+        ASSERT_EQ(aEdited, aModel) << "step " << nStep;
+        ASSERT_EQ(Page().Selected(), nSelected) << "step " << nStep;
+        ASSERT_EQ(Page().List()->GetCount(), int(aModel.size()));
+        ASSERT_EQ(Page().List()->GetCurSel(), nSelected);
+        if (nSelected >= 0)
+            ASSERT_EQ(Page().List()->GetText(nSelected), aModel[nSelected]);
+        ASSERT_EQ(Page().Field(Page_::kName)->GetWindowText(), nSelected >= 0 ? aModel[nSelected] : L"");
+    }
+    m_pTab->ApplyCustomControls();
+    std::vector<std::wstring> aStored;
+    for (const SConnection& c : QM::Wanderbox::CConnectionStore(Host().Get().GetRegistryManager()).Load())
+        aStored.push_back(c.sName);
+    EXPECT_EQ(aStored, aModel);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """An FTP server on loopback for the remote-folder tests (Debian's python3-pyftpdlib).
 
-Usage: ftp_server.py ROOT USER PASSWORD [--slow] [--hostile]
+Usage: ftp_server.py ROOT USER PASSWORD [--slow] [--hostile] [--tls=CERT.pem]
 Binds 127.0.0.1 port 0 and prints "PORT <n>" once it listens. --slow takes uploads at 32 KB/s,
 so that a test can end the server in the middle of one; --hostile lists "../escape.php" and
-"a/b" in every folder besides what is there."""
+"a/b" in every folder besides what is there; --tls asks for TLS on the commands and the data
+(explicit FTPS) with the certificate and key in CERT.pem."""
 import logging
 import sys
 
@@ -30,10 +31,17 @@ class HostileFS(AbstractedFS):
 
 def main():
     root, user, password = sys.argv[1:4]
-    flags = set(sys.argv[4:])
+    flags = set(a for a in sys.argv[4:] if not a.startswith('--tls='))
+    tls = [a[len('--tls='):] for a in sys.argv[4:] if a.startswith('--tls=')]
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm='elradfmwMT')
     handler = FTPHandler
+    if tls:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        handler = TLS_FTPHandler
+        handler.certfile = tls[0]
+        handler.tls_control_required = True
+        handler.tls_data_required = True
     handler.authorizer = authorizer
     handler.passive_ports = None
     handler.banner = 'test server ready'
