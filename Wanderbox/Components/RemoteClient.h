@@ -6,7 +6,6 @@
 #include "Wanderbox/Components/Connections.h"
 #include "Wanderbox/Components/RemotePaths.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,9 +37,30 @@ struct SClientTimes
     long nStallSeconds = 30; // a transfer that moves no byte for this long ends
 };
 
+// What a connection does, behind CRemoteClient: made by the transfer library.
+class IRemoteTransport
+{
+public:
+    virtual ~IRemoteTransport() = default;
+    virtual SResult List(const std::wstring& sFolder, std::vector<SListedEntry>& aEntries,
+                         std::vector<std::pair<std::wstring, std::wstring>>& aRefused) = 0;
+    virtual SResult MakeFolder(const std::wstring& sFolder) = 0;
+    virtual SResult Upload(const std::wstring& sLocal, const std::wstring& sRemote) = 0;
+    virtual SResult Download(const std::wstring& sRemote, std::string& bytes) = 0;
+    virtual void RequestStop() = 0;
+};
+
+// The transfer library's entry, beside the program.
+using FMakeTransport = IRemoteTransport*(const SConnection& connection, const std::wstring& sKnownHosts,
+                                         const FAskHostKey& fnAskHostKey, const SClientTimes& times);
+inline constexpr const char* kMakeTransport = "QmWanderboxMakeTransport";
+inline constexpr const wchar_t* kTransportLibrary = L"libqm_wanderbox_curl.so";
+
 class CRemoteClient
 {
 public:
+    // Loads the transfer library at the first connection; when it cannot be loaded every
+    // request fails and says why.
     CRemoteClient(SConnection connection, std::wstring sKnownHosts, FAskHostKey fnAskHostKey,
                   SClientTimes times = {});
     ~CRemoteClient();
@@ -58,33 +78,15 @@ public:
     SResult Upload(const std::wstring& sLocal, const std::wstring& sRemote);
     // The bytes of the remote file.
     SResult Download(const std::wstring& sRemote, std::string& bytes);
-
     // Set from any thread: the request under way ends soon with a failure.
-    void RequestStop() { m_bStop = true; }
+    void RequestStop();
 
     const SConnection& Connection() const { return m_connection; }
 
 private:
-    struct SCurl;
-    void Prepare(const std::wstring& sPath);
-    SResult Perform(const std::wstring& sWhat, const std::wstring& sPath, bool bQuiet = false);
-    std::string Url(const std::wstring& sPath) const;
-    bool IsSftp() const { return m_connection.eProtocol == EProtocol::Sftp; }
-    SResult ListOnce(const std::wstring& sFolder, bool bMachine, std::string& bytes);
-    void RemoveQuietly(const std::wstring& sPath);
-
-    friend struct SCurlCallbacks;
-
     SConnection m_connection;
-    std::wstring m_sKnownHosts;
-    FAskHostKey m_fnAskHostKey;
-    SClientTimes m_times;
-    std::unique_ptr<SCurl> m_pCurl;
-    std::atomic<bool> m_bStop{false};
-    bool m_bNoMachineListing = false;
-    int m_eLastCode = 0; // the CURLcode of the last request
-    std::wstring m_sHostKeyProblem;
-    std::string m_sLastResponse;
+    std::unique_ptr<IRemoteTransport> m_pTransport;
+    std::wstring m_sLoadError;
 };
 
 } // namespace QM::Wanderbox

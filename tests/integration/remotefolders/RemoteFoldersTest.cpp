@@ -40,6 +40,14 @@ HostTest::CRunningHost& Host()
     return s_host;
 }
 
+// The program ends as the user's exit ends it, before the process's own end.
+class CStopHost : public ::testing::Environment
+{
+public:
+    void TearDown() override { Host().Stop(); }
+};
+const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+
 void Pump(int nMs)
 {
     QElapsedTimer timer;
@@ -658,7 +666,9 @@ TEST_F(ExplorerPage, RandomEditsKeepTheListTheFieldsAndTheStoreInStep)
         ASSERT_EQ(Page().List()->GetCount(), int(aModel.size()));
         ASSERT_EQ(Page().List()->GetCurSel(), nSelected);
         if (nSelected >= 0)
+        {
             ASSERT_EQ(Page().List()->GetText(nSelected), aModel[nSelected]);
+        }
         ASSERT_EQ(Page().Field(Page_::kName)->GetWindowText(), nSelected >= 0 ? aModel[nSelected] : L"");
     }
     m_pTab->ApplyCustomControls();
