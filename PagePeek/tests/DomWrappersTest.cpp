@@ -82,6 +82,7 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
 
     // A subscription to another event replaces the document's map too: only its handler hears.
     EXPECT_EQ(pDocument->AttachDoubleClick(&twice), L"onmousedoubleclick");
+    s_pView->GetPageBridge().Read(L"echo", {0LL}); // the page listens before the input comes
     // Through the window system's queue, as a mouse makes it: the application turns the second
     // press into a double click. (Presses sent to the widget itself carry QTest's timestamps,
     // a double-click interval apart, so the engine counts each as a click of its own.)
@@ -91,6 +92,7 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
     EXPECT_EQ(twice.aEvents[0], std::make_pair(std::wstring(L"onmousedoubleclick"), pTwo->GetNative()));
 
     EXPECT_EQ(pDocument->AttachMouseOver(&hover), L"onmouseover");
+    s_pView->GetPageBridge().Read(L"echo", {0LL});
     for (const QPoint& pt : {ptOne, ptTwo})
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(pInput->mapToGlobal(pt)), Qt::NoButton, Qt::NoButton,

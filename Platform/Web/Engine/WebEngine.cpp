@@ -276,7 +276,14 @@ const char* const kDomScript = R"JS(
       }
       return JSON.stringify({ done: done, value: last, error: error });
     },
-    connect: function (fn) { send = fn; }
+    connect: function (fn) {
+      send = fn;
+      // A wait for the sheets that began before the channel was there.
+      if (settleSerial && !pendingLinks()) {
+        send('sheets', JSON.stringify({ serial: settleSerial }));
+        settleSerial = 0;
+      }
+    }
   };
 })();
 )JS";
