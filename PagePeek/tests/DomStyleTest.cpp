@@ -149,13 +149,13 @@ TEST_F(DomStyles, ANewSheetTakesItsIndexAmongTheDocumentsSheets)
         ASSERT_EQ(aSheets.size(), 3u);
         EXPECT_EQ(static_cast<CHtmlStyleSheetIE*>(aSheets[c.nPlace].get())->GetNative(),
                   static_cast<CHtmlStyleSheetIE*>(pNew.get())->GetNative());
-        if (c.pszUrl)
-        {
-            pNew->SetCssText(L"i { color: red } u { color: blue }");
-            EXPECT_EQ(pNew->GetRules().size(), 2u);
-        }
-        else
-            EXPECT_EQ(pNew->GetRules().size(), 1u) << "a linked sheet is there at once and readable from a file page";
+        EXPECT_EQ(pNew->GetRules().size(), c.pszUrl ? 0u : 1u) << "a linked sheet is there once loaded, readable from a file page";
+        // A new text: the STYLE element's sheet made anew, a linked sheet's rules replaced in place.
+        pNew->SetCssText(L"i { color: red } u { color: blue }");
+        const auto aRules = pNew->GetRules();
+        ASSERT_EQ(aRules.size(), 2u);
+        EXPECT_EQ(aRules[1]->GetSelectorText(), L"u");
+        EXPECT_EQ(pDocument->GetStyleSheets().size(), 3u);
     }
 }
 

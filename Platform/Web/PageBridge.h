@@ -24,8 +24,8 @@
 // attr, unattr, append, insert, remove, text, html, style, setstyle, setprop, sheet, rule, scroll,
 // write, listen (of the document, or of the window), placeSheet; and the reads echo, root, get,
 // rel (the handle of a node-valued property), getattr, attrs, inline, computed, byTag, byId,
-// children, nodes, parent, sourceIndex, bySourceIndex, rect, sheets, rules, tree. A handle of 0
-// names nothing, and as a parent names the document. User-interface thread only.
+// children, nodes, parent, sourceIndex, bySourceIndex, rect, sheets, rules, settle, tree. A
+// handle of 0 names nothing, and as a parent names the document. User-interface thread only.
 
 #include <cstdint>
 #include <functional>
