@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 using Web::CPageBridge;
 using Web::SPageValue;
 
-std::vector<double> g_build, g_layout, g_read;
+std::vector<double> g_build, g_queue, g_layout, g_read;
 std::uint64_t g_nCommands = 0, g_nTrips = 0;
 std::size_t g_nElements = 0;
 
@@ -97,9 +97,11 @@ void BM_RebuildPage(benchmark::State& state)
         const Clock::time_point start = Clock::now();
         for (const SPageValue& child : body[L"c"].a)
             Queue(bridge, child, hBody, nElements);
+        const Clock::time_point queued = Clock::now();
         // A read that needs no layout: the batch applied.
         bridge.Read(L"echo", {1LL});
         const Clock::time_point built = Clock::now();
+        g_queue.push_back(Ms(start, queued));
         bridge.Read(L"get", {hBody, std::wstring(L"offsetHeight")});
         const Clock::time_point laidOut = Clock::now();
         g_build.push_back(Ms(start, built));
@@ -128,8 +130,10 @@ void Report()
 {
     std::printf("page build: %zu elements, %llu queued commands, %llu round trips (the build's read and the layout read)\n",
                 g_nElements, (unsigned long long)g_nCommands, (unsigned long long)g_nTrips);
-    std::printf("build from one batch: median %.1f ms; layout after it: median %.1f ms\n",
-                QM::Bench::Percentile(g_build, 0.5), QM::Bench::Percentile(g_layout, 0.5));
+    std::printf("build from one batch: median %.1f ms (of which queueing it, with the bridge's facts: %.1f ms); "
+                "layout after it: median %.1f ms\n",
+                QM::Bench::Percentile(g_build, 0.5), QM::Bench::Percentile(g_queue, 0.5),
+                QM::Bench::Percentile(g_layout, 0.5));
     std::printf("one flushed read: median %.3f ms, 95th percentile %.3f ms\n", QM::Bench::Percentile(g_read, 0.5),
                 QM::Bench::Percentile(g_read, 0.95));
 }

@@ -124,6 +124,41 @@ TEST_F(DomStyles, SheetsRulesAndTheirTexts)
     EXPECT_EQ(aNew[0]->GetSelectorText(), L"*");
 }
 
+// MSHTML's index: the place among the document's sheets; one out of their range puts the sheet
+// last.
+TEST_F(DomStyles, ANewSheetTakesItsIndexAmongTheDocumentsSheets)
+{
+    const std::wstring sCss = Web::WriteUniqueTempFile(L"dom-", L".css", "em { color: green }");
+    const struct
+    {
+        const wchar_t* pszUrl;
+        int nIndex;
+        std::size_t nPlace;
+    } aCases[] = {{L"", 0, 0}, {L"", 1, 1}, {L"", 2, 2}, {L"", -1, 2}, {L"", 7, 2}, {nullptr, 0, 0}, {nullptr, -1, 2}};
+    for (const auto& c : aCases)
+    {
+        const std::wstring sUrl = c.pszUrl ? std::wstring(c.pszUrl) : L"file://" + sCss;
+        SCOPED_TRACE(Win::ToOsPath(sUrl) + " at " + std::to_string(c.nIndex));
+        ASSERT_TRUE(LoadHtml("<html><head><style>p { margin: 1px }</style><style>b { margin: 2px }</style></head>"
+                             "<body><p>x</p></body></html>"));
+        auto pDocument = Document();
+        auto pNew = std::unique_ptr<CHtmlStyleSheetWrap>(pDocument->CreateStyleSheet(sUrl, c.nIndex));
+        ASSERT_TRUE(pNew);
+        EXPECT_EQ(pNew->GetHref(), sUrl);
+        const auto aSheets = pDocument->GetStyleSheets();
+        ASSERT_EQ(aSheets.size(), 3u);
+        EXPECT_EQ(static_cast<CHtmlStyleSheetIE*>(aSheets[c.nPlace].get())->GetNative(),
+                  static_cast<CHtmlStyleSheetIE*>(pNew.get())->GetNative());
+        EXPECT_EQ(pNew->GetRules().size(), c.pszUrl ? 0u : 1u) << "a linked sheet is there once loaded, readable from a file page";
+        // A new text: the STYLE element's sheet made anew, a linked sheet's rules replaced in place.
+        pNew->SetCssText(L"i { color: red } u { color: blue }");
+        const auto aRules = pNew->GetRules();
+        ASSERT_EQ(aRules.size(), 2u);
+        EXPECT_EQ(aRules[1]->GetSelectorText(), L"u");
+        EXPECT_EQ(pDocument->GetStyleSheets().size(), 3u);
+    }
+}
+
 TEST_F(DomStyles, TheWindowScrollsAndTheLocationIsThePagesAddress)
 {
     ASSERT_TRUE(LoadHtml("<!DOCTYPE html><html><body style='height:5000px'>x</body></html>"));

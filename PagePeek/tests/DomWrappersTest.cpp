@@ -1,6 +1,7 @@
 // The page's document, elements, nodes and mouse events through the inspector's wrappers, over
 // fixture pages in the real engine, with mouse input sent to the view.
 
+#include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/tests/DomTestPage.h"
 
 #include <QtGui/QMouseEvent>
@@ -53,7 +54,7 @@ public:
     void OnEvent(CHTMLEventWrap* pEvent) override
     {
         aEvents.emplace_back(pEvent->GetName(), pEvent->GetRawSourceElement());
-        EXPECT_TRUE(pEvent->GetSourceElement());
+        EXPECT_EQ(bool(pEvent->GetSourceElement()), pEvent->GetName() != L"onload");
         pEvent->SetResult(true);
     }
     std::vector<std::pair<std::wstring, QM::PagePeek::CPageLink::Handle>> aEvents;
@@ -81,14 +82,17 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
 
     // A subscription to another event replaces the document's map too: only its handler hears.
     EXPECT_EQ(pDocument->AttachDoubleClick(&twice), L"onmousedoubleclick");
-    // The offscreen engine makes no double click of two synthetic presses (its click count
-    // did not rise), so the page's own double-click event stands in for the input here.
-    s_pView->RunAgentScript(L"document.getElementById('two').dispatchEvent("
-                            L"new MouseEvent('dblclick', {bubbles: true})); 0");
+    s_pView->GetPageBridge().Read(L"echo", {0LL}); // the page listens before the input comes
+    // Through the window system's queue, as a mouse makes it: the application turns the second
+    // press into a double click. (Presses sent to the widget itself carry QTest's timestamps,
+    // a double-click interval apart, so the engine counts each as a click of its own.)
+    QTest::mouseDClick(s_pView->GetWidget()->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       s_pView->GetWidget()->mapTo(s_pView->GetWidget()->window(), ptTwo));
     ASSERT_TRUE(WaitFor([&] { return !twice.aEvents.empty(); }, 5000));
     EXPECT_EQ(twice.aEvents[0], std::make_pair(std::wstring(L"onmousedoubleclick"), pTwo->GetNative()));
 
     EXPECT_EQ(pDocument->AttachMouseOver(&hover), L"onmouseover");
+    s_pView->GetPageBridge().Read(L"echo", {0LL});
     for (const QPoint& pt : {ptOne, ptTwo})
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(pt), QPointF(pInput->mapToGlobal(pt)), Qt::NoButton, Qt::NoButton,
@@ -98,6 +102,26 @@ TEST_F(DomWrappers, MouseEventsReachTheLastSubscribedHandlerWithTheirNamesAndThe
     }
     ASSERT_TRUE(WaitFor([&] { return !hover.aEvents.empty() && hover.aEvents.back().second == pTwo->GetNative(); }, 5000));
     EXPECT_EQ(hover.aEvents.back().first, L"onmouseover");
+}
+
+// The window's load handler: the written document's load reaches the handler set last.
+TEST_F(DomWrappers, TheWindowsLoadReachesTheHandlerSetLast)
+{
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    auto pDocument = Document();
+    pDocument->Write(L"<html><body><p>written</p></body></html>");
+    CRecordingHandler first, second;
+    auto pWindow = std::unique_ptr<QM::PagePeek::CHtmlWindowWrap>(pDocument->GetWindow());
+    ASSERT_TRUE(pWindow);
+    EXPECT_EQ(pWindow->SetOnLoadHandler(&first), L"onload");
+    EXPECT_EQ(pWindow->SetOnLoadHandler(&second), L"onload");
+    ASSERT_TRUE(WaitFor([&] { return !second.aEvents.empty(); }, 5000));
+    EXPECT_TRUE(first.aEvents.empty());
+    EXPECT_EQ(second.aEvents[0], std::make_pair(std::wstring(L"onload"), QM::PagePeek::CPageLink::Handle(0)));
+    // A click is no load.
+    QTest::mouseClick(InputWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(second.aEvents.size(), 1u);
 }
 
 TEST_F(DomWrappers, WriteLeavesTheKeyboardFocusWhereItWasAndOlderWrappersAnswerEmpty)
@@ -156,6 +180,13 @@ TEST_F(DomWrappers, TheElementOperationsAnswerAsTheInspectorExpects)
     EXPECT_EQ(pMixed->GetChildNative(1), ById(L"second")->GetNative());
     EXPECT_EQ(pMixed->GetSkipCount(), 3);
     EXPECT_EQ(pMixedCopy->GetChildrenCount(), 3);
+    EXPECT_EQ(pMixedCopy->GetChildrenCollection(),
+              (std::vector<QM::PagePeek::CPageLink::Handle>{ById(L"first")->GetNative(), ById(L"second")->GetNative(),
+                                                           ById(L"last")->GetNative()}));
+    const QM::PagePeek::CPageLink document = pMixedCopy->GetNativeDocument();
+    EXPECT_EQ(document.GetHandle(), 0);
+    EXPECT_TRUE(document.Live());
+    EXPECT_EQ(QM::PagePeek::CHtmlDomDocumentWrapIE(document).GetBody()->GetNative(), Document()->GetBody()->GetNative());
 
     EXPECT_THROW(ById(L"last")->GetNextSibling(), int);
     EXPECT_EQ(ById(L"second")->GetNextSibling()->GetNative(), ById(L"last")->GetNative());
@@ -179,22 +210,82 @@ TEST_F(DomWrappers, ElementsMadeAndChangedThroughTheDocumentAreInThePageAtTheNex
     ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
     auto pDocument = Document();
     auto pBody = pDocument->GetBody();
+    Web::CPageBridge& bridge = s_pView->GetPageBridge();
+    const auto nTrips = bridge.GetRoundTrips();
     auto pList = pDocument->CreateElement(L"ul");
-    EXPECT_EQ(pList->GetTagName(), L"UL"); // known without asking the page
     pList->SetAttribute(L"class", L"menu");
     pList->SetAttribute(L"ID", L"list");
     ASSERT_TRUE(pBody->AppendChild(pList));
     auto pItem = pDocument->CreateElement(L"li");
     pList->AppendChild(pItem);
+    pItem->SetAttributes({{L"title", L"first"}, {L"data-n", L"1"}});
+    // What the document's own commands made is known without asking the page, to any wrapper.
+    const auto pItemAgain = std::make_shared<CHtmlElementIE>(QM::PagePeek::CPageLink(s_pView->GetPageBridgeRef(), pItem->GetNative()));
+    const struct
+    {
+        std::shared_ptr<CHtmlElementWraped> pElement;
+        const wchar_t* pszTag;
+        const wchar_t* pszClass;
+        const wchar_t* pszId;
+        const wchar_t* pszTitle;
+        const wchar_t* pszLang; // set by nobody
+    } aKnown[] = {{pList, L"UL", L"menu", L"list", L"", L""}, {pItemAgain, L"LI", L"", L"", L"first", L""}};
+    for (const auto& c : aKnown)
+    {
+        EXPECT_EQ(c.pElement->GetTagName(), c.pszTag);
+        EXPECT_EQ(c.pElement->GetClassName(), c.pszClass);
+        EXPECT_EQ(c.pElement->GetAttribute(L"class"), c.pszClass);
+        EXPECT_EQ(c.pElement->GetAttribute(L"Id"), c.pszId);
+        EXPECT_EQ(c.pElement->GetAttribute(L"TITLE"), c.pszTitle);
+        EXPECT_EQ(c.pElement->GetAttribute(L"lang"), c.pszLang);
+    }
+    EXPECT_EQ(pItemAgain->GetParentElement()->GetNative(), pList->GetNative());
+    EXPECT_EQ(pList->GetParentElement()->GetNative(), pBody->GetNative());
+    EXPECT_EQ(bridge.GetRoundTrips(), nTrips);
+    // The page agrees.
+    EXPECT_EQ(bridge.Read(L"getattr", {pItem->GetNative(), std::wstring(L"data-n")}).AsString(), L"1");
+    EXPECT_EQ(ById(L"list")->GetAttribute(L"class"), L"menu");
+    EXPECT_EQ(ById(L"list")->GetTagName(), L"UL");
     pItem->SetInnerHTML(L"<b>one</b>");
     pItem->SetSize(30, 20);
     EXPECT_EQ(pItem->GetPixelWidth(), 30);
     EXPECT_EQ(pItem->GetPixelHeight(), 20);
     EXPECT_EQ(ById(L"list")->GetClassName(), L"menu");
-    EXPECT_EQ(pList->GetInnerHTML(), L"<li style=\"width: 30px; height: 20px;\"><b>one</b></li>");
+    EXPECT_EQ(pList->GetInnerHTML(), L"<li data-n=\"1\" title=\"first\" style=\"width: 30px; height: 20px;\"><b>one</b></li>");
     EXPECT_EQ(pItem->GetParentElement()->GetNative(), pList->GetNative());
     pBody->RemoveChild(pList);
+    EXPECT_FALSE(pList->GetParentElement());
     EXPECT_EQ(pBody->GetInnerHTML(), L"");
+    // An inner text replaces the children: the item is out of the page.
+    pBody->AppendChild(pList);
+    pList->SetInnerHTML(L"<li>other</li>");
+    EXPECT_FALSE(pItem->GetParentElement());
+    EXPECT_EQ(ById(L"list")->GetChildrenCount(), 1);
+}
+
+// What the page builder records of an element's source: the style value's code-tree node, the
+// view it lies in, its text, and the source attributes; the attribute queries look there first.
+TEST_F(DomWrappers, TheSourceStyleCodeIsKeptWithTheElement)
+{
+    ASSERT_TRUE(LoadHtml("<html><body><div id='d' style='color: red'>x</div></body></html>"));
+    QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode> codeTree;
+    const auto pTag = codeTree.append_top(QM::SyntaxParser::SSemanticTreeNode(L"div", nullptr, 0, 4, 30, 4));
+    const auto pValue = codeTree.append_child(pTag, QM::SyntaxParser::SSemanticTreeNode(L"color: red", nullptr, 12, 4, 22, 4));
+    auto pDiv = ById(L"d");
+    EXPECT_FALSE(pDiv->HasStyle());
+    EXPECT_EQ(pDiv->GetStyleColumn(), -1);
+    pDiv->SetStyleCode(pValue, nullptr, L"color:red");
+    pDiv->AddSourceAttribute(L"Style", L"color:red");
+    EXPECT_TRUE(pDiv->HasStyle());
+    EXPECT_EQ(pDiv->GetStylePosition(), pValue);
+    EXPECT_EQ(pDiv->GetStyleColumn(), 12);
+    EXPECT_EQ(pDiv->GetStyleText(), L"color:red");
+    // The source's text, not the page's.
+    EXPECT_EQ(pDiv->GetAttribute(L"style"), L"color:red");
+    EXPECT_EQ(ById(L"d")->GetAttribute(L"style"), L"color: red");
+    pDiv->ClearStyleCode();
+    EXPECT_TRUE(pDiv->GetSourceAttributes().empty());
+    EXPECT_EQ(pDiv->GetStyleText(), L"");
 }
 
 TEST_F(DomWrappers, ATimedOutReadRaisesTheCheckErrorWithTheWrappersSource)

@@ -9,6 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -102,6 +103,42 @@ void AppendArg(std::wstring& sOut, const CPageBridge::Arg& arg)
         AppendJsonString(sOut, std::get<std::wstring>(arg));
 }
 
+CPageBridge::Handle HandleArg(const std::vector<CPageBridge::Arg>& args, std::size_t i)
+{
+    const long long* p = i < args.size() ? std::get_if<long long>(&args[i]) : nullptr;
+    return p ? *p : 0;
+}
+
+const std::wstring* TextArg(const std::vector<CPageBridge::Arg>& args, std::size_t i)
+{
+    return i < args.size() ? std::get_if<std::wstring>(&args[i]) : nullptr;
+}
+
+// Attribute names of an HTML document are matched without regard to ASCII case, and tag names
+// are reported in ASCII upper case.
+std::wstring AsciiCase(std::wstring s, bool bUpper)
+{
+    for (wchar_t& c : s)
+        if (bUpper && c >= L'a' && c <= L'z')
+            c = wchar_t(c - L'a' + L'A');
+        else if (!bUpper && c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return s;
+}
+
+// A name the page takes as an attribute name as it is; for another the agent's command fails
+// or the page may keep it otherwise, so nothing is learnt from it.
+bool IsPlainName(const std::wstring& s)
+{
+    auto letter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':'; };
+    if (s.empty() || !letter(s[0]))
+        return false;
+    for (const wchar_t c : s)
+        if (!letter(c) && !(c >= L'0' && c <= L'9') && c != L'-' && c != L'.')
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::wstring SPageValue::AsString() const
@@ -169,10 +206,141 @@ void CPageBridge::OnNewDocument()
     m_sBatch.clear();
     m_nQueued = 0;
     m_bBatchWrites = false;
+    m_facts.clear();
+    if (!m_bLoadingBase)
+        m_sBaseUrl.clear();
+}
+
+void CPageBridge::SetSourceUrl(const std::wstring& sUrl)
+{
+    m_sSourceUrl = sUrl.empty() ? sUrl : NormalizeUrl(sUrl);
+}
+
+void CPageBridge::Learn(const std::wstring& sCommand, const std::vector<Arg>& args)
+{
+    const Handle h = HandleArg(args, 0);
+    // A handle of 0 names nothing, except the document as a parent.
+    if (!h && sCommand != L"append" && sCommand != L"insert")
+        return;
+    if (sCommand == L"create" || sCommand == L"textNode")
+    {
+        SFacts& facts = m_facts[h] = SFacts();
+        if (const std::wstring* pTag = TextArg(args, 1); pTag && sCommand == L"create")
+            facts.sTag = AsciiCase(*pTag, true);
+        facts.bAllAttributes = true;
+        facts.bParentKnown = true;
+    }
+    else if (sCommand == L"attr" || sCommand == L"unattr")
+    {
+        const std::wstring* pName = TextArg(args, 1);
+        const std::wstring* pValue = TextArg(args, 2);
+        SFacts& facts = m_facts[h];
+        if (!pName || !IsPlainName(*pName) || (sCommand == L"attr" && !pValue))
+        {
+            facts.attributes.clear();
+            facts.bAllAttributes = false;
+        }
+        else if (sCommand == L"attr")
+            facts.attributes[AsciiCase(*pName, false)] = *pValue;
+        else
+            facts.attributes[AsciiCase(*pName, false)] = std::nullopt;
+    }
+    else if (sCommand == L"setprop")
+    {
+        const std::wstring* pProperty = TextArg(args, 1);
+        const std::wstring* pValue = TextArg(args, 2);
+        if (pProperty && pValue && (*pProperty == L"className" || *pProperty == L"id"))
+            m_facts[h].attributes[*pProperty == L"id" ? L"id" : L"class"] = *pValue;
+        else
+        {
+            // Any other property may stand for attributes, the children or the node itself.
+            m_facts.erase(h);
+            for (auto& [hNode, facts] : m_facts)
+                if (facts.bParentKnown && facts.hParent == h)
+                    facts.bParentKnown = false;
+        }
+    }
+    else if (sCommand == L"style" || sCommand == L"setstyle")
+    {
+        // The engine writes the style attribute in its own form.
+        if (const auto it = m_facts.find(h); it != m_facts.end())
+        {
+            it->second.attributes.erase(L"style");
+            it->second.bAllAttributes = false;
+        }
+    }
+    else if (sCommand == L"append" || sCommand == L"insert")
+    {
+        if (const Handle hChild = HandleArg(args, 1))
+        {
+            SFacts& facts = m_facts[hChild];
+            facts.bParentKnown = true;
+            facts.hParent = h;
+        }
+    }
+    else if (sCommand == L"remove")
+    {
+        SFacts& facts = m_facts[h];
+        facts.bParentKnown = true;
+        facts.hParent = 0;
+    }
+    else if (sCommand == L"html" || sCommand == L"text")
+    {
+        // The element's children are replaced: those the bridge put there are out of the page.
+        for (auto& [hNode, facts] : m_facts)
+            if (facts.bParentKnown && facts.hParent == h)
+                facts.hParent = 0;
+    }
+    else if (sCommand == L"sheet")
+    {
+        // The sheet's owner gets new children; which element that is the bridge does not know.
+        for (auto& [hNode, facts] : m_facts)
+            facts.bParentKnown = false;
+    }
+    else if (sCommand == L"placeSheet")
+    {
+        if (const auto it = m_facts.find(h); it != m_facts.end())
+            it->second.bParentKnown = false;
+    }
+}
+
+bool CPageBridge::KnowsTag(Handle h, std::wstring& sTag) const
+{
+    const auto it = m_facts.find(h);
+    if (it == m_facts.end() || it->second.sTag.empty())
+        return false;
+    sTag = it->second.sTag;
+    return true;
+}
+
+bool CPageBridge::KnowsAttribute(Handle h, const std::wstring& sName, std::wstring& sValue) const
+{
+    const auto it = m_facts.find(h);
+    if (it == m_facts.end())
+        return false;
+    if (const auto itValue = it->second.attributes.find(AsciiCase(sName, false)); itValue != it->second.attributes.end())
+    {
+        sValue = itValue->second.value_or(std::wstring());
+        return true;
+    }
+    if (!it->second.bAllAttributes)
+        return false;
+    sValue.clear();
+    return true;
+}
+
+bool CPageBridge::KnowsParent(Handle h, Handle& hParent) const
+{
+    const auto it = m_facts.find(h);
+    if (it == m_facts.end() || !it->second.bParentKnown)
+        return false;
+    hParent = it->second.hParent;
+    return true;
 }
 
 void CPageBridge::Append(const std::wstring& sCommand, const std::vector<Arg>& args)
 {
+    Learn(sCommand, args);
     if (m_nQueued)
         m_sBatch += L',';
     m_sBatch += L'[';
@@ -207,10 +375,43 @@ CPageBridge::Handle CPageBridge::CreateTextNode(const std::wstring& sText)
 
 void CPageBridge::Write(const std::wstring& sHtml)
 {
+    if (!m_sSourceUrl.empty() && m_sBaseUrl != m_sSourceUrl)
+        LoadBase();
     Append(L"write", {sHtml});
     m_bBatchWrites = true;
+    m_facts.clear();
     // Handles made before the write name the old document's objects.
     ++m_nGeneration;
+}
+
+void CPageBridge::LoadBase()
+{
+    if (m_bWaiting)
+        throw CPageBridgeError("the page bridge is already waiting for an answer");
+    if (!m_view.HasEngine())
+        throw CPageBridgeError("the web view has no engine");
+    SAnswer answer;
+    m_pBaseAnswer = &answer;
+    m_bLoadingBase = true;
+    // The load starts a new document: what was queued for the old one goes with it.
+    m_view.LoadHtml(L"<!DOCTYPE html><html><head></head><body></body></html>", m_sSourceUrl);
+    Wait(answer);
+    m_bLoadingBase = false;
+    m_pBaseAnswer = nullptr;
+    if (!answer.bDone)
+        throw CPageBridgeError("the empty page of " + Win::ToOsPath(m_sSourceUrl) + " did not load within " +
+                               std::to_string(m_nTimeoutMs) + " ms");
+    m_sBaseUrl = m_sSourceUrl;
+}
+
+void CPageBridge::OnLoadFinished(bool bOk)
+{
+    // A load the empty page cut short may finish first: only the empty page itself counts.
+    if (!m_pBaseAnswer || !bOk || m_view.GetLocationUrl() != Win::FromQString(QUrl(Win::ToQString(m_sSourceUrl)).toString()))
+        return;
+    m_pBaseAnswer->bDone = true;
+    if (m_pBaseAnswer->pLoop)
+        m_pBaseAnswer->pLoop->quit();
 }
 
 std::wstring CPageBridge::TakeBatchScript()
@@ -275,21 +476,7 @@ SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args
     Append(sCommand, args);
     const auto pAnswer = std::make_shared<SAnswer>();
     Send(pAnswer);
-    if (!pAnswer->bDone)
-    {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(m_nTimeoutMs);
-        pAnswer->pLoop = &loop;
-        m_bWaiting = true;
-        // Paint and timers go on; keys and clicks stay queued until the wait is over.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        m_bWaiting = false;
-        pAnswer->pLoop = nullptr;
-        AfterWait();
-    }
+    Wait(*pAnswer);
     if (!pAnswer->bDone)
         throw CPageBridgeError("the page did not answer within " + std::to_string(m_nTimeoutMs) + " ms");
     QJsonParseError parseError;
@@ -301,8 +488,54 @@ SPageValue CPageBridge::Read(const std::wstring& sCommand, std::vector<Arg> args
     if (sError.empty() && !m_pFlushError->empty())
         sError = std::exchange(*m_pFlushError, std::wstring());
     if (!sError.empty())
+    {
+        // A command that failed made less of the page than the bridge learnt from it.
+        m_facts.clear();
         throw CPageBridgeError("the page's agent failed: " + Win::ToOsPath(sError));
+    }
     return FromJson(answer.value(QStringLiteral("value")));
+}
+
+bool CPageBridge::SettleSheets()
+{
+    const long long nSerial = ++m_nSettleSerial;
+    if (Read(L"settle", {nSerial}).AsInt() == 0 || m_nSettledSerial == nSerial)
+        return true;
+    SAnswer answer;
+    m_pSettleAnswer = &answer;
+    Wait(answer);
+    m_pSettleAnswer = nullptr;
+    return m_nSettledSerial == nSerial;
+}
+
+void CPageBridge::OnSheetsSettled(const std::wstring& sData)
+{
+    // The report may come while the read that asked for it still waits.
+    m_nSettledSerial = (long long)QJsonDocument::fromJson(Win::ToQString(sData).toUtf8()).object().value(QStringLiteral("serial")).toDouble();
+    if (m_pSettleAnswer && m_nSettledSerial == m_nSettleSerial)
+    {
+        m_pSettleAnswer->bDone = true;
+        if (m_pSettleAnswer->pLoop)
+            m_pSettleAnswer->pLoop->quit();
+    }
+}
+
+void CPageBridge::Wait(SAnswer& answer)
+{
+    if (answer.bDone)
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(m_nTimeoutMs);
+    answer.pLoop = &loop;
+    m_bWaiting = true;
+    // Paint and timers go on; keys and clicks stay queued until the wait is over.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_bWaiting = false;
+    answer.pLoop = nullptr;
+    AfterWait();
 }
 
 void CPageBridge::AfterWait()
@@ -329,9 +562,9 @@ void CPageBridge::Deliver()
             m_fnEvent(sType, h);
 }
 
-void CPageBridge::Listen(const std::wstring& sType)
+void CPageBridge::Listen(const std::wstring& sType, bool bOnWindow)
 {
-    Append(L"listen", {sType});
+    Append(L"listen", {sType, bOnWindow});
     Flush();
 }
 

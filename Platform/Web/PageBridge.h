@@ -13,19 +13,28 @@
 // run. Handles belong to one document generation: navigation and Write start a new one, and a
 // caller holding a handle of an older generation must treat it as naming nothing (IsCurrent).
 //
+// The bridge answers some reads without asking the page: the facts its own commands made (the tag
+// of an element it created, the attributes it set, the parent it put a node into; see Knows*).
+//
+// A page written for a source document gets that document's address as its own (SetSourceUrl):
+// before the first Write for it the bridge loads an empty page with that address, since only a
+// page whose origin is a file's may read the rules of the style sheets it links from files.
+//
 // The commands are the agent's generic DOM commands (see the engine module): create, textNode,
 // attr, unattr, append, insert, remove, text, html, style, setstyle, setprop, sheet, rule, scroll,
-// write, listen; and the reads echo, root, get, rel (the handle of a node-valued property),
-// getattr, attrs, inline, computed, byTag, byId, children, nodes, parent, sourceIndex,
-// bySourceIndex, rect, sheets, rules, tree. A handle of 0 names nothing, and as a parent names
-// the document. User-interface thread only.
+// write, listen (of the document, or of the window), placeSheet; and the reads echo, root, get,
+// rel (the handle of a node-valued property), getattr, attrs, inline, computed, byTag, byId,
+// children, nodes, parent, sourceIndex, bySourceIndex, rect, sheets, rules, settle, tree. A
+// handle of 0 names nothing, and as a parent names the document. User-interface thread only.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -100,14 +109,33 @@ public:
     Handle Create(const std::wstring& sTag);
     Handle CreateTextNode(const std::wstring& sText);
     // Replaces the document with the markup (document.open, write, close) and starts a new
-    // generation; the keyboard focus stays where it was.
+    // generation; the keyboard focus stays where it was. Before the first write for the source
+    // document, its empty page is loaded and waited for as a read waits: throws
+    // CPageBridgeError when that page does not load (a time-out, no engine, another wait).
     void Write(const std::wstring& sHtml);
+    // The address (or the path) of the source document the written pages stand for, empty for
+    // none: the next Write loads its empty page first, unless the page is that already.
+    void SetSourceUrl(const std::wstring& sUrl);
+    const std::wstring& GetSourceUrl() const { return m_sSourceUrl; }
+    // The engine is loading the empty page of the source document: the view lets that
+    // navigation through whatever it locks.
+    bool IsLoadingBase() const { return m_bLoadingBase; }
+    // The top-level page finished loading (the view hands it over).
+    void OnLoadFinished(bool bOk);
     // Sends what is queued without waiting for it. During a wait it is sent after the wait.
     void Flush();
     // Sends what is queued with the read and waits for the read's value. Throws
     // CPageBridgeError on a time-out, an error of the agent in this batch or an earlier flushed
     // one, with no engine, and when another read is waiting (there are no nested waits).
     SPageValue Read(const std::wstring& sCommand, std::vector<Arg> args = {});
+
+    // Waits, as a read waits, until the style sheets the page links have loaded or failed: a
+    // linked sheet is among the document's sheets, with its rules, only then. False when some
+    // were still loading at the time-out (what has loaded is there). Throws CPageBridgeError as
+    // Read does.
+    bool SettleSheets();
+    // The agent's report that the sheets are settled (the view hands it over).
+    void OnSheetsSettled(const std::wstring& sData);
 
     bool IsWaiting() const { return m_bWaiting; }
     void SetTimeout(int nMs) { m_nTimeoutMs = nMs; }
@@ -117,18 +145,47 @@ public:
     std::uint64_t GetRoundTrips() const { return m_nRoundTrips; }
     std::uint64_t GetCommandsSent() const { return m_nCommandsSent; }
 
-    // Listens for a DOM event type on the document (once per type and document). Events come
-    // from the event loop, never inside a wait.
-    void Listen(const std::wstring& sType);
+    // What the bridge's own commands made of the current document, without asking the page.
+    // Each answers false when the bridge does not know: the page made the object, or a command
+    // changed it in a way the bridge does not follow (an agent error forgets everything). The
+    // page's own scripts are taken to leave alone what the bridge made; the inspector's page
+    // runs none.
+    // The tag name (upper case) of an element the bridge created.
+    bool KnowsTag(Handle h, std::wstring& sTag) const;
+    // The value of an attribute the bridge set, or of any attribute of an element it created
+    // (an empty text for one it does not have).
+    bool KnowsAttribute(Handle h, const std::wstring& sName, std::wstring& sValue) const;
+    // The parent node the bridge appended or inserted the node into; 0 for a node it created or
+    // took out and put nowhere, and for a node under the document itself.
+    bool KnowsParent(Handle h, Handle& hParent) const;
+
+    // Listens for a DOM event type on the document, or on the window (once per type and
+    // document; the window's events have no target). Events come from the event loop, never
+    // inside a wait.
+    void Listen(const std::wstring& sType, bool bOnWindow = false);
     void SetEventHandler(EventFn fn) { m_fnEvent = std::move(fn); }
     // An agent report of kind "domevent" (the view hands it over).
     void OnAgentEvent(const std::wstring& sData);
 
 private:
     struct SAnswer;
+    // What is known of one object (see Knows*).
+    struct SFacts
+    {
+        std::wstring sTag;
+        // Lower-case names; no value: the attribute is known to be absent.
+        std::map<std::wstring, std::optional<std::wstring>> attributes;
+        bool bAllAttributes = false; // every attribute is in the map: one not there is absent
+        bool bParentKnown = false;
+        Handle hParent = 0;
+    };
     std::wstring TakeBatchScript();
     void Append(const std::wstring& sCommand, const std::vector<Arg>& args);
+    void Learn(const std::wstring& sCommand, const std::vector<Arg>& args);
     void Send(const std::shared_ptr<SAnswer>& pAnswer);
+    // Runs the nested loop until the answer is done or the time is up.
+    void Wait(SAnswer& answer);
+    void LoadBase();
     void AfterWait();
     void Deliver();
 
@@ -148,6 +205,14 @@ private:
     bool m_bWaiting = false;
     bool m_bFlushAfterWait = false;
     bool m_bDeliverPosted = false;
+    std::unordered_map<Handle, SFacts> m_facts;
+    std::wstring m_sSourceUrl;
+    std::wstring m_sBaseUrl; // the source document whose empty page the page is now
+    bool m_bLoadingBase = false;
+    SAnswer* m_pBaseAnswer = nullptr;
+    long long m_nSettleSerial = 0;
+    long long m_nSettledSerial = 0;
+    SAnswer* m_pSettleAnswer = nullptr;
 };
 
 } // namespace Web

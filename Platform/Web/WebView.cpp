@@ -85,6 +85,10 @@ public:
     explicit CEvents(CWebView* pView) : m_pView(pView) {}
     bool OnNavigationRequest(const std::wstring& sUrl, bool bMainFrame, bool bUser) override
     {
+        // The bridge's own empty page passes whatever the view locks; the page cannot ask for
+        // it (the engine asks for it as a load the page did not ask for).
+        if (bMainFrame && !bUser && m_pView->m_pBridge->IsLoadingBase() && sUrl.rfind(L"data:", 0) == 0)
+            return true;
         return m_pView->OnNavigationRequest(sUrl, bMainFrame, bUser);
     }
     void OnLoadStarted() override
@@ -97,6 +101,7 @@ public:
     void OnLoadFinished(bool bOk) override
     {
         m_pView->m_bLoading = false;
+        m_pView->m_pBridge->OnLoadFinished(bOk);
         m_pView->OnLoadFinished(bOk);
     }
     void OnUrlChanged(const std::wstring& sUrl) override { m_pView->OnUrlChanged(sUrl); }
@@ -107,6 +112,8 @@ public:
     {
         if (sKind == L"domevent")
             m_pView->m_pBridge->OnAgentEvent(sData);
+        else if (sKind == L"sheets")
+            m_pView->m_pBridge->OnSheetsSettled(sData);
         else
             m_pView->OnAgentReport(sKind, sData);
     }
@@ -157,6 +164,12 @@ void CWebView::Navigate(const std::wstring& sUrl, bool bBypassCache)
 {
     if (m_pEngine)
         m_pEngine->Load(sUrl, bBypassCache);
+}
+
+void CWebView::LoadHtml(const std::wstring& sHtml, const std::wstring& sBaseUrl)
+{
+    if (m_pEngine)
+        m_pEngine->LoadHtml(sHtml, sBaseUrl);
 }
 
 void CWebView::GoBack()

@@ -48,6 +48,8 @@ public:
     void GoForward();
     void Reload(bool bBypassCache = false);
     void Stop();
+    // Shows the markup as a page whose address is sBaseUrl (its origin is that address's).
+    void LoadHtml(const std::wstring& sHtml, const std::wstring& sBaseUrl);
     std::wstring GetLocationUrl() const;
     bool CanGoBack() const;
     bool CanGoForward() const;

@@ -329,7 +329,8 @@ bool CWebBrowserView::OnNavigationRequest(const std::wstring& sUrl, bool bMainFr
 {
     RestartBusyTimer();
     if (m_bLockNavigation)
-        // The bridge's own loads pass: the empty page the locked browser is filled through.
+        // The empty page passes, which the storage shows first; the page bridge's own page
+        // for a source document passes before the view is asked.
         return sUrl == L"about:blank";
     if (!bMainFrame)
         return true;

@@ -42,6 +42,9 @@ public:
     virtual ~IView() = default;
     // bBypassCache: nothing is read from the cache (a reload of the page on show does the same).
     virtual void Load(const std::wstring& sUrl, bool bBypassCache) = 0;
+    // Shows the markup as a page whose address, and so whose origin, is sBaseUrl. The engine asks
+    // for it as a navigation to a "data:" address the page itself did not ask for.
+    virtual void LoadHtml(const std::wstring& sHtml, const std::wstring& sBaseUrl) = 0;
     virtual void Back() = 0;
     virtual void Forward() = 0;
     virtual void Reload(bool bBypassCache) = 0;

@@ -52,17 +52,22 @@ const char* const kAgentScript = R"JS(
     pending = true;
     setTimeout(report, 16);
   }
-  window.__qmAgent = { report: schedule, reportNow: report, sizes: sizes };
+  // Replacing the document (document.open) drops every listener of the window and the
+  // document: the DOM commands' write binds them again.
+  function bind() {
+    window.addEventListener('load', schedule);
+    window.addEventListener('scroll', schedule, true);
+    window.addEventListener('resize', schedule);
+    document.addEventListener('DOMContentLoaded', schedule);
+  }
+  window.__qmAgent = { report: schedule, reportNow: report, sizes: sizes, rebind: bind };
   new QWebChannel(qt.webChannelTransport, function (channel) {
     var agent = channel.objects.qmAgent;
     send = function (kind, data) { agent.report(kind, data); };
     if (window.__qmDom) window.__qmDom.connect(send);
     schedule();
   });
-  window.addEventListener('load', schedule);
-  window.addEventListener('scroll', schedule, true);
-  window.addEventListener('resize', schedule);
-  document.addEventListener('DOMContentLoaded', schedule);
+  bind();
 })();
 )JS";
 
@@ -85,6 +90,43 @@ const char* const kDomScript = R"JS(
   }
   function handles(list) { var out = []; for (var i = 0; i < list.length; ++i) out.push(handle(list[i])); return out; }
   function all() { return document.getElementsByTagName('*'); }
+  // The style sheets the page links come when they have loaded: a LINK that has neither loaded
+  // nor failed is pending. A wait for them (settle) is told when the last one is done.
+  var settled = new WeakSet(), settleSerial = 0;
+  function pendingLinks() {
+    var n = 0, links = document.getElementsByTagName('link');
+    for (var i = 0; i < links.length; ++i) {
+      var l = links[i], rel = ' ' + (l.rel || '').toLowerCase() + ' ';
+      if (rel.indexOf(' stylesheet ') >= 0 && rel.indexOf(' alternate ') < 0 && l.href && !l.disabled && !settled.has(l))
+        ++n;
+    }
+    return n;
+  }
+  function onLinkDone(ev) {
+    if (!ev.target || ev.target.tagName !== 'LINK') return;
+    settled.add(ev.target);
+    if (settleSerial && !pendingLinks() && send) {
+      send('sheets', JSON.stringify({ serial: settleSerial }));
+      settleSerial = 0;
+    }
+  }
+  // Whether the document has had its load: a written document may have it inside the write,
+  // before the layer listens for it.
+  var loaded = false;
+  function watchDocument() {
+    loaded = false;
+    document.addEventListener('load', onLinkDone, true);
+    document.addEventListener('error', onLinkDone, true);
+    window.addEventListener('load', function () { loaded = true; });
+  }
+  watchDocument();
+  function unlisten() {
+    for (var key in listening) {
+      var l = listening[key];
+      l.at.removeEventListener(l.type, l.fn, l.capture);
+    }
+    listening = {};
+  }
   function target(h) { return h ? node(h) : document; }
   function plain(v) {
     if (v === null || v === undefined) return null;
@@ -117,19 +159,57 @@ const char* const kDomScript = R"JS(
     style: function (h, t) { var e = node(h); if (e) e.style.cssText = t; },
     setstyle: function (h, prop, value) { var e = node(h); if (e && e.style) e.style.setProperty(prop, value); },
     setprop: function (h, prop, value) { var e = node(h); if (e) e[prop] = value; },
-    sheet: function (h, t) { var s = node(h); if (s && s.ownerNode) s.ownerNode.textContent = t; },
+    // A STYLE element's text makes a new sheet, which the handle names from then on; another
+    // sheet (a linked one) gets the text's rules in place of its own.
+    sheet: function (h, t) {
+      var s = node(h), owner = s && s.ownerNode;
+      if (!s) return;
+      if (owner && owner.tagName === 'STYLE') {
+        owner.textContent = t;
+        if (owner.sheet) bind(h, owner.sheet);
+        return;
+      }
+      var parsed = new CSSStyleSheet();
+      parsed.replaceSync(t);
+      while (s.cssRules.length) s.deleteRule(0);
+      for (var i = 0; i < parsed.cssRules.length; ++i) s.insertRule(parsed.cssRules[i].cssText, i);
+    },
     rule: function (h, t) { var r = node(h); if (r && r.style) r.style.cssText = t; },
     scroll: function (x, y) { window.scrollTo(x, y); },
+    // document.open drops the listeners of the window and the document; they are taken off
+    // first all the same, so that none is left twice whatever the engine does. The layer
+    // listens to the new document again; the agent's own reports are bound again here.
     write: function (t) {
-      document.open(); document.write(t); document.close();
+      unlisten();
+      document.open();
+      watchDocument();
+      document.write(t); document.close();
       byHandle.clear(); ids = new WeakMap();
+      if (window.__qmAgent) window.__qmAgent.rebind();
     },
-    listen: function (type) {
-      if (listening[type]) return;
-      listening[type] = true;
-      document.addEventListener(type, function (ev) {
-        if (send) send('domevent', JSON.stringify({ type: type, h: handle(ev.target) }));
-      }, true);
+    // A DOM event of the document, caught before the page's own handlers, or (onWindow) one of
+    // the window itself, whose target the report leaves out; the window does not catch the
+    // events of the elements (the load of each image).
+    listen: function (type, onWindow) {
+      var key = (onWindow ? 'window:' : 'document:') + type;
+      if (listening[key]) return;
+      var at = onWindow ? window : document;
+      var fn = function (ev) {
+        if (send) send('domevent', JSON.stringify({ type: type, h: onWindow ? 0 : handle(ev.target) }));
+      };
+      listening[key] = { at: at, type: type, fn: fn, capture: !onWindow };
+      at.addEventListener(type, fn, !onWindow);
+      // The load that came before the layer listened is told at once.
+      if (onWindow && type === 'load' && loaded) setTimeout(fn, 0);
+    },
+    // The owner of a new sheet goes before the owner of the sheet now at index, or at the end
+    // of the head when there is none there.
+    placeSheet: function (h, index) {
+      var owner = node(h), sheets = document.styleSheets, at = null;
+      if (!owner) return;
+      if (index >= 0 && index < sheets.length) at = sheets[index].ownerNode;
+      if (at && at.parentNode) at.parentNode.insertBefore(owner, at);
+      else (document.head || document.documentElement || document).appendChild(owner);
     },
     // Reads.
     echo: function (v) { return v; },
@@ -168,6 +248,13 @@ const char* const kDomScript = R"JS(
       return [r.left, r.top, r.right, r.bottom];
     },
     sheets: function () { return handles(document.styleSheets); },
+    // The number of linked sheets still loading; when there are some, the report "sheets" with
+    // the serial tells that the last is done.
+    settle: function (serial) {
+      var n = pendingLinks();
+      settleSerial = n ? serial : 0;
+      return n;
+    },
     rules: function (h) { var s = node(h); return s && s.cssRules ? handles(s.cssRules) : []; },
     tree: function (h) { var e = h ? node(h) : document.documentElement; return e ? tree(e) : null; },
     hold: function (ms) { var end = Date.now() + ms; while (Date.now() < end) {} }
@@ -189,7 +276,14 @@ const char* const kDomScript = R"JS(
       }
       return JSON.stringify({ done: done, value: last, error: error });
     },
-    connect: function (fn) { send = fn; }
+    connect: function (fn) {
+      send = fn;
+      // A wait for the sheets that began before the channel was there.
+      if (settleSerial && !pendingLinks()) {
+        send('sheets', JSON.stringify({ serial: settleSerial }));
+        settleSerial = 0;
+      }
+    }
   };
 })();
 )JS";
@@ -319,6 +413,10 @@ public:
             m_pPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
         else
             m_pPage->load(url);
+    }
+    void LoadHtml(const std::wstring& sHtml, const std::wstring& sBaseUrl) override
+    {
+        m_pPage->setHtml(ToQString(sHtml), QUrl(ToQString(sBaseUrl)));
     }
     void Back() override { m_pPage->history()->back(); }
     void Forward() override { m_pPage->history()->forward(); }

@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 // Qt's window-system input queue (exported by QtGui, its header private): input queued there is
 // what a real keyboard produces, and what a wait excluding user input must hold back.
@@ -42,7 +46,13 @@ class CLoadingView : public Web::CWebView
 {
 public:
     void OnLoadFinished(bool) override { ++nFinished; }
+    void OnAgentReport(const std::wstring& sKind, const std::wstring&) override
+    {
+        if (sKind == L"scroll")
+            ++nScrollReports;
+    }
     int nFinished = 0;
+    int nScrollReports = 0;
 };
 
 class CPaintCounter : public QWidget
@@ -72,6 +82,7 @@ protected:
     void SetUp() override
     {
         Bridge().SetTimeout(CPageBridge::kDefaultTimeoutMs);
+        Bridge().SetSourceUrl({});
         s_pView->SetScriptsEnabled(true);
     }
 
@@ -285,6 +296,226 @@ TEST_F(PageBridge, WithTheMainWorldsScriptsOffTheAgentStillWorks)
     Bridge().Queue(L"text", {hPara, std::wstring(L"by the agent")});
     EXPECT_EQ(InnerHtml(hPara), L"by the agent");
     s_pView->SetScriptsEnabled(true);
+}
+
+// The source document's empty page gives the written page the document's own origin: the rules
+// of a sheet linked from a file are readable only then.
+TEST_F(PageBridge, BeforeTheFirstWriteForASourceDocumentItsEmptyPageIsLoadedAndItsFileSheetsAreReadable)
+{
+    const std::wstring sSheet = Web::WriteUniqueTempFile(L"site-", L".css", "p { color: red } div { margin: 2px }");
+    const std::wstring sSource = Web::WriteUniqueTempFile(L"site-", L".html", "<p>the source</p>");
+    const std::wstring sSheetName = sSheet.substr(sSheet.rfind(L'/') + 1);
+    const std::wstring sPage = L"<html><head><link rel='stylesheet' href='" + sSheetName + L"'></head><body></body></html>";
+    CPageBridge& bridge = Bridge();
+    auto rules = [&]
+    {
+        EXPECT_TRUE(bridge.SettleSheets());
+        const auto aSheets = bridge.Read(L"sheets", {}).a;
+        return aSheets.empty() ? std::size_t(0) : bridge.Read(L"rules", {aSheets[0].AsInt()}).a.size();
+    };
+
+    // Written into a page of another origin, the sheet's rules are refused.
+    const int nLoads = s_pView->nFinished;
+    s_pView->LoadHtml(L"<html></html>", L"about:blank");
+    ASSERT_TRUE(WaitFor([&] { return s_pView->nFinished > nLoads; }));
+    bridge.Write(L"<html><head><link rel='stylesheet' href='file://" + sSheet + L"'></head></html>");
+    EXPECT_THROW(rules(), CPageBridgeError);
+
+    bridge.SetSourceUrl(sSource);
+    const int nBefore = s_pView->nFinished;
+    bridge.Write(sPage);
+    EXPECT_EQ(s_pView->nFinished, nBefore + 1) << "the empty page was loaded and waited for";
+    EXPECT_EQ(s_pView->GetLocationUrl(), L"file://" + sSource);
+    EXPECT_EQ(rules(), 2u);
+    // The page is the document's already: the next write goes straight in.
+    bridge.Write(sPage + L"<p id='again'></p>");
+    EXPECT_EQ(bridge.Read(L"byTag", {0LL, std::wstring(L"p")}).a.size(), 1u);
+    EXPECT_EQ(s_pView->nFinished, nBefore + 1);
+    // Another document's page in between: its empty page again.
+    ASSERT_TRUE(LoadHtml("<html><body></body></html>"));
+    const int nAfterLoad = s_pView->nFinished;
+    bridge.Write(sPage);
+    EXPECT_EQ(s_pView->nFinished, nAfterLoad + 1);
+    EXPECT_EQ(rules(), 2u);
+
+    // A wait already running refuses it, and nothing is written.
+    ASSERT_TRUE(LoadHtml("<html><body><p id='kept'>kept</p></body></html>"));
+    bool bRefused = false;
+    QTimer::singleShot(30,
+                       [&]
+                       {
+                           try
+                           {
+                               bridge.Write(L"<p>lost</p>");
+                           }
+                           catch (const CPageBridgeError&)
+                           {
+                               bRefused = true;
+                           }
+                       });
+    bridge.Queue(L"hold", {200LL});
+    bridge.Read(L"echo", {0LL});
+    EXPECT_TRUE(bRefused);
+    EXPECT_EQ(InnerHtml(bridge.Read(L"byId", {std::wstring(L"kept")}).AsInt()), L"kept");
+}
+
+// Replacing the document drops its listeners: the bridge's listen binds once again, and the
+// agent's own scroll reports go on.
+TEST_F(PageBridge, AfterAWriteTheDocumentIsListenedToAgainOnceAndTheScrollReportsGoOn)
+{
+    ASSERT_TRUE(LoadHtml("<html><body><button id='b'>press</button></body></html>"));
+    CPageBridge& bridge = Bridge();
+    std::vector<std::wstring> aEvents;
+    bridge.SetEventHandler([&](const std::wstring& sType, CPageBridge::Handle) { aEvents.push_back(sType); });
+    bridge.Listen(L"click");
+    bridge.Write(L"<html><body style='height:5000px'><button id='b'>press</button></body></html>");
+    bridge.Listen(L"load", true); // sent with the write, before the written document's load
+    bridge.Listen(L"click");
+    bridge.Listen(L"click"); // once per type and document
+    s_pView->RunAgentScript(L"document.getElementById('b').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return std::count(aEvents.begin(), aEvents.end(), L"click") > 0; }, 3000));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(std::count(aEvents.begin(), aEvents.end(), L"click"), 1);
+    EXPECT_EQ(std::count(aEvents.begin(), aEvents.end(), L"load"), 1) << "the written document's own load";
+
+    const int nReports = s_pView->nScrollReports;
+    bridge.Queue(L"scroll", {0LL, 300LL});
+    bridge.Flush();
+    EXPECT_TRUE(WaitFor([&] { return s_pView->nScrollReports > nReports; }, 3000));
+    bridge.SetEventHandler({});
+}
+
+// What the bridge answers from its own commands, checked against the page over random command
+// sequences. The test keeps a model of the parents it made only to avoid commands the page
+// refuses (a node into its own subtree).
+TEST_F(PageBridge, WhatTheBridgeKnowsWithoutAskingAgreesWithThePageOverRandomCommands)
+{
+    const std::vector<std::wstring> aNames = {L"title", L"Title", L"data-x", L"class", L"id", L"style"};
+    const std::vector<std::wstring> aTags = {L"div", L"span", L"o:p", L"LI"};
+    CPageBridge& bridge = Bridge();
+    for (const unsigned nSeed : {7u, 19u, 2026u})
+    {
+        ASSERT_TRUE(LoadHtml("<html><body><div id='host' title='page'><i>x</i></div><p id='other'></p></body></html>"));
+        std::mt19937 random(nSeed);
+        auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+        std::vector<CPageBridge::Handle> aPage = {Body(), bridge.Read(L"byId", {std::wstring(L"host")}).AsInt(),
+                                                  bridge.Read(L"byId", {std::wstring(L"other")}).AsInt()};
+        std::vector<CPageBridge::Handle> aMade;
+        std::map<CPageBridge::Handle, CPageBridge::Handle> parentOf; // of the made ones; 0: out of the page
+        auto inSubtree = [&](CPageBridge::Handle h, CPageBridge::Handle hRoot)
+        {
+            for (; h; h = parentOf.count(h) ? parentOf[h] : 0)
+                if (h == hRoot)
+                    return true;
+            return false;
+        };
+        std::size_t nKnown = 0;
+        auto check = [&](int nStep)
+        {
+            std::vector<CPageBridge::Handle> aAll = aPage;
+            aAll.insert(aAll.end(), aMade.begin(), aMade.end());
+            const auto nTrips = bridge.GetRoundTrips();
+            struct SAnswer
+            {
+                CPageBridge::Handle h;
+                int nWhat; // 0 tag, 1 parent, 2 + i attribute i
+                std::wstring s;
+                CPageBridge::Handle hParent;
+            };
+            std::vector<SAnswer> aAnswers;
+            for (const auto h : aAll)
+            {
+                std::wstring s;
+                CPageBridge::Handle hParent = 0;
+                if (bridge.KnowsTag(h, s))
+                    aAnswers.push_back({h, 0, s, 0});
+                if (bridge.KnowsParent(h, hParent))
+                    aAnswers.push_back({h, 1, {}, hParent});
+                for (std::size_t i = 0; i < aNames.size(); ++i)
+                    if (bridge.KnowsAttribute(h, aNames[i], s))
+                        aAnswers.push_back({h, int(2 + i), s, 0});
+            }
+            ASSERT_EQ(bridge.GetRoundTrips(), nTrips) << "answered without asking the page";
+            for (const SAnswer& answer : aAnswers)
+            {
+                SCOPED_TRACE("seed " + std::to_string(nSeed) + ", step " + std::to_string(nStep) + ", handle " +
+                             std::to_string(answer.h) + ", fact " + std::to_string(answer.nWhat));
+                if (answer.nWhat == 0)
+                    EXPECT_EQ(answer.s, bridge.Read(L"get", {answer.h, std::wstring(L"tagName")}).AsString());
+                else if (answer.nWhat == 1)
+                    EXPECT_EQ(answer.hParent, bridge.Read(L"parent", {answer.h}).AsInt());
+                else
+                    EXPECT_EQ(answer.s, bridge.Read(L"getattr", {answer.h, aNames[std::size_t(answer.nWhat - 2)]}).AsString());
+            }
+            nKnown += aAnswers.size();
+        };
+        for (int nStep = 0; nStep < 80; ++nStep)
+        {
+            std::vector<CPageBridge::Handle> aAll = aPage;
+            aAll.insert(aAll.end(), aMade.begin(), aMade.end());
+            const CPageBridge::Handle hAny = aAll[pick(aAll.size())];
+            const std::wstring& sName = aNames[pick(aNames.size())];
+            switch (aMade.empty() ? 0 : pick(11))
+            {
+            case 0:
+            case 9:
+                aMade.push_back(bridge.Create(aTags[pick(aTags.size())]));
+                parentOf[aMade.back()] = 0;
+                break;
+            case 1:
+            case 2:
+            {
+                const CPageBridge::Handle hChild = aMade[pick(aMade.size())];
+                if (inSubtree(hAny, hChild))
+                    break;
+                // Before a child the model knows under that parent, when there is one.
+                CPageBridge::Handle hBefore = 0;
+                for (const auto& [h, hParent] : parentOf)
+                    if (hParent == hAny && h != hChild && pick(2))
+                        hBefore = h;
+                if (hBefore)
+                    bridge.Queue(L"insert", {hAny, hChild, hBefore});
+                else
+                    bridge.Queue(L"append", {hAny, hChild});
+                parentOf[hChild] = hAny;
+                break;
+            }
+            case 3:
+            {
+                const CPageBridge::Handle h = aMade[pick(aMade.size())];
+                bridge.Queue(L"remove", {h});
+                parentOf[h] = 0;
+                break;
+            }
+            case 4:
+            case 5:
+                bridge.Queue(L"attr", {hAny, sName, L"v" + std::to_wstring(nStep)});
+                break;
+            case 6:
+                bridge.Queue(L"unattr", {hAny, sName});
+                break;
+            case 7:
+            {
+                static const wchar_t* const s_apProperties[] = {L"className", L"id", L"title"};
+                bridge.Queue(L"setprop", {hAny, std::wstring(s_apProperties[pick(3)]), L"p" + std::to_wstring(nStep)});
+                break;
+            }
+            case 8:
+                bridge.Queue(pick(2) ? L"html" : L"text", {hAny, std::wstring(pick(2) ? L"<b>new</b>" : L"")});
+                for (auto& [h, hParent] : parentOf)
+                    if (hParent == hAny)
+                        hParent = 0;
+                break;
+            default:
+                bridge.Queue(pick(2) ? L"style" : L"setstyle",
+                             {hAny, std::wstring(L"color"), std::wstring(L"red")});
+                break;
+            }
+            if (nStep % 10 == 9)
+                check(nStep);
+        }
+        EXPECT_GT(nKnown, 100u) << "seed " << nSeed;
+    }
 }
 
 TEST_F(PageBridge, DomEventsComeFromTheEventLoopWithTheirTarget)

@@ -4,8 +4,6 @@
 #include "PagePeek/components/Inspector/DOMElements/HtmlStyleWrap.h"
 #include "PagePeek/components/Inspector/DOMElements/HtmlToXmlConverter.h"
 
-#include <cwctype>
-
 namespace QM::PagePeek
 {
 
@@ -22,36 +20,67 @@ struct SEventName
 };
 constexpr SEventName kEvents[] = {
     {L"onmouseover", L"mouseover"}, {L"onmouseclick", L"click"}, {L"onmousedoubleclick", L"dblclick"}};
+// The window's load.
+constexpr SEventName kLoadEvent = {L"onload", L"load"};
 
-// The bridge's events, handed to the storage subscribed for the document they happened in.
+// The bridge's events, handed to the storage subscribed for the document they happened in, or
+// to the window's handler.
 void DeliverEvent(const std::weak_ptr<Web::CPageBridge>& pBridgeRef, const std::wstring& sDomType,
                   Web::CPageBridge::Handle hTarget)
 {
     const auto pBridge = pBridgeRef.lock();
     if (!pBridge)
         return;
-    for (const SEventName& event : kEvents)
+    const CHtmlEventRegistry::DocumentKey key(pBridge.get(), pBridge->GetGeneration());
+    CHtmlHandlerBase* pHandler = nullptr;
+    const wchar_t* pszName = nullptr;
+    if (sDomType == kLoadEvent.pszDomType)
     {
-        if (sDomType != event.pszDomType)
-            continue;
-        const CHtmlEventRegistry::DocumentKey key(pBridge.get(), pBridge->GetGeneration());
-        if (CHtmlEventHandlerStorage* pStorage = CHtmlEventRegistry::Get().FindEventStorage(key, event.pszName))
+        pszName = kLoadEvent.pszName;
+        pHandler = CHtmlEventRegistry::Get().FindWindowHandler(key, pszName);
+    }
+    for (const SEventName& event : kEvents)
+        if (sDomType == event.pszDomType)
         {
-            CHTMLEventIE wrapped(CPageLink(pBridgeRef, pBridge->GetGeneration(), hTarget), event.pszName);
-            try
-            {
-                pStorage->OnEvent(&wrapped);
-            }
-            catch (const QM::Base::CException&)
-            {
-                // A page that stopped answering ends the event, as it ends a refresh; the
-                // event loop it came from must not see the error.
-            }
+            pszName = event.pszName;
+            pHandler = CHtmlEventRegistry::Get().FindEventStorage(key, pszName);
         }
+    if (!pHandler)
+        return;
+    CHTMLEventIE wrapped(CPageLink(pBridgeRef, pBridge->GetGeneration(), hTarget), pszName);
+    try
+    {
+        pHandler->OnEvent(&wrapped);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A page that stopped answering ends the event, as it ends a refresh; the event loop it
+        // came from must not see the error.
     }
 }
 
+// Has the bridge report the DOM event to the registry's handlers.
+void ListenFor(const CPageLink& document, const wchar_t* pszDomType, bool bOnWindow)
+{
+    Web::CPageBridge* pBridge = document.Live();
+    if (!pBridge)
+        return;
+    std::weak_ptr<Web::CPageBridge> pRef = document.GetBridgeRef();
+    pBridge->SetEventHandler([pRef](const std::wstring& sType, Web::CPageBridge::Handle h) { DeliverEvent(pRef, sType, h); });
+    pBridge->Listen(pszDomType, bOnWindow);
+}
+
 } // namespace
+
+std::wstring CHtmlWindowIE::SetOnLoadHandler(CHtmlHandlerBase* pHandler)
+{
+    if (const Web::CPageBridge* pBridge = m_document.Live())
+    {
+        CHtmlEventRegistry::Get().SetWindowHandler({pBridge, m_document.GetGeneration()}, kLoadEvent.pszName, pHandler);
+        ListenFor(m_document, kLoadEvent.pszDomType, true);
+    }
+    return kLoadEvent.pszName;
+}
 
 std::shared_ptr<CHtmlElementWraped> CHTMLEventIE::GetSourceElement()
 {
@@ -105,6 +134,17 @@ CHtmlEventHandlerStorage* CHtmlEventRegistry::GetEventStorage(const DocumentKey&
     return m_aStorages.back().get();
 }
 
+void CHtmlEventRegistry::SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler)
+{
+    m_windowHandlers[{document, sName}] = pHandler;
+}
+
+CHtmlHandlerBase* CHtmlEventRegistry::FindWindowHandler(const DocumentKey& document, const std::wstring& sName) const
+{
+    const auto it = m_windowHandlers.find({document, sName});
+    return it == m_windowHandlers.end() ? nullptr : it->second;
+}
+
 CHtmlEventHandlerStorage* CHtmlEventRegistry::FindEventStorage(const DocumentKey& document, const std::wstring& sName) const
 {
     const auto it = m_documents.find(document);
@@ -129,10 +169,7 @@ std::shared_ptr<CHtmlElementWraped> CHtmlDomDocumentWrapIE::CreateElement(const 
     Web::CPageBridge* pBridge = m_document.Live();
     if (!pBridge)
         return {};
-    std::wstring sUpper = sTag;
-    for (wchar_t& c : sUpper)
-        c = wchar_t(std::towupper(c));
-    return std::make_shared<CHtmlElementIE>(m_document.With(pBridge->Create(sTag)), sUpper);
+    return std::make_shared<CHtmlElementIE>(m_document.With(pBridge->Create(sTag)));
 }
 
 CHtmlDomNodeIE* CHtmlDomDocumentWrapIE::CreateTextNode(const std::wstring& sText)
@@ -164,6 +201,7 @@ CHtmlLocationWrap* CHtmlDomDocumentWrapIE::GetLocation()
 std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetStyleSheets()
 {
     std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> aSheets;
+    m_document.SettleSheets(kSource, __LINE__);
     for (const Web::SPageValue& h : m_document.Read(kSource, __LINE__, L"sheets", {}).a)
     {
         const CPageLink sheet = m_document.With(h.AsInt());
@@ -172,19 +210,21 @@ std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> CHtmlDomDocumentWrapIE::GetSty
     return aSheets;
 }
 
-CHtmlStyleSheetWrap* CHtmlDomDocumentWrapIE::CreateStyleSheet(const std::wstring& sUrl, int /*nIndex*/)
+CHtmlStyleSheetWrap* CHtmlDomDocumentWrapIE::CreateStyleSheet(const std::wstring& sUrl, int nIndex)
 {
     Web::CPageBridge* pBridge = m_document.Live();
     if (!pBridge)
         return nullptr;
-    const CPageLink::Handle hHead = m_document.Read(kSource, __LINE__, L"root", {std::wstring(L"head")}).AsInt();
     const CPageLink::Handle hOwner = pBridge->Create(sUrl.empty() ? L"style" : L"link");
     if (!sUrl.empty())
     {
         pBridge->Queue(L"attr", {hOwner, std::wstring(L"rel"), std::wstring(L"stylesheet")});
         pBridge->Queue(L"attr", {hOwner, std::wstring(L"href"), sUrl});
     }
-    pBridge->Queue(L"append", {hHead, hOwner});
+    // At nIndex of the document's sheets; an index out of their range (-1) puts it last.
+    pBridge->Queue(L"placeSheet", {hOwner, (long long)nIndex});
+    if (!sUrl.empty())
+        m_document.SettleSheets(kSource, __LINE__);
     const CPageLink::Handle hSheet = m_document.Read(kSource, __LINE__, L"rel", {hOwner, std::wstring(L"sheet")}).AsInt();
     return hSheet ? new CHtmlStyleSheetIE(m_document.With(hSheet), sUrl) : nullptr;
 }
@@ -217,7 +257,15 @@ void CHtmlDomDocumentWrapIE::Write(const std::wstring& sHtml)
 {
     if (Web::CPageBridge* pBridge = m_document.Live())
     {
-        pBridge->Write(sHtml);
+        try
+        {
+            pBridge->Write(sHtml);
+        }
+        catch (const Web::CPageBridgeError&)
+        {
+            // The source document's empty page did not load: nothing was written.
+            throw QM::Base::CCriticalError(std::string("SUCCEEDED(hr)"), __LINE__, kSource);
+        }
         // This wrapper stands for the page's document, which the write renews.
         m_document = CPageLink(m_document.GetBridgeRef(), 0);
     }
@@ -242,13 +290,7 @@ bool CHtmlDomDocumentWrapIE::AttachEvent(const std::wstring& sName, CHtmlHandler
 std::wstring CHtmlDomDocumentWrapIE::Attach(const std::wstring& sName, const wchar_t* pszDomType, CHtmlHandlerBase* pHandler)
 {
     if (AttachEvent(sName, pHandler))
-        if (Web::CPageBridge* pBridge = m_document.Live())
-        {
-            std::weak_ptr<Web::CPageBridge> pRef = m_document.GetBridgeRef();
-            pBridge->SetEventHandler([pRef](const std::wstring& sType, Web::CPageBridge::Handle h)
-                                     { DeliverEvent(pRef, sType, h); });
-            pBridge->Listen(pszDomType);
-        }
+        ListenFor(m_document, pszDomType, false);
     return sName;
 }
 

@@ -89,9 +89,14 @@ public:
     CHtmlEventHandlerStorage* GetEventStorage(const DocumentKey& document, const std::wstring& sName, bool& bCreated);
     // The storage subscribed for the document and event; null when there is none.
     CHtmlEventHandlerStorage* FindEventStorage(const DocumentKey& document, const std::wstring& sName) const;
+    // The handler of an event of the document's window ("onload"): one, replaced by the next
+    // (the handler is not owned).
+    void SetWindowHandler(const DocumentKey& document, const std::wstring& sName, CHtmlHandlerBase* pHandler);
+    CHtmlHandlerBase* FindWindowHandler(const DocumentKey& document, const std::wstring& sName) const;
 
 private:
     std::map<DocumentKey, EventMap*> m_documents;
+    std::map<std::pair<DocumentKey, std::wstring>, CHtmlHandlerBase*> m_windowHandlers;
     // Everything ever made stays until the registry goes: a handler may still run from a
     // storage whose document was replaced.
     std::vector<std::unique_ptr<EventMap>> m_aEventMaps;
@@ -150,7 +155,9 @@ public:
     std::shared_ptr<CHtmlElementWraped> GetElementBySourceIndex(int nIndex) override;
     std::wstring GetDocumentXml() override;
     void Write(const std::wstring& sHtml) override;
-    // A new sheet at the end of the head: linked from sUrl, or an empty STYLE sheet.
+    // A new sheet, linked from sUrl or an empty STYLE sheet, at nIndex of the document's sheets
+    // (its owner goes before the owner of the sheet there), or last for an index out of their
+    // range such as -1.
     CHtmlStyleSheetWrap* CreateStyleSheet(const std::wstring& sUrl, int nIndex) override;
     std::vector<std::shared_ptr<CHtmlStyleSheetWrap>> GetStyleSheets() override;
     CHtmlLocationWrap* GetLocation() override;

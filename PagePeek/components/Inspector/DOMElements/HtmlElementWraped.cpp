@@ -107,6 +107,14 @@ void CHtmlElementIE::RemoveChild(const Element& pChild)
         m_element.Queue(L"remove", {pChild->GetNative()});
 }
 
+std::vector<CPageLink::Handle> CHtmlElementIE::GetChildrenCollection()
+{
+    std::vector<CPageLink::Handle> aChildren;
+    for (const Web::SPageValue& h : m_element.Read(kSource, __LINE__, L"children", {m_element.GetHandle()}).a)
+        aChildren.push_back(h.AsInt());
+    return aChildren;
+}
+
 std::vector<CHtmlElementWraped::Element> CHtmlElementIE::GetElementsByTagName(const std::wstring& sTag)
 {
     std::vector<Element> aElements;
@@ -155,8 +163,18 @@ std::wstring CHtmlElementIE::GetTagName()
 {
     // The element's own tag name, TBODY included.
     if (m_sTag.empty())
-        m_sTag = m_element.Get(kSource, __LINE__, L"tagName").AsString();
+    {
+        const Web::CPageBridge* pBridge = m_element.Live();
+        if (!pBridge || !pBridge->KnowsTag(m_element.GetHandle(), m_sTag))
+            m_sTag = m_element.Get(kSource, __LINE__, L"tagName").AsString();
+    }
     return m_sTag;
+}
+
+bool CHtmlElementIE::KnownAttribute(const std::wstring& sName, std::wstring& sValue) const
+{
+    const Web::CPageBridge* pBridge = m_element.Live();
+    return pBridge && pBridge->KnowsAttribute(m_element.GetHandle(), sName, sValue);
 }
 
 int CHtmlElementIE::GetPaddingLeft()
@@ -187,15 +205,23 @@ std::wstring CHtmlElementIE::GetPosition()
     return sPosition.empty() ? L"static" : sPosition;
 }
 
+CPageLink::Handle CHtmlElementIE::ParentHandle(int nLine) const
+{
+    CPageLink::Handle hParent = 0;
+    const Web::CPageBridge* pBridge = m_element.Live();
+    if (pBridge && pBridge->KnowsParent(m_element.GetHandle(), hParent))
+        return hParent; // 0 under the document itself: no parent element
+    return m_element.Read(kSource, nLine, L"rel", {m_element.GetHandle(), std::wstring(L"parentElement")}).AsInt();
+}
+
 CHtmlElementWraped::Element CHtmlElementIE::GetParentElement()
 {
-    return Wrap(m_element.Read(kSource, __LINE__, L"rel", {m_element.GetHandle(), std::wstring(L"parentElement")}).AsInt());
+    return Wrap(ParentHandle(__LINE__));
 }
 
 CHtmlElementWraped::Element CHtmlElementIE::GetNextSibling()
 {
-    const CPageLink::Handle hParent =
-        m_element.Read(kSource, __LINE__, L"rel", {m_element.GetHandle(), std::wstring(L"parentElement")}).AsInt();
+    const CPageLink::Handle hParent = ParentHandle(__LINE__);
     if (!hParent)
         throw 0;
     const std::vector<Web::SPageValue> aChildren = m_element.Read(kSource, __LINE__, L"children", {hParent}).a;
@@ -208,8 +234,7 @@ CHtmlElementWraped::Element CHtmlElementIE::GetNextSibling()
 
 CHtmlElementWraped::Element CHtmlElementIE::GetPreviousSibling()
 {
-    const CPageLink::Handle hParent =
-        m_element.Read(kSource, __LINE__, L"rel", {m_element.GetHandle(), std::wstring(L"parentElement")}).AsInt();
+    const CPageLink::Handle hParent = ParentHandle(__LINE__);
     if (!hParent)
         return {};
     const std::vector<Web::SPageValue> aChildren = m_element.Read(kSource, __LINE__, L"children", {hParent}).a;
@@ -221,6 +246,9 @@ CHtmlElementWraped::Element CHtmlElementIE::GetPreviousSibling()
 
 std::wstring CHtmlElementIE::GetClassName()
 {
+    std::wstring sClass;
+    if (KnownAttribute(L"class", sClass))
+        return sClass;
     return m_element.Get(kSource, __LINE__, L"className").AsString();
 }
 
@@ -228,7 +256,12 @@ CHtmlDomDocumentWrap* CHtmlElementIE::GetDocument()
 {
     if (!m_element.Live())
         return nullptr;
-    return new CHtmlDomDocumentWrapIE(m_element.With(0));
+    return new CHtmlDomDocumentWrapIE(GetNativeDocument());
+}
+
+CPageLink CHtmlElementIE::GetNativeDocument()
+{
+    return m_element.Live() ? m_element.With(0) : CPageLink();
 }
 
 void CHtmlElementIE::SetAttributes(const std::map<std::wstring, std::wstring>& attributes)
@@ -254,6 +287,9 @@ std::wstring CHtmlElementIE::GetAttribute(const std::wstring& sName)
             return sValue;
     if (EqualNoCase(sName, L"class"))
         return GetClassName();
+    std::wstring sValue;
+    if (KnownAttribute(sName, sValue))
+        return sValue;
     if (EqualNoCase(sName, L"id"))
         return m_element.Get(kSource, __LINE__, L"id").AsString();
     // Attribute values are text on this page model.
@@ -333,8 +369,7 @@ bool CHtmlElementIE::IsDisabled()
 
 bool CHtmlElementIE::IsFirstChild()
 {
-    const CPageLink::Handle hParent =
-        m_element.Read(kSource, __LINE__, L"rel", {m_element.GetHandle(), std::wstring(L"parentElement")}).AsInt();
+    const CPageLink::Handle hParent = ParentHandle(__LINE__);
     if (!hParent)
         return false;
     const std::vector<Web::SPageValue> aChildren = m_element.Read(kSource, __LINE__, L"children", {hParent}).a;

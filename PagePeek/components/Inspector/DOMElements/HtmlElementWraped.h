@@ -4,6 +4,8 @@
 // Besides the live element, the wrapper carries what the element's source code says about it
 // (its style attribute text and its attribute list), which attribute queries consult first.
 
+#include "Interface/SyntaxParser/SynxStructures.h"
+#include "Lib/SynxStructures/Tree.h"
 #include "PagePeek/components/Inspector/DOMElements/PageLink.h"
 #include "Win/Types.h"
 
@@ -12,6 +14,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace QM::Editor
+{
+class IViewEdit;
+}
 
 namespace QM::PagePeek
 {
@@ -24,26 +31,50 @@ class CHtmlStyleSheetWrap;
 class CHtmlStyleElementWraped;
 class CHtmlLinkElementWraped;
 
-// What the source code says about an element.
+// What the source code says about an element: where its "style" attribute's value lies in the
+// code tree of the page source and in which edit view, that value as written, and the
+// attributes as the source gives them. The page builder records them while it binds the
+// element to its source node; attribute queries look at the source list first.
 class CHTMLElementStyleCode
 {
 public:
-    void SetStyleCode(const std::wstring& sText, int nStartColumn)
+    using CodePosition = QM::SyntaxParser::tree<QM::SyntaxParser::SSemanticTreeNode>::iterator;
+
+    CHTMLElementStyleCode() = default;
+    CHTMLElementStyleCode(const CHTMLElementStyleCode&) = default;
+    CHTMLElementStyleCode& operator=(const CHTMLElementStyleCode&) = default;
+    ~CHTMLElementStyleCode() { ClearStyleCode(); }
+
+    // Records the style value's code-tree node (and its start column), the view it is shown in
+    // and its text.
+    void SetStyleCode(CodePosition position, QM::Editor::IViewEdit* pEditView, const std::wstring& sText)
     {
+        m_stylePosition = position;
+        m_pStyleView = pEditView;
         m_sStyleText = sText;
         m_nHasStyle = 1;
-        m_nStyleColumn = nStartColumn;
+        m_nStyleColumn = position ? position->data.m_ptStart.x : -1;
     }
     void AddSourceAttribute(const std::wstring& sName, const std::wstring& sValue)
     {
         m_aSourceAttributes.emplace_back(sName, sValue);
     }
+    // Forgets the source attributes and the style text.
+    void ClearStyleCode()
+    {
+        m_aSourceAttributes.clear();
+        m_sStyleText.clear();
+    }
+    CodePosition GetStylePosition() const { return m_stylePosition; }
+    QM::Editor::IViewEdit* GetStyleView() const { return m_pStyleView; }
     const std::wstring& GetStyleText() const { return m_sStyleText; }
     bool HasStyle() const { return m_nHasStyle != 0; }
     int GetStyleColumn() const { return m_nStyleColumn; }
     const std::vector<std::pair<std::wstring, std::wstring>>& GetSourceAttributes() const { return m_aSourceAttributes; }
 
 protected:
+    CodePosition m_stylePosition = nullptr;
+    QM::Editor::IViewEdit* m_pStyleView = nullptr;
     std::wstring m_sStyleText;
     int m_nHasStyle = 0;
     int m_nStyleColumn = -1;
@@ -74,6 +105,8 @@ public:
     virtual void RemoveChild(const Element& pChild) = 0;
     // The element's handle on its page.
     virtual CPageLink::Handle GetNative() = 0;
+    // The handles of the element's element children, in order.
+    virtual std::vector<CPageLink::Handle> GetChildrenCollection() = 0;
     virtual std::vector<Element> GetElementsByTagName(const std::wstring& sTag) = 0;
     virtual Element GetFirstElementByTagName(const std::wstring& sTag) = 0;
     virtual int GetChildrenCount() = 0;
@@ -96,6 +129,8 @@ public:
     virtual Element GetPreviousSibling() = 0;
     virtual std::wstring GetClassName() = 0;
     virtual CHtmlDomDocumentWrap* GetDocument() = 0;
+    // The element's document on its page (an empty link when the element names nothing).
+    virtual CPageLink GetNativeDocument() = 0;
     virtual void SetAttributes(const std::map<std::wstring, std::wstring>& attributes) = 0;
     virtual void SetAttribute(const std::wstring& sName, const std::wstring& sValue) = 0;
     virtual std::wstring GetAttribute(const std::wstring& sName) = 0;
@@ -125,7 +160,9 @@ public:
     static constexpr const char* kSource = "components\\Inspector\\DOMElements\\HtmlElementWraped";
     static constexpr const char* kHighlighterClass = "ElementHighLighter";
 
-    // sTag: the tag when the element was made here (known without asking the page).
+    // sTag: the element's tag when the maker knows it. What the page bridge's own commands
+    // made (the tag of an element it created, the attributes it set, the parent it put an
+    // element into) is answered without asking the page.
     explicit CHtmlElementIE(CPageLink element, std::wstring sTag = {})
         : m_element(std::move(element)), m_sTag(std::move(sTag))
     {
@@ -149,6 +186,7 @@ public:
     bool InsertBefore(const Element& pNew, const Element& pReference) override;
     void RemoveChild(const Element& pChild) override;
     CPageLink::Handle GetNative() override { return m_element.GetHandle(); }
+    std::vector<CPageLink::Handle> GetChildrenCollection() override;
     std::vector<Element> GetElementsByTagName(const std::wstring& sTag) override;
     Element GetFirstElementByTagName(const std::wstring& sTag) override;
     int GetChildrenCount() override;
@@ -171,6 +209,7 @@ public:
     Element GetPreviousSibling() override;
     std::wstring GetClassName() override;
     CHtmlDomDocumentWrap* GetDocument() override;
+    CPageLink GetNativeDocument() override;
     void SetAttributes(const std::map<std::wstring, std::wstring>& attributes) override;
     void SetAttribute(const std::wstring& sName, const std::wstring& sValue) override;
     std::wstring GetAttribute(const std::wstring& sName) override;
@@ -196,6 +235,10 @@ public:
 
 private:
     Element Wrap(CPageLink::Handle h) const;
+    // An attribute the page bridge knows without asking the page.
+    bool KnownAttribute(const std::wstring& sName, std::wstring& sValue) const;
+    // The parent element's handle, known or asked for; 0 for none.
+    CPageLink::Handle ParentHandle(int nLine) const;
     int ReadInt(int nLine, const wchar_t* pszProperty) const;
     bool SetPixel(const wchar_t* pszProperty, int n);
     int GetPixel(int nLine, const wchar_t* pszProperty) const;

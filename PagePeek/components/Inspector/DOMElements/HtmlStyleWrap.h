@@ -12,11 +12,17 @@
 namespace QM::PagePeek
 {
 
+class CHtmlHandlerBase;
+
 class CHtmlWindowWrap
 {
 public:
     virtual ~CHtmlWindowWrap() = default;
     virtual void ScrollTo(int nX, int nY) = 0;
+    // The handler hears the window's load, as the event "onload" (without a source element),
+    // in place of the handler set before; answers "onload". A document written later is
+    // another document: its window's handler is set anew.
+    virtual std::wstring SetOnLoadHandler(CHtmlHandlerBase* pHandler) = 0;
 };
 
 class CHtmlWindowIE : public CHtmlWindowWrap
@@ -24,6 +30,7 @@ class CHtmlWindowIE : public CHtmlWindowWrap
 public:
     explicit CHtmlWindowIE(CPageLink document) : m_document(std::move(document)) {}
     void ScrollTo(int nX, int nY) override;
+    std::wstring SetOnLoadHandler(CHtmlHandlerBase* pHandler) override;
 
 private:
     CPageLink m_document;

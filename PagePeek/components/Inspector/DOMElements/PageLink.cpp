@@ -40,6 +40,22 @@ Web::SPageValue CPageLink::Read(const char* pszSource, int nLine, const std::wst
     }
 }
 
+void CPageLink::SettleSheets(const char* pszSource, int nLine) const
+{
+    Web::CPageBridge* pBridge = Live();
+    if (!pBridge)
+        return;
+    try
+    {
+        // A sheet still loading at the time-out is left out, as a page that has it not.
+        pBridge->SettleSheets();
+    }
+    catch (const Web::CPageBridgeError&)
+    {
+        throw QM::Base::CCriticalError(std::string("SUCCEEDED(hr)"), nLine, pszSource);
+    }
+}
+
 Web::SPageValue CPageLink::Get(const char* pszSource, int nLine, const std::wstring& sProperty) const
 {
     return Read(pszSource, nLine, L"get", {m_h, sProperty});

@@ -38,6 +38,9 @@ public:
     void Queue(const std::wstring& sCommand, Args args) const;
     // The failed read raises CCriticalError "SUCCEEDED(hr)" with nLine and pszSource.
     Web::SPageValue Read(const char* pszSource, int nLine, const std::wstring& sCommand, Args args) const;
+    // Waits for the sheets the page links to load (Web::CPageBridge::SettleSheets); the failed
+    // read raises as Read does.
+    void SettleSheets(const char* pszSource, int nLine) const;
     // A property of the object (the "get" read).
     Web::SPageValue Get(const char* pszSource, int nLine, const std::wstring& sProperty) const;
 
