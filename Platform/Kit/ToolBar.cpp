@@ -13,10 +13,13 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace Win;
@@ -196,6 +199,32 @@ QString ButtonText(const std::wstring& sCaption)
     sText.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return sText;
 }
+
+// The action of a button on the bar, which makes the button's widget inside the bar (the
+// toolkit deletes it when the bar lets it go). A widget handed to the toolkit's own widget
+// action is taken out of its parent when placed and out of the bar when the bar goes (as is
+// the control put into a box with it), and taking a widget out of a window walks every widget
+// the window holds: with a toolbar per document, opening and closing thousands of documents
+// cost the square of their number.
+class CButtonAction : public QWidgetAction
+{
+public:
+    CButtonAction(QToolBar* pBar, std::function<QWidget*(QWidget*)> fnCreate)
+        : QWidgetAction(pBar), m_fnCreate(std::move(fnCreate))
+    {
+    }
+
+protected:
+    // One bar shows it, once.
+    QWidget* createWidget(QWidget* pParent) override
+    {
+        const std::function<QWidget*(QWidget*)> fnCreate = std::exchange(m_fnCreate, nullptr);
+        return fnCreate ? fnCreate(pParent) : nullptr;
+    }
+
+private:
+    std::function<QWidget*(QWidget*)> m_fnCreate;
+};
 
 } // namespace
 
@@ -443,12 +472,11 @@ void CToolBar::ShowButton(CToolBarButton* pButton, int nPos)
         pButton->m_pWidget = pBar->widgetForAction(pButton->m_pAction);
         return;
     }
-    // Made without a parent: the bar's action takes the widget out of its parent before placing
-    // it, and taking a widget out of a window walks every widget the window holds (with a
-    // toolbar per document, opening thousands of documents cost the square of their number).
-    QWidget* pWidget = pButton->CreateButtonWidget(this, nullptr);
-    pButton->m_pAction = pBar->insertWidget(pBefore, pWidget);
-    pButton->m_pWidget = pWidget;
+    auto* pAction = new CButtonAction(pBar, [this, pButton](QWidget* pParent)
+                                      { return pButton->CreateButtonWidget(this, pParent); });
+    pBar->insertAction(pBefore, pAction);
+    pButton->m_pAction = pAction;
+    pButton->m_pWidget = pBar->widgetForAction(pAction);
     pButton->UpdateButtonWidget();
     if (pButton->m_bPlacedByUser)
         pButton->OnMove();
@@ -458,13 +486,15 @@ void CToolBar::HideButton(CToolBarButton* pButton)
 {
     pButton->DestroyButtonWidget();
     QAction* pAction = std::exchange(pButton->m_pAction, nullptr);
-    pButton->m_pWidget = nullptr;
+    const QPointer<QWidget> pWidget = std::exchange(pButton->m_pWidget, nullptr);
     if (pAction)
     {
         if (QToolBar* pBar = GetToolBarWidget())
             pBar->removeAction(pAction);
         delete pAction;
     }
+    // The bar lets it go to a later deletion; it goes with its button.
+    delete pWidget.data();
 }
 
 bool CToolBar::RemoveButton(int nIndex)

@@ -89,6 +89,7 @@ SCommandRecord CCommandsStorage::AddCommand(ICommand*& pCmd, int)
         return found;
 
     m_mapIndicesByName[pCmd->GetCommandName()].push_back(m_aCommands.size());
+    m_mapIndicesByOwner[pCmd->GetOwnerFrame()].push_back(m_aCommands.size());
     m_aCommands.push_back(pCmd);
     const int nId = m_nFirstId + int(m_aCommands.size()) - 1;
     int nImage = -1;
@@ -190,9 +191,16 @@ bool CCommandsStorage::UpdateCommandUI(Win::CCmdUI* pCmdUI)
 
 void CCommandsStorage::WithdrawCommandsOf(std::intptr_t pOwner)
 {
-    for (ICommand* pCmd : m_aCommands)
-        if (QM::Base::IsAlive(pCmd) && pCmd->GetOwnerFrame() == pOwner)
+    // The frame's own commands, found by their owner: looking through every command the
+    // program ever added, at every frame closed, made closing thousands of documents cost the
+    // square of their number. A withdrawn command is withdrawn for good.
+    const auto it = m_mapIndicesByOwner.find(pOwner);
+    if (it == m_mapIndicesByOwner.end())
+        return;
+    for (const std::size_t i : it->second)
+        if (ICommand* pCmd = m_aCommands[i]; QM::Base::IsAlive(pCmd) && pCmd->GetOwnerFrame() == pOwner)
             pCmd->SetId(1);
+    m_mapIndicesByOwner.erase(it);
 }
 
 void CCommandsStorage::WithdrawCommand(ICommand* pCmd)

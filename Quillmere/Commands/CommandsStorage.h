@@ -89,6 +89,9 @@ private:
     std::vector<QM::SDK::ICommand*> m_aCommands;
     // The indices in m_aCommands of each command name, as each was added.
     std::unordered_map<std::wstring, std::vector<std::size_t>> m_mapIndicesByName;
+    // The indices of the commands that a frame owns, by the frame (0: the application's), until
+    // they are withdrawn.
+    std::unordered_map<std::intptr_t, std::vector<std::size_t>> m_mapIndicesByOwner;
     std::vector<QM::SDK::ICommand*> m_aTempCommands;
     std::map<int, CMultiCommandManager*> m_mapMulti;
     CHotKeyManager m_hotKeys;

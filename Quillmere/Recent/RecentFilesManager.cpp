@@ -257,11 +257,20 @@ void CRecentFilesManager::Save()
 {
     if (!m_pStore)
         return;
-    m_pStore->WriteString(kRecentKey, kLastEncoding, std::to_wstring(m_nLastEncoding));
-    for (std::size_t i = 0; i < m_aFiles.size(); ++i)
-        WriteEntry(*m_pStore, kRecentKey, i, m_aFiles[i]);
+    m_pStore->WriteInOneGo(
+        [this]
+        {
+            m_pStore->WriteString(kRecentKey, kLastEncoding, std::to_wstring(m_nLastEncoding));
+            WriteList(kRecentKey, m_aFiles);
+        });
+}
+
+void CRecentFilesManager::WriteList(const std::wstring& sPrefix, const std::vector<SRecentFileInfo>& aFiles)
+{
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+        WriteEntry(*m_pStore, sPrefix, i, aFiles[i]);
     // Entries of a longer list of an earlier run would come back at the next start.
-    DeleteLeftoverEntries(*m_pStore, kRecentKey, kEntryName, m_aFiles.size());
+    DeleteLeftoverEntries(*m_pStore, sPrefix, kEntryName, aFiles.size());
 }
 
 // --- files open at exit --------------------------------------------------------------------------
@@ -270,10 +279,14 @@ void CRecentFilesManager::SaveOpenedFiles(std::vector<SRecentFileInfo> aFiles)
 {
     if (!m_pStore)
         return;
-    m_pStore->WriteString(kOpenedKey, kSize, std::to_wstring(aFiles.size()));
-    for (std::size_t i = 0; i < aFiles.size(); ++i)
-        WriteEntry(*m_pStore, kOpenedKey, i, aFiles[i]);
-    DeleteLeftoverEntries(*m_pStore, kOpenedKey, kEntryName, aFiles.size());
+    // One commit for the whole list: one each (six a file) made ending the program with
+    // thousands of documents open take minutes.
+    m_pStore->WriteInOneGo(
+        [&]
+        {
+            m_pStore->WriteString(kOpenedKey, kSize, std::to_wstring(aFiles.size()));
+            WriteList(kOpenedKey, aFiles);
+        });
 }
 
 std::shared_ptr<QM::Explorer::IRemoteFolders> CRecentFilesManager::FindRemoteFolders()

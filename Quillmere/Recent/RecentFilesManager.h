@@ -76,6 +76,8 @@ public:
 private:
     void Load();
     void Save();
+    // The entries of a list under its prefix, and no entry past them.
+    void WriteList(const std::wstring& sPrefix, const std::vector<QM::SDK::SRecentFileInfo>& aFiles);
     void TrimToLimit();
     std::shared_ptr<QM::Explorer::IRemoteFolders> FindRemoteFolders();
 

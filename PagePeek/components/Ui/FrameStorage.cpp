@@ -16,8 +16,6 @@
 #include "PagePeek/components/Ui/ViewStorage/ViewStorageCode.h"
 #include "PagePeek/components/WebBrowserComponent.h"
 
-#include <boost/bind/bind.hpp>
-
 #include <algorithm>
 #include <cwctype>
 
@@ -65,10 +63,7 @@ CFrameStorage::CFrameStorage(CUIManager* pUIManager, QM::SDK::IChildFrame* pFram
     if (!m_vGroupStorages.empty() && m_pTextView && m_pTextViewStorage && m_pTextViewStorage->IsAvailable())
         GetModeSelectToolBar();
 
-    if (QM::SDK::IApplication* pApp = m_pUIManager->GetApplication())
-        if (QM::SDK::IDocManager* pManager = pApp->GetDocManager())
-            pManager->sigFileOpened.connect(
-                boost::bind(&CFrameStorage::OnDocumentOpened, this, boost::placeholders::_1));
+    // The documents opened from now on are heard by the UI manager, once for all its frames.
 }
 
 CFrameStorage::~CFrameStorage()
@@ -290,12 +285,6 @@ void CFrameStorage::RecalcFrameLayout()
 {
     if (QM::Base::IsAlive(m_pFrame))
         m_pFrame->RecalcLayout();
-}
-
-void CFrameStorage::OnDocumentOpened(QM::SDK::IDocument*)
-{
-    // The CSS class finder follows the parsed documents once the preview has one; without it
-    // there is nobody to tell.
 }
 
 void CFrameStorage::OnPhpGroupSwitch()

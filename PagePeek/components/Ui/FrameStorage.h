@@ -114,7 +114,6 @@ public:
     void SetInspectorFlag(int nFlag) { m_nInspectorFlag = nFlag; }
 
 private:
-    void OnDocumentOpened(QM::SDK::IDocument* pDocument);
     // The views the modes share and the code and preview groups.
     void BuildModes();
     void RemoveGroups();

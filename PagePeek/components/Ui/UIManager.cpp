@@ -4,6 +4,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IChildFrame.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Lib/localserver/LocalPhpServer.h"
 #include "PagePeek/HandlerManagement/PreviewDocument.h"
@@ -22,6 +23,7 @@ CUIManager::CUIManager(QM::SDK::IApplication* pApp, CWebBrowserComponent* pCompo
 
 CUIManager::~CUIManager()
 {
+    m_documentOpened.disconnect();
     m_pCurrentFrameStorage = nullptr;
     while (!m_mapFrames.empty())
     {
@@ -60,6 +62,7 @@ void CUIManager::SetCurrentChildFrame(QM::SDK::IChildFrame* pFrame)
         m_pCurrentFrameStorage = pStorage;
         return;
     }
+    ListenForOpenedDocuments();
     auto pStorage = std::make_unique<CFrameStorage>(this, pFrame);
     m_pCurrentFrameStorage = pStorage.get();
     m_mapFrames[pFrame] = std::move(pStorage);
@@ -68,6 +71,23 @@ void CUIManager::SetCurrentChildFrame(QM::SDK::IChildFrame* pFrame)
         return;
     pFrame->AddCommand(new CHotKeyCmd(this, CHotKeyCmd::kPrev, QM::SDK::SHotKey{int(Win::VK_LEFT), QM::SDK::kHotKeyAlt}));
     pFrame->AddCommand(new CHotKeyCmd(this, CHotKeyCmd::kNext, QM::SDK::SHotKey{int(Win::VK_RIGHT), QM::SDK::kHotKeyAlt}));
+}
+
+void CUIManager::ListenForOpenedDocuments()
+{
+    if (m_documentOpened.connected())
+        return;
+    QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+    if (!pManager)
+        return;
+    m_documentOpened =
+        pManager->sigFileOpened.connect([this](QM::SDK::IDocument* pDocument) { OnDocumentOpened(pDocument); });
+}
+
+void CUIManager::OnDocumentOpened(QM::SDK::IDocument*)
+{
+    // The CSS class finder follows the parsed documents once the preview has one; without it
+    // there is nobody to tell.
 }
 
 void CUIManager::RemoveFrameStorage(QM::SDK::IChildFrame* pFrame)

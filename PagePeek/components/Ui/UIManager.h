@@ -7,6 +7,8 @@
 #include "Interface/PagePeek/IUIManager.h"
 #include "Interface/SDK/ICommand.h"
 
+#include <boost/signals2/connection.hpp>
+
 #include <map>
 #include <set>
 #include <memory>
@@ -18,6 +20,7 @@ namespace QM::SDK
 class IApplication;
 class IChildFrame;
 class ICommandsStorage;
+class IDocument;
 class IMultiCommandManager;
 } // namespace QM::SDK
 
@@ -96,6 +99,14 @@ private:
     QM::SDK::ICommandsStorage* m_pCommandsStorage = nullptr;
     std::unique_ptr<QM::Base::CLocalPhpServers> m_pLocalServers;
     bool m_bBuildsModes = true;
+    // One connection to the document manager's opened documents for all the frame storages:
+    // one of their own each made every file opened call as many handlers as frames were ever
+    // built (thousands when thousands of files are opened at once), and the handlers of
+    // closed frames stayed connected to storages that were gone.
+    boost::signals2::scoped_connection m_documentOpened;
+
+    void ListenForOpenedDocuments();
+    void OnDocumentOpened(QM::SDK::IDocument* pDocument);
 };
 
 // Alt+Left and Alt+Right of a frame: the previous or the next mode of the current frame.

@@ -8,15 +8,19 @@
 #include "Win/Gui/Dialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -171,6 +175,87 @@ TEST_F(KitToolBar, AButtonPlacedOffTheBarStaysOffUntilPlacedOnIt)
         ASSERT_TRUE(m_bar.SetButtonRect(i, RECT{2, 2, 60, 20}));
         EXPECT_TRUE(shown(i)) << i;
     }
+}
+
+// Widgets that leave the window they were in: a widget taken out of a window makes the
+// toolkit walk every widget the window holds, which with a toolbar in every document frame
+// made opening and closing thousands of documents cost the square of their number.
+class CLeaveWatch : public QObject
+{
+public:
+    explicit CLeaveWatch(QWidget* pWindow) : m_pWindow(pWindow) { qApp->installEventFilter(this); }
+    ~CLeaveWatch() override { qApp->removeEventFilter(this); }
+    std::vector<QString> m_aLeft; // class names
+
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        auto* pWidget = qobject_cast<QWidget*>(pObject);
+        if (!pWidget)
+            return false;
+        if (pEvent->type() == QEvent::ParentAboutToChange)
+            m_bWasInside = Inside(pWidget);
+        else if (pEvent->type() == QEvent::ParentChange && std::exchange(m_bWasInside, false) && !Inside(pWidget))
+            m_aLeft.push_back(QString::fromLatin1(pWidget->metaObject()->className()));
+        return false;
+    }
+    // Through the windows of its own a widget may have inside the window (a box's pop-up).
+    bool Inside(const QWidget* pWidget) const
+    {
+        for (; pWidget; pWidget = pWidget->parentWidget())
+            if (pWidget == m_pWindow)
+                return true;
+        return false;
+    }
+
+private:
+    QWidget* m_pWindow;
+    bool m_bWasInside = false;
+};
+
+// Every kind of button is made inside the bar, with the controls of the boxes, and never
+// leaves the window: not when placed, not when the bar goes. A button removed takes its
+// widget with it at once.
+TEST_F(KitToolBar, ButtonsAreMadeInsideTheBarAndNeverLeaveTheWindow)
+{
+    CLeaveWatch watch(m_frame.GetMainWindow());
+    ASSERT_TRUE(m_bar.CreateEx(&m_frame, Kit::TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | Kit::CBRS_TOP));
+    QToolBar* pBar = m_bar.GetToolBarWidget();
+    m_bar.InsertButton(Kit::CToolBarButton(450, -1, L"Back"));
+    m_bar.InsertSeparator();
+    m_bar.InsertButton(Kit::CToolBarComboBoxButton(451, -1, CBS_DROPDOWN, 200));
+    m_bar.InsertButton(Kit::CToolBarEditBoxButton(452, -1, ES_AUTOHSCROLL, 90));
+    m_bar.InsertButton(Kit::CToolBarLabel(453, L"Address"));
+    Kit::CToolBarMenuButton menu(454, -1, L"Run");
+    menu.InsertEntry({455, -1, L"Run &script"});
+    m_bar.InsertButton(menu);
+    auto* pCombo = dynamic_cast<Kit::CToolBarComboBoxButton*>(m_bar.GetButton(2));
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->SetContents(L"http://example.test/");
+    CApp::PumpMessages();
+
+    ASSERT_EQ(pBar->actions().size(), 6);
+    for (int i = 0; i < m_bar.GetCount(); ++i)
+    {
+        QWidget* pWidget = m_bar.GetButton(i)->GetButtonWidget();
+        ASSERT_NE(pWidget, nullptr) << i;
+        EXPECT_EQ(pWidget->parentWidget(), pBar) << i;
+        EXPECT_EQ(pBar->widgetForAction(pBar->actions()[i]), pWidget) << i;
+        EXPECT_TRUE(pWidget->isVisible()) << i;
+    }
+    EXPECT_EQ(pCombo->GetContents(), L"http://example.test/");
+    EXPECT_TRUE(watch.m_aLeft.empty()) << watch.m_aLeft.front().toStdString();
+
+    const QPointer<QWidget> pBox = m_bar.GetButton(3)->GetButtonWidget();
+    ASSERT_TRUE(m_bar.RemoveButton(3));
+    EXPECT_TRUE(pBox.isNull());
+    EXPECT_EQ(pBar->actions().size(), 5);
+
+    const QPointer<QWidget> pComboBox = pCombo->GetButtonWidget();
+    m_bar.DestroyWindow();
+    CApp::PumpMessages();
+    EXPECT_TRUE(pComboBox.isNull());
+    EXPECT_EQ(m_bar.GetCount(), 5); // the buttons stay, without their widgets
+    EXPECT_TRUE(watch.m_aLeft.empty()) << watch.m_aLeft.front().toStdString();
 }
 
 TEST_F(KitToolBar, CopiesTakeTheHandlerOverAndLetItGo)

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace CommandsTest;
 using QM::SDK::IChildFrame;
@@ -166,6 +169,34 @@ TEST_F(CommandsStorageTest, WithdrawnCommandsKeepTheirIdentifiersButNoLongerAct)
     ICommand* pNext = Cmd(L"Frame command", L"CFrameCmd", nFrame);
     EXPECT_EQ(Add(pNext), 20003);
     EXPECT_TRUE(QM::Base::IsAlive(pNext));
+}
+
+// Frames come and go (an address may come back for a new frame) while commands of theirs and
+// of the application are added: a seeded random run against a model in which closing a frame
+// withdraws exactly the commands it owned until then.
+TEST_F(CommandsStorageTest, ClosingAFrameWithdrawsItsOwnCommandsAlone)
+{
+    std::mt19937 random(20261219);
+    std::vector<std::pair<ICommand*, std::intptr_t>> aAdded;
+    std::vector<bool> aWithdrawn; // the model
+    for (int nStep = 0; nStep < 2000; ++nStep)
+    {
+        const std::intptr_t nOwner = std::intptr_t(random() % 6); // 0 stands for the application
+        if (random() % 4 != 0)
+        {
+            ICommand* pCmd = Cmd(L"c" + std::to_wstring(nStep), L"CTestCmd", nOwner);
+            ASSERT_NE(Add(pCmd), 0);
+            aAdded.emplace_back(pCmd, nOwner);
+            aWithdrawn.push_back(false);
+            continue;
+        }
+        m_storage.WithdrawCommandsOf(nOwner);
+        for (std::size_t i = 0; i < aAdded.size(); ++i)
+            if (aAdded[i].second == nOwner)
+                aWithdrawn[i] = true;
+        for (std::size_t i = 0; i < aAdded.size(); ++i)
+            ASSERT_EQ(aAdded[i].first->GetId() == 1, aWithdrawn[i]) << "step " << nStep << ", command " << i;
+    }
 }
 
 TEST_F(CommandsStorageTest, DeadCommandsAreRefused)

@@ -376,6 +376,67 @@ TEST_F(CRecentTest, FilesOpenAtExitAreWrittenAtOnceAndReadBack)
     EXPECT_TRUE(pFiles->LoadOpenedFiles().empty());
 }
 
+// A store that counts the writes made inside and outside a batch of writes.
+class CCountingStore : public CQMRegistryManager
+{
+public:
+    using CQMRegistryManager::CQMRegistryManager;
+    int m_nBatches = 0, m_nInside = 0, m_nOutside = 0;
+
+    void WriteInOneGo(const std::function<void()>& fnWrites) override
+    {
+        ++m_nBatches;
+        ++m_nDepth;
+        CQMRegistryManager::WriteInOneGo(fnWrites);
+        --m_nDepth;
+    }
+    int WriteString(const std::wstring& sKey, const std::wstring& sName, const std::wstring& sValue) override
+    {
+        ++(m_nDepth > 0 ? m_nInside : m_nOutside);
+        return CQMRegistryManager::WriteString(sKey, sName, sValue);
+    }
+    int DeleteKey(const std::wstring& sKey) override
+    {
+        ++(m_nDepth > 0 ? m_nInside : m_nOutside);
+        return CQMRegistryManager::DeleteKey(sKey);
+    }
+
+private:
+    int m_nDepth = 0;
+};
+
+// With thousands of files open at exit, a commit for each of their six values made ending the
+// program take minutes: the list of files open at exit is written in one batch, shorter lists
+// included, and so is the recent list.
+TEST_F(CRecentTest, AListIsWrittenInOneBatch)
+{
+    CCountingStore store(*m_pRegistry, std::make_unique<QM::Settings::CFileSecretStore>(SecretsFile()));
+    store.Init(nullptr, kRoot);
+    auto pFiles = std::make_unique<CRecentFilesManager>(nullptr);
+    pFiles->SetRegistryManager(&store);
+    std::vector<SRecentFileInfo> aFiles;
+    for (int i = 0; i < 300; ++i)
+        aFiles.push_back(File(L"/site/f" + std::to_wstring(i) + L".php"));
+    for (const std::size_t nCount : {std::size_t(300), std::size_t(2)})
+    {
+        aFiles.resize(nCount);
+        store.m_nBatches = store.m_nInside = store.m_nOutside = 0;
+        pFiles->SaveOpenedFiles(aFiles);
+        EXPECT_EQ(store.m_nBatches, 1) << nCount;
+        EXPECT_EQ(store.m_nOutside, 0) << nCount;
+        EXPECT_GE(store.m_nInside, int(nCount) * 6) << nCount;
+        EXPECT_EQ(pFiles->LoadOpenedFiles(), aFiles) << nCount;
+        EXPECT_FALSE(KeyStored(L"WFiles\\File" + std::to_wstring(nCount))) << nCount;
+    }
+
+    pFiles->AddRecentFile(File(L"/site/index.php"));
+    store.m_nBatches = store.m_nInside = store.m_nOutside = 0;
+    pFiles.reset();
+    EXPECT_EQ(store.m_nBatches, 1);
+    EXPECT_EQ(store.m_nOutside, 0);
+    EXPECT_EQ(Stored(L"RFiles\\File0", L"FileName"), L"/site/index.php");
+}
+
 TEST_F(CRecentTest, RemoteAndTemporaryFilesFollowTheRemoteFoldersComponent)
 {
     SRecentFileInfo remote = File(L"/home/u/site/index.php");

@@ -180,6 +180,31 @@ TEST_F(FrameStorageHost, FrameWithoutModesHasNoModeToolbarAndDoesNotSwitch)
     EXPECT_EQ(pStorage->GetModeToolBar(), nullptr);
 }
 
+// Each frame storage listening for opened documents on its own made every file opened call as
+// many handlers as frames had been built (the square of their number when thousands of files
+// are opened at once), and a closed frame's handler stayed behind: the preview listens once,
+// however many frames come and go.
+TEST_F(FrameStorageHost, OpenedDocumentsAreHeardOnceForAllFrames)
+{
+    ASSERT_NE(Prepare(L"first.html"), nullptr);
+    const std::size_t nSlots = DocTest::Manager().sigFileOpened.num_slots();
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* pDocument =
+            dynamic_cast<QM::SDK::IDocument*>(Open(L"page" + std::to_wstring(i) + L".html", "<p>x</p>\n"));
+        ASSERT_NE(pDocument, nullptr) << i;
+        Activate(pDocument);
+        ASSERT_NE(UI()->FindFrameStorage(FrameOf(pDocument)), nullptr) << i;
+        if (i % 2 == 1)
+        {
+            ASSERT_TRUE(pDocument->Close()) << i;
+            DocTest::Pump();
+        }
+    }
+    EXPECT_GE(UI()->GetFrameStorageCount(), 4u);
+    EXPECT_EQ(DocTest::Manager().sigFileOpened.num_slots(), nSlots);
+}
+
 TEST_F(FrameStorageHost, RandomSwitchesFollowASimpleModel)
 {
     for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
