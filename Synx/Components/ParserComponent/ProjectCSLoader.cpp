@@ -54,12 +54,17 @@ std::wstring Value(const QM::XML::SXmlElement& element, std::wstring_view sName)
 } // namespace
 
 // Member texts in the order of the file (as the XML holds them, in UTF-8),
-// each with the place (in the read) of the member it belongs to.
+// each with the place (in the read) of the member it belongs to; and, once
+// made, their members, waiting to be appended.
 struct CProjectCSLoader::SBatch
 {
     std::string sTexts;
     std::vector<std::size_t> aEnds;
     std::vector<std::int64_t> aParents;
+    std::vector<CPhpMember> aMembers;
+    // Set under the builder's mutex: the members are made (or failed).
+    bool bMade = false;
+    std::exception_ptr pError;
 
     std::size_t size() const { return aEnds.size(); }
     void Add(std::string_view sText, std::int64_t nParent)
@@ -68,18 +73,29 @@ struct CProjectCSLoader::SBatch
         aEnds.push_back(sTexts.size());
         aParents.push_back(nParent);
     }
+    std::string_view Text(std::size_t i) const
+    {
+        const std::size_t nFrom = i == 0 ? 0 : aEnds[i - 1];
+        return std::string_view(sTexts).substr(nFrom, aEnds[i] - nFrom);
+    }
     // Empty, keeping its room for the next batch.
     void Clear()
     {
         sTexts.clear();
         aEnds.clear();
         aParents.clear();
+        aMembers.clear();
+        bMade = false;
+        pError = nullptr;
     }
 };
 
-// Makes members of their texts and appends them to the tree, in the order
-// they come: on the calling thread, or on a thread of its own that takes
-// batches as they are handed on.
+// Makes members of their texts and appends them to the tree in the order
+// they come: on the calling thread, or on threads of its own that take the
+// batches as they are handed on. Making a member (decoding its text) is
+// most of the work and is done by several threads at once; appending is
+// done by one at a time, batch after batch in the order they were handed on,
+// by whichever thread has made the batch that is next.
 class CProjectCSLoader::CBuilder
 {
 public:
@@ -102,50 +118,45 @@ public:
         m_bFailed.store(false, std::memory_order_relaxed);
     }
 
-    // The member of the text (the attribute's value as the XML holds it),
+    // The member of the text (an attribute's value as the XML holds it),
     // appended below the member at place nParent of the read (-1: "root").
     // A broken text throws CCriticalError.
     void Append(std::string_view sText, std::int64_t nParent)
     {
-        m_sText.clear();
-        QM::XML::AppendAttributeValue(sText, m_sText);
-        CPhpMember member;
-        member.m_pRegion = Resolve(member.ReadText(m_sText));
-        CNode* pParent = nParent < 0 ? m_pTree->GetRoot() : m_aNodes[static_cast<std::size_t>(nParent)];
-        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
-        if (nParent < 0)
-            m_aTop.push_back(pNode);
-        m_aNodes.push_back(pNode);
+        SRegionCache cache;
+        AppendMade(Make(sText, cache), nParent);
     }
-    void Build(const SBatch& batch)
+    // The same for every member of the batch, on this thread.
+    void Build(SBatch& batch)
     {
-        std::size_t nFrom = 0;
-        for (std::size_t i = 0; i < batch.size(); ++i)
-        {
-            Append(std::string_view(batch.sTexts).substr(nFrom, batch.aEnds[i] - nFrom), batch.aParents[i]);
-            nFrom = batch.aEnds[i];
-        }
+        MakeAll(batch);
+        AppendAll(batch);
     }
 
-    bool IsRunning() const { return m_thread.joinable(); }
-    // Gives the batch to the building thread, which the first batch starts,
+    bool IsRunning() const { return !m_aThreads.empty(); }
+    // Gives the batch to the building threads, which the first batch starts,
     // and answers an empty one to fill next.
     std::unique_ptr<SBatch> Hand(std::unique_ptr<SBatch> pBatch)
     {
-        if (!m_thread.joinable())
+        if (m_aThreads.empty())
         {
             m_bClosed = false;
-            m_thread = std::thread([this] { Run(); });
+            // Two makers keep up with the XML reader; one where there is no
+            // second processor to run it.
+            const unsigned nThreads = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+            for (unsigned i = 0; i < nThreads; ++i)
+                m_aThreads.emplace_back([this] { Run(); });
         }
         std::unique_ptr<SBatch> pNext;
         {
             std::unique_lock lock(m_mutex);
-            m_cvRoom.wait(lock, [&] { return m_waiting.size() < kMaxWaitingBatches; });
-            m_waiting.push_back(std::move(pBatch));
-            if (!m_done.empty())
+            m_cvRoom.wait(lock, [&] { return m_inOrder.size() < kMaxWaitingBatches; });
+            m_toMake.push_back(pBatch.get());
+            m_inOrder.push_back(std::move(pBatch));
+            if (!m_spare.empty())
             {
-                pNext = std::move(m_done.back());
-                m_done.pop_back();
+                pNext = std::move(m_spare.back());
+                m_spare.pop_back();
             }
         }
         m_cvWork.notify_one();
@@ -154,19 +165,22 @@ public:
     // Whether a member has turned out broken (the read is to stop).
     bool HasFailed() const { return m_bFailed.load(std::memory_order_relaxed); }
 
-    // Waits until all that was handed on is built; the thread ends. False
+    // Waits until all that was handed on is built; the threads end. False
     // when a member could not be built.
     bool Finish()
     {
-        if (m_thread.joinable())
+        if (!m_aThreads.empty())
         {
             {
                 std::lock_guard lock(m_mutex);
                 m_bClosed = true;
             }
-            m_cvWork.notify_one();
-            m_thread.join();
-            m_done.clear();
+            m_cvWork.notify_all();
+            for (std::thread& thread : m_aThreads)
+                thread.join();
+            m_aThreads.clear();
+            m_inOrder.clear();
+            m_spare.clear();
         }
         return !m_pError;
     }
@@ -180,80 +194,143 @@ public:
     }
 
 private:
+    // The region the last member named, per making thread (members come in
+    // runs of one region, the methods of a class).
+    using SRegionCache = const std::pair<const std::wstring, const ISynRegion*>*;
+
+    CPhpMember Make(std::string_view sUtf8, SRegionCache& cache) const
+    {
+        thread_local std::wstring s_sText;
+        s_sText.clear();
+        QM::XML::AppendAttributeValue(sUtf8, s_sText);
+        CPhpMember member;
+        member.m_pRegion = Resolve(member.ReadText(s_sText), cache);
+        return member;
+    }
+    void MakeAll(SBatch& batch) const
+    {
+        SRegionCache cache = nullptr;
+        batch.aMembers.reserve(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch.aMembers.push_back(Make(batch.Text(i), cache));
+    }
+    void AppendMade(CPhpMember&& member, std::int64_t nParent)
+    {
+        CNode* pParent = nParent < 0 ? m_pTree->GetRoot() : m_aNodes[static_cast<std::size_t>(nParent)];
+        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
+        if (nParent < 0)
+            m_aTop.push_back(pNode);
+        m_aNodes.push_back(pNode);
+    }
+    void AppendAll(SBatch& batch)
+    {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            AppendMade(std::move(batch.aMembers[i]), batch.aParents[i]);
+    }
+
     void Run()
     {
         for (;;)
         {
-            std::unique_ptr<SBatch> pBatch;
+            SBatch* pBatch = nullptr;
             {
                 std::unique_lock lock(m_mutex);
-                m_cvWork.wait(lock, [&] { return !m_waiting.empty() || m_bClosed; });
-                if (m_waiting.empty())
+                m_cvWork.wait(lock, [&] { return !m_toMake.empty() || m_bClosed; });
+                if (m_toMake.empty())
                     return;
-                pBatch = std::move(m_waiting.front());
-                m_waiting.pop_front();
+                pBatch = m_toMake.front();
+                m_toMake.pop_front();
             }
-            m_cvRoom.notify_one();
-            // After a broken member the rest is only taken off the queue.
-            if (!m_pError)
+            // After a broken member the rest is only passed through.
+            std::exception_ptr pError;
+            if (!HasFailed())
             {
                 try
                 {
-                    Build(*pBatch);
+                    MakeAll(*pBatch);
                 }
                 catch (...)
                 {
-                    m_pError = std::current_exception();
+                    pError = std::current_exception();
                     m_bFailed.store(true, std::memory_order_relaxed);
                 }
             }
-            pBatch->Clear();
-            std::lock_guard lock(m_mutex);
-            m_done.push_back(std::move(pBatch));
+            std::unique_lock lock(m_mutex);
+            pBatch->pError = pError;
+            pBatch->bMade = true;
+            AppendReady(lock);
         }
     }
 
-    const ISynRegion* Resolve(std::wstring_view sName)
+    // Appends the batches at the front of the order that are made, unless
+    // another thread is at it already (it appends this one too when it comes
+    // to it). The lock is held on entry and exit, not while appending.
+    void AppendReady(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_bAppending)
+            return;
+        m_bAppending = true;
+        while (!m_inOrder.empty() && m_inOrder.front()->bMade)
+        {
+            std::unique_ptr<SBatch> pBatch = std::move(m_inOrder.front());
+            m_inOrder.pop_front();
+            lock.unlock();
+            if (!m_pError)
+            {
+                m_pError = pBatch->pError;
+                if (!m_pError)
+                    AppendAll(*pBatch);
+            }
+            pBatch->Clear();
+            lock.lock();
+            m_spare.push_back(std::move(pBatch));
+            m_cvRoom.notify_one();
+        }
+        m_bAppending = false;
+    }
+
+    const ISynRegion* Resolve(std::wstring_view sName, SRegionCache& cache) const
     {
         if (sName.empty())
             return nullptr;
-        // Members come in runs of one region (the methods of a class).
-        if (m_pLastRegion && sName == m_pLastRegion->first)
-            return m_pLastRegion->second;
+        if (cache && sName == cache->first)
+            return cache->second;
         auto it = m_regions.find(sName);
         if (it == m_regions.end())
             return nullptr;
-        m_pLastRegion = &*it;
+        cache = &*it;
         return it->second;
     }
 
-    // Looked up by views into the member texts (no string made per member).
+    // Looked up by views into the member texts (no string made per member);
+    // only read once made, by every making thread.
     struct SNameHash
     {
         using is_transparent = void;
         std::size_t operator()(std::wstring_view sName) const { return std::hash<std::wstring_view>()(sName); }
     };
     std::unordered_map<std::wstring, const ISynRegion*, SNameHash, std::equal_to<>> m_regions;
-    // The region the last member named (null before the first).
-    const std::pair<const std::wstring, const ISynRegion*>* m_pLastRegion = nullptr;
 
+    // The appending side, used by one thread at a time (m_bAppending).
     CTree* m_pTree = nullptr;
-    // The text of the member being made (its room is kept).
-    std::wstring m_sText;
     // The read's members by their place in it, and those below "root".
     std::vector<CNode*> m_aNodes;
     std::vector<CNode*> m_aTop;
-    // Written by the building thread, read by the others after it ended.
+    // The first broken member's error.
     std::exception_ptr m_pError;
-    std::atomic<bool> m_bFailed = false;
 
-    std::thread m_thread;
+    std::atomic<bool> m_bFailed = false;
+    std::vector<std::thread> m_aThreads;
     std::mutex m_mutex;
     std::condition_variable m_cvWork;
     std::condition_variable m_cvRoom;
-    // Under the mutex: batches to build, built ones to fill again, the end.
-    std::deque<std::unique_ptr<SBatch>> m_waiting;
-    std::vector<std::unique_ptr<SBatch>> m_done;
+    // Under the mutex: the batches handed on and not yet appended, in their
+    // order; those of them still to be made; emptied ones to fill again;
+    // whether a thread is appending; the end.
+    std::deque<std::unique_ptr<SBatch>> m_inOrder;
+    std::deque<SBatch*> m_toMake;
+    std::vector<std::unique_ptr<SBatch>> m_spare;
+    bool m_bAppending = false;
     bool m_bClosed = false;
 };
 
