@@ -407,11 +407,7 @@ private:
         }
 
     private:
-        // A block holds kBlock to 2 kBlock entries. An insertion moves half a
-        // block's entries along, and a search reads a handful of them from
-        // memory it rarely has near; smaller blocks cost more last entries to
-        // keep and search. Measured over 100,000 names, 32 does best.
-        static constexpr std::size_t kBlock = 32;
+        static constexpr std::size_t kBlock = 64;
 
         SPos End() const { return m_aBlocks.empty() ? SPos{} : SPos{m_aBlocks.size() - 1, m_aBlocks.back().size()}; }
 
