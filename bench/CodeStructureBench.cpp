@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -48,6 +49,17 @@ std::wstring FunctionName(int i)
     return sName;
 }
 
+// glibc's allocator keeps small freed blocks aside and sorts them all back at
+// the next large allocation: after freeing a round's members that work would
+// fall into the next round. A large allocation with the clock stopped has it
+// done there.
+void SettleAllocator()
+{
+    void* p = std::malloc(1 << 12);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+}
+
 std::vector<SSemanticTreeNode> RandomFunctions(const CDefRegions& regions)
 {
     std::vector<SSemanticTreeNode> aNodes;
@@ -74,6 +86,7 @@ void BM_MergeIntoOneParent(benchmark::State& state)
         benchmark::DoNotOptimize(tree.GetRoot()->first_child);
         state.PauseTiming();
         tree.Clear();
+        SettleAllocator();
         state.ResumeTiming();
     }
 }
@@ -130,9 +143,7 @@ using CKeeper = CCodeStructureTrees;
 // Reads the cache (its text, or the file it names) through the cache reader
 // into a keeper's trees, once per iteration. The keeper and the reader are
 // made and done away with while the clock stands: taking the members down
-// again is not reading them, and the allocator finishes freeing them only at
-// the next large allocation or free, which would otherwise fall into the
-// next round's reading.
+// again is not reading them.
 void ReadEveryIteration(benchmark::State& state, const CDefRegions& regions, const std::wstring& sSource, bool bText)
 {
     for (auto _ : state)
@@ -147,6 +158,7 @@ void ReadEveryIteration(benchmark::State& state, const CDefRegions& regions, con
             state.SkipWithError("the cache did not read whole");
         pLoader.reset();
         pKeeper.reset();
+        SettleAllocator();
         state.ResumeTiming();
     }
 }

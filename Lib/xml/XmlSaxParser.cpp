@@ -45,10 +45,11 @@ void AppendName(const xmlChar* pName, std::wstring& sOut)
 // or "&#38;") on as "&#38;", to be decoded by a tree builder. Every other "&"
 // in the value starts the reference to an internal entity, which stays as it
 // was written.
-void DecodeAmpersands(std::wstring& sValue)
+// The value is the text from nFrom on.
+void DecodeAmpersands(std::wstring& sValue, std::size_t nFrom)
 {
     static constexpr std::wstring_view kRef = L"&#38;";
-    std::size_t nAt = sValue.find(kRef);
+    std::size_t nAt = sValue.find(kRef, nFrom);
     if (nAt == std::wstring::npos)
         return;
     std::size_t nOut = nAt;
@@ -75,6 +76,8 @@ struct SSaxState
     // End records carry no attributes; kept apart so that the start record
     // keeps its strings.
     SXmlElement endElement;
+    Detail::SNameCache startNames;
+    const xmlChar* pEndName = nullptr;
     std::exception_ptr pError;
 };
 
@@ -87,7 +90,8 @@ void OnStartElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, con
     try
     {
         SXmlElement& element = pState->element;
-        Detail::FillElement(pLocalName, nAttributes, aAttributes, element);
+        Detail::FillElement(pLocalName, nAttributes, aAttributes, element, &pState->startNames,
+                            pState->pDispatcher->GetCurrent()->TakesUtf8Values());
         pState->pDispatcher->StartElement(element);
     }
     catch (...)
@@ -107,7 +111,12 @@ void OnEndElementNs(void* pCtx, const xmlChar* pLocalName, const xmlChar*, const
     try
     {
         SXmlElement& element = pState->endElement;
-        AppendName(pLocalName, element.m_sName);
+        // An interned name: the same pointer is the same name.
+        if (pLocalName != pState->pEndName)
+        {
+            AppendName(pLocalName, element.m_sName);
+            pState->pEndName = pLocalName;
+        }
         pState->pDispatcher->EndElement(element);
     }
     catch (...)
@@ -155,26 +164,64 @@ struct SCtxtDeleter
 } // namespace
 
 void Detail::FillElement(const unsigned char* pName, int nAttributes, const unsigned char** aAttributes,
-                         SXmlElement& element)
+                         SXmlElement& element, SNameCache* pNames, bool bUtf8Values)
 {
-    AppendName(pName, element.m_sName);
+    // Names the reader interns come as the same pointer every time: a name
+    // seen at this place before is decoded already.
+    auto Name = [](const unsigned char* p, const unsigned char** ppLast, std::wstring& sOut) {
+        if (ppLast && p == *ppLast)
+            return;
+        AppendName(p, sOut);
+        if (ppLast)
+            *ppLast = p;
+    };
+    Name(pName, pNames ? &pNames->pElement : nullptr, element.m_sName);
     // The record is used again for every element: its strings keep their
     // room, so that a large table is read without an allocation per value.
     std::size_t nKept = 0;
+    element.m_aUtf8Values.clear();
     for (int i = 0; i < nAttributes; ++i)
     {
         const xmlChar** a = aAttributes + 5 * i; // local name, prefix, URI, value, end of value
         if (!a[0] || !*a[0])
             continue;
         if (nKept == element.m_aAttributes.size())
+        {
             element.m_aAttributes.emplace_back();
-        auto& [sName, sValue] = element.m_aAttributes[nKept++];
-        AppendName(a[0], sName);
+            if (pNames)
+                pNames->aAttributes.push_back(nullptr);
+        }
+        auto& [sName, sValue] = element.m_aAttributes[nKept];
+        Name(a[0], pNames ? &pNames->aAttributes[nKept] : nullptr, sName);
+        ++nKept;
+        const std::string_view sBytes(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
         sValue.clear();
-        Win::AppendFromUtf8(std::string_view(reinterpret_cast<const char*>(a[3]), a[4] - a[3]), sValue);
-        DecodeAmpersands(sValue);
+        if (bUtf8Values)
+            element.m_aUtf8Values.push_back(sBytes);
+        else
+            AppendAttributeValue(sBytes, sValue);
     }
     element.m_aAttributes.resize(nKept);
+    if (pNames)
+        pNames->aAttributes.resize(nKept);
+}
+
+void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut)
+{
+    const std::size_t nFrom = sOut.size();
+    Win::AppendFromUtf8(sUtf8, sOut);
+    if (sUtf8.find('&') != std::string_view::npos)
+        DecodeAmpersands(sOut, nFrom);
+}
+
+std::string_view SXmlElement::GetUtf8Attribute(std::wstring_view sName) const
+{
+    if (sName.empty())
+        return {};
+    for (std::size_t i = 0; i < m_aAttributes.size() && i < m_aUtf8Values.size(); ++i)
+        if (m_aAttributes[i].first == sName)
+            return m_aUtf8Values[i];
+    return {};
 }
 
 const std::wstring& SXmlElement::GetAttribute(std::wstring_view sName) const
@@ -210,14 +257,19 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     InitLibxml();
     auto Fail = [&](const std::wstring& sWhy) { throw CXmlError(sWhy + L" \r\nFILE: " + sSource, __LINE__, __FILE__); };
 
+    // A file is read a piece at a time into one buffer: its whole text is
+    // never needed at once, and a buffer of its size would be fresh memory
+    // to fault in on every read.
+    constexpr std::size_t kChunk = 1 << 18;
     std::string sBytes;
+    Win::CFile file;
     if (bText)
         sBytes = Win::ToUtf8(sSource);
     else
     {
         try
         {
-            sBytes = Win::ReadWholeFile(sSource);
+            file.Open(sSource, Win::CFile::EMode::Read);
         }
         catch (const std::exception& e)
         {
@@ -226,6 +278,28 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     }
     if (sBytes.size() > static_cast<std::size_t>(INT_MAX))
         Fail(L"The document is too large");
+    // The next piece of the document: of the text, or read from the file
+    // into the buffer; empty at the end.
+    std::size_t nTextAt = 0;
+    std::vector<char> aBuffer(bText ? 0 : kChunk);
+    auto NextPiece = [&]() -> std::string_view {
+        if (bText)
+        {
+            const std::size_t nSize = std::min(kChunk, sBytes.size() - nTextAt);
+            const std::string_view sPiece(sBytes.data() + nTextAt, nSize);
+            nTextAt += nSize;
+            return sPiece;
+        }
+        try
+        {
+            return std::string_view(aBuffer.data(), file.Read(aBuffer.data(), aBuffer.size()));
+        }
+        catch (const std::exception& e)
+        {
+            Fail(Win::FromUtf8(e.what()));
+        }
+        return {};
+    };
 
     // Only elements are heard; the rest of the SAX2 defaults (entity
     // declarations, the internal subset) stay as libxml2 sets them up.
@@ -250,12 +324,13 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     // large document in its input buffer moves the rest of it along every
     // time it consumes a part. The first bytes come with the context, so that
     // the encoding is known from them.
-    constexpr std::size_t kChunk = 1 << 18;
-    const std::size_t nFirst = std::min<std::size_t>(4, sBytes.size());
+    std::string_view sPiece = NextPiece();
+    const std::size_t nFirst = std::min<std::size_t>(4, sPiece.size());
     std::unique_ptr<xmlParserCtxt, SCtxtDeleter> pCtxt(
-        xmlCreatePushParserCtxt(&sax, nullptr, sBytes.data(), static_cast<int>(nFirst), nullptr));
+        xmlCreatePushParserCtxt(&sax, nullptr, sPiece.data(), static_cast<int>(nFirst), nullptr));
     if (!pCtxt)
         Fail(L"The XML reader cannot be created");
+    sPiece.remove_prefix(nFirst);
     // Text given as a string was decoded already; a declaration inside it
     // naming another encoding must not make the bytes be read again.
     xmlCtxtUseOptions(pCtxt.get(), kParseOptions | (bText ? XML_PARSE_IGNORE_ENC : 0));
@@ -269,10 +344,12 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     pCtxt->_private = &state;
 
     bool bStopped = false;
-    for (std::size_t nAt = nFirst; nAt < sBytes.size() && !bStopped; nAt += kChunk)
+    while (!bStopped)
     {
-        const std::size_t nSize = std::min(kChunk, sBytes.size() - nAt);
-        xmlParseChunk(pCtxt.get(), sBytes.data() + nAt, static_cast<int>(nSize), 0);
+        if (sPiece.empty() && (sPiece = NextPiece()).empty())
+            break;
+        xmlParseChunk(pCtxt.get(), sPiece.data(), static_cast<int>(sPiece.size()), 0);
+        sPiece = {};
         bStopped = state.pError || pCtxt->instate == XML_PARSER_EOF || pCtxt->disableSAX;
     }
     if (!bStopped)

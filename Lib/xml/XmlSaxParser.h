@@ -29,10 +29,20 @@ struct SXmlElement
     // without a name are left out. End-of-element records have none.
     std::vector<std::pair<std::wstring, std::wstring>> m_aAttributes;
 
+    // For a handler that takes values in UTF-8 (TakesUtf8Values): each
+    // attribute's value as the document holds it, for AppendAttributeValue,
+    // beside an empty wide value. The bytes live for the call.
+    std::vector<std::string_view> m_aUtf8Values;
+
     // The value of the first attribute of exactly this name (case-sensitive);
     // empty when there is none, and for an empty name.
     const std::wstring& GetAttribute(std::wstring_view sName) const;
+    // The same for a handler that takes values in UTF-8.
+    std::string_view GetUtf8Attribute(std::wstring_view sName) const;
 };
+
+// Appends the text of an attribute value handed on in UTF-8.
+void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut);
 
 class IXmlElementHandler : public QM::Base::IBase
 {
@@ -40,6 +50,11 @@ public:
     // The handler that hears the element's children; null: this one.
     virtual IXmlElementHandler* OnElementStart(const SXmlElement& element) = 0;
     virtual void OnElementEnd(const SXmlElement& element) = 0;
+    // True for a handler that would rather hear attribute values as the
+    // document's UTF-8 (SXmlElement::m_aUtf8Values) and decode only those it
+    // keeps, perhaps elsewhere: a reader of a large cache hands its texts on
+    // to another thread without making them wide first.
+    virtual bool TakesUtf8Values() const { return false; }
 
     void Release() override { delete this; }
 };
@@ -52,6 +67,8 @@ public:
     explicit CXmlSaxDispatcher(IXmlElementHandler* pHandler) : m_aHandlers{pHandler} {}
 
     void StartElement(SXmlElement& element);
+    // The handler that hears the next element.
+    IXmlElementHandler* GetCurrent() const { return m_aHandlers.back(); }
     void EndElement(SXmlElement& element);
     int GetDepth() const { return m_nDepth; }
 
@@ -62,10 +79,21 @@ private:
 
 namespace Detail
 {
+// The names last decoded into a record, as the reader handed them on (the
+// element's and each attribute place's), while the reader keeps them.
+struct SNameCache
+{
+    const unsigned char* pElement = nullptr;
+    std::vector<const unsigned char*> aAttributes;
+};
 // The record of a start tag from libxml2's SAX2 form: the local name and
 // nAttributes groups of five (local name, prefix, URI, value, end of value).
+// With pNames, a name given as the pointer it was given as last time at its
+// place is taken as the one decoded then: the reader interns names, so that
+// the same pointer is the same name for as long as one document is read.
+// bUtf8Values: the values go to m_aUtf8Values, the wide ones stay empty.
 void FillElement(const unsigned char* pName, int nAttributes, const unsigned char** aAttributes,
-                 SXmlElement& element);
+                 SXmlElement& element, SNameCache* pNames = nullptr, bool bUtf8Values = false);
 } // namespace Detail
 
 class CXmlSaxParser

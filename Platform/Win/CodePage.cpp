@@ -806,12 +806,25 @@ std::string ToUtf8(std::wstring_view text, SConversionInfo* pInfo)
 {
     std::string out;
     out.reserve(text.size());
-    for (const wchar_t wc : text)
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i)
     {
-        const auto c = char32_t(wc);
-        if (c < 0x80)
-            out.push_back(char(c));
-        else if (c < 0x800)
+        // Text is mostly ASCII: a run of it is narrowed at once.
+        std::size_t nRun = i;
+        while (nRun < n && char32_t(text[nRun]) < 0x80)
+            ++nRun;
+        if (nRun > i)
+        {
+            const std::size_t nAt = out.size();
+            out.resize(nAt + (nRun - i));
+            for (std::size_t k = i; k < nRun; ++k)
+                out[nAt + (k - i)] = char(text[k]);
+            i = nRun;
+            if (i == n)
+                break;
+        }
+        const auto c = char32_t(text[i]);
+        if (c < 0x800)
         {
             out.push_back(char(0xC0 | (c >> 6)));
             out.push_back(char(0x80 | (c & 0x3F)));

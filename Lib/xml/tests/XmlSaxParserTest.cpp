@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace QM::XML
@@ -18,17 +20,30 @@ namespace QM::XML
 namespace
 {
 
-// Writes every start and end it hears as one line.
+// Writes every start and end it hears as one line; with bUtf8 it hears the
+// values in UTF-8 and decodes them itself.
 class CRecorder : public IXmlElementHandler
 {
 public:
-    explicit CRecorder(std::wstring sTag = L"") : m_sTag(std::move(sTag)) {}
+    explicit CRecorder(std::wstring sTag = L"", bool bUtf8 = false) : m_sTag(std::move(sTag)), m_bUtf8(bUtf8) {}
 
+    bool TakesUtf8Values() const override { return m_bUtf8; }
     IXmlElementHandler* OnElementStart(const SXmlElement& element) override
     {
         std::wstring sLine = m_sTag + L"+" + std::to_wstring(element.m_nDepth) + L" " + element.m_sName;
-        for (const auto& [sName, sValue] : element.m_aAttributes)
-            sLine += L" " + sName + L"=[" + sValue + L"]";
+        EXPECT_EQ(element.m_aUtf8Values.size(), m_bUtf8 ? element.m_aAttributes.size() : 0u);
+        for (std::size_t i = 0; i < element.m_aAttributes.size(); ++i)
+        {
+            const auto& [sName, sValue] = element.m_aAttributes[i];
+            std::wstring sHeard = sValue;
+            if (m_bUtf8)
+            {
+                EXPECT_EQ(sValue, L"");
+                EXPECT_EQ(element.GetUtf8Attribute(sName), element.m_aUtf8Values[i]);
+                AppendAttributeValue(element.m_aUtf8Values[i], sHeard);
+            }
+            sLine += L" " + sName + L"=[" + sHeard + L"]";
+        }
         m_aLines.push_back(sLine);
         auto it = m_children.find(element.m_sName);
         return it == m_children.end() ? nullptr : it->second;
@@ -42,6 +57,7 @@ public:
     }
 
     std::wstring m_sTag;
+    bool m_bUtf8;
     std::wstring m_sThrowAt;
     std::map<std::wstring, IXmlElementHandler*> m_children;
     std::vector<std::wstring> m_aLines;
@@ -49,10 +65,16 @@ public:
 
 using CLines = std::vector<std::wstring>;
 
-TEST(XmlSaxParserTest, HandlersHearElementsWithDepthNamesAndAttributesInOrder)
+// A handler hears values made wide, or in UTF-8 to decode itself; each
+// handler as it asked, also where one hands the children to another.
+class HandlersHear : public ::testing::TestWithParam<bool>
 {
-    CRecorder top;
-    CRecorder inner(L"inner");
+};
+
+TEST_P(HandlersHear, ElementsWithDepthNamesAndAttributesInOrder)
+{
+    CRecorder top(L"", GetParam());
+    CRecorder inner(L"inner", !GetParam());
     top.m_children[L"table"] = &inner;
     const std::wstring sLong(250, L'n');
     const std::wstring sCut(199, L'n');
@@ -66,6 +88,9 @@ TEST(XmlSaxParserTest, HandlersHearElementsWithDepthNamesAndAttributesInOrder)
     // The nested handler hears the children and the end of the element that chose it.
     EXPECT_EQ(inner.m_aLines, (CLines{L"inner+3 row v=[Gr\u00f6\u00dfe \U0001F600]", L"inner-3 row", L"inner-2 table"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(XmlSaxParserTest, HandlersHear, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InUtf8" : "Wide"; });
 
 TEST(XmlSaxParserTest, ElementRecordsAndAttributeLookup)
 {
@@ -85,6 +110,55 @@ TEST(XmlSaxParserTest, ElementRecordsAndAttributeLookup)
     EXPECT_EQ(element.GetAttribute(L"A"), L"");
     EXPECT_EQ(element.GetAttribute(L""), L"");
     EXPECT_EQ(element.m_aAttributes[1].second, L"2");
+}
+
+// A file is read a piece at a time, and a name the reader hands on again at
+// the same place of a record is not decoded again: over a document of many
+// pieces whose elements change their names and their attributes' names and
+// number from one to the next, every record must still say what the text says.
+TEST(XmlSaxParserTest, LargeDocumentsReadInPiecesKeepEveryNameAndValue)
+{
+    const std::wstring aElements[] = {L"row", L"cell", L"r\u00e9ihe"};
+    const std::wstring aAttributes[] = {L"a", L"b", L"\u4e2d", L"node"};
+    std::mt19937 random(20261219);
+    std::wstring sDocument = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table>\n";
+    CLines expected{L"+1 table"};
+    for (int i = 0; i < 16000; ++i)
+    {
+        const std::wstring& sName = aElements[i % 3];
+        std::wstring sTag = L"<" + sName;
+        std::wstring sLine = L"+2 " + sName;
+        // Zero to four of the names, in any order.
+        std::vector<std::wstring> aNames(std::begin(aAttributes), std::end(aAttributes));
+        std::shuffle(aNames.begin(), aNames.end(), random);
+        aNames.resize(random() % 5);
+        for (const std::wstring& sAttribute : aNames)
+        {
+            const std::wstring sValue = std::to_wstring(i) + L"\u00fc" + (i % 5 == 0 ? L"&" : L"") + L"\U0001F600";
+            sTag += L" " + sAttribute + L"=\"" + EscapeXmlAttribute(sValue, true) + L"\"";
+            sLine += L" " + sAttribute + L"=[" + sValue + L"]";
+        }
+        sDocument += sTag + L"/>\n";
+        expected.push_back(sLine);
+        expected.push_back(L"-2 " + sName);
+    }
+    sDocument += L"</table>";
+    expected.push_back(L"-1 table");
+
+    QM::Testing::CTempFolder folder("qm_sax");
+    const std::wstring sPath = folder.W() + L"/large.xml";
+    Win::WriteFileAtomic(sPath, Win::ToUtf8(sDocument));
+    // Several of the pieces the reader takes.
+    ASSERT_GT(Win::GetFileSize(sPath), 1u << 19);
+    for (const bool bText : {false, true})
+        for (const bool bUtf8 : {false, true})
+        {
+            SCOPED_TRACE(bText ? "from the text" : "from the file");
+            SCOPED_TRACE(bUtf8 ? "values in UTF-8" : "wide values");
+            CRecorder handler(L"", bUtf8);
+            CXmlSaxParser::Parse(bText ? sDocument : sPath, bText, &handler);
+            EXPECT_EQ(handler.m_aLines, expected);
+        }
 }
 
 TEST(XmlSaxParserTest, FaultsAreReportedWithTheSource)

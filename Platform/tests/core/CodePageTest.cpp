@@ -209,8 +209,9 @@ TEST(CodePageTest, InvalidUtf8IsEscapedAndRoundTrips)
 
 TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
 {
-    // ASCII is widened sixteen and eight bytes at a time: a multi-byte or broken
-    // sequence may sit at any offset of such a block, or in the tail shorter than one.
+    // ASCII is widened sixteen and eight bytes at a time, and narrowed back a run
+    // at a time: a multi-byte or broken sequence may sit at any offset of such a
+    // block, or in the tail shorter than one.
     struct SCase
     {
         const char* pszName;
@@ -235,6 +236,7 @@ TEST(CodePageTest, Utf8AsciiRunsOfAnyLengthMeetOtherBytesIntact)
                 SConversionInfo info;
                 EXPECT_EQ(FromUtf8(bytes, &info), expected);
                 EXPECT_EQ(info.nEscapedBytes, m.expected.size() == 2 && IsEscape(m.expected[0]) ? 2u : 0u);
+                EXPECT_EQ(ToUtf8(expected), bytes);
             }
 }
 

@@ -5,8 +5,14 @@
 #include "Lib/helpers/Checksum.h"
 #include "Win/File.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cwchar>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -16,6 +22,19 @@ namespace
 
 constexpr std::wstring_view kTreeNode = L"treenode";
 
+// Members handed to the building thread at a time; a cache of fewer is built
+// by the reading thread alone, after the XML.
+constexpr std::size_t kBatchMembers = 1024;
+// Batches that may wait for the building thread: the reading thread waits
+// rather than hold the text of a whole large cache.
+constexpr std::size_t kMaxWaitingBatches = 16;
+
+// Ends the reading of the XML once a member's text has turned out broken.
+struct SMemberTextBroken : std::exception
+{
+    const char* what() const noexcept override { return "A member of the code-structure cache is broken"; }
+};
+
 // A decimal number as the C library reads it (0 when there is none), taken
 // as a 32-bit value: checksums at or above 2^31 are stored negative.
 std::int32_t ReadInt32(const std::wstring& sText)
@@ -24,28 +43,304 @@ std::int32_t ReadInt32(const std::wstring& sText)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
+// The text of the attribute of the name (the loader hears values in UTF-8).
+std::wstring Value(const QM::XML::SXmlElement& element, std::wstring_view sName)
+{
+    std::wstring sValue;
+    QM::XML::AppendAttributeValue(element.GetUtf8Attribute(sName), sValue);
+    return sValue;
+}
+
 } // namespace
 
-CProjectCSLoader::CProjectCSLoader(ICodeStructureTrees* pTarget, const std::vector<ISynRegion*>& aRegions)
-    : m_pTarget(pTarget)
+// Member texts in the order of the file (as the XML holds them, in UTF-8),
+// each with the place (in the read) of the member it belongs to; and, once
+// made, their members, waiting to be appended.
+struct CProjectCSLoader::SBatch
 {
-    for (ISynRegion* pRegion : aRegions)
-        m_regions.emplace(RegionText(pRegion), pRegion);
+    std::string sTexts;
+    std::vector<std::size_t> aEnds;
+    std::vector<std::int64_t> aParents;
+    std::vector<CPhpMember> aMembers;
+    // Set under the builder's mutex: the members are made (or failed).
+    bool bMade = false;
+    std::exception_ptr pError;
+
+    std::size_t size() const { return aEnds.size(); }
+    void Add(std::string_view sText, std::int64_t nParent)
+    {
+        sTexts += sText;
+        aEnds.push_back(sTexts.size());
+        aParents.push_back(nParent);
+    }
+    std::string_view Text(std::size_t i) const
+    {
+        const std::size_t nFrom = i == 0 ? 0 : aEnds[i - 1];
+        return std::string_view(sTexts).substr(nFrom, aEnds[i] - nFrom);
+    }
+    // Empty, keeping its room for the next batch.
+    void Clear()
+    {
+        sTexts.clear();
+        aEnds.clear();
+        aParents.clear();
+        aMembers.clear();
+        bMade = false;
+        pError = nullptr;
+    }
+};
+
+// Makes members of their texts and appends them to the tree in the order
+// they come: on the calling thread, or on threads of its own that take the
+// batches as they are handed on. Making a member (decoding its text) is
+// most of the work and is done by several threads at once; appending is
+// done by one at a time, batch after batch in the order they were handed on,
+// by whichever thread has made the batch that is next.
+class CProjectCSLoader::CBuilder
+{
+public:
+    explicit CBuilder(const std::vector<ISynRegion*>& aRegions)
+    {
+        for (ISynRegion* pRegion : aRegions)
+            m_regions.emplace(RegionText(pRegion), pRegion);
+    }
+    ~CBuilder() { Finish(); }
+    CBuilder(const CBuilder&) = delete;
+    CBuilder& operator=(const CBuilder&) = delete;
+
+    // Ready to build a read's members into the tree.
+    void Start(CTree* pTree)
+    {
+        m_pTree = pTree;
+        m_aNodes.clear();
+        m_aTop.clear();
+        m_pError = nullptr;
+        m_bFailed.store(false, std::memory_order_relaxed);
+    }
+
+    // The member of the text (an attribute's value as the XML holds it),
+    // appended below the member at place nParent of the read (-1: "root").
+    // A broken text throws CCriticalError.
+    void Append(std::string_view sText, std::int64_t nParent)
+    {
+        SRegionCache cache;
+        AppendMade(Make(sText, cache), nParent);
+    }
+    // The same for every member of the batch, on this thread.
+    void Build(SBatch& batch)
+    {
+        MakeAll(batch);
+        AppendAll(batch);
+    }
+
+    bool IsRunning() const { return !m_aThreads.empty(); }
+    // Gives the batch to the building threads, which the first batch starts,
+    // and answers an empty one to fill next.
+    std::unique_ptr<SBatch> Hand(std::unique_ptr<SBatch> pBatch)
+    {
+        if (m_aThreads.empty())
+        {
+            m_bClosed = false;
+            // Two makers keep up with the XML reader; one where there is no
+            // second processor to run it.
+            const unsigned nThreads = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+            for (unsigned i = 0; i < nThreads; ++i)
+                m_aThreads.emplace_back([this] { Run(); });
+        }
+        std::unique_ptr<SBatch> pNext;
+        {
+            std::unique_lock lock(m_mutex);
+            m_cvRoom.wait(lock, [&] { return m_inOrder.size() < kMaxWaitingBatches; });
+            m_toMake.push_back(pBatch.get());
+            m_inOrder.push_back(std::move(pBatch));
+            if (!m_spare.empty())
+            {
+                pNext = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+        }
+        m_cvWork.notify_one();
+        return pNext ? std::move(pNext) : std::make_unique<SBatch>();
+    }
+    // Whether a member has turned out broken (the read is to stop).
+    bool HasFailed() const { return m_bFailed.load(std::memory_order_relaxed); }
+
+    // Waits until all that was handed on is built; the threads end. False
+    // when a member could not be built.
+    bool Finish()
+    {
+        if (!m_aThreads.empty())
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_bClosed = true;
+            }
+            m_cvWork.notify_all();
+            for (std::thread& thread : m_aThreads)
+                thread.join();
+            m_aThreads.clear();
+            m_inOrder.clear();
+            m_spare.clear();
+        }
+        return !m_pError;
+    }
+
+    // The members this read appended directly below "root".
+    const std::vector<CNode*>& GetTopAppended() const { return m_aTop; }
+    void ForgetAppended()
+    {
+        m_aTop.clear();
+        m_aNodes.clear();
+    }
+
+private:
+    // The region the last member named, per making thread (members come in
+    // runs of one region, the methods of a class).
+    using SRegionCache = const std::pair<const std::wstring, const ISynRegion*>*;
+
+    CPhpMember Make(std::string_view sUtf8, SRegionCache& cache) const
+    {
+        thread_local std::wstring s_sText;
+        s_sText.clear();
+        QM::XML::AppendAttributeValue(sUtf8, s_sText);
+        CPhpMember member;
+        member.m_pRegion = Resolve(member.ReadText(s_sText), cache);
+        return member;
+    }
+    void MakeAll(SBatch& batch) const
+    {
+        SRegionCache cache = nullptr;
+        batch.aMembers.reserve(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch.aMembers.push_back(Make(batch.Text(i), cache));
+    }
+    void AppendMade(CPhpMember&& member, std::int64_t nParent)
+    {
+        CNode* pParent = nParent < 0 ? m_pTree->GetRoot() : m_aNodes[static_cast<std::size_t>(nParent)];
+        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
+        if (nParent < 0)
+            m_aTop.push_back(pNode);
+        m_aNodes.push_back(pNode);
+    }
+    void AppendAll(SBatch& batch)
+    {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            AppendMade(std::move(batch.aMembers[i]), batch.aParents[i]);
+    }
+
+    void Run()
+    {
+        for (;;)
+        {
+            SBatch* pBatch = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cvWork.wait(lock, [&] { return !m_toMake.empty() || m_bClosed; });
+                if (m_toMake.empty())
+                    return;
+                pBatch = m_toMake.front();
+                m_toMake.pop_front();
+            }
+            // After a broken member the rest is only passed through.
+            std::exception_ptr pError;
+            if (!HasFailed())
+            {
+                try
+                {
+                    MakeAll(*pBatch);
+                }
+                catch (...)
+                {
+                    pError = std::current_exception();
+                    m_bFailed.store(true, std::memory_order_relaxed);
+                }
+            }
+            std::unique_lock lock(m_mutex);
+            pBatch->pError = pError;
+            pBatch->bMade = true;
+            AppendReady(lock);
+        }
+    }
+
+    // Appends the batches at the front of the order that are made, unless
+    // another thread is at it already (it appends this one too when it comes
+    // to it). The lock is held on entry and exit, not while appending.
+    void AppendReady(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_bAppending)
+            return;
+        m_bAppending = true;
+        while (!m_inOrder.empty() && m_inOrder.front()->bMade)
+        {
+            std::unique_ptr<SBatch> pBatch = std::move(m_inOrder.front());
+            m_inOrder.pop_front();
+            lock.unlock();
+            if (!m_pError)
+            {
+                m_pError = pBatch->pError;
+                if (!m_pError)
+                    AppendAll(*pBatch);
+            }
+            pBatch->Clear();
+            lock.lock();
+            m_spare.push_back(std::move(pBatch));
+            m_cvRoom.notify_one();
+        }
+        m_bAppending = false;
+    }
+
+    const ISynRegion* Resolve(std::wstring_view sName, SRegionCache& cache) const
+    {
+        if (sName.empty())
+            return nullptr;
+        if (cache && sName == cache->first)
+            return cache->second;
+        auto it = m_regions.find(sName);
+        if (it == m_regions.end())
+            return nullptr;
+        cache = &*it;
+        return it->second;
+    }
+
+    // Looked up by views into the member texts (no string made per member);
+    // only read once made, by every making thread.
+    struct SNameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view sName) const { return std::hash<std::wstring_view>()(sName); }
+    };
+    std::unordered_map<std::wstring, const ISynRegion*, SNameHash, std::equal_to<>> m_regions;
+
+    // The appending side, used by one thread at a time (m_bAppending).
+    CTree* m_pTree = nullptr;
+    // The read's members by their place in it, and those below "root".
+    std::vector<CNode*> m_aNodes;
+    std::vector<CNode*> m_aTop;
+    // The first broken member's error.
+    std::exception_ptr m_pError;
+
+    std::atomic<bool> m_bFailed = false;
+    std::vector<std::thread> m_aThreads;
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;
+    std::condition_variable m_cvRoom;
+    // Under the mutex: the batches handed on and not yet appended, in their
+    // order; those of them still to be made; emptied ones to fill again;
+    // whether a thread is appending; the end.
+    std::deque<std::unique_ptr<SBatch>> m_inOrder;
+    std::deque<SBatch*> m_toMake;
+    std::vector<std::unique_ptr<SBatch>> m_spare;
+    bool m_bAppending = false;
+    bool m_bClosed = false;
+};
+
+CProjectCSLoader::CProjectCSLoader(ICodeStructureTrees* pTarget, const std::vector<ISynRegion*>& aRegions)
+    : m_pTarget(pTarget), m_pBuilder(std::make_unique<CBuilder>(aRegions))
+{
+    m_pBuilder->Start(pTarget->GetPhpTree());
 }
 
-const ISynRegion* CProjectCSLoader::Resolve(std::wstring_view sName)
-{
-    if (sName.empty())
-        return nullptr;
-    // Members come in runs of one region (the methods of a class).
-    if (m_pLastRegion && sName == m_pLastRegion->first)
-        return m_pLastRegion->second;
-    auto it = m_regions.find(sName);
-    if (it == m_regions.end())
-        return nullptr;
-    m_pLastRegion = &*it;
-    return it->second;
-}
+CProjectCSLoader::~CProjectCSLoader() = default;
 
 QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXmlElement& element)
 {
@@ -56,34 +351,40 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
     {
         if (m_bWrongVersion || !m_pTree)
             return nullptr;
-        CPhpMember member;
-        member.m_pRegion = Resolve(member.ReadText(element.GetAttribute(L"node")));
-        CNode* pParent = m_aParents.back();
-        CNode* pNode = m_pTree->AppendChild(pParent, std::move(member));
-        if (pParent == m_pTree->GetRoot())
-            m_aTopAppended.push_back(pNode);
-        m_aParents.push_back(pNode);
+        const std::int64_t nParent = m_aParents.back();
+        const std::string_view sText = element.GetUtf8Attribute(L"node");
+        if (!m_bReading)
+            m_pBuilder->Append(sText, nParent);
+        else
+        {
+            if (m_pBuilder->HasFailed())
+                throw SMemberTextBroken();
+            m_pBatch->Add(sText, nParent);
+            if (m_pBatch->size() == kBatchMembers)
+                m_pBatch = m_pBuilder->Hand(std::move(m_pBatch));
+        }
+        m_aParents.push_back(m_nMembers++);
         return nullptr;
     }
     if (sName == L"codestructure")
     {
         m_bSawVersion = true;
-        if (element.GetAttribute(L"version") != kCodeStructureVersion)
+        if (Value(element, L"version") != kCodeStructureVersion)
             m_bWrongVersion = true;
     }
     if (m_bWrongVersion)
         return nullptr;
     if (sName == L"file")
     {
-        m_sLastFile = element.GetAttribute(L"name");
-        const std::int32_t nStored = ReadInt32(element.GetAttribute(L"crc"));
+        m_sLastFile = Value(element, L"name");
+        const std::int32_t nStored = ReadInt32(Value(element, L"crc"));
         if (Win::IsFile(m_sLastFile) && QM::Base::FileChecksum(m_sLastFile) == nStored)
             m_unchanged.insert(m_sLastFile);
     }
     else if (sName == L"phptree")
     {
         m_pTree = m_pTarget->GetPhpTree();
-        m_aParents.assign(1, m_pTree->GetRoot());
+        m_aParents.assign(1, -1);
     }
     else if (sName == L"jstree" || sName == L"csstree" || sName == L"scsstree" || sName == L"lesstree")
         m_pTree = nullptr;
@@ -101,36 +402,51 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
     m_unchanged.clear();
     m_pTree = nullptr;
     m_aParents.clear();
-    m_aTopAppended.clear();
+    m_nMembers = 0;
     m_sLastFile.clear();
     m_bWrongVersion = false;
     m_bSawVersion = false;
     m_nAppendedBefore = m_pTarget->GetPhpTree()->m_aAppended.size();
     if (sSource.empty())
         return false;
+    m_pBuilder->Start(m_pTarget->GetPhpTree());
+    m_pBatch = std::make_unique<SBatch>();
+    m_bReading = true;
     bool bWhole = true;
     try
     {
         QM::XML::CXmlSaxParser::Parse(sSource, bText, this);
+        // The last members: built here when the cache was small, else
+        // handed on after the others.
+        if (m_pBuilder->IsRunning())
+            m_pBuilder->Hand(std::move(m_pBatch));
+        else
+            m_pBuilder->Build(*m_pBatch);
     }
     catch (const std::exception&)
     {
         // A fault in the XML or in a member's text.
         bWhole = false;
     }
-    if (bWhole && m_bSawVersion && !m_bWrongVersion)
-        return true;
-    Undo();
-    return false;
+    m_bReading = false;
+    m_pBatch.reset();
+    if (!m_pBuilder->Finish())
+        bWhole = false;
+    const bool bRead = bWhole && m_bSawVersion && !m_bWrongVersion;
+    if (!bRead)
+        Undo();
+    // The places of this read's members count from the start again.
+    m_pBuilder->ForgetAppended();
+    m_nMembers = 0;
+    return bRead;
 }
 
 void CProjectCSLoader::Undo()
 {
     m_unchanged.clear();
     CTree* pTree = m_pTarget->GetPhpTree();
-    for (CNode* pNode : m_aTopAppended)
+    for (CNode* pNode : m_pBuilder->GetTopAppended())
         pTree->Erase(pNode);
-    m_aTopAppended.clear();
     if (pTree->m_aAppended.size() > m_nAppendedBefore)
         pTree->m_aAppended.resize(m_nAppendedBefore);
     m_pTree = nullptr;

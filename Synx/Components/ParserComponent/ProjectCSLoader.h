@@ -8,13 +8,19 @@
 // not read whole (another version, a fault in the XML or in a member's text)
 // counts as no cache at all: the members read before the fault are taken out
 // again, so that the caller parses every file instead of keeping a cut model.
+//
+// A large cache is read by two threads: the calling one reads the XML and
+// collects the member texts, and a thread of the read's own makes members of
+// them and appends them, batch by batch in the order of the file, while the
+// XML is read on. Neither waits for the other but at the end.
 
 #include "Lib/xml/XmlSaxParser.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,9 +42,15 @@ public:
     // aRegions: the default regions in list order, to resolve the region
     // names of the members (the first region of a name wins).
     CProjectCSLoader(ICodeStructureTrees* pTarget, const std::vector<ISynRegion*>& aRegions);
+    ~CProjectCSLoader() override;
+    CProjectCSLoader(const CProjectCSLoader&) = delete;
+    CProjectCSLoader& operator=(const CProjectCSLoader&) = delete;
 
     IXmlElementHandler* OnElementStart(const QM::XML::SXmlElement& element) override;
     void OnElementEnd(const QM::XML::SXmlElement& element) override;
+    // Member texts go on as the XML holds them, to be made wide where the
+    // members are made.
+    bool TakesUtf8Values() const override { return true; }
 
     // Reads one cache (text, or the file it names) into the target trees.
     // True when the cache was read whole; otherwise the members it appended
@@ -53,28 +65,27 @@ private:
     using CTree = CCodeStructureTree<CPhpMember>;
     using CNode = tree_node_<CPhpMember>;
 
-    const ISynRegion* Resolve(std::wstring_view sName);
+    class CBuilder;
+    struct SBatch;
+
     void Undo();
 
     ICodeStructureTrees* m_pTarget;
-    // Looked up by views into the member texts (no string made per member).
-    struct SNameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::wstring_view sName) const { return std::hash<std::wstring_view>()(sName); }
-    };
-    std::unordered_map<std::wstring, const ISynRegion*, SNameHash, std::equal_to<>> m_regions;
-    // The region the last member named (null before the first).
-    const std::pair<const std::wstring, const ISynRegion*>* m_pLastRegion = nullptr;
+    // Makes the members and appends them (on its own thread during a large read).
+    std::unique_ptr<CBuilder> m_pBuilder;
+    // While Read runs: the member texts collected and not yet handed on.
+    std::unique_ptr<SBatch> m_pBatch;
+    bool m_bReading = false;
     CTree* m_pTree = nullptr;
-    std::vector<CNode*> m_aParents;
+    // The places, in the order of this read, of the members whose children
+    // come now; -1 for "root".
+    std::vector<std::int64_t> m_aParents;
+    std::int64_t m_nMembers = 0;
     std::wstring m_sLastFile;
     std::unordered_set<std::wstring> m_unchanged;
     bool m_bWrongVersion = false;
     bool m_bSawVersion = false;
-    // What this read appended directly below "root" (to take it out again),
-    // and how long the tree's appended list was before it.
-    std::vector<CNode*> m_aTopAppended;
+    // How long the tree's appended list was before the read.
     std::size_t m_nAppendedBefore = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 namespace QM::SyntaxParser
 {
@@ -81,6 +82,21 @@ protected:
         tree.Erase(tree.GetRoot()->first_child); // __GLOBAL__
         tree.Erase(tree.FindMember(MakeMemberProbe(L"$items", m_pClassVar)));
         return Dump(tree);
+    }
+
+    // Reads a cache that must count as none into a keeper that holds one
+    // member already: the read says so, and what the keeper held before is
+    // all it holds (what the broken read appended is gone).
+    void ExpectCountsAsNone(CKeeper& keeper, CProjectCSLoader& loader, const std::wstring& sText)
+    {
+        CTree* pTree = keeper.GetPhpTree();
+        CNode* pKept = pTree->AppendChild(pTree->GetRoot(), CPhpMember(L"kept", m_pFunction));
+        EXPECT_FALSE(loader.Read(sText, true));
+        EXPECT_EQ(pTree->GetRoot()->first_child, pKept);
+        EXPECT_EQ(pKept->next_sibling, nullptr);
+        EXPECT_EQ(pTree->size(), 2u);
+        EXPECT_EQ(pTree->m_aAppended, std::vector<CNode*>{pKept});
+        EXPECT_TRUE(loader.GetUnchangedFiles().empty());
     }
 
     QM::Testing::CTempFolder m_data{"qm_csdata"};
@@ -197,15 +213,8 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
     {
         SCOPED_TRACE(c.szCase);
         CKeeper keeper;
-        CTree* pTree = keeper.GetPhpTree();
-        // What the keeper held before stays; what the broken read appended goes.
-        CNode* pKept = pTree->AppendChild(pTree->GetRoot(), CPhpMember(L"kept", m_pFunction));
         CProjectCSLoader loader(&keeper, m_regions.GetRegions());
-        EXPECT_FALSE(loader.Read(c.sText, true));
-        EXPECT_EQ(pTree->GetRoot()->first_child, pKept);
-        EXPECT_EQ(pKept->next_sibling, nullptr);
-        EXPECT_EQ(pTree->m_aAppended, std::vector<CNode*>{pKept});
-        EXPECT_TRUE(loader.GetUnchangedFiles().empty());
+        ExpectCountsAsNone(keeper, loader, c.sText);
     }
 
     // Members under the other languages' trees are passed over; unknown regions give none.
@@ -224,6 +233,98 @@ TEST_F(CodeStructureCacheTest, BrokenOrForeignCachesCountAsNone)
     EXPECT_EQ(pP->data.m_pRegion, m_pClassVar);
     ASSERT_NE(pP->next_sibling, nullptr);
     EXPECT_EQ(pP->next_sibling->data.m_pRegion, nullptr);
+}
+
+// A cache of thousands of members is built on a thread of the read's own,
+// batch by batch while the XML is read on: the members must come out in the
+// file's order and below their own parents whatever batch they fall in, and
+// a fault anywhere, in the first members or far behind the point where the
+// building thread took over, must take out everything the read appended.
+TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
+{
+    const std::wstring sFolder = m_folder.W();
+    ISynRegion* const aRegions[] = {m_pClass, m_pFunction, m_pGlobalFunction, nullptr};
+    // Names are PHP's and never hold ";" (the alphabet from its fourth letter on).
+    const std::wstring sAlphabet = L";;b<&>'\"\n\t\u00e9\u4e2d/";
+    std::mt19937 random(20261220);
+    auto Text = [&](std::size_t nMax, std::size_t nSkip = 0) {
+        std::wstring sText;
+        for (std::size_t i = random() % nMax; i > 0; --i)
+            sText += sAlphabet[nSkip + random() % (sAlphabet.size() - nSkip)];
+        return sText;
+    };
+    // A random tree: each member goes below one of the last few made, or to
+    // the top, so that nesting runs deep and back out across batches.
+    CTree tree;
+    std::vector<CNode*> aRecent{tree.GetRoot()};
+    for (int i = 0; i < 6000; ++i)
+    {
+        CPhpMember member(L"m" + std::to_wstring(i) + Text(4, 3), aRegions[random() % 4]);
+        for (std::size_t n = random() % 3; n > 0; --n)
+            member.m_aLocations.push_back({sFolder + L"/f" + Text(6) + L".php", static_cast<int>(random() % 80),
+                                           static_cast<int>(random() % 5000), 1, 2});
+        member.m_Info.m_sValue = Text(10);
+        member.m_Info.m_aParams.assign(random() % 3, Text(8));
+        member.m_Info.m_sReturnType = Text(5);
+        CNode* pParent = random() % 4 == 0 ? tree.GetRoot() : aRecent[random() % aRecent.size()];
+        aRecent.push_back(tree.AppendChild(pParent, std::move(member)));
+        if (aRecent.size() > 6)
+            aRecent.erase(aRecent.begin() + 1);
+    }
+    const std::wstring sCache = MakeProjectCacheText(tree, m_pClassVar);
+    const std::wstring sPath = sFolder + L"/big_qmcs.csprj";
+    ASSERT_TRUE(WriteCodeStructureCache(sPath, sCache));
+
+    for (const bool bText : {true, false})
+    {
+        SCOPED_TRACE(bText ? "from the text" : "from the file");
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ASSERT_TRUE(loader.Read(bText ? sCache : sPath, bText));
+        EXPECT_EQ(Dump(*keeper.GetPhpTree()), Dump(tree));
+        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 6000u);
+        // The same loader reads again into a tree that holds the first read.
+        ASSERT_TRUE(loader.Read(sPath, false));
+        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 12000u);
+    }
+
+    // The n-th member's text made malformed, or the XML cut after it.
+    auto BreakMember = [&](std::size_t n) {
+        std::wstring sBroken = sCache;
+        std::size_t nAt = 0;
+        for (std::size_t i = 0; i <= n; ++i)
+            nAt = sBroken.find(L"<treenode node=", nAt + 1);
+        sBroken.replace(sBroken.find(L";;vpos", nAt), 6, L";;vpox");
+        return sBroken;
+    };
+    auto CutAfterMember = [&](std::size_t n) {
+        std::size_t nAt = 0;
+        for (std::size_t i = 0; i <= n; ++i)
+            nAt = sCache.find(L"<treenode node=", nAt + 1);
+        return sCache.substr(0, sCache.find(L'>', nAt) + 1);
+    };
+    const struct
+    {
+        const char* szCase;
+        std::wstring sText;
+    } aCases[] = {
+        {"the first member malformed", BreakMember(0)},
+        {"a member of the first batch malformed", BreakMember(700)},
+        {"a member far behind malformed", BreakMember(5000)},
+        {"the last member malformed", BreakMember(5999)},
+        {"cut in the first batch", CutAfterMember(10)},
+        {"cut far behind", CutAfterMember(4500)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ExpectCountsAsNone(keeper, loader, c.sText);
+        // The loader is whole again for the next read.
+        EXPECT_TRUE(loader.Read(sCache, true));
+        EXPECT_EQ(keeper.GetPhpTree()->size(), 6002u);
+    }
 }
 
 TEST_F(CodeStructureCacheTest, LibraryCachePaths)
