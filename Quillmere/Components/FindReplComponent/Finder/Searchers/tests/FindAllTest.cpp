@@ -8,6 +8,7 @@
 #include "Win/Folders.h"
 
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -271,6 +272,47 @@ TEST_F(CFindAllInHost, EditingAnOpenDocumentOfTheScopeWhileFindAllRunsChangesNot
     WaitForFindAll();
     EXPECT_EQ(LastLine(), L"Total found: 801    Matching files: 401    Total files searched: 401");
     EXPECT_EQ(Lines().size(), 803u);
+}
+
+// The user keeps typing into two open documents of the scope for as long as the run goes on,
+// while the worker reads their copies and hands its results over in batches (tools/tsan runs
+// this under ThreadSanitizer): the run lists the texts as they were when it began, every batch
+// arrives, and the documents keep every line typed.
+TEST_F(CFindAllInHost, TypingIntoOpenDocumentsOfTheScopeWhileTheResultsAreHandedOver)
+{
+    constexpr int nFiles = 1500;
+    for (int i = 0; i < nFiles; ++i)
+        WriteFile(L"f" + std::to_wstring(i) + L".php",
+                  "<?php\nneedle(1);\n$x = needle(2) + needle(3);\n" + std::string(500, 'x') + "\n");
+    CQuillmereDoc* aDocs[] = {Open(L"open1.php", "<?php\nneedle();\n"), Open(L"open2.php", "<?php\n")};
+    ASSERT_NE(aDocs[0], nullptr);
+    ASSERT_NE(aDocs[1], nullptr);
+    Ask(L"needle", 0, kCustomFolders);
+    m_pFinder->FindAll();
+    int nTyped = 0;
+    for (const auto tEnd = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         m_pFinder->IsFindAllStarted() && std::chrono::steady_clock::now() < tEnd; ++nTyped)
+    {
+        TypeLine(ViewOf(aDocs[nTyped % 2]), "needle();");
+        Pump(1);
+    }
+    ASSERT_GT(nTyped, 0);
+    WaitForFindAll();
+    EXPECT_EQ(LastLine(), L"Total found: " + std::to_wstring(3 * nFiles + 1) + L"    Matching files: " +
+                              std::to_wstring(nFiles + 1) + L"    Total files searched: " + std::to_wstring(nFiles + 2));
+    const std::vector<std::wstring> aLines = Lines();
+    EXPECT_EQ(aLines.size(), static_cast<size_t>(3 * nFiles + 1 + 2));
+    EXPECT_EQ(std::count_if(aLines.begin(), aLines.end(),
+                            [&](const std::wstring& s) { return s.rfind(File(L"open1.php") + L"(", 0) == 0; }),
+              1);
+    for (int d = 0; d < 2; ++d)
+    {
+        const std::wstring sText = TextOf(aDocs[d]);
+        int nLines = 0;
+        for (size_t n = sText.find(L"needle();\n"); n != std::wstring::npos; n = sText.find(L"needle();\n", n + 1))
+            ++nLines;
+        EXPECT_EQ(nLines, (nTyped + 1 - d) / 2 + (d == 0 ? 1 : 0)) << "document " << d + 1;
+    }
 }
 
 // Root writes everywhere: the replace runs as "nobody" for a moment, so that a folder without
