@@ -274,6 +274,43 @@ TEST_F(CFindAllInHost, EditingAnOpenDocumentOfTheScopeWhileFindAllRunsChangesNot
     EXPECT_EQ(Lines().size(), 803u);
 }
 
+// A minified script's line: each result shows the piece of it around its match, for find all
+// and replace all alike, and still leads to the match.
+TEST_F(CFindAllInHost, AResultOnAVeryLongLineShowsThePieceAroundItsMatch)
+{
+    struct SCase
+    {
+        size_t nAt;
+        bool bCutBefore;
+        bool bCutAfter;
+    };
+    const std::vector<SCase> aCases = {{0, false, true}, {50000, true, true}, {99994, true, false}, {20, false, true}};
+    for (const bool bReplace : {false, true})
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE(std::to_string(c.nAt) + (bReplace ? " replace" : " find"));
+            std::string sLine(100000, 'x');
+            sLine.replace(c.nAt, 6, "needle");
+            WriteFile(L"min.js", sLine + "\nnext\n");
+            Ask(L"needle", kMatchCase, kCustomFolders, L"pinpin");
+            if (bReplace)
+                ReplaceAll();
+            else
+                FindAllAndWait();
+            const std::vector<std::wstring> aLines = Lines();
+            ASSERT_EQ(aLines.size(), 3u);
+            const std::wstring sPrefix = File(L"min.js") + (bReplace ? L"(1," + std::to_wstring(c.nAt + 1) + L"):" : L"(1):");
+            ASSERT_EQ(aLines[1].rfind(sPrefix, 0), 0u);
+            const std::wstring sShown = aLines[1].substr(sPrefix.size());
+            EXPECT_NE(sShown.find(bReplace ? L"pinpin" : L"needle"), std::wstring::npos);
+            EXPECT_LE(sShown.size(), 506u);
+            EXPECT_EQ(sShown.rfind(L"...", 0) == 0, c.bCutBefore);
+            EXPECT_EQ(sShown.size() >= 3 && sShown.substr(sShown.size() - 3) == L"...", c.bCutAfter);
+            EXPECT_EQ(Output()->GetResultAt(1)->GetStart(), static_cast<int>(c.nAt));
+            Win::RemoveFile(File(L"min.js"));
+        }
+}
+
 // The user keeps typing into two open documents of the scope for as long as the run goes on,
 // while the worker reads their copies and hands its results over in batches (tools/tsan runs
 // this under ThreadSanitizer): the run lists the texts as they were when it began, every batch
