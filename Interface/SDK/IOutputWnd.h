@@ -10,6 +10,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -55,6 +56,10 @@ public:
     virtual void AddLine(std::wstring sText, int nKind) = 0;
     // Appends the status's text with its kind; the status is not released.
     virtual void AddStatus(IOutputStatus* pStatus) = 0;
+    // Appends each status's text with its kind, one line each, as AddStatus would one after
+    // the other, but in one change of the control: the control's cost of an append grows with
+    // the lines it holds, so a long list is added in one go. The statuses are not released.
+    virtual void AddStatuses(const std::vector<IOutputStatus*>& aStatuses) = 0;
     // Queues a line from any thread; lines arrive in the order queued.
     virtual void AddLineAsync(std::wstring sText, int nKind) = 0;
     // Removes every line. Status messages still waiting for this window are dropped (neither

@@ -133,11 +133,19 @@ std::wstring COutputFormatter::Decorate(const std::wstring& sText, int nKind)
 std::wstring COutputFormatter::Wrap(const std::wstring& sHeader, const std::wstring& sDecorated, bool bEmpty)
 {
     if (!bEmpty)
-        return sHeader + L"\\par " + sDecorated + L"\\par" + L"} ";
+        return WrapLines(sHeader, {sDecorated});
     // The header ends in a control word ("\fs18"): a text of a kind without decoration that
     // starts with digits, a hyphen or a space would otherwise be read as part of it.
     const bool bDelimit = !sDecorated.empty() && sDecorated.front() != L'\\';
     return sHeader + (bDelimit ? L" " : L"") + sDecorated + L"} ";
+}
+
+std::wstring COutputFormatter::WrapLines(const std::wstring& sHeader, const std::vector<std::wstring>& aDecorated)
+{
+    std::wstring s = sHeader;
+    for (const std::wstring& sDecorated : aDecorated)
+        s += L"\\par " + sDecorated;
+    return s + L"\\par} ";
 }
 
 std::wstring COutputFormatter::Format(const std::wstring& sText, int nKind) const

@@ -5,6 +5,7 @@
 // in the result: every character that RTF would read as markup is escaped.
 
 #include <string>
+#include <vector>
 
 class COutputWindow;
 
@@ -34,6 +35,9 @@ public:
     // The whole RTF of a line: the first line of an empty window stands alone; every later
     // line comes with a paragraph mark before and after it.
     static std::wstring Wrap(const std::wstring& sHeader, const std::wstring& sDecorated, bool bEmpty);
+    // The RTF of several lines after the first of the window: a paragraph mark before each and
+    // one after the last.
+    static std::wstring WrapLines(const std::wstring& sHeader, const std::vector<std::wstring>& aDecorated);
 
     // The RTF of a line for the window, with its header and its empty flag as they are now.
     std::wstring Format(const std::wstring& sText, int nKind) const;

@@ -53,6 +53,22 @@ void COutputWindow::AddStatus(QM::SDK::IOutputStatus* pStatus)
     AddLine(pStatus->GetText(), pStatus->GetKind());
 }
 
+void COutputWindow::AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aStatuses)
+{
+    auto it = aStatuses.begin();
+    // The first line of an empty window stands alone in its RTF; the rest follow in one go.
+    if (it != aStatuses.end() && m_bEmpty)
+        AddStatus(*it++);
+    if (it == aStatuses.end())
+        return;
+    std::vector<std::wstring> aDecorated;
+    aDecorated.reserve(static_cast<std::size_t>(aStatuses.end() - it));
+    for (; it != aStatuses.end(); ++it)
+        aDecorated.push_back(COutputFormatter::Decorate((*it)->GetText(), (*it)->GetKind()));
+    Append(COutputFormatter::WrapLines(m_sHeader, aDecorated));
+    m_bEmpty = false;
+}
+
 void COutputWindow::AddLineAsync(std::wstring sText, int nKind)
 {
     {

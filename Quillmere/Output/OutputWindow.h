@@ -36,6 +36,7 @@ public:
     void Move(int nLeft, int nTop, int nRight, int nBottom) override;
     void AddLine(std::wstring sText, int nKind) override;
     void AddStatus(QM::SDK::IOutputStatus* pStatus) override;
+    void AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aStatuses) override;
     void AddLineAsync(std::wstring sText, int nKind) override;
     void Clear() override;
     void SetCurrentLine(int nLine) override;
@@ -63,7 +64,8 @@ protected:
     void OnPaintOverlay(Win::CDC* pDC) override;
 
 private:
-    // Streams one line's RTF in place of the last paragraph mark and scrolls (coalesced).
+    // Streams the RTF of one or more lines in place of the last paragraph mark and scrolls
+    // (coalesced).
     void Append(const std::wstring& sRtf);
 
     COutputFormatter m_formatter;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace Win;
@@ -199,6 +200,48 @@ TEST_F(SOutputFixture, EachLineShowsExactlyItsText)
     pOut->SetSel(pOut->LineIndex(2), pOut->LineIndex(4));
     pOut->CopyLine();
     EXPECT_EQ(GetClipboardText().value_or(L""), L"\uFEFFbom\uFEFF\uFEFF\r\n\uFEFF\r\n");
+}
+
+// Statuses added in one go show exactly as the same statuses added one by one, whether the
+// window was empty or not; none is released.
+TEST_F(SOutputFixture, StatusesAddedInOneGoShowAsAddedOneByOne)
+{
+    const std::pair<std::wstring, int> aLines[] = {
+        {L"", 9},       {L"first", -1},      {L"a\nb\r\nc", 0}, {L"{\\par}\\u8233.", 1}, {L"p\u2029q", 9},
+        {L"12 abc", 9}, {L"- dash", 9},       {L"\U0001F600", 3}, {L"trace", 7},            {L"", -1},
+    };
+    std::vector<std::unique_ptr<CTestStatus>> aOwned;
+    std::vector<QM::SDK::IOutputStatus*> aStatuses;
+    for (const auto& [sText, nKind] : aLines)
+    {
+        aOwned.push_back(std::make_unique<CTestStatus>(sText, nKind));
+        aStatuses.push_back(aOwned.back().get());
+    }
+    auto* pOther = new COutputWindow;
+    ASSERT_TRUE(pOther->Create(&parent));
+    const std::vector<QM::SDK::IOutputStatus*> aNone;
+    // From an empty window, all at once; then the first alone, nothing, and the rest at once.
+    for (const size_t nFirst : {size_t(0), size_t(1)})
+    {
+        SCOPED_TRACE(nFirst);
+        pOut->Clear();
+        pOther->Clear();
+        for (QM::SDK::IOutputStatus* pStatus : aStatuses)
+            pOut->AddStatus(pStatus);
+        for (size_t i = 0; i < nFirst; ++i)
+            pOther->AddStatus(aStatuses[i]);
+        pOther->AddStatuses(aNone);
+        pOther->AddStatuses({aStatuses.begin() + std::ptrdiff_t(nFirst), aStatuses.end()});
+        ASSERT_EQ(pOther->GetLineCount(), pOut->GetLineCount());
+        EXPECT_EQ(pOther->GetLineCount(), int(std::size(aLines)) + 1);
+        for (int i = 0; i < pOut->GetLineCount(); ++i)
+            EXPECT_EQ(pOther->GetLine(i), pOut->GetLine(i)) << i;
+        pOther->AddLine(L"after", 1);
+        EXPECT_EQ(pOther->GetLine(int(std::size(aLines))), L"Error:\tafter\r");
+    }
+    pOther->Release();
+    for (const auto& pStatus : aOwned)
+        EXPECT_EQ(pStatus->m_nReleased, 0);
 }
 
 // The first line after creation or Clear has its line at once, even when it shows nothing.

@@ -13,6 +13,7 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Gui/Wnd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -41,17 +42,35 @@ std::wstring Quoted(const std::wstring& s)
     return L"\"" + s + L"\"";
 }
 
+// The most of a line a result shows. A minified script's line of hundreds of thousands of
+// characters would take the window seconds to lay out, at every result in it, and show the
+// match nowhere in sight.
+constexpr size_t kShownLineLength = 500;
+
+// What a result shows of sLine, whose match starts at nColumn (from 0): all of a line of
+// ordinary length, else the piece around the match, marked "..." where it was cut.
+std::wstring ShownLine(const std::wstring& sLine, int nColumn)
+{
+    if (sLine.size() <= kShownLineLength)
+        return sLine;
+    const size_t nAt = std::min(sLine.size(), static_cast<size_t>(std::max(0, nColumn)));
+    const size_t nFrom = std::min(nAt - std::min(nAt, kShownLineLength / 5), sLine.size() - kShownLineLength);
+    return (nFrom > 0 ? L"..." : L"") + sLine.substr(nFrom, kShownLineLength) +
+           (nFrom + kShownLineLength < sLine.size() ? L"..." : L"");
+}
+
 // The result line of a match that starts at nStart, showing the line that holds nLineAt.
 SOutputLine ResultLine(CFindText* pText, const std::wstring& sFile, int nLineAt, int nStart)
 {
     SOutputLine line;
     line.bResult = true;
     line.sFileName = sFile;
-    line.sText = pText->GetLine(nLineAt);
     line.nStart = nStart;
     const auto [nColumn, nLine] = pText->GetLineCol(nStart);
     line.nColumn = nColumn;
     line.nLine = nLine;
+    const int nAtLine = pText->GetLineCol(nLineAt).second;
+    line.sText = ShownLine(pText->GetLine(nLineAt), nAtLine == nLine ? nColumn - 1 : 0);
     return line;
 }
 
@@ -364,11 +383,8 @@ void CReplaceAll::Run()
                     --m_nMatchingFiles;
                 m_pOutput->AddLine(failure.sPath + L": " + failure.sReason);
             }
-            else
-            {
-                for (const SOutputLine& line : aLines)
-                    m_pOutput->AddResult(line.sFileName, line.sText, line.nStart, line.nColumn, line.nLine, true);
-            }
+            else if (!aLines.empty())
+                m_pOutput->AddReplaceResults(aLines);
             if (bEnd)
                 break;
         }

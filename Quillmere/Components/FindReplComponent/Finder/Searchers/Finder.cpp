@@ -3,9 +3,11 @@
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocBarManager.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/FindAll.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Replacers.h"
+#include "Quillmere/Components/FindReplComponent/Ui/FindReplUI.h"
 
 #include <chrono>
 #include <thread>
@@ -60,6 +62,13 @@ void CFinder::Init(QM::SDK::IApplication* pApplication)
     m_state.Init(pApplication);
     if (QM::SDK::IASManager* pPreferences = pApplication->GetASManager())
         m_pMarkerText = pPreferences->RegisterVariable(L"Find:MarkerText");
+}
+
+void CFinder::SetFindUI(CFindReplUI* pFindUI)
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(pFindUI), __LINE__, kFinderSource);
+    m_output.Init(m_pApplication, pFindUI->GetOutputWnd());
+    m_pFindUI = pFindUI;
 }
 
 CFindData* CFinder::GetFindData()
@@ -147,6 +156,13 @@ void CFinder::FindAll()
     m_findAllPass.Reset(pRequest);
     m_threadStorage.Init(m_pApplication, pRequest);
     m_pFindAll->WriteHeader(&m_output);
+    // The results show as they come: the bar comes to the front, also from behind another
+    // bar's tab.
+    if (QM::Base::IsAlive(m_pFindUI))
+    {
+        if (QM::SDK::IBar* pBar = m_pFindUI->GetOutputBar())
+            pBar->Show();
+    }
     QM::SDK::IThreadManager* pThreads = m_pApplication->GetThreadManager();
     if (!pThreads)
         return;

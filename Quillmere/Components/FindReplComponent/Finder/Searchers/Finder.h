@@ -29,6 +29,7 @@ namespace QM::Find
 class CFindAll;
 class CFindBase;
 class CFindData;
+class CFindReplUI;
 class CReplaceAll;
 class CFindNext;
 class CFindPrev;
@@ -66,6 +67,12 @@ public:
     CFindOutputMgr* GetOutputManager() { return &m_output; }
     CFindAll* GetFindAll() { return m_pFindAll.get(); }
 
+    // The find user interface, once the main frame exists: results go to its output window
+    // from now on, and find all brings its "Search Result" bar to the front. CAccessViolation
+    // for a dead interface, or when the finder has no application yet.
+    void SetFindUI(CFindReplUI* pFindUI);
+    CFindReplUI* GetFindUI() const { return m_pFindUI; }
+
     // Down from the selection's end (clears the up flag), up from its start (sets it), or in
     // the direction the flags hold.
     void FindNext();
@@ -97,6 +104,7 @@ private:
     QM::SDK::IPreferenceVariable* m_pMarkerText = nullptr;
     CFindSettings m_settings;
     CFindOutputMgr m_output;
+    CFindReplUI* m_pFindUI = nullptr;
     std::unique_ptr<CFindData> m_pRequest;
     CBufferStorage m_storage;
     CClosedBufferStorage m_closedStorage;

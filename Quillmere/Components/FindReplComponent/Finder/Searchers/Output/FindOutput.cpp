@@ -6,6 +6,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Files/FileList.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Path.h"
@@ -46,6 +47,55 @@ QM::Editor::IDocBuffer* OpenBufferOf(QM::SDK::IApplication* pApplication, const 
         // Not open.
     }
     return nullptr;
+}
+
+// The order in which to visit the values so that they come in ascending order.
+template <class T> std::vector<size_t> AscendingOrder(const std::vector<T>& a)
+{
+    std::vector<size_t> aOrder(a.size());
+    for (size_t i = 0; i < aOrder.size(); ++i)
+        aOrder[i] = i;
+    if (!std::is_sorted(a.begin(), a.end()))
+        std::stable_sort(aOrder.begin(), aOrder.end(), [&](size_t i, size_t j) { return a[i] < a[j]; });
+    return aOrder;
+}
+
+// Offsets of a buffer's text (each line break one character) and its points, turned into each
+// other in one walk over the buffer's lines: a group's results cost the buffer's length once,
+// not once each. Offsets are clamped to the text; a point on no line of the buffer gives 0.
+std::vector<QM::Base::CTextPoint> PointsOf(const QM::Editor::CTextIterator& begin, const std::vector<int>& aOffsets)
+{
+    std::vector<QM::Base::CTextPoint> aPoints(aOffsets.size());
+    const int nLines = begin.GetLinesCount();
+    int nLine = 0;
+    int nLineStart = 0;
+    for (const size_t i : AscendingOrder(aOffsets))
+    {
+        const int nOffset = std::max(0, aOffsets[i]);
+        while (nLine + 1 < nLines && nOffset > nLineStart + begin.GetLineLength(nLine))
+            nLineStart += begin.GetLineLength(nLine++) + 1;
+        aPoints[i] = nLines == 0 ? QM::Base::CTextPoint()
+                                 : QM::Base::CTextPoint(std::min(nOffset - nLineStart, begin.GetLineLength(nLine)), nLine);
+    }
+    return aPoints;
+}
+
+std::vector<int> OffsetsOf(const QM::Editor::CTextIterator& begin, const std::vector<QM::Base::CTextPoint>& aPoints)
+{
+    std::vector<int> aOffsets(aPoints.size(), 0);
+    const int nLines = begin.GetLinesCount();
+    int nLine = 0;
+    int nLineStart = 0;
+    for (const size_t i : AscendingOrder(aPoints))
+    {
+        const QM::Base::CTextPoint& pt = aPoints[i];
+        if (pt.y < 0 || pt.y >= nLines)
+            continue;
+        for (; nLine < pt.y; ++nLine)
+            nLineStart += begin.GetLineLength(nLine) + 1;
+        aOffsets[i] = nLineStart + pt.x;
+    }
+    return aOffsets;
 }
 
 } // namespace
@@ -102,31 +152,40 @@ void CFindOutputStatusFileGroup::Attach(QM::Editor::IDocBuffer* pBuffer)
         return;
     m_pBuffer = pBuffer;
     m_aPoints.clear();
-    for (const CFindOutputStatus* pStatus : m_aStatuses)
-        m_aPoints.push_back(PointOf(pStatus));
+    AddPointsFrom(0);
     pBuffer->sigAfterTextChange.connect(
         boost::bind(&CFindOutputStatusFileGroup::OnBufferChanged, this, boost::placeholders::_1));
 }
 
 void CFindOutputStatusFileGroup::Add(CFindOutputStatus* pStatus)
 {
-    m_aStatuses.push_back(pStatus);
-    if (m_pBuffer)
-        m_aPoints.push_back(PointOf(pStatus));
+    Add(std::vector<CFindOutputStatus*>{pStatus});
 }
 
-QM::Base::CTextPoint CFindOutputStatusFileGroup::PointOf(const CFindOutputStatus* pStatus) const
+void CFindOutputStatusFileGroup::Add(const std::vector<CFindOutputStatus*>& aStatuses)
 {
+    const size_t nFirst = m_aStatuses.size();
+    m_aStatuses.insert(m_aStatuses.end(), aStatuses.begin(), aStatuses.end());
+    if (m_pBuffer)
+        AddPointsFrom(nFirst);
+}
+
+void CFindOutputStatusFileGroup::AddPointsFrom(size_t nFirst)
+{
+    std::vector<int> aOffsets;
+    for (size_t i = nFirst; i < m_aStatuses.size(); ++i)
+        aOffsets.push_back(m_aStatuses[i]->GetStart());
+    std::vector<QM::Base::CTextPoint> aPoints;
     try
     {
-        const QM::Editor::CTextIterator begin = m_pBuffer->Begin();
-        const int nLength = m_pBuffer->End().Distance(begin);
-        return (begin + std::clamp(pStatus->GetStart(), 0, nLength)).GetPos();
+        aPoints = PointsOf(m_pBuffer->Begin(), aOffsets);
     }
     catch (...)
     {
-        return QM::Base::CTextPoint();
+        aPoints.assign(aOffsets.size(), QM::Base::CTextPoint());
     }
+    m_aPoints.resize(nFirst);
+    m_aPoints.insert(m_aPoints.end(), aPoints.begin(), aPoints.end());
 }
 
 void CFindOutputStatusFileGroup::OnBufferChanged(QM::Editor::IDocBuffer::IChangeContext* pContext)
@@ -143,21 +202,23 @@ void CFindOutputStatusFileGroup::OnBufferChanged(QM::Editor::IDocBuffer::IChange
     {
         return;
     }
-    for (size_t i = 0; i < m_aStatuses.size() && i < m_aPoints.size(); ++i)
+    std::vector<bool> aFailed(m_aPoints.size(), false);
+    for (size_t i = 0; i < m_aPoints.size(); ++i)
     {
-        CFindOutputStatus* pStatus = m_aStatuses[i];
         try
         {
             pContext->AdjustPoint(&m_aPoints[i]);
-            QM::Editor::CTextIterator at = *begin;
-            at.SetPos(m_aPoints[i]);
-            pStatus->SetStart(at.Distance(*begin));
         }
         catch (...)
         {
-            pStatus->SetStart(0);
+            aFailed[i] = true;
         }
     }
+    // Every start once more, in one walk over the lines: a keystroke costs the buffer's
+    // length, not that length for each result.
+    const std::vector<int> aOffsets = OffsetsOf(*begin, m_aPoints);
+    for (size_t i = 0; i < m_aStatuses.size() && i < aOffsets.size(); ++i)
+        m_aStatuses[i]->SetStart(aFailed[i] ? 0 : aOffsets[i]);
 }
 
 // The manager ----------------------------------------------------------------------------------
@@ -199,6 +260,8 @@ void CFindOutputMgr::Clear()
     ++m_nRun;
     m_nNextLine = 0;
     m_lineMap.clear();
+    m_groupsByKey.clear();
+    m_aUnkeyedGroups.clear();
     m_aGroups.clear();
     for (QM::SDK::IOutputStatus* pLine : m_aPlainLines)
         pLine->Release();
@@ -219,13 +282,33 @@ void CFindOutputMgr::AddLine(const std::wstring& sText)
 
 CFindOutputStatusFileGroup* CFindOutputMgr::GroupOf(const std::wstring& sFileName, bool bCreate)
 {
-    for (const auto& pGroup : m_aGroups)
+    // Results come file by file: most belong to the group made last.
+    if (!m_aGroups.empty() && Win::PathsEqual(m_aGroups.back()->GetFileName(), sFileName))
+        return m_aGroups.back().get();
+    const std::wstring sKey(Win::PathMatchKey(sFileName));
+    if (!sKey.empty())
+    {
+        const auto range = m_groupsByKey.equal_range(sKey);
+        for (auto it = range.first; it != range.second; ++it)
+            if (Win::PathsEqual(it->second->GetFileName(), sFileName))
+                return it->second;
+    }
+    // A name without a key may equal a name of any key, and a keyed one a name without.
+    for (CFindOutputStatusFileGroup* pGroup : m_aUnkeyedGroups)
         if (Win::PathsEqual(pGroup->GetFileName(), sFileName))
-            return pGroup.get();
+            return pGroup;
+    if (sKey.empty())
+        for (const auto& pGroup : m_aGroups)
+            if (Win::PathsEqual(pGroup->GetFileName(), sFileName))
+                return pGroup.get();
     if (!bCreate)
         return nullptr;
     m_aGroups.push_back(std::make_unique<CFindOutputStatusFileGroup>(sFileName));
     CFindOutputStatusFileGroup* pGroup = m_aGroups.back().get();
+    if (sKey.empty())
+        m_aUnkeyedGroups.push_back(pGroup);
+    else
+        m_groupsByKey.emplace(sKey, pGroup);
     // A document open already gets no opened signal: its results follow its edits from now.
     if (QM::Editor::IDocBuffer* pBuffer = OpenBufferOf(m_pApplication, sFileName))
         pGroup->Attach(pBuffer);
@@ -235,26 +318,64 @@ CFindOutputStatusFileGroup* CFindOutputMgr::GroupOf(const std::wstring& sFileNam
 void CFindOutputMgr::AddResult(const std::wstring& sFileName, const std::wstring& sLineText, int nStart,
                                int nColumn, int nLine, bool bReplace)
 {
+    SOutputLine line;
+    line.bResult = true;
+    line.sFileName = sFileName;
+    line.sText = sLineText;
+    line.nStart = nStart;
+    line.nColumn = nColumn;
+    line.nLine = nLine;
+    AddLines({line}, bReplace);
+}
+
+void CFindOutputMgr::AddLines(const std::vector<SOutputLine>& aLines, bool bReplace)
+{
     CheckWindow();
-    std::wstring sName = sFileName;
-    if (sName == L"****SFN****" && m_pApplication)
-    {
-        try
-        {
-            sName = m_pApplication->GetDocManager()->GetActiveDocument()->GetPathName();
-        }
-        catch (const QM::Base::CException&)
-        {
-            // No active document: the pseudo name stays.
-        }
-    }
-    CFindOutputStatusFileGroup* pGroup = GroupOf(sName, true);
     IFindOutputStatusFactory& factory = bReplace ? static_cast<IFindOutputStatusFactory&>(m_replaceFactory)
                                                  : static_cast<IFindOutputStatusFactory&>(m_findFactory);
-    CFindOutputStatus* pStatus = factory.Create(pGroup, sLineText, nStart, nColumn, nLine);
-    pGroup->Add(pStatus);
-    m_lineMap.emplace(m_nNextLine, pStatus);
-    m_pWindow->AddStatus(pStatus);
+    std::vector<QM::SDK::IOutputStatus*> aShown;
+    aShown.reserve(aLines.size());
+    // The new results of each group, in the order the groups first got one.
+    std::vector<std::pair<CFindOutputStatusFileGroup*, std::vector<CFindOutputStatus*>>> aAdded;
+    // The window shows each status on one line of its own, after the lines it has.
+    int nWindowLine = m_nNextLine;
+    for (const SOutputLine& line : aLines)
+    {
+        if (!line.bResult)
+        {
+            auto* pPlain = new CBaseOutputStatus(line.sText);
+            m_aPlainLines.push_back(pPlain);
+            aShown.push_back(pPlain);
+            ++nWindowLine;
+            continue;
+        }
+        std::wstring sName = line.sFileName;
+        if (sName == kSelectionFileName && m_pApplication)
+        {
+            try
+            {
+                sName = m_pApplication->GetDocManager()->GetActiveDocument()->GetPathName();
+            }
+            catch (const QM::Base::CException&)
+            {
+                // No active document: the pseudo name stays.
+            }
+        }
+        CFindOutputStatusFileGroup* pGroup = GroupOf(sName, true);
+        CFindOutputStatus* pStatus = factory.Create(pGroup, line.sText, line.nStart, line.nColumn, line.nLine);
+        auto it = std::find_if(aAdded.rbegin(), aAdded.rend(), [&](const auto& added) { return added.first == pGroup; });
+        if (it == aAdded.rend())
+        {
+            aAdded.emplace_back(pGroup, std::vector<CFindOutputStatus*>());
+            it = aAdded.rbegin();
+        }
+        it->second.push_back(pStatus);
+        m_lineMap.emplace(nWindowLine++, pStatus);
+        aShown.push_back(pStatus);
+    }
+    for (const auto& [pGroup, aStatuses] : aAdded)
+        pGroup->Add(aStatuses);
+    m_pWindow->AddStatuses(aShown);
     m_nNextLine = m_pWindow->GetLineCount() - 1;
 }
 
@@ -338,13 +459,7 @@ void CFindOutputMgr::Post(int nRun, std::vector<SOutputLine> aLines)
         pManager->m_pendingTaken.notify_all();
         if (nRun != pManager->m_nRun.load() || !QM::Base::IsAlive(pManager->m_pWindow))
             return;
-        for (const SOutputLine& line : lines)
-        {
-            if (line.bResult)
-                pManager->AddResult(line.sFileName, line.sText, line.nStart, line.nColumn, line.nLine, false);
-            else
-                pManager->AddLine(line.sText);
-        }
+        pManager->AddLines(lines, false);
     };
     if (!Win::PostToUIThread(std::move(fnAdd)))
     {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -92,6 +93,9 @@ public:
 
     std::wstring GetFileName() const { return m_sFileName; }
     void Add(CFindOutputStatus* pStatus);
+    // The statuses added at once: an attached group finds where all of them lie in one walk
+    // over its buffer's lines.
+    void Add(const std::vector<CFindOutputStatus*>& aStatuses);
     const std::vector<CFindOutputStatus*>& GetStatuses() const { return m_aStatuses; }
     // CAccessViolation for a dead buffer. A second attach is ignored.
     void Attach(QM::Editor::IDocBuffer* pBuffer);
@@ -99,8 +103,8 @@ public:
 
 private:
     void OnBufferChanged(QM::Editor::IDocBuffer::IChangeContext* pContext);
-    // Where the status's start lies in the attached buffer as it is now.
-    QM::Base::CTextPoint PointOf(const CFindOutputStatus* pStatus) const;
+    // Where the starts of the statuses from nFirst on lie in the attached buffer as it is now.
+    void AddPointsFrom(size_t nFirst);
 
     int m_nValid = QM::Base::kValidAlive;
     std::wstring m_sFileName;
@@ -160,6 +164,8 @@ public:
     void AddLine(const std::wstring& sText);
     void AddResult(const std::wstring& sFileName, const std::wstring& sLineText, int nStart, int nColumn,
                    int nLine, bool bReplace);
+    // The results of one run of replace all, added in one go.
+    void AddReplaceResults(const std::vector<SOutputLine>& aLines) { AddLines(aLines, true); }
     void GoToResult(int nWindowLine, bool bHighlight);
     void GoToCurrentLine();
     virtual void OnDoubleClick(QM::SDK::IOutputWnd* pWindow, int nLine);
@@ -187,10 +193,17 @@ public:
 private:
     CFindOutputStatusFileGroup* GroupOf(const std::wstring& sFileName, bool bCreate);
     void CheckWindow() const;
+    // Adds the lines in one go: plain lines, and results of the kind given.
+    void AddLines(const std::vector<SOutputLine>& aLines, bool bReplace);
 
     QM::SDK::IApplication* m_pApplication = nullptr;
     QM::SDK::IOutputWnd* m_pWindow = nullptr;
     std::vector<std::unique_ptr<CFindOutputStatusFileGroup>> m_aGroups;
+    // The groups by the last component of their file name (Win::PathMatchKey), so that a result
+    // finds its group without comparing its name with every other; names without one are
+    // compared with each of m_aUnkeyedGroups.
+    std::unordered_multimap<std::wstring, CFindOutputStatusFileGroup*> m_groupsByKey;
+    std::vector<CFindOutputStatusFileGroup*> m_aUnkeyedGroups;
     std::vector<QM::SDK::IOutputStatus*> m_aPlainLines;
     std::map<int, CFindOutputStatus*> m_lineMap;
     int m_nNextLine = 0;

@@ -5,7 +5,9 @@
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/SDK/IDocTemplate.h"
+#include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IOutputWnd.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
 #include "Quillmere/DocBars/OutputBar.h"
@@ -91,6 +93,29 @@ protected:
     {
         DocTest::Type(pView, sText);
         QTest::keyClick(pView->GetWidget(), Qt::Key_Return);
+    }
+
+    // Double-clicks a line of the window; the document that came to the front, null for none.
+    static CQuillmereDoc* DoubleClick(QM::SDK::IOutputWnd* pWindow, int nLine)
+    {
+        pWindow->sigLineDoubleClicked(pWindow, nLine);
+        DocTest::Pump(10);
+        try
+        {
+            return DocTest::Doc(DocTest::Manager().GetActiveDocument());
+        }
+        catch (const QM::Base::CException&)
+        {
+            return nullptr;
+        }
+    }
+    // Where the caret of the document's view is; the test fails when something is selected.
+    static int CaretOffset(CQuillmereDoc* pDoc)
+    {
+        int nStart = 0, nEnd = 0;
+        QM::Find::EditorText::GetSelection(DocTest::ViewOf(pDoc)->GetViewEdit(), nStart, nEnd);
+        EXPECT_EQ(nStart, nEnd);
+        return nStart;
     }
 
     // Every open document goes, without questions.

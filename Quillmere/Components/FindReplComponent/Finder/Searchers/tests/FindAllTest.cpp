@@ -8,6 +8,7 @@
 #include "Win/Folders.h"
 
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 
@@ -298,6 +299,84 @@ TEST_F(CFindAllInHost, EditingAnOpenDocumentOfTheScopeWhileFindAllRunsChangesNot
     WaitForFindAll();
     EXPECT_EQ(LastLine(), L"Total found: 801    Matching files: 401    Total files searched: 401");
     EXPECT_EQ(Lines().size(), 803u);
+}
+
+// A minified script's line: each result shows the piece of it around its match, for find all
+// and replace all alike, and still leads to the match.
+TEST_F(CFindAllInHost, AResultOnAVeryLongLineShowsThePieceAroundItsMatch)
+{
+    struct SCase
+    {
+        size_t nAt;
+        bool bCutBefore;
+        bool bCutAfter;
+    };
+    const std::vector<SCase> aCases = {{0, false, true}, {50000, true, true}, {99994, true, false}, {20, false, true}};
+    for (const bool bReplace : {false, true})
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE(std::to_string(c.nAt) + (bReplace ? " replace" : " find"));
+            std::string sLine(100000, 'x');
+            sLine.replace(c.nAt, 6, "needle");
+            WriteFile(L"min.js", sLine + "\nnext\n");
+            Ask(L"needle", kMatchCase, kCustomFolders, L"pinpin");
+            if (bReplace)
+                ReplaceAll();
+            else
+                FindAllAndWait();
+            const std::vector<std::wstring> aLines = Lines();
+            ASSERT_EQ(aLines.size(), 3u);
+            const std::wstring sPrefix = File(L"min.js") + (bReplace ? L"(1," + std::to_wstring(c.nAt + 1) + L"):" : L"(1):");
+            ASSERT_EQ(aLines[1].rfind(sPrefix, 0), 0u);
+            const std::wstring sShown = aLines[1].substr(sPrefix.size());
+            EXPECT_NE(sShown.find(bReplace ? L"pinpin" : L"needle"), std::wstring::npos);
+            EXPECT_LE(sShown.size(), 506u);
+            EXPECT_EQ(sShown.rfind(L"...", 0) == 0, c.bCutBefore);
+            EXPECT_EQ(sShown.size() >= 3 && sShown.substr(sShown.size() - 3) == L"...", c.bCutAfter);
+            EXPECT_EQ(Output()->GetResultAt(1)->GetStart(), static_cast<int>(c.nAt));
+            Win::RemoveFile(File(L"min.js"));
+        }
+}
+
+// The user keeps typing into two open documents of the scope for as long as the run goes on,
+// while the worker reads their copies and hands its results over in batches (tools/tsan runs
+// this under ThreadSanitizer): the run lists the texts as they were when it began, every batch
+// arrives, and the documents keep every line typed.
+TEST_F(CFindAllInHost, TypingIntoOpenDocumentsOfTheScopeWhileTheResultsAreHandedOver)
+{
+    constexpr int nFiles = 1500;
+    for (int i = 0; i < nFiles; ++i)
+        WriteFile(L"f" + std::to_wstring(i) + L".php",
+                  "<?php\nneedle(1);\n$x = needle(2) + needle(3);\n" + std::string(500, 'x') + "\n");
+    CQuillmereDoc* aDocs[] = {Open(L"open1.php", "<?php\nneedle();\n"), Open(L"open2.php", "<?php\n")};
+    ASSERT_NE(aDocs[0], nullptr);
+    ASSERT_NE(aDocs[1], nullptr);
+    Ask(L"needle", 0, kCustomFolders);
+    m_pFinder->FindAll();
+    int nTyped = 0;
+    for (const auto tEnd = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         m_pFinder->IsFindAllStarted() && std::chrono::steady_clock::now() < tEnd; ++nTyped)
+    {
+        TypeLine(ViewOf(aDocs[nTyped % 2]), "needle();");
+        Pump(1);
+    }
+    ASSERT_GT(nTyped, 0);
+    WaitForFindAll();
+    EXPECT_EQ(LastLine(), L"Total found: " + std::to_wstring(3 * nFiles + 1) + L"    Matching files: " +
+                              std::to_wstring(nFiles + 1) + L"    Total files searched: " + std::to_wstring(nFiles + 2));
+    const std::vector<std::wstring> aLines = Lines();
+    EXPECT_EQ(aLines.size(), static_cast<size_t>(3 * nFiles + 1 + 2));
+    EXPECT_EQ(std::count_if(aLines.begin(), aLines.end(),
+                            [&](const std::wstring& s) { return s.rfind(File(L"open1.php") + L"(", 0) == 0; }),
+              1);
+    for (int d = 0; d < 2; ++d)
+    {
+        const std::wstring sText = TextOf(aDocs[d]);
+        int nLines = 0;
+        for (size_t n = sText.find(L"needle();\n"); n != std::wstring::npos; n = sText.find(L"needle();\n", n + 1))
+            ++nLines;
+        EXPECT_EQ(nLines, (nTyped + 1 - d) / 2 + (d == 0 ? 1 : 0)) << "document " << d + 1;
+    }
 }
 
 // Root writes everywhere: the replace runs as "nobody" for a moment, so that a folder without

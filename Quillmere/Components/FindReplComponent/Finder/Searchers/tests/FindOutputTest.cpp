@@ -35,27 +35,8 @@ std::string Source(int nLines, const std::vector<int>& aTargetLines)
 class CFindOutputInHost : public CFindAllInHost
 {
 protected:
-    // Double-clicks a window line; the document that came to the front.
-    CQuillmereDoc* DoubleClick(int nLine)
-    {
-        m_pWindow->sigLineDoubleClicked(m_pWindow, nLine);
-        Pump(10);
-        try
-        {
-            return Doc(Manager().GetActiveDocument());
-        }
-        catch (const QM::Base::CException&)
-        {
-            return nullptr;
-        }
-    }
-    static int CaretOffset(CQuillmereDoc* pDoc)
-    {
-        int nStart = 0, nEnd = 0;
-        EditorText::GetSelection(ViewOf(pDoc)->GetViewEdit(), nStart, nEnd);
-        EXPECT_EQ(nStart, nEnd);
-        return nStart;
-    }
+    using CFindAllInHost::DoubleClick;
+    CQuillmereDoc* DoubleClick(int nLine) { return DoubleClick(m_pWindow, nLine); }
 };
 
 TEST_F(CFindOutputInHost, HeaderThenResultsAndADoubleClickOpensTheFirstAtItsMatch)
