@@ -142,7 +142,10 @@ void COutputWindow::Append(const std::wstring& sRtf)
         pFocusOwner = this;
         CApp::Get()->GetMainWnd()->SetFocus();
     }
-    HideSelection(true);
+    // Each step below asks for a paint of what it changed; collected over thousands of lines
+    // those requests cost more than the lines themselves. Nothing paints before this returns,
+    // so the window is painted once, whole, instead.
+    const bool bRedraw = SetRedraw(false);
     const int nLinesBefore = CRichEditCtrl::GetLineCount();
     SetSel(std::max(0, LineIndex(nLinesBefore - 1) - 1), -1);
     StreamInRtf(sRtf, true);
@@ -161,7 +164,7 @@ void COutputWindow::Append(const std::wstring& sRtf)
     SetSel(LineIndex(nNewLast), -1);
     if (pFocusOwner)
         SetFocus();
-    HideSelection(false);
+    SetRedraw(bRedraw);
     if (nNewLast >= nFirstVisible && nNewLast < nFirstVisible + nVisible)
         LineScroll(1);
     else

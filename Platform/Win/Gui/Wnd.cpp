@@ -461,6 +461,16 @@ void CWnd::Invalidate(bool)
         m_pWidget->update();
 }
 
+bool CWnd::SetRedraw(bool bRedraw)
+{
+    if (!m_pWidget)
+        return false;
+    const bool bWas = m_pWidget->updatesEnabled();
+    if (bWas != bRedraw)
+        m_pWidget->setUpdatesEnabled(bRedraw);
+    return bWas;
+}
+
 void CWnd::InvalidateRect(const RECT* pRect, bool bErase)
 {
     if (!m_pWidget)

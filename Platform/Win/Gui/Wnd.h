@@ -128,6 +128,9 @@ public:
     void Invalidate(bool bErase = true);
     void InvalidateRect(const RECT* pRect, bool bErase = true);
     void UpdateWindow(); // paints what is invalid now
+    // Off, the window takes no paint requests (its children neither); back on, it is painted
+    // whole once. Returns whether it was on.
+    bool SetRedraw(bool bRedraw);
     // Inside WM_PAINT: the painter of the paint pass and the area being painted (null/empty otherwise).
     QPainter* GetPaintPainter() const { return m_pPaintPainter; }
     RECT GetPaintRect() const { return m_rcPaint; }

@@ -28,6 +28,8 @@ const char* const kReplaceAllSource = "Components\\FindReplComponent\\Finder\\Se
 // Lines handed to the user-interface thread at a time: few enough posts for a large result
 // list, soon enough that the first results show while the search goes on.
 constexpr size_t kBatchLines = 256;
+// Batches a run may have on their way to the window before it waits for the window.
+constexpr int kBatchesAhead = 8;
 
 std::wstring Tr(const wchar_t* szText)
 {
@@ -163,9 +165,14 @@ void CFindAll::WriteHeader(CFindOutputMgr* pOutput)
 
 void CFindAll::Flush()
 {
-    if (m_pOutput && !m_aBatch.empty())
-        m_pOutput->Post(m_nOutputRun, std::move(m_aBatch));
+    if (!m_pOutput || m_aBatch.empty())
+        return;
+    m_pOutput->Post(m_nOutputRun, std::move(m_aBatch));
     m_aBatch.clear();
+    CFindOutputMgr* pOutput = m_pOutput;
+    const int nRun = m_nOutputRun;
+    pOutput->WaitForRoom(kBatchesAhead,
+                         [this, pOutput, nRun] { return IsStopPending() || pOutput->GetRun() != nRun; });
 }
 
 void CFindAll::WriteResult()

@@ -335,6 +335,7 @@ void CFindOutputMgr::Post(int nRun, std::vector<SOutputLine> aLines)
             std::lock_guard<std::mutex> lock(pManager->m_pendingMutex);
             --pManager->m_nPending;
         }
+        pManager->m_pendingTaken.notify_all();
         if (nRun != pManager->m_nRun.load() || !QM::Base::IsAlive(pManager->m_pWindow))
             return;
         for (const SOutputLine& line : lines)
@@ -350,6 +351,16 @@ void CFindOutputMgr::Post(int nRun, std::vector<SOutputLine> aLines)
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         --m_nPending;
     }
+}
+
+void CFindOutputMgr::WaitForRoom(int nMax, const std::function<bool()>& fnGiveUp) const
+{
+    // The user-interface thread is the one that makes room.
+    if (Win::IsUIThread())
+        return;
+    std::unique_lock<std::mutex> lock(m_pendingMutex);
+    while (m_nPending >= nMax && !fnGiveUp())
+        m_pendingTaken.wait_for(lock, std::chrono::milliseconds(10));
 }
 
 int CFindOutputMgr::GetPendingBatches() const

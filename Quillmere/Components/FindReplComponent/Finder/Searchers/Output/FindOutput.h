@@ -17,6 +17,8 @@
 #include "Interface/Editor/IDocBuffer.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -174,6 +176,11 @@ public:
     int GetRun() const { return m_nRun.load(); }
     // Batches posted and not yet added (for waiting on them).
     int GetPendingBatches() const;
+    // For a worker: waits while nMax batches or more are still to be added, so that a run
+    // finding far more than the window can take in neither fills the memory with lines
+    // nor floods the user-interface thread, whose next stop or click then waits behind
+    // them. fnGiveUp is asked every few milliseconds (a stop, a cleared window).
+    void WaitForRoom(int nMax, const std::function<bool()>& fnGiveUp) const;
 
     int m_nValid = QM::Base::kValidAlive;
 
@@ -196,6 +203,7 @@ private:
     // Lets a posted batch find out that the manager is gone.
     std::shared_ptr<CFindOutputMgr*> m_pSelf;
     mutable std::mutex m_pendingMutex;
+    mutable std::condition_variable m_pendingTaken;
     int m_nPending = 0;
 };
 

@@ -123,8 +123,18 @@ class CStopFindAll : public CFindAllInHost
 protected:
     void Fill(const std::string& sBody, int nFiles = 3000)
     {
+        std::vector<Win::SNewFile> aFiles;
         for (int i = 0; i < nFiles; ++i)
-            WriteFile(L"f" + std::to_wstring(i) + L".php", sBody);
+            aFiles.push_back({L"f" + std::to_wstring(i) + L".php", sBody});
+        std::vector<std::string> aErrors;
+        ASSERT_EQ(Win::WriteNewFiles(m_folder.W(), aFiles, aErrors), aFiles.size());
+    }
+    static std::string ManyMatches()
+    {
+        std::string s = "<?php\n";
+        for (int i = 0; i < 20000; ++i)
+            s += "needle needle\n";
+        return s;
     }
     void StartAndStop()
     {
@@ -158,10 +168,7 @@ TEST_F(CStopFindAll, AStopBetweenTwoFilesEndsWithTheStoppedLine)
 TEST_F(CStopFindAll, AStopBetweenTwoMatchesEndsWithTheStoppedLine)
 {
     // Files of many matches: the worker spends its time between two matches.
-    std::string sMany = "<?php\n";
-    for (int i = 0; i < 20000; ++i)
-        sMany += "needle needle\n";
-    Fill(sMany, 30);
+    Fill(ManyMatches(), 30);
     Ask(L"needle", 0, kCustomFolders);
     StartAndStop();
     const std::vector<std::wstring> aLines = Lines();
@@ -174,6 +181,26 @@ TEST_F(CStopFindAll, AStopBetweenTwoMatchesEndsWithTheStoppedLine)
     const int nTotal = std::stoi(sSummary.substr(13));
     EXPECT_EQ(static_cast<int>(aLines.size()) - 3, nTotal - 1);
     EXPECT_LT(nTotal, 30 * 40000);
+}
+
+// A run that finds far more than the window takes in while the user-interface thread is busy
+// keeps only a few batches on their way: the lines do not pile up in memory, and a stop asked
+// for next is not left waiting behind a million lines.
+TEST_F(CStopFindAll, ABusyWindowHoldsTheRunBackAndAStopThenEndsItAtOnce)
+{
+    Fill(ManyMatches(), 30);
+    Ask(L"needle", 0, kCustomFolders);
+    m_pFinder->FindAll();
+    ASSERT_TRUE(PumpUntil([this] { return m_pFinder->IsFindAllRunning() || !m_pFinder->IsFindAllStarted(); }));
+    // The user-interface thread is away; the worker could find every match meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(m_pFinder->IsFindAllRunning());
+    EXPECT_LE(Output()->GetPendingBatches(), 9);
+    m_pFinder->StopFindAll();
+    WaitForFindAll();
+    const std::vector<std::wstring> aLines = Lines();
+    EXPECT_EQ(aLines.back(), L"Find was stopped in progress.");
+    EXPECT_LT(aLines.size(), 20u * 256u);
 }
 
 TEST_F(CFindAllInHost, ReplaceAllRows)
