@@ -127,6 +127,14 @@ void BM_JsAfterTypedParenthesis(benchmark::State& state)
         p->PassMs(SChangedRange(), p->aRegions);
     }
     state.counters["p99_ms"] = QM::Bench::Percentile(aMs, 0.99);
+    // How many regions the last such pass handled: the rest it found as the last pass left them.
+    p->pReader->SetText(sTyped);
+    keeper.OnTextInserted(at, after);
+    p->PassMs({at, after, L"(", SChangedRange::Inserted}, aTyped);
+    state.counters["handled"] = static_cast<double>(p->pSemantic->HandledRegions());
+    keeper.OnTextDeleting(at, after);
+    p->pReader->SetText(sText);
+    p->PassMs(SChangedRange(), p->aRegions);
 }
 BENCHMARK(BM_JsAfterTypedParenthesis)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

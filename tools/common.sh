@@ -15,6 +15,7 @@ QM_PACKAGES=(
   xvfb openbox patchelf
   apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme
+  libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
 )
 
 qm_install_packages() {

@@ -34,8 +34,17 @@ public:
     {
         if (this != &t)
         {
-            clear();
-            CopyFrom(t);
+            // The copy goes into the nodes this tree holds as far as they last: a result stored
+            // over the last one again and again allocates only for the nodes it gained.
+            std::vector<node*> aSpare;
+            for (iterator n = m_pFirst; n; n = next(n))
+                aSpare.push_back(n);
+            m_pFirst = m_pLast = nullptr;
+            ++m_nEdits;
+            for (iterator n = t.m_pFirst; n; n = n->next_sibling)
+                CopyInto(nullptr, n, aSpare);
+            for (node* n : aSpare)
+                delete n;
         }
         return *this;
     }
@@ -115,6 +124,11 @@ public:
         Free(n);
         return pNext;
     }
+    // Takes n with its subtree out of the tree, unfreed: relink puts it back (among parent's
+    // children before `before`, null: at the end), discard frees it.
+    void unlink(iterator n) { Unlink(n); }
+    void relink(iterator parent, iterator before, iterator n) { Link(parent, before, n); }
+    static void discard(iterator n) { Free(n); }
     void erase_children(iterator n)
     {
         while (n->first_child)
@@ -214,6 +228,22 @@ private:
             c = pNext;
         }
         delete n;
+    }
+    void CopyInto(node* parent, const node* from, std::vector<node*>& aSpare)
+    {
+        node* n = nullptr;
+        if (aSpare.empty())
+            n = new node{nullptr, nullptr, nullptr, nullptr, nullptr, from->data};
+        else
+        {
+            n = aSpare.back();
+            aSpare.pop_back();
+            n->data = from->data;
+            n->first_child = n->last_child = nullptr;
+        }
+        Link(parent, nullptr, n);
+        for (const node* c = from->first_child; c; c = c->next_sibling)
+            CopyInto(n, c, aSpare);
     }
     void CopyFrom(const tree& t)
     {

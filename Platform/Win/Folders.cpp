@@ -132,6 +132,11 @@ std::wstring GetUserDataFolder()
     return FromOsPath(folder);
 }
 
+std::wstring GetHomeFolder()
+{
+    return FromOsPath(HomeFolderOs());
+}
+
 std::wstring GetDataHomeFolder()
 {
     return FromOsPath(XdgFolderOs("XDG_DATA_HOME", "/.local/share"));

@@ -28,6 +28,9 @@ std::wstring EnsureUserDataFolder();
 // $XDG_CONFIG_HOME (else $HOME/.config) and $XDG_CACHE_HOME (else $HOME/.cache); a relative
 // value is ignored, as the rules say. Throws Win::CSystemError when no home folder can be found.
 std::wstring GetDataHomeFolder();
+// The user's home folder ($HOME, else the user database's entry). Throws Win::CSystemError
+// when there is none.
+std::wstring GetHomeFolder();
 std::wstring GetConfigHomeFolder();
 std::wstring GetCacheHomeFolder();
 

@@ -278,7 +278,9 @@ void CProjectFilesUploader::UploadSavedDocument(QM::SDK::IDocument* pDocument)
     while (!sRelative.empty() && Win::Path::IsSeparator(sRelative.front()))
         sRelative.erase(0, 1);
     const std::wstring sName = Trim(m_pProject->GetFtpConnection());
-    if (sName.empty())
+    // "<Create new>" is what the choices offer for making a connection; a project file that
+    // holds it names none.
+    if (sName.empty() || sName == kCreateNew)
     {
         Win::MessageBox(nullptr, QM::Polyglot::CPolyglot::LoadStr(std::string("FTP connection is undefined!")));
         return;

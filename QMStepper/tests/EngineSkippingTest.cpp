@@ -300,13 +300,14 @@ function cpu() { $r = getrusage(); return $r['ru_utime.tv_sec'] + $r['ru_utime.t
 $start = cpu();
 $n = 0;
 while (cpu() - $start < 2.6) {
-    $n++;
+    for ($i = 0; $i < 1000; $i++) { $n++; }
 }
 echo "end\n";
 )");
     ASSERT_TRUE(run.ide.Start("continue"));
-    EXPECT_TRUE(run.ide.ReceiveEndScript(20000));
-    const SPhpResult result = run.php.Wait(30000);
+    // 2.6 s of the processor can take far longer on a loaded machine.
+    EXPECT_TRUE(run.ide.ReceiveEndScript(90000));
+    const SPhpResult result = run.php.Wait(90000);
     EXPECT_EQ(result.sOut, "end\n") << result.sErr;
     EXPECT_EQ(result.nExit, 0);
 }

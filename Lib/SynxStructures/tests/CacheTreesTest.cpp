@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace QM::SyntaxParser
 {
 namespace
@@ -439,6 +442,79 @@ TEST(FunctionsTree, CallsSortByStart)
     for (auto c = root->first_child; c; c = c->next_sibling)
         sOrder += c->data.m_sName;
     EXPECT_EQ(sOrder, L"abbc");
+}
+
+// Every node in pre-order as depth and name, and whether each one's links agree with its
+// neighbours' (parent, first and last child, both siblings).
+std::wstring Shape(const tree<SSemanticTreeNode>& t)
+{
+    std::wstring s;
+    for (auto n = t.begin(); n; n = tree<SSemanticTreeNode>::next(n))
+    {
+        const bool bLinked = (!n->prev_sibling || n->prev_sibling->next_sibling == n) &&
+                             (!n->next_sibling || n->next_sibling->prev_sibling == n) &&
+                             (!n->parent || (n->prev_sibling || n->parent->first_child == n)) &&
+                             (!n->parent || (n->next_sibling || n->parent->last_child == n)) &&
+                             (!n->first_child || n->first_child->parent == n);
+        s += std::to_wstring(tree<SSemanticTreeNode>::depth(n)) + n->data.m_sName + (bLinked ? L" " : L"! ");
+    }
+    return s;
+}
+
+// A tree from a pre-order list of (depth, name).
+tree<SSemanticTreeNode> Built(const std::vector<std::pair<int, std::wstring>>& aNodes)
+{
+    tree<SSemanticTreeNode> t;
+    std::vector<tree<SSemanticTreeNode>::iterator> aPath;
+    for (const auto& [nDepth, sName] : aNodes)
+    {
+        aPath.resize(static_cast<std::size_t>(nDepth));
+        const SSemanticTreeNode value(sName, nullptr, 0, 0, 0, 0);
+        aPath.push_back(nDepth == 0 ? t.append_top(value) : t.append_child(aPath.back(), value));
+    }
+    return t;
+}
+
+TEST(Tree, AssigningOverATreeOfAnyShapeGivesTheCopy)
+{
+    // Assigned into the nodes the target holds: fewer, as many or more nodes than the copy, in
+    // other shapes, empty on either side.
+    const std::vector<std::vector<std::pair<int, std::wstring>>> aShapes = {
+        {},
+        {{0, L"a"}},
+        {{0, L"a"}, {1, L"b"}, {2, L"c"}, {1, L"d"}, {0, L"e"}},
+        {{0, L"r"}, {1, L"x"}, {1, L"y"}, {1, L"z"}, {2, L"w"}, {3, L"v"}},
+        {{0, L"p"}, {0, L"q"}, {1, L"s"}},
+    };
+    for (const auto& from : aShapes)
+        for (const auto& onto : aShapes)
+        {
+            const tree<SSemanticTreeNode> source = Built(from);
+            tree<SSemanticTreeNode> target = Built(onto);
+            target = source;
+            EXPECT_EQ(Shape(target), Shape(source)) << Shape(Built(onto)) << "<- " << Shape(source);
+            // The copy stands alone: the source's nodes are not shared.
+            for (auto n = target.begin(), m = source.begin(); n && m;
+                 n = tree<SSemanticTreeNode>::next(n), m = tree<SSemanticTreeNode>::next(m))
+                EXPECT_NE(n, m);
+        }
+}
+
+TEST(Tree, AnUnlinkedNodeGoesBackWhereItIsRelinkedOrIsDiscarded)
+{
+    tree<SSemanticTreeNode> t = Built({{0, L"r"}, {1, L"a"}, {1, L"b"}, {2, L"c"}, {1, L"d"}});
+    auto b = t.begin()->first_child->next_sibling;
+    auto d = b->next_sibling;
+    t.unlink(b);
+    EXPECT_EQ(Shape(t), L"0r 1a 1d ");
+    t.relink(t.begin(), d, b);
+    EXPECT_EQ(Shape(t), L"0r 1a 1b 2c 1d ");
+    t.unlink(b);
+    t.relink(t.begin(), nullptr, b);
+    EXPECT_EQ(Shape(t), L"0r 1a 1d 1b 2c ");
+    t.unlink(b);
+    tree<SSemanticTreeNode>::discard(b);
+    EXPECT_EQ(Shape(t), L"0r 1a 1d ");
 }
 
 } // namespace

@@ -48,6 +48,16 @@ public:
         std::vector<SCallState> aSaved;
     };
     SState GetState() const { return {{m_itCall, m_bInCall, m_nNesting}, m_aArgStarts, m_aSaved}; }
+    // Outside every call, at the top call: what follows adds top-level calls only.
+    bool IsAtTop() const
+    {
+        return !m_bInCall && m_nNesting == 0 && m_itCall == m_tree.begin() && m_aArgStarts.empty() && m_aSaved.empty();
+    }
+    bool IsAtTop(const SState& state) const
+    {
+        return !state.open.bInCall && state.open.nNesting == 0 && state.open.call == m_tree.begin() &&
+               state.aArgStarts.empty() && state.aSaved.empty();
+    }
     void SetState(const SState& state)
     {
         m_itCall = state.open.call;

@@ -81,6 +81,7 @@ CJSSemanticParser::CJSSemanticParser(CDefRegions* pRegions, std::shared_ptr<CJSO
 
 CJSSemanticParser::~CJSSemanticParser()
 {
+    DropKept();
     m_aScopes.clear();
     m_index.clear();
     m_pObjectItems.reset();
@@ -155,6 +156,8 @@ std::uint64_t Mixed(std::uint64_t nHash, const SStateRegion& r)
 
 void CJSSemanticParser::StartOver()
 {
+    DropKept();
+    m_bStoppedEarly = false;
     m_calls.Reset();
     m_tree.clear();
     m_index.clear();
@@ -204,16 +207,29 @@ void CJSSemanticParser::Reset(bool bFull)
     m_nHash = 0;
     m_bOpenMark = false;
     m_ptChangedFrom = m_pending.ChangedFrom;
+    m_ptChangedTo = m_pending.ChangedTo;
+    m_nLineShift = m_nLines < 0 ? INT_MAX : LineCount() - m_nLines;
+    m_bStoppedEarly = false;
+}
+
+int CJSSemanticParser::LineCount() const
+{
+    if (m_pLines)
+        return static_cast<int>(m_pLines->GetLines().size());
+    return m_pReader ? m_pReader->GetEndPos().y + 1 : -1;
 }
 
 bool CJSSemanticParser::OnRegion(const SStateRegion& r)
 {
+    if (m_bMatching && !m_bComparing)
+        Rejoin(r);
     if (m_bComparing)
     {
-        // The regions between two marks count as the last pass's when they hash alike and end
-        // before the text changed; they are held until that is known.
+        // The regions between two marks count as the last pass's when they hash alike and lie
+        // where the text is as it was: before the change, or (the text keeping its lines) on a
+        // line after it. They are held until that is known.
         const bool bMarked = m_nComparedMark < m_aMarks.size();
-        if (bMarked && r.m_ptEnd < m_ptChangedFrom)
+        if (bMarked && (r.m_ptEnd < m_ptChangedFrom || (m_nLineShift == 0 && r.m_ptStart.y > m_ptChangedTo.y)))
         {
             const SMark& mark = m_aMarks[m_nComparedMark];
             m_aBuffered.push_back(r);
@@ -243,19 +259,34 @@ void CJSSemanticParser::TakeUp()
     m_bComparing = false;
     std::vector<SStateRegion> aAgain;
     aAgain.swap(m_aBuffered);
+    DropKept();
     if (m_nComparedMark == m_aMarks.size())
     {
         // Every stretch of the last pass came again and the text goes on: the machine stands
         // where that pass ended, and only what its end did goes. Its last stretch grows on.
-        UndoFrom(m_nRegion);
+        UndoFrom(m_nRegion, false);
         m_nHash = m_aMarks.empty() ? 0 : m_aMarks.back().nHash;
         m_bOpenMark = !m_aMarks.empty();
         return;
     }
+    // The rest of the last pass is kept while this one may rejoin it: where the lines stay where
+    // they were, its positions after the change are this text's.
+    const bool bKeep = m_nLineShift == 0 && m_nComparedMark + 1 < m_aMarks.size();
     const SMark mark = std::move(m_aMarks[m_nComparedMark]);
+    if (bKeep)
+    {
+        m_keptEnd = static_cast<const SJsMachine&>(*this);
+        m_keptCalls = m_calls.GetState();
+        m_aKeptAreas = m_aAreas;
+        m_aKeptMarks.assign(std::make_move_iterator(m_aMarks.begin() + static_cast<std::ptrdiff_t>(m_nComparedMark) + 1),
+                            std::make_move_iterator(m_aMarks.end()));
+    }
     m_aMarks.resize(m_nComparedMark);
-    UndoFrom(mark.nRegion);
-    UndoCalls(mark.ptStart, mark.aOpenCalls);
+    UndoFrom(mark.nRegion, bKeep);
+    UndoCalls(mark.ptStart, mark.aOpenCalls, bKeep);
+    m_bMatching = bKeep;
+    m_nKeptMade = 0;
+    m_nKeptMark = 0;
     static_cast<SJsMachine&>(*this) = mark.machine;
     m_calls.SetState(mark.calls);
     m_nRegion = mark.nRegion;
@@ -265,55 +296,281 @@ void CJSSemanticParser::TakeUp()
         Process(r);
 }
 
-void CJSSemanticParser::UndoFrom(std::size_t nRegion)
+void CJSSemanticParser::UndoFrom(std::size_t nRegion, bool bKeep)
 {
     // A node that gets its old region back sorts elsewhere among its siblings again.
     std::vector<iterator> aRegionBack;
-    while (!m_aUndo.empty() && m_aUndo.back().nRegion >= nRegion)
+    auto itFirst = m_aUndo.end();
+    while (itFirst != m_aUndo.begin() && std::prev(itFirst)->nRegion >= nRegion)
+        --itFirst;
+    for (auto it = m_aUndo.end(); it != itFirst;)
     {
-        const SUndo& u = m_aUndo.back();
+        SUndo& u = *--it;
         if (u.nWhat == SUndo::Region)
             aRegionBack.push_back(u.node);
-        else if (u.nWhat == SUndo::Added)
-            std::erase(aRegionBack, u.node);
-        Undo(u);
-        m_aUndo.pop_back();
+        if (u.nWhat != SUndo::Added)
+        {
+            Flip(u);
+            continue;
+        }
+        std::erase(aRegionBack, u.node);
+        const auto itIndex = m_index.find(SChildKeyView{u.node->parent, u.node->data.m_pRegion, u.node->data.m_sName});
+        u.bIndexed = itIndex != m_index.end() && itIndex->second.first == u.node;
+        if (u.bIndexed && bKeep)
+        {
+            // The entry too is kept, to go back as it is.
+            u.nOrder = m_aKeptIndex.size();
+            m_aKeptIndex.push_back(m_index.extract(itIndex));
+        }
+        else if (u.bIndexed)
+            m_index.erase(itIndex);
+        if (bKeep)
+        {
+            // Unlinked, not freed: the node may come again, where it stood.
+            u.before = u.node->next_sibling;
+            m_tree.unlink(u.node);
+        }
+        else
+        {
+            std::erase(m_aUnsorted, u.node);
+            m_tree.erase(u.node);
+        }
     }
+    if (bKeep)
+        m_aKept.assign(std::make_move_iterator(itFirst), std::make_move_iterator(m_aUndo.end()));
+    m_aUndo.erase(itFirst, m_aUndo.end());
     for (iterator node : aRegionBack)
         m_aUnsorted.push_back(node->parent);
 }
 
-void CJSSemanticParser::Undo(const SUndo& u)
+void CJSSemanticParser::DropKept()
+{
+    std::vector<iterator> aGone;
+    for (std::size_t i = m_nKeptMade; i < m_aKept.size(); ++i)
+        if (m_aKept[i].nWhat == SUndo::Added)
+            aGone.push_back(m_aKept[i].node);
+    if (!aGone.empty() && !m_aUnsorted.empty())
+    {
+        std::sort(aGone.begin(), aGone.end());
+        std::erase_if(m_aUnsorted, [&](iterator n) { return std::binary_search(aGone.begin(), aGone.end(), n); });
+    }
+    // Each was a leaf when it was unlinked: its children went before it.
+    for (iterator n : aGone)
+        CSemanticTree::discard(n);
+    for (CFunctionsTree::iterator c : m_aKeptCalls)
+        CFunctionsTree::discard(c);
+    m_aKept.clear();
+    m_nKeptMade = 0;
+    m_aKeptMarks.clear();
+    m_nKeptMark = 0;
+    m_aKeptCalls.clear();
+    m_aKeptIndex.clear();
+    m_aKeptAreas.clear();
+    m_keptEnd = SJsMachine();
+    m_bMatching = false;
+}
+
+CJSSemanticParser::iterator CJSSemanticParser::Reused(iterator parent, const SSemanticTreeNode& record)
+{
+    if (!m_bMatching || m_nKeptMade >= m_aKept.size())
+        return nullptr;
+    const SUndo& redo = m_aKept[m_nKeptMade];
+    if (redo.nWhat != SUndo::Added || redo.node->parent != parent)
+        return nullptr;
+    const SSemanticTreeNode& d = redo.node->data;
+    const bool bSame = d.m_sName == record.m_sName && d.m_pRegion == record.m_pRegion &&
+                       d.m_ptStart == record.m_ptStart && d.m_ptEnd == record.m_ptEnd && d.m_Data == record.m_Data &&
+                       d.m_Info == record.m_Info && d.m_nExtra == record.m_nExtra &&
+                       d.m_bSortByPos == record.m_bSortByPos;
+    return bSame ? redo.node : nullptr;
+}
+
+void CJSSemanticParser::Made()
+{
+    if (!m_bMatching || m_aUndo.empty())
+        return;
+    const SUndo& u = m_aUndo.back();
+    if (m_nKeptMade < m_aKept.size())
+    {
+        const SUndo& redo = m_aKept[m_nKeptMade];
+        const SSemanticTreeNode& d = u.node->data;
+        bool bSame = redo.nWhat == u.nWhat && redo.node == u.node;
+        if (bSame)
+            switch (u.nWhat)
+            {
+            case SUndo::Added: break;
+            case SUndo::Type: bSame = d.m_Info.m_sType == redo.sType; break;
+            case SUndo::Params: bSame = d.m_Info.m_aParams == redo.aParams; break;
+            case SUndo::Body: bSame = d.m_Info.m_ptBody == redo.pt; break;
+            case SUndo::End: bSame = d.m_ptEnd == redo.pt; break;
+            case SUndo::Region: bSame = d.m_pRegion == redo.pRegion; break;
+            }
+        if (bSame)
+        {
+            ++m_nKeptMade;
+            return;
+        }
+    }
+    // This pass goes its own way: it will not rejoin the last one.
+    DropKept();
+}
+
+bool CJSSemanticParser::SameMachine(const SJsMachine& m, int nParenShift) const
+{
+    const SJsMachine& a = *this;
+    if (a.m_bInArea != m.m_bInArea || a.m_ptLastSeen != m.m_ptLastSeen || a.m_ptLastProcessed != m.m_ptLastProcessed ||
+        a.m_nState != m.m_nState || a.m_nBraceDepth != m.m_nBraceDepth || a.m_nCallSkip != m.m_nCallSkip ||
+        a.m_aScopes.size() != m.m_aScopes.size() || a.m_sName != m.m_sName || a.m_nNameBlanks != m.m_nNameBlanks ||
+        a.m_ptNameStart != m.m_ptNameStart || a.m_ptNameEnd != m.m_ptNameEnd || a.m_bThisMember != m.m_bThisMember ||
+        a.m_itVariable != m.m_itVariable || a.m_ptNewEnd != m.m_ptNewEnd || a.m_ptScratchStart != m.m_ptScratchStart ||
+        a.m_nAreas != m.m_nAreas || a.m_lastArea.start != m.m_lastArea.start || a.m_lastArea.end != m.m_lastArea.end ||
+        a.m_lastArea.bClosed != m.m_lastArea.bClosed || a.m_nAdded != m.m_nAdded || a.m_aChain.size() != m.m_aChain.size())
+        return false;
+    for (std::size_t i = 0; i < a.m_aChain.size(); ++i)
+        if (a.m_aChain[i].sName != m.m_aChain[i].sName || a.m_aChain[i].start != m.m_aChain[i].start ||
+            a.m_aChain[i].end != m.m_aChain[i].end)
+            return false;
+    for (std::size_t i = 0; i < a.m_aScopes.size(); ++i)
+    {
+        const SScope& x = a.m_aScopes[i];
+        const SScope& y = m.m_aScopes[i];
+        if (x.node != y.node || x.nReturn != y.nReturn || x.nBraceLevel != y.nBraceLevel)
+            return false;
+    }
+    // A parameter list's end is found by the depth it opened at: that alone is compared with
+    // the depth, which the other levels are not.
+    return a.m_nState != Params || a.m_aScopes.back().nParenLevel - m.m_aScopes.back().nParenLevel == nParenShift;
+}
+
+bool CJSSemanticParser::Rejoin(const SStateRegion& r)
+{
+    while (m_nKeptMark < m_aKeptMarks.size() && m_aKeptMarks[m_nKeptMark].ptStart < r.m_ptStart)
+        ++m_nKeptMark;
+    if (m_nKeptMark == m_aKeptMarks.size())
+    {
+        DropKept();
+        return false;
+    }
+    const SMark& mark = m_aKeptMarks[m_nKeptMark];
+    // A constructor's name is read from the "new" on: from where the text may have changed.
+    if (mark.ptStart != r.m_ptStart || r.m_ptStart.y <= m_ptChangedTo.y ||
+        (m_nState == AfterNew && m_ptNewEnd.y <= m_ptChangedTo.y))
+        return false;
+    // The changes the last pass made before that mark are those this pass has made.
+    const auto itAt = std::lower_bound(m_aKept.begin(), m_aKept.end(), mark.nRegion,
+                                       [](const SUndo& k, std::size_t n) { return k.nRegion < n; });
+    if (static_cast<std::size_t>(itAt - m_aKept.begin()) != m_nKeptMade ||
+        !SameMachine(mark.machine, m_nParenDepth - mark.machine.m_nParenDepth) || !m_calls.IsAtTop() ||
+        !m_calls.IsAtTop(mark.calls))
+        return false;
+    PutBack(m_nKeptMark);
+    return true;
+}
+
+void CJSSemanticParser::PutBack(std::size_t nMark)
+{
+    const std::size_t nOld = m_aKeptMarks[nMark].nRegion;
+    const CTextPoint ptAt = m_aKeptMarks[nMark].ptStart;
+    const int nParenShift = m_nParenDepth - m_aKeptMarks[nMark].machine.m_nParenDepth;
+    const auto Shifted = [&](std::size_t n) { return n - nOld + m_nRegion; };
+    const auto Deepened = [nParenShift](SJsMachine& m)
+    {
+        m.m_nParenDepth += nParenShift;
+        if (m.m_nState == Params && !m.m_aScopes.empty())
+            m.m_aScopes.back().nParenLevel += nParenShift;
+    };
+    // The stretch this pass is making ends here.
+    if (m_bOpenMark)
+    {
+        m_aMarks.back().nHash = m_nHash;
+        m_aMarks.back().nCount = m_nRegion - m_aMarks.back().nRegion;
+        m_bOpenMark = false;
+    }
+    // The last pass's changes from the mark on, made again and logged as this pass's.
+    for (std::size_t i = m_nKeptMade; i < m_aKept.size(); ++i)
+    {
+        SUndo& u = m_aKept[i];
+        if (u.nWhat == SUndo::Added)
+            Relink(u);
+        else
+        {
+            Flip(u);
+            if (u.nWhat == SUndo::Region)
+                m_aUnsorted.push_back(u.node->parent);
+        }
+        u.nRegion = Shifted(u.nRegion);
+        m_aUndo.push_back(std::move(u));
+    }
+    m_nKeptMade = m_aKept.size();
+    // Its marks from there, to compare the rest of the regions with.
+    const std::size_t nCompared = m_aMarks.size();
+    for (std::size_t i = nMark; i < m_aKeptMarks.size(); ++i)
+    {
+        SMark& mark = m_aKeptMarks[i];
+        mark.nRegion = Shifted(mark.nRegion);
+        Deepened(mark.machine);
+        m_aMarks.push_back(std::move(mark));
+    }
+    // Its areas from the one open here on, its top-level calls named from here on.
+    m_aAreas.resize(m_nAreas - 1);
+    m_aAreas.insert(m_aAreas.end(), m_aKeptAreas.begin() + static_cast<std::ptrdiff_t>(m_nAreas - 1),
+                    m_aKeptAreas.end());
+    std::vector<CFunctionsTree::iterator> aCalls;
+    aCalls.swap(m_aKeptCalls);
+    for (CFunctionsTree::iterator c : aCalls)
+        if (c->data.m_ptStart < ptAt)
+            CFunctionsTree::discard(c);
+        else
+            m_functions.relink(m_functions.begin(), nullptr, c);
+    // The machine and the calls where it ended.
+    static_cast<SJsMachine&>(*this) = std::move(m_keptEnd);
+    Deepened(*this);
+    m_calls.SetState(m_keptCalls);
+    DropKept();
+    m_bStoppedEarly = true;
+    m_bComparing = true;
+    m_nComparedMark = nCompared;
+    m_aBuffered.clear();
+    m_nHash = 0;
+}
+
+void CJSSemanticParser::Flip(SUndo& u)
 {
     SSemanticTreeNode& d = u.node->data;
     switch (u.nWhat)
     {
-    case SUndo::Added:
-    {
-        const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
-        if (it != m_index.end() && it->second.first == u.node)
-            m_index.erase(it);
-        m_tree.erase(u.node);
-        break;
-    }
-    case SUndo::Type: d.m_Info.m_sType = u.sType; break;
-    case SUndo::Params: d.m_Info.m_aParams = u.aParams; break;
-    case SUndo::Body: d.m_Info.m_ptBody = u.pt; break;
-    case SUndo::End: d.m_ptEnd = u.pt; break;
+    case SUndo::Added: break;
+    case SUndo::Type: std::swap(d.m_Info.m_sType, u.sType); break;
+    case SUndo::Params: std::swap(d.m_Info.m_aParams, u.aParams); break;
+    case SUndo::Body: std::swap(d.m_Info.m_ptBody, u.pt); break;
+    case SUndo::End: std::swap(d.m_ptEnd, u.pt); break;
     case SUndo::Region:
     {
         const auto it = m_index.find(SChildKeyView{u.node->parent, d.m_pRegion, d.m_sName});
-        if (it != m_index.end() && it->second.first == u.node)
+        const bool bIndexed = it != m_index.end() && it->second.first == u.node;
+        const std::size_t nOrder = bIndexed ? it->second.second : 0;
+        if (bIndexed)
             m_index.erase(it);
-        d.m_pRegion = u.pRegion;
+        std::swap(d.m_pRegion, u.pRegion);
         if (u.bIndexed)
-            m_index[SChildKey{u.node->parent, u.pRegion, d.m_sName}] = std::make_pair(u.node, u.nOrder);
+            m_index[SChildKey{u.node->parent, d.m_pRegion, d.m_sName}] = std::make_pair(u.node, u.nOrder);
+        u.bIndexed = bIndexed;
+        u.nOrder = nOrder;
         break;
     }
     }
 }
 
-void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen)
+void CJSSemanticParser::Relink(SUndo& u)
+{
+    const iterator node = u.node;
+    m_tree.relink(node->parent, u.before, node);
+    if (u.bIndexed)
+        m_index.insert(std::move(m_aKeptIndex[u.nOrder]));
+    m_aUnsorted.push_back(node->parent);
+}
+
+void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen, bool bKeep)
 {
     // Calls come in text order, each after the calls before it closed or inside the one still
     // open: what was named from pt on is last among its siblings and goes, and only the calls
@@ -322,7 +579,16 @@ void CJSSemanticParser::UndoCalls(const CTextPoint& pt, const std::vector<SOpenC
     for (CFunctionsTree::iterator c = m_functions.begin(); c; c = c->last_child)
     {
         while (c->last_child && !(c->last_child->data.m_ptStart < pt))
-            m_functions.erase(c->last_child);
+            if (bKeep && !c->parent)
+            {
+                // A top-level call comes whole again where this pass rejoins the last one.
+                m_aKeptCalls.push_back(c->last_child);
+                m_functions.unlink(c->last_child);
+            }
+            else
+                m_functions.erase(c->last_child);
+        if (!c->parent)
+            std::reverse(m_aKeptCalls.begin(), m_aKeptCalls.end());
         if (!c->parent)
             continue;
         SFunctionCall& call = c->data;
@@ -369,6 +635,7 @@ void CJSSemanticParser::SetType(iterator node, const std::wstring& sType)
         return;
     Log(SUndo::Type, node);
     node->data.m_Info.m_sType = sType;
+    Made();
 }
 
 void CJSSemanticParser::SetParams(iterator node, std::vector<std::wstring> aParams)
@@ -377,6 +644,7 @@ void CJSSemanticParser::SetParams(iterator node, std::vector<std::wstring> aPara
         return;
     Log(SUndo::Params, node);
     node->data.m_Info.m_aParams = std::move(aParams);
+    Made();
 }
 
 void CJSSemanticParser::SetBody(iterator node, const CTextPoint& pt)
@@ -385,6 +653,7 @@ void CJSSemanticParser::SetBody(iterator node, const CTextPoint& pt)
         return;
     Log(SUndo::Body, node);
     node->data.m_Info.m_ptBody = pt;
+    Made();
 }
 
 void CJSSemanticParser::SetEnd(iterator node, const CTextPoint& pt)
@@ -393,11 +662,12 @@ void CJSSemanticParser::SetEnd(iterator node, const CTextPoint& pt)
         return;
     Log(SUndo::End, node);
     node->data.m_ptEnd = pt;
+    Made();
 }
 
 void CJSSemanticParser::Process(const SStateRegion& r)
 {
-    if (m_nRegion % kMarkEvery == 0 && !m_bFileOnly)
+    if (!m_bFileOnly && (!m_bOpenMark || m_nRegion - m_aMarks.back().nRegion >= kMarkEvery))
     {
         if (m_bOpenMark)
         {
@@ -508,6 +778,8 @@ void CJSSemanticParser::OnParseEnd()
     // text taken away there).
     if (m_bComparing)
         TakeUp();
+    DropKept();
+    m_nLines = LineCount();
     if (m_bOpenMark)
     {
         m_aMarks.back().nHash = m_nHash;
@@ -524,8 +796,16 @@ void CJSSemanticParser::OnParseEnd()
     // Children go last as they come, and only the nodes that got one are put in order again.
     std::sort(m_aUnsorted.begin(), m_aUnsorted.end());
     m_aUnsorted.erase(std::unique(m_aUnsorted.begin(), m_aUnsorted.end()), m_aUnsorted.end());
+    // Those whose children all came back where they stood are in order already.
+    const auto InOrder = [](iterator n)
+    {
+        for (iterator c = n->first_child; c->next_sibling; c = c->next_sibling)
+            if (SortsAfter(c->data, c->next_sibling->data))
+                return false;
+        return true;
+    };
     for (iterator n : m_aUnsorted)
-        if (n->first_child && n->first_child != n->last_child)
+        if (n->first_child && n->first_child != n->last_child && !InOrder(n))
             m_tree.sort_children(n, [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
                                  { return SortsAfter(b, a); });
     m_aUnsorted.clear();
@@ -588,10 +868,15 @@ CJSSemanticParser::iterator CJSSemanticParser::AddNew(iterator parent, const SSe
 {
     // A pass builds its tree afresh: a new child goes last, and the children are put in the
     // tree's order once, when the pass ends.
-    const iterator node = m_tree.append_child(parent, record);
+    iterator node = Reused(parent, record);
+    if (node)
+        m_tree.relink(parent, m_aKept[m_nKeptMade].before, node);
+    else
+        node = m_tree.append_child(parent, record);
     m_index.emplace(SChildKey{parent, record.m_pRegion, record.m_sName}, std::make_pair(node, m_nAdded++));
     Log(SUndo::Added, node);
     m_aUnsorted.push_back(parent);
+    Made();
     return node;
 }
 
@@ -625,6 +910,7 @@ void CJSSemanticParser::ChangeRegion(iterator node, const ISynRegion* pRegion)
     node->data.m_pRegion = pRegion;
     m_index.emplace(SChildKey{node->parent, pRegion, node->data.m_sName}, std::make_pair(node, nOrder));
     m_aUnsorted.push_back(node->parent);
+    Made();
 }
 
 void CJSSemanticParser::SetCurrentName(const SStateRegion& r, bool bThisMember)
@@ -754,7 +1040,11 @@ bool CJSSemanticParser::Handle(const SStateRegion& r)
         return Return(true);
     case Params:
         if (m_nParenDepth == m_aScopes.back().nParenLevel)
+        {
+            // Read no more: a machine that rejoins another is not told apart by it.
+            m_aScopes.back().nParenLevel = 0;
             m_nState = ExpectBody;
+        }
         else if (R == m_js.m_pVar->m_pName)
             AddParameter(r);
         return false;

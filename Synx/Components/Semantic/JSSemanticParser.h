@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,12 @@ struct SJsMachine
 // the same and is not handled again. At the first other one the parser undoes what its last pass
 // did from that stretch's mark on, takes up the machine as it stood there, and handles the
 // regions from the mark on. Its trees are then the ones a pass over the whole text makes.
+//
+// What it undoes it keeps. Once, on a line after the changed text, its machine stands as the
+// last pass's stood at one of that pass's later marks (the parenthesis depth may differ: the
+// machine only compares it with depths taken after it), and it has made the very changes that
+// pass made up to there, the rest of that pass is put back and the regions are compared again
+// instead of handled: a typed "(" costs the stretch up to the next such mark.
 class CJSSemanticParser : public CSemanticParserBase, private SJsMachine
 {
 public:
@@ -164,6 +171,8 @@ public:
 
     bool IsFileOnly() const { return m_bFileOnly; }
     bool WasFullPass() const { return m_bFullPass != 0; }
+    // Whether the last pass put back what its predecessor did after the change.
+    bool StoppedEarly() const { return m_bStoppedEarly; }
     // How many regions the last pass handled (the others it found unchanged).
     std::size_t HandledRegions() const { return m_nHandled; }
     const CFunctionsTree& GetFunctionsTree() const { return m_functions; }
@@ -193,6 +202,9 @@ private:
         const ISynRegion* pRegion = nullptr;
         bool bIndexed = false;
         std::size_t nOrder = 0;
+        // An added node taken out to be put back: the sibling it stood before (its index entry is
+        // kept apart).
+        iterator before = nullptr;
     };
     // A call open at a mark and where its name ends.
     struct SOpenCall
@@ -215,16 +227,35 @@ private:
 
     // A pass over the whole text from nothing.
     void StartOver();
+    // How many lines the reader's text has (-1: unknown).
+    int LineCount() const;
     // Handles the region of the stream's next index.
     void Process(const SStateRegion& r);
     // The stretch being compared differs from the last pass's, or reaches the changed text: the
     // trees and the machine go back to the mark it starts at, and its regions, held so far, are
     // handled.
     void TakeUp();
-    // Undoes the changes made from the region of that index on.
-    void UndoFrom(std::size_t nRegion);
-    void UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen);
-    void Undo(const SUndo& u);
+    // Undoes the changes made from the region of that index on; bKeep: keeps them to be made
+    // again.
+    void UndoFrom(std::size_t nRegion, bool bKeep);
+    // The calls named from pt on go (bKeep: the top-level ones are kept, unlinked).
+    void UndoCalls(const CTextPoint& pt, const std::vector<SOpenCall>& aOpen, bool bKeep);
+    // Undoes the change, or makes it again once undone: the entry and the node trade values.
+    void Flip(SUndo& u);
+    // Puts an added node taken out back where it stood, in the index too.
+    void Relink(SUndo& u);
+    // Frees what is kept and not put back.
+    void DropKept();
+    // Whether the machine, before the region of the stream's next index, stands as the last
+    // pass's did at the kept mark there, with the same changes made: that pass's rest is then
+    // put back, and true.
+    bool Rejoin(const SStateRegion& r);
+    bool SameMachine(const SJsMachine& m, int nParenShift) const;
+    void PutBack(std::size_t nMark);
+    // The node the last pass added here, when this pass makes the same one.
+    iterator Reused(iterator parent, const SSemanticTreeNode& record);
+    // The change just logged is the next kept one, or this pass goes its own way.
+    void Made();
     // Notes the node's detail as it is before a change (nothing for a project file).
     SUndo* Log(SUndo::EWhat nWhat, iterator node);
 
@@ -287,18 +318,29 @@ private:
         const ISynRegion* pRegion;
         std::wstring_view sName;
     };
-    struct SChildKeyLess
+    // Hashed, not ordered: a pass looks children up for every name it reads, and a pass after an
+    // edit takes the children it undoes out of the index and puts many of them back.
+    struct SChildKeyHash
+    {
+        using is_transparent = void;
+        template <class A> std::size_t operator()(const A& a) const
+        {
+            const std::size_t h = std::hash<std::wstring_view>()(std::wstring_view(a.sName));
+            return h ^ (reinterpret_cast<std::uintptr_t>(a.parent) * 0x9E3779B97F4A7C15ull) ^
+                   (reinterpret_cast<std::uintptr_t>(a.pRegion) * 0xC2B2AE3D27D4EB4Full);
+        }
+    };
+    struct SChildKeyEqual
     {
         using is_transparent = void;
         template <class A, class B> bool operator()(const A& a, const B& b) const
         {
-            return std::tie(a.parent, a.pRegion) < std::tie(b.parent, b.pRegion) ||
-                   (std::tie(a.parent, a.pRegion) == std::tie(b.parent, b.pRegion) &&
-                    std::wstring_view(a.sName) < std::wstring_view(b.sName));
+            return a.parent == b.parent && a.pRegion == b.pRegion &&
+                   std::wstring_view(a.sName) == std::wstring_view(b.sName);
         }
     };
     // The children the passes have made, with the order they came in.
-    std::map<SChildKey, std::pair<iterator, std::size_t>, SChildKeyLess> m_index;
+    std::unordered_map<SChildKey, std::pair<iterator, std::size_t>, SChildKeyHash, SChildKeyEqual> m_index;
     // The stretches of JavaScript: every one before the last as it ended, and the last as it stood
     // at some point since (the machine holds it as it is).
     std::vector<SArea> m_aAreas;
@@ -329,6 +371,29 @@ private:
     // The index of the next region of the stream, and how many regions this pass handled.
     std::size_t m_nRegion = 0;
     std::size_t m_nHandled = 0;
+
+    // The end of the changed text, and how many lines the text gained since the last pass.
+    CTextPoint m_ptChangedTo{0, 0};
+    int m_nLineShift = 0;
+    // How many lines the text of the last pass had.
+    int m_nLines = -1;
+    // What this pass undid of the last one, to be put back where it rejoins it: the changes in
+    // their order, each holding the value it set (those up to m_nKeptMade made again by this
+    // pass, as long as it matches), the
+    // marks after the one taken up (m_nKeptMark: the next that a region may reach), the machine,
+    // calls and areas where that pass ended, and its top-level calls named after the mark.
+    std::vector<SUndo> m_aKept;
+    std::size_t m_nKeptMade = 0;
+    bool m_bMatching = false;
+    std::vector<SMark> m_aKeptMarks;
+    std::size_t m_nKeptMark = 0;
+    SJsMachine m_keptEnd;
+    CCallTracker::SState m_keptCalls;
+    std::vector<SArea> m_aKeptAreas;
+    std::vector<CFunctionsTree::iterator> m_aKeptCalls;
+    // The index entries of the added nodes kept (SUndo::nOrder of an added node says which).
+    std::vector<decltype(m_index)::node_type> m_aKeptIndex;
+    bool m_bStoppedEarly = false;
 };
 
 } // namespace QM::SyntaxParser

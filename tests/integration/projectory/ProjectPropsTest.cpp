@@ -42,11 +42,19 @@ protected:
     void TearDown() override
     {
         if (m_bExplorer)
+        {
             Host().Get().RemoveComponent(QM::Explorer::kExplorerComponentName);
+            for (const auto& pReal : m_aReal)
+                Host().Get().AddComponent(pReal);
+        }
         ProjectTree::TearDown();
     }
     void AddExplorer(VS aNames)
     {
+        // The program's own component (Wanderbox.so, when it is built) steps aside meanwhile.
+        m_aReal = Host().Get().GetComponents(QM::Explorer::kExplorerComponentName);
+        for (std::size_t i = 0; i < m_aReal.size(); ++i)
+            Host().Get().RemoveComponent(QM::Explorer::kExplorerComponentName);
         Host().Get().AddComponent(std::make_shared<CNamingExplorer>(std::move(aNames)));
         m_bExplorer = true;
     }
@@ -91,6 +99,7 @@ protected:
     }
 
     bool m_bExplorer = false;
+    std::vector<QM::SDK::IApplication::ComponentPtr> m_aReal;
 };
 
 TEST_F(ProjectProps, TheSettingsAreShownAndWrittenBack)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace SemanticHarness;
@@ -310,6 +311,7 @@ struct SComparedDocument : SStyleDocument
     }
     std::wstring Stored() { return fnDump(*this); }
     bool WasPartial() const { return !static_cast<CJSSemanticParser&>(*pSemantic).WasFullPass(); }
+    bool StoppedEarly() const { return static_cast<CJSSemanticParser&>(*pSemantic).StoppedEarly(); }
     FDump fnDump;
 };
 
@@ -340,10 +342,14 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
         SCOPED_TRACE("a page with several scripts");
         const std::wstring sPage = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/underscore-excerpt.html");
         ASSERT_FALSE(sPage.empty());
-        EditRandomly<SComparedDocument>(
-            [&](const std::wstring& s)
-            { return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false), s, fnDump); },
-            sPage, aTyped, 81, 60, 3, 2);
+        // Markup and scripts left as they were after an edit are caught up with, not handled.
+        EXPECT_GT(EditRandomly<SComparedDocument>(
+                      [&](const std::wstring& s) {
+                          return std::make_unique<SComparedDocument>(new CHtmlParser(&m_regions, false), Parser(false),
+                                                                     s, fnDump);
+                      },
+                      sPage, aTyped, 81, 60, 3, 2),
+                  0);
         // Text of more than one character is read whatever the place: the script areas of the
         // parser come out as a whole pass's too, after every edit.
         const std::vector<std::wstring> aLonger(aTyped.begin() + 6, aTyped.end());
@@ -364,14 +370,16 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
     }
     const std::wstring sExcerpt = QM::SyntaxParser::Testing::ReadText(QM_STATE_DATA "/jquery-excerpt.js");
     ASSERT_FALSE(sExcerpt.empty());
+    int nEarly = 0;
     for (unsigned nSeed = 1; nSeed <= 4; ++nSeed)
     {
         SCOPED_TRACE("a short script, every edit checked, seed " + std::to_string(nSeed));
-        EditRandomly<SComparedDocument>(
+        nEarly += EditRandomly<SComparedDocument>(
             [&](const std::wstring& s)
             { return std::make_unique<SComparedDocument>(new CJSParser(&m_regions, false), Parser(true), s, fnDump); },
             sExcerpt, aTyped, nSeed, 40, 1, 2);
     }
+    EXPECT_GT(nEarly, 0);
     QM_NEED_WORDPRESS(folder);
     SCOPED_TRACE("jquery.js");
     const std::wstring sScript = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/js/jquery/jquery.js");
@@ -382,35 +390,110 @@ TEST_F(JSSemanticTest, RandomEditsLeaveTheTreeOfAWholeParse)
         sScript, aTyped, 113, 30, 5, 2);
 }
 
-TEST_F(JSSemanticTest, APassAfterAnEditHandlesOnlyTheRegionsFromTheChangeOn)
+TEST_F(JSSemanticTest, EditsWithinALineCatchUpWithTheLastPassAndLeaveTheTreeOfAWholeParse)
+{
+    // Text typed or deleted within a line leaves every later line where it was: a pass whose
+    // machine comes to stand there as the last pass's stood puts back what that pass did from
+    // there on. Every edit is checked against a whole parse, and then edited on.
+    QM_NEED_WORDPRESS(folder);
+    const std::wstring sScript = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/js/jquery/jquery.js");
+    ASSERT_FALSE(sScript.empty());
+    const SComparedDocument::FDump fnDump = [this](SStyleDocument& d)
+    { return Brief(d.StoredTree()) + BriefCalls(StoredCalls(d)); };
+    const std::vector<std::wstring> aTyped = {L"(",  L")", L"{", L"}", L",", L" ", L"ab", L"x.y = 1;", L"var q = {",
+                                              L"function h(a) {", L"this.m = 2;", L"new K(", L"f(g(1, 2), 3);",
+                                              L"o = { k: new Z(), m: [] };"};
+    int nEarly = 0;
+    for (unsigned nSeed : {7u, 8u})
+    {
+        SCOPED_TRACE("seed " + std::to_string(nSeed));
+        nEarly += EditRandomly<SComparedDocument>(
+            [&](const std::wstring& s)
+            { return std::make_unique<SComparedDocument>(new CJSParser(&m_regions, false), Parser(true), s, fnDump); },
+            sScript, aTyped, nSeed, 25, 1, 2);
+    }
+    EXPECT_GT(nEarly, 0);
+}
+
+TEST_F(JSSemanticTest, APassAfterAnEditHandlesOnlyTheRegionsAroundTheChange)
 {
     QM_NEED_WORDPRESS(folder);
-    std::wstring sScript = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/js/jquery/jquery.js");
-    ASSERT_FALSE(sScript.empty());
+    const std::wstring sOriginal = QM::SyntaxParser::Testing::ReadText(folder / "wp-includes/js/jquery/jquery.js");
+    ASSERT_FALSE(sOriginal.empty());
+    const int nLines = static_cast<int>(std::count(sOriginal.begin(), sOriginal.end(), L'\n'));
+    struct SCase
+    {
+        const char* szWhat;
+        int nLine;
+        const wchar_t* szTyped;
+        // Whether the pass can catch up with the last one after the change.
+        bool bCatchesUp;
+    };
+    const SCase aCases[] = {
+        {"\"(\" at the start of the middle line", nLines / 2, L"(", true},
+        {"\"(\" a hundred lines before the end", nLines - 100, L"(", true},
+        {"\",\" at the start of the line after the middle", nLines / 2 + 1, L",", true},
+        // A new line moves every line after it: the rest is handled again.
+        {"a line break and a blank a hundred lines before the end", nLines - 100, L" \n", false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        std::wstring sScript = sOriginal;
+        const auto pParser = Parser(true);
+        SStyleDocument script(new CJSParser(&m_regions, false), pParser, sScript);
+        const std::size_t nWhole = pParser->HandledRegions();
+        std::size_t nAt = 0;
+        for (int y = 0; y < c.nLine; ++y)
+            nAt = sScript.find(L'\n', nAt) + 1;
+        const std::wstring sTyped = c.szTyped;
+        const CTextPoint at = OffsetPoint(sScript, nAt);
+        sScript.insert(nAt, sTyped);
+        const CTextPoint after = OffsetPoint(sScript, nAt + sTyped.size());
+        script.pReader->SetText(sScript);
+        auto& keeper = static_cast<CSynxStructuresKeeper&>(*script.pDocument->GetStructuresKeeper());
+        keeper.OnTextInserted(at, after);
+        script.pParser->ParseRange(sTyped, at, after, true);
+        EXPECT_FALSE(pParser->WasFullPass());
+        EXPECT_EQ(pParser->StoppedEarly(), c.bCatchesUp);
+        EXPECT_GT(pParser->HandledRegions(), 0u);
+        if (c.bCatchesUp)
+        {
+            EXPECT_LT(pParser->HandledRegions(), nWhole / 20);
+        }
+        EXPECT_EQ(Brief(script.StoredTree()) + BriefCalls(StoredCalls(script)),
+                  [&]
+                  {
+                      SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
+                      return Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole));
+                  }());
+    }
+}
+
+TEST_F(JSSemanticTest, TextReadFromBeforeAPlaceThePassCouldRejoinAtIsReadAsItIsNow)
+{
+    // A constructor's name is the text from "new" to the "(": where hundreds of comment lines lie
+    // between them, the machine stands alike at the marks among the comments before and after
+    // the name is edited, but the name is still to be read.
+    std::wstring sScript = L"var o = new Foo\n";
+    for (int i = 0; i < 400; ++i)
+        sScript += L"// a note\n";
+    sScript += L"(1);\n";
+    for (int i = 0; i < 200; ++i)
+        sScript += L"var v" + std::to_wstring(i) + L" = f(" + std::to_wstring(i) + L");\n";
     const auto pParser = Parser(true);
     SStyleDocument script(new CJSParser(&m_regions, false), pParser, sScript);
-    const std::size_t nWhole = pParser->HandledRegions();
-    // A "(" typed at the start of the last line but a hundred.
-    std::size_t nAt = sScript.size();
-    for (int n = 0; n < 100 && nAt > 0; ++n)
-        nAt = sScript.rfind(L'\n', nAt - 1);
-    ASSERT_NE(nAt, std::wstring::npos);
-    ++nAt;
-    const CTextPoint at = OffsetPoint(sScript, nAt), after(at.x + 1, at.y);
-    sScript.insert(nAt, L"(");
+    const CTextPoint at(15, 0), after(17, 0);
+    sScript.insert(15, L"ab");
     script.pReader->SetText(sScript);
-    auto& keeper = static_cast<CSynxStructuresKeeper&>(*script.pDocument->GetStructuresKeeper());
-    keeper.OnTextInserted(at, after);
-    script.pParser->ParseRange(L"(", at, after, true);
+    static_cast<CSynxStructuresKeeper&>(*script.pDocument->GetStructuresKeeper()).OnTextInserted(at, after);
+    script.pParser->ParseRange(L"ab", at, after, true);
     EXPECT_FALSE(pParser->WasFullPass());
-    EXPECT_GT(pParser->HandledRegions(), 0u);
-    EXPECT_LT(pParser->HandledRegions(), nWhole / 20);
-    EXPECT_EQ(Brief(script.StoredTree()) + BriefCalls(StoredCalls(script)),
-              [&]
-              {
-                  SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
-                  return Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole));
-              }());
+    const std::wstring sStored = Brief(script.StoredTree());
+    // (The comments are part of the name: all that lies between "new" and the "(".)
+    EXPECT_TRUE(sStored.starts_with(L"1 var o 0:4-0:5 type=Fooab\n")) << Win::ToUtf8(sStored.substr(0, 40));
+    SStyleDocument whole(new CJSParser(&m_regions, false), Parser(true), sScript);
+    EXPECT_EQ(sStored + BriefCalls(StoredCalls(script)), Brief(whole.StoredTree()) + BriefCalls(StoredCalls(whole)));
 }
 
 TEST_F(JSSemanticTest, AFullPassEmptiesTheObjectItems)

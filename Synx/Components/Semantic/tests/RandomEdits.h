@@ -5,7 +5,8 @@
 //
 // TDocument: pDocument (the parser document), pReader, pParser (CParserBase), Stored() (the
 // structure compared, as text) and WasPartial() (whether the last pass of the parser under test
-// was a partial one).
+// was a partial one); a document whose parser can stop a pass early once it has caught up with
+// the last one tells so through StoppedEarly(), and the passes that did are counted.
 
 #include "Synx/Components/Semantic/tests/SemanticHarness.h"
 
@@ -35,8 +36,9 @@ inline CTextPoint OffsetPoint(const std::wstring& s, std::size_t nOffset)
 // compares with a whole parse every few edits. Deletions take nMinDeleted to 4 characters (a
 // parser that leaves single characters to the shifting of its tree gets at least two). A parser
 // that rebuilds its tree in every pass it takes part in is checked with bExpectPartial false.
+// Answers how many passes stopped early.
 template <class TDocument>
-void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstring&)>& fnMake, std::wstring sText,
+int EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstring&)>& fnMake, std::wstring sText,
                   const std::vector<std::wstring>& aTyped, unsigned nSeed, int nEdits, int nCheckEvery,
                   std::size_t nMinDeleted = 1, bool bExpectPartial = true)
 {
@@ -44,6 +46,7 @@ void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstr
     std::unique_ptr<TDocument> pEdited = fnMake(sText);
     auto& keeper = static_cast<CSynxStructuresKeeper&>(*pEdited->pDocument->GetStructuresKeeper());
     int nPartial = 0;
+    int nEarly = 0;
     std::string sEdits;
     for (int i = 1; i <= nEdits; ++i)
     {
@@ -74,10 +77,14 @@ void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstr
             pEdited->pParser->ParseRange(sNew, from, to, true);
         }
         nPartial += pEdited->WasPartial() ? 1 : 0;
+        if constexpr (requires { pEdited->StoppedEarly(); })
+            nEarly += pEdited->StoppedEarly() ? 1 : 0;
         if (i % nCheckEvery == 0 || i == nEdits)
         {
             SCOPED_TRACE("after edit " + std::to_string(i) + ": " + sEdits);
-            ASSERT_EQ(pEdited->Stored(), fnMake(sText)->Stored());
+            EXPECT_EQ(pEdited->Stored(), fnMake(sText)->Stored());
+            if (::testing::Test::HasFailure())
+                return nEarly;
         }
     }
     // The point of the partial passes is that they happen.
@@ -85,6 +92,7 @@ void EditRandomly(const std::function<std::unique_ptr<TDocument>(const std::wstr
     {
         EXPECT_GT(nPartial, 0);
     }
+    return nEarly;
 }
 
 } // namespace SemanticHarness

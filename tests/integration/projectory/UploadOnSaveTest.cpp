@@ -1,0 +1,162 @@
+// Upload on save in the running program: a saved project document goes to the project's
+// remote folder through the real remote-folder component (Wanderbox.so) to an FTP server on
+// loopback; the messages and the silences of the project settings.
+
+#include "Interface/Explorer/IExplorer.h"
+#include "Interface/SDK/IDocument.h"
+#include "Wanderbox/Components/WanderboxComponent.h"
+#include "tests/integration/projectory/ProjectTreeTestSupport.h"
+#include "tests/integration/remotefolders/RemoteServers.h"
+
+namespace
+{
+
+using namespace ProjectTreeTest;
+using QM::Wanderbox::CWanderboxComponent;
+using QM::Wanderbox::STransferReport;
+namespace fs = std::filesystem;
+
+class UploadOnSave : public ProjectTree
+{
+protected:
+    void SetUp() override
+    {
+        ProjectTree::SetUp();
+        Write(L"css/a.css", "body { color: red }\n");
+        Open();
+        QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(&Host().Get());
+        ASSERT_NE(pExplorer, nullptr) << "Wanderbox.so is not loaded";
+        m_pComponent = static_cast<CWanderboxComponent*>(pExplorer);
+        m_done = m_pComponent->sigTransferDone.connect([this](const STransferReport& r) { m_aReports.push_back(r); });
+        QM::Wanderbox::SConnection c;
+        c.sName = L"site";
+        c.sHost = L"127.0.0.1";
+        c.nPort = m_server.Port();
+        c.sUser = Win::FromUtf8(RemoteTest::CFtpServer::kUser);
+        c.sPassword = Win::FromUtf8(RemoteTest::CFtpServer::kPassword);
+        c.sBaseFolder = L"/up";
+        ASSERT_EQ(m_pComponent->SetConnections({c}), L"");
+        Pump(); // the project reloads when the connections change
+        Setting(L"PM_FTP_CONNECTION")->SetString(L"site");
+        Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(1);
+    }
+    void TearDown() override
+    {
+        m_done.disconnect();
+        if (m_pComponent)
+            m_pComponent->SetConnections({});
+        ProjectTree::TearDown();
+    }
+    QM::SDK::IPreferenceVariable* Setting(const wchar_t* pszKey) { return Model().GetSetting(pszKey); }
+
+    // Opens and saves the file as the user does; true when a transfer followed.
+    bool Save(const std::wstring& sPath)
+    {
+        QM::SDK::IDocument* pDocument = Host().Get().GetDocManager()->OpenAndShowDocument(sPath, nullptr);
+        EXPECT_NE(pDocument, nullptr);
+        if (!pDocument)
+            return false;
+        const std::size_t nBefore = m_aReports.size();
+        pDocument->Save();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 && (m_pComponent->IsTransferring() || m_aReports.size() == nBefore))
+        {
+            Pump(20);
+            if (!m_pComponent->IsTransferring() && m_aReports.size() == nBefore && timer.elapsed() > 1000)
+                break; // nothing was handed over
+        }
+        return m_aReports.size() > nBefore;
+    }
+    std::string Remote(const char* pszPath) { return RemoteTest::ReadBytes(m_server.Root() / pszPath); }
+
+    RemoteTest::CFtpServer m_server;
+    CWanderboxComponent* m_pComponent = nullptr;
+    boost::signals2::scoped_connection m_done;
+    std::vector<STransferReport> m_aReports;
+};
+
+TEST_F(UploadOnSave, TheSavedFileGoesBelowTheBaseAndTheProjectDirectory)
+{
+    const struct
+    {
+        const wchar_t* pszDir;
+        const char* pszRemote;
+    } aCases[] = {
+        {L"", "up/css/a.css"},
+        {L"www\\site", "up/www/site/css/a.css"},
+        {L" /htdocs/ ", "up/htdocs/css/a.css"},
+    };
+    for (const auto& c : aCases)
+    {
+        Setting(L"PM_FTP_DIR")->SetString(c.pszDir);
+        ASSERT_TRUE(Save(Path(L"css/a.css"))) << c.pszRemote;
+        EXPECT_EQ(m_aReports.back().Failed(), 0u);
+        EXPECT_EQ(Remote(c.pszRemote), "body { color: red }\n") << c.pszRemote;
+    }
+    EXPECT_TRUE(m_responder.GetRequests().empty()) << "a transfer that went well says nothing";
+}
+
+TEST_F(UploadOnSave, OnlyProjectDocumentsGoAndOnlyWhenTheProjectAsks)
+{
+    // A file beside the project whose path starts with the project folder's text.
+    QM::Testing::CTempFolder other("qm_upload_other");
+    const std::wstring sSibling = m_sFolder + L"2/x.php";
+    Win::CreateFolder(m_sFolder + L"2", true);
+    std::ofstream(Win::ToUtf8(sSibling)) << "<?php\n";
+    EXPECT_FALSE(Save(sSibling));
+    const std::wstring sOutside = other.W() + L"/y.php";
+    std::ofstream(Win::ToUtf8(sOutside)) << "<?php\n";
+    EXPECT_FALSE(Save(sOutside));
+    EXPECT_TRUE(m_responder.GetRequests().empty()) << "outside the project nothing is said";
+    Win::RemoveFolder(m_sFolder + L"2", true);
+
+    // The option off: nothing, not even about a missing connection.
+    Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(0);
+    Setting(L"PM_FTP_CONNECTION")->SetString(L"");
+    EXPECT_FALSE(Save(Path(L"index.php")));
+    EXPECT_TRUE(m_responder.GetRequests().empty());
+    EXPECT_FALSE(fs::exists(m_server.Root() / "up"));
+}
+
+TEST_F(UploadOnSave, AConnectionThatIsNoneIsNamedInTheMessage)
+{
+    const struct
+    {
+        const wchar_t* pszConnection;
+        std::wstring sMessage;
+    } aCases[] = {
+        {L"   ", L"FTP connection is undefined!"},
+        // The choices' entry for making a connection, read from a project file, is none.
+        {L"<Create new>", L"FTP connection is undefined!"},
+        {L"gone", L"Cannot find connection gone. Check it in Explorer tab."},
+    };
+    for (const auto& c : aCases)
+    {
+        Setting(L"PM_FTP_CONNECTION")->SetString(c.pszConnection);
+        m_responder.Push(Win::IDOK);
+        EXPECT_FALSE(Save(Path(L"index.php")));
+        ASSERT_FALSE(m_responder.GetRequests().empty());
+        EXPECT_EQ(m_responder.GetRequests().back().sText, c.sMessage);
+    }
+    EXPECT_FALSE(fs::exists(m_server.Root() / "up"));
+}
+
+TEST_F(UploadOnSave, AFailedUploadIsReportedAndTheDocumentStaysSaved)
+{
+    QM::Wanderbox::SConnection c = m_pComponent->GetConnections().front();
+    c.sPassword = L"wrong";
+    ASSERT_EQ(m_pComponent->SetConnections({c}), L"");
+    Pump();
+    Setting(L"PM_FTP_CONNECTION")->SetString(L"site");
+    Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(1);
+    m_responder.Push(Win::IDOK);
+    ASSERT_TRUE(Save(Path(L"css/a.css")));
+    EXPECT_EQ(m_aReports.back().Failed(), 1u);
+    ASSERT_EQ(m_responder.GetRequests().size(), 1u);
+    EXPECT_NE(m_responder.GetRequests()[0].sText.find(L"0 of 1 entries done, 1 failed"), std::wstring::npos);
+    EXPECT_NE(m_responder.GetRequests()[0].sText.find(L"/up/css/a.css"), std::wstring::npos);
+    EXPECT_EQ(m_responder.GetRequests()[0].sText.find(L"wrong"), std::wstring::npos);
+}
+
+} // namespace
