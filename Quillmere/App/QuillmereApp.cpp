@@ -262,9 +262,22 @@ int CQuillmereApp::Run()
                 return false;
             });
     }
+    // The start's settings writes wait for the disk at the first idle pass, after the window has
+    // been shown and painted (and after the handler above), not while the user waits for it.
+    int nStartSyncs = 0;
+    nStartSyncs = pApp->AddIdleHandler(
+        [pApp, &nStartSyncs](long)
+        {
+            pApp->RemoveIdleHandler(nStartSyncs);
+            Win::CRegistry::EndDeferredSyncs();
+            return false;
+        });
     const int nResult = pApp->Run();
     if (nReady != 0)
         pApp->RemoveIdleHandler(nReady);
+    pApp->RemoveIdleHandler(nStartSyncs);
+    // A loop that ended before its first idle pass.
+    Win::CRegistry::EndDeferredSyncs();
     return nResult;
 }
 
@@ -360,13 +373,20 @@ int CQuillmereApp::Main()
     int nResult = 1;
     struct SStartSyncs
     {
-        ~SStartSyncs() { Win::CRegistry::EndDeferredSyncs(); }
+        bool bInLoop = false;
+        ~SStartSyncs()
+        {
+            if (!bInLoop)
+                Win::CRegistry::EndDeferredSyncs();
+        }
     };
     bool bStarted = false;
     {
-        // The start is over, whichever way it ended: its settings writes reach the disk.
+        // The start is over, whichever way it ended: its settings writes reach the disk, now
+        // when it failed, or from the message loop once the window is up (Run).
         SStartSyncs syncs;
         bStarted = InitInstance();
+        syncs.bInLoop = bStarted && Win::CApp::Get() != nullptr;
     }
     if (bStarted)
     {

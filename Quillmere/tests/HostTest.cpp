@@ -14,6 +14,7 @@
 #include "Win/Gui/Image.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Process.h"
+#include "Win/Registry.h"
 #include "Win/Sync.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,44 @@ TEST(ProgramTest, TheDesktopLearnsOfTheProgramOnceItsWindowIsShown)
     ASSERT_TRUE(Registered()) << run.sErr;
     EXPECT_NE(Win::ReadWholeFile(sEntry).find("application/x-quillmere-qmpprj;"), std::string::npos);
     EXPECT_TRUE(Win::IsFile(sShare + L"/mime/packages/quillmere-qmpprj.xml"));
+    ::kill(run.program.GetPid(), SIGTERM);
+    ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
+    EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;
+}
+
+TEST(ProgramTest, AFirstStartsSettingsReachTheDatabaseFileOnceItsWindowIsUp)
+{
+    // The start's settings commits wait for the disk only once, after the window has shown:
+    // until then they are in the store's write-ahead log. What the database file alone holds
+    // (copied without its log) is what was written through.
+    STempFolder data;
+    const std::wstring sRegistry = data.W() + L"/registry.db";
+    const std::wstring sAlone = data.W() + L"/alone.db";
+    SRunningProgram run(data.W());
+    ASSERT_TRUE(run.IsReady()) << run.sErr;
+    auto aloneHolds = [&]
+    {
+        try
+        {
+            Win::WriteFileAtomic(sAlone, Win::ReadWholeFile(sRegistry));
+            return Win::CRegistry(sAlone).KeyExists(Win::HKEY_CLASSES_ROOT, L".php\\OpenWithList\\QmStudio.exe");
+        }
+        catch (const Win::CRegistryError&)
+        {
+            // Copied while the program wrote a page: read again.
+            return false;
+        }
+    };
+    // Made by the start's last step, the file types' entries.
+    bool bWritten = aloneHolds();
+    const auto start = Win::GetTickCount64();
+    while (!bWritten && Win::GetTickCount64() - start < 30000 && run.program.IsRunning())
+    {
+        run.program.ReadOutput(&run.sOut, &run.sErr, 50);
+        bWritten = aloneHolds();
+    }
+    EXPECT_TRUE(bWritten) << "the start's settings never reached the database file";
+    EXPECT_TRUE(run.program.IsRunning()) << run.sErr;
     ::kill(run.program.GetPid(), SIGTERM);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     EXPECT_EQ(run.program.GetExitCode(), 0) << run.sErr;

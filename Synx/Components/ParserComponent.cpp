@@ -69,6 +69,10 @@ CParserComponent::~CParserComponent()
 
 IACItemFactory* CParserComponent::GetACItemFactory()
 {
+    // Made at the first completion list, not at start: it loads a font and two icon strips that
+    // nothing on the first screen shows.
+    if (!m_pACItemFactory && m_pApplication)
+        m_pACItemFactory = std::make_unique<CACItemFactory>(m_pApplication, &m_defRegions);
     return m_pACItemFactory.get();
 }
 
@@ -98,7 +102,6 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
         // another place in tools and tests).
         ::GetModuleFolder() + L"Data/",
         [](const std::wstring& sMessage) { Win::MessageBox(nullptr, sMessage, {}, Win::MB_OK); });
-    m_pACItemFactory = std::make_unique<CACItemFactory>(pApplication, &m_defRegions);
     pApplication->sigDocumentOpened.connect(
         boost::bind(&CParserComponent::OnOpenDoc, this, boost::placeholders::_1, boost::placeholders::_2));
     InitFileTypes();

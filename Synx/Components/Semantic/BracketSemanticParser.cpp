@@ -172,7 +172,8 @@ void CBracketSemanticParser::OnParseEnd()
         for (const SStateRegion& region : m_aRecorded)
             HandleRegion(region);
     }
-    m_aRecorded.clear();
+    // A partial pass records the pair regions of the whole text: let them go, not only empty them.
+    m_aRecorded = std::vector<SStateRegion>();
 }
 
 void CBracketSemanticParser::OnParseDone()
@@ -187,6 +188,9 @@ void CBracketSemanticParser::OnParseDone()
     else
         m_pKeeper->MergeBracketTree(m_sLanguage, m_Tree, m_ptNeededStart.x, m_ptNeededStart.y, m_ptNeededEnd.x,
                                     m_ptNeededEnd.y, m_nVersion);
+    // The keeper has its own copy now and the next pass starts from an empty tree: a large
+    // file's pairs are kept once, not here as well.
+    Reset();
 }
 
 std::wstring CBracketSemanticParser::TextOf(const SStateRegion& region)

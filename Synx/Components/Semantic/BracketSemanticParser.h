@@ -58,7 +58,8 @@ public:
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     // Checks a partial pass and redoes it whole when it did not hold up.
     void OnParseEnd() override;
-    // Stores the tree in the keeper, only after a pass this parser took part in.
+    // Stores the tree in the keeper, only after a pass this parser took part in, and lets its
+    // own go.
     void OnParseDone() override;
     bool OnRegion(const SStateRegion& region) override;
     std::wstring GetHandlerName() override { return L"CBracketSemanticParser"; }
@@ -68,8 +69,6 @@ public:
     CTextPoint GetNeededEnd() override { return CTextPoint(INT_MAX, INT_MAX); }
 
     const std::wstring& GetLanguage() const { return m_sLanguage; }
-    // The tree of the last pass (read it between passes only).
-    const CBracketTree& GetTree() const { return m_Tree; }
     // Whether the last accepted pass rebuilt the whole text.
     bool WasFullPass() const { return m_bFullPass != 0; }
 

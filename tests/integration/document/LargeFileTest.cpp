@@ -281,10 +281,10 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // Document, colours, parser, view and folding together; cells for every character (36 bytes
     // each in the view alone), or document cells of more than their 12 bytes, would break it.
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
-    // The budget is 48. The bracket trees, one the parser keeps for its next pass and one the
-    // document keeps for its readers, put the settled figure at 50.8 today: this bound keeps it
-    // from growing until they cost less.
-    EXPECT_LE(dPerChar, 52.0) << "heap per character of the open file";
+    // The budget is 48. The pairs of brackets are kept once, by the document for its readers (the
+    // parser lets its own tree go once it has stored it), which puts the settled figure at 48.6
+    // today, from 50.8 with two trees: this bound keeps it from growing back.
+    EXPECT_LE(dPerChar, 49.5) << "heap per character of the open file";
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
 
     // A character typed in the middle.
