@@ -263,12 +263,6 @@ int CListCtrl::GetItemCount() const
     return m_p->pTree ? m_p->pTree->topLevelItemCount() : 0;
 }
 
-void CListCtrl::SetRedraw(bool bRedraw)
-{
-    if (m_p->pTree)
-        m_p->pTree->setUpdatesEnabled(bRedraw);
-}
-
 void CListCtrl::SetSortColumn(int nColumn, bool bAscending, bool)
 {
     m_p->nSortColumn = nColumn;

@@ -46,8 +46,6 @@ public:
     bool DeleteItem(int nItem);
     void DeleteAllItems();
     int GetItemCount() const;
-    // Stops (false) or resumes (true) drawing while many rows change.
-    void SetRedraw(bool bRedraw);
 
     // The header's sort marker: on one column, pointing up (ascending) or down.
     void SetSortColumn(int nColumn, bool bAscending, bool bAdd = false);

@@ -494,7 +494,6 @@ public:
     }
 
     void Detach() { m_pOwner = nullptr; }
-    bool m_bHideSelection = false;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -873,20 +872,6 @@ void CRichEditCtrl::GetSel(int& nStart, int& nEnd) const
         nStart = p->textCursor().selectionStart();
         nEnd = p->textCursor().selectionEnd();
     }
-}
-
-void CRichEditCtrl::HideSelection(bool bHide)
-{
-    auto* p = dynamic_cast<CWidget*>(GetWidget());
-    if (!p || p->m_bHideSelection == bHide)
-        return;
-    p->m_bHideSelection = bHide;
-    QPalette pal = p->palette();
-    const QPalette def = QApplication::palette(p);
-    pal.setColor(QPalette::Highlight, bHide ? QColor(Qt::transparent) : def.color(QPalette::Highlight));
-    pal.setColor(QPalette::HighlightedText,
-                 bHide ? def.color(QPalette::Text) : def.color(QPalette::HighlightedText));
-    p->setPalette(pal);
 }
 
 void CRichEditCtrl::Copy()

@@ -42,7 +42,6 @@ public:
 
     void SetSel(int nStart, int nEnd); // (0, -1): everything
     void GetSel(int& nStart, int& nEnd) const;
-    void HideSelection(bool bHide);
     void Copy();
 
     // Editing. The control starts read-only, as output windows use it; SetReadOnly(false)
