@@ -429,3 +429,34 @@ TEST(StopReport, AReportBeyondTheReadersTenMegabyteTextLimitIsRead)
     ASSERT_EQ(report.m_aFrames.size(), 1u);
     EXPECT_EQ(report.m_aFrames[0].m_variables.begin()->m_sValue.size(), sLong.size());
 }
+
+// A report the engine wrote for recorded-report.php stopped at line 5 inside show(): an array
+// that holds itself, an object that holds itself, a key in UTF-8, a string that is not.
+TEST(StopReport, AReportRecordedFromTheEngine)
+{
+    std::ifstream in(QM_VARSPARSER_DATA "/recorded-report.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    CEncodingApplication app;
+    CVariablesSaxParser parser;
+    parser.Initialize(&app);
+    SStopReport report;
+    parser.ParseStopReport(W(text.str()), report);
+    EXPECT_EQ(report.m_sFile, L"/tmp/qm-site/fixture.php");
+    EXPECT_EQ(report.m_nLine, 5);
+    ASSERT_EQ(report.m_aFrames.size(), 2u);
+    EXPECT_EQ(report.m_aFrames[0].m_sFunction, L"show");
+    EXPECT_EQ(report.m_aFrames[1].m_sFunction, L"MAIN");
+    EXPECT_EQ(report.m_aFrames[1].m_nGlobals, 1);
+    // Nested references to a container get the placeholder; the copy of GLOBALS comes last.
+    const std::string sBox = "box:OBJECT=Box{items:ARRAY={[0]:OBJECT=Box{:=}} n:LONG=3 label:STRING=box}";
+    const std::string sList = "list:ARRAY={[self]:ARRAY={:=} [3]:ARRAY={[1]:NULL=NULL [0]:BOOL=true} "
+                              "[\xD0\xB4\xD0\xB2\xD0\xB0]:DOUBLE=2.5 [one]:LONG=1}";
+    const std::string sShow = Dump(report.m_aFrames[0].m_variables);
+    EXPECT_EQ(sShow.substr(0, sShow.find(" GLOBALS:ARRAY={")), "count:LONG=4 " + sBox + " " + sList);
+    const std::string sMain = Dump(report.m_aFrames[1].m_variables);
+    EXPECT_EQ(sMain.substr(0, sMain.find(" _SERVER:")), "text:STRING=" + Win::ToUtf8(W("caf\xE9")) + " " + sBox + " " + sList);
+    EXPECT_EQ(sShow.substr(sShow.find(" GLOBALS:ARRAY={") + 1), sMain.substr(sMain.find("GLOBALS:ARRAY={")));
+    EXPECT_EQ(parser.GetGlobalsFrame(), 1);
+}
