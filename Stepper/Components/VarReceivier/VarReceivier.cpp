@@ -41,7 +41,7 @@ CVarReceivier::~CVarReceivier()
     // The windows may be gone already: only the sockets are closed here.
     m_bStop = true;
     CloseAll(true);
-    m_listener.Close();
+    CloseListener();
     WaitForThread();
     m_nValid = kReleased;
 }
@@ -105,7 +105,7 @@ void CVarReceivier::Stop()
     if (m_pStack)
         m_pStack->ClearForStop();
     CloseAll(true);
-    m_listener.Close();
+    CloseListener();
     m_bInRequest = false;
     m_bRunning = false;
 }
@@ -116,9 +116,15 @@ void CVarReceivier::StopFromSession()
     if (CStackCtrl* pStack = m_pStack)
         Win::PostToUIThread([pStack] { pStack->ClearForStop(); });
     CloseAll(true);
-    m_listener.Close();
+    CloseListener();
     m_bInRequest = false;
     m_bRunning = false;
+}
+
+void CVarReceivier::CloseListener()
+{
+    std::lock_guard lock(m_mutex);
+    m_listener.Close();
 }
 
 void CVarReceivier::CloseAll(bool bGoodbye)
@@ -153,9 +159,17 @@ void CVarReceivier::ShowMessage(const std::wstring& sText)
 
 void CVarReceivier::Run()
 {
-    m_bRunning = true;
+    // Start has set the running flag: a Stop before this thread got going has cleared it again,
+    // and that stays so.
     const int nPort = m_nPort;
-    int nError = IsPortBusy(nPort) ? EADDRINUSE : m_listener.Listen(nPort);
+    int nError = 0;
+    {
+        // A Stop meanwhile either comes first (and is seen here) or closes this listener.
+        std::lock_guard lock(m_mutex);
+        if (m_bStop)
+            return;
+        nError = IsPortBusy(nPort) ? EADDRINUSE : m_listener.Listen(nPort);
+    }
     if (nError == EADDRINUSE)
     {
         ShowMessage(BusyPortText(FindFreePort(nPort)));

@@ -101,6 +101,7 @@ private:
     // thread.
     void StopFromSession();
     void CloseAll(bool bGoodbye);
+    void CloseListener();
     void WaitForThread();
 
     CVariablesSaxParser* m_pParser = nullptr;

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -276,6 +277,49 @@ TEST_F(DebugSession, StopWithoutAnEngineEndsTheThreadAndAnotherSessionStarts)
     }
     EXPECT_EQ(m_controls.m_nReports.load(), 0);
     EXPECT_TRUE(m_responder.GetRequests().empty());
+}
+
+// Starts and stops in any order, as fast as the user can click: the session runs exactly when
+// the model says so, and an engine that connects gets the command of the start that began it.
+TEST_F(DebugSession, RandomStartsAndStopsFollowTheModel)
+{
+    const wchar_t* aWords[] = {L"continue", L"stepinto", L"stepover", L"Continue"};
+    for (unsigned nSeed = 1; nSeed <= 6; ++nSeed)
+    {
+        std::mt19937 rng(nSeed);
+        bool bRunning = false;
+        std::wstring sCommand;
+        for (int nStep = 0; nStep < 12; ++nStep)
+        {
+            if (rng() % 3 != 0)
+            {
+                const std::wstring sWord = aWords[rng() % 4];
+                if (!bRunning)
+                    sCommand = sWord;
+                bRunning = true;
+                m_session.Start(sWord);
+            }
+            else
+            {
+                bRunning = false;
+                m_session.Stop();
+            }
+            if (rng() % 2)
+                DocTest::Pump(5);
+            ASSERT_EQ(m_session.IsRunning() != 0, bRunning) << "seed " << nSeed << " step " << nStep;
+        }
+        if (!bRunning)
+        {
+            m_session.Start(L"stepover");
+            sCommand = L"stepover";
+        }
+        ASSERT_TRUE(WaitUntilListening()) << "seed " << nSeed;
+        SScriptedEngine engine(m_nPort, ET::kKeyHex);
+        ASSERT_EQ(engine.eHandshake, DC::EHandshake::Passed) << "seed " << nSeed;
+        EXPECT_EQ(Win::FromUtf8(engine.NextCommand()), sCommand) << "seed " << nSeed;
+        m_session.Stop();
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return !m_session.IsConnected() && !CVarReceivier::IsPortBusy(m_nPort); }));
+    }
 }
 
 TEST_F(DebugSession, ABusyPortIsReportedWithAndWithoutAFreePort)
