@@ -6,6 +6,8 @@
 #include "Stepper/Components/StackCtrl/StackCtrl.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Win/CodePage.h"
@@ -200,4 +202,11 @@ TEST_F(CallStackWindow, ReportsPostedFromAnotherThreadReachTheControlsManager)
     m_stack.PostStopReport(report);
     DocTest::Pump();
     EXPECT_EQ(m_controls.m_nReports.load(), 1);
+}
+
+TEST_F(CallStackWindow, TheContextMenuHoldsTheCopyCommand)
+{
+    m_stack.CreateContextMenu(DocTest::Host().GetMainFrame()->GetContextMenuManager());
+    ASSERT_NE(m_stack.GetContextMenu(), nullptr);
+    EXPECT_EQ(m_stack.GetContextMenu()->GetItem({})->GetItemCount(), 1);
 }
