@@ -1,7 +1,6 @@
 #include "Kit/TabGroup.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHoverEvent>
@@ -635,20 +634,60 @@ void CTabStrip::ForgetPointer()
 CTabGroup::CTabGroup(QWidget* pParent)
     : QWidget(pParent), m_pStrip(new CTabStrip(this)), m_pStack(new QStackedWidget(this))
 {
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->setSpacing(0);
-    m_pTop = new QHBoxLayout();
-    m_pTop->setContentsMargins(0, 0, 0, 0);
-    m_pTop->setSpacing(0);
-    m_pTop->addWidget(m_pStrip, 1);
-    pLayout->addLayout(m_pTop);
-    pLayout->addWidget(m_pStack, 1);
     connect(m_pStrip, &CTabStrip::currentChanged, this, &CTabGroup::OnStripChanged);
     connect(m_pStrip, &CTabStrip::tabBarClicked, this, &CTabGroup::tabBarClicked);
     connect(m_pStrip, &CTabStrip::tabMoved, this, &CTabGroup::OnTabMoved);
     // However a page leaves the stack (taken out, or destroyed as it stands), its tab goes too.
     connect(m_pStack, &QStackedWidget::widgetRemoved, m_pStrip, &CTabStrip::removeTab);
+}
+
+QSize CTabGroup::sizeHint() const
+{
+    const QSize stack = m_pStack->sizeHint();
+    return {std::max(m_pStrip->sizeHint().width() + CornerWidth(), stack.width()), TopHeight() + stack.height()};
+}
+
+QSize CTabGroup::minimumSizeHint() const
+{
+    const QSize stack = m_pStack->minimumSizeHint();
+    return {std::max(m_pStrip->minimumSizeHint().width() + CornerWidth(), stack.width()),
+            TopHeight() + stack.height()};
+}
+
+bool CTabGroup::event(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::LayoutRequest)
+        Place();
+    return QWidget::event(pEvent);
+}
+
+void CTabGroup::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    Place();
+}
+
+int CTabGroup::CornerWidth() const
+{
+    return m_pCorner ? m_pCorner->sizeHint().width() : 0;
+}
+
+int CTabGroup::TopHeight() const
+{
+    return std::max(m_pStrip->sizeHint().height(), m_pCorner ? m_pCorner->sizeHint().height() : 0);
+}
+
+// The strip across the top with the corner widget at its end, the pages in all the room below,
+// whatever their least sizes: a page too large for the group is cut, never the group's
+// neighbours.
+void CTabGroup::Place()
+{
+    const int nTop = TopHeight();
+    const int nCorner = CornerWidth();
+    m_pStrip->setGeometry(0, 0, std::max(0, width() - nCorner), nTop);
+    if (m_pCorner)
+        m_pCorner->setGeometry(width() - nCorner, 0, nCorner, nTop);
+    m_pStack->setGeometry(0, nTop, width(), std::max(0, height() - nTop));
 }
 
 int CTabGroup::count() const
@@ -714,11 +753,14 @@ void CTabGroup::setTabText(int nIndex, const QString& sText)
 
 void CTabGroup::setCornerWidget(QWidget* pWidget)
 {
-    if (m_pCorner)
-        m_pTop->removeWidget(m_pCorner);
     m_pCorner = pWidget;
     if (pWidget)
-        m_pTop->addWidget(pWidget, 0);
+    {
+        pWidget->setParent(this);
+        pWidget->show();
+    }
+    updateGeometry();
+    Place();
 }
 
 // During a batch the pages are not painted either: a page painted at once (an activated view

@@ -14,7 +14,6 @@
 
 #include <vector>
 
-class QHBoxLayout;
 class QStackedWidget;
 class QStyleOptionTab;
 class QToolButton;
@@ -145,17 +144,26 @@ public:
     void setCornerWidget(QWidget* pWidget);
     void SetBatch(bool bBatch);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void currentChanged(int nIndex);
     void tabBarClicked(int nIndex);
 
+protected:
+    bool event(QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
+    int CornerWidth() const;
+    int TopHeight() const;
+    void Place();
     void OnStripChanged(int nIndex);
     void OnTabMoved(int nFrom, int nTo);
 
     CTabStrip* m_pStrip;
     QStackedWidget* m_pStack;
-    QHBoxLayout* m_pTop = nullptr;
     QWidget* m_pCorner = nullptr;
     bool m_bBatch = false;
 };
