@@ -6,8 +6,10 @@
 //   - ")" typed over a ")" and ">" typed after "$post-" in the middle of the file: at most 1 ms;
 //   - the "*" that completes "/**" above the file's last function, writing the doc block: at
 //     most 20 ms.
-// Beside it, for scale, the whole key press in the view window (the typing command, the
-// parse and colouring that follow the edit, and the chain): key_p99_ms.
+// Beside it the processor time the user-interface thread spent in the chain (cpu_p99_ms: on a
+// busy machine the clock also counts the time the thread waited for a processor), and, for
+// scale, the whole key press in the view window (the typing command, the parse and colouring
+// that follow the edit, and the chain): key_p99_ms.
 //   build/bin/bench_autofill   (QM_WORDPRESS names the package's folder when it is elsewhere)
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -35,6 +37,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,13 @@ void Restore(SOpenPost& post)
         post.pEdit->GetUndoRedo()->Undo(post.pEdit);
 }
 
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
 double KeyMs(QWidget* pWidget, char ch)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -109,7 +119,7 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
     const QM::Base::CTextPoint at = PointAt(post.sText, nOffset);
     QWidget* pWidget = post.pView->GetWidget();
     QM::SDK::IPreferenceVariable* pAutoFill = DocTest::Host().GetASManager()->GetVariable(L"editor_autofill");
-    std::vector<double> aMs, aKeyMs;
+    std::vector<double> aMs, aCpuMs, aKeyMs;
     for (auto _ : state)
     {
         // The whole key press.
@@ -126,10 +136,12 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
         DocTest::Type(post.pView, sBefore + ch);
         pAutoFill->SetInt(1);
         const QM::Editor::CViewTextIterator caret = post.pEdit->GetTextProcessor()->GetSelection()->GetSel().end;
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         post.pEdit->GetAutoFillManager()->OnChar(static_cast<wchar_t>(ch), caret);
         post.pManager->OnChar(static_cast<wchar_t>(ch), caret);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        aCpuMs.push_back(ThreadCpuMs() - cpuStart);
         aMs.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         Restore(post);
@@ -138,6 +150,7 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
     pAutoFill->ResetToDefault();
     state.counters["p99_ms"] = QM::Bench::Percentile(aMs, 0.99);
     state.counters["median_ms"] = QM::Bench::Percentile(aMs, 0.5);
+    state.counters["cpu_p99_ms"] = QM::Bench::Percentile(aCpuMs, 0.99);
     state.counters["key_p99_ms"] = QM::Bench::Percentile(aKeyMs, 0.99);
 }
 

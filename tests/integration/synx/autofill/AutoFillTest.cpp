@@ -5,6 +5,7 @@
 // bracket and quote rules.
 #include "tests/integration/synx/autofill/AutoFillKit.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IReadOnlyManager.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -289,6 +290,46 @@ TEST_F(AutoFillTest, TheFirstHandlerThatTakesTheCharacterEndsTheRound)
     ManagerOf(*pDocument)->RemoveHandler(pSecond);
     pFirst.reset();
     EXPECT_EQ(Win::ToUtf8(pDocument->CaseText()), "$a = $b-x>()\n?>\n<p>text -->|\n<?php");
+}
+
+// Fails on every character.
+class CFailingHandler : public ISemanticAFHandler
+{
+public:
+    bool OnChar(wchar_t, const QM::Editor::CViewTextIterator&) override
+    {
+        throw QM::Base::CCriticalError(L"broken handler", __LINE__, __FILE__);
+    }
+};
+
+// The manager's list: a handler added twice is asked twice and removed from both places at once;
+// a handler that fails ends the round (the typing hook lets the failure go) and the character
+// stays typed.
+TEST_F(AutoFillTest, TheManagersListAndAFailingHandler)
+{
+    auto pDocument = OpenCase(L"app.js", L"x = |");
+    ASSERT_NE(pDocument, nullptr);
+    auto pManager = ManagerOf(*pDocument);
+    auto pSpy = std::make_shared<CSpyHandler>(false);
+    pManager->AddHandler(pSpy);
+    pManager->AddHandler(pSpy);
+    pDocument->Type(L"-");
+    EXPECT_EQ(pSpy->m_sSeen, L"--");
+    pManager->RemoveHandler(pSpy);
+    pDocument->Type(L"-");
+    EXPECT_EQ(pSpy->m_sSeen, L"--");
+
+    auto pFailing = std::make_shared<CFailingHandler>();
+    pManager->AddHandler(pFailing);
+    pManager->AddHandler(pSpy);
+    pDocument->Type(L"-");
+    EXPECT_EQ(pSpy->m_sSeen, L"--");
+    EXPECT_EQ(Win::ToUtf8(pDocument->CaseText()), "x = ---|");
+    // The document's own handlers come first and still work.
+    pDocument->Type(L"(");
+    EXPECT_EQ(Win::ToUtf8(pDocument->CaseText()), "x = ---(|)");
+    pManager->RemoveHandler(pFailing);
+    pManager->RemoveHandler(pSpy);
 }
 
 // A model of the pair rules on one line: what the bracket and quote handlers of a script make of
