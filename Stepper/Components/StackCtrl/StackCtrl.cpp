@@ -12,6 +12,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IResourceManager.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/Stepper/IStepperControlsManager.h"
 #include "Lib/viewcells/ViewCells.h"
@@ -26,6 +27,9 @@ namespace QM::Stepper
 
 namespace
 {
+
+// Where the copy picture lies in the program's main picture list.
+constexpr int kCopyIcon = 9;
 
 void FreeReport(SStopReport* pReport)
 {
@@ -65,7 +69,18 @@ void CStackCtrl::Initialize(IStepperControlsManager* pManager, QM::SDK::IApplica
 void CStackCtrl::CreateContextMenu(QM::SDK::IContextMenuManager* pManager)
 {
     m_pContextMenu = pManager->CreateContextMenu(0);
-    m_pContextMenu->GetItem({})->AddCommand(new CStackCopyCmd(this), -1, 0);
+    // The copy picture of the program's main list, the one the Edit menu's Copy shows.
+    Win::HICON hCopy = nullptr;
+    try
+    {
+        if (QM::SDK::IResourceManager* pResources = m_pApp ? m_pApp->GetResourceManager() : nullptr)
+            hCopy = pResources->GetMainIcon(kCopyIcon);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A host without the pictures: the entry goes without one.
+    }
+    m_pContextMenu->GetItem({})->AddCommand(new CStackCopyCmd(this, hCopy), -1, 0);
 }
 
 void CStackCtrl::PostStopReport(const SStopReport& report)

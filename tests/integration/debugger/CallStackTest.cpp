@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -209,4 +210,12 @@ TEST_F(CallStackWindow, TheContextMenuHoldsTheCopyCommand)
     m_stack.CreateContextMenu(DocTest::Host().GetMainFrame()->GetContextMenuManager());
     ASSERT_NE(m_stack.GetContextMenu(), nullptr);
     EXPECT_EQ(m_stack.GetContextMenu()->GetItem({})->GetItemCount(), 1);
+    // Shown, its one entry is "Copy" with the copy picture that the Edit menu's Copy shows.
+    m_stack.GetContextMenu()->Show(40, 40, -1, Win::RGB(255, 255, 255));
+    auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(pPopup, nullptr);
+    ASSERT_EQ(pPopup->actions().size(), 1);
+    EXPECT_EQ(pPopup->actions()[0]->text(), QStringLiteral("Copy"));
+    EXPECT_FALSE(pPopup->actions()[0]->icon().isNull());
+    pPopup->close();
 }
