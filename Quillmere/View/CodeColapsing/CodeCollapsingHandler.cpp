@@ -132,14 +132,28 @@ void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
     }
 }
 
+namespace
+{
+
+// Whether the text holds one of the few characters, in one pass: find_first_of looks each
+// character up in the set with a call of its own, which over a whole file replaced at once
+// costs more than the edit.
+bool HasAnyOf(const std::wstring& sText, std::wstring_view set)
+{
+    return std::any_of(sText.begin(), sText.end(),
+                       [set](wchar_t c) { return std::find(set.begin(), set.end(), c) != set.end(); });
+}
+
+} // namespace
+
 bool CCCBracketMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
 {
-    return sText.find_first_of(L"{}") != std::wstring::npos;
+    return HasAnyOf(sText, L"{}");
 }
 
 bool CCCBracketMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
 {
-    return sText.find_first_of(L"{}") != std::wstring::npos;
+    return HasAnyOf(sText, L"{}");
 }
 
 // Tag handler ----------------------------------------------------------------------------------
@@ -213,16 +227,16 @@ std::wstring CCCHTMLTagMngr::MakePlaceholder(int nStartX, int nStartY, int nEndX
 
 bool CCCHTMLTagMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
 {
-    return sText.find_first_of(L"<>") != std::wstring::npos;
+    return HasAnyOf(sText, L"<>");
 }
 
 bool CCCHTMLTagMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
 {
-    return sText.find_first_of(L"<>\n") != std::wstring::npos;
+    return HasAnyOf(sText, L"<>\n");
 }
 
 void CCCHTMLTagMngr::OnTextChanged(const std::wstring& sInserted, std::vector<CccBlock>& aBlocks)
 {
-    if (sInserted.find_first_of(L"<>") != std::wstring::npos)
+    if (HasAnyOf(sInserted, L"<>"))
         CollectBlocks(aBlocks, 0);
 }
