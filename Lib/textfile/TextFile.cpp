@@ -4,10 +4,16 @@
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
+#include "Win/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace QM::TextFile;
 
@@ -39,28 +45,6 @@ bool IsUtf16Page(int nCodePage)
 {
     return nCodePage == kUtf16BE || nCodePage == kUtf16LE;
 }
-
-// Lines grow in chunks, so that a line of any length is read without reallocating per unit.
-class CLineCollector
-{
-public:
-    explicit CLineCollector(std::wstring& sOut) : m_sOut(sOut) { m_sOut.clear(); }
-    ~CLineCollector() { m_sOut.append(m_aChunk.data(), m_nUsed); }
-    void Add(wchar_t c)
-    {
-        if (m_nUsed == m_aChunk.size())
-        {
-            m_sOut.append(m_aChunk.data(), m_nUsed);
-            m_nUsed = 0;
-        }
-        m_aChunk[m_nUsed++] = c;
-    }
-
-private:
-    std::wstring& m_sOut;
-    std::array<wchar_t, 1023> m_aChunk;
-    std::size_t m_nUsed = 0;
-};
 
 } // namespace
 
@@ -170,6 +154,74 @@ void CTextFileBase::WcharToString(std::wstring_view text, std::string& out, bool
 
 // CTextFileRead --------------------------------------------------------------------------------
 
+namespace
+{
+
+// The reader's block: large enough that a file costs few reads and conversions, small enough
+// that a block's characters stay in the processor's caches while their lines are cut out.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// The first CR or LF in [p, e), else e.
+const wchar_t* FindBreak(const wchar_t* p, const wchar_t* e)
+{
+#ifdef __SSE2__
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i lf = _mm_set1_epi32(0x0A);
+    const __m128i cr = _mm_set1_epi32(0x0D);
+    for (; e - p >= 4; p += 4)
+    {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(chars, lf), _mm_cmpeq_epi32(chars, cr)));
+        if (nMask != 0)
+            return p + (__builtin_ctz(unsigned(nMask)) >> 2);
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == wchar_t(kLF) || *p == wchar_t(kCR))
+            return p;
+    return e;
+}
+
+// The same over bytes.
+const char* FindBreak(const char* p, const char* e)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8(0x0A);
+    const __m128i cr = _mm_set1_epi8(0x0D);
+    for (; e - p >= 16; p += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (nMask != 0)
+            return p + __builtin_ctz(unsigned(nMask));
+    }
+#endif
+    for (; p < e; ++p)
+        if (*p == '\n' || *p == '\r')
+            return p;
+    return e;
+}
+
+// The page a byte-order mark at the start names (UTF-16 either way round, UTF-8), else -1000.
+int EncodingOfMark(std::string_view head)
+{
+    const auto byteAt = [&head](std::size_t n) { return static_cast<unsigned char>(head[n]); };
+    if (head.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE)
+        return kUtf16LE;
+    if (head.size() >= 2 && byteAt(0) == 0xFE && byteAt(1) == 0xFF)
+        return kUtf16BE;
+    if (head.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF)
+        return kUtf8;
+    return kUnknownEncoding;
+}
+
+std::size_t MarkLength(int nCodePage)
+{
+    return nCodePage == kUtf8 ? 3 : IsUtf16Page(nCodePage) ? 2 : 0;
+}
+
+} // namespace
+
 CTextFileRead::CTextFileRead(const wchar_t* pszPath, int& nCodePage)
 {
     auto pFile = std::make_unique<Win::CFile>();
@@ -203,18 +255,86 @@ CTextFileRead::CTextFileRead(Win::CFile* pFile, int nCodePage)
         m_bEof = true;
         return;
     }
+    Rewind();
     ReadBOM();
+}
+
+CTextFileRead::CTextFileRead(std::string_view bytes, int& nCodePage)
+    : m_memory(bytes), m_bMemoryOpen(true)
+{
+    m_nCodePage = nCodePage;
+    ReadBOM();
+    nCodePage = m_nCodePage;
 }
 
 CTextFileRead::~CTextFileRead() = default;
 
-void CTextFileRead::ResetFilePointer()
+CTextFileRead::CTextFileRead(CTextFileRead&& other) noexcept
+    : CTextFileBase(std::move(other)), m_sBytes(std::move(other.m_sBytes)), m_nTail(other.m_nTail),
+      m_sChars(std::move(other.m_sChars)), m_nChar(other.m_nChar), m_bSourceEnd(other.m_bSourceEnd),
+      m_memory(other.m_memory), m_nMemoryRead(other.m_nMemoryRead),
+      m_bMemoryOpen(std::exchange(other.m_bMemoryOpen, false)), m_nLastLineBreak(other.m_nLastLineBreak)
 {
-    m_sPushedBytes.clear();
-    m_sPending.clear();
-    m_nBufferIndex = -1;
-    m_nBufferCount = 0;
-    if (IsOpen())
+}
+
+CTextFileRead& CTextFileRead::operator=(CTextFileRead&& other) noexcept
+{
+    if (this != &other)
+    {
+        CTextFileBase::operator=(std::move(other));
+        m_sBytes = std::move(other.m_sBytes);
+        m_nTail = other.m_nTail;
+        m_sChars = std::move(other.m_sChars);
+        m_nChar = other.m_nChar;
+        m_bSourceEnd = other.m_bSourceEnd;
+        m_memory = other.m_memory;
+        m_nMemoryRead = other.m_nMemoryRead;
+        m_bMemoryOpen = std::exchange(other.m_bMemoryOpen, false);
+        m_nLastLineBreak = other.m_nLastLineBreak;
+    }
+    return *this;
+}
+
+int CTextFileRead::Close()
+{
+    m_bMemoryOpen = false;
+    m_memory = {};
+    return CTextFileBase::Close();
+}
+
+int CTextFileRead::IsOpen() const
+{
+    return m_bMemoryOpen || CTextFileBase::IsOpen() ? 1 : 0;
+}
+
+CTextFileRead::EDecoding CTextFileRead::Decoding() const
+{
+    if (m_nCodePage == m_nDecodingPage)
+        return m_eDecoding;
+    m_nDecodingPage = m_nCodePage;
+    Win::SCodePageInfo info;
+    if (IsUtf16Page(m_nCodePage))
+        m_eDecoding = EDecoding::Utf16;
+    else if (IsUnicodePage(m_nCodePage))
+        m_eDecoding = EDecoding::Utf8;
+    else if (!Win::IsCodePageSupported(unsigned(m_nCodePage)) || !Win::GetCodePageInfo(unsigned(m_nCodePage), info))
+        m_eDecoding = EDecoding::Lines; // every line empty, as its conversion gives nothing
+    else if (info.nCodePage == Win::CP_UTF8)
+        m_eDecoding = EDecoding::Utf8; // the ANSI page may be UTF-8: the same bytes, the same text
+    else
+        m_eDecoding = info.nMaxCharSize == 1 ? EDecoding::SingleByte : EDecoding::Lines;
+    return m_eDecoding;
+}
+
+void CTextFileRead::Rewind()
+{
+    m_sBytes.clear();
+    m_nTail = 0;
+    m_sChars.clear();
+    m_nChar = 0;
+    m_bSourceEnd = false;
+    m_nMemoryRead = 0;
+    if (CTextFileBase::IsOpen())
         m_pFile->Seek(0, Win::CFile::ESeek::Begin);
 }
 
@@ -222,197 +342,185 @@ void CTextFileRead::ReadBOM()
 {
     if (!IsOpen())
         return;
-    const unsigned char b0 = ReadByte();
-    const unsigned char b1 = ReadByte();
-    const bool bTwo = !m_bEof;
-    auto skip = [this](int nBytes)
+    Fetch(3);
+    const int nMark = EncodingOfMark(m_sBytes);
+    if (nMark != kUnknownEncoding)
     {
-        ResetFilePointer();
-        for (int i = 0; i < nBytes; ++i)
-            ReadByte();
-    };
-    if (bTwo && b0 == 0xFF && b1 == 0xFE)
-    {
-        m_nCodePage = kUtf16LE;
-        skip(2);
+        m_nCodePage = nMark;
+        m_sBytes.erase(0, MarkLength(nMark));
     }
-    else if (bTwo && b0 == 0xFE && b1 == 0xFF)
-    {
-        m_nCodePage = kUtf16BE;
-        skip(2);
-    }
-    else if (bTwo && b0 == 0xEF && b1 == 0xBB)
-    {
-        const unsigned char b2 = ReadByte();
-        const bool bMark = !m_bEof && b2 == 0xBF;
-        m_bEof = false;
-        ResetFilePointer();
-        if (bMark)
-        {
-            m_nCodePage = kUtf8;
-            skip(3);
-        }
-    }
-    else
-        ResetFilePointer();
-    // An empty or one-byte file reached its end while the mark was looked for; its reading
-    // starts afresh.
+    // An empty or one-byte file starts its reading afresh.
     m_bEof = false;
 }
 
-unsigned char CTextFileRead::ReadByte()
+std::size_t CTextFileRead::ReadSource(char* pDest, std::size_t nBytes)
 {
-    if (!m_sPushedBytes.empty())
+    if (m_bMemoryOpen)
     {
-        const auto b = static_cast<unsigned char>(m_sPushedBytes.back());
-        m_sPushedBytes.pop_back();
-        return b;
+        const std::size_t n = std::min(nBytes, m_memory.size() - m_nMemoryRead);
+        std::copy_n(m_memory.data() + m_nMemoryRead, n, pDest);
+        m_nMemoryRead += n;
+        return n;
     }
-    if (m_nBufferIndex < 0 || m_nBufferIndex + 1 >= m_nBufferCount)
+    if (!CTextFileBase::IsOpen())
+        return 0;
+    try
     {
-        m_nBufferIndex = -1;
-        m_nBufferCount = 0;
-        if (IsOpen())
-        {
-            try
-            {
-                m_nBufferCount = int(m_pFile->Read(m_aBuffer.data(), m_aBuffer.size()));
-            }
-            catch (const Win::CFileError&)
-            {
-                m_nBufferCount = 0; // a failing read ends the file
-            }
-        }
-        if (m_nBufferCount == 0)
-        {
-            m_bEof = true;
-            return 0;
-        }
+        return m_pFile->Read(pDest, nBytes);
     }
-    return static_cast<unsigned char>(m_aBuffer[std::size_t(++m_nBufferIndex)]);
+    catch (const Win::CFileError&)
+    {
+        return 0; // a failing read ends the file
+    }
 }
 
-void CTextFileRead::UnreadByte(unsigned char b)
+bool CTextFileRead::Fetch(std::size_t nBytes)
 {
-    m_sPushedBytes.push_back(char(b));
+    while (m_sBytes.size() < nBytes && !m_bSourceEnd)
+    {
+        const std::size_t nOld = m_sBytes.size();
+        m_sBytes.resize(nOld + kReadBlock);
+        const std::size_t nRead = ReadSource(m_sBytes.data() + nOld, kReadBlock);
+        m_sBytes.resize(nOld + nRead);
+        // Only an empty read ends the file: a short one may be followed by more.
+        if (nRead == 0)
+            m_bSourceEnd = true;
+    }
+    return m_sBytes.size() >= nBytes;
 }
 
-char32_t CTextFileRead::ReadUtf8Char()
+std::size_t CTextFileRead::DecodableLength(bool bEnd) const
 {
-    const unsigned char b0 = ReadByte();
-    if (m_bEof || b0 < 0x80)
-        return b0;
-    // Collect what the lead byte promises, up to the first byte that cannot continue it; the
-    // layer's decoder then judges the sequence, so reader and layer keep every byte alike.
-    const int nLen = LeadingOnes(b0);
-    std::string sequence(1, char(b0));
-    while (nLen >= 2 && nLen <= 4 && int(sequence.size()) < nLen)
+    const std::size_t n = m_sBytes.size();
+    if (bEnd)
+        return n;
+    const auto byteAt = [this](std::size_t i) { return static_cast<unsigned char>(m_sBytes[i]); };
+    switch (Decoding())
     {
-        const unsigned char b = ReadByte();
-        if (m_bEof)
+    case EDecoding::Utf8:
+        // A lead byte among the last three whose sequence would go on past the end waits for
+        // the next block. The cut falls before a byte that continues nothing, so the decoder
+        // makes the same characters of the bytes on either side as of them all together.
+        for (std::size_t k = 1; k <= std::min<std::size_t>(3, n); ++k)
         {
-            // The file ends inside the sequence; the end is seen again by the next read.
-            m_bEof = false;
+            const unsigned char b = byteAt(n - k);
+            if (IsContinuation(b))
+                continue;
+            if (b >= 0xC0 && std::size_t(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2) > k)
+                return n - k;
             break;
         }
-        if (!IsContinuation(b))
+        return n;
+    case EDecoding::Utf16:
+    {
+        // Whole units only, and a high surrogate waits for the unit that may pair with it.
+        const std::size_t nUnits = n & ~std::size_t(1);
+        if (nUnits >= 2)
         {
-            UnreadByte(b);
-            break;
+            const unsigned nUnit = m_nCodePage == kUtf16BE ? (byteAt(nUnits - 2) << 8) | byteAt(nUnits - 1)
+                                                           : (byteAt(nUnits - 1) << 8) | byteAt(nUnits - 2);
+            if (nUnit >= 0xD800 && nUnit <= 0xDBFF)
+                return nUnits - 2;
         }
-        sequence.push_back(char(b));
+        return nUnits;
     }
-    const std::wstring decoded = Win::FromUtf8(sequence);
-    for (std::size_t i = 1; i < decoded.size(); ++i)
-        m_sPending.push_back(char32_t(decoded[i]));
-    return char32_t(decoded[0]);
+    case EDecoding::SingleByte:
+        return n;
+    case EDecoding::Lines:
+        break;
+    }
+    // Up to the last line break; the bytes after it were searched already when they were a tail.
+    for (std::size_t i = n; i > m_nTail; --i)
+        if (m_sBytes[i - 1] == '\n' || m_sBytes[i - 1] == '\r')
+            return i;
+    return 0;
 }
 
-char32_t CTextFileRead::ReadUtf16Char()
+void CTextFileRead::Decode(std::string_view bytes)
 {
-    // One unit, or two when a high surrogate is followed by a low one. The layer's decoder then
-    // judges them, so reader and layer keep every byte alike: a lone unit that would read as an
-    // escaped byte and an odd last byte both become escaped bytes, written back as they were.
-    std::string units;
-    auto readUnit = [this, &units]
+    switch (Decoding())
     {
-        for (int k = 0; k < 2; ++k)
-        {
-            const unsigned char b = ReadByte();
-            if (m_bEof)
-                return;
-            units.push_back(char(b));
-        }
-    };
-    readUnit();
-    if (units.empty())
-        return 0; // the end
-    auto unitAt = [this, &units](std::size_t n)
-    {
-        const auto b0 = static_cast<unsigned char>(units[n]);
-        const auto b1 = static_cast<unsigned char>(units[n + 1]);
-        return m_nCodePage == kUtf16BE ? (char32_t(b0) << 8) | b1 : (char32_t(b1) << 8) | b0;
-    };
-    if (units.size() == 2 && unitAt(0) >= 0xD800 && unitAt(0) <= 0xDBFF)
-    {
-        readUnit();
-        if (units.size() == 4 && (unitAt(2) < 0xDC00 || unitAt(2) > 0xDFFF))
-        {
-            // Not its partner: the unit is read afresh next time (it may start a pair itself).
-            UnreadByte(static_cast<unsigned char>(units[3]));
-            UnreadByte(static_cast<unsigned char>(units[2]));
-            units.resize(2);
-        }
+    case EDecoding::Utf8:
+        Win::AppendFromUtf8(bytes, m_sChars);
+        return;
+    case EDecoding::Utf16:
+        m_sChars += Win::MultiByteToWide(m_nCodePage == kUtf16BE ? Win::CP_UTF16BE : Win::CP_UTF16LE, bytes);
+        return;
+    case EDecoding::SingleByte:
+        m_sChars += Win::MultiByteToWide(unsigned(m_nCodePage), bytes);
+        return;
+    case EDecoding::Lines:
+        break;
     }
-    // An end met inside is seen again by the next read.
-    m_bEof = false;
-    const std::wstring decoded =
-        Win::MultiByteToWide(m_nCodePage == kUtf16BE ? Win::CP_UTF16BE : Win::CP_UTF16LE, units);
-    for (std::size_t i = 1; i < decoded.size(); ++i)
-        m_sPending.push_back(char32_t(decoded[i]));
-    return char32_t(decoded[0]);
+    // A line at a time, its break kept as the character it is.
+    std::wstring sLine;
+    const char* p = bytes.data();
+    const char* const e = p + bytes.size();
+    for (;;)
+    {
+        const char* const pBreak = FindBreak(p, e);
+        CharToWstring(std::string_view(p, std::size_t(pBreak - p)), sLine);
+        m_sChars += sLine;
+        if (pBreak == e)
+            return;
+        m_sChars += wchar_t(static_cast<unsigned char>(*pBreak));
+        p = pBreak + 1;
+        if (p == e)
+            return;
+    }
 }
 
-char32_t CTextFileRead::ReadWchar()
+bool CTextFileRead::Refill()
 {
-    if (!m_sPending.empty())
+    m_sChars.clear();
+    m_nChar = 0;
+    while (m_sChars.empty())
     {
-        const char32_t c = m_sPending.front();
-        m_sPending.erase(0, 1);
-        return c;
+        // Bytes not yet searched are decoded first; a tail alone needs the bytes after it.
+        if (m_nTail == m_sBytes.size())
+            Fetch(m_sBytes.size() + 1);
+        if (m_sBytes.empty())
+            return false;
+        const std::size_t n = DecodableLength(m_bSourceEnd);
+        Decode(std::string_view(m_sBytes).substr(0, n));
+        m_sBytes.erase(0, n);
+        m_nTail = m_sBytes.size();
     }
-    return IsUtf16Page(m_nCodePage) ? ReadUtf16Char() : ReadUtf8Char();
+    return true;
 }
 
-template <class Unit, class ReadUnit, class PushBack, class Add>
-void CTextFileRead::CollectLine(ReadUnit readUnit, PushBack pushBack, Add add)
+void CTextFileRead::CollectLine(std::wstring& sOut)
 {
     m_nLastLineBreak = kLineBreakNone;
-    Unit u = readUnit();
-    while (!m_bEof)
+    for (;;)
     {
-        if (u == Unit(kCR))
+        if (m_nChar == m_sChars.size() && !Refill())
         {
-            const Unit next = readUnit();
-            if (m_bEof)
-                m_bEof = false; // the end after a CR is seen by the next line, as after an LF
-            else if (next == Unit(kLF))
-            {
-                NoteLineBreak(kLineBreakCRLF);
-                return;
-            }
-            else
-                pushBack(next);
-            NoteLineBreak(kLineBreakCR);
+            m_bEof = true;
             return;
         }
-        if (u == Unit(kLF))
+        const wchar_t* const pChars = m_sChars.data();
+        const wchar_t* const pEnd = pChars + m_sChars.size();
+        const wchar_t* const pBreak = FindBreak(pChars + m_nChar, pEnd);
+        sOut.append(pChars + m_nChar, pBreak);
+        m_nChar = std::size_t(pBreak - pChars);
+        if (pBreak == pEnd)
+            continue;
+        ++m_nChar;
+        if (*pBreak == wchar_t(kLF))
         {
             NoteLineBreak(kLineBreakLF);
             return;
         }
-        add(u);
-        u = readUnit();
+        // A CR: the end after it is seen by the next line, as after an LF.
+        if ((m_nChar < m_sChars.size() || Refill()) && m_sChars[m_nChar] == wchar_t(kLF))
+        {
+            ++m_nChar;
+            NoteLineBreak(kLineBreakCRLF);
+            return;
+        }
+        NoteLineBreak(kLineBreakCR);
+        return;
     }
 }
 
@@ -423,33 +531,12 @@ void CTextFileRead::NoteLineBreak(int nKind)
         m_nLineBreak = nKind;
 }
 
-void CTextFileRead::ReadCharLine(std::wstring& sLine)
-{
-    std::string bytes;
-    CollectLine<unsigned char>([this] { return ReadByte(); }, [this](unsigned char b) { UnreadByte(b); },
-                               [&bytes](unsigned char b) { bytes.push_back(char(b)); });
-    CharToWstring(std::string_view(bytes), sLine);
-}
-
-void CTextFileRead::ReadWcharLine(std::wstring& sLine)
-{
-    CLineCollector line(sLine);
-    CollectLine<char32_t>([this] { return ReadWchar(); },
-                          [this](char32_t c) { m_sPending.insert(m_sPending.begin(), c); },
-                          [&line](char32_t c) { line.Add(wchar_t(c)); });
-}
-
 bool CTextFileRead::ReadLine(std::wstring& sLine)
 {
+    sLine.clear();
     if (m_bEof)
-    {
-        sLine.clear();
         return false;
-    }
-    if (IsUnicodePage(m_nCodePage))
-        ReadWcharLine(sLine);
-    else
-        ReadCharLine(sLine);
+    CollectLine(sLine);
     return true;
 }
 
@@ -458,7 +545,7 @@ std::uint64_t CTextFileRead::GuessCharacterCount() const
     std::uint64_t nLength = 0;
     try
     {
-        nLength = IsOpen() ? m_pFile->GetLength() : 0;
+        nLength = m_bMemoryOpen ? m_memory.size() : CTextFileBase::IsOpen() ? m_pFile->GetLength() : 0;
     }
     catch (const Win::CFileError&)
     {
@@ -466,19 +553,21 @@ std::uint64_t CTextFileRead::GuessCharacterCount() const
     return IsUtf16Page(m_nCodePage) ? nLength / 2 : nLength;
 }
 
-bool CTextFileRead::Read(std::wstring& sText, const std::wstring& sSeparator)
+bool CTextFileRead::Read(std::wstring& sText, const std::wstring& sSeparator, std::vector<std::uint8_t>* pBreaks)
 {
     sText.clear();
     if (!IsOpen())
         return false;
     sText.reserve(std::size_t(GuessCharacterCount()) + 2);
-    std::wstring sLine;
     while (!m_bEof)
     {
-        ReadLine(sLine);
-        sText += sLine;
+        CollectLine(sText);
         if (!m_bEof)
+        {
             sText += sSeparator;
+            if (pBreaks)
+                pBreaks->push_back(static_cast<std::uint8_t>(m_nLastLineBreak));
+        }
     }
     return true;
 }
@@ -489,10 +578,10 @@ void CTextFileRead::SetEncoding(int nCodePage)
     if (!IsOpen())
         return;
     const bool bEof = m_bEof;
-    ResetFilePointer();
-    const int nSkip = nCodePage == kUtf8 ? 3 : IsUtf16Page(nCodePage) ? 2 : 0;
-    for (int i = 0; i < nSkip; ++i)
-        ReadByte();
+    Rewind();
+    const std::size_t nSkip = MarkLength(nCodePage);
+    Fetch(nSkip);
+    m_sBytes.erase(0, std::min(nSkip, m_sBytes.size()));
     m_bEof = bEof;
 }
 
@@ -500,32 +589,29 @@ int CTextFileRead::FindUtfEnc()
 {
     if (!IsOpen())
         return kUnknownEncoding;
+    // The content's own verdict; bytes in memory are there to look at.
+    const auto verdict = [](std::string_view content)
+    {
+        if (content.size() < 2)
+            return kUnknownEncoding;
+        const int nMark = EncodingOfMark(content.substr(0, 3));
+        if (nMark != kUnknownEncoding)
+            return nMark;
+        return IsUtf8(content.data(), int(content.size())) ? kUtf8NoBOM : kUnknownEncoding;
+    };
+    if (m_bMemoryOpen)
+        return verdict(m_memory);
     int nResult = kUnknownEncoding;
     std::uint64_t nPosition = 0;
     try
     {
-        // The buffer, the bytes given back and the characters read ahead all stay as they are,
-        // and the file goes back to where it was: reading then goes on exactly where it stood.
+        // What was read ahead stays as it is, and the file goes back to where it was: reading
+        // then goes on exactly where it stood.
         nPosition = m_pFile->GetPosition();
+        std::string content(std::size_t(m_pFile->GetLength()), '\0');
         m_pFile->Seek(0, Win::CFile::ESeek::Begin);
-        unsigned char aHead[3] = {};
-        const std::size_t nHead = m_pFile->Read(aHead, 3);
-        if (nHead >= 2)
-        {
-            if (aHead[0] == 0xFF && aHead[1] == 0xFE)
-                nResult = kUtf16LE;
-            else if (aHead[0] == 0xFE && aHead[1] == 0xFF)
-                nResult = kUtf16BE;
-            else if (nHead == 3 && aHead[0] == 0xEF && aHead[1] == 0xBB && aHead[2] == 0xBF)
-                nResult = kUtf8;
-            else
-            {
-                std::string content(std::size_t(m_pFile->GetLength()), '\0');
-                m_pFile->Seek(0, Win::CFile::ESeek::Begin);
-                content.resize(m_pFile->Read(content.data(), content.size()));
-                nResult = IsUtf8(content.data(), int(content.size())) ? kUtf8NoBOM : kUnknownEncoding;
-            }
-        }
+        content.resize(m_pFile->Read(content.data(), content.size()));
+        nResult = verdict(content);
     }
     catch (const Win::CFileError&)
     {
@@ -548,6 +634,17 @@ int CTextFileRead::IsUtf8(const char* pData, int nLength)
     int i = 0;
     while (i < nLength)
     {
+        // Mostly ASCII: eight bytes at a time while none has its high bit set.
+        while (i + 8 <= nLength)
+        {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            if (w & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= nLength)
+            break;
         const unsigned char b = p[i++];
         if (b < 0x80)
             continue;

@@ -1,7 +1,9 @@
 #pragma once
 // Reading and writing text files in an 8-bit code page, UTF-8 (with or without byte-order
-// mark) or UTF-16 (either byte order), line by line or whole, with a 1024-byte buffer of
-// their own over the layer's file object.
+// mark) or UTF-16 (either byte order), line by line or whole, over the layer's file object (or,
+// for reading, bytes already in memory). The writer has a 1024-byte buffer of its own; the
+// reader decodes 64 KiB at a time, a whole block in one conversion, and finds the line breaks in
+// the decoded text.
 //
 // Code pages: 0 or more an 8-bit (or double-byte) page, 0 the ANSI page; -1 UTF-16 big-endian,
 // -2 UTF-16 little-endian, -3 UTF-8 written with a byte-order mark, -4 UTF-8 without; -1000
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Win
 {
@@ -97,9 +100,15 @@ public:
     CTextFileRead(const std::wstring& sPath, int& nCodePage) : CTextFileRead(sPath.c_str(), nCodePage) {}
     // Reads a file the caller opened and keeps. A byte-order mark decides the page, as above.
     CTextFileRead(Win::CFile* pFile, int nCodePage);
+    // Reads bytes already in memory (a file read whole), exactly as a file holding them would
+    // read; they must outlive the reader. A byte-order mark decides the page, as above.
+    CTextFileRead(std::string_view bytes, int& nCodePage);
     ~CTextFileRead() override;
-    CTextFileRead(CTextFileRead&&) noexcept = default;
-    CTextFileRead& operator=(CTextFileRead&&) noexcept = default;
+    CTextFileRead(CTextFileRead&& other) noexcept;
+    CTextFileRead& operator=(CTextFileRead&& other) noexcept;
+
+    int Close() override;
+    int IsOpen() const override;
 
     // The next line without its line break; false once the end was reached before the call. A
     // file ending in a line break gives one more, empty, line.
@@ -107,8 +116,10 @@ public:
     // The break that ended the line ReadLine gave last: CR LF, LF or CR, or kLineBreakNone for
     // the last line of the file, which the end of the file ends.
     int GetLastLineBreak() const { return m_nLastLineBreak; }
-    // The rest of the file, its lines joined with sSeparator; false only when the file is not open.
-    bool Read(std::wstring& sText, const std::wstring& sSeparator = L"\n");
+    // The rest of the file, its lines joined with sSeparator; false only when the file is not
+    // open. pBreaks, when given, receives the kind of each break a separator stands for.
+    bool Read(std::wstring& sText, const std::wstring& sSeparator = L"\n",
+              std::vector<std::uint8_t>* pBreaks = nullptr);
     bool Eof() const { return m_bEof; }
 
     // Starts again from the first byte with another encoding, skipping its byte-order mark
@@ -125,30 +136,53 @@ public:
     static int IsUtf8(const char* pData, int nLength);
 
 private:
+    // How the bytes become characters: UTF-8 (the ANSI page too when it is UTF-8), UTF-16, a
+    // page of one byte per character, or a page of more converted a line at a time as it always
+    // was (a lead byte before a break then stands alone).
+    enum class EDecoding
+    {
+        Utf8,
+        Utf16,
+        SingleByte,
+        Lines
+    };
+    EDecoding Decoding() const;
     void ReadBOM();
-    // The next byte, or 0 with the end-of-file flag set.
-    unsigned char ReadByte();
-    void UnreadByte(unsigned char b);
-    // The next character of a negative code page, or 0 with the end-of-file flag set.
-    char32_t ReadWchar();
-    char32_t ReadUtf8Char();
-    char32_t ReadUtf16Char();
-    // Units up to a line break (CR LF, LF or a lone CR, whose follower is given back) or the end.
-    template <class Unit, class ReadUnit, class PushBack, class Add>
-    void CollectLine(ReadUnit readUnit, PushBack pushBack, Add add);
+    // Back to the first byte, nothing read ahead.
+    void Rewind();
+    // Makes at least nBytes undecoded bytes ready (fewer at the end); false when fewer are.
+    bool Fetch(std::size_t nBytes);
+    // Bytes from the file or the memory into pDest; fewer than nBytes only at the end.
+    std::size_t ReadSource(char* pDest, std::size_t nBytes);
+    // Decodes the next block into m_sChars (what was there consumed); false at the end.
+    bool Refill();
+    // How many of the undecoded bytes decode now: all at the end, else all but a tail that the
+    // bytes still to come may continue.
+    std::size_t DecodableLength(bool bEnd) const;
+    void Decode(std::string_view bytes);
+    // Appends the characters up to a line break (CR LF, LF or a lone CR) or the end to sOut.
+    void CollectLine(std::wstring& sOut);
     void NoteLineBreak(int nKind);
-    void ReadCharLine(std::wstring& sLine);
-    void ReadWcharLine(std::wstring& sLine);
-    void ResetFilePointer();
     std::uint64_t GuessCharacterCount() const;
 
-    // Bytes given back, the next one last: the byte after a lone CR (8-bit pages), a byte that
-    // cannot continue a UTF-8 sequence, the unit after a UTF-16 high surrogate it does not pair with.
-    std::string m_sPushedBytes;
-    // Characters read ahead: the one after a lone CR, or the further characters that the bytes
-    // of one read decoded to (the escapes of a broken sequence, an odd last byte).
-    std::u32string m_sPending;
+    // Bytes read and not decoded yet: what a block left over (part of a character, or of an
+    // 8-bit line) and what was fetched ahead of decoding.
+    std::string m_sBytes;
+    // The first so many of m_sBytes are such a tail: searched already, waiting for more.
+    std::size_t m_nTail = 0;
+    // Characters decoded and not yet given out from m_nChar on.
+    std::wstring m_sChars;
+    std::size_t m_nChar = 0;
+    // The source has given its last byte.
+    bool m_bSourceEnd = false;
+    // Reading bytes in memory: the bytes, how far they were read, and whether still open.
+    std::string_view m_memory;
+    std::size_t m_nMemoryRead = 0;
+    bool m_bMemoryOpen = false;
     int m_nLastLineBreak = QM::TextFile::kLineBreakNone;
+    // The decoding of the page last asked about (the page may change under the reader).
+    mutable int m_nDecodingPage = QM::TextFile::kUnknownEncoding;
+    mutable EDecoding m_eDecoding = EDecoding::Utf8;
 };
 
 class CTextFileWrite : public CTextFileBase

@@ -8,8 +8,12 @@
 #include "Win/CodePage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace QM::Encoding
@@ -282,23 +286,81 @@ std::wstring CEncoding::GetDefaultLineBreak()
     return L"\n";
 }
 
+namespace
+{
+
+// What a character counts for in a score: a control (a byte the page cannot decode counts as
+// one, as the C1 control that Windows maps an undefined byte to would), a symbol, or nothing at
+// all for a line break.
+constexpr std::uint8_t kScoreControl = 1;
+constexpr std::uint8_t kScoreSymbol = 2;
+
+std::uint8_t ScoreOf(wchar_t c)
+{
+    if (c == L'\r' || c == L'\n')
+        return 0;
+    std::uint8_t n = 0;
+    if ((Win::GetCharType(Win::CT_CTYPE1, c) & Win::C1_CNTRL) || (c >= 0xDC00 && c <= 0xDCFF))
+        n |= kScoreControl;
+    if (Win::GetCharType(Win::CT_CTYPE3, c) & Win::C3_SYMBOL)
+        n |= kScoreSymbol;
+    return n;
+}
+
+using TByteScores = std::array<std::uint8_t, 256>;
+
+// A page of one byte per character decodes each byte alike wherever it stands, so a sample's
+// score is the sum of its bytes' scores: found once per page (detection tries every page on
+// every file that is not UTF-8), null for a page whose bytes do not each give one character.
+const TByteScores* ByteScoresOf(int nCodePage)
+{
+    static std::mutex s_mutex;
+    static std::map<int, std::unique_ptr<TByteScores>> s_tables;
+    std::lock_guard lock(s_mutex);
+    const auto [it, bNew] = s_tables.try_emplace(nCodePage);
+    if (bNew)
+    {
+        Win::SCodePageInfo info;
+        if (!Win::GetCodePageInfo(unsigned(nCodePage), info) || info.nMaxCharSize != 1)
+            return nullptr;
+        auto pTable = std::make_unique<TByteScores>();
+        for (int b = 0; b < 256; ++b)
+        {
+            const std::wstring sChar = Win::MultiByteToWide(unsigned(nCodePage), std::string(1, char(b)));
+            if (sChar.size() != 1)
+                return nullptr;
+            (*pTable)[std::size_t(b)] = ScoreOf(sChar[0]);
+        }
+        it->second = std::move(pTable);
+    }
+    return it->second.get();
+}
+
+} // namespace
+
 SCodePageScore CEncoding::Score(int nCodePage, const char* pData, int nLength)
 {
     SCodePageScore score;
     score.nCodePage = nCodePage;
-    std::wstring sText =
+    if (const TByteScores* pTable = ByteScoresOf(nCodePage))
+    {
+        std::array<int, 256> aCounts{};
+        for (int i = 0; i < nLength; ++i)
+            ++aCounts[static_cast<unsigned char>(pData[i])];
+        for (std::size_t b = 0; b < 256; ++b)
+        {
+            score.nControls += ((*pTable)[b] & kScoreControl) ? aCounts[b] : 0;
+            score.nSymbols += ((*pTable)[b] & kScoreSymbol) ? aCounts[b] : 0;
+        }
+        return score;
+    }
+    const std::wstring sText =
         Win::MultiByteToWide(unsigned(nCodePage), std::string_view(pData, std::size_t(nLength)));
-    sText.erase(
-        std::remove_if(sText.begin(), sText.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }),
-        sText.end());
     for (const wchar_t c : sText)
     {
-        // A byte the page cannot decode counts as a control character, as the C1 control that
-        // Windows maps an undefined byte to would.
-        if ((Win::GetCharType(Win::CT_CTYPE1, c) & Win::C1_CNTRL) || (c >= 0xDC00 && c <= 0xDCFF))
-            ++score.nControls;
-        if (Win::GetCharType(Win::CT_CTYPE3, c) & Win::C3_SYMBOL)
-            ++score.nSymbols;
+        const std::uint8_t n = ScoreOf(c);
+        score.nControls += (n & kScoreControl) ? 1 : 0;
+        score.nSymbols += (n & kScoreSymbol) ? 1 : 0;
     }
     return score;
 }

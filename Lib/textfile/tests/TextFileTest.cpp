@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -680,4 +681,203 @@ TEST_F(TextFileTest, AWritableFileInAFolderThatTakesNoNewFilesIsSavedInPlace)
         ::setenv("TMPDIR", sOldTmp.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+}
+
+namespace
+{
+
+// The lines of a text and the break that ends each, as the reader is to report them: CR LF,
+// LF or a lone CR ends a line, and the end of the text ends the last one.
+struct SSplit
+{
+    LineList aLines;
+    std::vector<int> aBreaks;
+    bool operator==(const SSplit&) const = default;
+};
+
+SSplit SplitLines(const std::wstring& sText)
+{
+    SSplit split;
+    std::wstring sLine;
+    for (std::size_t i = 0; i < sText.size(); ++i)
+    {
+        const wchar_t c = sText[i];
+        if (c != L'\r' && c != L'\n')
+        {
+            sLine += c;
+            continue;
+        }
+        int nBreak = c == L'\n' ? kLineBreakLF : kLineBreakCR;
+        if (c == L'\r' && i + 1 < sText.size() && sText[i + 1] == L'\n')
+        {
+            nBreak = kLineBreakCRLF;
+            ++i;
+        }
+        split.aLines.push_back(std::exchange(sLine, {}));
+        split.aBreaks.push_back(nBreak);
+    }
+    split.aLines.push_back(sLine);
+    split.aBreaks.push_back(kLineBreakNone);
+    return split;
+}
+
+// What the reader is to make of a file's bytes in a page, after any byte-order mark: the
+// layer's conversion of the whole text, split into lines; a page of more than one byte per
+// character is converted a line at a time (a lead byte before a break stands alone).
+SSplit ExpectedRead(const std::string& bytes, int nPage, bool bPerLine)
+{
+    if (!bPerLine)
+    {
+        const unsigned nConversion = nPage == kUtf16LE ? Win::CP_UTF16LE
+                                     : nPage == kUtf16BE ? Win::CP_UTF16BE
+                                     : nPage < 0         ? Win::CP_UTF8
+                                                         : unsigned(nPage);
+        return SplitLines(Win::MultiByteToWide(nConversion, bytes));
+    }
+    std::wstring sText;
+    std::string sLine;
+    for (const char b : bytes)
+    {
+        if (b != '\r' && b != '\n')
+        {
+            sLine += b;
+            continue;
+        }
+        sText += Win::MultiByteToWide(unsigned(nPage), sLine) + wchar_t(b);
+        sLine.clear();
+    }
+    return SplitLines(sText + Win::MultiByteToWide(unsigned(nPage), sLine));
+}
+
+SSplit ReadByLines(CTextFileRead& reader)
+{
+    SSplit split;
+    for (std::wstring sLine; reader.ReadLine(sLine);)
+    {
+        split.aLines.push_back(sLine);
+        split.aBreaks.push_back(reader.GetLastLineBreak());
+    }
+    return split;
+}
+
+// Read whole with each break's kind: the text split at its separators gives the lines.
+SSplit ReadWhole(CTextFileRead& reader)
+{
+    std::wstring sText;
+    std::vector<std::uint8_t> aKinds;
+    reader.Read(sText, L"\n", &aKinds);
+    SSplit split;
+    std::size_t nFrom = 0;
+    for (const std::uint8_t nKind : aKinds)
+    {
+        const std::size_t nAt = sText.find(L'\n', nFrom);
+        split.aLines.push_back(sText.substr(nFrom, nAt - nFrom));
+        split.aBreaks.push_back(nKind);
+        nFrom = nAt + 1;
+    }
+    split.aLines.push_back(sText.substr(nFrom));
+    split.aBreaks.push_back(kLineBreakNone);
+    return split;
+}
+
+} // namespace
+
+// The reader decodes a block of 64 KiB at a time: characters of several bytes, CR LF pairs,
+// surrogate pairs and double-byte characters that a block boundary cuts read as if the file
+// were one piece, whether it is read from disk line by line or from memory whole. Random files
+// of such pieces, a little over two blocks long, against the layer's conversion of the whole.
+TEST_F(TextFileTest, BlockBoundariesCutNoCharacterNorLineBreak)
+{
+    constexpr std::size_t kBlock = 64 * 1024;
+    struct SPage
+    {
+        int nPage;
+        bool bPerLine;
+        std::string sMark;
+        std::vector<std::string> aPieces;
+    };
+    const std::vector<std::string> aUtf8 = {"a", "\r", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                            "\x80", "\xC3", "\xE2\x82", "\xF0\x9F", "\xED\xA0\x80", "\xFF"};
+    std::vector<SPage> aPages = {
+        {kUtf8NoBOM, false, "", aUtf8},
+        {kUtf8, false, "\xEF\xBB\xBF", aUtf8},
+        {0, false, "", aUtf8}, // the ANSI page, UTF-8 here
+        {kUtf16LE, false, "\xFF\xFE",
+         {"a\0"s, "\r\0"s, "\n\0"s, "\r\0\n\0"s, "\x3D\xD8"s, "\x00\xDE"s, "\x3D\xD8\x00\xDE"s, "\xAB\xDC"s, "\x0A\x0D"s}},
+        {kUtf16BE, false, "\xFE\xFF",
+         {"\0a"s, "\0\r"s, "\0\n"s, "\0\r\0\n"s, "\xD8\x3D"s, "\xDE\x00"s, "\xD8\x3D\xDE\x00"s, "\xDC\xAB"s, "\x0D\x0A"s}},
+        {1252, false, "", {"a", "\r", "\n", "\r\n", "\xE9", "\x81", "\xFF"}},
+    };
+    if (Win::IsCodePageSupported(932))
+        aPages.push_back({932, true, "", {"a", "\r", "\n", "\r\n", "\x82\xA0", "\x82", "\xA0", "\x81\x40"}});
+    std::mt19937 rng(4096);
+    const std::wstring sPath = PathOf("blocks.txt");
+    for (const SPage& page : aPages)
+    {
+        std::uniform_int_distribution<std::size_t> pick(0, page.aPieces.size() - 1);
+        for (int nFile = 0; nFile < 12; ++nFile)
+        {
+            std::string content;
+            while (content.size() < 2 * kBlock + 8)
+                content += page.aPieces[pick(rng)];
+            // An odd last byte for UTF-16 now and then.
+            if (nFile % 3 == 2)
+                content += 'z';
+            SCOPED_TRACE(testing::Message() << "page " << page.nPage << ", file " << nFile);
+            const SSplit expected = ExpectedRead(content, page.nPage, page.bPerLine);
+            const std::string bytes = page.sMark + content;
+            Win::WriteFileAtomic(sPath, bytes);
+            {
+                int nCodePage = page.nPage;
+                CTextFileRead reader(sPath, nCodePage);
+                EXPECT_EQ(nCodePage, page.nPage);
+                EXPECT_TRUE(ReadByLines(reader) == expected);
+            }
+            {
+                int nCodePage = page.nPage;
+                CTextFileRead reader(std::string_view(bytes), nCodePage);
+                EXPECT_EQ(nCodePage, page.nPage);
+                EXPECT_TRUE(ReadWhole(reader) == expected);
+            }
+        }
+    }
+}
+
+// Bytes in memory read as the file that holds them: the byte-order mark decides the page and
+// is skipped, SetEncoding starts again from the first byte, FindUtfEnc judges the bytes, and
+// Close (or a move) leaves nothing to read.
+TEST_F(TextFileTest, BytesInMemoryReadAsTheirFile)
+{
+    const std::string bytes = "\xEF\xBB\xBF"
+                              "caf\xC3\xA9\r\nx";
+    int nCodePage = 1252;
+    CTextFileRead reader(std::string_view(bytes), nCodePage);
+    EXPECT_EQ(nCodePage, kUtf8);
+    EXPECT_TRUE(reader.IsOpen());
+    std::wstring sLine;
+    ASSERT_TRUE(reader.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"caf\u00E9");
+    EXPECT_EQ(reader.GetLastLineBreak(), kLineBreakCRLF);
+    EXPECT_EQ(reader.FindUtfEnc(), kUtf8);
+    reader.SetEncoding(1252);
+    std::wstring sText;
+    ASSERT_TRUE(reader.Read(sText));
+    EXPECT_EQ(sText, L"\u00EF\u00BB\u00BF"
+                     L"caf\u00C3\u00A9\nx");
+    EXPECT_FALSE(reader.ReadLine(sLine));
+
+    CTextFileRead moved(std::move(reader));
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    EXPECT_EQ(moved.Close(), 1);
+    EXPECT_FALSE(moved.IsOpen());
+    EXPECT_FALSE(moved.Read(sText));
+
+    int nEmpty = kUtf8NoBOM;
+    CTextFileRead empty(std::string_view(), nEmpty);
+    EXPECT_EQ(empty.FindUtfEnc(), kUnknownEncoding);
+    ASSERT_TRUE(empty.ReadLine(sLine));
+    EXPECT_EQ(sLine, L"");
+    EXPECT_EQ(empty.GetLastLineBreak(), kLineBreakNone);
+    EXPECT_FALSE(empty.ReadLine(sLine));
 }

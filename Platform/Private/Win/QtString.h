@@ -10,26 +10,30 @@
 namespace Win
 {
 
-// Every character as it stands, U+FEFF and lone surrogates included (Qt's own UCS-4 conversion
-// drops a leading U+FEFF and replaces lone surrogates); only values past U+10FFFF, which UTF-16
-// cannot carry, become U+FFFD.
+// Appends one character as it stands, U+FEFF and lone surrogates included (Qt's own UCS-4
+// conversion drops a leading U+FEFF and replaces lone surrogates); only values past U+10FFFF,
+// which UTF-16 cannot carry, become U+FFFD.
+inline void AppendToQString(QString& out, wchar_t wc)
+{
+    const auto c = char32_t(wc);
+    if (c < 0x10000)
+        out.append(QChar(char16_t(c)));
+    else if (c <= 0x10FFFF)
+    {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    }
+    else
+        out.append(QChar(QChar::ReplacementCharacter));
+}
+
+// Every character as AppendToQString gives it.
 inline QString ToQString(std::wstring_view s)
 {
     QString out;
     out.reserve(qsizetype(s.size()));
     for (const wchar_t wc : s)
-    {
-        const auto c = char32_t(wc);
-        if (c < 0x10000)
-            out.append(QChar(char16_t(c)));
-        else if (c <= 0x10FFFF)
-        {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
-        }
-        else
-            out.append(QChar(QChar::ReplacementCharacter));
-    }
+        AppendToQString(out, wc);
     return out;
 }
 

@@ -409,7 +409,7 @@ private:
             m_cursor.insertText(QString(standIn), fmt);
             return;
         }
-        m_run += ToQString(std::wstring(1, c));
+        AppendToQString(m_run, c);
     }
 
     // A break inside the paragraph: the line goes on below, as one line of the control.
@@ -1014,6 +1014,10 @@ void CRichEditCtrl::SetFontFace(const std::wstring& sFace, int nPointSize)
         QFont font(ToQString(sFace));
         if (nPointSize > 0)
             font.setPointSize(nPointSize);
+        // Text of scripts that need no shaping is laid out without the font's optional features
+        // (ligatures, kerning), as a rich-edit control draws by default: shaping them is most of
+        // the time a control of thousands of lines takes to lay them out.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         p->setFont(font);
         p->document()->setDefaultFont(font);
     }

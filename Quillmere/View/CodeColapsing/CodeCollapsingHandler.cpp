@@ -10,7 +10,12 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using QM::Base::CTextPoint;
 using QM::SDK::CccBlock;
@@ -132,14 +137,41 @@ void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
     }
 }
 
+namespace
+{
+
+// Whether the text holds one of the few characters, in one pass, four characters at a time:
+// find_first_of looks each character up in the set with a call of its own, which over a whole
+// file replaced at once costs more than the edit.
+bool HasAnyOf(const std::wstring& sText, std::wstring_view set)
+{
+    const wchar_t* p = sText.data();
+    const wchar_t* const pEnd = p + sText.size();
+#ifdef __SSE2__
+    static_assert(sizeof(wchar_t) == 4);
+    for (; pEnd - p >= 4; p += 4)
+    {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hits = _mm_setzero_si128();
+        for (const wchar_t c : set)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi32(chars, _mm_set1_epi32(c)));
+        if (_mm_movemask_epi8(hits) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(p, pEnd, [set](wchar_t c) { return set.find(c) != std::wstring_view::npos; });
+}
+
+} // namespace
+
 bool CCCBracketMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
 {
-    return sText.find_first_of(L"{}") != std::wstring::npos;
+    return HasAnyOf(sText, L"{}");
 }
 
 bool CCCBracketMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
 {
-    return sText.find_first_of(L"{}") != std::wstring::npos;
+    return HasAnyOf(sText, L"{}");
 }
 
 // Tag handler ----------------------------------------------------------------------------------
@@ -213,16 +245,16 @@ std::wstring CCCHTMLTagMngr::MakePlaceholder(int nStartX, int nStartY, int nEndX
 
 bool CCCHTMLTagMngr::NeedsRecomputeOnInsert(const std::wstring& sText)
 {
-    return sText.find_first_of(L"<>") != std::wstring::npos;
+    return HasAnyOf(sText, L"<>");
 }
 
 bool CCCHTMLTagMngr::NeedsRecomputeOnDelete(const std::wstring& sText)
 {
-    return sText.find_first_of(L"<>\n") != std::wstring::npos;
+    return HasAnyOf(sText, L"<>\n");
 }
 
 void CCCHTMLTagMngr::OnTextChanged(const std::wstring& sInserted, std::vector<CccBlock>& aBlocks)
 {
-    if (sInserted.find_first_of(L"<>") != std::wstring::npos)
+    if (HasAnyOf(sInserted, L"<>"))
         CollectBlocks(aBlocks, 0);
 }

@@ -60,37 +60,44 @@ bool CEditTextStore::Load(const std::wstring& sPath)
         return false;
     }
     QM::Encoding::IEnc* pEncoding = m_pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
-    // Read through the document reader, which keeps every byte and tells each line's break.
+    // Decoded as the document reader reads the file, which keeps every byte and tells each
+    // line's break, from the bytes already here.
     int nPage = pEncoding->GetCodePage();
-    CTextFileRead reader(sPath, nPage);
-    if (!reader.IsOpen())
-        return false;
+    CTextFileRead reader(std::string_view(bytes), nPage);
     if (nPage != pEncoding->GetCodePage())
         pEncoding = m_pService->GetEncoding(nPage);
     std::wstring sText;
     std::vector<std::uint8_t> aBreaks;
-    sText.reserve(bytes.size());
-    std::wstring sLine;
-    while (reader.ReadLine(sLine))
-    {
-        sText += sLine;
-        const int nBreak = reader.GetLastLineBreak();
-        if (nBreak == QM::TextFile::kLineBreakNone)
-            break;
-        sText += L'\n';
-        aBreaks.push_back(static_cast<std::uint8_t>(nBreak));
-    }
+    reader.Read(sText, L"\n", &aBreaks);
     m_pEncoding = pEncoding;
     m_sText = std::move(sText);
     m_aBreaks = std::move(aBreaks);
     m_nNewBreak = m_aBreaks.empty() ? static_cast<std::uint8_t>(QM::TextFile::kLineBreakLF) : m_aBreaks.front();
+    // Whether the text gives the same bytes again is asked before the first edit: a search
+    // alone never needs to know.
+    m_sReadBytes = std::move(bytes);
+    m_bChecked = false;
+    m_bFaithful = false;
+    return true;
+}
+
+void CEditTextStore::CheckFaithful() const
+{
+    if (m_bChecked)
+        return;
     // Written back only when the text gives the same bytes again: a file read in a wrong code
     // page, or with bytes the encoding cannot give back, would be changed where nothing was
     // replaced.
     bool bLossy = false;
-    m_bFaithful = false;
-    m_bFaithful = Encode(bLossy) == bytes && !bLossy;
-    return true;
+    m_bFaithful = Encode(bLossy) == m_sReadBytes && !bLossy;
+    m_bChecked = true;
+    std::string().swap(m_sReadBytes);
+}
+
+bool CEditTextStore::IsFaithful() const
+{
+    CheckFaithful();
+    return m_bFaithful;
 }
 
 std::string CEditTextStore::Encode(bool& bLossy) const
@@ -98,12 +105,14 @@ std::string CEditTextStore::Encode(bool& bLossy) const
     std::wstring sRaw;
     sRaw.reserve(m_sText.size() + m_aBreaks.size());
     std::size_t nBreak = 0;
-    for (const wchar_t ch : m_sText)
+    for (std::size_t nFrom = 0; nFrom < m_sText.size();)
     {
-        if (ch == L'\n')
-            sRaw += BreakText(nBreak < m_aBreaks.size() ? m_aBreaks[nBreak++] : m_nNewBreak);
-        else
-            sRaw += ch;
+        const std::size_t nAt = std::min(m_sText.find(L'\n', nFrom), m_sText.size());
+        sRaw.append(m_sText, nFrom, nAt - nFrom);
+        if (nAt == m_sText.size())
+            break;
+        sRaw += BreakText(nBreak < m_aBreaks.size() ? m_aBreaks[nBreak++] : m_nNewBreak);
+        nFrom = nAt + 1;
     }
     std::unique_ptr<QM::Encoding::IEnc::StringBuffer> pBytes(m_pEncoding->Encode(sRaw));
     bLossy = pBytes->m_bLossy;
@@ -112,7 +121,7 @@ std::string CEditTextStore::Encode(bool& bLossy) const
 
 void CEditTextStore::Save(const std::wstring& sPath)
 {
-    if (!m_bFaithful)
+    if (!IsFaithful())
         throw CWriteBackError(L"'" + sPath + L"' was not written: its bytes do not come back unchanged from its text in " +
                                   m_pEncoding->GetName() + L".",
                               __LINE__, kStoreSource);
@@ -147,6 +156,7 @@ void CEditTextStore::CheckPos(int nPos, const char* szText) const
 
 int CEditTextStore::Insert(int nStart, const std::wstring& sText, int& nEnd)
 {
+    CheckFaithful();
     CheckPos(nStart, "0 <= nStart && nStart <= (int)m_sText.size()");
     const auto nNew = static_cast<std::size_t>(std::count(sText.begin(), sText.end(), L'\n'));
     if (nNew > 0)
@@ -158,6 +168,7 @@ int CEditTextStore::Insert(int nStart, const std::wstring& sText, int& nEnd)
 
 void CEditTextStore::Delete(int nStart, int nEnd)
 {
+    CheckFaithful();
     CheckPos(nStart, "0 <= nStart && nStart <= (int)m_sText.size()");
     CheckPos(nEnd, "0 <= nEnd && nEnd <= (int)m_sText.size()");
     if (nEnd <= nStart)
@@ -171,6 +182,7 @@ void CEditTextStore::Delete(int nStart, int nEnd)
 
 void CEditTextStore::ReplaceRanges(const std::vector<SReplacement>& aReplacements)
 {
+    CheckFaithful();
     int nAfter = 0;
     for (const SReplacement& r : aReplacements)
     {
@@ -210,6 +222,7 @@ void CEditTextStore::ReplaceRanges(const std::vector<SReplacement>& aReplacement
 
 void CEditTextStore::SetText(const std::wstring& sText)
 {
+    CheckFaithful();
     const auto nBreaks = static_cast<std::size_t>(std::count(sText.begin(), sText.end(), L'\n'));
     if (nBreaks != m_aBreaks.size())
     {

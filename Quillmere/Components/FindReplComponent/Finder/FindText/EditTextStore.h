@@ -65,7 +65,7 @@ public:
     const std::wstring& Text() const { return m_sText; }
     QM::Encoding::IEnc* GetEncoding() const { return m_pEncoding; }
     // Whether the bytes read come back unchanged from the text (false until a file is read).
-    bool IsFaithful() const { return m_bFaithful; }
+    bool IsFaithful() const;
 
 private:
     // The bytes of the text in the store's encoding, its line breaks as they were.
@@ -73,6 +73,8 @@ private:
     // The number of line breaks before nPos.
     std::size_t BreaksBefore(int nPos) const;
     void CheckPos(int nPos, const char* szText) const;
+    // Settles m_bFaithful against the bytes read, once, while the text is still as read.
+    void CheckFaithful() const;
 
     QM::Encoding::IEnc* m_pEncoding;
     QM::Encoding::IEncoding* m_pService;
@@ -82,7 +84,10 @@ private:
     std::vector<std::uint8_t> m_aBreaks;
     // The kind the breaks that edits bring take.
     std::uint8_t m_nNewBreak;
-    bool m_bFaithful = false;
+    // The bytes read, until CheckFaithful has compared them with the text's.
+    mutable std::string m_sReadBytes;
+    mutable bool m_bChecked = true;
+    mutable bool m_bFaithful = false;
 };
 
 } // namespace QM::Find

@@ -17,16 +17,25 @@ CFindText::~CFindText() = default;
 void CFindText::SetText(const std::wstring& sText)
 {
     m_text = sText;
-    m_aLineStarts.assign(1, 0);
-    for (size_t i = 0; i < m_text.size(); ++i)
-        if (m_text[i] == L'\n')
-            m_aLineStarts.push_back(static_cast<int>(i) + 1);
+    // Indexed when a line is first asked for: most texts a search goes through hold no match.
+    m_aLineStarts.clear();
 }
 
 void CFindText::SetTextOnly(const std::wstring& sText)
 {
     m_text = sText;
     m_aLineStarts.assign(1, 0);
+}
+
+const std::vector<int>& CFindText::LineStarts() const
+{
+    if (m_aLineStarts.empty())
+    {
+        m_aLineStarts.push_back(0);
+        for (size_t i = m_text.find(L'\n'); i != std::wstring::npos; i = m_text.find(L'\n', i + 1))
+            m_aLineStarts.push_back(static_cast<int>(i) + 1);
+    }
+    return m_aLineStarts;
 }
 
 void CFindText::CheckPos(int nPos) const
@@ -39,10 +48,11 @@ int CFindText::LineIndexOf(int nPos) const
 {
     CheckPos(nPos);
     // The last line starting at or before nPos; a line break stands before the next start.
-    const auto it = std::upper_bound(m_aLineStarts.begin(), m_aLineStarts.end(), nPos);
-    if (it == m_aLineStarts.begin())
+    const std::vector<int>& aStarts = LineStarts();
+    const auto it = std::upper_bound(aStarts.begin(), aStarts.end(), nPos);
+    if (it == aStarts.begin())
         throw QM::Base::CWorkError(std::string("FALSE"), __LINE__, kSource);
-    return static_cast<int>(it - m_aLineStarts.begin()) - 1;
+    return static_cast<int>(it - aStarts.begin()) - 1;
 }
 
 std::wstring CFindText::GetLine(int nPos)

@@ -49,17 +49,20 @@ protected:
     // The index of the line that holds nPos (after the range check).
     int LineIndexOf(int nPos) const;
     // Where line nLine starts in the text.
-    int LineStart(int nLine) const { return m_aLineStarts[static_cast<size_t>(nLine)]; }
-    int LineCount() const { return static_cast<int>(m_aLineStarts.size()); }
+    int LineStart(int nLine) const { return LineStarts()[static_cast<size_t>(nLine)]; }
+    int LineCount() const { return static_cast<int>(LineStarts().size()); }
 
     std::wstring m_text;
 
 private:
     void CheckPos(int nPos) const;
+    // m_aLineStarts, made when first asked for.
+    const std::vector<int>& LineStarts() const;
 
-    // Where each line starts, in order: n line breaks give n + 1 lines (an empty text one).
-    // A lookup is a binary search, so the results of a large file cost no walk per match.
-    std::vector<int> m_aLineStarts{0};
+    // Where each line starts, in order: n line breaks give n + 1 lines (an empty text one);
+    // empty until indexed. A lookup is a binary search, so the results of a large file cost no
+    // walk per match.
+    mutable std::vector<int> m_aLineStarts;
 };
 
 } // namespace QM::Find

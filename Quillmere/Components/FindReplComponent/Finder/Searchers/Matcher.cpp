@@ -646,28 +646,64 @@ int CMatcher::FindPlainDown(std::wstring_view text, int nFrom) const
     const size_t nLength = m_sPattern.size();
     if (nFrom < 0 || static_cast<size_t>(nFrom) + nLength > text.size())
         return -1;
-    if (m_nFlags & kMatchCase)
-    {
-        const size_t n = text.find(m_sPattern, static_cast<size_t>(nFrom));
-        return n == std::wstring_view::npos ? -1 : static_cast<int>(n);
-    }
-    const wchar_t first = m_sLower[0];
     const size_t nLast = text.size() - nLength;
     size_t n = static_cast<size_t>(nFrom);
+    if (m_nFlags & kMatchCase)
+    {
+        if (nLength == 1)
+        {
+            const size_t nAt = text.find(m_sPattern[0], n);
+            return nAt == std::wstring_view::npos ? -1 : static_cast<int>(nAt);
+        }
+#ifdef __SSE2__
+        // Four start positions at a time, those where the pattern's first and last characters
+        // both stand: a common first letter alone would stop the search every few characters.
+        const __m128i first = _mm_set1_epi32(m_sPattern.front());
+        const __m128i last = _mm_set1_epi32(m_sPattern.back());
+        for (; n + 4 <= nLast + 1; n += 4)
+        {
+            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n));
+            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n + nLength - 1));
+            unsigned nMask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(heads, first), _mm_cmpeq_epi32(tails, last))));
+            for (; nMask != 0; nMask &= nMask - 1)
+            {
+                const size_t k = n + (static_cast<size_t>(__builtin_ctz(nMask)) >> 2);
+                nMask &= ~(0xEu << ((k - n) * 4)); // the other three bits of the same position
+                if (text.compare(k, nLength, m_sPattern) == 0)
+                    return static_cast<int>(k);
+            }
+        }
+#endif
+        for (; n <= nLast; ++n)
+            if (text[n] == m_sPattern.front() && text.compare(n, nLength, m_sPattern) == 0)
+                return static_cast<int>(n);
+        return -1;
+    }
+    const wchar_t first = m_sLower[0];
 #ifdef __SSE2__
     if (static_cast<unsigned>(first) < 128)
     {
         // Four characters at a time, passing over those that cannot lower to an ASCII first
         // character: an ASCII one is that character in either case (or a few others that the
-        // exact test below turns down), and anything else is tested one by one.
-        const __m128i folded = _mm_set1_epi32(first | 0x20);
+        // exact test below turns down), and anything else is tested one by one. The character
+        // where the pattern would end is sifted the same way when the pattern's last is ASCII.
         const __m128i caseBit = _mm_set1_epi32(0x20);
         const __m128i ascii = _mm_set1_epi32(127);
+        const __m128i folded = _mm_set1_epi32(first | 0x20);
+        const wchar_t lastChar = m_sLower.back();
+        const bool bSiftLast = nLength > 1 && static_cast<unsigned>(lastChar) < 128;
+        const __m128i foldedLast = _mm_set1_epi32(lastChar | 0x20);
+        const auto sift = [&](const wchar_t* p, const __m128i& target)
+        {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(chars, caseBit), target), _mm_cmpgt_epi32(chars, ascii));
+        };
         for (; n + 4 <= nLast + 1; n += 4)
         {
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + n));
-            const __m128i candidates = _mm_or_si128(_mm_cmpeq_epi32(_mm_or_si128(chars, caseBit), folded),
-                                                    _mm_cmpgt_epi32(chars, ascii));
+            __m128i candidates = sift(text.data() + n, folded);
+            if (bSiftLast)
+                candidates = _mm_and_si128(candidates, sift(text.data() + n + nLength - 1, foldedLast));
             if (_mm_movemask_epi8(candidates) == 0)
                 continue;
             for (size_t k = n; k < n + 4; ++k)

@@ -5,10 +5,13 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
+#include "Win/CharType.h"
+#include "Win/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -99,6 +102,47 @@ TEST(Matcher, PlainTextWholeWordsCaseAndDirection)
         {L"", L"abc", 2, kUp, std::nullopt},
         {L"", L"abc", 0, kExpr, std::nullopt},
     });
+}
+
+// Plain text searched down, with and without case and whole words, in random texts of letters
+// in both cases, letters whose lower case is ASCII (the Kelvin sign), others beyond ASCII, and
+// delimiters, against a scan of every start position: the search sifts the text a few
+// characters at a time, and the tail of a text too short for a step is searched on its own.
+TEST(Matcher, PlainSearchDownFindsWhatAScanOfEveryPositionFinds)
+{
+    // Mostly "a" and "b", so that near misses crowd the text.
+    const std::wstring kAlphabet = L"aaaaaaaaabbbbAB_ .\n\u212Ak\u00E9\u00C9\U0001F600";
+    std::mt19937 rng(2718);
+    std::uniform_int_distribution<size_t> pick(0, kAlphabet.size() - 1);
+    const auto randomText = [&](size_t nLength)
+    {
+        std::wstring s;
+        for (size_t i = 0; i < nLength; ++i)
+            s += kAlphabet[pick(rng)];
+        return s;
+    };
+    for (int nCase = 0; nCase < 20000; ++nCase)
+    {
+        const std::wstring sText = randomText(std::uniform_int_distribution<size_t>(0, 64)(rng));
+        const std::wstring sPattern = randomText(std::uniform_int_distribution<size_t>(1, 6)(rng));
+        const int nFrom = std::uniform_int_distribution<int>(0, static_cast<int>(sText.size()) + 1)(rng);
+        const int nFlags = (nCase % 2 ? kCase : 0) | (nCase % 4 >= 2 ? kWhole : 0);
+        const std::wstring sFolded = Win::ToLowerCase(sPattern);
+        Range expected;
+        for (size_t k = static_cast<size_t>(std::min<int>(nFrom, static_cast<int>(sText.size())));
+             k + sPattern.size() <= sText.size() && !expected; ++k)
+        {
+            const std::wstring sAt = sText.substr(k, sPattern.size());
+            const bool bEqual = (nFlags & kCase) ? sAt == sPattern : Win::ToLowerCase(sAt) == sFolded;
+            const int nStart = static_cast<int>(k);
+            const int nEnd = nStart + static_cast<int>(sPattern.size());
+            if (bEqual && (!(nFlags & kWhole) || IsWholeWord(sText, nStart, nEnd)))
+                expected = std::make_pair(nStart, nEnd);
+        }
+        ASSERT_EQ(Found(FindInText(sPattern, sText, nFrom, nFlags)), expected)
+            << testing::PrintToString(Win::ToUtf8(sPattern)) << " in " << testing::PrintToString(Win::ToUtf8(sText))
+            << " from " << nFrom << " flags " << nFlags;
+    }
 }
 
 TEST(Matcher, ExpressionsSeeTheWholeText)
