@@ -16,6 +16,7 @@
 // off the user-interface thread take it too. Signals fire under the lock.
 
 #include "Interface/Base/LazySignal.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/PhpMember.h"
 #include "Lib/SynxStructures/NodeOrder.h"

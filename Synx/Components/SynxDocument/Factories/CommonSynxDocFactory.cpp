@@ -32,7 +32,7 @@ CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication
 }
 
 bool CCommonSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring&,
-                                              std::shared_ptr<IReader>, ICodeStructure*)
+                                              std::shared_ptr<IReader>, ICodeStructureTrees*)
 {
     return false;
 }
@@ -75,9 +75,8 @@ std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const SPartNa
 namespace
 {
 // The code model's tree of the language in the five trees; null when there are none.
-CCodeStructureTree<CPhpMember>* TreeOf(ICodeStructure* pModel, const std::wstring& sLanguage)
+CCodeStructureTree<CPhpMember>* TreeOf(ICodeStructureTrees* pTrees, const std::wstring& sLanguage)
 {
-    auto* pTrees = dynamic_cast<ICodeStructureTrees*>(pModel);
     if (!pTrees)
         return nullptr;
     if (sLanguage == L"PHP")
@@ -113,7 +112,7 @@ TPart CCommonSynxDocFactory::Updater(CParserComponent* pComponent, ISynxDocument
 }
 
 TPart CCommonSynxDocFactory::Feeder(CParserComponent* pComponent, const std::wstring& sFileName,
-                                    const TPart& pSemantic, ICodeStructure* pTarget)
+                                    const TPart& pSemantic, ICodeStructureTrees* pTarget)
 {
     auto pParser = SemanticOf(pSemantic);
     auto pFeeder = std::make_shared<CSemanticParser2CodeStructureHandlerSimpleFile>(

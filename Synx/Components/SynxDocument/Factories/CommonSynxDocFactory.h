@@ -76,7 +76,7 @@ public:
     explicit CCommonSynxDocFactory(QM::SDK::IApplication* pApplication);
 
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
+                           std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) override;
     bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                        bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
@@ -105,7 +105,7 @@ public:
     // The feeder of a file parsed without a view: each parse puts the semantic parser's tree
     // into that language's tree of pTarget (of the component's code model when null).
     static TPart Feeder(CParserComponent* pComponent, const std::wstring& sFileName, const TPart& pSemantic,
-                        ICodeStructure* pTarget);
+                        ICodeStructureTrees* pTarget);
     // Adds the components to the document in the order given.
     static void AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts);
     // Registers a stand-in handler with the document's manager of that name: CCriticalError

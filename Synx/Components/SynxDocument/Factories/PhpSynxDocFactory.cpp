@@ -53,7 +53,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pSemantic = PhpParser(pReader, pParser, false);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     // The arrow parser reads the code model's PHP members, when the component has a code model.
-    auto* pTrees = dynamic_cast<ICodeStructureTrees*>(m_pComponent->GetCodeStructure());
+    ICodeStructureTrees* pTrees = m_pComponent->GetCodeStructure();
     auto pArrow = std::make_shared<CPhpArrowSemanticParser>(m_pComponent->GetDefRegions(),
                                                             pTrees ? pTrees->GetPhpTree() : nullptr);
     pArrow->SetReader(pReader);

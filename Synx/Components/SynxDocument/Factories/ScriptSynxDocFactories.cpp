@@ -98,7 +98,7 @@ TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
 
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                        const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
-                                       bool bFileMode, ICodeStructure* pCodeStructure)
+                                       bool bFileMode, ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
     // In a page CSS counts only inside style elements.
@@ -170,7 +170,7 @@ std::shared_ptr<CJSSemanticParser> CJSSynxDocFactory::JsParsers(ISynxDocument& d
 
 TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                      const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
-                                     bool bFileMode, ICodeStructure* pCodeStructure)
+                                     bool bFileMode, ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
     // In a page JavaScript counts only inside its script islands.

@@ -5,7 +5,6 @@
 #include "tests/integration/synx/factories/FactoryKit.h"
 
 #include "Interface/SDK/IApplication.h"
-#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -23,16 +22,6 @@ namespace
 
 using CTree = CCodeStructureTree<CPhpMember>;
 using CNode = CTree::node;
-
-// The five trees behind a code structure, for the parses to feed.
-class CFedModel : public ICodeStructure, public CCodeStructureTrees
-{
-public:
-    using CCodeStructureTrees::GetCssTree;
-    using CCodeStructureTrees::GetJsTree;
-    using CCodeStructureTrees::GetPhpTree;
-    void GetErrorRanges(const std::wstring&, int, int, int, int, std::vector<SErrorRange>&) override {}
-};
 
 std::set<std::wstring> TopNames(CTree& tree)
 {
@@ -60,7 +49,8 @@ protected:
         ASSERT_NE(m_pManager->GetFileDocument(File(sName), &m_model), nullptr);
     }
 
-    CFedModel m_model;
+    // The five trees the parses feed, as a parse thread's keeper holds them.
+    CCodeStructureTrees m_model;
 };
 
 TEST_F(CodeModelUpdateTest, AParsedFileFeedsTheTreeOfEachOfItsLanguages)
