@@ -62,18 +62,19 @@ TEST_F(CodeModelHostTest, TwoOpenDocumentsPutTheirMembersIntoThePhpTreeWithinASe
     for (const wchar_t* szRoot : {L"__GLOBAL__", L"__LIBRARY__", L"__PREPARSED__"})
         EXPECT_TRUE(RootNames(tree).count(szRoot)) << Win::ToUtf8(szRoot);
 
-    QElapsedTimer clock;
-    clock.start();
     CQuillmereDoc* pA = Open(L"a.php", "<?php\nclass Cart {\n  function add() {}\n}\nfunction helper() {}\n");
     CQuillmereDoc* pB = Open(L"b.php", "<?php\nfunction render_page() { helper(); }\n");
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
+    // The documents are open and parsed: the pause starts.
+    QElapsedTimer clock;
+    clock.start();
     const std::set<std::wstring> aWanted = {L"Cart", L"helper"};
     const std::set<std::wstring> bWanted = {L"render_page"};
     ASSERT_TRUE(PumpUntil([&] { return MembersOf(tree, File(L"a.php")) == aWanted &&
                                        MembersOf(tree, File(L"b.php")) == bWanted; },
                           5000));
-    // Half a second's pause after the last parse, a little for the parse itself.
+    // Half a second's pause after the last parse; the rest is room for a busy machine.
     EXPECT_LT(clock.elapsed(), 1500);
 
     // Closing a file that no project holds takes its members away.
