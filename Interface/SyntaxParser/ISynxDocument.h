@@ -26,7 +26,7 @@ namespace QM::SyntaxParser
 {
 
 class ICodeFormater;
-class ICodeStructure;
+class ICodeStructureTrees;
 class IReader;
 class ISemanticParserBase;
 class ISynRegion;
@@ -142,9 +142,9 @@ public:
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
     // The open document of that path, else a new one parsed once from the file (not kept):
-    // pCodeStructure is the structure the file feeds (null: the parser component's own).
+    // pCodeStructure holds the trees the file feeds (null: the parser component's code model).
     virtual std::shared_ptr<ISynxDocument> GetFileDocument(const std::wstring& /*sPath*/,
-                                                           ICodeStructure* /*pCodeStructure*/)
+                                                           ICodeStructureTrees* /*pCodeStructure*/)
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }

@@ -15,7 +15,7 @@ class IDocument;
 namespace QM::SyntaxParser
 {
 
-class ICodeStructure;
+class ICodeStructureTrees;
 class IReader;
 class ISynxDocument;
 
@@ -28,7 +28,7 @@ public:
     // added nothing. A forced set-up takes the document without asking its tests.
     // A file parsed to feed a code structure (null: the parser component's own).
     virtual bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                                   std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) = 0;
+                                   std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) = 0;
     // The companion of an open editor document.
     virtual bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                                bool bForced) = 0;

@@ -16,6 +16,7 @@
 // off the user-interface thread take it too. Signals fire under the lock.
 
 #include "Interface/Base/LazySignal.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/PhpMember.h"
 #include "Lib/SynxStructures/NodeOrder.h"
@@ -24,10 +25,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -146,6 +149,47 @@ public:
     {
         std::lock_guard lock(m_cs);
         RemoveFileBelow(GetRoot(), sFile);
+    }
+
+    // Brings the members that sFile declares in line with a semantic tree of
+    // that file (the children of its top-level nodes are the file's top-level
+    // members): members both hold keep their node and take the file's new
+    // places and details, members the file no longer declares lose the file
+    // (and go when no other file declares them), new ones are added. Only
+    // what changed fires signals; the members added are listed in one
+    // sigMembersAdded. An empty file name changes nothing.
+    void UpdateFile(const tree<SSemanticTreeNode>& source, const std::wstring& sFile)
+    {
+        if (sFile.empty())
+            return;
+        std::lock_guard lock(m_cs);
+        SFileMerge merge;
+        std::vector<const SourceNode*> aTop;
+        for (const SourceNode* pTop = source.begin(); pTop; pTop = pTop->next_sibling)
+            for (const SourceNode* c = pTop->first_child; c; c = c->next_sibling)
+                aTop.push_back(c);
+        MatchLevel(GetRoot(), aTop, sFile, merge);
+        // Every place of the file goes before the new ones come: a name the
+        // file declares twice keeps two places, however often it is merged.
+        for (const auto& [n, aNodes] : merge.aUpdates)
+        {
+            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
+            for (const SourceNode* pNode : aNodes)
+                n->data.m_aLocations.push_back(SMemberLocation{sFile, pNode->data.m_ptStart.x, pNode->data.m_ptStart.y,
+                                                              pNode->data.m_ptEnd.x, pNode->data.m_ptEnd.y});
+            n->data.m_Info = aNodes.front()->data.m_Info;
+        }
+        for (node* n : merge.aWithdrawn)
+            WithdrawFile(n, sFile);
+        std::vector<pre_order_iterator> aAdded;
+        for (const auto& [pParent, pNode] : merge.aAdditions)
+        {
+            node* n = AddSubtree(pParent, *pNode, sFile);
+            if (std::find(aAdded.begin(), aAdded.end(), n) == aAdded.end())
+                aAdded.push_back(n);
+        }
+        if (!aAdded.empty())
+            sigMembersAdded(std::move(aAdded));
     }
 
     void EraseChildren(node* n)
@@ -584,6 +628,97 @@ private:
         return nullptr;
     }
 
+    using SourceNode = tree_node_<SSemanticTreeNode>;
+
+    // What one UpdateFile does, found before anything changes.
+    struct SFileMerge
+    {
+        // A member and the nodes of its region and name under the matched parent.
+        std::vector<std::pair<node*, std::vector<const SourceNode*>>> aUpdates;
+        std::vector<node*> aWithdrawn;
+        std::vector<std::pair<node*, const SourceNode*>> aAdditions;
+    };
+
+    struct SMemberKey
+    {
+        const ISynRegion* pRegion;
+        std::wstring sName;
+        bool operator==(const SMemberKey&) const = default;
+    };
+    struct SMemberKeyHash
+    {
+        std::size_t operator()(const SMemberKey& key) const
+        {
+            return std::hash<std::wstring>()(key.sName) ^ (std::hash<const void*>()(key.pRegion) << 1);
+        }
+    };
+
+    // Matches the members of pParent that carry the file with the nodes of one
+    // level by region and name (a parent holds one member of each), so that
+    // neither side needs to be in any order: a semantic tree keeps some
+    // levels by position. Nodes of one region and name are one member; their
+    // children are merged together.
+    void MatchLevel(node* pParent, const std::vector<const SourceNode*>& aNodes, const std::wstring& sFile,
+                    SFileMerge& merge)
+    {
+        std::unordered_map<SMemberKey, std::pair<node*, bool>, SMemberKeyHash> members;
+        for (file_sibling_iterator it(pParent->first_child, sFile); it; ++it)
+            members.emplace(SMemberKey{it->data.m_pRegion, it->data.m_sName}, std::make_pair(*it, false));
+        std::vector<std::pair<SMemberKey, std::vector<const SourceNode*>>> aGroups;
+        std::unordered_map<SMemberKey, std::size_t, SMemberKeyHash> groupOf;
+        for (const SourceNode* pNode : aNodes)
+        {
+            SMemberKey key{pNode->data.m_pRegion, TrimMemberName(pNode->data.m_sName)};
+            auto [it, bNew] = groupOf.try_emplace(key, aGroups.size());
+            if (bNew)
+                aGroups.emplace_back(std::move(key), std::vector<const SourceNode*>());
+            aGroups[it->second].second.push_back(pNode);
+        }
+        for (auto& [key, aGroup] : aGroups)
+        {
+            auto it = members.find(key);
+            if (it == members.end())
+            {
+                for (const SourceNode* pNode : aGroup)
+                    merge.aAdditions.emplace_back(pParent, pNode);
+                continue;
+            }
+            it->second.second = true;
+            node* pMember = it->second.first;
+            std::vector<const SourceNode*> aChildren;
+            for (const SourceNode* pNode : aGroup)
+                for (const SourceNode* c = pNode->first_child; c; c = c->next_sibling)
+                    aChildren.push_back(c);
+            merge.aUpdates.emplace_back(pMember, std::move(aGroup));
+            MatchLevel(pMember, aChildren, sFile, merge);
+        }
+        for (file_sibling_iterator it(pParent->first_child, sFile); it; ++it)
+            if (!members.at(SMemberKey{it->data.m_pRegion, it->data.m_sName}).second)
+                merge.aWithdrawn.push_back(*it);
+    }
+
+    // Takes the file from the member and from what it holds; a member left
+    // with no place goes with its subtree.
+    void WithdrawFile(node* n, const std::wstring& sFile)
+    {
+        std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
+        if (n->data.m_aLocations.empty())
+        {
+            sigMemberErased(n);
+            erase(n);
+        }
+        else
+            RemoveFileBelow(n, sFile);
+    }
+
+    node* AddSubtree(node* pParent, const SourceNode& source, const std::wstring& sFile)
+    {
+        node* n = InsertFromNode(pParent, source.data, sFile);
+        for (const SourceNode* c = source.first_child; c; c = c->next_sibling)
+            AddSubtree(n, *c, sFile);
+        return n;
+    }
+
     void RemoveFileBelow(node* pParent, const std::wstring& sFile)
     {
         file_sibling_iterator it(pParent->first_child, sFile);
@@ -591,15 +726,7 @@ private:
         {
             node* n = *it;
             ++it;
-            auto& aLocations = n->data.m_aLocations;
-            std::erase_if(aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
-            if (aLocations.empty())
-            {
-                sigMemberErased(n);
-                erase(n);
-            }
-            else
-                RemoveFileBelow(n, sFile);
+            WithdrawFile(n, sFile);
         }
     }
 

@@ -1,25 +1,12 @@
 #pragma once
-// The five member trees of a code model, one per language (PHP, JavaScript,
-// CSS, SCSS, LESS): the face that the code structure and the parse threads'
-// private keepers share, and a holder of five trees of one's own.
+// A holder of five member trees of one's own (PHP, JavaScript, CSS, SCSS, LESS), answering the
+// face that the code structure and the parse threads' private keepers share.
 
+#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 
 namespace QM::SyntaxParser
 {
-
-class ICodeStructureTrees
-{
-public:
-    virtual CCodeStructureTree<CPhpMember>* GetPhpTree() = 0;
-    virtual CCodeStructureTree<CPhpMember>* GetJsTree() = 0;
-    virtual CCodeStructureTree<CPhpMember>* GetCssTree() = 0;
-    virtual CCodeStructureTree<CPhpMember>* GetScssTree() = 0;
-    virtual CCodeStructureTree<CPhpMember>* GetLessTree() = 0;
-
-protected:
-    virtual ~ICodeStructureTrees() = default;
-};
 
 class CCodeStructureTrees : public ICodeStructureTrees
 {

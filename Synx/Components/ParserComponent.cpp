@@ -152,6 +152,7 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
     // The HTML toolbar comes before the TODO bar once it is built.
     m_pTodoManager->OnMainFrameCreated(m_pApplication);
+    m_phpComponents.OnMainFrameCreated(m_pApplication);
 }
 
 void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)
@@ -276,10 +277,11 @@ void CParserComponent::OnOpenDoc(QM::SDK::IDocument* pDocument, int)
         boost::bind(&CParserComponent::OnCloseDoc, this, boost::placeholders::_1));
 }
 
-void CParserComponent::OnCloseDoc(QM::SDK::IDocument*)
+void CParserComponent::OnCloseDoc(QM::SDK::IDocument* pDocument)
 {
-    // The closed file leaves the code structure unless the project holds it; the code structure
-    // comes with the PHP code model, and until then there is nothing to drop.
+    // The closed file leaves the code structure unless the project holds it.
+    if (QM::Base::IsAlive(pDocument))
+        m_phpComponents.GetCodeStructure()->OnDocumentClosed(pDocument->GetPathName());
 }
 
 void CParserComponent::GoToSymbol(const std::wstring&, ISynRegion*)

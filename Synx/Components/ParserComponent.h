@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/ParserComponent/PhpComponents.h"
 #include "Synx/Components/ParserModeResolver.h"
 #include "Synx/Components/RegionsFontManager.h"
 
@@ -48,7 +49,7 @@ public:
 
     // Made when the component is initialised (null before).
     IACItemFactory* GetACItemFactory() override;
-    ICodeStructure* GetCodeStructure() override { return nullptr; }
+    ICodeStructure* GetCodeStructure() override { return m_phpComponents.GetCodeStructure(); }
     void GoToSymbol(const std::wstring& sName, ISynRegion* pKind) override;
     // The library's parser-document manager, or the one handed in.
     ISynxDocumentManager* GetSynxDocManager() override { return m_pSynxDocManager.get(); }
@@ -86,6 +87,9 @@ public:
     // Once the main frame exists: the services that need it (the format settings page).
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
 
+    // The PHP code model.
+    CPhpComponents* GetPhpComponents() { return &m_phpComponents; }
+
     // The format options every formatting routine reads.
     CCFOptions& GetCFOptions() { return m_cfOptions; }
     // The task markers of the open documents and the "TODO" bar.
@@ -100,6 +104,9 @@ protected:
 
 private:
     std::vector<std::pair<ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVariables;
+    // Declared early, so that it goes after the document manager: the documents' feeders write
+    // into its trees until the documents go.
+    CPhpComponents m_phpComponents{this};
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
     CBaseParserConstructor m_baseParserConstructor;

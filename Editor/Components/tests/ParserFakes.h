@@ -5,6 +5,7 @@
 
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Lib/testing/FakeCodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -69,7 +70,7 @@ public:
 };
 
 class CFakeParserComponent : public QM::Testing::CParserComponentStub,
-                             public QM::SyntaxParser::ICodeStructure,
+                             public QM::Testing::CFakeCodeStructure,
                              public QM::SyntaxParser::ISynxDocumentManager,
                              public QM::SyntaxParser::ISynxDocument
 {
@@ -83,8 +84,6 @@ public:
                         std::vector<QM::SyntaxParser::SErrorRange>&) override
     {
     }
-    const QM::SyntaxParser::SCodeTreeNode* GetPhpTree() override { return m_pPhpTree; }
-    const QM::SyntaxParser::SCodeTreeNode* GetJsTree() override { return m_pJsTree; }
 
     // The one parser document, whatever the host document.
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> GetDocument(QM::SDK::IDocument*) override
@@ -102,8 +101,6 @@ public:
     QM::SyntaxParser::CDefRegions m_regions;
     CFakeKeeper m_keeper;
     std::shared_ptr<CFakeSemanticParser> m_pSemantic = std::make_shared<CFakeSemanticParser>(L"PHP");
-    const QM::SyntaxParser::SCodeTreeNode* m_pPhpTree = nullptr;
-    const QM::SyntaxParser::SCodeTreeNode* m_pJsTree = nullptr;
 };
 
 using QM::Testing::CScopedComponent;

@@ -29,6 +29,7 @@
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICodeColapsingManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Lib/testing/FakeCodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/testing/ParserComponentStub.h"
@@ -281,7 +282,7 @@ public:
 // The parser component with one parser document: its code areas by language
 // and the error ranges of the code structure.
 class CFakeParser : public QM::Testing::CParserComponentStub,
-                    public QM::SyntaxParser::ICodeStructure,
+                    public QM::Testing::CFakeCodeStructure,
                     public QM::SyntaxParser::ISynxDocumentManager,
                     public QM::SyntaxParser::ISynxDocument,
                     public QM::Testing::CStructuresKeeperStub

@@ -161,46 +161,41 @@ TEST(CtrlClick, HoverHighlightsAndTheClickOpensTheAddress)
 // ---------------------------------------------------------------------------
 // Symbols of the code model
 
-using QM::SyntaxParser::SCodeTreeNode;
+using CMemberTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 
 // root: Shop (class) > checkout (function); render (function, declared in a file and once
 // without one); total (variable).
-struct SPhpTree
+void FillPhpTree(QM::SyntaxParser::CDefRegions& r, CMemberTree& tree)
 {
-    explicit SPhpTree(QM::SyntaxParser::CDefRegions& r)
-    {
-        shop = {L"Shop", r.m_pPhp->m_pClass->m_pName, {{L"/site/shop.php", 0, 3, 10, 3}}};
-        checkout = {L"checkout", r.m_pPhp->m_pFunction->m_pName, {{L"/site/shop.php", 4, 5, 20, 5}}};
-        render = {
-            L"render", r.m_pPhp->m_pFunction->m_pName, {{L"", 0, 0, 0, 0}, {L"/site/view.php", 1, 2, 3, 4}}};
-        total = {L"total", r.m_pPhp->m_pVar->m_pName, {{L"/site/shop.php", 2, 9, 8, 9}}};
-        root.pFirstChild = &shop;
-        shop.pParent = &root;
-        shop.pNextSibling = &render;
-        shop.pFirstChild = &checkout;
-        checkout.pParent = &shop;
-        render.pParent = &root;
-        render.pNextSibling = &total;
-        total.pParent = &root;
-    }
-    SCodeTreeNode root, shop, checkout, render, total;
-};
+    using QM::SyntaxParser::SSemanticTreeNode;
+    CMemberTree::node* pRoot = tree.GetRoot();
+    CMemberTree::node* pShop =
+        tree.InsertFromNode(pRoot, SSemanticTreeNode(L"Shop", r.m_pPhp->m_pClass->m_pName, 0, 3, 10, 3), L"/site/shop.php");
+    tree.InsertFromNode(pShop, SSemanticTreeNode(L"checkout", r.m_pPhp->m_pFunction->m_pName, 4, 5, 20, 5),
+                        L"/site/shop.php");
+    tree.InsertFromNode(pRoot, SSemanticTreeNode(L"render", r.m_pPhp->m_pFunction->m_pName, 0, 0, 0, 0), L"");
+    tree.InsertFromNode(pRoot, SSemanticTreeNode(L"render", r.m_pPhp->m_pFunction->m_pName, 1, 2, 3, 4),
+                        L"/site/view.php");
+    tree.InsertFromNode(pRoot, SSemanticTreeNode(L"total", r.m_pPhp->m_pVar->m_pName, 2, 9, 8, 9), L"/site/shop.php");
+}
 
 TEST(CtrlClick, SymbolDefinitionsAreFoundByExactNameWithTheirOwners)
 {
     QM::SyntaxParser::CDefRegions regions;
-    SPhpTree tree(regions);
-    auto aFound = FindSymbolDefinitions(&tree.root, L"checkout");
+    CMemberTree tree;
+    FillPhpTree(regions, tree);
+    auto aFound = FindSymbolDefinitions(&tree, L"checkout");
     ASSERT_EQ(aFound.size(), 1u);
     EXPECT_EQ(aFound[0].qualifiedName, L"Shop::checkout");
     EXPECT_EQ(aFound[0].file, L"/site/shop.php");
     EXPECT_EQ(aFound[0].aPosition[1], 5);
     EXPECT_EQ(aFound[0].pKind, regions.m_pPhp->m_pFunction->m_pName);
     // A place without a file is no definition to go to.
-    aFound = FindSymbolDefinitions(&tree.root, L"render");
+    aFound = FindSymbolDefinitions(&tree, L"render");
     ASSERT_EQ(aFound.size(), 1u);
     EXPECT_EQ(aFound[0].file, L"/site/view.php");
-    EXPECT_TRUE(FindSymbolDefinitions(&tree.root, L"Check").empty());
+    EXPECT_EQ(aFound[0].qualifiedName, L"render");
+    EXPECT_TRUE(FindSymbolDefinitions(&tree, L"Check").empty());
     EXPECT_TRUE(FindSymbolDefinitions(nullptr, L"render").empty());
 }
 
@@ -218,8 +213,7 @@ private:
 TEST(CtrlClick, SymbolsByWordAndByQuotedClassOrFunctionName)
 {
     auto pParser = std::make_shared<CFakeParserComponent>();
-    SPhpTree tree(pParser->m_regions);
-    pParser->m_pPhpTree = &tree.root;
+    FillPhpTree(pParser->m_regions, *pParser->GetPhpTree());
     CScopedComponent scoped(Host(), pParser);
     SEditView view(L"<?php render(); $s = new Shop;\n"
                    L"$a = 'Shop'; $b = \"checkout\"; $c = 'total'; unknown();");
@@ -268,8 +262,7 @@ TEST(CtrlClick, SymbolsByWordAndByQuotedClassOrFunctionName)
 TEST(CtrlClick, TheSymbolHandlerIsAskedFirst)
 {
     auto pParser = std::make_shared<CFakeParserComponent>();
-    SPhpTree tree(pParser->m_regions);
-    pParser->m_pPhpTree = &tree.root;
+    FillPhpTree(pParser->m_regions, *pParser->GetPhpTree());
     CScopedComponent scoped(Host(), pParser);
     SEditView view(L"<?php render();\n");
     CViewTextIterator it = view.ViewAt(8, 0);

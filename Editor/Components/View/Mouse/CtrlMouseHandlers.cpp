@@ -17,7 +17,9 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/buffer/CharTypes.h"
 #include "Lib/navigator/PathNavigator.h"
@@ -140,42 +142,48 @@ bool CPathCMHandler::Execute()
 // ---------------------------------------------------------------------------
 // Symbols of the code model
 
-std::vector<QM::SyntaxParser::SSymbolData> FindSymbolDefinitions(const QM::SyntaxParser::SCodeTreeNode* pRoot,
-                                                                 const std::wstring& sName)
+std::vector<QM::SyntaxParser::SSymbolData>
+FindSymbolDefinitions(QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree,
+                      const std::wstring& sName)
 {
+    using CNode = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>::node;
     std::vector<QM::SyntaxParser::SSymbolData> aFound;
-    if (!pRoot || sName.empty())
+    if (!pTree || sName.empty())
         return aFound;
-    // Depth first, without recursion: the tree of a big project is deep enough to matter.
-    std::vector<const QM::SyntaxParser::SCodeTreeNode*> aStack{pRoot};
-    while (!aStack.empty())
+    std::lock_guard lock(pTree->m_cs);
+    CNode* pRoot = pTree->GetRoot();
+    // Pre-order, without recursion: the tree of a big project is deep enough to matter.
+    for (CNode* pNode = pRoot ? pRoot->first_child : nullptr; pNode;)
     {
-        const QM::SyntaxParser::SCodeTreeNode* pNode = aStack.back();
-        aStack.pop_back();
-        std::vector<const QM::SyntaxParser::SCodeTreeNode*> aChildren;
-        for (const auto* pChild = pNode->pFirstChild; pChild; pChild = pChild->pNextSibling)
-            aChildren.push_back(pChild);
-        aStack.insert(aStack.end(), aChildren.rbegin(), aChildren.rend());
-        if (pNode == pRoot || pNode->name != sName)
-            continue;
-        std::wstring sQualified = pNode->name;
-        for (const auto* pOwner = pNode->pParent; pOwner && pOwner != pRoot && pOwner->pParent;
-             pOwner = pOwner->pParent)
-            sQualified = pOwner->name + L"::" + sQualified;
-        for (const QM::SyntaxParser::SMemberLocation& at : pNode->locations)
+        if (pNode->data.m_sName == sName)
         {
-            if (at.file.empty())
-                continue;
-            QM::SyntaxParser::SSymbolData symbol;
-            symbol.name = pNode->name;
-            symbol.qualifiedName = sQualified;
-            symbol.file = at.file;
-            symbol.aPosition[0] = at.x1;
-            symbol.aPosition[1] = at.y1;
-            symbol.aPosition[2] = at.x2;
-            symbol.aPosition[3] = at.y2;
-            symbol.pKind = pNode->pKind;
-            aFound.push_back(std::move(symbol));
+            // The names of the owners below "root", then its own.
+            std::wstring sQualified = pNode->data.m_sName;
+            for (CNode* pOwner = pNode->parent; pOwner && pOwner != pRoot; pOwner = pOwner->parent)
+                sQualified = pOwner->data.m_sName + L"::" + sQualified;
+            for (const QM::SyntaxParser::SMemberLocation& at : pNode->data.m_aLocations)
+            {
+                if (at.file.empty())
+                    continue;
+                QM::SyntaxParser::SSymbolData symbol;
+                symbol.name = pNode->data.m_sName;
+                symbol.qualifiedName = sQualified;
+                symbol.file = at.file;
+                symbol.aPosition[0] = at.x1;
+                symbol.aPosition[1] = at.y1;
+                symbol.aPosition[2] = at.x2;
+                symbol.aPosition[3] = at.y2;
+                symbol.pKind = const_cast<QM::SyntaxParser::ISynRegion*>(pNode->data.m_pRegion);
+                aFound.push_back(std::move(symbol));
+            }
+        }
+        if (pNode->first_child)
+            pNode = pNode->first_child;
+        else
+        {
+            while (pNode && pNode != pRoot && !pNode->next_sibling)
+                pNode = pNode->parent;
+            pNode = pNode && pNode != pRoot ? pNode->next_sibling : nullptr;
         }
     }
     return aFound;
@@ -220,7 +228,7 @@ bool CSymbolCMHandler::WordTest(const CTextIterator& at)
     if (!pSemantic)
         return false;
     const std::wstring sLanguage = pSemantic->GetLanguage();
-    const QM::SyntaxParser::SCodeTreeNode* pTree = nullptr;
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree = nullptr;
     if (sLanguage == L"PHP")
         pTree = pParser->GetCodeStructure()->GetPhpTree();
     else if (sLanguage == L"JS")

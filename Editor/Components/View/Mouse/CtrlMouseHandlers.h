@@ -13,8 +13,9 @@
 
 namespace QM::SyntaxParser
 {
-struct SCodeTreeNode;
-}
+class CPhpMember;
+template <class T> class CCodeStructureTree;
+} // namespace QM::SyntaxParser
 
 namespace QM::Editor
 {
@@ -22,9 +23,11 @@ namespace QM::Editor
 class IViewEdit;
 
 // Every member of the code-model tree named exactly sName, one record per place that declares
-// it in a file (places without a file are left out), in the tree's order.
-std::vector<QM::SyntaxParser::SSymbolData> FindSymbolDefinitions(const QM::SyntaxParser::SCodeTreeNode* pRoot,
-                                                                 const std::wstring& sName);
+// it in a file (places without a file are left out), in the tree's order; read under the
+// tree's lock, since the project's parse may change it meanwhile.
+std::vector<QM::SyntaxParser::SSymbolData>
+FindSymbolDefinitions(QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree,
+                      const std::wstring& sName);
 
 class CCtrlMouseHandler
 {

@@ -7,11 +7,13 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/AutoComplete/ACManager.h"
 #include "Synx/Components/AutoFill/BracketAFHandlers.h"
 #include "Synx/Components/AutoFill/SemanticAFManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/Semantic/StructureTreeUpdater.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/CommentManager.h"
@@ -32,7 +34,7 @@ CCommonSynxDocFactory::CCommonSynxDocFactory(QM::SDK::IApplication* pApplication
 }
 
 bool CCommonSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring&,
-                                              std::shared_ptr<IReader>, ICodeStructure*)
+                                              std::shared_ptr<IReader>, ICodeStructureTrees*)
 {
     return false;
 }
@@ -72,17 +74,54 @@ std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Part(const SPartNa
     return Part(part.szClass, part.szName, part.szDetail);
 }
 
-std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Updater(const wchar_t* szTree, int nPeriodMs)
+namespace
 {
-    return Part(L"CSemanticParser2CodeStructureHandlerOnTimer", L"CStructureTreeUpdater",
-                std::wstring(szTree) + L" " + std::to_wstring(nPeriodMs) + L" ms");
+// The code model's tree of the language in the five trees; null when there are none.
+CCodeStructureTree<CPhpMember>* TreeOf(ICodeStructureTrees* pTrees, const std::wstring& sLanguage)
+{
+    if (!pTrees)
+        return nullptr;
+    if (sLanguage == L"PHP")
+        return pTrees->GetPhpTree();
+    if (sLanguage == L"JS")
+        return pTrees->GetJsTree();
+    if (sLanguage == L"CSS")
+        return pTrees->GetCssTree();
+    if (sLanguage == L"SCSS")
+        return pTrees->GetScssTree();
+    if (sLanguage == L"LESS")
+        return pTrees->GetLessTree();
+    return nullptr;
 }
 
-std::shared_ptr<CPlaceholderComponent> CCommonSynxDocFactory::Feeder(const wchar_t* szTree,
-                                                                     const std::wstring& sFileName)
+std::shared_ptr<ISemanticParserBase> SemanticOf(const TPart& pSemantic)
 {
-    return Part(L"CSemanticParser2CodeStructureHandlerSimpleFile", L"CStructureTreeUpdater",
-                std::wstring(szTree) + L" " + sFileName);
+    auto pParser = std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic);
+    QM_CHECK(pParser);
+    return pParser;
+}
+} // namespace
+
+TPart CCommonSynxDocFactory::Updater(CParserComponent* pComponent, ISynxDocument& document, const TPart& pSemantic,
+                                     int nPeriodMs)
+{
+    auto pParser = SemanticOf(pSemantic);
+    auto pUpdater = std::make_shared<CSemanticParser2CodeStructureHandlerOnTimer>(
+        &document, TreeOf(pComponent->GetCodeStructure(), pParser->GetLanguage()), pComponent->GetApplication(),
+        nPeriodMs, pComponent->GetDefRegions());
+    pUpdater->SetSemanticParser(pParser);
+    return pUpdater;
+}
+
+TPart CCommonSynxDocFactory::Feeder(CParserComponent* pComponent, const std::wstring& sFileName,
+                                    const TPart& pSemantic, ICodeStructureTrees* pTarget)
+{
+    auto pParser = SemanticOf(pSemantic);
+    auto pFeeder = std::make_shared<CSemanticParser2CodeStructureHandlerSimpleFile>(
+        sFileName, TreeOf(pTarget ? pTarget : pComponent->GetCodeStructure(), pParser->GetLanguage()),
+        pComponent->GetDefRegions());
+    pFeeder->SetSemanticParser(pParser);
+    return pFeeder;
 }
 
 void CCommonSynxDocFactory::AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts)

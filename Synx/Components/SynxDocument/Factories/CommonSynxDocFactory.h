@@ -77,7 +77,7 @@ public:
     explicit CCommonSynxDocFactory(QM::SDK::IApplication* pApplication);
 
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) override;
+                           std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) override;
     bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                        bool bForced) override;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
@@ -99,11 +99,14 @@ public:
     static std::shared_ptr<CPlaceholderComponent> Part(const wchar_t* szClass, const wchar_t* szName,
                                                        std::wstring sDetail = {});
     static std::shared_ptr<CPlaceholderComponent> Part(const SPartName& part);
-    // The structure-tree updater of an edited document, refreshing the named tree of the code
-    // structure on its timer, and the feeder of a file parsed without a view.
-    static std::shared_ptr<CPlaceholderComponent> Updater(const wchar_t* szTree, int nPeriodMs);
-    static std::shared_ptr<CPlaceholderComponent> Feeder(const wchar_t* szTree,
-                                                         const std::wstring& sFileName);
+    // The structure-tree updater of an edited document: nPeriodMs after the last of its parses
+    // the semantic parser's tree goes into the code model's tree of the parser's language.
+    static TPart Updater(CParserComponent* pComponent, ISynxDocument& document, const TPart& pSemantic,
+                         int nPeriodMs);
+    // The feeder of a file parsed without a view: each parse puts the semantic parser's tree
+    // into that language's tree of pTarget (of the component's code model when null).
+    static TPart Feeder(CParserComponent* pComponent, const std::wstring& sFileName, const TPart& pSemantic,
+                        ICodeStructureTrees* pTarget);
     // Adds the components to the document in the order given.
     static void AddAll(ISynxDocument& document, std::initializer_list<TPart> aParts);
     // Registers a stand-in handler with the document's manager of that name: CCriticalError

@@ -59,7 +59,7 @@ TPart CHtmlSynxDocFactory::Validator(ISynxDocument& document, const std::shared_
 TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const std::shared_ptr<IReader>& pReader,
                                          const std::shared_ptr<IParser>& pParser, bool bFileMode,
-                                         ICodeStructure* pCodeStructure)
+                                         ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
     auto pCss = m_pCSSFactory->SetupCssPart(pDocument, pReader, pParser, bFileMode, pCodeStructure);

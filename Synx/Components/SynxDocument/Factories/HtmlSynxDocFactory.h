@@ -20,7 +20,7 @@ public:
     // The HTML part with its CSS and JavaScript parts; bFileMode as in the CSS part.
     TPart SetupHtmlPart(const std::shared_ptr<ISynxDocument>& pDocument,
                         const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
-                        bool bFileMode, ICodeStructure* pCodeStructure);
+                        bool bFileMode, ICodeStructureTrees* pCodeStructure);
     // The HTML semantic parser over the CSS and JavaScript semantic parsers, nothing else.
     TPart SetupHtmlParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                            const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);

@@ -43,7 +43,7 @@ bool CLanguageSynxDocFactory::SetupDocument(std::shared_ptr<ISynxDocument> pDocu
 
 bool CLanguageSynxDocFactory::SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument,
                                                 const std::wstring& sPath, std::shared_ptr<IReader> pReader,
-                                                ICodeStructure* pCodeStructure)
+                                                ICodeStructureTrees* pCodeStructure)
 {
     if (!Accepts(*m_pFileType, m_pComponent, sPath, pReader))
         return false;

@@ -43,7 +43,7 @@ struct SText
     std::shared_ptr<CParserBase> pParser;
     // For a file: its path and the code structure it feeds (null for the program's own).
     std::wstring sPath;
-    ICodeStructure* pCodeStructure = nullptr;
+    ICodeStructureTrees* pCodeStructure = nullptr;
 };
 
 class CLanguageSynxDocFactory : public CCommonSynxDocFactory
@@ -52,7 +52,7 @@ public:
     bool SetupDocument(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost,
                        bool bForced) final;
     bool SetupFileDocument(std::shared_ptr<ISynxDocument> pDocument, const std::wstring& sPath,
-                           std::shared_ptr<IReader> pReader, ICodeStructure* pCodeStructure) final;
+                           std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) final;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) final;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,

@@ -54,13 +54,13 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pSemantic = PhpParser(pReader, pParser, false);
     m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, false, nullptr);
     // The arrow parser reads the code model's PHP members, when the component has a code model.
-    auto* pTrees = dynamic_cast<ICodeStructureTrees*>(m_pComponent->GetCodeStructure());
+    ICodeStructureTrees* pTrees = m_pComponent->GetCodeStructure();
     auto pArrow = std::make_shared<CPhpArrowSemanticParser>(m_pComponent->GetDefRegions(),
                                                             pTrees ? pTrees->GetPhpTree() : nullptr);
     pArrow->SetReader(pReader);
     auto pArrays = std::make_shared<CPhpArraysSemanticParser>(m_pComponent->GetDefRegions());
     pArrays->SetReader(pReader);
-    auto pUpdater = Updater(L"PHP", 500);
+    auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
     RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
     // The code structure's file-list runner is told of the host's end once the code model exists.
@@ -105,7 +105,7 @@ void CPhpSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
         auto pSemantic = PhpParser(pReader, pParser, pCodeStructure != nullptr);
         if (!pCodeStructure)
             m_pHtmlFactory->SetupHtmlPart(pDocument, pReader, pParser, true, nullptr);
-        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(L"PHP", sPath),
+        AddAll(*pDocument, {pReader, pParser, pSemantic, Feeder(m_pComponent, sPath, pSemantic, pCodeStructure),
                             std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), nullptr),
                             PhpDocParser(pReader)});
     }

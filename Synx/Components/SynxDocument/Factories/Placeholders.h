@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the per-document parts whose own classes come with the semantic parsers, the
-// completion, auto-fill, comment and function-help handlers, the validators, the file-browser
-// handlers and the code-structure feeders. Each stands where its part will stand, under the
+// completion, auto-fill, comment and function-help handlers, the validators and the file-browser
+// handlers. Each stands where its part will stand, under the
 // component name the part will have, so that every parser document holds its components in
 // their final order and the code that looks them up by name already finds them.
 

@@ -37,13 +37,15 @@ struct SCssEditing
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
 // every nPeriodMs.
-SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs, CDefRegions* pRegions)
+SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, ISynxDocument& document, const TPart& pSemantic,
+                       int nPeriodMs)
 {
+    CDefRegions* pRegions = pComponent->GetDefRegions();
     F::RegisterHandlers(
         document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
     factory.RegisterScriptHighlight(document, L"CSS");
     return {std::make_shared<CCSSInlineSemanticParser>(pRegions),
-            F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
+            F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(pComponent, document, pSemantic, nPeriodMs),
             factory.ScriptValidator(document, L"CSS")};
 }
 
@@ -62,14 +64,15 @@ struct SJsEditing
 };
 
 // Registers the handlers of an edited script and makes its parts over the document's parser.
-SJsEditing JsEditing(const F& factory, ISynxDocument& document, const std::shared_ptr<IParser>& pParser,
-                     CDefRegions* pRegions)
+SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, ISynxDocument& document,
+                     const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
 {
+    CDefRegions* pRegions = pComponent->GetDefRegions();
     F::RegisterHandlers(document, {{L"IACManager", L"CJSSemanticACHandler"},
                                    {L"ICommentManager", L"CJSVectorRegion"},
                                    {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"}});
     factory.RegisterScriptHighlight(document, L"JS");
-    return {F::Updater(L"JS", 500),
+    return {F::Updater(pComponent, document, pSemantic, 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
             factory.ScriptValidator(document, L"JS"),
@@ -95,16 +98,16 @@ TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
 
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                        const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
-                                       bool bFileMode, ICodeStructure*)
+                                       bool bFileMode, ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
     // In a page CSS counts only inside style elements.
     auto pSemantic = CssParser(false);
     if (bFileMode)
-        document.AddComponent(Feeder(L"CSS", document.GetFileName()));
+        document.AddComponent(Feeder(m_pComponent, document.GetFileName(), pSemantic, pCodeStructure));
     else
     {
-        const SCssEditing parts = CssEditing(*this, document, 500, m_pComponent->GetDefRegions());
+        const SCssEditing parts = CssEditing(*this, m_pComponent, document, pSemantic, 500);
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
     document.AddComponent(pSemantic);
@@ -128,18 +131,20 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
-    const SCssEditing parts = CssEditing(*this, document, 3000, m_pComponent->GetDefRegions());
+    auto pSemantic = CssParser(true);
+    const SCssEditing parts = CssEditing(*this, m_pComponent, document, pSemantic, 3000);
     RegisterScriptBrackets(document, false);
-    AddAll(document, {pParser, pReader, pColorizer, CssParser(true), parts.pInline, parts.pBrowser,
+    AddAll(document, {pParser, pReader, pColorizer, pSemantic, parts.pInline, parts.pBrowser,
                       parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
 }
 
 void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                                       const SText& text)
 {
-    AddAll(*pDocument, {text.pReader, text.pParser, CssParser(true)});
+    auto pSemantic = CssParser(true);
+    AddAll(*pDocument, {text.pReader, text.pParser, pSemantic});
     if (use == ETextUse::File)
-        pDocument->AddComponent(Feeder(L"CSS", text.sPath));
+        pDocument->AddComponent(Feeder(m_pComponent, text.sPath, pSemantic, text.pCodeStructure));
     else if (use == ETextUse::Language)
         pDocument->AddComponent(BracketParser(m_pComponent, L"CSS"));
 }
@@ -165,18 +170,18 @@ std::shared_ptr<CJSSemanticParser> CJSSynxDocFactory::JsParsers(ISynxDocument& d
 
 TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
                                      const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
-                                     bool bFileMode, ICodeStructure*)
+                                     bool bFileMode, ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
     // In a page JavaScript counts only inside its script islands.
     auto pSemantic = JsParsers(document, false, false);
     if (bFileMode)
     {
-        document.AddComponent(Feeder(L"JS", document.GetFileName()));
+        document.AddComponent(Feeder(m_pComponent, document.GetFileName(), pSemantic, pCodeStructure));
         return pSemantic;
     }
     document.AddComponent(BracketParser(m_pComponent, L"JS"));
-    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
+    const SJsEditing parts = JsEditing(*this, m_pComponent, document, pParser, pSemantic);
     AddAll(document,
            {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
@@ -195,8 +200,8 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
     ISynxDocument& document = *pDocument;
     document.AddComponent(pParser);
     // Before the editing parts: the highlight handler and the validator read this parser.
-    JsParsers(document, false, true);
-    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
+    auto pSemantic = JsParsers(document, false, true);
+    const SJsEditing parts = JsEditing(*this, m_pComponent, document, pParser, pSemantic);
     RegisterScriptBrackets(document, false);
     AddAll(document, {pReader, pColorizer, parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
                       parts.pVarType, BracketParser(m_pComponent, L"JS")});
@@ -207,9 +212,9 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
 {
     AddAll(*pDocument, {text.pReader, text.pParser});
     // A project file parsed for the code model keeps no calls or areas.
-    JsParsers(*pDocument, use == ETextUse::File, true);
+    auto pSemantic = JsParsers(*pDocument, use == ETextUse::File, true);
     if (use == ETextUse::File)
-        AddAll(*pDocument, {Feeder(L"JS", text.sPath),
+        AddAll(*pDocument, {Feeder(m_pComponent, text.sPath, pSemantic, text.pCodeStructure),
                             std::make_shared<CJSTodoHandler>(m_pComponent->GetDefRegions(), nullptr)});
     else if (use == ETextUse::Language)
         pDocument->AddComponent(BracketParser(m_pComponent, L"JS"));

@@ -20,7 +20,7 @@ public:
     // editing handlers; without, the handlers and a structure-tree updater.
     TPart SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
                        const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
-                       bool bFileMode, ICodeStructure* pCodeStructure);
+                       bool bFileMode, ICodeStructureTrees* pCodeStructure);
     // The CSS semantic parser of a page alone.
     TPart SetupCssParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                           const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);
@@ -43,7 +43,7 @@ public:
     // The JavaScript part, as the CSS part.
     TPart SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocument,
                       const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser,
-                      bool bFileMode, ICodeStructure* pCodeStructure);
+                      bool bFileMode, ICodeStructureTrees* pCodeStructure);
     // The JavaScript semantic parser and its object-items keeper.
     TPart SetupJsParsers(const std::shared_ptr<ISynxDocument>& pDocument,
                          const std::shared_ptr<IReader>& pReader, const std::shared_ptr<IParser>& pParser);

@@ -45,7 +45,7 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     auto pSemantic = SemanticParser();
-    auto pUpdater = Updater(m_dialect.szTree, 500);
+    auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
     RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
     RegisterScriptBrackets(document, false);
     auto pValidator = ScriptValidator(document, m_dialect.language.szWord);
@@ -58,9 +58,10 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
 void CStyleDialectSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                                                const SText& text)
 {
-    AddAll(*pDocument, {text.pReader, text.pParser, SemanticParser()});
+    auto pSemantic = SemanticParser();
+    AddAll(*pDocument, {text.pReader, text.pParser, pSemantic});
     if (use == ETextUse::File)
-        pDocument->AddComponent(Feeder(m_dialect.szTree, text.sPath));
+        pDocument->AddComponent(Feeder(m_pComponent, text.sPath, pSemantic, text.pCodeStructure));
     else if (use == ETextUse::Language)
         pDocument->AddComponent(BracketParser(m_pComponent, m_dialect.language.szWord));
 }

@@ -193,7 +193,7 @@ void CSynxDocumentManager::OpenDocumentWith(QM::SDK::IDocument* pHost, std::shar
 }
 
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::wstring& sPath,
-                                                                     ICodeStructure* pCodeStructure)
+                                                                     ICodeStructureTrees* pCodeStructure)
 {
     try
     {

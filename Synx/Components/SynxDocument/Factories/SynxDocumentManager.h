@@ -28,7 +28,7 @@ namespace QM::SyntaxParser
 
 class CCommonSynxDocFactory;
 class CParserComponent;
-class ICodeStructure;
+class ICodeStructureTrees;
 class IReader;
 
 class CSynxDocumentManager : public ISynxDocumentManager,
@@ -50,7 +50,7 @@ public:
     // A host that has its parser document already keeps it: the same one is returned.
     std::shared_ptr<ISynxDocument> OpenDocument(QM::SDK::IDocument* pHost) override;
     std::shared_ptr<ISynxDocument> GetFileDocument(const std::wstring& sPath,
-                                                   ICodeStructure* pCodeStructure) override;
+                                                   ICodeStructureTrees* pCodeStructure) override;
     std::shared_ptr<ISynxDocument> CreateFileDocument(const std::wstring& sPath) override;
     std::shared_ptr<ISynxDocument> CreateReaderDocument(std::shared_ptr<IReader> pReader,
                                                         const std::wstring& sName) override;

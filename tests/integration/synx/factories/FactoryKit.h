@@ -10,6 +10,7 @@
 #include "Synx/Components/AutoFill/SemanticAFManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
+#include "Synx/Components/Semantic/StructureTreeUpdater.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Synx/Components/SynxDocument/CommentManager.h"
@@ -50,6 +51,12 @@ inline std::wstring ClassOf(QM::SDK::IComponent1<ISynxDocument>* p)
 {
     if (auto* pPart = dynamic_cast<CPlaceholderComponent*>(p))
         return pPart->Describe();
+    // The code-model feeders with the language they copy and their period or file.
+    if (auto* pTimer = dynamic_cast<CSemanticParser2CodeStructureHandlerOnTimer*>(p))
+        return DemangledClass(p) + L" " + pTimer->GetLanguage() + L" " + std::to_wstring(pTimer->GetPeriodMs()) +
+               L" ms";
+    if (auto* pFeeder = dynamic_cast<CSemanticParser2CodeStructureHandlerSimpleFile*>(p))
+        return DemangledClass(p) + L" " + pFeeder->GetLanguage() + L" " + pFeeder->GetFileName();
     if (auto* pBrackets = dynamic_cast<CBracketSemanticParser*>(p))
         return DemangledClass(p) + L" " + pBrackets->GetLanguage();
     return DemangledClass(p);

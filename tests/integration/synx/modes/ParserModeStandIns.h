@@ -31,7 +31,7 @@ class CNamedFactory : public ISynxDocumentFactory
 public:
     explicit CNamedFactory(std::wstring sName) : m_sName(std::move(sName)) {}
     bool SetupFileDocument(std::shared_ptr<ISynxDocument>, const std::wstring&, std::shared_ptr<IReader>,
-                           ICodeStructure*) override
+                           ICodeStructureTrees*) override
     {
         return false;
     }

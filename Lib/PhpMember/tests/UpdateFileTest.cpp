@@ -1,0 +1,282 @@
+// Merging one file's semantic tree into the code-structure tree: what each
+// update keeps, moves, withdraws and adds, which signals it fires, and a
+// seeded random sequence of updates of several files checked against a plain
+// model of which file declares what where.
+
+#include "Lib/PhpMember/CodeStructureTree.h"
+
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+
+using CTree = CCodeStructureTree<CPhpMember>;
+using CNode = CTree::node;
+using CSource = tree<SSemanticTreeNode>;
+using CSourceNode = CSource::node;
+
+// A member of a file as the tests write it: "Class::method" at a line.
+struct SDecl
+{
+    std::wstring sPath;
+    int nLine;
+};
+
+class UpdateFileTest : public ::testing::Test
+{
+protected:
+    UpdateFileTest()
+    {
+        m_tree.sigMemberErased.connect([this](CNode* n) { m_aErased.push_back(n->data.m_sName); });
+        m_tree.sigMembersAdded.connect([this](std::vector<CNode*> aNodes) {
+            std::vector<std::wstring> aNames;
+            for (CNode* n : aNodes)
+                aNames.push_back(n->data.m_sName);
+            m_aAddedBatches.push_back(aNames);
+        });
+        m_tree.sigMemberAdded.connect([this](CNode*) { ++m_nMade; });
+    }
+
+    // A semantic tree as a parser stores it: one top-level node without region, the file's
+    // members below it. Each declaration is "name" (a function), "Name{}" (a class) or
+    // "Name{}::child" (a method of it), at the given line.
+    CSource Source(const std::vector<std::pair<std::wstring, int>>& aDecls)
+    {
+        CSource source;
+        CSourceNode* pTop = source.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+        std::map<std::wstring, CSourceNode*> classes;
+        for (const auto& [sDecl, nLine] : aDecls)
+        {
+            const std::size_t nColons = sDecl.find(L"::");
+            const std::wstring sHead = sDecl.substr(0, nColons);
+            if (sHead.size() > 2 && sHead.ends_with(L"{}"))
+            {
+                const std::wstring sClass = sHead.substr(0, sHead.size() - 2);
+                CSourceNode* pClass = nullptr;
+                if (nColons == std::wstring::npos || !classes.count(sClass))
+                    pClass = source.append_child(pTop, SSemanticTreeNode(sClass, m_pClass, 0, nLine, 9, nLine));
+                if (pClass)
+                    classes[sClass] = pClass;
+                if (nColons != std::wstring::npos)
+                    source.append_child(classes[sClass],
+                                        SSemanticTreeNode(sDecl.substr(nColons + 2), m_pFunction, 4, nLine, 9, nLine));
+            }
+            else
+                source.append_child(pTop, SSemanticTreeNode(sDecl, m_pFunction, 0, nLine, 9, nLine));
+        }
+        return source;
+    }
+
+    CNode* Find(CNode* pParent, const std::wstring& sName) const
+    {
+        for (CNode* c = pParent->first_child; c; c = c->next_sibling)
+            if (c->data.m_sName == sName)
+                return c;
+        return nullptr;
+    }
+    CNode* Top(const std::wstring& sName) const { return Find(m_tree.GetRoot(), sName); }
+
+    static std::vector<SDecl> Places(const CNode* n)
+    {
+        std::vector<SDecl> aPlaces;
+        for (const SMemberLocation& location : n->data.m_aLocations)
+            aPlaces.push_back({location.file, location.y1});
+        return aPlaces;
+    }
+    static std::set<std::wstring> FilesOf(const CNode* n)
+    {
+        std::set<std::wstring> files;
+        for (const SMemberLocation& location : n->data.m_aLocations)
+            files.insert(location.file);
+        return files;
+    }
+
+    CDefRegions m_regions;
+    ISynRegion* m_pClass = m_regions.m_pPhp->m_pClass->m_pName;
+    ISynRegion* m_pFunction = m_regions.m_pPhp->m_pFunction->m_pName;
+    CTree m_tree;
+    std::vector<std::wstring> m_aErased;
+    std::vector<std::vector<std::wstring>> m_aAddedBatches;
+    int m_nMade = 0;
+};
+
+TEST_F(UpdateFileTest, AClassOfTwoFilesIsOneMemberThatLosesOneFileAtATime)
+{
+    m_tree.UpdateFile(Source({{L"Shop{}", 1}, {L"Shop{}::pay", 2}}), L"/p/a.php");
+    m_tree.UpdateFile(Source({{L"Shop{}", 5}, {L"Shop{}::ship", 6}}), L"/p/b.php");
+    CNode* pShop = Top(L"Shop");
+    ASSERT_NE(pShop, nullptr);
+    EXPECT_EQ(FilesOf(pShop), (std::set<std::wstring>{L"/p/a.php", L"/p/b.php"}));
+    ASSERT_NE(Find(pShop, L"pay"), nullptr);
+    ASSERT_NE(Find(pShop, L"ship"), nullptr);
+
+    // a.php no longer declares the class: its method goes with it, b.php's stays.
+    m_tree.UpdateFile(Source({{L"helper", 1}}), L"/p/a.php");
+    ASSERT_EQ(Top(L"Shop"), pShop);
+    EXPECT_EQ(FilesOf(pShop), std::set<std::wstring>{L"/p/b.php"});
+    EXPECT_EQ(Find(pShop, L"pay"), nullptr);
+    EXPECT_NE(Find(pShop, L"ship"), nullptr);
+    EXPECT_EQ(m_aErased, std::vector<std::wstring>{L"pay"});
+
+    m_tree.UpdateFile(Source({}), L"/p/b.php");
+    EXPECT_EQ(Top(L"Shop"), nullptr);
+    EXPECT_EQ(m_aErased, (std::vector<std::wstring>{L"pay", L"Shop"}));
+    EXPECT_NE(Top(L"helper"), nullptr);
+}
+
+TEST_F(UpdateFileTest, ARenameWithdrawsTheOldNameAndSignalsOnlyTheNewOne)
+{
+    m_tree.UpdateFile(Source({{L"old_name", 3}, {L"kept", 7}}), L"/p/a.php");
+    CNode* pKept = Top(L"kept");
+    m_aAddedBatches.clear();
+    const int nMadeBefore = m_nMade;
+
+    m_tree.UpdateFile(Source({{L"new_name", 3}, {L"kept", 8}}), L"/p/a.php");
+    EXPECT_EQ(Top(L"old_name"), nullptr);
+    EXPECT_EQ(m_aErased, std::vector<std::wstring>{L"old_name"});
+    ASSERT_EQ(m_aAddedBatches.size(), 1u);
+    EXPECT_EQ(m_aAddedBatches[0], std::vector<std::wstring>{L"new_name"});
+    EXPECT_EQ(m_nMade, nMadeBefore + 1);
+    // The member both hold keeps its node and takes the new place.
+    ASSERT_EQ(Top(L"kept"), pKept);
+    ASSERT_EQ(Places(pKept).size(), 1u);
+    EXPECT_EQ(Places(pKept)[0].nLine, 8);
+
+    // The same tree again changes nothing and signals nothing.
+    m_aErased.clear();
+    m_aAddedBatches.clear();
+    m_tree.UpdateFile(Source({{L"new_name", 3}, {L"kept", 8}}), L"/p/a.php");
+    EXPECT_TRUE(m_aErased.empty());
+    EXPECT_TRUE(m_aAddedBatches.empty());
+}
+
+TEST_F(UpdateFileTest, AnEmptyPathChangesNothing)
+{
+    m_tree.UpdateFile(Source({{L"f", 1}}), L"/p/a.php");
+    m_tree.UpdateFile(Source({{L"g", 1}}), L"");
+    m_tree.UpdateFile(Source({}), L"");
+    EXPECT_NE(Top(L"f"), nullptr);
+    EXPECT_EQ(Top(L"g"), nullptr);
+    EXPECT_TRUE(m_aErased.empty());
+    EXPECT_EQ(m_aAddedBatches.size(), 1u);
+}
+
+TEST_F(UpdateFileTest, ANameDeclaredTwiceInOneFileKeepsTwoPlacesOverManyUpdates)
+{
+    // function f() in both branches of an if, a class declared twice with one method each.
+    for (int nRound = 0; nRound < 25; ++nRound)
+    {
+        m_tree.UpdateFile(Source({{L"f", 2 + nRound}, {L"f", 4 + nRound}, {L"C{}", 10}, {L"C{}::a", 11},
+                                  {L"C{}", 20}, {L"C{}::b", 21}}),
+                          L"/p/a.php");
+        CNode* pF = Top(L"f");
+        ASSERT_NE(pF, nullptr);
+        const std::vector<SDecl> aPlaces = Places(pF);
+        ASSERT_EQ(aPlaces.size(), 2u) << "round " << nRound;
+        EXPECT_EQ(aPlaces[0].nLine, 2 + nRound);
+        EXPECT_EQ(aPlaces[1].nLine, 4 + nRound);
+        CNode* pC = Top(L"C");
+        ASSERT_NE(pC, nullptr);
+        EXPECT_EQ(Places(pC).size(), 2u);
+        EXPECT_NE(Find(pC, L"a"), nullptr);
+        EXPECT_NE(Find(pC, L"b"), nullptr);
+    }
+}
+
+TEST_F(UpdateFileTest, MembersOfNoFileAndOtherFilesAreLeftAlone)
+{
+    CNode* pGlobal = m_tree.InsertRootFromNode(
+        m_tree.GetRoot(), SSemanticTreeNode(L"__GLOBAL__", m_regions.m_pPhp->m_pGlobal->m_pBlock, 0, 0, 0, 0), L"");
+    m_tree.UpdateFile(Source({{L"theirs", 1}}), L"/p/b.php");
+    m_tree.UpdateFile(Source({{L"mine", 1}}), L"/p/a.php");
+    m_tree.UpdateFile(Source({}), L"/p/a.php");
+    EXPECT_EQ(Top(L"__GLOBAL__"), pGlobal);
+    EXPECT_NE(Top(L"theirs"), nullptr);
+    EXPECT_EQ(Top(L"mine"), nullptr);
+}
+
+// Files of random functions, classes and methods (names from small sets, so that files share
+// them and repeat them), updated in a random order; after each update every member's places
+// are exactly what the latest tree of each file declares.
+TEST_F(UpdateFileTest, ARandomSequenceOfUpdatesMatchesAPlainModel)
+{
+    std::mt19937 random(20261219);
+    const std::vector<std::wstring> aFiles = {L"/p/a.php", L"/p/b.php", L"/p/c.php", L"/p/sub/d.php"};
+    const std::vector<std::wstring> aNames = {L"alpha", L"Beta", L"beta", L"gamma", L"delta"};
+    // The model: file -> its declarations as (qualified name, line), in order.
+    std::map<std::wstring, std::vector<std::pair<std::wstring, int>>> model;
+    for (int nStep = 0; nStep < 400; ++nStep)
+    {
+        const std::wstring& sFile = aFiles[random() % aFiles.size()];
+        std::vector<std::pair<std::wstring, int>> aDecls;
+        const int nDecls = static_cast<int>(random() % 7);
+        for (int i = 0; i < nDecls; ++i)
+        {
+            const std::wstring& sName = aNames[random() % aNames.size()];
+            switch (random() % 3)
+            {
+            case 0:
+                aDecls.emplace_back(sName, i);
+                break;
+            case 1:
+                aDecls.emplace_back(sName + L"{}", i);
+                break;
+            default:
+                aDecls.emplace_back(sName + L"{}::" + aNames[random() % aNames.size()], i);
+                break;
+            }
+        }
+        m_tree.UpdateFile(Source(aDecls), sFile);
+        model[sFile] = aDecls;
+
+        // What the model expects: qualified member -> its (file, line) places.
+        std::map<std::wstring, std::multiset<std::tuple<std::wstring, int>>> expected;
+        for (const auto& [sPath, aFileDecls] : model)
+        {
+            std::set<std::wstring> classesSeen;
+            for (const auto& [sDecl, nLine] : aFileDecls)
+            {
+                const std::size_t nColons = sDecl.find(L"::");
+                const std::wstring sHead = sDecl.substr(0, nColons);
+                if (!sHead.ends_with(L"{}"))
+                {
+                    expected[L"f " + sDecl].insert({sPath, nLine});
+                    continue;
+                }
+                const std::wstring sClass = L"c " + sHead.substr(0, sHead.size() - 2);
+                // A method names its class's last declaration before it, or declares the class.
+                if (nColons == std::wstring::npos || classesSeen.insert(sClass).second)
+                    expected[sClass].insert({sPath, nLine});
+                classesSeen.insert(sClass);
+                if (nColons != std::wstring::npos)
+                    expected[sClass + L"::" + sDecl.substr(nColons + 2)].insert({sPath, nLine});
+            }
+        }
+        std::map<std::wstring, std::multiset<std::tuple<std::wstring, int>>> actual;
+        for (CNode* c = m_tree.GetRoot()->first_child; c; c = c->next_sibling)
+        {
+            const std::wstring sKey = (c->data.m_pRegion == m_pClass ? L"c " : L"f ") + c->data.m_sName;
+            for (const SMemberLocation& location : c->data.m_aLocations)
+                actual[sKey].insert({location.file, location.y1});
+            for (CNode* m = c->first_child; m; m = m->next_sibling)
+                for (const SMemberLocation& location : m->data.m_aLocations)
+                    actual[sKey + L"::" + m->data.m_sName].insert({location.file, location.y1});
+            // Every member has a place; an empty one would have been erased.
+            ASSERT_FALSE(c->data.m_aLocations.empty());
+        }
+        ASSERT_EQ(actual, expected) << "step " << nStep;
+    }
+}
+
+} // namespace
+} // namespace QM::SyntaxParser
