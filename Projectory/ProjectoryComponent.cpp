@@ -9,6 +9,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Polyglot/Polyglot.h"
 #include "Projectory/Components/ProjectCommands.h"
+#include "Projectory/Components/ProjectTransfer.h"
 #include "Projectory/Components/ProjectTreeCommands.h"
 #include "Kit/DockingBar.h"
 #include "Win/File.h"
@@ -102,8 +103,6 @@ void CProjectoryComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
         {
             m_aConnections.emplace_back(
                 m_pBar->sigContextMenu.connect([this](Win::POINT pt) { m_browser.ShowContextMenu(pt); }));
-            // The buttons of the commands that exist, at their places: upload (4) and download
-            // (5) come with their commands.
             try
             {
                 QM::SDK::IToolBar* pToolBar = m_pBar->GetToolBar(3);
@@ -116,6 +115,8 @@ void CProjectoryComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
                 pToolBar->AddButton(new CPropertiesCmd(&m_projectory, m_pApp, Image(2),
                                                        [this] { m_projectory.ShowProjectProperties(); }),
                                     3, Win::RECT{}, 0);
+                pToolBar->AddButton(new CUploadPrjNoHotkeyCmd(m_pApp, &m_projectory, Image(4)), 4, Win::RECT{}, 0);
+                pToolBar->AddButton(new CDownloadPrjNoHotkeyCmd(m_pApp, &m_projectory, Image(5)), 5, Win::RECT{}, 0);
                 pToolBar->AddButton(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 6,
                                     Win::RECT{}, 0);
             }
@@ -153,6 +154,9 @@ void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
     pProject->AddCommand(new CPropertiesCmd(&m_projectory, m_pApp, Image(2), [this] { m_projectory.ShowProjectProperties(); }),
                          4, 0);
     pProject->AddCommand(new CCollapseAllFolders(m_pApp, &m_projectory, &m_browser, Image(6)), 5, 0);
+    pProject->AddSeparator(6);
+    pProject->AddCommand(new CUploadPrjCmd(m_pApp, &m_projectory, Image(4)), 7, 0);
+    pProject->AddCommand(new CDownloadPrjCmd(m_pApp, &m_projectory, Image(5)), 8, 0);
     pMenu->GetItem({L"&File"})->AddCommand(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 2, 0);
     try
     {

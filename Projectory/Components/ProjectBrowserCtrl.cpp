@@ -10,6 +10,7 @@
 #include "Interface/SDK/ITemplateManager.h"
 #include "Interface/SDK/IView.h"
 #include "Polyglot/Polyglot.h"
+#include "Projectory/Components/ProjectTransfer.h"
 #include "Projectory/Components/ProjectTreeCommands.h"
 #include "Projectory/Components/Projectory.h"
 #include "Projectory/Components/RemoveFromPrjDlg.h"
@@ -560,7 +561,7 @@ void CProjectBrowserCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManage
         pRoot->AddSeparator(-1);
         pRoot->AddCommand(new CManageExtCmd(pApp), -1, 0);
         pRoot->AddCommand(new COpenInExplorerCmd(this), -1, 0);
-        // The upload and download entries come with the remote folders.
+        AddTransferCommands(m_pProjectMenu);
         sigFillProjectContextMenu(m_pProjectMenu);
         pRoot->AddSeparator(-1);
         pRoot->AddCommand(new CModifyProjectCmd(pModel, pApp), -1, 0);
@@ -585,6 +586,7 @@ void CProjectBrowserCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManage
         pRoot->AddSeparator(-1);
         pRoot->AddCommand(new CManageExtCmd(pApp), -1, 0);
         pRoot->AddCommand(new COpenInExplorerCmd(this), -1, 0);
+        AddTransferCommands(m_pFolderMenu);
     }
     {
         auto pRoot = m_pFileMenu->GetItem({});
@@ -596,9 +598,18 @@ void CProjectBrowserCtrl::FillContextMenus(QM::SDK::IContextMenuManager* pManage
         pRoot->AddSeparator(-1);
         pRoot->AddCommand(new CManageExtCmd(pApp), -1, 0);
         pRoot->AddCommand(new COpenInExplorerCmd(this), -1, 0);
+        AddTransferCommands(m_pFileMenu);
     }
     sigFillProjectContextMenu(m_pFolderMenu);
     sigFillProjectContextMenu(m_pFileMenu);
+}
+
+void CProjectBrowserCtrl::AddTransferCommands(QM::SDK::IContextMenu* pMenu)
+{
+    auto pRoot = pMenu->GetItem({});
+    pRoot->AddSeparator(-1);
+    pRoot->AddCommand(new CUploadPrjNoHotkeyCmd(m_pApp, m_pModel, nullptr), -1, 0);
+    pRoot->AddCommand(new CDownloadPrjNoHotkeyCmd(m_pApp, m_pModel, nullptr), -1, 0);
 }
 
 int CProjectBrowserCtrl::ShowContextMenu(Win::POINT ptScreen)

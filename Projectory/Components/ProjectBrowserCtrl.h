@@ -112,6 +112,8 @@ private:
     void OnViewCreated(QM::SDK::IView* pView);
     void OnViewActivated(QM::SDK::IView* pView);
     void FillFileTemplates(QM::SDK::IContextMenu* pMenu, const std::vector<std::wstring>& path);
+    // A separator, "Upload" and "Download" at the end of the menu.
+    void AddTransferCommands(QM::SDK::IContextMenu* pMenu);
     // Forgets the action and clicked items when they lie in the subtree about to go.
     void ForgetItems(Win::HTREEITEM hTop);
 

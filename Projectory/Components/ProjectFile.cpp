@@ -10,6 +10,7 @@
 #include "Lib/xml/XmlEscape.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
+#include "Projectory/Components/ProjectTransfer.h"
 #include "Projectory/Components/Projectory.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -329,7 +330,7 @@ void CProjectory::ReadSettingsFrom(const QM::XML::CXmlParser* pFile)
         ReadSettingFrom(pFile, GetSetting(sKey));
         if (sKey == kConnectionKey && pFile)
             if (QM::SDK::IPreferenceVariable* pConnection = GetSetting(kConnectionKey))
-                if (pConnection->GetType() == QM::SDK::QM_PV_STRING && pConnection->GetString() == L"<Create new>")
+                if (pConnection->GetType() == QM::SDK::QM_PV_STRING && pConnection->GetString() == kCreateNewConnection)
                     pConnection->SetString(L"");
     }
 }

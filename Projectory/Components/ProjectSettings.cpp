@@ -12,9 +12,9 @@
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IPropertyPage.h"
 #include "Polyglot/Polyglot.h"
+#include "Projectory/Components/ProjectTransfer.h"
 #include "Projectory/Components/Projectory.h"
 #include "Win/CharType.h"
-#include "Win/Gui/MessageBox.h"
 #include "Win/Path.h"
 
 #include <algorithm>
@@ -50,7 +50,6 @@ const SSettingInfo kSettings[] = {
 };
 
 const wchar_t* const kGroup = L"General";
-const wchar_t* const kCreateNew = L"<Create new>";
 
 std::wstring Trim(const std::wstring& sText)
 {
@@ -184,7 +183,7 @@ std::vector<std::wstring> CProjectory::ConnectionChoices(QM::SDK::IApplication* 
             std::vector<std::wstring> aNames;
             pExplorer->GetConnectionNames(aNames);
             for (const std::wstring& sName : aNames)
-                if (sName != kCreateNew)
+                if (sName != kCreateNewConnection)
                     aChoices.push_back(sName);
         }
     }
@@ -270,52 +269,19 @@ void CProjectFilesUploader::UploadSavedDocument(QM::SDK::IDocument* pDocument)
     QM::SDK::IPreferenceVariable* pOnSave = m_pProject->GetSetting(L"PM_FTP_UPLOAD_ON_SAVE");
     if (!pDocument || !pOnSave || pOnSave->GetInt() == 0)
         return;
-    const std::wstring sFolder = m_pProject->GetProjectFolder();
     const std::wstring sPath = pDocument->GetPathName();
-    if (sFolder.empty() || !Win::PathIsInFolder(sPath, sFolder) || Win::PathsEqual(sPath, sFolder))
+    const std::optional<std::wstring> sRelative = RelativeToProject(sPath, m_pProject->GetProjectFolder());
+    if (!sRelative)
         return;
-    std::wstring sRelative = sPath.substr(sFolder.size());
-    while (!sRelative.empty() && Win::Path::IsSeparator(sRelative.front()))
-        sRelative.erase(0, 1);
-    const std::wstring sName = Trim(m_pProject->GetFtpConnection());
-    // "<Create new>" is what the choices offer for making a connection; a project file that
-    // holds it names none.
-    if (sName.empty() || sName == kCreateNew)
-    {
-        Win::MessageBox(nullptr, QM::Polyglot::CPolyglot::LoadStr(std::string("FTP connection is undefined!")));
+    const std::optional<SProjectRemote> remote =
+        ConnectProjectRemote(m_pApp, m_pProject->GetFtpConnection(), m_pProject->GetFtpDir());
+    if (!remote)
         return;
-    }
-    QM::Explorer::IExplorerSession* pSession = nullptr;
-    QM::Explorer::IExplorerConnection* pConnection = nullptr;
+    std::wstring sRemotePath = remote->sRemoteRoot + *sRelative;
+    std::replace(sRemotePath.begin(), sRemotePath.end(), L'\\', L'/');
     try
     {
-        if (QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(m_pApp))
-            if ((pConnection = pExplorer->GetConnection(sName)))
-                if (QM::Explorer::IExplorerClient* pClient = pConnection->GetClient())
-                    pSession = pClient->GetSession();
-    }
-    catch (const std::exception&)
-    {
-        pSession = nullptr;
-    }
-    if (!pSession)
-    {
-        Win::MessageBox(nullptr, L"Cannot find connection " + sName + L". Check it in Explorer tab.");
-        return;
-    }
-    std::wstring sRemote = Trim(m_pProject->GetFtpDir());
-    std::replace(sRemote.begin(), sRemote.end(), L'\\', L'/');
-    if (sRemote.empty() || sRemote.front() != L'/')
-        sRemote.insert(sRemote.begin(), L'/');
-    if (sRemote.back() != L'/')
-        sRemote += L'/';
-    std::wstring sBase;
-    try
-    {
-        pConnection->GetBaseFolder(sBase);
-        std::wstring sRemotePath = sBase + sRemote + sRelative;
-        std::replace(sRemotePath.begin(), sRemotePath.end(), L'\\', L'/');
-        pSession->Upload({QM::Explorer::STransferEntry{sPath, sRemotePath, 0}});
+        remote->pSession->Upload({QM::Explorer::STransferEntry{sPath, sRemotePath, 0}});
     }
     catch (const std::exception&)
     {

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -26,6 +27,9 @@ namespace
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
+// Between the state image and what the item shows after it.
+constexpr int kStateGap = 2;
 
 QTreeWidgetItem* Q(HTREEITEM h)
 {
@@ -43,6 +47,7 @@ struct CTreeCtrl::SPrivate
     CTreeCtrl* pOwner = nullptr;
     QTreeWidget* pTree = nullptr;
     CImageListIcons icons;
+    CImageListIcons states;
     bool bProgramExpand = false;
     // The label edit under way: its item, the selection to start with, what was typed.
     QTreeWidgetItem* pEditItem = nullptr;
@@ -53,6 +58,22 @@ struct CTreeCtrl::SPrivate
     QPointer<QLineEdit> pEditor;
 
     QIcon Icon(int nImage) { return icons.Icon(nImage); }
+
+    // The room a state image takes before the item's own content.
+    QSize StateSize() const
+    {
+        CImageList* pList = states.GetImageList();
+        const SIZE size = pList ? pList->GetImageSize() : SIZE{16, 16};
+        return QSize(size.cx > 0 ? int(size.cx) : 16, size.cy > 0 ? int(size.cy) : 16);
+    }
+    // The state image of an item whose cell is rcCell; empty when it shows none.
+    QRect StateRect(int nState, const QRect& rcCell)
+    {
+        if (nState <= 0 || !states.GetImageList())
+            return QRect();
+        const QSize size = StateSize();
+        return QRect(QPoint(rcCell.left(), rcCell.top() + (rcCell.height() - size.height()) / 2), size);
+    }
 
     void ForgetEdit(QTreeWidgetItem* pItem)
     {
@@ -104,6 +125,41 @@ public:
     {
         m_p->bCommitted = true;
         m_p->sTyped = FromQString(static_cast<QLineEdit*>(pEditor)->text());
+    }
+
+    // The state image first, then the item as the style draws it in the rest of the cell.
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect rcState = m_p->StateRect(index.data(kStateRole).toInt(), option.rect);
+        if (rcState.isEmpty())
+        {
+            QStyledItemDelegate::paint(pPainter, option, index);
+            return;
+        }
+        m_p->states.Icon(index.data(kStateRole).toInt()).paint(pPainter, rcState);
+        QStyleOptionViewItem rest(option);
+        rest.rect.setLeft(rcState.right() + 1 + kStateGap);
+        QStyledItemDelegate::paint(pPainter, rest, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(kStateRole).toInt() > 0 && m_p->states.GetImageList())
+        {
+            const QSize state = m_p->StateSize();
+            size.setWidth(size.width() + state.width() + kStateGap);
+            size.setHeight(std::max(size.height(), state.height()));
+        }
+        return size;
+    }
+    void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem rest(option);
+        const QRect rcState = m_p->StateRect(index.data(kStateRole).toInt(), option.rect);
+        if (!rcState.isEmpty())
+            rest.rect.setLeft(rcState.right() + 1 + kStateGap);
+        QStyledItemDelegate::updateEditorGeometry(pEditor, rest, index);
     }
 
 private:
@@ -234,6 +290,26 @@ QWidget* CTreeCtrl::CreateWidget(QWidget* pParent)
 void CTreeCtrl::SetImageList(CImageList* pImages)
 {
     m_p->icons.SetImageList(pImages);
+}
+
+void CTreeCtrl::SetStateImageList(CImageList* pImages)
+{
+    m_p->states.SetImageList(pImages);
+    if (m_p->pTree)
+        m_p->pTree->viewport()->update();
+}
+
+bool CTreeCtrl::SetItemStateImage(HTREEITEM hItem, int nState)
+{
+    if (!hItem)
+        return false;
+    Q(hItem)->setData(0, kStateRole, nState);
+    return true;
+}
+
+int CTreeCtrl::GetItemStateImage(HTREEITEM hItem) const
+{
+    return hItem ? Q(hItem)->data(0, kStateRole).toInt() : 0;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent)
@@ -415,6 +491,34 @@ HTREEITEM CTreeCtrl::HitTest(POINT pt) const
         return nullptr;
     const QPoint inView = m_p->pTree->viewport()->mapFrom(m_p->pTree, ToQPoint(pt));
     return H(m_p->pTree->itemAt(inView));
+}
+
+HTREEITEM CTreeCtrl::HitTest(POINT pt, UINT* pFlags) const
+{
+    HTREEITEM hItem = HitTest(pt);
+    if (pFlags)
+    {
+        *pFlags = TVHT_NOWHERE;
+        if (hItem)
+        {
+            const RECT rc = GetStateImageRect(hItem);
+            const bool bOnState = pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+            *pFlags = bOnState ? TVHT_ONITEMSTATEICON : TVHT_ONITEMLABEL;
+        }
+    }
+    return hItem;
+}
+
+RECT CTreeCtrl::GetStateImageRect(HTREEITEM hItem) const
+{
+    if (!hItem || !m_p->pTree)
+        return RECT{};
+    const QRect rcCell = m_p->pTree->visualItemRect(Q(hItem));
+    QRect rc = m_p->StateRect(GetItemStateImage(hItem), rcCell);
+    if (rc.isEmpty() || rcCell.isEmpty())
+        return RECT{};
+    rc.moveTopLeft(m_p->pTree->viewport()->mapTo(m_p->pTree, rc.topLeft()));
+    return ToRECT(rc);
 }
 
 RECT CTreeCtrl::GetItemRect(HTREEITEM hItem) const

@@ -1,8 +1,9 @@
 #pragma once
 // A tree control over the toolkit's tree widget: items with a text, an image of the control's
 // image list and an item data word, children in the order given (a parent's children can be
-// sorted by a callback), expanding and collapsing with a notification that says whether the
-// user or the program did it, hit testing, a caret item, and in-place label editing that starts
+// sorted by a callback), a state image before the item's image (check boxes the owner draws
+// and toggles), expanding and collapsing with a notification that says whether the user or the
+// program did it, hit testing, a caret item, and in-place label editing that starts
 // with a chosen part of the label selected and ends with the new text or cancelled. The label
 // the user types never becomes the item's text by itself: the owner decides. User-interface
 // thread only.
@@ -33,6 +34,11 @@ constexpr UINT TVE_COLLAPSE = 0x0001;
 constexpr UINT TVE_EXPAND = 0x0002;
 constexpr UINT TVIS_EXPANDED = 0x0020;
 
+// Where a point lies on an item (HitTest's flags).
+constexpr UINT TVHT_NOWHERE = 0x0001;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+
 class CTreeCtrl : public CWnd
 {
 public:
@@ -44,6 +50,12 @@ public:
     // The images items name by index; the list stays the caller's and must outlive the
     // control's use of it. Images added later are seen at the next insertion.
     void SetImageList(CImageList* pImages);
+    // The state images: an item with a state image index above 0 shows that image of the list
+    // before its own image. The list stays the caller's, as the item images do.
+    void SetStateImageList(CImageList* pImages);
+    bool SetItemStateImage(HTREEITEM hItem, int nState);
+    // 0 when the item shows no state image.
+    int GetItemStateImage(HTREEITEM hItem) const;
 
     // A new last child of hParent (TVI_ROOT: a top-level item).
     HTREEITEM InsertItem(const std::wstring& sText, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT);
@@ -75,6 +87,10 @@ public:
 
     // The item at the point (client coordinates), null when there is none.
     HTREEITEM HitTest(POINT pt) const;
+    // The same, with where on the item the point lies (TVHT_ONITEMSTATEICON on its state image).
+    HTREEITEM HitTest(POINT pt, UINT* pFlags) const;
+    // The item's state image in client coordinates; empty when it shows none or is not shown.
+    RECT GetStateImageRect(HTREEITEM hItem) const;
     // The item's row in client coordinates; empty for an item not shown.
     RECT GetItemRect(HTREEITEM hItem) const;
 

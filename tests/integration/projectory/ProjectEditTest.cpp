@@ -49,7 +49,7 @@ TEST_F(ProjectEdit, AddFileAddsTheFirstMissingComponent)
 {
     Open();
     VS aAdded;
-    auto c = Model().sigItemAdded.connect([&](IProjectory::sibling_iterator it) { aAdded.push_back(it->path); });
+    boost::signals2::scoped_connection c = Model().sigItemAdded.connect([&](IProjectory::sibling_iterator it) { aAdded.push_back(it->path); });
     Write(L"dir/new/one.php");
     Write(L"dir/new/two.php");
     Model().AddFile(Path(L"dir/new/one.php"));

@@ -199,7 +199,7 @@ TEST_F(ProjectTree, DoubleClickOnAVanishedFileSaysSo)
 TEST_F(ProjectTree, FillSignalReachesAllThreeMenus)
 {
     std::vector<QM::SDK::IContextMenu*> aMenus;
-    auto connection = Bar().sigFillProjectContextMenu.connect(
+    boost::signals2::scoped_connection connection = Bar().sigFillProjectContextMenu.connect(
         [&](QM::SDK::IContextMenu* pMenu)
         {
             aMenus.push_back(pMenu);

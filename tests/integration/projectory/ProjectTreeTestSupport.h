@@ -3,6 +3,7 @@
 // "Project" bar, the tree edits and the commands of the tree.
 
 #include "Interface/Projectory/IPMComponent.h"
+#include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
@@ -45,6 +46,16 @@ inline HostTest::CRunningHost& Host()
     return s_host;
 }
 
+
+// The command of that name as the program placed it (in a menu or a toolbar).
+inline QM::SDK::ICommand* StoredCommand(QM::SDK::IApplication& app, const std::wstring& sName)
+{
+    for (QM::SDK::ICommand* pCmd : app.GetMainFrame()->GetCommandsStorage()->GetCommands())
+        if (pCmd && pCmd->GetCommandName() == sName)
+            return pCmd;
+    ADD_FAILURE() << "no command " << Win::ToUtf8(sName);
+    return nullptr;
+}
 
 inline void Pump(int nMs = 30)
 {

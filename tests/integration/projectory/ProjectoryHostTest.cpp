@@ -19,6 +19,7 @@
 #include "Lib/testing/TempUserData.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/tests/RunningHost.h"
+#include "tests/integration/projectory/ProjectTreeTestSupport.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Menus/tests/MenusTestSupport.h"
@@ -91,11 +92,7 @@ QM::SDK::IDocManager& Documents()
 
 QM::SDK::ICommand* Command(const std::wstring& sName)
 {
-    for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
-        if (pCmd && pCmd->GetCommandName() == sName)
-            return pCmd;
-    ADD_FAILURE() << "no command " << Win::ToUtf8(sName);
-    return nullptr;
+    return ProjectTreeTest::StoredCommand(Host().Get(), sName);
 }
 
 bool Enabled(const std::wstring& sName)
@@ -166,7 +163,7 @@ TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
     QM::SDK::IMainFrame* pFrame = Host().Get().GetMainFrame();
     const VS project = Entries(pFrame->GetDocumentMenu(), {L"&Project"});
     EXPECT_EQ(project, (VS{L"Create &Project...", L"&Open Project...", L"&Close Project", L"&Reload Project",
-                           L"&Properties", L"Collapse All", L">Recent Projects"}));
+                           L"&Properties", L"Collapse All", L"-", L"Upload", L"Download", L">Recent Projects"}));
     const VS fileNew = Entries(pFrame->GetDocumentMenu(), {L"&File", L"&New"});
     ASSERT_FALSE(fileNew.empty());
     EXPECT_EQ(fileNew[0], L"&Project...");

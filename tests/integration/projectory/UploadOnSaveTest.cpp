@@ -2,11 +2,8 @@
 // remote folder through the real remote-folder component (Wanderbox.so) to an FTP server on
 // loopback; the messages and the silences of the project settings.
 
-#include "Interface/Explorer/IExplorer.h"
 #include "Interface/SDK/IDocument.h"
-#include "Wanderbox/Components/WanderboxComponent.h"
-#include "tests/integration/projectory/ProjectTreeTestSupport.h"
-#include "tests/integration/remotefolders/RemoteServers.h"
+#include "tests/integration/projectory/RemoteProjectSupport.h"
 
 namespace
 {
@@ -16,38 +13,17 @@ using QM::Wanderbox::CWanderboxComponent;
 using QM::Wanderbox::STransferReport;
 namespace fs = std::filesystem;
 
-class UploadOnSave : public ProjectTree
+class UploadOnSave : public RemoteProject
 {
 protected:
     void SetUp() override
     {
-        ProjectTree::SetUp();
+        RemoteProject::SetUp();
         Write(L"css/a.css", "body { color: red }\n");
         Open();
-        QM::Explorer::IExplorer* pExplorer = QM::Explorer::FindExplorer(&Host().Get());
-        ASSERT_NE(pExplorer, nullptr) << "Wanderbox.so is not loaded";
-        m_pComponent = static_cast<CWanderboxComponent*>(pExplorer);
-        m_done = m_pComponent->sigTransferDone.connect([this](const STransferReport& r) { m_aReports.push_back(r); });
-        QM::Wanderbox::SConnection c;
-        c.sName = L"site";
-        c.sHost = L"127.0.0.1";
-        c.nPort = m_server.Port();
-        c.sUser = Win::FromUtf8(RemoteTest::CFtpServer::kUser);
-        c.sPassword = Win::FromUtf8(RemoteTest::CFtpServer::kPassword);
-        c.sBaseFolder = L"/up";
-        ASSERT_EQ(m_pComponent->SetConnections({c}), L"");
-        Pump(); // the project reloads when the connections change
-        Setting(L"PM_FTP_CONNECTION")->SetString(L"site");
+        Connect(L"/up");
         Setting(L"PM_FTP_UPLOAD_ON_SAVE")->SetInt(1);
     }
-    void TearDown() override
-    {
-        m_done.disconnect();
-        if (m_pComponent)
-            m_pComponent->SetConnections({});
-        ProjectTree::TearDown();
-    }
-    QM::SDK::IPreferenceVariable* Setting(const wchar_t* pszKey) { return Model().GetSetting(pszKey); }
 
     // Opens and saves the file as the user does; true when a transfer followed.
     bool Save(const std::wstring& sPath)
@@ -58,22 +34,8 @@ protected:
             return false;
         const std::size_t nBefore = m_aReports.size();
         pDocument->Save();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 && (m_pComponent->IsTransferring() || m_aReports.size() == nBefore))
-        {
-            Pump(20);
-            if (!m_pComponent->IsTransferring() && m_aReports.size() == nBefore && timer.elapsed() > 1000)
-                break; // nothing was handed over
-        }
-        return m_aReports.size() > nBefore;
+        return WaitForTransfer(nBefore);
     }
-    std::string Remote(const char* pszPath) { return RemoteTest::ReadBytes(m_server.Root() / pszPath); }
-
-    RemoteTest::CFtpServer m_server;
-    CWanderboxComponent* m_pComponent = nullptr;
-    boost::signals2::scoped_connection m_done;
-    std::vector<STransferReport> m_aReports;
 };
 
 TEST_F(UploadOnSave, TheSavedFileGoesBelowTheBaseAndTheProjectDirectory)
@@ -121,17 +83,7 @@ TEST_F(UploadOnSave, OnlyProjectDocumentsGoAndOnlyWhenTheProjectAsks)
 
 TEST_F(UploadOnSave, AConnectionThatIsNoneIsNamedInTheMessage)
 {
-    const struct
-    {
-        const wchar_t* pszConnection;
-        std::wstring sMessage;
-    } aCases[] = {
-        {L"   ", L"FTP connection is undefined!"},
-        // The choices' entry for making a connection, read from a project file, is none.
-        {L"<Create new>", L"FTP connection is undefined!"},
-        {L"gone", L"Cannot find connection gone. Check it in Explorer tab."},
-    };
-    for (const auto& c : aCases)
+    for (const auto& c : NoConnections())
     {
         Setting(L"PM_FTP_CONNECTION")->SetString(c.pszConnection);
         m_responder.Push(Win::IDOK);

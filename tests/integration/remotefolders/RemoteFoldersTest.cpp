@@ -412,6 +412,50 @@ TEST_F(RemoteFolders, AServerEndedDuringAnUploadLeavesTheTargetAsItWas)
     EXPECT_NE(m_responder.GetRequests().back().sText.find(L"/www/big.bin"), std::wstring::npos);
 }
 
+// A server that stops answering in the middle of a file, in both directions: the stall time
+// ends the transfer with a clear failure, the remote target keeps its old bytes, and nothing is
+// written locally, not even a temporary file. The client is the one the transfer lists run on,
+// with a stall time short enough for a test.
+TEST_F(RemoteFolders, AStalledTransferEndsAtItsTimeOutAndWritesNothingHalf)
+{
+    CFtpServer server({L"--stall"});
+    const std::string sBig(16 << 20, 's');
+    WriteBytes(server.Root() / "www" / "old.bin", "the old content");
+    WriteBytes(server.Root() / "www" / "big.bin", sBig);
+    QM::Testing::CTempFolder local("qm_remote_local");
+    const fs::path project = fs::path(local.Path()) / "project";
+    WriteBytes(project / "old.bin", sBig);
+    const struct
+    {
+        bool bUpload;
+        std::vector<STransferEntry> aList;
+    } aCases[] = {
+        {true, {{L"/www/", L"/www/", 1}, {W(project / "old.bin"), L"/www/old.bin", 0}}},
+        {false, {{W(project), L"", 1}, {W(project / "new.bin"), L"/www/big.bin", 0}}},
+    };
+    for (const auto& c : aCases)
+    {
+        QM::Wanderbox::CRemoteClient client(Ftp(server), CWanderboxComponent::KnownHostsFile(), nullptr,
+                                            QM::Wanderbox::SClientTimes{5000, 2});
+        QElapsedTimer timer;
+        timer.start();
+        const STransferReport report = c.bUpload ? QM::Wanderbox::RunUpload(client, c.aList, nullptr)
+                                                 : QM::Wanderbox::RunDownload(client, c.aList, nullptr);
+        EXPECT_LT(timer.elapsed(), 60000) << "the time-out ended it";
+        ASSERT_EQ(report.aEntries.size(), 2u);
+        EXPECT_TRUE(report.aEntries[0].bOk);
+        EXPECT_FALSE(report.aEntries[1].bOk);
+        EXPECT_NE(report.aEntries[1].sReason.find(L"no answer in time"), std::wstring::npos)
+            << Win::ToUtf8(report.aEntries[1].sReason);
+        EXPECT_EQ(report.Done(), 1u);
+    }
+    EXPECT_EQ(ReadBytes(server.Root() / "www" / "old.bin"), "the old content");
+    std::vector<std::string> aLocal;
+    for (const auto& entry : fs::directory_iterator(project))
+        aLocal.push_back(entry.path().filename().string());
+    EXPECT_EQ(aLocal, std::vector<std::string>{"old.bin"}) << "no part of big.bin, under any name";
+}
+
 TEST_F(RemoteFolders, ListedNamesThatLeaveTheProjectAreRefusedAndNothingIsWrittenOutside)
 {
     CFtpServer server({L"--hostile"});

@@ -1,0 +1,107 @@
+// The tree control's state images in a shown window: drawn before the item, found by hit
+// testing where they are drawn, and gone when an item's state image is set back to 0.
+
+#include "Win/Gui/TreeCtrl.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
+#include "Win/Color.h"
+#include "Win/Gui/QtConvert.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Win;
+
+namespace
+{
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+class CFrame : public CWnd
+{
+};
+
+// Records where each press of the left button landed, as a tree's owner asks.
+class CClickTree : public CTreeCtrl
+{
+public:
+    std::vector<UINT> aWhere;
+
+protected:
+    void OnLButtonDown(UINT nFlags, POINT point) override
+    {
+        UINT nWhere = 0;
+        HitTest(point, &nWhere);
+        aWhere.push_back(nWhere);
+        CTreeCtrl::OnLButtonDown(nFlags, point);
+    }
+};
+
+QPoint Centre(const RECT& rc)
+{
+    return QPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+} // namespace
+
+TEST(TreeCtrlTest, StateImagesAreDrawnBeforeTheItemWhereHitTestingFindsThem)
+{
+    CFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"Frame"));
+    CClickTree tree;
+    ASSERT_TRUE(tree.CreateTree(&frame, 1, RECT{0, 0, 300, 200},
+                                WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT));
+    // Three 8x8 images; the third is blue in the middle.
+    CImageList states;
+    ASSERT_TRUE(states.Create(65501, 8, 4, kMagenta));
+    tree.SetStateImageList(&states);
+    HTREEITEM hTicked = tree.InsertItem(L"ticked", -1, -1);
+    HTREEITEM hPlain = tree.InsertItem(L"plain", -1, -1);
+    HTREEITEM hChild = tree.InsertItem(L"child", -1, -1, hTicked);
+    tree.SetItemStateImage(hTicked, 2);
+    tree.SetItemStateImage(hChild, 1);
+    tree.Expand(hTicked, TVE_EXPAND);
+    CApp::PumpMessages();
+
+    EXPECT_EQ(tree.GetItemStateImage(hTicked), 2);
+    EXPECT_EQ(tree.GetItemStateImage(hPlain), 0);
+    const RECT rcState = tree.GetStateImageRect(hTicked);
+    const RECT rcItem = tree.GetItemRect(hTicked);
+    EXPECT_EQ(rcState.right - rcState.left, 8);
+    EXPECT_EQ(rcState.bottom - rcState.top, 8);
+    EXPECT_EQ(rcState.left, rcItem.left);
+    EXPECT_GE(rcState.top, rcItem.top);
+    EXPECT_LE(rcState.bottom, rcItem.bottom);
+    EXPECT_EQ(tree.GetStateImageRect(hPlain), RECT{});
+    // A child's box stands further in, under its parent's.
+    EXPECT_GT(tree.GetStateImageRect(hChild).left, rcState.left);
+
+    auto* pTree = qobject_cast<QTreeWidget*>(tree.GetWidget());
+    ASSERT_NE(pTree, nullptr);
+    const QImage shot = pTree->grab().toImage();
+    EXPECT_EQ(FromQRgb(shot.pixel(rcState.left + 4, rcState.top + 4)), kBlue);
+
+    auto press = [&](QPoint ptTree)
+    {
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->viewport()->mapFrom(pTree, ptTree));
+        CApp::PumpMessages();
+    };
+    press(Centre(rcState));
+    press(QPoint(rcState.right + 20, Centre(rcState).y()));
+    press(QPoint(tree.GetItemRect(hPlain).left + 2, Centre(tree.GetItemRect(hPlain)).y()));
+    EXPECT_EQ(tree.aWhere, (std::vector<UINT>{TVHT_ONITEMSTATEICON, TVHT_ONITEMLABEL, TVHT_ONITEMLABEL}));
+
+    // Back to no state image: the item starts where its box was, and a press there is on it.
+    tree.SetItemStateImage(hTicked, 0);
+    CApp::PumpMessages();
+    EXPECT_EQ(tree.GetStateImageRect(hTicked), RECT{});
+    tree.aWhere.clear();
+    press(Centre(rcState));
+    EXPECT_EQ(tree.aWhere, std::vector<UINT>{TVHT_ONITEMLABEL});
+}
