@@ -10,6 +10,7 @@
 #include "Synx/Components/Semantic/JSSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 #include "Synx/Components/SynxDocument/TodoHandlers.h"
@@ -37,10 +38,12 @@ struct SCssEditing
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
 // every nPeriodMs.
-SCssEditing CssEditing(const F& factory, ISynxDocument& document, int nPeriodMs, CDefRegions* pRegions)
+SCssEditing CssEditing(const F& factory, const std::shared_ptr<ISynxDocument>& pDocument,
+                       const std::shared_ptr<IParser>& pParser, int nPeriodMs, CDefRegions* pRegions)
 {
-    F::RegisterHandlers(
-        document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
+    ISynxDocument& document = *pDocument;
+    F::RegisterHandler(document, L"IACManager", L"CCSSSemanticACHandler");
+    F::AddCommentHandler(document, std::make_shared<CCSSVectorRegion>(pParser, pRegions, L"CSS", pDocument));
     factory.RegisterScriptHighlight(document, L"CSS");
     return {std::make_shared<CCSSInlineSemanticParser>(pRegions),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(L"CSS", nPeriodMs),
@@ -62,12 +65,13 @@ struct SJsEditing
 };
 
 // Registers the handlers of an edited script and makes its parts over the document's parser.
-SJsEditing JsEditing(const F& factory, ISynxDocument& document, const std::shared_ptr<IParser>& pParser,
-                     CDefRegions* pRegions)
+SJsEditing JsEditing(const F& factory, const std::shared_ptr<ISynxDocument>& pDocument,
+                     const std::shared_ptr<IParser>& pParser, CDefRegions* pRegions)
 {
-    F::RegisterHandlers(document, {{L"IACManager", L"CJSSemanticACHandler"},
-                                   {L"ICommentManager", L"CJSVectorRegion"},
-                                   {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"}});
+    ISynxDocument& document = *pDocument;
+    F::RegisterHandler(document, L"IACManager", L"CJSSemanticACHandler");
+    F::AddCommentHandler(document, std::make_shared<CJSVectorRegion>(pParser, pRegions, pDocument));
+    F::RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
     factory.RegisterScriptHighlight(document, L"JS");
     return {F::Updater(L"JS", 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
@@ -94,7 +98,7 @@ TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
 }
 
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
-                                       const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
+                                       const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
                                        bool bFileMode, ICodeStructure*)
 {
     ISynxDocument& document = *pDocument;
@@ -104,7 +108,7 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
         document.AddComponent(Feeder(L"CSS", document.GetFileName()));
     else
     {
-        const SCssEditing parts = CssEditing(*this, document, 500, m_pComponent->GetDefRegions());
+        const SCssEditing parts = CssEditing(*this, pDocument, pParser, 500, m_pComponent->GetDefRegions());
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
     document.AddComponent(pSemantic);
@@ -128,7 +132,7 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
-    const SCssEditing parts = CssEditing(*this, document, 3000, m_pComponent->GetDefRegions());
+    const SCssEditing parts = CssEditing(*this, pDocument, pParser, 3000, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
     AddAll(document, {pParser, pReader, pColorizer, CssParser(true), parts.pInline, parts.pBrowser,
                       parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
@@ -176,7 +180,7 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
         return pSemantic;
     }
     document.AddComponent(BracketParser(m_pComponent, L"JS"));
-    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
+    const SJsEditing parts = JsEditing(*this, pDocument, pParser, m_pComponent->GetDefRegions());
     AddAll(document,
            {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
@@ -196,7 +200,7 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
     document.AddComponent(pParser);
     // Before the editing parts: the highlight handler and the validator read this parser.
     JsParsers(document, false, true);
-    const SJsEditing parts = JsEditing(*this, document, pParser, m_pComponent->GetDefRegions());
+    const SJsEditing parts = JsEditing(*this, pDocument, pParser, m_pComponent->GetDefRegions());
     RegisterScriptBrackets(document, false);
     AddAll(document, {pReader, pColorizer, parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
                       parts.pVarType, BracketParser(m_pComponent, L"JS")});
