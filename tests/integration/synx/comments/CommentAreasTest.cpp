@@ -176,82 +176,50 @@ TEST_F(CommentAreas, ACommentTypedAfterOpeningIsKnownUntilItIsUndone)
 // order.
 TEST_F(CommentAreas, TheCommentManagerEditsThroughItsHandlers)
 {
-    enum class EOp
-    {
-        Comment,
-        ByLine,
-        Uncomment,
-    };
-    struct SCase
-    {
-        const char* szName;
-        const wchar_t* szFile;
-        const wchar_t* szText;
-        CTextPoint from;
-        CTextPoint to;
-        EOp eOp;
-        const wchar_t* szAfter;
-    };
-    const SCase aCases[] = {
+    const SEditCase aCases[] = {
         {"a selection touching a block comment is commented line by line", L"touch.php",
          L"<?php\n$a = 1; /* one */\n$b = 2;\n", {0, 1}, {0, 3}, EOp::Comment,
-         L"<?php\n//$a = 1; /* one */\n//$b = 2;\n"},
+         L"<?php\n//$a = 1; /* one */\n//$b = 2;\n", CTextRange{{0, 1}, {0, 3}}},
         {"a selection holding a closing token in a string is commented line by line", L"closer.php",
-         L"<?php\n$end = '*/';\n$b = 2;\n", {0, 1}, {7, 2}, EOp::Comment, L"<?php\n//$end = '*/';\n//$b = 2;\n"},
+         L"<?php\n$end = '*/';\n$b = 2;\n", {0, 1}, {7, 2}, EOp::Comment, L"<?php\n//$end = '*/';\n//$b = 2;\n", std::nullopt},
         {"any other selection gets a block comment", L"block.php", L"<?php\n$a = 1;\n$b = 2;\n", {0, 1}, {7, 2},
-         EOp::Comment, L"<?php\n/*$a = 1;\n$b = 2;*/\n"},
+         EOp::Comment, L"<?php\n/*$a = 1;\n$b = 2;*/\n", CTextRange{{0, 1}, {9, 2}}},
         {"uncommenting a selection touching two comments strips both", L"two.php",
-         L"<?php\n/* a */ $x = 1; /* b */\n", {3, 1}, {20, 1}, EOp::Uncomment, L"<?php\n a  $x = 1;  b \n"},
+         L"<?php\n/* a */ $x = 1; /* b */\n", {3, 1}, {20, 1}, EOp::Uncomment, L"<?php\n a  $x = 1;  b \n", std::nullopt},
         {"two identical comments are each stripped at their own place", L"same.php",
          L"<?php\n$s = '/* x */'; /* x */ $t = 1; /* x */\n", {0, 1}, {39, 1}, EOp::Uncomment,
-         L"<?php\n$s = '/* x */';  x  $t = 1;  x \n"},
+         L"<?php\n$s = '/* x */';  x  $t = 1;  x \n", std::nullopt},
         {"line comments lose their slashes", L"lines.php", L"<?php\n// a\n  // b\n$c; // d\n", {0, 1}, {8, 3},
-         EOp::Uncomment, L"<?php\n a\n   b\n$c;  d\n"},
+         EOp::Uncomment, L"<?php\n a\n   b\n$c;  d\n", std::nullopt},
         {"a selection inside a page's script is taken by the script handler", L"script.html",
          L"<p>x</p>\n<script>\nvar a = 1;\n</script>\n", {0, 2}, {10, 2}, EOp::Comment,
-         L"<p>x</p>\n<script>\n/*var a = 1;*/\n</script>\n"},
+         L"<p>x</p>\n<script>\n/*var a = 1;*/\n</script>\n", std::nullopt},
         {"markup gets an HTML comment", L"markup.html", L"<p>x</p>\n<b>y</b>\n", {0, 0}, {8, 0}, EOp::Comment,
-         L"<!--<p>x</p>-->\n<b>y</b>\n"},
+         L"<!--<p>x</p>-->\n<b>y</b>\n", std::nullopt},
         {"by line in plain CSS is not taken", L"plain.css", L"a { color: red; }\nb { }\n", {0, 0}, {0, 2},
-         EOp::ByLine, L"a { color: red; }\nb { }\n"},
+         EOp::ByLine, L"a { color: red; }\nb { }\n", std::nullopt},
         {"a CSS selection touching a comment stays as it is", L"touch.css", L"a { color: red; }\n/* c */\n",
-         {0, 0}, {7, 1}, EOp::Comment, L"a { color: red; }\n/* c */\n"},
+         {0, 0}, {7, 1}, EOp::Comment, L"a { color: red; }\n/* c */\n", std::nullopt},
         {"by line in SCSS writes line comments", L"lines.scss", L"a { b: c; }\n$d: 1;\n", {0, 0}, {0, 2},
-         EOp::ByLine, L"//a { b: c; }\n//$d: 1;\n"},
+         EOp::ByLine, L"//a { b: c; }\n//$d: 1;\n", std::nullopt},
         {"XML by line is one block comment", L"lines.xml", L"<a>\n<b/>\n</a>\n", {0, 1}, {4, 1}, EOp::ByLine,
-         L"<a>\n<!--<b/>-->\n</a>\n"},
+         L"<a>\n<!--<b/>-->\n</a>\n", std::nullopt},
         {"XML comments are stripped", L"strip.xml", L"<a><!-- <b/> --></a>\n", {5, 0}, {5, 0}, EOp::Uncomment,
-         L"<a> <b/> </a>\n"},
+         L"<a> <b/> </a>\n", std::nullopt},
     };
-    for (const SCase& c : aCases)
-    {
-        SCOPED_TRACE(c.szName);
-        CQuillmereDoc* pHost = OpenParsed(c.szFile, c.szText);
-        ASSERT_NE(pHost, nullptr);
-        Select(pHost, c.from, c.to);
-        ICommentManager& comments = CommentsOf(*SynxOf(pHost));
-        QM::Editor::IViewEdit* pEdit = EditOf(pHost);
-        switch (c.eOp)
-        {
-        case EOp::Comment:
-            comments.CommentLines(pEdit);
-            break;
-        case EOp::ByLine:
-            comments.CommentLinesByLine(pEdit);
-            break;
-        case EOp::Uncomment:
-            comments.UncommentLines(pEdit);
-            break;
-        }
-        EXPECT_EQ(Utf8(DocTest::TextOf(pHost)), Utf8(c.szAfter));
-        // Each change is one undo step.
-        if (std::wstring(c.szAfter) != c.szText)
-        {
-            Key(pHost, Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_EQ(Utf8(DocTest::TextOf(pHost)), Utf8(c.szText));
-        }
-        CloseAll();
-    }
+    for (const SEditCase& c : aCases)
+        Check(c,
+              [](CQuillmereDoc* pHost, EOp eOp)
+              {
+                  ICommentManager& comments = CommentsOf(*SynxOf(pHost));
+                  QM::Editor::IViewEdit* pEdit = EditOf(pHost);
+                  if (eOp == EOp::Comment)
+                      comments.CommentLines(pEdit);
+                  else if (eOp == EOp::ByLine)
+                      comments.CommentLinesByLine(pEdit);
+                  else
+                      comments.UncommentLines(pEdit);
+              });
 }
 
 // A page of real size with comments of its four languages.

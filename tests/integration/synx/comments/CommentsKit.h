@@ -20,13 +20,17 @@
 #include "Quillmere/View/QuillmereView.h"
 #include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/CommentManager.h"
+#include "Synx/Parser/ParserBase.h"
+#include "Synx/Parser/ParserImpl.h"
 #include "Win/CodePage.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +168,27 @@ inline std::string Utf8(const std::wstring& s)
     return Win::ToUtf8(s);
 }
 
+enum class EOp
+{
+    Comment,
+    Uncomment,
+    ByLine,
+};
+
+// A text, a selection in it, what is done to it and the text that comes of it.
+struct SEditCase
+{
+    const char* szName;
+    const wchar_t* szFile;
+    const wchar_t* szText;
+    CTextPoint from;
+    CTextPoint to;
+    EOp eOp;
+    const wchar_t* szAfter;
+    // The selection afterwards, when the case says where it goes.
+    std::optional<CTextRange> sel;
+};
+
 // A test with open documents of the running program, parsed whole before it looks at them.
 class CCommentsFixture : public DocTest::CDocFixture
 {
@@ -174,10 +199,16 @@ protected:
         CQuillmereDoc* pHost = Open(sName, Win::ToUtf8(sText));
         if (!pHost)
             return nullptr;
-        // The first parse runs on a timer tick: it comes first, then the whole parse here.
+        // The first parse runs on a timer tick, and its semantic pass (the code areas) on the
+        // parser's worker: a whole parse here while that still runs would leave the areas to it.
         DocTest::Pump(20);
-        if (auto pDocument = SynxOf(pHost))
-            pDocument->Parse(true);
+        std::shared_ptr<ISynxDocument> pDocument = SynxOf(pHost);
+        if (!pDocument)
+            return pHost;
+        auto* pParser = dynamic_cast<CParserBase*>(
+            std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")).get());
+        EXPECT_TRUE(DocTest::PumpUntil([&] { return !pParser || !pParser->GetImpl()->GetCache().IsWorkerBusy(); }));
+        pDocument->Parse(true);
         return pHost;
     }
     // Closes every document without questions (the next case may open a file of the same name).
@@ -187,6 +218,29 @@ protected:
             if (QM::SDK::IDocTemplate* pTemplate = DocTest::Host().GetNextDocTemplate(pos))
                 pTemplate->CloseAllDocuments(false);
         DocTest::Pump(10);
+    }
+    // Opens the case's file, selects, lets fnDo do the case's operation and checks the text, the
+    // selection and that the change is one undo step.
+    void Check(const SEditCase& c, const std::function<void(CQuillmereDoc*, EOp)>& fnDo)
+    {
+        SCOPED_TRACE(c.szName);
+        CQuillmereDoc* pHost = OpenParsed(c.szFile, c.szText);
+        ASSERT_NE(pHost, nullptr);
+        Select(pHost, c.from, c.to);
+        fnDo(pHost, c.eOp);
+        EXPECT_EQ(Utf8(DocTest::TextOf(pHost)), Utf8(c.szAfter));
+        if (c.sel)
+        {
+            const CTextRange sel = SelectionOf(pHost);
+            EXPECT_EQ(sel.begin, c.sel->begin) << sel.begin.x << "," << sel.begin.y;
+            EXPECT_EQ(sel.end, c.sel->end) << sel.end.x << "," << sel.end.y;
+        }
+        if (std::wstring(c.szAfter) != c.szText)
+        {
+            Key(pHost, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(Utf8(DocTest::TextOf(pHost)), Utf8(c.szText));
+        }
+        CloseAll();
     }
     void Key(CQuillmereDoc* pHost, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
