@@ -92,11 +92,13 @@ public:
     virtual void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) = 0;
     virtual void GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target) = 0;
     // A copy of the code area of the first language (ascending) that contains
-    // the position; an empty area when none does.
+    // the position; an empty area when none does. A range that is a single
+    // position holds it only when no other language's range does.
     virtual std::unique_ptr<ICodeArea> GetCodeAreaAt(int x, int y) = 0;
     // A copy of that language's code area (an empty one when the keeper has
     // none); the caller owns it.
     virtual std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring& sLanguage) = 0;
+    // The language of the code area GetCodeAreaAt gives; empty when none.
     virtual std::wstring GetLanguageAt(int x, int y) = 0;
     // The languages of the document, ascending.
     virtual std::vector<std::wstring> GetLanguages() = 0;

@@ -3,6 +3,7 @@
 
 #include "Synx/Components/AutoComplete/ACCommand.h"
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
+#include "Synx/Components/Comment/CommentCommands.h"
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Synx/Parser/Cacher.h"
 #include "Win/Gui/MessageBox.h"
@@ -139,6 +140,11 @@ void CParserComponent::OnFillDSMenu(QM::SDK::IMenu* pMenu)
     // The frame fills this menu once, so one completion command watches every text view of the run.
     boost::shared_ptr<QM::SDK::IMenuItem> pEdit =
         pMenu->GetItem({})->AddSubMenu(new QM::SDK::CEmptyCmd(L"&Edit"), 1);
+    // The comment commands head the menu, whoever filled it before.
+    pEdit->AddCommand(new CCommentLinesCommand(m_pApplication), 0, 0);
+    pEdit->AddCommand(new CUnCommentLinesCommand(m_pApplication), 1, 0);
+    pEdit->AddCommand(new CByLineCommentLinesCommand(m_pApplication), 2, 0);
+    pEdit->AddSeparator(3);
     boost::shared_ptr<QM::SDK::IMenuItem> pIntellisense =
         pEdit->AddSubMenu(new QM::SDK::CEmptyCmd(L"Intellisense"), -1);
     pIntellisense->AddCommand(new CACCommand(m_pApplication, nullptr), -1, 0);

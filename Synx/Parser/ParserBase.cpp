@@ -223,6 +223,11 @@ bool CParserBase::ReplayCache(IStateRegionHandler* pConsumer)
     return m_pImpl->ReplayCache(pConsumer);
 }
 
+bool CParserBase::IsChanging()
+{
+    return m_pImpl->GetCache().IsChanging();
+}
+
 void CParserBase::SetDocument(const std::shared_ptr<ISynxDocument>& pDocument)
 {
     m_pImpl->SetDocument(pDocument);

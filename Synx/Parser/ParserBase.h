@@ -26,6 +26,9 @@ public:
     // The language parser; null when there is none.
     virtual ITokenHandler* GetTokenHandler() = 0;
     virtual bool ReplayCache(IStateRegionHandler* pConsumer) = 0;
+    // Inside an edit bracket (an undo or redo step): the live consumers had one begin for all
+    // of the step's edits, and get their end when it closes.
+    virtual bool IsChanging() = 0;
 
 protected:
     virtual ~IParserHandler() = default;
@@ -86,6 +89,7 @@ public:
     // IParserHandler.
     ITokenHandler* GetTokenHandler() override;
     bool ReplayCache(IStateRegionHandler* pConsumer) override;
+    bool IsChanging() override;
 
     // How the parser document wires its parser (with background delivery):
     //   parser.SetDocument(pThis);                 // weak: a closed document gets no worker

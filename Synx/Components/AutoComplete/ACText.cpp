@@ -26,13 +26,13 @@ QM::Editor::CTextIterator DocAt(QM::Editor::IViewEdit* pView, const CTextPoint& 
     return it;
 }
 
-QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint& from, const CTextPoint& to)
+} // namespace
+
+QM::Editor::SViewRange CACText::ViewRange(QM::Editor::IViewEdit* pView, const CTextPoint& from, const CTextPoint& to)
 {
     return QM::Editor::SViewRange(*pView->GetViewBuffer(),
                                   QM::Editor::SDocRange(DocAt(pView, from), DocAt(pView, to)));
 }
-
-} // namespace
 
 CACText::CACText(QM::Editor::IViewEdit* pView) : m_pView(pView) {}
 

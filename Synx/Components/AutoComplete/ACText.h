@@ -15,7 +15,8 @@ class IApplication;
 namespace QM::Editor
 {
 class IViewEdit;
-}
+struct SViewRange;
+} // namespace QM::Editor
 
 namespace QM::SyntaxParser
 {
@@ -65,6 +66,10 @@ public:
     // read-only is left as it is.
     QM::Base::CTextPoint Replace(const SACRange& range, const std::wstring& sText);
     void SetCaret(const QM::Base::CTextPoint& pt);
+
+    // The view range over the view's buffer of two document positions.
+    static QM::Editor::SViewRange ViewRange(QM::Editor::IViewEdit* pView, const QM::Base::CTextPoint& from,
+                                            const QM::Base::CTextPoint& to);
 
 private:
     QM::Editor::IViewEdit* m_pView;

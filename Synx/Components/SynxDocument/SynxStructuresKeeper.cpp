@@ -374,12 +374,31 @@ void CSynxStructuresKeeper::GetFunctionsTree(const std::wstring& sLanguage, CFun
         target.prepend_top(SFunctionCall(std::wstring(), CTextPoint(), CTextPoint()));
 }
 
+const std::pair<const std::wstring, CSynxStructuresKeeper::SEntry>* CSynxStructuresKeeper::HolderAt(int x,
+                                                                                                    int y) const
+{
+    // A page's style sheet and markup begin with an area that is only the text's first position:
+    // it holds that position only when no other language's code does (a page's first line is
+    // markup or PHP, not CSS).
+    const CTextPoint pt(x, y);
+    const std::pair<const std::wstring, SEntry>* pPoint = nullptr;
+    for (const auto& item : m_entries)
+        for (const SAreaRange& r : item.second.s.m_CodeArea.m_aRanges)
+            if (r.start <= pt && pt <= r.end)
+            {
+                if (r.start != r.end)
+                    return &item;
+                if (!pPoint)
+                    pPoint = &item;
+            }
+    return pPoint;
+}
+
 std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeAreaAt(int x, int y)
 {
     std::lock_guard lock(m_lock);
-    for (auto& [sLanguage, entry] : m_entries)
-        if (entry.s.m_CodeArea.IsInArea(x, y))
-            return std::make_unique<CCodeArea>(entry.s.m_CodeArea);
+    if (const auto* pHolder = HolderAt(x, y))
+        return std::make_unique<CCodeArea>(pHolder->second.s.m_CodeArea);
     return std::make_unique<CCodeArea>();
 }
 
@@ -394,10 +413,8 @@ std::unique_ptr<ICodeArea> CSynxStructuresKeeper::GetCodeArea(const std::wstring
 std::wstring CSynxStructuresKeeper::GetLanguageAt(int x, int y)
 {
     std::lock_guard lock(m_lock);
-    for (auto& [sLanguage, entry] : m_entries)
-        if (entry.s.m_CodeArea.IsInArea(x, y))
-            return sLanguage;
-    return std::wstring();
+    const auto* pHolder = HolderAt(x, y);
+    return pHolder ? pHolder->first : std::wstring();
 }
 
 std::vector<std::wstring> CSynxStructuresKeeper::GetLanguages()

@@ -105,6 +105,8 @@ private:
     struct SConnections;
 
     SEntry* Find(const std::wstring& sLanguage);
+    // The language whose code area holds the position (see GetLanguageAt); null when none does.
+    const std::pair<const std::wstring, SEntry>* HolderAt(int x, int y) const;
     void ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog);
     void NotePending(SEntry& entry, const SEdit& edit);
     // Applies to a stored result the edits it has not seen; moves [from, to] along.

@@ -218,11 +218,11 @@ TEST_F(EditorMenusHostTest, TheToolsFileAndEditMenusHoldTheEditorsEntries)
     EXPECT_NE(std::find(aFile.begin(), aFile.end(), L"&Print"), aFile.end()) << Show(aFile);
 
     // "Move Line" and "Move Cursor" both went to the eighth place after the menu was filled;
-    // the parser library's "Intellisense" follows the editor's entries, the frame's "Code
-    // collapsing" comes last.
+    // the parser library's comment commands head the menu and its "Intellisense" follows the
+    // editor's entries, the frame's "Code collapsing" comes last.
     const Win::HMENU hEdit = Popup({L"&Edit"});
     EXPECT_EQ(Entries(hEdit),
-              (VS{L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L">Move Line",
+              (VS{L"&Comment Lines", L"&Uncomment Lines", L"Comment &Lines by the Line", L"-", L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L">Move Line",
                   L">Move Cursor", L">&Append", L">Select", L">Pair selection", L">C&hange Case", L">&Delete",
                   L">&Indents", L"Duplicate Line", L">Bookmarks", L">Intellisense", L">Code collapsing"}));
     const std::vector<std::pair<std::wstring, VS>> aSubMenus{
@@ -433,7 +433,10 @@ TEST_F(EditorMenusHostTest, EveryEditorCommandIsInItsPlacesEnabledAsItsUpdateSay
 
     // "&Undo" as the Edit menu chooses it: the typed character goes.
     const Win::HMENU hEdit = Popup({L"&Edit"});
-    pFrame->SendMessage(Win::WM_COMMAND, Win::WPARAM(Win::GetMenuItemID(hEdit, 0)), 0);
+    const VS aEdit = Entries(hEdit);
+    const int nUndo = int(std::find(aEdit.begin(), aEdit.end(), L"&Undo") - aEdit.begin());
+    ASSERT_LT(nUndo, int(aEdit.size())) << Show(aEdit);
+    pFrame->SendMessage(Win::WM_COMMAND, Win::WPARAM(Win::GetMenuItemID(hEdit, nUndo)), 0);
     Pump();
     EXPECT_EQ(TextOf(pDoc), L"<?php include \"rules.php\";\n$a = 1;\n");
     PutCaret(pDoc, 16, 0);

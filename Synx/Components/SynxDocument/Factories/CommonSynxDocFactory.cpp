@@ -139,8 +139,6 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
             std::make_shared<CPlaceholderComponent>(szClass, szClass, std::move(sDetail)));
     else if (auto pCompletion = std::dynamic_pointer_cast<IACManager>(pManager))
         pCompletion->AddHandler(std::make_shared<CPlaceholderACHandler>(szClass, std::move(sDetail)));
-    else if (auto pComments = std::dynamic_pointer_cast<ICommentManager>(pManager))
-        pComments->AddHandler(std::make_shared<CPlaceholderCommentHandler>(szClass, std::move(sDetail)));
     else if (auto pHelp = std::dynamic_pointer_cast<IFunctionHelpTTManager>(pManager))
         pHelp->AddHandler(std::make_shared<CPlaceholderFunctionHandler>(szClass, std::move(sDetail)));
     else if (auto pPairs = std::dynamic_pointer_cast<IHighlightManager>(pManager))
@@ -170,6 +168,14 @@ void CCommonSynxDocFactory::AddHighlightHandler(ISynxDocument& document, std::sh
     auto pManager = std::dynamic_pointer_cast<IHighlightManager>(document.GetComponent(L"IHighlightManager"));
     if (!pManager)
         throw QM::Base::CCriticalError(L"No handlers for IHighlightManager", __LINE__, __FILE__);
+    pManager->AddHandler(std::move(pHandler));
+}
+
+void CCommonSynxDocFactory::AddCommentHandler(ISynxDocument& document, std::shared_ptr<ICommentHandler> pHandler)
+{
+    auto pManager = std::dynamic_pointer_cast<ICommentManager>(document.GetComponent(L"ICommentManager"));
+    if (!pManager)
+        throw QM::Base::CCriticalError(L"No handlers for ICommentManager", __LINE__, __FILE__);
     pManager->AddHandler(std::move(pHandler));
 }
 

@@ -29,6 +29,7 @@ class CParserBase;
 class CParserComponent;
 class CParserImpl;
 class CPlaceholderComponent;
+class ICommentHandler;
 class IHighlightHandler;
 class IParser;
 class ISemanticAFHandler;
@@ -123,6 +124,8 @@ public:
     static void AddAutoFillHandler(ISynxDocument& document, std::shared_ptr<ISemanticAFHandler> pHandler);
     // Registers a handler with the document's pair-highlight manager.
     static void AddHighlightHandler(ISynxDocument& document, std::shared_ptr<IHighlightHandler> pHandler);
+    // Registers a comment handler with the document's comment manager.
+    static void AddCommentHandler(ISynxDocument& document, std::shared_ptr<ICommentHandler> pHandler);
     // The pair highlight of a script or style language's brackets, registered with the manager.
     void RegisterScriptHighlight(ISynxDocument& document, const std::wstring& sLanguage) const;
     // The validator that marks the language's unpaired brackets.

@@ -12,6 +12,7 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
 #include "Synx/Components/SynxDocument/HighlightHandlers.h"
@@ -43,9 +44,12 @@ CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDo
 {
 }
 
-void CHtmlSynxDocFactory::AddEditingHandlers(ISynxDocument& document)
+void CHtmlSynxDocFactory::AddEditingHandlers(const std::shared_ptr<ISynxDocument>& pDocument,
+                                             const std::shared_ptr<IParser>& pParser)
 {
-    RegisterHandlers(document, {{L"IACManager", L"CHtmlSemanticACHandler"}, {L"ICommentManager", L"CHtmlVectorRegion"}});
+    ISynxDocument& document = *pDocument;
+    RegisterHandler(document, L"IACManager", L"CHtmlSemanticACHandler");
+    AddCommentHandler(document, std::make_shared<CHtmlVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     AddAutoFillHandler(document, std::make_shared<CHtmlSemanticAFHandler>(&document, true));
     AddHighlightHandler(document, std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(),
                                                                          SemanticParserOf(document, L"HTML")));
@@ -69,7 +73,7 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
     AppendCodeFormat(pDocument, L"CHTMLCodeFormat");
     if (!bFileMode)
     {
-        AddEditingHandlers(document);
+        AddEditingHandlers(pDocument, pParser);
         AddAll(document, {Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
     }
     return pSemantic;
@@ -101,7 +105,7 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
     auto pJs = m_pJSFactory->SetupJsPart(pDocument, pReader, pParser, false, nullptr);
     AddAll(document, {pReader, pParser, HtmlParser(pCss, pJs)});
     // After the HTML parser: the pair highlight and the validator read it.
-    AddEditingHandlers(document);
+    AddEditingHandlers(pDocument, pParser);
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
     AddAll(document, {pColorizer, Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});

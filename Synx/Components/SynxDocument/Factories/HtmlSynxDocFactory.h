@@ -36,7 +36,7 @@ protected:
 
 private:
     // The handlers of an edited page, shared by HTML documents and the HTML part.
-    void AddEditingHandlers(ISynxDocument& document);
+    void AddEditingHandlers(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IParser>& pParser);
     // The page's HTML semantic parser, which asks its CSS and JavaScript parsers.
     TPart HtmlParser(const TPart& pCss, const TPart& pJs) const;
     // The validator that marks the page's unpaired tags.

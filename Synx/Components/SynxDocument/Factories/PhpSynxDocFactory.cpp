@@ -12,6 +12,7 @@
 #include "Synx/Components/Semantic/PhpUsageParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/HtmlSynxDocFactory.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
@@ -64,7 +65,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
     // The code structure's file-list runner is told of the host's end once the code model exists.
-    RegisterHandler(document, L"ICommentManager", L"CPhpVectorRegion");
+    AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
     auto pPhpDoc = PhpDocParser(pReader);

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the per-document parts whose own classes come with the semantic parsers, the
-// completion, auto-fill, comment and function-help handlers, the validators and the file-browser
-// handlers. Each stands where its part will stand, under the
+// completion and function-help handlers, the validators and the file-browser handlers. Each
+// stands where its part will stand, under the
 // component name the part will have, so that every parser document holds its components in
 // their final order and the code that looks them up by name already finds them.
 
@@ -9,7 +9,6 @@
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
-#include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IHighlightManager.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
@@ -82,17 +81,7 @@ public:
     std::wstring GetName() override { return GetClassName(); }
 };
 
-// Handlers of the comment, function-help and pair-highlight managers that act on nothing yet.
-class CPlaceholderCommentHandler : public ICommentHandler, public CPlaceholderPart
-{
-public:
-    using CPlaceholderPart::CPlaceholderPart;
-    bool CommentLines(QM::Editor::IViewEdit*) override { return false; }
-    bool CommentLinesByLine(QM::Editor::IViewEdit*) override { return false; }
-    void UncommentLines(QM::Editor::IViewEdit*) override {}
-    bool IsInComment(const QM::Base::CTextPoint*) override { return false; }
-};
-
+// Handlers of the function-help and pair-highlight managers that act on nothing yet.
 class CPlaceholderFunctionHandler : public IFunctionToolTipHandler, public CPlaceholderPart
 {
 public:

@@ -10,6 +10,7 @@
 #include "Synx/Components/Semantic/JSSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 #include "Synx/Components/SynxDocument/TodoHandlers.h"
@@ -37,12 +38,13 @@ struct SCssEditing
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
 // every nPeriodMs.
-SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, ISynxDocument& document, const TPart& pSemantic,
-                       int nPeriodMs)
+SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
+                       const std::shared_ptr<IParser>& pParser, const TPart& pSemantic, int nPeriodMs)
 {
+    ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
-    F::RegisterHandlers(
-        document, {{L"IACManager", L"CCSSSemanticACHandler"}, {L"ICommentManager", L"CCSSVectorRegion"}});
+    F::RegisterHandler(document, L"IACManager", L"CCSSSemanticACHandler");
+    F::AddCommentHandler(document, std::make_shared<CCSSVectorRegion>(pParser, pRegions, L"CSS", pDocument));
     factory.RegisterScriptHighlight(document, L"CSS");
     return {std::make_shared<CCSSInlineSemanticParser>(pRegions),
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(pComponent, document, pSemantic, nPeriodMs),
@@ -64,13 +66,14 @@ struct SJsEditing
 };
 
 // Registers the handlers of an edited script and makes its parts over the document's parser.
-SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, ISynxDocument& document,
+SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
                      const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
 {
+    ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
-    F::RegisterHandlers(document, {{L"IACManager", L"CJSSemanticACHandler"},
-                                   {L"ICommentManager", L"CJSVectorRegion"},
-                                   {L"IFunctionHelpTTManager", L"CJSFunctionDataHandler"}});
+    F::RegisterHandler(document, L"IACManager", L"CJSSemanticACHandler");
+    F::AddCommentHandler(document, std::make_shared<CJSVectorRegion>(pParser, pRegions, pDocument));
+    F::RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
     factory.RegisterScriptHighlight(document, L"JS");
     return {F::Updater(pComponent, document, pSemantic, 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
@@ -97,7 +100,7 @@ TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
 }
 
 TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDocument,
-                                       const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>&,
+                                       const std::shared_ptr<IReader>&, const std::shared_ptr<IParser>& pParser,
                                        bool bFileMode, ICodeStructureTrees* pCodeStructure)
 {
     ISynxDocument& document = *pDocument;
@@ -107,7 +110,7 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
         document.AddComponent(Feeder(m_pComponent, document.GetFileName(), pSemantic, pCodeStructure));
     else
     {
-        const SCssEditing parts = CssEditing(*this, m_pComponent, document, pSemantic, 500);
+        const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 500);
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
     document.AddComponent(pSemantic);
@@ -132,7 +135,7 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
     auto pSemantic = CssParser(true);
-    const SCssEditing parts = CssEditing(*this, m_pComponent, document, pSemantic, 3000);
+    const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 3000);
     RegisterScriptBrackets(document, false);
     AddAll(document, {pParser, pReader, pColorizer, pSemantic, parts.pInline, parts.pBrowser,
                       parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
@@ -181,7 +184,7 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
         return pSemantic;
     }
     document.AddComponent(BracketParser(m_pComponent, L"JS"));
-    const SJsEditing parts = JsEditing(*this, m_pComponent, document, pParser, pSemantic);
+    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic);
     AddAll(document,
            {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
@@ -201,7 +204,7 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
     document.AddComponent(pParser);
     // Before the editing parts: the highlight handler and the validator read this parser.
     auto pSemantic = JsParsers(document, false, true);
-    const SJsEditing parts = JsEditing(*this, m_pComponent, document, pParser, pSemantic);
+    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic);
     RegisterScriptBrackets(document, false);
     AddAll(document, {pReader, pColorizer, parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
                       parts.pVarType, BracketParser(m_pComponent, L"JS")});

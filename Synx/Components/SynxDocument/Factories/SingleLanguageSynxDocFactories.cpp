@@ -11,6 +11,7 @@
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/HighlightHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Parser/ParserBase.h"
@@ -46,7 +47,8 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
     ISynxDocument& document = *pDocument;
     auto pSemantic = SemanticParser();
     auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
-    RegisterHandler(document, L"ICommentManager", L"CCSSVectorRegion");
+    AddCommentHandler(document, std::make_shared<CCSSVectorRegion>(pParser, m_pComponent->GetDefRegions(),
+                                                                m_dialect.language.szWord, pDocument));
     RegisterScriptBrackets(document, false);
     auto pValidator = ScriptValidator(document, m_dialect.language.szWord);
     RegisterScriptHighlight(document, m_dialect.language.szWord);
@@ -110,7 +112,7 @@ void CXmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     auto pSemantic = XmlParser(pReader, pParser);
     RegisterHandler(document, L"IACManager", L"CXmlSemanticACHandler");
-    RegisterHandler(document, L"ICommentManager", L"CXmlVectorRegion");
+    AddCommentHandler(document, std::make_shared<CXmlVectorRegion>(pParser, m_pComponent->GetDefRegions()));
     auto pValidator = std::make_shared<CXmlCodeValidator>(m_pApplication, pSemantic, pReader);
     // XML mode: no element is known to be empty.
     AddAutoFillHandler(document, std::make_shared<CHtmlSemanticAFHandler>(&document, false));

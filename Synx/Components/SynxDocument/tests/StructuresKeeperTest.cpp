@@ -54,6 +54,26 @@ CCodeArea Area(std::initializer_list<std::pair<CTextPoint, CTextPoint>> aRanges)
     return area;
 }
 
+// A page's style sheet and markup begin with an area that is only the text's first position: the
+// page's own code there wins, and the point answers only where nothing else holds it.
+TEST(StructuresKeeper, AnAreaOfOnePositionHoldsItOnlyWhenNoOtherDoes)
+{
+    CSynxStructuresKeeper keeper;
+    for (const wchar_t* s : {L"CSS", L"HTML", L"PHP"})
+        keeper.AddLanguage(s);
+    CCodeArea css = Area({{{0, 0}, {0, 0}}, {{0, 4}, {9, 4}}});
+    CCodeArea html = Area({{{0, 0}, {9, 3}}});
+    CCodeArea php = Area({{{5, 5}, {5, 5}}});
+    keeper.SetCodeArea(L"CSS", css);
+    keeper.SetCodeArea(L"HTML", html);
+    keeper.SetCodeArea(L"PHP", php);
+    EXPECT_EQ(keeper.GetLanguageAt(0, 0), L"HTML");
+    EXPECT_EQ(keeper.GetCodeAreaAt(0, 0)->GetRanges().size(), 1u);
+    EXPECT_EQ(keeper.GetLanguageAt(0, 4), L"CSS");
+    EXPECT_EQ(keeper.GetLanguageAt(5, 5), L"PHP");
+    EXPECT_EQ(keeper.GetLanguageAt(6, 5), L"");
+}
+
 TEST(StructuresKeeper, WithoutEntriesAnswersEmpty)
 {
     CSynxStructuresKeeper keeper;
