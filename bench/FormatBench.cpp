@@ -1,0 +1,79 @@
+// Formatting files through the parser component's code formatter as the program builds it
+// (its document manager, its format options, its passes), every format option on: each file
+// named on the command line is read, decoded and formatted as a whole by FormatText.
+// Prints the files, the bytes and the wall-clock seconds the formatting took (reading not
+// counted); bench/format.sh times the whole process against prettier and js-beautify.
+//
+//   bench_format [-lang php|js|css|html|xml] FILE...
+
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SyntaxParser/ISemanticCodeFormater.h"
+#include "Lib/testing/FakeApplication.h"
+#include "Synx/Components/Cf/CFOptionTable.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace QM::SyntaxParser;
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Win::CApp qtApp(argc, argv);
+    int nLanguage = kFormatPhp;
+    std::vector<std::string> aFiles;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string s = argv[i];
+        if (s == "-lang" && i + 1 < argc)
+        {
+            const std::string sLang = argv[++i];
+            nLanguage = sLang == "js" ? kFormatJs : sLang == "css" ? kFormatCss : sLang == "html" ? kFormatHtml
+                        : sLang == "xml" ? kFormatXml : kFormatPhp;
+        }
+        else
+            aFiles.push_back(s);
+    }
+    QM::Testing::CFakeApplication app;
+    CParserComponent component;
+    auto* pManager = dynamic_cast<CSynxDocumentManager*>(component.GetSynxDocManager());
+    if (!pManager)
+        return 1;
+    pManager->Init(nullptr);
+    component.GetCFOptions().Init(&app, component.GetSemanticCodeFormater());
+    component.InitSemanticCodeFormater();
+    // Every on/off option on: the most work each pass can do.
+    for (const SCFOption& option : g_aCFOptions)
+        if (!option.m_bNumber)
+            if (QM::SDK::IPreferenceVariable* pVariable = app.GetASManager()->GetVariable(option.m_szKey))
+                pVariable->SetInt(1);
+    ISemanticCodeFormater& formatter = *component.GetSemanticCodeFormater();
+    std::size_t nBytes = 0;
+    std::size_t nOut = 0;
+    double dSeconds = 0;
+    for (const std::string& sFile : aFiles)
+    {
+        std::ifstream in(sFile, std::ios::binary);
+        const std::string sBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        nBytes += sBytes.size();
+        std::wstring sText = Win::FromUtf8(sBytes);
+        std::erase(sText, L'\r');
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::wstring sResult = formatter.FormatText(sText, nLanguage, 0);
+        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        nOut += sResult.size();
+    }
+    std::cout << aFiles.size() << " files, " << nBytes << " bytes, formatted in " << dSeconds << " s (" << nOut
+              << " characters out)\n";
+    return 0;
+}
