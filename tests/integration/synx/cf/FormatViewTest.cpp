@@ -16,7 +16,9 @@
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ICodeFormater.h"
 #include "Interface/SyntaxParser/ISemanticCodeFormater.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
@@ -174,4 +176,23 @@ TEST(FormatMenu, CodeFormatSitsFirstInToolsWithFormatOnCtrlAltFAndSettings)
     EXPECT_EQ(pFormat->GetDefaultHotKeys(),
               (std::vector<QM::SDK::SHotKey>{{0x46, QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyAlt}}));
     EXPECT_EQ(pSettings->GetCaption(), L"Settings");
+}
+
+// The parser document's own formatter, with the handler its factory registered.
+TEST_F(FormatView, TheDocumentsOwnFormatterSplitsXmlTagsAndReindentsTheSelectedPhpLines)
+{
+    auto pParser =
+        std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(DocTest::Host().GetComponent(L"IParserComponent"));
+    ASSERT_NE(pParser, nullptr);
+    OpenText(L"tree.xml", "<a><b>x</b></a>\n");
+    pParser->GetSynxDocManager()->GetDocument(m_pDoc)->GetCodeFormater()->Format(0);
+    EXPECT_EQ(Win::ToUtf8(Text()), "<a>\n\t<b>\n\t\tx\n\t</b>\n</a>\n");
+    Undo()->Undo(Edit());
+    EXPECT_EQ(Win::ToUtf8(Text()), "<a><b>x</b></a>\n");
+
+    OpenText(L"range.php", "<?php\nif ($a) {\n\tif ($b) {\n        foo();\n\t}\n}\n");
+    Select(CTextPoint(2, 3), CTextPoint(4, 3));
+    pParser->GetSynxDocManager()->GetDocument(m_pDoc)->GetCodeFormater()->FormatRange(2, 3, 4, 3, 0);
+    // The lines take the tabs of the line above them.
+    EXPECT_EQ(Win::ToUtf8(Text()), "<?php\nif ($a) {\n\tif ($b) {\n\tfoo();\n\t}\n}\n");
 }
