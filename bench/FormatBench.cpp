@@ -1,5 +1,5 @@
 // Formatting files through the parser component's code formatter as the program builds it
-// (its document manager, its format options, its passes), every format option on: each file
+// (its document manager, its format options over the host's preferences, its passes), every format option on: each file
 // named on the command line is read, decoded and formatted as a whole by FormatText.
 // Prints the files, the bytes and the wall-clock seconds the formatting took (reading not
 // counted); bench/format.sh times the whole process against prettier and js-beautify.
@@ -9,15 +9,15 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SyntaxParser/ISemanticCodeFormater.h"
-#include "Lib/testing/FakeApplication.h"
+#include "Quillmere/tests/HeadlessApp.h"
 #include "Synx/Components/Cf/CFOptionTable.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Win/CodePage.h"
-#include "Win/Gui/App.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -29,7 +29,6 @@ using namespace QM::SyntaxParser;
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Win::CApp qtApp(argc, argv);
     int nLanguage = kFormatPhp;
     std::vector<std::string> aFiles;
     for (int i = 1; i < argc; ++i)
@@ -44,7 +43,14 @@ int main(int argc, char** argv)
         else
             aFiles.push_back(s);
     }
-    QM::Testing::CFakeApplication app;
+    // The host's own preferences over a throw-away data folder and program folder.
+    char szFolder[] = "/tmp/qm_bench_format.XXXXXX";
+    if (!mkdtemp(szFolder))
+        return 1;
+    HostTest::UseDataFolder(szFolder);
+    HostTest::CHeadlessApp app(Win::FromUtf8(szFolder));
+    if (!app.InitInstance())
+        return 1;
     CParserComponent component;
     auto* pManager = dynamic_cast<CSynxDocumentManager*>(component.GetSynxDocManager());
     if (!pManager)
@@ -73,6 +79,8 @@ int main(int argc, char** argv)
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         nOut += sResult.size();
     }
+    app.ExitInstance();
+    std::filesystem::remove_all(szFolder);
     std::cout << aFiles.size() << " files, " << nBytes << " bytes, formatted in " << dSeconds << " s (" << nOut
               << " characters out)\n";
     return 0;
