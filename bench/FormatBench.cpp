@@ -4,7 +4,10 @@
 // Prints the files, the bytes and the wall-clock seconds the formatting took (reading not
 // counted); bench/format.sh times the whole process against prettier and js-beautify.
 //
-//   bench_format [-lang php|js|css|html|xml] FILE...
+//   bench_format [-lang php|js|css|html|xml] [-print] [-defaults] FILE...
+//
+// -print writes each formatted text to the standard output; -defaults leaves the options at
+// their defaults.
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
@@ -30,11 +33,17 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int nLanguage = kFormatPhp;
+    bool bPrint = false;
+    bool bDefaults = false;
     std::vector<std::string> aFiles;
     for (int i = 1; i < argc; ++i)
     {
         const std::string s = argv[i];
-        if (s == "-lang" && i + 1 < argc)
+        if (s == "-print")
+            bPrint = true;
+        else if (s == "-defaults")
+            bDefaults = true;
+        else if (s == "-lang" && i + 1 < argc)
         {
             const std::string sLang = argv[++i];
             nLanguage = sLang == "js" ? kFormatJs : sLang == "css" ? kFormatCss : sLang == "html" ? kFormatHtml
@@ -60,7 +69,7 @@ int main(int argc, char** argv)
     component.InitSemanticCodeFormater();
     // Every on/off option on: the most work each pass can do.
     for (const SCFOption& option : g_aCFOptions)
-        if (!option.m_bNumber)
+        if (!option.m_bNumber && !bDefaults)
             if (QM::SDK::IPreferenceVariable* pVariable = app.GetASManager()->GetVariable(option.m_szKey))
                 pVariable->SetInt(1);
     ISemanticCodeFormater& formatter = *component.GetSemanticCodeFormater();
@@ -78,6 +87,8 @@ int main(int argc, char** argv)
         const std::wstring sResult = formatter.FormatText(sText, nLanguage, 0);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         nOut += sResult.size();
+        if (bPrint)
+            std::cout << Win::ToUtf8(sResult);
     }
     app.ExitInstance();
     std::filesystem::remove_all(szFolder);

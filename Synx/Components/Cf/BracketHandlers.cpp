@@ -5,6 +5,7 @@
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/FormatAreas.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace QM::SyntaxParser
@@ -61,6 +62,18 @@ std::wstring CCommonBracketHandler::TextBefore(IReader& reader, const CTextPoint
     return reader.GetTextRange(0, pt.y, pt.x, pt.y);
 }
 
+bool CCommonBracketHandler::OnlyBlanksBefore(IReader& reader, const CTextPoint& pt)
+{
+    // Read back one character at a time: a long line is not copied for every bracket on it.
+    for (int x = pt.x; x > 0; --x)
+    {
+        const std::wstring c = reader.GetTextRange(x - 1, pt.y, x, pt.y);
+        if (c != L" " && c != L"\t")
+            return false;
+    }
+    return true;
+}
+
 bool CCommonBracketHandler::IsBlanks(const std::wstring& s)
 {
     for (wchar_t c : s)
@@ -83,14 +96,14 @@ bool CCommonBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReade
 {
     const SBracketKeeper& p = pair.m_pair;
     return IsOpenOnNewLine() && TokenText(reader, p.m_ptOpenStart, p.m_ptOpenEnd) == L"{" &&
-           !IsBlanks(TextBefore(reader, p.m_ptOpenStart));
+           !OnlyBlanksBefore(reader, p.m_ptOpenStart);
 }
 
 bool CCommonBracketHandler::NeedsBreakBeforeClose(const SFormatPair& pair, IReader& reader)
 {
     const SBracketKeeper& p = pair.m_pair;
     return IsCloseOnNewLine() && TokenText(reader, p.m_ptCloseStart, p.m_ptCloseEnd) == L"}" &&
-           !IsBlanks(TextBefore(reader, p.m_ptCloseStart));
+           !OnlyBlanksBefore(reader, p.m_ptCloseStart);
 }
 
 bool CCommonBracketHandler::NeedsBreakAfterOpen(const SFormatPair& pair, IReader& reader)
@@ -187,7 +200,17 @@ bool CJSBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReader& r
 {
     if (!CCommonBracketHandler::NeedsBreakBeforeOpen(pair, reader))
         return false;
-    std::wstring sBefore = TextBefore(reader, pair.m_pair.m_ptOpenStart);
+    // The end of the line before the brace is enough: the word and the character before it.
+    const CTextPoint& at = pair.m_pair.m_ptOpenStart;
+    int x = at.x;
+    while (x > 0)
+    {
+        const std::wstring c = reader.GetTextRange(x - 1, at.y, x, at.y);
+        if (!IsSpace(c[0]))
+            break;
+        --x;
+    }
+    std::wstring sBefore = reader.GetTextRange(std::max(0, x - 7), at.y, x, at.y);
     while (!sBefore.empty() && IsSpace(sBefore.back()))
         sBefore.pop_back();
     for (const wchar_t* szWord : {L"return", L"throw", L"yield"})
@@ -205,7 +228,7 @@ bool CHtmlBracketHandler::NeedsBreakBeforeOpen(const SFormatPair& pair, IReader&
     const SBracketKeeper& p = pair.m_pair;
     const std::wstring sOpen = TokenText(reader, p.m_ptOpenStart, p.m_ptOpenEnd);
     return m_pOptions->GetHtmlOpenTagOnNewline() && !sOpen.empty() && sOpen[0] == L'<' &&
-           !IsBlanks(TextBefore(reader, p.m_ptOpenStart));
+           !OnlyBlanksBefore(reader, p.m_ptOpenStart);
 }
 
 bool CHtmlBracketHandler::NeedsBreakBeforeClose(const SFormatPair& pair, IReader& reader)
@@ -213,7 +236,7 @@ bool CHtmlBracketHandler::NeedsBreakBeforeClose(const SFormatPair& pair, IReader
     const SBracketKeeper& p = pair.m_pair;
     const std::wstring sClose = TokenText(reader, p.m_ptCloseStart, p.m_ptCloseEnd);
     return m_pOptions->GetHtmlCloseTagOnNewline() && !sClose.empty() && sClose[0] == L'<' &&
-           !IsBlanks(TextBefore(reader, p.m_ptCloseStart));
+           !OnlyBlanksBefore(reader, p.m_ptCloseStart);
 }
 
 bool CHtmlBracketHandler::NeedsBreakAfterOpen(const SFormatPair& pair, IReader& reader)

@@ -62,6 +62,8 @@ public:
     // Whether nothing but blanks and then a line break follow pt on its line.
     static bool RestOfLineIsBlank(IReader& reader, const QM::Base::CTextPoint& pt);
     static bool IsBlanks(const std::wstring& s);
+    // Whether only blanks stand between the start of pt's line and pt.
+    static bool OnlyBlanksBefore(IReader& reader, const QM::Base::CTextPoint& pt);
 
 protected:
     const CCFOptions* m_pOptions;

@@ -181,6 +181,19 @@ bool CBracketSemanticCFHandler::BuildTree(const std::shared_ptr<ISynxDocument>& 
     return true;
 }
 
+void CBracketSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
+                                                 const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst)
+{
+    const std::size_t nBefore = m_aOutputOffsets.size();
+    const std::wstring s = ReindentText(reader, from, to, sIndent, bTrimFirst);
+    for (std::size_t k = nBefore; k < m_aOutputOffsets.size(); ++k)
+    {
+        m_aOutputOffsets[k].first += sOut.size();
+        m_aOutputOffsets[k].second += sOut.size();
+    }
+    sOut += s;
+}
+
 void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, int nNode, const std::wstring& sIndent,
                                             const CTextPoint& S, const CTextPoint& E, bool bTrimFirst, IReader& reader,
                                             std::wstring& sOut)
@@ -207,7 +220,7 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
         bool bBreakAfter = false;
         if (bOpenInRange)
         {
-            sOut += ReindentText(reader, pos, c.m_ptOpenStart, sIndent, bTrim);
+            AppendReindented(sOut, reader, pos, c.m_ptOpenStart, sIndent, bTrim);
             bTrim = false;
             if (EndsAtLineStart(sOut))
                 sOut += CCommonBracketHandler::TokenText(reader, c.m_ptOpenStart, c.m_ptOpenEnd);
@@ -233,7 +246,7 @@ void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, in
     {
         const CTextPoint T = std::min(node.m_ptCloseStart, E);
         if (pos < T)
-            sOut += ReindentText(reader, pos, T, sIndent, bTrim);
+            AppendReindented(sOut, reader, pos, T, sIndent, bTrim);
     }
 }
 
@@ -243,10 +256,36 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
     const CTextPoint readerEnd = reader.GetEndPos();
     std::vector<SNode> aNodes;
     if (!BuildTree(pDocument, reader, aNodes))
+    {
+        // The text stays as it is, and so do its areas.
+        m_outputAreas = m_protected;
         return reader.GetTextRange(0, 0, readerEnd.x, readerEnd.y);
+    }
     std::wstring sText = reader.GetTextRange(0, 0, start.x, start.y);
     std::wstring sBody;
+    m_aOutputOffsets.clear();
+    m_nAreaCursor = 0;
+    m_pOutputAreas = &m_aOutputOffsets;
     FormatBlock(aNodes, 0, m_sBaseIndent, start, end, false, reader, sBody);
+    m_pOutputAreas = nullptr;
+    // The protected text of the body, where it now stands in the whole text.
+    m_outputAreas = CProtectedAreas();
+    {
+        CTextPoint pt = start;
+        std::size_t nDone = 0;
+        auto Walk = [&](std::size_t nTo)
+        {
+            for (; nDone < nTo && nDone < sBody.size(); ++nDone)
+                pt = sBody[nDone] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+            return pt;
+        };
+        for (const auto& [nFrom, nTo] : m_aOutputOffsets)
+        {
+            const CTextPoint a = Walk(nFrom);
+            m_outputAreas.Add(a, Walk(nTo));
+        }
+        m_outputAreas.Finish();
+    }
     sText += sBody;
     if (end < readerEnd)
         sText += reader.GetTextRange(end.x, end.y, readerEnd.x, readerEnd.y);

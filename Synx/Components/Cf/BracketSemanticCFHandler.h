@@ -40,6 +40,8 @@ public:
                               const QM::Base::CTextPoint& start, QM::Base::CTextPoint& end);
 
     CCommonBracketHandler* GetHandler(int nLanguage) const;
+    // The protected areas of the text the last request made (in its coordinates).
+    const CProtectedAreas& GetOutputAreas() const { return m_outputAreas; }
     const std::wstring& GetIndentUnit() const { return m_sIndentUnit; }
     const std::wstring& GetBaseIndent() const { return m_sBaseIndent; }
 
@@ -59,6 +61,8 @@ private:
     // Whether the bracket at pt belongs to the text before it: the "{" of a template literal's
     // "${", or a bracket right after a string. A line break before it would change the string.
     bool IsGlued(IReader& reader, const QM::Base::CTextPoint& pt) const;
+    void AppendReindented(std::wstring& sOut, IReader& reader, const QM::Base::CTextPoint& from,
+                          const QM::Base::CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst);
     void Run(const std::shared_ptr<ISynxDocument>& pDocument, const QM::Base::CTextPoint& start,
              QM::Base::CTextPoint& end, bool bCollectRawLines);
 
@@ -67,6 +71,8 @@ private:
     CDefRegions* m_pRegions;
     std::wstring m_sIndentUnit = L"\t";
     std::wstring m_sBaseIndent;
+    std::vector<std::pair<std::size_t, std::size_t>> m_aOutputOffsets;
+    CProtectedAreas m_outputAreas;
 };
 
 } // namespace QM::SyntaxParser

@@ -14,7 +14,15 @@ std::wstring CCommonCFHandler::Clean(const std::wstring& sBody, const CTextPoint
 {
     std::wstring sOut;
     sOut.reserve(sBody.size());
-    const bool bCheck = !areas.Empty();
+    const auto& aAreas = areas.GetAreas();
+    std::size_t nArea = 0;
+    // The text is read in order: the first area that may still hold pt.
+    auto InArea = [&](const CTextPoint& p)
+    {
+        while (nArea < aAreas.size() && aAreas[nArea].second <= p)
+            ++nArea;
+        return nArea < aAreas.size() && aAreas[nArea].first <= p;
+    };
     CTextPoint pt = at;
     // Where the blanks before the next line break began in sOut, and whether one of them lies
     // in a protected area (then they are kept).
@@ -22,7 +30,7 @@ std::wstring CCommonCFHandler::Clean(const std::wstring& sBody, const CTextPoint
     bool bBlanksKept = false;
     for (wchar_t c : sBody)
     {
-        const bool bProtected = bCheck && areas.Contains(pt);
+        const bool bProtected = InArea(pt);
         if (c == L'\n')
         {
             if (bTrimTrailing && nBlanksFrom != std::wstring::npos && !bBlanksKept && !bProtected)
@@ -59,13 +67,15 @@ void CCommonCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, c
 {
     const bool bTabs = m_pOptions->GetSpaceInsteadTabs() != 0;
     const bool bTrim = m_pOptions->GetTrimTrailingSpaces() != 0;
+    const bool bKnown = m_bKnown;
+    m_bKnown = false;
     if (!bTabs && !bTrim)
         return;
     auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
     if (!pReader)
         return;
-    // The text has changed since the last parse: its strings are found again.
-    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    // Unless the pass before says where they are now, the strings are found again.
+    m_protected = bKnown ? std::move(m_known) : CollectProtectedAreas(pDocument, m_pRegions);
     const CTextPoint readerEnd = pReader->GetEndPos();
     std::wstring sText = pReader->GetTextRange(0, 0, start.x, start.y);
     const std::wstring sBody =

@@ -60,36 +60,62 @@ std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CText
     const std::wstring sText = reader.GetTextRange(from.x, from.y, to.x, to.y);
     std::wstring sOut;
     sOut.reserve(sText.size() + sIndent.size() * 4);
+    const auto& aAreas = m_protected.GetAreas();
+    // The chunks of a request come in text order: the first area that may still hold pt.
+    std::size_t& nArea = m_nAreaCursor;
+    auto InArea = [&](const CTextPoint& pt)
+    {
+        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
+            ++nArea;
+        if (nArea > 0 && pt < aAreas[nArea - 1].first)
+            nArea = 0; // a chunk before the last one: start over
+        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
+            ++nArea;
+        return nArea < aAreas.size() && aAreas[nArea].first <= pt;
+    };
+    // Where the protected text lands in sOut, for the passes after this one.
+    bool bOpen = false;
+    auto Track = [&](bool bIn)
+    {
+        if (!m_pOutputAreas || bIn == bOpen)
+            return;
+        if (bIn)
+            m_pOutputAreas->push_back({sOut.size(), sOut.size()});
+        bOpen = bIn;
+    };
     std::size_t i = 0;
-    // The position in the reader's text of sText[i], kept for the protected areas.
+    // The position in the reader's text of sText[i].
     CTextPoint pt = from;
     if (bTrimFirst)
-        while (i < sText.size() && IsBlank(sText[i]))
+        while (i < sText.size() && IsBlank(sText[i]) && !InArea(pt))
             ++i, ++pt.x;
-    const bool bCheckAreas = !m_protected.Empty();
     while (i < sText.size())
     {
         const wchar_t c = sText[i];
+        const bool bIn = InArea(pt);
+        Track(bIn);
         sOut.push_back(c);
+        if (bOpen)
+            m_pOutputAreas->back().second = sOut.size();
         ++i;
         if (c != L'\n')
         {
             ++pt.x;
             continue;
         }
-        const bool bProtected = bCheckAreas && m_protected.Contains(pt);
         ++pt.y;
         pt.x = 0;
         std::size_t j = i;
         while (j < sText.size() && IsBlank(sText[j]))
             ++j;
-        if (bProtected)
-            continue; // the blanks are copied as they are
+        if (bIn)
+            continue; // the line break lies inside: the blanks are copied as they are
         const bool bAtEnd = j == sText.size();
         if (!bAtEnd && sText[j] == L'\n')
             continue; // a line of blanks keeps them
         if (m_aRawLines.count(pt.y))
             continue; // a heredoc's closing line: its indentation is part of the string
+        Track(false);
         sOut += sIndent;
         pt.x += static_cast<int>(j - i);
         i = j;

@@ -5,6 +5,8 @@
 #include "Synx/Components/Cf/FormatAreas.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace QM::SyntaxParser
@@ -35,6 +37,11 @@ public:
     // The raw lines and the areas left alone, of the request.
     std::set<int> m_aRawLines;
     CProtectedAreas m_protected;
+    // Where ReindentText finds itself among the areas (its chunks come in text order).
+    mutable std::size_t m_nAreaCursor = 0;
+    // When set, ReindentText notes there the offsets in each result at which protected text
+    // lands, so that a later pass knows them without lexing the text again.
+    std::vector<std::pair<std::size_t, std::size_t>>* m_pOutputAreas = nullptr;
 };
 
 } // namespace QM::SyntaxParser

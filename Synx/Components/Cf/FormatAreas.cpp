@@ -73,8 +73,8 @@ namespace
 
 // Collects the string regions of one full parse. A PHP string runs from its opening region to
 // its closing one, over the variables interpolated in it; the other languages' string regions
-// are joined when one follows the other directly or on the next line's first column, so that
-// the line break between the pieces of a multi-line string counts as string text.
+// (which run over the line breaks of a multi-line string) are joined where one follows the other
+// directly.
 class CStringRegionCollector : public IStateRegionHandler
 {
 public:
@@ -88,8 +88,9 @@ public:
         }
     }
 
-    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader> pReader) override
     {
+        m_pReader = std::move(pReader);
         m_areas = CProtectedAreas();
         m_bPhpOpen = false;
         m_bHasLast = false;
@@ -113,15 +114,14 @@ public:
         {
             if (pRegion == m_pPhpEnd)
             {
-                m_areas.Add(m_phpStart, region.m_ptEnd);
+                m_areas.Add(SkipBlanks(m_phpStart, region.m_ptEnd), region.m_ptEnd);
                 m_bPhpOpen = false;
             }
             return false;
         }
         if (!IsString(pRegion))
             return false;
-        if (m_bHasLast && (region.m_ptStart <= m_last.second ||
-                           (region.m_ptStart.x == 0 && region.m_ptStart.y == m_last.second.y + 1)))
+        if (m_bHasLast && region.m_ptStart <= m_last.second)
         {
             m_last.second = std::max(m_last.second, region.m_ptEnd);
             return false;
@@ -154,10 +154,32 @@ private:
         (bString ? m_pLastString : m_pLastOther) = pRegion;
         return bString;
     }
+    // The lexer's first region of a string may take in the blanks before its quote: they are
+    // no string text.
+    CTextPoint SkipBlanks(CTextPoint pt, const CTextPoint& end)
+    {
+        if (!m_pReader)
+            return pt;
+        try
+        {
+            while (pt < end)
+            {
+                const std::wstring s = m_pReader->GetTextRange(pt.x, pt.y, pt.x + 1, pt.y);
+                if (s != L" " && s != L"\t")
+                    break;
+                ++pt.x;
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The end of a line: no blank to skip.
+        }
+        return pt;
+    }
     void CloseLast()
     {
         if (m_bHasLast)
-            m_areas.Add(m_last.first, m_last.second);
+            m_areas.Add(SkipBlanks(m_last.first, m_last.second), m_last.second);
         m_bHasLast = false;
         if (m_bPhpOpen)
         {
@@ -168,6 +190,7 @@ private:
     }
 
     CDefRegions* m_pRegions;
+    std::shared_ptr<IReader> m_pReader;
     ISynRegion* m_pPhpBegin = nullptr;
     ISynRegion* m_pPhpEnd = nullptr;
     ISynRegion* m_pLastString = nullptr;

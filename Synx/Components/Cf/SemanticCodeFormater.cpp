@@ -131,6 +131,7 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
     CTextPoint end = pReader->GetEndPos();
     m_pBracketHandler->FormatWholeText(pDocument, CTextPoint(), end, nBaseIndent);
     end = pReader->GetEndPos();
+    m_pCommonHandler->SetKnownAreas(m_pBracketHandler->GetOutputAreas());
     m_pCommonHandler->Format(pDocument, CTextPoint(), end);
     const CTextPoint readerEnd = pReader->GetEndPos();
     return pReader->GetTextRange(0, 0, readerEnd.x, readerEnd.y);
