@@ -8,6 +8,7 @@
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Cf/LiteralScanner.h"
 
 #include "Interface/SyntaxParser/IReader.h"
 
@@ -230,9 +231,54 @@ CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDoc
     pDocument->Parse(true);
     CProtectedAreas areas = collector.Take();
 
-    // Elements whose white space is content, from the tag pairs of every language.
     ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
     std::shared_ptr<IReader> pReader;
+    // The CSS lexer reads a quoted value as part of the value: its strings are found in the
+    // text of the CSS areas.
+    if (pKeeper)
+    {
+        try
+        {
+            pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+            std::unique_ptr<ICodeArea> pCss = pKeeper->GetCodeArea(L"CSS");
+            std::vector<SAreaRange> aRanges = pCss ? pCss->GetRanges() : std::vector<SAreaRange>();
+            const bool bAllCss = pKeeper->GetLanguages() == std::vector<std::wstring>{L"CSS"};
+            if (bAllCss && pReader)
+            {
+                SAreaRange whole;
+                whole.start = CTextPoint();
+                whole.end = pReader->GetEndPos();
+                aRanges = {whole};
+            }
+            for (const SAreaRange& range : aRanges)
+            {
+                if (!pReader || !(range.start < range.end))
+                    continue;
+                const std::wstring sText = pReader->GetTextRange(range.start.x, range.start.y, range.end.x, range.end.y);
+                const SScan scan = ScanText(sText, EScanMode::JavaScript);
+                CTextPoint pt = range.start;
+                std::size_t nDone = 0;
+                auto Walk = [&](std::size_t nTo)
+                {
+                    for (; nDone < nTo && nDone < sText.size(); ++nDone)
+                        pt = sText[nDone] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+                    return pt;
+                };
+                for (const SSpan& span : scan.m_aProtected)
+                    if (sText[span.m_nFrom] == L'"' || sText[span.m_nFrom] == L'\'')
+                    {
+                        const CTextPoint a = Walk(span.m_nFrom);
+                        areas.Add(a, Walk(span.m_nTo));
+                    }
+            }
+        }
+        catch (const std::exception&)
+        {
+            // Without the CSS areas only the lexer's strings are kept.
+        }
+    }
+
+    // Elements whose white space is content, from the tag pairs of every language.
     if (pKeeper)
     {
         for (const std::wstring& sLanguage : pKeeper->GetLanguages())

@@ -11,7 +11,9 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
@@ -195,4 +197,29 @@ TEST_F(FormatView, TheDocumentsOwnFormatterSplitsXmlTagsAndReindentsTheSelectedP
     pParser->GetSynxDocManager()->GetDocument(m_pDoc)->GetCodeFormater()->FormatRange(2, 3, 4, 3, 0);
     // The lines take the tabs of the line above them.
     EXPECT_EQ(Win::ToUtf8(Text()), "<?php\nif ($a) {\n\tif ($b) {\n\tfoo();\n\t}\n}\n");
+}
+
+TEST_F(FormatView, ASelectionThatStartsInsideAMultiLineStringTakesTheWholeString)
+{
+    OpenText(L"string.php", "<?php\nif ($a) {\n$s = \"one\n    two\";\nfoo();\n}\n");
+    // From the string's second line: lexed alone, its text would read as code.
+    Select(CTextPoint(0, 3), CTextPoint(2, 4));
+    WaitOutRepeat();
+    PressFormat();
+    const std::wstring sText = Text();
+    EXPECT_NE(sText.find(L"\t$s = \"one\n    two\";\n\tfoo();\n"), std::wstring::npos) << Win::ToUtf8(sText);
+}
+
+TEST_F(FormatView, TheCaretOfAWholeDocumentFormatIsKeptWithinTheShorterText)
+{
+    QM::SDK::IPreferenceVariable* pTrim = DocTest::Host().GetASManager()->GetVariable(L"cf_trim_trailing_spaces");
+    ASSERT_NE(pTrim, nullptr);
+    pTrim->SetInt(1);
+    OpenText(L"caret.js", "a();      \nb();\n");
+    DocTest::PutCaret(m_pDoc, 9, 0);
+    WaitOutRepeat();
+    PressFormat();
+    pTrim->SetInt(0);
+    EXPECT_EQ(Win::ToUtf8(Text()), "a();\nb();\n");
+    EXPECT_EQ(DocTest::CaretOf(m_pDoc), CTextPoint(4, 0));
 }
