@@ -19,9 +19,11 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ISemanticCodeFormater.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/SynRegion.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/Cf/FormatCmd.h"
 #include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
@@ -56,7 +58,8 @@ std::wstring ColorPageOf(const std::wstring& sLanguage)
 } // namespace
 
 CParserComponent::CParserComponent()
-    : m_pOwnManager(std::make_shared<CSynxDocumentManager>(this)), m_pSynxDocManager(m_pOwnManager)
+    : m_pOwnManager(std::make_shared<CSynxDocumentManager>(this)), m_pSynxDocManager(m_pOwnManager),
+      m_pFormatter(std::make_unique<ISemanticCodeFormater>())
 {
     SetIconsForDefRegions();
     m_pTodoManager = std::make_unique<CTodoManager>(this);
@@ -117,6 +120,8 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
         pFrame->sigFillDSMenu.connect(boost::bind(&CParserComponent::OnFillDSMenu, this, boost::placeholders::_1));
         pFrame->sigMainFrameCreated.connect(
             boost::bind(&CParserComponent::OnMainFrameCreated, this, boost::placeholders::_1));
+        pFrame->sigFillMainFrameAmplaMenu.connect(
+            boost::bind(&CParserComponent::OnFillMainFrameAmplaMenu, this, boost::placeholders::_1));
     }
     catch (const QM::Base::CAccessViolation&)
     {
@@ -156,9 +161,20 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     // The settings page of the format options joins the preferences before the manager's Init
     // builds the dialog's page tree.
     m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
+    InitSemanticCodeFormater();
     // The HTML toolbar comes before the TODO bar once it is built.
     m_pTodoManager->OnMainFrameCreated(m_pApplication);
     m_phpComponents.OnMainFrameCreated(m_pApplication);
+}
+
+void CParserComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)
+{
+    FillCodeFormatMenu(pMenu, m_pApplication, GetSemanticCodeFormater());
+}
+
+void CParserComponent::InitSemanticCodeFormater()
+{
+    m_pFormatter->Initialise(m_pApplication, m_pSynxDocManager.get(), &m_cfOptions, &m_defRegions);
 }
 
 void CParserComponent::CompletePreferences(QM::SDK::IApplication* pApplication)

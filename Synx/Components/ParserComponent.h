@@ -59,7 +59,7 @@ public:
     // Made when the component is initialised (null before).
     IObjectInterpreter* GetInterpreter() override;
     QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override;
-    ISemanticCodeFormater* GetSemanticCodeFormater() override { return nullptr; }
+    ISemanticCodeFormater* GetSemanticCodeFormater() override { return m_pFormatter.get(); }
     IPreparseManager* GetPreparseManager() override { return nullptr; }
 
     virtual QM::SDK::IApplication* GetApplication() { return m_pApplication; }
@@ -84,6 +84,8 @@ public:
     // The main menu in document mode: the "Parsing Mode" submenu of "&View" and the completion
     // command in "&Edit" > "Intellisense".
     void OnFillDSMenu(QM::SDK::IMenu* pMenu);
+    // The document menu: the "Code format" submenu of "&Tools".
+    void OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu);
     // Once the main frame exists: the services that need it (the format settings page).
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
 
@@ -92,6 +94,9 @@ public:
 
     // The format options every formatting routine reads.
     CCFOptions& GetCFOptions() { return m_cfOptions; }
+    // Gives the code formatter its services (the main-frame handler does it after the format
+    // options; a host without a frame calls it itself).
+    void InitSemanticCodeFormater();
     // The task markers of the open documents and the "TODO" bar.
     CTodoManager* GetTodoManager() { return m_pTodoManager.get(); }
 
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<CACItemFactory> m_pACItemFactory;
     std::shared_ptr<ISynxDocumentManager> m_pSynxDocManager;
     CCFOptions m_cfOptions;
+    std::unique_ptr<ISemanticCodeFormater> m_pFormatter;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;
     // Last: it lets go of the documents' handlers and its bar before anything else goes.

@@ -52,6 +52,7 @@ QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
 CSynxDocument::CSynxDocument(QM::SDK::IApplication* pApp)
     : m_pApp(pApp), m_pReader(std::make_shared<CSimpleReader>())
 {
+    m_formater.SetApplication(pApp);
 }
 
 CSynxDocument::CSynxDocument(const std::wstring& sFileName, QM::SDK::IApplication* pApp) : CSynxDocument(pApp)

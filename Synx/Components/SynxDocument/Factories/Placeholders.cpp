@@ -1,6 +1,7 @@
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/Cf/CodeFormats.h"
 #include "Synx/Components/SynxDocument/CodeFormater.h"
 
 #include <utility>
@@ -25,7 +26,15 @@ CPlaceholderComponent::CPlaceholderComponent(std::wstring sClass, std::wstring s
 
 void AppendCodeFormat(const std::shared_ptr<ISynxDocument>& pDocument, const std::wstring& sFormat)
 {
-    pDocument->GetCodeFormater()->AddHandler(std::make_unique<CPlaceholderFormat>(sFormat));
+    std::unique_ptr<ICodeFormaterHandler> pHandler;
+    if (sFormat == L"CPHPCodeFormat")
+        pHandler = std::make_unique<CPHPCodeFormat>(pDocument.get());
+    else if (sFormat == L"CXMLCodeFormat")
+        pHandler = std::make_unique<CXMLCodeFormat>(pDocument.get());
+    else if (sFormat == L"CHTMLCodeFormat")
+        pHandler = std::make_unique<CHTMLCodeFormat>(pDocument.get());
+    if (pHandler)
+        pDocument->GetCodeFormater()->AddHandler(std::move(pHandler));
 }
 
 std::vector<std::wstring> GetCodeFormats(ISynxDocument* pDocument)
@@ -33,8 +42,15 @@ std::vector<std::wstring> GetCodeFormats(ISynxDocument* pDocument)
     std::vector<std::wstring> aFormats;
     if (auto* pFormater = dynamic_cast<CCodeFormater*>(pDocument->GetCodeFormater()))
         for (const auto& pHandler : pFormater->GetHandlers())
-            if (auto* pFormat = dynamic_cast<CPlaceholderFormat*>(pHandler.get()))
-                aFormats.push_back(pFormat->GetClassName());
+        {
+            // The HTML handler is an XML one too: asked first.
+            if (dynamic_cast<CHTMLCodeFormat*>(pHandler.get()))
+                aFormats.push_back(L"CHTMLCodeFormat");
+            else if (dynamic_cast<CXMLCodeFormat*>(pHandler.get()))
+                aFormats.push_back(L"CXMLCodeFormat");
+            else if (dynamic_cast<CPHPCodeFormat*>(pHandler.get()))
+                aFormats.push_back(L"CPHPCodeFormat");
+        }
     return aFormats;
 }
 

@@ -122,22 +122,8 @@ private:
     CSemanticTree m_tree;
 };
 
-// A format of the document's code formatter, under the class it will be.
-class CPlaceholderFormat : public ICodeFormaterHandler
-{
-public:
-    explicit CPlaceholderFormat(std::wstring sClass) : m_sClass(std::move(sClass)) {}
-    void Format(std::wstring&, int) override {}
-    void FormatRange(int, int, int, int, std::wstring&, int, int) override {}
-    int IsApplicable(int, int, int, int) override { return 0; }
-    void Prepare(int, int, int, int, const std::wstring&) override {}
-    const std::wstring& GetClassName() const { return m_sClass; }
-
-private:
-    std::wstring m_sClass;
-};
-
-// Appends a format to the document's code formatter.
+// Appends the format handler of that class ("CPHPCodeFormat", "CXMLCodeFormat",
+// "CHTMLCodeFormat") to the document's code formatter; nothing for another name.
 void AppendCodeFormat(const std::shared_ptr<ISynxDocument>& pDocument, const std::wstring& sFormat);
 // The classes of the formats of the document's code formatter, in order.
 std::vector<std::wstring> GetCodeFormats(ISynxDocument* pDocument);

@@ -5,6 +5,7 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ICodeFormater.h"
@@ -237,9 +238,11 @@ TEST(SynxDocumentAlone, SemanticParsersAreFoundByLanguageAndPositionAndTheEmptyO
     EXPECT_EQ(doc.GetSemanticParserAt(QM::Base::CTextPoint(3, 3)), pCss);
     EXPECT_THROW(doc.GetSemanticParserAt(QM::Base::CTextPoint(0, 0)), QM::Base::CCriticalError);
 
-    // The formatter keeps the handlers it is given.
+    // Without an active edit view the formatter has nothing to format: the whole-text format
+    // ends quietly, the range format (whose caller holds a selection) says so.
     ASSERT_NE(doc.GetCodeFormater(), nullptr);
-    EXPECT_THROW(doc.GetCodeFormater()->Format(0), QM::Base::CNotImplementedYetError);
+    EXPECT_NO_THROW(doc.GetCodeFormater()->Format(0));
+    EXPECT_THROW(doc.GetCodeFormater()->FormatRange(0, 0, 0, 0, 0), QM::SDK::CNoSuchActiveViewEditException);
 }
 
 TEST(SemanticParserBase, TakesPartInFullPassesAndInPartialOnesOnlyForLongerEditsWhereItNeedsThem)

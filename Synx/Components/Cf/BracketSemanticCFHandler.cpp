@@ -1,0 +1,345 @@
+#include "Synx/Components/Cf/BracketSemanticCFHandler.h"
+
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/Cf/PHPHeredocParser.h"
+
+#include <algorithm>
+#include <set>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+// Whether a "//" comment runs over pt on its line. The CSS lexer reads the line comments of
+// LESS and SCSS as text, so its brackets there are no brackets. A "//" counts when it starts
+// the line or follows a blank or ";", "{", "}" outside quotes ("url(http://...)" is no comment).
+bool InLineComment(IReader& reader, const CTextPoint& pt)
+{
+    if (pt.x < 2)
+        return false;
+    const std::wstring sLine = reader.GetTextRange(0, pt.y, pt.x, pt.y);
+    wchar_t cQuote = 0;
+    for (std::size_t i = 0; i + 1 < sLine.size(); ++i)
+    {
+        const wchar_t c = sLine[i];
+        if (cQuote)
+        {
+            if (c == L'\\')
+                ++i;
+            else if (c == cQuote)
+                cQuote = 0;
+            continue;
+        }
+        if (c == L'"' || c == L'\'')
+            cQuote = c;
+        else if (c == L'/' && sLine[i + 1] == L'/')
+        {
+            const wchar_t p = i == 0 ? L' ' : sLine[i - 1];
+            if (p == L' ' || p == L'\t' || p == L';' || p == L'{' || p == L'}')
+                return true;
+        }
+        else if (c == L'/' && sLine[i + 1] == L'*')
+            return false; // a block comment: the lexer knows it
+    }
+    return false;
+}
+
+// A bracket put on a new line leaves no blanks at the end of the line it left: formatting
+// again would remove them and so change its own output.
+void AppendBroken(std::wstring& sOut, const std::wstring& sToken)
+{
+    if (!sToken.empty() && sToken[0] == L'\n')
+        CCommonSemanticCFHandler::TrimTrailingBlanks(sOut);
+    sOut += sToken;
+}
+
+bool IsComplete(const SBracketKeeper& pair)
+{
+    return pair.m_bClosed && pair.HasOpening() && pair.HasClosing();
+}
+
+} // namespace
+
+CBracketSemanticCFHandler::CBracketSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)
+    : m_pOptions(pOptions), m_pRegions(pRegions)
+{
+    m_handlers[kBracketCommon] = std::make_unique<CCommonBracketHandler>(pOptions);
+    m_handlers[kBracketPhp] = std::make_unique<CPhpBracketHandler>(pOptions);
+    m_handlers[kBracketCss] = std::make_unique<CCssBracketHandler>(pOptions);
+    m_handlers[kBracketJs] = std::make_unique<CJSBracketHandler>(pOptions);
+    m_handlers[kBracketHtml] = std::make_unique<CHtmlBracketHandler>(pOptions);
+}
+
+bool CBracketSemanticCFHandler::IsGlued(IReader& reader, const CTextPoint& pt) const
+{
+    if (pt.x == 0)
+        return false;
+    const CTextPoint before(pt.x - 1, pt.y);
+    return m_protected.Contains(before) || reader.GetTextRange(before.x, before.y, pt.x, pt.y) == L"$";
+}
+
+CCommonBracketHandler* CBracketSemanticCFHandler::GetHandler(int nLanguage) const
+{
+    auto it = m_handlers.find(nLanguage);
+    return it == m_handlers.end() ? m_handlers.at(kBracketCommon).get() : it->second.get();
+}
+
+bool CBracketSemanticCFHandler::BuildTree(const std::shared_ptr<ISynxDocument>& pDocument, IReader& reader,
+                                          std::vector<SNode>& aNodes)
+{
+    for (auto& [nLanguage, pHandler] : m_handlers)
+        pHandler->Prepare(pDocument);
+
+    std::vector<SFormatPair> aPairs;
+    std::set<std::wstring> aSeen;
+    ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
+    for (const auto& pParser : pDocument->GetSemanticParsers())
+    {
+        const std::wstring sLanguage = pParser->GetLanguage();
+        if (!pKeeper || !aSeen.insert(sLanguage).second)
+            continue;
+        const int nLanguage = BracketLanguageOf(sLanguage);
+        CBracketTree tree;
+        pKeeper->GetBracketTree(sLanguage, tree);
+        for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+        {
+            SFormatPair pair{n->data, nLanguage};
+            if (!IsComplete(pair.m_pair))
+                continue;
+            SBracketKeeper& p = pair.m_pair;
+            if (nLanguage == kBracketHtml && p.m_ptContentStart > p.m_ptOpenEnd)
+                p.m_ptOpenEnd = p.m_ptContentStart;
+            if (p.m_ptOpenEnd < p.m_ptOpenStart || p.m_ptCloseStart < p.m_ptOpenEnd || p.m_ptCloseEnd < p.m_ptCloseStart)
+                continue;
+            // A bracket in a string or in a pre element is text: breaking or indenting at it
+            // would change the string.
+            if (m_protected.Contains(p.m_ptOpenStart) || m_protected.Contains(p.m_ptCloseStart))
+                continue;
+            if (nLanguage == kBracketCss && (InLineComment(reader, p.m_ptOpenStart) || InLineComment(reader, p.m_ptCloseStart)))
+                continue;
+            aPairs.push_back(pair);
+        }
+    }
+    std::stable_sort(aPairs.begin(), aPairs.end(), [](const SFormatPair& a, const SFormatPair& b)
+                     { return a.m_pair.m_ptOpenStart < b.m_pair.m_ptOpenStart; });
+
+    aNodes.clear();
+    aNodes.reserve(aPairs.size() + 1);
+    SNode root;
+    root.m_pair.m_pair.m_bClosed = 1;
+    root.m_pair.m_pair.m_ptCloseStart = root.m_pair.m_pair.m_ptCloseEnd = reader.GetEndPos();
+    aNodes.push_back(root);
+    std::vector<int> aDepth{0};
+    int nCurrent = 0;
+    const SFormatPair* pLast = nullptr;
+    for (const SFormatPair& P : aPairs)
+    {
+        // Two pairs that open at the same place: the first taken stays.
+        if (pLast && pLast->m_pair.m_ptOpenStart == P.m_pair.m_ptOpenStart)
+            continue;
+        pLast = &P;
+        const SBracketKeeper& p = P.m_pair;
+        const int nSaved = nCurrent;
+        bool bCrossed = false;
+        while (nCurrent != 0 && aNodes[nCurrent].m_pair.m_pair.m_ptCloseEnd < p.m_ptCloseEnd)
+        {
+            if (p.m_ptOpenStart < aNodes[nCurrent].m_pair.m_pair.m_ptCloseStart)
+            {
+                bCrossed = true;
+                break;
+            }
+            nCurrent = aNodes[nCurrent].m_nParent;
+        }
+        if (bCrossed)
+        {
+            nCurrent = nSaved;
+            continue;
+        }
+        if (!(aNodes[nCurrent].m_pair.m_pair.m_ptOpenEnd <= p.m_ptOpenStart))
+            continue;
+        const int nDepth = aDepth[nCurrent] + 1;
+        if (nDepth > kMaxDepth)
+            return false;
+        SNode node;
+        node.m_pair = P;
+        node.m_nParent = nCurrent;
+        aNodes.push_back(std::move(node));
+        aDepth.push_back(nDepth);
+        const int nNew = static_cast<int>(aNodes.size()) - 1;
+        aNodes[nCurrent].m_aChildren.push_back(nNew);
+        nCurrent = nNew;
+    }
+    return true;
+}
+
+void CBracketSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
+                                                 const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst)
+{
+    const std::size_t nBefore = m_aOutputOffsets.size();
+    const std::wstring s = ReindentText(reader, from, to, sIndent, bTrimFirst);
+    for (std::size_t k = nBefore; k < m_aOutputOffsets.size(); ++k)
+    {
+        m_aOutputOffsets[k].first += sOut.size();
+        m_aOutputOffsets[k].second += sOut.size();
+    }
+    sOut += s;
+}
+
+void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, int nNode, const std::wstring& sIndent,
+                                            const CTextPoint& S, const CTextPoint& E, bool bTrimFirst, IReader& reader,
+                                            std::wstring& sOut)
+{
+    const SBracketKeeper& node = aNodes[nNode].m_pair.m_pair;
+    CTextPoint pos = std::max(node.m_ptOpenEnd, S);
+    // Only the chunk right after the opening bracket loses its leading blanks: that is where a
+    // line break was just put.
+    bool bTrim = bTrimFirst;
+    const std::wstring sChildIndent = sIndent + m_sIndentUnit;
+    for (int nChild : aNodes[nNode].m_aChildren)
+    {
+        const SFormatPair& C = aNodes[nChild].m_pair;
+        const SBracketKeeper& c = C.m_pair;
+        if (c.m_ptCloseEnd <= S)
+            continue;
+        if (c.m_ptOpenStart >= E)
+            break;
+        CCommonBracketHandler* H = GetHandler(C.m_nLanguage);
+        // A bracket glued to the text before it is part of that text, not a block.
+        if (!H->IsBlock(C, reader) || IsGlued(reader, c.m_ptOpenStart))
+            continue;
+        const bool bOpenInRange = !(S > c.m_ptOpenStart);
+        bool bBreakAfter = false;
+        if (bOpenInRange)
+        {
+            AppendReindented(sOut, reader, pos, c.m_ptOpenStart, sIndent, bTrim);
+            bTrim = false;
+            if (EndsAtLineStart(sOut))
+                sOut += CCommonBracketHandler::TokenText(reader, c.m_ptOpenStart, c.m_ptOpenEnd);
+            else
+                AppendBroken(sOut, H->FormatOpen(C, reader, sIndent));
+            bBreakAfter = H->NeedsBreakAfterOpen(C, reader);
+            if (bBreakAfter)
+                sOut += L"\n" + sChildIndent;
+        }
+        FormatBlock(aNodes, nChild, sChildIndent, S, E, bBreakAfter, reader, sOut);
+        if (c.m_ptCloseEnd > E)
+            return;
+        if (EndsAtLineStart(sOut))
+        {
+            TrimTrailingBlanks(sOut);
+            sOut += sIndent + CCommonBracketHandler::TokenText(reader, c.m_ptCloseStart, c.m_ptCloseEnd);
+        }
+        else
+            AppendBroken(sOut, H->FormatClose(C, reader, sIndent));
+        pos = c.m_ptCloseEnd;
+    }
+    if (pos < E)
+    {
+        const CTextPoint T = std::min(node.m_ptCloseStart, E);
+        if (pos < T)
+            AppendReindented(sOut, reader, pos, T, sIndent, bTrim);
+    }
+}
+
+std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynxDocument>& pDocument, IReader& reader,
+                                                     const CTextPoint& start, CTextPoint& end)
+{
+    const CTextPoint readerEnd = reader.GetEndPos();
+    std::vector<SNode> aNodes;
+    if (!BuildTree(pDocument, reader, aNodes))
+    {
+        // The text stays as it is, and so do its areas.
+        m_outputAreas = m_protected;
+        return reader.GetTextRange(0, 0, readerEnd.x, readerEnd.y);
+    }
+    std::wstring sText = reader.GetTextRange(0, 0, start.x, start.y);
+    std::wstring sBody;
+    m_aOutputOffsets.clear();
+    m_nAreaCursor = 0;
+    m_pOutputAreas = &m_aOutputOffsets;
+    FormatBlock(aNodes, 0, m_sBaseIndent, start, end, false, reader, sBody);
+    m_pOutputAreas = nullptr;
+    // The protected text of the body, where it now stands in the whole text.
+    m_outputAreas = CProtectedAreas();
+    {
+        CTextPoint pt = start;
+        std::size_t nDone = 0;
+        auto Walk = [&](std::size_t nTo)
+        {
+            for (; nDone < nTo && nDone < sBody.size(); ++nDone)
+                pt = sBody[nDone] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+            return pt;
+        };
+        for (const auto& [nFrom, nTo] : m_aOutputOffsets)
+        {
+            const CTextPoint a = Walk(nFrom);
+            m_outputAreas.Add(a, Walk(nTo));
+        }
+        m_outputAreas.Finish();
+    }
+    sText += sBody;
+    if (end < readerEnd)
+        sText += reader.GetTextRange(end.x, end.y, readerEnd.x, readerEnd.y);
+    end = EndOfInserted(start, sBody);
+    return sText;
+}
+
+void CBracketSemanticCFHandler::Run(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,
+                                    CTextPoint& end, bool bCollectRawLines)
+{
+    std::shared_ptr<CPHPHeredocParser> pHeredoc;
+    if (bCollectRawLines)
+    {
+        pHeredoc = std::make_shared<CPHPHeredocParser>(m_pRegions);
+        pHeredoc->InitComponent(pDocument.get());
+        pDocument->AddComponent(pHeredoc);
+        m_aRawLines.clear();
+    }
+    // The one full parse of the request: the heredoc lines, the string areas and the bracket
+    // structures all come from it.
+    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    if (pHeredoc)
+        m_aRawLines = pHeredoc->GetLines();
+    auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    if (!pReader)
+        return;
+    const std::wstring sText = FormatBlocks(pDocument, *pReader, start, end);
+    pReader->SetText(sText);
+}
+
+void CBracketSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,
+                                       CTextPoint& end)
+{
+    m_sIndentUnit = m_pOptions->GetSpaceInsteadTabs() ? std::wstring(m_pOptions->GetTabSize(), L' ') : L"\t";
+    m_sBaseIndent.clear();
+    Run(pDocument, start, end, false);
+}
+
+void CBracketSemanticCFHandler::FormatWholeText(const std::shared_ptr<ISynxDocument>& pDocument,
+                                                const CTextPoint& start, CTextPoint& end, int nBaseIndent)
+{
+    const int nTab = m_pOptions->GetTabSize();
+    const int nBase = std::max(0, nBaseIndent);
+    if (m_pOptions->GetSpaceInsteadTabs())
+    {
+        m_sIndentUnit.assign(nTab, L' ');
+        m_sBaseIndent.assign(nBase, L' ');
+    }
+    else
+    {
+        m_sIndentUnit = L"\t";
+        m_sBaseIndent = std::wstring(nBase / nTab, L'\t') + std::wstring(nBase % nTab, L' ');
+    }
+    Run(pDocument, start, end, true);
+}
+
+} // namespace QM::SyntaxParser

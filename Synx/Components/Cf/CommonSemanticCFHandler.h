@@ -1,0 +1,47 @@
+#pragma once
+// The base of the semantic format passes and the text routines they share.
+
+#include "Interface/SyntaxParser/ISemanticCFHandler.h"
+#include "Synx/Components/Cf/FormatAreas.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+class IReader;
+
+class CCommonSemanticCFHandler : public ISemanticCFHandler
+{
+public:
+    // (length of the last line, number of line breaks) of the text.
+    static QM::Base::CTextPoint GetTextEnd(const std::wstring& sText);
+    // Where the text ends when it is inserted at pt.
+    static QM::Base::CTextPoint EndOfInserted(const QM::Base::CTextPoint& pt, const std::wstring& sText);
+    // True when the text, read backwards over blanks, reaches a line break or its beginning.
+    static bool EndsAtLineStart(const std::wstring& sText);
+    // Removes the blanks at the end of the text.
+    static void TrimTrailingBlanks(std::wstring& sText);
+
+    // The reader's text of [from, to) with every line after the first put at sIndent: the
+    // blanks before its first character are replaced by the indent. A line of blanks only
+    // keeps them, except a blank last line at the very end, which becomes the indent. A raw line
+    // (the closing line of a heredoc, whose indentation PHP takes off every line of the string)
+    // and a line that starts inside a protected area keep their blanks.
+    std::wstring ReindentText(IReader& reader, const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                              const std::wstring& sIndent, bool bTrimFirst) const;
+
+    // The raw lines and the areas left alone, of the request.
+    std::set<int> m_aRawLines;
+    CProtectedAreas m_protected;
+    // Where ReindentText finds itself among the areas (its chunks come in text order).
+    mutable std::size_t m_nAreaCursor = 0;
+    // When set, ReindentText notes there the offsets in each result at which protected text
+    // lands, so that a later pass knows them without lexing the text again.
+    std::vector<std::pair<std::size_t, std::size_t>>* m_pOutputAreas = nullptr;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,308 @@
+#include "Synx/Components/Cf/FormatAreas.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Cf/LiteralScanner.h"
+
+#include "Interface/SyntaxParser/IReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwctype>
+#include <string>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+void CProtectedAreas::Add(const CTextPoint& from, const CTextPoint& to)
+{
+    if (from < to)
+        m_aAreas.emplace_back(from, to);
+}
+
+void CProtectedAreas::Finish()
+{
+    std::sort(m_aAreas.begin(), m_aAreas.end());
+    std::vector<std::pair<CTextPoint, CTextPoint>> aJoined;
+    for (const auto& area : m_aAreas)
+    {
+        if (!aJoined.empty() && area.first <= aJoined.back().second)
+            aJoined.back().second = std::max(aJoined.back().second, area.second);
+        else
+            aJoined.push_back(area);
+    }
+    m_aAreas = std::move(aJoined);
+}
+
+bool CProtectedAreas::Contains(const CTextPoint& pt) const
+{
+    // The first area that starts after pt; the one before it is the only candidate.
+    auto it = std::upper_bound(m_aAreas.begin(), m_aAreas.end(), pt,
+                               [](const CTextPoint& p, const auto& area) { return p < area.first; });
+    if (it == m_aAreas.begin())
+        return false;
+    --it;
+    return pt < it->second;
+}
+
+bool IsVerbatimElement(const std::wstring& sTag)
+{
+    auto Is = [&](const wchar_t* szName)
+    {
+        const std::size_t n = std::wcslen(szName);
+        if (sTag.size() < n + 1 || sTag[0] != L'<')
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (static_cast<wchar_t>(std::towlower(static_cast<wint_t>(sTag[i + 1]))) != szName[i])
+                return false;
+        return sTag.size() == n + 1 || !(std::iswalnum(sTag[n + 1]) || sTag[n + 1] == L'-' || sTag[n + 1] == L':');
+    };
+    return Is(L"pre") || Is(L"textarea");
+}
+
+namespace
+{
+
+// Collects the string regions of one full parse. A PHP string runs from its opening region to
+// its closing one, over the variables interpolated in it; the other languages' string regions
+// (which run over the line breaks of a multi-line string) are joined where one follows the other
+// directly.
+class CStringRegionCollector : public IStateRegionHandler
+{
+public:
+    explicit CStringRegionCollector(CDefRegions* pRegions) : m_pRegions(pRegions)
+    {
+        if (m_pRegions && m_pRegions->m_pPhp)
+        {
+            const SPhpBaseSet& php = *m_pRegions->m_pPhp->m_pBase;
+            m_pPhpBegin = php.m_pStringBegin;
+            m_pPhpEnd = php.m_pStringEnd;
+        }
+    }
+
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader> pReader) override
+    {
+        m_pReader = std::move(pReader);
+        m_areas = CProtectedAreas();
+        m_bPhpOpen = false;
+        m_bHasLast = false;
+        return true;
+    }
+    void OnParseEnd() override { CloseLast(); }
+    void OnParseDone() override {}
+    std::wstring GetHandlerName() override { return L"CStringRegionCollector"; }
+
+    bool OnRegion(const SStateRegion& region) override
+    {
+        ISynRegion* pRegion = region.m_pRegion;
+        if (pRegion && pRegion == m_pPhpBegin)
+        {
+            CloseLast();
+            m_bPhpOpen = true;
+            m_phpStart = region.m_ptStart;
+            return false;
+        }
+        if (m_bPhpOpen)
+        {
+            if (pRegion == m_pPhpEnd)
+            {
+                m_areas.Add(SkipBlanks(m_phpStart, region.m_ptEnd), region.m_ptEnd);
+                m_bPhpOpen = false;
+            }
+            return false;
+        }
+        if (!IsString(pRegion))
+            return false;
+        if (m_bHasLast && region.m_ptStart <= m_last.second)
+        {
+            m_last.second = std::max(m_last.second, region.m_ptEnd);
+            return false;
+        }
+        CloseLast();
+        m_last = {region.m_ptStart, region.m_ptEnd};
+        m_bHasLast = true;
+        return false;
+    }
+
+    CProtectedAreas Take()
+    {
+        CloseLast();
+        return std::move(m_areas);
+    }
+
+private:
+    bool IsString(ISynRegion* pRegion)
+    {
+        if (!pRegion)
+            return false;
+        if (pRegion == m_pLastString)
+            return true;
+        if (pRegion == m_pLastOther)
+            return false;
+        const std::wstring sName = pRegion->GetName();
+        static const std::wstring kSuffix = L" String";
+        const bool bString = sName.size() > kSuffix.size() &&
+                             sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+        (bString ? m_pLastString : m_pLastOther) = pRegion;
+        return bString;
+    }
+    // The lexer's first region of a string may take in the blanks before its quote: they are
+    // no string text.
+    CTextPoint SkipBlanks(CTextPoint pt, const CTextPoint& end)
+    {
+        if (!m_pReader)
+            return pt;
+        try
+        {
+            while (pt < end)
+            {
+                const std::wstring s = m_pReader->GetTextRange(pt.x, pt.y, pt.x + 1, pt.y);
+                if (s != L" " && s != L"\t")
+                    break;
+                ++pt.x;
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The end of a line: no blank to skip.
+        }
+        return pt;
+    }
+    void CloseLast()
+    {
+        if (m_bHasLast)
+            m_areas.Add(SkipBlanks(m_last.first, m_last.second), m_last.second);
+        m_bHasLast = false;
+        if (m_bPhpOpen)
+        {
+            // A string that never closes runs to the end of what was lexed.
+            m_areas.Add(m_phpStart, CTextPoint(INT_MAX, INT_MAX));
+            m_bPhpOpen = false;
+        }
+    }
+
+    CDefRegions* m_pRegions;
+    std::shared_ptr<IReader> m_pReader;
+    ISynRegion* m_pPhpBegin = nullptr;
+    ISynRegion* m_pPhpEnd = nullptr;
+    ISynRegion* m_pLastString = nullptr;
+    ISynRegion* m_pLastOther = nullptr;
+    CProtectedAreas m_areas;
+    bool m_bPhpOpen = false;
+    CTextPoint m_phpStart;
+    bool m_bHasLast = false;
+    std::pair<CTextPoint, CTextPoint> m_last;
+};
+
+} // namespace
+
+CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions)
+{
+    CStringRegionCollector collector(pRegions);
+    std::shared_ptr<IParser> pParser;
+    try
+    {
+        pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (pParser)
+        pParser->AddLiveConsumer(&collector);
+    struct SRemove
+    {
+        IParser* pParser;
+        IStateRegionHandler* pHandler;
+        ~SRemove()
+        {
+            if (pParser)
+                pParser->RemoveLiveConsumer(pHandler);
+        }
+    } remove{pParser.get(), &collector};
+    pDocument->Parse(true);
+    CProtectedAreas areas = collector.Take();
+
+    ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
+    std::shared_ptr<IReader> pReader;
+    // The CSS lexer reads a quoted value as part of the value: its strings are found in the
+    // text of the CSS areas.
+    if (pKeeper)
+    {
+        try
+        {
+            pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+            std::unique_ptr<ICodeArea> pCss = pKeeper->GetCodeArea(L"CSS");
+            std::vector<SAreaRange> aRanges = pCss ? pCss->GetRanges() : std::vector<SAreaRange>();
+            const bool bAllCss = pKeeper->GetLanguages() == std::vector<std::wstring>{L"CSS"};
+            if (bAllCss && pReader)
+            {
+                SAreaRange whole;
+                whole.start = CTextPoint();
+                whole.end = pReader->GetEndPos();
+                aRanges = {whole};
+            }
+            for (const SAreaRange& range : aRanges)
+            {
+                if (!pReader || !(range.start < range.end))
+                    continue;
+                const std::wstring sText = pReader->GetTextRange(range.start.x, range.start.y, range.end.x, range.end.y);
+                const SScan scan = ScanText(sText, EScanMode::JavaScript);
+                CTextPoint pt = range.start;
+                std::size_t nDone = 0;
+                auto Walk = [&](std::size_t nTo)
+                {
+                    for (; nDone < nTo && nDone < sText.size(); ++nDone)
+                        pt = sText[nDone] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+                    return pt;
+                };
+                for (const SSpan& span : scan.m_aProtected)
+                    if (sText[span.m_nFrom] == L'"' || sText[span.m_nFrom] == L'\'')
+                    {
+                        const CTextPoint a = Walk(span.m_nFrom);
+                        areas.Add(a, Walk(span.m_nTo));
+                    }
+            }
+        }
+        catch (const std::exception&)
+        {
+            // Without the CSS areas only the lexer's strings are kept.
+        }
+    }
+
+    // Elements whose white space is content, from the tag pairs of every language.
+    if (pKeeper)
+    {
+        for (const std::wstring& sLanguage : pKeeper->GetLanguages())
+        {
+            CBracketTree tree;
+            pKeeper->GetBracketTree(sLanguage, tree);
+            for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+            {
+                const SBracketKeeper& pair = n->data;
+                if (!pair.m_bClosed || !pair.HasOpening() || !pair.HasClosing() || pair.m_ptContentStart.x < 0)
+                    continue;
+                if (!pReader)
+                    pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+                const CTextPoint& a = pair.m_ptOpenStart;
+                const CTextPoint& b = pair.m_ptOpenEnd;
+                if (!pReader || b <= a)
+                    continue;
+                if (IsVerbatimElement(pReader->GetTextRange(a.x, a.y, b.x, b.y)))
+                    areas.Add(std::max(pair.m_ptOpenEnd, pair.m_ptContentStart), pair.m_ptCloseStart);
+            }
+        }
+    }
+    areas.Finish();
+    return areas;
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,46 @@
+#pragma once
+// The stretches of a text that formatting must leave exactly as they stand: the text of string
+// literals (quoted strings, heredoc and nowdoc strings, template literals) and the content of
+// elements whose white space is content (pre, textarea). Re-indenting a line that starts inside
+// one, or cleaning up blanks inside one, would change the program or the page.
+
+#include "Lib/buffer/TextPoint.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class ISynxDocument;
+
+class CProtectedAreas
+{
+public:
+    // [from, to): to is the first position after the area.
+    void Add(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
+    // Sorts the areas and joins those that overlap; Contains needs it.
+    void Finish();
+    bool Contains(const QM::Base::CTextPoint& pt) const;
+    bool Empty() const { return m_aAreas.empty(); }
+    const std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>>& GetAreas() const
+    {
+        return m_aAreas;
+    }
+
+private:
+    std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>> m_aAreas;
+};
+
+// Parses the document fully and collects its protected areas: the string regions the lexer
+// makes (through pRegions, the parser component's region definitions; none without them) and
+// the content of the pre and textarea elements of its bracket structures.
+CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions);
+
+// Whether the element a tag opens keeps its white space (pre, textarea); sTag is the tag's
+// text from its "<".
+bool IsVerbatimElement(const std::wstring& sTag);
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,42 @@
+#include "Synx/Components/Cf/PHPHeredocParser.h"
+
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+namespace QM::SyntaxParser
+{
+
+CPHPHeredocParser::~CPHPHeredocParser()
+{
+    // The parser may outlive this consumer when others share it.
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveLiveConsumer(this);
+    m_nValid = 100;
+}
+
+void CPHPHeredocParser::InitComponent(ISynxDocument* pDocument)
+{
+    m_pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+    if (!pParser)
+        return;
+    pParser->AddLiveConsumer(this);
+    m_pParser = pParser;
+}
+
+bool CPHPHeredocParser::OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>)
+{
+    m_aLines.clear();
+    return true;
+}
+
+bool CPHPHeredocParser::OnRegion(const SStateRegion& region)
+{
+    if (m_pRegions && m_pRegions->m_pPhp && region.m_pRegion == m_pRegions->m_pPhp->m_pBase->m_pStream)
+        m_aLines.insert(region.m_ptEnd.y);
+    return false;
+}
+
+} // namespace QM::SyntaxParser

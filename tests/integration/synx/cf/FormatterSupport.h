@@ -1,0 +1,78 @@
+#pragma once
+// For the formatter tests: the parser component with its own document manager and format
+// options over a headless host, and its code formatter ready to format texts.
+
+#include "tests/integration/synx/cf/CfTestSupport.h"
+
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SyntaxParser/ISemanticCodeFormater.h"
+#include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace CfTest
+{
+
+class CFormatterFixture : public CCfFixture
+{
+protected:
+    void SetUp() override
+    {
+        CCfFixture::SetUp();
+        m_pComponent = std::make_unique<QM::SyntaxParser::CParserComponent>();
+        auto* pManager = dynamic_cast<QM::SyntaxParser::CSynxDocumentManager*>(m_pComponent->GetSynxDocManager());
+        ASSERT_NE(pManager, nullptr);
+        pManager->Init(nullptr);
+        m_pComponent->GetCFOptions().Init(&App(), m_pComponent->GetSemanticCodeFormater());
+        m_pComponent->InitSemanticCodeFormater();
+    }
+    void TearDown() override
+    {
+        m_pComponent.reset();
+        CCfFixture::TearDown();
+    }
+
+    QM::SyntaxParser::ISemanticCodeFormater& CodeFormatter() { return *m_pComponent->GetSemanticCodeFormater(); }
+    QM::SyntaxParser::CCFOptions& Options() { return m_pComponent->GetCFOptions(); }
+
+    // The on/off options the bracket and clean-up passes read.
+    static constexpr const wchar_t* kSwitches[] = {
+        L"cf_space_instead_tabs",         L"cf_trim_trailing_spaces",         L"cf_open_fig_br_new_line",
+        L"cf_close_fig_br_new_line",      L"cf_newline_ater_open_fig_br",     L"cf_html_open_tag_on_newline",
+        L"cf_html_close_tag_on_newline",  L"cf_newline_ater_html_open_tag",   L"cf_css_open_fig_br_new_line",
+        L"cf_css_close_fig_br_new_line",  L"cf_css_newline_ater_open_fig_br", L"cf_js_open_fig_br_new_line",
+        L"cf_js_close_fig_br_new_line",   L"cf_js_newline_ater_open_fig_br"};
+
+    // Every option back to its default, then the given ones.
+    void SetOptions(std::initializer_list<std::pair<const wchar_t*, int>> options = {})
+    {
+        for (const wchar_t* szKey : kSwitches)
+            Variable(szKey)->SetInt(0);
+        Variable(L"cf_tab_size")->SetInt(4);
+        for (const auto& [szKey, nValue] : options)
+            Variable(szKey)->SetInt(nValue);
+    }
+    // Every on/off option on.
+    void SetAllOptions()
+    {
+        SetOptions();
+        for (const wchar_t* szKey : kSwitches)
+            Variable(szKey)->SetInt(1);
+    }
+    QM::SDK::IPreferenceVariable* Variable(const wchar_t* szKey)
+    {
+        QM::SDK::IPreferenceVariable* pVariable = App().GetASManager()->GetVariable(szKey);
+        EXPECT_NE(pVariable, nullptr) << Win::ToUtf8(szKey);
+        return pVariable;
+    }
+
+    std::unique_ptr<QM::SyntaxParser::CParserComponent> m_pComponent;
+};
+
+} // namespace CfTest

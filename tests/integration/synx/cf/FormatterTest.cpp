@@ -1,0 +1,416 @@
+// The code formatter's text entry: the format languages, the bracket re-indentation and the
+// clean-up passes, the text they must leave alone, and inputs that would break a naive pass,
+// through the parser component's own formatter and its temporary parser documents.
+
+#include "tests/integration/synx/cf/FormatterSupport.h"
+
+#include "Synx/Components/Cf/CodeFormats.h"
+#include "Synx/Components/SynxDocument/LineEditWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using QM::SyntaxParser::ISemanticCodeFormater;
+using QM::SyntaxParser::kFormatCss;
+using QM::SyntaxParser::kFormatHtml;
+using QM::SyntaxParser::kFormatJs;
+using QM::SyntaxParser::kFormatNone;
+using QM::SyntaxParser::kFormatPhp;
+using QM::SyntaxParser::kFormatXml;
+using TOptions = std::vector<std::pair<const wchar_t*, int>>;
+
+struct SCase
+{
+    const char* szName;
+    int nLanguage;
+    TOptions options;
+    std::wstring sInput;
+    std::wstring sExpected;
+    int nBase = 0;
+};
+
+class Formatter : public CfTest::CFormatterFixture
+{
+protected:
+    std::wstring Run(const SCase& c)
+    {
+        SetOptions();
+        for (const auto& [szKey, nValue] : c.options)
+            Variable(szKey)->SetInt(nValue);
+        return CodeFormatter().FormatText(c.sInput, c.nLanguage, c.nBase);
+    }
+    void RunTable(const std::vector<SCase>& aCases)
+    {
+        for (const SCase& c : aCases)
+        {
+            const std::wstring sOnce = Run(c);
+            EXPECT_EQ(Win::ToUtf8(sOnce), Win::ToUtf8(c.sExpected)) << c.szName;
+            // Formatting the result again changes nothing.
+            EXPECT_EQ(Win::ToUtf8(CodeFormatter().FormatText(sOnce, c.nLanguage, c.nBase)), Win::ToUtf8(sOnce))
+                << c.szName << " (formatted twice)";
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Formatter, EveryFactoryNameOfTheTableHasItsLanguageAndNoOtherNameIsFormatted)
+{
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"PHPSynxDocFactory", kFormatPhp},
+        {L"HTMLSynxDocFactory", kFormatHtml},
+        {L"TwigSynxDocFactory", kFormatHtml},
+        {L"Volt", kFormatHtml},
+        {L"Blade", kFormatHtml},
+        {L"HTML + SmartySynxDocFactory", kFormatHtml},
+        {L"XMLSynxDocFactory", kFormatXml},
+        {L"CSSSynxDocFactory", kFormatCss},
+        {L"LESSSynxDocFactory", kFormatCss},
+        {L"SCSSSynxDocFactory", kFormatCss},
+        {L"JSSynxDocFactory", kFormatJs},
+        // Compared exactly: a plug-in's factory, the common one, near misses.
+        {L"CommonSynxDocFactory", kFormatNone},
+        {L"PythonSynxDocFactory", kFormatNone},
+        {L"phpSynxDocFactory", kFormatNone},
+        {L"VoltSynxDocFactory", kFormatNone},
+        {L"", kFormatNone},
+    };
+    for (const auto& [szName, nLanguage] : cases)
+        EXPECT_EQ(ISemanticCodeFormater::LanguageOfFactory(szName), nLanguage) << Win::ToUtf8(szName);
+    // A language outside the table gives the text back.
+    EXPECT_EQ(CodeFormatter().FormatText(L"{\nx;\n}", kFormatNone, 0), L"{\nx;\n}");
+}
+
+TEST_F(Formatter, TheBracketPassIndentsByNestingAndBreaksWhereTheOptionsSay)
+{
+    const std::vector<SCase> aCases = {
+        {"a one-line if with a break after its brace",
+         kFormatJs,
+         {{L"cf_js_newline_ater_open_fig_br", 1}},
+         L"if (a) { b(); }",
+         L"if (a) {\n\tb(); }"},
+        {"the same with the closing brace on a line of its own",
+         kFormatJs,
+         {{L"cf_js_newline_ater_open_fig_br", 1}, {L"cf_js_close_fig_br_new_line", 1}},
+         L"if (a) { b(); }",
+         L"if (a) {\n\tb();\n}"},
+        {"a closing brace at a line start goes to its block's level",
+         kFormatJs,
+         {},
+         L"if (a) {\n      b();\n           }\n",
+         L"if (a) {\n\tb();\n}\n"},
+        {"nesting depth only, old indentation discarded",
+         kFormatJs,
+         {},
+         L"function f() {\n        if (a) {\nb();\n  }\n}",
+         L"function f() {\n\tif (a) {\n\t\tb();\n\t}\n}"},
+        {"the first line keeps its blanks",
+         kFormatJs,
+         {},
+         L"   a();\n   b();",
+         L"   a();\nb();"},
+        {"empty lines stay empty, blank lines keep their blanks",
+         kFormatJs,
+         {},
+         L"{\n\n   \nx();\n}",
+         L"{\n\n   \n\tx();\n}"},
+        {"four spaces a level",
+         kFormatJs,
+         {{L"cf_space_instead_tabs", 1}},
+         L"{\nx();\n{\ny();\n}\n}",
+         L"{\n    x();\n    {\n        y();\n    }\n}"},
+        {"parentheses on one line are no block, over several lines they are",
+         kFormatJs,
+         {},
+         L"f(a, b);\ng(a,\nb);",
+         L"f(a, b);\ng(a,\n\tb);"},
+        {"the opening brace on a line of its own",
+         kFormatJs,
+         {{L"cf_js_open_fig_br_new_line", 1}},
+         L"function f() {\nx();\n}",
+         L"function f()\n{\n\tx();\n}"},
+        {"PHP braces with the PHP options",
+         kFormatPhp,
+         {{L"cf_open_fig_br_new_line", 1}, {L"cf_close_fig_br_new_line", 1}},
+         L"<?php\nif ($a) { foo(); }\n",
+         L"<?php\nif ($a)\n{ foo();\n}\n"},
+        {"CSS rules with the CSS options",
+         kFormatCss,
+         {{L"cf_css_newline_ater_open_fig_br", 1}, {L"cf_css_close_fig_br_new_line", 1}},
+         L"a { color: red; }\n",
+         L"a {\n\tcolor: red;\n}\n"},
+        {"an element that opens after its parent's tag moves to a new line",
+         kFormatHtml,
+         {{L"cf_html_open_tag_on_newline", 1}},
+         L"<div><p>x</p></div>",
+         L"<div>\n\t<p>x</p></div>"},
+        {"HTML elements nest",
+         kFormatHtml,
+         {},
+         L"<ul>\n<li>a</li>\n<li>\n<b>b</b>\n</li>\n</ul>\n",
+         L"<ul>\n\t<li>a</li>\n\t<li>\n\t\t<b>b</b>\n\t</li>\n</ul>\n"},
+    };
+    RunTable(aCases);
+}
+
+TEST_F(Formatter, TheBaseIndentationIsPutInFrontOfEveryLineAfterTheFirst)
+{
+    const std::vector<SCase> aCases = {
+        {"six columns of spaces", kFormatJs, {{L"cf_space_instead_tabs", 1}}, L"a();\nb();\n{\nc();\n}",
+         L"a();\n      b();\n      {\n          c();\n      }", 6},
+        {"six columns as a tab and two spaces", kFormatJs, {}, L"a();\nb();\n{\nc();\n}",
+         L"a();\n\t  b();\n\t  {\n\t  \tc();\n\t  }", 6},
+        {"a tab size of eight", kFormatJs, {{L"cf_tab_size", 8}}, L"a();\nb();", L"a();\n\tb();", 8},
+    };
+    RunTable(aCases);
+}
+
+TEST_F(Formatter, TheCommonPassTurnsTabsToSpacesAndTrimsLineEnds)
+{
+    const std::vector<SCase> aCases = {
+        {"both off: nothing", kFormatJs, {}, L"a();\t \nb();", L"a();\t \nb();"},
+        {"tabs to four spaces, no tab stops", kFormatJs, {{L"cf_space_instead_tabs", 1}}, L"a\t=\t1;\nb  \t= 2;",
+         L"a    =    1;\nb      = 2;"},
+        {"trailing blanks go, those at the very end stay",
+         kFormatJs,
+         {{L"cf_trim_trailing_spaces", 1}},
+         L"a();  \t\n\t \nb();  ",
+         L"a();\n\nb();  "},
+        {"a tab size of two", kFormatJs, {{L"cf_space_instead_tabs", 1}, {L"cf_tab_size", 2}}, L"{\nx\t= 1;\n}",
+         L"{\n  x  = 1;\n}"},
+    };
+    RunTable(aCases);
+}
+
+// The passes change white space between tokens only: the text of strings, of pre elements and
+// of line comments stays as it is.
+TEST_F(Formatter, StringsPreElementsAndLineCommentsKeepTheirText)
+{
+    const std::vector<SCase> aCases = {
+        {"a PHP string over two lines",
+         kFormatPhp,
+         {{L"cf_trim_trailing_spaces", 1}, {L"cf_space_instead_tabs", 1}},
+         L"<?php\nif ($a) {\n$s = \"a  \n   b\t\";\n}\n",
+         L"<?php\nif ($a) {\n    $s = \"a  \n   b\t\";\n}\n"},
+        {"a single-quoted PHP string with a brace in it",
+         kFormatPhp,
+         {{L"cf_newline_ater_open_fig_br", 1}},
+         L"<?php\nif ($a) {\n$s = '{ x\n  }';\n}\n",
+         L"<?php\nif ($a) {\n\t$s = '{ x\n  }';\n}\n"},
+        {"a heredoc whose closing marker is indented",
+         kFormatPhp,
+         {},
+         L"<?php\nfunction f() {\n$a = <<<EOT\n    x {\n      y\n    EOT;\nreturn $a;\n}\n",
+         L"<?php\nfunction f() {\n\t$a = <<<EOT\n    x {\n      y\n    EOT;\n\treturn $a;\n}\n"},
+        {"a nowdoc",
+         kFormatPhp,
+         {{L"cf_trim_trailing_spaces", 1}},
+         L"<?php\nif ($a) {\n$a = <<<'EOT'\n  x  \n  EOT;\n}\n",
+         L"<?php\nif ($a) {\n\t$a = <<<'EOT'\n  x  \n  EOT;\n}\n"},
+        {"a JavaScript template literal",
+         kFormatJs,
+         {{L"cf_trim_trailing_spaces", 1}},
+         L"function f() {\nreturn `a  \n   b`;\n}",
+         L"function f() {\n\treturn `a  \n   b`;\n}"},
+        {"a JavaScript string continued with a backslash",
+         kFormatJs,
+         {},
+         L"if (a) {\nx = \"a\\\n   b\";\n}",
+         L"if (a) {\n\tx = \"a\\\n   b\";\n}"},
+        {"the brace of a template literal's ${ stays after its $",
+         kFormatJs,
+         {{L"cf_js_open_fig_br_new_line", 1}, {L"cf_js_newline_ater_open_fig_br", 1}},
+         L"if (a) {\nx = `a ${b} c`;\n}",
+         L"if (a)\n{\n\tx = `a ${b} c`;\n}"},
+        {"return keeps its object on its line",
+         kFormatJs,
+         {{L"cf_js_open_fig_br_new_line", 1}},
+         L"function f() {\nreturn {\na: 1\n};\n}",
+         L"function f()\n{\n\treturn {\n\t\ta: 1\n\t};\n}"},
+        {"throw and yield too",
+         kFormatJs,
+         {{L"cf_js_open_fig_br_new_line", 1}},
+         L"function* f() {\nyield {\na: 1\n};\nthrow {\nb: 2\n};\n}",
+         L"function* f()\n{\n\tyield {\n\t\ta: 1\n\t};\n\tthrow {\n\t\tb: 2\n\t};\n}"},
+        {"a CSS string with a tab in it",
+         kFormatCss,
+         {{L"cf_space_instead_tabs", 1}, {L"cf_trim_trailing_spaces", 1}},
+         L"a {\ncontent: \"\t\";\n}\n",
+         L"a {\n    content: \"\t\";\n}\n"},
+        {"a pre element",
+         kFormatHtml,
+         {{L"cf_trim_trailing_spaces", 1}, {L"cf_space_instead_tabs", 1}},
+         L"<div>\n<pre>\n  a  \n\tb\n</pre>\n</div>\n",
+         L"<div>\n    <pre>\n  a  \n\tb\n</pre>\n</div>\n"},
+        {"a textarea",
+         kFormatHtml,
+         {{L"cf_newline_ater_html_open_tag", 1}},
+         L"<form>\n<textarea>  x\n  <b>y</b></textarea>\n</form>\n",
+         L"<form>\n\t<textarea>  x\n  <b>y</b></textarea>\n</form>\n"},
+    };
+    RunTable(aCases);
+}
+
+TEST_F(Formatter, ALineCommentOfLessAndScssGetsNoBreakInside)
+{
+    SetOptions({{L"cf_css_newline_ater_open_fig_br", 1}, {L"cf_css_close_fig_br_new_line", 1}});
+    const std::wstring sInput = L"a {\n// a:b; c:d { e }\ncolor: red;\n}\n";
+    const std::wstring sOnce = CodeFormatter().FormatText(sInput, kFormatCss, 0);
+    EXPECT_NE(sOnce.find(L"// a:b; c:d { e }\n"), std::wstring::npos) << Win::ToUtf8(sOnce);
+    EXPECT_EQ(CodeFormatter().FormatText(sOnce, kFormatCss, 0), sOnce);
+}
+
+TEST_F(Formatter, PathologicalInputIsFormattedOrLeftAloneNeverACrash)
+{
+    SetAllOptions();
+    // Nesting far deeper than any source: the text comes back whole.
+    const std::wstring sDeep = std::wstring(100000, L'{') + std::wstring(100000, L'}');
+    const std::wstring sDeepOut = CodeFormatter().FormatText(sDeep, kFormatJs, 0);
+    std::wstring sBare;
+    for (wchar_t c : sDeepOut)
+        if (c != L' ' && c != L'\t' && c != L'\n')
+            sBare += c;
+    EXPECT_EQ(sBare, sDeep);
+    // A megabyte of blanks on one line: cleaned, without a pattern matcher to overflow.
+    const std::wstring sBlanks = L"<?php\n" + std::wstring(1 << 20, L' ') + L"\n$a = 1;\n";
+    EXPECT_EQ(CodeFormatter().FormatText(sBlanks, kFormatPhp, 0), L"<?php\n\n$a = 1;\n");
+}
+
+namespace
+{
+
+struct SDocCase
+{
+    const char* szName;
+    std::wstring sInput;
+    std::wstring sExpected;
+    int nFlag = 0;
+};
+
+template <class THandler> void RunDocTable(const std::vector<SDocCase>& aCases)
+{
+    for (const SDocCase& c : aCases)
+    {
+        THandler handler(nullptr);
+        std::wstring sText = c.sInput;
+        handler.Format(sText, c.nFlag);
+        EXPECT_EQ(Win::ToUtf8(sText), Win::ToUtf8(c.sExpected)) << c.szName;
+        std::wstring sAgain = sText;
+        handler.Format(sAgain, c.nFlag);
+        EXPECT_EQ(Win::ToUtf8(sAgain), Win::ToUtf8(sText)) << c.szName << " (formatted twice)";
+    }
+}
+
+} // namespace
+
+TEST(DocumentFormats, TheXmlHandlerPutsEveryTagOnALineAndIndentsByNesting)
+{
+    RunDocTable<QM::SyntaxParser::CXMLCodeFormat>({
+        {"nested elements", L"<a><b>x</b></a>", L"<a>\n\t<b>\n\t\tx\n\t</b>\n</a>\n"},
+        {"empty elements and the declaration open nothing",
+         L"<?xml version=\"1.0\"?><r><e/><f>y</f></r>",
+         L"<?xml version=\"1.0\"?>\n<r>\n\t<e/>\n\t<f>\n\t\ty\n\t</f>\n</r>\n"},
+        {"a '>' in a quoted value is no tag end", L"<r><a title=\"1 > 0\">t</a></r>",
+         L"<r>\n\t<a title=\"1 > 0\">\n\t\tt\n\t</a>\n</r>\n"},
+        {"comments and CDATA keep their text and open nothing",
+         L"<r><!-- a<b> --><c><![CDATA[ x<y>\n   z ]]></c></r>",
+         L"<r>\n\t<!-- a<b> -->\n\t<c>\n\t\t<![CDATA[ x<y>\n   z ]]>\n\t</c>\n</r>\n"},
+        {"old indentation goes", L"<r>\n      <a/>\n   </r>\n", L"<r>\n\t<a/>\n</r>\n"},
+    });
+}
+
+TEST(DocumentFormats, TheHtmlHandlerSplitsAtRealTagsOnlyAndLeavesCommentsIslandsAndPreAlone)
+{
+    RunDocTable<QM::SyntaxParser::CHTMLCodeFormat>({
+        {"tags on lines of their own, no indentation", L"<ul><li>a</li>  <li>b</li></ul>",
+         L"<ul>\n<li>\na\n</li>\n<li>\nb\n</li>\n</ul>\n"},
+        {"a comment end and a PHP island are not split", L"<div><!-- c --><?php echo $a > 1; ?></div>",
+         L"<div>\n<!-- c --><?php echo $a > 1; ?>\n</div>\n"},
+        {"a '>' in an attribute value", L"<p><a title=\"1 > 0\">t</a></p>", L"<p>\n<a title=\"1 > 0\">\nt\n</a>\n</p>\n"},
+        {"pre and textarea keep their content", L"<div><pre>  a\n <b>x</b></pre><textarea> q </textarea></div>",
+         L"<div>\n<pre>  a\n <b>x</b></pre>\n<textarea> q </textarea>\n</div>\n"},
+        {"script content is no markup", L"<body><script>if (a<b) x = '<i>';</script></body>",
+         L"<body>\n<script>if (a<b) x = '<i>';</script>\n</body>\n"},
+    });
+}
+
+TEST(DocumentFormats, ThePhpHandlerIndentsByBracesWithTabsAndReflowsWhenAsked)
+{
+    RunDocTable<QM::SyntaxParser::CPHPCodeFormat>({
+        {"reflow of a one-line if", L"if (a) { b; }", L"if (a)\n{\n\tb;\n}\n", 1},
+        {"'} else {' stays at the level of the block it closes", L"if (a) {\nb;\n} else {\nc;\n}\n",
+         L"if (a) {\n\tb;\n\t} else {\n\tc;\n}\n"},
+        {"a continuation line after a closing parenthesis", L"if (a)\nb();\nc();\n", L"if (a)\n\tb();\nc();\n"},
+        {"a string over two lines keeps its text", L"$s = \"a) {\n  b\";\nif (x) {\ny;\n}",
+         L"$s = \"a) {\n  b\";\nif (x)\n{\n\ty;\n}\n", 1},
+        {"a line comment keeps its rest of line", L"// x) { y\nz;\n", L"// x) { y\nz;\n", 1},
+        {"a heredoc keeps its lines and its marker's indentation",
+         L"if (a) {\n$x = <<<EOT\n  body {\n  EOT;\n}\n", L"if (a) {\n\t$x = <<<EOT\n  body {\n  EOT;\n}\n"},
+        {"a nowdoc too", L"if (a) {\n$x = <<<'EOT'\n    }\n  EOT;\n}\n", L"if (a) {\n\t$x = <<<'EOT'\n    }\n  EOT;\n}\n"},
+    });
+}
+
+// The line diff the format writes with: its edits, applied from the bottom up as the writer
+// applies them, turn the old lines into the new ones, and keep lines that did not change.
+TEST(FormatLineDiff, SeededRandomEditsTurnTheOldLinesIntoTheNewAndKeepUntouchedLines)
+{
+    std::mt19937 random(20261219);
+    auto Pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int nRound = 0; nRound < 400; ++nRound)
+    {
+        std::vector<std::wstring> aOld;
+        const int nLines = 1 + Pick(60);
+        for (int i = 0; i < nLines; ++i)
+            aOld.push_back(Pick(4) == 0 ? L"" : L"line " + std::to_wstring(Pick(30)));
+        // A format's kind of change: re-indented lines, lines split, lines joined, blank lines.
+        std::vector<std::wstring> aNew;
+        for (const std::wstring& s : aOld)
+        {
+            switch (Pick(6))
+            {
+            case 0:
+                aNew.push_back(L"\t" + s);
+                break;
+            case 1:
+                aNew.push_back(s + L" {");
+                aNew.push_back(L"}");
+                break;
+            case 2:
+                break;
+            default:
+                aNew.push_back(s);
+            }
+        }
+        if (aNew.empty())
+            aNew.push_back(L"");
+        const std::vector<QM::SyntaxParser::SLineEdit> aEdits = QM::SyntaxParser::DiffLines(aOld, aNew);
+        std::vector<std::wstring> aModel = aOld;
+        int nPrevOldTo = -1;
+        for (auto it = aEdits.rbegin(); it != aEdits.rend(); ++it)
+        {
+            ASSERT_LE(it->m_nOldFrom, it->m_nOldTo);
+            ASSERT_LE(it->m_nNewFrom, it->m_nNewTo);
+            if (nPrevOldTo >= 0)
+            {
+                ASSERT_LE(it->m_nOldTo, nPrevOldTo) << "edits overlap";
+            }
+            nPrevOldTo = it->m_nOldFrom;
+            aModel.erase(aModel.begin() + it->m_nOldFrom, aModel.begin() + it->m_nOldTo);
+            aModel.insert(aModel.begin() + it->m_nOldFrom, aNew.begin() + it->m_nNewFrom, aNew.begin() + it->m_nNewTo);
+        }
+        ASSERT_EQ(aModel, aNew) << "round " << nRound;
+        // Texts that are the same need no edit.
+        EXPECT_TRUE(QM::SyntaxParser::DiffLines(aOld, aOld).empty());
+    }
+    // Split and joined texts as the writer sees them.
+    EXPECT_EQ(QM::SyntaxParser::SplitLines(L""), (std::vector<std::wstring>{L""}));
+    EXPECT_EQ(QM::SyntaxParser::SplitLines(L"a\n\nb\n"), (std::vector<std::wstring>{L"a", L"", L"b", L""}));
+}
