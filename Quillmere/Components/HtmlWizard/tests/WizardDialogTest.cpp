@@ -166,6 +166,21 @@ TEST_F(WizardDialog, OnePageHasNeitherBackNorNext)
     EXPECT_TRUE(m_handler.aValidated.empty());
 }
 
+// The channel to the program belongs to the layer's agent: a page's own scripts, in the body or
+// the frameset, reach neither it nor the agent's commands.
+TEST_F(WizardDialog, PagesCannotReachTheChannel)
+{
+    Run(Wizard(L"Safe", {Page(L"S", L"<p id=\"seen\"></p><script>"
+                                    L"document.getElementById('seen').textContent = [typeof window.qt, typeof top.qt, "
+                                    L"typeof top.__qmDom, typeof top.__qmAgent, typeof QWebChannel].join(',');</script>")}),
+        [&](CHtmlWizard&)
+        {
+            EXPECT_EQ(Body(L"f('bodyframe').getElementById('seen').textContent"),
+                      L"undefined,undefined,undefined,undefined,undefined");
+            return Win::IDCANCEL;
+        });
+}
+
 TEST_F(WizardDialog, NextAndBackKeepTheValuesEntered)
 {
     const std::wstring sWizard =

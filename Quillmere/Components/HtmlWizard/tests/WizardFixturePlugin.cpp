@@ -17,7 +17,7 @@ namespace
 {
 
 const wchar_t* const kPages = LR"XML(<root name="New Fixture Site">
-<page name="Site" header="A new site" headercolor="#FFFFFF" subheader="Its name and options" subheadercolor="#FFEA00">
+<page name="Site" header="A new site" headercolor="#1A3C63" subheader="Its name and options" subheadercolor="#2F6AA3">
 <control type="text" name="site" value=""/>
 <control type="checkbox" name="ssl" value="1"/>
 <control type="text" name="owner" value="Webmaster &amp; Co"/>
@@ -27,7 +27,7 @@ const wchar_t* const kPages = LR"XML(<root name="New Fixture Site">
 <p><label><input type="checkbox" name="ssl"> Serve it over TLS</label></p>
 </body></html>]]></content>
 </page>
-<page name="Database" header="The database" headercolor="#FFFFFF" subheader="Where the site keeps its data" subheadercolor="#FFEA00">
+<page name="Database" header="The database" headercolor="#1A3C63" subheader="Where the site keeps its data" subheadercolor="#2F6AA3">
 <control type="radio" name="db" value="1"/>
 <control type="list" name="charset"/>
 <content><![CDATA[<html><body style="font-family: sans-serif; font-size: 13px">
@@ -37,7 +37,7 @@ const wchar_t* const kPages = LR"XML(<root name="New Fixture Site">
 <p>Character sets:<br><select name="charset" multiple size="3"><option>utf8mb4</option><option>latin1</option><option>ascii</option></select></p>
 </body></html>]]></content>
 </page>
-<page name="Finish" header="Ready" headercolor="#FFFFFF" subheader="Press Finish to create the site" subheadercolor="#FFEA00">
+<page name="Finish" header="Ready" headercolor="#1A3C63" subheader="Press Finish to create the site" subheadercolor="#2F6AA3">
 <control type="href" name="docs"/>
 <content><![CDATA[<html><body style="font-family: sans-serif; font-size: 13px">
 <p>The site will be created with the values of the earlier pages.</p>
