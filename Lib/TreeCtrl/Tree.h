@@ -154,6 +154,13 @@ public:
             erase(iterator(m_pFirst));
     }
 
+    // Exchanges the nodes of the two trees; iterators keep pointing at the same nodes.
+    void swap(tree& other) noexcept
+    {
+        std::swap(m_pFirst, other.m_pFirst);
+        std::swap(m_pLast, other.m_pLast);
+    }
+
 private:
     node_type* m_pFirst = nullptr;
     node_type* m_pLast = nullptr;

@@ -538,6 +538,18 @@ void CXmlParser::Load(const std::wstring& source, bool isFile)
         ThrowInvalidFormat();
 }
 
+void CXmlParser::LoadLargeText(const std::wstring& text)
+{
+    if (m_pDoc)
+    {
+        xmlFreeDoc(m_pDoc);
+        m_pDoc = nullptr;
+    }
+    m_pDoc = ParseBytes(Win::ToUtf8(text), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+    if (!m_pDoc)
+        ThrowInvalidFormat();
+}
+
 void CXmlParser::LoadBytes(const std::string& bytes)
 {
     if (m_pDoc)

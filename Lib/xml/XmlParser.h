@@ -25,6 +25,9 @@ public:
     // isFile: source is a file path; otherwise source is the XML text itself.
     // Replaces any document loaded before (a failed load leaves none).
     void Load(const std::wstring& source, bool isFile);
+    // The text itself, beyond libxml2's limit of 10 MB on a single text or attribute value (and
+    // its depth limit): for a source whose size its own channel caps (the debugger's engine).
+    void LoadLargeText(const std::wstring& text);
     // A document received as bytes (a download): its own declaration names the encoding.
     void LoadBytes(const std::string& bytes);
     // Fails with "Invalid File Path!!!" when the path does not exist; that

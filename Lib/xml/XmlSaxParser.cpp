@@ -251,7 +251,7 @@ void CXmlSaxDispatcher::EndElement(SXmlElement& element)
         m_aHandlers.pop_back();
 }
 
-void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler)
+void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler, bool bLargeText)
 {
     QM_CHECK_ALIVE(pHandler);
     InitLibxml();
@@ -333,7 +333,8 @@ void CXmlSaxParser::Parse(const std::wstring& sSource, bool bText, IXmlElementHa
     sPiece.remove_prefix(nFirst);
     // Text given as a string was decoded already; a declaration inside it
     // naming another encoding must not make the bytes be read again.
-    xmlCtxtUseOptions(pCtxt.get(), kParseOptions | (bText ? XML_PARSE_IGNORE_ENC : 0));
+    xmlCtxtUseOptions(pCtxt.get(),
+                      kParseOptions | (bText ? XML_PARSE_IGNORE_ENC : 0) | (bLargeText ? XML_PARSE_HUGE : 0));
 
     CXmlSaxDispatcher dispatcher(pHandler);
     SSaxState state;

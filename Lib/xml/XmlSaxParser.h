@@ -104,7 +104,10 @@ public:
     // well-formed throws CXmlError: the reader's description of the fault,
     // " \r\nFILE: " and the source. Elements before the fault have been
     // handled. An exception of a handler ends the read and leaves this call.
-    static void Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler);
+    // bLargeText lifts libxml2's limit of 10 MB on a single text or attribute value (and its
+    // depth limit), for a source whose size its own channel caps.
+    static void Parse(const std::wstring& sSource, bool bText, IXmlElementHandler* pHandler,
+                      bool bLargeText = false);
 };
 
 } // namespace QM::XML

@@ -68,7 +68,12 @@ protected:
         if (pMouse->button() != Qt::LeftButton && pMouse->button() != Qt::RightButton)
             return false;
         const QPoint at = pMouse->position().toPoint();
-        return !m_pList->OnItemAreaPress(Win::POINT{at.x(), at.y()}, pMouse->button() == Qt::RightButton);
+        const Win::POINT pt{at.x(), at.y()};
+        if (!m_pList->OnItemAreaPress(pt, pMouse->button() == Qt::RightButton))
+            return true;
+        if (e->type() == QEvent::MouseButtonDblClick && pMouse->button() == Qt::LeftButton)
+            m_pList->OnItemAreaDoubleClick(pt);
+        return false;
     }
 
 private:
@@ -85,8 +90,8 @@ bool CListCtrl::CreateList(Win::CWnd* pParent, Win::UINT nID, const Win::RECT& r
         m_p->pTree->setColumnCount(1);
         m_p->pTree->setIconSize(QSize(16, 16));
     }
-    if (dwStyle & LVS_SINGLESEL)
-        m_p->pTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_p->pTree->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                           : QAbstractItemView::ExtendedSelection);
     return true;
 }
 
@@ -120,6 +125,26 @@ bool CListCtrl::SelectItem(int nItem)
     return true;
 }
 
+std::vector<int> CListCtrl::GetSelectedItems() const
+{
+    std::vector<int> aItems;
+    if (!m_p->pTree)
+        return aItems;
+    for (QTreeWidgetItem* pItem : m_p->pTree->selectedItems())
+        aItems.push_back(m_p->pTree->indexOfTopLevelItem(pItem));
+    std::sort(aItems.begin(), aItems.end());
+    return aItems;
+}
+
+bool CListCtrl::SetItemSelected(int nItem, bool bSelected)
+{
+    QTreeWidgetItem* pItem = m_p->Item(nItem);
+    if (!pItem)
+        return false;
+    pItem->setSelected(bSelected);
+    return true;
+}
+
 int CListCtrl::HitTest(Win::POINT pt) const
 {
     if (!m_p->pTree)
@@ -138,6 +163,21 @@ void CListCtrl::PressAt(Win::POINT pt, bool bRight)
     QMouseEvent press(QEvent::MouseButtonPress, at, pViewport->mapToGlobal(at), button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(pViewport, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, pViewport->mapToGlobal(at), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &release);
+}
+
+void CListCtrl::DoubleClickAt(Win::POINT pt)
+{
+    if (!m_p->pTree)
+        return;
+    PressAt(pt);
+    const QPoint at(pt.x, pt.y);
+    QWidget* pViewport = m_p->pTree->viewport();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, pViewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &click);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pViewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(pViewport, &release);
 }

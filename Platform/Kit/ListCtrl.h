@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Win
 {
@@ -64,11 +65,18 @@ public:
     // the program is reported through OnSelectionChanged as one by the user.
     int GetSelectedItem() const;
     bool SelectItem(int nItem);
+    // Every selected row, in list order. A list made without LVS_SINGLESEL lets the user select
+    // several rows (Ctrl and Shift with the mouse and the keys).
+    std::vector<int> GetSelectedItems() const;
+    // Adds the row to the selection, or takes it out, leaving the other rows as they are.
+    bool SetItemSelected(int nItem, bool bSelected);
     // The row under the point of the list's client area, -1 over empty space.
     int HitTest(Win::POINT pt) const;
 
     // As a user's press of the left (or right) button at the point of the client area.
     void PressAt(Win::POINT pt, bool bRight = false);
+    // As a user's double-click of the left button at the point of the client area.
+    void DoubleClickAt(Win::POINT pt);
 
     // Called for a header click; bAscending is the opposite of the marker's direction on that
     // column (ascending for a column not marked).
@@ -79,6 +87,8 @@ protected:
     // as a list view's owner that does not pass WM_LBUTTONDOWN on. Double-clicks come here as
     // presses too.
     virtual bool OnItemAreaPress(Win::POINT pt, bool bRight) { return true; }
+    // A double-click of the left button on the rows' area, after OnItemAreaPress let it pass.
+    virtual void OnItemAreaDoubleClick(Win::POINT pt) {}
     // After the selection changed.
     virtual void OnSelectionChanged() {}
 

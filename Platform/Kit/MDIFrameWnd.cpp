@@ -1,6 +1,7 @@
 #include "Kit/MDIFrameWnd.h"
 
 #include "Kit/MDIChildWnd.h"
+#include "Kit/TabGroup.h"
 #include "Kit/VisualManager.h"
 #include "Win/Gui/QtConvert.h"
 
@@ -10,16 +11,10 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMainWindow>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionTab>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -47,232 +42,6 @@ QString TabText(const std::wstring& sTitle)
     return s;
 }
 
-// The strip of a tab group. The toolkit lays out every tab again for each tab added or brought
-// to the front, measuring every label anew: with thousands of documents, opening them cost the
-// square of their number. During a batch the strip is out of sight, so that adding a tab only
-// marks its layout as due; when the batch ends the strip is shown and laid out once, the usual
-// way.
-// The close button of each tab is painted and pressed here rather than being a button widget
-// of the toolkit's: placing a tab's button lays out every tab of the strip, so that giving
-// thousands of tabs their buttons cost the square of their number as well. The tab keeps the
-// room, the look and the states (hovered, pressed, front tab) the toolkit's button has.
-class CTabStrip : public QTabBar
-{
-public:
-    CTabStrip() { setAttribute(Qt::WA_Hover); }
-
-    void SetBatch(bool bBatch)
-    {
-        if (bBatch == m_bBatch)
-            return;
-        m_bBatch = bBatch;
-        setUpdatesEnabled(!bBatch);
-        if (bBatch)
-        {
-            m_bShownBeforeBatch = isVisibleTo(parentWidget());
-            hide();
-            return;
-        }
-        if (m_bShownBeforeBatch)
-            show();
-        setElideMode(elideMode()); // lays the tabs out again, and the group around the strip
-    }
-
-    void SetCloseButtons(bool bShow)
-    {
-        m_bCloseButtons = bShow;
-        setElideMode(elideMode());
-    }
-
-    // Where tab nIndex shows its close button; empty without one.
-    QRect CloseButtonRect(int nIndex) const
-    {
-        if (!m_bCloseButtons || nIndex < 0 || nIndex >= count() || !isTabVisible(nIndex))
-            return {};
-        QStyleOptionTab option;
-        initStyleOption(&option, nIndex);
-        return style()->subElementRect(CloseSide() == LeftSide ? QStyle::SE_TabBarTabLeftButton
-                                                               : QStyle::SE_TabBarTabRightButton,
-                                       &option, this);
-    }
-
-protected:
-    QSize tabSizeHint(int nIndex) const override
-    {
-        if (m_bBatch)
-            return kBatchTabSize;
-        QSize size = QTabBar::tabSizeHint(nIndex);
-        if (!m_bCloseButtons)
-            return size;
-        // As the toolkit sizes a tab with a button: the button and a gap beside the label,
-        // and the tab as high as the button with the style's vertical room.
-        const QSize button = CloseButtonSize();
-        const int nVertical = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
-        if (shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest ||
-            shape() == TriangularEast)
-            return {std::max(size.width(), button.width() + nVertical), size.height() + button.height() + 4};
-        return {size.width() + button.width() + 4, std::max(size.height(), button.height() + nVertical)};
-    }
-    QSize minimumTabSizeHint(int nIndex) const override
-    {
-        return m_bBatch ? kBatchTabSize : QTabBar::minimumTabSizeHint(nIndex);
-    }
-    void initStyleOption(QStyleOptionTab* pOption, int nIndex) const override
-    {
-        QTabBar::initStyleOption(pOption, nIndex);
-        // The label keeps clear of the close button.
-        if (m_bCloseButtons && nIndex >= 0 && nIndex < count())
-            (CloseSide() == LeftSide ? pOption->leftButtonSize : pOption->rightButtonSize) = CloseButtonSize();
-    }
-
-    void paintEvent(QPaintEvent* pEvent) override
-    {
-        QTabBar::paintEvent(pEvent);
-        if (!m_bCloseButtons)
-            return;
-        QPainter painter(this);
-        for (int i = 0; i < count(); ++i)
-        {
-            // Only the tabs the paint reaches are styled: there may be thousands.
-            if (!tabRect(i).intersects(pEvent->rect()))
-                continue;
-            const QRect rect = CloseButtonRect(i);
-            if (rect.isEmpty() || !rect.intersects(pEvent->rect()))
-                continue;
-            QStyleOption option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.state |= QStyle::State_AutoRaise;
-            if (i == m_nPressed && i == m_nHovered)
-                option.state |= QStyle::State_Sunken;
-            else if (i == m_nHovered && m_nPressed < 0 && isEnabled())
-                option.state |= QStyle::State_Raised;
-            if (i == currentIndex())
-                option.state |= QStyle::State_Selected;
-            style()->drawPrimitive(QStyle::PE_IndicatorTabClose, &option, &painter, this);
-        }
-    }
-
-    bool event(QEvent* pEvent) override
-    {
-        switch (pEvent->type())
-        {
-        case QEvent::HoverEnter:
-        case QEvent::HoverMove:
-            SetHovered(CloseButtonAt(static_cast<QHoverEvent*>(pEvent)->position().toPoint()));
-            break;
-        case QEvent::HoverLeave:
-            SetHovered(-1);
-            break;
-        default:
-            break;
-        }
-        return QTabBar::event(pEvent);
-    }
-
-    // A press on a close button neither brings its tab to the front nor starts dragging it;
-    // the tab closes when the button is released over the button it was pressed on.
-    void mousePressEvent(QMouseEvent* pEvent) override
-    {
-        const int nButton = pEvent->button() == Qt::LeftButton ? CloseButtonAt(pEvent->position().toPoint()) : -1;
-        if (nButton < 0)
-        {
-            QTabBar::mousePressEvent(pEvent);
-            return;
-        }
-        m_nPressed = nButton;
-        SetHovered(nButton);
-        update(CloseButtonRect(nButton));
-        pEvent->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* pEvent) override
-    {
-        if (m_nPressed < 0)
-        {
-            QTabBar::mouseMoveEvent(pEvent);
-            return;
-        }
-        SetHovered(CloseButtonAt(pEvent->position().toPoint()));
-        pEvent->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* pEvent) override
-    {
-        if (m_nPressed < 0 || pEvent->button() != Qt::LeftButton)
-        {
-            QTabBar::mouseReleaseEvent(pEvent);
-            return;
-        }
-        const int nPressed = std::exchange(m_nPressed, -1);
-        update(CloseButtonRect(nPressed));
-        pEvent->accept();
-        if (CloseButtonAt(pEvent->position().toPoint()) == nPressed)
-            Q_EMIT tabCloseRequested(nPressed);
-    }
-
-    // Indices move with the tabs: a press or hover kept across the change would name another
-    // tab's button.
-    void tabInserted(int nIndex) override
-    {
-        ForgetButtons();
-        QTabBar::tabInserted(nIndex);
-    }
-    void tabRemoved(int nIndex) override
-    {
-        ForgetButtons();
-        QTabBar::tabRemoved(nIndex);
-    }
-
-private:
-    ButtonPosition CloseSide() const
-    {
-        return ButtonPosition(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
-    }
-    QSize CloseButtonSize() const
-    {
-        return {style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, this),
-                style()->pixelMetric(QStyle::PM_TabCloseIndicatorHeight, nullptr, this)};
-    }
-    int CloseButtonAt(const QPoint& point) const
-    {
-        const int nTab = tabAt(point);
-        return nTab >= 0 && CloseButtonRect(nTab).contains(point) ? nTab : -1;
-    }
-    void SetHovered(int nIndex)
-    {
-        if (nIndex == m_nHovered)
-            return;
-        update(CloseButtonRect(m_nHovered));
-        m_nHovered = nIndex;
-        update(CloseButtonRect(m_nHovered));
-    }
-    void ForgetButtons()
-    {
-        m_nPressed = -1;
-        m_nHovered = -1;
-    }
-
-    static constexpr QSize kBatchTabSize{120, 24};
-    bool m_bBatch = false;
-    bool m_bShownBeforeBatch = true;
-    bool m_bCloseButtons = false;
-    int m_nPressed = -1;
-    int m_nHovered = -1;
-};
-
-// A tab group whose strip is a CTabStrip. During a batch its pages are not painted either: a
-// page painted at once (an activated view asks for that) walked every other page of the group.
-class CTabGroup : public QTabWidget
-{
-public:
-    CTabGroup() { setTabBar(new CTabStrip); }
-    CTabStrip* Strip() const { return static_cast<CTabStrip*>(tabBar()); }
-    void SetBatch(bool bBatch)
-    {
-        setUpdatesEnabled(!bBatch);
-        Strip()->SetBatch(bBatch);
-    }
-};
-
 } // namespace
 
 // Owns the frame's toolkit connections and filters. It lives with the frame object, not with
@@ -289,12 +58,12 @@ public:
                                  static_cast<QContextMenuEvent*>(pEvent));
         if (pEvent->type() != QEvent::ToolTip)
             return false;
-        auto* pBar = qobject_cast<QTabBar*>(pObject);
+        auto* pBar = qobject_cast<CTabStrip*>(pObject);
         if (!pBar)
             return false;
         auto* pHelp = static_cast<QHelpEvent*>(pEvent);
         const int nIndex = pBar->tabAt(pHelp->pos());
-        CMDIChildWnd* pChild = m_pFrame->ChildAt(qobject_cast<QTabWidget*>(pBar->parentWidget()), nIndex);
+        CMDIChildWnd* pChild = m_pFrame->ChildAt(qobject_cast<CTabGroup*>(pBar->parentWidget()), nIndex);
         if (!pChild)
             return false;
         const QString sText = Win::ToQString(m_pFrame->OnTabTooltip(pChild));
@@ -346,7 +115,7 @@ struct CMDIFrameWnd::SPrivate
     std::unique_ptr<CMDIFrameHub> pHub;
     QPointer<QMainWindow> pMain;
     QPointer<QSplitter> pSplitter;
-    std::vector<QTabWidget*> groups;
+    std::vector<CTabGroup*> groups;
     std::vector<CMDIChildWnd*> children; // every child, hidden ones too, in creation order
     // The same children by their pages: with thousands of documents, finding the child of a tab
     // or of the focus among all of them on every activation cost the square of their number.
@@ -359,7 +128,7 @@ struct CMDIFrameWnd::SPrivate
     bool bFocusHooked = false;
     Qt::WindowStates normalState;
 
-    int IndexOf(const QTabWidget* pGroup) const
+    int IndexOf(const CTabGroup* pGroup) const
     {
         const auto it = std::find(groups.begin(), groups.end(), pGroup);
         return it == groups.end() ? -1 : int(it - groups.begin());
@@ -488,22 +257,18 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // Groups -------------------------------------------------------------------------------------------
 
-QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
+CTabGroup* CMDIFrameWnd::NewGroup(int nAt)
 {
     auto* pGroup = new CTabGroup();
     pGroup->setObjectName(QStringLiteral("MDITabGroup"));
     pGroup->SetBatch(m_p->nBatch > 0);
-    pGroup->Strip()->SetCloseButtons(true);
-    pGroup->setMovable(true);
-    pGroup->setDocumentMode(true);
-    pGroup->setUsesScrollButtons(true);
-    pGroup->setElideMode(Qt::ElideNone);
+    pGroup->tabBar()->SetCloseButtons(true);
     // The list of open documents, from a button at the end of every strip.
     auto* pList = new QToolButton(pGroup);
     pList->setObjectName(QStringLiteral("MDIWindowList"));
     pList->setArrowType(Qt::DownArrow);
     pList->setAutoRaise(true);
-    pGroup->setCornerWidget(pList, Qt::TopRightCorner);
+    pGroup->setCornerWidget(pList);
     QObject::connect(pList, &QToolButton::clicked, m_p->pHub.get(),
                      [this, pList]
                      {
@@ -511,16 +276,16 @@ QTabWidget* CMDIFrameWnd::NewGroup(int nAt)
                              OnWindowListRequest(
                                  Win::ToPOINT(pList->mapToGlobal(pList->rect().bottomLeft())));
                      });
-    QTabBar* pBar = pGroup->tabBar();
+    CTabStrip* pBar = pGroup->tabBar();
     pBar->setContextMenuPolicy(Qt::CustomContextMenu);
     pBar->installEventFilter(m_p->pHub.get());
     CMDIFrameHub* pHub = m_p->pHub.get();
-    QObject::connect(pGroup, &QTabWidget::currentChanged, pHub,
+    QObject::connect(pGroup, &CTabGroup::currentChanged, pHub,
                      [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
-    QObject::connect(pGroup, &QTabWidget::tabBarClicked, pHub,
+    QObject::connect(pGroup, &CTabGroup::tabBarClicked, pHub,
                      [this, pGroup](int nIndex) { OnTabSelected(pGroup, nIndex); });
     // The group passes its strip's close requests on only for the toolkit's own buttons.
-    QObject::connect(pBar, &QTabBar::tabCloseRequested, pHub,
+    QObject::connect(pBar, &CTabStrip::tabCloseRequested, pHub,
                      [this, pGroup](int nIndex) { OnTabCloseButton(pGroup, nIndex); });
     QObject::connect(pBar, &QWidget::customContextMenuRequested, pHub,
                      [this, pGroup, pBar](const QPoint& pt)
@@ -539,7 +304,7 @@ void CMDIFrameWnd::RemoveEmptyGroups()
 {
     for (std::size_t i = m_p->groups.size(); i-- > 0 && m_p->groups.size() > 1;)
     {
-        QTabWidget* pGroup = m_p->groups[i];
+        CTabGroup* pGroup = m_p->groups[i];
         if (pGroup->count() != 0)
             continue;
         m_p->groups.erase(m_p->groups.begin() + std::ptrdiff_t(i));
@@ -566,7 +331,7 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::ChildrenOfGroup(int nGroup) const
     std::vector<CMDIChildWnd*> result;
     if (nGroup < 0 || nGroup >= GroupCount())
         return result;
-    const QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    const CTabGroup* pGroup = m_p->groups[std::size_t(nGroup)];
     for (int i = 0; i < pGroup->count(); ++i)
         if (CMDIChildWnd* pChild = ChildAt(pGroup, i))
             result.push_back(pChild);
@@ -577,7 +342,7 @@ CMDIChildWnd* CMDIFrameWnd::ActiveOfGroup(int nGroup) const
 {
     if (nGroup < 0 || nGroup >= GroupCount())
         return nullptr;
-    const QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    const CTabGroup* pGroup = m_p->groups[std::size_t(nGroup)];
     return ChildAt(pGroup, pGroup->currentIndex());
 }
 
@@ -591,11 +356,11 @@ int CMDIFrameWnd::GroupOf(const CMDIChildWnd* pChild) const
     const QWidget* pStack = pChild->GetWidget()->parentWidget();
     if (!qobject_cast<const QStackedWidget*>(pStack))
         return -1;
-    const auto* pGroup = qobject_cast<const QTabWidget*>(pStack->parentWidget());
+    const auto* pGroup = qobject_cast<const CTabGroup*>(pStack->parentWidget());
     return pGroup ? m_p->IndexOf(pGroup) : -1;
 }
 
-CMDIChildWnd* CMDIFrameWnd::ChildAt(const QTabWidget* pGroup, int nIndex) const
+CMDIChildWnd* CMDIFrameWnd::ChildAt(const CTabGroup* pGroup, int nIndex) const
 {
     if (!pGroup || nIndex < 0 || m_p->IndexOf(pGroup) < 0)
         return nullptr;
@@ -624,8 +389,8 @@ CMDIChildWnd* CMDIFrameWnd::ActiveChild() const
 void CMDIFrameWnd::BeginTabBatch()
 {
     if (m_p->nBatch++ == 0)
-        for (QTabWidget* pGroup : m_p->groups)
-            static_cast<CTabGroup*>(pGroup)->SetBatch(true);
+        for (CTabGroup* pGroup : m_p->groups)
+            pGroup->SetBatch(true);
 }
 
 void CMDIFrameWnd::EndTabBatch()
@@ -634,8 +399,8 @@ void CMDIFrameWnd::EndTabBatch()
         return;
     {
         SQuiet quiet(m_p->nQuiet);
-        for (QTabWidget* pGroup : m_p->groups)
-            static_cast<CTabGroup*>(pGroup)->SetBatch(false);
+        for (CTabGroup* pGroup : m_p->groups)
+            pGroup->SetBatch(false);
         // The active child comes to the front of its group, with the keyboard.
         const int nGroup = GroupOf(m_p->pActive);
         if (nGroup < 0)
@@ -652,7 +417,7 @@ void CMDIFrameWnd::AddTab(CMDIChildWnd* pChild, int nGroup)
 {
     SQuiet quiet(m_p->nQuiet);
     nGroup = std::clamp(nGroup, 0, GroupCount() - 1);
-    QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    CTabGroup* pGroup = m_p->groups[std::size_t(nGroup)];
     pGroup->addTab(pChild->GetWidget(), TabText(pChild->GetWindowText()));
 }
 
@@ -677,7 +442,7 @@ void CMDIFrameWnd::TakeTab(CMDIChildWnd* pChild, bool bNotify)
     const int nGroup = GroupOf(pChild);
     if (nGroup < 0)
         return;
-    QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+    CTabGroup* pGroup = m_p->groups[std::size_t(nGroup)];
     const int nIndex = pGroup->indexOf(pChild->GetWidget());
     {
         SQuiet quiet(m_p->nQuiet);
@@ -819,7 +584,7 @@ bool CMDIFrameWnd::MoveActiveToGroup(int nTarget, bool bNewGroup)
     const int nGroup = GroupOf(pChild);
     if (nGroup < 0 || m_p->bDestroying)
         return false;
-    QTabWidget* pFrom = m_p->groups[std::size_t(nGroup)];
+    CTabGroup* pFrom = m_p->groups[std::size_t(nGroup)];
     if (bNewGroup)
     {
         if (pFrom->count() < 2)
@@ -830,7 +595,7 @@ bool CMDIFrameWnd::MoveActiveToGroup(int nTarget, bool bNewGroup)
     }
     else if (nTarget < 0 || nTarget >= GroupCount() || nTarget == nGroup)
         return false;
-    QTabWidget* pTo = m_p->groups[std::size_t(nTarget)];
+    CTabGroup* pTo = m_p->groups[std::size_t(nTarget)];
     {
         SQuiet quiet(m_p->nQuiet);
         pFrom->removeTab(pFrom->indexOf(pChild->GetWidget()));
@@ -865,7 +630,7 @@ bool CMDIFrameWnd::MoveToPrevGroup()
 
 // Tab-strip events ------------------------------------------------------------------------------------
 
-void CMDIFrameWnd::OnTabSelected(QTabWidget* pGroup, int nIndex)
+void CMDIFrameWnd::OnTabSelected(CTabGroup* pGroup, int nIndex)
 {
     if (m_p->nQuiet || m_p->bDestroying)
         return;
@@ -873,7 +638,7 @@ void CMDIFrameWnd::OnTabSelected(QTabWidget* pGroup, int nIndex)
         ActivateChild(pChild);
 }
 
-void CMDIFrameWnd::OnTabCloseButton(QTabWidget* pGroup, int nIndex)
+void CMDIFrameWnd::OnTabCloseButton(CTabGroup* pGroup, int nIndex)
 {
     if (m_p->bDestroying)
         return;
@@ -884,7 +649,7 @@ void CMDIFrameWnd::OnTabCloseButton(QTabWidget* pGroup, int nIndex)
     pChild->SendMessage(WM_CLOSE, 0, 0);
 }
 
-void CMDIFrameWnd::OnTabMenu(QTabWidget* pGroup, int nIndex, POINT ptScreen)
+void CMDIFrameWnd::OnTabMenu(CTabGroup* pGroup, int nIndex, POINT ptScreen)
 {
     if (m_p->bDestroying)
         return;
@@ -927,7 +692,7 @@ void CMDIFrameWnd::OnChildTitleChanged(CMDIChildWnd* pChild)
     const int nGroup = GroupOf(pChild);
     if (nGroup >= 0)
     {
-        QTabWidget* pGroup = m_p->groups[std::size_t(nGroup)];
+        CTabGroup* pGroup = m_p->groups[std::size_t(nGroup)];
         pGroup->setTabText(pGroup->indexOf(pChild->GetWidget()), TabText(pChild->GetWindowText()));
     }
     if (pChild == m_p->pActive)
@@ -979,12 +744,6 @@ void CMDIFrameWnd::UpdateFrameTitle()
     const std::wstring sTitle = ComposeTitle(sDocument, m_sAppTitle);
     if (sTitle != GetWindowText())
         SetWindowText(sTitle);
-}
-
-QRect TabCloseButtonRect(const QTabBar* pStrip, int nIndex)
-{
-    const auto* pOurs = dynamic_cast<const CTabStrip*>(pStrip);
-    return pOurs ? pOurs->CloseButtonRect(nIndex) : QRect();
 }
 
 } // namespace Kit

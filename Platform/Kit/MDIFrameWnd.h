@@ -25,14 +25,12 @@
 #include <vector>
 
 class QMainWindow;
-class QRect;
-class QTabBar;
-class QTabWidget;
 
 namespace Kit
 {
 
 class CMDIChildWnd;
+class CTabGroup;
 
 class CMDIFrameWnd : public Win::CWnd
 {
@@ -122,13 +120,13 @@ private:
     void OnChildTitleChanged(CMDIChildWnd* pChild);
 
     // From the tab strips.
-    CMDIChildWnd* ChildAt(const QTabWidget* pGroup, int nIndex) const;
-    void OnTabSelected(QTabWidget* pGroup, int nIndex);
-    void OnTabCloseButton(QTabWidget* pGroup, int nIndex);
-    void OnTabMenu(QTabWidget* pGroup, int nIndex, Win::POINT ptScreen);
+    CMDIChildWnd* ChildAt(const CTabGroup* pGroup, int nIndex) const;
+    void OnTabSelected(CTabGroup* pGroup, int nIndex);
+    void OnTabCloseButton(CTabGroup* pGroup, int nIndex);
+    void OnTabMenu(CTabGroup* pGroup, int nIndex, Win::POINT ptScreen);
     void OnFocusInto(QWidget* pWidget);
 
-    QTabWidget* NewGroup(int nAt);
+    CTabGroup* NewGroup(int nAt);
     void AddTab(CMDIChildWnd* pChild, int nGroup);
     // Takes the child's tab away (the child is parked, hidden, on the frame); the active child
     // moves on when it was this one.
@@ -168,9 +166,5 @@ public:
 private:
     CMDIFrameWnd* m_pFrame;
 };
-
-// Where tab nIndex of a document tab strip shows its close button, in the strip's coordinates;
-// empty for a strip of another kind or no such tab.
-QRect TabCloseButtonRect(const QTabBar* pStrip, int nIndex);
 
 } // namespace Kit

@@ -175,17 +175,51 @@ CTcpListener::~CTcpListener()
         ::close(m_p->fd);
 }
 
-int CTcpListener::Listen(int nPort, int nBacklog)
+namespace
 {
-    if (m_p->fd >= 0)
-        return EISCONN;
+
+// A socket bound to the port with SO_REUSEADDR, so that a port the last session left in
+// TIME_WAIT counts as free: 0 and the descriptor, or the errno value (nothing left open).
+int BindReusable(const sockaddr_in& address, int& fdOut)
+{
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return errno;
     const int nOn = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    {
+        const int nError = errno;
+        ::close(fd);
+        return nError;
+    }
+    fdOut = fd;
+    return 0;
+}
+
+} // namespace
+
+int TestBind(int nPort, bool bAllAddresses)
+{
     sockaddr_in address = Loopback(nPort);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, nBacklog) != 0)
+    if (bAllAddresses)
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+    int fd = -1;
+    const int nError = BindReusable(address, fd);
+    if (nError == 0)
+        ::close(fd);
+    return nError;
+}
+
+int CTcpListener::Listen(int nPort, int nBacklog)
+{
+    if (m_p->fd >= 0)
+        return EISCONN;
+    sockaddr_in address = Loopback(nPort);
+    int fd = -1;
+    if (const int nError = BindReusable(address, fd); nError != 0)
+        return nError;
+    if (::listen(fd, nBacklog) != 0)
     {
         const int nError = errno;
         ::close(fd);

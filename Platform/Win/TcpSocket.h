@@ -67,4 +67,9 @@ private:
     std::unique_ptr<SImpl> m_p;
 };
 
+// Whether a listener could take the port now: binds a socket to it (with SO_REUSEADDR, as
+// Listen does) on 127.0.0.1, or on every local address, and closes it again. 0, or the errno
+// value of the call that failed (EADDRINUSE when another socket holds the port).
+int TestBind(int nPort, bool bAllAddresses);
+
 } // namespace Win

@@ -2,6 +2,7 @@
 // closing through the tab's button, hidden children, the title and a picture of it all.
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MDIFrameWnd.h"
+#include "Kit/TabGroup.h"
 #include "Kit/VisualManager.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/QtConvert.h"
@@ -21,8 +22,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTabBar>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +141,7 @@ protected:
         return m_children.back().get();
     }
 
-    static void SendMouse(QTabBar* pBar, QEvent::Type eType, const QPoint& point)
+    static void SendMouse(Kit::CTabStrip* pBar, QEvent::Type eType, const QPoint& point)
     {
         const Qt::MouseButton eButton = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButtons eHeld = eType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
@@ -150,7 +149,7 @@ protected:
         QApplication::sendEvent(pBar, &event);
     }
     // A press and release on a tab's close button, as the user clicks it.
-    static void ClickCloseButton(QTabBar* pBar, int nIndex)
+    static void ClickCloseButton(Kit::CTabStrip* pBar, int nIndex)
     {
         const QRect button = Kit::TabCloseButtonRect(pBar, nIndex);
         ASSERT_FALSE(button.isEmpty()) << nIndex;
@@ -159,19 +158,19 @@ protected:
         CApp::PumpMessages();
     }
 
-    QTabWidget* Group(int nGroup) const
+    Kit::CTabGroup* Group(int nGroup) const
     {
         auto* pSplitter = m_frame.GetMainWindow()->findChild<QSplitter*>(QStringLiteral("MDITabGroups"));
-        std::vector<QTabWidget*> shown;
+        std::vector<Kit::CTabGroup*> shown;
         for (int i = 0; i < pSplitter->count(); ++i)
-            if (auto* pTabs = qobject_cast<QTabWidget*>(pSplitter->widget(i)); pTabs && !pTabs->isHidden())
+            if (auto* pTabs = qobject_cast<Kit::CTabGroup*>(pSplitter->widget(i)); pTabs && !pTabs->isHidden())
                 shown.push_back(pTabs);
         return nGroup < int(shown.size()) ? shown[std::size_t(nGroup)] : nullptr;
     }
     std::vector<std::wstring> TabTexts(int nGroup) const
     {
         std::vector<std::wstring> texts;
-        QTabWidget* pGroup = Group(nGroup);
+        Kit::CTabGroup* pGroup = Group(nGroup);
         for (int i = 0; pGroup && i < pGroup->count(); ++i)
             texts.push_back(FromQString(pGroup->tabText(i)));
         return texts;
@@ -333,7 +332,7 @@ TEST_F(MDIFrameTest, TheTabCloseButtonAsksTheChildWhichMayRefuse)
 
     // A press on the button does not bring its tab to the front, and one released away from
     // the button closes nothing.
-    QTabBar* pBar = Group(0)->tabBar();
+    Kit::CTabStrip* pBar = Group(0)->tabBar();
     ASSERT_EQ(pBar->currentIndex(), 1);
     const QRect button0 = Kit::TabCloseButtonRect(pBar, 0);
     ASSERT_FALSE(button0.isEmpty());
@@ -386,7 +385,7 @@ TEST_F(MDIFrameTest, ATabBatchEndsAsIfTheTabsCameOneByOne)
     m_frame.EndTabBatch();
     CApp::PumpMessages();
 
-    QTabBar* pBar = Group(0)->tabBar();
+    Kit::CTabStrip* pBar = Group(0)->tabBar();
     EXPECT_TRUE(pBar->isVisible());
     EXPECT_EQ(m_frame.GetChildFrames(), aAdded);
     EXPECT_EQ(m_frame.ActiveChild(), aAdded.back());
@@ -481,7 +480,7 @@ TEST_F(MDIFrameTest, TabToolTipsAndContextMenusAskTheFrame)
     CApp::PumpMessages();
     m_frame.m_log.clear();
 
-    QTabBar* pBar = Group(0)->tabBar();
+    Kit::CTabStrip* pBar = Group(0)->tabBar();
     const QPoint ptB = pBar->tabRect(1).center();
     QHelpEvent help(QEvent::ToolTip, ptB, pBar->mapToGlobal(ptB));
     QApplication::sendEvent(pBar, &help);

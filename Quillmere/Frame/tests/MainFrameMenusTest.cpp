@@ -8,6 +8,7 @@
 #include "Interface/SDK/IMenu.h"
 #include "Kit/MDIChildWnd.h"
 #include "Kit/MenuBar.h"
+#include "Kit/TabGroup.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Win/Gui/App.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -245,7 +245,7 @@ TEST_F(MainFrameMenusTest, ARightClickOnADocumentTabShowsTheTabMenu)
     ASSERT_TRUE(child.Create(&frame, 0, RECT{0, 0, 100, 100}, WS_CHILD | WS_VISIBLE, L"index.php"));
     CApp::PumpMessages();
 
-    auto* pTabs = frame.GetWidget()->findChild<QTabBar*>();
+    auto* pTabs = frame.GetWidget()->findChild<Kit::CTabStrip*>();
     ASSERT_NE(pTabs, nullptr);
     const QPoint pt = pTabs->tabRect(0).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, pt, pTabs->mapToGlobal(pt));

@@ -20,6 +20,7 @@
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Interface/SDK/IRecentFilesManager.h"
 #include "Interface/SyntaxParser/IRangePicker.h"
+#include "Kit/TabGroup.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/ColorSchemes/ColorScheme.h"
 #include "Quillmere/ColorSchemes/ColorSettings.h"
@@ -53,7 +54,6 @@
 #include <QPaintEvent>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -80,7 +80,7 @@ std::vector<std::wstring> TabTexts()
     std::vector<std::wstring> aTexts;
     auto* pSplitter = Frame().GetMainWindow()->findChild<QSplitter*>(QStringLiteral("MDITabGroups"));
     for (int g = 0; pSplitter && g < pSplitter->count(); ++g)
-        if (auto* pTabs = qobject_cast<QTabWidget*>(pSplitter->widget(g)); pTabs && !pTabs->isHidden())
+        if (auto* pTabs = qobject_cast<Kit::CTabGroup*>(pSplitter->widget(g)); pTabs && !pTabs->isHidden())
             for (int i = 0; i < pTabs->count(); ++i)
                 aTexts.push_back(pTabs->tabText(i).toStdWString());
     return aTexts;

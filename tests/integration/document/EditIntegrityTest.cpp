@@ -646,6 +646,22 @@ TEST_P(EditIntegrityRandom, SeededEditingMatchesTheUndoHistory)
         // the history.
         else if (Text() != sBefore || m_pEdit->GetUndoRedo()->ToXml() != sStepsBefore)
         {
+            // A typed character may leave a second step after its own: the auto-fill's (a bracket
+            // pair, a block). One undo then shows the character alone, and redo the fill again.
+            if (nAction == 0)
+            {
+                const std::wstring sAfter = Text();
+                Key(Qt::Key_Z, Qt::ControlModifier);
+                const std::wstring sTypedAlone = Text();
+                Key(Qt::Key_Y, Qt::ControlModifier);
+                ASSERT_EQ(Win::ToUtf8(Text()), Win::ToUtf8(sAfter)) << sWhat << ": redo of the last step";
+                if (sTypedAlone != sBefore)
+                {
+                    aHistory.resize(nAt + 1);
+                    aHistory.push_back(sTypedAlone);
+                    ++nAt;
+                }
+            }
             aHistory.resize(nAt + 1);
             aHistory.push_back(Text());
             ++nAt;

@@ -8,6 +8,8 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/AutoComplete/ACManager.h"
+#include "Synx/Components/AutoFill/BracketAFHandlers.h"
+#include "Synx/Components/AutoFill/SemanticAFManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/CodeValidators.h"
@@ -161,7 +163,7 @@ void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocum
     pDocument->AddComponent(std::make_shared<CACManager>());
     pDocument->AddComponent(std::make_shared<CCommentHandlerManager>());
     pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
-    pDocument->AddComponent(std::make_shared<CPlaceholderAFManager>());
+    pDocument->AddComponent(std::make_shared<CSemanticAFManager>(m_pApplication));
     pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
     // The completion items come from the parser component's item factory.
     if (m_pApplication)
@@ -215,15 +217,23 @@ QM::SDK::IStandartDocument* CCommonSynxDocFactory::TextOf(QM::SDK::IDocument* pH
     return pText;
 }
 
+void CCommonSynxDocFactory::AddAutoFillHandler(ISynxDocument& document, std::shared_ptr<ISemanticAFHandler> pHandler)
+{
+    auto pManager = std::dynamic_pointer_cast<ISemanticAFManager>(document.GetComponent(L"ISemanticAFManager"));
+    if (!pManager)
+        throw QM::Base::CCriticalError(L"No handlers for ISemanticAFManager", __LINE__, __FILE__);
+    pManager->AddHandler(std::move(pHandler));
+}
+
 void CCommonSynxDocFactory::RegisterScriptBrackets(ISynxDocument& document, bool bPlainBraces)
 {
-    RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"( )");
-    RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"[ ]");
+    AddAutoFillHandler(document, std::make_shared<CRoundBracketAFHandler>(&document, L'(', L')'));
+    AddAutoFillHandler(document, std::make_shared<CRoundBracketAFHandler>(&document, L'[', L']'));
     if (bPlainBraces)
-        RegisterHandler(document, L"ISemanticAFManager", L"CRoundBracketAFHandler", L"{ }");
-    RegisterHandler(document, L"ISemanticAFManager", L"CQuoteBracketAFHandler");
+        AddAutoFillHandler(document, std::make_shared<CRoundBracketAFHandler>(&document, L'{', L'}'));
+    AddAutoFillHandler(document, std::make_shared<CQuoteBracketAFHandler>(&document));
     if (!bPlainBraces)
-        RegisterHandler(document, L"ISemanticAFManager", L"CPhpStyleFigureBracketAFHandler");
+        AddAutoFillHandler(document, std::make_shared<CPhpStyleFigureBracketAFHandler>(&document));
 }
 
 } // namespace QM::SyntaxParser

@@ -31,6 +31,7 @@ class CParserImpl;
 class CPlaceholderComponent;
 class IHighlightHandler;
 class IParser;
+class ISemanticAFHandler;
 class ISemanticParserBase;
 
 // A component of a parser document.
@@ -115,6 +116,8 @@ public:
     // it to the parts that need only its language.
     static std::shared_ptr<ISemanticParserBase> SemanticParserOf(ISynxDocument& document,
                                                                  const std::wstring& sLanguage);
+    // Registers a handler with the document's semantic auto-fill manager.
+    static void AddAutoFillHandler(ISynxDocument& document, std::shared_ptr<ISemanticAFHandler> pHandler);
     // Registers a handler with the document's pair-highlight manager.
     static void AddHighlightHandler(ISynxDocument& document, std::shared_ptr<IHighlightHandler> pHandler);
     // The pair highlight of a script or style language's brackets, registered with the manager.
@@ -145,7 +148,8 @@ protected:
     // The text document behind a host the factory accepted.
     static QM::SDK::IStandartDocument* TextOf(QM::SDK::IDocument* pHost);
 
-    // The bracket and quote auto-fill handlers of script and style documents.
+    // The bracket and quote auto-fill handlers: the "{" pair among them (markup documents) or
+    // the code block after the quotes (script, style and PHP documents).
     static void RegisterScriptBrackets(ISynxDocument& document, bool bPlainBraces);
 
     QM::SDK::IApplication* m_pApplication;

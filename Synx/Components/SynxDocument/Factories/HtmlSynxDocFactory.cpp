@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
@@ -44,9 +45,8 @@ CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDo
 
 void CHtmlSynxDocFactory::AddEditingHandlers(ISynxDocument& document)
 {
-    RegisterHandlers(document, {{L"IACManager", L"CHtmlSemanticACHandler"},
-                                {L"ICommentManager", L"CHtmlVectorRegion"},
-                                {L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"HTML mode"}});
+    RegisterHandlers(document, {{L"IACManager", L"CHtmlSemanticACHandler"}, {L"ICommentManager", L"CHtmlVectorRegion"}});
+    AddAutoFillHandler(document, std::make_shared<CHtmlSemanticAFHandler>(&document, true));
     AddHighlightHandler(document, std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(),
                                                                          SemanticParserOf(document, L"HTML")));
 }

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoFill/PhpDocAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
@@ -70,7 +71,8 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
-    RegisterHandler(document, L"ISemanticAFManager", L"CPhpDocAFHandler");
+    AddAutoFillHandler(document,
+                       std::make_shared<CPhpDocAFHandler>(m_pComponent->GetDefRegions(), pPhpDoc, GetApplication()));
     auto pValidator = ScriptValidator(document, L"PHP");
     RegisterScriptHighlight(document, L"PHP");
     auto pTodo = std::make_shared<CPhpTodoHandler>(m_pComponent->GetDefRegions(), GetApplication());

@@ -12,7 +12,6 @@
 #include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IHighlightManager.h"
-#include "Interface/SyntaxParser/ISemanticAFManager.h"
 #include "Interface/SyntaxParser/ISemanticParserBase.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 
@@ -66,19 +65,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<CPlaceholderComponent>> m_aHandlers;
-};
-
-// The semantic auto-fill manager until its own class comes: it keeps the handlers registered
-// with it as stand-ins and takes no typed character.
-class CPlaceholderAFManager : public CPlaceholderManager, public ISemanticAFManager
-{
-public:
-    CPlaceholderAFManager() : CPlaceholderManager(L"CSemanticAFManager", L"ISemanticAFManager") {}
-
-    using CPlaceholderManager::AddHandler;
-    void AddHandler(std::shared_ptr<ISemanticAFHandler>) override {}
-    void RemoveHandler(std::shared_ptr<ISemanticAFHandler>) override {}
-    bool OnChar(wchar_t, const QM::Editor::CViewTextIterator&) override { return false; }
 };
 
 // A completion handler that offers nothing and is never in context.

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
@@ -111,7 +112,7 @@ void CXmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     RegisterHandler(document, L"ICommentManager", L"CXmlVectorRegion");
     auto pValidator = std::make_shared<CXmlCodeValidator>(m_pApplication, pSemantic, pReader);
     // XML mode: no element is known to be empty.
-    RegisterHandler(document, L"ISemanticAFManager", L"CHtmlSemanticAFHandler", L"XML mode");
+    AddAutoFillHandler(document, std::make_shared<CHtmlSemanticAFHandler>(&document, false));
     RegisterScriptBrackets(document, true);
     AddHighlightHandler(document,
                         std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(), pSemantic));

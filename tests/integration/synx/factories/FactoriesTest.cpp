@@ -24,7 +24,8 @@ namespace
 
 const TNames kManagers = {L"CACManager", L"CCommentHandlerManager", L"CFunctionDataHandlersManager",
                           L"CSemanticAFManager", L"CHighlightManager"};
-const TNames kRealManagers = {L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"IHighlightManager"};
+const TNames kRealManagers = {L"IACManager", L"ICommentManager", L"IFunctionHelpTTManager", L"ISemanticAFManager",
+                              L"IHighlightManager"};
 const TNames kCssPart = {L"CCSSInlineSemanticParser",
                          L"CCSSFileBrowserHandler",
                          L"CSemanticParser2CodeStructureHandlerOnTimer CSS 500 ms",

@@ -5,6 +5,9 @@
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Synx/Components/AutoComplete/ACManager.h"
+#include "Synx/Components/AutoFill/BracketAFHandlers.h"
+#include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
+#include "Synx/Components/AutoFill/SemanticAFManager.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Semantic/BracketSemanticParser.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
@@ -84,6 +87,12 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
                     aNames.push_back(pPart->Describe());
                 else if (auto* pScript = dynamic_cast<CScriptHighlightHandler*>(pHandler.get()))
                     aNames.push_back(L"CScriptHighlightHandler " + pScript->GetLanguage());
+                else if (auto* pPair = dynamic_cast<CRoundBracketAFHandler*>(pHandler.get()))
+                    aNames.push_back(L"CRoundBracketAFHandler " + pPair->GetPair().substr(0, 1) + L" " +
+                                     pPair->GetPair().substr(1));
+                else if (auto* pTags = dynamic_cast<CHtmlSemanticAFHandler*>(pHandler.get()))
+                    aNames.push_back(std::wstring(L"CHtmlSemanticAFHandler ") +
+                                     (pTags->IsHtmlMode() ? L"HTML mode" : L"XML mode"));
                 else
                     aNames.push_back(DemangledClass(pHandler.get()));
         };
@@ -98,12 +107,14 @@ inline std::map<std::wstring, TNames> Handlers(ISynxDocument& document)
             add(pHelp->GetHandlers());
         else if (auto pPairs = std::dynamic_pointer_cast<CHighlightManager>(pComponent))
             add(pPairs->GetHandlers());
+        else if (auto pAutoFill = std::dynamic_pointer_cast<CSemanticAFManager>(pComponent))
+            add(pAutoFill->GetHandlers());
     }
     return handlers;
 }
 
-// Which of the per-document managers are their real classes (the completion, comment,
-// function-help and pair-highlight managers), by manager name; the others are stand-ins.
+// Which of the per-document managers are their real classes, by manager name; the others are
+// stand-ins.
 inline TNames RealManagers(ISynxDocument& document)
 {
     TNames aReal;
@@ -113,6 +124,8 @@ inline TNames RealManagers(ISynxDocument& document)
         aReal.push_back(L"ICommentManager");
     if (std::dynamic_pointer_cast<CFunctionDataHandlersManager>(document.GetComponent(L"IFunctionHelpTTManager")))
         aReal.push_back(L"IFunctionHelpTTManager");
+    if (std::dynamic_pointer_cast<CSemanticAFManager>(document.GetComponent(L"ISemanticAFManager")))
+        aReal.push_back(L"ISemanticAFManager");
     if (std::dynamic_pointer_cast<CHighlightManager>(document.GetComponent(L"IHighlightManager")))
         aReal.push_back(L"IHighlightManager");
     return aReal;

@@ -19,7 +19,7 @@ public:
     int GetCloseFlag() override { return 0; }
     void CloseProject(bool) override { m_bOpen = false; }
     void OpenProject(const std::wstring&) override { m_bOpen = true; }
-    std::wstring GetProjectFilePath() override { return {}; }
+    std::wstring GetProjectFilePath() override { return m_sProjectFile; }
     std::wstring GetProjectFolder() override { return {}; }
     QM::Projectory::CProjectTree* GetProjectTree() override { return nullptr; }
     std::wstring GetProjectName() override { return L"fake"; }
@@ -43,6 +43,7 @@ public:
     bool IsInProjectFolder(const std::wstring&) override { return false; }
 
     std::vector<std::wstring> m_aFiles;
+    std::wstring m_sProjectFile;
     bool m_bOpen = true;
 };
 
