@@ -15,6 +15,7 @@
 #include "Quillmere/Browsers/ViewInBrowser.h"
 #include "Quillmere/Commands/CommandsStorage.h"
 #include "Quillmere/Components/ExtendedMenu/ExtendedMenuManager.h"
+#include "Quillmere/Components/HtmlWizard/HtmlWizard.h"
 #include "Quillmere/Components/SplashWindow/SplashDlg.h"
 #include "Quillmere/Controls/HyperLinkMessageBox.h"
 #include "Quillmere/DocBars/DocBarManager.h"
@@ -567,10 +568,12 @@ QM::SDK::IToolTipManager* CMainFrame::GetToolTipManager()
     // Null for a frame without an application (its own tests).
     return m_pToolTipManager;
 }
-std::wstring CMainFrame::RunHtmlWizard(const std::wstring&, QM::SDK::IWizardHandler*)
+std::wstring CMainFrame::RunHtmlWizard(const std::wstring& sWizard, QM::SDK::IWizardHandler* pHandler)
 {
-    // Missing: the HTML wizard dialog.
-    throw CNotImplementedYetError(__LINE__, __FILE__);
+    // A pages document that is not well formed leaves the constructor with the reader's error,
+    // before any window shows; the dialog's files go with it.
+    CHtmlWizard wizard(m_pApp, sWizard, pHandler);
+    return wizard.DoModal() == IDOK ? wizard.GetResult() : std::wstring();
 }
 QM::SDK::IOutputBar* CMainFrame::GetOutputBar()
 {

@@ -1,6 +1,7 @@
 #include "Quillmere/PrefControls/PageControls.h"
 
 #include "Interface/SDK/IPreferenceVariable.h"
+#include "Lib/helpers/LeadingNumber.h"
 #include "Lib/helpers/PathHelpers.h"
 #include "Polyglot/Polyglot.h"
 #include "Win/Gui/ColorDialog.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <set>
 
 namespace QM::SDK
@@ -36,16 +36,7 @@ void ApplyFont(Win::CWnd* pWnd)
 // the first other character, 0 without a digit), without a limit on its size.
 long long WideNumber(const std::wstring& sText)
 {
-    std::size_t i = 0;
-    while (i < sText.size() && std::iswspace(static_cast<wint_t>(sText[i])))
-        ++i;
-    bool bNegative = false;
-    if (i < sText.size() && (sText[i] == L'-' || sText[i] == L'+'))
-        bNegative = sText[i++] == L'-';
-    long long n = 0;
-    for (; i < sText.size() && sText[i] >= L'0' && sText[i] <= L'9'; ++i)
-        n = std::min(n * 10 + (sText[i] - L'0'), 100000000000LL); // far past any int is enough
-    return bNegative ? -n : n;
+    return QM::Helpers::LeadingNumber(sText);
 }
 
 } // namespace

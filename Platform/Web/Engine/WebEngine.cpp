@@ -81,6 +81,7 @@ const char* const kDomScript = R"JS(
 (function () {
   if (window.__qmDom) return;
   var byHandle = new Map(), ids = new WeakMap(), nextOwn = -1, send = null, listening = {};
+  var listenedNodes = {}, wheelHeld = new WeakSet();
   function node(h) { return h ? (byHandle.get(h) || null) : null; }
   function bind(h, n) { ids.set(n, h); byHandle.set(h, n); return h; }
   function handle(n) {
@@ -231,7 +232,42 @@ const char* const kDomScript = R"JS(
       return e && e.nodeType === 1 ? getComputedStyle(e, pseudo || null).getPropertyValue(prop) : '';
     },
     byTag: function (h, tag) { var e = target(h); return e ? handles(e.getElementsByTagName(tag)) : []; },
-    byId: function (id) { return handle(document.getElementById(id)); },
+    // In the document h names, or the page's own document for 0.
+    byId: function (id, h) { var d = target(h); return d && d.getElementById ? handle(d.getElementById(id)) : 0; },
+    byName: function (h, name) { var d = target(h); return d && d.getElementsByName ? handles(d.getElementsByName(name)) : []; },
+    // The document of the page's frame of that name; 0 when there is none or it is out of reach.
+    frameDoc: function (name) {
+      var frames = document.getElementsByName(name);
+      for (var i = 0; i < frames.length; ++i) {
+        try { if (frames[i].contentDocument) return handle(frames[i].contentDocument); } catch (e) {}
+      }
+      return 0;
+    },
+    // A listener on one node (an element, a frame's document) that reports the node itself as
+    // the target. prevent cancels the event's default action (a link's navigation); unlessOwn
+    // leaves a node alone whose markup gives it a handler of its own for the type. True when
+    // the node has the listener (also from before).
+    listenOn: function (h, type, prevent, unlessOwn) {
+      var n = node(h);
+      if (!n || !n.addEventListener) return false;
+      if (unlessOwn && n.hasAttribute && n.hasAttribute('on' + type)) return false;
+      var key = type + (prevent ? ':prevent' : '');
+      var done = listenedNodes[key] || (listenedNodes[key] = new WeakSet());
+      if (done.has(n)) return true;
+      done.add(n);
+      n.addEventListener(type, function (ev) {
+        if (prevent) ev.preventDefault();
+        if (send) send('domevent', JSON.stringify({ type: type, h: h }));
+      });
+      return true;
+    },
+    // Ctrl with the wheel over the document (h, or the page's own for 0) does not zoom the page.
+    noWheelZoom: function (h) {
+      var d = target(h);
+      if (!d || wheelHeld.has(d)) return;
+      wheelHeld.add(d);
+      d.addEventListener('wheel', function (ev) { if (ev.ctrlKey) ev.preventDefault(); }, { passive: false });
+    },
     children: function (h) { var e = target(h); return e && e.children ? handles(e.children) : []; },
     nodes: function (h) {
       var e = target(h), out = [];

@@ -1,8 +1,8 @@
 #include "PagePeek/components/Inspector/DOMElements/PageLink.h"
 
 #include "Interface/Base/Exception.h"
+#include "Lib/helpers/LeadingNumber.h"
 
-#include <cwctype>
 
 namespace QM::PagePeek
 {
@@ -63,19 +63,7 @@ Web::SPageValue CPageLink::Get(const char* pszSource, int nLine, const std::wstr
 
 int LeadingInt(const std::wstring& sText)
 {
-    std::size_t i = 0;
-    while (i < sText.size() && std::iswspace(sText[i]))
-        ++i;
-    bool bNegative = false;
-    if (i < sText.size() && (sText[i] == L'-' || sText[i] == L'+'))
-        bNegative = sText[i++] == L'-';
-    long long n = 0;
-    for (; i < sText.size() && sText[i] >= L'0' && sText[i] <= L'9'; ++i)
-        if (n < 1'000'000'000'000LL)
-            n = n * 10 + (sText[i] - L'0');
-    if (bNegative)
-        n = -n;
-    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int(n);
+    return QM::Helpers::LeadingInt(sText);
 }
 
 } // namespace QM::PagePeek

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Draws the HTML wizard's pictures (Data/Wizard/) with ImageMagick: the footer's background, the
+# four footer buttons, the menu's bullets for a page and for the current page, and the menu's
+# separator strip. Our own drawings; run by hand after a change, the outputs are committed:
+#   tools/data/gen_wizard_pictures.sh Data/Wizard
+set -eu
+out=${1:-Data/Wizard}
+mkdir -p "$out"
+font=DejaVu-Sans-Bold
+
+# The footer: a band from the menu's dark blue into a pale blue, with a light rule along its top.
+convert -size 62x720 gradient:'#1A3C63-#CCEBFF' -rotate 90 \
+  -fill '#FFFFFF' -draw 'rectangle 0,0 719,1' -quality 90 "$out/footer3.jpg"
+
+button() { # file caption fill
+  convert -size 70x26 xc:none -fill "$3" -stroke '#0D2238' -strokewidth 1 \
+    -draw 'roundrectangle 0,0 69,25 6,6' -fill '#FFFFFF' -stroke none -font "$font" -pointsize 11 \
+    -gravity center -annotate +0+0 "$2" -background '#6F93B8' -flatten "$out/$1"
+}
+button cancel_btn.gif Cancel '#7A8796'
+button prev_btn.gif '< Back' '#2F6AA3'
+button next_btn.gif 'Next >' '#2F6AA3'
+button fin_btn.gif Finish '#2E8B57'
+
+# Menu bullets on the menu's blue: a pale ring for a page, a filled yellow disc for the current one.
+convert -size 14x14 xc:'#1A3C63' -fill none -stroke '#90AED0' -strokewidth 2 -draw 'circle 7,7 7,3' "$out/m.gif"
+convert -size 14x14 xc:'#1A3C63' -fill '#FFEA00' -stroke '#FFEA00' -draw 'circle 7,7 7,3' "$out/ms.gif"
+# The strip under each menu entry: a thin rule across the menu's width.
+convert -size 94x7 xc:'#1A3C63' -fill '#3F6590' -draw 'rectangle 4,3 89,3' "$out/mb.gif"
