@@ -170,7 +170,9 @@ TEST_F(DomWrappers, TheElementOperationsAnswerAsTheInspectorExpects)
 
     EXPECT_FALSE(ById(L"empty")->GetFirstElementByTagName(L"li"));
 
-    auto* pMixed = dynamic_cast<CHtmlElementIE*>(ById(L"mixed").get());
+    // The wrapper is held: a pointer into the call's own result would dangle once the line ends.
+    const auto pMixedHeld = ById(L"mixed");
+    auto* pMixed = dynamic_cast<CHtmlElementIE*>(pMixedHeld.get());
     ASSERT_NE(pMixed, nullptr);
     const auto pMixedCopy = ById(L"mixed");
     const auto hFirst = pMixed->GetChildNative(0);
