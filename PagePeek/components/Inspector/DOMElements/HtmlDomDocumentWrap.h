@@ -1,7 +1,7 @@
 #pragma once
 // The inspector's view of a page document, its default view and its mouse events, over the
-// page bridge (Web/PageBridge.h): the abstract wrappers the inspector codes against, and their
-// implementations ("IE", the names the rest of the inspector knows them by).
+// page bridge (Web/PageBridge.h): the abstract wrappers the inspector codes against, and the
+// classes that carry them out over the bridge (their names end in "IE").
 //
 // Page mouse events reach the inspector through a per-document, per-event handler storage kept
 // in one process-wide registry. Subscribing replaces the document's storages, so the handler

@@ -161,7 +161,7 @@ CHtmlElementWraped::Element CHtmlElementIE::CreateHighlighter()
 
 std::wstring CHtmlElementIE::GetTagName()
 {
-    // The element's own tag name, TBODY included.
+    // The tag name as the page has it, also for elements the page added itself (a table's TBODY).
     if (m_sTag.empty())
     {
         const Web::CPageBridge* pBridge = m_element.Live();
@@ -292,7 +292,7 @@ std::wstring CHtmlElementIE::GetAttribute(const std::wstring& sName)
         return sValue;
     if (EqualNoCase(sName, L"id"))
         return m_element.Get(kSource, __LINE__, L"id").AsString();
-    // Attribute values are text on this page model.
+    // The page gives every attribute's value as text.
     return m_element.Read(kSource, __LINE__, L"getattr", {m_element.GetHandle(), sName}).AsString();
 }
 
