@@ -7,7 +7,6 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/UndoStep.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/IACManager.h"
 #include "Lib/viewcells/ViewCells.h"
@@ -141,16 +140,23 @@ CTextPoint CACText::Replace(const SACRange& range, const std::wstring& sText)
         else
             ++after.x;
     }
-    QM::Editor::OneUndoStep(m_pView,
-                            [&](QM::Editor::IURBase* pGroup)
-                            {
-                                if (!range.IsEmpty())
-                                    pGroup->Add(m_pView->CreateURDelete(ViewRange(m_pView, range.begin, range.end)));
-                                if (!sText.empty())
-                                    pGroup->Add(m_pView->CreateURInsert(ViewRange(m_pView, range.begin, range.begin),
-                                                                        sText, false));
-                                SetCaret(after);
-                            });
+    QM::Editor::IURBase* pGroup = m_pView->CreateURBase();
+    pGroup->Begin(m_pView, 0);
+    try
+    {
+        if (!range.IsEmpty())
+            pGroup->Add(m_pView->CreateURDelete(ViewRange(m_pView, range.begin, range.end)));
+        if (!sText.empty())
+            pGroup->Add(m_pView->CreateURInsert(ViewRange(m_pView, range.begin, range.begin), sText, false));
+        SetCaret(after);
+    }
+    catch (...)
+    {
+        // What was done stays one step that can be undone.
+        pGroup->End(true);
+        throw;
+    }
+    pGroup->End(true);
     return after;
 }
 

@@ -83,6 +83,22 @@ bool AtEnd(const CTextIterator& it)
     return it.GetPos().y == it.GetLinesCount() - 1 && it.GetPos().x >= it.GetCurLineLength();
 }
 
+void OneUndoStep(IViewEdit* pView, const std::function<void(QM::Editor::IURBase*)>& fnChange)
+{
+    QM::Editor::IURBase* pGroup = pView->CreateURBase();
+    pGroup->Begin(pView, 0);
+    try
+    {
+        fnChange(pGroup);
+    }
+    catch (...)
+    {
+        pGroup->End(true);
+        throw;
+    }
+    pGroup->End(true);
+}
+
 void AddDelete(IViewEdit* pView, QM::Editor::IURBase* pGroup, const CTextIterator& from, const CTextIterator& to)
 {
     pGroup->Add(pView->CreateURDelete(SViewRange(ViewPos(pView, from), ViewPos(pView, to), false)));

@@ -3,9 +3,9 @@
 // parser document's host, which may close before the document), one undo step around a change,
 // and the caret put and shown after it.
 
-#include "Interface/Editor/UndoStep.h"
 #include "Lib/buffer/DocText.h"
 
+#include <functional>
 #include <string>
 
 namespace QM::Editor
@@ -40,8 +40,9 @@ QM::Editor::CTextIterator DocPos(QM::Editor::IViewEdit* pView, int x, int y);
 // Whether the position is the end of the text.
 bool AtEnd(const QM::Editor::CTextIterator& it);
 
-// One undo step of the view: fnChange adds its records to the group.
-using QM::Editor::OneUndoStep;
+// One undo step of the view: fnChange adds its records to the group. What it did before a
+// failure stays one step that can be undone; the failure goes on.
+void OneUndoStep(QM::Editor::IViewEdit* pView, const std::function<void(QM::Editor::IURBase*)>& fnChange);
 // Records of an undo step, applied at once: the deletion of [from, to), and the insertion of a
 // text at a position.
 void AddDelete(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, const QM::Editor::CTextIterator& from,

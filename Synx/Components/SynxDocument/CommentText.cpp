@@ -7,7 +7,6 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/UndoStep.h"
 #include "Lib/viewcells/ViewCells.h"
 
 #include <algorithm>
@@ -21,20 +20,33 @@ using QM::Base::CTextRange;
 namespace
 {
 
-// The deletion of [from, to) and the insertion of a text as records of an undo step; nothing
-// for an empty range or text.
-void AddDelete(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, const CTextPoint& from, const CTextPoint& to)
+// Ends a group as one undo step, also when a record failed half-way: what was done can be undone.
+class CGroup
 {
-    if (from != to)
-        pGroup->Add(pView->CreateURDelete(CACText::ViewRange(pView, from, to)));
-}
+public:
+    explicit CGroup(QM::Editor::IViewEdit* pView) : m_pView(pView), m_pGroup(pView->CreateURBase())
+    {
+        m_pGroup->Begin(pView, 0);
+    }
+    ~CGroup() { m_pGroup->End(true); }
+    CGroup(const CGroup&) = delete;
+    CGroup& operator=(const CGroup&) = delete;
 
-void AddInsert(QM::Editor::IViewEdit* pView, QM::Editor::IURBase* pGroup, const CTextPoint& at,
-               const std::wstring& sText)
-{
-    if (!sText.empty())
-        pGroup->Add(pView->CreateURInsert(CACText::ViewRange(pView, at, at), sText, false));
-}
+    void Delete(const CTextPoint& from, const CTextPoint& to)
+    {
+        if (from != to)
+            m_pGroup->Add(m_pView->CreateURDelete(CACText::ViewRange(m_pView, from, to)));
+    }
+    void Insert(const CTextPoint& at, const std::wstring& sText)
+    {
+        if (!sText.empty())
+            m_pGroup->Add(m_pView->CreateURInsert(CACText::ViewRange(m_pView, at, at), sText, false));
+    }
+
+private:
+    QM::Editor::IViewEdit* m_pView;
+    QM::Editor::IURBase* m_pGroup;
+};
 
 CTextRange Ordered(CTextRange range)
 {
@@ -117,28 +129,22 @@ void CCommentText::Replace(const CTextRange& range, const std::wstring& sText)
     const CTextRange ordered = Ordered(range);
     if (Text(ordered) == sText)
         return;
-    QM::Editor::OneUndoStep(m_pView,
-                            [&](QM::Editor::IURBase* pGroup)
-                            {
-                                AddDelete(m_pView, pGroup, ordered.begin, ordered.end);
-                                AddInsert(m_pView, pGroup, ordered.begin, sText);
-                            });
+    CGroup group(m_pView);
+    group.Delete(ordered.begin, ordered.end);
+    group.Insert(ordered.begin, sText);
 }
 
 void CCommentText::DeleteTwo(const CTextRange& first, const CTextRange& second)
 {
+    CGroup group(m_pView);
     // The second first would move the first; the first first moves the second only on its own line.
     const CTextRange a = Ordered(first);
     CTextRange b = Ordered(second);
     const int nLength = a.end.x - a.begin.x;
     if (a.begin.y == a.end.y && b.begin.y == a.end.y)
         b = {{b.begin.x - nLength, b.begin.y}, {b.end.y == a.end.y ? b.end.x - nLength : b.end.x, b.end.y}};
-    QM::Editor::OneUndoStep(m_pView,
-                            [&](QM::Editor::IURBase* pGroup)
-                            {
-                                AddDelete(m_pView, pGroup, a.begin, a.end);
-                                AddDelete(m_pView, pGroup, b.begin, b.end);
-                            });
+    group.Delete(a.begin, a.end);
+    group.Delete(b.begin, b.end);
 }
 
 CTextPoint CCommentText::Clamp(const CTextPoint& pt) const

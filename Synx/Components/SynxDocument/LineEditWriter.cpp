@@ -6,7 +6,6 @@
 #include "Interface/Editor/IUndoRedo.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/UndoStep.h"
 #include "Lib/buffer/DocRange.h"
 #include "Lib/viewcells/ViewCells.h"
 
@@ -169,8 +168,9 @@ bool WriteLineEdits(IViewEdit* pView, const CTextPoint& from, const std::wstring
     };
     auto Join = [&](int j1, int j2) { return JoinLines(aNew, j1, j2); };
     auto JoinOld = [&](int i1, int i2) { return JoinLines(aOld, i1, i2); };
-    // What was written before a failure stays one step that can be undone.
-    QM::Editor::OneUndoStep(pView, [&](QM::Editor::IURBase* pGroup)
+    QM::Editor::IURBase* pGroup = pView->CreateURBase();
+    pGroup->Begin(pView, 0);
+    try
     {
         // From the bottom up: an edit never moves the lines above it.
         for (auto it = aEdits.rbegin(); it != aEdits.rend(); ++it)
@@ -233,7 +233,14 @@ bool WriteLineEdits(IViewEdit* pView, const CTextPoint& from, const std::wstring
         const CTextPoint s1 = Clamp(pView, selFrom);
         const CTextPoint s2 = Clamp(pView, selTo);
         pView->GetTextProcessor()->GetSelection()->SetSel(ViewRange(pView, s1, s2), true);
-    });
+    }
+    catch (...)
+    {
+        // What was written stays one step that can be undone.
+        pGroup->End(true);
+        throw;
+    }
+    pGroup->End(true);
     return true;
 }
 
