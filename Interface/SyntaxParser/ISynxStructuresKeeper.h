@@ -28,13 +28,6 @@ class CSemanticTree;
 class CBracketTree;
 class CFunctionsTree;
 
-// A count of the text changes a keeper has followed. A semantic result made
-// from the text as it stood at some version lets the keeper replay the changes
-// that came after it.
-using TTextVersion = std::uint64_t;
-// "The result covers every change so far."
-constexpr TTextVersion kLatestTextVersion = UINT64_MAX;
-
 // The changes of one language that no parse has consumed yet.
 struct SPendingChanges
 {
@@ -55,6 +48,14 @@ struct SPendingChanges
                ChangedTo == QM::Base::CTextPoint();
     }
 };
+
+// Whether a pass reads a copy of the text older than the structures the keeper holds now (the
+// user went on editing between the copy and the pass's start): such a pass reads its copy whole
+// and stamps what it stores with the copy's version, the stored trees and changes being newer.
+inline bool ReadsOlderText(const SChangedRange& change, const SPendingChanges& pending)
+{
+    return change.m_nTextVersion != kLatestTextVersion && change.m_nTextVersion < pending.m_nVersion;
+}
 
 class ISynxStructuresKeeper
 {
@@ -78,8 +79,10 @@ public:
     virtual void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX,
                                     int nFromY, int nToX, int nToY,
                                     TTextVersion nVersion = kLatestTextVersion) = 0;
-    // Copies the area when it is a CCodeArea; any other kind is ignored.
-    virtual void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area) = 0;
+    // Copies the area when it is a CCodeArea; any other kind is ignored. Like the trees, an
+    // area made from an older text version is moved along by the changes made since.
+    virtual void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
+                             TTextVersion nVersion = kLatestTextVersion) = 0;
     virtual void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                                 TTextVersion nVersion = kLatestTextVersion) = 0;
     virtual void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX,

@@ -28,6 +28,13 @@ struct SStateRegion
     ISynRegion* m_pRegion = nullptr;
 };
 
+// A count of the text changes a keeper has followed. A semantic result made
+// from the text as it stood at some version lets the keeper replay the changes
+// that came after it.
+using TTextVersion = std::uint64_t;
+// "The result covers every change so far."
+constexpr TTextVersion kLatestTextVersion = UINT64_MAX;
+
 // What a parse run covers: an insertion (mode 0, the new text spans from..to),
 // a deletion (mode 1, the old text spanned from..to) or a full run (mode 2,
 // empty range and text).
@@ -44,6 +51,9 @@ struct SChangedRange
     QM::Base::CTextPoint m_ptTo;
     std::wstring m_sText;
     int m_nMode = Full;
+    // For a pass over a copy of the text (the worker's): the structures keeper's text version
+    // when the copy was taken. A pass over the live text reads it as it is.
+    TTextVersion m_nTextVersion = kLatestTextVersion;
 };
 
 } // namespace QM::SyntaxParser

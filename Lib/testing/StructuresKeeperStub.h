@@ -28,7 +28,10 @@ public:
                             TTextVersion) override
     {
     }
-    void SetCodeArea(const std::wstring&, QM::SyntaxParser::ICodeArea&) override {}
+    void SetCodeArea(const std::wstring&, QM::SyntaxParser::ICodeArea&,
+                     QM::SyntaxParser::TTextVersion = QM::SyntaxParser::kLatestTextVersion) override
+    {
+    }
     void SetBracketTree(const std::wstring&, const QM::SyntaxParser::CBracketTree&, TTextVersion) override {}
     void MergeBracketTree(const std::wstring&, const QM::SyntaxParser::CBracketTree&, int, int, int, int,
                           TTextVersion) override

@@ -383,6 +383,8 @@ void CCacher::Run()
         pReader->SetText(m_pReader->GetText());
     pJob->pReader = std::move(pReader);
     pJob->range = m_range;
+    if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
+        pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
     pJob->aLines.resize(m_store.GetLineCount());
     for (int y = 0; y < m_store.GetLineCount(); ++y)
         for (int x = 0; x < m_store.GetLineSize(y); ++x)

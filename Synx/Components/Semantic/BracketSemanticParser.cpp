@@ -103,11 +103,12 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
     m_bAccepted = true;
     Reset();
     m_aRecorded.clear();
-    m_nVersion = m_pKeeper ? pending.m_nVersion : kLatestTextVersion;
+    const bool bOlderText = m_pKeeper && ReadsOlderText(change, pending);
+    m_nVersion = !m_pKeeper ? kLatestTextVersion : bOlderText ? change.m_nTextVersion : pending.m_nVersion;
     m_bFullPass = 1;
     m_ptNeededStart = CTextPoint(0, 0);
     m_ptNeededEnd = CTextPoint(INT_MAX, INT_MAX);
-    if (change.m_nMode == SChangedRange::Full || !m_pKeeper || pending.ChangedFrom > pending.ChangedTo)
+    if (change.m_nMode == SChangedRange::Full || !m_pKeeper || bOlderText || pending.ChangedFrom > pending.ChangedTo)
         return true;
     // The innermost complete pair whose content holds every change.
     const std::vector<SBracketKeeper> aPath = m_pKeeper->GetBracketPath(m_sLanguage, pending.ChangedFrom);

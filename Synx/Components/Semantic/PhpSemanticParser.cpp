@@ -915,7 +915,7 @@ void CPhpSemanticParser::OnParseFinished()
         m_pKeeper->SetSemanticTree(L"PHP", m_tree, nVersion);
         m_pKeeper->MergeFunctionsTree(L"PHP", m_functions, m_ptResume.x, m_ptResume.y, m_ptStop.x, m_ptStop.y,
                                       nVersion);
-        m_pKeeper->SetCodeArea(L"PHP", m_area);
+        m_pKeeper->SetCodeArea(L"PHP", m_area, nVersion);
     }
     m_itResumed = nullptr;
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);

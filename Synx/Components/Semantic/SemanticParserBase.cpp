@@ -32,7 +32,10 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
         m_pending = m_pKeeper ? m_pKeeper->GetStructures(GetLanguage()) : SPendingChanges{};
         if (!m_pKeeper)
             m_pending.m_nVersion = kLatestTextVersion;
-        Reset(bFull);
+        const bool bOlderText = m_pKeeper && ReadsOlderText(change, m_pending);
+        if (bOlderText)
+            m_pending.m_nVersion = change.m_nTextVersion;
+        Reset(bFull || bOlderText);
         m_bAccepted = true;
     }
     else
@@ -81,7 +84,7 @@ void CSemanticParserBase::StoreResults(bool bFunctions)
         m_pKeeper->SetSemanticTree(sLanguage, m_tree, nVersion);
         if (bFunctions)
             m_pKeeper->SetFunctionsTree(sLanguage, m_functions, nVersion);
-        m_pKeeper->SetCodeArea(sLanguage, m_area);
+        m_pKeeper->SetCodeArea(sLanguage, m_area, nVersion);
         return;
     }
     const QM::Base::CTextPoint from = m_ptNeededStart, to = m_ptNeededEnd;

@@ -179,7 +179,7 @@ void CStyleDialectSemanticParser::OnParseFinished()
         return;
     const std::wstring sLanguage = GetLanguage();
     m_pKeeper->SetSemanticTree(sLanguage, m_tree, m_pending.m_nVersion);
-    m_pKeeper->SetCodeArea(sLanguage, m_area);
+    m_pKeeper->SetCodeArea(sLanguage, m_area, m_pending.m_nVersion);
 }
 
 // ---- LESS

@@ -338,12 +338,20 @@ void CSynxStructuresKeeper::MergeBracketTree(const std::wstring& sLanguage, cons
     Store(sLanguage, tree, nVersion, &from, &to);
 }
 
-void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea& area)
+void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea& area, TTextVersion nVersion)
 {
     std::lock_guard lock(m_lock);
     SEntry* pEntry = Find(sLanguage);
-    if (const CCodeArea* pArea = dynamic_cast<const CCodeArea*>(&area); pEntry && pArea)
-        pEntry->s.m_CodeArea = *pArea;
+    const CCodeArea* pArea = dynamic_cast<const CCodeArea*>(&area);
+    if (!pEntry || !pArea)
+        return;
+    pEntry->s.m_CodeArea = *pArea;
+    // A pass reads the text while it is edited: the edits it did not see move its area as they
+    // moved the one it replaces. (A command that replaces lines deletes and then inserts; an
+    // area read between the two would end where the lines were taken out.)
+    for (const SEdit& edit : pEntry->aEdits)
+        if (edit.nVersion > nVersion)
+            pEntry->s.m_CodeArea.ApplyTextChange(ChangeOf(edit));
 }
 
 void CSynxStructuresKeeper::GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target)
@@ -431,6 +439,13 @@ void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
     if (change.m_nMode == SChangedRange::Full)
         return;
     std::lock_guard lock(m_lock);
+    // The edits the keeper followed since it last heard of a change moved the areas already, with
+    // the trees and the text version; only a change it did not follow moves them here.
+    if (m_nVersionHeard != m_nVersion)
+    {
+        m_nVersionHeard = m_nVersion;
+        return;
+    }
     for (auto& [sLanguage, entry] : m_entries)
         entry.s.m_CodeArea.ApplyTextChange(change);
 }
@@ -459,12 +474,22 @@ void CSynxStructuresKeeper::NotePending(SEntry& entry, const SEdit& edit)
         p.ChangedTo = reach;
 }
 
+SChangedRange CSynxStructuresKeeper::ChangeOf(const SEdit& edit)
+{
+    SChangedRange change;
+    change.m_ptFrom = edit.b;
+    change.m_ptTo = edit.e;
+    change.m_nMode = edit.bInsert ? SChangedRange::Inserted : SChangedRange::Deleted;
+    return change;
+}
+
 void CSynxStructuresKeeper::ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog)
 {
     ApplyToTree(entry.s.m_SemanticTree, edit.b, edit.e, edit.bInsert);
     NotePending(entry, edit);
     ApplyToTree(entry.s.m_BracketTree, edit.b, edit.e, edit.bInsert);
     ApplyToTree(entry.s.m_FunctionsTree, edit.b, edit.e, edit.bInsert);
+    entry.s.m_CodeArea.ApplyTextChange(ChangeOf(edit));
     if (bLog)
     {
         entry.aEdits.push_back(edit);

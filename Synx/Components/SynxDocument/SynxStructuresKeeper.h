@@ -47,7 +47,8 @@ public:
                           TTextVersion nVersion = kLatestTextVersion) override;
     void MergeFunctionsTree(const std::wstring& sLanguage, const CFunctionsTree& tree, int nFromX, int nFromY,
                             int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
-    void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area) override;
+    void SetCodeArea(const std::wstring& sLanguage, ICodeArea& area,
+                     TTextVersion nVersion = kLatestTextVersion) override;
     void SetBracketTree(const std::wstring& sLanguage, const CBracketTree& tree,
                         TTextVersion nVersion = kLatestTextVersion) override;
     void MergeBracketTree(const std::wstring& sLanguage, const CBracketTree& tree, int nFromX, int nFromY,
@@ -108,6 +109,7 @@ private:
     // The language whose code area holds the position (see GetLanguageAt); null when none does.
     const std::pair<const std::wstring, SEntry>* HolderAt(int x, int y) const;
     void ApplyEdit(SEntry& entry, const SEdit& edit, bool bLog);
+    static SChangedRange ChangeOf(const SEdit& edit);
     void NotePending(SEntry& entry, const SEdit& edit);
     // Applies to a stored result the edits it has not seen; moves [from, to] along.
     template <class TTree>
@@ -123,6 +125,9 @@ private:
     std::recursive_mutex m_lock;
     std::map<std::wstring, SEntry> m_entries;
     TTextVersion m_nVersion = 0;
+    // The text version when OnTextChanged last came: the code areas move with each followed edit,
+    // as the trees do, and with a change only when no edit was followed since.
+    TTextVersion m_nVersionHeard = 0;
     CDefRegions* m_pRegions;
     std::unique_ptr<SConnections> m_pConnections;
 };

@@ -47,5 +47,54 @@ TEST(StructuresKeeper, FollowsARealBuffer)
     EXPECT_EQ(keeper.GetTextVersion(), 2u);
 }
 
+// A command that replaces lines deletes them and then inserts their new text; a pass that read the
+// text between the two stores an area that ends where the lines were taken out. The insertion it
+// did not see moves that end again, as it moved the area the pass replaces, so the lines stay the
+// language's whenever the store comes.
+TEST(StructuresKeeper, AnAreaFromAnOlderTextFollowsTheEditsMadeSince)
+{
+    const std::wstring sLines = L"$a = 1;\n$b = 2;\n$c = 3;\n";
+    for (const bool bStoreBeforeTheParserHears : {true, false})
+    {
+        SCOPED_TRACE(bStoreBeforeTheParserHears);
+        CSynxStructuresKeeper keeper;
+        keeper.AddLanguage(L"PHP");
+        QM::Editor::CDocBufferNew buffer(L"<?php\n" + sLines);
+        keeper.ConnectToDocument(&buffer);
+        CCodeArea whole;
+        whole.AddRange(5, 0, 0, 4);
+        keeper.SetCodeArea(L"PHP", whole, keeper.GetTextVersion());
+
+        QM::Editor::CTextIterator from = buffer.Begin(), to = buffer.Begin();
+        from.SetPos(0, 1);
+        to.SetPos(0, 4);
+        buffer.DeleteText(from, to);
+        const TTextVersion nBetween = keeper.GetStructures(L"PHP").m_nVersion;
+        CCodeArea read; // what the pass found in the text between the two edits
+        read.AddRange(5, 0, 0, 1);
+        const SChangedRange deleted{{0, 1}, {0, 4}, L"", SChangedRange::Deleted};
+        keeper.OnTextChanged(deleted);
+        QM::Editor::CTextIterator at = buffer.Begin();
+        at.SetPos(0, 1);
+        buffer.InsertText(at, sLines);
+        const SChangedRange inserted{{0, 1}, {0, 4}, sLines, SChangedRange::Inserted};
+        if (!bStoreBeforeTheParserHears)
+            keeper.OnTextChanged(inserted);
+        keeper.SetSemanticTree(L"PHP", CSemanticTree(), nBetween);
+        keeper.SetCodeArea(L"PHP", read, nBetween);
+        if (bStoreBeforeTheParserHears)
+            keeper.OnTextChanged(inserted);
+
+        EXPECT_EQ(keeper.GetLanguageAt(2, 2), L"PHP");
+        const auto aRanges = keeper.GetCodeArea(L"PHP")->GetRanges();
+        ASSERT_EQ(aRanges.size(), 1u);
+        EXPECT_EQ(aRanges[0].end, CTextPoint(0, 4));
+
+        // An area of the newest text stands as it is.
+        keeper.SetCodeArea(L"PHP", read, keeper.GetTextVersion());
+        EXPECT_EQ(keeper.GetLanguageAt(2, 2), L"");
+    }
+}
+
 } // namespace
 } // namespace QM::SyntaxParser

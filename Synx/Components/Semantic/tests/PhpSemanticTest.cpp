@@ -280,6 +280,61 @@ TEST_F(PhpSemanticTest, PartialPassesReadTheScopeAroundTheChange)
     }
 }
 
+// The worker reads a copy of the text taken when its run began; the user may have gone on editing
+// before the semantic pass starts on it (the keeper follows each edit at once). A command that
+// replaces lines deletes and then inserts them: the copy can be the text between the two. The pass
+// reads that copy whole and stamps its results with the copy's version, so the keeper moves them by
+// the insertion: the tree, calls and code areas are those of the text as it is now.
+TEST_F(PhpSemanticTest, APassOverAnOlderCopyOfTheTextStoresWhatTheTextIsNow)
+{
+    const std::wstring sLines = L"$a = 1;\n$b = 2;\n$c = 3;\n";
+    std::wstring sText = L"<?php\n" + sLines + L"class A { function f() { g($x); } }\n";
+    SPhpDocument document(m_regions, sText, false);
+    auto& keeper = static_cast<CSynxStructuresKeeper&>(*document.pDocument->GetStructuresKeeper());
+    EditAt(document, sText, sText.find(sLines), L"", sLines.size());
+    const TTextVersion nCopy = keeper.GetTextVersion();
+    // Only the keeper hears of the insertion: the reader and the lexer still hold the copy.
+    keeper.OnTextInserted({0, 1}, {0, 4});
+    sText.insert(sText.find(L"class"), sLines);
+
+    // The worker's delivery of the copy's regions.
+    struct CWorkerCopy : IStateRegionHandler
+    {
+        IStateRegionHandler& pass;
+        SChangedRange change;
+        CWorkerCopy(IStateRegionHandler& p, SChangedRange c) : pass(p), change(std::move(c)) {}
+        bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader> pReader) override
+        {
+            return pass.OnParseBegin(change, std::move(pReader));
+        }
+        void OnParseEnd() override { pass.OnParseEnd(); }
+        void OnParseDone() override { pass.OnParseDone(); }
+        bool OnRegion(const SStateRegion& region) override { return pass.OnRegion(region); }
+        std::wstring GetHandlerName() override { return L"worker copy"; }
+    };
+    SChangedRange inserted = Inserted({0, 1}, {0, 4}, sLines);
+    inserted.m_nTextVersion = nCopy;
+    CWorkerCopy copy(*document.pSemantic, inserted);
+    ASSERT_TRUE(document.pParser->ReplayCache(&copy));
+    EXPECT_TRUE(document.pSemantic->WasFullPass());
+    copy.OnParseDone();
+
+    // What the copy held stands where the text has it now, and the inserted lines are still to
+    // be read.
+    SPhpDocument fresh(m_regions, sText, false);
+    EXPECT_EQ(Areas(document), Areas(fresh));
+    EXPECT_EQ(keeper.GetLanguageAt(2, 2), L"PHP");
+    EXPECT_NE(Brief(document.Stored()).find(L"\n1 class A 4:0-4:35 body=4:8\n"), std::wstring::npos)
+        << Brief(document.Stored());
+    EXPECT_EQ(keeper.GetStructures(L"PHP").ChangedFrom, CTextPoint(0, 1));
+    // Then the parser hears of the insertion.
+    document.pReader->SetText(sText);
+    document.pParser->ParseRange(sLines, {0, 1}, {0, 4}, true);
+    EXPECT_EQ(Brief(document.Stored()), Brief(fresh.Stored()));
+    EXPECT_EQ(BriefCalls(document.StoredCalls()), BriefCalls(fresh.StoredCalls()));
+    EXPECT_EQ(Areas(document), Areas(fresh));
+}
+
 // Seeded random edits of real files, told to the keeper and lexed as the editor's buffer makes
 // them, leave the stored tree and calls that a fresh document makes of the final text; most of
 // the passes are partial.
