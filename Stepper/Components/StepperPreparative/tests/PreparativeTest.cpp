@@ -1,0 +1,638 @@
+// The engine's installation over PHP configurations in temporary folders, with and without a
+// scan folder beside php.ini: the backup, the section, the conflict checks, the extension
+// folder, the engine copy and the service runs (recorded through the layer's process runner),
+// and the whole installation into a real php's configuration.
+
+#include "Stepper/Components/StepperPreparative/StepperPreparative.h"
+
+#include "Stepper/Components/StepperSettings/IStepperSettings.h"
+
+#include "Lib/testing/FakeApplication.h"
+#include "Lib/testing/TempFolder.h"
+#include "Stepper/Components/StepperPreparative/tests/FixtureFiles.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/Responder.h"
+#include "Win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace
+{
+
+using namespace QM::Stepper;
+namespace fs = std::filesystem;
+
+const std::wstring kBuild = L"PHP_8.2.x_x64_Non_Thread_Safe";
+using QM::Testing::kEngineFile;
+const std::wstring kKey(64, L'a');
+
+class CFakeSettings : public IStepperSettings
+{
+public:
+    std::wstring GetPhpToolset() override { return {}; }
+    std::wstring GetPhpVersion() override { return sVersion; }
+    std::wstring GetVirtualHostUrl() override { return {}; }
+    std::wstring GetVirtualFolder() override { return {}; }
+    std::wstring GetPhpIniFolder() override { return sIniSetting; }
+    std::wstring GetWebServer() override { return sServer; }
+    std::wstring GetPort() override { return sPort; }
+    std::wstring GetPhpExePath() override
+    {
+        // The settings look for their PHP beside the extension folder, as the real ones do.
+        if (pPreparative)
+            try
+            {
+                pPreparative->GetExtensionDir();
+            }
+            catch (const CStepperPreparativeExeption&)
+            {
+            }
+        return sPhp;
+    }
+    int IsPhpIniChanged() override { return nChanged; }
+    void ClearPhpIniChanged() override { nChanged = 0; }
+    std::wstring GetPhpPlatform() override { return L"x64"; }
+    std::wstring GetEngineKey() override { return sKey; }
+
+    std::wstring sVersion = kBuild;
+    std::wstring sIniSetting;
+    std::wstring sServer = L"apache2";
+    std::wstring sPort = L"6000";
+    std::wstring sKey = kKey;
+    std::wstring sPhp;
+    int nChanged = 0;
+    IStepperPreparative* pPreparative = nullptr;
+};
+
+std::string EngineBytes(const std::string& sVersion)
+{
+    return std::string("\x7f" "ELF....", 8) + "QMStepperVersion=" + sVersion + std::string(16, '\0');
+}
+
+// One program run as the runner saw it.
+struct SRun
+{
+    std::wstring sCommand;
+    unsigned nTimeoutMs = 0;
+};
+
+// A PHP installation in a temporary folder: php/php.ini, php/conf.d when asked, php/ext the
+// extension folder, prog/ the IDE's program folder with the engine, sys/ standing for "/"
+// with an init script for apache2. Program runs are recorded and answered by the table.
+struct SInstallation
+{
+    explicit SInstallation(bool bScanFolder, const std::string& sIni = "")
+    {
+        sRoot = temp.Path();
+        sIniPath = sRoot + "/php/php.ini";
+        QM::Testing::WriteFixture(sIniPath, sIni.empty() ? "[PHP]\nextension_dir = \"" + sRoot + "/php/ext\"\n" : sIni);
+        fs::create_directories(sRoot + "/php/ext");
+        if (bScanFolder)
+            fs::create_directories(ScanFolder());
+        QM::Testing::WriteFixture(sRoot + "/prog/" + kEngineFile, EngineBytes("5.4.0"));
+        QM::Testing::WriteFixture(sRoot + "/sys/etc/init.d/apache2", "#!/bin/sh\n");
+        sOldRoot = SetSystemRoot(Win::FromUtf8(sRoot + "/sys"));
+        settings.sIniSetting = Win::FromUtf8(sRoot + "/php");
+        settings.pPreparative = &preparative;
+        app.m_sProgramFolder = Win::FromUtf8(sRoot + "/prog");
+        app.m_sDataFolder = Win::FromUtf8(sRoot + "/prog/Data");
+        preparative.SetSettings(&settings);
+        oldRunner = Win::SetProcessRunner(
+            [this](const Win::SProcessOptions& options, std::string_view, unsigned nTimeoutMs)
+            {
+                std::wstring sCommand;
+                for (const std::wstring& s : options.aArgs)
+                    sCommand += (sCommand.empty() ? L"" : L" ") + s;
+                aRuns.push_back({sCommand, nTimeoutMs});
+                const auto it = answers.find(sCommand);
+                return it == answers.end() ? Win::SProcessResult{0, 0, false, {}, {}} : it->second;
+            });
+    }
+    ~SInstallation()
+    {
+        Win::SetProcessRunner(oldRunner);
+        SetSystemRoot(sOldRoot);
+    }
+
+    std::string ScanFolder() const { return sRoot + "/php/conf.d"; }
+    std::string SectionFile() const { return ScanFolder() + "/99-qmstepper.ini"; }
+    std::string Target() const { return sRoot + "/php/ext/" + kEngineFile; }
+    std::string Section(const std::string& sPort = "6000") const
+    {
+        return "[QMStepper]\nextension=" + kEngineFile + "\nqmport=" + sPort + "\nqmkey=" + std::string(64, 'a') + "\n";
+    }
+    // The message of the failure, empty when Prepare succeeded.
+    std::wstring Prepare()
+    {
+        try
+        {
+            preparative.Prepare(&app);
+            return {};
+        }
+        catch (const CStepperPreparativeExeption& e)
+        {
+            return e.GetMessage();
+        }
+    }
+    std::vector<std::wstring> Commands() const
+    {
+        std::vector<std::wstring> a;
+        for (const SRun& run : aRuns)
+            a.push_back(run.sCommand);
+        return a;
+    }
+    std::vector<std::wstring> Questions() const
+    {
+        std::vector<std::wstring> a;
+        for (const Win::SDialogRequest& request : responder.GetRequests())
+            a.push_back(request.sText);
+        return a;
+    }
+
+    QM::Testing::CTempFolder temp{"qm_prep"};
+    std::string sRoot;
+    std::string sIniPath;
+    std::wstring sOldRoot;
+    CFakeSettings settings;
+    QM::Testing::CFakeApplication app;
+    CStepperPreparative preparative;
+    Win::CScriptedResponder responder;
+    Win::ProcessRunner oldRunner;
+    std::vector<SRun> aRuns;
+    std::map<std::wstring, Win::SProcessResult> answers;
+};
+
+bool Contains(const std::wstring& s, const std::wstring& sPart)
+{
+    return s.find(sPart) != std::wstring::npos;
+}
+
+TEST(PreparativePhpIni, FolderOrFileAndMissingFile)
+{
+    SInstallation install(true);
+    const std::wstring sIni = Win::FromUtf8(install.sIniPath);
+    for (const std::string& sSetting : {install.sRoot + "/php", install.sRoot + "/php/php.ini", " " + install.sRoot + "/php\t"})
+    {
+        install.settings.sIniSetting = Win::FromUtf8(sSetting);
+        EXPECT_EQ(install.preparative.GetPhpIniPath(), sIni) << sSetting;
+    }
+    install.settings.sIniSetting = Win::FromUtf8(install.sRoot + "/elsewhere");
+    const std::wstring sError = install.Prepare();
+    EXPECT_TRUE(Contains(sError, L"php.ini file not found\n\nPlease check correct path to php.ini in\n"
+                                 L"\"Tools->Preferences->Debugger->Path to php.ini\"\n\nTo get info about debugger settings visit file://"))
+        << Win::ToUtf8(sError);
+    EXPECT_FALSE(fs::exists(install.sRoot + "/elsewhere/php.ini.qmbak"));
+    EXPECT_FALSE(fs::exists(install.sRoot + "/php/php.ini.qmbak"));
+    EXPECT_TRUE(install.aRuns.empty());
+}
+
+TEST(PreparativeBackup, WrittenOnceAndNeverOverwritten)
+{
+    SInstallation install(true);
+    const std::string sOriginal = QM::Testing::ReadFixture(install.sIniPath);
+    install.responder.Push(Win::IDYES);
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sRoot + "/php/php.ini.qmbak"), sOriginal);
+    QM::Testing::WriteFixture(install.sIniPath, sOriginal + "memory_limit = 1G\n");
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sRoot + "/php/php.ini.qmbak"), sOriginal);
+}
+
+TEST(PreparativeSection, NewSectionFileIsTheOwnersAlone)
+{
+    SInstallation install(true);
+    const std::string sIni = QM::Testing::ReadFixture(install.sIniPath);
+    install.responder.Push(Win::IDYES);
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), install.Section());
+    EXPECT_EQ(fs::status(install.SectionFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
+    EXPECT_EQ(install.preparative.GetSectionFile(), Win::FromUtf8(install.SectionFile()));
+}
+
+TEST(PreparativeSection, WithoutScanFolderAppendedToPhpIni)
+{
+    // A php.ini that ends with a line break gets an empty line before the header; none follows
+    // the last line; one warning says the key is as readable as php.ini.
+    for (const std::string sEnd : {"", "\n"})
+    {
+        const std::string sBody = "[PHP]\nextension_dir = /PLACE/php/ext" + sEnd;
+        SInstallation install(false, "x");
+        const std::string sIni = std::string(sBody).replace(sBody.find("/PLACE"), 6, install.sRoot);
+        QM::Testing::WriteFixture(install.sIniPath, sIni);
+        install.responder.Push(Win::IDOK);
+        install.responder.Push(Win::IDYES);
+        ASSERT_EQ(install.Prepare(), L"");
+        std::string sSection = install.Section();
+        sSection.pop_back();
+        EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni + "\n" + sSection);
+        ASSERT_EQ(install.Questions().size(), 2u);
+        EXPECT_TRUE(Contains(install.Questions()[0], L"as readable as php.ini"));
+        EXPECT_EQ(install.preparative.GetSectionFile(), Win::FromUtf8(install.sIniPath));
+    }
+}
+
+TEST(PreparativeSection, CurrentSectionNeitherRewrittenNorChecked)
+{
+    SInstallation install(true);
+    QM::Testing::WriteFixture(install.SectionFile(), install.Section());
+    QM::Testing::WriteFixture(install.ScanFolder() + "/20-xdebug.ini", "zend_extension=xdebug.so\n");
+    QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+    const Win::SFileIdentity before = Win::IdentityOf(Win::FromUtf8(install.SectionFile()));
+    install.answers[L"service apache2 status"] = {0, 0, false, {}, {}};
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(Win::IdentityOf(Win::FromUtf8(install.SectionFile())), before);
+    EXPECT_TRUE(install.Questions().empty());
+    // A running server is left alone.
+    EXPECT_EQ(install.Commands(), std::vector<std::wstring>{L"service apache2 status"});
+}
+
+TEST(PreparativeSection, ChangedValuesReplaceTheirLine)
+{
+    struct SCase
+    {
+        const char* szOld;
+        const char* szNew;
+    };
+    const std::string sKey(64, 'a');
+    const std::string sOldKey(64, 'b');
+    const SCase aCases[] = {
+        {"[QMStepper]\nextension=php_qm_step_old.so\nqmport=6000\nqmkey=KEY\n", "[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=KEY\n"},
+        {"[QMStepper]\nextension=ENGINE\nqmport=7000\nqmkey=KEY\n", "[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=KEY\n"},
+        // 6000 holds 600, yet a port of 600 is not 6000.
+        {"[QMStepper]\nextension=ENGINE\nqmport=60000\nqmkey=KEY\n", "[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=KEY\n"},
+        {"[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=OLDKEY\n", "[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=KEY\n"},
+        // A section of two lines gets its key; a foreign line where the key goes stays.
+        {"[QMStepper]\r\nextension=ENGINE\r\nqmport=6000", "[QMStepper]\r\nextension=ENGINE\r\nqmport=6000\r\nqmkey=KEY\r\n"},
+        {"[QMStepper]\nextension=ENGINE\nqmport=6000\n[Other]\nx=1\n", "[QMStepper]\nextension=ENGINE\nqmport=6000\nqmkey=KEY\n[Other]\nx=1\n"},
+        {"  [QMStepper]  \n", "  [QMStepper]  \nextension=ENGINE\nqmport=6000\nqmkey=KEY\n"},
+    };
+    auto Fill = [&](std::string s)
+    {
+        for (const auto& [sFrom, sTo] : {std::pair<std::string, std::string>{"OLDKEY", sOldKey}, {"KEY", sKey}, {"ENGINE", kEngineFile}})
+            for (std::size_t n = s.find(sFrom); n != std::string::npos; n = s.find(sFrom, n + sTo.size()))
+                s.replace(n, sFrom.size(), sTo);
+        return s;
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(true);
+        QM::Testing::WriteFixture(install.SectionFile(), Fill(c.szOld));
+        QM::Testing::WriteFixture(install.ScanFolder() + "/20-xdebug.ini", "zend_extension=xdebug.so\n");
+        QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+        install.responder.Push(Win::IDYES);
+        ASSERT_EQ(install.Prepare(), L"") << c.szOld;
+        EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), Fill(c.szNew)) << c.szOld;
+        // A repaired section is not checked for conflicts; the server reads it again.
+        ASSERT_EQ(install.Questions().size(), 1u) << c.szOld;
+        EXPECT_EQ(install.Questions()[0], L"Restart service apache2");
+        EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{L"service apache2 stop", L"service apache2 start"}));
+    }
+}
+
+TEST(PreparativeSection, SectionInPhpIniRepairedThere)
+{
+    SInstallation install(true);
+    const std::string sIni = QM::Testing::ReadFixture(install.sIniPath) + "[QMStepper]\nextension=" + kEngineFile + "\nqmport=5999\nqmkey=" +
+                             std::string(64, 'a') + "\n[Date]\n";
+    QM::Testing::WriteFixture(install.sIniPath, sIni);
+    install.responder.Push(Win::IDYES);
+    ASSERT_EQ(install.Prepare(), L"");
+    std::string sExpected = sIni;
+    sExpected.replace(sExpected.find("5999"), 4, "6000");
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sExpected);
+    EXPECT_FALSE(fs::exists(install.SectionFile()));
+    EXPECT_EQ(install.preparative.GetSectionFile(), Win::FromUtf8(install.sIniPath));
+}
+
+TEST(PreparativeSection, HeaderInACommentStartsNothing)
+{
+    SInstallation install(true);
+    const std::string sIni = QM::Testing::ReadFixture(install.sIniPath) + "; [QMStepper] was here\nmemory_limit = 1G\nx = [QMStepper]\ny = 2\n";
+    QM::Testing::WriteFixture(install.sIniPath, sIni);
+    install.responder.Push(Win::IDYES);
+    ASSERT_EQ(install.Prepare(), L"");
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
+    EXPECT_EQ(QM::Testing::ReadFixture(install.SectionFile()), install.Section());
+}
+
+TEST(PreparativeConflicts, ZendOptimizerAndXDebug)
+{
+    struct SCase
+    {
+        const char* szIni;      // added to php.ini
+        const char* szScanFile; // conf.d/20-other.ini, or null
+        bool bRefused;
+        bool bWarned;
+    };
+    const SCase aCases[] = {
+        {"zend_extension=/opt/ZendOptimizer.so\n", nullptr, false, false},
+        {"zend_extension=/opt/ZendOptimizer.so\nzend_extension_manager.optimizer=/opt/zend\n", nullptr, true, false},
+        // The two words count over the whole configuration, also from two lines.
+        {"zend_extension_manager.optimizer=/opt/zend\n", "zend_extension=/x.so\n", true, false},
+        {";zend_extension_manager.optimizer=/opt/zend\n", "zend_extension=/x.so\n", false, false},
+        {"", "zend_extension=xdebug.so\n", false, true},
+        {"", ";zend_extension=xdebug.so\n", false, false},
+        {" ;zend_extension=xdebug.so\n", nullptr, false, true}, // only ";" first makes a comment
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(true);
+        const std::string sIni = QM::Testing::ReadFixture(install.sIniPath) + c.szIni;
+        QM::Testing::WriteFixture(install.sIniPath, sIni);
+        if (c.szScanFile)
+            QM::Testing::WriteFixture(install.ScanFolder() + "/20-other.ini", c.szScanFile);
+        if (c.bWarned)
+            install.responder.Push(Win::IDOK);
+        install.responder.Push(Win::IDYES);
+        const std::wstring sError = install.Prepare();
+        if (c.bRefused)
+        {
+            EXPECT_EQ(sError, L"Cannot install debugger\r\nOur debugger is not compatible with ZendOptimizer\r\n"
+                              L"To use debugger you must disable ZendOptimizer in you php.ini")
+                << c.szIni;
+            EXPECT_FALSE(fs::exists(install.SectionFile()));
+            EXPECT_FALSE(fs::exists(install.Target()));
+        }
+        else
+        {
+            EXPECT_EQ(sError, L"") << c.szIni;
+        }
+        EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
+        const std::vector<std::wstring> aQuestions = install.Questions();
+        const bool bWarned = !aQuestions.empty() && Contains(aQuestions[0], L"php.ini file includes XDebug\r\n"
+                                                                            L"We highly recommend to disable it");
+        EXPECT_EQ(bWarned, c.bWarned) << c.szIni << (c.szScanFile ? c.szScanFile : "");
+    }
+}
+
+TEST(PreparativeExtensionDir, LinesOfPhpIni)
+{
+    const std::wstring kNotValid = L"Php extension dir not found\r\n\r\nThe value of parameter extension_dir in php.ini is not valid";
+    const std::wstring kUncommitted = L"Php extension dir not found\r\n\r\nChek if there is uncommited parameter extension_dir in php.ini";
+    struct SCase
+    {
+        const char* szLine;
+        const char* szExpected; // under the folder of the installation, or the message
+    };
+    const SCase aCases[] = {
+        {"extension_dir = \"ext\"", "/php/ext"},
+        {"extension_dir='ext'", "/php/ext"},
+        {"extension_dir = ./ext/../ext", "/php/ext"},
+        {"extension_dir = \"ROOT/php/ext/\"", "/php/ext"},
+        {"extension_dir = \"lib\"", "/lib"}, // a folder above php.ini's
+        {"extension_dir = \"ext\" ; our modules", "not valid"},
+        {"extension_dir = \"missing\"", "not valid"},
+        {";extension_dir = \"ext\"", "uncommitted"},
+        {"", "uncommitted"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(true, "x");
+        fs::create_directories(install.sRoot + "/lib");
+        std::string sLine = c.szLine;
+        if (const std::size_t n = sLine.find("ROOT"); n != std::string::npos)
+            sLine.replace(n, 4, install.sRoot);
+        QM::Testing::WriteFixture(install.sIniPath, "[PHP]\n" + sLine + "\n");
+        std::wstring sResult;
+        try
+        {
+            sResult = install.preparative.GetExtensionDir();
+        }
+        catch (const CStepperPreparativeExeption& e)
+        {
+            sResult = e.GetMessage();
+        }
+        const std::string sExpected = c.szExpected;
+        const std::wstring sWanted = sExpected == "not valid"     ? kNotValid
+                                     : sExpected == "uncommitted" ? kUncommitted
+                                                                  : Win::FromUtf8(install.sRoot + sExpected);
+        EXPECT_EQ(sResult, sWanted) << c.szLine;
+    }
+}
+
+TEST(PreparativeExtensionDir, WithoutALineTheFolderPhpReports)
+{
+    SInstallation install(true, "[PHP]\n;extension_dir = \"ext\"\n");
+    const std::wstring sPhp = Win::FromUtf8(install.sRoot + "/bin/php");
+    install.settings.sPhp = sPhp;
+    install.answers[sPhp + L" -n -r echo PHP_EXTENSION_DIR;"] = {0, 0, false, install.sRoot + "/php/ext\n", {}};
+    std::wstring sDir;
+    try
+    {
+        sDir = install.preparative.GetExtensionDir();
+    }
+    catch (const CStepperPreparativeExeption& e)
+    {
+        sDir = e.GetMessage();
+    }
+    EXPECT_EQ(sDir, Win::FromUtf8(install.sRoot + "/php/ext"));
+    // The settings, asked for their PHP, asked for the folder again; that inner question asks
+    // no PHP, so PHP was asked once.
+    EXPECT_EQ(install.Commands(), std::vector<std::wstring>{sPhp + L" -n -r echo PHP_EXTENSION_DIR;"});
+}
+
+TEST(PreparativeEngine, UnknownBuildStopsBeforeTheSection)
+{
+    SInstallation install(true);
+    install.settings.sVersion = L"Undefined";
+    const std::wstring sError = install.Prepare();
+    EXPECT_TRUE(Contains(sError, L"ERROR: Unknown php version\n\nSpecify in \"Tools->Preferences->Debugger->General->PHP version\" "
+                                 L"used version of php\n\nTo get info about debugger settings visit "))
+        << Win::ToUtf8(sError);
+    EXPECT_FALSE(fs::exists(install.SectionFile()));
+}
+
+TEST(PreparativeEngine, CopiedWhenMissingOrOfAnotherVersion)
+{
+    struct SCase
+    {
+        const char* szTarget; // the version in the installed engine, null: none installed
+        bool bCopied;
+    };
+    for (const SCase& c : {SCase{nullptr, true}, SCase{"5.3.0", true}, SCase{"0.0.0", true}, SCase{"5.4.0", false}})
+    {
+        SInstallation install(true);
+        QM::Testing::WriteFixture(install.SectionFile(), install.Section());
+        if (c.szTarget)
+            QM::Testing::WriteFixture(install.Target(), EngineBytes(c.szTarget));
+        install.answers[L"service apache2 status"] = {3, 0, false, {}, {}};
+        if (c.bCopied)
+            install.responder.Push(Win::IDYES);
+        ASSERT_EQ(install.Prepare(), L"") << (c.szTarget ? c.szTarget : "none");
+        EXPECT_EQ(QM::Testing::ReadFixture(install.Target()), EngineBytes("5.4.0"));
+        if (c.bCopied)
+        {
+            EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{L"service apache2 stop", L"service apache2 start"}));
+        }
+        else
+        {
+            // The same engine and nothing changed: a stopped server is started, silently.
+            EXPECT_EQ(install.Commands(), (std::vector<std::wstring>{L"service apache2 status", L"service apache2 start"}));
+            EXPECT_TRUE(install.Questions().empty());
+        }
+        for (const SRun& run : install.aRuns)
+            EXPECT_EQ(run.nTimeoutMs, 60000u) << Win::ToUtf8(run.sCommand);
+    }
+}
+
+TEST(PreparativeEngine, RestartQuestionAndServiceFailures)
+{
+    struct SCase
+    {
+        const wchar_t* szServer;
+        int nAnswer;
+        int nChanged;             // the settings' flag
+        bool bInstalledCurrent;   // engine and section current before
+        const wchar_t* szCommand; // answered with a failure, or null
+        Win::SProcessResult failure;
+        const wchar_t* szError; // the start of the message, empty: success
+    };
+    const SCase aCases[] = {
+        {L"apache2", Win::IDNO, 0, false, nullptr, {}, L"Cannot install extension"},
+        {L"apache2", Win::IDNO, 1, true, nullptr, {}, L"Cannot debug"},
+        {L"apache2", Win::IDYES, 1, true, nullptr, {}, L""},
+        {L"", Win::IDYES, 0, false, nullptr, {}, L"Cannot restart Apache\n\nPlease restart Apache manually\n\nCannot find server "},
+        {L"apache2;reboot", Win::IDYES, 0, false, nullptr, {}, L"Cannot restart Apache\n\nPlease restart Apache manually\n\nCannot find server apache2;reboot"},
+        {L"apache2", Win::IDYES, 0, false, L"service apache2 start", {1, 0, false, {}, "Job failed.\n"},
+         L"Cannot restart Apache\n\nPlease restart Apache manually\n\nservice apache2 start: exit status 1\r\nJob failed."},
+        {L"apache2", Win::IDYES, 0, false, L"service apache2 stop", {-1, 0, true, {}, {}},
+         L"Cannot restart Apache\n\nPlease restart Apache manually\n\nservice apache2 stop: did not end within 60 seconds"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(true);
+        install.settings.sServer = c.szServer;
+        install.settings.nChanged = c.nChanged;
+        if (c.bInstalledCurrent)
+        {
+            QM::Testing::WriteFixture(install.SectionFile(), install.Section());
+            QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+        }
+        if (c.szCommand)
+            install.answers[c.szCommand] = c.failure;
+        install.responder.Push(c.nAnswer);
+        const std::wstring sError = install.Prepare();
+        const std::wstring sWanted = c.szError;
+        if (sWanted.empty())
+        {
+            EXPECT_EQ(sError, L"");
+        }
+        else
+        {
+            EXPECT_EQ(sError.substr(0, sWanted.size()), sWanted) << Win::ToUtf8(sError);
+        }
+        EXPECT_EQ(install.settings.nChanged, 0);
+        ASSERT_FALSE(install.Questions().empty());
+        EXPECT_EQ(install.Questions().back(), L"Restart service " + std::wstring(c.szServer));
+    }
+}
+
+TEST(PreparativeEngine, EmptyServerIgnoredWhenOnlyStarting)
+{
+    SInstallation install(true);
+    install.settings.sServer = L"";
+    QM::Testing::WriteFixture(install.SectionFile(), install.Section());
+    QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+    EXPECT_EQ(install.Prepare(), L"");
+    EXPECT_TRUE(install.aRuns.empty());
+    EXPECT_TRUE(install.Questions().empty());
+}
+
+TEST(PreparativeMends, PortAndKeyCheckedBeforeAnyFileIsTouched)
+{
+    for (const auto& [sPort, sKey] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"6000\nauto_prepend_file=/tmp/x.php", kKey},
+             {L"0", kKey},
+             {L"65536", kKey},
+             {L" 6000", kKey},
+             {L"", kKey},
+             {L"6000", L"abc"},
+             {L"6000", std::wstring(63, L'a') + L"\n"},
+             {L"6000", std::wstring(64, L'g')}})
+    {
+        SInstallation install(true);
+        const std::string sIni = QM::Testing::ReadFixture(install.sIniPath);
+        install.settings.sPort = sPort;
+        install.settings.sKey = sKey;
+        EXPECT_NE(install.Prepare(), L"") << Win::ToUtf8(sPort);
+        EXPECT_FALSE(fs::exists(install.sRoot + "/php/php.ini.qmbak"));
+        EXPECT_FALSE(fs::exists(install.SectionFile()));
+        EXPECT_FALSE(fs::exists(install.Target()));
+        EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
+    }
+}
+
+TEST(PreparativeMends, FailedWriteLeavesTheFileWhole)
+{
+    SInstallation install(true);
+    // A folder where the engine's file goes: nothing can be written there.
+    fs::create_directories(install.SectionFile());
+    const std::string sIni = QM::Testing::ReadFixture(install.sIniPath);
+    const std::wstring sError = install.Prepare();
+    EXPECT_EQ(sError.substr(0, 26), L"Can not correct php.ini!\r\n") << Win::ToUtf8(sError);
+    EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath), sIni);
+    EXPECT_FALSE(fs::exists(install.Target()));
+    // The file php.ini's own section is rewritten into is replaced whole: no temporary is left.
+    std::size_t nEntries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(install.sRoot + "/php"))
+        ++nEntries;
+    EXPECT_EQ(nEntries, 4u); // php.ini, its backup, conf.d, ext
+}
+
+// The whole installation into a configuration a real php reads: php then loads the engine
+// and gives the port the section set.
+TEST(PreparativeRealPhp, PhpLoadsTheEngineWithThePort)
+{
+    const std::string sEngine = QM_TEST_PHP_ENGINE;
+    const std::optional<std::wstring> sPhp = Win::FindProgram(L"php8.2") ? Win::FindProgram(L"php8.2") : Win::FindProgram(L"php");
+    if (sEngine.empty() || !sPhp)
+        GTEST_SKIP() << "no engine built or no php-cli";
+    for (const bool bScanFolder : {true, false})
+    {
+        SInstallation install(bScanFolder);
+        install.settings.sPort = L"1";
+        fs::copy_file(sEngine, install.sRoot + "/prog/" + kEngineFile, fs::copy_options::overwrite_existing);
+        // The service runs are answered; php runs for real.
+        Win::SetProcessRunner({});
+        const Win::ProcessRunner realRun = [](const Win::SProcessOptions& o, std::string_view s, unsigned n)
+        { return Win::RunProcess(o, s, n); };
+        Win::SetProcessRunner(
+            [&](const Win::SProcessOptions& options, std::string_view sInput, unsigned nTimeoutMs)
+            {
+                install.aRuns.push_back({options.aArgs[0], nTimeoutMs});
+                if (options.aArgs[0] == L"service")
+                    return Win::SProcessResult{0, 0, false, {}, {}};
+                Win::ProcessRunner previous = Win::SetProcessRunner({});
+                Win::SProcessResult result = realRun(options, sInput, nTimeoutMs);
+                Win::SetProcessRunner(previous);
+                return result;
+            });
+        if (!bScanFolder)
+            install.responder.Push(Win::IDOK);
+        install.responder.Push(Win::IDYES);
+        ASSERT_EQ(install.Prepare(), L"");
+        Win::SetProcessRunner({});
+        auto RunPhp = [&](std::vector<std::wstring> aArgs)
+        {
+            Win::SProcessOptions options;
+            options.aArgs = {*sPhp, L"-c", Win::FromUtf8(install.sIniPath)};
+            options.aArgs.insert(options.aArgs.end(), aArgs.begin(), aArgs.end());
+            options.aEnvironment = {{L"PHP_INI_SCAN_DIR", bScanFolder ? Win::FromUtf8(install.ScanFolder()) : L""}};
+            return Win::RunProcess(options, {}, 60000);
+        };
+        const Win::SProcessResult modules = RunPhp({L"-m"});
+        EXPECT_NE(modules.sOut.find("Quillmere PHP Debugger"), std::string::npos) << modules.sOut << modules.sErr;
+        const Win::SProcessResult port = RunPhp({L"-r", L"echo ini_get(\"qmport\");"});
+        EXPECT_EQ(port.sOut, "1") << port.sErr;
+    }
+}
+
+} // namespace
