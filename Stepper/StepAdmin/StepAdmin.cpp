@@ -4,10 +4,11 @@
 //   backup  INI            php.ini's backup beside it, when there is none yet
 //   write   INI CONTENT    php.ini replaced by the content of a file of the calling user
 //   section INI CONTENT    the engine's file in the scan folder beside php.ini, owner-only
+//                          (exit status 3 when it holds that content already)
 //   engine  INI NAME       an engine build the table lists, from this program's folder into the
 //                          extension folder PHP reports
 //   stop|start SERVICE     a service of letters, digits and "@._-", with a time-out
-// Exit status: 0 done, 1 failed, 2 refused.
+// Exit status: 0 done, 1 failed, 2 refused, 3 nothing to do.
 
 #include "Stepper/Components/StepperPreparative/PhpConfig.h"
 #include "Stepper/Components/StepperSettings/BuildTable.h"
@@ -163,6 +164,8 @@ int Run(const std::vector<std::wstring>& aArgs)
         const std::wstring sFile = SectionFileIn(sScan);
         if (Win::IsSymbolicLink(sFile))
             throw SRefusal{"the engine's section file is a link"};
+        if (Win::IsFile(sFile) && Win::ReadWholeFile(sFile) == sContent)
+            return kAdminUnchanged;
         Win::MakePrivateFile(sFile);
         Win::WriteWholeFile(sFile, sContent);
         return kDone;

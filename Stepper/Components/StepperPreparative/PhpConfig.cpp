@@ -439,7 +439,7 @@ bool ServiceIsRunning(const std::wstring& sName)
     }
 }
 
-std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs)
+std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone, int* pExitCode)
 {
     std::wstring sLine;
     for (const std::wstring& s : aArgs)
@@ -447,9 +447,11 @@ std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs)
     try
     {
         const Win::SProcessResult result = RunQuiet(aArgs);
+        if (pExitCode)
+            *pExitCode = result.nExitCode;
         if (result.bTimedOut)
             return sLine + L": " + T(L"did not end within 60 seconds");
-        if (result.nExitCode != 0)
+        if (result.nExitCode != 0 && (nAlsoDone == 0 || result.nExitCode != nAlsoDone))
         {
             std::wstring sReason = sLine + L": " + T(L"exit status") + L" " + std::to_wstring(result.nExitCode);
             if (const std::string_view sErr = TrimBytes(result.sErr); !sErr.empty())

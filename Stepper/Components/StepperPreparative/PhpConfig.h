@@ -95,7 +95,11 @@ std::vector<std::wstring> ServiceCommand(const std::wstring& sName, bool bStart)
 // exists.
 bool ServiceExists(const std::wstring& sName);
 bool ServiceIsRunning(const std::wstring& sName);
-// Runs an argument vector with the service time-out; empty on success, else the reason.
-std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs);
+// qmstep-admin's exit status when what it was asked for was so already.
+inline constexpr int kAdminUnchanged = 3;
+
+// Runs an argument vector with the service time-out; empty on success (exit status 0, or
+// nAlsoDone when that is not 0), else the reason. *pExitCode, when given, takes the status.
+std::wstring RunWithTimeOut(const std::vector<std::wstring>& aArgs, int nAlsoDone = 0, int* pExitCode = nullptr);
 
 } // namespace QM::Stepper

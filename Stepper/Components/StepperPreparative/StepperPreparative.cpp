@@ -185,7 +185,7 @@ std::wstring CStepperPreparative::GetSectionFile()
     return SectionFileIn(sScan);
 }
 
-void CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::string& bytes, const wchar_t* szAdminVerb)
+bool CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::string& bytes, const wchar_t* szAdminVerb)
 {
     const std::wstring sFailure = T(L"Can not correct php.ini!") + L"\r\n";
     try
@@ -193,7 +193,7 @@ void CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::
         if (!Win::EntryExists(sPath))
             Win::MakePrivateFile(sPath); // a new file of ours holds the key: its owner alone reads it
         Win::WriteWholeFile(sPath, bytes);
-        return;
+        return true;
     }
     catch (const Win::CFileError& e)
     {
@@ -209,7 +209,7 @@ void CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::
     {
         Fail(sFailure + Win::FromUtf8(e.what()), __LINE__);
     }
-    RunAdmin({szAdminVerb, GetPhpIniPath(), pHandOver->Path()}, sFailure + sPath);
+    return RunAdmin({szAdminVerb, GetPhpIniPath(), pHandOver->Path()}, sFailure + sPath);
 }
 
 void CStepperPreparative::UpdatePhpIni()
@@ -238,9 +238,15 @@ void CStepperPreparative::UpdatePhpIni()
         {
             sSectionText = Win::ReadWholeFile(sSectionFile);
         }
-        catch (const Win::CFileError&)
+        catch (const Win::CFileError& e)
         {
-            // Not made yet.
+            // Made by qmstep-admin, so root's alone: it compares the section and writes it only
+            // when it is not current.
+            if (IsDenied(e))
+            {
+                m_bSectionChanged = WriteConfigFile(sSectionFile, NewSectionText(values), L"section");
+                return;
+            }
         }
     }
     if (HoldsSection(sSectionText))
@@ -432,7 +438,7 @@ void CStepperPreparative::ControlService(bool bStart)
     RunAdmin({bStart ? L"start" : L"stop", sName}, {});
 }
 
-void CStepperPreparative::RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure)
+bool CStepperPreparative::RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure)
 {
     const std::wstring sAdmin = ProgramFolder() + L"/" + kAdminProgram;
     std::vector<std::wstring> aCommand{L"pkexec", sAdmin};
@@ -442,8 +448,10 @@ void CStepperPreparative::RunAdmin(const std::vector<std::wstring>& aArgs, const
     const std::wstring sLead = sFailure.empty() ? std::wstring() : sFailure + L"\r\n";
     if (!Win::FindProgram(L"pkexec"))
         Fail(sLead + T(L"This needs the administrator's rights, and pkexec is not installed.") + sHint, __LINE__);
-    if (std::wstring sReason = RunWithTimeOut(aCommand); !sReason.empty())
+    int nExitCode = 0;
+    if (std::wstring sReason = RunWithTimeOut(aCommand, kAdminUnchanged, &nExitCode); !sReason.empty())
         Fail(sLead + sReason + sHint, __LINE__);
+    return nExitCode != kAdminUnchanged;
 }
 
 } // namespace QM::Stepper

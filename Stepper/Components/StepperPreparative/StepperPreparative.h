@@ -59,10 +59,11 @@ private:
     std::wstring ProgramFolder();
     // Writes a whole file of the installation, replacing it atomically; where this user may
     // not, through qmstep-admin with the content in a private temporary file.
-    void WriteConfigFile(const std::wstring& sPath, const std::string& bytes, const wchar_t* szAdminVerb);
+    // False when qmstep-admin found the file so already.
+    bool WriteConfigFile(const std::wstring& sPath, const std::string& bytes, const wchar_t* szAdminVerb);
     // Runs qmstep-admin through pkexec; raises CStepperPreparativeExeption with sFailure, the
-    // reason and what the user can run instead.
-    void RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure);
+    // reason and what the user can run instead. False when it found the target so already.
+    bool RunAdmin(const std::vector<std::wstring>& aArgs, const std::wstring& sFailure);
     void AskAndRestart(const wchar_t* szRefused);
 
     IStepperSettings* m_pSettings = nullptr;

@@ -119,6 +119,8 @@ TEST(StepAdmin, DoesItsStepsOnTheTargetsItDerives)
     const std::string sFile = sRoot + "/php/conf.d/99-qmstepper.ini";
     EXPECT_EQ(QM::Testing::ReadFixture(sFile), sSection);
     EXPECT_EQ(fs::status(sFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The same section again is nothing to do, and says so.
+    EXPECT_EQ(RunAdmin({"section", sIni, sRoot + "/hand/section.ini"}), 3);
 
     // The engine comes from the program's own folder, where the build puts it.
     const fs::path engine = fs::path(QM_TEST_STEP_ADMIN).parent_path() / kEngineFile;
