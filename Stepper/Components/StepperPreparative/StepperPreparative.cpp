@@ -76,7 +76,7 @@ public:
     {
         try
         {
-            if (!m_sFolder.empty())
+            if (!m_sFolder.empty() && !m_bKeep)
                 Win::RemoveFolder(m_sFolder, true);
         }
         catch (const Win::CFileError&)
@@ -86,10 +86,13 @@ public:
     CHandOverFile(const CHandOverFile&) = delete;
     CHandOverFile& operator=(const CHandOverFile&) = delete;
     const std::wstring& Path() const { return m_sPath; }
+    // The command the user is told to run names the file: it stays (private to this user).
+    void Keep() { m_bKeep = true; }
 
 private:
     std::wstring m_sFolder;
     std::wstring m_sPath;
+    bool m_bKeep = false;
 };
 
 } // namespace
@@ -209,7 +212,15 @@ bool CStepperPreparative::WriteConfigFile(const std::wstring& sPath, const std::
     {
         Fail(sFailure + Win::FromUtf8(e.what()), __LINE__);
     }
-    return RunAdmin({szAdminVerb, GetPhpIniPath(), pHandOver->Path()}, sFailure + sPath);
+    try
+    {
+        return RunAdmin({szAdminVerb, GetPhpIniPath(), pHandOver->Path()}, sFailure + sPath);
+    }
+    catch (const CStepperPreparativeExeption&)
+    {
+        pHandOver->Keep();
+        throw;
+    }
 }
 
 void CStepperPreparative::UpdatePhpIni()

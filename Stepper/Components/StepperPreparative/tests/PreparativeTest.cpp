@@ -12,12 +12,14 @@
 #include "Stepper/Components/StepperPreparative/tests/FixtureFiles.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Folders.h"
 #include "Win/Gui/Responder.h"
 #include "Win/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -585,6 +587,131 @@ TEST(PreparativeMends, FailedWriteLeavesTheFileWhole)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(install.sRoot + "/php"))
         ++nEntries;
     EXPECT_EQ(nEntries, 4u); // php.ini, its backup, conf.d, ext
+}
+
+// The administrator's files (made by root, read by everyone) as an ordinary user meets them:
+// every step that user may not do goes to pkexec with qmstep-admin and a php.ini path for it to
+// derive its targets from; the section's content goes in a private file. Run as root, the test
+// makes the files and runs itself as the user "nobody".
+TEST(PreparativeAdminRoad, StepsThisUserMayNotDoGoThroughQmstepAdmin)
+{
+    const char* pszFixture = std::getenv("QM_TEST_ADMIN_ROAD");
+    if (!pszFixture)
+    {
+        if (::geteuid() != 0 || !Win::FindProgram(L"setpriv"))
+            GTEST_SKIP() << "needs root and setpriv to make the administrator's files";
+        QM::Testing::CTempFolder temp("qm_road");
+        const std::string sRoot = temp.Path();
+        fs::permissions(sRoot, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        const std::string sIni = "[PHP]\nextension_dir = \"" + sRoot + "/php/ext\"\n";
+        QM::Testing::WriteFixture(sRoot + "/php/php.ini", sIni);
+        fs::create_directories(sRoot + "/php/conf.d");
+        fs::create_directories(sRoot + "/php/ext");
+        QM::Testing::WriteFixture(sRoot + "/prog/" + kEngineFile, EngineBytes("5.4.0"));
+        QM::Testing::WriteFixture(sRoot + "/sys/etc/init.d/apache2", "#!/bin/sh\n");
+        QM::Testing::WriteFixture(sRoot + "/bin/pkexec", "#!/bin/sh\nexit 1\n");
+        fs::permissions(sRoot + "/bin/pkexec", fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+        fs::create_directories(sRoot + "/tmp");
+        fs::permissions(sRoot + "/tmp", fs::perms::all | fs::perms::sticky_bit);
+        Win::SProcessOptions options;
+        options.aArgs = {L"setpriv", L"--reuid=65534", L"--regid=65534", L"--clear-groups", Win::GetProgramPath(),
+                         L"--gtest_filter=PreparativeAdminRoad.*"};
+        options.aEnvironment = {{L"QM_TEST_ADMIN_ROAD", Win::FromUtf8(sRoot)}};
+        const Win::SProcessResult result = Win::RunProcess(options, {}, 120000);
+        EXPECT_EQ(result.nExitCode, 0) << result.sOut << result.sErr;
+        EXPECT_NE(result.sOut.find("[  PASSED  ] 1 test"), std::string::npos) << result.sOut;
+        // The runs were answered, so nothing of the administrator's changed.
+        EXPECT_EQ(QM::Testing::ReadFixture(sRoot + "/php/php.ini"), sIni);
+        EXPECT_TRUE(fs::is_empty(sRoot + "/php/conf.d"));
+        EXPECT_TRUE(fs::is_empty(sRoot + "/php/ext"));
+        return;
+    }
+    ASSERT_NE(::geteuid(), 0u);
+    const std::string sRoot = pszFixture;
+    const std::wstring sIni = Win::FromUtf8(sRoot + "/php/php.ini");
+    const std::wstring sAdmin = Win::FromUtf8(sRoot + "/prog/qmstep-admin");
+    ::setenv("TMPDIR", (sRoot + "/tmp").c_str(), 1);
+    const std::wstring sOldRoot = SetSystemRoot(Win::FromUtf8(sRoot + "/sys"));
+    CFakeSettings settings;
+    settings.sIniSetting = Win::FromUtf8(sRoot + "/php");
+    QM::Testing::CFakeApplication app;
+    app.m_sProgramFolder = Win::FromUtf8(sRoot + "/prog");
+    CStepperPreparative preparative;
+    preparative.SetSettings(&settings);
+    Win::CScriptedResponder responder;
+    std::vector<std::vector<std::wstring>> aRuns;
+    std::string sHandedOver;
+    unsigned nHandedMode = 0;
+    const Win::ProcessRunner oldRunner = Win::SetProcessRunner(
+        [&](const Win::SProcessOptions& options, std::string_view, unsigned)
+        {
+            aRuns.push_back(options.aArgs);
+            if (options.aArgs.size() == 5 && options.aArgs[2] == L"section")
+            {
+                sHandedOver = QM::Testing::ReadFixture(Win::ToUtf8(options.aArgs[4]));
+                nHandedMode = unsigned(fs::status(Win::ToUtf8(options.aArgs[4])).permissions() & fs::perms::all);
+            }
+            return Win::SProcessResult{0, 0, false, {}, {}};
+        });
+    const std::string sSection = "[QMStepper]\nextension=" + kEngineFile + "\nqmport=6000\nqmkey=" + std::string(64, 'a') + "\n";
+
+    ::setenv("PATH", (sRoot + "/bin:/usr/bin:/bin").c_str(), 1);
+    responder.Push(Win::IDYES);
+    std::wstring sError;
+    try
+    {
+        preparative.Prepare(&app);
+    }
+    catch (const CStepperPreparativeExeption& e)
+    {
+        sError = e.GetMessage();
+    }
+    EXPECT_EQ(sError, L"");
+    const std::vector<std::vector<std::wstring>> aWanted = {
+        {L"pkexec", sAdmin, L"backup", sIni},
+        {L"pkexec", sAdmin, L"section", sIni},
+        {L"pkexec", sAdmin, L"engine", sIni, Win::FromUtf8(kEngineFile)},
+        {L"pkexec", sAdmin, L"stop", L"apache2"},
+        {L"pkexec", sAdmin, L"start", L"apache2"},
+    };
+    ASSERT_EQ(aRuns.size(), aWanted.size());
+    for (std::size_t i = 0; i < aRuns.size(); ++i)
+    {
+        std::vector<std::wstring> aRun = aRuns[i];
+        if (i == 1)
+        {
+            ASSERT_EQ(aRun.size(), 5u);
+            EXPECT_EQ(aRun[4].substr(0, sRoot.size() + 5), Win::FromUtf8(sRoot + "/tmp/"));
+            EXPECT_FALSE(fs::exists(Win::ToUtf8(aRun[4]))) << "the handed-over file stays after a successful step";
+            aRun.pop_back();
+        }
+        EXPECT_EQ(aRun, aWanted[i]) << i;
+    }
+    EXPECT_EQ(sHandedOver, sSection);
+    EXPECT_EQ(nHandedMode, 0600u);
+
+    // Without pkexec the step fails and names the command to run as the administrator, whose
+    // handed-over file stays for it.
+    aRuns.clear();
+    ::setenv("PATH", "/nowhere", 1);
+    try
+    {
+        preparative.Prepare(&app);
+        ADD_FAILURE() << "no failure without pkexec";
+    }
+    catch (const CStepperPreparativeExeption& e)
+    {
+        sError = e.GetMessage();
+    }
+    const std::wstring sLead = L"Can not correct php.ini!\r\n" + Win::FromUtf8(sRoot + "/php/conf.d/99-qmstepper.ini") +
+                               L"\r\nThis needs the administrator's rights, and pkexec is not installed.\r\n\r\n"
+                               L"As the administrator you can run:\r\n" + sAdmin + L" section " + sIni + L" ";
+    EXPECT_EQ(sError.substr(0, sLead.size()), sLead) << Win::ToUtf8(sError);
+    EXPECT_EQ(QM::Testing::ReadFixture(Win::ToUtf8(sError.substr(sLead.size()))), sSection);
+    EXPECT_TRUE(aRuns.empty());
+    Win::SetProcessRunner(oldRunner);
+    SetSystemRoot(sOldRoot);
 }
 
 // The whole installation into a configuration a real php reads: php then loads the engine
