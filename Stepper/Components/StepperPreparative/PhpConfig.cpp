@@ -333,7 +333,7 @@ std::wstring DeriveExtensionDir(const std::wstring& sIni, const std::wstring& sP
                                       __LINE__, __FILE__);
 }
 
-SEngineVersion ReadEngineVersion(const std::wstring& sPath)
+SEngineVersion GetFileVersion(const std::wstring& sPath)
 {
     std::string bytes;
     try

@@ -78,7 +78,7 @@ struct SEngineVersion
     int nThird = 0;
     bool operator==(const SEngineVersion&) const = default;
 };
-SEngineVersion ReadEngineVersion(const std::wstring& sPath);
+SEngineVersion GetFileVersion(const std::wstring& sPath);
 
 // A service name the installation may stop or start: letters, digits and "@._-", not empty and
 // not beginning with "-" (it would read as an option).

@@ -352,8 +352,8 @@ bool CStepperPreparative::EngineNeedsCopy()
     const std::wstring sTarget = GetEngineTargetPath();
     if (!Win::FileExists(sTarget))
         return true;
-    const SEngineVersion target = ReadEngineVersion(sTarget);
-    return target.nMajor == 0 || !(target == ReadEngineVersion(GetEngineSourcePath()));
+    const SEngineVersion target = GetFileVersion(sTarget);
+    return target.nMajor == 0 || !(target == GetFileVersion(GetEngineSourcePath()));
 }
 
 void CStepperPreparative::InstallEngine()

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace
 {
@@ -299,6 +300,70 @@ TEST(PreparativeSection, ChangedValuesReplaceTheirLine)
     }
 }
 
+// Settings changed and the section file edited by hand in a seeded random order: after each
+// Prepare the file is the user's lines with the section's three lines current, nothing doubled.
+TEST(PreparativeSection, RandomChangesAgainstAModel)
+{
+    SInstallation install(true);
+    QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+    install.answers[L"service apache2 status"] = {0, 0, false, {}, {}};
+    std::mt19937 random(20261220);
+    std::vector<std::string> aTop, aTail;
+    std::string aSlots[3];
+    bool bMade = false;
+    auto Wanted = [&]
+    {
+        return std::vector<std::string>{"extension=" + kEngineFile, "qmport=" + Win::ToUtf8(install.settings.sPort),
+                                        "qmkey=" + Win::ToUtf8(install.settings.sKey)};
+    };
+    auto ModelText = [&]
+    {
+        std::string s;
+        for (const std::string& sLine : aTop)
+            s += sLine + "\n";
+        s += "[QMStepper]\n";
+        for (const std::string& sLine : aSlots)
+            s += sLine + "\n";
+        for (const std::string& sLine : aTail)
+            s += sLine + "\n";
+        return s;
+    };
+    for (int nStep = 0; nStep < 300; ++nStep)
+    {
+        const int nOp = bMade ? int(random() % 6) : 5;
+        if (nOp == 0)
+            install.settings.sPort = std::to_wstring(1 + random() % 65535);
+        else if (nOp == 1)
+        {
+            std::wstring sKey;
+            for (int i = 0; i < 64; ++i)
+                sKey += L"0123456789abcdef"[random() % 16];
+            install.settings.sKey = sKey;
+        }
+        else if (nOp == 2 || nOp == 3)
+        {
+            (nOp == 2 ? aTail : aTop).push_back("; note " + std::to_string(nStep));
+            QM::Testing::WriteFixture(install.SectionFile(), ModelText());
+        }
+        else if (nOp == 4)
+        {
+            const char* aBroken[] = {"extension=php_qm_step_old.so", "qmport=0", "qmkey=old"};
+            const std::size_t nSlot = random() % 3;
+            aSlots[nSlot] = aBroken[nSlot];
+            QM::Testing::WriteFixture(install.SectionFile(), ModelText());
+        }
+        else
+        {
+            install.responder.Push(Win::IDYES);
+            ASSERT_EQ(install.Prepare(), L"") << nStep;
+            const std::vector<std::string> aWanted = Wanted();
+            std::copy(aWanted.begin(), aWanted.end(), aSlots);
+            bMade = true;
+            ASSERT_EQ(QM::Testing::ReadFixture(install.SectionFile()), ModelText()) << "step " << nStep;
+        }
+    }
+}
+
 TEST(PreparativeSection, SectionInPhpIniRepairedThere)
 {
     SInstallation install(true);
@@ -482,6 +547,30 @@ TEST(PreparativeEngine, CopiedWhenMissingOrOfAnotherVersion)
         }
         for (const SRun& run : install.aRuns)
             EXPECT_EQ(run.nTimeoutMs, 60000u) << Win::ToUtf8(run.sCommand);
+    }
+}
+
+TEST(PreparativeEngine, FailedCopyNamesBothPathsAndWhatToDo)
+{
+    for (const bool bOldEngine : {false, true})
+    {
+        SInstallation install(true);
+        fs::remove(install.sRoot + "/prog/" + kEngineFile);
+        if (bOldEngine)
+            QM::Testing::WriteFixture(install.Target(), EngineBytes("5.3.0"));
+        const std::wstring sError = install.Prepare();
+        const std::wstring sLead = L"Cannot copy\r\n\r\n" + Win::FromUtf8(install.sRoot + "/prog/" + kEngineFile) +
+                                   L"\r\nTo\r\n" + Win::FromUtf8(install.Target()) + L"\r\n\r\n";
+        EXPECT_EQ(sError.substr(0, sLead.size()), sLead) << Win::ToUtf8(sError);
+        EXPECT_TRUE(Contains(sError, L"No such file or directory")) << Win::ToUtf8(sError);
+        const std::wstring sTail = bOldEngine ? L"\r\nStop Apache and try again"
+                                              : L"\r\n\r\n1. Check if folder mentioned in parameter extension_dir in php.ini "
+                                                L"exists\r\n2. Stop Apache\r\n3. Try to reinstall Quillmere";
+        ASSERT_GE(sError.size(), sTail.size());
+        EXPECT_EQ(sError.substr(sError.size() - sTail.size()), sTail);
+        // The engine that was there stays; no service was touched.
+        EXPECT_EQ(QM::Testing::ReadFixture(install.Target()), bOldEngine ? EngineBytes("5.3.0") : "<none>");
+        EXPECT_TRUE(install.aRuns.empty());
     }
 }
 
