@@ -626,6 +626,43 @@ TEST(PreparativeEngine, RestartQuestionAndServiceFailures)
     }
 }
 
+TEST(PreparativeEngine, ServiceCommandsWhereSystemdRuns)
+{
+    const std::wstring kShow = L"systemctl show --property=LoadState --value php8.2-fpm";
+    struct SCase
+    {
+        bool bCopy;
+        int nActive; // exit status of systemctl is-active
+        std::vector<std::wstring> aWanted;
+    };
+    const SCase aCases[] = {
+        {true, 0, {kShow, L"systemctl stop php8.2-fpm", kShow, L"systemctl start php8.2-fpm"}},
+        {false, 3, {kShow, L"systemctl is-active --quiet php8.2-fpm", kShow, L"systemctl start php8.2-fpm"}},
+        {false, 0, {kShow, L"systemctl is-active --quiet php8.2-fpm"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SInstallation install(true);
+        fs::create_directories(install.sRoot + "/sys/run/systemd/system");
+        install.settings.sServer = L"php8.2-fpm";
+        QM::Testing::WriteFixture(install.SectionFile(), install.Section());
+        if (!c.bCopy)
+            QM::Testing::WriteFixture(install.Target(), EngineBytes("5.4.0"));
+        install.answers[kShow] = {0, 0, false, "loaded\n", {}};
+        install.answers[L"systemctl is-active --quiet php8.2-fpm"] = {c.nActive, 0, false, {}, {}};
+        install.responder.Push(Win::IDYES);
+        ASSERT_EQ(install.Prepare(), L"");
+        EXPECT_EQ(install.Commands(), c.aWanted);
+    }
+    // A unit systemd does not know is no service to control.
+    SInstallation install(true);
+    fs::create_directories(install.sRoot + "/sys/run/systemd/system");
+    install.settings.sServer = L"php8.2-fpm";
+    install.answers[kShow] = {0, 0, false, "not-found\n", {}};
+    install.responder.Push(Win::IDYES);
+    EXPECT_EQ(install.Prepare(), L"Cannot restart Apache\n\nPlease restart Apache manually\n\nCannot find server php8.2-fpm");
+}
+
 TEST(PreparativeEngine, EmptyServerIgnoredWhenOnlyStarting)
 {
     SInstallation install(true);
