@@ -851,6 +851,11 @@ TEST(PreparativeRealPhp, PhpLoadsTheEngineWithThePort)
     for (const bool bScanFolder : {true, false})
     {
         SInstallation install(bScanFolder);
+        // Debian's own php.ini where there is one (a real one of 70 kB), its engines' folder ours.
+        const std::string sDebianIni = QM::Testing::ReadFixture("/etc/php/8.2/cli/php.ini");
+        const std::string sIni = sDebianIni == "<none>" ? QM::Testing::ReadFixture(install.sIniPath)
+                                                        : sDebianIni + "\nextension_dir = \"" + install.sRoot + "/php/ext\"\n";
+        QM::Testing::WriteFixture(install.sIniPath, sIni);
         install.settings.sPort = L"1";
         fs::copy_file(sEngine, install.sRoot + "/prog/" + kEngineFile, fs::copy_options::overwrite_existing);
         // The service runs are answered; php runs for real.
@@ -885,6 +890,8 @@ TEST(PreparativeRealPhp, PhpLoadsTheEngineWithThePort)
         EXPECT_NE(modules.sOut.find("Quillmere PHP Debugger"), std::string::npos) << modules.sOut << modules.sErr;
         const Win::SProcessResult port = RunPhp({L"-r", L"echo ini_get(\"qmport\");"});
         EXPECT_EQ(port.sOut, "1") << port.sErr;
+        // php.ini keeps every line it had.
+        EXPECT_EQ(QM::Testing::ReadFixture(install.sIniPath).substr(0, sIni.size()), sIni);
     }
 }
 
