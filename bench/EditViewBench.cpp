@@ -4,14 +4,21 @@
 // key-to-painted times, the 99th percentile of a bare QPainter drawing the
 // same visible lines as plain text, and their ratio, which holds on a busy
 // machine. A second benchmark reports what a 10 MB file costs in document
-// and view memory, per character. Run it from an optimised build:
+// and view memory, per character. The typing benchmark runs again with the
+// debugger's breakpoint margin on the view and 1,000 breakpoints in the typed
+// file (second argument 1): its ratio to the run without them is the margin's
+// cost per keystroke. Run it from an optimised build:
 //   cmake --build build --target bench_editview && build/bin/bench_editview
 
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 
 #include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Stepper/Components/BPView/BPView.h"
+#include "Stepper/Components/BPView/BreakpointSet.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,12 +65,49 @@ std::wstring PhpText(int nLines)
 
 using QM::Bench::Percentile;
 
+// The debugger's pictures: the ball (4) and the two arrows (6, 7) as coloured squares.
+void MakeMarginImages(Win::CImageList& images)
+{
+    QImage strip(13 * 16, 16, QImage::Format_RGB32);
+    strip.fill(QColor(192, 192, 192));
+    QPainter painter(&strip);
+    for (int n : {4, 6, 7})
+        painter.fillRect(n * 16 + 3, 3, 10, 10, QColor(200, 40 * n, 0));
+    painter.end();
+    Win::CBitmap bitmap;
+    bitmap.CreateFromImage(strip);
+    images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1);
+    images.Add(&bitmap, Win::RGB(192, 192, 192));
+}
+
 void BM_TypeAndPaint(benchmark::State& state)
 {
     const bool bWrap = state.range(0) != 0;
+    const bool bBreakpoints = state.range(1) != 0;
+    // Declared before the view: the view's screen releases the margin, which leaves the set.
+    QM::Stepper::CBreakpointSet breakpoints;
+    Win::CImageList images;
+    // Its document never saved: the breakpoints are kept under an empty path.
+    CBareStandartView marginView;
     SEditView view(PhpText(100000), Win::RECT{0, 0, 900, 700}, bWrap);
     IVisible* pVisible = view.Visible();
     const int nLine = view.Buffer()->GetLinesCount() / 2;
+    if (bBreakpoints)
+    {
+        MakeMarginImages(images);
+        marginView.m_pView = view.pView;
+        view.pView->GetViewScreen()->AddItem(new QM::Stepper::CBPViewReal(&marginView, &breakpoints, &images), -1);
+        // Spread over the file, with some on the lines shown and a current line among them.
+        for (int i = 0, nSet = 0; nSet < 1000; ++i)
+        {
+            const int nAt = i < 20 ? nLine + 2 * i : (i * 97) % (2 * nLine);
+            if (!breakpoints.Contains(L"", nAt))
+            {
+                breakpoints.Toggle(L"", nAt);
+                ++nSet;
+            }
+        }
+    }
     pVisible->ScrollTo(view.ViewAt(0, nLine), 1);
     const CTextIterator docLine = view.ViewAt(0, nLine + 10).GetDocPos();
 
@@ -111,8 +155,15 @@ void BM_TypeAndPaint(benchmark::State& state)
     state.counters["p99_ms"] = dP99;
     state.counters["bare_qpainter_p99_ms"] = dBareP99;
     state.counters["ratio_p99"] = dBareP99 > 0 ? dP99 / dBareP99 : 0;
+    state.counters["breakpoints"] = static_cast<double>(breakpoints.GetBreakpoints().size());
 }
-BENCHMARK(BM_TypeAndPaint)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAndPaint)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 // Bytes held by malloc: small blocks in the heap and the large ones (the line
 // vectors) that it maps on their own.
