@@ -21,6 +21,8 @@
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
 
+#include <algorithm>
+
 namespace QM::Stepper
 {
 
@@ -163,6 +165,14 @@ CBPViewReal::~CBPViewReal()
         m_pBreakpoints->UntrackDocument(m_pTracked);
 }
 
+void CBPViewReal::Draw(Win::CDC* pDC, const Win::RECT& rc)
+{
+    m_sPaintPath = GetDocumentPath();
+    m_aPaintLines = m_pBreakpoints ? m_pBreakpoints->GetLines(m_sPaintPath) : std::vector<int>();
+    std::sort(m_aPaintLines.begin(), m_aPaintLines.end());
+    CBPView::Draw(pDC, rc);
+}
+
 QM::Editor::IViewEdit* CBPViewReal::ViewEdit()
 {
     return m_pView ? m_pView->GetViewEdit() : nullptr;
@@ -223,6 +233,7 @@ bool CBPViewReal::StartsDocLine(int nScreenLine, int& nDocLine)
 
 void CBPViewReal::DrawLineBackground(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc)
 {
+    // Again: the row above may have drawn an icon taller than its row.
     pDC->FillSolidRect(rc, kGrey);
     int nLine = -1;
     if (!m_pBookmarks || !StartsDocLine(nScreenLine, nLine))
@@ -237,7 +248,7 @@ void CBPViewReal::DrawLineBackground(Win::CDC* pDC, int nScreenLine, const Win::
 void CBPViewReal::DrawError(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc)
 {
     int nLine = -1;
-    if (!m_pErrors || !StartsDocLine(nScreenLine, nLine) || !m_pErrors->HasErrorAt(GetDocumentPath(), nLine))
+    if (!m_pErrors || !StartsDocLine(nScreenLine, nLine) || !m_pErrors->HasErrorAt(m_sPaintPath, nLine))
         return;
     // The error covers a bookmark's icon.
     pDC->FillSolidRect(rc, kGrey);
@@ -248,9 +259,9 @@ void CBPViewReal::DrawError(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc)
 void CBPViewReal::DrawBreakpoint(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc)
 {
     int nLine = -1;
-    if (!m_pImages || !m_pBreakpoints || !StartsDocLine(nScreenLine, nLine))
+    if (!m_pImages || !StartsDocLine(nScreenLine, nLine))
         return;
-    if (m_pBreakpoints->Contains(GetDocumentPath(), nLine))
+    if (std::binary_search(m_aPaintLines.begin(), m_aPaintLines.end(), nLine))
         m_pImages->Draw(pDC, kImageBreakpoint, Win::POINT{rc.left + 2, rc.top}, Win::ILD_TRANSPARENT);
 }
 

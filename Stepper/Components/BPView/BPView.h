@@ -10,6 +10,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include <string>
+#include <vector>
 
 namespace Win
 {
@@ -104,7 +105,6 @@ public:
     // arrow, 7 the blue one); none of the three is owned.
     CBPViewReal(QM::SDK::IStandartView* pView, CBreakpointSet* pBreakpoints, Win::CImageList* pImages);
 
-    void OnContextMenu(int, int) override {}
     void OnLineClicked(int nScreenLine) override;
     int GetFirstVisibleLine() override;
     int GetLastVisibleLine() override;
@@ -115,6 +115,9 @@ public:
     void DrawCurrentLine(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc) override;
     void DrawFrameLine(Win::CDC* pDC, int nScreenLine, const Win::RECT& rc) override;
     int DocLineToViewLine(int nLine) override;
+
+    // Takes the document's breakpoint lines once for the paint, then paints as the base does.
+    void Draw(Win::CDC* pDC, const Win::RECT& rc) override;
 
     QM::SDK::IStandartView* GetView() const { return m_pView; }
     // The path the margin's breakpoints are kept under: the document's path, or its title
@@ -138,6 +141,10 @@ private:
     QM::Editor::IBookmarkManager* m_pBookmarks = nullptr;
     QM::Inspecta::IErrorsManager* m_pErrors = nullptr;
     QM::Editor::IDocBuffer* m_pTracked = nullptr;
+    // During a paint: the path and the sorted breakpoint lines of the margin's document, so a
+    // row asks a short list instead of every breakpoint of the file.
+    std::wstring m_sPaintPath;
+    std::vector<int> m_aPaintLines;
 };
 
 } // namespace QM::Stepper

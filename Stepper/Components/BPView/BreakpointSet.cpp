@@ -193,7 +193,7 @@ void CBreakpointSet::OnBufferInserted(QM::Editor::IDocBuffer* pBuffer, const QM:
                                       const QM::Editor::CTextIterator& to)
 {
     const std::wstring sPath = PathOf(pBuffer);
-    if (m_breakpoints.count(sPath) == 0)
+    if (m_breakpoints.find(sPath) == m_breakpoints.end())
         return;
     OnTextInserted(sPath, from.GetPos().x, from.GetPos().y, to.GetPos().x, to.GetPos().y);
 }
@@ -202,7 +202,7 @@ void CBreakpointSet::OnBufferDeleted(QM::Editor::IDocBuffer* pBuffer, const QM::
                                      const QM::Editor::CTextIterator& to)
 {
     const std::wstring sPath = PathOf(pBuffer);
-    if (m_breakpoints.count(sPath) == 0)
+    if (m_breakpoints.find(sPath) == m_breakpoints.end())
         return;
     OnTextDeleted(sPath, from.GetPos().x, from.GetPos().y, to.GetPos().x, to.GetPos().y);
 }

@@ -149,6 +149,15 @@ protected:
         return pMargin;
     }
 
+    // Every document goes, without questions about changes.
+    static void CloseAll()
+    {
+        for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+            if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+                pTemplate->CloseAllDocuments(false);
+        Pump(10);
+    }
+
     static QImage Shot(CQuillmereView* pView)
     {
         return pView->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -263,8 +272,7 @@ TEST_F(BreakpointsTest, EnterMovesTheBreakpointsBelowIt)
         QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
         Pump(10);
         EXPECT_EQ(m_set.GetLines(sPath), c.aAfter);
-        pDoc->Close();
-        Pump(10);
+        CloseAll();
     }
 }
 
@@ -296,8 +304,7 @@ TEST_F(BreakpointsTest, DeletionsThatJoinLinesKeepAtMostOneBreakpoint)
         ASSERT_EQ(m_set.GetLines(sPath), c.aBefore);
         DeleteRange(pDoc, c.x1 < 0 ? LineLength(pDoc, c.y1) : c.x1, c.y1, c.x2, c.y2);
         EXPECT_EQ(m_set.GetLines(sPath), c.aAfter);
-        pDoc->Close();
-        Pump(10);
+        CloseAll();
     }
 }
 
@@ -474,7 +481,17 @@ TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
     ASSERT_GE(nFirst, 0);
     const int nSecond = nFirst + QM::Stepper::CBPView::kWidth;
     auto IconAt = [&](int nLeft, int nLine) { return image.pixel(nLeft + 2 + 8, nLine * h + 8); };
-    EXPECT_NE(IconAt(nFirst, 1), kGrey) << "no bookmark icon";
+    // The icons' pixels of one row of the margin (an icon is taller than a row of a small font).
+    auto Painted = [&](int nLeft, int nLine)
+    {
+        int n = 0;
+        for (int y = 0; y < std::min(16, h); ++y)
+            for (int x = 0; x < 16; ++x)
+                n += image.pixel(nLeft + 2 + x, nLine * h + y) != kGrey;
+        return n;
+    };
+    EXPECT_GT(Painted(nFirst, 1), 0) << "no bookmark icon";
+    EXPECT_EQ(Painted(nFirst, 2), 0);
     EXPECT_NE(IconAt(nFirst, 3), 0xFFFF00FFu) << "an error icon without the analyzer";
     EXPECT_EQ(IconAt(nSecond, 3), 0xFFFF00FFu) << "the error icon covers the bookmark";
     EXPECT_EQ(IconAt(nFirst, 1), IconAt(nSecond, 1));
@@ -483,8 +500,7 @@ TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
     pEditor->GetBookmarkManager()->ToggleBookmark(pDoc, 3);
     // The margins go with the view, before the analyzer they ask.
     ASSERT_NE(pWithout, nullptr);
-    pDoc->Close();
-    Pump(10);
+    CloseAll();
 }
 
 TEST_F(BreakpointsTest, ClicksInTheMarginToggleOnPhpDocumentsOnly)
@@ -599,7 +615,7 @@ TEST_F(BreakpointsTest, RandomEditsMoveBreakpointsAsTheModelSays)
         return pBuffer->GetText(from, to, L"\n");
     };
 
-    for (int nStep = 0; nStep < 400; ++nStep)
+    for (int nStep = 0; nStep < 1500; ++nStep)
     {
         const int nLines = pBuffer->GetLinesCount();
         const int nKind = Uniform(0, 9);
