@@ -4,6 +4,7 @@
 // pixels the view paints.
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/Editor/IBookmarkManager.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -429,6 +430,39 @@ TEST_F(BreakpointsTest, TheMarginPaintsBallsAndArrowsOnTheLinesTheyBelongTo)
     }
     EXPECT_EQ(nColoured, 0);
     EXPECT_GT(pBuffer->GetLinesCount(), pDoc->GetController()->GetDocBuffer()->GetLinesCount());
+}
+
+TEST_F(BreakpointsTest, DocumentLinesMapToTheScreenLinesThatStartThem)
+{
+    std::string sText = "<?php\n$long = '" + std::string(600, 'w') + "';\n$a = 1;\n";
+    CQuillmereDoc* pDoc = nullptr;
+    CBPViewReal* pMargin = OpenWithMargin(L"map.php", sText, &pDoc);
+    ASSERT_NE(pMargin, nullptr);
+    const int nAfterWrap = pMargin->DocLineToViewLine(2);
+    ASSERT_GT(nAfterWrap, 2) << "line 1 does not wrap";
+    struct SCase
+    {
+        int nLine;
+        int nScreenLine;
+    };
+    const int nLast = pDoc->GetController()->GetDocBuffer()->GetLinesCount() - 1;
+    for (const SCase& c : {SCase{-1, -1}, SCase{0, 0}, SCase{1, 1}, SCase{2, nAfterWrap}, SCase{nLast + 1, -1}})
+        EXPECT_EQ(pMargin->DocLineToViewLine(c.nLine), c.nScreenLine) << "line " << c.nLine;
+    EXPECT_EQ(pMargin->GetWidth(), 20);
+    EXPECT_EQ(pMargin->GetName(), L"CBPView");
+}
+
+TEST_F(BreakpointsTest, AMarginWithoutAScreenRefusesTheArrows)
+{
+    CQuillmereDoc* pDoc = Open(L"alone.php", "<?php\n$a = 1;\n");
+    ASSERT_NE(pDoc, nullptr);
+    auto* pMargin = new CBPViewReal(ViewOf(pDoc), &m_set, &m_images);
+    EXPECT_THROW(pMargin->SetCurrentLine(1), QM::Base::CAccessViolation);
+    EXPECT_THROW(pMargin->SetFrameLine(1), QM::Base::CAccessViolation);
+    EXPECT_THROW(pMargin->SetScreen(nullptr), QM::Base::CAccessViolation);
+    // The line is kept all the same, for the screen the margin gets later.
+    EXPECT_EQ(pMargin->GetCurrentLine(), 1);
+    pMargin->Release();
 }
 
 TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
