@@ -20,6 +20,7 @@
 #include "Stepper/Components/BPView/BreakpointSet.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/Image.h"
+#include "Win/Liveness.h"
 
 #include <algorithm>
 
@@ -161,16 +162,22 @@ CBPViewReal::CBPViewReal(QM::SDK::IStandartView* pView, CBreakpointSet* pBreakpo
 
 CBPViewReal::~CBPViewReal()
 {
-    if (m_pTracked && m_pBreakpoints && m_pBreakpoints->m_nValid == 10)
-        m_pBreakpoints->UntrackDocument(m_pTracked);
+    if (CBreakpointSet* pBreakpoints = Breakpoints(); pBreakpoints && m_pTracked)
+        pBreakpoints->UntrackDocument(m_pTracked);
 }
 
 void CBPViewReal::Draw(Win::CDC* pDC, const Win::RECT& rc)
 {
     m_sPaintPath = GetDocumentPath();
-    m_aPaintLines = m_pBreakpoints ? m_pBreakpoints->GetLines(m_sPaintPath) : std::vector<int>();
+    CBreakpointSet* pBreakpoints = Breakpoints();
+    m_aPaintLines = pBreakpoints ? pBreakpoints->GetLines(m_sPaintPath) : std::vector<int>();
     std::sort(m_aPaintLines.begin(), m_aPaintLines.end());
     CBPView::Draw(pDC, rc);
+}
+
+CBreakpointSet* CBPViewReal::Breakpoints() const
+{
+    return Win::IsMarkedAlive(m_pBreakpoints) && m_pBreakpoints->m_nValid == 10 ? m_pBreakpoints : nullptr;
 }
 
 QM::Editor::IViewEdit* CBPViewReal::ViewEdit()
@@ -323,14 +330,15 @@ void CBPViewReal::OnLineClicked(int nScreenLine)
     try
     {
         // The clicked margin's own document decides (the active one whenever a user clicks).
-        if (!m_pBreakpoints || !IsPhpDocument())
+        CBreakpointSet* pBreakpoints = Breakpoints();
+        if (!pBreakpoints || !IsPhpDocument())
             return;
         QM::Editor::IViewEdit* pEdit = ViewEdit();
         QM::Editor::IViewBuffer* pBuffer = pEdit->GetViewBuffer();
         if (nScreenLine < 0 || nScreenLine >= pBuffer->GetLinesCount())
             return;
         const QM::Editor::CViewLine& line = *(pBuffer->LineBegin() + nScreenLine);
-        m_pBreakpoints->Toggle(GetDocumentPath(), line.m_docStart.GetPos().y);
+        pBreakpoints->Toggle(GetDocumentPath(), line.m_docStart.GetPos().y);
         if (QM::Editor::IWnd* pWnd = pEdit->GetWnd())
             pWnd->Invalidate();
     }

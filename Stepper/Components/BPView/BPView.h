@@ -130,6 +130,8 @@ protected:
 
 private:
     QM::Editor::IViewEdit* ViewEdit();
+    // The set while it lives (the views of the program's last moments may outlive it).
+    CBreakpointSet* Breakpoints() const;
     // The document line a screen line shows, and whether the screen line is where that line
     // starts (not a wrapped continuation, not a comparison's filler line).
     bool StartsDocLine(int nScreenLine, int& nDocLine);

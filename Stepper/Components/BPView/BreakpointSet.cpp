@@ -6,6 +6,7 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Lib/xml/XmlEscape.h"
+#include "Win/Liveness.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -17,10 +18,15 @@ using namespace boost::placeholders;
 namespace QM::Stepper
 {
 
-CBreakpointSet::CBreakpointSet() = default;
+CBreakpointSet::CBreakpointSet()
+{
+    // Margins may outlive the set at the program's end: they ask the live-object table first.
+    Win::MarkAlive(this);
+}
 
 CBreakpointSet::~CBreakpointSet()
 {
+    Win::MarkDead(this);
     m_tracked.clear();
     {
         std::lock_guard<Win::CCriticalSection> guard(m_lock);

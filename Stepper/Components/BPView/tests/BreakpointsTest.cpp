@@ -465,6 +465,27 @@ TEST_F(BreakpointsTest, AMarginWithoutAScreenRefusesTheArrows)
     pMargin->Release();
 }
 
+TEST_F(BreakpointsTest, AMarginOutlivesItsSet)
+{
+    // As at the program's end, when the debugger component goes before the last views.
+    auto pSet = std::make_unique<CBreakpointSet>();
+    pSet->SetApplication(&Host());
+    CQuillmereDoc* pDoc = Open(L"outlive.php", "<?php\n$a = 1;\n$b = 2;\n");
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    auto* pMargin = new CBPViewReal(pView, pSet.get(), &m_images);
+    pView->GetViewEdit()->GetViewScreen()->AddItem(pMargin, -1);
+    pSet->Toggle(pDoc->GetPathName(), 1);
+    pSet.reset();
+    // Painted, clicked and edited after the set is gone, then closed: nothing touches the set.
+    const int h = pMargin->GetLineHeight();
+    const int nLeft = MarginLeft(Shot(pView), h / 2);
+    ASSERT_GE(nLeft, 0);
+    QTest::mouseClick(pView->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(nLeft + 5, h + h / 2));
+    InsertAt(pDoc, 0, 0, L"\n");
+    CloseAll();
+}
+
 TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
 {
     // A code analyzer that reports an error on line 3 with a magenta icon.
