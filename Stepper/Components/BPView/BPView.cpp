@@ -76,19 +76,19 @@ void CBPView::SetFrameLine(int nLine)
 void CBPView::Draw(Win::CDC* pDC, const Win::RECT& rc)
 {
     pDC->FillSolidRect(rc, kGrey);
-    const int nFirst = GetFirstVisibleLine();
-    const int nLast = GetLastVisibleLine();
-    const int h = GetLineHeight();
-    if (nLast < nFirst || h <= 0)
-        return;
-    // The arrows' screen lines are the same for every row of one paint.
-    m_nCurrentViewLine = DocLineToViewLine(m_nCurrentLine);
-    m_nFrameViewLine = DocLineToViewLine(m_nFrameLine);
-    Win::RECT line{rc.left, rc.top - GetFirstLineOffset(), rc.right, 0};
-    line.bottom = line.top + h;
-    // Only the rows the margin shows: the last visible line may reach below its bottom edge.
     try
     {
+        const int nFirst = GetFirstVisibleLine();
+        const int nLast = GetLastVisibleLine();
+        const int h = GetLineHeight();
+        if (nLast < nFirst || h <= 0)
+            return;
+        // The arrows' screen lines are the same for every row of one paint.
+        m_nCurrentViewLine = DocLineToViewLine(m_nCurrentLine);
+        m_nFrameViewLine = DocLineToViewLine(m_nFrameLine);
+        Win::RECT line{rc.left, rc.top - GetFirstLineOffset(), rc.right, 0};
+        line.bottom = line.top + h;
+        // Only the rows the margin shows: the last visible line may reach below its bottom edge.
         for (int i = nFirst; i <= nLast && line.top < rc.bottom; ++i)
         {
             DrawLineBackground(pDC, i, line);
@@ -102,7 +102,8 @@ void CBPView::Draw(Win::CDC* pDC, const Win::RECT& rc)
     }
     catch (const QM::Base::CException&)
     {
-        // A paint that fails leaves the rest of the margin grey; the next one tries again.
+        // A paint that fails (the view's edit view gone) leaves the rest of the margin grey;
+        // the next one tries again.
     }
 }
 
