@@ -1,5 +1,5 @@
 #pragma once
-// Screens: where a top-level window may go.
+// Screens: where a top-level window may go, and what the display server shows in one.
 
 #include "Win/Types.h"
 
@@ -7,6 +7,9 @@ class QWidget;
 
 namespace Win
 {
+
+class CBitmap;
+class CWnd;
 
 // The work area (the screen less the desktop's panels and docks) of the screen that holds the
 // point, or of the nearest screen when none does. Empty when there is no screen at all.
@@ -22,5 +25,17 @@ RECT CenterOnPointerScreen(SIZE size);
 // window and its borders are known).
 void PlaceWindowFrame(QWidget* pWindow, const RECT& rect);
 RECT GetWindowFrame(const QWidget* pWindow);
+
+// Hands the picture to the display server as the top-level window's background, before the
+// window is shown: the server then draws it the moment the window manager maps the window and
+// whenever it is uncovered, before and without any paint of the program's, so a window shown
+// while the user-interface thread is busy shows its picture at once, with no wait for the map
+// and no pass of events (one round trip to the server checks the window's pixel format). The
+// picture's top left corner lies at the client area's; it should be the client area's size, for
+// the server repeats it across a larger window.
+// False, with nothing handed over, when the display cannot take it so: no X11 display
+// (offscreen, Wayland), pixels not in the picture's 24-bit layout, a child window, or no picture.
+// The caller then paints the window as usual.
+bool SetDisplayBackground(CWnd* pWnd, const CBitmap& picture);
 
 } // namespace Win

@@ -80,13 +80,20 @@ int CSplashDlg::Show()
     if (!Create(nullptr, kSplashDialogId, rect, WS_POPUP, kWindowTitle, WS_EX_TOPMOST | WS_EX_TOOLWINDOW))
         return 1;
     OnInitDialog();
-    ShowWindow(SW_SHOW);
-    // The start-up goes on without the message loop: let the window manager map the window
-    // and paint it now, holding back the user's input.
-    LetWindowsCatchUp();
-    UpdateWindow();
-    if (m_pCanvas)
-        m_pCanvas->UpdateWindow();
+    // The start-up goes on without the message loop, so the window is painted now, once, from
+    // the cache: handed to the display server as the window's own background, the picture shows
+    // the moment the window manager maps the window, with no wait for the map here. Only where
+    // the server cannot take it is the map waited for (the user's input held back) and the
+    // window painted. The splash takes no focus: the main frame takes it when it shows.
+    const RECT rcClient = m_pCanvas->GetClientRect();
+    DrawCache(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top);
+    const bool bShownByServer = SetDisplayBackground(this, *m_pCacheBitmap);
+    ShowWindow(SW_SHOWNOACTIVATE);
+    if (!bShownByServer)
+    {
+        LetWindowsCatchUp();
+        UpdateWindow();
+    }
     return 1;
 }
 
@@ -125,29 +132,25 @@ void CSplashDlg::LoadContents()
         throw QM::Base::CCriticalError("m_picture.LoadBitmap(m_nPictureId)", __LINE__, __FILE__);
 }
 
-void CSplashDlg::OnPaint()
+void CSplashDlg::DrawCache(int cx, int cy)
 {
-    CPaintDC dc(m_pCanvas.get());
-    const RECT rcClient = m_pCanvas->GetClientRect();
-    const int cx = rcClient.right - rcClient.left;
-    const int cy = rcClient.bottom - rcClient.top;
     if (!m_pCacheBitmap)
     {
         auto pCacheBitmap = std::make_unique<CBitmap>();
-        if (!pCacheBitmap->CreateCompatibleBitmap(&dc, cx, cy))
+        if (!pCacheBitmap->CreateCompatibleBitmap(nullptr, cx, cy))
             throw QM::Base::CCriticalError(
                 "m_pCacheBitmap->CreateCompatibleBitmap(&dc, rcClient.Width(), rcClient.Height())", __LINE__,
                 __FILE__);
         m_pCacheBitmap = std::move(pCacheBitmap);
     }
     CDC memDC;
-    memDC.CreateCompatibleDC(&dc);
+    memDC.CreateCompatibleDC(nullptr);
     CBitmap* pOld = memDC.SelectObject(m_pCacheBitmap.get());
     const SIZE picture = m_picture.GetSize();
     if (picture.cx > 0 && picture.cy > 0)
     {
         CDC pictureDC;
-        pictureDC.CreateCompatibleDC(&dc);
+        pictureDC.CreateCompatibleDC(nullptr);
         CBitmap* pOldPicture = pictureDC.SelectObject(&m_picture);
         memDC.BitBlt(0, 0, cx, cy, &pictureDC, 0, 0, SRCCOPY);
         pictureDC.SelectObject(pOldPicture);
@@ -156,6 +159,19 @@ void CSplashDlg::OnPaint()
         memDC.FillSolidRect(0, 0, cx, cy, RGB(255, 255, 255));
     for (CSplashObject* pObject : m_aObjects)
         pObject->Draw(&memDC);
+    memDC.SelectObject(pOld);
+}
+
+void CSplashDlg::OnPaint()
+{
+    CPaintDC dc(m_pCanvas.get());
+    const RECT rcClient = m_pCanvas->GetClientRect();
+    const int cx = rcClient.right - rcClient.left;
+    const int cy = rcClient.bottom - rcClient.top;
+    DrawCache(cx, cy);
+    CDC memDC;
+    memDC.CreateCompatibleDC(&dc);
+    CBitmap* pOld = memDC.SelectObject(m_pCacheBitmap.get());
     dc.BitBlt(0, 0, cx, cy, &memDC, 0, 0, SRCCOPY);
     memDC.SelectObject(pOld);
 }

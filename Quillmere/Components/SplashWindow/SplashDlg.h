@@ -31,7 +31,7 @@ public:
     // The objects, in the order the mouse is offered to them; not owned.
     const std::vector<CSplashObject*>& GetObjects() const { return m_aObjects; }
     CSplashObject* GetPressedObject() const { return m_pPressed; }
-    // Whether the cache bitmap has been made (by the first paint).
+    // Whether the cache bitmap has been made (by the splash's showing or the first paint).
     bool HasCacheBitmap() const { return m_pCacheBitmap != nullptr; }
     // The child window that shows the picture and takes the mouse (null while there is none).
     Win::CWnd* GetCanvas() const;
@@ -64,6 +64,9 @@ private:
     class CCanvas;
     // Resizes the window to the picture's size around its current centre.
     void ResizeAroundCentre();
+    // Draws the picture and the objects into the cache bitmap of the client size, making it
+    // first when there is none.
+    void DrawCache(int cx, int cy);
 
     std::unique_ptr<CCanvas> m_pCanvas;
     std::unique_ptr<Win::CBitmap> m_pCacheBitmap;
