@@ -498,6 +498,35 @@ bool IsSymbolicLink(std::wstring_view path)
     }
 }
 
+bool OwnerOfEntry(std::wstring_view path, SEntryOwner& owner)
+{
+    try
+    {
+        struct stat st;
+        if (::lstat(ToOsPath(path).c_str(), &st) != 0)
+            return false;
+        owner = {S_ISREG(st.st_mode), unsigned(st.st_uid), std::uint64_t(st.st_size)};
+        return true;
+    }
+    catch (const CFileError&)
+    {
+        return false;
+    }
+}
+
+std::wstring ResolvedPath(std::wstring_view path)
+{
+    try
+    {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(ToOsPath(path).c_str(), nullptr), &std::free);
+        return resolved ? FromOsPath(resolved.get()) : std::wstring();
+    }
+    catch (const CFileError&)
+    {
+        return {};
+    }
+}
+
 bool FolderHasEntries(std::wstring_view path)
 {
     DIR* pDir = nullptr;

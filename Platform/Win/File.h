@@ -146,6 +146,18 @@ void MakePrivateFile(std::wstring_view path);
 bool EntryExists(std::wstring_view path);
 // Whether the entry at the path is itself a symbolic link (not followed). Never throws.
 bool IsSymbolicLink(std::wstring_view path);
+// The entry at the path itself (a symbolic link is not followed): whether it is a regular file,
+// its owner's user id and its size. False when there is no entry. Never throws.
+struct SEntryOwner
+{
+    bool bRegular = false;
+    unsigned nOwner = 0;
+    std::uint64_t nSize = 0;
+};
+bool OwnerOfEntry(std::wstring_view path, SEntryOwner& owner);
+// The path with every symbolic link, "." and ".." resolved, of an entry that exists; empty when
+// it does not. Never throws.
+std::wstring ResolvedPath(std::wstring_view path);
 // What the symbolic link at the path names, as stored in the link (not resolved further).
 // Throws CFileError, also for an entry that is no link (EINVAL).
 std::wstring ReadSymbolicLink(std::wstring_view path);

@@ -508,6 +508,11 @@ bool RunsAsSuperUser()
     return ::geteuid() == 0;
 }
 
+unsigned RealUserId()
+{
+    return unsigned(::getuid());
+}
+
 ProcessRunner SetProcessRunner(ProcessRunner runner)
 {
     CSingleLock lock(g_runnerLock);

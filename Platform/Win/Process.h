@@ -101,6 +101,8 @@ ProcessRunner SetProcessRunner(ProcessRunner runner);
 
 // Whether this process runs with the super-user's rights (effective user id 0).
 bool RunsAsSuperUser();
+// The real user id of this process (the user who started it).
+unsigned RealUserId();
 
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);

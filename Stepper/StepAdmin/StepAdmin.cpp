@@ -20,8 +20,6 @@
 #include "Win/Folders.h"
 #include "Win/Process.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,29 +54,26 @@ std::wstring CheckedIni(const std::wstring& sIni)
         sIni.find(L"/./") != std::wstring::npos || sIni.find(L"/../") != std::wstring::npos ||
         sIni.size() < 8 || sIni.compare(sIni.size() - 8, 8, L"/php.ini") != 0)
         throw SRefusal{"not a php.ini path: " + Win::ToUtf8(sIni)};
-    char* pszReal = ::realpath(Win::ToOsPath(sIni).c_str(), nullptr);
-    const std::string sReal = pszReal ? pszReal : "";
-    std::free(pszReal);
-    if (sReal != Win::ToOsPath(sIni) || !Win::IsFile(sIni))
+    if (Win::ResolvedPath(sIni) != sIni || !Win::IsFile(sIni))
         throw SRefusal{"no such php.ini, or reached through a link: " + Win::ToUtf8(sIni)};
     return sIni;
 }
 
 // The caller's user: the one pkexec ran us for, else our own.
-uid_t CallingUser()
+unsigned CallingUser()
 {
     if (const char* psz = std::getenv("PKEXEC_UID"))
-        return uid_t(std::strtoul(psz, nullptr, 10));
-    return ::getuid();
+        return unsigned(std::strtoul(psz, nullptr, 10));
+    return Win::RealUserId();
 }
 
 // The content of a regular file of the calling user (not a link), of a sensible size: nothing
 // of another user's files is ever read into a configuration.
 std::string CheckedContent(const std::wstring& sPath)
 {
-    struct stat st{};
-    if (sPath.empty() || sPath.front() != L'/' || ::lstat(Win::ToOsPath(sPath).c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != CallingUser() || std::size_t(st.st_size) > kMaxContent)
+    Win::SEntryOwner entry;
+    if (sPath.empty() || sPath.front() != L'/' || !Win::OwnerOfEntry(sPath, entry) || !entry.bRegular ||
+        entry.nOwner != CallingUser() || entry.nSize > kMaxContent)
         throw SRefusal{"the content must be a regular file of the calling user: " + Win::ToUtf8(sPath)};
     return Win::ReadWholeFile(sPath);
 }
