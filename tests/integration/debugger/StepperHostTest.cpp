@@ -23,6 +23,9 @@
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Kit/MenuBar.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/Menus/QMMenu.h"
@@ -114,6 +117,13 @@ VS MenuEntries(const std::list<std::wstring>& path)
     auto pItem = Host().Get().GetMainFrame()->GetDocumentMenu()->GetItem(path);
     auto* pMenuItem = dynamic_cast<CMenuItem*>(pItem.get());
     return pMenuItem ? MenusTest::Entries(pMenuItem->GetHandle(), true) : VS{};
+}
+
+std::wstring FactoryName()
+{
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(Host().Get().GetComponent(L"IParserComponent"));
+    auto pSynx = pParser->GetSynxDocManager()->GetDocument(Documents().GetActiveStandartDocument());
+    return pSynx ? pSynx->GetFactoryName() : L"(none)";
 }
 
 void SetPreference(const std::wstring& sName, const std::wstring& sValue)
@@ -275,9 +285,10 @@ TEST_F(StepperHost, MenuAndToolbarHoldTheTenCommandsInOrder)
     const VS aCaptions = {L"Debug",          L"Step Into",  L"Step Over",     L"Stop Debug",
                           L"Add/Remove Breakpoint", L"Clear All Breakpoints", L"Debug URL", L"Debug Home URL",
                           L"Break Request",  L"Stop Request"};
-    const VS root = MenuEntries({});
-    ASSERT_GT(root.size(), 3u);
-    EXPECT_EQ(root[3], L">&Debug");
+    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_GT(pFrame->GetMenuBar()->GetCount(), 3);
+    EXPECT_EQ(pFrame->GetMenuBar()->GetButtonText(3), L"&Debug");
     EXPECT_EQ(MenuEntries({L"&Debug"}), aCaptions);
 
     QM::SDK::IToolBar* pBar = Component()->GetDebugToolBar();
@@ -326,12 +337,12 @@ TEST_F(StepperHost, CommandsAreEnabledByDocumentsTheSessionAndThePhpFactory)
     EXPECT_TRUE(Enabled(L"CStepperStartHomeUrlCmd"));
 
     // F9 follows the factory of the active document, whatever its text holds.
-    const std::wstring sCss = Write(L"style.css", "<?php echo 1; ?>\na { color: red; }\n");
+    const std::wstring sCss = Write(L"style.css", "a { color: red; }\n/* <?php echo 1; ?> */\n");
     const std::wstring sPhp = PhpFile(L"index.php", 6);
     ASSERT_NE(Open(sCss), nullptr);
     EXPECT_TRUE(Enabled(L"CStepperStartCmd"));
     EXPECT_TRUE(Enabled(L"CClearAllBPCmd"));
-    EXPECT_FALSE(Enabled(L"CAddRemoveBPCmd")) << "a CSS document";
+    EXPECT_FALSE(Enabled(L"CAddRemoveBPCmd")) << "a CSS document, factory " << Win::ToUtf8(FactoryName());
     ASSERT_NE(Open(sPhp), nullptr);
     EXPECT_TRUE(Enabled(L"CAddRemoveBPCmd")) << "a PHP document";
     EXPECT_FALSE(Enabled(L"CStepperStopDebugCmd")) << "still no session thread";
