@@ -85,6 +85,8 @@ public:
     const ViewMarginMap& Margins() const { return m_margins; }
     QM::SDK::IToolBar* GetDebugToolBar() const { return m_pToolBar; }
     Win::HICON Image(int nIndex) const;
+    // The strip the margins draw their marks from; null before InitComponent.
+    const Win::CImageList* GetImageList() const { return m_pImages.get(); }
 
     // The library's module handle.
     static void* m_hInstance;
