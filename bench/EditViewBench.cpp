@@ -4,14 +4,21 @@
 // key-to-painted times, the 99th percentile of a bare QPainter drawing the
 // same visible lines as plain text, and their ratio, which holds on a busy
 // machine. A second benchmark reports what a 10 MB file costs in document
-// and view memory, per character. Run it from an optimised build:
+// and view memory, per character. A third types into two views of the same
+// file in turn, one of them with the debugger's breakpoint margin and 1,000
+// breakpoints in the file, and reports the ratio of their key-to-painted
+// times: the margin's cost per keystroke. Run it from an optimised build:
 //   cmake --build build --target bench_editview && build/bin/bench_editview
 
 #include "Editor/Components/View/tests/ViewTestWnd.h"
 #include "Editor/Components/tests/EditorTestFakes.h"
 
 #include "Interface/Editor/ISettings.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Stepper/Components/BPView/BPView.h"
+#include "Stepper/Components/BPView/BreakpointSet.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 
 #include <QImage>
 #include <QPainter>
@@ -58,6 +65,23 @@ std::wstring PhpText(int nLines)
 
 using QM::Bench::Percentile;
 
+// One character typed into the line and the view painted again: the milliseconds it took. Every
+// 50th keystroke takes the typed characters out again, so the line does not grow without end.
+double TypeOneAndPaint(SEditView& view, QImage& image, int nLine, int& nTyped)
+{
+    using TClock = std::chrono::steady_clock;
+    const auto t0 = TClock::now();
+    view.Insert(8, nLine, L"x");
+    {
+        Win::CImageDC dc(image);
+        view.wnd.sigPaint(&dc);
+    }
+    const auto t1 = TClock::now();
+    if (++nTyped % 50 == 0)
+        view.Delete(8, nLine, 58, nLine);
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
 void BM_TypeAndPaint(benchmark::State& state)
 {
     const bool bWrap = state.range(0) != 0;
@@ -74,14 +98,7 @@ void BM_TypeAndPaint(benchmark::State& state)
     int nTyped = 0;
     for (auto _ : state)
     {
-        const auto t0 = TClock::now();
-        view.Insert(8, docLine.GetPos().y, L"x");
-        {
-            Win::CImageDC dc(image);
-            view.wnd.sigPaint(&dc);
-        }
-        const auto t1 = TClock::now();
-        aTyping.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        aTyping.push_back(TypeOneAndPaint(view, image, docLine.GetPos().y, nTyped));
 
         // The yardstick: the same visible lines as plain text.
         const int nFirst = pVisible->GetFirstVisibleLine().GetPos();
@@ -101,9 +118,6 @@ void BM_TypeAndPaint(benchmark::State& state)
         }
         const auto t3 = TClock::now();
         aBare.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-        // Keep the line from growing without end.
-        if (++nTyped % 50 == 0)
-            view.Delete(8, docLine.GetPos().y, 58, docLine.GetPos().y);
     }
     const double dP99 = Percentile(aTyping, 0.99);
     const double dBareP99 = Percentile(aBare, 0.99);
@@ -113,6 +127,81 @@ void BM_TypeAndPaint(benchmark::State& state)
     state.counters["ratio_p99"] = dBareP99 > 0 ? dP99 / dBareP99 : 0;
 }
 BENCHMARK(BM_TypeAndPaint)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The debugger's pictures: the ball (4) and the two arrows (6, 7) as coloured squares.
+void MakeMarginImages(Win::CImageList& images)
+{
+    QImage strip(13 * 16, 16, QImage::Format_RGB32);
+    strip.fill(QColor(192, 192, 192));
+    QPainter painter(&strip);
+    for (int n : {4, 6, 7})
+        painter.fillRect(n * 16 + 3, 3, 10, 10, QColor(200, 40 * n, 0));
+    painter.end();
+    Win::CBitmap bitmap;
+    bitmap.CreateFromImage(strip);
+    images.Create(16, 16, Win::ILC_COLOR24 | Win::ILC_MASK, 1, 1);
+    images.Add(&bitmap, Win::RGB(192, 192, 192));
+}
+
+// Two views of the 100,000-line file typed into in turn (which goes first changes every
+// keystroke), so that the machine's load weighs on both alike: one plain, one with the
+// breakpoint margin, 1,000 breakpoints in its file (twenty of them on the lines shown) and the
+// current-line arrow. Reported: both medians and 99th percentiles and their ratios.
+void BM_TypingWithBreakpoints(benchmark::State& state)
+{
+    const bool bWrap = state.range(0) != 0;
+    // Declared before the views: a view's screen releases the margin, which leaves the set.
+    QM::Stepper::CBreakpointSet breakpoints;
+    Win::CImageList images;
+    MakeMarginImages(images);
+    // Its document never saved: the breakpoints are kept under an empty path.
+    CBareStandartView marginView;
+    SEditView plain(PhpText(100000), Win::RECT{0, 0, 900, 700}, bWrap);
+    SEditView marked(PhpText(100000), Win::RECT{0, 0, 900, 700}, bWrap);
+    marginView.m_pView = marked.pView;
+    auto* pMargin = new QM::Stepper::CBPViewReal(&marginView, &breakpoints, &images);
+    marked.pView->GetViewScreen()->AddItem(pMargin, -1);
+    const int nLine = plain.Buffer()->GetLinesCount() / 2;
+    for (int i = 0, nSet = 0; nSet < 1000; ++i)
+    {
+        const int nAt = i < 20 ? nLine + 2 * i : (i * 97) % (2 * nLine);
+        if (!breakpoints.Contains(L"", nAt))
+        {
+            breakpoints.Toggle(L"", nAt);
+            ++nSet;
+        }
+    }
+    pMargin->SetCurrentLine(nLine + 5);
+    int aLines[2] = {0, 0};
+    SEditView* aViews[2] = {&plain, &marked};
+    for (int n = 0; n < 2; ++n)
+    {
+        aViews[n]->Visible()->ScrollTo(aViews[n]->ViewAt(0, nLine), 1);
+        aLines[n] = aViews[n]->ViewAt(0, nLine + 10).GetDocPos().GetPos().y;
+    }
+
+    QImage image(900, 700, QImage::Format_RGB32);
+    std::vector<double> aTimes[2];
+    int aTyped[2] = {0, 0};
+    int nRound = 0;
+    for (auto _ : state)
+    {
+        const int nFirst = nRound++ % 2;
+        for (int k = 0; k < 2; ++k)
+        {
+            const int n = (nFirst + k) % 2;
+            aTimes[n].push_back(TypeOneAndPaint(*aViews[n], image, aLines[n], aTyped[n]));
+        }
+    }
+    const double dPlain50 = Percentile(aTimes[0], 0.5), dMarked50 = Percentile(aTimes[1], 0.5);
+    const double dPlain99 = Percentile(aTimes[0], 0.99), dMarked99 = Percentile(aTimes[1], 0.99);
+    state.counters["plain_p50_ms"] = dPlain50;
+    state.counters["breakpoints_p50_ms"] = dMarked50;
+    state.counters["ratio_p50"] = dPlain50 > 0 ? dMarked50 / dPlain50 : 0;
+    state.counters["ratio_p99"] = dPlain99 > 0 ? dMarked99 / dPlain99 : 0;
+    state.counters["breakpoints"] = static_cast<double>(breakpoints.GetBreakpoints().size());
+}
+BENCHMARK(BM_TypingWithBreakpoints)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // Bytes held by malloc: small blocks in the heap and the large ones (the line
 // vectors) that it maps on their own.

@@ -171,6 +171,13 @@ public:
     {
         throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
     }
+    // The same for a text that is only formatted: without the semantic parsers the format passes
+    // do not read.
+    virtual std::shared_ptr<ISynxDocument> CreateFormatDocument(std::shared_ptr<IReader> /*pReader*/,
+                                                                const std::wstring& /*sLanguage*/)
+    {
+        throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    }
 
     // Builds the host's parser document through the factory, its set-up forced; the caller finds
     // the new document with GetDocument.

@@ -35,6 +35,14 @@ public:
     // A text of the named language.
     virtual bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument,
                                        std::shared_ptr<IReader> pReader, const std::wstring& sLanguage) = 0;
+    // A text of the named language that is only formatted: what the format passes read (the
+    // lexer, the bracket parsers, the semantic parsers that mark a page's islands). A factory
+    // that has nothing lighter gives the language document.
+    virtual bool SetupFormatDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                                     const std::wstring& sLanguage)
+    {
+        return SetupLanguageDocument(pDocument, pReader, sLanguage);
+    }
     // A text given as a reader and a path.
     virtual bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
                                      std::shared_ptr<IReader> pReader, const std::wstring& sPath,

@@ -251,6 +251,10 @@ void CBracketTree::RemoveUnused()
 CBracketTree::iterator CBracketTree::AddChild(iterator parent, const SBracketKeeper& value)
 {
     const CTextPoint key = value.SortKey();
+    // A pass adds the pairs in text order: after the last child, without a walk over a level
+    // that may hold thousands of siblings.
+    if (!parent->last_child || parent->last_child->data.SortKey() < key)
+        return insert(parent, nullptr, value);
     iterator before = parent->first_child;
     while (before && (before->data.SortKey() < key || before->data == value))
         before = before->next_sibling;
@@ -259,7 +263,10 @@ CBracketTree::iterator CBracketTree::AddChild(iterator parent, const SBracketKee
 
 CBracketTree::iterator CBracketTree::FindOrAddPair(iterator parent, const SBracketKeeper& value)
 {
-    for (iterator c = parent->first_child; c; c = c->next_sibling)
+    // The siblings stand by their sort key, and a match has the value's: none when the last one
+    // sorts before it.
+    const bool bAfterAll = !parent->last_child || parent->last_child->data.SortKey() < value.SortKey();
+    for (iterator c = bAfterAll ? nullptr : parent->first_child; c; c = c->next_sibling)
     {
         SBracketKeeper& pair = c->data;
         if (pair.m_ptOpenStart != value.m_ptOpenStart || pair.m_ptOpenEnd != value.m_ptOpenEnd)

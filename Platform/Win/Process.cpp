@@ -495,8 +495,35 @@ void CProcess::Detach()
     CloseFd(m_fdErr);
 }
 
+namespace
+{
+
+CCriticalSection g_runnerLock;
+ProcessRunner g_runner;
+
+} // namespace
+
+bool RunsAsSuperUser()
+{
+    return ::geteuid() == 0;
+}
+
+ProcessRunner SetProcessRunner(ProcessRunner runner)
+{
+    CSingleLock lock(g_runnerLock);
+    std::swap(g_runner, runner);
+    return runner;
+}
+
 SProcessResult RunProcess(SProcessOptions options, std::string_view sInput, unsigned nTimeoutMs)
 {
+    ProcessRunner runner;
+    {
+        CSingleLock lock(g_runnerLock);
+        runner = g_runner;
+    }
+    if (runner)
+        return runner(options, sInput, nTimeoutMs);
     options.bPipeStdin = !sInput.empty();
     options.bPipeStdout = true;
     options.bPipeStderr = true;

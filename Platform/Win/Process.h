@@ -2,6 +2,7 @@
 // Outside programs, started from an argument vector (never through a shell),
 // with optional pipes to their standard streams.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,17 @@ private:
 // Throws Win::CSystemError when the program cannot be started.
 SProcessResult RunProcess(SProcessOptions options, std::string_view sInput = {},
                           unsigned nTimeoutMs = 0xFFFFFFFFu);
+
+// What RunProcess does: replaceable so that tests record the programs a component runs and
+// answer for them instead of starting them.
+using ProcessRunner = std::function<SProcessResult(const SProcessOptions& options, std::string_view sInput,
+                                                   unsigned nTimeoutMs)>;
+// Installs a runner for RunProcess and returns the one it replaces. An empty function restores
+// the real run.
+ProcessRunner SetProcessRunner(ProcessRunner runner);
+
+// Whether this process runs with the super-user's rights (effective user id 0).
+bool RunsAsSuperUser();
 
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);

@@ -9,6 +9,7 @@
 #include "Interface/Editor/ITextSettings.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/IView.h"
 #include "Lib/testing/ViewPartStubs.h"
 #include "Win/Gui/DC.h"
 
@@ -72,6 +73,24 @@ class CFakeScreen : public QM::Testing::CViewScreenStub
 public:
     ITextScreenArea* GetTextScreen() override { return &m_text; }
     CFakeTextArea m_text;
+};
+
+// The host's text view as the components see it, around a test's edit view: no document, no
+// frame, no folding.
+class CBareStandartView : public QM::SDK::IStandartView
+{
+public:
+    explicit CBareStandartView(IViewEdit* pView = nullptr) : m_pView(pView) {}
+    void Release() override {}
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    void Activate(bool) override {}
+    void Close() override {}
+    QM::SDK::IChildFrame* GetChildFrame() override { return nullptr; }
+    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
+    IViewEdit* GetViewEdit() override { return m_pView; }
+    QM::SDK::IStandartDocument* GetStandartDocument() override { return nullptr; }
+
+    IViewEdit* m_pView;
 };
 
 } // namespace QM::Editor::Test

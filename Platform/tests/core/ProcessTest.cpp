@@ -165,6 +165,26 @@ TEST(ProcessTest, FindProgramOnPath)
     EXPECT_FALSE(FindProgram(L"sh", &sPath).has_value());
 }
 
+TEST(ProcessTest, RunnerAnswersInsteadOfStartingProgramsUntilRemoved)
+{
+    std::vector<std::wstring> aSeen;
+    auto previous = SetProcessRunner(
+        [&](const SProcessOptions& options, std::string_view sInput, unsigned nTimeoutMs)
+        {
+            aSeen.push_back(options.aArgs.at(0) + L" " + std::to_wstring(nTimeoutMs) + L" " +
+                            std::wstring(sInput.begin(), sInput.end()));
+            return SProcessResult{7, 0, false, "answered", {}};
+        });
+    const auto r = RunProcess(Sh(L"exit 0"), "in", 60000);
+    EXPECT_EQ(r.nExitCode, 7);
+    EXPECT_EQ(r.sOut, "answered");
+    EXPECT_EQ(aSeen, std::vector<std::wstring>{L"/bin/sh 60000 in"});
+    EXPECT_FALSE(SetProcessRunner(std::move(previous)) == nullptr);
+    // Removed, the program runs again.
+    EXPECT_EQ(RunProcess(Sh(L"exit 4")).nExitCode, 4);
+    EXPECT_EQ(aSeen.size(), 1u);
+}
+
 TEST(ShellTest, LauncherRecordsRequestsInsteadOfStartingPrograms)
 {
     std::vector<std::pair<std::wstring, std::wstring>> aRequests;

@@ -3,6 +3,7 @@
 #include "Win/File.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace QM::Stepper
 {
@@ -36,6 +37,30 @@ std::wstring FindUpwardsWith(const std::wstring& sBase, const std::wstring& sRel
             return sBaseSoFar + sTail;
     }
     return {};
+}
+
+std::wstring TrimWhiteSpace(const std::wstring& s)
+{
+    std::size_t nFirst = 0;
+    std::size_t nEnd = s.size();
+    while (nFirst < nEnd && std::iswspace(wint_t(s[nFirst])))
+        ++nFirst;
+    while (nEnd > nFirst && std::iswspace(wint_t(s[nEnd - 1])))
+        --nEnd;
+    return s.substr(nFirst, nEnd - nFirst);
+}
+
+bool IsPortText(const std::wstring& s)
+{
+    if (s.empty() || s.size() > 5 || s.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    const int n = std::stoi(s);
+    return n >= 1 && n <= 65535;
+}
+
+bool IsEngineKeyText(const std::wstring& s)
+{
+    return s.size() == 64 && s.find_first_not_of(L"0123456789abcdef") == std::wstring::npos;
 }
 
 std::wstring FindUpwards(const std::wstring& sBase, const std::wstring& sRelative)

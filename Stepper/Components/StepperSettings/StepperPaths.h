@@ -22,4 +22,12 @@ std::wstring FindUpwardsWith(const std::wstring& sBase, const std::wstring& sRel
                              const std::function<bool(const std::wstring&)>& fnExists,
                              const std::function<bool(const std::wstring&)>& fnIsFolder);
 
+// The text without the white space at its ends (the user's locale decides what is white space).
+std::wstring TrimWhiteSpace(const std::wstring& s);
+
+// What PHP's configuration may be given as the engine's port (decimal, 1 to 65535) and key (64
+// lower-case hex digits, as the key is made): anything else could add lines to the configuration.
+bool IsPortText(const std::wstring& s);
+bool IsEngineKeyText(const std::wstring& s);
+
 } // namespace QM::Stepper

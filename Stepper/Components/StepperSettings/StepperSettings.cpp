@@ -17,7 +17,6 @@
 #include "Win/Gui/MessageBox.h"
 #include "Win/Random.h"
 
-#include <cwctype>
 
 namespace QM::Stepper
 {
@@ -30,34 +29,11 @@ constexpr const wchar_t* kKeyFolder = L"Stepper";
 constexpr const wchar_t* kKeyName = L"EngineKey";
 constexpr std::size_t kKeyBytes = 32;
 
-std::wstring TrimText(const std::wstring& s)
-{
-    std::size_t nFirst = 0;
-    std::size_t nEnd = s.size();
-    while (nFirst < nEnd && std::iswspace(wint_t(s[nFirst])))
-        ++nFirst;
-    while (nEnd > nFirst && std::iswspace(wint_t(s[nEnd - 1])))
-        --nEnd;
-    return s.substr(nFirst, nEnd - nFirst);
-}
-
 std::wstring Current(QM::SDK::IPreferenceVariable* pVariable)
 {
     return pVariable ? pVariable->GetString() : std::wstring();
 }
 
-bool IsPort(const std::wstring& s)
-{
-    if (s.empty() || s.size() > 5 || s.find_first_not_of(L"0123456789") != std::wstring::npos)
-        return false;
-    const int n = std::stoi(s);
-    return n >= 1 && n <= 65535;
-}
-
-bool IsEngineKey(const std::wstring& s)
-{
-    return s.size() == 2 * kKeyBytes && s.find_first_not_of(L"0123456789abcdef") == std::wstring::npos;
-}
 
 std::string_view TrimLineBytes(std::string_view s)
 {
@@ -164,7 +140,7 @@ bool CStepperSettings::RewritePortEntry(const std::wstring& sFile, const std::ws
 {
     // The port goes into PHP's configuration as a line of its own: anything but a port number
     // would let the setting add directives to the web server's PHP.
-    if (!IsPort(sPort))
+    if (!IsPortText(sPort))
     {
         Win::MessageBox(nullptr,
                         QM::Polyglot::CPolyglot::LoadStr(L"The debugger's port must be a number from 1 to 65535.") +
@@ -250,7 +226,7 @@ std::wstring CStepperSettings::GetPhpVersion()
 
 std::wstring CStepperSettings::GetVirtualHostUrl()
 {
-    std::wstring s = TrimText(Current(m_pVirtualHostUrl));
+    std::wstring s = TrimWhiteSpace(Current(m_pVirtualHostUrl));
     if (!s.empty() && s.back() != L'/' && s.back() != L'\\')
         s += L'/';
     return s;
@@ -258,12 +234,12 @@ std::wstring CStepperSettings::GetVirtualHostUrl()
 
 std::wstring CStepperSettings::GetVirtualFolder()
 {
-    return NormalizePath(TrimText(Current(m_pVirtualFolder)));
+    return NormalizePath(TrimWhiteSpace(Current(m_pVirtualFolder)));
 }
 
 std::wstring CStepperSettings::GetPhpIniFolder()
 {
-    return NormalizePath(TrimText(Current(m_pPhpIniFolder)));
+    return NormalizePath(TrimWhiteSpace(Current(m_pPhpIniFolder)));
 }
 
 std::wstring CStepperSettings::GetWebServer()
@@ -301,7 +277,7 @@ std::wstring CStepperSettings::GetEngineKey()
     QM::SDK::IQMRegistryManager* pRegistry = m_pApp->GetRegistryManager();
     QM_CHECK(pRegistry != nullptr);
     std::wstring sKey = pRegistry->ReadScrambledString(kKeyFolder, kKeyName);
-    if (!IsEngineKey(sKey))
+    if (!IsEngineKeyText(sKey))
     {
         unsigned char aBytes[kKeyBytes];
         Win::GetRandomBytes(aBytes, sizeof aBytes);

@@ -102,9 +102,17 @@ bool CBracketSemanticCFHandler::BuildTree(const std::shared_ptr<ISynxDocument>& 
     std::vector<SFormatPair> aPairs;
     std::set<std::wstring> aSeen;
     ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper();
+    // The languages in the order of the semantic parsers (of two pairs opening at one place the
+    // first language's stays), then those whose pairs a bracket parser keeps alone, as in a
+    // document made only for formatting.
+    std::vector<std::wstring> aLanguages;
     for (const auto& pParser : pDocument->GetSemanticParsers())
+        aLanguages.push_back(pParser->GetLanguage());
+    if (pKeeper)
+        for (const std::wstring& sLanguage : pKeeper->GetLanguages())
+            aLanguages.push_back(sLanguage);
+    for (const std::wstring& sLanguage : aLanguages)
     {
-        const std::wstring sLanguage = pParser->GetLanguage();
         if (!pKeeper || !aSeen.insert(sLanguage).second)
             continue;
         const int nLanguage = BracketLanguageOf(sLanguage);

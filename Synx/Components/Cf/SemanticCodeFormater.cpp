@@ -94,7 +94,7 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
     std::shared_ptr<ISynxDocument> pDocument;
     try
     {
-        pDocument = m_pManager->CreateLanguageDocument(pReader, kNames[nLanguage]);
+        pDocument = m_pManager->CreateFormatDocument(pReader, kNames[nLanguage]);
     }
     catch (const std::exception&)
     {

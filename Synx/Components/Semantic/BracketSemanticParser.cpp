@@ -112,6 +112,9 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
         return true;
     // The innermost complete pair whose content holds every change.
     const std::vector<SBracketKeeper> aPath = m_pKeeper->GetBracketPath(m_sLanguage, pending.ChangedFrom);
+    // An edit made since the pending changes were read moved the stored pairs past this text.
+    if (m_pKeeper->GetTextVersion() != pending.m_nVersion)
+        return true;
     for (auto it = aPath.rbegin(); it != aPath.rend(); ++it)
         if (it->m_bClosed && it->HasOpening() && it->HasClosing() && it->m_ptContentStart <= pending.ChangedFrom &&
             pending.ChangedTo <= it->m_ptContentEnd)

@@ -36,6 +36,10 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
         if (bOlderText)
             m_pending.m_nVersion = change.m_nTextVersion;
         Reset(bFull || bOlderText);
+        // A partial pass has read stored trees and areas; an edit made meanwhile could have
+        // handed it newer ones than its text.
+        if (!bFull && !bOlderText && m_pKeeper && m_pKeeper->GetTextVersion() != m_pending.m_nVersion)
+            Reset(true);
         m_bAccepted = true;
     }
     else

@@ -25,21 +25,10 @@ using QM::Base::CTextPoint;
 
 // The host's text view as the components see it, around a test's edit view:
 // announcing it is what connects the completion command's typing hook.
-class CAnnouncedView : public QM::SDK::IStandartView
+class CAnnouncedView : public CBareStandartView
 {
 public:
-    explicit CAnnouncedView(IViewEdit* pView) : m_pView(pView) { Host().sigViewCreated(this); }
-    void Release() override {}
-    QM::SDK::IDocument* GetDocument() override { return nullptr; }
-    void Activate(bool) override {}
-    void Close() override {}
-    QM::SDK::IChildFrame* GetChildFrame() override { return nullptr; }
-    QM::SDK::ICodeColapsingManager* GetCodeColapsingManager() override { return nullptr; }
-    IViewEdit* GetViewEdit() override { return m_pView; }
-    QM::SDK::IStandartDocument* GetStandartDocument() override { return nullptr; }
-
-private:
-    IViewEdit* m_pView;
+    explicit CAnnouncedView(IViewEdit* pView) : CBareStandartView(pView) { Host().sigViewCreated(this); }
 };
 
 // An edit view the parser's hook serves.

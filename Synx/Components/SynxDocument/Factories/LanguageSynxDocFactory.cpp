@@ -64,6 +64,15 @@ bool CLanguageSynxDocFactory::SetupLanguageDocument(std::shared_ptr<ISynxDocumen
     return true;
 }
 
+bool CLanguageSynxDocFactory::SetupFormatDocument(std::shared_ptr<ISynxDocument> pDocument,
+                                                  std::shared_ptr<IReader> pReader, const std::wstring& sLanguage)
+{
+    if (sLanguage != m_language.szWord)
+        return false;
+    AddFormatParts(pDocument, {pReader, TextParser(pReader), {}, nullptr});
+    return true;
+}
+
 bool CLanguageSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument,
                                                   std::shared_ptr<IReader> pReader, const std::wstring& sPath,
                                                   bool bForced)

@@ -55,6 +55,8 @@ public:
                            std::shared_ptr<IReader> pReader, ICodeStructureTrees* pCodeStructure) final;
     bool SetupLanguageDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                                const std::wstring& sLanguage) final;
+    bool SetupFormatDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
+                             const std::wstring& sLanguage) final;
     bool SetupReaderDocument(std::shared_ptr<ISynxDocument> pDocument, std::shared_ptr<IReader> pReader,
                              const std::wstring& sPath, bool bForced) final;
     std::wstring GetFactoryName() override { return m_language.szFactoryName; }
@@ -71,6 +73,11 @@ protected:
     // The factory's own parts of a text no view shows, the reader and the parser among them.
     virtual void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                               const SText& text) = 0;
+    // The parts of a text that is only formatted; by default those of a language's text.
+    virtual void AddFormatParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
+    {
+        AddTextParts(pDocument, ETextUse::Language, text);
+    }
 
     CParserComponent* const m_pComponent;
 

@@ -223,4 +223,9 @@ void CJSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocu
         pDocument->AddComponent(BracketParser(m_pComponent, L"JS"));
 }
 
+void CJSSynxDocFactory::AddFormatParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text)
+{
+    AddAll(*pDocument, {text.pReader, text.pParser, BracketParser(m_pComponent, L"JS")});
+}
+
 } // namespace QM::SyntaxParser

@@ -52,6 +52,9 @@ protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,
                       const SText& text) override;
+    // The lexer and the bracket parser alone: the passes read the pairs and the lexer's
+    // strings, and the semantic parser would cost more than all the passes together.
+    void AddFormatParts(const std::shared_ptr<ISynxDocument>& pDocument, const SText& text) override;
 
 private:
     // The semantic parser with its object-items keeper, added to the document; bFileOnly and

@@ -288,9 +288,22 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateReaderDocumentWith(st
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateLanguageDocument(std::shared_ptr<IReader> pReader,
                                                                             const std::wstring& sLanguage)
 {
+    return CreateTextDocument(pReader, sLanguage, &ISynxDocumentFactory::SetupLanguageDocument);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateFormatDocument(std::shared_ptr<IReader> pReader,
+                                                                          const std::wstring& sLanguage)
+{
+    return CreateTextDocument(pReader, sLanguage, &ISynxDocumentFactory::SetupFormatDocument);
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::CreateTextDocument(const std::shared_ptr<IReader>& pReader,
+                                                                        const std::wstring& sLanguage,
+                                                                        TTextSetup fnSetup)
+{
     auto pDocument = NewDocument();
     for (const auto& pFactory : m_aFactories)
-        if (pFactory->SetupLanguageDocument(pDocument, pReader, sLanguage))
+        if (((*pFactory).*fnSetup)(pDocument, pReader, sLanguage))
         {
             pDocument->InitComponents();
             return pDocument;

@@ -60,6 +60,8 @@ public:
                                                             const std::wstring& sFactoryName) override;
     std::shared_ptr<ISynxDocument> CreateLanguageDocument(std::shared_ptr<IReader> pReader,
                                                           const std::wstring& sLanguage) override;
+    std::shared_ptr<ISynxDocument> CreateFormatDocument(std::shared_ptr<IReader> pReader,
+                                                        const std::wstring& sLanguage) override;
     void OpenDocumentWith(QM::SDK::IDocument* pHost, std::shared_ptr<ISynxDocumentFactory> pFactory) override;
     std::shared_ptr<ISynxDocumentFactory> FindFactory(const std::wstring& sName) override;
     const std::vector<std::shared_ptr<ISynxDocumentFactory>>& GetFactories() override { return m_aFactories; }
@@ -88,6 +90,11 @@ private:
     // The file's text as the encoding service decodes it, "\n" line breaks; a read error raises.
     std::wstring DecodeFile(const std::wstring& sPath);
     std::shared_ptr<ISynxDocument> NewDocument(const std::wstring& sFileName = {});
+    using TTextSetup = bool (ISynxDocumentFactory::*)(std::shared_ptr<ISynxDocument>, std::shared_ptr<IReader>,
+                                                      const std::wstring&);
+    // A document of a language's text, equipped by the first factory whose set-up takes it.
+    std::shared_ptr<ISynxDocument> CreateTextDocument(const std::shared_ptr<IReader>& pReader,
+                                                      const std::wstring& sLanguage, TTextSetup fnSetup);
     // Registers the document of the host, attaches it and initialises its components.
     void Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost);
     std::shared_ptr<ISynxDocument> FindOpen(QM::SDK::IDocument* pHost) const;

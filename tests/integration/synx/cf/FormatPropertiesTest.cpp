@@ -6,7 +6,11 @@
 #include "tests/integration/synx/cf/FormatterSupport.h"
 
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Synx/Components/Cf/CodeFormats.h"
+#include "Synx/Components/Cf/FormatAreas.h"
 #include "Synx/Components/State/tests/WordPressKit.h"
 #include "Win/Process.h"
 
@@ -236,5 +240,58 @@ TEST_F(FormatProperties, ThePerDocumentPhpHandlerKeepsTheTokensOfFiftyWordPressF
             aPairs.push_back({path.string(), sText, sOut});
         }
         ExpectNoDifferences(TokenDifferences(aPairs));
+    }
+}
+
+// The document a JavaScript text is formatted in has no semantic parser: the pairs its bracket
+// parser keeps and the strings its lexer marks must be those of the full language document, or
+// the passes would indent or protect other places.
+TEST_F(FormatProperties, TheJavaScriptFormatDocumentFindsThePairsAndStringsOfTheLanguageDocument)
+{
+    QM::SyntaxParser::ISynxDocumentManager& manager = *m_pComponent->GetSynxDocManager();
+    std::vector<fs::path> aFiles = QM::SyntaxParser::Testing::FilesEndingWith(DataFolder(), {".js"});
+    const fs::path folder = QM::SyntaxParser::Testing::WordPressFolder();
+    if (!folder.empty())
+    {
+        std::vector<fs::path> aJs;
+        for (const fs::path& path : QM::SyntaxParser::Testing::FilesEndingWith(folder, {".js"}))
+            if (path.string().find(".min.") == std::string::npos)
+                aJs.push_back(path);
+        const std::vector<fs::path> aSample = Sample(aJs, 20, 20261220);
+        aFiles.insert(aFiles.end(), aSample.begin(), aSample.end());
+    }
+    ASSERT_FALSE(aFiles.empty());
+    struct SFound
+    {
+        std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>> aStrings;
+        std::vector<QM::SyntaxParser::SBracketKeeper> aPairs;
+    };
+    auto Find = [&](const std::wstring& sText, bool bFormat)
+    {
+        auto pReader = std::make_shared<QM::SyntaxParser::CSimpleReader>();
+        pReader->SetText(sText);
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument =
+            bFormat ? manager.CreateFormatDocument(pReader, L"JS") : manager.CreateLanguageDocument(pReader, L"JS");
+        SFound found;
+        if (!pDocument)
+            return found;
+        found.aStrings = QM::SyntaxParser::CollectProtectedAreas(pDocument, m_pComponent->GetDefRegions()).GetAreas();
+        QM::SyntaxParser::CBracketTree tree;
+        pDocument->GetStructuresKeeper()->GetBracketTree(L"JS", tree);
+        for (auto n = tree.begin(); n; n = QM::SyntaxParser::CBracketTree::next(n))
+            found.aPairs.push_back(n->data);
+        pDocument->Close();
+        return found;
+    };
+    for (const fs::path& path : aFiles)
+    {
+        SCOPED_TRACE(path.string());
+        const std::wstring sText = QM::SyntaxParser::Testing::ReadText(path);
+        const SFound full = Find(sText, false);
+        const SFound light = Find(sText, true);
+        EXPECT_GT(full.aPairs.size(), 1u);
+        EXPECT_EQ(light.aPairs.size(), full.aPairs.size());
+        EXPECT_TRUE(light.aPairs == full.aPairs);
+        EXPECT_TRUE(light.aStrings == full.aStrings) << light.aStrings.size() << " strings against " << full.aStrings.size();
     }
 }

@@ -394,6 +394,41 @@ TEST_F(FactoriesTest, LanguageReaderAndFileDocumentsGetTheirLighterEquipment)
     EXPECT_TRUE(m_pManager->GetOpenDocuments().empty());
 }
 
+// A text that is only formatted: JavaScript gets the lexer and its bracket parser alone (the
+// passes read no JavaScript structure); the other languages, whose pages' islands and later
+// passes need their semantic parsers, get their language documents.
+TEST_F(FactoriesTest, AFormatDocumentLeavesOutOnlyTheJavaScriptSemanticParser)
+{
+    auto Reader = [](const wchar_t* szText)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(szText);
+        return pReader;
+    };
+    for (const wchar_t* szWord : {L"PHP", L"HTML", L"CSS", L"LESS", L"SCSS", L"XML", L"JS"})
+    {
+        SCOPED_TRACE(Win::ToUtf8(szWord));
+        std::shared_ptr<ISynxDocument> pFormat = m_pManager->CreateFormatDocument(Reader(L"x"), szWord);
+        std::shared_ptr<ISynxDocument> pLanguage = m_pManager->CreateLanguageDocument(Reader(L"x"), szWord);
+        ASSERT_NE(pFormat, nullptr);
+        ASSERT_NE(pLanguage, nullptr);
+        if (std::wstring(szWord) == L"JS")
+        {
+            // The document's stand-in for a missing semantic parser is the only one.
+            EXPECT_EQ(Components(*pFormat), (TNames{L"CSimpleReader", L"CParserBase", L"CJSBracketSemanticParser JS",
+                                                    L"CEmptySemanticParser"}));
+            ASSERT_EQ(pFormat->GetSemanticParsers().size(), 1u);
+            EXPECT_EQ(pFormat->GetSemanticParsers()[0]->GetLanguage(), L"empty");
+        }
+        else
+            EXPECT_EQ(Components(*pFormat), Components(*pLanguage));
+        EXPECT_EQ(pFormat->GetFactoryName(), L"");
+    }
+    EXPECT_EQ(m_pManager->CreateFormatDocument(Reader(L"x"), L"js"), nullptr);
+    EXPECT_EQ(m_pManager->CreateFormatDocument(Reader(L"x"), L"Python"), nullptr);
+    EXPECT_TRUE(m_pManager->GetOpenDocuments().empty());
+}
+
 TEST_F(FactoriesTest, TheCommonFactoryTakesNothingAndHasNoName)
 {
     CCommonSynxDocFactory common(nullptr);

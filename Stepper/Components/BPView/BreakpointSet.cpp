@@ -1,0 +1,216 @@
+#include "Stepper/Components/BPView/BreakpointSet.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Lib/xml/XmlEscape.h"
+#include "Win/Liveness.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <mutex>
+
+using namespace boost::placeholders;
+
+namespace QM::Stepper
+{
+
+CBreakpointSet::CBreakpointSet()
+{
+    // Margins may outlive the set at the program's end: they ask the live-object table first.
+    Win::MarkAlive(this);
+}
+
+CBreakpointSet::~CBreakpointSet()
+{
+    Win::MarkDead(this);
+    m_tracked.clear();
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        m_breakpoints.clear();
+    }
+    m_nValid = 100;
+}
+
+CBreakpointSet::CMap::const_iterator CBreakpointSet::Find(const std::wstring& sPath, int nLine) const
+{
+    const auto range = m_breakpoints.equal_range(sPath);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == nLine)
+            return it;
+    return m_breakpoints.end();
+}
+
+bool CBreakpointSet::IsBreakableLine(const std::wstring& sPath, int nLine)
+{
+    try
+    {
+        QM::SDK::IDocManager* pManager = m_pApp ? m_pApp->GetDocManager() : nullptr;
+        QM::SDK::IStandartDocument* pDocument = pManager ? pManager->FindStandartDocument(sPath) : nullptr;
+        QM::Editor::IController* pController = pDocument ? pDocument->GetController() : nullptr;
+        QM::Editor::IDocBuffer* pBuffer = pController ? pController->GetDocBuffer() : nullptr;
+        if (!pBuffer || nLine < 0 || nLine >= pBuffer->GetLinesCount())
+            return true;
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        from.SetPos(0, nLine);
+        QM::Editor::CTextIterator to = from;
+        to.SetPos(from.GetLineLength(nLine), nLine);
+        const std::wstring sText = pBuffer->GetText(from, to, L"\n");
+        return sText.find_first_not_of(L" \t") != std::wstring::npos;
+    }
+    catch (...)
+    {
+        return true;
+    }
+}
+
+void CBreakpointSet::Toggle(const std::wstring& sPath, int nLine)
+{
+    // The line's text is read before the lock: a document's reply never needs the set, and the
+    // session thread waits no longer than the change itself.
+    const auto it = Find(sPath, nLine);
+    if (it != m_breakpoints.end())
+    {
+        std::lock_guard<Win::CCriticalSection> guard(m_lock);
+        m_breakpoints.erase(it);
+        return;
+    }
+    if (!IsBreakableLine(sPath, nLine))
+        return;
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    m_breakpoints.emplace(sPath, nLine);
+}
+
+void CBreakpointSet::Remove(const std::wstring& sPath, int nLine)
+{
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    const auto it = Find(sPath, nLine);
+    if (it != m_breakpoints.end())
+        m_breakpoints.erase(it);
+}
+
+void CBreakpointSet::Clear()
+{
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    m_breakpoints.clear();
+}
+
+bool CBreakpointSet::Contains(const std::wstring& sPath, int nLine) const
+{
+    return Find(sPath, nLine) != m_breakpoints.end();
+}
+
+void CBreakpointSet::ShiftLines(const std::wstring& sPath, int nFirst, int nDelta)
+{
+    if (nDelta == 0)
+        return;
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    const auto range = m_breakpoints.equal_range(sPath);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second >= nFirst)
+            it->second += nDelta;
+}
+
+void CBreakpointSet::OnTextInserted(const std::wstring& sPath, int x1, int y1, int /*x2*/, int y2)
+{
+    // A breakpoint stays on the line the insertion starts in after its first column, and moves
+    // down with its text when the insertion starts at column 0.
+    ShiftLines(sPath, x1 > 0 ? y1 + 1 : y1, y2 - y1);
+}
+
+void CBreakpointSet::OnTextDeleted(const std::wstring& sPath, int x1, int y1, int /*x2*/, int y2)
+{
+    if (y1 == y2)
+        return;
+    // Lines y1 and y2 become one: it keeps one breakpoint when either held one (y1 only when
+    // the deletion starts after its first column), and the lines between lose theirs.
+    int nFirst = y1;
+    if (x1 > 0 && !(Contains(sPath, y1) && Contains(sPath, y2)))
+        nFirst = y1 + 1;
+    for (int k = nFirst; k < y2; ++k)
+        Remove(sPath, k);
+    ShiftLines(sPath, y2, y1 - y2);
+}
+
+std::wstring CBreakpointSet::ToXml()
+{
+    std::wstring sXml;
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    for (const auto& [sPath, nLine] : m_breakpoints)
+    {
+        // Tabs and line breaks go as character references and what XML cannot carry is left
+        // out: a path holding either would otherwise change or spoil the whole list.
+        sXml += L"<bp filename=\"";
+        sXml += QM::XML::EscapeXmlAttribute(sPath, false);
+        sXml += L"\" line=\"";
+        sXml += std::to_wstring(nLine + 1);
+        sXml += L"\"/>\n";
+    }
+    return sXml;
+}
+
+std::vector<std::pair<std::wstring, int>> CBreakpointSet::GetBreakpoints() const
+{
+    std::lock_guard<Win::CCriticalSection> guard(m_lock);
+    return {m_breakpoints.begin(), m_breakpoints.end()};
+}
+
+std::vector<int> CBreakpointSet::GetLines(const std::wstring& sPath) const
+{
+    std::vector<int> aLines;
+    const auto range = m_breakpoints.equal_range(sPath);
+    for (auto it = range.first; it != range.second; ++it)
+        aLines.push_back(it->second);
+    return aLines;
+}
+
+void CBreakpointSet::TrackDocument(QM::SDK::IStandartDocument* pDocument, QM::Editor::IDocBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return;
+    STracked& tracked = m_tracked[pBuffer];
+    tracked.pDocument = pDocument;
+    if (tracked.nMargins++ > 0)
+        return;
+    tracked.inserted = pBuffer->sigAfterTextInsert.connect(
+        boost::bind(&CBreakpointSet::OnBufferInserted, this, pBuffer, _1, _2));
+    tracked.deleted = pBuffer->sigBeforeTextDelete.connect(
+        boost::bind(&CBreakpointSet::OnBufferDeleted, this, pBuffer, _1, _2));
+}
+
+void CBreakpointSet::UntrackDocument(QM::Editor::IDocBuffer* pBuffer)
+{
+    const auto it = m_tracked.find(pBuffer);
+    if (it != m_tracked.end() && --it->second.nMargins <= 0)
+        m_tracked.erase(it);
+}
+
+std::wstring CBreakpointSet::PathOf(QM::Editor::IDocBuffer* pBuffer) const
+{
+    const auto it = m_tracked.find(pBuffer);
+    // Asked at each edit, as the document reports its path now.
+    return it != m_tracked.end() && it->second.pDocument ? it->second.pDocument->GetPathName() : std::wstring();
+}
+
+void CBreakpointSet::OnBufferInserted(QM::Editor::IDocBuffer* pBuffer, const QM::Editor::CTextIterator& from,
+                                      const QM::Editor::CTextIterator& to)
+{
+    const std::wstring sPath = PathOf(pBuffer);
+    if (m_breakpoints.find(sPath) == m_breakpoints.end())
+        return;
+    OnTextInserted(sPath, from.GetPos().x, from.GetPos().y, to.GetPos().x, to.GetPos().y);
+}
+
+void CBreakpointSet::OnBufferDeleted(QM::Editor::IDocBuffer* pBuffer, const QM::Editor::CTextIterator& from,
+                                     const QM::Editor::CTextIterator& to)
+{
+    const std::wstring sPath = PathOf(pBuffer);
+    if (m_breakpoints.find(sPath) == m_breakpoints.end())
+        return;
+    OnTextDeleted(sPath, from.GetPos().x, from.GetPos().y, to.GetPos().x, to.GetPos().y);
+}
+
+} // namespace QM::Stepper

@@ -1,0 +1,133 @@
+// qmstep-admin, the program the installation runs with the administrator's rights, run for real:
+// it does its few steps on targets it derives itself and refuses everything outside them.
+
+#include "Lib/testing/TempFolder.h"
+#include "Stepper/Components/StepperPreparative/tests/FixtureFiles.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+using QM::Testing::kEngineFile;
+
+int RunAdmin(const std::vector<std::string>& aArgs, std::string* pErr = nullptr)
+{
+    Win::SProcessOptions options;
+    options.aArgs = {Win::FromUtf8(QM_TEST_STEP_ADMIN)};
+    for (const std::string& s : aArgs)
+        options.aArgs.push_back(Win::FromUtf8(s));
+    const Win::SProcessResult result = Win::RunProcess(options, {}, 60000);
+    if (pErr)
+        *pErr = result.sErr;
+    return result.nExitCode;
+}
+
+TEST(StepAdmin, RefusesEverythingOutsideItsPlaces)
+{
+    QM::Testing::CTempFolder temp("qm_admin");
+    const std::string sRoot = temp.Path();
+    const std::string sIni = sRoot + "/php/php.ini";
+    QM::Testing::WriteFixture(sIni, "[PHP]\nextension_dir = \"" + sRoot + "/php/ext\"\n");
+    fs::create_directories(sRoot + "/php/conf.d");
+    fs::create_directories(sRoot + "/php/ext");
+    QM::Testing::WriteFixture(sRoot + "/bare/php.ini", "[PHP]\n");
+    QM::Testing::WriteFixture(sRoot + "/php/other.ini", "[PHP]\n");
+    fs::create_directory_symlink(sRoot + "/php", sRoot + "/link");
+    const std::string sSection = "[QMStepper]\nextension=" + kEngineFile + "\nqmport=6000\nqmkey=" + std::string(64, 'a') + "\n";
+    QM::Testing::WriteFixture(sRoot + "/hand/section.ini", sSection);
+    QM::Testing::WriteFixture(sRoot + "/hand/evil.ini", sSection + "auto_prepend_file=/tmp/x.php\n");
+    QM::Testing::WriteFixture(sRoot + "/hand/foreign.ini", "memory_limit = 1G\n");
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot)
+    {
+        ASSERT_EQ(::chown((sRoot + "/hand/foreign.ini").c_str(), 12345, 12345), 0);
+    }
+    fs::create_symlink(sRoot + "/hand/section.ini", sRoot + "/hand/linked.ini");
+
+    const std::vector<std::vector<std::string>> aRefused = {
+        {},
+        {"frobnicate", sIni},
+        {"backup"},
+        {"backup", sIni, "extra"},
+        {"backup", sRoot + "/php/other.ini"},
+        {"backup", sRoot + "/php/../php/php.ini"},
+        {"backup", sRoot + "/php//php.ini"},
+        {"backup", "php/php.ini"},
+        {"backup", sRoot + "/link/php.ini"},
+        {"backup", sRoot + "/nowhere/php.ini"},
+        {"write", sIni, sRoot + "/hand/linked.ini"},
+        {"write", sIni, sRoot + "/hand/absent.ini"},
+        {"section", sIni, sRoot + "/hand/evil.ini"},
+        {"section", sRoot + "/bare/php.ini", sRoot + "/hand/section.ini"},
+        {"engine", sIni, "evil.so"},
+        {"engine", sIni, "../" + kEngineFile},
+        {"engine", sIni, sRoot + "/" + kEngineFile},
+        {"start", "apache2;reboot"},
+        {"stop", "-h"},
+        {"start", "qm-no-such-service"},
+        {"stop", ""},
+    };
+    for (const std::vector<std::string>& aArgs : aRefused)
+    {
+        std::string sErr;
+        EXPECT_EQ(RunAdmin(aArgs, &sErr), 2) << (aArgs.empty() ? "" : aArgs[0] + " " + (aArgs.size() > 1 ? aArgs[1] : ""));
+        EXPECT_NE(sErr.find("refused"), std::string::npos) << sErr;
+    }
+    if (bRoot)
+    {
+        EXPECT_EQ(RunAdmin({"write", sIni, sRoot + "/hand/foreign.ini"}), 2);
+    }
+    // Nothing of it reached a file.
+    EXPECT_EQ(QM::Testing::ReadFixture(sIni), "[PHP]\nextension_dir = \"" + sRoot + "/php/ext\"\n");
+    EXPECT_FALSE(fs::exists(sRoot + "/php/php.ini.qmbak"));
+    EXPECT_FALSE(fs::exists(sRoot + "/php/conf.d/99-qmstepper.ini"));
+    EXPECT_TRUE(fs::is_empty(sRoot + "/php/ext"));
+}
+
+TEST(StepAdmin, DoesItsStepsOnTheTargetsItDerives)
+{
+    QM::Testing::CTempFolder temp("qm_admin");
+    const std::string sRoot = temp.Path();
+    const std::string sIni = sRoot + "/php/php.ini";
+    const std::string sOriginal = "[PHP]\nextension_dir = \"ext\"\n";
+    QM::Testing::WriteFixture(sIni, sOriginal);
+    fs::create_directories(sRoot + "/php/conf.d");
+    fs::create_directories(sRoot + "/php/ext");
+    const std::string sSection = "[QMStepper]\nextension=" + kEngineFile + "\nqmport=6000\nqmkey=" + std::string(64, 'a') + "\n";
+    QM::Testing::WriteFixture(sRoot + "/hand/section.ini", sSection);
+    QM::Testing::WriteFixture(sRoot + "/hand/php.ini", sOriginal + "memory_limit = 1G\n");
+
+    EXPECT_EQ(RunAdmin({"backup", sIni}), 0);
+    EXPECT_EQ(QM::Testing::ReadFixture(sRoot + "/php/php.ini.qmbak"), sOriginal);
+    EXPECT_EQ(RunAdmin({"write", sIni, sRoot + "/hand/php.ini"}), 0);
+    EXPECT_EQ(QM::Testing::ReadFixture(sIni), sOriginal + "memory_limit = 1G\n");
+    // The backup is made once.
+    EXPECT_EQ(RunAdmin({"backup", sIni}), 0);
+    EXPECT_EQ(QM::Testing::ReadFixture(sRoot + "/php/php.ini.qmbak"), sOriginal);
+
+    EXPECT_EQ(RunAdmin({"section", sIni, sRoot + "/hand/section.ini"}), 0);
+    const std::string sFile = sRoot + "/php/conf.d/99-qmstepper.ini";
+    EXPECT_EQ(QM::Testing::ReadFixture(sFile), sSection);
+    EXPECT_EQ(fs::status(sFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The same section again is nothing to do, and says so.
+    EXPECT_EQ(RunAdmin({"section", sIni, sRoot + "/hand/section.ini"}), 3);
+
+    // The engine comes from the program's own folder, where the build puts it.
+    const fs::path engine = fs::path(QM_TEST_STEP_ADMIN).parent_path() / kEngineFile;
+    if (!fs::exists(engine))
+        GTEST_SKIP() << "no engine built beside qmstep-admin";
+    EXPECT_EQ(RunAdmin({"engine", sIni, kEngineFile}), 0);
+    EXPECT_EQ(QM::Testing::ReadFixture(sRoot + "/php/ext/" + kEngineFile), QM::Testing::ReadFixture(engine.string()));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// qmstep-admin: the steps of the debugger engine's installation that need the administrator's
+// rights, run by the IDE through pkexec. It trusts nothing it is given: every target is derived
+// here by the installation's own rules from a php.ini path, and only these are done:
+//   backup  INI            php.ini's backup beside it, when there is none yet
+//   write   INI CONTENT    php.ini replaced by the content of a file of the calling user
+//   section INI CONTENT    the engine's file in the scan folder beside php.ini, owner-only
+//                          (exit status 3 when it holds that content already)
+//   engine  INI NAME       an engine build the table lists, from this program's folder into the
+//                          extension folder PHP reports
+//   stop|start SERVICE     a service of letters, digits and "@._-", with a time-out
+// Exit status: 0 done, 1 failed, 2 refused, 3 nothing to do.
+
+#include "Stepper/Components/StepperPreparative/PhpConfig.h"
+#include "Stepper/Components/StepperSettings/BuildTable.h"
+#include "Stepper/Components/StepperSettings/StepperPaths.h"
+#include "Stepper/Components/StepperSettings/StepperPreparative.h"
+
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Folders.h"
+#include "Win/Process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace QM::Stepper;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kRefused = 2;
+constexpr std::size_t kMaxContent = 1 << 20;
+
+struct SRefusal
+{
+    std::string sWhy;
+};
+
+void Say(const std::string& s)
+{
+    std::fprintf(stderr, "qmstep-admin: %s\n", s.c_str());
+}
+
+// An absolute path to an existing regular file called php.ini, in its plain spelling (no ".",
+// "..", doubled "/" or symbolic link on the way to it).
+std::wstring CheckedIni(const std::wstring& sIni)
+{
+    if (sIni.empty() || sIni.front() != L'/' || NormalizePath(sIni) != sIni || sIni.find(L"//") != std::wstring::npos ||
+        sIni.find(L"/./") != std::wstring::npos || sIni.find(L"/../") != std::wstring::npos ||
+        sIni.size() < 8 || sIni.compare(sIni.size() - 8, 8, L"/php.ini") != 0)
+        throw SRefusal{"not a php.ini path: " + Win::ToUtf8(sIni)};
+    char* pszReal = ::realpath(Win::ToOsPath(sIni).c_str(), nullptr);
+    const std::string sReal = pszReal ? pszReal : "";
+    std::free(pszReal);
+    if (sReal != Win::ToOsPath(sIni) || !Win::IsFile(sIni))
+        throw SRefusal{"no such php.ini, or reached through a link: " + Win::ToUtf8(sIni)};
+    return sIni;
+}
+
+// The caller's user: the one pkexec ran us for, else our own.
+uid_t CallingUser()
+{
+    if (const char* psz = std::getenv("PKEXEC_UID"))
+        return uid_t(std::strtoul(psz, nullptr, 10));
+    return ::getuid();
+}
+
+// The content of a regular file of the calling user (not a link), of a sensible size: nothing
+// of another user's files is ever read into a configuration.
+std::string CheckedContent(const std::wstring& sPath)
+{
+    struct stat st{};
+    if (sPath.empty() || sPath.front() != L'/' || ::lstat(Win::ToOsPath(sPath).c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != CallingUser() || std::size_t(st.st_size) > kMaxContent)
+        throw SRefusal{"the content must be a regular file of the calling user: " + Win::ToUtf8(sPath)};
+    return Win::ReadWholeFile(sPath);
+}
+
+// The engine's own file holds its section and nothing else.
+void CheckSectionContent(const std::string& sText)
+{
+    std::size_t nAt = 0;
+    while (nAt < sText.size())
+    {
+        std::size_t nEnd = sText.find('\n', nAt);
+        if (nEnd == std::string::npos)
+            nEnd = sText.size();
+        std::string line = sText.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        auto ValueOf = [&line](const char* szName) -> std::optional<std::wstring>
+        {
+            const std::string sName = std::string(szName) + "=";
+            if (line.compare(0, sName.size(), sName) != 0)
+                return std::nullopt;
+            return Win::FromUtf8(line.substr(sName.size()));
+        };
+        bool bEngine = false;
+        if (const auto sFile = ValueOf("extension"))
+            for (const SEngineBuild& build : GetEngineBuilds())
+                bEngine = bEngine || (build.szEngineFile && *sFile == build.szEngineFile);
+        const auto sPort = ValueOf("qmport");
+        const auto sKey = ValueOf("qmkey");
+        if (!(line.empty() || line.front() == ';' || IsSectionHeader(line) || bEngine || (sPort && IsPortText(*sPort)) ||
+              (sKey && IsEngineKeyText(*sKey))))
+            throw SRefusal{"the engine's section file may not hold: " + line};
+    }
+}
+
+int Run(const std::vector<std::wstring>& aArgs)
+{
+    if (aArgs.empty())
+        throw SRefusal{"no step named"};
+    const std::wstring& sVerb = aArgs[0];
+    auto Need = [&aArgs](std::size_t n)
+    {
+        if (aArgs.size() != n + 1)
+            throw SRefusal{"wrong number of arguments for " + Win::ToUtf8(aArgs[0])};
+    };
+    if (sVerb == L"stop" || sVerb == L"start")
+    {
+        Need(1);
+        if (!IsServiceName(aArgs[1]) || !ServiceExists(aArgs[1]))
+            throw SRefusal{"no such service: " + Win::ToUtf8(aArgs[1])};
+        if (const std::wstring sReason = RunWithTimeOut(ServiceCommand(aArgs[1], sVerb == L"start")); !sReason.empty())
+        {
+            Say(Win::ToUtf8(sReason));
+            return kFailed;
+        }
+        return kDone;
+    }
+    if (sVerb == L"backup")
+    {
+        Need(1);
+        const std::wstring sIni = CheckedIni(aArgs[1]);
+        const std::wstring sBackup = BackupPathOf(sIni);
+        if (!Win::EntryExists(sBackup))
+            Win::WriteFileAtomic(sBackup, Win::ReadWholeFile(sIni));
+        return kDone;
+    }
+    if (sVerb == L"write")
+    {
+        Need(2);
+        const std::wstring sIni = CheckedIni(aArgs[1]);
+        Win::WriteWholeFile(sIni, CheckedContent(aArgs[2]));
+        return kDone;
+    }
+    if (sVerb == L"section")
+    {
+        Need(2);
+        const std::wstring sScan = ScanFolderOf(CheckedIni(aArgs[1]));
+        if (sScan.empty())
+            throw SRefusal{"php.ini has no scan folder beside it"};
+        const std::string sContent = CheckedContent(aArgs[2]);
+        CheckSectionContent(sContent);
+        const std::wstring sFile = SectionFileIn(sScan);
+        if (Win::IsSymbolicLink(sFile))
+            throw SRefusal{"the engine's section file is a link"};
+        if (Win::IsFile(sFile) && Win::ReadWholeFile(sFile) == sContent)
+            return kAdminUnchanged;
+        Win::MakePrivateFile(sFile);
+        Win::WriteWholeFile(sFile, sContent);
+        return kDone;
+    }
+    if (sVerb == L"engine")
+    {
+        Need(2);
+        const std::wstring sIni = CheckedIni(aArgs[1]);
+        bool bListed = false;
+        for (const SEngineBuild& build : GetEngineBuilds())
+            bListed = bListed || (build.szEngineFile && aArgs[2] == build.szEngineFile);
+        if (!bListed)
+            throw SRefusal{"not an engine build: " + Win::ToUtf8(aArgs[2])};
+        const std::wstring sSource = Win::GetProgramFolder() + L"/" + aArgs[2];
+        // The system's own PHP, never one the caller names.
+        const std::wstring sPath = L"/usr/local/bin:/usr/bin:/bin";
+        const std::wstring sPhp = Win::FindProgram(L"php", &sPath).value_or(L"");
+        const std::wstring sTarget = DeriveExtensionDir(sIni, sPhp) + L"/" + aArgs[2];
+        Win::WriteWholeFile(sTarget, Win::ReadWholeFile(sSource));
+        return kDone;
+    }
+    throw SRefusal{"unknown step: " + Win::ToUtf8(sVerb)};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::wstring> aArgs;
+    for (int i = 1; i < argc; ++i)
+        aArgs.push_back(Win::FromOsPath(argv[i]));
+    try
+    {
+        return Run(aArgs);
+    }
+    catch (const SRefusal& refusal)
+    {
+        Say("refused: " + refusal.sWhy);
+        return kRefused;
+    }
+    catch (const CStepperPreparativeExeption& e)
+    {
+        Say(Win::ToUtf8(e.GetMessage()));
+        return kFailed;
+    }
+    catch (const std::exception& e)
+    {
+        Say(e.what());
+        return kFailed;
+    }
+}
