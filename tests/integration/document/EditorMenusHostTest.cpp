@@ -315,8 +315,11 @@ TEST_F(EditorMenusHostTest, ARightClickInTheTextOpensTheEditorContextMenuEnabled
     EXPECT_EQ(aSelected[3], L"Cu&t");
     EXPECT_EQ(aSelected[4], L"&Copy");
 
-    // On the line-number margin only while the mouse itself is over the text.
-    EXPECT_TRUE(RightClick(pView, ptMargin, ptMargin).empty());
+    // On the line-number margin only while the mouse itself is over the text. A PHP document's
+    // margin answers with the debugger's breakpoint menu instead, when the debugger is loaded.
+    const VS aOnMargin = RightClick(pView, ptMargin, ptMargin);
+    EXPECT_TRUE(aOnMargin.empty() || aOnMargin == (VS{L"Add/Remove Breakpoint", L"Clear All Breakpoints"}))
+        << Show(aOnMargin);
     EXPECT_FALSE(RightClick(pView, ptMargin, ptText).empty());
 }
 

@@ -1,0 +1,204 @@
+#include "Stepper/Components/StepperCommands/StepperCommands.h"
+
+#include "Stepper/Components/DebugStarter/DebugStarter.h"
+#include "Stepper/Components/StepperControlsManager/StepperParts.h"
+#include "Stepper/Components/StepperCtxMenuManager/StepperCtxMenuManager.h"
+#include "Stepper/Components/VarReceivier/VarReceivier.h"
+
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/SDK/ActiveView.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/CmdUI.h"
+
+#include <exception>
+#include <memory>
+
+namespace QM::Stepper
+{
+
+namespace
+{
+void Disable(Win::CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->Enable(0);
+}
+
+bool HasDocuments(QM::SDK::IApplication* pApp)
+{
+    return QM::SDK::MayHaveActiveView(pApp);
+}
+} // namespace
+
+bool IsPhpDocumentActive(QM::SDK::IApplication* pApp)
+{
+    if (!HasDocuments(pApp))
+        return false;
+    try
+    {
+        QM::SDK::IStandartDocument* pDocument = pApp->GetDocManager()->GetActiveStandartDocument();
+        auto pParser =
+            std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(pApp->GetComponent(L"IParserComponent"));
+        QM::SyntaxParser::ISynxDocumentManager* pDocs = pParser ? pParser->GetSynxDocManager() : nullptr;
+        if (!pDocument || !pDocs)
+            return false;
+        std::shared_ptr<QM::SyntaxParser::ISynxDocument> pSynx = pDocs->GetDocument(pDocument);
+        // The factory's name alone decides: a PHP document's text may hold anything.
+        return pSynx && pSynx->GetFactoryName() == L"PHPSynxDocFactory";
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+void RedrawActiveScreen(QM::SDK::IApplication* pApp)
+{
+    if (!HasDocuments(pApp))
+        return;
+    try
+    {
+        if (QM::Editor::IViewEdit* pEdit = pApp->FindActiveViewEdit())
+            pEdit->GetViewScreen()->RecalcLayout();
+    }
+    catch (const std::exception&)
+    {
+        // A screen that cannot repaint shows the change with its next paint.
+    }
+}
+
+bool CStepperSessionCmd::IsLive() const
+{
+    return m_pSession && m_pSession->IsInRequest();
+}
+
+void CStepperSessionCmd::EnableWithDocuments(Win::CCmdUI* pCmdUI) const
+{
+    if (!HasDocuments(m_pApp))
+        Disable(pCmdUI);
+}
+
+std::vector<QM::SDK::SHotKey> CStepperCmd::GetDefaultHotKeys()
+{
+    return {m_key};
+}
+
+void CStepperSessionCmd::StepOrStart(void (CVarReceivier::*pfnStep)(), const wchar_t* szCommand)
+{
+    if (IsLive())
+        (m_pSession->*pfnStep)();
+    else if (m_pStarter)
+        m_pStarter->StartFile(szCommand);
+}
+
+void CStepperStartCmd::Execute(int)
+{
+    StepOrStart(&CVarReceivier::SendContinue, L"continue");
+}
+
+void CStepperStepIntoCmd::Execute(int)
+{
+    StepOrStart(&CVarReceivier::SendStepInto, L"stepinto");
+}
+
+void CStepperStepOverCmd::Execute(int)
+{
+    StepOrStart(&CVarReceivier::SendStepOver, L"stepover");
+}
+
+void CStepperStartHomeUrlCmd::Execute(int)
+{
+    if (IsLive())
+        m_pSession->SendContinue();
+    else if (m_pStarter)
+        m_pStarter->StartHomeUrl();
+}
+
+void CStepperThreadCmd::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    if (!m_pSession || !m_pSession->IsRunning())
+        Disable(pCmdUI);
+}
+
+void CStepperStopDebugCmd::Execute(int)
+{
+    m_pSession->Stop();
+}
+
+void CStepperBreakCmd::Execute(int)
+{
+    m_pSession->SendBreakRequest();
+}
+
+void CStepperStopRequestCmd::Execute(int)
+{
+    m_pSession->SendStopRequest();
+}
+
+void CAddRemoveBPCmd::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    if (!IsPhpDocumentActive(m_pApp))
+        Disable(pCmdUI);
+}
+
+int CAddRemoveBPCmd::TargetLine()
+{
+    QM::Editor::IViewEdit* pEdit = m_pApp->GetActiveViewEdit();
+    const QM::Editor::SViewRange sel = pEdit->GetTextProcessor()->GetSelection()->GetSel();
+    return sel.end.GetDocPos().GetPos().y;
+}
+
+void CAddRemoveBPCmd::ToggleAt()
+{
+    if (!HasDocuments(m_pApp))
+        return;
+    try
+    {
+        const int nLine = TargetLine();
+        QM::SDK::IView* pView = m_pApp->GetActiveView();
+        QM::SDK::IDocument* pDocument = pView ? pView->GetDocument() : nullptr;
+        if (!pDocument)
+            return;
+        if (m_pBreakpoints)
+            m_pBreakpoints->Toggle(pDocument->GetPathName(), nLine);
+        RedrawActiveScreen(m_pApp);
+    }
+    catch (const std::exception&)
+    {
+        // No active edit view: nothing to toggle.
+    }
+}
+
+void CAddRemoveBPCmd::Execute(int)
+{
+    ToggleAt();
+}
+
+int CAddRemoveBPCtxCmd::TargetLine()
+{
+    return m_pMenu->GetLineAtPoint();
+}
+
+void CClearAllBPCmd::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    if (!HasDocuments(m_pApp))
+        Disable(pCmdUI);
+}
+
+void CClearAllBPCmd::Execute(int)
+{
+    if (m_pBreakpoints)
+        m_pBreakpoints->Clear();
+    RedrawActiveScreen(m_pApp);
+}
+
+} // namespace QM::Stepper

@@ -1,0 +1,113 @@
+#pragma once
+// The debugger component of Stepper.so, stored under "IDebuggerComponent": it owns every part
+// of the debugger that lives as long as the IDE (the controls manager, the call-stack window,
+// the stop-report reader, the session, the settings, the starter, the breakpoint menu), wires
+// them to each other and to the host, and adds the "Call Stack" and "Locals" bars, the "Debug
+// Toolbar", the "&Debug" menu and a breakpoint margin for every standard view.
+
+#include "Stepper/Components/StackCtrl/StackCtrl.h"
+#include "Stepper/Components/StepperControlsManager/StepperControlsManager.h"
+#include "Stepper/Components/StepperControlsManager/StepperParts.h"
+#include "Stepper/Components/StepperCtxMenuManager/StepperCtxMenuManager.h"
+#include "Stepper/Components/StepperSettings/StepperPreparative.h"
+#include "Stepper/Components/StepperSettings/StepperSettings.h"
+#include "Stepper/Components/VarReceivier/VarReceivier.h"
+#include "Stepper/Components/VarsParser/VariablesSaxParser.h"
+
+#include "Interface/Stepper/IDebuggerComponent.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Win
+{
+class CImageList;
+}
+namespace QM::SDK
+{
+class IContextMenu;
+class IContextMenuManager;
+class IMainFrame;
+class IMenu;
+class IToolBar;
+class IView;
+} // namespace QM::SDK
+
+namespace QM::Stepper
+{
+
+class CDebugStarter;
+
+class __attribute__((visibility("default"))) CStepperComponent : public IDebuggerComponent,
+                                                                   public IStepperPreparativeOwner
+{
+public:
+    // The strip of the debugger's 13 pictures: 0 debug, 1 step into, 2 step over, 3 stop debug,
+    // 4 breakpoint, 5 clear all, 6 current line, 7 frame line, 8 break request, 9 stop request,
+    // 10 debug URL, 11 debug home URL, 12 not used.
+    static constexpr Win::UINT kImages = 4000;
+    static constexpr int kImageCount = 13;
+
+    CStepperComponent();
+    ~CStepperComponent() override;
+    CStepperComponent(const CStepperComponent&) = delete;
+    CStepperComponent& operator=(const CStepperComponent&) = delete;
+
+    void InitComponent(QM::SDK::IApplication* pApp) override;
+    std::wstring GetComponentName() override { return L"IDebuggerComponent"; }
+    std::wstring GetPhpVersion() override;
+    std::wstring GetUrlForFile(const std::wstring& sPath) override;
+    std::wstring GetPhpIniPath() override;
+    std::wstring GetPhpExePath() override;
+    IStepperPreparative* GetStepperPreparative() override { return m_parts.pPreparative; }
+
+    void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
+    void FillMenu(QM::SDK::IMenu* pMenu);
+    void FillCtxMenu(QM::SDK::IContextMenuManager* pManager);
+    // The editor's context menu: the add-watch entry comes with the watch window (a hook).
+    void OnEditorAddCtxMenu(QM::SDK::IContextMenu* pMenu);
+    void OnCreateView(QM::SDK::IView* pView);
+    void OnDestroyView(QM::SDK::IView* pView);
+    void ShowContextMenu(int x, int y);
+    void LoadIconList();
+
+    // The parts built in folders of their own; attached before InitComponent.
+    SStepperParts& Parts() { return m_parts; }
+    CStepperControlsManager& ControlsManager() { return m_controls; }
+    CStackCtrl& StackCtrl() { return m_stack; }
+    CVariablesSaxParser& StopReader() { return m_parser; }
+    CVarReceivier& Session() { return m_session; }
+    CStepperSettings& Settings() { return m_settings; }
+    CStepperCtxMenuManager& CtxMenuManager() { return m_ctxMenu; }
+    const ViewMarginMap& Margins() const { return m_margins; }
+    QM::SDK::IToolBar* GetDebugToolBar() const { return m_pToolBar; }
+    Win::HICON Image(int nIndex) const;
+    // The strip the margins draw their marks from; null before InitComponent.
+    const Win::CImageList* GetImageList() const { return m_pImages.get(); }
+
+    // The library's module handle.
+    static void* m_hInstance;
+
+private:
+    SStepperParts m_parts;
+    CStepperControlsManager m_controls;
+    CStackCtrl m_stack;
+    CVariablesSaxParser m_parser;
+    CVarReceivier m_session;
+    ViewMarginMap m_margins;
+    std::unique_ptr<Win::CImageList> m_pImages;
+    std::vector<Win::HICON> m_aImages;
+    QM::SDK::IApplication* m_pApp = nullptr;
+    CStepperSettings m_settings{this};
+    std::unique_ptr<CDebugStarter> m_pStarter;
+    CStepperCtxMenuManager m_ctxMenu;
+    QM::SDK::IToolBar* m_pToolBar = nullptr;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+    // Per view: its destroy and its edit window's context-menu signals.
+    std::map<QM::SDK::IView*, std::vector<boost::signals2::scoped_connection>> m_viewConnections;
+};
+
+} // namespace QM::Stepper

@@ -1,0 +1,584 @@
+// The debugger library Stepper.so as the real program loads it, offscreen: the component and
+// its services, the "&Debug" menu and the "Debug Toolbar" with their commands and hot keys,
+// the commands' enabling over real PHP, CSS and HTML documents, the breakpoint menu of the
+// margin, the view-to-margin map, and the controls manager showing stops in real documents.
+
+#include "Stepper/StepperComponent.h"
+#include "Stepper/Components/StepperCommands/StepperCommands.h"
+#include "Stepper/Components/VarsParser/tests/ReportBuilder.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/ICommand.h"
+#include "Interface/SDK/ICommandsStorage.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IPreferenceVariable.h"
+#include "Interface/SDK/IToolBar.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Kit/MenuBar.h"
+#include "Lib/testing/TempFolder.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Quillmere/Menus/QMMenu.h"
+#include "Quillmere/Menus/tests/MenusTestSupport.h"
+#include "Quillmere/tests/RunningHost.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+#include "Win/Gui/CmdUI.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using VS = std::vector<std::wstring>;
+using QM::Stepper::CStepperComponent;
+using QM::Stepper::CVariableTree;
+using QM::Stepper::SStopReport;
+using StepperTest::SFrameText;
+using StepperTest::SVar;
+
+HostTest::CRunningHost& Host()
+{
+    static HostTest::CRunningHost s_host("qm_stepper_host");
+    return s_host;
+}
+
+class CStopHost : public ::testing::Environment
+{
+public:
+    void TearDown() override { Host().Stop(); }
+};
+const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+
+void Pump(int nMs = 30)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do
+        Win::CApp::PumpMessages();
+    while (timer.elapsed() < nMs);
+}
+
+CStepperComponent* Component()
+{
+    return dynamic_cast<CStepperComponent*>(Host().Get().GetComponent(L"IDebuggerComponent").get());
+}
+
+QM::SDK::IDocManager& Documents()
+{
+    return *Host().Get().GetDocManager();
+}
+
+QM::SDK::ICommand* Stored(const std::wstring& sName)
+{
+    for (QM::SDK::ICommand* pCmd : Host().Get().GetMainFrame()->GetCommandsStorage()->GetCommands())
+        if (pCmd && pCmd->GetCommandName() == sName)
+            return pCmd;
+    ADD_FAILURE() << "no command " << Win::ToUtf8(sName);
+    return nullptr;
+}
+
+bool Enabled(const std::wstring& sName)
+{
+    QM::SDK::ICommand* pCmd = Stored(sName);
+    Win::CCmdUI ui;
+    if (pCmd)
+        pCmd->UpdateUI(&ui);
+    return ui.m_bEnabled;
+}
+
+VS MenuEntries(const std::list<std::wstring>& path)
+{
+    auto pItem = Host().Get().GetMainFrame()->GetDocumentMenu()->GetItem(path);
+    auto* pMenuItem = dynamic_cast<CMenuItem*>(pItem.get());
+    return pMenuItem ? MenusTest::Entries(pMenuItem->GetHandle(), true) : VS{};
+}
+
+std::wstring FactoryName()
+{
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(Host().Get().GetComponent(L"IParserComponent"));
+    auto pSynx = pParser->GetSynxDocManager()->GetDocument(Documents().GetActiveStandartDocument());
+    return pSynx ? pSynx->GetFactoryName() : L"(none)";
+}
+
+void SetPreference(const std::wstring& sName, const std::wstring& sValue)
+{
+    QM::SDK::IPreferenceVariable* pVariable = Host().Get().GetASManager()->GetVariable(sName);
+    ASSERT_NE(pVariable, nullptr) << Win::ToUtf8(sName);
+    pVariable->SetString(sValue);
+}
+
+// The breakpoint margin as the controls manager sees it: every arrow it was given.
+struct CRecordingMarks : QM::Stepper::IStepperLineMarks
+{
+    void SetCurrentLine(int nLine) override { aCurrent.push_back(nLine); }
+    void SetFrameLine(int nLine) override { aFrame.push_back(nLine); }
+    std::vector<int> aCurrent;
+    std::vector<int> aFrame;
+};
+
+// The "Locals" window as the controls manager sees it: the names of the top-level variables
+// of each tree it was shown ("-" for none).
+struct CRecordingVariables : QM::Stepper::IStepperVariablesWnd
+{
+    void ShowVariables(const CVariableTree* pVariables) override
+    {
+        std::wstring sNames = L"-";
+        if (pVariables)
+        {
+            sNames.clear();
+            for (auto it = pVariables->first_of(CVariableTree::iterator()); it.node; it = pVariables->next_sibling(it))
+                sNames += it->m_sName + L";";
+        }
+        aShown.push_back(sNames);
+    }
+    void ClearVariables() override { ++nCleared; }
+    void CreateContextMenu(QM::SDK::IContextMenuManager*) override {}
+    VS aShown;
+    int nCleared = 0;
+};
+
+struct CRecordingBreakpoints : QM::Stepper::IStepperBreakpointSet
+{
+    std::wstring ToXml() override { return {}; }
+    void Toggle(const std::wstring& sPath, int nLine) override { aToggled.push_back(sPath + L":" + std::to_wstring(nLine)); }
+    void Clear() override { ++nCleared; }
+    VS aToggled;
+    int nCleared = 0;
+};
+
+// A view that is no standard view (a browser preview's, say).
+struct CPlainView : QM::SDK::IView
+{
+    void Release() override {}
+    QM::SDK::IDocument* GetDocument() override { return nullptr; }
+    void Activate(bool) override {}
+    void Close() override {}
+    QM::SDK::IChildFrame* GetChildFrame() override { return nullptr; }
+};
+
+class StepperHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Host().Get();
+        ASSERT_NE(Component(), nullptr);
+        // Every view opened from here on gets a recording margin.
+        Component()->Parts().fnCreateMargin = [this](QM::SDK::IStandartView* pView) {
+            auto& pMarks = m_marks[pView];
+            pMarks = std::make_unique<CRecordingMarks>();
+            return pMarks.get();
+        };
+        CStepperComponent& c = *Component();
+        c.ControlsManager().Init(&Host().Get(), &c.Margins(), &c.StackCtrl(), &m_locals, nullptr, &c.StopReader());
+    }
+    void TearDown() override
+    {
+        Documents().CloseAll()->Close();
+        Pump();
+        CStepperComponent& c = *Component();
+        c.Parts().fnCreateMargin = nullptr;
+        c.ControlsManager().Init(&Host().Get(), &c.Margins(), &c.StackCtrl(), c.Parts().pLocals, c.Parts().pWatch,
+                                 &c.StopReader());
+    }
+
+    std::wstring Write(const std::wstring& sName, const std::string& bytes)
+    {
+        const std::wstring sPath = m_folder.W() + L"/" + sName;
+        std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << bytes;
+        return sPath;
+    }
+    QM::SDK::IDocument* Open(const std::wstring& sPath)
+    {
+        QM::SDK::IDocument* pDocument = Documents().OpenDocument(sPath, nullptr, true);
+        Pump();
+        return pDocument;
+    }
+    CRecordingMarks* MarksOf(QM::SDK::IDocument* pDocument)
+    {
+        auto it = m_marks.find(pDocument ? pDocument->GetActiveView() : nullptr);
+        return it == m_marks.end() ? nullptr : it->second.get();
+    }
+    static int CaretLine(QM::SDK::IDocument* pDocument)
+    {
+        QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+        return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos().y;
+    }
+    // A right click at a client point of the document's view; the entries of the popup it
+    // opened (closed again), or nothing.
+    static VS RightClick(QM::SDK::IDocument* pDocument, Win::POINT pt)
+    {
+        auto* pView = dynamic_cast<CQuillmereView*>(pDocument->GetActiveView());
+        if (!pView)
+            return {L"no view"};
+        QWidget* pWidget = pView->GetWidget();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(pt.x, pt.y), pWidget->mapToGlobal(QPoint(pt.x, pt.y)));
+        QApplication::sendEvent(pWidget, &event);
+        auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pPopup)
+            return {};
+        VS a;
+        for (QAction* pAction : pPopup->actions())
+            a.push_back(pAction->isSeparator() ? std::wstring(L"-")
+                                               : pAction->text().section(QLatin1Char('\t'), 0, 0).toStdWString());
+        pPopup->close();
+        Pump();
+        return a;
+    }
+    // A PHP file of nLines numbered lines.
+    std::wstring PhpFile(const std::wstring& sName, int nLines)
+    {
+        std::string s = "<?php\n";
+        for (int i = 2; i <= nLines; ++i)
+            s += "$a" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        return Write(sName, s);
+    }
+    // A report parsed by the component's own reader, as the session hands it over.
+    SStopReport Report(const std::wstring& sFile, int nLine, const std::vector<SFrameText>& aFrames)
+    {
+        SStopReport report;
+        Component()->StopReader().ParseStopReport(Win::FromUtf8(StepperTest::ReportText(Win::ToUtf8(sFile), nLine, aFrames)),
+                                                  report);
+        return report;
+    }
+    void Show(const SStopReport& report)
+    {
+        Component()->ControlsManager().ShowBreakState(new SStopReport(report));
+        Pump();
+    }
+
+    QM::Testing::CTempFolder m_folder{"qm_stepper"};
+    std::map<QM::SDK::IView*, std::unique_ptr<CRecordingMarks>> m_marks;
+    CRecordingVariables m_locals;
+};
+
+TEST_F(StepperHost, MenuAndToolbarHoldTheTenCommandsInOrder)
+{
+    EXPECT_NE(std::dynamic_pointer_cast<QM::Stepper::IDebuggerComponent>(Host().Get().GetComponent(L"IDebuggerComponent")),
+              nullptr);
+    const VS aCaptions = {L"Debug",          L"Step Into",  L"Step Over",     L"Stop Debug",
+                          L"Add/Remove Breakpoint", L"Clear All Breakpoints", L"Debug URL", L"Debug Home URL",
+                          L"Break Request",  L"Stop Request"};
+    auto* pFrame = dynamic_cast<CMainFrame*>(Host().Get().GetMainFrame());
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_GT(pFrame->GetMenuBar()->GetCount(), 3);
+    EXPECT_EQ(pFrame->GetMenuBar()->GetButtonText(3), L"&Debug");
+    EXPECT_EQ(MenuEntries({L"&Debug"}), aCaptions);
+
+    QM::SDK::IToolBar* pBar = Component()->GetDebugToolBar();
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_EQ(pBar->GetName(), L"Debug Toolbar");
+    VS buttons;
+    for (int i = 0; i < pBar->GetButtonCount(); ++i)
+        buttons.push_back(pBar->GetButtonText(i));
+    EXPECT_EQ(buttons, aCaptions);
+}
+
+TEST_F(StepperHost, CommandsCarryTheirKeysAndCategory)
+{
+    struct SRow
+    {
+        const wchar_t* szName;
+        int nKey;
+        int nModifiers;
+    };
+    const SRow aRows[] = {
+        {L"CStepperStartCmd", 116, 0},        {L"CStepperStepIntoCmd", 122, 0},   {L"CStepperStepOverCmd", 121, 0},
+        {L"CStepperStopDebugCmd", 116, 1},    {L"CAddRemoveBPCmd", 120, 0},       {L"CClearAllBPCmd", 120, 1},
+        {L"CStepperStartUrlCmd", 119, 0},     {L"CStepperStartHomeUrlCmd", 119, 1}, {L"CStepperBreakCmd", 116, 3},
+        {L"CStepperStopRequestCmd", 116, 2},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(Win::ToUtf8(row.szName));
+        QM::SDK::ICommand* pCmd = Stored(row.szName);
+        ASSERT_NE(pCmd, nullptr);
+        EXPECT_EQ(pCmd->GetDefaultHotKeys(), (std::vector<QM::SDK::SHotKey>{{row.nKey, row.nModifiers}}));
+        EXPECT_EQ(pCmd->GetCategory(), L"Debug");
+        EXPECT_NE(pCmd->GetImageResourceId(), nullptr) << "the command's picture from the strip";
+    }
+}
+
+TEST_F(StepperHost, CommandsAreEnabledByDocumentsTheSessionAndThePhpFactory)
+{
+    ASSERT_EQ(Documents().GetOpenDocumentCount(), 0);
+    // Nothing open, no session thread: only the two address commands are available.
+    for (const wchar_t* szName : {L"CStepperStartCmd", L"CStepperStepIntoCmd", L"CStepperStepOverCmd",
+                                  L"CClearAllBPCmd", L"CAddRemoveBPCmd", L"CStepperStopDebugCmd", L"CStepperBreakCmd",
+                                  L"CStepperStopRequestCmd"})
+        EXPECT_FALSE(Enabled(szName)) << Win::ToUtf8(szName);
+    EXPECT_TRUE(Enabled(L"CStepperStartUrlCmd"));
+    EXPECT_TRUE(Enabled(L"CStepperStartHomeUrlCmd"));
+
+    // F9 follows the factory of the active document, whatever its text holds.
+    const std::wstring sCss = Write(L"style.css", "a { color: red; }\n/* <?php echo 1; ?> */\n");
+    const std::wstring sPhp = PhpFile(L"index.php", 6);
+    ASSERT_NE(Open(sCss), nullptr);
+    EXPECT_TRUE(Enabled(L"CStepperStartCmd"));
+    EXPECT_TRUE(Enabled(L"CClearAllBPCmd"));
+    EXPECT_FALSE(Enabled(L"CAddRemoveBPCmd")) << "a CSS document, factory " << Win::ToUtf8(FactoryName());
+    ASSERT_NE(Open(sPhp), nullptr);
+    EXPECT_TRUE(Enabled(L"CAddRemoveBPCmd")) << "a PHP document";
+    EXPECT_FALSE(Enabled(L"CStepperStopDebugCmd")) << "still no session thread";
+}
+
+TEST_F(StepperHost, TheBreakpointCommandsToggleTheCaretLineAndClearWithoutAView)
+{
+    CRecordingBreakpoints breakpoints;
+    const std::wstring sPhp = PhpFile(L"toggle.php", 8);
+    QM::SDK::IDocument* pDocument = Open(sPhp);
+    ASSERT_NE(pDocument, nullptr);
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    QM::Editor::CTextIterator docPos = pEdit->GetDocBuffer()->Begin();
+    docPos.SetPos(2, 4);
+    QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
+    at.SetDocPos(docPos);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(at, at, false), true);
+
+    QM::Stepper::CAddRemoveBPCmd toggle(&Host().Get(), &breakpoints);
+    toggle.Execute(0);
+    EXPECT_EQ(breakpoints.aToggled, (VS{sPhp + L":4"}));
+
+    Documents().CloseAll()->Close();
+    Pump();
+    QM::Stepper::CClearAllBPCmd clear(&Host().Get(), &breakpoints);
+    clear.Execute(0);
+    EXPECT_EQ(breakpoints.nCleared, 1) << "cleared with no edit view active";
+    toggle.Execute(0);
+    EXPECT_EQ(breakpoints.aToggled.size(), 1u) << "no view: nothing toggled";
+}
+
+TEST_F(StepperHost, TheMarginsRightClickShowsTheBreakpointMenuOfPhpDocumentsOnly)
+{
+    const std::wstring sPhp = PhpFile(L"menu.php", 30);
+    QM::SDK::IDocument* pDocument = Open(sPhp);
+    ASSERT_NE(pDocument, nullptr);
+    QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
+    const Win::RECT rcText = pEdit->GetViewScreen()->GetTextAreaRect();
+    ASSERT_GT(rcText.left, 4) << "line numbers are on: margins lie left of the text";
+
+    EXPECT_EQ(RightClick(pDocument, Win::POINT{2, rcText.top + 5}), (VS{L"Add/Remove Breakpoint", L"Clear All Breakpoints"}));
+    // The menu's toggle acts on the line under the click, not on the caret's.
+    CRecordingBreakpoints breakpoints;
+    QM::Stepper::CAddRemoveBPCtxCmd toggle(&Host().Get(), &breakpoints, &Component()->CtxMenuManager());
+    Win::CCmdUI ui;
+    toggle.UpdateUI(&ui);
+    EXPECT_TRUE(ui.m_bEnabled);
+    toggle.Execute(0);
+    EXPECT_EQ(breakpoints.aToggled, (VS{sPhp + L":0"}));
+    const VS inText = RightClick(pDocument, Win::POINT{rcText.left + 30, rcText.top + 5});
+    for (const std::wstring& sEntry : inText)
+        EXPECT_NE(sEntry, L"Clear All Breakpoints") << "the text area shows the editor's menu only";
+
+    const std::wstring sHtml = Write(L"page.html", "<html><body><?php echo 1; ?></body></html>\n");
+    QM::SDK::IDocument* pHtml = Open(sHtml);
+    ASSERT_NE(pHtml, nullptr);
+    const Win::RECT rcHtml = pHtml->GetActiveView()->GetViewEdit()->GetViewScreen()->GetTextAreaRect();
+    const VS inHtml = RightClick(pHtml, Win::POINT{2, rcHtml.top + 5});
+    for (const std::wstring& sEntry : inHtml)
+        EXPECT_NE(sEntry, L"Clear All Breakpoints") << "no debugger menu outside PHP";
+}
+
+TEST_F(StepperHost, EveryStandardViewHasAnEntryUntilItIsDestroyed)
+{
+    CStepperComponent& c = *Component();
+    CPlainView plain;
+    const std::size_t nBefore = c.Margins().size();
+    c.OnCreateView(&plain);
+    EXPECT_EQ(c.Margins().size(), nBefore) << "no margin for a view that is not a standard view";
+
+    QM::SDK::IDocument* pDocument = Open(PhpFile(L"views.php", 4));
+    ASSERT_NE(pDocument, nullptr);
+    QM::SDK::IView* pView = pDocument->GetActiveView();
+    ASSERT_EQ(c.Margins().count(pView), 1u);
+    EXPECT_EQ(c.Margins().at(pView), MarksOf(pDocument)) << "the margin the factory made";
+    Documents().CloseAll()->Close();
+    Pump();
+    EXPECT_EQ(c.Margins().count(pView), 0u);
+    const std::size_t nAfter = c.Margins().size();
+    c.OnDestroyView(pView);
+    EXPECT_EQ(c.Margins().size(), nAfter) << "a second destroy notification changes nothing";
+}
+
+// Opening and closing documents in a seeded random order: the map holds exactly the views of
+// the open documents, each with the margin made for it.
+TEST_F(StepperHost, TheViewMapFollowsRandomOpensAndClosesOfDocuments)
+{
+    CStepperComponent& c = *Component();
+    VS aFiles;
+    for (int i = 0; i < 5; ++i)
+        aFiles.push_back(PhpFile(L"random" + std::to_wstring(i) + L".php", 3 + i));
+    std::mt19937 random(20261220);
+    std::set<std::wstring> open;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const std::wstring& sFile = aFiles[random() % aFiles.size()];
+        SCOPED_TRACE("step " + std::to_string(nStep) + " " + Win::ToUtf8(sFile));
+        if (open.count(sFile))
+        {
+            Documents().CloseDocument(sFile)->Close();
+            open.erase(sFile);
+        }
+        else
+        {
+            ASSERT_NE(Open(sFile), nullptr);
+            open.insert(sFile);
+        }
+        Pump(5);
+        std::set<QM::SDK::IView*> expected;
+        for (const std::wstring& sOpen : open)
+        {
+            QM::SDK::IDocument* pDocument = Documents().FindDocument(sOpen);
+            ASSERT_NE(pDocument, nullptr);
+            expected.insert(pDocument->GetActiveView());
+            EXPECT_EQ(c.Margins().count(pDocument->GetActiveView()) ? c.Margins().at(pDocument->GetActiveView()) : nullptr,
+                      MarksOf(pDocument));
+        }
+        std::set<QM::SDK::IView*> mapped;
+        for (const auto& [pView, pMargin] : c.Margins())
+            mapped.insert(pView);
+        ASSERT_EQ(mapped, expected);
+    }
+}
+
+TEST_F(StepperHost, ServicesAnswerFromTheSettings)
+{
+    CStepperComponent& c = *Component();
+    SetPreference(L"stepper_www", m_folder.W() + L"/www");
+    SetPreference(L"stepper_url", L"http://localhost/");
+    EXPECT_EQ(c.GetUrlForFile(L"/nowhere/else/index.php"), L"") << "outside both folders";
+    EXPECT_EQ(c.GetUrlForFile(m_folder.W() + L"/www/a/index.php"), L"http://localhost/a/index.php");
+    SetPreference(L"stepper_phpini", L"/etc/php");
+    EXPECT_EQ(c.GetPhpIniPath(), L"/etc/php/php.ini");
+    EXPECT_EQ(c.GetPhpVersion(), c.Settings().GetPhpVersion());
+}
+
+TEST_F(StepperHost, AStopOpensTheFileMarksTheLineAndFillsTheWindows)
+{
+    const std::wstring sPhp = PhpFile(L"stop.php", 10);
+    // Through the call-stack window's mailbox, as the session thread hands a stop over.
+    Component()->StackCtrl().PostStopReport(
+        Report(sPhp, 4, {SFrameText("f", Win::ToUtf8(sPhp), 4, false, {SVar("x", "LONG", "1")}),
+                         SFrameText("MAIN", Win::ToUtf8(sPhp), 9, true, {SVar("g", "LONG", "2")})}));
+    Pump(100);
+    QM::SDK::IDocument* pDocument = Documents().FindDocument(sPhp);
+    ASSERT_NE(pDocument, nullptr) << "the stop file is opened";
+    EXPECT_EQ(CaretLine(pDocument), 3);
+    ASSERT_NE(MarksOf(pDocument), nullptr);
+    EXPECT_EQ(MarksOf(pDocument)->aCurrent, (std::vector<int>{3}));
+    EXPECT_EQ(Component()->StackCtrl().GetItemCount(), 2);
+    EXPECT_EQ(m_locals.aShown, (VS{L"x;"}));
+
+    Component()->ControlsManager().ClearCurrentLine();
+    EXPECT_EQ(MarksOf(pDocument)->aCurrent, (std::vector<int>{3, -1}));
+    Component()->ControlsManager().Reset();
+    EXPECT_EQ(m_locals.nCleared, 1);
+}
+
+TEST_F(StepperHost, ControlsManagerEdgeCases)
+{
+    QM::Stepper::CStepperControlsManager& controls = Component()->ControlsManager();
+    const std::wstring sPhp = PhpFile(L"edges.php", 10);
+    const std::string sFile = Win::ToUtf8(sPhp);
+
+    // A stop past the end of the file marks and shows the last line.
+    Show(Report(sPhp, 50, {SFrameText("MAIN", sFile, 50, true)}));
+    QM::SDK::IDocument* pDocument = Documents().FindDocument(sPhp);
+    ASSERT_NE(pDocument, nullptr);
+    const int nLast = pDocument->GetActiveView()->GetViewEdit()->GetDocBuffer()->GetLinesCount() - 1;
+    EXPECT_EQ(CaretLine(pDocument), nLast);
+    EXPECT_EQ(MarksOf(pDocument)->aCurrent.back(), nLast);
+
+    // A stop without frames empties the windows and still opens the file at its line.
+    Documents().CloseAll()->Close();
+    Pump();
+    m_locals.aShown.clear();
+    Show(Report(sPhp, 3, {}));
+    pDocument = Documents().FindDocument(sPhp);
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_EQ(CaretLine(pDocument), 2);
+    EXPECT_EQ(m_locals.aShown, (VS{L"-"}));
+    EXPECT_EQ(Component()->StackCtrl().GetItemCount(), 0);
+    EXPECT_FALSE(controls.GetSelectedFrameVariables().has_value());
+
+    // A frame whose variables were not read with the stop is read once, then reused.
+    Show(Report(sPhp, 2, {SFrameText("inner", sFile, 2, false, {SVar("i", "LONG", "1")}),
+                          SFrameText("middle", sFile, 5, false, {SVar("m", "LONG", "2")}),
+                          SFrameText("MAIN", sFile, 8, true, {SVar("g", "LONG", "3")})}));
+    ASSERT_EQ(controls.GetLastStop().m_aFrames.size(), 3u);
+    EXPECT_EQ(controls.GetLastStop().m_aFrames[1].m_nParsed, 0);
+    controls.SelectFrame(1);
+    EXPECT_EQ(controls.GetLastStop().m_aFrames[1].m_nParsed, 1);
+    EXPECT_EQ(m_locals.aShown.back(), L"m;");
+    controls.SelectFrame(1);
+    EXPECT_EQ(controls.GetLastStop().m_aFrames[1].m_nParsed, 1);
+    EXPECT_EQ(m_locals.aShown.back(), L"m;") << "the tree read the first time";
+    controls.SelectFrame(3);
+    controls.SelectFrame(-1);
+    EXPECT_EQ(controls.GetSelectedFrame(), 1) << "an index outside the frames is ignored";
+
+    // A record whose word is not 10 is shown but left to its owner.
+    SStopReport held = Report(sPhp, 6, {SFrameText("held", sFile, 6, true, {SVar("h", "LONG", "4")})});
+    held.m_nValid = 7;
+    controls.ShowBreakState(&held);
+    Pump();
+    EXPECT_EQ(held.m_nValid, 7);
+    EXPECT_EQ(held.m_aFrames.size(), 1u) << "the record is whole";
+    EXPECT_EQ(m_locals.aShown.back(), L"h;");
+    EXPECT_EQ(controls.GetLastStop().m_nLine, 6);
+
+    // With the stop file closed, clearing the current line touches no margin.
+    CRecordingMarks* pMarks = MarksOf(Documents().FindDocument(sPhp));
+    ASSERT_NE(pMarks, nullptr);
+    Documents().CloseAll()->Close();
+    Pump();
+    const std::size_t nCalls = pMarks->aCurrent.size();
+    controls.ClearCurrentLine();
+    EXPECT_EQ(pMarks->aCurrent.size(), nCalls);
+}
+
+TEST_F(StepperHost, EveryStopSelectsFrameZero)
+{
+    QM::Stepper::CStepperControlsManager& controls = Component()->ControlsManager();
+    const std::wstring sPhp = PhpFile(L"frames.php", 12);
+    const std::string sFile = Win::ToUtf8(sPhp);
+    Show(Report(sPhp, 2, {SFrameText("a", sFile, 2, false, {SVar("one", "LONG", "1")}),
+                          SFrameText("b", sFile, 6, false, {SVar("two", "LONG", "2")}),
+                          SFrameText("MAIN", sFile, 10, true, {SVar("three", "LONG", "3")})}));
+    controls.SelectFrame(2);
+    ASSERT_EQ(controls.GetSelectedFrame(), 2);
+    Show(Report(sPhp, 3, {SFrameText("MAIN", sFile, 3, true, {SVar("only", "LONG", "4")})}));
+    EXPECT_EQ(controls.GetSelectedFrame(), 0);
+    const std::optional<CVariableTree> selected = controls.GetSelectedFrameVariables();
+    ASSERT_TRUE(selected.has_value()) << "the tooltips read the frame that Locals shows";
+    ASSERT_NE(selected->first_of(CVariableTree::iterator()).node, nullptr);
+    EXPECT_EQ(selected->first_of(CVariableTree::iterator())->m_sName, L"only");
+}
+
+} // namespace
