@@ -7,7 +7,8 @@
 namespace QM::Stepper
 {
 
-CLocalsTreeCtrl::CLocalsTreeCtrl(CVariablesSaxParser* pReader) : m_references(pReader), m_pReader(pReader)
+CLocalsTreeCtrl::CLocalsTreeCtrl(CVariablesSaxParser* pReader)
+    : m_pShown(std::make_unique<CVariableSigTree>()), m_references(pReader), m_pReader(pReader)
 {
 }
 
@@ -44,15 +45,13 @@ void CLocalsTreeCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
 int CLocalsTreeCtrl::OnCreate()
 {
     const std::vector<std::wstring> aCaptions{L"Name", L"Value", L"Type"};
-    if (!m_pShown)
-        m_pShown = std::make_unique<CVariableSigTree>();
     if (!m_control.Create(m_pShown.get(), aCaptions, kVariableTreeFlags, Win::WS_CHILD | Win::WS_VISIBLE, Win::RECT{},
                           this))
         return -1;
     m_references.SetTree(m_pShown.get());
     m_references.SetControl(&m_control);
     namespace ph = boost::placeholders;
-    m_control.m_sigExpanding.connect(
+    m_expanding = m_control.m_sigExpanding.connect(
         boost::bind(&CSeraitedVarsManager::OnItemExpanded, &m_references, ph::_1, ph::_2, ph::_3));
     return 0;
 }
@@ -71,8 +70,6 @@ void CLocalsTreeCtrl::OnSetFocus(Win::CWnd*)
 
 void CLocalsTreeCtrl::ShowVariables(const tree<CPhpVariable>* pVariables)
 {
-    if (!m_pShown)
-        return;
     if (!pVariables)
     {
         ClearVariables();
@@ -106,7 +103,10 @@ void CLocalsTreeCtrl::ApplyChanges(const SVariableTreeChanges& changes)
         std::vector<tree<CPhpVariable>::iterator> aRun;
         for (; i < changes.m_aAdded.size() && changes.m_aAdded[i].second == parent; ++i)
             aRun.push_back(changes.m_aAdded[i].first);
-        InsertSortedCopies(*m_pShown, parent, std::move(aRun));
+        InsertSortedCopies(*m_pShown, parent, std::move(aRun),
+                           [this](tree<CPhpVariable>::iterator source, CVariableSigTree::iterator copy) {
+                               InsertChildren(source, copy);
+                           });
     }
     m_references.ReexpandReferences();
 }
@@ -118,8 +118,6 @@ void CLocalsTreeCtrl::InsertChildren(tree<CPhpVariable>::iterator source, CVaria
 
 void CLocalsTreeCtrl::ClearVariables()
 {
-    if (!m_pShown)
-        return;
     m_pShown->Clear();
     m_control.Invalidate();
 }

@@ -73,13 +73,15 @@ protected:
     void OnContextMenu(Win::CWnd* pWnd, Win::POINT pt) override;
 
 private:
+    // Before the control, which must go before the tree it shows.
+    std::unique_ptr<CVariableSigTree> m_pShown;
     CVariableTreeCtrl m_control;
     Win::CImageList m_images;
     // The first picture of the list, as the copy command shows it.
     Win::HICON m_hCopyIcon = nullptr;
     QM::SDK::IContextMenu* m_pContextMenu = nullptr;
-    std::unique_ptr<CVariableSigTree> m_pShown;
     CSeraitedVarsManager m_references;
+    boost::signals2::scoped_connection m_expanding;
     CVariablesSaxParser* m_pReader;
 };
 

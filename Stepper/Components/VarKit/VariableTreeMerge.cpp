@@ -107,7 +107,8 @@ SVariableTreeChanges CompareSortedTrees(const tree<CPhpVariable>& shown, const t
     return changes;
 }
 
-void InsertSortedCopies(CVariableSigTree& target, CVariableSigTree::iterator parent, std::vector<iterator> aSources)
+void InsertSortedCopies(CVariableSigTree& target, CVariableSigTree::iterator parent, std::vector<iterator> aSources,
+                        const std::function<void(iterator, CVariableSigTree::iterator)>& fnChildren)
 {
     SortInVariableOrder(aSources);
     // Each source goes before the first sibling greater than it, as AppendSorted puts it; the
@@ -125,7 +126,9 @@ void InsertSortedCopies(CVariableSigTree& target, CVariableSigTree::iterator par
     }
     for (const auto& [source, copy] : aCopies)
     {
-        if (tree<CPhpVariable>::first_child(source).node)
+        if (fnChildren)
+            fnChildren(source, copy);
+        else if (tree<CPhpVariable>::first_child(source).node)
             InsertSortedCopies(target, copy, ChildrenOf(source));
     }
 }

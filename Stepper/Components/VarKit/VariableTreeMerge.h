@@ -5,6 +5,7 @@
 
 #include "Stepper/Components/VarKit/PhpVariableAdapter.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,11 @@ SVariableTreeChanges CompareSortedTrees(const tree<CPhpVariable>& shown, const t
 // notification for every node. The sources are put in the variable order first and then merged
 // with the children in one pass, so a run of 100,000 array elements costs no more than sorting
 // it.
-void InsertSortedCopies(CVariableSigTree& target, CVariableSigTree::iterator parent,
-                        std::vector<tree<CPhpVariable>::iterator> aSources);
+// fnChildren, when given, copies the children of each source under its copy in place of the
+// copy's own recursion.
+void InsertSortedCopies(
+    CVariableSigTree& target, CVariableSigTree::iterator parent, std::vector<tree<CPhpVariable>::iterator> aSources,
+    const std::function<void(tree<CPhpVariable>::iterator, CVariableSigTree::iterator)>& fnChildren = {});
 
 // The children of a node, in their order.
 std::vector<tree<CPhpVariable>::iterator> ChildrenOf(tree<CPhpVariable>::iterator node);

@@ -11,6 +11,7 @@
 #include "Win/CodePage.h"
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 
 #include <QImage>
 #include <QTest>
@@ -357,6 +358,12 @@ TEST_F(LocalsWindow, ContextMenuCopyAndRightClicks)
     QM::SDK::ICommand& copy = *manager.menu.pRoot->aCommands[0];
     EXPECT_EQ(copy.GetCaption(), L"Copy");
     EXPECT_EQ(copy.GetCommandName(), L"CCopyCmd");
+    // The module's copy picture, its white background transparent.
+    ASSERT_NE(copy.GetImageResourceId(), nullptr);
+    const QImage picture = Win::GetIconImage(copy.GetImageResourceId());
+    ASSERT_EQ(picture.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(picture.pixel(15, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 255);
 
     Show(L"arr=array(2){[0]=a [1]=b} s=text");
     Win::CCmdUI before;
