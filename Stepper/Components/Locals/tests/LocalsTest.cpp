@@ -13,6 +13,8 @@
 #include "Win/Gui/CmdUI.h"
 #include "Win/Gui/Image.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -398,6 +400,18 @@ TEST_F(LocalsWindow, ContextMenuCopyAndRightClicks)
     // Empty space again keeps the selection.
     RightClick(below);
     EXPECT_EQ(Ctrl().GetSelected(), Row(L"arr"));
+
+    // The toolkit's own context-menu event on the tree reaches the window as the program's does.
+    const Win::POINT onS = ScreenPointOf(Row(L"s"));
+    Win::POINT local = onS;
+    Ctrl().GetWnd().ScreenToClient(&local);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(local.x, local.y), QPoint(onS.x, onS.y));
+    QApplication::sendEvent(Ctrl().GetWnd().GetWidget(), &event);
+    ASSERT_EQ(manager.menu.aShown.size(), 4u);
+    EXPECT_EQ(manager.menu.aShown[3].x, onS.x);
+    EXPECT_EQ(Ctrl().GetSelected(), Row(L"s"));
+    copy.Execute(0);
+    EXPECT_EQ(Win::GetClipboardText().value_or(L""), L"text");
 }
 
 TEST_F(LocalsWindow, FocusGoesToTheTree)
