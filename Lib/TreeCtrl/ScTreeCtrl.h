@@ -21,6 +21,9 @@ public:
     boost::signals2::signal<void(iterator)> m_sigErase;
     boost::signals2::signal<void(iterator, const T&)> m_sigAppend;
     boost::signals2::signal<void(iterator, const T&)> m_sigReplace;
+    // Before a row expands or collapses: the node, the column (0) and the mode (0 toggles, 1
+    // collapses, 2 expands). The node's children may still change here.
+    boost::signals2::signal<void(iterator, int, int)> m_sigExpanding;
 
     CscTreeCtrl() = default;
     ~CscTreeCtrl() override = default;
@@ -73,6 +76,14 @@ public:
     Win::RECT GetCellRect(iterator it, int nColumn) { return CTreeCtrlCore::GetCellRect(it.node, nColumn); }
     Win::RECT GetExpandBox(iterator it) { return CTreeCtrlCore::GetExpandBox(it.node); }
     void SetNodeColor(iterator it, Win::COLORREF cr) { CTreeCtrlCore::SetNodeColor(it.node, cr); }
+    Win::COLORREF GetNodeColor(iterator it) const { return CTreeCtrlCore::GetNodeColor(it.node); }
+    std::vector<iterator> GetExpandedNodes() const
+    {
+        std::vector<iterator> aNodes;
+        for (HNODE h : GetExpandedHandles())
+            aNodes.push_back(It(h));
+        return aNodes;
+    }
     void StartEdit(iterator it, int nColumn) { CTreeCtrlCore::StartEdit(it.node, nColumn); }
 
 protected:
@@ -120,6 +131,7 @@ protected:
         m_sigAppend(iterator(), m_adapter.MakeItem(aTexts));
     }
     void RequestErase(HNODE h) override { m_sigErase(It(h)); }
+    void Expanding(HNODE h, int nMode) override { m_sigExpanding(It(h), 0, nMode); }
 
 private:
     void OnErasing(iterator it, int nAll) { NodeErasing(it.node, nAll); }

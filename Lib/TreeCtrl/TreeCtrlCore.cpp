@@ -183,6 +183,33 @@ bool CTreeCtrlCore::IsVisible(HNODE hNode) const
     return it != m_states.end() && it->second.bVisible;
 }
 
+COLORREF CTreeCtrlCore::GetNodeColor(HNODE hNode) const
+{
+    const auto it = m_states.find(hNode);
+    return it != m_states.end() ? it->second.crText : m_crText;
+}
+
+std::vector<CTreeCtrlCore::HNODE> CTreeCtrlCore::GetExpandedHandles() const
+{
+    std::vector<HNODE> aExpanded;
+    // Only a node with children can be shown open, so leaves need no look-up.
+    for (HNODE h = FirstTop(); h; h = NextInPreOrder(h, true))
+        if (HasChildren(h) && IsExpanded(h))
+            aExpanded.push_back(h);
+    return aExpanded;
+}
+
+void CTreeCtrlCore::SetRedraw(bool bRedraw)
+{
+    if (!bRedraw)
+    {
+        ++m_nRedrawOff;
+        return;
+    }
+    if (m_nRedrawOff > 0 && --m_nRedrawOff == 0)
+        Invalidate();
+}
+
 void CTreeCtrlCore::SetNodeColor(HNODE hNode, COLORREF cr)
 {
     m_states[hNode].crText = cr;
@@ -193,6 +220,7 @@ void CTreeCtrlCore::ExpandHandle(HNODE hNode, int nMode)
 {
     if (!hNode)
         return;
+    Expanding(hNode, nMode);
     SNodeState& state = m_states[hNode];
     state.bExpanded = nMode == 0 ? !state.bExpanded : nMode == 2;
     UpdateVisibility(FirstChild(hNode), state.bVisible && state.bExpanded);
@@ -431,7 +459,7 @@ void CTreeCtrlCore::Invalidate()
 
 void CTreeCtrlCore::Redraw()
 {
-    if (m_wnd.IsWindow())
+    if (m_nRedrawOff == 0 && m_wnd.IsWindow())
     {
         m_wnd.Invalidate(true);
         m_wnd.UpdateWindow();

@@ -85,6 +85,12 @@ public:
     // node the adapter calls expandable (always expanded).
     void ExpandNodes(int nWhat, int nMode, int nDepth = 0);
 
+    // While off, changes to the tree and to row colours only mark the layout outdated; turning
+    // it back on lays the rows out and repaints once. A window that changes thousands of rows
+    // in one go would otherwise repaint after each.
+    void SetRedraw(bool bRedraw);
+    bool IsRedrawOn() const { return m_nRedrawOff == 0; }
+
     void SetTextColor(Win::COLORREF cr) { m_crText = cr; }
     Win::COLORREF GetTextColor() const { return m_crText; }
     void SetNodeColor(HNODE hNode, Win::COLORREF cr);
@@ -97,6 +103,9 @@ public:
     void DeleteFonts();
 
     HNODE GetSelectedHandle() const { return m_hSelected; }
+    Win::COLORREF GetNodeColor(HNODE hNode) const;
+    // The expanded nodes, in pre-order, hidden ones under a collapsed ancestor included.
+    std::vector<HNODE> GetExpandedHandles() const;
     bool IsExpanded(HNODE hNode) const;
     bool IsVisible(HNODE hNode) const;
     bool HasState(HNODE hNode) const { return m_states.count(hNode) != 0; }
@@ -164,6 +173,9 @@ protected:
     // A new top-level node from the text of the first column.
     virtual void CommitNewRow(const std::wstring& sText) = 0;
     virtual void RequestErase(HNODE h) = 0;
+    // Before a node expands or collapses (nMode as ExpandHandle takes it): the owner may still
+    // change its children, which the new state then takes into account.
+    virtual void Expanding(HNODE h, int nMode) {}
 
     // Tree notifications.
     void NodeErasing(HNODE h, int nAll);
@@ -220,5 +232,6 @@ private:
     bool m_bDirty = true;
     bool m_bConnected = false;
     bool m_bMovingSelection = false;
+    int m_nRedrawOff = 0;
     COFCtrl m_wnd;
 };

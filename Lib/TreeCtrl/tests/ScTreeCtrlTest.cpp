@@ -2,6 +2,8 @@
 // selection by mouse and keys, the adapter's hooks, deletion and in-place editing.
 #include "Lib/TreeCtrl/ScTreeCtrl.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -239,4 +241,65 @@ TEST_F(ScTreeCtrl, TheExtraRowOfAnEditableTreeMakesANewTopLevelNode)
     EXPECT_EQ(it->sName, L"ab"); // sorted between "a" and "b"
     EXPECT_FALSE(ctrl.IsExpanded(it));
     EXPECT_TRUE(ctrl.IsVisible(it));
+}
+
+// The notice before a row opens or closes: the owner may still give the node its children then,
+// and the row shows them open.
+TEST_F(ScTreeCtrl, ExpandingIsAnnouncedBeforeTheStateChanges)
+{
+    Ctrl& ctrl = Make(TCF_GREYBOXES);
+    std::vector<std::wstring> aNotices;
+    ctrl.m_sigExpanding.connect([&](Tree::iterator it, int nColumn, int nMode) {
+        aNotices.push_back(it->sName + L" " + std::to_wstring(nColumn) + L" " + std::to_wstring(nMode) +
+                           (ctrl.IsExpanded(it) ? L" open" : L" closed"));
+        if (it == m_b && Tree::number_of_children(m_b) == 0)
+            m_tree.AppendSorted(m_b, {L"b1", L"5"});
+    });
+    const RECT rcBox = ctrl.GetExpandBox(m_a);
+    ctrl.OnLButtonDown(Centre(rcBox).x, Centre(rcBox).y);
+    ctrl.Expand(m_a, 1);
+    ctrl.Expand(m_b, 2);
+    EXPECT_EQ(aNotices, (std::vector<std::wstring>{L"a 0 0 closed", L"a 0 1 open", L"b 0 2 closed"}));
+    ASSERT_EQ(Tree::number_of_children(m_b), 1u);
+    EXPECT_TRUE(ctrl.IsExpanded(m_b));
+    EXPECT_TRUE(ctrl.IsVisible(Tree::first_child(m_b)));
+}
+
+TEST_F(ScTreeCtrl, ExpandedNodesIncludeHiddenOnesAndNoLeaves)
+{
+    Ctrl& ctrl = Make(0);
+    Tree::iterator a11 = m_tree.AppendSorted(m_a1, {L"a11", L"6"});
+    ctrl.Expand(m_a1, 2);
+    ctrl.Expand(m_b, 2); // a leaf: it cannot show open
+    EXPECT_FALSE(ctrl.IsVisible(a11));
+    EXPECT_EQ(ctrl.GetExpandedNodes(), std::vector<Tree::iterator>{m_a1});
+    ctrl.Expand(m_a, 2);
+    EXPECT_EQ(ctrl.GetExpandedNodes(), (std::vector<Tree::iterator>{m_a, m_a1}));
+    m_tree.Erase(m_a);
+    EXPECT_TRUE(ctrl.GetExpandedNodes().empty());
+}
+
+// With redrawing off, thousands of changes cost one layout and one paint when it comes back on.
+TEST_F(ScTreeCtrl, RedrawOffDefersPaintingToTheEnd)
+{
+    Ctrl& ctrl = Make(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_parent.GetWidget()));
+    int nPaints = 0;
+    ctrl.GetWnd().sigPaint.connect([&](CDC*, RECT) { ++nPaints; });
+    ctrl.Redraw();
+    ASSERT_EQ(nPaints, 1) << "a redraw paints at once";
+    nPaints = 0;
+    ctrl.SetRedraw(false);
+    ctrl.SetRedraw(false);
+    for (int i = 0; i < 1000; ++i)
+        ctrl.SetNodeColor(m_tree.AppendSorted(m_a, {L"n" + std::to_wstring(i), L"x"}), RGB(255, 0, 0));
+    EXPECT_EQ(nPaints, 0);
+    ctrl.SetRedraw(true);
+    EXPECT_FALSE(ctrl.IsRedrawOn()) << "switched off twice, on once";
+    EXPECT_EQ(nPaints, 0);
+    ctrl.SetRedraw(true);
+    EXPECT_TRUE(ctrl.IsRedrawOn());
+    EXPECT_EQ(nPaints, 1);
+    ctrl.SetRedraw(true); // once more changes nothing
+    EXPECT_EQ(nPaints, 1);
 }
