@@ -1,11 +1,12 @@
 // "View In Browser" in the running program: the commands the frame made for a fixture browser
-// start it as a real process with the document's path, or with the address a recording debugger
-// component or the local PHP server gives, and a new document is saved first.
+// start it as a real process with the document's path, or with the address the debugger component
+// or the local PHP server gives, and a new document is saved first.
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IMainFrame.h"
-#include "Lib/testing/RecordingDebugger.h"
+#include "Interface/SDK/IASManager.h"
+#include "Interface/SDK/IPreferenceVariable.h"
 #include "Quillmere/Browsers/tests/DesktopFixture.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -97,15 +98,22 @@ TEST_F(ViewInBrowserHostTest, TheDirectCommandOpensThePathAndTheServedOneTheLoca
     EXPECT_EQ(result.body, "served 2");
 }
 
+// The debugger's settings name the web server's folder and its address: a document in that folder
+// opens at its address there, not at the local PHP server's.
 TEST_F(ViewInBrowserHostTest, TheDebuggersAddressWinsWhenItGivesOne)
 {
-    auto pDebugger = std::make_shared<QM::Testing::CRecordingDebugger>();
-    pDebugger->m_sAnswer = L"http://dev.example\\site\\index.php";
-    Host().AddComponent(pDebugger);
     Open(L"index.php", "<?php");
+    const std::wstring sFolder = File(L"index.php").substr(0, File(L"index.php").rfind(L'/'));
+    QM::SDK::IPreferenceVariable* pFolder = Host().GetASManager()->GetVariable(L"stepper_www");
+    QM::SDK::IPreferenceVariable* pUrl = Host().GetASManager()->GetVariable(L"stepper_url");
+    ASSERT_NE(pFolder, nullptr);
+    ASSERT_NE(pUrl, nullptr);
+    const std::wstring sOldFolder = pFolder->GetString(), sOldUrl = pUrl->GetString();
+    pFolder->SetString(sFolder);
+    pUrl->SetString(L"http://dev.example/site");
     const std::vector<std::wstring> aArgs = RunCommand(kServed);
-    Host().RemoveComponent(L"IDebuggerComponent");
-    EXPECT_EQ(pDebugger->m_vAsked, std::vector<std::wstring>{File(L"index.php")});
+    pFolder->SetString(sOldFolder);
+    pUrl->SetString(sOldUrl);
     EXPECT_EQ(aArgs, (std::vector<std::wstring>{L"--from-menu", L"http://dev.example/site/index.php"}));
 }
 
