@@ -387,7 +387,8 @@ const std::pair<const std::wstring, CSynxStructuresKeeper::SEntry>* CSynxStructu
 {
     // A page's style sheet and markup begin with an area that is only the text's first position:
     // it holds that position only when no other language's code does (a page's first line is
-    // markup or PHP, not CSS).
+    // markup or PHP, not CSS). Of two such points the markup's wins: the style sheet's is there
+    // before any style element, and commenting a page's first line must not wrap it in "/* */".
     const CTextPoint pt(x, y);
     const std::pair<const std::wstring, SEntry>* pPoint = nullptr;
     for (const auto& item : m_entries)
@@ -396,7 +397,7 @@ const std::pair<const std::wstring, CSynxStructuresKeeper::SEntry>* CSynxStructu
             {
                 if (r.start != r.end)
                     return &item;
-                if (!pPoint)
+                if (!pPoint || pPoint->first == L"CSS")
                     pPoint = &item;
             }
     return pPoint;

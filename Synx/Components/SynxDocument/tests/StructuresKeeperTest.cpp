@@ -72,6 +72,14 @@ TEST(StructuresKeeper, AnAreaOfOnePositionHoldsItOnlyWhenNoOtherDoes)
     EXPECT_EQ(keeper.GetLanguageAt(0, 4), L"CSS");
     EXPECT_EQ(keeper.GetLanguageAt(5, 5), L"PHP");
     EXPECT_EQ(keeper.GetLanguageAt(6, 5), L"");
+
+    // A PHP file's "<?php" line: markup and the style sheet both hold only the first position.
+    CCodeArea htmlPoint = Area({{{0, 0}, {0, 0}}});
+    CCodeArea phpAfterTag = Area({{{5, 0}, {0, 4}}});
+    keeper.SetCodeArea(L"HTML", htmlPoint);
+    keeper.SetCodeArea(L"PHP", phpAfterTag);
+    EXPECT_EQ(keeper.GetLanguageAt(0, 0), L"HTML");
+    EXPECT_EQ(keeper.GetLanguageAt(6, 0), L"PHP");
 }
 
 TEST(StructuresKeeper, WithoutEntriesAnswersEmpty)

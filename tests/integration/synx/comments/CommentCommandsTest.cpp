@@ -61,6 +61,8 @@ const SEditCase kCases[] = {
      L"a {\n/*  color: red;*/\n}\n", CTextRange{{5, 1}, {5, 1}}},
     {"a caret on an HTML line changes nothing", L"caret.html", L"<p>x</p>\n", {2, 0}, {2, 0}, EOp::Comment,
      L"<p>x</p>\n", std::nullopt},
+    {"a caret on a PHP file's opening tag is on markup: nothing changes", L"tag.php", L"<?php\n$a = 1;\n", {0, 0},
+     {0, 0}, EOp::Comment, L"<?php\n$a = 1;\n", std::nullopt},
     {"by line from the middle of line 3 to the start of line 6 leaves line 6 alone", L"bylines.php", kEightLines,
      {2, 3}, {0, 6}, EOp::ByLine, L"<?php\n$a = 1;\n$b = 2;\n//$c = 3;\n//$d = 4;\n//$e = 5;\n$f = 6;\n$g = 7;\n",
      CTextRange{{4, 3}, {0, 6}}},
