@@ -14,6 +14,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Liveness.h"
 
@@ -51,15 +52,6 @@ void CopyChildren(CTree& target, CNode* pTo, const CNode* pFrom)
         CNode* n = target.InsertMember(pTo, std::move(member));
         CopyChildren(target, n, c);
     }
-}
-
-// Every file path at or below the node, in pre-order.
-void FilesBelow(const QM::Projectory::CProjectTree::sibling_iterator& node, std::vector<std::wstring>& aFiles)
-{
-    if (node->kind == QM::Projectory::kProjectFileNode)
-        aFiles.push_back(node->path);
-    for (auto it = node.begin(); it != node.end(); ++it)
-        FilesBelow(it, aFiles);
 }
 
 bool ProjectHolds(const QM::Projectory::CProjectTree::sibling_iterator& first,
@@ -181,7 +173,8 @@ void CPhpCodeStructure::OnProjectItemRemoved(QM::Projectory::CProjectTree::sibli
 {
     // A folder's files go with it: the project manager announces only the folder.
     std::vector<std::wstring> aFiles;
-    FilesBelow(node, aFiles);
+    auto next = node;
+    AppendProjectFiles(node, ++next, aFiles);
     for (const std::wstring& sFile : aFiles)
         for (CTree* pTree : {GetPhpTree(), GetJsTree(), GetCssTree(), GetScssTree(), GetLessTree()})
             pTree->RemoveFile(sFile);

@@ -24,6 +24,17 @@ void WalkTree(const QM::Projectory::CProjectTree::sibling_iterator& first,
 }
 } // namespace
 
+void AppendProjectFiles(const QM::Projectory::CProjectTree::sibling_iterator& first,
+                        const QM::Projectory::CProjectTree::sibling_iterator& last, std::vector<std::wstring>& aFiles)
+{
+    for (auto it = first; it != last; ++it)
+    {
+        if (it->kind == QM::Projectory::kProjectFileNode)
+            aFiles.push_back(it->path);
+        AppendProjectFiles(it.begin(), it.end(), aFiles);
+    }
+}
+
 bool IsLeftOutOfProjectRun(const std::wstring& sPath)
 {
     const std::wstring sName = Win::Path::FileName(sPath);

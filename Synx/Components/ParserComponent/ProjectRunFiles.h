@@ -21,6 +21,10 @@ bool IsLeftOutOfProjectRun(const std::wstring& sPath);
 // not (its parse finds it empty).
 bool IsTooLargeForProjectRun(const std::wstring& sPath);
 
+// Appends the path of every file node of the sibling range and below it, in pre-order.
+void AppendProjectFiles(const QM::Projectory::CProjectTree::sibling_iterator& first,
+                        const QM::Projectory::CProjectTree::sibling_iterator& last, std::vector<std::wstring>& aFiles);
+
 // The files to parse, in order. With pChanges (a current cache was read): the new files, the
 // changed ones, then every file of the tree for which fnMustReparse answers non-zero. Without:
 // every file of the tree. Only existing files count (no folders, not the project file).
