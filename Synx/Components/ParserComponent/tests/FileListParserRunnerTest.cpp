@@ -2,13 +2,16 @@
 // hands to the document manager, and when.
 
 #include "Synx/Components/ParserComponent/FileListParserRunner.h"
+#include "Synx/Components/ParserComponent/PhpComponents.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/FakeProjectory.h"
+#include "Lib/SynxBase/DefRegions.h"
 #include "Lib/testing/NullDocument.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -179,6 +182,61 @@ TEST_F(FileListParserRunnerTest, AWatchedDocumentsEndReachesTheRunnerOnlyWhileIt
     m_documents.m_aParsed.clear();
     second.sigDestroying(&second);
     EXPECT_TRUE(m_documents.m_aParsed.empty());
+}
+
+} // namespace
+} // namespace QM::SyntaxParser
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+
+// The application's profile with the one setting the PHP components read.
+class CSourceDirectoryApplication : public QM::Testing::CFakeApplication
+{
+public:
+    std::wstring GetProfileString(const std::wstring& sSection, const std::wstring& sKey,
+                                  const std::wstring& sDefault) override
+    {
+        return sSection == L"Parser" && sKey == L"Source Directory" ? m_sSourceDirectory : sDefault;
+    }
+    std::wstring m_sSourceDirectory;
+};
+
+class CRecordingParser : public QM::Testing::CParserComponentStub
+{
+public:
+    CDefRegions* GetDefRegions() override { return &m_regions; }
+    ISynxDocumentManager* GetSynxDocManager() override { return &m_documents; }
+    CDefRegions m_regions;
+    CRecordingDocuments m_documents;
+};
+
+// The PHP components as the main frame's creation brings them up: the runner hands the files of
+// the setting to the document manager for the code structure, and a setting that cannot be
+// listed leaves start-up going.
+TEST(PhpComponentsStartTest, TheSourceDirectoryFeedsTheCodeStructureAndABadOneIsOnlyLogged)
+{
+    QM::Testing::CTempFolder folder;
+    const std::wstring sA = folder.W() + L"/a.php";
+    std::ofstream(Win::ToUtf8(sA), std::ios::binary) << "<?php\nfunction from_source() {}\n";
+    for (const std::wstring& sSetting : {folder.W() + L"/", folder.W() + L"/missing/"})
+    {
+        CSourceDirectoryApplication app;
+        app.m_sSourceDirectory = sSetting;
+        CRecordingParser parser;
+        CPhpComponents components(&parser);
+        EXPECT_NO_THROW(components.OnMainFrameCreated(&app)) << Win::ToUtf8(sSetting);
+        ASSERT_NE(components.GetFileListRunner(), nullptr);
+        EXPECT_TRUE(components.GetCodeStructure()->IsInitialised());
+        const bool bGood = sSetting == folder.W() + L"/";
+        EXPECT_EQ(parser.m_documents.m_aParsed, bGood ? std::vector<std::wstring>{sA} : std::vector<std::wstring>{});
+        if (bGood)
+        {
+            EXPECT_EQ(parser.m_documents.m_pTrees, components.GetCodeStructure());
+        }
+    }
 }
 
 } // namespace
