@@ -1,11 +1,26 @@
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 
+#include "Interface/Base/IBase.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Logger/Logger.h"
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ProjectRunFiles.h"
+#include "Win/Gui/Wnd.h"
+#include "Win/Liveness.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -49,10 +64,15 @@ bool ProjectHolds(const QM::Projectory::CProjectTree::sibling_iterator& first,
 }
 } // namespace
 
-CPhpCodeStructure::CPhpCodeStructure() = default;
+CPhpCodeStructure::CPhpCodeStructure()
+{
+    // Hand-overs queued before the code model went test this, not the memory they point to.
+    Win::MarkAlive(this);
+}
 
 CPhpCodeStructure::~CPhpCodeStructure()
 {
+    Win::MarkDead(this);
     m_nValid = 100;
 }
 
@@ -66,6 +86,7 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
     if (IsInitialised())
         return;
     m_pApplication = pApplication;
+    m_pComponent = pComponent;
     m_pRegions = pComponent->GetDefRegions();
     const ISynRegion* pBlock = m_pRegions->m_pPhp->m_pGlobal->m_pBlock;
     const auto Probe = [&](const wchar_t* szName)
@@ -79,12 +100,238 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
     // The members getter, the PHP completion table, the parameter values, the HTML table and
     // the JavaScript tables join here as they come; the code model already takes the documents'
     // members without them.
+    ConnectProjectory();
+    if (pApplication)
+        m_aConnections.emplace_back(pApplication->sigDocumentOpened.connect(
+            [this](QM::SDK::IDocument* pDocument, int bNew) { OnDocumentLoaded(pDocument, bNew); }));
+}
+
+void CPhpCodeStructure::ConnectProjectory()
+{
+    using QM::Projectory::CProjectTree;
+    using QM::Projectory::IProjectory;
+    IProjectory* pProject = QM::Projectory::FindProjectory(m_pApplication);
+    if (!pProject)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                std::string("No project manager: the code model runs without a project"));
+        return;
+    }
+    m_aConnections.emplace_back(pProject->sigProjectOpened.connect([this](IProjectory* p) { OnProjectOpened(p); }));
+    m_aConnections.emplace_back(pProject->sigProjectClosed.connect([this](IProjectory* p) { OnProjectClosed(p); }));
+    m_aConnections.emplace_back(pProject->sigItemRemoved.connect(
+        [this](CProjectTree::sibling_iterator node) { OnProjectItemRemoved(node); }));
+    // A project open before the code model came up is taken as opening now.
+    if (pProject->IsOpened())
+        OnProjectOpened(pProject);
+}
+
+void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory*)
+{
+    {
+        std::lock_guard lock(m_openedLock);
+        m_opened.clear();
+    }
+    ++m_nRun;
+    m_bProjectOpen = true;
+    m_bRunActive = true;
+}
+
+void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
+{
+    const bool bWasOpen = m_bProjectOpen;
+    // Whatever is still on its way belongs to the project that closes.
+    ++m_nRun;
+    m_bProjectOpen = false;
+    if (m_bRunActive)
+    {
+        m_bRunActive = false;
+        sigProjectParseAbandoned();
+        ClearProjectMembers();
+        return;
+    }
+    for (CTree* pTree : {GetPhpTree(), GetJsTree()})
+    {
+        std::lock_guard lock(pTree->m_cs);
+        if (CNode* pLibrary = ChildNamed(pTree->GetRoot(), kLibrary))
+            pTree->EraseChildren(pLibrary);
+    }
+    if (bWasOpen && pProject && m_pRegions)
+    {
+        const std::wstring sCache = GetProjectCachePath(pProject->GetProjectFolder(), pProject->GetProjectName());
+        std::wstring sText;
+        {
+            std::lock_guard lock(GetPhpTree()->m_cs);
+            sText = MakeProjectCacheText(*GetPhpTree(), m_pRegions->m_pPhp->m_pVar->m_pName);
+        }
+        WriteCodeStructureCache(sCache, sText);
+    }
+    ClearProjectMembers();
+}
+
+void CPhpCodeStructure::OnProjectItemRemoved(QM::Projectory::CProjectTree::sibling_iterator node)
+{
+    // A folder's files go with it: the project manager announces only the folder.
+    std::vector<std::wstring> aFiles;
+    auto next = node;
+    AppendProjectFiles(node, ++next, aFiles);
+    for (const std::wstring& sFile : aFiles)
+        for (CTree* pTree : {GetPhpTree(), GetJsTree(), GetCssTree(), GetScssTree(), GetLessTree()})
+            pTree->RemoveFile(sFile);
+}
+
+void CPhpCodeStructure::OnDocumentLoaded(QM::SDK::IDocument* pDocument, int)
+{
+    if (!QM::Base::IsAlive(pDocument))
+        return;
+    std::wstring sPath = pDocument->GetPathName();
+    if (sPath.empty())
+        return;
+    std::lock_guard lock(m_openedLock);
+    m_opened.insert(std::move(sPath));
+}
+
+bool CPhpCodeStructure::IsDocumentOpened(const std::wstring& sPath) const
+{
+    std::lock_guard lock(m_openedLock);
+    return m_opened.count(sPath) != 0;
+}
+
+bool CPhpCodeStructure::Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pKeeper, unsigned nRun)
+{
+    // A queued call must be copyable; the keeper stays one object all the same, and dies with
+    // the call.
+    std::shared_ptr<CLocalCSKeeper> pShared(std::move(pKeeper));
+    if (!pShared && eWhat != kRunDone)
+        return false;
+    return Win::PostToUIThread(
+        [this, eWhat, pShared, nRun]
+        {
+            if (!Win::IsMarkedAlive(this))
+                return;
+            switch (eWhat)
+            {
+            case kFilesParsed:
+                OnFilesParsed(*pShared, nRun);
+                break;
+            case kLibraryParsed:
+                OnLibraryParsed(*pShared, nRun);
+                break;
+            case kRunDone:
+                OnRunDone(nRun);
+                break;
+            case kRunResult:
+                OnRunResult(*pShared, nRun);
+                break;
+            }
+        });
+}
+
+void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
+{
+    if (!IsCurrent(nRun))
+        return;
+    std::vector<std::wstring> aOpened;
+    {
+        std::lock_guard lock(m_openedLock);
+        aOpened.assign(m_opened.begin(), m_opened.end());
+    }
+    ICodeStructureTrees& source = keeper;
+    for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
+                           &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
+                           &ICodeStructureTrees::GetLessTree})
+    {
+        CTree& from = *(source.*Get)();
+        CTree& to = *(this->*Get)();
+        // The documents in the editor keep what their live trees gave them.
+        for (const std::wstring& sPath : aOpened)
+            from.RemoveFile(sPath);
+        // The members the parsed files had before give way to the new parse, so a change made
+        // outside the editor neither doubles them nor keeps what it deleted.
+        for (const std::wstring& sFile : keeper.m_aFiles)
+            if (std::find(aOpened.begin(), aOpened.end(), sFile) == aOpened.end())
+                to.RemoveFile(sFile);
+        std::lock_guard lock(to.m_cs);
+        CopyChildren(to, to.GetRoot(), from.GetRoot());
+    }
+}
+
+void CPhpCodeStructure::OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun)
+{
+    if (!IsCurrent(nRun))
+        return;
+    for (auto [pTo, pFrom] : {std::pair{GetPhpTree(), keeper.GetPhpTree()}, std::pair{GetJsTree(), keeper.GetJsTree()}})
+    {
+        std::lock_guard lock(pTo->m_cs);
+        if (CNode* pLibrary = ChildNamed(pTo->GetRoot(), kLibrary))
+            CopyChildren(*pTo, pLibrary, pFrom->GetRoot());
+    }
+    sigLibraryMembersMerged();
+}
+
+void CPhpCodeStructure::OnRunResult(CLocalCSKeeper& keeper, unsigned nRun)
+{
+    if (!IsCurrent(nRun))
+        return;
+    sigProjectMembersReplaced();
+    EraseProjectMembers();
+    for (auto [pTo, pFrom] : {std::pair{GetPhpTree(), keeper.GetPhpTree()}, std::pair{GetJsTree(), keeper.GetJsTree()},
+                              std::pair{GetCssTree(), keeper.GetCssTree()}})
+    {
+        std::lock_guard lock(pTo->m_cs);
+        CopyChildren(*pTo, pTo->GetRoot(), pFrom->GetRoot());
+    }
+}
+
+void CPhpCodeStructure::OnRunDone(unsigned nRun)
+{
+    if (!IsCurrent(nRun))
+        return;
+    RefreshFromOpenDocuments();
+    m_bRunActive = false;
+    sigProjectParsed();
+}
+
+void CPhpCodeStructure::RefreshFromOpenDocuments()
+{
+    QM::SDK::IDocManager* pDocuments = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    ISynxDocumentManager* pParsers = m_pComponent ? m_pComponent->GetSynxDocManager() : nullptr;
+    if (!pDocuments || !pParsers)
+        return;
+    for (QM::SDK::IDocument* pDocument : pDocuments->GetDocuments())
+    {
+        try
+        {
+            std::shared_ptr<ISynxDocument> pParser = pParsers->GetDocument(pDocument);
+            ISynxStructuresKeeper* pKeeper = pParser ? pParser->GetStructuresKeeper() : nullptr;
+            if (!pKeeper)
+                continue;
+            const std::wstring sFactory = pParser->GetFactoryName();
+            CTree* pTree = sFactory == L"PHPSynxDocFactory" ? GetPhpTree()
+                           : sFactory == L"JSSynxDocFactory" ? GetJsTree()
+                                                              : nullptr;
+            if (!pTree)
+                continue;
+            CSemanticTree copy;
+            pKeeper->GetSemanticTree(pTree == GetPhpTree() ? L"PHP" : L"JS", copy);
+            pTree->UpdateFile(copy, pDocument->GetPathName());
+        }
+        catch (const std::exception&)
+        {
+            // A document without a parser document keeps what the code model holds of it.
+        }
+    }
 }
 
 void CPhpCodeStructure::OnDocumentClosed(const std::wstring& sPath)
 {
     if (sPath.empty())
         return;
+    {
+        // From now on the project's parses take the file as it is on disk.
+        std::lock_guard lock(m_openedLock);
+        m_opened.erase(sPath);
+    }
     if (QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(m_pApplication))
         if (pProject->IsOpened())
             if (const QM::Projectory::CProjectTree* pTree = pProject->GetProjectTree())

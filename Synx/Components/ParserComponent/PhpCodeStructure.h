@@ -6,19 +6,34 @@
 // the first two; every other child of "root", and everything in the style-sheet trees, is a
 // project member.
 //
-// The trees change on the user-interface thread.
+// The trees change on the user-interface thread. The parse threads fill keepers of their own
+// and hand them over by calls posted to that thread (Post), each tagged with the project run it
+// belongs to: a result of a run that has ended, or of a project since closed, changes nothing.
 
+#include "Interface/Projectory/ProjectTree.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Synx/Components/ParserComponent/LocalCSKeeper.h"
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace QM::SDK
 {
 class IApplication;
+class IDocument;
+} // namespace QM::SDK
+
+namespace QM::Projectory
+{
+class IProjectory;
 }
 
 namespace QM::SyntaxParser
@@ -58,6 +73,43 @@ public:
     // Fires sigProjectMembersDropped and erases the project members.
     void ClearProjectMembers();
 
+    // --- the project manager's side (user-interface thread) ---
+    // The project opened: the opened-documents set starts empty and a new run begins.
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject);
+    // The project closes: results still on their way are dropped; unless its run is still
+    // active, the library members go and the project cache is written before the project
+    // members are cleared.
+    void OnProjectClosed(QM::Projectory::IProjectory* pProject);
+    // A project node is about to leave the tree: the members of its file, or of every file
+    // below the folder, leave the code model.
+    void OnProjectItemRemoved(QM::Projectory::CProjectTree::sibling_iterator node);
+    // A document was loaded into the editor: its path joins the opened-documents set.
+    void OnDocumentLoaded(QM::SDK::IDocument* pDocument, int bNew);
+    // Whether the editor holds the document of the path (any thread).
+    bool IsDocumentOpened(const std::wstring& sPath) const;
+    // Whether a project is open for the code model, and the tag of its current run.
+    bool IsProjectOpen() const { return m_bProjectOpen; }
+    unsigned GetRunTag() const { return m_nRun; }
+    bool IsRunActive() const { return m_bRunActive; }
+
+    // --- the hand-overs of the parse threads, under their message numbers ---
+    enum EHandOver : unsigned
+    {
+        kFilesParsed = 1525,  // a file-list thread's keeper: merged into the project members
+        kLibraryParsed = 1527, // a library folder's keeper: merged below "__LIBRARY__"
+        kRunDone = 1528,      // the project run's end: open documents refreshed, signal 3
+        kRunResult = 1529,    // the project run's keeper: replaces the project members
+    };
+    // Queues the hand-over for the user-interface thread from any thread; the keeper goes with
+    // it (none for kRunDone). The worker does not wait. False when the call could not be queued
+    // (the application is ending): the keeper is then dropped.
+    bool Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pKeeper, unsigned nRun);
+    // The hand-overs themselves, on the user-interface thread.
+    void OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun);
+    void OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun);
+    void OnRunDone(unsigned nRun);
+    void OnRunResult(CLocalCSKeeper& keeper, unsigned nRun);
+
     // Whether a child of "root" of that name is one of the containers, which no clearing takes.
     static bool IsContainerName(const std::wstring& sName);
 
@@ -71,10 +123,31 @@ private:
     void EraseProjectMembers();
     // The "__PREPARSED__" container; null before Init.
     CCodeStructureTree<CPhpMember>::node* Preparsed();
+    // Connects to the project manager's signals; without one, the code model runs with no
+    // project (logged once).
+    void ConnectProjectory();
+    // Brings the members of the open documents of the parser's PHP and JavaScript documents
+    // in line with their live trees.
+    void RefreshFromOpenDocuments();
+    // Whether a hand-over of that run may still change the code model.
+    bool IsCurrent(unsigned nRun) const { return m_bProjectOpen && nRun == m_nRun; }
 
     CCodeStructureTrees m_trees;
     QM::SDK::IApplication* m_pApplication = nullptr;
+    IParserComponent* m_pComponent = nullptr;
     CDefRegions* m_pRegions = nullptr;
+
+    // The paths of the documents loaded into the editor since the project opened, less those
+    // closed since; read by the parse threads.
+    mutable std::mutex m_openedLock;
+    std::unordered_set<std::wstring> m_opened;
+
+    bool m_bProjectOpen = false;
+    // Set while the project run of the open project has not handed over its end.
+    bool m_bRunActive = false;
+    // Counts project opens and closes: every hand-over carries the value of its run.
+    unsigned m_nRun = 0;
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 
 } // namespace QM::SyntaxParser

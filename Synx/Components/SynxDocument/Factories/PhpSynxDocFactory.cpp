@@ -47,6 +47,15 @@ std::shared_ptr<CPhpDocSemanticParser> CPhpSynxDocFactory::PhpDocParser(const st
     return pPhpDoc;
 }
 
+void CPhpSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost)
+{
+    // Every factory hears of every document; only this factory's own are PHP documents.
+    if (!pDocument || pDocument->GetFactoryName() != GetFactoryName())
+        return;
+    if (CFileListParserRunner* pRunner = m_pComponent->GetPhpComponents()->GetFileListRunner())
+        pRunner->WatchDocument(pHost);
+}
+
 void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const SEditing& editing)
 {
@@ -64,7 +73,6 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
     RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
-    // The code structure's file-list runner is told of the host's end once the code model exists.
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");

@@ -17,6 +17,9 @@ class CPhpSynxDocFactory : public CLanguageSynxDocFactory
 public:
     CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDocFactory* pHtmlFactory);
 
+    // A PHP document of the editor: the code model's file-list runner hears when its host ends.
+    void OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost) override;
+
 protected:
     void AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument, const SEditing& editing) override;
     void AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,

@@ -15,6 +15,7 @@
 #include "Synx/Components/SynxDocument/SynxDocument.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
+#include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -61,7 +62,10 @@ CSynxDocumentManager::~CSynxDocumentManager()
     }
     m_pCommonFactory.reset();
     m_aFactories.clear();
-    m_aDocuments.clear();
+    {
+        std::lock_guard lock(m_listLock);
+        m_aDocuments.clear();
+    }
     m_byHost.clear();
 }
 
@@ -141,6 +145,9 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocument(QM::SDK::IDocum
 
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std::wstring& sName)
 {
+    // The code model's parse threads look files up here while the user-interface thread lists
+    // and unlists documents.
+    std::lock_guard lock(m_listLock);
     if (!sName.empty())
         for (const auto& pDocument : m_aDocuments)
             if (pDocument->GetFileName() == sName)
@@ -150,7 +157,10 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std
 
 void CSynxDocumentManager::Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost)
 {
-    m_aDocuments.push_back(pDocument);
+    {
+        std::lock_guard lock(m_listLock);
+        m_aDocuments.push_back(pDocument);
+    }
     m_byHost[pHost].push_back(pDocument);
     pDocument->sigClosing.connect(
         boost::bind(&CSynxDocumentManager::OnDocumentClosing, this, boost::placeholders::_1));
@@ -213,9 +223,27 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
         return nullptr;
     for (const auto& pFactory : m_aFactories)
         pFactory->OnFileDocumentOpened(pDocument, sPath, pReader);
-    sigDocumentCreated(pDocument);
-    pDocument->InitComponents();
-    sigDocumentInitialized(pDocument);
+    if (Win::IsUIThread())
+    {
+        sigDocumentCreated(pDocument);
+        pDocument->InitComponents();
+        sigDocumentInitialized(pDocument);
+    }
+    else
+    {
+        // A parse thread's file: the listeners live on the user-interface thread, so they hear
+        // of it there, once the document has been parsed on the worker.
+        pDocument->InitComponents();
+        Win::PostToUIThread(
+            [pSelf = m_pSelf, pDocument]
+            {
+                if (CSynxDocumentManager* pManager = *pSelf)
+                {
+                    pManager->sigDocumentCreated(pDocument);
+                    pManager->sigDocumentInitialized(pDocument);
+                }
+            });
+    }
     pDocument->Parse(true);
     return pDocument;
 }
@@ -374,6 +402,7 @@ void CSynxDocumentManager::Unlist(ISynxDocument* pDocument)
             if (entry->second.empty())
                 m_byHost.erase(entry);
         }
+    std::lock_guard lock(m_listLock);
     m_aDocuments.erase(it);
 }
 

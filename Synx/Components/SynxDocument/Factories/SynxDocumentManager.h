@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,7 +108,10 @@ private:
 
     std::unique_ptr<CCommonSynxDocFactory> m_pCommonFactory;
     CParserComponent* m_pComponent;
+    // Written on the user-interface thread under the lock; read there without it, and under it
+    // by the parse threads' look-ups.
     std::vector<std::shared_ptr<ISynxDocument>> m_aDocuments;
+    mutable std::mutex m_listLock;
     // The same documents by the host they were registered for, in registration order: every
     // document opened asks whether its host has one, which walked all of them. Entries of
     // documents gone or whose host closed are dropped when met.

@@ -11,6 +11,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/ParserComponent.h"
@@ -53,28 +54,8 @@ inline const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTes
 
 using VT = std::vector<std::pair<std::wstring, int>>;
 
-inline void Pump(int nMs = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
-
-// Pumps until the condition holds or nMs pass; the condition's last answer.
-inline bool PumpUntil(const std::function<bool()>& fnDone, int nMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fnDone())
-    {
-        if (timer.elapsed() > nMs)
-            return false;
-        Win::CApp::PumpMessages();
-    }
-    return true;
-}
+using QM::Testing::Pump;
+using QM::Testing::PumpUntil;
 
 inline QM::SyntaxParser::CParserComponent& Parser()
 {

@@ -4,6 +4,7 @@
 
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
+#include "Lib/testing/FakeProjectory.h"
 
 #include <memory>
 #include <string>
@@ -47,16 +48,7 @@ public:
     bool m_bOpen = true;
 };
 
-class CFakePMComponent : public QM::Projectory::IPMComponent
-{
-public:
-    void InitComponent(QM::SDK::IApplication*) override {}
-    std::wstring GetComponentName() override { return QM::Projectory::kPMComponentName; }
-    QM::Projectory::IProjectory* GetProjectory() override { return &m_project; }
-    QM::Projectory::IProjectBrowserCtrl* GetProjectBrowserCtrl() override { return nullptr; }
-
-    CFakeProjectory m_project;
-};
+using CFakePMComponent = QM::Testing::CFakePMComponent<CFakeProjectory>;
 
 // Puts a fake project manager in the place of the application's own while it lives.
 class CProjectSwap
