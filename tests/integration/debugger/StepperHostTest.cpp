@@ -26,6 +26,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Kit/MenuBar.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/Menus/QMMenu.h"
@@ -38,7 +39,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QWidget>
 
@@ -75,14 +75,7 @@ public:
 };
 const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
 
-void Pump(int nMs = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do
-        Win::CApp::PumpMessages();
-    while (timer.elapsed() < nMs);
-}
+using QM::Testing::Pump;
 
 CStepperComponent* Component()
 {
