@@ -1,9 +1,9 @@
 #pragma once
-// The inspector's view of a page document, its default view and its mouse events, over the
-// page bridge (Web/PageBridge.h): the abstract wrappers the inspector codes against, and the
-// classes that carry them out over the bridge (their names end in "IE").
+// A shown page's document, its default view and its mouse events as the DOM and style panes read
+// them, over the page bridge (Web/PageBridge.h): the abstract wrappers those panes code against,
+// and the classes that carry them out over the bridge (their names end in "IE").
 //
-// Page mouse events reach the inspector through a per-document, per-event handler storage kept
+// Page mouse events reach the panes through a per-document, per-event handler storage kept
 // in one process-wide registry. Subscribing replaces the document's storages, so the handler
 // subscribed last is the only one called.
 
