@@ -4,16 +4,21 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Cf/CFOptions.h"
 
+#include <algorithm>
+
 namespace QM::SyntaxParser
 {
 
 using QM::Base::CTextPoint;
 
-std::wstring CCommonCFHandler::Clean(const std::wstring& sBody, const CTextPoint& at, const CProtectedAreas& areas,
+std::wstring CCommonCFHandler::Clean(std::wstring_view sBody, const CTextPoint& at, const CProtectedAreas& areas,
                                      bool bTabsToSpaces, int nTabSize, bool bTrimTrailing)
 {
     std::wstring sOut;
-    sOut.reserve(sBody.size());
+    // Room for every tab as spaces: a text of megabytes grown step by step is copied again at
+    // each step.
+    const std::size_t nTabs = bTabsToSpaces ? static_cast<std::size_t>(std::count(sBody.begin(), sBody.end(), L'\t')) : 0;
+    sOut.reserve(sBody.size() + nTabs * static_cast<std::size_t>(std::max(0, nTabSize - 1)));
     const auto& aAreas = areas.GetAreas();
     std::size_t nArea = 0;
     // The text is read in order: the first area that may still hold pt.
@@ -76,15 +81,11 @@ void CCommonCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, c
         return;
     // Unless the pass before says where they are now, the strings are found again.
     m_protected = bKnown ? std::move(m_known) : CollectProtectedAreas(pDocument, m_pRegions);
-    const CTextPoint readerEnd = pReader->GetEndPos();
-    std::wstring sText = pReader->GetTextRange(0, 0, start.x, start.y);
-    const std::wstring sBody =
-        Clean(pReader->GetTextRange(start.x, start.y, end.x, end.y), start, m_protected, bTabs, m_pOptions->GetTabSize(), bTrim);
-    sText += sBody;
-    if (end < readerEnd)
-        sText += pReader->GetTextRange(end.x, end.y, readerEnd.x, readerEnd.y);
-    pReader->SetText(sText);
-    end = EndOfInserted(start, sBody);
+    std::wstring sCopy;
+    std::wstring sBody = Clean(TextOf(*pReader, start, end, sCopy), start, m_protected, bTabs, m_pOptions->GetTabSize(), bTrim);
+    const CTextPoint bodyEnd = EndOfInserted(start, sBody);
+    GiveText(*pReader, TextAround(*pReader, start, end, std::move(sBody)));
+    end = bodyEnd;
 }
 
 } // namespace QM::SyntaxParser

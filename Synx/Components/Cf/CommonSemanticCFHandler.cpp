@@ -1,6 +1,7 @@
 #include "Synx/Components/Cf/CommonSemanticCFHandler.h"
 
 #include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/Reader.h"
 
 namespace QM::SyntaxParser
 {
@@ -52,14 +53,48 @@ void CCommonSemanticCFHandler::TrimTrailingBlanks(std::wstring& sText)
     sText.resize(i);
 }
 
-std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CTextPoint& from, const CTextPoint& to,
-                                                    const std::wstring& sIndent, bool bTrimFirst) const
+std::wstring_view CCommonSemanticCFHandler::TextOf(IReader& reader, const CTextPoint& from, const CTextPoint& to,
+                                                   std::wstring& sCopy)
+{
+    if (const auto* pLines = dynamic_cast<const CSimpleReader*>(&reader))
+        return pLines->ViewRange(from.x, from.y, to.x, to.y);
+    sCopy = reader.GetTextRange(from.x, from.y, to.x, to.y);
+    return sCopy;
+}
+
+std::wstring CCommonSemanticCFHandler::TextAround(IReader& reader, const CTextPoint& start, const CTextPoint& end,
+                                                  std::wstring&& sBody)
+{
+    const CTextPoint readerEnd = reader.GetEndPos();
+    const bool bBefore = CTextPoint() < start;
+    const bool bAfter = end < readerEnd;
+    if (!bBefore && !bAfter)
+        return std::move(sBody);
+    std::wstring sBeforeCopy;
+    std::wstring sAfterCopy;
+    const std::wstring_view before = bBefore ? TextOf(reader, CTextPoint(), start, sBeforeCopy) : std::wstring_view();
+    const std::wstring_view after = bAfter ? TextOf(reader, end, readerEnd, sAfterCopy) : std::wstring_view();
+    std::wstring sText;
+    sText.reserve(before.size() + sBody.size() + after.size());
+    sText.append(before).append(sBody).append(after);
+    return sText;
+}
+
+void CCommonSemanticCFHandler::GiveText(IReader& reader, std::wstring&& sText)
+{
+    if (auto* pLines = dynamic_cast<CSimpleReader*>(&reader))
+        pLines->SetText(std::move(sText));
+    else
+        reader.SetText(sText);
+}
+
+void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
+                                                const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst) const
 {
     if (to <= from)
-        return {};
-    const std::wstring sText = reader.GetTextRange(from.x, from.y, to.x, to.y);
-    std::wstring sOut;
-    sOut.reserve(sText.size() + sIndent.size() * 4);
+        return;
+    std::wstring sCopy;
+    const std::wstring_view sText = TextOf(reader, from, to, sCopy);
     const auto& aAreas = m_protected.GetAreas();
     // The chunks of a request come in text order: the first area that may still hold pt.
     std::size_t& nArea = m_nAreaCursor;
@@ -120,7 +155,6 @@ std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CText
         pt.x += static_cast<int>(j - i);
         i = j;
     }
-    return sOut;
 }
 
 } // namespace QM::SyntaxParser

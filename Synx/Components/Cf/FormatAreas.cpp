@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -144,16 +145,17 @@ private:
     {
         if (!pRegion)
             return false;
-        if (pRegion == m_pLastString)
-            return true;
-        if (pRegion == m_pLastOther)
-            return false;
-        const std::wstring sName = pRegion->GetName();
-        static const std::wstring kSuffix = L" String";
-        const bool bString = sName.size() > kSuffix.size() &&
-                             sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
-        (bString ? m_pLastString : m_pLastOther) = pRegion;
-        return bString;
+        // A lexer has a few dozen regions, and a text of megabytes hundreds of thousands of
+        // regions: each region's name is read once.
+        const auto [it, bNew] = m_aKinds.try_emplace(pRegion, false);
+        if (bNew)
+        {
+            const std::wstring sName = pRegion->GetName();
+            static const std::wstring kSuffix = L" String";
+            it->second = sName.size() > kSuffix.size() &&
+                         sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+        }
+        return it->second;
     }
     // The lexer's first region of a string may take in the blanks before its quote: they are
     // no string text.
@@ -194,8 +196,8 @@ private:
     std::shared_ptr<IReader> m_pReader;
     ISynRegion* m_pPhpBegin = nullptr;
     ISynRegion* m_pPhpEnd = nullptr;
-    ISynRegion* m_pLastString = nullptr;
-    ISynRegion* m_pLastOther = nullptr;
+    // Whether each region seen is a string region.
+    std::unordered_map<ISynRegion*, bool> m_aKinds;
     CProtectedAreas m_areas;
     bool m_bPhpOpen = false;
     CTextPoint m_phpStart;
