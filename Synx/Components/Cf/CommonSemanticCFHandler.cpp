@@ -3,6 +3,8 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
 
+#include <algorithm>
+
 namespace QM::SyntaxParser
 {
 
@@ -20,15 +22,10 @@ bool IsBlank(wchar_t c)
 
 CTextPoint CCommonSemanticCFHandler::GetTextEnd(const std::wstring& sText)
 {
-    int nBreaks = 0;
-    std::size_t nLastStart = 0;
-    for (std::size_t i = 0; i < sText.size(); ++i)
-        if (sText[i] == L'\n')
-        {
-            ++nBreaks;
-            nLastStart = i + 1;
-        }
-    return CTextPoint(static_cast<int>(sText.size() - nLastStart), nBreaks);
+    const auto nBreaks = std::count(sText.begin(), sText.end(), L'\n');
+    const std::size_t nLast = sText.rfind(L'\n');
+    const std::size_t nLastStart = nLast == std::wstring::npos ? 0 : nLast + 1;
+    return CTextPoint(static_cast<int>(sText.size() - nLastStart), static_cast<int>(nBreaks));
 }
 
 CTextPoint CCommonSemanticCFHandler::EndOfInserted(const CTextPoint& pt, const std::wstring& sText)
@@ -95,19 +92,9 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
         return;
     std::wstring sCopy;
     const std::wstring_view sText = TextOf(reader, from, to, sCopy);
-    const auto& aAreas = m_protected.GetAreas();
-    // The chunks of a request come in text order: the first area that may still hold pt.
+    // The chunks of a request come in text order: the cursor goes on from the last one.
     std::size_t& nArea = m_nAreaCursor;
-    auto InArea = [&](const CTextPoint& pt)
-    {
-        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
-            ++nArea;
-        if (nArea > 0 && pt < aAreas[nArea - 1].first)
-            nArea = 0; // a chunk before the last one: start over
-        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
-            ++nArea;
-        return nArea < aAreas.size() && aAreas[nArea].first <= pt;
-    };
+    CTextPoint limit;
     // Where the protected text lands in sOut, for the passes after this one.
     bool bOpen = false;
     auto Track = [&](bool bIn)
@@ -122,22 +109,32 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
     // The position in the reader's text of sText[i].
     CTextPoint pt = from;
     if (bTrimFirst)
-        while (i < sText.size() && IsBlank(sText[i]) && !InArea(pt))
+        while (i < sText.size() && IsBlank(sText[i]) && !m_protected.Walk(pt, nArea, limit))
             ++i, ++pt.x;
+    // Within a line the text goes by runs that lie wholly in or wholly out of the areas.
+    std::size_t nLF = 0;
     while (i < sText.size())
     {
-        const wchar_t c = sText[i];
-        const bool bIn = InArea(pt);
+        const bool bIn = m_protected.Walk(pt, nArea, limit);
         Track(bIn);
-        sOut.push_back(c);
+        if (sText[i] != L'\n')
+        {
+            if (nLF <= i)
+                nLF = std::min(sText.find(L'\n', i), sText.size());
+            std::size_t nRun = nLF - i;
+            if (limit.y == pt.y)
+                nRun = std::min(nRun, static_cast<std::size_t>(limit.x - pt.x));
+            sOut.append(sText.substr(i, nRun));
+            if (bOpen)
+                m_pOutputAreas->back().second = sOut.size();
+            i += nRun;
+            pt.x += static_cast<int>(nRun);
+            continue;
+        }
+        sOut.push_back(L'\n');
         if (bOpen)
             m_pOutputAreas->back().second = sOut.size();
         ++i;
-        if (c != L'\n')
-        {
-            ++pt.x;
-            continue;
-        }
         ++pt.y;
         pt.x = 0;
         std::size_t j = i;

@@ -55,6 +55,33 @@ bool CProtectedAreas::Contains(const CTextPoint& pt) const
     return pt < it->second;
 }
 
+bool CProtectedAreas::Walk(const CTextPoint& pt, std::size_t& nCursor, CTextPoint& limit) const
+{
+    const std::size_t nAreas = m_aAreas.size();
+    auto Advance = [&]
+    {
+        while (nCursor < nAreas && m_aAreas[nCursor].second <= pt)
+            ++nCursor;
+    };
+    Advance();
+    // A position before the end of an area the cursor went past: that area, or one before it,
+    // may hold it.
+    if (nCursor > 0 && nCursor <= nAreas && pt < m_aAreas[nCursor - 1].second)
+    {
+        nCursor = 0;
+        Advance();
+    }
+    if (nCursor >= nAreas)
+    {
+        limit = CTextPoint(INT_MAX, INT_MAX);
+        return false;
+    }
+    const auto& area = m_aAreas[nCursor];
+    const bool bIn = area.first <= pt;
+    limit = bIn ? area.second : area.first;
+    return bIn;
+}
+
 bool IsVerbatimElement(const std::wstring& sTag)
 {
     auto Is = [&](const wchar_t* szName)
