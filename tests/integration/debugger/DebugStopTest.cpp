@@ -20,6 +20,7 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IView.h"
+#include "Kit/ToolBar.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Quillmere/View/QuillmereView.h"
@@ -274,6 +275,15 @@ protected:
             s += it->m_sName + L";";
         return s;
     }
+    // The "Debug Toolbar" button's state after the frame's idle update.
+    static bool ToolbarButtonEnabled(int nIndex)
+    {
+        auto* pBar = dynamic_cast<Kit::CToolBar*>(Component().GetDebugToolBar());
+        if (!pBar)
+            return false;
+        pBar->UpdateButtons();
+        return (pBar->GetButtonStyle(nIndex) & Kit::TBBS_DISABLED) == 0;
+    }
     static QPoint StackRow(int nRow)
     {
         auto* pTree = dynamic_cast<QTreeWidget*>(Component().StackCtrl().GetWidget());
@@ -324,6 +334,7 @@ TEST_F(DebugStop, BreakpointStopFramesStepAndRunToTheEnd)
     ASSERT_EQ(responder.GetRequests().size(), 1u);
     EXPECT_NE(responder.GetRequests()[0].sText.find(L"qmtestweb"), std::wstring::npos) << "the restart question";
     ASSERT_TRUE(Component().Session().IsRunning());
+    EXPECT_TRUE(ToolbarButtonEnabled(3)) << "Stop Debug while the session runs";
     ASSERT_EQ(shell.m_aOpened, (std::vector<std::wstring>{L"open http://127.0.0.1:" + std::to_wstring(m_nWebPort) +
                                                           L"/index.php"}));
     const std::string sSection = [&] {
@@ -401,4 +412,5 @@ TEST_F(DebugStop, BreakpointStopFramesStepAndRunToTheEnd)
     // Shift+F5 ends the session.
     Key(pDocument, Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_TRUE(PumpUntil([] { return !Component().Session().IsRunning(); }, 20000));
+    EXPECT_FALSE(ToolbarButtonEnabled(3)) << "Stop Debug after the session";
 }

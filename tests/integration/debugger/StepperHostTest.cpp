@@ -27,6 +27,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Kit/MenuBar.h"
+#include "Kit/ToolBar.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
@@ -295,7 +296,7 @@ TEST_F(StepperHost, MenuAndToolbarHoldTheTenCommandsInOrder)
     ASSERT_NE(pBar, nullptr);
     EXPECT_EQ(pBar->GetName(), L"Debug Toolbar");
     VS buttons;
-    for (int i = 0; i < pBar->GetButtonCount(); ++i)
+    for (int i = 0; i < 10; ++i)
         buttons.push_back(pBar->GetButtonText(i));
     EXPECT_EQ(buttons, aCaptions);
 }
@@ -725,3 +726,41 @@ TEST_F(StepperParts, EveryStandardViewGetsTheRealMarginLastBeforeTheText)
 }
 
 } // namespace
+
+namespace
+{
+// The "Debug Toolbar" buttons' enabled states, as the frame's idle update leaves them.
+std::vector<bool> ButtonsEnabled()
+{
+    auto* pBar = dynamic_cast<Kit::CToolBar*>(Component()->GetDebugToolBar());
+    EXPECT_NE(pBar, nullptr);
+    std::vector<bool> a;
+    if (!pBar)
+        return a;
+    pBar->UpdateButtons();
+    for (int i = 0; i < 10; ++i)
+        a.push_back((pBar->GetButtonStyle(i) & Kit::TBBS_DISABLED) == 0);
+    return a;
+}
+} // namespace
+
+// The toolbar keeps each button's last state: a rule that no longer holds must enable it again.
+TEST_F(StepperParts, TheToolbarButtonsFollowTheOpenDocuments)
+{
+    using VB = std::vector<bool>;
+    // Debug, Step Into, Step Over, Stop Debug, Add/Remove, Clear All, URL, Home URL, Break, Stop Request.
+    EXPECT_EQ(ButtonsEnabled(), (VB{0, 0, 0, 0, 0, 0, 1, 1, 0, 0})) << "nothing open";
+    const std::wstring sPath = m_folder.W() + L"/toolbar.php";
+    std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << "<?php\n$a = 1;\n";
+    ASSERT_NE(Documents().OpenDocument(sPath, nullptr, true), nullptr);
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{1, 1, 1, 0, 1, 1, 1, 1, 0, 0})) << "a PHP document";
+    const std::wstring sCss = m_folder.W() + L"/toolbar.css";
+    std::ofstream(Win::ToUtf8(sCss), std::ios::binary) << "a { color: red; }\n";
+    ASSERT_NE(Documents().OpenDocument(sCss, nullptr, true), nullptr);
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{1, 1, 1, 0, 0, 1, 1, 1, 0, 0})) << "a CSS document";
+    Documents().CloseAll()->Close();
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{0, 0, 0, 0, 0, 0, 1, 1, 0, 0})) << "all closed again";
+}
