@@ -112,7 +112,7 @@ private:
     CVariablesSaxParser m_parser;
     CVarReceivier m_session;
     CLocalsTreeCtrl m_locals{&m_parser};
-    // The "Watch" window comes later; until then its places stay empty.
+    // The "Watch" window's place: it comes later, and its parts stay empty until then.
     CBreakpointSet m_breakpoints;
     ViewMarginMap m_margins;
     std::unique_ptr<Win::CImageList> m_pImages;
