@@ -11,6 +11,8 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 namespace QM::SyntaxParser
@@ -211,9 +213,20 @@ bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
 
 void CCacher::TellLive(const SStateRegion& region)
 {
-    // A copy of the list: a consumer may leave it while told.
-    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-        pConsumer->OnRegion(region);
+    // A copy of the list: a consumer may leave it while told. The list is short and this runs
+    // for every region, so the copy stays off the heap.
+    constexpr std::size_t kInPlace = 8;
+    const std::size_t nConsumers = m_pLive->size();
+    if (nConsumers > kInPlace)
+    {
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnRegion(region);
+        return;
+    }
+    std::array<IStateRegionHandler*, kInPlace> aConsumers;
+    std::copy(m_pLive->begin(), m_pLive->end(), aConsumers.begin());
+    for (std::size_t i = 0; i < nConsumers; ++i)
+        aConsumers[i]->OnRegion(region);
 }
 
 void CCacher::OnEnd(bool bStopped)
