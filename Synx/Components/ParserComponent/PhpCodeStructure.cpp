@@ -1,5 +1,6 @@
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 
+#include "Interface/Base/Check.h"
 #include "Interface/Base/IBase.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -42,16 +43,6 @@ CNode* ChildNamed(CNode* pParent, const std::wstring& sName)
         if (c->data.m_sName == sName)
             return c;
     return nullptr;
-}
-
-void CopyChildren(CTree& target, CNode* pTo, const CNode* pFrom)
-{
-    for (const CNode* c = pFrom->first_child; c; c = c->next_sibling)
-    {
-        CPhpMember member = c->data;
-        CNode* n = target.InsertMember(pTo, std::move(member));
-        CopyChildren(target, n, c);
-    }
 }
 
 bool ProjectHolds(const QM::Projectory::CProjectTree::sibling_iterator& first,
@@ -97,13 +88,36 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
         pTree->InsertRootFromNode(pTree->GetRoot(), Probe(kLibrary), L"");
     }
     GetPhpTree()->InsertRootFromNode(GetPhpTree()->GetRoot(), Probe(kPreparsed), L"");
-    // The members getter, the PHP completion table, the parameter values, the HTML table and
-    // the JavaScript tables join here as they come; the code model already takes the documents'
-    // members without them.
+    CreateMembersGetter();
+    CreateCompletionTableReader();
+    InitParamValueKeeper();
     ConnectProjectory();
+    CreateHtmlACItems();
+    LoadCompletionTables();
+    HandOverFunctionTypes();
     if (pApplication)
         m_aConnections.emplace_back(pApplication->sigDocumentOpened.connect(
             [this](QM::SDK::IDocument* pDocument, int bNew) { OnDocumentLoaded(pDocument, bNew); }));
+}
+
+void CPhpCodeStructure::CreateMembersGetter() {}
+
+void CPhpCodeStructure::CreateCompletionTableReader() {}
+
+void CPhpCodeStructure::InitParamValueKeeper() {}
+
+void CPhpCodeStructure::CreateHtmlACItems() {}
+
+void CPhpCodeStructure::LoadCompletionTables() {}
+
+void CPhpCodeStructure::HandOverFunctionTypes() {}
+
+CPhpMembersGetter* CPhpCodeStructure::GetCheckedMembersGetter()
+{
+    // The getter keeps its validity word first, as the system's value records do.
+    QM::Base::CheckAlive(QM::Base::IsAliveValue(m_pMembersGetter), 840,
+                         "Components/ParserComponent/StructureView/StructureView");
+    return m_pMembersGetter;
 }
 
 void CPhpCodeStructure::ConnectProjectory()
@@ -252,7 +266,7 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
             if (std::find(aOpened.begin(), aOpened.end(), sFile) == aOpened.end())
                 to.RemoveFile(sFile);
         std::lock_guard lock(to.m_cs);
-        CopyChildren(to, to.GetRoot(), from.GetRoot());
+        to.InsertCopies(to.GetRoot(), from.GetRoot());
     }
 }
 
@@ -264,7 +278,7 @@ void CPhpCodeStructure::OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun)
     {
         std::lock_guard lock(pTo->m_cs);
         if (CNode* pLibrary = ChildNamed(pTo->GetRoot(), kLibrary))
-            CopyChildren(*pTo, pLibrary, pFrom->GetRoot());
+            pTo->InsertCopies(pLibrary, pFrom->GetRoot());
     }
     sigLibraryMembersMerged();
 }
@@ -279,7 +293,7 @@ void CPhpCodeStructure::OnRunResult(CLocalCSKeeper& keeper, unsigned nRun)
                               std::pair{GetCssTree(), keeper.GetCssTree()}})
     {
         std::lock_guard lock(pTo->m_cs);
-        CopyChildren(*pTo, pTo->GetRoot(), pFrom->GetRoot());
+        pTo->InsertCopies(pTo->GetRoot(), pFrom->GetRoot());
     }
 }
 
@@ -375,7 +389,7 @@ void CPhpCodeStructure::LoadPreparsed(const CCodeStructureTree<CPhpMember>& sour
     CNode* pLibrary = tree.InsertFromNode(
         pPreparsed, SSemanticTreeNode(sName, m_pRegions->m_pPhp->m_pGlobal->m_pBlock, 0, 0, 0, 0, kGlobalBlockKind),
         L"");
-    CopyChildren(tree, pLibrary, source.GetRoot());
+    tree.InsertCopies(pLibrary, source.GetRoot());
 }
 
 void CPhpCodeStructure::UnloadPreparsed(const std::wstring& sName)

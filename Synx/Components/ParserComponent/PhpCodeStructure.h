@@ -55,9 +55,9 @@ public:
     CCodeStructureTree<CPhpMember>* GetCssTree() override { return m_trees.GetCssTree(); }
     CCodeStructureTree<CPhpMember>* GetScssTree() override { return m_trees.GetScssTree(); }
     CCodeStructureTree<CPhpMember>* GetLessTree() override { return m_trees.GetLessTree(); }
-    CPhpMembersGetter* GetMembersGetter() override { return nullptr; }
+    CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter; }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
-    CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return nullptr; }
+    CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return m_pHtmlACItems; }
     void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) override;
     void UnloadPreparsed(const std::wstring& sName) override;
     bool HasPreparsed(const std::wstring& sName) override;
@@ -66,6 +66,10 @@ public:
     // the containers into the PHP and JavaScript trees, before anything else.
     void Init(QM::SDK::IApplication* pApplication, IParserComponent* pComponent);
     bool IsInitialised() const { return m_pRegions != nullptr; }
+
+    // The members getter for the completion handlers, which cannot go on without one:
+    // CAccessViolation when there is none alive.
+    CPhpMembersGetter* GetCheckedMembersGetter();
 
     // The editor closed the document of the path: a file of the open project keeps its members
     // (the project's parse holds them); any other file's members leave every tree.
@@ -119,6 +123,23 @@ public:
     int m_nValid = 10;
 
 private:
+    // Init's steps that belong to the completion parts, called in Init's order; each does
+    // nothing until its part is there, so the code model comes up whole without them.
+    // The members getter over the "__GLOBAL__" container and this code model.
+    void CreateMembersGetter();
+    // The reader of the PHP completion table, on the PHP tree and the getter's names.
+    void CreateCompletionTableReader();
+    // The parameter values the PHP parameter completion offers.
+    void InitParamValueKeeper();
+    // The HTML completion table.
+    void CreateHtmlACItems();
+    // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
+    // into that of the JavaScript tree.
+    void LoadCompletionTables();
+    // The PHP tree for the parser component's function-types keeper, and the rest of the
+    // members getter's own start.
+    void HandOverFunctionTypes();
+
     // Erases the project members without a signal.
     void EraseProjectMembers();
     // The "__PREPARSED__" container; null before Init.
@@ -136,6 +157,9 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     IParserComponent* m_pComponent = nullptr;
     CDefRegions* m_pRegions = nullptr;
+    // Null until their parts are there (the hooks above make them).
+    CPhpMembersGetter* m_pMembersGetter = nullptr;
+    CHtmlACItemsKeeper* m_pHtmlACItems = nullptr;
 
     // The paths of the documents loaded into the editor since the project opened, less those
     // closed since; read by the parse threads.

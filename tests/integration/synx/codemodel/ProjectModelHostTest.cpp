@@ -180,4 +180,31 @@ TEST_F(ProjectModelHostTest, AWorkersResultsReachTheModelOnTheUserInterfaceThrea
     EXPECT_TRUE(MembersOf(*model.GetPhpTree(), sOnDisk).empty());
 }
 
+// "Parser"/"Source Directory" is read at start: the files directly in the folder it names go
+// to the parser, and the code model holds their members (not those of its subfolders). A
+// folder that cannot be listed leaves the start as it is.
+TEST_F(ProjectModelHostTest, TheSourceDirectoryOfTheSettingsIsInTheModelAfterTheStart)
+{
+    const std::wstring sA = Write(L"src/a.php", "<?php\nfunction src_alpha() {}\nclass SrcThing {}\n");
+    const std::wstring sB = Write(L"src/b.php", "<?php\nfunction src_beta() {}\n");
+    const std::wstring sDeep = Write(L"src/deep/c.php", "<?php\nfunction src_deep() {}\n");
+    const auto Restart = [](const std::wstring& sSetting)
+    {
+        Host().Get().WriteProfileString(L"Parser", L"Source Directory", sSetting);
+        Host().Stop();
+        return Host().Get().GetMainFrame() != nullptr;
+    };
+    ASSERT_TRUE(Restart(m_folder.W() + L"/src/"));
+    CTree& tree = *Model().GetPhpTree();
+    EXPECT_EQ(MembersOf(tree, sA), (std::map<std::wstring, int>{{L"SrcThing", 1}, {L"src_alpha", 1}}));
+    EXPECT_EQ(MembersOf(tree, sB), (std::map<std::wstring, int>{{L"src_beta", 1}}));
+    EXPECT_TRUE(MembersOf(tree, sDeep).empty());
+    // The files are no project's: no document of them was opened for it.
+    EXPECT_FALSE(Model().IsDocumentOpened(sA));
+
+    EXPECT_TRUE(Restart(m_folder.W() + L"/no such folder/"));
+    EXPECT_TRUE(MembersOf(*Model().GetPhpTree(), sA).empty());
+    EXPECT_TRUE(Restart(L""));
+}
+
 } // namespace
