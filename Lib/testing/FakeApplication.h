@@ -33,7 +33,7 @@ public:
     }
     QM::SDK::IPropertyBar* GetPropertyBar() override { return nullptr; }
     QM::SDK::IASManager* GetASManager() override { return &m_prefs; }
-    QM::SDK::IDocManager* GetDocManager() override { return nullptr; }
+    QM::SDK::IDocManager* GetDocManager() override { return m_pDocManager; }
     QM::SDK::IWatchCtrl* GetWatchCtrl() override { return nullptr; }
     void SetWatchCtrl(QM::SDK::IWatchCtrl*) override {}
     QM::Encoding::IEncoding* GetEncoding() override { return nullptr; }
@@ -78,6 +78,7 @@ public:
     // Lent by a test; none by default.
     QM::SDK::IMainFrame* m_pMainFrame = nullptr;
     QM::SDK::IThreadManager* m_pThreadManager = nullptr;
+    QM::SDK::IDocManager* m_pDocManager = nullptr;
     std::wstring m_sDataFolder;
     std::wstring m_sProgramFolder;
 };

@@ -62,6 +62,35 @@ void Collect(const std::wstring& sFolder, const std::function<bool(const std::ws
     }
 }
 
+void RemoveFilesBelow(CTree& tree, CNode* pParent, const std::unordered_set<std::wstring>& files)
+{
+    std::unordered_set<std::wstring> carried;
+    for (CNode* c = pParent->first_child; c;)
+    {
+        CNode* pNext = c->next_sibling;
+        carried.clear();
+        std::erase_if(c->data.m_aLocations,
+                      [&](const SMemberLocation& location)
+                      {
+                          if (!files.count(location.file))
+                              return false;
+                          carried.insert(location.file);
+                          return true;
+                      });
+        if (!carried.empty())
+        {
+            if (c->data.m_aLocations.empty())
+            {
+                tree.sigMemberErased(c);
+                tree.Erase(c);
+            }
+            else
+                RemoveFilesBelow(tree, c, carried);
+        }
+        c = pNext;
+    }
+}
+
 // The files whose members the tree holds.
 std::unordered_set<std::wstring> FilesIn(CTree& tree)
 {
@@ -74,6 +103,14 @@ std::unordered_set<std::wstring> FilesIn(CTree& tree)
     return files;
 }
 } // namespace
+
+void RemoveFiles(CTree& tree, const std::unordered_set<std::wstring>& files)
+{
+    if (files.empty())
+        return;
+    std::lock_guard lock(tree.m_cs);
+    RemoveFilesBelow(tree, tree.GetRoot(), files);
+}
 
 void MoveMembers(CTree& target, CNode* pTo, CNode* pFrom)
 {
@@ -272,14 +309,16 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
             aToParse.push_back(sFile);
     // The cache's members of a file that changed or left the folder would survive the parse
     // beside the new ones: they go first.
+    std::unordered_set<std::wstring> stale;
     for (const std::wstring& sCached : FilesIn(*keeper.GetPhpTree()))
         if (!unchanged.count(sCached) || !wanted.count(sCached))
-        {
-            for (CTree* pTree : {keeper.GetPhpTree(), keeper.GetJsTree(), keeper.GetCssTree(), keeper.GetScssTree(),
-                                 keeper.GetLessTree()})
-                pTree->RemoveFile(sCached);
-            bCacheDiffers = true;
-        }
+            stale.insert(sCached);
+    if (!stale.empty())
+    {
+        // The cache holds PHP members only.
+        RemoveFiles(*keeper.GetPhpTree(), stale);
+        bCacheDiffers = true;
+    }
     // A file the cache did not list (a new one, or one left out of the parse) is listed now.
     if (aToParse.size() > 0)
         bCacheDiffers = true;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -51,6 +52,11 @@ void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source);
 // The same for the children of one node, merged below pTo (the caller holds the target's lock).
 void MoveMembers(CCodeStructureTree<CPhpMember>& target, tree_node_<CPhpMember>* pTo,
                  tree_node_<CPhpMember>* pFrom);
+
+// Takes the files' places from the tree in one walk, as RemoveFile of each file in turn would:
+// a member left without places goes with its subtree (after sigMemberErased), and the members
+// below a member are looked at for the files it had places in.
+void RemoveFiles(CCodeStructureTree<CPhpMember>& tree, const std::unordered_set<std::wstring>& files);
 
 // One folder as a library is loaded: its files collected, a current cache taken for the files
 // it holds unchanged, the others parsed and the cache written again.

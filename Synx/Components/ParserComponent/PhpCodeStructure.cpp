@@ -439,11 +439,19 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
 {
     if (!IsCurrent(nRun))
         return;
-    std::vector<std::wstring> aOpened;
+    std::unordered_set<std::wstring> opened;
     {
         std::lock_guard lock(m_openedLock);
-        aOpened.assign(m_opened.begin(), m_opened.end());
+        opened = m_opened;
     }
+    // The members the parsed files had before give way to the new parse, so a change made
+    // outside the editor neither doubles them nor keeps what it deleted; the documents in the
+    // editor keep what their live trees gave them. One walk of each tree for all the files: a
+    // thread's list may hold hundreds.
+    std::unordered_set<std::wstring> replaced;
+    for (const std::wstring& sFile : keeper.m_aFiles)
+        if (!opened.count(sFile))
+            replaced.insert(sFile);
     ICodeStructureTrees& source = keeper;
     for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
                            &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
@@ -451,14 +459,8 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
     {
         CTree& from = *(source.*Get)();
         CTree& to = *(this->*Get)();
-        // The documents in the editor keep what their live trees gave them.
-        for (const std::wstring& sPath : aOpened)
-            from.RemoveFile(sPath);
-        // The members the parsed files had before give way to the new parse, so a change made
-        // outside the editor neither doubles them nor keeps what it deleted.
-        for (const std::wstring& sFile : keeper.m_aFiles)
-            if (std::find(aOpened.begin(), aOpened.end(), sFile) == aOpened.end())
-                to.RemoveFile(sFile);
+        RemoveFiles(from, opened);
+        RemoveFiles(to, replaced);
         std::lock_guard lock(to.m_cs);
         MoveMembers(to, to.GetRoot(), from.GetRoot());
     }

@@ -9,7 +9,7 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/FakeProjectory.h"
-#include "Lib/testing/NullDocument.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
 #include "Synx/Components/ParserComponent/ParseThreads.h"
@@ -102,8 +102,9 @@ protected:
     {
         CFactoryFixture::SetUp();
         m_app.m_pThreadManager = &m_threads;
-        // The running program's frame: its timers and its status bar.
+        // The running program's frame (its timers and its status bar) and its documents.
         m_app.m_pMainFrame = DocTest::Host().GetMainFrame();
+        m_app.m_pDocManager = &DocTest::Manager();
         m_app.AddComponent(m_pPM);
         Project().m_sFolder = File(L"site");
         Win::CreateFolder(File(L"site"), true);
@@ -383,6 +384,37 @@ TEST_F(ProjectRunTest, ClosingDuringALibraryThreadStopsItWithoutCacheOrHandOver)
     EXPECT_FALSE(Win::IsFile(GetLibraryCachePath(sFirst)));
     EXPECT_FALSE(Win::IsFile(GetLibraryCachePath(sSecond)));
     EXPECT_TRUE(Library(sFirst + L"/a.php").empty());
+}
+
+// Closing the project asks about its modified documents: a cancel keeps the project open with
+// its documents, an answer lets it close.
+TEST_F(ProjectRunTest, ACancelAtTheSaveQuestionKeepsTheProjectOpen)
+{
+    Win::CreateFolder(File(L"site"), true);
+    CQuillmereDoc* pDocument = Open(L"site/edited.php", "<?php\nfunction edited() {}\n");
+    ASSERT_NE(pDocument, nullptr);
+    Project().Add(Project().Root(), File(L"site/edited.php"), kProjectFileNode);
+    // A document outside the project is not asked about.
+    CQuillmereDoc* pOther = Open(L"other.php", "<?php\n");
+    ASSERT_NE(pOther, nullptr);
+    OpenAndWait();
+    DocTest::Type(DocTest::ViewOf(pDocument), "x");
+    DocTest::Type(DocTest::ViewOf(pOther), "y");
+    ASSERT_TRUE(pDocument->IsModified());
+
+    m_responder.Push(Win::IDCANCEL);
+    Project().CloseProject(false);
+    EXPECT_TRUE(Project().IsOpened());
+    EXPECT_TRUE(Model().IsProjectOpen());
+    EXPECT_EQ(m_responder.GetRequests().size(), 1u);
+    EXPECT_NE(DocTest::Manager().FindDocument(File(L"site/edited.php")), nullptr);
+
+    m_responder.Push(Win::IDNO);
+    Project().CloseProject(false);
+    EXPECT_FALSE(Project().IsOpened());
+    EXPECT_FALSE(Model().IsProjectOpen());
+    EXPECT_EQ(m_responder.GetRequests().size(), 2u);
+    EXPECT_EQ(m_responder.GetUnexpectedCount(), 0);
 }
 
 } // namespace
