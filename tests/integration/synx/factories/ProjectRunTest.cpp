@@ -10,6 +10,7 @@
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/FakeProjectory.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/StatusBar/StatusBarHandler.h"
 #include "Quillmere/Threads/ThreadManager.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
 #include "Synx/Components/ParserComponent/ParseThreads.h"
@@ -253,9 +254,13 @@ TEST_F(ProjectRunTest, OneWorkerAndSeveralLeaveTheSameModel)
 }
 
 // Closing the project while its run is on its way stops the run before its next file: no
-// cache, nothing handed over after the close.
+// cache, nothing handed over after the close. The run's message stands in the status bar while
+// it runs, put there and taken away on the user-interface thread.
 TEST_F(ProjectRunTest, ClosingDuringTheRunStopsItAndWritesNoCache)
 {
+    auto* pStatus = dynamic_cast<CStatusBarHandler*>(m_app.m_pMainFrame->GetStatusBarHandler());
+    ASSERT_NE(pStatus, nullptr);
+    const std::size_t nLayers = pStatus->GetLayerCount();
     for (int i = 0; i < 5; ++i)
         AddFile(L"f" + std::to_wstring(i) + L".php", "<?php\nfunction f" + std::to_string(i) + "() {}\n");
     std::mutex mutex;
@@ -275,6 +280,7 @@ TEST_F(ProjectRunTest, ClosingDuringTheRunStopsItAndWritesNoCache)
         std::unique_lock lock(mutex);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return bStarted; }));
     }
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pStatus->GetLayerCount() == nLayers + 1; }));
     Project().CloseProject(false);
     {
         std::lock_guard lock(mutex);
@@ -282,7 +288,7 @@ TEST_F(ProjectRunTest, ClosingDuringTheRunStopsItAndWritesNoCache)
         cv.notify_all();
     }
     ASSERT_TRUE(DocTest::PumpUntil([this] { return m_threads.GetThreadCount() == 0; }));
-    DocTest::Pump();
+    EXPECT_TRUE(DocTest::PumpUntil([&] { return pStatus->GetLayerCount() == nLayers; }));
     EXPECT_EQ(m_aSignals, (std::vector<std::wstring>{L"abandoned", L"dropped"}));
     EXPECT_FALSE(Win::IsFile(GetProjectCachePath(File(L"site"), L"site")));
     EXPECT_TRUE(Project(Site(L"f0.php")).empty());
