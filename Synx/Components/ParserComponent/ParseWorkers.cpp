@@ -233,6 +233,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     for (unsigned n = 0; n < nWorkers; ++n)
         aWorkers.emplace_back(Work);
 
+    std::unordered_set<std::wstring> mergedFiles;
     for (std::size_t i = 0; i < aFiles.size(); ++i)
     {
         std::unique_ptr<CLocalCSKeeper> pKeeper;
@@ -252,6 +253,12 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         }
         if (bParsed)
         {
+            // A file listed twice: its later parse replaces the earlier one, as it does when
+            // one worker parses both into the same trees.
+            if (!mergedFiles.insert(aFiles[i]).second)
+                for (CTree* pTree : {target.GetPhpTree(), target.GetJsTree(), target.GetCssTree(),
+                                     target.GetScssTree(), target.GetLessTree()})
+                    RemoveFiles(*pTree, {aFiles[i]});
             MoveMembersInto(target, *pKeeper);
             target.m_aFiles.push_back(aFiles[i]);
             ++outcome.nParsed;

@@ -168,6 +168,7 @@ void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory* pProject)
     ++m_nRun;
     m_bProjectOpen = true;
     m_bRunActive = true;
+    m_aWaiting.clear();
     StartRun(pProject);
     m_libraries.LoadAll(m_nRun);
 }
@@ -288,11 +289,13 @@ void CPhpCodeStructure::RunProject(const SRunInput& input)
         Stopped);
     if (outcome.bStopped)
         return;
-    if (outcome.nParsed != 0)
-        // After a current cache the parsed files replace what the cache gave them; without one
-        // the parse is the whole of the project's members.
-        Post(bIncremental ? kFilesParsed : kRunResult, std::move(pKeeper), input.nRun);
-    Post(kRunDone, nullptr, input.nRun);
+    // After a current cache the parsed files replace what the cache gave them, at the run's
+    // end; without one the parse is the whole of the project's members.
+    if (outcome.nParsed == 0)
+        pKeeper.reset();
+    else if (!bIncremental)
+        Post(kRunResult, std::move(pKeeper), input.nRun);
+    Post(kRunDone, std::move(pKeeper), input.nRun);
 }
 
 void CPhpCodeStructure::OnProjectClosing(QM::Projectory::IProjectory* pProject, int& nGoOn)
@@ -316,7 +319,9 @@ void CPhpCodeStructure::OnProjectItemChanged(QM::Projectory::CProjectTree::sibli
 {
     if (node->kind != QM::Projectory::kProjectFileNode || !m_bProjectOpen)
         return;
-    m_aPending.push_back(node->path);
+    // A file reported again before the tick is parsed once.
+    if (std::find(m_aPending.begin(), m_aPending.end(), node->path) == m_aPending.end())
+        m_aPending.push_back(node->path);
     if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
     {
         pTimers->AddTimer(this);
@@ -348,6 +353,7 @@ void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
     m_refresher.StopAll();
     m_libraries.StopAll();
     m_aPending.clear();
+    m_aWaiting.clear();
     if (m_bTimerAdded)
         OnTimer();
     if (m_bRunActive)
@@ -420,13 +426,16 @@ bool CPhpCodeStructure::Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pK
             switch (eWhat)
             {
             case kFilesParsed:
-                OnFilesParsed(*pShared, nRun);
+                if (m_bRunActive && IsCurrent(nRun))
+                    m_aWaiting.push_back(pShared);
+                else
+                    OnFilesParsed(*pShared, nRun);
                 break;
             case kLibraryParsed:
                 OnLibraryParsed(*pShared, nRun);
                 break;
             case kRunDone:
-                OnRunDone(nRun);
+                OnRunDone(nRun, pShared.get());
                 break;
             case kRunResult:
                 OnRunResult(*pShared, nRun);
@@ -493,10 +502,16 @@ void CPhpCodeStructure::OnRunResult(CLocalCSKeeper& keeper, unsigned nRun)
     }
 }
 
-void CPhpCodeStructure::OnRunDone(unsigned nRun)
+void CPhpCodeStructure::OnRunDone(unsigned nRun, CLocalCSKeeper* pRunFiles)
 {
     if (!IsCurrent(nRun))
         return;
+    if (pRunFiles)
+        OnFilesParsed(*pRunFiles, nRun);
+    std::vector<std::shared_ptr<CLocalCSKeeper>> aWaiting;
+    aWaiting.swap(m_aWaiting);
+    for (const auto& pKeeper : aWaiting)
+        OnFilesParsed(*pKeeper, nRun);
     RefreshFromOpenDocuments();
     m_pRunThread.reset();
     m_bRunActive = false;

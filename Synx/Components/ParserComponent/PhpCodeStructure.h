@@ -134,17 +134,21 @@ public:
     {
         kFilesParsed = 1525,  // a file-list thread's keeper: merged into the project members
         kLibraryParsed = 1527, // a library folder's keeper: merged below "__LIBRARY__"
-        kRunDone = 1528,      // the project run's end: open documents refreshed, signal 3
+        kRunDone = 1528,      // the project run's end (with the files it parsed after a current
+                              // cache): open documents refreshed, signal 3
         kRunResult = 1529,    // the project run's keeper: replaces the project members
     };
     // Queues the hand-over for the user-interface thread from any thread; the keeper goes with
-    // it (none for kRunDone). The worker does not wait. False when the call could not be queued
+    // it (for kRunDone the files the run parsed after a current cache, or none). A file-list
+    // thread's result that comes while the project's run is active waits for the run's end, so
+    // that the run's older parse of a file never replaces a newer one. The worker does not wait. False when the call could not be queued
     // (the application is ending): the keeper is then dropped.
     bool Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pKeeper, unsigned nRun);
     // The hand-overs themselves, on the user-interface thread.
     void OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun);
     void OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun);
-    void OnRunDone(unsigned nRun);
+    // pRunFiles: merged as a file-list thread's result before the results that waited.
+    void OnRunDone(unsigned nRun, CLocalCSKeeper* pRunFiles = nullptr);
     void OnRunResult(CLocalCSKeeper& keeper, unsigned nRun);
 
     // Whether a child of "root" of that name is one of the containers, which no clearing takes.
@@ -211,6 +215,8 @@ private:
     std::shared_ptr<SRunInput> m_pRunInput;
     std::atomic<unsigned> m_nWorkers{0};
     bool m_bNoThreadsLogged = false;
+    // File-list results that came during the active run, in order of arrival.
+    std::vector<std::shared_ptr<CLocalCSKeeper>> m_aWaiting;
     // Project files changed since the last timer tick, in order of the reports.
     std::vector<std::wstring> m_aPending;
     bool m_bTimerAdded = false;

@@ -122,6 +122,8 @@ TEST_F(ParallelParseTest, SeveralWorkersLeaveTheTreesOfOneWorkerInFileOrder)
             if (nTaken++ < 80)
                 aFiles.push_back(sFile);
     }
+    // A file listed twice (reported changed twice): its later parse replaces the earlier one.
+    aFiles.push_back(aFiles[3]);
     const QM::SyntaxParser::FParseFile Parse = [this](const std::wstring& sPath, ICodeStructureTrees& trees)
     { return QM::SyntaxParser::ParseFileForCodeModel(m_pManager, sPath, trees); };
 

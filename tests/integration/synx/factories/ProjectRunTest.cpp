@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -390,6 +391,103 @@ TEST_F(ProjectRunTest, ClosingDuringALibraryThreadStopsItWithoutCacheOrHandOver)
     EXPECT_FALSE(Win::IsFile(GetLibraryCachePath(sFirst)));
     EXPECT_FALSE(Win::IsFile(GetLibraryCachePath(sSecond)));
     EXPECT_TRUE(Library(sFirst + L"/a.php").empty());
+}
+
+// Opens, closes, files changed outside the editor (reported at once, during the run too), a
+// library folder added, and pauses of any length, in a seeded random order on the real threads:
+// whenever everything has come to rest, the code model holds what the files on disk declare now.
+TEST_F(ProjectRunTest, RandomSequencesEndWithWhatTheFilesDeclare)
+{
+    std::mt19937 random(1103);
+    const std::vector<std::wstring> aNames = {L"a.php", L"b.php", L"c.php", L"d.php"};
+    std::map<std::wstring, int> versions;
+    const auto Declare = [&](const std::wstring& sName)
+    {
+        const std::string sFunction = "fn_" + Win::ToUtf8(sName.substr(0, 1)) + "_" + std::to_string(versions[sName]);
+        Write(Site(sName), "<?php\nfunction " + sFunction + "() {}\n");
+    };
+    for (const std::wstring& sName : aNames)
+        Declare(sName);
+    const std::wstring sLibFile = Write(File(L"rlib/l.php"), "<?php\nfunction lib_fn() {}\n");
+    const auto AddNodes = [&]
+    {
+        for (const std::wstring& sName : aNames)
+            Project().Add(Project().Root(), Site(sName), kProjectFileNode);
+    };
+    AddNodes();
+    bool bOpen = false;
+    bool bLibrary = false;
+    const auto CheckAtRest = [&](int nStep)
+    {
+        ASSERT_TRUE(DocTest::PumpUntil(
+            [&]
+            {
+                return m_threads.GetThreadCount() == 0 && !Model().IsRunActive() && Model().GetPendingFileCount() == 0;
+            }))
+            << "step " << nStep;
+        DocTest::Pump(20);
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return m_threads.GetThreadCount() == 0; })) << "step " << nStep;
+        DocTest::Pump(20);
+        for (const std::wstring& sName : aNames)
+        {
+            std::map<std::wstring, int> wanted;
+            if (bOpen)
+                wanted[L"fn_" + sName.substr(0, 1) + L"_" + std::to_wstring(versions[sName])] = 1;
+            ASSERT_EQ(Project(Site(sName)), wanted) << "step " << nStep << " " << Win::ToUtf8(sName);
+        }
+        ASSERT_EQ(Library(sLibFile).size(), bOpen && bLibrary ? 1u : 0u) << "step " << nStep;
+    };
+    for (int nStep = 0; nStep < 80; ++nStep)
+    {
+        switch (random() % 6)
+        {
+        case 0:
+            if (!bOpen)
+            {
+                Project().OpenProject(Site(L"site.qmpprj"));
+                bOpen = true;
+            }
+            break;
+        case 1:
+            if (bOpen && random() % 3 == 0)
+            {
+                Project().CloseProject(false);
+                bOpen = bLibrary = false;
+                Project().m_aLibraries.clear();
+                AddNodes();
+            }
+            break;
+        case 2:
+        case 3:
+        {
+            const std::size_t nFile = random() % aNames.size();
+            ++versions[aNames[nFile]];
+            Declare(aNames[nFile]);
+            if (bOpen)
+            {
+                auto root = Project().Root();
+                auto it = root.begin();
+                for (std::size_t i = 0; i < nFile; ++i)
+                    ++it;
+                Project().sigItemChanged(it);
+            }
+            break;
+        }
+        case 4:
+            if (bOpen && !bLibrary)
+            {
+                Project().AddLibraryPath(File(L"rlib"));
+                bLibrary = true;
+            }
+            break;
+        case 5:
+            DocTest::Pump(static_cast<int>(random() % 40));
+            break;
+        }
+        if (nStep % 10 == 9)
+            CheckAtRest(nStep);
+    }
+    CheckAtRest(80);
 }
 
 // Closing the project asks about its modified documents: a cancel keeps the project open with
