@@ -5,41 +5,29 @@
 // given, so that a second run parses only what changed.
 
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace QM::SyntaxParser
 {
-class CLocalCSKeeper;
+class CParserComponent;
 class ISynxDocumentManager;
 } // namespace QM::SyntaxParser
 
 namespace QM::SyntaxParser::Index
 {
 
-// The files below the folder that the project's own parse takes, in the order of a project
-// tree: depth first, each folder's entries by name, the project manager's ignored folders
-// left out, and without what the parse leaves to others (pages, style sheets, scripts, SQL,
-// files past its size limit).
-std::vector<std::wstring> ProjectRunFilesOf(const std::wstring& sFolder);
-
-// Parses the files for the code model on nWorkers threads, a few files into each keeper (its
-// list of files set), and hands the keepers to fnHandOver on the calling thread, which must be
-// the user-interface thread, in file order, with the count of files a parser document was made
-// for; returns once the last one was handed over. The calling thread runs its messages
-// meanwhile.
-void ParseInChunks(ISynxDocumentManager& manager, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
-                   const std::function<void(std::unique_ptr<CLocalCSKeeper> pKeeper, std::size_t nTaken)>& fnHandOver);
+// The parser component's own document manager, started without an application, as the
+// workers need it to parse files for the code model.
+ISynxDocumentManager& StartFileDocumentManager(CParserComponent& component);
 
 struct SOptions
 {
     // Where the caches are read and written; empty: none.
     std::wstring sCacheFolder;
-    // Parsing threads; 0 until the arguments are read (then one per core, at most four).
+    // Parsing threads; 0 until the arguments are read (then the parse's default).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
 };
@@ -51,7 +39,7 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
 
 struct SResult
 {
-    // Files handed to the parser, and of those the ones a parser document was made for.
+    // Files a parser document was made for.
     std::size_t nParsed = 0;
     // Members below "root" (at any depth) of the PHP, JavaScript, CSS, SCSS and LESS trees.
     std::size_t aMembers[5] = {};
@@ -63,8 +51,9 @@ struct SResult
     std::vector<std::wstring> aUnwritten;
 };
 
-// Indexes the folders; the user-interface thread (the caller) merges the workers' keepers in
-// file order while they parse. Needs the application object of the layer.
+// Indexes the folders one after the other, each as a library folder is loaded, its files
+// parsed on the workers and merged in file order. Needs the application object of the layer,
+// whose thread hears the documents' notices.
 SResult Run(const SOptions& options);
 
 // The report: files, members per tree, time, cache load time when there was one, peak memory.
