@@ -13,8 +13,11 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Heap.h"
+#include "Win/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iomanip>
 #include <memory>
@@ -34,6 +37,11 @@ using CClock = std::chrono::steady_clock;
 
 constexpr const char* kUsage = "usage: qmindex [--cache DIR] [--workers N] FOLDER...\n";
 constexpr unsigned kMostWorkers = 256;
+// Workers unless told otherwise (the parse's default, at most four): past four the run hardly
+// gets faster here, while each worker adds the memory of the files it has in flight.
+constexpr unsigned kDefaultWorkers = 4;
+// Files parsed between two returns of freed memory to the system.
+constexpr std::size_t kParsesPerTrim = 64;
 
 // The project manager's own default list of folders it never enters.
 bool IsIgnoredFolder(const std::wstring& sName)
@@ -117,7 +125,7 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
         return std::nullopt;
     }
     if (options.nWorkers == 0)
-        options.nWorkers = DefaultParseWorkers();
+        options.nWorkers = std::min(DefaultParseWorkers(), kDefaultWorkers);
     return options;
 }
 
@@ -139,8 +147,16 @@ SResult Run(const SOptions& options)
     CDefRegions& regions = *component.GetDefRegions();
     if (!options.sCacheFolder.empty())
         Win::CreateFolder(options.sCacheFolder, true);
-    const FParseFile fnParse = [pManager](const std::wstring& sPath, ICodeStructureTrees& trees)
-    { return ParseFileForCodeModel(pManager, sPath, trees); };
+    // What the parses free goes back to the system every few files, not at the end: the
+    // run's peak then stays near what its files in flight hold.
+    std::atomic<std::size_t> nParses{0};
+    const FParseFile fnParse = [pManager, &nParses](const std::wstring& sPath, ICodeStructureTrees& trees)
+    {
+        const bool bParsed = ParseFileForCodeModel(pManager, sPath, trees);
+        if (++nParses % kParsesPerTrim == 0)
+            Win::ReturnFreedMemory();
+        return bParsed;
+    };
 
     std::vector<std::unique_ptr<CLocalCSKeeper>> aKeepers;
     for (const std::wstring& sPath : options.aFolders)
@@ -156,7 +172,11 @@ SResult Run(const SOptions& options)
         run.fnIsWanted = [](const std::wstring& sFile) { return Win::IsFile(sFile) && !IsTooLargeForProjectRun(sFile); };
         run.fnIsIgnoredFolder = IsIgnoredFolder;
         aKeepers.push_back(std::make_unique<CLocalCSKeeper>());
-        const SFolderRunResult folder = RunFolder(run, regions, fnParse, *aKeepers.back());
+        // The run waits on its workers; this thread meanwhile hears the documents' notices,
+        // which hold each document until they are heard.
+        SFolderRunResult folder;
+        Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
+                                      { folder = RunFolder(run, regions, fnParse, *aKeepers.back()); });
         result.nParsed += folder.nParsed;
         if (folder.bCacheRead)
             result.dCacheLoad = result.dCacheLoad.value_or(0) + std::chrono::duration<double>(folder.cacheLoad).count();

@@ -27,7 +27,7 @@ struct SOptions
 {
     // Where the caches are read and written; empty: none.
     std::wstring sCacheFolder;
-    // Parsing threads; 0 until the arguments are read (then the parse's default).
+    // Parsing threads; 0 until the arguments are read (then one per core, at most four).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
 };
