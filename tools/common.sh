@@ -90,6 +90,13 @@ qm_wordpress_folder() {
   return 1
 }
 
+# Installs Debian packages that only a benchmark needs (not the build's own list).
+qm_bench_install() {
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
 # The optimised build the benchmarks measure: QM_BENCH_BUILD_DIR when set (used as it is),
 # else build-release/ beside build/, configured here. Builds the targets named (all when
 # none) and sets QM_BENCH_BUILD to the folder.

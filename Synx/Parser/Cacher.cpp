@@ -93,7 +93,10 @@ CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_
 CCacher::~CCacher()
 {
     m_pLink->pCacher = nullptr;
-    RunningCachers().erase(this);
+    // Only a cacher with a worker is listed. One without may end on any thread (the parse
+    // threads' file documents end on theirs) and must not touch the list.
+    if (m_pThread)
+        RunningCachers().erase(this);
     try
     {
         StopWorker();
