@@ -418,7 +418,9 @@ TEST(DcTest, TheFontConfigurationReadAheadLeavesFontsAsTheyResolve)
             EXPECT_EQ(QFontInfo(sans.GetQFont()).family(), QStringLiteral("Liberation Sans"));
             EXPECT_EQ(dc.GetTextExtent(L"WWWW").cx, nWidth);
             if (bWait)
+            {
                 EXPECT_TRUE(preload.Wait());
+            }
         }
 }
 
