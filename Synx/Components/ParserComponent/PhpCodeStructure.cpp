@@ -279,10 +279,8 @@ void CPhpCodeStructure::RunProject(const SRunInput& input)
         if (loader.Read(input.sCacheFile, false))
         {
             bIncremental = true;
-            for (const std::wstring& sMissing : input.changes.aMissing)
-                for (CTree* pTree : {pKeeper->GetPhpTree(), pKeeper->GetJsTree(), pKeeper->GetCssTree(),
-                                     pKeeper->GetScssTree(), pKeeper->GetLessTree()})
-                    pTree->RemoveFile(sMissing);
+            // The cache holds PHP members only.
+            RemoveFiles(*pKeeper->GetPhpTree(), {input.changes.aMissing.begin(), input.changes.aMissing.end()});
             Post(kRunResult, std::move(pKeeper), input.nRun);
             pKeeper = std::make_unique<CLocalCSKeeper>();
         }
