@@ -296,6 +296,9 @@ TEST(StepperElf, HeadersGiveTheProcessorAndSymbolsTheThreadModel)
 TEST(StepperDetectionHere, TheRealMachineAndARunningApache)
 {
     SDetectedServer here;
+    // Another program's test may run its own Apache meanwhile: the detection is judged only when
+    // none ran before it and none runs after it.
+    const bool bNoApacheBefore = here.FindApacheProcess().empty();
     here.RunDetection();
     const bool bDebianService = Win::IsFile(L"/etc/apache2/apache2.conf") &&
                                 (Win::IsFile(L"/lib/systemd/system/apache2.service") ||
@@ -310,7 +313,7 @@ TEST(StepperDetectionHere, TheRealMachineAndARunningApache)
             EXPECT_EQ(here.m_strPhpVersion, L"PHP_8.2.x_x64_Non_Thread_Safe");
         }
     }
-    else if (here.FindApacheProcess().empty())
+    else if (bNoApacheBefore && here.FindApacheProcess().empty())
     {
         EXPECT_EQ(here.m_strWebServer, L"Service not found");
         EXPECT_EQ(here.m_strDocumentRoot, L"/var/www/html");
