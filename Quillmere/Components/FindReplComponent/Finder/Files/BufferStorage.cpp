@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
@@ -208,6 +209,8 @@ void CClosedBufferStorageForThread::Init(QM::SDK::IApplication* pApplication, CF
     CBufferStorage::Init(pApplication, pRequest);
     DropPrepared();
     m_aCopies.clear();
+    const int nFlags = pRequest->m_findOptions.m_nFlags;
+    m_prefilter = CFilePrefilter(pRequest->GetFindText(), (nFlags & kMatchCase) != 0, (nFlags & kRegularExpressions) != 0);
     // What the worker reads of the editor is taken here, on the user-interface thread.
     if (m_bCurrentView)
         m_pPrepared = new CCurrentVEFindText(pApplication, true);
@@ -246,7 +249,21 @@ CFindText* CClosedBufferStorageForThread::CreateFileText(const std::wstring& sPa
     const auto it = std::find_if(m_aCopies.begin(), m_aCopies.end(),
                                  [&](const auto& copy) { return Win::PathsEqual(copy.first, sPath); });
     if (it == m_aCopies.end())
-        return new CClosedFileFindText(m_pApplication, sPath);
+    {
+        // Only read: the file's text is taken as it is decoded, and a file that cannot hold a
+        // match is not decoded at all (its empty text holds none either).
+        auto* pFile = new CAppFindTextInThread(nullptr);
+        try
+        {
+            pFile->TakeText(CEditTextStore::ReadForSearch(m_pApplication->GetEncoding(), sPath, m_prefilter));
+        }
+        catch (...)
+        {
+            pFile->Release();
+            throw;
+        }
+        return pFile;
+    }
     auto* pCopy = new CAppFindTextInThread(nullptr);
     pCopy->SetText(it->second);
     return pCopy;
