@@ -236,9 +236,15 @@ void CCacher::BeginChange()
     if (m_bChanging)
         m_bFullPending = true;
     m_bChanging = true;
-    if (m_pLive)
-        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-            pConsumer->OnParseBegin(m_range, m_pReader);
+    if (!m_pLive)
+        return;
+    // The step's edits are not known yet, and m_range still names the last run: after the
+    // pause's refresh that is a full one, which would have the consumers start their records
+    // afresh and then hear only the stretches the step re-lexes. They hear of an edit.
+    SChangedRange step;
+    step.m_nMode = SChangedRange::Inserted;
+    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+        pConsumer->OnParseBegin(step, m_pReader);
 }
 
 void CCacher::EndChange()

@@ -238,6 +238,31 @@ std::wstring RealSizePage(int nBlocks)
     return s + L"</html>\n";
 }
 
+// The document's refresh when typing pauses leaves the parser naming a full run: the undo and
+// redo steps that follow must still move the areas, not start them afresh from what the step
+// re-lexes.
+TEST_F(CommentAreas, UndoAndRedoAfterThePauseKeepEveryArea)
+{
+    CQuillmereDoc* pHost = OpenParsed(L"pause.php", RealSizePage(40));
+    ASSERT_NE(pHost, nullptr);
+    DocTest::PutCaret(pHost, 0, 300);
+    Type(pHost, "/* late */ ");
+    Key(pHost, Qt::Key_Escape);
+    ASSERT_EQ(Utf8(Areas(pHost)), Utf8(ModelAreas(L"PHP", DocTest::TextOf(pHost))));
+    const std::wstring sTyped = DocTest::TextOf(pHost);
+    for (const int nKey : {int(Qt::Key_Z), int(Qt::Key_Y)})
+    {
+        SCOPED_TRACE(nKey == Qt::Key_Z ? "undo" : "redo");
+        // What the parse timer does once the typing has paused.
+        SynxOf(pHost)->Parse(false);
+        DocTest::Pump(10);
+        Key(pHost, Qt::Key(nKey), Qt::ControlModifier);
+        const std::wstring sNow = DocTest::TextOf(pHost);
+        EXPECT_EQ(nKey == Qt::Key_Z, sNow != sTyped);
+        EXPECT_EQ(Utf8(Areas(pHost)), Utf8(ModelAreas(L"PHP", sNow)));
+    }
+}
+
 // A seeded run of typing, deleting, undoing and redoing in a real-size page: after each step the
 // areas are what a first parse of the text records.
 TEST_F(CommentAreas, ARandomRunOfEditsKeepsTheAreasOfAFirstParse)
