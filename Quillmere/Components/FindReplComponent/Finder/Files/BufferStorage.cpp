@@ -3,7 +3,6 @@
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
-#include "Interface/Encoding/IEncoding.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
@@ -248,22 +247,10 @@ CFindText* CClosedBufferStorageForThread::CreateFileText(const std::wstring& sPa
 {
     const auto it = std::find_if(m_aCopies.begin(), m_aCopies.end(),
                                  [&](const auto& copy) { return Win::PathsEqual(copy.first, sPath); });
+    // Only read: the file's text is taken as it is decoded, and a file that cannot hold a match
+    // is not decoded at all (its empty text holds none either).
     if (it == m_aCopies.end())
-    {
-        // Only read: the file's text is taken as it is decoded, and a file that cannot hold a
-        // match is not decoded at all (its empty text holds none either).
-        auto* pFile = new CAppFindTextInThread(nullptr);
-        try
-        {
-            pFile->TakeText(CEditTextStore::ReadForSearch(m_pApplication->GetEncoding(), sPath, m_prefilter));
-        }
-        catch (...)
-        {
-            pFile->Release();
-            throw;
-        }
-        return pFile;
-    }
+        return new CClosedFileFindText(m_pApplication, sPath, m_prefilter);
     auto* pCopy = new CAppFindTextInThread(nullptr);
     pCopy->SetText(it->second);
     return pCopy;

@@ -46,6 +46,13 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
         m_bLoaded = false;
 }
 
+CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath,
+                                         const CFilePrefilter& filter)
+    : m_sPath(sPath), m_store(MakeStore(pApplication)), m_bLoaded(false)
+{
+    TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter));
+}
+
 CClosedFileFindText::~CClosedFileFindText()
 {
     try
