@@ -6,6 +6,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IBarWnd.h"
@@ -31,7 +32,26 @@ constexpr int kBottom = 1;
 
 void* CStepperComponent::m_hInstance = nullptr;
 
-CStepperComponent::CStepperComponent() = default;
+CStepperComponent::CStepperComponent()
+{
+    m_parts.pBreakpoints = &m_breakpoints;
+    m_parts.pLocals = &m_locals;
+    m_parts.pLocalsBar = &m_locals;
+    m_parts.pPreparative = &m_preparative;
+    m_parts.fnCreateMargin = [this](QM::SDK::IStandartView* pView) { return CreateMargin(pView); };
+}
+
+IStepperLineMarks* CStepperComponent::CreateMargin(QM::SDK::IStandartView* pView)
+{
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    QM::Editor::IViewScreen* pScreen = pEdit ? pEdit->GetViewScreen() : nullptr;
+    if (!pScreen)
+        return nullptr;
+    // The screen owns the margin from here on and releases it with the view.
+    auto* pMargin = new CBPViewReal(pView, &m_breakpoints, m_pImages.get());
+    pScreen->AddItem(pMargin, -1);
+    return pMargin;
+}
 
 CStepperComponent::~CStepperComponent()
 {
@@ -64,6 +84,7 @@ void CStepperComponent::InitComponent(QM::SDK::IApplication* pApp)
     QM_CHECK_ALIVE(pApp);
     LoadIconList();
     m_pApp = pApp;
+    m_breakpoints.SetApplication(pApp);
     // The editor must be there: without it the lookup's error ends the initialisation.
     auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(pApp->GetComponent(L"IEditor"));
     if (pEditor)
@@ -92,6 +113,7 @@ void CStepperComponent::InitComponent(QM::SDK::IApplication* pApp)
     m_settings.CreatePreferencePage(pApp);
     m_parser.Initialize(pApp);
     m_session.Initialize(&m_parser, m_parts.pBreakpoints, &m_stack, &m_settings, pApp);
+    m_preparative.SetSettings(&m_settings);
     m_pStarter = std::make_unique<CDebugStarter>();
     m_pStarter->Initialize(&m_session, pApp, &m_settings, m_parts.pPreparative);
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The debugger component of Stepper.so, stored under "IDebuggerComponent": it owns every part
 // of the debugger that lives as long as the IDE (the controls manager, the call-stack window,
-// the stop-report reader, the session, the settings, the starter, the breakpoint menu), wires
+// the stop-report reader, the session, the "Locals" window, the breakpoint set, the settings,
+// the engine's installation, the starter, the breakpoint menu), wires
 // them to each other and to the host, and adds the "Call Stack" and "Locals" bars, the "Debug
 // Toolbar", the "&Debug" menu and a breakpoint margin for every standard view.
 
+#include "Stepper/Components/BPView/BPView.h"
+#include "Stepper/Components/BPView/BreakpointSet.h"
+#include "Stepper/Components/Locals/LocalsTreeCtrl.h"
 #include "Stepper/Components/StackCtrl/StackCtrl.h"
 #include "Stepper/Components/StepperControlsManager/StepperControlsManager.h"
 #include "Stepper/Components/StepperControlsManager/StepperParts.h"
 #include "Stepper/Components/StepperCtxMenuManager/StepperCtxMenuManager.h"
+#include "Stepper/Components/StepperPreparative/StepperPreparative.h"
 #include "Stepper/Components/StepperSettings/StepperPreparative.h"
 #include "Stepper/Components/StepperSettings/StepperSettings.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
@@ -32,6 +37,7 @@ class IContextMenu;
 class IContextMenuManager;
 class IMainFrame;
 class IMenu;
+class IStandartView;
 class IToolBar;
 class IView;
 } // namespace QM::SDK
@@ -74,8 +80,12 @@ public:
     void ShowContextMenu(int x, int y);
     void LoadIconList();
 
-    // The parts built in folders of their own; attached before InitComponent.
+    // The faces of the parts built in folders of their own, as the commands, the controls
+    // manager and the views reach them; the component's own objects until a caller swaps one.
     SStepperParts& Parts() { return m_parts; }
+    CBreakpointSet& Breakpoints() { return m_breakpoints; }
+    CLocalsTreeCtrl& Locals() { return m_locals; }
+    CStepperPreparative& Preparative() { return m_preparative; }
     CStepperControlsManager& ControlsManager() { return m_controls; }
     CStackCtrl& StackCtrl() { return m_stack; }
     CVariablesSaxParser& StopReader() { return m_parser; }
@@ -92,16 +102,24 @@ public:
     static void* m_hInstance;
 
 private:
+    // The breakpoint margin of a standard view, added at the end of its screen; null for a view
+    // without an edit view.
+    IStepperLineMarks* CreateMargin(QM::SDK::IStandartView* pView);
+
     SStepperParts m_parts;
     CStepperControlsManager m_controls;
     CStackCtrl m_stack;
     CVariablesSaxParser m_parser;
     CVarReceivier m_session;
+    CLocalsTreeCtrl m_locals{&m_parser};
+    // The "Watch" window's place: it comes later, and its parts stay empty until then.
+    CBreakpointSet m_breakpoints;
     ViewMarginMap m_margins;
     std::unique_ptr<Win::CImageList> m_pImages;
     std::vector<Win::HICON> m_aImages;
     QM::SDK::IApplication* m_pApp = nullptr;
     CStepperSettings m_settings{this};
+    CStepperPreparative m_preparative;
     std::unique_ptr<CDebugStarter> m_pStarter;
     CStepperCtxMenuManager m_ctxMenu;
     QM::SDK::IToolBar* m_pToolBar = nullptr;

@@ -21,10 +21,7 @@ runs=${1:-3}
 
 # Set-up: Kate's highlighter (only this benchmark needs it) and the WordPress files.
 if ! command -v kate-syntax-highlighter >/dev/null; then
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    libkf5syntaxhighlighting-tools >/dev/null
+  qm_bench_install libkf5syntaxhighlighting-tools
 fi
 folder=$(qm_wordpress_folder)
 

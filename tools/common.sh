@@ -10,9 +10,9 @@ QM_PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
-  libsqlite3-dev libboost-dev libboost-regex-dev libxml2-dev zlib1g-dev libpng-dev libsecret-1-dev libxcb1-dev libbenchmark-dev
+  libsqlite3-dev libboost-dev libboost-regex-dev libxml2-dev zlib1g-dev libpng-dev libsecret-1-dev libxcb1-dev libfontconfig-dev libbenchmark-dev
   poppler-utils php8.2-cli php8.2-dev php8.2-opcache python3
-  xvfb openbox patchelf
+  xvfb openbox patchelf pkexec
   apache2-bin libapache2-mod-php8.2
   adwaita-icon-theme
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssh-server openssh-client openssl
@@ -88,6 +88,13 @@ qm_wordpress_folder() {
   done
   echo "no WordPress files found" >&2
   return 1
+}
+
+# Installs Debian packages that only a benchmark needs (not the build's own list).
+qm_bench_install() {
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }
 
 # The optimised build the benchmarks measure: QM_BENCH_BUILD_DIR when set (used as it is),

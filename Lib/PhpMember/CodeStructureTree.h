@@ -132,6 +132,14 @@ public:
             sigMemberAdded(n);
         return n;
     }
+    // Merging insertion of copies of the children of pFrom (a node of another tree) and of
+    // everything below them, below pTo, in their order.
+    void InsertCopies(node* pTo, const node* pFrom)
+    {
+        std::lock_guard lock(m_cs);
+        for (const node* c = pFrom->first_child; c; c = c->next_sibling)
+            InsertCopies(InsertMember(pTo, c->data), c);
+    }
     // Appends as last child without sorting or merging and records the node
     // in the list of appended nodes.
     sibling_iterator AppendChild(node* pParent, T member)

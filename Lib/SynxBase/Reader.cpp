@@ -194,13 +194,26 @@ void CLinesReader::ClearText()
 
 std::wstring CLinesReader::CopyRange(int x1, int y1, int x2, int y2) const
 {
+    return std::wstring(RangeView(x1, y1, x2, y2));
+}
+
+std::wstring_view CLinesReader::RangeView(int x1, int y1, int x2, int y2) const
+{
     // Columns past a line's end read as its end. The lines lie one after the
     // other in the text, so a range is one run of it.
     x1 = std::min(x1, LineLength(y1));
     x2 = std::min(x2, LineLength(y2));
     const wchar_t* const pFrom = m_string[y1].data() + x1;
     const wchar_t* const pTo = m_string[y2].data() + x2;
-    return pFrom < pTo ? std::wstring(pFrom, pTo) : std::wstring();
+    return pFrom < pTo ? std::wstring_view(pFrom, static_cast<std::size_t>(pTo - pFrom)) : std::wstring_view();
+}
+
+std::wstring CLinesReader::MoveTextOut()
+{
+    m_string.clear();
+    std::wstring sText;
+    sText.swap(m_sText);
+    return sText;
 }
 
 // ---- forward ------------------------------------------------------------------------------------
@@ -276,13 +289,26 @@ std::wstring CSimpleReader::GetText()
 
 std::wstring CSimpleReader::GetTextRange(int x1, int y1, int x2, int y2)
 {
+    return std::wstring(ViewRange(x1, y1, x2, y2));
+}
+
+std::wstring_view CSimpleReader::ViewRange(int x1, int y1, int x2, int y2) const
+{
     if (y2 < y1 || (y2 == y1 && x2 < x1))
         throw CCriticalError(std::wstring(), __LINE__, __FILE__);
     if (!(y2 < (int)m_string.size()))
         throw QM::Base::CCriticalError(std::string("nEnd.y < (int)m_string.size()"), __LINE__, __FILE__);
     if (y1 < 0 || x1 < 0)
         throw CCriticalError(std::wstring(), __LINE__, __FILE__);
-    return CopyRange(x1, y1, x2, y2);
+    return RangeView(x1, y1, x2, y2);
+}
+
+std::wstring CSimpleReader::TakeWholeText()
+{
+    std::wstring sText = MoveTextOut();
+    Reset();
+    SplitText(std::wstring());
+    return sText;
 }
 
 void CSimpleReader::SetText(const std::wstring& sText)

@@ -42,6 +42,10 @@ protected:
     void ClearText();
     // The text from (x1, y1) up to (x2, y2); the callers have checked the range.
     std::wstring CopyRange(int x1, int y1, int x2, int y2) const;
+    // The same where it stands, uncopied: valid until the text changes.
+    std::wstring_view RangeView(int x1, int y1, int x2, int y2) const;
+    // Gives the text away, uncopied; the reader is left without lines.
+    std::wstring MoveTextOut();
     int LineLength(int y) const { return static_cast<int>(m_string[y].size()); }
     int LastLine() const { return static_cast<int>(m_string.size()) - 1; }
 
@@ -82,6 +86,12 @@ public:
     std::wstring GetFirstLine() override;
     // (length of the last line, index of the last line); (0, 0) with no lines.
     QM::Base::CTextPoint GetEndPos() override;
+
+    // GetTextRange's text where it stands, uncopied (valid until the text changes); the same
+    // checks and errors.
+    std::wstring_view ViewRange(int x1, int y1, int x2, int y2) const;
+    // The whole text, given away uncopied: the reader then holds one empty line, at (0, 0).
+    std::wstring TakeWholeText();
 
     // Resets and drops every line (the reader then holds none).
     void Clear();

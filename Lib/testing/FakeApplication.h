@@ -23,16 +23,17 @@ public:
     std::wstring GetDataFolder() override { return m_sDataFolder; }
     std::wstring GetProgramFolder() override { return m_sProgramFolder; }
     QM::SDK::IQMRegistryManager* GetRegistryManager() override { return nullptr; }
-    // The host raises the same when it has no main frame (a tool without windows).
+    // The frame a test lends (a running host's), else what the host raises when it has no main
+    // frame (a tool without windows).
     QM::SDK::IMainFrame* GetMainFrame() override
     {
-        QM::SDK::IMainFrame* pFrame = nullptr;
+        QM::SDK::IMainFrame* pFrame = m_pMainFrame;
         QM_CHECK_ALIVE(pFrame);
         return pFrame;
     }
     QM::SDK::IPropertyBar* GetPropertyBar() override { return nullptr; }
     QM::SDK::IASManager* GetASManager() override { return &m_prefs; }
-    QM::SDK::IDocManager* GetDocManager() override { return nullptr; }
+    QM::SDK::IDocManager* GetDocManager() override { return m_pDocManager; }
     QM::SDK::IWatchCtrl* GetWatchCtrl() override { return nullptr; }
     void SetWatchCtrl(QM::SDK::IWatchCtrl*) override {}
     QM::Encoding::IEncoding* GetEncoding() override { return nullptr; }
@@ -53,7 +54,7 @@ public:
     }
     QM::Editor::IViewEdit* FindActiveViewEdit() override { return m_pActiveViewEdit; }
     QM::SDK::IResourceManager* GetResourceManager() override { return nullptr; }
-    QM::SDK::IThreadManager* GetThreadManager() override { return nullptr; }
+    QM::SDK::IThreadManager* GetThreadManager() override { return m_pThreadManager; }
     Win::CDocTemplate* CreateDocTemplate(const std::wstring&, Win::CRuntimeClass*, Win::CRuntimeClass*) override
     {
         return nullptr;
@@ -74,6 +75,10 @@ public:
 
     CFakeASManager m_prefs;
     QM::Editor::IViewEdit* m_pActiveViewEdit = nullptr;
+    // Lent by a test; none by default.
+    QM::SDK::IMainFrame* m_pMainFrame = nullptr;
+    QM::SDK::IThreadManager* m_pThreadManager = nullptr;
+    QM::SDK::IDocManager* m_pDocManager = nullptr;
     std::wstring m_sDataFolder;
     std::wstring m_sProgramFolder;
 };

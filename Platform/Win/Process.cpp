@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -511,6 +513,16 @@ bool RunsAsSuperUser()
 unsigned RealUserId()
 {
     return unsigned(::getuid());
+}
+
+unsigned long long PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string sLine;
+    while (std::getline(status, sLine))
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(sLine.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
 }
 
 ProcessRunner SetProcessRunner(ProcessRunner runner)

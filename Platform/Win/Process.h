@@ -104,6 +104,10 @@ bool RunsAsSuperUser();
 // The real user id of this process (the user who started it).
 unsigned RealUserId();
 
+// The most memory this process has held resident so far, in bytes, as the kernel counts it
+// (VmHWM of /proc/self/status); 0 when the kernel does not say.
+unsigned long long PeakResidentBytes();
+
 // The full path of a program found on PATH (or in sPath when given), or nothing.
 std::optional<std::wstring> FindProgram(const std::wstring& sName, const std::wstring* pPath = nullptr);
 

@@ -3,6 +3,7 @@
 #include "Win/CodePage.h"
 #include "Win/Error.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/FontConfig.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Heap.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
 {
     // Before Qt and the documents allocate: files are read, decoded and lexed whole.
     Win::PrepareHeap();
+    // Read while the toolkit starts: the splash and the frame find the fonts' configuration loaded.
+    Win::CFontConfigPreload fontConfig;
     Win::CApp app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], CQuillmereApp::kCrashNoticeArg) == 0)
     {

@@ -11,7 +11,10 @@
 #include "Win/Sync.h"
 #include "Win/Thread.h"
 
+#include <algorithm>
+#include <array>
 #include <set>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -90,7 +93,10 @@ CCacher::CCacher(FPost fnPost) : m_fnPost(std::move(fnPost)), m_pLink(std::make_
 CCacher::~CCacher()
 {
     m_pLink->pCacher = nullptr;
-    RunningCachers().erase(this);
+    // Only a cacher with a worker is listed. One without may end on any thread (the parse
+    // threads' file documents end on theirs) and must not touch the list.
+    if (m_pThread)
+        RunningCachers().erase(this);
     try
     {
         StopWorker();
@@ -211,9 +217,20 @@ bool CCacher::StoreRegion(CState* pState, const SStateRegion& region)
 
 void CCacher::TellLive(const SStateRegion& region)
 {
-    // A copy of the list: a consumer may leave it while told.
-    for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
-        pConsumer->OnRegion(region);
+    // A copy of the list: a consumer may leave it while told. The list is short and this runs
+    // for every region, so the copy stays off the heap.
+    constexpr std::size_t kInPlace = 8;
+    const std::size_t nConsumers = m_pLive->size();
+    if (nConsumers > kInPlace)
+    {
+        for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
+            pConsumer->OnRegion(region);
+        return;
+    }
+    std::array<IStateRegionHandler*, kInPlace> aConsumers;
+    std::copy(m_pLive->begin(), m_pLive->end(), aConsumers.begin());
+    for (std::size_t i = 0; i < nConsumers; ++i)
+        aConsumers[i]->OnRegion(region);
 }
 
 void CCacher::OnEnd(bool bStopped)
@@ -344,8 +361,12 @@ bool CCacher::IsWorkerBusy() const
 
 void CCacher::StopWorker()
 {
+    m_bStartScheduled = false;
     if (!m_pThread)
+    {
+        RunningCachers().erase(this);
         return;
+    }
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
@@ -371,11 +392,46 @@ void CCacher::Run()
         SyncBackgroundDelivery();
         return;
     }
-    if (IsWorkerBusy())
+    if (IsWorkerBusy() || m_bStartScheduled)
     {
         m_bRerun = true;
         return;
     }
+    if (m_fnSchedule)
+    {
+        m_bStartScheduled = true;
+        m_scheduledRange = m_range;
+        // Listed as running: the workers' stop at the parser component's end calls it off.
+        RunningCachers().insert(this);
+        const bool bQueued = m_fnSchedule(
+            [pLink = std::weak_ptr<SLink>(m_pLink)]
+            {
+                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                    pAlive->pCacher->OnScheduledStart();
+            });
+        if (bQueued)
+            return;
+        m_bStartScheduled = false;
+    }
+    StartWorker(m_range);
+}
+
+void CCacher::OnScheduledStart()
+{
+    if (!std::exchange(m_bStartScheduled, false))
+        return;
+    // Background delivery switched off for a synchronous parse while the start waited: that
+    // parse delivers on this thread what the run would have, and a worker must not beside it.
+    if (!m_bBackground)
+    {
+        RunningCachers().erase(this);
+        return;
+    }
+    StartWorker(m_scheduledRange);
+}
+
+void CCacher::StartWorker(const SChangedRange& range)
+{
     StopWorker(); // collects a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
@@ -388,7 +444,7 @@ void CCacher::Run()
     if (m_pReader)
         pReader->SetText(m_pReader->GetText());
     pJob->pReader = std::move(pReader);
-    pJob->range = m_range;
+    pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
     pJob->aLines.resize(m_store.GetLineCount());

@@ -2,6 +2,7 @@
 #include "Win/Gui/DC.h"
 #include "Win/Color.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/FontConfig.h"
 #include "Win/Gui/Gdi.h"
 #include "Win/Gui/Wnd.h"
 
@@ -398,6 +399,29 @@ TEST(DcTest, FacesResolveToMetricCompatibleFontsAndWeightsCarryOver)
     LOGFONTW gui = GetDefaultGuiLogFont();
     EXPECT_LT(gui.lfHeight, 0);
     EXPECT_FALSE(GetFaceName(gui).empty());
+}
+
+TEST(DcTest, TheFontConfigurationReadAheadLeavesFontsAsTheyResolve)
+{
+    // The program reads the configuration on a thread of its own while this thread goes on with
+    // fonts: whether the read is still under way, waited for or left to its object's end, the
+    // faces and widths come out the same.
+    CDC dc;
+    CFont mono = MakeFont(-13, L"Courier New");
+    dc.SelectObject(&mono);
+    const int nWidth = dc.GetTextExtent(L"WWWW").cx;
+    for (const bool bWait : {false, true})
+        for (int nRound = 0; nRound < 3; ++nRound)
+        {
+            CFontConfigPreload preload;
+            CFont sans = MakeFont(-15 - nRound, L"Arial");
+            EXPECT_EQ(QFontInfo(sans.GetQFont()).family(), QStringLiteral("Liberation Sans"));
+            EXPECT_EQ(dc.GetTextExtent(L"WWWW").cx, nWidth);
+            if (bWait)
+            {
+                EXPECT_TRUE(preload.Wait());
+            }
+        }
 }
 
 TEST(DcTest, FontsAreSharedByCopiesAndHandles)

@@ -19,7 +19,9 @@ public:
     void Release() override { delete this; }
     int GetWidth() override { return 10; }
     void SetScreen(QM::Editor::IViewScreen* pScreen) override { m_pScreen = pScreen; }
-    void SetRect(const Win::RECT&) override {}
+    void SetRect(const Win::RECT& rc) override { m_rc = rc; }
+    // Where the screen laid the margin out last, among the others the view has.
+    const Win::RECT& GetRect() const { return m_rc; }
     void Draw(Win::CDC* pDC, const Win::RECT& rc) override;
     int OnLButtonDown(int x, int y, int nMods) override;
     void OnContextMenu(int, int) override {}
@@ -30,4 +32,5 @@ public:
 private:
     QM::Editor::IViewScreen* m_pScreen = nullptr;
     QM::SDK::ICodeColapsingManager* m_pManager;
+    Win::RECT m_rc{};
 };

@@ -6,6 +6,7 @@
 // breakpoint in a PHP document.
 
 #include "Interface/Editor/IViewScreen.h"
+#include "Stepper/Components/StepperControlsManager/StepperParts.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -36,7 +37,7 @@ namespace QM::Stepper
 
 class CBreakpointSet;
 
-class CBPView : public QM::Editor::IViewScreenItem, public boost::signals2::trackable
+class CBPView : public QM::Editor::IViewScreenItem, public IStepperLineMarks, public boost::signals2::trackable
 {
 public:
     static constexpr int kWidth = 20;
@@ -71,8 +72,8 @@ public:
     virtual void DrawFrameLine(Win::CDC*, int /*nScreenLine*/, const Win::RECT&) {}
     // Document lines from 0; -1 removes the arrow. Both repaint the screen; a screen that is
     // gone raises CAccessViolation.
-    virtual void SetCurrentLine(int nLine);
-    virtual void SetFrameLine(int nLine);
+    void SetCurrentLine(int nLine) override;
+    void SetFrameLine(int nLine) override;
     // The screen line that shows column 0 of the document line; -1 when there is none.
     virtual int DocLineToViewLine(int nLine) { return nLine; }
 

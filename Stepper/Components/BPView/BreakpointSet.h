@@ -3,8 +3,8 @@
 // in memory only. The breakpoint commands and the margin change them on the user-interface
 // thread; the debug session reads them as XML on its own thread, under the set's lock.
 
-#include "Interface/Stepper/IStepperBreakpoints.h"
 #include "Lib/buffer/DocText.h"
+#include "Stepper/Components/StepperControlsManager/StepperParts.h"
 #include "Win/Sync.h"
 
 #include <boost/signals2/connection.hpp>
@@ -27,7 +27,7 @@ class IDocBuffer;
 namespace QM::Stepper
 {
 
-class CBreakpointSet : public IStepperBreakpoints
+class CBreakpointSet : public IStepperBreakpointSet
 {
 public:
     CBreakpointSet();
@@ -39,12 +39,12 @@ public:
     QM::SDK::IApplication* GetApplication() const { return m_pApp; }
 
     // Removes the path's first breakpoint on the line, or adds one when the line is breakable.
-    void Toggle(const std::wstring& sPath, int nLine);
+    void Toggle(const std::wstring& sPath, int nLine) override;
     // A line of a file that is not open is breakable unchecked; a line of an open document is
     // when it holds anything but spaces and tabs. Any failure to read it makes it breakable.
     bool IsBreakableLine(const std::wstring& sPath, int nLine);
     void Remove(const std::wstring& sPath, int nLine);
-    void Clear();
+    void Clear() override;
     // User-interface thread only: takes no lock.
     bool Contains(const std::wstring& sPath, int nLine) const;
     // Every breakpoint of the path at or below nFirst moves by nDelta lines.

@@ -4,6 +4,7 @@
 // replacing it, so rows that stay keep their open or closed state, and member rows whose value
 // changed are drawn red. Its context menu offers "Copy" of the selected row's value.
 
+#include "Stepper/Components/StepperControlsManager/StepperParts.h"
 #include "Stepper/Components/VarKit/CopyCmd.h"
 #include "Stepper/Components/VarKit/SeraitedVarsManager.h"
 #include "Stepper/Components/VarKit/VariableTreeMerge.h"
@@ -28,7 +29,7 @@ class CVariablesSaxParser;
 // The copy picture among the module's bitmaps.
 constexpr Win::UINT IDB_COPY = 4050;
 
-class CLocalsTreeCtrl : public Win::CWnd, public QM::SDK::IBarWnd
+class CLocalsTreeCtrl : public Win::CWnd, public QM::SDK::IBarWnd, public IStepperVariablesWnd
 {
 public:
     static constexpr int kValid = 10;
@@ -48,16 +49,16 @@ public:
 
     // Merges the variables into the shown tree (only read; the caller keeps it); none empties
     // the window.
-    virtual void ShowVariables(const tree<CPhpVariable>* pVariables);
+    void ShowVariables(const tree<CPhpVariable>* pVariables) override;
     // Carries out a merge: removals, the values and colours of pairs, then the additions.
     virtual void ApplyChanges(const SVariableTreeChanges& changes);
     // Copies the children of a node of another tree under a shown node, at their sorted places.
     virtual void InsertChildren(tree<CPhpVariable>::iterator source, CVariableSigTree::iterator target);
     // Kept free for a derived window; does nothing here.
     virtual void Reserved(int) {}
-    virtual void ClearVariables();
+    void ClearVariables() override;
     // Once, when the main frame builds its context menus: the menu with "Copy".
-    virtual void CreateContextMenu(QM::SDK::IContextMenuManager* pManager);
+    void CreateContextMenu(QM::SDK::IContextMenuManager* pManager) override;
 
     CVariableSigTree& GetShownVariables() { return *m_pShown; }
     CVariableTreeCtrl& GetTreeCtrl() { return m_control; }

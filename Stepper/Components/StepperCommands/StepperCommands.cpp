@@ -27,10 +27,12 @@ namespace QM::Stepper
 
 namespace
 {
-void Disable(Win::CCmdUI* pCmdUI)
+// Both ways: a toolbar button keeps whatever state it was last given, so a command that only
+// ever disabled would stay grey there once a rule had held.
+void EnableIf(Win::CCmdUI* pCmdUI, bool bEnabled)
 {
     if (pCmdUI)
-        pCmdUI->Enable(0);
+        pCmdUI->Enable(bEnabled ? 1 : 0);
 }
 
 bool HasDocuments(QM::SDK::IApplication* pApp)
@@ -83,8 +85,7 @@ bool CStepperSessionCmd::IsLive() const
 
 void CStepperSessionCmd::EnableWithDocuments(Win::CCmdUI* pCmdUI) const
 {
-    if (!HasDocuments(m_pApp))
-        Disable(pCmdUI);
+    EnableIf(pCmdUI, HasDocuments(m_pApp));
 }
 
 std::vector<QM::SDK::SHotKey> CStepperCmd::GetDefaultHotKeys()
@@ -125,8 +126,7 @@ void CStepperStartHomeUrlCmd::Execute(int)
 
 void CStepperThreadCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 {
-    if (!m_pSession || !m_pSession->IsRunning())
-        Disable(pCmdUI);
+    EnableIf(pCmdUI, m_pSession && m_pSession->IsRunning());
 }
 
 void CStepperStopDebugCmd::Execute(int)
@@ -146,8 +146,7 @@ void CStepperStopRequestCmd::Execute(int)
 
 void CAddRemoveBPCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 {
-    if (!IsPhpDocumentActive(m_pApp))
-        Disable(pCmdUI);
+    EnableIf(pCmdUI, IsPhpDocumentActive(m_pApp));
 }
 
 int CAddRemoveBPCmd::TargetLine()
@@ -190,8 +189,7 @@ int CAddRemoveBPCtxCmd::TargetLine()
 
 void CClearAllBPCmd::UpdateUI(Win::CCmdUI* pCmdUI)
 {
-    if (!HasDocuments(m_pApp))
-        Disable(pCmdUI);
+    EnableIf(pCmdUI, HasDocuments(m_pApp));
 }
 
 void CClearAllBPCmd::Execute(int)

@@ -6,6 +6,7 @@
 // the pointer at the time of the call, so a part that is absent (null) is skipped.
 
 #include "Interface/Stepper/IStepperBreakpoints.h"
+#include "Stepper/Components/VarsParser/PhpVariable.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +21,6 @@ class IStandartView;
 namespace QM::Stepper
 {
 
-class CVariableTree;
 class IStepperPreparative;
 
 // The component's breakpoints: the commands toggle and clear them, the session reads ToXml.
@@ -53,8 +53,8 @@ protected:
 class IStepperVariablesWnd
 {
 public:
-    // Null clears the window.
-    virtual void ShowVariables(const CVariableTree* pVariables) = 0;
+    // Null clears the window. The tree is only read; the caller keeps it.
+    virtual void ShowVariables(const tree<CPhpVariable>* pVariables) = 0;
     virtual void ClearVariables() = 0;
     // The window's own context menu, made from the frame's manager.
     virtual void CreateContextMenu(QM::SDK::IContextMenuManager* pManager) = 0;

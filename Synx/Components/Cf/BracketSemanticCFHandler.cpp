@@ -189,19 +189,6 @@ bool CBracketSemanticCFHandler::BuildTree(const std::shared_ptr<ISynxDocument>& 
     return true;
 }
 
-void CBracketSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
-                                                 const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst)
-{
-    const std::size_t nBefore = m_aOutputOffsets.size();
-    const std::wstring s = ReindentText(reader, from, to, sIndent, bTrimFirst);
-    for (std::size_t k = nBefore; k < m_aOutputOffsets.size(); ++k)
-    {
-        m_aOutputOffsets[k].first += sOut.size();
-        m_aOutputOffsets[k].second += sOut.size();
-    }
-    sOut += s;
-}
-
 void CBracketSemanticCFHandler::FormatBlock(const std::vector<SNode>& aNodes, int nNode, const std::wstring& sIndent,
                                             const CTextPoint& S, const CTextPoint& E, bool bTrimFirst, IReader& reader,
                                             std::wstring& sOut)
@@ -269,8 +256,13 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
         m_outputAreas = m_protected;
         return reader.GetTextRange(0, 0, readerEnd.x, readerEnd.y);
     }
-    std::wstring sText = reader.GetTextRange(0, 0, start.x, start.y);
     std::wstring sBody;
+    {
+        // Room for the text as it grows by its new line breaks and indents: a body of megabytes
+        // grown step by step would be copied, and fresh memory written, again at each step.
+        std::wstring sCopy;
+        sBody.reserve(2 * TextOf(reader, start, end, sCopy).size() + 64);
+    }
     m_aOutputOffsets.clear();
     m_nAreaCursor = 0;
     m_pOutputAreas = &m_aOutputOffsets;
@@ -294,10 +286,9 @@ std::wstring CBracketSemanticCFHandler::FormatBlocks(const std::shared_ptr<ISynx
         }
         m_outputAreas.Finish();
     }
-    sText += sBody;
-    if (end < readerEnd)
-        sText += reader.GetTextRange(end.x, end.y, readerEnd.x, readerEnd.y);
-    end = EndOfInserted(start, sBody);
+    const CTextPoint bodyEnd = EndOfInserted(start, sBody);
+    std::wstring sText = TextAround(reader, start, end, std::move(sBody));
+    end = bodyEnd;
     return sText;
 }
 
@@ -320,8 +311,7 @@ void CBracketSemanticCFHandler::Run(const std::shared_ptr<ISynxDocument>& pDocum
     auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
     if (!pReader)
         return;
-    const std::wstring sText = FormatBlocks(pDocument, *pReader, start, end);
-    pReader->SetText(sText);
+    GiveText(*pReader, FormatBlocks(pDocument, *pReader, start, end));
 }
 
 void CBracketSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,

@@ -61,8 +61,6 @@ private:
     // Whether the bracket at pt belongs to the text before it: the "{" of a template literal's
     // "${", or a bracket right after a string. A line break before it would change the string.
     bool IsGlued(IReader& reader, const QM::Base::CTextPoint& pt) const;
-    void AppendReindented(std::wstring& sOut, IReader& reader, const QM::Base::CTextPoint& from,
-                          const QM::Base::CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst);
     void Run(const std::shared_ptr<ISynxDocument>& pDocument, const QM::Base::CTextPoint& start,
              QM::Base::CTextPoint& end, bool bCollectRawLines);
 

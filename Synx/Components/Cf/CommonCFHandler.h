@@ -27,7 +27,7 @@ public:
     }
 
     // The clean-up of a text that starts at `at` in its document; the areas say what to keep.
-    static std::wstring Clean(const std::wstring& sBody, const QM::Base::CTextPoint& at, const CProtectedAreas& areas,
+    static std::wstring Clean(std::wstring_view sBody, const QM::Base::CTextPoint& at, const CProtectedAreas& areas,
                               bool bTabsToSpaces, int nTabSize, bool bTrimTrailing);
 
 private:

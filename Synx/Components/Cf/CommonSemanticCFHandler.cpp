@@ -1,6 +1,9 @@
 #include "Synx/Components/Cf/CommonSemanticCFHandler.h"
 
 #include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/Reader.h"
+
+#include <algorithm>
 
 namespace QM::SyntaxParser
 {
@@ -19,15 +22,10 @@ bool IsBlank(wchar_t c)
 
 CTextPoint CCommonSemanticCFHandler::GetTextEnd(const std::wstring& sText)
 {
-    int nBreaks = 0;
-    std::size_t nLastStart = 0;
-    for (std::size_t i = 0; i < sText.size(); ++i)
-        if (sText[i] == L'\n')
-        {
-            ++nBreaks;
-            nLastStart = i + 1;
-        }
-    return CTextPoint(static_cast<int>(sText.size() - nLastStart), nBreaks);
+    const auto nBreaks = std::count(sText.begin(), sText.end(), L'\n');
+    const std::size_t nLast = sText.rfind(L'\n');
+    const std::size_t nLastStart = nLast == std::wstring::npos ? 0 : nLast + 1;
+    return CTextPoint(static_cast<int>(sText.size() - nLastStart), static_cast<int>(nBreaks));
 }
 
 CTextPoint CCommonSemanticCFHandler::EndOfInserted(const CTextPoint& pt, const std::wstring& sText)
@@ -52,27 +50,51 @@ void CCommonSemanticCFHandler::TrimTrailingBlanks(std::wstring& sText)
     sText.resize(i);
 }
 
-std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CTextPoint& from, const CTextPoint& to,
-                                                    const std::wstring& sIndent, bool bTrimFirst) const
+std::wstring_view CCommonSemanticCFHandler::TextOf(IReader& reader, const CTextPoint& from, const CTextPoint& to,
+                                                   std::wstring& sCopy)
+{
+    if (const auto* pLines = dynamic_cast<const CSimpleReader*>(&reader))
+        return pLines->ViewRange(from.x, from.y, to.x, to.y);
+    sCopy = reader.GetTextRange(from.x, from.y, to.x, to.y);
+    return sCopy;
+}
+
+std::wstring CCommonSemanticCFHandler::TextAround(IReader& reader, const CTextPoint& start, const CTextPoint& end,
+                                                  std::wstring&& sBody)
+{
+    const CTextPoint readerEnd = reader.GetEndPos();
+    const bool bBefore = CTextPoint() < start;
+    const bool bAfter = end < readerEnd;
+    if (!bBefore && !bAfter)
+        return std::move(sBody);
+    std::wstring sBeforeCopy;
+    std::wstring sAfterCopy;
+    const std::wstring_view before = bBefore ? TextOf(reader, CTextPoint(), start, sBeforeCopy) : std::wstring_view();
+    const std::wstring_view after = bAfter ? TextOf(reader, end, readerEnd, sAfterCopy) : std::wstring_view();
+    std::wstring sText;
+    sText.reserve(before.size() + sBody.size() + after.size());
+    sText.append(before).append(sBody).append(after);
+    return sText;
+}
+
+void CCommonSemanticCFHandler::GiveText(IReader& reader, std::wstring&& sText)
+{
+    if (auto* pLines = dynamic_cast<CSimpleReader*>(&reader))
+        pLines->SetText(std::move(sText));
+    else
+        reader.SetText(sText);
+}
+
+void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& reader, const CTextPoint& from,
+                                                const CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst) const
 {
     if (to <= from)
-        return {};
-    const std::wstring sText = reader.GetTextRange(from.x, from.y, to.x, to.y);
-    std::wstring sOut;
-    sOut.reserve(sText.size() + sIndent.size() * 4);
-    const auto& aAreas = m_protected.GetAreas();
-    // The chunks of a request come in text order: the first area that may still hold pt.
+        return;
+    std::wstring sCopy;
+    const std::wstring_view sText = TextOf(reader, from, to, sCopy);
+    // The chunks of a request come in text order: the cursor goes on from the last one.
     std::size_t& nArea = m_nAreaCursor;
-    auto InArea = [&](const CTextPoint& pt)
-    {
-        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
-            ++nArea;
-        if (nArea > 0 && pt < aAreas[nArea - 1].first)
-            nArea = 0; // a chunk before the last one: start over
-        while (nArea < aAreas.size() && aAreas[nArea].second <= pt)
-            ++nArea;
-        return nArea < aAreas.size() && aAreas[nArea].first <= pt;
-    };
+    CTextPoint limit;
     // Where the protected text lands in sOut, for the passes after this one.
     bool bOpen = false;
     auto Track = [&](bool bIn)
@@ -87,22 +109,32 @@ std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CText
     // The position in the reader's text of sText[i].
     CTextPoint pt = from;
     if (bTrimFirst)
-        while (i < sText.size() && IsBlank(sText[i]) && !InArea(pt))
+        while (i < sText.size() && IsBlank(sText[i]) && !m_protected.Walk(pt, nArea, limit))
             ++i, ++pt.x;
+    // Within a line the text goes by runs that lie wholly in or wholly out of the areas.
+    std::size_t nLF = 0;
     while (i < sText.size())
     {
-        const wchar_t c = sText[i];
-        const bool bIn = InArea(pt);
+        const bool bIn = m_protected.Walk(pt, nArea, limit);
         Track(bIn);
-        sOut.push_back(c);
+        if (sText[i] != L'\n')
+        {
+            if (nLF <= i)
+                nLF = std::min(sText.find(L'\n', i), sText.size());
+            std::size_t nRun = nLF - i;
+            if (limit.y == pt.y)
+                nRun = std::min(nRun, static_cast<std::size_t>(limit.x - pt.x));
+            sOut.append(sText.substr(i, nRun));
+            if (bOpen)
+                m_pOutputAreas->back().second = sOut.size();
+            i += nRun;
+            pt.x += static_cast<int>(nRun);
+            continue;
+        }
+        sOut.push_back(L'\n');
         if (bOpen)
             m_pOutputAreas->back().second = sOut.size();
         ++i;
-        if (c != L'\n')
-        {
-            ++pt.x;
-            continue;
-        }
         ++pt.y;
         pt.x = 0;
         std::size_t j = i;
@@ -120,7 +152,6 @@ std::wstring CCommonSemanticCFHandler::ReindentText(IReader& reader, const CText
         pt.x += static_cast<int>(j - i);
         i = j;
     }
-    return sOut;
 }
 
 } // namespace QM::SyntaxParser

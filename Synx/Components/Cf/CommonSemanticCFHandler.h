@@ -5,9 +5,10 @@
 #include "Synx/Components/Cf/FormatAreas.h"
 
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string>
 
 namespace QM::SyntaxParser
 {
@@ -26,20 +27,31 @@ public:
     // Removes the blanks at the end of the text.
     static void TrimTrailingBlanks(std::wstring& sText);
 
-    // The reader's text of [from, to) with every line after the first put at sIndent: the
-    // blanks before its first character are replaced by the indent. A line of blanks only
-    // keeps them, except a blank last line at the very end, which becomes the indent. A raw line
-    // (the closing line of a heredoc, whose indentation PHP takes off every line of the string)
-    // and a line that starts inside a protected area keep their blanks.
-    std::wstring ReindentText(IReader& reader, const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
-                              const std::wstring& sIndent, bool bTrimFirst) const;
+    // The reader's text of [from, to): where it stands when the reader keeps its text in one
+    // block (valid until the text changes), else copied into sCopy.
+    static std::wstring_view TextOf(IReader& reader, const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
+                                    std::wstring& sCopy);
+    // The reader's whole text with sBody in place of [start, end): the body itself when it
+    // replaces all of it.
+    static std::wstring TextAround(IReader& reader, const QM::Base::CTextPoint& start, const QM::Base::CTextPoint& end,
+                                   std::wstring&& sBody);
+    // Gives the reader a new text, uncopied where the reader can take its memory.
+    static void GiveText(IReader& reader, std::wstring&& sText);
+
+    // Appends to sOut the reader's text of [from, to) with every line after the first put at
+    // sIndent: the blanks before its first character are replaced by the indent. A line of
+    // blanks only keeps them, except a blank last line at the very end, which becomes the
+    // indent. A raw line (the closing line of a heredoc, whose indentation PHP takes off every
+    // line of the string) and a line that starts inside a protected area keep their blanks.
+    void AppendReindented(std::wstring& sOut, IReader& reader, const QM::Base::CTextPoint& from,
+                          const QM::Base::CTextPoint& to, const std::wstring& sIndent, bool bTrimFirst) const;
 
     // The raw lines and the areas left alone, of the request.
     std::set<int> m_aRawLines;
     CProtectedAreas m_protected;
-    // Where ReindentText finds itself among the areas (its chunks come in text order).
+    // Where AppendReindented finds itself among the areas (its chunks come in text order).
     mutable std::size_t m_nAreaCursor = 0;
-    // When set, ReindentText notes there the offsets in each result at which protected text
+    // When set, AppendReindented notes there the offsets in its output at which protected text
     // lands, so that a later pass knows them without lexing the text again.
     std::vector<std::pair<std::size_t, std::size_t>>* m_pOutputAreas = nullptr;
 };

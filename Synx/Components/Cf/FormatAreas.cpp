@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -52,6 +53,33 @@ bool CProtectedAreas::Contains(const CTextPoint& pt) const
         return false;
     --it;
     return pt < it->second;
+}
+
+bool CProtectedAreas::Walk(const CTextPoint& pt, std::size_t& nCursor, CTextPoint& limit) const
+{
+    const std::size_t nAreas = m_aAreas.size();
+    auto Advance = [&]
+    {
+        while (nCursor < nAreas && m_aAreas[nCursor].second <= pt)
+            ++nCursor;
+    };
+    Advance();
+    // A position before the end of an area the cursor went past: that area, or one before it,
+    // may hold it.
+    if (nCursor > 0 && nCursor <= nAreas && pt < m_aAreas[nCursor - 1].second)
+    {
+        nCursor = 0;
+        Advance();
+    }
+    if (nCursor >= nAreas)
+    {
+        limit = CTextPoint(INT_MAX, INT_MAX);
+        return false;
+    }
+    const auto& area = m_aAreas[nCursor];
+    const bool bIn = area.first <= pt;
+    limit = bIn ? area.second : area.first;
+    return bIn;
 }
 
 bool IsVerbatimElement(const std::wstring& sTag)
@@ -144,16 +172,17 @@ private:
     {
         if (!pRegion)
             return false;
-        if (pRegion == m_pLastString)
-            return true;
-        if (pRegion == m_pLastOther)
-            return false;
-        const std::wstring sName = pRegion->GetName();
-        static const std::wstring kSuffix = L" String";
-        const bool bString = sName.size() > kSuffix.size() &&
-                             sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
-        (bString ? m_pLastString : m_pLastOther) = pRegion;
-        return bString;
+        // A lexer has a few dozen regions, and a text of megabytes hundreds of thousands of
+        // regions: each region's name is read once.
+        const auto [it, bNew] = m_aKinds.try_emplace(pRegion, false);
+        if (bNew)
+        {
+            const std::wstring sName = pRegion->GetName();
+            static const std::wstring kSuffix = L" String";
+            it->second = sName.size() > kSuffix.size() &&
+                         sName.compare(sName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+        }
+        return it->second;
     }
     // The lexer's first region of a string may take in the blanks before its quote: they are
     // no string text.
@@ -194,8 +223,8 @@ private:
     std::shared_ptr<IReader> m_pReader;
     ISynRegion* m_pPhpBegin = nullptr;
     ISynRegion* m_pPhpEnd = nullptr;
-    ISynRegion* m_pLastString = nullptr;
-    ISynRegion* m_pLastOther = nullptr;
+    // Whether each region seen is a string region.
+    std::unordered_map<ISynRegion*, bool> m_aKinds;
     CProtectedAreas m_areas;
     bool m_bPhpOpen = false;
     CTextPoint m_phpStart;

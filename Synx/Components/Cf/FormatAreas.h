@@ -6,6 +6,7 @@
 
 #include "Lib/buffer/TextPoint.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     // Sorts the areas and joins those that overlap; Contains needs it.
     void Finish();
     bool Contains(const QM::Base::CTextPoint& pt) const;
+    // Contains for positions asked about in text order, mostly: nCursor keeps where the last
+    // question left off (0 before the first; a position before that starts over), and limit
+    // becomes the first position from which the answer may differ.
+    bool Walk(const QM::Base::CTextPoint& pt, std::size_t& nCursor, QM::Base::CTextPoint& limit) const;
     bool Empty() const { return m_aAreas.empty(); }
     const std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>>& GetAreas() const
     {

@@ -133,8 +133,7 @@ std::wstring ISemanticCodeFormater::FormatText(const std::wstring& sText, int nL
     end = pReader->GetEndPos();
     m_pCommonHandler->SetKnownAreas(m_pBracketHandler->GetOutputAreas());
     m_pCommonHandler->Format(pDocument, CTextPoint(), end);
-    const CTextPoint readerEnd = pReader->GetEndPos();
-    return pReader->GetTextRange(0, 0, readerEnd.x, readerEnd.y);
+    return pReader->TakeWholeText();
 }
 
 int ISemanticCodeFormater::BaseIndentation(QM::SDK::IStandartDocument* pHost, const CTextPoint& start)

@@ -92,7 +92,7 @@ std::wstring ReadProjectCacheText(const std::wstring& sPath)
     }
 }
 
-std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
+std::wstring GetLibraryCacheName(const std::wstring& sLibraryFolder)
 {
     std::wstring sPath = QM::Base::TrimSpaces(sLibraryFolder);
     if (!sPath.empty() && (sPath.back() == L'/' || sPath.back() == L'\\'))
@@ -104,6 +104,14 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
     // only are two libraries, and one cache for both would hand each the
     // other's members. The name part is only there to be read by a person.
     const auto nChecksum = static_cast<std::int32_t>(QM::Base::Crc32(Win::ToUtf8(sPath)));
+    return Win::ToLowerCase(sPath.substr(nSeparator + 1)) + std::to_wstring(nChecksum) + L".xml";
+}
+
+std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
+{
+    const std::wstring sName = GetLibraryCacheName(sLibraryFolder);
+    if (sName.empty())
+        return {};
     const std::wstring sLibs = GetCodeModelDataFolder() + L"Libs";
     try
     {
@@ -114,7 +122,7 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
         // The write that follows fails and says so.
         QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot create the library cache folder: ") + e.what());
     }
-    return sLibs + L"/" + Win::ToLowerCase(sPath.substr(nSeparator + 1)) + std::to_wstring(nChecksum) + L".xml";
+    return sLibs + L"/" + sName;
 }
 
 std::wstring MakeProjectCacheText(const CTree& tree, const ISynRegion* pClassVar)

@@ -38,6 +38,9 @@ std::wstring ReadProjectCacheText(const std::wstring& sPath);
 // written in lower case. Empty for an empty path and for one without any
 // separator.
 std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder);
+// The file name part of that path ("<last folder name><checksum>.xml"), for a cache kept in
+// another folder; empty where the path is.
+std::wstring GetLibraryCacheName(const std::wstring& sLibraryFolder);
 
 // The cache texts of a PHP tree. Written are the members below "root" except
 // "__GLOBAL__", "__LIBRARY__" and "__PREPARSED__", with their children; a

@@ -1,11 +1,13 @@
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 
+#include "Interface/Base/Check.h"
 #include "Interface/Base/IBase.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
@@ -14,7 +16,10 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Logger/Logger.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ParseWorkers.h"
+#include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
+#include "Win/File.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Liveness.h"
 
@@ -44,16 +49,6 @@ CNode* ChildNamed(CNode* pParent, const std::wstring& sName)
     return nullptr;
 }
 
-void CopyChildren(CTree& target, CNode* pTo, const CNode* pFrom)
-{
-    for (const CNode* c = pFrom->first_child; c; c = c->next_sibling)
-    {
-        CPhpMember member = c->data;
-        CNode* n = target.InsertMember(pTo, std::move(member));
-        CopyChildren(target, n, c);
-    }
-}
-
 bool ProjectHolds(const QM::Projectory::CProjectTree::sibling_iterator& first,
                   const QM::Projectory::CProjectTree::sibling_iterator& last, const std::wstring& sPath)
 {
@@ -73,8 +68,31 @@ CPhpCodeStructure::CPhpCodeStructure()
 CPhpCodeStructure::~CPhpCodeStructure()
 {
     Win::MarkDead(this);
-    m_nValid = 100;
+    m_refresher.StopAndWait();
+    m_libraries.StopAndWait();
+    // A run still on its way would find the code structure gone: each is stopped and waited
+    // for (Terminate gives up, and says so, on one that does not stop in time).
+    for (const auto& pCtrl : m_aRunThreads)
+        pCtrl->Terminate();
+    std::lock_guard lock(m_runLock);
 }
+
+namespace
+{
+QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApplication)
+{
+    try
+    {
+        QM::SDK::IMainFrame* pFrame = pApplication ? pApplication->GetMainFrame() : nullptr;
+        return pFrame ? pFrame->GetTimerController() : nullptr;
+    }
+    catch (const std::exception&)
+    {
+        // No main frame: a run without windows.
+        return nullptr;
+    }
+}
+} // namespace
 
 bool CPhpCodeStructure::IsContainerName(const std::wstring& sName)
 {
@@ -97,13 +115,38 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
         pTree->InsertRootFromNode(pTree->GetRoot(), Probe(kLibrary), L"");
     }
     GetPhpTree()->InsertRootFromNode(GetPhpTree()->GetRoot(), Probe(kPreparsed), L"");
-    // The members getter, the PHP completion table, the parameter values, the HTML table and
-    // the JavaScript tables join here as they come; the code model already takes the documents'
-    // members without them.
+    CreateMembersGetter();
+    CreateCompletionTableReader();
+    InitParamValueKeeper();
+    m_refresher.Init(pApplication, this);
+    m_libraries.Init(pApplication, QM::Projectory::FindProjectory(pApplication), this);
     ConnectProjectory();
+    CreateHtmlACItems();
+    LoadCompletionTables();
+    HandOverFunctionTypes();
     if (pApplication)
         m_aConnections.emplace_back(pApplication->sigDocumentOpened.connect(
             [this](QM::SDK::IDocument* pDocument, int bNew) { OnDocumentLoaded(pDocument, bNew); }));
+}
+
+void CPhpCodeStructure::CreateMembersGetter() {}
+
+void CPhpCodeStructure::CreateCompletionTableReader() {}
+
+void CPhpCodeStructure::InitParamValueKeeper() {}
+
+void CPhpCodeStructure::CreateHtmlACItems() {}
+
+void CPhpCodeStructure::LoadCompletionTables() {}
+
+void CPhpCodeStructure::HandOverFunctionTypes() {}
+
+CPhpMembersGetter* CPhpCodeStructure::GetCheckedMembersGetter()
+{
+    // The getter keeps its validity word first, as the system's value records do.
+    QM::Base::CheckAlive(QM::Base::IsAliveValue(m_pMembersGetter), 840,
+                         "Components/ParserComponent/StructureView/StructureView");
+    return m_pMembersGetter;
 }
 
 void CPhpCodeStructure::ConnectProjectory()
@@ -119,6 +162,10 @@ void CPhpCodeStructure::ConnectProjectory()
     }
     m_aConnections.emplace_back(pProject->sigProjectOpened.connect([this](IProjectory* p) { OnProjectOpened(p); }));
     m_aConnections.emplace_back(pProject->sigProjectClosed.connect([this](IProjectory* p) { OnProjectClosed(p); }));
+    m_aConnections.emplace_back(
+        pProject->sigProjectClosing.connect([this](IProjectory* p, int& nGoOn) { OnProjectClosing(p, nGoOn); }));
+    m_aConnections.emplace_back(pProject->sigItemChanged.connect(
+        [this](CProjectTree::sibling_iterator node) { OnProjectItemChanged(node); }));
     m_aConnections.emplace_back(pProject->sigItemRemoved.connect(
         [this](CProjectTree::sibling_iterator node) { OnProjectItemRemoved(node); }));
     // A project open before the code model came up is taken as opening now.
@@ -126,7 +173,7 @@ void CPhpCodeStructure::ConnectProjectory()
         OnProjectOpened(pProject);
 }
 
-void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory*)
+void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory* pProject)
 {
     {
         std::lock_guard lock(m_openedLock);
@@ -135,6 +182,180 @@ void CPhpCodeStructure::OnProjectOpened(QM::Projectory::IProjectory*)
     ++m_nRun;
     m_bProjectOpen = true;
     m_bRunActive = true;
+    m_aWaiting.clear();
+    StartRun(pProject);
+    m_libraries.LoadAll(m_nRun);
+}
+
+ISynxDocumentManager* CPhpCodeStructure::GetSynxDocManager() const
+{
+    return m_pComponent ? m_pComponent->GetSynxDocManager() : nullptr;
+}
+
+unsigned CPhpCodeStructure::GetParseWorkers() const
+{
+    const unsigned nWorkers = m_nWorkers.load();
+    return nWorkers ? nWorkers : DefaultParseWorkers();
+}
+
+void CPhpCodeStructure::StartRun(QM::Projectory::IProjectory* pProject)
+{
+    QM::SDK::IThreadManager* pThreads = m_pApplication ? m_pApplication->GetThreadManager() : nullptr;
+    if (!pThreads || !pProject)
+    {
+        if (!m_bNoThreadsLogged)
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    std::string("No thread manager: the project is not parsed on a worker"));
+        m_bNoThreadsLogged = true;
+        return;
+    }
+    auto pInput = std::make_shared<SRunInput>();
+    pInput->nRun = m_nRun;
+    if (const QM::Projectory::CProjectTree* pTree = pProject->GetProjectTree())
+        pInput->aNodes = ProjectNodes(*pTree);
+    pInput->changes = pProject->GetExternalChanges();
+    pInput->sCacheFile = GetProjectCachePath(pProject->GetProjectFolder(), pProject->GetProjectName());
+    std::shared_ptr<QM::SDK::IThreadCtrl> pCtrl;
+    try
+    {
+        pCtrl = pThreads->StartThread(this, 0);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("No thread for the project's parse: ") + e.what());
+    }
+    if (!pCtrl)
+        return;
+    pInput->wCtrl = pCtrl;
+    {
+        std::lock_guard lock(m_inputLock);
+        m_pRunInput = std::move(pInput);
+    }
+    m_pRunThread = pCtrl;
+    // Runs that have ended are let go; only those still on their way are kept.
+    std::erase_if(m_aRunThreads, [](const auto& p) { return !p->GetThread() || p.use_count() == 1; });
+    m_aRunThreads.push_back(pCtrl);
+    pCtrl->Resume();
+}
+
+void CPhpCodeStructure::StopRun()
+{
+    if (m_pRunThread)
+        m_pRunThread->RequestStop();
+    m_pRunThread.reset();
+}
+
+void CPhpCodeStructure::Run()
+{
+    std::lock_guard lock(m_runLock);
+    // The latest run started takes its input, whichever thread gets here first; a thread that
+    // finds none was overtaken by a later open, whose run is done or being done.
+    std::shared_ptr<SRunInput> pInput;
+    {
+        std::lock_guard inputLock(m_inputLock);
+        pInput.swap(m_pRunInput);
+    }
+    if (pInput)
+        RunProject(*pInput);
+}
+
+void CPhpCodeStructure::RunProject(const SRunInput& input)
+{
+    const auto Stopped = [&input]
+    {
+        std::shared_ptr<QM::SDK::IThreadCtrl> pCtrl = input.wCtrl.lock();
+        return !pCtrl || pCtrl->IsStopRequested() != 0;
+    };
+    if (Stopped() || !m_pRegions)
+        return;
+    CParseProgress progress(m_pApplication, L"Parsing project...");
+    auto pKeeper = std::make_unique<CLocalCSKeeper>();
+    sigProjectParseStarted();
+
+    bool bIncremental = false;
+    if (input.changes.bHadCache && Win::IsFile(input.sCacheFile))
+    {
+        CProjectCSLoader loader(pKeeper.get(), m_pRegions->GetRegions());
+        if (loader.Read(input.sCacheFile, false))
+        {
+            bIncremental = true;
+            for (const std::wstring& sMissing : input.changes.aMissing)
+                for (CTree* pTree : {pKeeper->GetPhpTree(), pKeeper->GetJsTree(), pKeeper->GetCssTree(),
+                                     pKeeper->GetScssTree(), pKeeper->GetLessTree()})
+                    pTree->RemoveFile(sMissing);
+            Post(kRunResult, std::move(pKeeper), input.nRun);
+            pKeeper = std::make_unique<CLocalCSKeeper>();
+        }
+    }
+    const std::vector<std::wstring> aList = ProjectRunList(input.aNodes, bIncremental ? &input.changes : nullptr,
+                                                           [this](const std::wstring& sPath) { return MustReparse(sPath); });
+    ISynxDocumentManager* pDocuments = GetSynxDocManager();
+    const SParseOutcome outcome = ParseFilesInto(
+        *pKeeper, aList, GetParseWorkers(),
+        [this, pDocuments](const std::wstring& sPath, ICodeStructureTrees& trees)
+        {
+            // A document in the editor gives its members from its own parse; the lock is not
+            // held while the file is parsed, so a document loaded meanwhile never waits.
+            if (IsLeftOutOfProjectRun(sPath) || IsTooLargeForProjectRun(sPath) || IsDocumentOpened(sPath))
+                return false;
+            return ParseFileForCodeModel(pDocuments, sPath, trees);
+        },
+        Stopped);
+    if (outcome.bStopped)
+        return;
+    // After a current cache the parsed files replace what the cache gave them, at the run's
+    // end; without one the parse is the whole of the project's members.
+    if (outcome.nParsed == 0)
+        pKeeper.reset();
+    else if (!bIncremental)
+        Post(kRunResult, std::move(pKeeper), input.nRun);
+    Post(kRunDone, std::move(pKeeper), input.nRun);
+}
+
+void CPhpCodeStructure::OnProjectClosing(QM::Projectory::IProjectory* pProject, int& nGoOn)
+{
+    QM::SDK::IDocManager* pDocuments = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    const QM::Projectory::CProjectTree* pTree = pProject ? pProject->GetProjectTree() : nullptr;
+    if (!pDocuments || !pTree)
+        return;
+    std::shared_ptr<QM::SDK::ICloseDocumentsSession> pSession = pDocuments->CreateCloseSession();
+    if (!pSession)
+        return;
+    for (const QM::Projectory::SProjectNode& node : ProjectNodes(*pTree))
+        pSession->AddPath(node.path);
+    // The user is asked about each modified document of the project; a cancel keeps it open.
+    if (!pSession->Close())
+        nGoOn = 0;
+    pSession->Reserved();
+}
+
+void CPhpCodeStructure::OnProjectItemChanged(QM::Projectory::CProjectTree::sibling_iterator node)
+{
+    if (node->kind != QM::Projectory::kProjectFileNode || !m_bProjectOpen)
+        return;
+    // A file reported again before the tick is parsed once.
+    if (std::find(m_aPending.begin(), m_aPending.end(), node->path) == m_aPending.end())
+        m_aPending.push_back(node->path);
+    if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
+    {
+        pTimers->AddTimer(this);
+        m_bTimerAdded = true;
+    }
+    else
+        OnTimer();
+}
+
+void CPhpCodeStructure::OnTimer()
+{
+    if (m_bTimerAdded)
+        if (QM::Base::ITimerController* pTimers = TimersOf(m_pApplication))
+            pTimers->RemoveTimer(this);
+    m_bTimerAdded = false;
+    if (m_aPending.empty())
+        return;
+    std::vector<std::wstring> aFiles;
+    aFiles.swap(m_aPending);
+    m_refresher.StartThread(std::move(aFiles), m_nRun);
 }
 
 void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
@@ -143,8 +364,15 @@ void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
     // Whatever is still on its way belongs to the project that closes.
     ++m_nRun;
     m_bProjectOpen = false;
+    m_refresher.StopAll();
+    m_libraries.StopAll();
+    m_aPending.clear();
+    m_aWaiting.clear();
+    if (m_bTimerAdded)
+        OnTimer();
     if (m_bRunActive)
     {
+        StopRun();
         m_bRunActive = false;
         sigProjectParseAbandoned();
         ClearProjectMembers();
@@ -212,13 +440,16 @@ bool CPhpCodeStructure::Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pK
             switch (eWhat)
             {
             case kFilesParsed:
-                OnFilesParsed(*pShared, nRun);
+                if (m_bRunActive && IsCurrent(nRun))
+                    m_aWaiting.push_back(pShared);
+                else
+                    OnFilesParsed(*pShared, nRun);
                 break;
             case kLibraryParsed:
                 OnLibraryParsed(*pShared, nRun);
                 break;
             case kRunDone:
-                OnRunDone(nRun);
+                OnRunDone(nRun, pShared.get());
                 break;
             case kRunResult:
                 OnRunResult(*pShared, nRun);
@@ -231,11 +462,19 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
 {
     if (!IsCurrent(nRun))
         return;
-    std::vector<std::wstring> aOpened;
+    std::unordered_set<std::wstring> opened;
     {
         std::lock_guard lock(m_openedLock);
-        aOpened.assign(m_opened.begin(), m_opened.end());
+        opened = m_opened;
     }
+    // The members the parsed files had before give way to the new parse, so a change made
+    // outside the editor neither doubles them nor keeps what it deleted; the documents in the
+    // editor keep what their live trees gave them. One walk of each tree for all the files: a
+    // thread's list may hold hundreds.
+    std::unordered_set<std::wstring> replaced;
+    for (const std::wstring& sFile : keeper.m_aFiles)
+        if (!opened.count(sFile))
+            replaced.insert(sFile);
     ICodeStructureTrees& source = keeper;
     for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
                            &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
@@ -243,16 +482,10 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
     {
         CTree& from = *(source.*Get)();
         CTree& to = *(this->*Get)();
-        // The documents in the editor keep what their live trees gave them.
-        for (const std::wstring& sPath : aOpened)
-            from.RemoveFile(sPath);
-        // The members the parsed files had before give way to the new parse, so a change made
-        // outside the editor neither doubles them nor keeps what it deleted.
-        for (const std::wstring& sFile : keeper.m_aFiles)
-            if (std::find(aOpened.begin(), aOpened.end(), sFile) == aOpened.end())
-                to.RemoveFile(sFile);
+        RemoveFiles(from, opened);
+        RemoveFiles(to, replaced);
         std::lock_guard lock(to.m_cs);
-        CopyChildren(to, to.GetRoot(), from.GetRoot());
+        MoveMembers(to, to.GetRoot(), from.GetRoot());
     }
 }
 
@@ -264,7 +497,7 @@ void CPhpCodeStructure::OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun)
     {
         std::lock_guard lock(pTo->m_cs);
         if (CNode* pLibrary = ChildNamed(pTo->GetRoot(), kLibrary))
-            CopyChildren(*pTo, pLibrary, pFrom->GetRoot());
+            MoveMembers(*pTo, pLibrary, pFrom->GetRoot());
     }
     sigLibraryMembersMerged();
 }
@@ -279,15 +512,22 @@ void CPhpCodeStructure::OnRunResult(CLocalCSKeeper& keeper, unsigned nRun)
                               std::pair{GetCssTree(), keeper.GetCssTree()}})
     {
         std::lock_guard lock(pTo->m_cs);
-        CopyChildren(*pTo, pTo->GetRoot(), pFrom->GetRoot());
+        MoveMembers(*pTo, pTo->GetRoot(), pFrom->GetRoot());
     }
 }
 
-void CPhpCodeStructure::OnRunDone(unsigned nRun)
+void CPhpCodeStructure::OnRunDone(unsigned nRun, CLocalCSKeeper* pRunFiles)
 {
     if (!IsCurrent(nRun))
         return;
+    if (pRunFiles)
+        OnFilesParsed(*pRunFiles, nRun);
+    std::vector<std::shared_ptr<CLocalCSKeeper>> aWaiting;
+    aWaiting.swap(m_aWaiting);
+    for (const auto& pKeeper : aWaiting)
+        OnFilesParsed(*pKeeper, nRun);
     RefreshFromOpenDocuments();
+    m_pRunThread.reset();
     m_bRunActive = false;
     sigProjectParsed();
 }
@@ -375,7 +615,7 @@ void CPhpCodeStructure::LoadPreparsed(const CCodeStructureTree<CPhpMember>& sour
     CNode* pLibrary = tree.InsertFromNode(
         pPreparsed, SSemanticTreeNode(sName, m_pRegions->m_pPhp->m_pGlobal->m_pBlock, 0, 0, 0, 0, kGlobalBlockKind),
         L"");
-    CopyChildren(tree, pLibrary, source.GetRoot());
+    tree.InsertCopies(pLibrary, source.GetRoot());
 }
 
 void CPhpCodeStructure::UnloadPreparsed(const std::wstring& sName)

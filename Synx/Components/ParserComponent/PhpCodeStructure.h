@@ -9,16 +9,27 @@
 // The trees change on the user-interface thread. The parse threads fill keepers of their own
 // and hand them over by calls posted to that thread (Post), each tagged with the project run it
 // belongs to: a result of a run that has ended, or of a project since closed, changes nothing.
+//
+// The code structure is itself the task of the project's run (Run), on a thread of the
+// application's thread manager that does not own it: it takes the project cache, parses the
+// files that need it on several workers and hands the result over. Files the project manager
+// reports changed wait for the next timer tick and go to a file-list thread; the library folders
+// go to library threads.
 
+#include "Interface/Base/ITimer.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/Projectory/ProjectTree.h"
+#include "Interface/SDK/IThread.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/ParserComponent/LocalCSKeeper.h"
+#include "Synx/Components/ParserComponent/ParseThreads.h"
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,18 +42,14 @@ class IApplication;
 class IDocument;
 } // namespace QM::SDK
 
-namespace QM::Projectory
-{
-class IProjectory;
-}
-
 namespace QM::SyntaxParser
 {
 
 class CDefRegions;
 class IParserComponent;
+class ISynxDocumentManager;
 
-class CPhpCodeStructure : public ICodeStructure
+class CPhpCodeStructure : public ICodeStructure, public QM::SDK::IThread, public QM::Base::ITimerHandler
 {
 public:
     CPhpCodeStructure();
@@ -55,9 +62,9 @@ public:
     CCodeStructureTree<CPhpMember>* GetCssTree() override { return m_trees.GetCssTree(); }
     CCodeStructureTree<CPhpMember>* GetScssTree() override { return m_trees.GetScssTree(); }
     CCodeStructureTree<CPhpMember>* GetLessTree() override { return m_trees.GetLessTree(); }
-    CPhpMembersGetter* GetMembersGetter() override { return nullptr; }
+    CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter; }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
-    CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return nullptr; }
+    CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return m_pHtmlACItems; }
     void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) override;
     void UnloadPreparsed(const std::wstring& sName) override;
     bool HasPreparsed(const std::wstring& sName) override;
@@ -67,6 +74,10 @@ public:
     void Init(QM::SDK::IApplication* pApplication, IParserComponent* pComponent);
     bool IsInitialised() const { return m_pRegions != nullptr; }
 
+    // The members getter for the completion handlers, which cannot go on without one:
+    // CAccessViolation when there is none alive.
+    CPhpMembersGetter* GetCheckedMembersGetter();
+
     // The editor closed the document of the path: a file of the open project keeps its members
     // (the project's parse holds them); any other file's members leave every tree.
     void OnDocumentClosed(const std::wstring& sPath);
@@ -74,8 +85,15 @@ public:
     void ClearProjectMembers();
 
     // --- the project manager's side (user-interface thread) ---
-    // The project opened: the opened-documents set starts empty and a new run begins.
+    // The project opened: the opened-documents set starts empty, a new run begins on a worker
+    // and the library folders are loaded.
     void OnProjectOpened(QM::Projectory::IProjectory* pProject);
+    // The project is about to close: the user is asked about its modified documents, and a
+    // cancel keeps the project open (nGoOn 0).
+    void OnProjectClosing(QM::Projectory::IProjectory* pProject, int& nGoOn);
+    // A project file changed outside the editor: it is parsed again at the next timer tick,
+    // with whatever else changed until then.
+    void OnProjectItemChanged(QM::Projectory::CProjectTree::sibling_iterator node);
     // The project closes: results still on their way are dropped; unless its run is still
     // active, the library members go and the project cache is written before the project
     // members are cleared.
@@ -92,22 +110,49 @@ public:
     unsigned GetRunTag() const { return m_nRun; }
     bool IsRunActive() const { return m_bRunActive; }
 
+    // --- the project run (IThread) ---
+    // The thread manager does not own the code structure.
+    void Release() override {}
+    // The project's run on its worker: see the file's head.
+    void Run() override;
+    int GetPriority() override { return 0; }
+    std::wstring GetThreadName() override { return L"CPhpCodeStructure"; }
+
+    // --- the pending changed files (ITimerHandler) ---
+    void OnTimer() override;
+    Win::UINT GetPeriod() override { return 1; }
+    std::wstring GetName() override { return L"PhpCodeStructure"; }
+
+    // What the parse threads read (any thread): the parser's document manager, the default
+    // regions, and how many workers a parse of many files uses (0 given: one per core).
+    ISynxDocumentManager* GetSynxDocManager() const;
+    CDefRegions* GetRegions() const { return m_pRegions; }
+    unsigned GetParseWorkers() const;
+    void SetParseWorkers(unsigned nWorkers) { m_nWorkers = nWorkers; }
+    std::size_t GetPendingFileCount() const { return m_aPending.size(); }
+    CCSProjectRefresher& GetRefresher() { return m_refresher; }
+    CLibrariesCSLoader& GetLibrariesLoader() { return m_libraries; }
+
     // --- the hand-overs of the parse threads, under their message numbers ---
     enum EHandOver : unsigned
     {
         kFilesParsed = 1525,  // a file-list thread's keeper: merged into the project members
         kLibraryParsed = 1527, // a library folder's keeper: merged below "__LIBRARY__"
-        kRunDone = 1528,      // the project run's end: open documents refreshed, signal 3
+        kRunDone = 1528,      // the project run's end (with the files it parsed after a current
+                              // cache): open documents refreshed, signal 3
         kRunResult = 1529,    // the project run's keeper: replaces the project members
     };
     // Queues the hand-over for the user-interface thread from any thread; the keeper goes with
-    // it (none for kRunDone). The worker does not wait. False when the call could not be queued
+    // it (for kRunDone the files the run parsed after a current cache, or none). A file-list
+    // thread's result that comes while the project's run is active waits for the run's end, so
+    // that the run's older parse of a file never replaces a newer one. The worker does not wait. False when the call could not be queued
     // (the application is ending): the keeper is then dropped.
     bool Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pKeeper, unsigned nRun);
     // The hand-overs themselves, on the user-interface thread.
     void OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun);
     void OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun);
-    void OnRunDone(unsigned nRun);
+    // pRunFiles: merged as a file-list thread's result before the results that waited.
+    void OnRunDone(unsigned nRun, CLocalCSKeeper* pRunFiles = nullptr);
     void OnRunResult(CLocalCSKeeper& keeper, unsigned nRun);
 
     // Whether a child of "root" of that name is one of the containers, which no clearing takes.
@@ -116,9 +161,42 @@ public:
     // Fired before a project run's result replaces the project members.
     boost::signals2::signal<void()> sigProjectMembersReplaced;
 
-    int m_nValid = 10;
-
 private:
+    // Init's steps that belong to the completion parts, called in Init's order; each does
+    // nothing until its part is there, so the code model comes up whole without them.
+    // The members getter over the "__GLOBAL__" container and this code model.
+    void CreateMembersGetter();
+    // The reader of the PHP completion table, on the PHP tree and the getter's names.
+    void CreateCompletionTableReader();
+    // The parameter values the PHP parameter completion offers.
+    void InitParamValueKeeper();
+    // The HTML completion table.
+    void CreateHtmlACItems();
+    // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
+    // into that of the JavaScript tree.
+    void LoadCompletionTables();
+    // The PHP tree for the parser component's function-types keeper, and the rest of the
+    // members getter's own start.
+    void HandOverFunctionTypes();
+
+    // What a project run reads, taken on the user-interface thread when the project opened, so
+    // that the worker never walks the live project tree.
+    struct SRunInput
+    {
+        unsigned nRun = 0;
+        std::weak_ptr<QM::SDK::IThreadCtrl> wCtrl;
+        std::vector<QM::Projectory::SProjectNode> aNodes;
+        QM::Projectory::SExternalChanges changes;
+        std::wstring sCacheFile;
+    };
+    // Starts the project run of the open project; without a thread manager there is none
+    // (logged once) and the project stays without its parse.
+    void StartRun(QM::Projectory::IProjectory* pProject);
+    // Asks the project run to stop.
+    void StopRun();
+    // The run's body once it holds the run lock.
+    void RunProject(const SRunInput& input);
+
     // Erases the project members without a signal.
     void EraseProjectMembers();
     // The "__PREPARSED__" container; null before Init.
@@ -136,6 +214,9 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     IParserComponent* m_pComponent = nullptr;
     CDefRegions* m_pRegions = nullptr;
+    // Null until their parts are there (the hooks above make them).
+    CPhpMembersGetter* m_pMembersGetter = nullptr;
+    CHtmlACItemsKeeper* m_pHtmlACItems = nullptr;
 
     // The paths of the documents loaded into the editor since the project opened, less those
     // closed since; read by the parse threads.
@@ -147,6 +228,24 @@ private:
     bool m_bRunActive = false;
     // Counts project opens and closes: every hand-over carries the value of its run.
     unsigned m_nRun = 0;
+    // The thread control of the active project run; empty when none runs.
+    std::shared_ptr<QM::SDK::IThreadCtrl> m_pRunThread;
+    // Every run started and not known to have ended: the code structure outlives none of them.
+    std::vector<std::shared_ptr<QM::SDK::IThreadCtrl>> m_aRunThreads;
+    // Held by a project run from start to end: runs never overlap.
+    std::mutex m_runLock;
+    // The input of the latest run started, taken by the run that gets the run lock next.
+    std::mutex m_inputLock;
+    std::shared_ptr<SRunInput> m_pRunInput;
+    std::atomic<unsigned> m_nWorkers{0};
+    bool m_bNoThreadsLogged = false;
+    // File-list results that came during the active run, in order of arrival.
+    std::vector<std::shared_ptr<CLocalCSKeeper>> m_aWaiting;
+    // Project files changed since the last timer tick, in order of the reports.
+    std::vector<std::wstring> m_aPending;
+    bool m_bTimerAdded = false;
+    CCSProjectRefresher m_refresher;
+    CLibrariesCSLoader m_libraries;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 

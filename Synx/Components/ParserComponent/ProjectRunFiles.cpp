@@ -10,19 +10,24 @@ namespace QM::SyntaxParser
 
 namespace
 {
-void WalkTree(const QM::Projectory::CProjectTree::sibling_iterator& first,
-              const QM::Projectory::CProjectTree::sibling_iterator& last, bool bIncremental,
-              const std::function<int(const std::wstring&)>& fnMustReparse, std::vector<std::wstring>& aList)
+void AppendNodes(const QM::Projectory::CProjectTree::sibling_iterator& first,
+                 const QM::Projectory::CProjectTree::sibling_iterator& last,
+                 std::vector<QM::Projectory::SProjectNode>& aNodes)
 {
     for (auto it = first; it != last; ++it)
     {
-        if (it->kind != QM::Projectory::kProjectRootNode && Win::FileExists(it->path) && !Win::IsDirectory(it->path) &&
-            (!bIncremental || (fnMustReparse && fnMustReparse(it->path) != 0)))
-            aList.push_back(it->path);
-        WalkTree(it.begin(), it.end(), bIncremental, fnMustReparse, aList);
+        aNodes.push_back(*it);
+        AppendNodes(it.begin(), it.end(), aNodes);
     }
 }
 } // namespace
+
+std::vector<QM::Projectory::SProjectNode> ProjectNodes(const QM::Projectory::CProjectTree& tree)
+{
+    std::vector<QM::Projectory::SProjectNode> aNodes;
+    AppendNodes(tree.begin(), tree.end(), aNodes);
+    return aNodes;
+}
 
 void AppendProjectFiles(const QM::Projectory::CProjectTree::sibling_iterator& first,
                         const QM::Projectory::CProjectTree::sibling_iterator& last, std::vector<std::wstring>& aFiles)
@@ -60,13 +65,23 @@ std::vector<std::wstring> ProjectRunList(const QM::Projectory::CProjectTree& tre
                                          const QM::Projectory::SExternalChanges* pChanges,
                                          const std::function<int(const std::wstring&)>& fnMustReparse)
 {
+    return ProjectRunList(ProjectNodes(tree), pChanges, fnMustReparse);
+}
+
+std::vector<std::wstring> ProjectRunList(const std::vector<QM::Projectory::SProjectNode>& aNodes,
+                                         const QM::Projectory::SExternalChanges* pChanges,
+                                         const std::function<int(const std::wstring&)>& fnMustReparse)
+{
     std::vector<std::wstring> aList;
     if (pChanges)
     {
         aList = pChanges->aNew;
         aList.insert(aList.end(), pChanges->aChanged.begin(), pChanges->aChanged.end());
     }
-    WalkTree(tree.begin(), tree.end(), pChanges != nullptr, fnMustReparse, aList);
+    for (const QM::Projectory::SProjectNode& node : aNodes)
+        if (node.kind != QM::Projectory::kProjectRootNode && Win::FileExists(node.path) &&
+            !Win::IsDirectory(node.path) && (!pChanges || (fnMustReparse && fnMustReparse(node.path) != 0)))
+            aList.push_back(node.path);
     return aList;
 }
 

@@ -31,5 +31,12 @@ void AppendProjectFiles(const QM::Projectory::CProjectTree::sibling_iterator& fi
 std::vector<std::wstring> ProjectRunList(const QM::Projectory::CProjectTree& tree,
                                          const QM::Projectory::SExternalChanges* pChanges,
                                          const std::function<int(const std::wstring&)>& fnMustReparse);
+// The same over the tree's nodes in pre-order (ProjectNodes), which a worker may walk while the
+// tree itself changes on the user-interface thread.
+std::vector<std::wstring> ProjectRunList(const std::vector<QM::Projectory::SProjectNode>& aNodes,
+                                         const QM::Projectory::SExternalChanges* pChanges,
+                                         const std::function<int(const std::wstring&)>& fnMustReparse);
+// The nodes of the tree in pre-order.
+std::vector<QM::Projectory::SProjectNode> ProjectNodes(const QM::Projectory::CProjectTree& tree);
 
 } // namespace QM::SyntaxParser

@@ -725,11 +725,13 @@ CState* CJSBaseState::Step(const CToken& token)
 {
     if (token.GetType() == TokenPunct)
     {
+        // Every token goes through here: the one character is looked at, not compared as text.
         const std::wstring_view s = token.GetText();
-        ISynRegion* pRegion = (s == L"{" || s == L"[")                ? L.m_pOpenBracket
-                              : (s == L"}" || s == L")" || s == L"]") ? L.m_pCloseBracket
-                              : s == L";"                             ? L.m_pSemicolon
-                                                                      : nullptr;
+        const wchar_t ch = s.size() == 1 ? s[0] : L'\0';
+        ISynRegion* pRegion = (ch == L'{' || ch == L'[')                ? L.m_pOpenBracket
+                              : (ch == L'}' || ch == L')' || ch == L']') ? L.m_pCloseBracket
+                              : ch == L';'                               ? L.m_pSemicolon
+                                                                         : nullptr;
         if (pRegion)
         {
             CloseWithToken(token, L.m_pBase, pRegion, GetContext());

@@ -11,6 +11,8 @@
 #include "Synx/Components/State/CSSFamilySystem.h"
 #include "Synx/Components/State/JSStates.h"
 
+#include <string_view>
+
 namespace QM::SyntaxParser
 {
 
@@ -136,9 +138,13 @@ namespace
 // Keywords after which an expression, so a regular expression, may follow.
 bool LetsExpressionFollow(std::wstring_view s)
 {
-    for (const wchar_t* sz : {L"return", L"typeof", L"instanceof", L"in", L"of", L"new", L"delete", L"void",
-                              L"throw", L"case", L"do", L"else", L"yield", L"await"})
-        if (s == sz)
+    // Views with their lengths known: every name of a script is compared with each.
+    using namespace std::string_view_literals;
+    static constexpr std::wstring_view kWords[] = {L"return"sv, L"typeof"sv, L"instanceof"sv, L"in"sv, L"of"sv,
+                                                   L"new"sv,    L"delete"sv, L"void"sv,       L"throw"sv, L"case"sv,
+                                                   L"do"sv,     L"else"sv,   L"yield"sv,      L"await"sv};
+    for (const std::wstring_view word : kWords)
+        if (s == word)
             return true;
     return false;
 }

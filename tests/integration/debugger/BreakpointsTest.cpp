@@ -163,10 +163,12 @@ protected:
     {
         return pView->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-    // The margin's left edge: the first run of 20 grey pixels in a row that has no marks.
+    // The left edge of the margin next to the text (the one added last; the debugger component
+    // of the running program has given the view its own before): the last run of 20 grey
+    // pixels in a row that has no marks.
     static int MarginLeft(const QImage& image, int y)
     {
-        for (int x = 0; x + QM::Stepper::CBPView::kWidth <= image.width(); ++x)
+        for (int x = image.width() - QM::Stepper::CBPView::kWidth; x >= 0; --x)
         {
             bool bGrey = true;
             for (int k = 0; k < QM::Stepper::CBPView::kWidth && bGrey; ++k)
@@ -532,9 +534,9 @@ TEST_F(BreakpointsTest, BookmarksAndAnalyzerErrorsShowInTheMargin)
     const QImage image = Shot(pView);
     const int h = pWith->GetLineHeight();
     // The two margins sit side by side; the second starts 20 pixels after the first.
-    const int nFirst = MarginLeft(image, 2 * h + h / 2);
+    const int nSecond = MarginLeft(image, 2 * h + h / 2);
+    const int nFirst = nSecond - QM::Stepper::CBPView::kWidth;
     ASSERT_GE(nFirst, 0);
-    const int nSecond = nFirst + QM::Stepper::CBPView::kWidth;
     auto IconAt = [&](int nLeft, int nLine) { return image.pixel(nLeft + 2 + 8, nLine * h + 8); };
     // The icons' pixels of one row of the margin (an icon is taller than a row of a small font).
     auto Painted = [&](int nLeft, int nLine)

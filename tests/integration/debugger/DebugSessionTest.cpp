@@ -1,6 +1,7 @@
 // The debug session's thread in the running host, with the real stop-report reader and
 // call-stack window, against the real engine loaded in php-cli and in PHP's built-in web server
 // on loopback (and a scripted engine over the channel for what the real one never sends).
+#include "tests/integration/debugger/LoopbackWeb.h"
 #include "tests/integration/debugger/SessionFakes.h"
 
 #include "QMStepper/QmPhpDebugger/DebuggerImpl/Communicator.h"
@@ -34,29 +35,8 @@ namespace DC = QM::DbgChannel;
 namespace
 {
 
-// A port nothing listens on now.
-int FreePort()
-{
-    Win::CTcpListener probe;
-    EXPECT_EQ(probe.Listen(0, 1), 0);
-    return probe.GetPort();
-}
-
-// An HTTP GET on loopback; the whole answer (empty when the connection failed).
-std::string HttpGet(int nPort, const std::string& sPath)
-{
-    int nError = 0;
-    auto pConnection = Win::CTcpConnection::Connect(nPort, nError);
-    if (!pConnection)
-        return {};
-    const std::string sRequest = "GET " + sPath + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    pConnection->Write(sRequest.data(), sRequest.size());
-    std::string sAnswer;
-    char buf[4096];
-    for (long n; (n = pConnection->Read(buf, sizeof buf)) > 0;)
-        sAnswer.append(buf, std::size_t(n));
-    return sAnswer;
-}
+using StepperTest::FreePort;
+using StepperTest::HttpGet;
 
 class DebugSession : public DocTest::CDocFixture
 {

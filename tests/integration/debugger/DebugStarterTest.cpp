@@ -1,6 +1,7 @@
 // The debug starter: the address of a file on the local web server, and the starts that save,
 // prepare, start the session and open the page, in the running host (its documents, its main
 // frame's message box with links) and with an application of the tests' own for the rules.
+#include "tests/integration/debugger/LoopbackWeb.h"
 #include "tests/integration/debugger/SessionFakes.h"
 
 #include "Quillmere/Components/FindReplComponent/Finder/Files/tests/FakeProjectory.h"
@@ -30,25 +31,7 @@ using namespace QM::Stepper;
 namespace
 {
 
-// Records what would go to the desktop's browser.
-class CCapturedShell
-{
-public:
-    CCapturedShell()
-    {
-        m_previous = Win::SetShellLauncher(
-            [this](const std::wstring& sVerb, const std::wstring& sTarget)
-            {
-                m_aOpened.push_back(sVerb + L" " + sTarget);
-                return true;
-            });
-    }
-    ~CCapturedShell() { Win::SetShellLauncher(m_previous); }
-    std::vector<std::wstring> m_aOpened;
-
-private:
-    Win::ShellLauncher m_previous;
-};
+using StepperTest::CCapturedShell;
 
 struct SUrlCase
 {

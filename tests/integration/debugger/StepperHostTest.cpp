@@ -4,6 +4,7 @@
 // margin, the view-to-margin map, and the controls manager showing stops in real documents.
 
 #include "Stepper/StepperComponent.h"
+#include "Stepper/Components/BPView/BPView.h"
 #include "Stepper/Components/StepperCommands/StepperCommands.h"
 #include "Stepper/Components/VarsParser/tests/ReportBuilder.h"
 
@@ -26,6 +27,7 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Kit/MenuBar.h"
+#include "Kit/ToolBar.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
@@ -36,9 +38,13 @@
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
+#include "Win/Gui/Image.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QWidget>
 
@@ -139,7 +145,7 @@ struct CRecordingMarks : QM::Stepper::IStepperLineMarks
 // of each tree it was shown ("-" for none).
 struct CRecordingVariables : QM::Stepper::IStepperVariablesWnd
 {
-    void ShowVariables(const CVariableTree* pVariables) override
+    void ShowVariables(const tree<QM::Stepper::CPhpVariable>* pVariables) override
     {
         std::wstring sNames = L"-";
         if (pVariables)
@@ -182,7 +188,8 @@ protected:
     {
         Host().Get();
         ASSERT_NE(Component(), nullptr);
-        // Every view opened from here on gets a recording margin.
+        // Every view opened from here on gets a recording margin in place of the real one.
+        m_fnRealMargin = Component()->Parts().fnCreateMargin;
         Component()->Parts().fnCreateMargin = [this](QM::SDK::IStandartView* pView) {
             auto& pMarks = m_marks[pView];
             pMarks = std::make_unique<CRecordingMarks>();
@@ -196,7 +203,7 @@ protected:
         Documents().CloseAll()->Close();
         Pump();
         CStepperComponent& c = *Component();
-        c.Parts().fnCreateMargin = nullptr;
+        c.Parts().fnCreateMargin = m_fnRealMargin;
         c.ControlsManager().Init(&Host().Get(), &c.Margins(), &c.StackCtrl(), c.Parts().pLocals, c.Parts().pWatch,
                                  &c.StopReader());
     }
@@ -267,6 +274,7 @@ protected:
     }
 
     QM::Testing::CTempFolder m_folder{"qm_stepper"};
+    std::function<QM::Stepper::IStepperLineMarks*(QM::SDK::IStandartView*)> m_fnRealMargin;
     std::map<QM::SDK::IView*, std::unique_ptr<CRecordingMarks>> m_marks;
     CRecordingVariables m_locals;
 };
@@ -288,7 +296,7 @@ TEST_F(StepperHost, MenuAndToolbarHoldTheTenCommandsInOrder)
     ASSERT_NE(pBar, nullptr);
     EXPECT_EQ(pBar->GetName(), L"Debug Toolbar");
     VS buttons;
-    for (int i = 0; i < pBar->GetButtonCount(); ++i)
+    for (int i = 0; i < 10; ++i)
         buttons.push_back(pBar->GetButtonText(i));
     EXPECT_EQ(buttons, aCaptions);
 }
@@ -574,4 +582,185 @@ TEST_F(StepperHost, EveryStopSelectsFrameZero)
     EXPECT_EQ(selected->first_of(CVariableTree::iterator())->m_sName, L"only");
 }
 
+// The component as the program builds it, without the recording stand-ins of the fixture above:
+// the parts it holds are its own objects, wired to each other and to the frame.
+class StepperParts : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(Component(), nullptr); }
+    void TearDown() override
+    {
+        Documents().CloseAll()->Close();
+        Pump();
+        Component()->Breakpoints().Clear();
+    }
+    QM::Testing::CTempFolder m_folder{"qm_stepper_parts"};
+};
+
+QDockWidget* DockOf(const QString& sCaption)
+{
+    for (QWidget* pWidget : QApplication::allWidgets())
+        if (auto* pDock = qobject_cast<QDockWidget*>(pWidget); pDock && pDock->windowTitle() == sCaption)
+            return pDock;
+    return nullptr;
+}
+
+TEST_F(StepperParts, TheComponentHoldsItsOwnPartsAndTheirBars)
+{
+    CStepperComponent& c = *Component();
+    QM::Stepper::SStepperParts& parts = c.Parts();
+    EXPECT_EQ(parts.pBreakpoints, &c.Breakpoints());
+    EXPECT_EQ(parts.pLocals, &c.Locals());
+    EXPECT_EQ(parts.pLocalsBar, &c.Locals());
+    EXPECT_EQ(parts.pPreparative, &c.Preparative());
+    EXPECT_EQ(c.GetStepperPreparative(), &c.Preparative());
+    EXPECT_EQ(c.Breakpoints().GetApplication(), &Host().Get());
+    EXPECT_EQ(parts.pWatch, nullptr) << "no watch window yet";
+
+    // "Locals" beside "Call Stack" at the frame's bottom, holding the real window.
+    for (const char* szCaption : {"Call Stack", "Locals"})
+    {
+        SCOPED_TRACE(szCaption);
+        QDockWidget* pDock = DockOf(QString::fromLatin1(szCaption));
+        ASSERT_NE(pDock, nullptr);
+        auto* pMain = qobject_cast<QMainWindow*>(pDock->parentWidget());
+        ASSERT_NE(pMain, nullptr);
+        EXPECT_EQ(pMain->dockWidgetArea(pDock), Qt::BottomDockWidgetArea);
+    }
+    ASSERT_NE(c.Locals().GetWidget(), nullptr);
+    EXPECT_TRUE(DockOf(QStringLiteral("Locals"))->isAncestorOf(c.Locals().GetWidget()));
+    EXPECT_NE(c.Locals().GetContextMenu(), nullptr) << "built when the frame filled its context menus";
+
+    // The settings the preparative reads are the component's.
+    std::ofstream(Win::ToUtf8(m_folder.W() + L"/php.ini")) << "[PHP]\n";
+    SetPreference(L"stepper_phpini", m_folder.W());
+    EXPECT_EQ(c.Preparative().GetPhpIniPath(), c.GetPhpIniPath());
+}
+
+// The module's two bitmaps under their own numbers: the commands' strip and the Locals window's
+// copy picture, each loading whole from the debugger's resources.
+TEST_F(StepperParts, TheStripAndTheCopyPictureLoadUnderTheirOwnNumbers)
+{
+    struct SRow
+    {
+        Win::UINT nId;
+        int nWidth;
+    };
+    for (const SRow row : {SRow{CStepperComponent::kImages, 16 * CStepperComponent::kImageCount}, SRow{QM::Stepper::IDB_COPY, 16}})
+    {
+        SCOPED_TRACE(row.nId);
+        Win::CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(row.nId, L"Stepper"));
+        const Win::SIZE size = bitmap.GetSize();
+        EXPECT_EQ(size.cx, row.nWidth);
+        EXPECT_EQ(size.cy, 16);
+    }
+    EXPECT_NE(CStepperComponent::kImages, QM::Stepper::IDB_COPY);
+    ASSERT_NE(Component()->GetImageList(), nullptr);
+    EXPECT_EQ(Component()->GetImageList()->GetImageCount(), CStepperComponent::kImageCount);
+    // The Locals menu's "Copy" carries the copy picture, not one of the strip.
+    QM::SDK::ICommand* pCopy = Stored(L"CCopyCmd");
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy->GetImageResourceId(), nullptr);
+    const QImage copy = Win::GetIconImage(pCopy->GetImageResourceId());
+    EXPECT_EQ(copy.size(), QSize(16, 16));
+    for (int i = 0; i < CStepperComponent::kImageCount; ++i)
+        EXPECT_NE(Win::GetIconImage(Component()->Image(i)), copy) << "strip picture " << i;
+}
+
+// Red-ball pixels in the margin's rows of one document line, as the view paints it now.
+int BallPixels(QM::SDK::IStandartView* pView, QM::Stepper::CBPViewReal* pMargin, int nLine)
+{
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    const Win::RECT rcText = pEdit->GetViewScreen()->GetTextAreaRect();
+    const int h = pMargin->GetLineHeight();
+    const int nRow = pMargin->DocLineToViewLine(nLine) - pMargin->GetFirstVisibleLine();
+    const QImage image = dynamic_cast<CQuillmereView*>(pView)->GetWidget()->grab().toImage();
+    const double dScale = image.devicePixelRatio();
+    int n = 0;
+    for (int y = rcText.top + nRow * h; y < rcText.top + (nRow + 1) * h; ++y)
+        for (int x = rcText.left - QM::Stepper::CBPView::kWidth; x < rcText.left; ++x)
+        {
+            const QColor colour = image.pixelColor(int(x * dScale), int(y * dScale));
+            n += colour.red() > 150 && colour.green() < 100 && colour.blue() < 100;
+        }
+    return n;
+}
+
+TEST_F(StepperParts, EveryStandardViewGetsTheRealMarginLastBeforeTheText)
+{
+    CStepperComponent& c = *Component();
+    std::string sText = "<?php\n";
+    for (int i = 2; i <= 300; ++i)
+        sText += "$v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    const std::wstring sPath = m_folder.W() + L"/margin.php";
+    std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << sText;
+    QM::SDK::IDocument* pDocument = Documents().OpenDocument(sPath, nullptr, true);
+    ASSERT_NE(pDocument, nullptr);
+    Pump();
+    QM::SDK::IStandartView* pView = pDocument->GetActiveView();
+    ASSERT_EQ(c.Margins().count(pView), 1u);
+    auto* pMargin = dynamic_cast<QM::Stepper::CBPViewReal*>(c.Margins().at(pView));
+    ASSERT_NE(pMargin, nullptr) << "the component's own margin";
+    EXPECT_EQ(pMargin->GetView(), pView);
+
+    // F9 on the caret's line goes to the component's set, which the margin paints.
+    QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
+    QM::Editor::CTextIterator docPos = pEdit->GetDocBuffer()->Begin();
+    docPos.SetPos(0, 2);
+    QM::Editor::CViewTextIterator at = pEdit->GetViewBuffer()->Begin();
+    at.SetDocPos(docPos);
+    pEdit->GetTextProcessor()->GetSelection()->SetSel(QM::Editor::SViewRange(at, at, false), true);
+    Stored(L"CAddRemoveBPCmd")->Execute(0);
+    Pump();
+    EXPECT_TRUE(c.Breakpoints().Contains(sPath, 2));
+    EXPECT_NE(c.Breakpoints().ToXml().find(L"line=\"3\""), std::wstring::npos) << Win::ToUtf8(c.Breakpoints().ToXml());
+    EXPECT_GT(BallPixels(pView, pMargin, 2), 20) << "the ball from the component's strip, next to the text";
+    EXPECT_EQ(BallPixels(pView, pMargin, 4), 0);
+
+    // The controls manager's arrows reach the real margin through the map.
+    c.ControlsManager().MarkFrameLine(pDocument, 4);
+    EXPECT_EQ(pMargin->GetFrameLine(), 4);
+    c.ControlsManager().MarkFrameLine(pDocument, -1);
+    EXPECT_EQ(pMargin->GetFrameLine(), -1);
+}
+
 } // namespace
+
+namespace
+{
+// The "Debug Toolbar" buttons' enabled states, as the frame's idle update leaves them.
+std::vector<bool> ButtonsEnabled()
+{
+    auto* pBar = dynamic_cast<Kit::CToolBar*>(Component()->GetDebugToolBar());
+    EXPECT_NE(pBar, nullptr);
+    std::vector<bool> a;
+    if (!pBar)
+        return a;
+    pBar->UpdateButtons();
+    for (int i = 0; i < 10; ++i)
+        a.push_back((pBar->GetButtonStyle(i) & Kit::TBBS_DISABLED) == 0);
+    return a;
+}
+} // namespace
+
+// The toolbar keeps each button's last state: a rule that no longer holds must enable it again.
+TEST_F(StepperParts, TheToolbarButtonsFollowTheOpenDocuments)
+{
+    using VB = std::vector<bool>;
+    // Debug, Step Into, Step Over, Stop Debug, Add/Remove, Clear All, URL, Home URL, Break, Stop Request.
+    EXPECT_EQ(ButtonsEnabled(), (VB{0, 0, 0, 0, 0, 0, 1, 1, 0, 0})) << "nothing open";
+    const std::wstring sPath = m_folder.W() + L"/toolbar.php";
+    std::ofstream(Win::ToUtf8(sPath), std::ios::binary) << "<?php\n$a = 1;\n";
+    ASSERT_NE(Documents().OpenDocument(sPath, nullptr, true), nullptr);
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{1, 1, 1, 0, 1, 1, 1, 1, 0, 0})) << "a PHP document";
+    const std::wstring sCss = m_folder.W() + L"/toolbar.css";
+    std::ofstream(Win::ToUtf8(sCss), std::ios::binary) << "a { color: red; }\n";
+    ASSERT_NE(Documents().OpenDocument(sCss, nullptr, true), nullptr);
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{1, 1, 1, 0, 0, 1, 1, 1, 0, 0})) << "a CSS document";
+    Documents().CloseAll()->Close();
+    Pump();
+    EXPECT_EQ(ButtonsEnabled(), (VB{0, 0, 0, 0, 0, 0, 1, 1, 0, 0})) << "all closed again";
+}

@@ -18,6 +18,7 @@
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CCToolTipHandler.h"
+#include "Quillmere/View/CodeColapsing/CccViewItem.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingFiller.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
@@ -149,8 +150,13 @@ protected:
                           QPoint(MarginRight() - 5, nViewLine * m_nLine + m_nLine / 2));
         Pump(5);
     }
-    // The folding margin lies just left of the text area.
-    int MarginRight() { return m_pEdit->GetViewScreen()->GetTextScreen()->GetRect().left; }
+    // The folding margin's right edge, wherever the screen laid it out among the view's other
+    // margins (the debugger's breakpoint margin comes after it).
+    int MarginRight()
+    {
+        const CccViewItem* pMargin = m_pManager->GetMargin();
+        return pMargin ? pMargin->GetRect().right : m_pEdit->GetViewScreen()->GetTextScreen()->GetRect().left;
+    }
     void Insert(int x, int y, const std::wstring& s)
     {
         QM::Editor::CTextIterator it = m_pEdit->GetDocBuffer()->Begin();

@@ -6,6 +6,7 @@
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 #include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
@@ -288,6 +289,28 @@ TEST_F(ProjectCodeStructureTest, AProjectMemberNamedLikeAContainerSurvivesReplac
 
 // Opens, closes, hand-overs of this and of earlier runs, documents loaded and closed, in a
 // seeded random order, against a model of what the project members must be.
+// The completion handlers cannot go on without a members getter: before the code model is
+// initialised, and while the getter's part has not made one, the checked accessor refuses.
+TEST_F(ProjectCodeStructureTest, TheCheckedMembersGetterRefusesWhileThereIsNone)
+{
+    CPhpCodeStructure uninitialised;
+    for (CPhpCodeStructure* pModel : {&uninitialised, &m_model})
+    {
+        try
+        {
+            pModel->GetCheckedMembersGetter();
+            ADD_FAILURE() << "no access violation";
+        }
+        catch (const QM::Base::CAccessViolation& e)
+        {
+            EXPECT_EQ(e.GetLine(), 840);
+            EXPECT_EQ(e.GetFile(), "Components/ParserComponent/StructureView/StructureView");
+        }
+    }
+    EXPECT_EQ(m_model.GetMembersGetter(), nullptr);
+    EXPECT_EQ(m_model.GetHtmlACItemsKeeper(), nullptr);
+}
+
 TEST_F(ProjectCodeStructureTest, RandomSequencesKeepTheMembersAModelPredicts)
 {
     std::mt19937 random(87);

@@ -228,23 +228,23 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
         sigDocumentCreated(pDocument);
         pDocument->InitComponents();
         sigDocumentInitialized(pDocument);
+        pDocument->Parse(true);
+        return pDocument;
     }
-    else
-    {
-        // A parse thread's file: the listeners live on the user-interface thread, so they hear
-        // of it there, once the document has been parsed on the worker.
-        pDocument->InitComponents();
-        Win::PostToUIThread(
-            [pSelf = m_pSelf, pDocument]
-            {
-                if (CSynxDocumentManager* pManager = *pSelf)
-                {
-                    pManager->sigDocumentCreated(pDocument);
-                    pManager->sigDocumentInitialized(pDocument);
-                }
-            });
-    }
+    // A parse thread's file: the listeners live on the user-interface thread, so they hear of
+    // it there, once the document has been parsed on the worker; a listener that connects to
+    // the document's parts never hears them from the worker's parse.
+    pDocument->InitComponents();
     pDocument->Parse(true);
+    Win::PostToUIThread(
+        [pSelf = m_pSelf, pDocument]
+        {
+            if (CSynxDocumentManager* pManager = *pSelf)
+            {
+                pManager->sigDocumentCreated(pDocument);
+                pManager->sigDocumentInitialized(pDocument);
+            }
+        });
     return pDocument;
 }
 

@@ -5,6 +5,8 @@
 #include "tests/integration/synx/cf/FormatterSupport.h"
 
 #include "Synx/Components/Cf/CodeFormats.h"
+#include "Synx/Components/Cf/CommonCFHandler.h"
+#include "Synx/Components/Cf/FormatAreas.h"
 #include "Synx/Components/SynxDocument/LineEditWriter.h"
 
 #include <gtest/gtest.h>
@@ -413,4 +415,104 @@ TEST(FormatLineDiff, SeededRandomEditsTurnTheOldLinesIntoTheNewAndKeepUntouchedL
     // Split and joined texts as the writer sees them.
     EXPECT_EQ(QM::SyntaxParser::SplitLines(L""), (std::vector<std::wstring>{L""}));
     EXPECT_EQ(QM::SyntaxParser::SplitLines(L"a\n\nb\n"), (std::vector<std::wstring>{L"a", L"", L"b", L""}));
+}
+
+// The clean-up and the re-indentation walk the protected areas a run at a time. Over seeded
+// random texts and areas (areas over line breaks, past a line's end, touching each other, a text
+// that starts inside a line) the walk answers as Contains does at every position, and the
+// clean-up gives what a character-by-character reading of its rules gives.
+TEST(FormatAreas, SeededRandomTextsWalkAndCleanAsACharacterByCharacterModel)
+{
+    using QM::Base::CTextPoint;
+    using QM::SyntaxParser::CProtectedAreas;
+    std::mt19937 random(20261220);
+    auto Pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // The rules, one character at a time: tabs become spaces and blanks before a line break go,
+    // unless a protected area holds them or the line break.
+    auto Model = [](const std::wstring& sBody, CTextPoint pt, const CProtectedAreas& areas, bool bTabs, int nTab,
+                    bool bTrim)
+    {
+        std::wstring sOut;
+        std::size_t nBlanksFrom = std::wstring::npos;
+        bool bKept = false;
+        for (wchar_t c : sBody)
+        {
+            const bool bProtected = areas.Contains(pt);
+            if (c == L'\n')
+            {
+                if (bTrim && nBlanksFrom != std::wstring::npos && !bKept && !bProtected)
+                    sOut.resize(nBlanksFrom);
+                nBlanksFrom = std::wstring::npos;
+                bKept = false;
+                sOut.push_back(c);
+                pt = CTextPoint(0, pt.y + 1);
+                continue;
+            }
+            if (c == L' ' || c == L'\t')
+            {
+                if (nBlanksFrom == std::wstring::npos)
+                    nBlanksFrom = sOut.size();
+                bKept = bKept || bProtected;
+                if (c == L'\t' && bTabs && !bProtected)
+                    sOut.append(static_cast<std::size_t>(nTab), L' ');
+                else
+                    sOut.push_back(c);
+            }
+            else
+            {
+                nBlanksFrom = std::wstring::npos;
+                bKept = false;
+                sOut.push_back(c);
+            }
+            ++pt.x;
+        }
+        return sOut;
+    };
+    const wchar_t kChars[] = {L'a', L'b', L' ', L' ', L'\t', L'\n', L'\n', L'"'};
+    for (int nRound = 0; nRound < 600; ++nRound)
+    {
+        std::wstring sBody;
+        const int nSize = Pick(90);
+        for (int i = 0; i < nSize; ++i)
+            sBody.push_back(kChars[Pick(8)]);
+        const CTextPoint at(Pick(3) == 0 ? Pick(5) : 0, Pick(3));
+        CProtectedAreas areas;
+        const int nAreas = Pick(6);
+        for (int i = 0; i < nAreas; ++i)
+        {
+            const CTextPoint from(Pick(14), at.y + Pick(6));
+            const CTextPoint to = Pick(2) ? CTextPoint(from.x + 1 + Pick(6), from.y) : CTextPoint(Pick(14), from.y + 1 + Pick(2));
+            areas.Add(from, to);
+        }
+        areas.Finish();
+
+        // The walk: in text order with a jump back now and then, and the answer holds up to the
+        // limit it gives.
+        std::size_t nCursor = 0;
+        CTextPoint pt(0, at.y);
+        for (int nStep = 0; nStep < 120; ++nStep)
+        {
+            CTextPoint limit;
+            const bool bIn = areas.Walk(pt, nCursor, limit);
+            ASSERT_EQ(bIn, areas.Contains(pt)) << "round " << nRound << " at " << pt.x << "," << pt.y;
+            ASSERT_LT(pt, limit) << "round " << nRound;
+            for (int x = pt.x; x < pt.x + 20 && CTextPoint(x, pt.y) < limit; ++x)
+                ASSERT_EQ(areas.Contains(CTextPoint(x, pt.y)), bIn) << "round " << nRound << " before the limit";
+            if (Pick(10) == 0)
+                pt = CTextPoint(Pick(14), at.y + Pick(6));
+            else if (Pick(4) == 0)
+                pt = CTextPoint(0, pt.y + 1);
+            else
+                pt.x += 1 + Pick(3);
+        }
+
+        for (const bool bTabs : {false, true})
+            for (const bool bTrim : {false, true})
+            {
+                const int nTab = 1 + Pick(8);
+                ASSERT_EQ(Win::ToUtf8(QM::SyntaxParser::CCommonCFHandler::Clean(sBody, at, areas, bTabs, nTab, bTrim)),
+                          Win::ToUtf8(Model(sBody, at, areas, bTabs, nTab, bTrim)))
+                    << "round " << nRound << " tabs " << bTabs << " trim " << bTrim;
+            }
+    }
 }

@@ -1,5 +1,6 @@
 // The code model of the running program over a real project: the project manager's own
-// component opens a project folder, a worker hands the code model its results by posted calls,
+// component opens a project folder, the project's run parses it on the program's workers, a
+// worker hands the code model its results by posted calls,
 // the documents in the editor refresh their members at the run's end, and the close writes the
 // project cache.
 
@@ -9,8 +10,10 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -127,12 +130,26 @@ TEST_F(ProjectModelHostTest, AWorkersResultsReachTheModelOnTheUserInterfaceThrea
     ASSERT_TRUE(Project().IsOpened());
     CPhpCodeStructure& model = Model();
     ASSERT_TRUE(model.IsProjectOpen());
+    // The project's own run parses both files on its workers and ends.
+    ASSERT_TRUE(PumpUntil([&] { return !model.IsRunActive(); }));
+    EXPECT_EQ(MembersOf(*model.GetPhpTree(), sOnDisk), (std::map<std::wstring, int>{{L"disk_fn", 1}}));
+    EXPECT_EQ(MembersOf(*model.GetPhpTree(), sLive), (std::map<std::wstring, int>{{L"live_fn", 1}}));
 
     // An editor holds one project file; its members come from its own parse.
     QM::SDK::IDocument* pLive = Host().Get().GetDocManager()->OpenDocument(sLive, nullptr, true);
     ASSERT_NE(pLive, nullptr);
     EXPECT_TRUE(model.IsDocumentOpened(sLive));
     const std::map<std::wstring, int> live = {{L"live_fn", 1}};
+    // The run gave the file its members already; the document's own parse is waited for.
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            std::shared_ptr<QM::SyntaxParser::ISynxDocument> pParser = Parser().GetSynxDocManager()->GetDocument(pLive);
+            QM::SyntaxParser::CSemanticTree tree;
+            if (QM::SyntaxParser::ISynxStructuresKeeper* pKeeper = pParser ? pParser->GetStructuresKeeper() : nullptr)
+                pKeeper->GetSemanticTree(L"PHP", tree);
+            return tree.size() > 1;
+        }));
     ASSERT_TRUE(PumpUntil([&] { return MembersOf(*model.GetPhpTree(), sLive) == live; }));
 
     bool bParsed = false;
@@ -178,6 +195,33 @@ TEST_F(ProjectModelHostTest, AWorkersResultsReachTheModelOnTheUserInterfaceThrea
     ASSERT_TRUE(model.Post(CPhpCodeStructure::kRunResult, Keeper(sOnDisk, L"late_fn"), nRun));
     Pump(50);
     EXPECT_TRUE(MembersOf(*model.GetPhpTree(), sOnDisk).empty());
+}
+
+// "Parser"/"Source Directory" is read at start: the files directly in the folder it names go
+// to the parser, and the code model holds their members (not those of its subfolders). A
+// folder that cannot be listed leaves the start as it is.
+TEST_F(ProjectModelHostTest, TheSourceDirectoryOfTheSettingsIsInTheModelAfterTheStart)
+{
+    const std::wstring sA = Write(L"src/a.php", "<?php\nfunction src_alpha() {}\nclass SrcThing {}\n");
+    const std::wstring sB = Write(L"src/b.php", "<?php\nfunction src_beta() {}\n");
+    const std::wstring sDeep = Write(L"src/deep/c.php", "<?php\nfunction src_deep() {}\n");
+    const auto Restart = [](const std::wstring& sSetting)
+    {
+        Host().Get().WriteProfileString(L"Parser", L"Source Directory", sSetting);
+        Host().Stop();
+        return Host().Get().GetMainFrame() != nullptr;
+    };
+    ASSERT_TRUE(Restart(m_folder.W() + L"/src/"));
+    CTree& tree = *Model().GetPhpTree();
+    EXPECT_EQ(MembersOf(tree, sA), (std::map<std::wstring, int>{{L"SrcThing", 1}, {L"src_alpha", 1}}));
+    EXPECT_EQ(MembersOf(tree, sB), (std::map<std::wstring, int>{{L"src_beta", 1}}));
+    EXPECT_TRUE(MembersOf(tree, sDeep).empty());
+    // The files are no project's: no document of them was opened for it.
+    EXPECT_FALSE(Model().IsDocumentOpened(sA));
+
+    EXPECT_TRUE(Restart(m_folder.W() + L"/no such folder/"));
+    EXPECT_TRUE(MembersOf(*Model().GetPhpTree(), sA).empty());
+    EXPECT_TRUE(Restart(L""));
 }
 
 } // namespace

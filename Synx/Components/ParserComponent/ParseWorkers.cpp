@@ -1,0 +1,356 @@
+#include "Synx/Components/ParserComponent/ParseWorkers.h"
+
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Logger/Logger.h"
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ProjectCSLoader.h"
+#include "Synx/Components/ParserComponent/ProjectRunFiles.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Path.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+using CTree = CCodeStructureTree<CPhpMember>;
+using CNode = CTree::node;
+
+constexpr unsigned kMostWorkers = 8;
+// How many files the workers may parse ahead of the merge: enough that no worker waits for a
+// slow file's neighbours, few enough that the parsed keepers do not pile up.
+constexpr std::size_t kLookAheadPerWorker = 8;
+
+void Collect(const std::wstring& sFolder, const std::function<bool(const std::wstring&)>& fnIsWanted,
+             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder, std::vector<std::wstring>& aFiles)
+{
+    std::vector<Win::SDirEntry> aEntries;
+    try
+    {
+        aEntries = Win::ListDirectory(sFolder);
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                "Cannot list the folder " + Win::ToUtf8(sFolder) + ": " + e.what());
+        return;
+    }
+    for (const Win::SDirEntry& entry : aEntries)
+    {
+        const std::wstring sPath = Win::Path::Join(sFolder, entry.sName);
+        if (entry.bIsFolder)
+        {
+            // A link to a folder may lead back up the tree; the folder it names is scanned
+            // where it lies.
+            if (!Win::IsSymbolicLink(sPath) && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
+                Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles);
+        }
+        else if (!fnIsWanted || fnIsWanted(sPath))
+            aFiles.push_back(sPath);
+    }
+}
+
+void RemoveFilesBelow(CTree& tree, CNode* pParent, const std::unordered_set<std::wstring>& files)
+{
+    std::unordered_set<std::wstring> carried;
+    for (CNode* c = pParent->first_child; c;)
+    {
+        CNode* pNext = c->next_sibling;
+        carried.clear();
+        std::erase_if(c->data.m_aLocations,
+                      [&](const SMemberLocation& location)
+                      {
+                          if (!files.count(location.file))
+                              return false;
+                          carried.insert(location.file);
+                          return true;
+                      });
+        if (!carried.empty())
+        {
+            if (c->data.m_aLocations.empty())
+            {
+                tree.sigMemberErased(c);
+                tree.Erase(c);
+            }
+            else
+                RemoveFilesBelow(tree, c, carried);
+        }
+        c = pNext;
+    }
+}
+
+// The files whose members the tree holds.
+std::unordered_set<std::wstring> FilesIn(CTree& tree)
+{
+    std::unordered_set<std::wstring> files;
+    std::lock_guard lock(tree.m_cs);
+    for (CNode* n = tree.GetRoot(); n; n = tree.next(n))
+        for (const SMemberLocation& location : n->data.m_aLocations)
+            if (!location.file.empty())
+                files.insert(location.file);
+    return files;
+}
+} // namespace
+
+void RemoveFiles(CTree& tree, const std::unordered_set<std::wstring>& files)
+{
+    if (files.empty())
+        return;
+    std::lock_guard lock(tree.m_cs);
+    RemoveFilesBelow(tree, tree.GetRoot(), files);
+}
+
+void MoveMembers(CTree& target, CNode* pTo, CNode* pFrom)
+{
+    for (CNode* c = pFrom->first_child; c; c = c->next_sibling)
+    {
+        CNode* n = target.InsertMember(pTo, std::move(c->data));
+        MoveMembers(target, n, c);
+    }
+}
+
+unsigned DefaultParseWorkers()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+}
+
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees)
+{
+    if (!pDocuments)
+        return false;
+    try
+    {
+        return pDocuments->GetFileDocument(sPath, &trees) != nullptr;
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, "Cannot parse " + Win::ToUtf8(sPath) + ": " + e.what());
+        return false;
+    }
+}
+
+void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source)
+{
+    for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
+                           &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,
+                           &ICodeStructureTrees::GetLessTree})
+    {
+        CTree& to = *(target.*Get)();
+        CTree& from = *(source.*Get)();
+        std::lock_guard lock(to.m_cs);
+        MoveMembers(to, to.GetRoot(), from.GetRoot());
+    }
+}
+
+SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
+                             const FParseFile& fnParse, const std::function<bool()>& fnStop)
+{
+    SParseOutcome outcome;
+    const auto Stopped = [&] { return fnStop && fnStop(); };
+    nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(aFiles.size())));
+    if (nWorkers <= 1)
+    {
+        for (const std::wstring& sPath : aFiles)
+        {
+            if (Stopped())
+            {
+                outcome.bStopped = true;
+                return outcome;
+            }
+            if (fnParse(sPath, target))
+            {
+                target.m_aFiles.push_back(sPath);
+                ++outcome.nParsed;
+            }
+        }
+        return outcome;
+    }
+
+    // One slot per file: a worker leaves the file's keeper there, the merge takes the slots in
+    // order.
+    struct SSlot
+    {
+        std::unique_ptr<CLocalCSKeeper> pKeeper;
+        bool bParsed = false;
+        bool bDone = false;
+    };
+    std::vector<SSlot> aSlots(aFiles.size());
+    std::mutex mutex;
+    std::condition_variable done;   // a slot is done (or the workers stop)
+    std::condition_variable merged; // the merge moved on: workers may take more files
+    std::size_t nNext = 0;          // the next file a worker takes
+    std::size_t nMerged = 0;        // the files merged so far
+    bool bStop = false;
+    const std::size_t nLookAhead = kLookAheadPerWorker * nWorkers;
+
+    const auto Work = [&]
+    {
+        for (;;)
+        {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                merged.wait(lock, [&] { return bStop || nNext >= aFiles.size() || nNext < nMerged + nLookAhead; });
+                if (bStop || nNext >= aFiles.size())
+                    return;
+                i = nNext++;
+            }
+            bool bParsed = false;
+            auto pKeeper = std::make_unique<CLocalCSKeeper>();
+            if (!Stopped())
+            {
+                try
+                {
+                    bParsed = fnParse(aFiles[i], *pKeeper);
+                }
+                catch (const std::exception& e)
+                {
+                    QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                            "Cannot parse " + Win::ToUtf8(aFiles[i]) + ": " + e.what());
+                }
+            }
+            std::lock_guard lock(mutex);
+            aSlots[i].pKeeper = std::move(pKeeper);
+            aSlots[i].bParsed = bParsed;
+            aSlots[i].bDone = true;
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> aWorkers;
+    aWorkers.reserve(nWorkers);
+    for (unsigned n = 0; n < nWorkers; ++n)
+        aWorkers.emplace_back(Work);
+
+    std::unordered_set<std::wstring> mergedFiles;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        std::unique_ptr<CLocalCSKeeper> pKeeper;
+        bool bParsed = false;
+        {
+            std::unique_lock lock(mutex);
+            done.wait(lock, [&] { return aSlots[i].bDone; });
+            pKeeper = std::move(aSlots[i].pKeeper);
+            bParsed = aSlots[i].bParsed;
+        }
+        // Asked after the file, so that a stop during the last parse is not taken for a run
+        // that ended whole.
+        if (Stopped())
+        {
+            outcome.bStopped = true;
+            break;
+        }
+        if (bParsed)
+        {
+            // A file listed twice: its later parse replaces the earlier one, as it does when
+            // one worker parses both into the same trees.
+            if (!mergedFiles.insert(aFiles[i]).second)
+                for (CTree* pTree : {target.GetPhpTree(), target.GetJsTree(), target.GetCssTree(),
+                                     target.GetScssTree(), target.GetLessTree()})
+                    RemoveFiles(*pTree, {aFiles[i]});
+            MoveMembersInto(target, *pKeeper);
+            target.m_aFiles.push_back(aFiles[i]);
+            ++outcome.nParsed;
+        }
+        pKeeper.reset();
+        std::lock_guard lock(mutex);
+        nMerged = i + 1;
+        merged.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        bStop = true;
+        merged.notify_all();
+    }
+    for (std::thread& worker : aWorkers)
+        worker.join();
+    return outcome;
+}
+
+std::vector<std::wstring> CollectFolderFiles(const std::wstring& sFolder,
+                                             const std::function<bool(const std::wstring&)>& fnIsWanted,
+                                             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder)
+{
+    std::vector<std::wstring> aFiles;
+    Collect(sFolder, fnIsWanted, fnIsIgnoredFolder, aFiles);
+    return aFiles;
+}
+
+SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FParseFile& fnParse,
+                           CLocalCSKeeper& keeper)
+{
+    SFolderRunResult result;
+    keeper.Clear();
+    const std::vector<std::wstring> aFiles = CollectFolderFiles(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder);
+    result.nFiles = aFiles.size();
+
+    std::unordered_set<std::wstring> unchanged;
+    bool bCacheDiffers = true;
+    if (!run.sCacheFile.empty() && Win::IsFile(run.sCacheFile))
+    {
+        const auto tStart = std::chrono::steady_clock::now();
+        CProjectCSLoader loader(&keeper, regions.GetRegions());
+        result.bCacheRead = loader.Read(run.sCacheFile, false);
+        unchanged = loader.GetUnchangedFiles();
+        result.cacheLoad = std::chrono::steady_clock::now() - tStart;
+        bCacheDiffers = !result.bCacheRead;
+    }
+
+    std::vector<std::wstring> aToParse;
+    const std::unordered_set<std::wstring> wanted(aFiles.begin(), aFiles.end());
+    for (const std::wstring& sFile : aFiles)
+        if (unchanged.count(sFile))
+            ++result.nFromCache;
+        else
+            aToParse.push_back(sFile);
+    // The cache's members of a file that changed or left the folder would survive the parse
+    // beside the new ones: they go first.
+    std::unordered_set<std::wstring> stale;
+    for (const std::wstring& sCached : FilesIn(*keeper.GetPhpTree()))
+        if (!unchanged.count(sCached) || !wanted.count(sCached))
+            stale.insert(sCached);
+    if (!stale.empty())
+    {
+        // The cache holds PHP members only.
+        RemoveFiles(*keeper.GetPhpTree(), stale);
+        bCacheDiffers = true;
+    }
+    // A file the cache did not list (a new one, or one left out of the parse) is listed now.
+    if (aToParse.size() > 0)
+        bCacheDiffers = true;
+
+    std::vector<std::wstring> aParsed;
+    for (const std::wstring& sFile : aToParse)
+        if (!IsLeftOutOfProjectRun(sFile))
+            aParsed.push_back(sFile);
+    const SParseOutcome outcome = ParseFilesInto(keeper, aParsed, run.nWorkers, fnParse, run.fnStop);
+    result.nParsed = outcome.nParsed;
+    if (outcome.bStopped)
+    {
+        result.bStopped = true;
+        return result;
+    }
+    if (!run.sCacheFile.empty() && bCacheDiffers)
+    {
+        std::wstring sText;
+        {
+            std::lock_guard lock(keeper.GetPhpTree()->m_cs);
+            sText = MakeLibraryCacheText(*keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aFiles);
+        }
+        result.bCacheWritten = WriteCodeStructureCache(run.sCacheFile, sText);
+    }
+    return result;
+}
+
+} // namespace QM::SyntaxParser

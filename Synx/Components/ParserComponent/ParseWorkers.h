@@ -1,0 +1,107 @@
+#pragma once
+// Parsing many files for the code model on several workers at once, and the run over one folder
+// with its cache that the library threads make (a headless indexer makes the same run).
+//
+// Every worker parses into keepers of its own, one per file, and the files' keepers are merged
+// into the target in the order of the list: the trees come out as one worker parsing the list
+// in order into the target leaves them, however the files fall to the workers.
+
+#include "Synx/Components/ParserComponent/LocalCSKeeper.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class ISynxDocumentManager;
+
+// One worker per core, at most eight: beyond that the merge in file order, not the parse, is
+// what a run waits for.
+unsigned DefaultParseWorkers();
+
+// Parses one file into the trees; false when nothing was parsed (no factory takes the file).
+using FParseFile = std::function<bool(const std::wstring& sPath, ICodeStructureTrees& trees)>;
+
+// Parses one file through the document manager, whose file document feeds the trees and is let
+// go at once; a file that cannot be read or that no factory takes answers false.
+bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees);
+
+struct SParseOutcome
+{
+    // The files fnParse answered true for.
+    std::size_t nParsed = 0;
+    // A stop came before the last file: the target holds the files merged before it.
+    bool bStopped = false;
+};
+
+// Parses the files into the target, with nWorkers workers (1: on the calling thread, straight
+// into the target), appending each parsed file to the target's list of files. fnStop is asked
+// before each file (null: never); every worker has ended when this returns.
+SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
+                             const FParseFile& fnParse, const std::function<bool()>& fnStop = {});
+
+// The members of the source's five trees merged into the target's, in the source's order; the
+// source's members are moved, so the source is left to be cleared or destroyed.
+void MoveMembersInto(ICodeStructureTrees& target, ICodeStructureTrees& source);
+// The same for the children of one node, merged below pTo (the caller holds the target's lock).
+void MoveMembers(CCodeStructureTree<CPhpMember>& target, tree_node_<CPhpMember>* pTo,
+                 tree_node_<CPhpMember>* pFrom);
+
+// Takes the files' places from the tree in one walk, as RemoveFile of each file in turn would:
+// a member left without places goes with its subtree (after sigMemberErased), and the members
+// below a member are looked at for the files it had places in.
+void RemoveFiles(CCodeStructureTree<CPhpMember>& tree, const std::unordered_set<std::wstring>& files);
+
+// One folder as a library is loaded: its files collected, a current cache taken for the files
+// it holds unchanged, the others parsed and the cache written again.
+struct SFolderRun
+{
+    std::wstring sFolder;
+    // The cache file of the folder; empty: no cache is read or written.
+    std::wstring sCacheFile;
+    unsigned nWorkers = 1;
+    // Whether a file counts (null: every file); whether a folder of that name is left out
+    // (null: none is).
+    std::function<bool(const std::wstring& sPath)> fnIsWanted;
+    std::function<bool(const std::wstring& sName)> fnIsIgnoredFolder;
+    std::function<bool()> fnStop;
+};
+
+struct SFolderRunResult
+{
+    // The files collected from the folder.
+    std::size_t nFiles = 0;
+    std::size_t nParsed = 0;
+    // The files the cache held unchanged.
+    std::size_t nFromCache = 0;
+    bool bCacheRead = false;
+    // How long reading the cache took (its checksums of the files included).
+    std::chrono::steady_clock::duration cacheLoad{};
+    // A stop ended the run: the keeper holds a part and no cache was written.
+    bool bStopped = false;
+    bool bCacheWritten = false;
+};
+
+// The run over one folder into the keeper, which is cleared first. The PHP members of the
+// files the cache holds unchanged come from it; the cache's members of every other file (a
+// changed file, one gone from the folder) are removed before the files to parse are parsed, so
+// nothing of an old version survives. Pages, style sheets, scripts and SQL are left out of the
+// parse, as in the project's own run. The cache is written again unless a stop came, and only
+// when something differs from what it held.
+SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FParseFile& fnParse,
+                           CLocalCSKeeper& keeper);
+
+// The files of the folder and its sub-folders, in the order a scan finds them (entries by
+// name, a folder's files where the folder's name sorts), without the folders fnIsIgnoredFolder
+// names; a folder that cannot be listed adds nothing.
+std::vector<std::wstring> CollectFolderFiles(const std::wstring& sFolder,
+                                             const std::function<bool(const std::wstring&)>& fnIsWanted,
+                                             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder);
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,238 @@
+// The pieces of the code model's parse runs that need no parser: taking many files' places
+// from a tree in one walk, collecting a folder's files, and the run over a folder with its
+// cache, fed by a parse of the test's own (each "fn NAME" line of a file declares a function).
+
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/ParseWorkers.h"
+
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/testing/TempFolder.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+namespace
+{
+
+using CTree = CCodeStructureTree<CPhpMember>;
+using CNode = CTree::node;
+
+std::wstring Dump(CTree& tree)
+{
+    std::wstring sText;
+    for (CNode* n = tree.GetRoot(); n; n = tree.next(n))
+    {
+        std::size_t nDepth = 0;
+        for (CNode* p = n->parent; p; p = p->parent)
+            ++nDepth;
+        sText += std::wstring(nDepth, L' ') + n->data.ToText() + L"\n";
+    }
+    return sText;
+}
+
+class ParseWorkersTest : public ::testing::Test
+{
+protected:
+    ParseWorkersTest()
+    {
+        setenv("QM_USER_DATA", Win::ToUtf8(m_data.W()).c_str(), 1);
+        m_pFunction = m_regions.m_pPhp->m_pGlobal->m_pFuncName;
+        m_pClass = m_regions.m_pPhp->m_pClass->m_pName;
+    }
+    ~ParseWorkersTest() override { unsetenv("QM_USER_DATA"); }
+
+    std::wstring Write(const std::wstring& sName, const std::string& text)
+    {
+        const std::wstring sPath = m_folder.W() + L"/" + sName;
+        Win::CreateFolder(sPath.substr(0, sPath.rfind(L'/')), true);
+        Win::WriteFileAtomic(sPath, text);
+        return sPath;
+    }
+    // The test's parse: every "fn NAME" line declares a function at its line.
+    FParseFile Parse()
+    {
+        return [this](const std::wstring& sPath, ICodeStructureTrees& trees)
+        {
+            ++m_nParses;
+            std::istringstream lines(Win::ReadWholeFile(sPath));
+            std::string sLine;
+            for (int nLine = 0; std::getline(lines, sLine); ++nLine)
+                if (sLine.rfind("fn ", 0) == 0)
+                    trees.GetPhpTree()->InsertFromNode(
+                        trees.GetPhpTree()->GetRoot(),
+                        SSemanticTreeNode(Win::FromUtf8(sLine.substr(3)), m_pFunction, 0, nLine, 5, nLine), sPath);
+            return true;
+        };
+    }
+    // name -> places in the file, below "root".
+    static std::map<std::wstring, int> MembersOf(CLocalCSKeeper& keeper, const std::wstring& sFile)
+    {
+        std::map<std::wstring, int> members;
+        for (CNode* c = keeper.GetPhpTree()->GetRoot()->first_child; c; c = c->next_sibling)
+            for (const SMemberLocation& location : c->data.m_aLocations)
+                if (location.file == sFile)
+                    ++members[c->data.m_sName];
+        return members;
+    }
+
+    QM::Testing::CTempFolder m_data;
+    QM::Testing::CTempFolder m_folder;
+    CDefRegions m_regions;
+    ISynRegion* m_pFunction = nullptr;
+    ISynRegion* m_pClass = nullptr;
+    std::atomic<int> m_nParses{0};
+};
+
+// Random trees of classes with methods, declared in several files at once; taking a random set
+// of files in one walk leaves what taking them one by one leaves.
+TEST_F(ParseWorkersTest, RemovingManyFilesInOneWalkEqualsRemovingThemOneByOne)
+{
+    std::mt19937 random(103);
+    const std::vector<std::wstring> aFiles = {L"/p/a.php", L"/p/b.php", L"/p/c.php", L"/p/d.php", L"/p/e.php"};
+    for (int nRound = 0; nRound < 60; ++nRound)
+    {
+        CTree one;
+        CTree walk;
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::wstring& sFile = aFiles[random() % aFiles.size()];
+            const std::wstring sClass = L"C" + std::to_wstring(random() % 8);
+            const std::wstring sMethod = L"m" + std::to_wstring(random() % 5);
+            const std::wstring& sMethodFile = random() % 3 ? sFile : aFiles[random() % aFiles.size()];
+            for (CTree* pTree : {&one, &walk})
+            {
+                CNode* pClass =
+                    pTree->InsertFromNode(pTree->GetRoot(), SSemanticTreeNode(sClass, m_pClass, 0, i, 1, i), sFile);
+                pTree->InsertFromNode(pClass, SSemanticTreeNode(sMethod, m_pFunction, 0, i, 1, i), sMethodFile);
+            }
+        }
+        std::unordered_set<std::wstring> gone;
+        for (const std::wstring& sFile : aFiles)
+            if (random() % 2)
+                gone.insert(sFile);
+        // Every class that goes is announced before it goes (one by one, a method may go on
+        // its own first; in one walk it goes with its class).
+        std::set<std::wstring> before;
+        for (CNode* c = walk.GetRoot()->first_child; c; c = c->next_sibling)
+            before.insert(c->data.m_sName);
+        std::set<std::wstring> announced;
+        walk.sigMemberErased.connect(
+            [&](CNode* n)
+            {
+                if (n->parent == walk.GetRoot())
+                    announced.insert(n->data.m_sName);
+            });
+        for (const std::wstring& sFile : gone)
+            one.RemoveFile(sFile);
+        RemoveFiles(walk, gone);
+        ASSERT_EQ(Dump(walk), Dump(one)) << "round " << nRound;
+        for (CNode* c = walk.GetRoot()->first_child; c; c = c->next_sibling)
+            before.erase(c->data.m_sName);
+        ASSERT_EQ(announced, before) << "round " << nRound;
+    }
+}
+
+TEST_F(ParseWorkersTest, AFolderScanLeavesOutIgnoredFoldersUnwantedFilesAndLinksBackUp)
+{
+    const std::wstring a = Write(L"lib/a.php", "");
+    const std::wstring b = Write(L"lib/sub/b.php", "");
+    Write(L"lib/sub/notes.txt", "");
+    Write(L"lib/.git/c.php", "");
+    const std::wstring d = Write(L"lib/z.php", "");
+    // A link to the folder above would scan it for ever.
+    ASSERT_EQ(symlink(Win::ToUtf8(m_folder.W() + L"/lib").c_str(), Win::ToUtf8(m_folder.W() + L"/lib/sub/up").c_str()),
+              0);
+    const auto files = CollectFolderFiles(
+        m_folder.W() + L"/lib", [](const std::wstring& sPath) { return sPath.ends_with(L".php"); },
+        [](const std::wstring& sName) { return sName == L".git"; });
+    EXPECT_EQ(files, (std::vector<std::wstring>{a, b, d}));
+    EXPECT_TRUE(CollectFolderFiles(m_folder.W() + L"/missing", {}, {}).empty());
+}
+
+// The run over a folder with its cache: the first parses everything and writes the cache; the
+// next one takes it all from the cache, parses nothing and leaves the file alone; a changed file
+// is parsed again without its old members surviving, a deleted file's members go, a new file
+// comes; a stop writes nothing; several workers give what one gives.
+TEST_F(ParseWorkersTest, AFolderRunTakesItsCacheAndForgetsWhatChangedOrWent)
+{
+    const std::wstring sKeep = Write(L"lib/keep.php", "fn keep\n");
+    const std::wstring sChange = Write(L"lib/change.php", "fn old\nfn both\n");
+    const std::wstring sGone = Write(L"lib/gone.php", "fn gone\n");
+    // Left out of the parse by name, and listed all the same.
+    const std::wstring sPage = Write(L"lib/page.html", "fn page\n");
+    SFolderRun run;
+    run.sFolder = m_folder.W() + L"/lib";
+    run.sCacheFile = GetLibraryCachePath(run.sFolder);
+    ASSERT_FALSE(run.sCacheFile.empty());
+
+    CLocalCSKeeper keeper;
+    SFolderRunResult result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(result.nFiles, 4u);
+    EXPECT_EQ(result.nParsed, 3u);
+    EXPECT_FALSE(result.bCacheRead);
+    EXPECT_TRUE(result.bCacheWritten);
+    EXPECT_EQ(MembersOf(keeper, sChange), (std::map<std::wstring, int>{{L"both", 1}, {L"old", 1}}));
+    EXPECT_TRUE(MembersOf(keeper, sPage).empty());
+    const std::wstring sFirst = Dump(*keeper.GetPhpTree());
+
+    m_nParses = 0;
+    const auto tWritten = Win::GetModificationTime(run.sCacheFile);
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(m_nParses, 0);
+    EXPECT_TRUE(result.bCacheRead);
+    EXPECT_EQ(result.nFromCache, 4u);
+    EXPECT_FALSE(result.bCacheWritten);
+    EXPECT_EQ(Win::GetModificationTime(run.sCacheFile), tWritten);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sFirst);
+
+    Write(L"lib/change.php", "fn both\nfn new\n");
+    Win::RemoveFile(sGone);
+    const std::wstring sAdded = Write(L"lib/added.php", "fn added\n");
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(result.nParsed, 2u);
+    EXPECT_EQ(MembersOf(keeper, sChange), (std::map<std::wstring, int>{{L"both", 1}, {L"new", 1}}));
+    EXPECT_TRUE(MembersOf(keeper, sGone).empty());
+    EXPECT_EQ(MembersOf(keeper, sAdded), (std::map<std::wstring, int>{{L"added", 1}}));
+    EXPECT_EQ(MembersOf(keeper, sKeep), (std::map<std::wstring, int>{{L"keep", 1}}));
+    const std::wstring sThird = Dump(*keeper.GetPhpTree());
+    // What the cache holds now reads back as the same trees.
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(result.nParsed, 0u);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sThird);
+
+    // A stop before the first file: nothing written.
+    Write(L"lib/keep.php", "fn keep\nfn keep_more\n");
+    const auto tBefore = Win::GetModificationTime(run.sCacheFile);
+    run.fnStop = [] { return true; };
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_TRUE(result.bStopped);
+    EXPECT_FALSE(result.bCacheWritten);
+    EXPECT_EQ(Win::GetModificationTime(run.sCacheFile), tBefore);
+
+    // Several workers, with no cache, give the trees of one.
+    run.fnStop = {};
+    run.sCacheFile.clear();
+    CLocalCSKeeper one;
+    RunFolder(run, m_regions, Parse(), one);
+    run.nWorkers = 4;
+    CLocalCSKeeper four;
+    RunFolder(run, m_regions, Parse(), four);
+    EXPECT_EQ(Dump(*four.GetPhpTree()), Dump(*one.GetPhpTree()));
+}
+
+} // namespace
+} // namespace QM::SyntaxParser

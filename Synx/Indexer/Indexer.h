@@ -1,0 +1,62 @@
+#pragma once
+// The headless indexer behind qmindex: folders parsed into the code model's member trees as
+// the project's own parse does it, with the parser component and its document manager but no
+// window, each folder's members kept in a cache of the library kind when a cache folder is
+// given, so that a second run parses only what changed.
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+class CParserComponent;
+class ISynxDocumentManager;
+} // namespace QM::SyntaxParser
+
+namespace QM::SyntaxParser::Index
+{
+
+// The parser component's own document manager, started without an application, as the
+// workers need it to parse files for the code model.
+ISynxDocumentManager& StartFileDocumentManager(CParserComponent& component);
+
+struct SOptions
+{
+    // Where the caches are read and written; empty: none.
+    std::wstring sCacheFolder;
+    // Parsing threads; 0 until the arguments are read (then one per core, at most four).
+    unsigned nWorkers = 0;
+    std::vector<std::wstring> aFolders;
+};
+
+// qmindex [--cache DIR] [--workers N] FOLDER...: the options, or nothing after a message to
+// errs (an unknown option, a count that is no whole number from 1 to 256, no folder, a folder
+// that is not there).
+std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std::ostream& errs);
+
+struct SResult
+{
+    // Files a parser document was made for.
+    std::size_t nParsed = 0;
+    // Members below "root" (at any depth) of the PHP, JavaScript, CSS, SCSS and LESS trees.
+    std::size_t aMembers[5] = {};
+    // From the start of the run to the trees complete, in seconds.
+    double dSeconds = 0;
+    // Reading the caches that were current, in seconds; nothing when none was.
+    std::optional<double> dCacheLoad;
+    // Folders whose cache could not be written.
+    std::vector<std::wstring> aUnwritten;
+};
+
+// Indexes the folders one after the other, each as a library folder is loaded, its files
+// parsed on the workers and merged in file order. Needs the application object of the layer,
+// whose thread hears the documents' notices.
+SResult Run(const SOptions& options);
+
+// The report: files, members per tree, time, cache load time when there was one, peak memory.
+void Print(const SResult& result, unsigned long long nPeakBytes, std::ostream& out);
+
+} // namespace QM::SyntaxParser::Index

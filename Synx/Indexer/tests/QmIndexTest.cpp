@@ -1,0 +1,144 @@
+// qmindex as a user runs it: the built program over folders written here, its report, the
+// cache a second run reads instead of parsing, and its answers to bad input.
+#include "Lib/testing/TempFolder.h"
+#include "Win/CodePage.h"
+#include "Win/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct SRun
+{
+    int nExit = -1;
+    std::string sOut;
+    std::string sErr;
+    // "name: value" lines of the report.
+    std::map<std::string, std::string> report;
+};
+
+SRun Index(const std::vector<std::string>& aArgs)
+{
+    Win::SProcessOptions options;
+    options.aArgs.push_back(Win::FromUtf8(QM_INDEX_PROGRAM));
+    for (const std::string& sArg : aArgs)
+        options.aArgs.push_back(Win::FromUtf8(sArg));
+    options.bPipeStdout = true;
+    options.bPipeStderr = true;
+    options.aEnvironment.emplace_back(L"QT_QPA_PLATFORM", L"offscreen");
+    const Win::SProcessResult result = Win::RunProcess(options, {}, 120000);
+    SRun run{result.nExitCode, result.sOut, result.sErr, {}};
+    std::istringstream lines(result.sOut);
+    for (std::string sLine; std::getline(lines, sLine);)
+        if (const std::size_t nColon = sLine.find(": "); nColon != std::string::npos)
+            run.report[sLine.substr(0, nColon)] = sLine.substr(nColon + 2);
+    return run;
+}
+
+class QmIndexTest : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& sName, const std::string& sBytes)
+    {
+        const std::filesystem::path path = std::filesystem::path(m_folder.Path()) / sName;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << sBytes;
+        return path.string();
+    }
+    std::string Site() const { return m_folder.Path() + "/site"; }
+    std::string Cache() const { return m_folder.Path() + "/cache"; }
+
+    QM::Testing::CTempFolder m_folder{"qm_qmindex"};
+};
+
+TEST_F(QmIndexTest, TheSecondRunReadsTheCacheAndTheTreesEqualAFreshParse)
+{
+    // No variables: the cache leaves them out, and the trees are compared with a fresh parse.
+    Write("site/index.php", "<?php\nfunction site_main() {}\nclass SiteCart {\n  function add() {}\n}\n");
+    Write("site/lib/helpers.php", "<?php\nfunction helper_one() {}\nfunction helper_two() {}\n");
+    // What the project's parse leaves to others: pages, style sheets, scripts, a file past the
+    // size limit, and what lies in a folder the project manager never enters.
+    Write("site/page.html", "<p>page</p>\n");
+    Write("site/style.css", ".a { color: red; }\n");
+    Write("site/report.html.php", "<?php\nfunction report_fn() {}\n");
+    Write("site/big.php", "<?php\nfunction big_fn() {}\n/*" + std::string(3000001, 'x') + "*/\n");
+    Write("site/.git/hooks.php", "<?php\nfunction hidden_fn() {}\n");
+
+    const SRun first = Index({"--cache", Cache(), "--workers", "2", Site()});
+    ASSERT_EQ(first.nExit, 0) << first.sErr;
+    EXPECT_EQ(first.report.at("files parsed"), "2");
+    EXPECT_NE(first.report.at("members").find("PHP "), std::string::npos);
+    EXPECT_EQ(first.report.at("members").find("PHP 0,"), std::string::npos) << first.sOut;
+    EXPECT_EQ(first.report.count("cache load"), 0u) << "no cache existed yet";
+    EXPECT_TRUE(first.report.count("trees complete"));
+    EXPECT_TRUE(first.report.count("peak memory"));
+    // One worker makes the trees that two make.
+    const SRun single = Index({"--workers", "1", Site()});
+    ASSERT_EQ(single.nExit, 0) << single.sErr;
+    EXPECT_EQ(single.report.at("members"), first.report.at("members"));
+
+    const SRun second = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(second.nExit, 0) << second.sErr;
+    EXPECT_EQ(second.report.at("files parsed"), "0");
+    EXPECT_TRUE(second.report.count("cache load")) << second.sOut;
+    EXPECT_EQ(second.report.at("members"), first.report.at("members"));
+
+    // A changed file is parsed again and a deleted one leaves the trees: the cached run ends
+    // with the trees a run without a cache makes of the folder as it is now.
+    Write("site/lib/helpers.php", "<?php\nfunction helper_one() {}\nfunction helper_three() {}\n");
+    std::filesystem::remove(Site() + "/index.php");
+    const SRun third = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(third.nExit, 0) << third.sErr;
+    EXPECT_EQ(third.report.at("files parsed"), "1");
+    const SRun fresh = Index({Site()});
+    ASSERT_EQ(fresh.nExit, 0) << fresh.sErr;
+    EXPECT_EQ(third.report.at("members"), fresh.report.at("members"));
+    EXPECT_NE(third.report.at("members"), first.report.at("members"));
+}
+
+TEST_F(QmIndexTest, BadInputIsRefusedWithAMessageAndNoReport)
+{
+    Write("site/index.php", "<?php\nfunction site_main() {}\n");
+    const std::string sFile = Write("plain.txt", "not a folder");
+    struct SCase
+    {
+        std::vector<std::string> aArgs;
+        int nExit;
+        std::string sMessage;
+    };
+    const std::vector<SCase> aCases = {
+        {{}, 2, "no folder to index"},
+        {{Site() + "/missing"}, 2, "no such folder: " + Site() + "/missing"},
+        {{sFile}, 2, "no such folder"},
+        {{"--workers", "0", Site()}, 2, "--workers takes a whole number from 1 to 256"},
+        {{"--workers", "257", Site()}, 2, "--workers takes"},
+        {{"--workers", "two", Site()}, 2, "not \"two\""},
+        {{"--workers", "-3", Site()}, 2, "--workers takes"},
+        {{Site(), "--workers"}, 2, "--workers needs a value"},
+        {{"--cache"}, 2, "--cache needs a value"},
+        {{"--fast", Site()}, 2, "unknown option --fast"},
+        {{"--cache", sFile, Site()}, 2, "the cache is no folder"},
+        // A cache folder that cannot be made: the run fails as a whole.
+        {{"--cache", sFile + "/sub", Site()}, 1, "qmindex: "},
+    };
+    for (const SCase& c : aCases)
+    {
+        std::string sArgs;
+        for (const std::string& s : c.aArgs)
+            sArgs += s + " ";
+        const SRun run = Index(c.aArgs);
+        EXPECT_EQ(run.nExit, c.nExit) << sArgs << run.sErr;
+        EXPECT_NE(run.sErr.find(c.sMessage), std::string::npos) << sArgs << run.sErr;
+        EXPECT_EQ(run.sOut, "") << sArgs;
+    }
+}
+
+} // namespace
