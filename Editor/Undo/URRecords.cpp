@@ -313,7 +313,12 @@ CURInsertImpl::CURInsertImpl(IViewEdit* pView, SViewRange& sel, const std::wstri
     m_sel.end = InsertWhole(pBuffer, m_sel.begin, sInsert);
     try
     {
-        m_text = pBuffer->GetText(m_sel, L"\n");
+        // The buffer breaks lines at carriage returns too and gives every break back as a line
+        // feed; a text without one it holds as it was given, which then need not be read back.
+        if (sInsert.find(L'\r') == std::wstring::npos)
+            m_text = std::move(sInsert);
+        else
+            m_text = pBuffer->GetText(m_sel, L"\n");
         m_range2 = m_sel;
 
         sel.begin.SetDocPos(m_sel.begin);

@@ -47,6 +47,10 @@ public:
     virtual void Recompute() {}
     // A new filler the caller deletes, or null.
     virtual QM::Editor::IFiller* CreateFiller(bool /*bWordWrap*/) { return nullptr; }
+    // An edit of more lines than this is not read for the characters that start or end blocks:
+    // a text that long holds some (a whole file replaced), and the blocks are computed anew.
+    static constexpr int kLongEditLines = 10000;
+    // sText is the inserted text, empty for an insertion of more than kLongEditLines lines.
     virtual void OnTextInserted(QM::Editor::CTextIterator /*start*/, QM::Editor::CTextIterator /*end*/,
                                 std::wstring /*sText*/)
     {

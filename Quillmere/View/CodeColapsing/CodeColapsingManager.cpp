@@ -141,6 +141,12 @@ private:
     std::unordered_map<QM::SDK::IDocument*, std::vector<CCodeColapsingManager*>> m_managers;
 };
 
+// Whether a handler answers yes.
+template <class F> bool AnyHandler(const std::vector<std::unique_ptr<CCodeCollapsingHandler>>& aHandlers, F&& fnAsk)
+{
+    return std::any_of(aHandlers.begin(), aHandlers.end(), [&](const auto& pHandler) { return fnAsk(*pHandler); });
+}
+
 } // namespace
 
 CCodeColapsingManager::CCodeColapsingManager() = default;
@@ -801,12 +807,9 @@ void CCodeColapsingManager::OnTextInserted(QM::Editor::CTextIterator start, QM::
         if (L == nEndY && X < b.nEndX)
             moveOn(b.nEndX, b.nEndY, b.nFoldEndX, b.nFoldEndY);
     }
-    for (std::unique_ptr<CCodeCollapsingHandler>& pHandler : m_aHandlers)
-        if (pHandler->NeedsRecomputeOnInsert(sText))
-        {
-            m_bBlocksStale = 1;
-            break;
-        }
+    if (nDelta > kLongEditLines ||
+        AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnInsert(sText); }))
+        m_bBlocksStale = 1;
     RebuildVisibility();
 }
 
@@ -816,8 +819,9 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     const CTextPoint T = to.GetPos();
     const int nDelta = std::abs(T.y - F.y);
     const int C = F.x - T.x;
+    const bool bLong = nDelta > kLongEditLines;
     std::wstring sDeleted;
-    if (m_pView)
+    if (m_pView && !bLong)
         sDeleted = m_pView->GetDocBuffer()->GetText(from, to, L"\n");
     for (CccBlock& b : m_aBlocks)
     {
@@ -868,12 +872,9 @@ void CCodeColapsingManager::OnTextDeleted(const QM::Editor::CTextIterator& from,
     m_aBlocks.erase(std::remove_if(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nRemoved != 0; }),
                     m_aBlocks.end());
     RecountCollapsed();
-    for (std::unique_ptr<CCodeCollapsingHandler>& pHandler : m_aHandlers)
-        if (pHandler->NeedsRecomputeOnDelete(sDeleted))
-        {
-            m_bBlocksStale = 1;
-            break;
-        }
+    if (bLong ||
+        AnyHandler(m_aHandlers, [&](CCodeCollapsingHandler& handler) { return handler.NeedsRecomputeOnDelete(sDeleted); }))
+        m_bBlocksStale = 1;
     RebuildVisibility();
 }
 

@@ -41,6 +41,20 @@ namespace
 // for a frozen window.
 constexpr int kParsePauseEveryMs = 40;
 
+// A whole text put in at once (a replace all over a document, a paste over everything) that is
+// longer than this is lexed on the timer's next tick, in parts with repaints between them, as
+// a newly opened file is: lexed at once it would hold up the edit itself for as long as the
+// lexer takes over the whole text (a second for 10 MB). Shorter texts are lexed at once.
+constexpr int kDeferredParseLength = 256 * 1024;
+
+// Whether [from, to) is the buffer's whole text and longer than kDeferredParseLength.
+bool IsLargeWholeText(QM::Editor::IDocBuffer* pBuffer, const QM::Editor::CTextIterator& from,
+                      const QM::Editor::CTextIterator& to)
+{
+    return from.GetPos() == QM::Base::CTextPoint() && to == pBuffer->End() &&
+           to.Distance(from) > kDeferredParseLength;
+}
+
 QM::Editor::IController* ControllerOf(QM::SDK::IDocument* pHost)
 {
     auto* pStandart = dynamic_cast<QM::SDK::IStandartDocument*>(pHost);
@@ -151,17 +165,30 @@ void CSynxDocument::Attach(QM::SDK::IDocument* pHost)
         m_aConnections.push_back(pUndo->sigBeforeUndoRedo.connect([this] { OnBeforeUndoRedo(); }));
     if (pBuffer)
     {
-        // The deleted text must be read now: after the deletion it is gone.
+        // The deleted text must be read now: after the deletion it is gone. A deletion of a
+        // large whole text leaves an empty one, which is parsed whole instead: nothing of the
+        // old text is needed for that.
         m_aConnections.push_back(pBuffer->sigBeforeTextDelete.connect(
             [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
-            { OnBeforeDelete(from.GetPos(), to.GetPos(), pBuffer->GetText(from, to, L"\n")); }));
+            {
+                m_bDeletingAll = IsLargeWholeText(pBuffer, from, to);
+                OnBeforeDelete(from.GetPos(), to.GetPos(),
+                               m_bDeletingAll ? std::wstring() : pBuffer->GetText(from, to, L"\n"));
+            }));
         m_aConnections.push_back(pBuffer->sigAfterTextDelete.connect(
-            [this](const QM::Editor::CTextIterator&, int) { m_ePending = EPending::Delete; }));
+            [this](const QM::Editor::CTextIterator&, int)
+            { m_ePending = m_bDeletingAll ? EPending::DeleteAll : EPending::Delete; }));
         m_aConnections.push_back(pBuffer->sigAfterTextInsert.connect(
             [this, pBuffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
             {
                 m_insertStart = from.GetPos();
                 m_insertEnd = to.GetPos();
+                if (TimersOf(m_pApp) && IsLargeWholeText(pBuffer, from, to))
+                {
+                    m_sInsertText.clear();
+                    m_ePending = EPending::InsertAll;
+                    return;
+                }
                 m_sInsertText = pBuffer->GetText(from, to, L"\n");
                 m_ePending = EPending::Insert;
             }));
@@ -173,8 +200,12 @@ void CSynxDocument::Attach(QM::SDK::IDocument* pHost)
                 const EPending ePending = std::exchange(m_ePending, EPending::None);
                 if (ePending == EPending::Delete)
                     OnAfterDelete();
+                else if (ePending == EPending::DeleteAll)
+                    OnAfterDeleteAll();
                 else if (ePending == EPending::Insert)
                     OnAfterInsert(m_insertStart, m_insertEnd, m_sInsertText);
+                else if (ePending == EPending::InsertAll)
+                    OnAfterInsertAll();
             }));
     }
     if (pUndo)
@@ -351,6 +382,29 @@ void CSynxDocument::OnAfterInsert(const QM::Base::CTextPoint& from, const QM::Ba
                 if (std::shared_ptr<IParser> pParser = FindParser())
                     pParser->ParseRange(sText, from, to, true);
             });
+}
+
+void CSynxDocument::OnAfterDeleteAll()
+{
+    Guarded("QM::SyntaxParser::CSynxDocument::OnAfterDeleteAll",
+            [this]
+            {
+                // The text is empty now: a full parse of it costs nothing and leaves the stored
+                // regions as a range parse of the deletion would.
+                if (std::shared_ptr<IParser> pParser = FindParser())
+                    pParser->Parse(true);
+            });
+}
+
+void CSynxDocument::OnAfterInsertAll()
+{
+    // The text was empty before (a whole text is only inserted into an empty buffer): the stored
+    // regions are those of the empty text, as they are before a new file's first parse, and the
+    // timer's full parse makes them anew. An edit before that re-parses from the start.
+    m_bFullParse = true;
+    m_nPeriod = 1;
+    StopTimer();
+    StartTimer();
 }
 
 void CSynxDocument::OnBeforeUndoRedo()

@@ -103,6 +103,9 @@ private:
     void OnHostPathChanged(QM::SDK::IDocument* pHost, const std::wstring& sOldPath);
     void OnBeforeDelete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to, std::wstring sText);
     void OnAfterDelete();
+    // A large whole text deleted (the buffer is empty now) or inserted (it was empty before).
+    void OnAfterDeleteAll();
+    void OnAfterInsertAll();
     void OnAfterInsert(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to,
                        const std::wstring& sText);
     void OnBeforeUndoRedo();
@@ -118,12 +121,16 @@ private:
     QM::Base::CTextPoint m_deleteStart;
     QM::Base::CTextPoint m_deleteEnd;
     std::wstring m_sDeleteText;
+    // The deletion being made empties a large text.
+    bool m_bDeletingAll = false;
     // The edit the buffer reported, forwarded to the parser when the buffer's change ends.
     enum class EPending
     {
         None,
         Insert,
-        Delete
+        Delete,
+        InsertAll,
+        DeleteAll
     };
     EPending m_ePending = EPending::None;
     QM::Base::CTextPoint m_insertStart;

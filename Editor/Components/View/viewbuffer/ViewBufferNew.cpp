@@ -984,9 +984,15 @@ void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIte
 {
     const int nDepth = m_nChangeDepth;
     m_nChangeDepth = std::max(0, m_nChangeDepth - 1);
+    const int nDelta = to.GetPos().y - from.GetPos().y;
     if (m_pManager)
-        m_pManager->OnTextInserted(from, to, m_pDoc->GetText(from, to, L"\n"));
-    if (m_bRebuildAllAfter || nDepth != 1)
+        m_pManager->OnTextInserted(from, to,
+                                   nDelta > QM::SDK::ICodeColapsingManager::kLongEditLines
+                                       ? std::wstring()
+                                       : m_pDoc->GetText(from, to, L"\n"));
+    // Lines enough to take a while to lay out (a whole file replaced) stand in for now and are
+    // laid out from the event loop, as those of a file opened are.
+    if (m_bRebuildAllAfter || nDepth != 1 || (nDelta > kLinesLaidOutAtOnce && StandsIn()))
     {
         if (m_nChangeDepth == 0)
             m_bRebuildAllAfter = false;
@@ -1013,7 +1019,6 @@ void CViewBufferNew::OnAfterTextInsert(const CTextIterator& from, const CTextIte
     const int nDeleted = std::min(nDeleteLast, GetLinesCount() - 1) + 1 - nDelete;
     DeleteTracked(nDelete, nDelete + nDeleted);
 
-    const int nDelta = to.GetPos().y - from.GetPos().y;
     const int nEnd = std::min(std::max(m_nLastDocLine + nDelta, to.GetPos().y), m_pDoc->GetLinesCount() - 1);
     auto pFiller = CreateFiller();
     const int nInserted = FillRange(pFiller.get(), m_nFirstDocLine, nEnd, nDelete);

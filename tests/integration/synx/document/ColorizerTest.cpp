@@ -6,6 +6,7 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IUndoRedo.h"
+#include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IWnd.h"
 #include "Interface/SDK/IASManager.h"
@@ -15,6 +16,7 @@
 #include "Interface/SyntaxParser/StateRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/SynRegion.h"
+#include "Lib/viewcells/ViewCells.h"
 #include "Quillmere/App/QuillmereApp.h"
 #include "Quillmere/Frame/MainFrame.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -162,6 +164,70 @@ TEST_F(ColorizerTest, FixtureColoursMatchTheGoldenDumpAndEditsColourAsAFreshOpen
     ASSERT_NE(fresh.pHost, nullptr);
     EXPECT_EQ(sEditedDump, DumpColours(fresh.pHost->GetController()->GetDocBuffer()));
     EXPECT_NE(sEditedDump, sDump) << "the edit changed no colour";
+}
+
+// Replace all over an open document puts the whole new text in place of the old as one undo
+// step. A text that long is not lexed within the edit but by the timer's next full parse, as a
+// newly opened file is: the colours it then has are those of a fresh open of the same text, and
+// undoing the step gives back the old text with the old colours.
+TEST_F(ColorizerTest, AWholeLongTextReplacedIsColouredOnTheTimerAndItsUndoGivesTheOldColoursBack)
+{
+    std::string sOld;
+    std::string sNew;
+    for (int i = 0; sOld.size() < 400 * 1024; ++i)
+    {
+        const std::string sName = ".rule" + std::to_string(i);
+        sOld += sName + " { color: red; } /* note */\n";
+        // Comments and strings where the old text had none, so that the colours change.
+        sNew += sName + " { content: \"red\"; /* color: */ }\n";
+    }
+    SBound bound = OpenColoured(L"whole.css", sOld);
+    ASSERT_NE(bound.pHost, nullptr);
+    ASSERT_FALSE(bound.pDoc->IsFullParsePending());
+    QM::Editor::IDocBuffer* pBuffer = bound.pHost->GetController()->GetDocBuffer();
+    QM::Editor::IViewEdit* pEdit = bound.pHost->GetActiveView()->GetViewEdit();
+    const std::string sOldDump = DumpColours(pBuffer);
+
+    const std::wstring sWideNew(sNew.begin(), sNew.end());
+    QM::Editor::IURBase* pGroup = pEdit->CreateURBase();
+    pGroup->Begin(pEdit, 0);
+    pGroup->Add(pEdit->CreateURDelete(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(pBuffer->Begin(), pBuffer->End()))));
+    pGroup->Add(pEdit->CreateURInsert(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(pBuffer->Begin(), pBuffer->Begin())),
+        sWideNew, false));
+    pGroup->End(true);
+    ASSERT_EQ(DocTest::TextOf(bound.pHost), sWideNew);
+    EXPECT_TRUE(bound.pDoc->IsFullParsePending()) << "the whole new text was lexed within the edit";
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
+    const std::string sNewDump = DumpColours(pBuffer);
+    {
+        SBound fresh = OpenColoured(L"fresh.css", sNew);
+        ASSERT_NE(fresh.pHost, nullptr);
+        EXPECT_TRUE(sNewDump == DumpColours(fresh.pHost->GetController()->GetDocBuffer()))
+            << "the colours differ from those of a fresh open of the new text";
+    }
+    EXPECT_NE(sNewDump, sOldDump) << "the new text changed no colour";
+
+    bound.pHost->GetController()->GetUndoRedo()->Undo(pEdit);
+    ASSERT_TRUE(DocTest::TextOf(bound.pHost) == std::wstring(sOld.begin(), sOld.end())) << "undo gave another text";
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return !bound.pDoc->IsFullParsePending(); }, 60000));
+    DocTest::Pump(400); // the re-parse after the undo step
+    EXPECT_TRUE(DumpColours(pBuffer) == sOldDump) << "undo gave other colours than the old text had";
+
+    // An edit after all that is coloured as everywhere else: it re-parses from where it is.
+    pGroup = pEdit->CreateURBase();
+    pGroup->Begin(pEdit, 0);
+    pGroup->Add(pEdit->CreateURInsert(
+        QM::Editor::SViewRange(*pEdit->GetViewBuffer(), QM::Editor::SDocRange(pBuffer->Begin(), pBuffer->Begin())),
+        L"/* ", false));
+    pGroup->End(true);
+    EXPECT_FALSE(bound.pDoc->IsFullParsePending()) << "a short insertion was left to the timer";
+    std::string sTyped = "/* " + sOld;
+    SBound typed = OpenColoured(L"typed.css", sTyped);
+    ASSERT_NE(typed.pHost, nullptr);
+    EXPECT_TRUE(DumpColours(pBuffer) == DumpColours(typed.pHost->GetController()->GetDocBuffer()))
+        << "a short edit after the undo coloured otherwise than a fresh open";
 }
 
 TEST_F(ColorizerTest, DirtyLinesSpanEveryRegionOfTheRunWhateverTheirOrder)

@@ -6,6 +6,7 @@
 
 #include "Interface/Base/Exception.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Files/FileList.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/FilePrefilter.h"
 
 #include <string>
 #include <utility>
@@ -122,6 +123,8 @@ private:
 
     // The source of the scope current document or selected text, made at Init.
     CFindText* m_pPrepared = nullptr;
+    // Passes over the files whose bytes hold no match without decoding them.
+    CFilePrefilter m_prefilter;
     // (path, text with "\n") of each open document at Init.
     std::vector<std::pair<std::wstring, std::wstring>> m_aCopies;
 };

@@ -66,8 +66,27 @@ void CAppFindTextBase::Replace(const std::wstring& sText)
 void CAppFindTextBase::ReplaceWholeText(const std::wstring& sText)
 {
     QM::Editor::IViewEdit* pEdit = ActiveEdit(Source());
-    EditorText::Select(pEdit, 0, EditorText::Length(pEdit), false);
-    Replace(sText);
+    const int nLength = EditorText::Length(pEdit);
+    EditorText::Select(pEdit, 0, nLength, false);
+    int nStart = 0, nEnd = 0;
+    EditorText::GetSelection(pEdit, nStart, nEnd);
+    if (nStart != 0 || nEnd != nLength || !EditorText::CanEdit(pEdit, nStart, nEnd))
+    {
+        Replace(sText);
+        return;
+    }
+    EditorText::ReplaceAsOneStep(pEdit, nStart, nEnd, sText);
+    TakeWholeText(pEdit, sText);
+}
+
+void CAppFindTextBase::TakeWholeText(QM::Editor::IViewEdit* pEdit, const std::wstring& sText)
+{
+    // Without carriage returns the buffer gives the text back as it took it, line feed for line
+    // feed: a document of as many positions holds sText, and a large one is not read back whole.
+    if (sText.find(L'\r') == std::wstring::npos && EditorText::Length(pEdit) == static_cast<int>(sText.size()))
+        SetText(sText);
+    else
+        Reload();
 }
 
 CAppFindText::CAppFindText(QM::SDK::IStandartDocument* pDocument) : CAppFindTextBase(pDocument)

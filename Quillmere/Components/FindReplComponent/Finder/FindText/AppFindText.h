@@ -36,6 +36,9 @@ protected:
     QM::Editor::IViewEdit* ActiveEdit(const char* szSource);
     // Reads the document's text again.
     void Reload();
+    // After the view's whole text was replaced by sText: the text is sText itself when the
+    // buffer holds it as it took it, else it is read again.
+    void TakeWholeText(QM::Editor::IViewEdit* pEdit, const std::wstring& sText);
     virtual const char* Source() const;
 
     QM::SDK::IStandartDocument* m_pDocument;

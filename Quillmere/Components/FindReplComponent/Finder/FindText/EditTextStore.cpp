@@ -3,6 +3,7 @@
 #include "Interface/Base/Check.h"
 #include "Interface/Encoding/IEncoding.h"
 #include "Lib/textfile/TextFile.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/FilePrefilter.h"
 #include "Win/File.h"
 
 #include <algorithm>
@@ -45,12 +46,11 @@ CEditTextStore::CEditTextStore(QM::Encoding::IEnc* pEncoding, QM::Encoding::IEnc
     QM::Base::CheckAlive(IsAliveEncoding(pService, pEncoding), __LINE__, kStoreSource);
 }
 
-bool CEditTextStore::Load(const std::wstring& sPath)
+bool CEditTextStore::ReadBytes(const std::wstring& sPath, std::string& bytes)
 {
     // A FIFO or a device would block the read, or never end it.
     if (!Win::IsFile(sPath))
         return false;
-    std::string bytes;
     try
     {
         bytes = Win::ReadWholeFile(sPath);
@@ -59,17 +59,31 @@ bool CEditTextStore::Load(const std::wstring& sPath)
     {
         return false;
     }
-    QM::Encoding::IEnc* pEncoding = m_pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
+    return true;
+}
+
+QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
+                                           std::wstring& sText, std::vector<std::uint8_t>* pBreaks)
+{
+    QM::Encoding::IEnc* pEncoding = pService->DetectEncoding(QM::Encoding::IEnc::StringBuffer(bytes));
     // Decoded as the document reader reads the file, which keeps every byte and tells each
     // line's break, from the bytes already here.
     int nPage = pEncoding->GetCodePage();
     CTextFileRead reader(std::string_view(bytes), nPage);
     if (nPage != pEncoding->GetCodePage())
-        pEncoding = m_pService->GetEncoding(nPage);
+        pEncoding = pService->GetEncoding(nPage);
+    reader.Read(sText, L"\n", pBreaks);
+    return pEncoding;
+}
+
+bool CEditTextStore::Load(const std::wstring& sPath)
+{
+    std::string bytes;
+    if (!ReadBytes(sPath, bytes))
+        return false;
     std::wstring sText;
     std::vector<std::uint8_t> aBreaks;
-    reader.Read(sText, L"\n", &aBreaks);
-    m_pEncoding = pEncoding;
+    m_pEncoding = Decode(m_pService, bytes, sText, &aBreaks);
     m_sText = std::move(sText);
     m_aBreaks = std::move(aBreaks);
     m_nNewBreak = m_aBreaks.empty() ? static_cast<std::uint8_t>(QM::TextFile::kLineBreakLF) : m_aBreaks.front();
@@ -79,6 +93,17 @@ bool CEditTextStore::Load(const std::wstring& sPath)
     m_bChecked = false;
     m_bFaithful = false;
     return true;
+}
+
+std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
+                                           const CFilePrefilter& filter)
+{
+    QM::Base::CheckAlive(pService && QM::Base::IsAlive(pService), __LINE__, kStoreSource);
+    std::string bytes;
+    std::wstring sText;
+    if (ReadBytes(sPath, bytes) && filter.MayMatch(bytes))
+        Decode(pService, bytes, sText, nullptr);
+    return sText;
 }
 
 void CEditTextStore::CheckFaithful() const

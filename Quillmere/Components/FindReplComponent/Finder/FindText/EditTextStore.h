@@ -18,6 +18,8 @@ class IEncoding;
 namespace QM::Find
 {
 
+class CFilePrefilter;
+
 // One replacement of a run: [nStart, nEnd) of the text becomes sText.
 struct SReplacement
 {
@@ -46,6 +48,10 @@ public:
 
     // Reads the file; false when it cannot be read (not a regular file, no right to read).
     virtual bool Load(const std::wstring& sPath);
+    // The text of the file as Load reads it, for a search that only reads it: empty when the
+    // file cannot be read, or when the filter finds that its bytes hold no match.
+    static std::wstring ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
+                                      const CFilePrefilter& filter);
     // Writes the text back. CWriteBackError when the file was not read whole, when its bytes
     // would not come back unchanged from its text, when an inserted character has no form in
     // its encoding, or when the write fails; the file is then as it was.
@@ -68,6 +74,12 @@ public:
     bool IsFaithful() const;
 
 private:
+    // The file's bytes; false when it is no regular file or cannot be read.
+    static bool ReadBytes(const std::wstring& sPath, std::string& bytes);
+    // The bytes' text and the kind of each line break, read as a document reads the file; the
+    // encoding they were read in.
+    static QM::Encoding::IEnc* Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
+                                      std::wstring& sText, std::vector<std::uint8_t>* pBreaks);
     // The bytes of the text in the store's encoding, its line breaks as they were.
     std::string Encode(bool& bLossy) const;
     // The number of line breaks before nPos.

@@ -46,6 +46,13 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
         m_bLoaded = false;
 }
 
+CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath,
+                                         const CFilePrefilter& filter)
+    : m_sPath(sPath), m_store(MakeStore(pApplication)), m_bLoaded(false)
+{
+    TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter));
+}
+
 CClosedFileFindText::~CClosedFileFindText()
 {
     try
@@ -115,7 +122,7 @@ CAppFromDiskFindText::CAppFromDiskFindText(QM::SDK::IApplication* pApplication, 
         // An open document of another kind leaves the text empty.
         m_pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pOpen);
         if (m_pDocument)
-            SetText(EditorText::DocumentText(m_pDocument));
+            TakeText(EditorText::DocumentText(m_pDocument));
     }
     catch (const QM::SDK::CNoSuchDocumentException&)
     {
@@ -212,7 +219,7 @@ void CAppFromDiskFindText::ReplaceWholeText(const std::wstring& sText)
         return;
     EditorText::Select(pEdit, 0, EditorText::Length(pEdit), false);
     EditorText::ReplaceSelectionInGroup(pEdit, m_pGroup, sText);
-    Reload();
+    TakeWholeText(pEdit, sText);
 }
 
 void CAppFromDiskFindText::EndEdit()

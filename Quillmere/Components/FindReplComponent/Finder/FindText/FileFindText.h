@@ -28,6 +28,9 @@ class CClosedFileFindText : public CFindText
 public:
     // Reads the file; one that cannot be read has an empty text and is never written.
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath);
+    // A file that is only searched: its text as CEditTextStore::ReadForSearch gives it (empty
+    // when the filter finds no match possible); it is never written.
+    CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter);
     // Writes the file back when it was read and changed and WriteBack was not called since; a
     // failure here has nobody to go to, so owners call WriteBack first.
     ~CClosedFileFindText() override;

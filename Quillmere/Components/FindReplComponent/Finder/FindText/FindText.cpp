@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QM::Find
 {
@@ -18,6 +19,12 @@ void CFindText::SetText(const std::wstring& sText)
 {
     m_text = sText;
     // Indexed when a line is first asked for: most texts a search goes through hold no match.
+    m_aLineStarts.clear();
+}
+
+void CFindText::TakeText(std::wstring&& sText)
+{
+    m_text = std::move(sText);
     m_aLineStarts.clear();
 }
 

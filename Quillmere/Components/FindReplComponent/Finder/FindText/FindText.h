@@ -22,6 +22,8 @@ public:
 
     // Keeps the text and indexes its lines.
     virtual void SetText(const std::wstring& sText);
+    // The same for a text the caller gives away (a whole file's, not copied again).
+    void TakeText(std::wstring&& sText);
     const std::wstring& GetText() const { return m_text; }
     // The line that holds nPos; a position on a line break belongs to the line it ends.
     // CWorkError outside 0 .. length.

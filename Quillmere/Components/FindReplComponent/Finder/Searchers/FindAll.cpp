@@ -336,7 +336,12 @@ std::vector<SOutputLine> CReplaceAll::ReplaceInCurrent()
         const int o = results.front().nStart;
         const int m = results.front().nEnd;
         if (m_pPass->m_nFoundInBuffer == 0)
+        {
             ++m_nMatchingFiles;
+            // Room for the text as it is and a little more, at its first match: a large text
+            // grown piece by piece would be copied over and over.
+            sNew.reserve(sOld.size() + sOld.size() / 8);
+        }
         ++m_pPass->m_nTotalFound;
         ++m_pPass->m_nFoundInBuffer;
         std::wstring sInsert =

@@ -3,12 +3,15 @@
 // all, and what a replacement does to the bytes of a closed file.
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
 
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/FileFindText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/FindAll.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Win/Folders.h"
 
 #include <sys/stat.h>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -29,7 +32,86 @@ std::string Utf16LEWithBom(const std::u16string& s)
     return bytes;
 }
 
+std::string Utf16BEWithBom(const std::u16string& s)
+{
+    std::string bytes = "\xFE\xFF";
+    for (char16_t c : s)
+    {
+        bytes += static_cast<char>(c >> 8);
+        bytes += static_cast<char>(c & 0xFF);
+    }
+    return bytes;
+}
+
 } // namespace
+
+// Find in files passes over a file whose bytes cannot hold a match without decoding it. What it
+// lists must be what decoding every file and searching its text lists, whatever the file's
+// encoding, byte-order mark or line breaks, and for every kind of search.
+TEST_F(CFindAllInHost, FilesPassedOverUndecodedListWhatSearchingEveryDecodedTextLists)
+{
+    const std::vector<std::pair<std::wstring, std::string>> aFiles = {
+        {L"ascii.php", "<?php\n$a = filter($b);\n// Filter it, refilter\n"},
+        {L"crlf.php", "one\r\ntwo filter\r\nFILTER three\r\n"},
+        {L"lonecr.txt", "a\rfilter\rb filter"},
+        {L"utf8.php", "caf\xC3\xA9 filter\n\xE2\x84\xAA" "elvin and kelvin\n"},
+        {L"kelvin.txt", "only the sign: \xE2\x84\xAA" "elvin\n"},
+        {L"bom8.txt", "\xEF\xBB\xBF" "filter first\nsecond\n"},
+        {L"utf16le.txt", Utf16LEWithBom(u"no\r\nthe filter here\r\nKELVIN\r\n")},
+        {L"utf16be.txt", Utf16BEWithBom(u"filter\nx filter\n")},
+        {L"cp1252.txt", "r\xE9sum\xE9 filter\nFilter\n"},
+        {L"binary.dat", std::string("\0\x01filter\0\xFF\xFE", 12)},
+        {L"none.txt", "nothing to see\n"},
+        {L"empty.txt", ""},
+        {L"one.txt", "f"},
+    };
+    for (const auto& [sName, bytes] : aFiles)
+        WriteFile(sName, bytes);
+    struct SSearch
+    {
+        std::wstring sFind;
+        int nFlags;
+    };
+    const std::vector<SSearch> aSearches = {
+        {L"filter", kMatchCase},
+        {L"filter", 0},
+        {L"filter", kMatchCase | kWholeWords},
+        {L"FILTER", kWholeWords},
+        {L"kelvin", 0},
+        {L"kelvin", kMatchCase},
+        {L"f", kMatchCase},
+        {L"r\u00E9sum", 0},
+        {L"fil(ter)", kRegularExpressions | kMatchCase},
+    };
+    for (const SSearch& search : aSearches)
+    {
+        SCOPED_TRACE(Win::ToUtf8(search.sFind) + " flags " + std::to_string(search.nFlags));
+        // Every file decoded as a closed file is, and searched from the end of each match on.
+        std::map<std::wstring, std::vector<int>> expected;
+        const CMatcher matcher(search.sFind, search.nFlags);
+        for (const auto& [sName, bytes] : aFiles)
+        {
+            CClosedFileFindText text(&Host(), File(sName));
+            for (int nAt = 0;;)
+            {
+                const CSearchResults results = matcher.Find(text.GetText(), nAt);
+                if (results.IsEmpty())
+                    break;
+                expected[File(sName)].push_back(text.GetLineCol(results.front().nStart).second);
+                nAt = results.front().nEnd;
+            }
+        }
+        Ask(search.sFind, search.nFlags, kCustomFolders);
+        FindAllAndWait();
+        std::map<std::wstring, std::vector<int>> listed;
+        for (const auto& pGroup : Output()->GetGroups())
+            for (const CFindOutputStatus* pStatus : pGroup->GetStatuses())
+                listed[pGroup->GetFileName()].push_back(pStatus->GetLine());
+        EXPECT_EQ(listed, expected);
+        EXPECT_NE(LastLine().find(L"Total files searched: " + std::to_wstring(aFiles.size())), std::wstring::npos)
+            << Win::ToUtf8(LastLine());
+    }
+}
 
 TEST_F(CFindAllInHost, FindAllContinuesAtTheEndOfEachMatchInFilesAndDocuments)
 {
