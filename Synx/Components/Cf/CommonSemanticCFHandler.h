@@ -24,6 +24,9 @@ public:
     static QM::Base::CTextPoint EndOfInserted(const QM::Base::CTextPoint& pt, const std::wstring& sText);
     // True when the text, read backwards over blanks, reaches a line break or its beginning.
     static bool EndsAtLineStart(const std::wstring& sText);
+    // Whether a "//" comment of LESS or SCSS runs over pt on its line (the CSS lexer reads
+    // those comments as text).
+    static bool InCssLineComment(IReader& reader, const QM::Base::CTextPoint& pt);
     // Removes the blanks at the end of the text.
     static void TrimTrailingBlanks(std::wstring& sText);
 

@@ -14,6 +14,16 @@
 namespace QM::SyntaxParser
 {
 
+// The blanks between the tokens of a line, and every white space character.
+inline bool IsFormatBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+inline bool IsFormatSpace(wchar_t c)
+{
+    return IsFormatBlank(c) || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
+}
+
 class CDefRegions;
 class ISynxDocument;
 

@@ -15,9 +15,23 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace CfTest
 {
+
+using TFormatOptions = std::vector<std::pair<const wchar_t*, int>>;
+
+// A row of a formatter table: the options set for it, the text and what it becomes.
+struct SFormatCase
+{
+    const char* szName;
+    int nLanguage;
+    TFormatOptions options;
+    std::wstring sInput;
+    std::wstring sExpected;
+    int nBase = 0;
+};
 
 class CFormatterFixture : public CCfFixture
 {
