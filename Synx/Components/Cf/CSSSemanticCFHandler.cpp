@@ -26,27 +26,6 @@ struct SItem
     CTextPoint end;
 };
 
-// Offsets of the line starts of a text, to turn tree positions into offsets.
-std::vector<std::size_t> LineStarts(std::wstring_view sText)
-{
-    std::vector<std::size_t> aStarts{0};
-    for (std::size_t i = 0; i < sText.size(); ++i)
-        if (sText[i] == L'\n')
-            aStarts.push_back(i + 1);
-    return aStarts;
-}
-
-// The offset of pt, or npos for a position the text does not hold.
-std::size_t OffsetOf(const std::vector<std::size_t>& aStarts, std::size_t nSize, const CTextPoint& pt)
-{
-    if (pt.y < 0 || pt.x < 0 || static_cast<std::size_t>(pt.y) >= aStarts.size())
-        return std::wstring::npos;
-    const std::size_t nLineEnd =
-        static_cast<std::size_t>(pt.y) + 1 < aStarts.size() ? aStarts[pt.y + 1] - 1 : nSize;
-    const std::size_t nOffset = aStarts[pt.y] + static_cast<std::size_t>(pt.x);
-    return nOffset <= nLineEnd ? nOffset : std::wstring::npos;
-}
-
 } // namespace
 
 CCSSSemanticCFHandler::CCSSSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)

@@ -44,6 +44,25 @@ bool CCommonSemanticCFHandler::InCssLineComment(IReader& reader, const CTextPoin
     return false;
 }
 
+std::vector<std::size_t> CCommonSemanticCFHandler::LineStarts(std::wstring_view sText)
+{
+    std::vector<std::size_t> aStarts{0};
+    for (std::size_t i = 0; i < sText.size(); ++i)
+        if (sText[i] == L'\n')
+            aStarts.push_back(i + 1);
+    return aStarts;
+}
+
+std::size_t CCommonSemanticCFHandler::OffsetOf(const std::vector<std::size_t>& aStarts, std::size_t nSize, const CTextPoint& pt)
+{
+    if (pt.y < 0 || pt.x < 0 || static_cast<std::size_t>(pt.y) >= aStarts.size())
+        return std::wstring::npos;
+    const std::size_t nLineEnd =
+        static_cast<std::size_t>(pt.y) + 1 < aStarts.size() ? aStarts[pt.y + 1] - 1 : nSize;
+    const std::size_t nOffset = aStarts[pt.y] + static_cast<std::size_t>(pt.x);
+    return nOffset <= nLineEnd ? nOffset : std::wstring::npos;
+}
+
 CTextPoint CCommonSemanticCFHandler::GetTextEnd(const std::wstring& sText)
 {
     const auto nBreaks = std::count(sText.begin(), sText.end(), L'\n');

@@ -17,6 +17,7 @@
 #include "Synx/Components/Cf/CSSSemanticCFHandler.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/CommonCFHandler.h"
+#include "Synx/Components/Cf/PhpSemanticCFHandler.h"
 #include "Synx/Components/SynxDocument/LineEditWriter.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 
@@ -63,6 +64,7 @@ void ISemanticCodeFormater::Initialise(QM::SDK::IApplication* pApplication, ISyn
     m_pApplication = pApplication;
     m_pManager = pManager;
     m_pOptions = pOptions;
+    m_pPhpHandler = std::make_unique<CPhpSemanticCFHandler>(pOptions, pRegions);
     m_pCssHandler = std::make_unique<CCSSSemanticCFHandler>(pOptions, pRegions);
     m_pBracketHandler = std::make_unique<CBracketSemanticCFHandler>(pOptions, pRegions);
     m_pCommonHandler = std::make_unique<CCommonCFHandler>(pOptions, pRegions);
