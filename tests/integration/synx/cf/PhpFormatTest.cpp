@@ -79,7 +79,7 @@ TEST_F(PhpFormat, OperatorSpacingBeforeAndAfter)
         {"a hexadecimal digit or a name ending in e is no exponent", kFormatPhp, kOps,
          L"<?php\n$x = 0x1e-5;\n$y = $x1e-5;\n", L"<?php\n$x = 0x1e - 5;\n$y = $x1e - 5;\n"},
         {"null-coalescing assignment and the nullsafe arrow stay whole", kFormatPhp, kOps,
-         L"<?php\n$a ??= 1;\n$b = $a?->c;\n$d = $a ?? $b;\n", L"<?php\n$a ??= 1;\n$b = $a?->c;\n$d = $a ?? $b;\n"},
+         L"<?php\n$a ?\?= 1;\n$b = $a?->c;\n$d = $a ?? $b;\n", L"<?php\n$a ?\?= 1;\n$b = $a?->c;\n$d = $a ?? $b;\n"},
         {"an operator before a comment or a string gets one space", kFormatPhp, kOps,
          L"<?php\n$a =  /* b */ 1;\n$c =// d\n2;\n$e=='f';\n", L"<?php\n$a =  /* b */ 1;\n$c = // d\n2;\n$e == 'f';\n"},
         {"an arrow function keeps its arrow", kFormatPhp, kOps, L"<?php\n$x = fn($a) => $a+1;\n",
