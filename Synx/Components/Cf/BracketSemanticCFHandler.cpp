@@ -19,40 +19,6 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-// Whether a "//" comment runs over pt on its line. The CSS lexer reads the line comments of
-// LESS and SCSS as text, so its brackets there are no brackets. A "//" counts when it starts
-// the line or follows a blank or ";", "{", "}" outside quotes ("url(http://...)" is no comment).
-bool InLineComment(IReader& reader, const CTextPoint& pt)
-{
-    if (pt.x < 2)
-        return false;
-    const std::wstring sLine = reader.GetTextRange(0, pt.y, pt.x, pt.y);
-    wchar_t cQuote = 0;
-    for (std::size_t i = 0; i + 1 < sLine.size(); ++i)
-    {
-        const wchar_t c = sLine[i];
-        if (cQuote)
-        {
-            if (c == L'\\')
-                ++i;
-            else if (c == cQuote)
-                cQuote = 0;
-            continue;
-        }
-        if (c == L'"' || c == L'\'')
-            cQuote = c;
-        else if (c == L'/' && sLine[i + 1] == L'/')
-        {
-            const wchar_t p = i == 0 ? L' ' : sLine[i - 1];
-            if (p == L' ' || p == L'\t' || p == L';' || p == L'{' || p == L'}')
-                return true;
-        }
-        else if (c == L'/' && sLine[i + 1] == L'*')
-            return false; // a block comment: the lexer knows it
-    }
-    return false;
-}
-
 // A bracket put on a new line leaves no blanks at the end of the line it left: formatting
 // again would remove them and so change its own output.
 void AppendBroken(std::wstring& sOut, const std::wstring& sToken)
@@ -132,7 +98,8 @@ bool CBracketSemanticCFHandler::BuildTree(const std::shared_ptr<ISynxDocument>& 
             // would change the string.
             if (m_protected.Contains(p.m_ptOpenStart) || m_protected.Contains(p.m_ptCloseStart))
                 continue;
-            if (nLanguage == kBracketCss && (InLineComment(reader, p.m_ptOpenStart) || InLineComment(reader, p.m_ptCloseStart)))
+            if (nLanguage == kBracketCss &&
+                (InCssLineComment(reader, p.m_ptOpenStart) || InCssLineComment(reader, p.m_ptCloseStart)))
                 continue;
             aPairs.push_back(pair);
         }

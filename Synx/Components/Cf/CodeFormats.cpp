@@ -3,6 +3,7 @@
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Synx/Components/Cf/FormatAreas.h"
 #include "Synx/Components/Cf/LiteralScanner.h"
 
 #include <boost/regex.hpp>
@@ -16,16 +17,6 @@ namespace QM::SyntaxParser
 namespace
 {
 
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t';
-}
-
-bool IsSpace(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
-}
-
 bool EndsWith(const std::wstring& s, const wchar_t* szEnd)
 {
     const std::size_t n = std::wcslen(szEnd);
@@ -35,7 +26,7 @@ bool EndsWith(const std::wstring& s, const wchar_t* szEnd)
 std::wstring RightTrimmed(const std::wstring& s)
 {
     std::size_t e = s.size();
-    while (e > 0 && IsSpace(s[e - 1]))
+    while (e > 0 && IsFormatSpace(s[e - 1]))
         --e;
     return s.substr(0, e);
 }
@@ -240,10 +231,10 @@ void CXMLCodeFormat::SplitLines(std::wstring& sText)
             std::size_t b = 0;
             std::size_t e = sSegment.size();
             if (bAfterSplit)
-                while (b < e && IsSpace(sSegment[b]))
+                while (b < e && IsFormatSpace(sSegment[b]))
                     ++b;
             if (bBeforeSplit)
-                while (e > b && IsSpace(sSegment[e - 1]))
+                while (e > b && IsFormatSpace(sSegment[e - 1]))
                     --e;
             const std::wstring sCore = sSegment.substr(b, e - b);
             if (bAfterSplit)
@@ -284,7 +275,7 @@ void CXMLCodeFormat::Indent(std::wstring& sText, int nDepth)
         else
         {
             std::size_t b = 0;
-            while (b < sLine.size() && IsBlank(sLine[b]))
+            while (b < sLine.size() && IsFormatBlank(sLine[b]))
                 ++b;
             sLine.erase(0, b);
             const bool bClosing = sLine.compare(0, 2, L"</") == 0;

@@ -10,15 +10,58 @@ namespace QM::SyntaxParser
 
 using QM::Base::CTextPoint;
 
-namespace
+// Whether a "//" comment runs over pt on its line. The CSS lexer reads the line comments of
+// LESS and SCSS as text, so its brackets there are no brackets. A "//" counts when it starts
+// the line or follows a blank or ";", "{", "}" outside quotes ("url(http://...)" is no comment).
+bool CCommonSemanticCFHandler::InCssLineComment(IReader& reader, const CTextPoint& pt)
 {
-
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t';
+    if (pt.x < 2)
+        return false;
+    const std::wstring sLine = reader.GetTextRange(0, pt.y, pt.x, pt.y);
+    wchar_t cQuote = 0;
+    for (std::size_t i = 0; i + 1 < sLine.size(); ++i)
+    {
+        const wchar_t c = sLine[i];
+        if (cQuote)
+        {
+            if (c == L'\\')
+                ++i;
+            else if (c == cQuote)
+                cQuote = 0;
+            continue;
+        }
+        if (c == L'"' || c == L'\'')
+            cQuote = c;
+        else if (c == L'/' && sLine[i + 1] == L'/')
+        {
+            const wchar_t p = i == 0 ? L' ' : sLine[i - 1];
+            if (p == L' ' || p == L'\t' || p == L';' || p == L'{' || p == L'}')
+                return true;
+        }
+        else if (c == L'/' && sLine[i + 1] == L'*')
+            return false; // a block comment: the lexer knows it
+    }
+    return false;
 }
 
-} // namespace
+std::vector<std::size_t> CCommonSemanticCFHandler::LineStarts(std::wstring_view sText)
+{
+    std::vector<std::size_t> aStarts{0};
+    for (std::size_t i = 0; i < sText.size(); ++i)
+        if (sText[i] == L'\n')
+            aStarts.push_back(i + 1);
+    return aStarts;
+}
+
+std::size_t CCommonSemanticCFHandler::OffsetOf(const std::vector<std::size_t>& aStarts, std::size_t nSize, const CTextPoint& pt)
+{
+    if (pt.y < 0 || pt.x < 0 || static_cast<std::size_t>(pt.y) >= aStarts.size())
+        return std::wstring::npos;
+    const std::size_t nLineEnd =
+        static_cast<std::size_t>(pt.y) + 1 < aStarts.size() ? aStarts[pt.y + 1] - 1 : nSize;
+    const std::size_t nOffset = aStarts[pt.y] + static_cast<std::size_t>(pt.x);
+    return nOffset <= nLineEnd ? nOffset : std::wstring::npos;
+}
 
 CTextPoint CCommonSemanticCFHandler::GetTextEnd(const std::wstring& sText)
 {
@@ -37,7 +80,7 @@ CTextPoint CCommonSemanticCFHandler::EndOfInserted(const CTextPoint& pt, const s
 bool CCommonSemanticCFHandler::EndsAtLineStart(const std::wstring& sText)
 {
     std::size_t i = sText.size();
-    while (i > 0 && IsBlank(sText[i - 1]))
+    while (i > 0 && IsFormatBlank(sText[i - 1]))
         --i;
     return i == 0 || sText[i - 1] == L'\n';
 }
@@ -45,7 +88,7 @@ bool CCommonSemanticCFHandler::EndsAtLineStart(const std::wstring& sText)
 void CCommonSemanticCFHandler::TrimTrailingBlanks(std::wstring& sText)
 {
     std::size_t i = sText.size();
-    while (i > 0 && IsBlank(sText[i - 1]))
+    while (i > 0 && IsFormatBlank(sText[i - 1]))
         --i;
     sText.resize(i);
 }
@@ -109,7 +152,7 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
     // The position in the reader's text of sText[i].
     CTextPoint pt = from;
     if (bTrimFirst)
-        while (i < sText.size() && IsBlank(sText[i]) && !m_protected.Walk(pt, nArea, limit))
+        while (i < sText.size() && IsFormatBlank(sText[i]) && !m_protected.Walk(pt, nArea, limit))
             ++i, ++pt.x;
     // Within a line the text goes by runs that lie wholly in or wholly out of the areas.
     std::size_t nLF = 0;
@@ -138,7 +181,7 @@ void CCommonSemanticCFHandler::AppendReindented(std::wstring& sOut, IReader& rea
         ++pt.y;
         pt.x = 0;
         std::size_t j = i;
-        while (j < sText.size() && IsBlank(sText[j]))
+        while (j < sText.size() && IsFormatBlank(sText[j]))
             ++j;
         if (bIn)
             continue; // the line break lies inside: the blanks are copied as they are

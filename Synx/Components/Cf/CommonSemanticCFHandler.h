@@ -24,6 +24,14 @@ public:
     static QM::Base::CTextPoint EndOfInserted(const QM::Base::CTextPoint& pt, const std::wstring& sText);
     // True when the text, read backwards over blanks, reaches a line break or its beginning.
     static bool EndsAtLineStart(const std::wstring& sText);
+    // Whether a "//" comment of LESS or SCSS runs over pt on its line (the CSS lexer reads
+    // those comments as text).
+    static bool InCssLineComment(IReader& reader, const QM::Base::CTextPoint& pt);
+    // The offsets of the line starts of a text, to turn positions into offsets.
+    static std::vector<std::size_t> LineStarts(std::wstring_view sText);
+    // The offset of pt in a text of nSize characters, or npos for a position it does not hold.
+    static std::size_t OffsetOf(const std::vector<std::size_t>& aStarts, std::size_t nSize,
+                                const QM::Base::CTextPoint& pt);
     // Removes the blanks at the end of the text.
     static void TrimTrailingBlanks(std::wstring& sText);
 

@@ -234,6 +234,16 @@ private:
 
 } // namespace
 
+std::weak_ptr<IParser> JoinLiveConsumers(ISynxDocument* pDocument, IStateRegionHandler* pHandler,
+                                         std::shared_ptr<IReader>& pReader)
+{
+    pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
+    if (pParser)
+        pParser->AddLiveConsumer(pHandler);
+    return pParser;
+}
+
 CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions)
 {
     CStringRegionCollector collector(pRegions);

@@ -14,7 +14,20 @@
 namespace QM::SyntaxParser
 {
 
+// The blanks between the tokens of a line, and every white space character.
+inline bool IsFormatBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+inline bool IsFormatSpace(wchar_t c)
+{
+    return IsFormatBlank(c) || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
+}
+
 class CDefRegions;
+class IParser;
+class IReader;
+class IStateRegionHandler;
 class ISynxDocument;
 
 class CProtectedAreas
@@ -42,6 +55,11 @@ private:
 // Parses the document fully and collects its protected areas: the string regions the lexer
 // makes (through pRegions, the parser component's region definitions; none without them) and
 // the content of the pre and textarea elements of its bracket structures.
+// Takes the document's reader into pReader and adds pHandler to its parser's live consumers;
+// gives the parser (none when the document has none), from which the handler leaves again.
+std::weak_ptr<IParser> JoinLiveConsumers(ISynxDocument* pDocument, IStateRegionHandler* pHandler,
+                                         std::shared_ptr<IReader>& pReader);
+
 CProtectedAreas CollectProtectedAreas(const std::shared_ptr<ISynxDocument>& pDocument, CDefRegions* pRegions);
 
 // Whether the element a tag opens keeps its white space (pre, textarea); sTag is the tag's

@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Cf/FormatAreas.h"
 
 namespace QM::SyntaxParser
 {
@@ -18,12 +19,7 @@ CPHPHeredocParser::~CPHPHeredocParser()
 
 void CPHPHeredocParser::InitComponent(ISynxDocument* pDocument)
 {
-    m_pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
-    auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser"));
-    if (!pParser)
-        return;
-    pParser->AddLiveConsumer(this);
-    m_pParser = pParser;
+    m_pParser = JoinLiveConsumers(pDocument, this, m_pReader);
 }
 
 bool CPHPHeredocParser::OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>)

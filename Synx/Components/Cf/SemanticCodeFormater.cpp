@@ -14,8 +14,10 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/Cf/BracketSemanticCFHandler.h"
+#include "Synx/Components/Cf/CSSSemanticCFHandler.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/CommonCFHandler.h"
+#include "Synx/Components/Cf/PhpSemanticCFHandler.h"
 #include "Synx/Components/SynxDocument/LineEditWriter.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
 
@@ -62,7 +64,8 @@ void ISemanticCodeFormater::Initialise(QM::SDK::IApplication* pApplication, ISyn
     m_pApplication = pApplication;
     m_pManager = pManager;
     m_pOptions = pOptions;
-    // The PHP and CSS passes come later; without them the bracket and common passes run.
+    m_pPhpHandler = std::make_unique<CPhpSemanticCFHandler>(pOptions, pRegions);
+    m_pCssHandler = std::make_unique<CCSSSemanticCFHandler>(pOptions, pRegions);
     m_pBracketHandler = std::make_unique<CBracketSemanticCFHandler>(pOptions, pRegions);
     m_pCommonHandler = std::make_unique<CCommonCFHandler>(pOptions, pRegions);
 }

@@ -15,9 +15,23 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace CfTest
 {
+
+using TFormatOptions = std::vector<std::pair<const wchar_t*, int>>;
+
+// A row of a formatter table: the options set for it, the text and what it becomes.
+struct SFormatCase
+{
+    const char* szName;
+    int nLanguage;
+    TFormatOptions options;
+    std::wstring sInput;
+    std::wstring sExpected;
+    int nBase = 0;
+};
 
 class CFormatterFixture : public CCfFixture
 {
@@ -41,8 +55,9 @@ protected:
     QM::SyntaxParser::ISemanticCodeFormater& CodeFormatter() { return *m_pComponent->GetSemanticCodeFormater(); }
     QM::SyntaxParser::CCFOptions& Options() { return m_pComponent->GetCFOptions(); }
 
-    // The on/off options the bracket and clean-up passes read.
+    // The on/off options the PHP, bracket and clean-up passes read.
     static constexpr const wchar_t* kSwitches[] = {
+        L"cf_spaces_around_ops",
         L"cf_space_instead_tabs",         L"cf_trim_trailing_spaces",         L"cf_open_fig_br_new_line",
         L"cf_close_fig_br_new_line",      L"cf_newline_ater_open_fig_br",     L"cf_html_open_tag_on_newline",
         L"cf_html_close_tag_on_newline",  L"cf_newline_ater_html_open_tag",   L"cf_css_open_fig_br_new_line",

@@ -27,17 +27,8 @@ using QM::SyntaxParser::kFormatJs;
 using QM::SyntaxParser::kFormatNone;
 using QM::SyntaxParser::kFormatPhp;
 using QM::SyntaxParser::kFormatXml;
-using TOptions = std::vector<std::pair<const wchar_t*, int>>;
-
-struct SCase
-{
-    const char* szName;
-    int nLanguage;
-    TOptions options;
-    std::wstring sInput;
-    std::wstring sExpected;
-    int nBase = 0;
-};
+using TOptions = CfTest::TFormatOptions;
+using SCase = CfTest::SFormatCase;
 
 class Formatter : public CfTest::CFormatterFixture
 {

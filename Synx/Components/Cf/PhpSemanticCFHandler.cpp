@@ -1,0 +1,211 @@
+#include "Synx/Components/Cf/PhpSemanticCFHandler.h"
+
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/Cf/PhpFormatSynx.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+// The characters of which operators are made. "?" is one of them so that "??=" and "?->"
+// are read whole.
+bool IsOperatorChar(wchar_t c)
+{
+    switch (c)
+    {
+    case L'!': case L'%': case L'&': case L'*': case L'+': case L'-': case L'.':
+    case L'/': case L'<': case L'=': case L'>': case L'^': case L'|': case L'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsSingleOperator(std::wstring_view run)
+{
+    return run.size() == 1 && std::wstring_view(L"+-*/%<>|&=^").find(run[0]) != std::wstring_view::npos;
+}
+
+bool IsCompoundOperator(std::wstring_view run)
+{
+    static const wchar_t* const kCompound[] = {L">>", L"<<", L">=", L"<=", L"<>", L"==", L"===", L"!=",
+                                               L"!==", L"&&", L"||", L"+=", L"-=", L"*=", L"/=", L"%=",
+                                               L".=", L"&=", L"|=", L"^=", L">>=", L"<<="};
+    for (const wchar_t* szOperator : kCompound)
+        if (run == szOperator)
+            return true;
+    return false;
+}
+
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// Whether the "+" or "-" at i is the sign of a number's exponent ("1e-5", "2.5E+3"): spaced,
+// the number would become a subtraction.
+bool IsExponentSign(std::wstring_view s, std::size_t i)
+{
+    if (i < 2 || i + 1 >= s.size() || (s[i - 1] != L'e' && s[i - 1] != L'E') || !IsDigit(s[i + 1]))
+        return false;
+    std::size_t k = i - 1;
+    bool bDigit = false;
+    while (k > 0 && (IsDigit(s[k - 1]) || s[k - 1] == L'.' || s[k - 1] == L'_'))
+    {
+        bDigit = bDigit || IsDigit(s[k - 1]);
+        --k;
+    }
+    if (!bDigit || !(IsDigit(s[k]) || s[k] == L'.'))
+        return false;
+    // "$x1e-5" and "0x1e-5" are a name or a hexadecimal number, then a subtraction.
+    const wchar_t cBefore = k > 0 ? s[k - 1] : L' ';
+    return !(std::iswalpha(static_cast<wint_t>(cBefore)) || cBefore == L'_' || cBefore == L'$' || cBefore >= 0x80);
+}
+
+} // namespace
+
+CPhpSemanticCFHandler::CPhpSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)
+    : m_pOptions(pOptions), m_pRegions(pRegions)
+{
+}
+
+void CPhpSemanticCFHandler::AppendSpaced(std::wstring& sOut, std::wstring_view sCode, wchar_t cAfter)
+{
+    const std::size_t nSegment = sOut.size();
+    const std::size_t n = sCode.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        if (!IsOperatorChar(sCode[i]))
+        {
+            // Up to the next operator character at once.
+            std::size_t j = i + 1;
+            while (j < n && !IsOperatorChar(sCode[j]))
+                ++j;
+            sOut.append(sCode.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        // An operator is the whole run of operator characters: one next to another operator
+        // character belongs to a longer one ("->", "=>", "++", "??=", "<=>").
+        std::size_t j = i + 1;
+        while (j < n && IsOperatorChar(sCode[j]))
+            ++j;
+        const std::wstring_view run = sCode.substr(i, j - i);
+        const bool bSpaced = i > 0 &&
+                             ((IsSingleOperator(run) && !IsExponentSign(sCode, i)) || IsCompoundOperator(run));
+        if (!bSpaced)
+        {
+            sOut.append(run);
+            i = j;
+            continue;
+        }
+        // The blanks around it become one space each side. Line breaks stay, and so does the
+        // indentation of an operator that begins a line; no blank is left at a line end.
+        std::size_t nBlanks = sOut.size();
+        while (nBlanks > nSegment && IsFormatBlank(sOut[nBlanks - 1]))
+            --nBlanks;
+        if (!(nBlanks > 0 && sOut[nBlanks - 1] == L'\n'))
+        {
+            sOut.resize(nBlanks);
+            sOut.push_back(L' ');
+        }
+        sOut.append(run);
+        while (j < n && IsFormatBlank(sCode[j]))
+            ++j;
+        // At the segment's end the text after it (a comment or string region may begin with
+        // blanks) decides.
+        const wchar_t cNext = j < n ? sCode[j] : cAfter;
+        if (cNext != 0 && !IsFormatSpace(cNext))
+            sOut.push_back(L' ');
+        i = j;
+    }
+}
+
+void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,
+                                   CTextPoint& end)
+{
+    if (!pDocument || !m_pRegions || !m_pOptions)
+        return;
+    try
+    {
+        if (!pDocument->GetSemanticParser(L"PHP"))
+            return;
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    if (!pReader || !m_pOptions->GetSpacesAroundOps())
+        return;
+    auto pSynx = std::make_shared<CPhpFormatSynx>(m_pRegions);
+    pSynx->InitComponent(pDocument.get());
+    pDocument->AddComponent(pSynx);
+    // The one parse of the pass: the code ranges, and the strings and comments inside them.
+    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    pSynx->Detach();
+
+    std::wstring sCopy;
+    const std::wstring_view sText = TextOf(*pReader, CTextPoint(), pReader->GetEndPos(), sCopy);
+    const std::vector<std::size_t> aStarts = LineStarts(sText);
+    auto Offset = [&](const CTextPoint& pt)
+    {
+        const std::size_t nOffset = OffsetOf(aStarts, sText.size(), pt);
+        return nOffset == std::wstring::npos ? sText.size() : nOffset;
+    };
+    const std::size_t nFrom = std::min(Offset(start), sText.size());
+    const std::size_t nTo = std::max(nFrom, std::min(Offset(end), sText.size()));
+    std::vector<std::pair<std::size_t, std::size_t>> aAreas;
+    for (const auto& [from, to] : m_protected.GetAreas())
+        aAreas.emplace_back(Offset(from), Offset(to));
+
+    std::wstring sOut;
+    sOut.reserve(sText.size() + sText.size() / 8);
+    sOut.append(sText.substr(0, nFrom));
+    std::size_t nDone = nFrom;
+    std::size_t nArea = 0;
+    for (const auto& [rangeStart, rangeEnd] : pSynx->GetCodeRanges())
+    {
+        std::size_t a = std::max({Offset(rangeStart), nFrom, nDone});
+        const std::size_t b = std::min(Offset(rangeEnd), nTo);
+        if (a >= b)
+            continue;
+        sOut.append(sText.substr(nDone, a - nDone));
+        // The range goes by the pieces between the strings and comments it holds.
+        while (a < b)
+        {
+            while (nArea < aAreas.size() && aAreas[nArea].second <= a)
+                ++nArea;
+            const bool bIn = nArea < aAreas.size() && aAreas[nArea].first <= a;
+            const std::size_t nPiece = bIn ? std::min(b, aAreas[nArea].second)
+                                           : std::min(b, nArea < aAreas.size() ? aAreas[nArea].first : b);
+            const std::wstring_view piece = sText.substr(a, nPiece - a);
+            if (bIn)
+                sOut.append(piece);
+            else
+                AppendSpaced(sOut, piece, nPiece < sText.size() ? sText[nPiece] : 0);
+            a = nPiece;
+        }
+        nDone = b;
+    }
+    sOut.append(sText.substr(nDone, nTo - nDone));
+    const std::size_t nWalked = sOut.size() - nFrom;
+    sOut.append(sText.substr(nTo));
+    if (sOut == sText)
+        return;
+    end = EndOfInserted(start, sOut.substr(nFrom, nWalked));
+    GiveText(*pReader, std::move(sOut));
+}
+
+} // namespace QM::SyntaxParser

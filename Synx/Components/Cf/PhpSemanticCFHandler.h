@@ -1,0 +1,36 @@
+#pragma once
+// The PHP pass: puts one space on each side of the infix operators of PHP code, leaving
+// strings, heredocs, comments and the text outside the PHP islands as they are.
+
+#include "Synx/Components/Cf/CommonSemanticCFHandler.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace QM::SyntaxParser
+{
+
+class CCFOptions;
+class CDefRegions;
+
+class CPhpSemanticCFHandler : public CCommonSemanticCFHandler
+{
+public:
+    CPhpSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions);
+
+    void Format(const std::shared_ptr<ISynxDocument>& pDocument, const QM::Base::CTextPoint& start,
+                QM::Base::CTextPoint& end) override;
+
+    // Appends a segment of code (between strings and comments) to sOut with its single and
+    // compound infix operators spaced, in one pass; one at the segment's first character has
+    // nothing of the segment before it and stays as it is. cAfter: the character after the
+    // segment in the text (0 at its end).
+    static void AppendSpaced(std::wstring& sOut, std::wstring_view sCode, wchar_t cAfter);
+
+private:
+    const CCFOptions* m_pOptions;
+    CDefRegions* m_pRegions;
+};
+
+} // namespace QM::SyntaxParser
