@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <set>
-#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -361,12 +360,8 @@ bool CCacher::IsWorkerBusy() const
 
 void CCacher::StopWorker()
 {
-    m_bStartScheduled = false;
     if (!m_pThread)
-    {
-        RunningCachers().erase(this);
         return;
-    }
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
@@ -392,46 +387,11 @@ void CCacher::Run()
         SyncBackgroundDelivery();
         return;
     }
-    if (IsWorkerBusy() || m_bStartScheduled)
+    if (IsWorkerBusy())
     {
         m_bRerun = true;
         return;
     }
-    if (m_fnSchedule)
-    {
-        m_bStartScheduled = true;
-        m_scheduledRange = m_range;
-        // Listed as running: the workers' stop at the parser component's end calls it off.
-        RunningCachers().insert(this);
-        const bool bQueued = m_fnSchedule(
-            [pLink = std::weak_ptr<SLink>(m_pLink)]
-            {
-                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
-                    pAlive->pCacher->OnScheduledStart();
-            });
-        if (bQueued)
-            return;
-        m_bStartScheduled = false;
-    }
-    StartWorker(m_range);
-}
-
-void CCacher::OnScheduledStart()
-{
-    if (!std::exchange(m_bStartScheduled, false))
-        return;
-    // Background delivery switched off for a synchronous parse while the start waited: that
-    // parse delivers on this thread what the run would have, and a worker must not beside it.
-    if (!m_bBackground)
-    {
-        RunningCachers().erase(this);
-        return;
-    }
-    StartWorker(m_scheduledRange);
-}
-
-void CCacher::StartWorker(const SChangedRange& range)
-{
     StopWorker(); // collects a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
@@ -444,7 +404,7 @@ void CCacher::StartWorker(const SChangedRange& range)
     if (m_pReader)
         pReader->SetText(m_pReader->GetText());
     pJob->pReader = std::move(pReader);
-    pJob->range = range;
+    pJob->range = m_range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
     pJob->aLines.resize(m_store.GetLineCount());
