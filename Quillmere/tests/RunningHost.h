@@ -55,4 +55,27 @@ private:
     std::unique_ptr<CQuillmereApp> m_pApp;
 };
 
+// Ends a test program's running host once its tests are over, before the toolkit's application
+// object goes with the process.
+class CStopHost : public ::testing::Environment
+{
+public:
+    explicit CStopHost(CRunningHost& (*fnHost)()) : m_fnHost(fnHost) {}
+    void TearDown() override { m_fnHost().Stop(); }
+
+private:
+    CRunningHost& (*m_fnHost)();
+};
+
 } // namespace HostTest
+
+// Defines Host(), the one running program of a test program over a data folder named from
+// szDataPrefix, started on first use and stopped as the user's exit stops it after the tests.
+#define QM_RUNNING_HOST(szDataPrefix)                                                                  \
+    inline HostTest::CRunningHost& Host()                                                               \
+    {                                                                                                   \
+        static HostTest::CRunningHost s_host(szDataPrefix);                                             \
+        return s_host;                                                                                  \
+    }                                                                                                   \
+    inline const ::testing::Environment* const g_pStopHost =                                           \
+        ::testing::AddGlobalTestEnvironment(new HostTest::CStopHost(&Host))

@@ -57,18 +57,7 @@ using QM::Testing::Pump;
 using QM::Testing::PumpUntil;
 using VarIt = tree<CPhpVariable>::iterator;
 
-HostTest::CRunningHost& Host()
-{
-    static HostTest::CRunningHost s_host("qm_debugstop_host");
-    return s_host;
-}
-
-class CStopHost : public ::testing::Environment
-{
-public:
-    void TearDown() override { Host().Stop(); }
-};
-const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+QM_RUNNING_HOST("qm_debugstop_host");
 
 CStepperComponent& Component()
 {

@@ -68,18 +68,7 @@ using QM::Stepper::SStopReport;
 using StepperTest::SFrameText;
 using StepperTest::SVar;
 
-HostTest::CRunningHost& Host()
-{
-    static HostTest::CRunningHost s_host("qm_stepper_host");
-    return s_host;
-}
-
-class CStopHost : public ::testing::Environment
-{
-public:
-    void TearDown() override { Host().Stop(); }
-};
-const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+QM_RUNNING_HOST("qm_stepper_host");
 
 using QM::Testing::Pump;
 

@@ -34,19 +34,7 @@ using QM::Wanderbox::SConnection;
 using QM::Wanderbox::STransferReport;
 namespace fs = std::filesystem;
 
-HostTest::CRunningHost& Host()
-{
-    static HostTest::CRunningHost s_host("qm_remotefolders_host");
-    return s_host;
-}
-
-// The program ends as the user's exit ends it, before the process's own end.
-class CStopHost : public ::testing::Environment
-{
-public:
-    void TearDown() override { Host().Stop(); }
-};
-const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+QM_RUNNING_HOST("qm_remotefolders_host");
 
 void Pump(int nMs)
 {

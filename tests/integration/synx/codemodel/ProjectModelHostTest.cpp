@@ -41,18 +41,7 @@ using QM::SyntaxParser::CLocalCSKeeper;
 using QM::SyntaxParser::CPhpCodeStructure;
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 
-HostTest::CRunningHost& Host()
-{
-    static HostTest::CRunningHost s_host("qm_codemodel_host");
-    return s_host;
-}
-
-class CStopHost : public ::testing::Environment
-{
-public:
-    void TearDown() override { Host().Stop(); }
-};
-const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+QM_RUNNING_HOST("qm_codemodel_host");
 
 using QM::Testing::Pump;
 using QM::Testing::PumpUntil;

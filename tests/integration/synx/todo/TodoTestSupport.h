@@ -38,19 +38,7 @@ using QM::SyntaxParser::CTodoTab;
 using QM::SyntaxParser::STodoItem;
 using QM::SyntaxParser::STodoMark;
 
-inline HostTest::CRunningHost& Host()
-{
-    static HostTest::CRunningHost s_host("qm_todo_host");
-    return s_host;
-}
-
-class CStopHost : public ::testing::Environment
-{
-public:
-    void TearDown() override { Host().Stop(); }
-};
-// The program ends before the toolkit's application object does.
-inline const ::testing::Environment* const g_pStopHost = ::testing::AddGlobalTestEnvironment(new CStopHost);
+QM_RUNNING_HOST("qm_todo_host");
 
 using VT = std::vector<std::pair<std::wstring, int>>;
 
