@@ -426,3 +426,15 @@ TEST_F(WatchWindow, RandomEditsAndStopsAgainstAModel)
         }
     }
 }
+
+// What "Add Watch" hands over for the text of the selection or of the word at the caret: white
+// space off both ends, then one leading "$"; an empty text stays empty and is handed over too.
+TEST(AddWatchText, WhiteSpaceAndOneDollarSignGo)
+{
+    const std::pair<std::wstring, std::wstring> aRows[] = {
+        {L" $total ", L"total"}, {L"count", L"count"},    {L"", L""},           {L"$", L""},
+        {L"$$a", L"$a"},         {L"\t$a\r\n", L"a"}, {L"$a\n$b", L"a\n$b"}, {L"a $b", L"a $b"},
+    };
+    for (const auto& [sText, sWatch] : aRows)
+        EXPECT_EQ(QM::Stepper::CAddWatchCmd::WatchText(sText), sWatch) << Win::ToUtf8(sText);
+}
