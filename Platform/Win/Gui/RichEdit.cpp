@@ -173,9 +173,9 @@ QWidget* CRichEditCtrl::CreateWidget(QWidget* pParent)
         p = new Detail::CRichTextLines(this, pParent);
     else
         p = new CWidget(this, pParent);
-    p->setVerticalScrollBarPolicy((GetStyle() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    p->setHorizontalScrollBarPolicy((GetStyle() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
-                                                              : Qt::ScrollBarAlwaysOff);
+    // No scroll bar until the style is known (WM_CREATE).
+    p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return p;
 }
 
@@ -239,6 +239,13 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* p = qobject_cast<QAbstractScrollArea*>(GetWidget());
+    if (message == WM_CREATE && p)
+    {
+        // The text area's own bars, shown when its text needs them, stand for the window's.
+        p->setVerticalScrollBarPolicy((GetStyle() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        p->setHorizontalScrollBarPolicy((GetStyle() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    }
     if (message == WM_VSCROLL && p)
     {
         const UINT nCode = LOWORD(wParam);

@@ -508,7 +508,8 @@ void Click(QWidget* pView, POINT pt, bool bDouble)
 
 } // namespace
 
-// Thousands of lines, most of them never laid out: the window follows the end as they come, a
+// Thousands of lines, most of them never laid out: the vertical scroll bar shows once they do
+// not fit, the window follows the end as they come, a
 // line far below the first screen is reached with the keys (the view follows the caret) and a
 // double click on it reports it, and a batch that arrives while the user looks at the top
 // leaves the view where it is until the coalesced scroll to the end.
@@ -521,8 +522,14 @@ TEST_F(SOutputFixture, ALongListFollowsItsEndAndItsLinesAreReachedByKeysAndClick
         aOwned.push_back(std::make_unique<CTestStatus>(L"result " + std::to_wstring(i), i % 3 ? -1 : 1));
         aBatch.push_back(aOwned.back().get());
     }
+    // The vertical scroll bar shows when the lines do not fit.
+    pOut->AddLine(L"one", 0);
+    CApp::PumpMessages(10);
+    EXPECT_FALSE(ScrollArea(pOut)->verticalScrollBar()->isVisible());
+    pOut->Clear();
     pOut->AddStatuses(aBatch);
     CApp::PumpMessages(60);
+    EXPECT_TRUE(ScrollArea(pOut)->verticalScrollBar()->isVisible());
     ASSERT_EQ(pOut->GetLineCount(), 5001);
     const int nVisible = pOut->GetVisibleLineCount();
     ASSERT_GT(nVisible, 3);
