@@ -3,6 +3,7 @@
 // after the document was edited above it.
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
 
+#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IView.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Ui/OutputWndContextMenuHandler.h"
@@ -252,6 +253,15 @@ TEST_F(CFindOutputInHost, AResultBelowTheFirstScreenIsReachedByKeysAndByADoubleC
     ASSERT_NE(pDoc, nullptr);
     EXPECT_EQ(CaretOffset(pDoc), pByKeys->GetStart());
     EXPECT_EQ(TextOf(pDoc).substr(static_cast<size_t>(pByKeys->GetStart()), 6), L"target");
+    // The file was not open: its new view is scrolled to the match, far below its first screen.
+    const auto ShowsCaret = [&]
+    {
+        QM::Editor::IVisible* pVisible = ViewOf(pDoc)->GetViewEdit()->GetTextProcessor()->GetVisible();
+        const std::wstring sText = TextOf(pDoc);
+        const auto nLine = static_cast<int>(std::count(sText.begin(), sText.begin() + CaretOffset(pDoc), L'\n'));
+        return pVisible->GetFirstVisibleLine().GetPos() <= nLine && nLine <= pVisible->GetLastVisibleLine().GetPos();
+    };
+    EXPECT_TRUE(ShowsCaret());
 
     // A double click, as the mouse makes it, on a result further down once it is in view.
     const int nByClick = 300;
@@ -273,4 +283,5 @@ TEST_F(CFindOutputInHost, AResultBelowTheFirstScreenIsReachedByKeysAndByADoubleC
     EXPECT_EQ(CaretOffset(pDoc), pByClick->GetStart());
     const std::wstring sMatch = L"target(" + std::to_wstring(3 * (nByClick - 1) + 1) + L")";
     EXPECT_EQ(TextOf(pDoc).substr(static_cast<size_t>(pByClick->GetStart()), sMatch.size()), sMatch);
+    EXPECT_TRUE(ShowsCaret());
 }
