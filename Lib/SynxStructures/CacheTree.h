@@ -121,11 +121,23 @@ public:
     // Text from..to was (or is about to be) deleted.
     void OnTextDeleted(const CTextPoint& from, const CTextPoint& to)
     {
-        for (iterator n = this->begin(); n;)
-            n = IsInRange(n, from, to) ? this->erase(n) : tree<T>::next(n);
         m_nShiftX = from.x - to.x;
         m_nShiftY = from.y - to.y;
-        ShiftAll(to);
+        // One walk, as every keystroke in a large file pays for it: a node the deletion takes
+        // away goes with what it holds, the others move. Each node's answers depend on its own
+        // positions only, so this is what erasing everything first and then moving gives.
+        m_index.Drop();
+        for (iterator n = this->begin(); n;)
+        {
+            if (IsInRange(n, from, to))
+            {
+                n = this->erase(n);
+                continue;
+            }
+            if (!IsAfterChange(n, to))
+                ShiftNode(n, to);
+            n = tree<T>::next(n);
+        }
     }
 
     int m_nShiftX = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -360,8 +361,12 @@ bool CCacher::IsWorkerBusy() const
 
 void CCacher::StopWorker()
 {
+    m_bStartScheduled = false;
     if (!m_pThread)
+    {
+        RunningCachers().erase(this);
         return;
+    }
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
@@ -387,11 +392,46 @@ void CCacher::Run()
         SyncBackgroundDelivery();
         return;
     }
-    if (IsWorkerBusy())
+    if (IsWorkerBusy() || m_bStartScheduled)
     {
         m_bRerun = true;
         return;
     }
+    if (m_fnSchedule)
+    {
+        m_bStartScheduled = true;
+        m_scheduledRange = m_range;
+        // Listed as running: the workers' stop at the parser component's end calls it off.
+        RunningCachers().insert(this);
+        const bool bQueued = m_fnSchedule(
+            [pLink = std::weak_ptr<SLink>(m_pLink)]
+            {
+                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                    pAlive->pCacher->OnScheduledStart();
+            });
+        if (bQueued)
+            return;
+        m_bStartScheduled = false;
+    }
+    StartWorker(m_range);
+}
+
+void CCacher::OnScheduledStart()
+{
+    if (!std::exchange(m_bStartScheduled, false))
+        return;
+    // Background delivery switched off for a synchronous parse while the start waited: that
+    // parse delivers on this thread what the run would have, and a worker must not beside it.
+    if (!m_bBackground)
+    {
+        RunningCachers().erase(this);
+        return;
+    }
+    StartWorker(m_scheduledRange);
+}
+
+void CCacher::StartWorker(const SChangedRange& range)
+{
     StopWorker(); // collects a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
@@ -404,7 +444,7 @@ void CCacher::Run()
     if (m_pReader)
         pReader->SetText(m_pReader->GetText());
     pJob->pReader = std::move(pReader);
-    pJob->range = m_range;
+    pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
     pJob->aLines.resize(m_store.GetLineCount());

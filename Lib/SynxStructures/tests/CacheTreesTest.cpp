@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -396,6 +398,94 @@ TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
     CBracketTree copy = tree;
     EXPECT_NE(copy.m_itCurrent, b);
     EXPECT_TRUE(copy.m_itCurrent->data == closerB);
+}
+
+// What a deletion did before it took one walk: every node it takes away erased first, then the
+// shift of the others. The one walk must leave the same tree, whatever its shape.
+template <class TTree> void DeleteInTwoWalks(TTree& tree, const CTextPoint& from, const CTextPoint& to)
+{
+    for (auto n = tree.begin(); n;)
+        n = tree.IsInRange(n, from, to) ? tree.erase(n) : TTree::next(n);
+    tree.m_nShiftX = from.x - to.x;
+    tree.m_nShiftY = from.y - to.y;
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+        if (!tree.IsAfterChange(n, to))
+            tree.ShiftNode(n, to);
+}
+
+template <class TTree, class FSame>
+void ExpectSameTrees(const TTree& a, const TTree& b, FSame fnSame, const std::string& sWhat)
+{
+    auto n = a.begin();
+    auto m = b.begin();
+    for (int i = 0; n && m; n = TTree::next(n), m = TTree::next(m), ++i)
+    {
+        ASSERT_EQ(TTree::depth(n), TTree::depth(m)) << sWhat << ", node " << i;
+        ASSERT_TRUE(fnSame(n->data, m->data)) << sWhat << ", node " << i;
+    }
+    EXPECT_EQ(n == nullptr, m == nullptr) << sWhat << ": node counts";
+}
+
+TEST(CacheTrees, ADeletionInOneWalkLeavesWhatErasingThenShiftingLeft)
+{
+    std::mt19937 random(20261220);
+    const auto Point = [&](int nLines) { return CTextPoint(int(random() % 10), int(random() % nLines)); };
+    const auto Ordered = [](CTextPoint a, CTextPoint b) { return a < b ? std::pair(a, b) : std::pair(b, a); };
+    for (int nRound = 0; nRound < 40; ++nRound)
+    {
+        // Trees of any shape: nodes under random parents, pairs missing an end, nested or not.
+        CBracketTree brackets;
+        CSemanticTree semantic = WithRoot();
+        std::vector<CBracketTree::iterator> aPairs{brackets.begin()};
+        std::vector<CSemanticTree::iterator> aNodes{semantic.begin()};
+        for (int i = 0; i < 30; ++i)
+        {
+            auto [open, close] = Ordered(Point(8), Point(8));
+            SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y},
+                                close);
+            pair.m_bClosed = int(random() % 2);
+            if (random() % 5 == 0)
+                pair.m_ptOpenStart = pair.m_ptOpenEnd = CTextPoint();
+            if (random() % 5 == 0)
+                pair.m_ptCloseStart = pair.m_ptCloseEnd = CTextPoint();
+            aPairs.push_back(brackets.append_child(aPairs[random() % aPairs.size()], pair));
+            auto [start, end] = Ordered(Point(8), Point(8));
+            SSemanticTreeNode node(L"n", nullptr, start.x, start.y, end.x, end.y);
+            if (random() % 2)
+                node.m_Info.m_ptBody = end;
+            aNodes.push_back(semantic.append_child(aNodes[random() % aNodes.size()], node));
+        }
+        for (int nEdit = 0; nEdit < 12; ++nEdit)
+        {
+            const std::string sWhat = "round " + std::to_string(nRound) + ", edit " + std::to_string(nEdit);
+            auto [from, to] = Ordered(Point(8), Point(8));
+            if (random() % 3 == 0)
+            {
+                // Between deletions an insertion moves things, the same in both.
+                brackets.OnTextInserted(from, to);
+                semantic.OnTextInserted(from, to);
+                continue;
+            }
+            CBracketTree twoWalkBrackets(brackets);
+            CSemanticTree twoWalkSemantic(semantic);
+            brackets.OnTextDeleted(from, to);
+            semantic.OnTextDeleted(from, to);
+            DeleteInTwoWalks(twoWalkBrackets, from, to);
+            DeleteInTwoWalks(twoWalkSemantic, from, to);
+            ExpectSameTrees(brackets, twoWalkBrackets,
+                            [](const SBracketKeeper& a, const SBracketKeeper& b) { return a == b; },
+                            sWhat + " (brackets)");
+            ExpectSameTrees(semantic, twoWalkSemantic,
+                            [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                            {
+                                return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
+                                       a.m_Info.m_ptBody == b.m_Info.m_ptBody;
+                            },
+                            sWhat + " (declarations)");
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 }
 
 TEST(FunctionsTree, CallsFollowEditsAndMatchByStart)

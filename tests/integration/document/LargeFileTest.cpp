@@ -281,10 +281,12 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // Document, colours, parser, view and folding together; cells for every character (36 bytes
     // each in the view alone), or document cells of more than their 12 bytes, would break it.
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
-    // The budget is 48. The pairs of brackets are kept once, by the document for its readers (the
-    // parser lets its own tree go once it has stored it), which puts the settled figure at 48.6
-    // today, from 50.8 with two trees: this bound keeps it from growing back.
-    EXPECT_LE(dPerChar, 49.5) << "heap per character of the open file";
+    // The budget is 48. The pairs of brackets, the declarations and the calls are kept once, by
+    // the document for its readers (the bracket and PHP parsers let their own trees go once they
+    // have stored them), which puts the settled figure at 41.1 today, from 48.6 with the PHP
+    // parser's tree kept twice and 50.8 with the brackets' too: this bound keeps it from growing
+    // back.
+    EXPECT_LE(dPerChar, 43.0) << "heap per character of the open file";
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
 
     // A character typed in the middle.
