@@ -367,10 +367,20 @@ void CCacher::StopWorker()
         RunningCachers().erase(this);
         return;
     }
+    CollectWorker();
+}
+
+void CCacher::CollectWorker()
+{
+    if (!m_pThread)
+        return;
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    RunningCachers().erase(this);
+    // A start that waits for its turn keeps the cacher listed, so that the workers' stop still
+    // calls it off.
+    if (!m_bStartScheduled)
+        RunningCachers().erase(this);
     // The document may have been kept open by this run alone, and this cacher goes with it:
     // it is let go after the last use of this object.
     const std::shared_ptr<ISynxDocument> pKept = std::move(m_pRunDocument);
@@ -432,7 +442,7 @@ void CCacher::OnScheduledStart()
 
 void CCacher::StartWorker(const SChangedRange& range)
 {
-    StopWorker(); // collects a worker that has already ended
+    CollectWorker(); // a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
         return;
@@ -517,7 +527,9 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
     // Letting the run's hold on the document go, or the parse-done hook, may close the document
     // and this cache with it: the link tells.
     const std::shared_ptr<SLink> pLink = m_pLink;
-    StopWorker(); // the worker has posted this as its last act: the join is short
+    // The worker has posted this as its last act: the join is short. A start that an edit
+    // scheduled after the worker ended, and before this came, still runs.
+    CollectWorker();
     if (!pLink->pCacher)
         return;
     if (!bAborted && m_fnParsed)

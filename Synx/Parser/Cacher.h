@@ -130,6 +130,9 @@ private:
     void BeginLiveRun();
     void EndLiveRun();
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
+    // Joins the worker (asking it to stop first) and lets its run go; a run scheduled to start
+    // stays scheduled.
+    void CollectWorker();
     // Copies the text and the regions and starts the worker over them, told of the change.
     void StartWorker(const SChangedRange& range);
     // The scheduled start, unless it was called off meanwhile.

@@ -459,6 +459,34 @@ TEST_F(WorkerTest, WithAStartSchedulerEditsStartTheWorkerOnTheNextTurnAndNoneIsL
     EXPECT_EQ(consumer.m_pReader->GetText(), L"yxif a");
 }
 
+TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
+{
+    // Starts and completions wait in one queue, in their order, as they do on the program's
+    // user-interface thread.
+    auto pDoc = Make(L"if a");
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            m_posted.Poster()(std::move(fn));
+            return true;
+        });
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    pDoc->Insert(4, L"b");
+    ASSERT_EQ(m_posted.Pump(), 1) << "the start";
+    while (pDoc->pImpl->GetCache().IsWorkerBusy())
+        Win::Sleep(1);
+    // The worker has ended; its completion waits in the queue when the next edit comes, and the
+    // edit's start goes behind it: collecting the ended worker must not call that start off.
+    pDoc->Insert(0, L"x");
+    Settle(*pDoc);
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"xif ab");
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
+}
+
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 {
     auto pDoc = Make(L"if a");
