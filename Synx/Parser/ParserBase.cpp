@@ -282,6 +282,11 @@ void CParserBase::SetPoster(CCacher::FPost fnPost)
         m_pImpl->GetCache().SetPoster(std::move(fnPost));
 }
 
+void CParserBase::SetStartScheduler(CCacher::FSchedule fnSchedule)
+{
+    m_pImpl->GetCache().SetStartScheduler(std::move(fnSchedule));
+}
+
 void CParserBase::SetOnParsed(CCacher::FParsed fnParsed)
 {
     if (m_pImpl)

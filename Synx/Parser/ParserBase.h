@@ -105,6 +105,8 @@ public:
     // Without a poster, a finished worker is only collected by the next run.
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
     void SetPoster(CCacher::FPost fnPost);
+    // Where the worker runs that edits ask for start (see CCacher::SetStartScheduler).
+    void SetStartScheduler(CCacher::FSchedule fnSchedule);
     void SetOnParsed(CCacher::FParsed fnParsed);
     // Null once the parser has let go of it.
     CParserImpl* GetImpl() { return m_pImpl.get(); }

@@ -503,6 +503,84 @@ TEST_F(WorkerTest, BackgroundConsumersRunOnTheWorkerAndTheDocumentIsTold)
     EXPECT_TRUE(a.TakeLog().empty());
 }
 
+TEST_F(WorkerTest, WithAStartSchedulerEditsStartTheWorkerOnTheNextTurnAndNoneIsLost)
+{
+    auto pDoc = Make(L"if a");
+    CPostedCalls starts;
+    bool bQueues = true;
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            if (bQueues)
+                starts.Poster()(std::move(fn));
+            return bQueues;
+        });
+    const auto SettleAll = [&]
+    {
+        while (pDoc->pImpl->GetCache().IsWorkerBusy() || m_posted.Pump() > 0 || starts.Pump() > 0)
+            Win::Sleep(1);
+    };
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+
+    // A typed character and the auto-fill's change after it, in one turn: neither starts a
+    // worker (nor copies the text) inside the edit.
+    pDoc->Insert(4, L")");
+    pDoc->Erase(4, 1);
+    EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    EXPECT_TRUE(consumer.TakeLog().empty());
+    // The next turn runs over the text as it is then, and the edit made meanwhile runs after it.
+    SettleAll();
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"if a");
+    EXPECT_EQ(consumer.m_nLastMode, SChangedRange::Deleted);
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
+
+    // A start the stop calls off (the document closing) never runs.
+    pDoc->Insert(0, L"x");
+    pDoc->pImpl->GetCache().StopWorker();
+    SettleAll();
+    EXPECT_TRUE(consumer.TakeLog().empty());
+
+    // A scheduler that cannot queue (the program ending): the worker starts at once.
+    bQueues = false;
+    pDoc->Insert(0, L"y");
+    EXPECT_EQ(starts.Pump(), 0);
+    SettleAll();
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"yxif a");
+}
+
+TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
+{
+    // Starts and completions wait in one queue, in their order, as they do on the program's
+    // user-interface thread.
+    auto pDoc = Make(L"if a");
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            m_posted.Poster()(std::move(fn));
+            return true;
+        });
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    pDoc->Insert(4, L"b");
+    ASSERT_EQ(m_posted.Pump(), 1) << "the start";
+    while (pDoc->pImpl->GetCache().IsWorkerBusy())
+        Win::Sleep(1);
+    // The worker has ended; its completion waits in the queue when the next edit comes, and the
+    // edit's start goes behind it: collecting the ended worker must not call that start off.
+    pDoc->Insert(0, L"x");
+    Settle(*pDoc);
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"xif ab");
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
+}
+
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)
 {
     auto pDoc = Make(L"if a");
