@@ -507,6 +507,13 @@ void CSpecCharHTCommand::OpenForRange(int x, int y, int nFromX, int nFromY, int 
     m_pending = {{nFromX, nFromY}, {nToX, nToY}};
 }
 
+void CSpecCharHTCommand::ClosePopup()
+{
+    for (const auto& pTab : m_aTabs)
+        pTab->ClosePopup();
+    CColorHTCommand::ClosePopup();
+}
+
 void CSpecCharHTCommand::OnCharChosen(const std::wstring& sEntity, int)
 {
     QM::Editor::IViewEdit* pView = ActiveView();

@@ -55,7 +55,7 @@ public:
     static std::wstring ColorText(Win::COLORREF cr);
 
     bool IsPopupOpen() const;
-    void ClosePopup();
+    virtual void ClosePopup();
     // Closes the pop-up once the event being handled is over: a choice is made by a click in a
     // grid inside it, whose window must not go while it handles that click.
     void ClosePopupLater();
@@ -181,6 +181,8 @@ public:
     void FillGrid() override;
     void OpenForRange(int x, int y, int nFromX, int nFromY, int nToX, int nToY) override;
     void OnCharChosen(const std::wstring& sEntity, int nCode);
+    // The tabs' pop-ups go with the picker's.
+    void ClosePopup() override;
 
     CSpecCharGrid& GetMainGrid() { return *m_pMain; }
     CSpecPopupTab& GetTab(int i) { return *m_aTabs[std::size_t(i)]; }

@@ -311,6 +311,17 @@ TEST_F(Pickers, ACharacterChosenInATabsPopupWhileThePickerStaysOpen)
     DocTest::Pump(30);
     EXPECT_EQ(Utf8(MarkedCase(pHost, page)), Utf8(L"<p>x&curren;|</p>"));
     EXPECT_TRUE(DocTest::PumpUntil([] { return OpenPopups().empty(); }, 5000));
+
+    // The button closes the picker with a tab's pop-up open: both go.
+    CommandOf(L"Special character")->Execute(0);
+    DocTest::Pump(20);
+    ASSERT_EQ(OpenPopups().size(), 1u);
+    Controls::CPopupWndCtrl* pGreek = TabsIn(OpenPopups().front())[2];
+    MouseTo(pGreek, Center(pGreek->GetClientRect()), false);
+    ASSERT_TRUE(DocTest::PumpUntil([] { return OpenPopups().size() == 2; }, 5000));
+    CommandOf(L"Special character")->Execute(0);
+    DocTest::Pump(20);
+    EXPECT_TRUE(OpenPopups().empty());
     CloseAll();
 }
 
