@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +111,29 @@ private:
     }
 };
 
+// The overflow arrows of the common style in the sizes it has them, for the direction; null
+// when they are not where the style keeps them.
+QIcon ExtensionArrows(QStyle::StandardPixmap ePicture, Qt::LayoutDirection eDirection)
+{
+    const bool bVertical = ePicture == QStyle::SP_ToolBarVerticalExtensionButton;
+    const QString sStem = bVertical ? QStringLiteral("toolbar-ext-v-")
+                          : eDirection == Qt::RightToLeft ? QStringLiteral("toolbar-ext-h-rtl-")
+                                                          : QStringLiteral("toolbar-ext-h-");
+    QIcon icon;
+    for (const int nSize : bVertical ? std::initializer_list<int>{5, 10, 20} : std::initializer_list<int>{8, 16, 32})
+    {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + sStem +
+                                QString::number(nSize) + QStringLiteral(".png"),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return QIcon();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 // Fusion, with the pictures that do not depend on the widget or the state kept, and made when
 // first looked at where that is later than when they are asked for.
 class CKitStyle : public QProxyStyle
@@ -139,6 +164,12 @@ public:
                             return QIcon(new CIconOnFirstUse(
                                 [pBase, ePicture, eDirection]
                                 {
+                                    // Fusion's own pictures, read as the PNG files they are: the
+                                    // style's own reading offers them to every image plug-in
+                                    // first, which loads each into the process.
+                                    QIcon icon = ExtensionArrows(ePicture, eDirection);
+                                    if (!icon.isNull())
+                                        return icon;
                                     QStyleOption option;
                                     option.direction = eDirection;
                                     const QStyle* pFrom = pBase ? pBase.data() : QApplication::style();
