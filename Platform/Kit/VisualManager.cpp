@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,8 +118,10 @@ QIcon ExtensionArrows(QStyle::StandardPixmap ePicture, Qt::LayoutDirection eDire
     const QString sStem = bVertical ? QStringLiteral("toolbar-ext-v-")
                           : eDirection == Qt::RightToLeft ? QStringLiteral("toolbar-ext-h-rtl-")
                                                           : QStringLiteral("toolbar-ext-h-");
+    static constexpr int s_aVertical[] = {5, 10, 20};
+    static constexpr int s_aHorizontal[] = {8, 16, 32};
     QIcon icon;
-    for (const int nSize : bVertical ? std::initializer_list<int>{5, 10, 20} : std::initializer_list<int>{8, 16, 32})
+    for (const int nSize : bVertical ? s_aVertical : s_aHorizontal)
     {
         QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + sStem +
                                 QString::number(nSize) + QStringLiteral(".png"),

@@ -108,7 +108,7 @@ protected:
     {
         CHtmlTbFixture::SetUp();
         MainWnd()->GetWidget()->activateWindow();
-        QTest::qWaitForWindowActive(MainWnd()->GetWidget());
+        static_cast<void>(QTest::qWaitForWindowActive(MainWnd()->GetWidget()));
     }
     void TearDown() override
     {
