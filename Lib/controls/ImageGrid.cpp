@@ -1,5 +1,7 @@
 #include "Lib/controls/ImageGrid.h"
 
+#include <algorithm>
+
 #include "Interface/Base/Check.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IMainFrame.h"
@@ -180,7 +182,9 @@ void CImageGrid::ShowToolTip(int nIndex, POINT ptClient)
         QM::SDK::IToolTipManager* pTips = pFrame ? pFrame->GetToolTipManager() : nullptr;
         if (!pTips)
             return;
-        POINT pt = ptClient;
+        // Beside the hovered cell, never under the mouse: a tip over the cell would take the
+        // click meant for it.
+        POINT pt{std::max(ptClient.x, GetCellRect(nIndex).right + 2), ptClient.y};
         ClientToScreen(&pt);
         pTips->ShowToolTip(ToolTipHtml(pItem->GetText()), pt.x, pt.y - 10, QM::SDK::kToolTipMouse);
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
@@ -109,6 +110,31 @@ private:
     }
 };
 
+// The overflow arrows of the common style in the sizes it has them, for the direction; null
+// when they are not where the style keeps them.
+QIcon ExtensionArrows(QStyle::StandardPixmap ePicture, Qt::LayoutDirection eDirection)
+{
+    const bool bVertical = ePicture == QStyle::SP_ToolBarVerticalExtensionButton;
+    const QString sStem = bVertical ? QStringLiteral("toolbar-ext-v-")
+                          : eDirection == Qt::RightToLeft ? QStringLiteral("toolbar-ext-h-rtl-")
+                                                          : QStringLiteral("toolbar-ext-h-");
+    static constexpr int s_aVertical[] = {5, 10, 20};
+    static constexpr int s_aHorizontal[] = {8, 16, 32};
+    QIcon icon;
+    for (const int nSize : bVertical ? s_aVertical : s_aHorizontal)
+    {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + sStem +
+                                QString::number(nSize) + QStringLiteral(".png"),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return QIcon();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 // Fusion, with the pictures that do not depend on the widget or the state kept, and made when
 // first looked at where that is later than when they are asked for.
 class CKitStyle : public QProxyStyle
@@ -139,6 +165,12 @@ public:
                             return QIcon(new CIconOnFirstUse(
                                 [pBase, ePicture, eDirection]
                                 {
+                                    // Fusion's own pictures, read as the PNG files they are: the
+                                    // style's own reading offers them to every image plug-in
+                                    // first, which loads each into the process.
+                                    QIcon icon = ExtensionArrows(ePicture, eDirection);
+                                    if (!icon.isNull())
+                                        return icon;
                                     QStyleOption option;
                                     option.direction = eDirection;
                                     const QStyle* pFrom = pBase ? pBase.data() : QApplication::style();

@@ -162,7 +162,8 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     // builds the dialog's page tree.
     m_cfOptions.Init(m_pApplication, GetSemanticCodeFormater());
     InitSemanticCodeFormater();
-    // The HTML toolbar comes before the TODO bar once it is built.
+    // The HTML toolbar comes before the TODO bar.
+    m_htmlToolbars.Init(m_pApplication, pFrame);
     m_pTodoManager->OnMainFrameCreated(m_pApplication);
     m_phpComponents.OnMainFrameCreated(m_pApplication);
 }

@@ -9,6 +9,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/HtmlToolbar/HtmlToolbar.h"
 #include "Synx/Components/ParserComponent/PhpComponents.h"
 #include "Synx/Components/ParserModeResolver.h"
 #include "Synx/Components/RegionsFontManager.h"
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<ISemanticCodeFormater> m_pFormatter;
     // Declared after the manager: destroyed first, so its connection ends before the manager.
     CParserModeResolver m_parserModeResolver;
+    // The HTML toolbar's icons, released with the component.
+    CHtmlToolbarsManager m_htmlToolbars;
     // Last: it lets go of the documents' handlers and its bar before anything else goes.
     std::unique_ptr<CTodoManager> m_pTodoManager;
 };

@@ -151,19 +151,6 @@ protected:
     }
 };
 
-// A range picker registered under a caption, as the HTML toolbar's commands will be.
-class CPickerCommand : public QM::SDK::CEmptyCmd, public QM::SyntaxParser::IRangePicker
-{
-public:
-    explicit CPickerCommand(const std::wstring& sCaption) : CEmptyCmd(sCaption) {}
-    void OpenForRange(int, int, int nFromX, int nFromY, int nToX, int nToY) override
-    {
-        m_aRanges.push_back({nFromX, nFromY, nToX, nToY});
-    }
-    std::wstring GetCommandName() override { return L"CPickerCommand"; }
-    std::vector<std::vector<int>> m_aRanges;
-};
-
 } // namespace
 
 TEST_F(HostFaults, ReloadAnsweredWithNoLeavesTheTabWithoutItsStar)
@@ -291,33 +278,38 @@ TEST_F(HostFaults, DeletingTheBuiltInSchemeChangesNoSchemeFile)
     host.DestroyWindow();
 }
 
-TEST_F(HostFaults, AnExtendedMenuMarkerIsOfferedOnlyWhenItsCommandExists)
+TEST_F(HostFaults, AnExtendedMenuMarkerOnAReferenceOpensTheToolbarsPickerForIt)
 {
     CQuillmereView* pView = OpenFocused(L"entity.php", "<p>&copy; 2026</p>\n<?php echo 1; ?>\n");
     ASSERT_NE(pView, nullptr);
     CExtendedMenuManager& manager = *Frame().GetExtendedMenu();
     QM::SDK::IEXMHandler* pSpecChar = manager.GetHandlers()[1];
     const QPoint pt = Inside(pView, 4, 0);
-    // The HTML toolbar is not there: no marker, however long the mouse rests.
-    EXPECT_FALSE(pSpecChar->CheckPosition(pt.x(), pt.y()));
-    RestAt(pView, pt);
-    Pump(1200);
-    EXPECT_FALSE(manager.GetMarker()->GetWnd()->IsWindowVisible());
-    EXPECT_EQ(manager.GetCurrentHandler(), nullptr);
-    // A click on a marker whose command is gone is no access violation either.
-    EXPECT_NO_THROW(pSpecChar->Execute(10, 10));
-
-    // Once the command exists, the same reference offers the marker and a click opens it.
-    auto* pPicker = new CPickerCommand(L"Special character");
-    QM::SDK::ICommand* pCommand = pPicker;
-    Frame().GetCommandsStorage()->AddCommand(pCommand, 0);
+    // The HTML toolbar's "Special character" is there: the reference offers the marker.
+    QM::SDK::ICommand* pCommand = Frame().GetCommandsStorage()->FindCommand(L"Special character");
+    ASSERT_NE(dynamic_cast<QM::SyntaxParser::IRangePicker*>(pCommand), nullptr);
     ASSERT_TRUE(pSpecChar->CheckPosition(pt.x(), pt.y()));
     RestAt(pView, pt + QPoint(1, 0));
     ASSERT_TRUE(PumpUntil([&] { return manager.GetMarker()->GetWnd()->IsWindowVisible(); }, 10000));
-    manager.OnMarkerClick();
-    ASSERT_EQ(pPicker->m_aRanges.size(), 1u);
-    EXPECT_EQ(pPicker->m_aRanges[0][0], 3); // the reference's range, from its "&"
-    EXPECT_EQ(pPicker->m_aRanges[0][1], 0);
+    // A click on it opens the picker, a pop-up in the frame's window beside the marker (which
+    // hides); the command's own run closes it again.
+    const auto popups = [&]
+    {
+        int n = 0;
+        for (QWidget* w : Frame().GetWidget()->findChildren<QWidget*>())
+            if (w->isVisible() && w->parentWidget() == Frame().GetWidget() &&
+                Win::CWnd::FromWidget(w) != manager.GetMarker()->GetWnd() &&
+                dynamic_cast<Controls::IPopupWindow*>(Win::CWnd::FromWidget(w)))
+                ++n;
+        return n;
+    };
+    const int nBefore = popups();
+    EXPECT_NO_THROW(manager.OnMarkerClick());
+    Pump(20);
+    EXPECT_EQ(popups(), nBefore + 1);
+    pCommand->Execute(0);
+    Pump(20);
+    EXPECT_EQ(popups(), nBefore);
 }
 
 TEST_F(HostFaults, TheImageTooltipPaintsEveryRowBelowThePicture)

@@ -20,34 +20,6 @@ using QM::Base::CTextRange;
 namespace
 {
 
-// Ends a group as one undo step, also when a record failed half-way: what was done can be undone.
-class CGroup
-{
-public:
-    explicit CGroup(QM::Editor::IViewEdit* pView) : m_pView(pView), m_pGroup(pView->CreateURBase())
-    {
-        m_pGroup->Begin(pView, 0);
-    }
-    ~CGroup() { m_pGroup->End(true); }
-    CGroup(const CGroup&) = delete;
-    CGroup& operator=(const CGroup&) = delete;
-
-    void Delete(const CTextPoint& from, const CTextPoint& to)
-    {
-        if (from != to)
-            m_pGroup->Add(m_pView->CreateURDelete(CACText::ViewRange(m_pView, from, to)));
-    }
-    void Insert(const CTextPoint& at, const std::wstring& sText)
-    {
-        if (!sText.empty())
-            m_pGroup->Add(m_pView->CreateURInsert(CACText::ViewRange(m_pView, at, at), sText, false));
-    }
-
-private:
-    QM::Editor::IViewEdit* m_pView;
-    QM::Editor::IURBase* m_pGroup;
-};
-
 CTextRange Ordered(CTextRange range)
 {
     range.Normalize();
@@ -56,12 +28,39 @@ CTextRange Ordered(CTextRange range)
 
 } // namespace
 
+CEditStep::CEditStep(QM::Editor::IViewEdit* pView) : m_pView(pView), m_pGroup(pView->CreateURBase())
+{
+    m_pGroup->Begin(pView, 0);
+}
+
+CEditStep::~CEditStep()
+{
+    m_pGroup->End(true);
+}
+
+void CEditStep::Delete(const CTextPoint& from, const CTextPoint& to)
+{
+    if (from != to)
+        m_pGroup->Add(m_pView->CreateURDelete(CACText::ViewRange(m_pView, from, to)));
+}
+
+void CEditStep::Insert(const CTextPoint& at, const std::wstring& sText)
+{
+    if (!sText.empty())
+        m_pGroup->Add(m_pView->CreateURInsert(CACText::ViewRange(m_pView, at, at), sText, false));
+}
+
 CTextPoint EndOfInserted(const CTextPoint& pt, const std::wstring& sText)
 {
     CTextPoint after = pt;
-    for (wchar_t ch : sText)
+    for (std::size_t i = 0; i < sText.size(); ++i)
     {
-        if (ch == L'\n')
+        // The buffer breaks lines at a carriage return too; with a line feed after it, the pair
+        // is one break.
+        const wchar_t ch = sText[i];
+        if (ch == L'\r' && i + 1 < sText.size() && sText[i + 1] == L'\n')
+            continue;
+        if (ch == L'\n' || ch == L'\r')
             after = {0, after.y + 1};
         else
             ++after.x;
@@ -129,14 +128,14 @@ void CCommentText::Replace(const CTextRange& range, const std::wstring& sText)
     const CTextRange ordered = Ordered(range);
     if (Text(ordered) == sText)
         return;
-    CGroup group(m_pView);
+    CEditStep group(m_pView);
     group.Delete(ordered.begin, ordered.end);
     group.Insert(ordered.begin, sText);
 }
 
 void CCommentText::DeleteTwo(const CTextRange& first, const CTextRange& second)
 {
-    CGroup group(m_pView);
+    CEditStep group(m_pView);
     // The second first would move the first; the first first moves the second only on its own line.
     const CTextRange a = Ordered(first);
     CTextRange b = Ordered(second);

@@ -11,7 +11,8 @@
 namespace QM::Editor
 {
 class IViewEdit;
-}
+class IURBase;
+} // namespace QM::Editor
 
 namespace QM::SyntaxParser
 {
@@ -53,7 +54,26 @@ private:
     CACText m_text;
 };
 
-// Where a text inserted at pt ends.
+// One undo step of the view: the records added between construction and destruction undo
+// together, also when one failed half-way (what was done can be undone).
+class CEditStep
+{
+public:
+    explicit CEditStep(QM::Editor::IViewEdit* pView);
+    ~CEditStep();
+    CEditStep(const CEditStep&) = delete;
+    CEditStep& operator=(const CEditStep&) = delete;
+
+    void Delete(const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to);
+    void Insert(const QM::Base::CTextPoint& at, const std::wstring& sText);
+
+private:
+    QM::Editor::IViewEdit* m_pView;
+    QM::Editor::IURBase* m_pGroup;
+};
+
+// Where a text inserted at pt ends (a carriage return, a line feed or the pair of them is one
+// line break).
 QM::Base::CTextPoint EndOfInserted(const QM::Base::CTextPoint& pt, const std::wstring& sText);
 // The offset of pt in a text that begins at ptStart and holds sText ("\n" between lines); the
 // text's length when pt lies past it.

@@ -100,52 +100,11 @@ public:
     std::vector<SSemanticTreeNode> m_aPath;
 };
 
-// The HTML toolbar's commands as the handlers find them: by caption in the frame's storage.
-struct SPickerCall
+// The handlers find the HTML toolbar's commands by caption in the frame's storage: the running
+// program's own, which its parser library registered with the toolbar.
+QM::SDK::ICommand* ToolbarCommand(const std::wstring& sCaption)
 {
-    int x, y, nFromX, nFromY, nToX, nToY;
-    friend bool operator==(const SPickerCall&, const SPickerCall&) = default;
-};
-std::vector<SPickerCall> g_aPickerCalls;
-std::vector<CTextPoint> g_aImageSelections;
-
-class CStandInColorCommand : public QM::SDK::CEmptyCmd, public IRangePicker
-{
-public:
-    CStandInColorCommand() : CEmptyCmd(L"Color") {}
-    void OpenForRange(int x, int y, int nFromX, int nFromY, int nToX, int nToY) override
-    {
-        g_aPickerCalls.push_back({x, y, nFromX, nFromY, nToX, nToY});
-    }
-    std::wstring GetCommandName() override { return L"CStandInColorCommand"; }
-};
-
-class CStandInImageCommand : public QM::SDK::CEmptyCmd
-{
-public:
-    CStandInImageCommand() : CEmptyCmd(L"Image") {}
-    void Execute(int) override
-    {
-        const QM::Editor::SViewRange sel =
-            Host().GetActiveViewEdit()->GetTextProcessor()->GetSelection()->GetSel();
-        g_aImageSelections.push_back(sel.begin.GetDocPos().GetPos());
-        g_aImageSelections.push_back(sel.end.GetDocPos().GetPos());
-    }
-    std::wstring GetCommandName() override { return L"CStandInImageCommand"; }
-};
-
-// "Color" and "Image" are there; "Special character" is not.
-void RegisterStandInCommands()
-{
-    static bool s_bDone = false;
-    if (s_bDone)
-        return;
-    s_bDone = true;
-    QM::SDK::ICommandsStorage* pStorage = Host().GetMainFrame()->GetCommandsStorage();
-    QM::SDK::ICommand* pColor = new CStandInColorCommand;
-    pStorage->AddCommand(pColor, 0);
-    QM::SDK::ICommand* pImage = new CStandInImageCommand;
-    pStorage->AddCommand(pImage, 0);
+    return Host().GetMainFrame()->GetCommandsStorage()->FindCommand(sCaption);
 }
 
 class ExtendedMenuTest : public CDocFixture
@@ -155,9 +114,6 @@ protected:
     {
         CDocFixture::SetUp();
         m_pSwap = std::make_unique<QM::Testing::CParserComponentSwap>(Host(), m_pParser);
-        RegisterStandInCommands();
-        g_aPickerCalls.clear();
-        g_aImageSelections.clear();
     }
     void TearDown() override
     {
@@ -265,13 +221,20 @@ TEST_F(ExtendedMenuTest, RestingOnAColourShowsTheMarkerBelowItAndAClickOpensTheP
         Win::SaveWindowPicture(dynamic_cast<CMainFrame*>(Host().GetMainFrame()),
                                Win::FromUtf8(szDir) + L"/extmenu-marker.png");
 
-    // A click on the marker hides it and opens the colour picker 13 pixels below the
-    // character, for the colour's range.
+    // A click on the marker hides it and opens the colour picker for the colour's range: the
+    // colour chosen in its dialog replaces the colour there.
+    ASSERT_NE(dynamic_cast<IRangePicker*>(ToolbarCommand(L"Color")), nullptr);
+    Win::SDialogAnswer answer{Win::IDOK, {}};
+    answer.crColor = Win::RGB(0, 0, 255);
+    m_responder.Push(answer);
     QTest::mouseClick(Marker()->GetWidget()->childAt(5, 5) ? Marker()->GetWidget()->childAt(5, 5)
                                                            : Marker()->GetWidget(),
                       Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(MarkerShown());
-    EXPECT_EQ(g_aPickerCalls, (std::vector<SPickerCall>{{corner.x, corner.y + 13, 13, 1, 20, 1}}));
+    ASSERT_FALSE(m_responder.GetRequests().empty());
+    EXPECT_EQ(m_responder.GetRequests().back().eKind, Win::EDialogKind::Color);
+    EXPECT_EQ(Win::ToUtf8(TextOf(Doc(Host().GetDocManager()->GetActiveDocument()))),
+              "<p>\n<font color=\"#0000ff\">red</font>\n");
 }
 
 TEST_F(ExtendedMenuTest, TheMarkerHidesWhenNothingIsUnderTheMouseTheMouseLeavesOrTheViewLosesTheFocus)
@@ -339,11 +302,17 @@ TEST_F(ExtendedMenuTest, TheImageMarkerTakesTheValueOfAPictureAttributeWithAnExa
     RestOn(pView, 11, 0);
     ASSERT_TRUE(PumpUntil([this] { return MarkerShown(); }, 10000));
     EXPECT_EQ(Manager().GetCurrentHandler(), pHandler);
+    // The image command's file dialog (cancelled here) comes up over the value it replaces.
+    m_responder.Push(Win::IDCANCEL);
+    const std::size_t nRequests = m_responder.GetRequests().size();
     Manager().OnMarkerClick();
-    EXPECT_EQ(g_aImageSelections, (std::vector<CTextPoint>{{10, 0}, {15, 0}}));
+    EXPECT_EQ(m_responder.GetRequests().size(), nRequests + 1);
+    const QM::Editor::SViewRange sel = Host().GetActiveViewEdit()->GetTextProcessor()->GetSelection()->GetSel();
+    EXPECT_EQ(sel.begin.GetDocPos().GetPos(), CTextPoint(10, 0));
+    EXPECT_EQ(sel.end.GetDocPos().GetPos(), CTextPoint(15, 0));
 }
 
-TEST_F(ExtendedMenuTest, ACharacterReferenceWhoseCommandIsMissingIsNotOffered)
+TEST_F(ExtendedMenuTest, ACharacterReferenceIsOfferedAndItsPickerOpensBelowIt)
 {
     CQuillmereView* pView = OpenFocused(L"entity.html", "<p>&copy; 2026</p>\n");
     m_pParser->m_found = SObjectRange{3, 0, 9, 0};
@@ -351,11 +320,32 @@ TEST_F(ExtendedMenuTest, ACharacterReferenceWhoseCommandIsMissingIsNotOffered)
     const Win::POINT corner = CellCorner(4, 0);
     auto* pSpecChar = Manager().GetHandlers()[1];
     EXPECT_FALSE(Manager().GetHandlers()[0]->CheckPosition(corner.x + 2, corner.y + 3)); // no colour there
-    // The toolbar has registered no "Special character" here: the reference is not offered,
-    // and a click that still came finds nothing to run and raises nothing.
-    EXPECT_FALSE(pSpecChar->CheckPosition(corner.x + 2, corner.y + 3));
+    ASSERT_NE(dynamic_cast<IRangePicker*>(ToolbarCommand(L"Special character")), nullptr);
+    EXPECT_TRUE(pSpecChar->CheckPosition(corner.x + 2, corner.y + 3));
     RestOn(pView, 4, 0);
-    Pump(1000);
-    EXPECT_FALSE(MarkerShown());
-    EXPECT_NO_THROW(pSpecChar->Execute(corner.x, corner.y));
+    ASSERT_TRUE(PumpUntil([this] { return MarkerShown(); }, 10000));
+    EXPECT_EQ(Manager().GetCurrentHandler(), pSpecChar);
+    // The click opens the character picker in the frame's window, 13 pixels below the corner of
+    // the hovered character; a second run closes it again.
+    Win::POINT at = pView->ClientToScreen(corner);
+    Host().GetMainFrame()->GetFrameWnd()->ScreenToClient(&at);
+    const auto pickerAt = [&]() -> Win::CWnd*
+    {
+        for (QWidget* w : Host().GetMainFrame()->GetFrameWnd()->GetWidget()->findChildren<QWidget*>())
+            if (Win::CWnd* p = Win::CWnd::FromWidget(w); p && w->isVisible() && w->parentWidget() ==
+                                                              Host().GetMainFrame()->GetFrameWnd()->GetWidget())
+            {
+                Win::RECT rc = p->GetWindowRect();
+                Host().GetMainFrame()->GetFrameWnd()->ScreenToClient(&rc);
+                if (rc.left == at.x && rc.top == at.y + 13 && rc.right - rc.left == 142)
+                    return p;
+            }
+        return nullptr;
+    };
+    EXPECT_NO_THROW(pSpecChar->Execute(at.x, at.y));
+    Pump(20);
+    EXPECT_NE(pickerAt(), nullptr);
+    EXPECT_NO_THROW(pSpecChar->Execute(at.x, at.y));
+    Pump(20);
+    EXPECT_EQ(pickerAt(), nullptr);
 }

@@ -14,7 +14,8 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IACManager.h"
-#include "Interface/SyntaxParser/IColorHTCommand.h"
+#include "Interface/SyntaxParser/IRangePicker.h"
+#include "Kit/MDIFrameWnd.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/CharType.h"
 #include "Win/Gui/FileDialog.h"
@@ -138,7 +139,7 @@ void PlaceWithoutBracket(const CACText& text, SACRange& range)
 
 } // namespace
 
-std::wstring MakeRelativePath(const std::wstring& sDocument, const std::wstring& sTarget)
+std::wstring MakeRelativePath(const std::wstring& sDocument, const std::wstring& sTarget, bool bAcrossRoot)
 {
     const auto components = [](const std::wstring& sPath)
     {
@@ -165,7 +166,7 @@ std::wstring MakeRelativePath(const std::wstring& sDocument, const std::wstring&
     while (nCommon < aFolder.size() && nCommon < aTarget.size() && aFolder[nCommon] == aTarget[nCommon])
         ++nCommon;
     // Sharing only the root (or nothing), or pointing at the folder itself: the path as it is.
-    if (nCommon == 0 || nCommon == aTarget.size())
+    if ((nCommon == 0 && !bAcrossRoot) || nCommon == aTarget.size())
         return sTarget;
     std::wstring sRelative;
     for (std::size_t i = nCommon; i < aFolder.size(); ++i)
@@ -188,6 +189,8 @@ std::wstring EncodePathForMarkup(const std::wstring& sPath)
         case L'\'': sOut += L"%27"; break;
         case L'(': sOut += L"%28"; break;
         case L')': sOut += L"%29"; break;
+        case L'#': sOut += L"%23"; break;
+        case L'?': sOut += L"%3F"; break;
         default: sOut += ch;
         }
     }
@@ -413,10 +416,9 @@ void CColorPickAcItem::Apply()
         while (isColorChar(text.At(range.end)))
             range.end = text.Forward(range.end);
 
-        IColorHTCommand* pColor = nullptr;
-        for (QM::SDK::ICommand* pCommand : m_pApplication->GetMainFrame()->GetCommandsStorage()->GetCommands())
-            if (pCommand && pCommand->GetCommandName() == L"Color")
-                pColor = dynamic_cast<IColorHTCommand*>(pCommand);
+        // The HTML toolbar's "Color" command, found by its caption as the extended menu finds it.
+        QM::SDK::IMainFrame* pFrame = m_pApplication->GetMainFrame();
+        auto* pColor = dynamic_cast<IRangePicker*>(pFrame->GetCommandsStorage()->FindCommand(L"Color"));
         if (!pColor)
             throw QM::Base::CAccessViolation(kLineNoColorCommand, kXmlItemSource);
 
@@ -424,8 +426,10 @@ void CColorPickAcItem::Apply()
         QM::Editor::SViewRange sel = pView->GetTextProcessor()->GetSelection()->GetSel();
         const Win::RECT rc = (*sel.end).rc;
         const Win::POINT ptClient = pView->GetTextProcessor()->GetVisible()->TextToClient(rc.left, rc.bottom);
-        const Win::POINT ptScreen = pView->GetWnd()->ClientToScreen(ptClient);
-        pColor->PickColor(ptScreen.x, ptScreen.y, range.begin.x, range.begin.y, range.end.x, range.end.y);
+        // The picker takes its place in the main window's client coordinates.
+        Win::POINT ptFrame = pView->GetWnd()->ClientToScreen(ptClient);
+        pFrame->GetFrameWnd()->ScreenToClient(&ptFrame);
+        pColor->OpenForRange(ptFrame.x, ptFrame.y, range.begin.x, range.begin.y, range.end.x, range.end.y);
     }
     catch (...)
     {

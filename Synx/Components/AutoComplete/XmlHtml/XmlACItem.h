@@ -20,11 +20,12 @@ class CACText;
 struct SACRange;
 
 // The path of target as a document in the folder of sDocument refers to it: relative with "/"
-// when the two share more than the root, else target as it is. Compared component by component,
-// case-sensitively.
-std::wstring MakeRelativePath(const std::wstring& sDocument, const std::wstring& sTarget);
-// The path with "%", the quotes, the parentheses and the blank percent-encoded, so that it
-// stands whole inside url('...') and inside a quoted attribute value.
+// when the two share more than the root (or, with bAcrossRoot, whatever they share), else target
+// as it is. Compared component by component, case-sensitively (the platform's rule).
+std::wstring MakeRelativePath(const std::wstring& sDocument, const std::wstring& sTarget, bool bAcrossRoot = false);
+// The path with "%", the quotes, the parentheses, the blank, "#" and "?" percent-encoded, so
+// that it stands whole inside url('...') and inside a quoted attribute value and names the file
+// rather than a fragment or a query.
 std::wstring EncodePathForMarkup(const std::wstring& sPath);
 
 class CXmlACItem : public QM::Editor::IACItem

@@ -15,7 +15,6 @@
 #include "Interface/SDK/ICommandsStorage.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/IACItemFactory.h"
-#include "Interface/SyntaxParser/IColorHTCommand.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Lib/SynxBase/DefRegions.h"
@@ -413,59 +412,41 @@ TEST_F(ACItemsTest, AChosenFileIsWrittenRelativeAndEncodedIntoTheValueOrUrl)
 namespace
 {
 
-// Stands for the HTML toolbar's colour command: notes where the entry asks for the picker and
-// for which range, and picks nothing.
-struct SColourRequest
-{
-    int nScreenX, nScreenY, nStartX, nStartY, nEndX, nEndY;
-};
-std::vector<SColourRequest> g_aColourRequests;
-
-class CFixtureColorCommand : public QM::SDK::CEmptyCmd, public IColorHTCommand
-{
-public:
-    CFixtureColorCommand() : CEmptyCmd(L"Color") {}
-    std::wstring GetCommandName() override { return L"Color"; }
-    void PickColor(int nScreenX, int nScreenY, int nStartX, int nStartY, int nEndX, int nEndY) override
-    {
-        g_aColourRequests.push_back({nScreenX, nScreenY, nStartX, nStartY, nEndX, nEndY});
-    }
-};
-
 } // namespace
 
 TEST_F(ACItemsTest, TheColourEntryAsksTheHostsColourCommandForTheColourWordAtTheCaret)
 {
     CQuillmereDoc* pHost = Open(L"colour.css", "");
     ASSERT_NE(pHost, nullptr);
-    // Without the colour command the entry does nothing.
-    EXPECT_EQ(Apply(pHost, L"a { color: #ff|0000; }", m_pFactory->CreateColorPickItem(L"Pick color...", L"")),
-              L"a { color: #ff|0000; }");
-
-    QM::SDK::ICommand* pCommand = new CFixtureColorCommand;
-    DocTest::Host().GetMainFrame()->GetCommandsStorage()->AddCommand(pCommand, 0);
+    // The HTML toolbar's "Color" command of the running program opens its colour dialog for the
+    // word at the caret, starting at the colour there; the colour chosen replaces the word.
     struct SCase
     {
         const wchar_t* szText;
-        int nStartX, nEndX;
+        Win::COLORREF crInitial;
+        const wchar_t* szAfter;
     };
     // Back over the word and "#", forward over the word; "-" and ":" end it.
     const SCase aCases[] = {
-        {L"a { color: #ff|0000; }", 11, 18},
-        {L"a { color: |; }", 11, 11},
-        {L"a { border-co|lor: x; }", 11, 16},
+        {L"a { color: #ff|0000; }", Win::RGB(255, 0, 0), L"a { color: #123456|; }"},
+        {L"a { color: |; }", Win::RGB(255, 0, 0), L"a { color: #123456|; }"},
+        {L"a { border-co|lor: x; }", Win::RGB(255, 0, 0), L"a { border-#123456|: x; }"},
+        {L"a { color: #00f|f00; }", Win::RGB(0, 255, 0), L"a { color: #123456|; }"},
     };
-    QWidget* pView = DocTest::ViewOf(pHost)->GetWidget();
-    const QRect screen(pView->mapToGlobal(QPoint(0, 0)), pView->size());
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(Win::ToUtf8(c.szText));
-        g_aColourRequests.clear();
-        // The picker writes the colour; the entry itself writes nothing.
-        EXPECT_EQ(Apply(pHost, c.szText, m_pFactory->CreateColorPickItem(L"Pick color...", L"")), c.szText);
-        ASSERT_EQ(g_aColourRequests.size(), 1u);
-        const SColourRequest& r = g_aColourRequests.front();
-        EXPECT_EQ(std::vector<int>({r.nStartX, r.nStartY, r.nEndX, r.nEndY}), std::vector<int>({c.nStartX, 0, c.nEndX, 0}));
-        EXPECT_TRUE(screen.contains(r.nScreenX, r.nScreenY)) << r.nScreenX << "," << r.nScreenY;
+        Win::SDialogAnswer answer{Win::IDOK, {}};
+        answer.crColor = Win::RGB(0x12, 0x34, 0x56);
+        m_responder.Push(answer);
+        const std::size_t nRequests = m_responder.GetRequests().size();
+        EXPECT_EQ(Apply(pHost, c.szText, m_pFactory->CreateColorPickItem(L"Pick color...", L"")), c.szAfter);
+        ASSERT_EQ(m_responder.GetRequests().size(), nRequests + 1);
+        EXPECT_EQ(m_responder.GetRequests().back().eKind, Win::EDialogKind::Color);
+        EXPECT_EQ(m_responder.GetRequests().back().crInitial, c.crInitial);
     }
+    // Cancelled: the text stays.
+    m_responder.Push(Win::IDCANCEL);
+    EXPECT_EQ(Apply(pHost, L"a { color: #ff|0000; }", m_pFactory->CreateColorPickItem(L"Pick color...", L"")),
+              L"a { color: #ff|0000; }");
 }
