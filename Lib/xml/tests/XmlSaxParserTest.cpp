@@ -234,7 +234,13 @@ TEST(XmlEscapeAttributeTest, EscapesWhatAReaderWouldChangeAndDropsWhatXmlCannotC
         {L"", true, L""},
     };
     for (const SEscapeCase& c : aCases)
+    {
         EXPECT_EQ(EscapeXmlAttribute(c.sText, c.bApostrophe), c.sEscaped) << Win::ToUtf8(c.sEscaped);
+        // The UTF-8 form, appended to markup written before it, is the same text.
+        std::string sUtf8 = "<a v=\"";
+        AppendEscapedXmlAttribute(sUtf8, c.sText, c.bApostrophe);
+        EXPECT_EQ(sUtf8, "<a v=\"" + Win::ToUtf8(c.sEscaped)) << Win::ToUtf8(c.sEscaped);
+    }
 
     // What the escaper writes, the reader gives back.
     const std::wstring sValue = L"<&>'\"\tline\nnext\r\u00e9";

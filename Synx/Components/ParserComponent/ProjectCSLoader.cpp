@@ -2,15 +2,18 @@
 
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
-#include "Lib/helpers/Checksum.h"
-#include "Win/File.h"
+#include "Interface/Base/Exception.h"
+#include "Win/CodePage.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cwchar>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -34,6 +37,28 @@ struct SMemberTextBroken : std::exception
 {
     const char* what() const noexcept override { return "A member of the code-structure cache is broken"; }
 };
+
+// A whole decimal number (a "-" before it where bSigned) that fits 64 bits; nothing for any
+// other text, so that a stamp damaged in the cache never passes for a real one.
+std::optional<std::int64_t> ReadWholeNumber(std::wstring_view sText, bool bSigned)
+{
+    const bool bNegative = bSigned && !sText.empty() && sText[0] == L'-';
+    if (bNegative)
+        sText.remove_prefix(1);
+    if (sText.empty() || sText.size() > 19)
+        return std::nullopt;
+    std::uint64_t n = 0;
+    for (const wchar_t ch : sText)
+    {
+        if (ch < L'0' || ch > L'9')
+            return std::nullopt;
+        n = n * 10 + std::uint64_t(ch - L'0');
+    }
+    // Nineteen digits fit 64 bits without a sign; the value must fit with one.
+    if (n > std::uint64_t(INT64_MAX))
+        return std::nullopt;
+    return bNegative ? -std::int64_t(n) : std::int64_t(n);
+}
 
 // A decimal number as the C library reads it (0 when there is none), taken
 // as a 32-bit value: checksums at or above 2^31 are stored negative.
@@ -183,6 +208,29 @@ public:
             m_spare.clear();
         }
         return !m_pError;
+    }
+
+    // What the first broken member's fault says; empty when there was none.
+    std::wstring GetError() const
+    {
+        if (!m_pError)
+            return {};
+        try
+        {
+            std::rethrow_exception(m_pError);
+        }
+        catch (const QM::Base::CException& e)
+        {
+            return e.GetMessage();
+        }
+        catch (const std::exception& e)
+        {
+            return Win::FromUtf8(e.what());
+        }
+        catch (...)
+        {
+        }
+        return L"a member of the code-structure cache is broken";
     }
 
     // The members this read appended directly below "root".
@@ -376,10 +424,16 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
         return nullptr;
     if (sName == L"file")
     {
+        // Judged once the whole cache has been read (JudgeFiles): a cache that does not read
+        // whole has no unchanged files, and the files are then judged together.
         m_sLastFile = Value(element, L"name");
-        const std::int32_t nStored = ReadInt32(Value(element, L"crc"));
-        if (Win::IsFile(m_sLastFile) && QM::Base::FileChecksum(m_sLastFile) == nStored)
-            m_unchanged.insert(m_sLastFile);
+        SLibraryFile& file = m_aListed.emplace_back();
+        file.sPath = m_sLastFile;
+        file.record.nChecksum = ReadInt32(Value(element, L"crc"));
+        const auto nSize = ReadWholeNumber(Value(element, L"size"), false);
+        const auto nModified = ReadWholeNumber(Value(element, L"modified"), true);
+        if (nSize && nModified)
+            file.record.stamp = SFileStamp{static_cast<std::uint64_t>(*nSize), *nModified};
     }
     else if (sName == L"phptree")
     {
@@ -397,9 +451,56 @@ void CProjectCSLoader::OnElementEnd(const QM::XML::SXmlElement& element)
         m_aParents.pop_back();
 }
 
+void CProjectCSLoader::UseFileStamps(const std::unordered_map<std::wstring, SFileStamp>* pStamps, unsigned nThreads)
+{
+    m_pStamps = pStamps;
+    m_nChecksumThreads = std::max(1u, nThreads);
+}
+
+void CProjectCSLoader::JudgeFiles()
+{
+    // A file whose stamp is the recorded one is taken as it is; the others are read.
+    std::vector<std::wstring> aToRead;
+    std::vector<const SLibraryFile*> aRead;
+    for (const SLibraryFile& file : m_aListed)
+    {
+        std::optional<SFileStamp> now;
+        if (!m_pStamps)
+            now = StampOfFile(file.sPath);
+        else if (auto it = m_pStamps->find(file.sPath); it != m_pStamps->end())
+            now = it->second;
+        if (!now)
+            continue;
+        if (file.record.stamp && *file.record.stamp == *now)
+        {
+            m_unchanged.insert(file.sPath);
+            m_records[file.sPath] = file.record;
+        }
+        else
+        {
+            aToRead.push_back(file.sPath);
+            aRead.push_back(&file);
+        }
+    }
+    const std::vector<std::optional<SFileRecord>> aNow = TakeFileRecords(aToRead, m_nChecksumThreads);
+    for (std::size_t i = 0; i < aRead.size(); ++i)
+    {
+        if (!aNow[i] || aNow[i]->nChecksum != aRead[i]->record.nChecksum)
+            continue;
+        m_unchanged.insert(aRead[i]->sPath);
+        m_records[aRead[i]->sPath] = *aNow[i];
+        if (*aNow[i] != aRead[i]->record)
+            m_bNewRecords = true;
+    }
+}
+
 bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
 {
     m_unchanged.clear();
+    m_records.clear();
+    m_aListed.clear();
+    m_bNewRecords = false;
+    m_sError.clear();
     m_pTree = nullptr;
     m_aParents.clear();
     m_nMembers = 0;
@@ -423,17 +524,35 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
         else
             m_pBuilder->Build(*m_pBatch);
     }
-    catch (const std::exception&)
+    catch (const QM::Base::CException& e)
     {
-        // A fault in the XML or in a member's text.
+        // A fault in the XML or in a member's text. The reader's text names the source after
+        // the fault, which for a text is all of it.
         bWhole = false;
+        m_sError = e.GetMessage();
+        m_sError = m_sError.substr(0, m_sError.find(L" \r\nFILE: "));
+    }
+    catch (const std::exception& e)
+    {
+        bWhole = false;
+        m_sError = Win::FromUtf8(e.what());
     }
     m_bReading = false;
     m_pBatch.reset();
     if (!m_pBuilder->Finish())
+    {
+        // The member's own fault rather than the reading thread's word that there was one.
         bWhole = false;
+        m_sError = m_pBuilder->GetError();
+    }
+    if (bWhole && !m_bSawVersion)
+        m_sError = L"no code-structure version";
+    else if (bWhole && m_bWrongVersion)
+        m_sError = L"a code-structure version other than " + std::wstring(kCodeStructureVersion);
     const bool bRead = bWhole && m_bSawVersion && !m_bWrongVersion;
-    if (!bRead)
+    if (bRead)
+        JudgeFiles();
+    else
         Undo();
     // The places of this read's members count from the start again.
     m_pBuilder->ForgetAppended();
@@ -444,6 +563,8 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
 void CProjectCSLoader::Undo()
 {
     m_unchanged.clear();
+    m_records.clear();
+    m_aListed.clear();
     CTree* pTree = m_pTarget->GetPhpTree();
     for (CNode* pNode : m_pBuilder->GetTopAppended())
         pTree->Erase(pNode);

@@ -16,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <set>
 
 namespace QM::SyntaxParser
 {
@@ -350,6 +355,124 @@ TEST_F(CodeStructureCacheTest, LibraryCachePaths)
     EXPECT_EQ(GetLibraryCachePath(L""), L"");
     EXPECT_EQ(GetLibraryCachePath(L"  / "), L"");
     EXPECT_EQ(GetLibraryCachePath(L"zend"), L"");
+}
+
+// A file counts as unchanged by its stamp only where the cache holds a whole one that is the
+// file's: a file whose text changed with its size and time kept is taken as unchanged by a
+// whole stamp, and by its checksum (as changed) under a stamp that is missing or damaged.
+TEST_F(CodeStructureCacheTest, OnlyAWholeStampStandsForTheChecksum)
+{
+    const std::wstring sFile = m_folder.W() + L"/a.php";
+    Win::WriteFileAtomic(sFile, "<?php // one");
+    const timespec aTimes[2] = {{1600000000, 5}, {1600000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sFile).c_str(), aTimes, 0), 0);
+    const std::optional<SFileRecord> record = TakeFileRecord(sFile);
+    ASSERT_TRUE(record && record->stamp);
+    EXPECT_EQ(record->stamp->nSize, 12u);
+    EXPECT_EQ(record->stamp->nModified, 1600000000000000005);
+    Win::WriteFileAtomic(sFile, "<?php // two");
+    ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sFile).c_str(), aTimes, 0), 0);
+
+    const std::wstring sCrc = L" crc=\"" + std::to_wstring(record->nChecksum) + L"\"";
+    const struct
+    {
+        const wchar_t* szStamp;
+        bool bUnchanged;
+    } aCases[] = {
+        {L" size=\"12\" modified=\"1600000000000000005\"", true},
+        {L" modified=\"1600000000000000005\" size=\"12\"", true},
+        {L"", false},
+        {L" size=\"12\"", false},
+        {L" modified=\"1600000000000000005\"", false},
+        {L" size=\"12x\" modified=\"1600000000000000005\"", false},
+        {L" size=\"-12\" modified=\"1600000000000000005\"", false},
+        {L" size=\"12\" modified=\"1.6e18\"", false},
+        {L" size=\"12\" modified=\"\"", false},
+        {L" size=\"18446744073709551628\" modified=\"1600000000000000005\"", false},
+        {L" size=\"13\" modified=\"1600000000000000005\"", false},
+        {L" size=\"12\" modified=\"1600000000000000006\"", false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szStamp));
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ASSERT_TRUE(loader.Read(L"<root><codestructure version=\"5.8\"><phptree></phptree><file name=\"" + sFile + L"\"" +
+                                    sCrc + c.szStamp + L"/></codestructure></root>",
+                                true));
+        EXPECT_EQ(loader.GetUnchangedFiles().count(sFile), c.bUnchanged ? 1u : 0u);
+        EXPECT_FALSE(loader.HasNewRecords());
+    }
+}
+
+// A library cache of a large tree goes to its file a piece at a time: the file holds the bytes
+// the whole text would have, it reads back into the tree with every file unchanged and its
+// record as written, and a write that cannot be done leaves the cache that was there and no
+// piece of the new one.
+TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
+{
+    const std::wstring sFolder = m_folder.W();
+    std::vector<std::wstring> aFiles;
+    CTree tree;
+    for (int i = 0; i < 400; ++i)
+    {
+        aFiles.push_back(sFolder + L"/lib/f" + std::to_wstring(i) + L"&\u00e9.php");
+        Win::CreateFolder(sFolder + L"/lib", true);
+        Win::WriteFileAtomic(aFiles.back(), "<?php // " + std::to_string(i));
+        // Of long ago: the records hold stamps, the same whenever they are taken.
+        const timespec aTimes[2] = {{1600000000 + i, 0}, {1600000000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(aFiles.back()).c_str(), aTimes, 0), 0);
+        CNode* pClass = Add(tree, tree.GetRoot(), L"C" + std::to_wstring(i), m_pClass, aFiles.back(),
+                            std::wstring(300, L'd') + L" <\u4e2d> \"" + std::to_wstring(i));
+        for (int m = 0; m < 5; ++m)
+            Add(tree, pClass, L"m" + std::to_wstring(m), m_pFunction, aFiles.back());
+        Add(tree, pClass, L"$v", m_pClassVar, aFiles.back());
+    }
+    std::vector<SLibraryFile> aListed;
+    for (const std::wstring& sFile : aFiles)
+        aListed.push_back({sFile, *TakeFileRecord(sFile)});
+    const std::wstring sPath = GetLibraryCachePath(sFolder + L"/lib");
+    ASSERT_TRUE(WriteLibraryCache(sPath, tree, m_pClassVar, aListed));
+    const std::string sBytes = Win::ReadWholeFile(sPath);
+    EXPECT_GT(sBytes.size(), std::size_t(4) << 16) << "more than a few pieces";
+    EXPECT_TRUE(sBytes == Win::ToUtf8(MakeLibraryCacheText(tree, m_pClassVar, aFiles)));
+    EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(aListed.back().record.nChecksum) +
+                          "\" size=\"12\" modified=\"1600000399000000000\"/>\n</codestructure>\n</root>"),
+              std::string::npos);
+
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    loader.UseFileStamps(nullptr, 4);
+    ASSERT_TRUE(loader.Read(sPath, false));
+    EXPECT_EQ(loader.GetUnchangedFiles().size(), aFiles.size());
+    for (const SLibraryFile& file : aListed)
+        EXPECT_EQ(loader.GetUnchangedRecords().at(file.sPath), file.record);
+    EXPECT_FALSE(loader.HasNewRecords());
+    std::vector<std::wstring> aExpected;
+    for (CNode* n = tree.GetRoot()->first_child; n; n = CTree::next(n))
+        if (n->data.m_pRegion != m_pClassVar)
+            aExpected.push_back(std::to_wstring(CTree::depth(n)) + L" " + n->data.ToText());
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), aExpected);
+
+    // The target a folder: the new cache is written whole and cannot take the name.
+    const std::wstring sBlocked = sFolder + L"/blocked.xml";
+    Win::CreateFolder(sBlocked, false);
+    EXPECT_FALSE(WriteLibraryCache(sBlocked, tree, m_pClassVar, aListed));
+    EXPECT_TRUE(Win::IsDirectory(sBlocked));
+    // Its folder gone: nothing is begun.
+    EXPECT_FALSE(WriteLibraryCache(sFolder + L"/gone/lib.xml", tree, m_pClassVar, aListed));
+    // No temporary file is left anywhere.
+    const auto Names = [](const std::string& sIn)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(sIn))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(Names(m_folder.Path()), (std::set<std::string>{"blocked.xml", "lib"}));
+    EXPECT_EQ(Names(Win::ToUtf8(m_data.W() + L"/Libs")),
+              (std::set<std::string>{Win::ToUtf8(sPath.substr(sPath.rfind(L'/') + 1))}));
+    EXPECT_TRUE(Win::ReadWholeFile(sPath) == sBytes);
 }
 
 } // namespace
