@@ -307,21 +307,21 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     Collect(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder, aFiles, &aStamps);
     result.nFiles = aFiles.size();
 
-    std::unordered_set<std::wstring> unchanged;
-    std::unordered_map<std::wstring, SFileRecord> records;
+    // What the cache tells of the files; nothing without a cache.
+    CProjectCSLoader loader(&keeper, regions.GetRegions());
+    const std::unordered_set<std::wstring>& unchanged = loader.GetUnchangedFiles();
+    const std::unordered_map<std::wstring, SFileRecord>& records = loader.GetUnchangedRecords();
     bool bCacheDiffers = true;
     if (!run.sCacheFile.empty() && Win::IsFile(run.sCacheFile))
     {
         const auto tStart = std::chrono::steady_clock::now();
-        std::unordered_map<std::wstring, SFileStamp> stamps;
+        std::unordered_map<std::wstring_view, SFileStamp> stamps;
         stamps.reserve(aFiles.size());
         for (std::size_t i = 0; i < aFiles.size(); ++i)
             stamps.emplace(aFiles[i], aStamps[i]);
-        CProjectCSLoader loader(&keeper, regions.GetRegions());
         loader.UseFileStamps(&stamps, run.nWorkers);
         result.bCacheRead = loader.Read(run.sCacheFile, false);
-        unchanged = loader.GetUnchangedFiles();
-        records = loader.GetUnchangedRecords();
+        loader.UseFileStamps(nullptr, 1);
         result.cacheLoad = std::chrono::steady_clock::now() - tStart;
         // Files read again whose text had not changed have new records to keep.
         bCacheDiffers = !result.bCacheRead || loader.HasNewRecords();

@@ -66,7 +66,7 @@ public:
     // folder found them (null: each file is looked at when it is judged; a
     // file the scan did not find counts as changed), and the threads that
     // may checksum files at once.
-    void UseFileStamps(const std::unordered_map<std::wstring, SFileStamp>* pStamps, unsigned nThreads);
+    void UseFileStamps(const std::unordered_map<std::wstring_view, SFileStamp>* pStamps, unsigned nThreads);
 
     // Reads one cache (text, or the file it names) into the target trees.
     // True when the cache was read whole; otherwise the members it appended
@@ -92,6 +92,11 @@ private:
     class CBuilder;
     struct SBatch;
 
+    // The start of one reading of the source (bRaw: by the plain reader, which hands on the
+    // values as the document holds them), and its end: the last members built, and what the
+    // reading appended taken out again unless it was whole; true when it was.
+    void Begin(bool bRaw);
+    bool End(bool bWhole);
     void Undo();
     // Fills the unchanged-files set from the files the cache listed.
     void JudgeFiles();
@@ -102,6 +107,7 @@ private:
     // While Read runs: the member texts collected and not yet handed on.
     std::unique_ptr<SBatch> m_pBatch;
     bool m_bReading = false;
+    bool m_bRawValues = false;
     CTree* m_pTree = nullptr;
     // The places, in the order of this read, of the members whose children
     // come now; -1 for "root".
@@ -110,7 +116,7 @@ private:
     std::wstring m_sLastFile;
     // The "file" elements of this read, in their order.
     std::vector<SLibraryFile> m_aListed;
-    const std::unordered_map<std::wstring, SFileStamp>* m_pStamps = nullptr;
+    const std::unordered_map<std::wstring_view, SFileStamp>* m_pStamps = nullptr;
     unsigned m_nChecksumThreads = 1;
     std::unordered_set<std::wstring> m_unchanged;
     std::unordered_map<std::wstring, SFileRecord> m_records;

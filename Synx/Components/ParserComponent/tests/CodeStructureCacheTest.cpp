@@ -21,7 +21,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <set>
 
 namespace QM::SyntaxParser
@@ -418,7 +420,8 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     {
         aFiles.push_back(sFolder + L"/lib/f" + std::to_wstring(i) + L"&\u00e9.php");
         Win::CreateFolder(sFolder + L"/lib", true);
-        Win::WriteFileAtomic(aFiles.back(), "<?php // " + std::to_string(i));
+        // Not flushed one by one: the test is about the cache.
+        std::ofstream(Win::ToUtf8(aFiles.back()), std::ios::binary) << "<?php // " << i;
         // Of long ago: the records hold stamps, the same whenever they are taken.
         const timespec aTimes[2] = {{1600000000 + i, 0}, {1600000000 + i, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(aFiles.back()).c_str(), aTimes, 0), 0);
@@ -473,6 +476,98 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     EXPECT_EQ(Names(Win::ToUtf8(m_data.W() + L"/Libs")),
               (std::set<std::string>{Win::ToUtf8(sPath.substr(sPath.rfind(L'/') + 1))}));
     EXPECT_TRUE(Win::ReadWholeFile(sPath) == sBytes);
+}
+
+// A cache in the form this program writes is read by a plain reader of its own; a cache in any
+// other form of XML is read by libxml2 all the same, into the same trees, and a document that is
+// not well-formed counts as none, whichever reader meets the fault.
+TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoOtherDoes)
+{
+    const std::wstring sFolder = m_folder.W();
+    CTree tree;
+    Fill(tree, sFolder);
+    const std::string sGood = MakeProjectCacheBytes(tree, m_pClassVar);
+    const auto Replaced = [&](std::string sFrom, const std::string& sWhat, const std::string& sWith)
+    {
+        for (std::size_t nAt = 0; (nAt = sFrom.find(sWhat, nAt)) != std::string::npos; nAt += sWith.size())
+            sFrom.replace(nAt, sWhat.size(), sWith);
+        return sFrom;
+    };
+    const std::string sDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string sBody = sGood.substr(sDeclaration.size());
+    // Each member's value between apostrophes (it holds none as it stands: they are written as
+    // references).
+    const std::string sApostrophes = std::regex_replace(sGood, std::regex("node=\"([^\"]*)\">"), "node='$1'>");
+    const struct
+    {
+        const char* szCase;
+        std::string sBytes;
+    } aSame[] = {
+        {"as written", sGood},
+        {"no declaration", sBody},
+        {"blanks in the tags", Replaced(Replaced(Replaced(sGood, "<treenode node=", "<treenode \t node = "), "\">\n", "\" >\n"),
+                                        "</treenode>", "</treenode\n>")},
+        {"line ends of CR LF", Replaced(sGood, "\n", "\r\n")},
+        {"leaves as empty elements", Replaced(sGood, "\">\n</treenode>", "\"/>")},
+        {"values between apostrophes", sApostrophes},
+        {"an attribute more", Replaced(sGood, "<treenode node=", "<treenode kind=\"x\" node=")},
+        {"a comment", sDeclaration + "<!-- written by hand -->" + sBody},
+        {"a document type", sDeclaration + "<!DOCTYPE codestructure>" + sBody},
+        {"a byte-order mark", "\xef\xbb\xbf" + sGood},
+        {"another spelling of the declaration", "<?xml version='1.0' encoding='utf-8' standalone='yes'?>" + sBody},
+        {"text in the members", Replaced(sGood, "<phptree>\n", "<phptree>notes")},
+    };
+    const std::wstring sPath = sFolder + L"/forms_qmcs.csprj";
+    for (const auto& c : aSame)
+    {
+        SCOPED_TRACE(c.szCase);
+        Win::WriteFileAtomic(sPath, c.sBytes);
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ASSERT_TRUE(loader.Read(sPath, false)) << Win::ToUtf8(loader.GetReadError());
+        EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
+        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 4u);
+        EXPECT_EQ(loader.GetReadError(), L"");
+    }
+
+    const std::size_t nValue = sGood.find("node=\"") + 6;
+    const auto Inserted = [&](const std::string& sWhat) { return std::string(sGood).insert(nValue, sWhat); };
+    const struct
+    {
+        const char* szCase;
+        std::string sBytes;
+    } aNone[] = {
+        {"an end tag of another name", Replaced(sGood, "</phptree>", "</phptre>")},
+        {"an attribute twice", Replaced(sGood, "<treenode node=", "<treenode node=\"x\" node=")},
+        {"attributes run together", Replaced(sGood, "<treenode node=", "<treenode kind=\"x\"node=")},
+        {"a second root", sGood + "<codestructure version=\"5.8\"/>"},
+        {"text after the root", sGood + "x"},
+        {"cut before the end of the root", sGood.substr(0, sGood.size() - 1)},
+        {"cut in a value", sGood.substr(0, nValue + 3)},
+        {"a \"<\" in a value", Inserted("<")},
+        {"an unknown entity", Inserted("&bogus;")},
+        {"a bare ampersand", Inserted("& ")},
+        {"a reference to a control character", Inserted("&#1;")},
+        {"a control character", Inserted("\x02")},
+        {"bytes that are no UTF-8", Inserted("\xc3(")},
+        {"an overlong form", Inserted("\xc0\xbc")},
+        {"an unquoted value", Replaced(sGood, "version=\"5.8\"", "version=5.8")},
+        {"a declaration not at the start", " " + sGood},
+    };
+    for (const auto& c : aNone)
+    {
+        SCOPED_TRACE(c.szCase);
+        Win::WriteFileAtomic(sPath, c.sBytes);
+        CKeeper keeper;
+        CTree* pTree = keeper.GetPhpTree();
+        CNode* pKept = pTree->AppendChild(pTree->GetRoot(), CPhpMember(L"kept", m_pFunction));
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        EXPECT_FALSE(loader.Read(sPath, false));
+        EXPECT_FALSE(loader.GetReadError().empty());
+        EXPECT_EQ(pTree->GetRoot()->first_child, pKept);
+        EXPECT_EQ(pKept->next_sibling, nullptr);
+        EXPECT_EQ(pTree->m_aAppended, std::vector<CNode*>{pKept});
+    }
 }
 
 } // namespace
