@@ -846,6 +846,11 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
     {
         bPlain = false;
     }
+    // The files are judged while the building threads finish (a read that fails after all
+    // forgets the judging with the members).
+    const bool bJudged = bPlain && m_bSawVersion && !m_bWrongVersion;
+    if (bJudged)
+        JudgeFiles();
     bool bRead = End(bPlain);
     if (!bRead)
     {
@@ -869,9 +874,9 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
             m_sError = Win::FromUtf8(e.what());
         }
         bRead = End(bWhole);
+        if (bRead)
+            JudgeFiles();
     }
-    if (bRead)
-        JudgeFiles();
     return bRead;
 }
 
