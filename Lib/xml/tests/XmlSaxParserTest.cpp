@@ -283,7 +283,9 @@ TEST(XmlRawAttributeTest, ReadsAValueAsLibxml2ReadsItAndRefusesWhatItRefuses)
         }
         EXPECT_EQ(bRaw, bLibxml);
         if (bRaw && bLibxml)
+        {
             EXPECT_EQ(L"+1 a v=[" + sRaw + L"]", fromFile.m_aLines.front());
+        }
     }
 }
 
