@@ -66,22 +66,59 @@ bool IsXmlChar(wchar_t ch)
     return c >= 0x10000 && c <= 0x10FFFF;
 }
 
+// A run of characters beyond ASCII that XML carries, in either kind of string: wide as it is,
+// in UTF-8 as its bytes (no byte of them has a meaning in markup).
+void AppendRun(std::wstring& sOut, std::wstring_view sRun)
+{
+    sOut += sRun;
+}
+void AppendRun(std::string& sOut, std::wstring_view sRun)
+{
+    sOut += Win::ToUtf8(sRun);
+}
+
+template <class TString> void AppendAttribute(TString& sOut, std::wstring_view sText, bool bApostrophe)
+{
+    using TChar = typename TString::value_type;
+    for (std::size_t nAt = 0; nAt < sText.size(); ++nAt)
+    {
+        const wchar_t ch = sText[nAt];
+        if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
+            AppendAscii(sOut, pszEntity);
+        else if (ch == L'\t' || ch == L'\n' || ch == L'\r')
+        {
+            AppendAscii(sOut, "&#");
+            AppendAscii(sOut, std::to_string(static_cast<int>(ch)).c_str());
+            AppendAscii(sOut, ";");
+        }
+        else if (!IsXmlChar(ch))
+            continue;
+        else if (static_cast<std::uint32_t>(ch) < 0x80)
+            sOut += TChar(ch);
+        else
+        {
+            std::size_t nEnd = nAt + 1;
+            while (nEnd < sText.size() && static_cast<std::uint32_t>(sText[nEnd]) >= 0x80 && IsXmlChar(sText[nEnd]))
+                ++nEnd;
+            AppendRun(sOut, sText.substr(nAt, nEnd - nAt));
+            nAt = nEnd - 1;
+        }
+    }
+}
+
 } // namespace
 
 std::wstring EscapeXmlAttribute(std::wstring_view sText, bool bApostrophe)
 {
     std::wstring sOut;
     sOut.reserve(sText.size());
-    for (const wchar_t ch : sText)
-    {
-        if (const char* pszEntity = MarkupEntity(ch, bApostrophe))
-            AppendAscii(sOut, pszEntity);
-        else if (ch == L'\t' || ch == L'\n' || ch == L'\r')
-            sOut += L"&#" + std::to_wstring(static_cast<int>(ch)) + L";";
-        else if (IsXmlChar(ch))
-            sOut += ch;
-    }
+    AppendAttribute(sOut, sText, bApostrophe);
     return sOut;
+}
+
+void AppendEscapedXmlAttribute(std::string& sOut, std::wstring_view sText, bool bApostrophe)
+{
+    AppendAttribute(sOut, sText, bApostrophe);
 }
 
 std::wstring EscapeXml(std::wstring_view sText)

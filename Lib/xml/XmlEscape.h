@@ -22,5 +22,7 @@ void AppendEscapedXml(std::string& sOut, std::wstring_view sText);
 // characters XML 1.0 cannot carry at all left out (one of them would make the
 // whole file ill-formed).
 std::wstring EscapeXmlAttribute(std::wstring_view sText, bool bApostrophe = true);
+// Appends the same in UTF-8 to sOut (for markup written in UTF-8 piece by piece).
+void AppendEscapedXmlAttribute(std::string& sOut, std::wstring_view sText, bool bApostrophe = true);
 
 } // namespace QM::XML

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -212,6 +213,133 @@ void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut)
     Win::AppendFromUtf8(sUtf8, sOut);
     if (sUtf8.find('&') != std::string_view::npos)
         DecodeAmpersands(sOut, nFrom);
+}
+
+namespace
+{
+
+// XML 1.0's Char production.
+bool IsXmlCodePoint(std::uint32_t c)
+{
+    if (c < 0x20)
+        return c == 0x9 || c == 0xA || c == 0xD;
+    return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The character of the UTF-8 sequence at sBytes[nAt] (a lead byte of 0x80 or more), moving nAt
+// past it; 0 for a sequence that is no shortest form of a character.
+std::uint32_t ReadUtf8(std::string_view sBytes, std::size_t& nAt)
+{
+    const auto b0 = static_cast<unsigned char>(sBytes[nAt]);
+    const std::size_t nLength = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    if (nLength == 0 || b0 > 0xF4 || nAt + nLength > sBytes.size())
+        return 0;
+    std::uint32_t c = b0 & (0x7F >> nLength);
+    for (std::size_t i = 1; i < nLength; ++i)
+    {
+        const auto b = static_cast<unsigned char>(sBytes[nAt + i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[nLength] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    nAt += nLength;
+    return c;
+}
+
+// The character of the reference that starts at sRaw[nAt] ("&"), moving nAt past its ";"; 0
+// for anything that is no predefined entity or character reference of a character XML carries.
+std::uint32_t ReadReference(std::string_view sRaw, std::size_t& nAt)
+{
+    const std::size_t nEnd = sRaw.find(';', nAt);
+    if (nEnd == std::string_view::npos || nEnd - nAt > 12)
+        return 0;
+    const std::string_view sName = sRaw.substr(nAt + 1, nEnd - nAt - 1);
+    std::uint32_t c = 0;
+    if (sName == "amp")
+        c = '&';
+    else if (sName == "lt")
+        c = '<';
+    else if (sName == "gt")
+        c = '>';
+    else if (sName == "apos")
+        c = '\'';
+    else if (sName == "quot")
+        c = '"';
+    else if (sName.size() >= 2 && sName[0] == '#')
+    {
+        const bool bHex = sName[1] == 'x';
+        const std::string_view sDigits = sName.substr(bHex ? 2 : 1);
+        if (sDigits.empty())
+            return 0;
+        for (const char ch : sDigits)
+        {
+            std::uint32_t nDigit = 0;
+            if (ch >= '0' && ch <= '9')
+                nDigit = std::uint32_t(ch - '0');
+            else if (bHex && ch >= 'a' && ch <= 'f')
+                nDigit = std::uint32_t(ch - 'a' + 10);
+            else if (bHex && ch >= 'A' && ch <= 'F')
+                nDigit = std::uint32_t(ch - 'A' + 10);
+            else
+                return 0;
+            c = c * (bHex ? 16 : 10) + nDigit;
+            if (c > 0x10FFFF)
+                return 0;
+        }
+        if (!IsXmlCodePoint(c))
+            return 0;
+    }
+    else
+        return 0;
+    nAt = nEnd + 1;
+    return c;
+}
+
+} // namespace
+
+bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut)
+{
+    sOut.reserve(sOut.size() + sRaw.size());
+    for (std::size_t nAt = 0; nAt < sRaw.size();)
+    {
+        const auto b = static_cast<unsigned char>(sRaw[nAt]);
+        if (b >= 0x20 && b < 0x80 && b != '&' && b != '<')
+        {
+            sOut += wchar_t(b);
+            ++nAt;
+        }
+        else if (b == '&')
+        {
+            const std::uint32_t c = ReadReference(sRaw, nAt);
+            if (c == 0)
+                return false;
+            sOut += wchar_t(c);
+        }
+        else if (b == '\r')
+        {
+            // CR LF is one line break, and a line break in a value reads as one blank.
+            nAt += nAt + 1 < sRaw.size() && sRaw[nAt + 1] == '\n' ? 2 : 1;
+            sOut += L' ';
+        }
+        else if (b == '\t' || b == '\n')
+        {
+            sOut += L' ';
+            ++nAt;
+        }
+        else if (b >= 0x80)
+        {
+            const std::uint32_t c = ReadUtf8(sRaw, nAt);
+            if (c == 0 || !IsXmlCodePoint(c))
+                return false;
+            sOut += wchar_t(c);
+        }
+        else
+            return false; // '<' or a control character
+    }
+    return true;
 }
 
 std::string_view SXmlElement::GetUtf8Attribute(std::wstring_view sName) const

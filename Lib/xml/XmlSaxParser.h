@@ -43,6 +43,13 @@ struct SXmlElement
 
 // Appends the text of an attribute value handed on in UTF-8.
 void AppendAttributeValue(std::string_view sUtf8, std::wstring& sOut);
+// Appends the text of an attribute value as a document holds it between its quotes (in UTF-8,
+// its references unread), read as a conforming reader reads it in a document without a DTD:
+// the five predefined entities and character references decoded, white space written as it
+// is read as blanks (a line break of CR LF as one). False for a value that is not well-formed
+// (a "<", an "&" that starts no such reference, bytes that are no UTF-8, a character XML does
+// not carry); sOut then holds what came before the fault.
+bool AppendRawAttributeValue(std::string_view sRaw, std::wstring& sOut);
 
 class IXmlElementHandler : public QM::Base::IBase
 {

@@ -1,4 +1,5 @@
 #include "Win/File.h"
+#include "Win/AtomicFileWriter.h"
 
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
@@ -864,10 +865,11 @@ std::string ReadWholeFile(CFile& file)
     return bytes;
 }
 
-namespace
+// A temporary file of ours: closed, and removed unless kept, when the object goes. Named
+// outside the file's own namespace, as the atomic writer's state (a class of the header) holds
+// one.
+namespace FileDetail
 {
-
-// A temporary file of ours: closed, and removed unless kept, when the object goes.
 struct STempFile
 {
     int fd = -1;
@@ -877,14 +879,23 @@ struct STempFile
     STempFile() = default;
     STempFile(const STempFile&) = delete;
     STempFile& operator=(const STempFile&) = delete;
-    ~STempFile()
+    ~STempFile() { Discard(); }
+    // Closed, and removed unless kept, now.
+    void Discard() noexcept
     {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
         if (!bKeep && !sPath.empty())
             ::unlink(sPath.c_str());
+        sPath.clear();
     }
 };
+} // namespace FileDetail
+using FileDetail::STempFile;
+
+namespace
+{
 
 // Makes a new file "<osFolder>/<sStem>.<random><pszExtension>" for reading and writing. O_EXCL:
 // never reuse (or follow a link planted at) a name someone else holds.
@@ -932,29 +943,41 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t nOffset)
 
 } // namespace
 
-void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
+// What an atomic write holds between its start and its commit: the temporary file, the
+// target it replaces (a link resolved) and that target's folder.
+struct CAtomicFileWriter::SState
 {
-    std::string osTarget = ToOsPath(path);
-    if (osTarget.empty() || osTarget.back() == '/')
+    std::wstring path;
+    std::string osTarget;
+    std::string osFolder;
+    STempFile temp;
+    std::uint64_t nWritten = 0;
+};
+
+CAtomicFileWriter::CAtomicFileWriter(std::wstring_view path) : m_pState(std::make_unique<SState>())
+{
+    SState& state = *m_pState;
+    state.path = std::wstring(path);
+    state.osTarget = ToOsPath(path);
+    if (state.osTarget.empty() || state.osTarget.back() == '/')
         ThrowFor("Cannot write " + QuotePath(path), path, EISDIR);
 
     // A link (a settings file kept elsewhere, say) stays a link: the file it
     // names gets the new content.
     struct stat st = {};
-    if (::lstat(osTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (::lstat(state.osTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
     {
-        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(osTarget.c_str(), nullptr),
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(state.osTarget.c_str(), nullptr),
                                                              &std::free);
         if (!resolved)
             ThrowFor("Cannot resolve the link " + QuotePath(path), path, errno);
-        osTarget = resolved.get();
+        state.osTarget = resolved.get();
     }
-    const bool bHadOld = ::stat(osTarget.c_str(), &st) == 0;
+    const bool bHadOld = ::stat(state.osTarget.c_str(), &st) == 0;
 
-    const std::string osFolder = FolderOfOsPath(osTarget);
+    state.osFolder = FolderOfOsPath(state.osTarget);
     // Removed unless it was renamed over the target.
-    STempFile temp;
-    CreateTempFile(temp, osFolder, "." + osTarget.substr(osTarget.rfind('/') + 1), ".tmp",
+    CreateTempFile(state.temp, state.osFolder, "." + state.osTarget.substr(state.osTarget.rfind('/') + 1), ".tmp",
                    bHadOld ? 0600 : 0666, "Cannot create a temporary file beside " + QuotePath(path), path);
 
     if (bHadOld)
@@ -963,29 +986,62 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
         // file); failing that the file simply becomes ours, as on any save.
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
         {
-            [[maybe_unused]] const int nIgnored = ::fchown(temp.fd, st.st_uid, st.st_gid);
+            [[maybe_unused]] const int nIgnored = ::fchown(state.temp.fd, st.st_uid, st.st_gid);
         }
         // After fchown, which clears the set-id bits.
-        if (::fchmod(temp.fd, st.st_mode & 07777) != 0)
+        if (::fchmod(state.temp.fd, st.st_mode & 07777) != 0)
             ThrowFor("Cannot set the permissions of the new " + QuotePath(path), path, errno);
     }
+}
 
-    if (!WriteAllAt(temp.fd, bytes, 0))
+CAtomicFileWriter::~CAtomicFileWriter() = default;
+
+void CAtomicFileWriter::Write(std::string_view bytes)
+{
+    SState& state = *m_pState;
+    if (state.temp.fd < 0)
+        ThrowFor("Cannot write " + QuotePath(state.path) + " after its content was committed", state.path, EBADF);
+    if (!WriteAllAt(state.temp.fd, bytes, off_t(state.nWritten)))
+        ThrowFor("Cannot write " + QuotePath(state.path), state.path, errno);
+    state.nWritten += bytes.size();
+}
+
+void CAtomicFileWriter::Commit()
+{
+    SState& state = *m_pState;
+    const std::wstring& path = state.path;
+    if (state.temp.fd < 0)
+        ThrowFor("Cannot write " + QuotePath(path) + " twice", path, EBADF);
+    try
+    {
+        Replace();
+    }
+    catch (...)
+    {
+        // The new content cannot take the name: it goes at once, not when the writer does.
+        state.temp.Discard();
+        throw;
+    }
+}
+
+void CAtomicFileWriter::Replace()
+{
+    SState& state = *m_pState;
+    const std::wstring& path = state.path;
+    if (::fsync(state.temp.fd) != 0)
         ThrowFor("Cannot write " + QuotePath(path), path, errno);
-    if (::fsync(temp.fd) != 0)
-        ThrowFor("Cannot write " + QuotePath(path), path, errno);
-    const int fd = temp.fd;
-    temp.fd = -1;
+    const int fd = state.temp.fd;
+    state.temp.fd = -1;
     if (::close(fd) != 0 && errno != EINTR)
         ThrowFor("Cannot write " + QuotePath(path), path, errno);
 
-    if (::rename(temp.sPath.c_str(), osTarget.c_str()) != 0)
+    if (::rename(state.temp.sPath.c_str(), state.osTarget.c_str()) != 0)
         ThrowFor("Cannot replace " + QuotePath(path) + " with its new content", path, errno);
-    temp.bKeep = true;
+    state.temp.bKeep = true;
 
     // The rename is durable only once the folder is: without this a crash
     // could bring the old name back.
-    const int dirFd = ::open(osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(state.osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {
         const int nSync = ::fsync(dirFd);
@@ -995,6 +1051,13 @@ void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
         if (nSync != 0 && e != EINVAL)
             ThrowFor("Cannot flush the folder of " + QuotePath(path), path, e);
     }
+}
+
+void WriteFileAtomic(std::wstring_view path, std::string_view bytes)
+{
+    CAtomicFileWriter writer(path);
+    writer.Write(bytes);
+    writer.Commit();
 }
 
 std::size_t WriteNewFiles(std::wstring_view folder, const std::vector<SNewFile>& aFiles,

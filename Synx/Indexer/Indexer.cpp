@@ -169,6 +169,8 @@ SResult Run(const SOptions& options)
         Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
                                       { folder = RunFolder(run, regions, fnParse, *aKeepers.back()); });
         result.nParsed += folder.nParsed;
+        if (!folder.sCacheError.empty())
+            result.aUnread.emplace_back(run.sCacheFile, folder.sCacheError);
         if (folder.bCacheRead)
             result.dCacheLoad = result.dCacheLoad.value_or(0) + std::chrono::duration<double>(folder.cacheLoad).count();
         // A cache is written again only where something differs from what it held.

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -49,6 +50,9 @@ struct SResult
     std::optional<double> dCacheLoad;
     // Folders whose cache could not be written.
     std::vector<std::wstring> aUnwritten;
+    // Caches that were there and could not be read (the folder was parsed whole): the cache
+    // file and why.
+    std::vector<std::pair<std::wstring, std::wstring>> aUnread;
 };
 
 // Indexes the folders one after the other, each as a library folder is loaded, its files

@@ -1,7 +1,8 @@
 // qmindex [--cache DIR] [--workers N] FOLDER...: parses the folders as the project's own parse
 // does, without a window, and prints the files parsed, the members per tree, the time to the
 // complete trees, the cache load time when a current cache was read, and the peak resident
-// memory. Exit status 0; 2 for bad arguments; 1 when the index could not be made or a cache
+// memory. A cache that cannot be read is named on the standard error and the folder parsed whole.
+// Exit status 0; 2 for bad arguments; 1 when the index could not be made or a cache
 // not written.
 #include "Interface/Base/Exception.h"
 #include "Synx/Indexer/Indexer.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv)
         Win::CApp app(argc, argv);
         const SResult result = Run(*options);
         Print(result, Win::PeakResidentBytes(), std::cout);
+        for (const auto& [sCache, sWhy] : result.aUnread)
+            std::cerr << "qmindex: the cache " << Win::ToUtf8(sCache) << " cannot be read (" << Win::ToUtf8(sWhy)
+                      << "): every file was parsed\n";
         for (const std::wstring& sCache : result.aUnwritten)
             std::cerr << "qmindex: cannot write the cache " << Win::ToUtf8(sCache) << '\n';
         return result.aUnwritten.empty() ? 0 : 1;

@@ -234,13 +234,59 @@ TEST(XmlEscapeAttributeTest, EscapesWhatAReaderWouldChangeAndDropsWhatXmlCannotC
         {L"", true, L""},
     };
     for (const SEscapeCase& c : aCases)
+    {
         EXPECT_EQ(EscapeXmlAttribute(c.sText, c.bApostrophe), c.sEscaped) << Win::ToUtf8(c.sEscaped);
+        // The UTF-8 form, appended to markup written before it, is the same text.
+        std::string sUtf8 = "<a v=\"";
+        AppendEscapedXmlAttribute(sUtf8, c.sText, c.bApostrophe);
+        EXPECT_EQ(sUtf8, "<a v=\"" + Win::ToUtf8(c.sEscaped)) << Win::ToUtf8(c.sEscaped);
+    }
 
     // What the escaper writes, the reader gives back.
     const std::wstring sValue = L"<&>'\"\tline\nnext\r\u00e9";
     CRecorder handler;
     CXmlSaxParser::Parse(L"<a v=\"" + EscapeXmlAttribute(sValue) + L"\"/>", true, &handler);
     EXPECT_EQ(handler.m_aLines.front(), L"+1 a v=[" + sValue + L"]");
+}
+
+// A value read as the document holds it gives what libxml2 gives of the same value in a
+// document, and is refused exactly where libxml2 finds the document not well-formed.
+TEST(XmlRawAttributeTest, ReadsAValueAsLibxml2ReadsItAndRefusesWhatItRefuses)
+{
+    const std::string aValues[] = {
+        "plain text", "", "a&amp;b&lt;c&gt;d&apos;e&quot;f", "&#10;&#9;&#13;", "&#x41;&#x4e2d;&#65;&#0065;",
+        "&#x1F600;", "&#X41;", "&#0;", "&#1;", "&#xD800;", "&#x110000;", "&#xFFFE;", "&#99999999999;", "&#;",
+        "&#x;", "&unknown;", "& alone", "&amp", "a<b", "a>b", "line\nnext", "tab\there", "cr\r\nlf", "cr\ronly",
+        "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80",
+        "\xf4\x90\x80\x80", "\xef\xbf\xbe", "\xe4\xb8", "\x80", "\xff", "ctl\x01", "del\x7f", "&#127;",
+        "'single'", "&#38;#38;", "&amp;amp;",
+    };
+    for (const std::string& sValue : aValues)
+    {
+        SCOPED_TRACE(sValue);
+        std::wstring sRaw;
+        const bool bRaw = AppendRawAttributeValue(sValue, sRaw);
+        bool bLibxml = true;
+        // The document goes to libxml2 as its bytes, through a file: a text would be made wide
+        // (and bytes that are no UTF-8 made something else) before libxml2 saw it.
+        QM::Testing::CTempFolder folder("qm_rawvalue");
+        const std::wstring sPath = folder.W() + L"/v.xml";
+        Win::WriteFileAtomic(sPath, "<a v=\"" + sValue + "\"/>");
+        CRecorder fromFile(L"", true);
+        try
+        {
+            CXmlSaxParser::Parse(sPath, false, &fromFile);
+        }
+        catch (const CXmlError&)
+        {
+            bLibxml = false;
+        }
+        EXPECT_EQ(bRaw, bLibxml);
+        if (bRaw && bLibxml)
+        {
+            EXPECT_EQ(L"+1 a v=[" + sRaw + L"]", fromFile.m_aLines.front());
+        }
+    }
 }
 
 } // namespace

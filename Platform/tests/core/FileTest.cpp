@@ -1,6 +1,7 @@
 // Files and folders: CFile, the file-system functions and the atomic write.
 
 #include "Win/File.h"
+#include "Win/AtomicFileWriter.h"
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
 #include "Win/Path.h"
@@ -655,6 +656,49 @@ TEST_F(FileTest, WriteFileAtomicReplacesAndKeepsPermissions)
     EXPECT_TRUE(S_ISLNK(lst.st_mode));
     EXPECT_EQ(ReadWholeFile(In(L"real/conf")), "via link");
     EXPECT_EQ(RawNames(OsIn("real")), (std::vector<std::string>{"conf"}));
+}
+
+// Content written a piece at a time replaces the file at the commit and not before; a writer
+// given up on (an exception on the way) leaves the old file and no temporary.
+TEST_F(FileTest, AnAtomicWriterReplacesTheFileOnlyAtItsCommit)
+{
+    const std::wstring target = In(L"cache.xml");
+    WriteFileAtomic(target, "old");
+    ASSERT_EQ(chmod(OsIn("cache.xml").c_str(), 0640), 0);
+    {
+        CAtomicFileWriter writer(target);
+        writer.Write("new ");
+        writer.Write(std::string(300000, 'x'));
+        EXPECT_EQ(ReadWholeFile(target), "old");
+    }
+    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_EQ(RawNames(m_sOsDir), (std::vector<std::string>{"cache.xml"}));
+
+    std::string expected;
+    CAtomicFileWriter writer(target);
+    for (const std::string& piece : {std::string("a"), std::string(), std::string(70000, 'b'), std::string("c")})
+    {
+        writer.Write(piece);
+        expected += piece;
+    }
+    writer.Commit();
+    EXPECT_EQ(ReadWholeFile(target), expected);
+    struct stat st = {};
+    ASSERT_EQ(stat(OsIn("cache.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Committed once: more is refused and the file stays.
+    EXPECT_THROW(writer.Write("d"), CFileError);
+    EXPECT_THROW(writer.Commit(), CFileError);
+    EXPECT_EQ(ReadWholeFile(target), expected);
+    EXPECT_EQ(RawNames(m_sOsDir), (std::vector<std::string>{"cache.xml"}));
+
+    // A folder where the file would go: the rename at the commit fails, the temporary goes.
+    CreateFolder(In(L"folder"), false);
+    CAtomicFileWriter blocked(In(L"folder"));
+    blocked.Write("x");
+    EXPECT_THROW(blocked.Commit(), CFileError);
+    EXPECT_TRUE(IsDirectory(In(L"folder")));
+    EXPECT_EQ(RawNames(m_sOsDir), (std::vector<std::string>{"cache.xml", "folder"}));
 }
 
 TEST_F(FileTest, WriteFileAtomicFailureKeepsTheOldFile)

@@ -10,8 +10,13 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Folders.h"
+#include "Win/AtomicFileWriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 namespace QM::SyntaxParser
 {
@@ -22,36 +27,107 @@ namespace
 using CTree = CCodeStructureTree<CPhpMember>;
 using CNode = CTree::node;
 
-const wchar_t* const kHead = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+// The written bytes go to the file whenever this many have gathered.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 16;
+// Files checksummed by one thread before a second one helps.
+constexpr std::size_t kFilesPerThread = 32;
 
-void AppendMember(std::wstring& sOut, const CNode* pNode, const ISynRegion* pClassVar)
+// The markup of a cache as it is written: gathered whole, or handed to a file a piece at a time.
+struct SCacheOut
+{
+    std::string sBytes;
+    Win::CAtomicFileWriter* pFile = nullptr;
+
+    SCacheOut& operator<<(std::string_view s)
+    {
+        sBytes += s;
+        return *this;
+    }
+    // A point between two elements: a file takes what has gathered.
+    void Piece()
+    {
+        if (pFile && sBytes.size() >= kPieceBytes)
+        {
+            pFile->Write(sBytes);
+            sBytes.clear();
+        }
+    }
+    void End()
+    {
+        if (pFile)
+        {
+            pFile->Write(sBytes);
+            sBytes.clear();
+        }
+    }
+};
+
+void AppendMember(SCacheOut& out, const CNode* pNode, const ISynRegion* pClassVar)
 {
     if (pClassVar && pNode->data.m_pRegion == pClassVar)
         return;
-    sOut += L"<treenode node=\"";
-    sOut += QM::XML::EscapeXmlAttribute(pNode->data.ToText());
-    sOut += L"\">\n";
+    out << "<treenode node=\"";
+    QM::XML::AppendEscapedXmlAttribute(out.sBytes, pNode->data.ToText());
+    out << "\">\n";
+    out.Piece();
     for (const CNode* c = pNode->first_child; c; c = c->next_sibling)
-        AppendMember(sOut, c, pClassVar);
-    sOut += L"</treenode>\n";
+        AppendMember(out, c, pClassVar);
+    out << "</treenode>\n";
 }
 
-void AppendPhpTree(std::wstring& sOut, const CTree& tree, const ISynRegion* pClassVar)
+void AppendPhpTree(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar)
 {
-    sOut += L"<phptree>\n";
+    out << "<phptree>\n";
     for (const CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
     {
         const std::wstring& sName = c->data.m_sName;
         if (sName == L"__GLOBAL__" || sName == L"__LIBRARY__" || sName == L"__PREPARSED__")
             continue;
-        AppendMember(sOut, c, pClassVar);
+        AppendMember(out, c, pClassVar);
     }
-    sOut += L"</phptree>\n";
+    out << "</phptree>\n";
 }
 
-std::wstring CodeStructureStart()
+void AppendCodeStructureStart(SCacheOut& out)
 {
-    return std::wstring(L"<codestructure version=\"") + kCodeStructureVersion + L"\">\n";
+    out << "<codestructure version=\"" << Win::ToUtf8(kCodeStructureVersion) << "\">\n";
+}
+
+void AppendProjectCache(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar)
+{
+    out << kHead;
+    AppendCodeStructureStart(out);
+    AppendPhpTree(out, tree, pClassVar);
+    out << "</codestructure>";
+    out.End();
+}
+
+void AppendLibraryCache(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar,
+                        const std::vector<SLibraryFile>& aFiles)
+{
+    out << kHead << "<root>\n";
+    AppendCodeStructureStart(out);
+    AppendPhpTree(out, tree, pClassVar);
+    for (const SLibraryFile& file : aFiles)
+    {
+        out << "<file name=\"";
+        QM::XML::AppendEscapedXmlAttribute(out.sBytes, file.sPath);
+        out << "\" crc=\"" << std::to_string(file.record.nChecksum) << "\"";
+        // Readers that know only the name and the checksum pass over the stamp.
+        if (const auto& stamp = file.record.stamp)
+            out << " size=\"" << std::to_string(stamp->nSize) << "\" modified=\"" << std::to_string(stamp->nModified)
+                << "\"";
+        out << "/>\n";
+        out.Piece();
+    }
+    out << "</codestructure>\n</root>";
+    out.End();
+}
+
+std::int64_t NanosecondsOf(std::chrono::system_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
 } // namespace
@@ -125,40 +201,114 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
     return sLibs + L"/" + sName;
 }
 
+std::optional<SFileStamp> StampOfFile(const std::wstring& sPath)
+{
+    if (!Win::IsFile(sPath))
+        return std::nullopt;
+    try
+    {
+        return SFileStamp{Win::GetFileSize(sPath), NanosecondsOf(Win::GetModificationTime(sPath))};
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath)
+{
+    // The stamp first: a change after it, while the bytes are read, gives the file another
+    // stamp, so that the next run reads it again.
+    const std::optional<SFileStamp> stamp = StampOfFile(sPath);
+    if (!stamp)
+        return std::nullopt;
+    SFileRecord record;
+    const std::int64_t nNow = NanosecondsOf(std::chrono::system_clock::now());
+    if (nNow - stamp->nModified >= kRecentChange)
+        record.stamp = stamp;
+    record.nChecksum = QM::Base::FileChecksum(sPath);
+    return record;
+}
+
+std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads)
+{
+    std::vector<std::optional<SFileRecord>> aRecords(aPaths.size());
+    const std::size_t nWanted = std::max<std::size_t>(1, aPaths.size() / kFilesPerThread);
+    nThreads = static_cast<unsigned>(std::clamp<std::size_t>(nWanted, 1, std::max(1u, nThreads)));
+    // The threads take the next file as they come free: a large file holds up only its own.
+    std::atomic<std::size_t> nNext{0};
+    const auto Work = [&]
+    {
+        for (std::size_t i; (i = nNext.fetch_add(1, std::memory_order_relaxed)) < aPaths.size();)
+            aRecords[i] = TakeFileRecord(aPaths[i]);
+    };
+    std::vector<std::thread> aHelpers;
+    for (unsigned n = 1; n < nThreads; ++n)
+        aHelpers.emplace_back(Work);
+    Work();
+    for (std::thread& helper : aHelpers)
+        helper.join();
+    return aRecords;
+}
+
+std::string MakeProjectCacheBytes(const CTree& tree, const ISynRegion* pClassVar)
+{
+    SCacheOut out;
+    AppendProjectCache(out, tree, pClassVar);
+    return std::move(out.sBytes);
+}
+
 std::wstring MakeProjectCacheText(const CTree& tree, const ISynRegion* pClassVar)
 {
-    std::wstring sText = kHead + CodeStructureStart();
-    AppendPhpTree(sText, tree, pClassVar);
-    sText += L"</codestructure>";
-    return sText;
+    return Win::FromUtf8(MakeProjectCacheBytes(tree, pClassVar));
 }
 
 std::wstring MakeLibraryCacheText(const CTree& tree, const ISynRegion* pClassVar,
                                   const std::vector<std::wstring>& aFiles)
 {
-    std::wstring sText = kHead + std::wstring(L"<root>\n") + CodeStructureStart();
-    AppendPhpTree(sText, tree, pClassVar);
-    for (const std::wstring& sFile : aFiles)
-    {
-        if (!Win::IsFile(sFile))
-            continue;
-        sText += L"<file name=\"";
-        sText += QM::XML::EscapeXmlAttribute(sFile);
-        sText += L"\" crc=\"";
-        sText += std::to_wstring(QM::Base::FileChecksum(sFile));
-        sText += L"\"/>\n";
-    }
-    sText += L"</codestructure>\n</root>";
-    return sText;
+    std::vector<SLibraryFile> aListed;
+    const std::vector<std::optional<SFileRecord>> aRecords = TakeFileRecords(aFiles, 1);
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+        if (aRecords[i])
+            aListed.push_back({aFiles[i], *aRecords[i]});
+    SCacheOut out;
+    AppendLibraryCache(out, tree, pClassVar, aListed);
+    return Win::FromUtf8(out.sBytes);
 }
 
 bool WriteCodeStructureCache(const std::wstring& sPath, const std::wstring& sText)
+{
+    return WriteCodeStructureCache(sPath, std::string_view(Win::ToUtf8(sText)));
+}
+
+bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes)
 {
     if (sPath.empty())
         return false;
     try
     {
-        Win::WriteFileAtomic(sPath, Win::ToUtf8(sText));
+        Win::WriteFileAtomic(sPath, sBytes);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        QM::Log::CMessageWriter(__FILE__, __LINE__, std::string("Cannot write the code-structure cache: ") + e.what());
+        return false;
+    }
+}
+
+bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const ISynRegion* pClassVar,
+                       const std::vector<SLibraryFile>& aFiles)
+{
+    if (sPath.empty())
+        return false;
+    try
+    {
+        Win::CAtomicFileWriter file(sPath);
+        SCacheOut out;
+        out.pFile = &file;
+        AppendLibraryCache(out, tree, pClassVar, aFiles);
+        file.Commit();
         return true;
     }
     catch (const std::exception& e)

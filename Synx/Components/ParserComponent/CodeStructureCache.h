@@ -2,16 +2,21 @@
 // The code-structure cache files: the project cache in the project folder
 // ("<project name>_qmcs.csprj") and one library cache per library folder in
 // "Libs" of the per-user data folder. Both are UTF-8 XML with a declaration,
-// written whole or not at all, and hold the PHP members only:
+// written whole or not at all (a piece at a time into a temporary file that
+// then takes the cache's name), and hold the PHP members only:
 //
 //   <codestructure version="5.8"><phptree><treenode node="member text">
-//   ...children...</treenode>...</phptree>[<file name="path" crc="n"/>...]
-//   </codestructure>
+//   ...children...</treenode>...</phptree>[<file name="path" crc="n"
+//   size="bytes" modified="ns"/>...]</codestructure>
 //
 // (the library cache inside a "root" element, with one "file" element per
-// file of the folder and its checksum).
+// file of the folder: its checksum, and its size and modification time when
+// they can stand for the checksum; see SFileRecord).
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -42,17 +47,60 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder);
 // another folder; empty where the path is.
 std::wstring GetLibraryCacheName(const std::wstring& sLibraryFolder);
 
+// A file's size and last modification time (nanoseconds since 1970).
+struct SFileStamp
+{
+    std::uint64_t nSize = 0;
+    std::int64_t nModified = 0;
+    bool operator==(const SFileStamp&) const = default;
+};
+// The stamp of a regular file (symbolic links followed); nothing for anything else.
+std::optional<SFileStamp> StampOfFile(const std::wstring& sPath);
+
+// What a library cache keeps of one file: the checksum of its bytes, and its stamp as it was
+// before those bytes were read. A file whose stamp is still that one is taken as unchanged
+// without being read; any other is read and judged by its checksum. The stamp is left out for a
+// file changed within kRecentChange of its reading: a file system keeps times to a tick of its
+// own (up to two seconds), so a second change in that tick could leave the stamp as it was.
+struct SFileRecord
+{
+    std::int32_t nChecksum = 0;
+    std::optional<SFileStamp> stamp;
+    bool operator==(const SFileRecord&) const = default;
+};
+inline constexpr std::int64_t kRecentChange = 2'000'000'000;
+// The stamp, then the checksum of the file's bytes; nothing when it is no regular file.
+std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath);
+// The records of the files, in their order, taken on up to nThreads threads at once.
+std::vector<std::optional<SFileRecord>> TakeFileRecords(const std::vector<std::wstring>& aPaths, unsigned nThreads);
+
+// One "file" element of a library cache.
+struct SLibraryFile
+{
+    std::wstring sPath;
+    SFileRecord record;
+};
+
 // The cache texts of a PHP tree. Written are the members below "root" except
 // "__GLOBAL__", "__LIBRARY__" and "__PREPARSED__", with their children; a
 // member of the class-variable region (pClassVar) is left out with its subtree.
+// The project cache as UTF-8 bytes, and as text.
+std::string MakeProjectCacheBytes(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar);
 std::wstring MakeProjectCacheText(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar);
-// The same with a "file" element and the current checksum for every file of
+// The library cache with a "file" element and a fresh record for every file of
 // aFiles that exists and is no folder.
 std::wstring MakeLibraryCacheText(const CCodeStructureTree<CPhpMember>& tree, const ISynRegion* pClassVar,
                                   const std::vector<std::wstring>& aFiles);
 
-// Replaces the file with the text as UTF-8, whole or not at all. A failure is
-// logged and answered false; an empty path writes nothing.
+// Replaces the file with the text as UTF-8 (or with the UTF-8 bytes), whole or
+// not at all. A failure is logged and answered false; an empty path writes
+// nothing.
 bool WriteCodeStructureCache(const std::wstring& sPath, const std::wstring& sText);
+bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes);
+// Writes the library cache of the tree and the files straight into the file, a
+// piece at a time (the caller holds the tree's lock), whole or not at all; a
+// failure is logged and answered false.
+bool WriteLibraryCache(const std::wstring& sPath, const CCodeStructureTree<CPhpMember>& tree,
+                       const ISynRegion* pClassVar, const std::vector<SLibraryFile>& aFiles);
 
 } // namespace QM::SyntaxParser

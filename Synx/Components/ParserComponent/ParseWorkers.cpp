@@ -16,7 +16,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -33,8 +35,10 @@ constexpr unsigned kMostWorkers = 8;
 // slow file's neighbours, few enough that the parsed keepers do not pile up.
 constexpr std::size_t kLookAheadPerWorker = 8;
 
+// pStamps: each collected file's size and time as the listing tells them, beside aFiles.
 void Collect(const std::wstring& sFolder, const std::function<bool(const std::wstring&)>& fnIsWanted,
-             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder, std::vector<std::wstring>& aFiles)
+             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder, std::vector<std::wstring>& aFiles,
+             std::vector<SFileStamp>* pStamps)
 {
     std::vector<Win::SDirEntry> aEntries;
     try
@@ -55,10 +59,16 @@ void Collect(const std::wstring& sFolder, const std::function<bool(const std::ws
             // A link to a folder may lead back up the tree; the folder it names is scanned
             // where it lies.
             if (!Win::IsSymbolicLink(sPath) && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
-                Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles);
+                Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles, pStamps);
         }
         else if (!fnIsWanted || fnIsWanted(sPath))
+        {
             aFiles.push_back(sPath);
+            if (pStamps)
+                pStamps->push_back({entry.nSize, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                     entry.tModified.time_since_epoch())
+                                                     .count()});
+        }
     }
 }
 
@@ -283,7 +293,7 @@ std::vector<std::wstring> CollectFolderFiles(const std::wstring& sFolder,
                                              const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder)
 {
     std::vector<std::wstring> aFiles;
-    Collect(sFolder, fnIsWanted, fnIsIgnoredFolder, aFiles);
+    Collect(sFolder, fnIsWanted, fnIsIgnoredFolder, aFiles, nullptr);
     return aFiles;
 }
 
@@ -292,19 +302,37 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
 {
     SFolderRunResult result;
     keeper.Clear();
-    const std::vector<std::wstring> aFiles = CollectFolderFiles(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder);
+    std::vector<std::wstring> aFiles;
+    std::vector<SFileStamp> aStamps;
+    Collect(run.sFolder, run.fnIsWanted, run.fnIsIgnoredFolder, aFiles, &aStamps);
     result.nFiles = aFiles.size();
 
-    std::unordered_set<std::wstring> unchanged;
+    // What the cache tells of the files; nothing without a cache.
+    CProjectCSLoader loader(&keeper, regions.GetRegions());
+    const std::unordered_set<std::wstring>& unchanged = loader.GetUnchangedFiles();
+    const std::unordered_map<std::wstring, SFileRecord>& records = loader.GetUnchangedRecords();
     bool bCacheDiffers = true;
     if (!run.sCacheFile.empty() && Win::IsFile(run.sCacheFile))
     {
         const auto tStart = std::chrono::steady_clock::now();
-        CProjectCSLoader loader(&keeper, regions.GetRegions());
+        std::unordered_map<std::wstring_view, SFileStamp> stamps;
+        stamps.reserve(aFiles.size());
+        for (std::size_t i = 0; i < aFiles.size(); ++i)
+            stamps.emplace(aFiles[i], aStamps[i]);
+        loader.UseFileStamps(&stamps, run.nWorkers);
         result.bCacheRead = loader.Read(run.sCacheFile, false);
-        unchanged = loader.GetUnchangedFiles();
+        loader.UseFileStamps(nullptr, 1);
         result.cacheLoad = std::chrono::steady_clock::now() - tStart;
-        bCacheDiffers = !result.bCacheRead;
+        // Files read again whose text had not changed have new records to keep.
+        bCacheDiffers = !result.bCacheRead || loader.HasNewRecords();
+        if (!result.bCacheRead)
+        {
+            result.sCacheError = loader.GetReadError();
+            QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                    "The code-structure cache " + Win::ToUtf8(run.sCacheFile) +
+                                        " cannot be read (" + Win::ToUtf8(result.sCacheError) +
+                                        "): every file of " + Win::ToUtf8(run.sFolder) + " is parsed");
+        }
     }
 
     std::vector<std::wstring> aToParse;
@@ -330,6 +358,12 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     if (aToParse.size() > 0)
         bCacheDiffers = true;
 
+    // The records of the files not taken from the cache, before they are parsed: a change while
+    // the parse reads a file gives it another stamp and checksum than the ones kept.
+    std::vector<std::optional<SFileRecord>> aNewRecords;
+    if (!run.sCacheFile.empty())
+        aNewRecords = TakeFileRecords(aToParse, run.nWorkers);
+
     std::vector<std::wstring> aParsed;
     for (const std::wstring& sFile : aToParse)
         if (!IsLeftOutOfProjectRun(sFile))
@@ -343,12 +377,21 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     }
     if (!run.sCacheFile.empty() && bCacheDiffers)
     {
-        std::wstring sText;
+        // Every file that is there, in the order of the scan.
+        std::vector<SLibraryFile> aListed;
+        aListed.reserve(aFiles.size());
+        // aNewRecords follows aToParse: the files that are not unchanged, in the same order.
+        std::size_t nNew = 0;
+        for (const std::wstring& sFile : aFiles)
         {
-            std::lock_guard lock(keeper.GetPhpTree()->m_cs);
-            sText = MakeLibraryCacheText(*keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aFiles);
+            if (unchanged.count(sFile))
+                aListed.push_back({sFile, records.at(sFile)});
+            else if (const std::optional<SFileRecord>& record = aNewRecords[nNew++])
+                aListed.push_back({sFile, *record});
         }
-        result.bCacheWritten = WriteCodeStructureCache(run.sCacheFile, sText);
+        std::lock_guard lock(keeper.GetPhpTree()->m_cs);
+        result.bCacheWritten =
+            WriteLibraryCache(run.sCacheFile, *keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aListed);
     }
     return result;
 }

@@ -81,15 +81,18 @@ struct SFolderRunResult
     // The files the cache held unchanged.
     std::size_t nFromCache = 0;
     bool bCacheRead = false;
-    // How long reading the cache took (its checksums of the files included).
+    // How long reading the cache took (its judging of the files included).
     std::chrono::steady_clock::duration cacheLoad{};
+    // Why a cache that was there did not count (every file was parsed then); it is logged too.
+    std::wstring sCacheError;
     // A stop ended the run: the keeper holds a part and no cache was written.
     bool bStopped = false;
     bool bCacheWritten = false;
 };
 
 // The run over one folder into the keeper, which is cleared first. The PHP members of the
-// files the cache holds unchanged come from it; the cache's members of every other file (a
+// files the cache holds unchanged come from it (a file is unchanged when its size and time are
+// those the cache recorded, or else its checksum is: see SFileRecord); the cache's members of every other file (a
 // changed file, one gone from the folder) are removed before the files to parse are parsed, so
 // nothing of an old version survives. Pages, style sheets, scripts and SQL are left out of the
 // parse, as in the project's own run. The cache is written again unless a stop came, and only

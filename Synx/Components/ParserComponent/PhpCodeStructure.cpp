@@ -389,12 +389,13 @@ void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
     if (bWasOpen && pProject && m_pRegions)
     {
         const std::wstring sCache = GetProjectCachePath(pProject->GetProjectFolder(), pProject->GetProjectName());
-        std::wstring sText;
+        // Made as the bytes of the file under the tree's lock, and written after it.
+        std::string sBytes;
         {
             std::lock_guard lock(GetPhpTree()->m_cs);
-            sText = MakeProjectCacheText(*GetPhpTree(), m_pRegions->m_pPhp->m_pVar->m_pName);
+            sBytes = MakeProjectCacheBytes(*GetPhpTree(), m_pRegions->m_pPhp->m_pVar->m_pName);
         }
-        WriteCodeStructureCache(sCache, sText);
+        WriteCodeStructureCache(sCache, std::string_view(sBytes));
     }
     ClearProjectMembers();
 }

@@ -2,15 +2,19 @@
 
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
-#include "Lib/helpers/Checksum.h"
+#include "Interface/Base/Exception.h"
+#include "Win/CodePage.h"
 #include "Win/File.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cwchar>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -35,6 +39,28 @@ struct SMemberTextBroken : std::exception
     const char* what() const noexcept override { return "A member of the code-structure cache is broken"; }
 };
 
+// A whole decimal number (a "-" before it where bSigned) that fits 64 bits; nothing for any
+// other text, so that a stamp damaged in the cache never passes for a real one.
+std::optional<std::int64_t> ReadWholeNumber(std::wstring_view sText, bool bSigned)
+{
+    const bool bNegative = bSigned && !sText.empty() && sText[0] == L'-';
+    if (bNegative)
+        sText.remove_prefix(1);
+    if (sText.empty() || sText.size() > 19)
+        return std::nullopt;
+    std::uint64_t n = 0;
+    for (const wchar_t ch : sText)
+    {
+        if (ch < L'0' || ch > L'9')
+            return std::nullopt;
+        n = n * 10 + std::uint64_t(ch - L'0');
+    }
+    // Nineteen digits fit 64 bits without a sign; the value must fit with one.
+    if (n > std::uint64_t(INT64_MAX))
+        return std::nullopt;
+    return bNegative ? -std::int64_t(n) : std::int64_t(n);
+}
+
 // A decimal number as the C library reads it (0 when there is none), taken
 // as a 32-bit value: checksums at or above 2^31 are stored negative.
 std::int32_t ReadInt32(const std::wstring& sText)
@@ -43,13 +69,279 @@ std::int32_t ReadInt32(const std::wstring& sText)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
-// The text of the attribute of the name (the loader hears values in UTF-8).
-std::wstring Value(const QM::XML::SXmlElement& element, std::wstring_view sName)
+// The plain reader met what it leaves to the XML reader.
+struct SNotPlain : std::exception
+{
+    const char* what() const noexcept override { return "not of the plain form"; }
+};
+
+// An attribute value as the loader hears it, in UTF-8: as libxml2 hands it on, or (bRaw, from
+// the plain reader) as the document holds it, its references unread.
+void AppendValue(std::string_view sUtf8, bool bRaw, std::wstring& sOut)
+{
+    if (!bRaw)
+        QM::XML::AppendAttributeValue(sUtf8, sOut);
+    else if (!QM::XML::AppendRawAttributeValue(sUtf8, sOut))
+        throw SNotPlain();
+}
+
+// The text of the attribute of the name.
+std::wstring Value(const QM::XML::SXmlElement& element, std::wstring_view sName, bool bRaw)
 {
     std::wstring sValue;
-    QM::XML::AppendAttributeValue(element.GetUtf8Attribute(sName), sValue);
+    AppendValue(element.GetUtf8Attribute(sName), bRaw, sValue);
     return sValue;
 }
+
+// Bytes of a cache file read at a time by the plain reader.
+constexpr std::size_t kPlainChunk = std::size_t(1) << 18;
+// libxml2's own limits without XML_PARSE_HUGE, which the plain reader leaves to it to report.
+constexpr int kMostDepth = 256;
+constexpr std::size_t kMostValue = 10000000;
+constexpr std::size_t kMostName = 199;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+bool IsNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The reader of caches in the form this program writes them, a few times faster than libxml2
+// on it (libxml2 reads every value that holds a reference, nearly every member's, a character
+// at a time): elements with attributes, blanks between them, and a declaration of XML 1.0 in
+// UTF-8. It hears the elements to the loader as the XML reader does, with the values as the
+// document holds them. Anything else (a comment, text, a DTD, a name with a prefix, another
+// declaration, a document cut short, a value that is not well-formed) ends it with SNotPlain,
+// for the XML reader to read the document from its start and judge it.
+class CPlainCacheReader
+{
+public:
+    explicit CPlainCacheReader(QM::XML::IXmlElementHandler& handler) : m_handler(handler) {}
+
+    void Read(const std::wstring& sSource, bool bText)
+    {
+        if (bText)
+        {
+            m_sBytes = Win::ToUtf8(sSource);
+            m_bEnd = true;
+        }
+        else
+        {
+            m_file.Open(sSource, Win::CFile::EMode::Read);
+            More();
+        }
+        static constexpr std::string_view kDeclarations[] = {
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+            "<?xml version=\"1.0\"?>"};
+        if (std::string_view(m_sBytes).starts_with("<?"))
+        {
+            std::size_t nEnd = 0;
+            const std::string_view sStart(m_sBytes);
+            for (const std::string_view sDeclaration : kDeclarations)
+                if (sStart.starts_with(sDeclaration))
+                    nEnd = sDeclaration.size();
+            if (nEnd == 0)
+                throw SNotPlain();
+            m_nAt = nEnd;
+        }
+        bool bRootDone = false;
+        for (;;)
+        {
+            SkipBlanks();
+            if (m_nAt == m_sBytes.size())
+                break;
+            if (m_sBytes[m_nAt] != '<' || bRootDone)
+                throw SNotPlain();
+            const std::size_t nEnd = TagEnd();
+            const std::string_view sTag = std::string_view(m_sBytes).substr(m_nAt + 1, nEnd - m_nAt - 1);
+            m_nAt = nEnd + 1;
+            if (!sTag.empty() && sTag[0] == '/')
+                EndTag(sTag.substr(1));
+            else
+                StartTag(sTag);
+            bRootDone = m_aOpen.empty();
+        }
+        if (!bRootDone)
+            throw SNotPlain();
+    }
+
+private:
+    // Reads on, keeping the bytes from m_nAt; false at the end of the file.
+    bool More()
+    {
+        if (m_bEnd)
+            return false;
+        m_sBytes.erase(0, m_nAt);
+        m_nAt = 0;
+        const std::size_t nHad = m_sBytes.size();
+        m_sBytes.resize(nHad + kPlainChunk);
+        const std::size_t nRead = m_file.Read(m_sBytes.data() + nHad, kPlainChunk);
+        m_sBytes.resize(nHad + nRead);
+        m_bEnd = nRead == 0;
+        return nRead != 0;
+    }
+    void SkipBlanks()
+    {
+        for (;;)
+        {
+            while (m_nAt < m_sBytes.size() && IsBlank(m_sBytes[m_nAt]))
+                ++m_nAt;
+            if (m_nAt < m_sBytes.size() || !More())
+                return;
+        }
+    }
+    // The place of the ">" that ends the tag at m_nAt (a ">" in a quoted value does not),
+    // reading on as far as needed.
+    std::size_t TagEnd()
+    {
+        for (;;)
+        {
+            char cQuote = 0;
+            for (std::size_t i = m_nAt + 1; i < m_sBytes.size(); ++i)
+            {
+                const char c = m_sBytes[i];
+                if (cQuote)
+                {
+                    // A value runs to its quote: find it at once.
+                    const std::size_t nQuote = m_sBytes.find(cQuote, i);
+                    if (nQuote == std::string::npos)
+                        break;
+                    i = nQuote;
+                    cQuote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    cQuote = c;
+                else if (c == '>')
+                    return i;
+                else if (c == '<')
+                    throw SNotPlain();
+            }
+            if (m_sBytes.size() - m_nAt > kMostValue || !More())
+                throw SNotPlain();
+        }
+    }
+    static std::string_view Name(std::string_view sTag, std::size_t& nAt)
+    {
+        const std::size_t nFrom = nAt;
+        if (nAt >= sTag.size() || !IsNameStart(sTag[nAt]))
+            throw SNotPlain();
+        while (nAt < sTag.size() && IsNameChar(sTag[nAt]))
+            ++nAt;
+        if (nAt - nFrom > kMostName)
+            throw SNotPlain();
+        return sTag.substr(nFrom, nAt - nFrom);
+    }
+    static bool SkipBlanks(std::string_view sTag, std::size_t& nAt)
+    {
+        const std::size_t nFrom = nAt;
+        while (nAt < sTag.size() && IsBlank(sTag[nAt]))
+            ++nAt;
+        return nAt > nFrom;
+    }
+    static void SetName(std::wstring& sOut, std::string_view sName)
+    {
+        if (sOut.size() == sName.size() && std::equal(sName.begin(), sName.end(), sOut.begin()))
+            return;
+        sOut.assign(sName.begin(), sName.end());
+    }
+
+    void StartTag(std::string_view sTag)
+    {
+        std::size_t nAt = 0;
+        const std::string_view sName = Name(sTag, nAt);
+        SetName(m_element.m_sName, sName);
+        m_element.m_aUtf8Values.clear();
+        std::size_t nAttributes = 0;
+        bool bEmpty = false;
+        for (;;)
+        {
+            const bool bBlank = SkipBlanks(sTag, nAt);
+            if (nAt == sTag.size())
+                break;
+            if (sTag[nAt] == '/' && nAt + 1 == sTag.size())
+            {
+                bEmpty = true;
+                break;
+            }
+            // Attributes stand apart; a name of the "xml" kind means more than its value.
+            if (!bBlank)
+                throw SNotPlain();
+            const std::string_view sAttribute = Name(sTag, nAt);
+            if (sAttribute.starts_with("xml"))
+                throw SNotPlain();
+            SkipBlanks(sTag, nAt);
+            if (nAt == sTag.size() || sTag[nAt] != '=')
+                throw SNotPlain();
+            ++nAt;
+            SkipBlanks(sTag, nAt);
+            if (nAt == sTag.size() || (sTag[nAt] != '"' && sTag[nAt] != '\''))
+                throw SNotPlain();
+            const std::size_t nClose = sTag.find(sTag[nAt], nAt + 1);
+            if (nClose == std::string_view::npos)
+                throw SNotPlain();
+            const std::string_view sValue = sTag.substr(nAt + 1, nClose - nAt - 1);
+            nAt = nClose + 1;
+            if (sValue.size() > kMostValue)
+                throw SNotPlain();
+            for (std::size_t i = 0; i < nAttributes; ++i)
+                if (m_aNames[i] == sAttribute)
+                    throw SNotPlain();
+            if (nAttributes == m_element.m_aAttributes.size())
+            {
+                m_element.m_aAttributes.emplace_back();
+                m_aNames.emplace_back();
+            }
+            SetName(m_element.m_aAttributes[nAttributes].first, sAttribute);
+            m_aNames[nAttributes].assign(sAttribute);
+            m_element.m_aUtf8Values.push_back(sValue);
+            ++nAttributes;
+        }
+        m_element.m_aAttributes.resize(nAttributes);
+        m_aNames.resize(nAttributes);
+        if (static_cast<int>(m_aOpen.size()) >= kMostDepth)
+            throw SNotPlain();
+        m_aOpen.emplace_back(sName);
+        m_element.m_nDepth = static_cast<int>(m_aOpen.size());
+        m_handler.OnElementStart(m_element);
+        if (bEmpty)
+            End();
+    }
+    void EndTag(std::string_view sTag)
+    {
+        std::size_t nAt = 0;
+        const std::string_view sName = Name(sTag, nAt);
+        SkipBlanks(sTag, nAt);
+        if (nAt != sTag.size() || m_aOpen.empty() || m_aOpen.back() != sName)
+            throw SNotPlain();
+        End();
+    }
+    void End()
+    {
+        SetName(m_end.m_sName, m_aOpen.back());
+        m_end.m_nDepth = static_cast<int>(m_aOpen.size());
+        m_aOpen.pop_back();
+        m_handler.OnElementEnd(m_end);
+    }
+
+    QM::XML::IXmlElementHandler& m_handler;
+    Win::CFile m_file;
+    std::string m_sBytes;
+    std::size_t m_nAt = 0;
+    bool m_bEnd = false;
+    // The names of the open elements, innermost last.
+    std::vector<std::string> m_aOpen;
+    QM::XML::SXmlElement m_element;
+    QM::XML::SXmlElement m_end;
+    // The attribute names of the element, as its record has them.
+    std::vector<std::string> m_aNames;
+};
 
 } // namespace
 
@@ -108,9 +400,11 @@ public:
     CBuilder(const CBuilder&) = delete;
     CBuilder& operator=(const CBuilder&) = delete;
 
-    // Ready to build a read's members into the tree.
-    void Start(CTree* pTree)
+    // Ready to build a read's members into the tree, of values as libxml2 hands them on or
+    // (bRaw) as the document holds them.
+    void Start(CTree* pTree, bool bRaw = false)
     {
+        m_bRaw = bRaw;
         m_pTree = pTree;
         m_aNodes.clear();
         m_aTop.clear();
@@ -185,6 +479,29 @@ public:
         return !m_pError;
     }
 
+    // What the first broken member's fault says; empty when there was none.
+    std::wstring GetError() const
+    {
+        if (!m_pError)
+            return {};
+        try
+        {
+            std::rethrow_exception(m_pError);
+        }
+        catch (const QM::Base::CException& e)
+        {
+            return e.GetMessage();
+        }
+        catch (const std::exception& e)
+        {
+            return Win::FromUtf8(e.what());
+        }
+        catch (...)
+        {
+        }
+        return L"a member of the code-structure cache is broken";
+    }
+
     // The members this read appended directly below "root".
     const std::vector<CNode*>& GetTopAppended() const { return m_aTop; }
     void ForgetAppended()
@@ -202,7 +519,7 @@ private:
     {
         thread_local std::wstring s_sText;
         s_sText.clear();
-        QM::XML::AppendAttributeValue(sUtf8, s_sText);
+        AppendValue(sUtf8, m_bRaw, s_sText);
         CPhpMember member;
         member.m_pRegion = Resolve(member.ReadText(s_sText), cache);
         return member;
@@ -311,6 +628,7 @@ private:
     };
     std::unordered_map<std::wstring, const ISynRegion*, SNameHash, std::equal_to<>> m_regions;
 
+    bool m_bRaw = false;
     // The appending side, used by one thread at a time (m_bAppending).
     CTree* m_pTree = nullptr;
     // The read's members by their place in it, and those below "root".
@@ -369,17 +687,23 @@ QM::XML::IXmlElementHandler* CProjectCSLoader::OnElementStart(const QM::XML::SXm
     if (sName == L"codestructure")
     {
         m_bSawVersion = true;
-        if (Value(element, L"version") != kCodeStructureVersion)
+        if (Value(element, L"version", m_bRawValues) != kCodeStructureVersion)
             m_bWrongVersion = true;
     }
     if (m_bWrongVersion)
         return nullptr;
     if (sName == L"file")
     {
-        m_sLastFile = Value(element, L"name");
-        const std::int32_t nStored = ReadInt32(Value(element, L"crc"));
-        if (Win::IsFile(m_sLastFile) && QM::Base::FileChecksum(m_sLastFile) == nStored)
-            m_unchanged.insert(m_sLastFile);
+        // Judged once the whole cache has been read (JudgeFiles): a cache that does not read
+        // whole has no unchanged files, and the files are then judged together.
+        m_sLastFile = Value(element, L"name", m_bRawValues);
+        SLibraryFile& file = m_aListed.emplace_back();
+        file.sPath = m_sLastFile;
+        file.record.nChecksum = ReadInt32(Value(element, L"crc", m_bRawValues));
+        const auto nSize = ReadWholeNumber(Value(element, L"size", m_bRawValues), false);
+        const auto nModified = ReadWholeNumber(Value(element, L"modified", m_bRawValues), true);
+        if (nSize && nModified)
+            file.record.stamp = SFileStamp{static_cast<std::uint64_t>(*nSize), *nModified};
     }
     else if (sName == L"phptree")
     {
@@ -397,41 +721,101 @@ void CProjectCSLoader::OnElementEnd(const QM::XML::SXmlElement& element)
         m_aParents.pop_back();
 }
 
-bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
+void CProjectCSLoader::UseFileStamps(const std::unordered_map<std::wstring_view, SFileStamp>* pStamps, unsigned nThreads)
+{
+    m_pStamps = pStamps;
+    m_nChecksumThreads = std::max(1u, nThreads);
+}
+
+void CProjectCSLoader::JudgeFiles()
+{
+    // A file whose stamp is the recorded one is taken as it is; the others are read.
+    std::vector<std::wstring> aToRead;
+    std::vector<const SLibraryFile*> aRead;
+    for (const SLibraryFile& file : m_aListed)
+    {
+        std::optional<SFileStamp> now;
+        if (!m_pStamps)
+            now = StampOfFile(file.sPath);
+        else if (auto it = m_pStamps->find(file.sPath); it != m_pStamps->end())
+            now = it->second;
+        if (!now)
+            continue;
+        if (file.record.stamp && *file.record.stamp == *now)
+        {
+            m_unchanged.insert(file.sPath);
+            m_records[file.sPath] = file.record;
+        }
+        else
+        {
+            aToRead.push_back(file.sPath);
+            aRead.push_back(&file);
+        }
+    }
+    const std::vector<std::optional<SFileRecord>> aNow = TakeFileRecords(aToRead, m_nChecksumThreads);
+    for (std::size_t i = 0; i < aRead.size(); ++i)
+    {
+        if (!aNow[i] || aNow[i]->nChecksum != aRead[i]->record.nChecksum)
+            continue;
+        m_unchanged.insert(aRead[i]->sPath);
+        m_records[aRead[i]->sPath] = *aNow[i];
+        if (*aNow[i] != aRead[i]->record)
+            m_bNewRecords = true;
+    }
+}
+
+void CProjectCSLoader::Begin(bool bRaw)
 {
     m_unchanged.clear();
+    m_records.clear();
+    m_aListed.clear();
+    m_bNewRecords = false;
+    m_sError.clear();
     m_pTree = nullptr;
     m_aParents.clear();
     m_nMembers = 0;
     m_sLastFile.clear();
     m_bWrongVersion = false;
     m_bSawVersion = false;
-    m_nAppendedBefore = m_pTarget->GetPhpTree()->m_aAppended.size();
-    if (sSource.empty())
-        return false;
-    m_pBuilder->Start(m_pTarget->GetPhpTree());
+    m_bRawValues = bRaw;
+    m_pBuilder->Start(m_pTarget->GetPhpTree(), bRaw);
     m_pBatch = std::make_unique<SBatch>();
     m_bReading = true;
-    bool bWhole = true;
+}
+
+bool CProjectCSLoader::End(bool bWhole)
+{
     try
     {
-        QM::XML::CXmlSaxParser::Parse(sSource, bText, this);
-        // The last members: built here when the cache was small, else
-        // handed on after the others.
-        if (m_pBuilder->IsRunning())
+        // The last members: built here when the cache was small, else handed on after the
+        // others.
+        if (bWhole && m_pBuilder->IsRunning())
             m_pBuilder->Hand(std::move(m_pBatch));
-        else
+        else if (bWhole)
             m_pBuilder->Build(*m_pBatch);
     }
-    catch (const std::exception&)
+    catch (const QM::Base::CException& e)
     {
-        // A fault in the XML or in a member's text.
         bWhole = false;
+        m_sError = e.GetMessage();
+    }
+    catch (const std::exception& e)
+    {
+        bWhole = false;
+        m_sError = Win::FromUtf8(e.what());
     }
     m_bReading = false;
     m_pBatch.reset();
     if (!m_pBuilder->Finish())
+    {
+        // The member's own fault rather than the reading thread's word that there was one.
         bWhole = false;
+        m_sError = m_pBuilder->GetError();
+    }
+    if (bWhole && !m_bSawVersion)
+        m_sError = L"no code-structure version";
+    else if (bWhole && m_bWrongVersion)
+        m_sError = L"a code-structure version other than " + std::wstring(kCodeStructureVersion);
     const bool bRead = bWhole && m_bSawVersion && !m_bWrongVersion;
     if (!bRead)
         Undo();
@@ -441,9 +825,66 @@ bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
     return bRead;
 }
 
+bool CProjectCSLoader::Read(const std::wstring& sSource, bool bText)
+{
+    m_nAppendedBefore = m_pTarget->GetPhpTree()->m_aAppended.size();
+    Begin(false);
+    m_bReading = false;
+    m_pBatch.reset();
+    if (sSource.empty())
+        return false;
+
+    // The plain reader first; whatever it leaves, and a cache it finds broken, the XML reader
+    // reads again from the start and judges.
+    Begin(true);
+    bool bPlain = true;
+    try
+    {
+        CPlainCacheReader(*this).Read(sSource, bText);
+    }
+    catch (const std::exception&)
+    {
+        bPlain = false;
+    }
+    // The files are judged while the building threads finish (a read that fails after all
+    // forgets the judging with the members).
+    const bool bJudged = bPlain && m_bSawVersion && !m_bWrongVersion;
+    if (bJudged)
+        JudgeFiles();
+    bool bRead = End(bPlain);
+    if (!bRead)
+    {
+        Begin(false);
+        bool bWhole = true;
+        try
+        {
+            QM::XML::CXmlSaxParser::Parse(sSource, bText, this);
+        }
+        catch (const QM::Base::CException& e)
+        {
+            // A fault in the XML or in a member's text. The reader's text names the source
+            // after the fault, which for a text is all of it.
+            bWhole = false;
+            m_sError = e.GetMessage();
+            m_sError = m_sError.substr(0, m_sError.find(L" \r\nFILE: "));
+        }
+        catch (const std::exception& e)
+        {
+            bWhole = false;
+            m_sError = Win::FromUtf8(e.what());
+        }
+        bRead = End(bWhole);
+        if (bRead)
+            JudgeFiles();
+    }
+    return bRead;
+}
+
 void CProjectCSLoader::Undo()
 {
     m_unchanged.clear();
+    m_records.clear();
+    m_aListed.clear();
     CTree* pTree = m_pTarget->GetPhpTree();
     for (CNode* pNode : m_pBuilder->GetTopAppended())
         pTree->Erase(pNode);

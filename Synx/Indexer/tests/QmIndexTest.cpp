@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,6 +105,55 @@ TEST_F(QmIndexTest, TheSecondRunReadsTheCacheAndTheTreesEqualAFreshParse)
     ASSERT_EQ(fresh.nExit, 0) << fresh.sErr;
     EXPECT_EQ(third.report.at("members"), fresh.report.at("members"));
     EXPECT_NE(third.report.at("members"), first.report.at("members"));
+}
+
+// A file whose time changed and whose text did not comes from the cache; a cache file cut short
+// is named on the standard error, the folder is parsed whole into the trees of a fresh run, and
+// the cache written again serves the next run.
+TEST_F(QmIndexTest, ATouchedFileComesFromTheCacheAndABrokenCacheGivesAFullParse)
+{
+    const std::vector<std::string> aFiles = {
+        Write("site/index.php", "<?php\nfunction site_main() {}\nclass SiteCart {\n  function add() {}\n}\n"),
+        Write("site/lib/helpers.php", "<?php\nfunction helper_one() {}\nfunction helper_two() {}\n"),
+        Write("site/lib/more.php", "<?php\nfunction more_one() {}\n")};
+    // Files of long ago, as a library's files are: the cache keeps their sizes and times.
+    const auto SetTime = [](const std::string& sPath, time_t nSeconds)
+    {
+        const timespec aTimes[2] = {{nSeconds, 0}, {nSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, sPath.c_str(), aTimes, 0), 0);
+    };
+    for (const std::string& sPath : aFiles)
+        SetTime(sPath, 1600000000);
+    const SRun first = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(first.nExit, 0) << first.sErr;
+    EXPECT_EQ(first.report.at("files parsed"), "3");
+
+    SetTime(aFiles[1], 1600000100);
+    const SRun touched = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(touched.nExit, 0) << touched.sErr;
+    EXPECT_EQ(touched.report.at("files parsed"), "0");
+    EXPECT_TRUE(touched.report.count("cache load"));
+    EXPECT_EQ(touched.report.at("members"), first.report.at("members"));
+
+    std::vector<std::filesystem::path> aCaches;
+    for (const auto& entry : std::filesystem::directory_iterator(Cache()))
+        aCaches.push_back(entry.path());
+    ASSERT_EQ(aCaches.size(), 1u);
+    const std::string sCache = aCaches[0].string();
+    std::filesystem::resize_file(aCaches[0], std::filesystem::file_size(aCaches[0]) / 2);
+    const SRun broken = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(broken.nExit, 0) << broken.sErr;
+    EXPECT_EQ(broken.report.at("files parsed"), "3");
+    EXPECT_EQ(broken.report.count("cache load"), 0u);
+    EXPECT_EQ(broken.report.at("members"), first.report.at("members"));
+    EXPECT_NE(broken.sErr.find("qmindex: the cache " + sCache + " cannot be read ("), std::string::npos) << broken.sErr;
+    EXPECT_NE(broken.sErr.find("): every file was parsed"), std::string::npos) << broken.sErr;
+
+    const SRun again = Index({"--cache", Cache(), Site()});
+    ASSERT_EQ(again.nExit, 0) << again.sErr;
+    EXPECT_EQ(again.report.at("files parsed"), "0");
+    EXPECT_EQ(again.report.at("members"), first.report.at("members"));
+    EXPECT_EQ(again.sErr.find("cannot be read"), std::string::npos) << again.sErr;
 }
 
 TEST_F(QmIndexTest, BadInputIsRefusedWithAMessageAndNoReport)

@@ -16,8 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
+#include <set>
 
 namespace QM::SyntaxParser
 {
@@ -350,6 +357,217 @@ TEST_F(CodeStructureCacheTest, LibraryCachePaths)
     EXPECT_EQ(GetLibraryCachePath(L""), L"");
     EXPECT_EQ(GetLibraryCachePath(L"  / "), L"");
     EXPECT_EQ(GetLibraryCachePath(L"zend"), L"");
+}
+
+// A file counts as unchanged by its stamp only where the cache holds a whole one that is the
+// file's: a file whose text changed with its size and time kept is taken as unchanged by a
+// whole stamp, and by its checksum (as changed) under a stamp that is missing or damaged.
+TEST_F(CodeStructureCacheTest, OnlyAWholeStampStandsForTheChecksum)
+{
+    const std::wstring sFile = m_folder.W() + L"/a.php";
+    Win::WriteFileAtomic(sFile, "<?php // one");
+    const timespec aTimes[2] = {{1600000000, 5}, {1600000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sFile).c_str(), aTimes, 0), 0);
+    const std::optional<SFileRecord> record = TakeFileRecord(sFile);
+    ASSERT_TRUE(record && record->stamp);
+    EXPECT_EQ(record->stamp->nSize, 12u);
+    EXPECT_EQ(record->stamp->nModified, 1600000000000000005);
+    Win::WriteFileAtomic(sFile, "<?php // two");
+    ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sFile).c_str(), aTimes, 0), 0);
+
+    const std::wstring sCrc = L" crc=\"" + std::to_wstring(record->nChecksum) + L"\"";
+    const struct
+    {
+        const wchar_t* szStamp;
+        bool bUnchanged;
+    } aCases[] = {
+        {L" size=\"12\" modified=\"1600000000000000005\"", true},
+        {L" modified=\"1600000000000000005\" size=\"12\"", true},
+        {L"", false},
+        {L" size=\"12\"", false},
+        {L" modified=\"1600000000000000005\"", false},
+        {L" size=\"12x\" modified=\"1600000000000000005\"", false},
+        {L" size=\"-12\" modified=\"1600000000000000005\"", false},
+        {L" size=\"12\" modified=\"1.6e18\"", false},
+        {L" size=\"12\" modified=\"\"", false},
+        {L" size=\"18446744073709551628\" modified=\"1600000000000000005\"", false},
+        {L" size=\"13\" modified=\"1600000000000000005\"", false},
+        {L" size=\"12\" modified=\"1600000000000000006\"", false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szStamp));
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ASSERT_TRUE(loader.Read(L"<root><codestructure version=\"5.8\"><phptree></phptree><file name=\"" + sFile + L"\"" +
+                                    sCrc + c.szStamp + L"/></codestructure></root>",
+                                true));
+        EXPECT_EQ(loader.GetUnchangedFiles().count(sFile), c.bUnchanged ? 1u : 0u);
+        EXPECT_FALSE(loader.HasNewRecords());
+    }
+}
+
+// A library cache of a large tree goes to its file a piece at a time: the file holds the bytes
+// the whole text would have, it reads back into the tree with every file unchanged and its
+// record as written, and a write that cannot be done leaves the cache that was there and no
+// piece of the new one.
+TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
+{
+    const std::wstring sFolder = m_folder.W();
+    std::vector<std::wstring> aFiles;
+    CTree tree;
+    for (int i = 0; i < 400; ++i)
+    {
+        aFiles.push_back(sFolder + L"/lib/f" + std::to_wstring(i) + L"&\u00e9.php");
+        Win::CreateFolder(sFolder + L"/lib", true);
+        // Not flushed one by one: the test is about the cache.
+        std::ofstream(Win::ToUtf8(aFiles.back()), std::ios::binary) << "<?php // " << i;
+        // Of long ago: the records hold stamps, the same whenever they are taken.
+        const timespec aTimes[2] = {{1600000000 + i, 0}, {1600000000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(aFiles.back()).c_str(), aTimes, 0), 0);
+        CNode* pClass = Add(tree, tree.GetRoot(), L"C" + std::to_wstring(i), m_pClass, aFiles.back(),
+                            std::wstring(300, L'd') + L" <\u4e2d> \"" + std::to_wstring(i));
+        for (int m = 0; m < 5; ++m)
+            Add(tree, pClass, L"m" + std::to_wstring(m), m_pFunction, aFiles.back());
+        Add(tree, pClass, L"$v", m_pClassVar, aFiles.back());
+    }
+    std::vector<SLibraryFile> aListed;
+    for (const std::wstring& sFile : aFiles)
+        aListed.push_back({sFile, *TakeFileRecord(sFile)});
+    const std::wstring sPath = GetLibraryCachePath(sFolder + L"/lib");
+    ASSERT_TRUE(WriteLibraryCache(sPath, tree, m_pClassVar, aListed));
+    const std::string sBytes = Win::ReadWholeFile(sPath);
+    EXPECT_GT(sBytes.size(), std::size_t(4) << 16) << "more than a few pieces";
+    EXPECT_TRUE(sBytes == Win::ToUtf8(MakeLibraryCacheText(tree, m_pClassVar, aFiles)));
+    EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(aListed.back().record.nChecksum) +
+                          "\" size=\"12\" modified=\"1600000399000000000\"/>\n</codestructure>\n</root>"),
+              std::string::npos);
+
+    CKeeper keeper;
+    CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+    loader.UseFileStamps(nullptr, 4);
+    ASSERT_TRUE(loader.Read(sPath, false));
+    EXPECT_EQ(loader.GetUnchangedFiles().size(), aFiles.size());
+    for (const SLibraryFile& file : aListed)
+        EXPECT_EQ(loader.GetUnchangedRecords().at(file.sPath), file.record);
+    EXPECT_FALSE(loader.HasNewRecords());
+    std::vector<std::wstring> aExpected;
+    for (CNode* n = tree.GetRoot()->first_child; n; n = CTree::next(n))
+        if (n->data.m_pRegion != m_pClassVar)
+            aExpected.push_back(std::to_wstring(CTree::depth(n)) + L" " + n->data.ToText());
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), aExpected);
+
+    // The target a folder: the new cache is written whole and cannot take the name.
+    const std::wstring sBlocked = sFolder + L"/blocked.xml";
+    Win::CreateFolder(sBlocked, false);
+    EXPECT_FALSE(WriteLibraryCache(sBlocked, tree, m_pClassVar, aListed));
+    EXPECT_TRUE(Win::IsDirectory(sBlocked));
+    // Its folder gone: nothing is begun.
+    EXPECT_FALSE(WriteLibraryCache(sFolder + L"/gone/lib.xml", tree, m_pClassVar, aListed));
+    // No temporary file is left anywhere.
+    const auto Names = [](const std::string& sIn)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(sIn))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(Names(m_folder.Path()), (std::set<std::string>{"blocked.xml", "lib"}));
+    EXPECT_EQ(Names(Win::ToUtf8(m_data.W() + L"/Libs")),
+              (std::set<std::string>{Win::ToUtf8(sPath.substr(sPath.rfind(L'/') + 1))}));
+    EXPECT_TRUE(Win::ReadWholeFile(sPath) == sBytes);
+}
+
+// A cache in the form this program writes is read by a plain reader of its own; a cache in any
+// other form of XML is read by libxml2 all the same, into the same trees, and a document that is
+// not well-formed counts as none, whichever reader meets the fault.
+TEST_F(CodeStructureCacheTest, EveryWellFormedSpellingOfACacheReadsTheSameAndNoOtherDoes)
+{
+    const std::wstring sFolder = m_folder.W();
+    CTree tree;
+    Fill(tree, sFolder);
+    const std::string sGood = MakeProjectCacheBytes(tree, m_pClassVar);
+    const auto Replaced = [&](std::string sFrom, const std::string& sWhat, const std::string& sWith)
+    {
+        for (std::size_t nAt = 0; (nAt = sFrom.find(sWhat, nAt)) != std::string::npos; nAt += sWith.size())
+            sFrom.replace(nAt, sWhat.size(), sWith);
+        return sFrom;
+    };
+    const std::string sDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string sBody = sGood.substr(sDeclaration.size());
+    // Each member's value between apostrophes (it holds none as it stands: they are written as
+    // references).
+    const std::string sApostrophes = std::regex_replace(sGood, std::regex("node=\"([^\"]*)\">"), "node='$1'>");
+    const struct
+    {
+        const char* szCase;
+        std::string sBytes;
+    } aSame[] = {
+        {"as written", sGood},
+        {"no declaration", sBody},
+        {"blanks in the tags", Replaced(Replaced(Replaced(sGood, "<treenode node=", "<treenode \t node = "), "\">\n", "\" >\n"),
+                                        "</treenode>", "</treenode\n>")},
+        {"line ends of CR LF", Replaced(sGood, "\n", "\r\n")},
+        {"leaves as empty elements", Replaced(sGood, "\">\n</treenode>", "\"/>")},
+        {"values between apostrophes", sApostrophes},
+        {"an attribute more", Replaced(sGood, "<treenode node=", "<treenode kind=\"x\" node=")},
+        {"a comment", sDeclaration + "<!-- written by hand -->" + sBody},
+        {"a document type", sDeclaration + "<!DOCTYPE codestructure>" + sBody},
+        {"a byte-order mark", "\xef\xbb\xbf" + sGood},
+        {"another spelling of the declaration", "<?xml version='1.0' encoding='utf-8' standalone='yes'?>" + sBody},
+        {"text in the members", Replaced(sGood, "<phptree>\n", "<phptree>notes")},
+    };
+    const std::wstring sPath = sFolder + L"/forms_qmcs.csprj";
+    for (const auto& c : aSame)
+    {
+        SCOPED_TRACE(c.szCase);
+        Win::WriteFileAtomic(sPath, c.sBytes);
+        CKeeper keeper;
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        ASSERT_TRUE(loader.Read(sPath, false)) << Win::ToUtf8(loader.GetReadError());
+        EXPECT_EQ(Dump(*keeper.GetPhpTree()), Expected(sFolder));
+        EXPECT_EQ(keeper.GetPhpTree()->m_aAppended.size(), 4u);
+        EXPECT_EQ(loader.GetReadError(), L"");
+    }
+
+    const std::size_t nValue = sGood.find("node=\"") + 6;
+    const auto Inserted = [&](const std::string& sWhat) { return std::string(sGood).insert(nValue, sWhat); };
+    const struct
+    {
+        const char* szCase;
+        std::string sBytes;
+    } aNone[] = {
+        {"an end tag of another name", Replaced(sGood, "</phptree>", "</phptre>")},
+        {"an attribute twice", Replaced(sGood, "<treenode node=", "<treenode node=\"x\" node=")},
+        {"attributes run together", Replaced(sGood, "<treenode node=", "<treenode kind=\"x\"node=")},
+        {"a second root", sGood + "<codestructure version=\"5.8\"/>"},
+        {"text after the root", sGood + "x"},
+        {"cut before the end of the root", sGood.substr(0, sGood.size() - 1)},
+        {"cut in a value", sGood.substr(0, nValue + 3)},
+        {"a \"<\" in a value", Inserted("<")},
+        {"an unknown entity", Inserted("&bogus;")},
+        {"a bare ampersand", Inserted("& ")},
+        {"a reference to a control character", Inserted("&#1;")},
+        {"a control character", Inserted("\x02")},
+        {"bytes that are no UTF-8", Inserted("\xc3(")},
+        {"an overlong form", Inserted("\xc0\xbc")},
+        {"an unquoted value", Replaced(sGood, "version=\"5.8\"", "version=5.8")},
+        {"a declaration not at the start", " " + sGood},
+    };
+    for (const auto& c : aNone)
+    {
+        SCOPED_TRACE(c.szCase);
+        Win::WriteFileAtomic(sPath, c.sBytes);
+        CKeeper keeper;
+        CTree* pTree = keeper.GetPhpTree();
+        CNode* pKept = pTree->AppendChild(pTree->GetRoot(), CPhpMember(L"kept", m_pFunction));
+        CProjectCSLoader loader(&keeper, m_regions.GetRegions());
+        EXPECT_FALSE(loader.Read(sPath, false));
+        EXPECT_FALSE(loader.GetReadError().empty());
+        EXPECT_EQ(pTree->GetRoot()->first_child, pKept);
+        EXPECT_EQ(pKept->next_sibling, nullptr);
+        EXPECT_EQ(pTree->m_aAppended, std::vector<CNode*>{pKept});
+    }
 }
 
 } // namespace

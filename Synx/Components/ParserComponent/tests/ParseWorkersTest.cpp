@@ -7,17 +7,22 @@
 
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/helpers/Checksum.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -77,6 +82,12 @@ protected:
                         SSemanticTreeNode(Win::FromUtf8(sLine.substr(3)), m_pFunction, 0, nLine, 5, nLine), sPath);
             return true;
         };
+    }
+    // Sets the file's modification time (and its access time).
+    static void SetTime(const std::wstring& sPath, std::int64_t nSeconds, long nNanoseconds = 0)
+    {
+        const timespec aTimes[2] = {{nSeconds, nNanoseconds}, {nSeconds, nNanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Win::ToUtf8(sPath).c_str(), aTimes, 0), 0);
     }
     // name -> places in the file, below "root".
     static std::map<std::wstring, int> MembersOf(CLocalCSKeeper& keeper, const std::wstring& sFile)
@@ -232,6 +243,145 @@ TEST_F(ParseWorkersTest, AFolderRunTakesItsCacheAndForgetsWhatChangedOrWent)
     CLocalCSKeeper four;
     RunFolder(run, m_regions, Parse(), four);
     EXPECT_EQ(Dump(*four.GetPhpTree()), Dump(*one.GetPhpTree()));
+}
+
+// A file counts as unchanged when its size and modification time are those the cache recorded,
+// without being read; a file whose stamp moved is read and judged by its checksum. A file
+// changed within two seconds of its reading gets no stamp (a second change in the same tick of
+// the file system's clock could keep it) and is judged by its checksum every time.
+TEST_F(ParseWorkersTest, AFolderRunJudgesFilesByTheirStampsAndElseByTheirChecksums)
+{
+    constexpr std::int64_t kLongAgo = 1700000000;
+    const std::wstring sKeep = Write(L"lib/keep.php", "fn keep\n");
+    const std::wstring sTouched = Write(L"lib/touched.php", "fn touched\n");
+    const std::wstring sKept = Write(L"lib/kept.php", "fn kept_a\n");
+    const std::wstring sFresh = Write(L"lib/fresh.php", "fn fresh_a\n");
+    for (const std::wstring& sPath : {sKeep, sTouched, sKept})
+        SetTime(sPath, kLongAgo, 123456789);
+    // Less than two seconds before its reading, however slow the test: a minute ahead, as the
+    // clock of another machine may put a file.
+    const std::int64_t nAhead = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count() +
+                                60;
+    SetTime(sFresh, nAhead);
+    SFolderRun run;
+    run.sFolder = m_folder.W() + L"/lib";
+    run.sCacheFile = GetLibraryCachePath(run.sFolder);
+    CLocalCSKeeper keeper;
+    SFolderRunResult result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(result.nParsed, 4u);
+    std::string sCache = Win::ReadWholeFile(run.sCacheFile);
+    const std::string sKeepCrc = std::to_string(std::int32_t(QM::Base::Crc32("fn keep\n")));
+    EXPECT_NE(sCache.find("keep.php\" crc=\"" + sKeepCrc + "\" size=\"8\" modified=\"1700000000123456789\"/>"),
+              std::string::npos)
+        << sCache;
+    EXPECT_NE(sCache.find("fresh.php\" crc=\"" + std::to_string(std::int32_t(QM::Base::Crc32("fn fresh_a\n"))) +
+                          "\"/>"),
+              std::string::npos)
+        << sCache;
+
+    // Touched, its text as it was: taken from the cache, which keeps the new time.
+    SetTime(sTouched, kLongAgo + 500);
+    // Its text changed, its size and time as they were: the stamp stands for the text, the file
+    // is not read, and the cache's members stay (as make and rsync judge such a file).
+    Write(L"lib/kept.php", "fn kept_b\n");
+    SetTime(sKept, kLongAgo, 123456789);
+    // The same change to the fresh file, its time put back: it had no stamp, its checksum tells.
+    Write(L"lib/fresh.php", "fn fresh_b\n");
+    SetTime(sFresh, nAhead);
+    m_nParses = 0;
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(m_nParses, 1);
+    EXPECT_EQ(MembersOf(keeper, sTouched), (std::map<std::wstring, int>{{L"touched", 1}}));
+    EXPECT_EQ(MembersOf(keeper, sKept), (std::map<std::wstring, int>{{L"kept_a", 1}}));
+    EXPECT_EQ(MembersOf(keeper, sFresh), (std::map<std::wstring, int>{{L"fresh_b", 1}}));
+    EXPECT_TRUE(result.bCacheWritten);
+    sCache = Win::ReadWholeFile(run.sCacheFile);
+    EXPECT_NE(sCache.find("touched.php\" crc=\"" + std::to_string(std::int32_t(QM::Base::Crc32("fn touched\n"))) +
+                          "\" size=\"11\" modified=\"1700000500000000000\"/>"),
+              std::string::npos)
+        << sCache;
+
+    // Nothing moved: nothing parsed, the cache left alone (the fresh file is read, and is equal).
+    m_nParses = 0;
+    const std::wstring sBefore = Dump(*keeper.GetPhpTree());
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_EQ(m_nParses, 0);
+    EXPECT_FALSE(result.bCacheWritten);
+    EXPECT_EQ(Dump(*keeper.GetPhpTree()), sBefore);
+
+    // A cache of the older form, without sizes and times: every file is judged by its checksum
+    // (kept.php's change is seen now), and the cache is written again with the stamps.
+    std::string sOld = std::regex_replace(Win::ReadWholeFile(run.sCacheFile), std::regex(" size=\"[0-9]+\" modified=\"[0-9]+\""), "");
+    ASSERT_EQ(sOld.find(" size="), std::string::npos);
+    Win::WriteFileAtomic(run.sCacheFile, sOld);
+    m_nParses = 0;
+    result = RunFolder(run, m_regions, Parse(), keeper);
+    EXPECT_TRUE(result.bCacheRead);
+    EXPECT_EQ(m_nParses, 1);
+    EXPECT_EQ(MembersOf(keeper, sKept), (std::map<std::wstring, int>{{L"kept_b", 1}}));
+    EXPECT_TRUE(result.bCacheWritten);
+    EXPECT_NE(Win::ReadWholeFile(run.sCacheFile).find("keep.php\" crc=\"" + sKeepCrc + "\" size=\"8\""),
+              std::string::npos);
+}
+
+// A cache file that is broken in any way counts as none: the folder is parsed whole into the
+// trees a run without a cache makes, the log says why, and the cache is written again whole.
+TEST_F(ParseWorkersTest, ABrokenCacheFileGivesAFullParseAndSaysWhy)
+{
+    // Files of long ago, whose stamps the cache keeps: each good cache written is the same.
+    for (int i = 0; i < 30; ++i)
+        SetTime(Write(L"lib/f" + std::to_wstring(i) + L".php",
+                      "fn f" + std::to_string(i) + "_a\nfn f" + std::to_string(i) + "_b\n"),
+                1600000000 + i);
+    SFolderRun run;
+    run.sFolder = m_folder.W() + L"/lib";
+    CLocalCSKeeper fresh;
+    RunFolder(run, m_regions, Parse(), fresh);
+    const std::wstring sFresh = Dump(*fresh.GetPhpTree());
+    run.sCacheFile = GetLibraryCachePath(run.sFolder);
+    CLocalCSKeeper keeper;
+    ASSERT_TRUE(RunFolder(run, m_regions, Parse(), keeper).bCacheWritten);
+    const std::string sGood = Win::ReadWholeFile(run.sCacheFile);
+
+    std::string sBadMember = sGood;
+    sBadMember.replace(sBadMember.find(";;vpos", sBadMember.size() / 3), 6, ";;vpox");
+    std::string sBadLocation = sGood;
+    sBadLocation.replace(sBadLocation.find("f17.php"), 0, "\x01");
+    std::string sBinary(4096, '\0');
+    for (std::size_t i = 0; i < sBinary.size(); ++i)
+        sBinary[i] = char((i * 2654435761u) >> 13);
+    const struct
+    {
+        const char* szCase;
+        std::string sBytes;
+    } aCases[] = {
+        {"cut in the members", sGood.substr(0, sGood.size() / 2)},
+        {"cut in the files", sGood.substr(0, sGood.rfind("<file ") + 9)},
+        {"cut before its last end tag", sGood.substr(0, sGood.size() - 3)},
+        {"a member's text broken", sBadMember},
+        {"a character XML cannot carry", sBadLocation},
+        {"empty", ""},
+        {"bytes of no text", sBinary},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.szCase);
+        Win::WriteFileAtomic(run.sCacheFile, c.sBytes);
+        m_nParses = 0;
+        const SFolderRunResult result = RunFolder(run, m_regions, Parse(), keeper);
+        EXPECT_FALSE(result.bCacheRead);
+        EXPECT_FALSE(result.sCacheError.empty());
+        EXPECT_EQ(m_nParses, 30);
+        EXPECT_EQ(Dump(*keeper.GetPhpTree()), sFresh);
+        EXPECT_TRUE(result.bCacheWritten);
+        EXPECT_EQ(Win::ReadWholeFile(run.sCacheFile), sGood);
+    }
+    const std::string sLog = Win::ReadWholeFile(m_data.W() + L"/quillmere.log");
+    EXPECT_NE(sLog.find("The code-structure cache " + Win::ToUtf8(run.sCacheFile) + " cannot be read ("),
+              std::string::npos)
+        << sLog;
 }
 
 } // namespace
