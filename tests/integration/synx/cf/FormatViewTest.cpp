@@ -32,6 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -71,6 +75,31 @@ protected:
     CQuillmereDoc* m_pDoc = nullptr;
 };
 
+// Format options of the running program switched on for one test, and back when it ends.
+class COptionsOn
+{
+public:
+    COptionsOn(std::initializer_list<const wchar_t*> keys)
+    {
+        for (const wchar_t* szKey : keys)
+            if (QM::SDK::IPreferenceVariable* pVariable = DocTest::Host().GetASManager()->GetVariable(szKey))
+            {
+                m_aOld.emplace_back(pVariable, pVariable->GetInt());
+                pVariable->SetInt(1);
+            }
+    }
+    ~COptionsOn()
+    {
+        for (const auto& [pVariable, nOld] : m_aOld)
+            pVariable->SetInt(nOld);
+    }
+    COptionsOn(const COptionsOn&) = delete;
+    COptionsOn& operator=(const COptionsOn&) = delete;
+
+private:
+    std::vector<std::pair<QM::SDK::IPreferenceVariable*, int>> m_aOld;
+};
+
 QM::Editor::IEditor* Editor()
 {
     return std::dynamic_pointer_cast<QM::Editor::IEditor>(DocTest::Host().GetComponent(L"IEditor")).get();
@@ -80,6 +109,7 @@ QM::Editor::IEditor* Editor()
 
 TEST_F(FormatView, CtrlAltFWithNothingSelectedFormatsTheWholeDocumentAndOneUndoBringsItBack)
 {
+    const COptionsOn spaced{L"cf_space_after_kw", L"cf_before_left_br"};
     const std::string sRagged = "<?php\nfunction f($a) {\n        if ($a) {\n  return 1;\n      }\n   return 2;\n}\n";
     OpenText(L"ragged.php", sRagged);
     DocTest::PutCaret(m_pDoc, 3, 3);
@@ -94,6 +124,7 @@ TEST_F(FormatView, CtrlAltFWithNothingSelectedFormatsTheWholeDocumentAndOneUndoB
 
 TEST_F(FormatView, ASelectionInsideAPhpIslandIsFormattedAsPhpAtTheIslandsIndentation)
 {
+    const COptionsOn spaced{L"cf_space_after_kw", L"cf_before_left_br"};
     const std::string sPage = "<html>\n<body>\n<?php\nif ($a) {\nfoo();\n}\n?>\n</body>\n</html>\n";
     OpenText(L"island.php", sPage);
     Select(CTextPoint(0, 3), CTextPoint(1, 5));
