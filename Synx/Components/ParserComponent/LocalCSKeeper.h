@@ -20,11 +20,15 @@ public:
         for (auto& tree : m_aTrees)
             tree.Clear();
         m_aFiles.clear();
+        m_nListTurn = 0;
     }
 
     // The files parsed into the keeper, in order: their members in the code model give way
     // to the keeper's when it is merged.
     std::vector<std::wstring> m_aFiles;
+    // The turn of the file list that filled the keeper (0: not a file list): a list's parse of a
+    // file gives way to that of a later list, whichever thread ends first.
+    unsigned m_nListTurn = 0;
 };
 
 } // namespace QM::SyntaxParser

@@ -70,6 +70,7 @@ void CFileListThreadParser::Run()
         return;
     // A file that is gone or no longer parses still goes: its members in the code model leave.
     pKeeper->m_aFiles = m_aFiles;
+    pKeeper->m_nListTurn = m_nTurn;
     m_pModel->Post(CPhpCodeStructure::kFilesParsed, std::move(pKeeper), m_nRun);
     sigFinished(this);
 }
@@ -188,9 +189,9 @@ std::size_t CParseThreads::GetCount() const
     return m_pState->aThreads.size();
 }
 
-void CCSProjectRefresher::StartThread(std::vector<std::wstring> aFiles, unsigned nRun)
+void CCSProjectRefresher::StartThread(std::vector<std::wstring> aFiles, unsigned nRun, unsigned nTurn)
 {
-    m_threads.Start(m_pApplication, new CFileListThreadParser(m_pModel, nRun, std::move(aFiles)));
+    m_threads.Start(m_pApplication, new CFileListThreadParser(m_pModel, nRun, std::move(aFiles), nTurn));
 }
 
 void CLibrariesCSLoader::Init(QM::SDK::IApplication* pApplication, QM::Projectory::IProjectory* pProject,

@@ -77,8 +77,9 @@ private:
 class CFileListThreadParser : public CParseTask
 {
 public:
-    CFileListThreadParser(CPhpCodeStructure* pModel, unsigned nRun, std::vector<std::wstring> aFiles)
-        : CParseTask(pModel, nRun), m_aFiles(std::move(aFiles))
+    CFileListThreadParser(CPhpCodeStructure* pModel, unsigned nRun, std::vector<std::wstring> aFiles,
+                          unsigned nTurn = 0)
+        : CParseTask(pModel, nRun), m_aFiles(std::move(aFiles)), m_nTurn(nTurn)
     {
     }
 
@@ -89,6 +90,7 @@ public:
 
 private:
     std::vector<std::wstring> m_aFiles;
+    const unsigned m_nTurn;
 };
 
 class CLibsThreadParser : public CParseTask
@@ -159,7 +161,8 @@ public:
         m_pApplication = pApplication;
         m_pModel = pModel;
     }
-    void StartThread(std::vector<std::wstring> aFiles, unsigned nRun);
+    // nTurn: the list's turn, handed over with its keeper.
+    void StartThread(std::vector<std::wstring> aFiles, unsigned nRun, unsigned nTurn = 0);
     void StopAll() { m_threads.StopAll(); }
     void StopAndWait() { m_threads.StopAndWait(); }
     std::size_t GetRunningCount() const { return m_threads.GetCount(); }

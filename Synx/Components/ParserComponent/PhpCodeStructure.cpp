@@ -353,7 +353,10 @@ void CPhpCodeStructure::OnTimer()
         return;
     std::vector<std::wstring> aFiles;
     aFiles.swap(m_aPending);
-    m_refresher.StartThread(std::move(aFiles), m_nRun);
+    const unsigned nTurn = ++m_nListTurn;
+    for (const std::wstring& sFile : aFiles)
+        m_latestListTurn[sFile] = nTurn;
+    m_refresher.StartThread(std::move(aFiles), m_nRun, nTurn);
 }
 
 void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
@@ -366,6 +369,7 @@ void CPhpCodeStructure::OnProjectClosed(QM::Projectory::IProjectory* pProject)
     m_libraries.StopAll();
     m_aPending.clear();
     m_aWaiting.clear();
+    m_latestListTurn.clear();
     if (m_bTimerAdded)
         OnTimer();
     if (m_bRunActive)
@@ -471,8 +475,21 @@ void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)
     // thread's list may hold hundreds.
     std::unordered_set<std::wstring> replaced;
     for (const std::wstring& sFile : keeper.m_aFiles)
+    {
+        if (keeper.m_nListTurn != 0)
+        {
+            // A later list's parse of the file (merged already or still on its way) wins.
+            const auto latest = m_latestListTurn.find(sFile);
+            if (latest == m_latestListTurn.end() || latest->second != keeper.m_nListTurn)
+            {
+                opened.insert(sFile);
+                continue;
+            }
+            m_latestListTurn.erase(latest);
+        }
         if (!opened.count(sFile))
             replaced.insert(sFile);
+    }
     ICodeStructureTrees& source = keeper;
     for (const auto Get : {&ICodeStructureTrees::GetPhpTree, &ICodeStructureTrees::GetJsTree,
                            &ICodeStructureTrees::GetCssTree, &ICodeStructureTrees::GetScssTree,

@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -243,6 +244,10 @@ private:
     std::vector<std::shared_ptr<CLocalCSKeeper>> m_aWaiting;
     // Project files changed since the last timer tick, in order of the reports.
     std::vector<std::wstring> m_aPending;
+    // The turn of the latest file list given each file not yet merged from it: file-list threads
+    // overlap, and one that started earlier can end later with an older text of the file.
+    unsigned m_nListTurn = 0;
+    std::unordered_map<std::wstring, unsigned> m_latestListTurn;
     bool m_bTimerAdded = false;
     CCSProjectRefresher m_refresher;
     CLibrariesCSLoader m_libraries;

@@ -323,6 +323,42 @@ TEST_F(ProjectRunTest, ChangedFilesWaitForTheTimerAndOneThreadParsesThem)
     EXPECT_EQ(Parsed(), (std::set<std::wstring>{sA, sB, sLarge}));
 }
 
+// File-list threads overlap: one that read an older text of a file and ends after a later one
+// that read the newer text must not put the old members back.
+TEST_F(ProjectRunTest, AnEarlierFileListEndingLastGivesWayToTheLaterParseOfItsFile)
+{
+    const std::wstring sD = AddFile(L"d.php", "<?php\nfunction d_0() {}\n");
+    const std::wstring sSlow = AddFile(L"slow.php", "<?php\nfunction slow_0() {}\n");
+    Model().SetParseWorkers(1);
+    OpenAndWait();
+    // The first list reads d.php, then takes long over a large file.
+    std::string slow = "<?php\nfunction slow_1() {}\n";
+    for (int i = 0; i < 40'000; ++i)
+        slow += "function slow_" + std::to_string(i + 2) + "($a, $b) { return $a + $b * 2; }\n";
+    Write(sSlow, slow);
+    Write(sD, "<?php\nfunction d_1() {}\n");
+    m_aParsed.clear();
+    auto root = Project().Root();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        Project().sigItemChanged(it);
+    Model().OnTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Parsed().count(sD) != 0; }));
+    // A later list of d.php alone, with its newer text, ends first.
+    Write(sD, "<?php\nfunction d_2() {}\n");
+    Project().sigItemChanged(Project().Root().begin());
+    Model().OnTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Project(sSlow).size() > 1000; }));
+    ASSERT_TRUE(DocTest::PumpUntil([this] { return m_threads.GetThreadCount() == 0; }));
+    DocTest::Pump(20);
+    EXPECT_EQ(Project(sD), (std::map<std::wstring, int>{{L"d_2", 1}}));
+    // A later change of the file is merged as before.
+    Write(sD, "<?php\nfunction d_3() {}\n");
+    Project().sigItemChanged(Project().Root().begin());
+    Model().OnTimer();
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Project(sD).count(L"d_3") != 0; }));
+    EXPECT_EQ(Project(sD), (std::map<std::wstring, int>{{L"d_3", 1}}));
+}
+
 // Library folders: their members below "__LIBRARY__", their caches in the data folder; a
 // reopen takes an unchanged library from its cache, a changed file replaces its members, a
 // deleted file's members go; a folder that holds the project is not loaded, one whose name
