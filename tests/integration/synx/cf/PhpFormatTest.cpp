@@ -237,6 +237,12 @@ TEST_F(PhpFormat, AlignmentBeforeAndAfter)
         {"a multi-line string value keeps its lines", kFormatPhp, kArrays,
          L"<?php\n$x = array('a' => 'one\n   two',\n'bb' => <<<EOT\n  three\n  EOT,\n);\n",
          L"<?php\n$x = array('a' => 'one\n   two',\n\t'bb'=> <<<EOT\n  three\n  EOT,\n);\n"},
+        {"a blank line in an aligned array stays empty", kFormatPhp, kArrays, L"<?php\n$x = array('a' => 1,\n\n  'bb' => 2);\n",
+         L"<?php\n$x = array('a' => 1,\n\n\t'bb'=> 2);\n"},
+        {"array as a type is no array, and what follows is still read", kFormatPhp, With(kArrays, kSpaced),
+         L"<?php\n$a = array('k' => f(1));\nclass A {\npublic array $items = array('a' => 1,\n'bb' => 2);\n}\nif($x){\n}\n",
+         L"<?php\n$a = array('k'=> f(1));\nclass A {\n\tpublic array $items = array('a' => 1,\n\t\t'bb'=> 2);\n}\nif ($x) "
+         L"{\n}\n"},
         {"the options off leave both as written", kFormatPhp, {},
          L"<?php\n$a = 1;\n$bbb = 2;\n$x = array('a' => 1,\n'bb' => 2);\n",
          L"<?php\n$a = 1;\n$bbb = 2;\n$x = array('a' => 1,\n\t'bb' => 2);\n"},
@@ -261,7 +267,7 @@ TEST_F(PhpFormat, TheRecogniserShowsTheConstructsOfAFewHeaders)
         {"a nested array and a run of assignments", L"<?php\n$a = 1;\n$bb = array('k' => array(1), 2);\n",
          "root\n  assignments 1:0-2:4 [1:0 1:3] [2:0 2:4]\n  array 2:6-2:31 (2:11 [2:12 2:15 => 2:28] [2:28 2:30]\n"
          "    array 2:19-2:27 (2:24 [2:25 2:26]\n"},
-        {"unfinished constructs are dropped", L"<?php\nif ($a {\n}\nfunction f();\n$x = array(1,\n",
+        {"unfinished constructs are dropped", L"<?php\nif ($a {\n}\nfunction f();\n$x = array(1, array(2,\n",
          "root\n  assignments 4:0-4:3 [4:0 4:3]\n"},
     };
     for (const SDump& dump : aDumps)
@@ -370,7 +376,9 @@ TEST_F(PhpFormat, RandomStatementsGiveTheConstructsTheyAreMadeOf)
             const QM::SyntaxParser::SPhpConstruct& c = tree[nChild];
             aFound.push_back(std::string(kKindNames[c.m_nKind]) + " " + PointText(c.m_ptStart));
             if (c.m_nKind == QM::SyntaxParser::SPhpConstruct::Array)
+            {
                 EXPECT_EQ(c.m_aChildren.size(), 1u) << PhpShown(sText);
+            }
         }
         EXPECT_EQ(aFound, aModel) << PhpShown(sText);
         SetAllOptions();
