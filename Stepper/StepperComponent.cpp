@@ -2,6 +2,7 @@
 
 #include "Stepper/Components/DebugStarter/DebugStarter.h"
 #include "Stepper/Components/StepperCommands/StepperCommands.h"
+#include "Stepper/Components/ToolTips/StepperToolTipManager.h"
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IEditor.h"
@@ -14,6 +15,7 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Interface/SDK/IToolBar.h"
+#include "Interface/SDK/IToolTipManager.h"
 #include "Interface/SDK/IView.h"
 #include "Win/Gui/Image.h"
 
@@ -37,6 +39,8 @@ CStepperComponent::CStepperComponent()
     m_parts.pBreakpoints = &m_breakpoints;
     m_parts.pLocals = &m_locals;
     m_parts.pLocalsBar = &m_locals;
+    m_parts.pWatch = &m_watch;
+    m_parts.pWatchBar = &m_watch;
     m_parts.pPreparative = &m_preparative;
     m_parts.fnCreateMargin = [this](QM::SDK::IStandartView* pView) { return CreateMargin(pView); };
 }
@@ -126,9 +130,18 @@ void CStepperComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
         pBars->CreateBar(L"Call Stack", &m_stack, kBottom, 3);
         if (m_parts.pLocalsBar)
             pBars->CreateBar(L"Locals", m_parts.pLocalsBar, kBottom, 4);
-        // The "Watch" bar and its registration with the application come with the watch window.
         if (m_parts.pWatchBar)
             pBars->CreateBar(L"Watch", m_parts.pWatchBar, kBottom, 5);
+    }
+    // Other parts of the IDE ("Add Watch") reach the watch window through the application.
+    if (m_pApp)
+        m_pApp->SetWatchCtrl(&m_watch);
+    if (QM::SDK::IToolTipManager* pToolTips = pFrame->GetToolTipManager())
+    {
+        auto pHandler = std::make_shared<CStepperToolTipManager>();
+        pHandler->Initialize(&m_controls, &m_session, m_pApp);
+        m_pToolTips = pHandler;
+        pToolTips->AddHandler(std::move(pHandler));
     }
     m_pToolBar = pFrame->CreateToolBar(L"Debug Toolbar", kToolBarStyle);
     if (!m_pToolBar)
@@ -185,9 +198,20 @@ void CStepperComponent::FillCtxMenu(QM::SDK::IContextMenuManager* pManager)
     m_stack.CreateContextMenu(pManager);
 }
 
-void CStepperComponent::OnEditorAddCtxMenu(QM::SDK::IContextMenu*)
+void CStepperComponent::OnEditorAddCtxMenu(QM::SDK::IContextMenu* pMenu)
 {
-    // The add-watch entry goes here once the watch window exists.
+    if (!pMenu || !m_pApp)
+        return;
+    try
+    {
+        auto pEditor = std::dynamic_pointer_cast<QM::Editor::IEditor>(m_pApp->GetComponent(L"IEditor"));
+        // A new object each time the menu is built; the menu releases it.
+        pMenu->GetItem({})->AddCommand(new CAddWatchCmd(m_pApp->GetWatchCtrl(), pEditor.get(), m_pApp), -1, 0);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // Without the editor there is no edit view to take a watch from.
+    }
 }
 
 void CStepperComponent::OnCreateView(QM::SDK::IView* pView)

@@ -1,10 +1,11 @@
 #pragma once
 // The debugger component of Stepper.so, stored under "IDebuggerComponent": it owns every part
 // of the debugger that lives as long as the IDE (the controls manager, the call-stack window,
-// the stop-report reader, the session, the "Locals" window, the breakpoint set, the settings,
-// the engine's installation, the starter, the breakpoint menu), wires
-// them to each other and to the host, and adds the "Call Stack" and "Locals" bars, the "Debug
-// Toolbar", the "&Debug" menu and a breakpoint margin for every standard view.
+// the stop-report reader, the session, the "Locals" and "Watch" windows, the breakpoint set, the
+// settings, the engine's installation, the starter, the breakpoint menu), wires them to each
+// other and to the host, and adds the "Call Stack", "Locals" and "Watch" bars, the "Debug
+// Toolbar", the "&Debug" menu, the value tooltips, "Add Watch" on the editor's context menu and
+// a breakpoint margin for every standard view.
 
 #include "Stepper/Components/BPView/BPView.h"
 #include "Stepper/Components/BPView/BreakpointSet.h"
@@ -18,6 +19,7 @@
 #include "Stepper/Components/StepperSettings/StepperSettings.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 #include "Stepper/Components/VarsParser/VariablesSaxParser.h"
+#include "Stepper/Components/Watch/WatchCtrl.h"
 
 #include "Interface/Stepper/IDebuggerComponent.h"
 
@@ -46,6 +48,7 @@ namespace QM::Stepper
 {
 
 class CDebugStarter;
+class CStepperToolTipManager;
 
 class __attribute__((visibility("default"))) CStepperComponent : public IDebuggerComponent,
                                                                    public IStepperPreparativeOwner
@@ -73,7 +76,7 @@ public:
     void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
     void FillMenu(QM::SDK::IMenu* pMenu);
     void FillCtxMenu(QM::SDK::IContextMenuManager* pManager);
-    // The editor's context menu: the add-watch entry comes with the watch window (a hook).
+    // The editor's context menu: "Add Watch" at its end.
     void OnEditorAddCtxMenu(QM::SDK::IContextMenu* pMenu);
     void OnCreateView(QM::SDK::IView* pView);
     void OnDestroyView(QM::SDK::IView* pView);
@@ -85,6 +88,10 @@ public:
     SStepperParts& Parts() { return m_parts; }
     CBreakpointSet& Breakpoints() { return m_breakpoints; }
     CLocalsTreeCtrl& Locals() { return m_locals; }
+    CWatchCtrl& Watch() { return m_watch; }
+    // The value tooltips' handler, which the frame's tooltip manager owns; empty before the
+    // main frame is made.
+    std::shared_ptr<CStepperToolTipManager> ToolTips() const { return m_pToolTips.lock(); }
     CStepperPreparative& Preparative() { return m_preparative; }
     CStepperControlsManager& ControlsManager() { return m_controls; }
     CStackCtrl& StackCtrl() { return m_stack; }
@@ -112,7 +119,7 @@ private:
     CVariablesSaxParser m_parser;
     CVarReceivier m_session;
     CLocalsTreeCtrl m_locals{&m_parser};
-    // The "Watch" window's place: it comes later, and its parts stay empty until then.
+    CWatchCtrl m_watch{&m_parser};
     CBreakpointSet m_breakpoints;
     ViewMarginMap m_margins;
     std::unique_ptr<Win::CImageList> m_pImages;
@@ -123,6 +130,7 @@ private:
     std::unique_ptr<CDebugStarter> m_pStarter;
     CStepperCtxMenuManager m_ctxMenu;
     QM::SDK::IToolBar* m_pToolBar = nullptr;
+    std::weak_ptr<CStepperToolTipManager> m_pToolTips;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
     // Per view: its destroy and its edit window's context-menu signals.
     std::map<QM::SDK::IView*, std::vector<boost::signals2::scoped_connection>> m_viewConnections;

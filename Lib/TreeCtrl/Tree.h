@@ -94,28 +94,19 @@ public:
     {
         auto* p = new node_type(std::move(value));
         p->parent = parentIt.node;
-        node_type*& first = parentIt.node ? parentIt.node->first_child : m_pFirst;
-        node_type*& last = parentIt.node ? parentIt.node->last_child : m_pLast;
-        if (before.node)
-        {
-            p->next_sibling = before.node;
-            p->prev_sibling = before.node->prev_sibling;
-            if (before.node->prev_sibling)
-                before.node->prev_sibling->next_sibling = p;
-            else
-                first = p;
-            before.node->prev_sibling = p;
-        }
-        else
-        {
-            p->prev_sibling = last;
-            if (last)
-                last->next_sibling = p;
-            else
-                first = p;
-            last = p;
-        }
+        link(p, before);
         return iterator(p);
+    }
+
+    // Moves the node, with its subtree, among its siblings to stand before `before` (a sibling;
+    // at the end for the end iterator). Iterators keep pointing at the same nodes.
+    void move_before(iterator it, iterator before)
+    {
+        node_type* p = it.node;
+        if (!p || p == before.node)
+            return;
+        unlink(p);
+        link(p, before);
     }
 
     // Removes the node with its subtree; returns the node that followed it in pre-order.
@@ -126,16 +117,7 @@ public:
             return end();
         iterator next(iterator::SkipChildren(p));
         erase_children(it);
-        node_type*& first = p->parent ? p->parent->first_child : m_pFirst;
-        node_type*& last = p->parent ? p->parent->last_child : m_pLast;
-        if (p->prev_sibling)
-            p->prev_sibling->next_sibling = p->next_sibling;
-        else
-            first = p->next_sibling;
-        if (p->next_sibling)
-            p->next_sibling->prev_sibling = p->prev_sibling;
-        else
-            last = p->prev_sibling;
+        unlink(p);
         delete p;
         return next;
     }
@@ -162,6 +144,50 @@ public:
     }
 
 private:
+    // Puts p, whose parent is set, among its parent's children before `before` (at the end for
+    // the end iterator).
+    void link(node_type* p, iterator before)
+    {
+        node_type*& first = p->parent ? p->parent->first_child : m_pFirst;
+        node_type*& last = p->parent ? p->parent->last_child : m_pLast;
+        p->prev_sibling = nullptr;
+        p->next_sibling = nullptr;
+        if (before.node)
+        {
+            p->next_sibling = before.node;
+            p->prev_sibling = before.node->prev_sibling;
+            if (before.node->prev_sibling)
+                before.node->prev_sibling->next_sibling = p;
+            else
+                first = p;
+            before.node->prev_sibling = p;
+        }
+        else
+        {
+            p->prev_sibling = last;
+            if (last)
+                last->next_sibling = p;
+            else
+                first = p;
+            last = p;
+        }
+    }
+
+    // Takes p out of its parent's children; its own children stay with it.
+    void unlink(node_type* p)
+    {
+        node_type*& first = p->parent ? p->parent->first_child : m_pFirst;
+        node_type*& last = p->parent ? p->parent->last_child : m_pLast;
+        if (p->prev_sibling)
+            p->prev_sibling->next_sibling = p->next_sibling;
+        else
+            first = p->next_sibling;
+        if (p->next_sibling)
+            p->next_sibling->prev_sibling = p->prev_sibling;
+        else
+            last = p->prev_sibling;
+    }
+
     node_type* m_pFirst = nullptr;
     node_type* m_pLast = nullptr;
 };

@@ -788,19 +788,8 @@ void CTreeCtrlCore::OnKeyDown(int nKey)
     case VK_DELETE:
         if ((m_nFlags & TCF_EDITABLE) && !Parent(m_hSelected))
         {
-            HNODE hGone = m_hSelected;
-            ExpandHandle(hGone, 1);
-            const std::vector<HNODE> aNow = AllVisibleNodes();
-            const auto itGone = std::find(aNow.begin(), aNow.end(), hGone);
-            HNODE hNext = nullptr;
-            if (itGone != aNow.end() && itGone + 1 != aNow.end())
-                hNext = *(itGone + 1);
-            else if (itGone != aNow.end() && itGone != aNow.begin())
-                hNext = *(itGone - 1);
-            m_bMovingSelection = true;
-            m_hSelected = hNext;
-            RequestErase(hGone);
-            m_bMovingSelection = false;
+            ExpandHandle(m_hSelected, 1);
+            EraseSelected();
         }
         break;
     default:
@@ -812,6 +801,32 @@ void CTreeCtrlCore::OnKeyDown(int nKey)
         break;
     }
     EnsureSelectedVisible();
+    Invalidate();
+}
+
+void CTreeCtrlCore::EraseSelected()
+{
+    HNODE hGone = m_hSelected;
+    if (!hGone)
+        return;
+    const std::vector<HNODE> aShown = AllVisibleNodes();
+    const auto itGone = std::find(aShown.begin(), aShown.end(), hGone);
+    HNODE hNext = nullptr;
+    if (itGone != aShown.end())
+    {
+        // The shown nodes of its subtree follow it and go with it.
+        auto itAfter = itGone + 1;
+        while (itAfter != aShown.end() && Depth(*itAfter) > Depth(hGone))
+            ++itAfter;
+        if (itAfter != aShown.end())
+            hNext = *itAfter;
+        else if (itGone != aShown.begin())
+            hNext = *(itGone - 1);
+    }
+    m_bMovingSelection = true;
+    m_hSelected = hNext;
+    RequestErase(hGone);
+    m_bMovingSelection = false;
     Invalidate();
 }
 
@@ -850,7 +865,9 @@ void CTreeCtrlCore::StartEdit(HNODE hNode, int nColumn)
         rc = RECT{FirstLevelOffset(), nTop, m_aColumns[0].nWidth, nTop + m_nRowHeight};
     }
     rc.bottom += 3;
-    if (!m_pEditor->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rc, &m_wnd, 1, sText))
+    const bool bReadOnly = hNode && !m_aColumns[std::size_t(nColumn)].bEditable;
+    if (!m_pEditor->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (bReadOnly ? ES_READONLY : 0), rc, &m_wnd, 1,
+                           sText))
         return;
     m_pEditor->SendMessage(WM_SETFONT, WPARAM(m_fontEditor.GetSafeHandle()), 1);
     m_pEditor->SetSel(0, -1);
@@ -876,7 +893,7 @@ void CTreeCtrlCore::EndEdit(bool bAccept)
             if (!sText.empty())
                 CommitNewRow(sText);
         }
-        else if (hNode)
+        else if (hNode && m_aColumns[std::size_t(m_nEditedColumn)].bEditable)
             CommitEdit(hNode, sText, m_nEditedColumn);
     }
     Invalidate();

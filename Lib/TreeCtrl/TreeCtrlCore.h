@@ -121,9 +121,15 @@ public:
     CTreeEdit* GetEditor() { return m_pEditor && m_pEditor->IsWindow() ? m_pEditor.get() : nullptr; }
     // Ends an open edit: commits (bAccept) or drops it.
     void EndEdit(bool bAccept);
-    // Opens the editor over the selected node's cell (or the new row, for a null node).
+    // Opens the editor over the selected node's cell (or the new row, for a null node). Over a
+    // column that is not editable the editor only shows the text, to select and copy from, and
+    // its end changes nothing.
     void StartEdit(HNODE hNode, int nColumn);
     bool IsEditingNewRow() const { return m_bNewRow; }
+    // Moves the selection off the selected node, to the next shown node outside its subtree, else
+    // the shown node before it, else none, and then asks for the node to be erased. Nothing
+    // without a selection.
+    void EraseSelected();
 
     // Input, as the window's signals deliver it (tests call them the same way).
     void OnLButtonDown(int x, int y);

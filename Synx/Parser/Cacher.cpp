@@ -492,6 +492,24 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
     }
 }
 
+bool CCacher::ResetForReuse()
+{
+    if (m_pThread || m_pRunDocument || m_bChanging || m_bRunOpen || m_bLiveOpen)
+        return false;
+    m_pReader.reset();
+    m_pDocument.reset();
+    m_fnPost = {};
+    m_fnParsed = {};
+    m_bFullPending = false;
+    m_bRerun = false;
+    m_bBackground = true;
+    m_pLastState = nullptr;
+    m_keeper.Reset();
+    m_store.Clear();
+    m_range = SChangedRange();
+    return true;
+}
+
 void CNonThreadCacher::Run()
 {
     DeliverStored(m_pBackground);

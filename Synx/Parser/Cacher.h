@@ -92,6 +92,11 @@ public:
     // component, and a document kept open by its own running worker would otherwise outlive it.
     static void StopAllWorkers();
     bool IsWorkerBusy() const;
+    // Forgets the text, its regions, the document and the owner's hooks, as a new cache
+    // without a worker has none, for a language parser kept for another text (the region
+    // store keeps its memory for the next one). False, changing nothing, while a worker, an
+    // edit bracket or a lexing run is open.
+    bool ResetForReuse();
 
     const SChangedRange& GetChangedRange() const { return m_range; }
     CVectorSenders& GetStore() { return m_store; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,4 +77,46 @@ TEST(SigTree, EraseReplaceAndClearAnnounceThemselves)
     tree.Clear();
     EXPECT_EQ(aErasing.back(), std::make_pair(std::wstring(L"<all>"), 1));
     EXPECT_TRUE(tree.empty());
+}
+
+// A node moved among its siblings takes its subtree along and leaves the others linked: the first,
+// a middle and the last node, each to the front, the middle and the end.
+TEST(SigTree, MoveBeforeRelinksOneNodeWithItsSubtree)
+{
+    struct SRow
+    {
+        const wchar_t* pszMoved;
+        const wchar_t* pszBefore; // null: to the end
+        std::vector<std::wstring> aExpected;
+    };
+    const SRow aRows[] = {
+        {L"a", nullptr, {L"b", L"c", L"a"}}, {L"a", L"c", {L"b", L"a", L"c"}}, {L"b", L"a", {L"b", L"a", L"c"}},
+        {L"b", nullptr, {L"a", L"c", L"b"}}, {L"c", L"a", {L"c", L"a", L"b"}}, {L"c", L"b", {L"a", L"c", L"b"}},
+        {L"b", L"b", {L"a", L"b", L"c"}},    {L"c", nullptr, {L"a", L"b", L"c"}},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(std::wstring(row.pszMoved) + L" before " + (row.pszBefore ? row.pszBefore : L"the end"));
+        Tree tree;
+        std::map<std::wstring, Tree::iterator> nodes;
+        for (const wchar_t* psz : {L"a", L"b", L"c"})
+        {
+            nodes[psz] = tree.AppendSorted(tree.end(), {psz});
+            tree.AppendSorted(nodes[psz], {std::wstring(psz) + L"1"});
+        }
+        tree.move_before(nodes[row.pszMoved], row.pszBefore ? nodes[row.pszBefore] : Tree::iterator());
+        EXPECT_EQ(Level(tree, tree.end()), row.aExpected);
+        // Both directions of the links agree, and every node kept its child.
+        std::vector<std::wstring> aBackwards;
+        Tree::iterator last;
+        for (auto it = tree.begin(); it.node; it = Tree::next_sibling(it))
+        {
+            last = it;
+            EXPECT_EQ(Level(tree, it), (std::vector<std::wstring>{it->sName + L"1"}));
+        }
+        for (auto it = last; it.node; it = Tree::prev_sibling(it))
+            aBackwards.insert(aBackwards.begin(), it->sName);
+        EXPECT_EQ(aBackwards, row.aExpected);
+        EXPECT_EQ(tree.first_of(Tree::iterator())->sName, row.aExpected.front());
+    }
 }

@@ -1,5 +1,7 @@
 #include "Stepper/Components/Locals/LocalsTreeCtrl.h"
 
+#include "Stepper/Components/VarKit/VariableWindow.h"
+
 #include "Interface/SDK/IMenu.h"
 
 #include <boost/bind/bind.hpp>
@@ -38,8 +40,7 @@ void CLocalsTreeCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
 {
     MoveWindow(nLeft, nTop, nRight - nLeft, nBottom - nTop);
     const Win::RECT rc = GetClientRect();
-    if (m_control.GetWnd().IsWindow())
-        m_control.Move(0, 0, rc.right - rc.left, rc.bottom - rc.top);
+    FitTreeCtrl(m_control, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 int CLocalsTreeCtrl::OnCreate()
@@ -58,14 +59,12 @@ int CLocalsTreeCtrl::OnCreate()
 
 void CLocalsTreeCtrl::OnSize(Win::UINT, int cx, int cy)
 {
-    if (m_control.GetWnd().IsWindow())
-        m_control.Move(0, 0, cx, cy);
+    FitTreeCtrl(m_control, cx, cy);
 }
 
 void CLocalsTreeCtrl::OnSetFocus(Win::CWnd*)
 {
-    if (m_control.GetWnd().IsWindow())
-        m_control.GetWnd().SetFocus();
+    FocusTreeCtrl(m_control);
 }
 
 void CLocalsTreeCtrl::ShowVariables(const tree<CPhpVariable>* pVariables)
@@ -139,20 +138,7 @@ void CLocalsTreeCtrl::CreateContextMenu(QM::SDK::IContextMenuManager* pManager)
 
 void CLocalsTreeCtrl::OnContextMenu(Win::CWnd*, Win::POINT pt)
 {
-    Win::POINT client = pt;
-    bool bOnRow = false;
-    if (m_control.GetWnd().IsWindow() && !(pt.x == -1 && pt.y == -1))
-    {
-        m_control.GetWnd().ScreenToClient(&client);
-        int nColumn = 0;
-        if (CTreeCtrlCore::HNODE hNode = m_control.HitTest(client, &nColumn))
-        {
-            m_control.SelectHandle(hNode);
-            bOnRow = true;
-        }
-    }
-    if (!bOnRow)
-        pt = Win::GetCursorPos();
+    pt = SelectForContextMenu(m_control, pt);
     if (m_pContextMenu)
         m_pContextMenu->Show(pt.x, pt.y, -1, static_cast<Win::COLORREF>(-1));
 }

@@ -26,9 +26,6 @@ namespace QM::Stepper
 
 class CVariablesSaxParser;
 
-// The copy picture among the module's bitmaps.
-constexpr Win::UINT IDB_COPY = 4050;
-
 class CLocalsTreeCtrl : public Win::CWnd, public QM::SDK::IBarWnd, public IStepperVariablesWnd
 {
 public:

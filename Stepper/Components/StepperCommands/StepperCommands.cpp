@@ -5,6 +5,8 @@
 #include "Stepper/Components/StepperCtxMenuManager/StepperCtxMenuManager.h"
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -14,11 +16,13 @@
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IView.h"
+#include "Interface/SDK/IWatchCtrl.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Win/Gui/CmdUI.h"
 
+#include <cwctype>
 #include <exception>
 #include <memory>
 
@@ -197,6 +201,59 @@ void CClearAllBPCmd::Execute(int)
     if (m_pBreakpoints)
         m_pBreakpoints->Clear();
     RedrawActiveScreen(m_pApp);
+}
+
+std::wstring CAddWatchCmd::WatchText(std::wstring sText)
+{
+    auto IsSpace = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; };
+    while (!sText.empty() && IsSpace(sText.back()))
+        sText.pop_back();
+    std::size_t nFirst = 0;
+    while (nFirst < sText.size() && IsSpace(sText[nFirst]))
+        ++nFirst;
+    sText.erase(0, nFirst);
+    if (!sText.empty() && sText.front() == L'$')
+        sText.erase(0, 1);
+    return sText;
+}
+
+void CAddWatchCmd::Execute(int)
+{
+    try
+    {
+        if (!m_pWatch || !m_pEditor)
+            return;
+        QM::Editor::IViewEdit* pEdit = m_pEditor->GetActiveViewEdit();
+        if (!pEdit)
+            return;
+        QM::Editor::SDocRange range = pEdit->GetTextProcessor()->GetSelection()->GetSel().GetDocRange();
+        if (range.begin == range.end)
+        {
+            // The word operations stop at a delimiter, the "$" before a name among them.
+            range.begin.MoveToWordStart();
+            range.end.MoveToWordEnd();
+        }
+        else if (range.end < range.begin)
+            range = QM::Editor::SDocRange(range.end, range.begin);
+        m_pWatch->AddWatch(WatchText(pEdit->GetDocBuffer()->GetText(range.begin, range.end, L"\n")));
+    }
+    catch (...)
+    {
+        // No active edit view, or one that cannot be read: nothing to add.
+    }
+}
+
+void CAddWatchCmd::UpdateUI(Win::CCmdUI* pCmdUI)
+{
+    bool bEnabled = false;
+    try
+    {
+        bEnabled = m_pEditor && m_pEditor->GetActiveViewEdit() && IsPhpDocumentActive(m_pApp);
+    }
+    catch (...)
+    {
+    }
+    EnableIf(pCmdUI, bEnabled);
 }
 
 } // namespace QM::Stepper

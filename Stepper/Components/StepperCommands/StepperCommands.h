@@ -13,6 +13,11 @@
 namespace QM::SDK
 {
 class IApplication;
+class IWatchCtrl;
+} // namespace QM::SDK
+namespace QM::Editor
+{
+class IEditor;
 }
 
 namespace QM::Stepper
@@ -234,6 +239,33 @@ public:
 private:
     QM::SDK::IApplication* m_pApp;
     IStepperBreakpointSet* m_pBreakpoints;
+};
+
+// "Add Watch" on the editor's context menu: the selection, or the word at the caret, trimmed of
+// white space and of one leading "$", becomes a watch, also when it is empty. Enabled only in a
+// PHP document with an active edit view. It has no default hot key yet: Shift+F8 is "Debug Home
+// URL"'s.
+class CAddWatchCmd : public QM::SDK::CEmptyCmd
+{
+public:
+    // Neither is owned.
+    CAddWatchCmd(QM::SDK::IWatchCtrl* pWatch, QM::Editor::IEditor* pEditor, QM::SDK::IApplication* pApp)
+        : CEmptyCmd(L"Add Watch"), m_pWatch(pWatch), m_pEditor(pEditor), m_pApp(pApp)
+    {
+    }
+    void Execute(int) override;
+    void UpdateUI(Win::CCmdUI* pCmdUI) override;
+    std::wstring GetCommandName() override { return L"CAddWatchCmd"; }
+    std::wstring GetCategory() override { return L"Debug"; }
+
+    // The text the command hands over for a range of the document: white space off both ends,
+    // then one leading "$".
+    static std::wstring WatchText(std::wstring sText);
+
+private:
+    QM::SDK::IWatchCtrl* m_pWatch;
+    QM::Editor::IEditor* m_pEditor;
+    QM::SDK::IApplication* m_pApp;
 };
 
 } // namespace QM::Stepper

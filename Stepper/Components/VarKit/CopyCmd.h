@@ -9,6 +9,10 @@
 namespace QM::Stepper
 {
 
+// The copy picture among the module's bitmaps, which the debugger's tree windows show beside
+// their "Copy".
+constexpr Win::UINT IDB_COPY = 4050;
+
 class CCopyCmd : public QM::SDK::CEmptyCmd
 {
 public:

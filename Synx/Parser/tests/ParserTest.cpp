@@ -3,6 +3,7 @@
 // brackets, and the re-parse worker.
 
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Synx/Parser/ParserImplPool.h"
 #include "Synx/Parser/tests/ParserKit.h"
 #include "Win/Sync.h"
 
@@ -339,6 +340,99 @@ TEST(ParserTest, ListsAddTwiceAndRemoveOneEntry)
     doc.parser.RemoveEndConsumer(&other); // not registered: nothing
     doc.parser.RemoveLiveConsumer(&other);
     doc.parser.RemoveBackgroundConsumer(&other);
+}
+
+namespace
+{
+// What a parser over the text holds after a full parse.
+std::vector<SSeen> StoredBy(CParserBase& parser)
+{
+    CRecordingConsumer consumer;
+    parser.ReplayCache(&consumer);
+    return consumer.m_aSeen;
+}
+} // namespace
+
+// A language parser given back to its pool lexes the next text as a new parser would, tells
+// the last text's consumers nothing more, and is kept only when it can: not with a worker, not
+// inside an edit bracket, not past the pool's room.
+TEST(ParserTest, APooledLanguageParserServesTheNextTextAsANewOne)
+{
+    int nMade = 0;
+    bool bBackground = false;
+    auto pPool = std::make_shared<CParserImplPool>(
+        [&]
+        {
+            ++nMade;
+            return new CToyParser(bBackground);
+        });
+    // Texts that end inside a comment, a string, braces, a template and a tag, then plain ones.
+    const std::vector<std::wstring> aTexts = {L"if x(#c\n{'a'", L"{ while 'open", L"<a <b -", L"`t $ u",
+                                              L"@x {",          L"if x\nwhile y\n(z 'q')", L"x"};
+    CLogConsumer earlier;
+    for (const std::wstring& sText : aTexts)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(sText);
+        CParserBase parser(pReader, pPool);
+        CLogConsumer consumer;
+        parser.AddEndConsumer(&consumer);
+        parser.Parse(true);
+        SToyDocument fresh(sText);
+        fresh.parser.Parse(true);
+        EXPECT_EQ(StoredBy(parser), fresh.Stored()) << std::string(sText.begin(), sText.end());
+        EXPECT_EQ(consumer.Seen(), fresh.Stored());
+        EXPECT_TRUE(earlier.TakeLog().empty());
+        if (&sText == &aTexts[0])
+            parser.AddEndConsumer(&earlier);
+    }
+    EXPECT_EQ(nMade, 1);
+    EXPECT_EQ(pPool->GetKeptCount(), 1u);
+
+    // Let go of early: the regions go, and the parser answers as one without a language parser.
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(L"if x");
+        CParserBase parser(pReader, pPool);
+        parser.Parse(true);
+        EXPECT_EQ(pPool->GetKeptCount(), 0u);
+        parser.ReleaseImpl();
+        EXPECT_EQ(pPool->GetKeptCount(), 1u);
+        EXPECT_EQ(parser.GetImpl(), nullptr);
+        EXPECT_EQ(parser.GetRegionMaker(), nullptr);
+        EXPECT_EQ(parser.GetTokenHandler(), nullptr);
+        EXPECT_TRUE(StoredBy(parser).empty());
+        EXPECT_FALSE(parser.IsChanging());
+        parser.Parse(true);
+        parser.ParseRange(L"y", CTextPoint(0, 0), CTextPoint(1, 0), true);
+        parser.BeginChange();
+        parser.EndChange();
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), 1u);
+
+    // Inside an edit bracket the parser is deleted, not kept.
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        CParserBase parser(pReader, pPool);
+        parser.BeginChange();
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), 0u);
+
+    // A full pool deletes what comes back past its room.
+    {
+        std::vector<std::unique_ptr<CParserBase>> aParsers;
+        for (std::size_t i = 0; i < CParserImplPool::kMostKept + 3; ++i)
+            aParsers.push_back(std::make_unique<CParserBase>(std::make_shared<CSimpleReader>(), pPool));
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), CParserImplPool::kMostKept);
+
+    // Parsers with a worker are never kept.
+    bBackground = true;
+    auto pWorkers = std::make_shared<CParserImplPool>([&] { return new CToyParser(bBackground); });
+    {
+        CParserBase parser(std::make_shared<CSimpleReader>(), pWorkers);
+    }
+    EXPECT_EQ(pWorkers->GetKeptCount(), 0u);
 }
 
 TEST(ParserTest, FrontNeedsALiveLanguageParser)

@@ -6,6 +6,7 @@
 #include "Stepper/StepperComponent.h"
 #include "Stepper/Components/BPView/BPView.h"
 #include "Stepper/Components/StepperCommands/StepperCommands.h"
+#include "Stepper/Components/ToolTips/StepperToolTipManager.h"
 #include "Stepper/Components/VarsParser/tests/ReportBuilder.h"
 
 #include "Interface/Editor/IDocBuffer.h"
@@ -31,6 +32,7 @@
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/testing/TempFolder.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Quillmere/Components/ToolTip/ToolTipManager.h"
 #include "Quillmere/Menus/QMMenu.h"
 #include "Quillmere/Menus/tests/MenusTestSupport.h"
 #include "Quillmere/tests/RunningHost.h"
@@ -50,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -604,10 +607,15 @@ TEST_F(StepperParts, TheComponentHoldsItsOwnPartsAndTheirBars)
     EXPECT_EQ(parts.pPreparative, &c.Preparative());
     EXPECT_EQ(c.GetStepperPreparative(), &c.Preparative());
     EXPECT_EQ(c.Breakpoints().GetApplication(), &Host().Get());
-    EXPECT_EQ(parts.pWatch, nullptr) << "no watch window yet";
+    EXPECT_EQ(parts.pWatch, &c.Watch());
+    EXPECT_EQ(parts.pWatchBar, &c.Watch());
+    EXPECT_EQ(Host().Get().GetWatchCtrl(), &c.Watch()) << "registered with the application";
+    ASSERT_NE(c.ToolTips(), nullptr);
+    const auto& aHandlers = dynamic_cast<CToolTipManager*>(Host().Get().GetMainFrame()->GetToolTipManager())->GetHandlers();
+    EXPECT_EQ(std::count(aHandlers.begin(), aHandlers.end(), c.ToolTips()), 1) << "the frame's tooltips ask it";
 
-    // "Locals" beside "Call Stack" at the frame's bottom, holding the real window.
-    for (const char* szCaption : {"Call Stack", "Locals"})
+    // "Locals" and "Watch" beside "Call Stack" at the frame's bottom, holding the real windows.
+    for (const char* szCaption : {"Call Stack", "Locals", "Watch"})
     {
         SCOPED_TRACE(szCaption);
         QDockWidget* pDock = DockOf(QString::fromLatin1(szCaption));
@@ -619,6 +627,9 @@ TEST_F(StepperParts, TheComponentHoldsItsOwnPartsAndTheirBars)
     ASSERT_NE(c.Locals().GetWidget(), nullptr);
     EXPECT_TRUE(DockOf(QStringLiteral("Locals"))->isAncestorOf(c.Locals().GetWidget()));
     EXPECT_NE(c.Locals().GetContextMenu(), nullptr) << "built when the frame filled its context menus";
+    ASSERT_NE(c.Watch().GetWidget(), nullptr);
+    EXPECT_TRUE(DockOf(QStringLiteral("Watch"))->isAncestorOf(c.Watch().GetWidget()));
+    EXPECT_NE(c.Watch().GetContextMenu(), nullptr);
 
     // The settings the preparative reads are the component's.
     std::ofstream(Win::ToUtf8(m_folder.W() + L"/php.ini")) << "[PHP]\n";
@@ -635,7 +646,9 @@ TEST_F(StepperParts, TheStripAndTheCopyPictureLoadUnderTheirOwnNumbers)
         Win::UINT nId;
         int nWidth;
     };
-    for (const SRow row : {SRow{CStepperComponent::kImages, 16 * CStepperComponent::kImageCount}, SRow{QM::Stepper::IDB_COPY, 16}})
+    for (const SRow row : {SRow{CStepperComponent::kImages, 16 * CStepperComponent::kImageCount},
+                           SRow{QM::Stepper::IDB_COPY, 16}, SRow{QM::Stepper::IDB_REMOVE, 16},
+                           SRow{QM::Stepper::IDB_PASTE, 16}})
     {
         SCOPED_TRACE(row.nId);
         Win::CBitmap bitmap;
@@ -655,6 +668,20 @@ TEST_F(StepperParts, TheStripAndTheCopyPictureLoadUnderTheirOwnNumbers)
     EXPECT_EQ(copy.size(), QSize(16, 16));
     for (int i = 0; i < CStepperComponent::kImageCount; ++i)
         EXPECT_NE(Win::GetIconImage(Component()->Image(i)), copy) << "strip picture " << i;
+    // The Watch menu's three commands carry the copy picture and their own two, all different.
+    std::vector<QImage> aWatch;
+    for (const wchar_t* szName : {L"CWacthCopyCmd", L"CDeleteItemCmd", L"CPasteCmd"})
+    {
+        QM::SDK::ICommand* pCmd = Stored(szName);
+        ASSERT_NE(pCmd, nullptr);
+        ASSERT_NE(pCmd->GetImageResourceId(), nullptr) << Win::ToUtf8(szName);
+        aWatch.push_back(Win::GetIconImage(pCmd->GetImageResourceId()));
+        EXPECT_EQ(aWatch.back().size(), QSize(16, 16));
+    }
+    EXPECT_EQ(aWatch[0], copy);
+    EXPECT_NE(aWatch[1], copy);
+    EXPECT_NE(aWatch[2], copy);
+    EXPECT_NE(aWatch[1], aWatch[2]);
 }
 
 // Red-ball pixels in the margin's rows of one document line, as the view paints it now.
