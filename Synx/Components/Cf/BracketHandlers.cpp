@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/FormatAreas.h"
+#include "Synx/Components/Cf/PhpFormatSynx.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -159,11 +160,26 @@ std::wstring CPhpBracketHandler::FormatOpen(const SFormatPair& pair, IReader& re
     return CCommonBracketHandler::FormatOpen(pair, reader, sIndent);
 }
 
-void CPhpBracketHandler::Prepare(const std::shared_ptr<ISynxDocument>&)
+void CPhpBracketHandler::Prepare(const std::shared_ptr<ISynxDocument>& pDocument)
 {
-    // The PHP construct recogniser that places these braces comes with the PHP pass; until a
-    // document carries one there is nothing to collect.
     m_aMarked.clear();
+    if (!pDocument)
+        return;
+    try
+    {
+        // The PHP pass leaves its recogniser with the document; the parse before this one
+        // brought its constructs up to the text as it now stands.
+        auto pSynx = std::dynamic_pointer_cast<CPhpFormatSynx>(pDocument->GetComponent(L"CPhpFormatSynx"));
+        if (!pSynx)
+            return;
+        for (const SPhpConstruct& construct : pSynx->GetConstructTree())
+            if (construct.HasBrace())
+                m_aMarked.insert(construct.m_ptBrace);
+    }
+    catch (const std::exception&)
+    {
+        // Without the recogniser every brace follows the common rule.
+    }
 }
 
 bool CCssBracketHandler::IsOpenOnNewLine()

@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/PhpFormatSynx.h"
+#include "Synx/Components/Cf/PhpSpecItemsFormatter.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -76,9 +77,11 @@ bool IsExponentSign(std::wstring_view s, std::size_t i)
 } // namespace
 
 CPhpSemanticCFHandler::CPhpSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)
-    : m_pOptions(pOptions), m_pRegions(pRegions)
+    : m_pOptions(pOptions), m_pRegions(pRegions), m_pItems(std::make_unique<CPhpSpecItemsFormatter>(pOptions))
 {
 }
+
+CPhpSemanticCFHandler::~CPhpSemanticCFHandler() = default;
 
 void CPhpSemanticCFHandler::AppendSpaced(std::wstring& sOut, std::wstring_view sCode, wchar_t cAfter)
 {
@@ -132,32 +135,11 @@ void CPhpSemanticCFHandler::AppendSpaced(std::wstring& sOut, std::wstring_view s
     }
 }
 
-void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,
-                                   CTextPoint& end)
+bool CPhpSemanticCFHandler::SpaceOperators(IReader& reader, const CPhpFormatSynx& synx, const CTextPoint& start,
+                                           CTextPoint& end) const
 {
-    if (!pDocument || !m_pRegions || !m_pOptions)
-        return;
-    try
-    {
-        if (!pDocument->GetSemanticParser(L"PHP"))
-            return;
-    }
-    catch (const std::exception&)
-    {
-        return;
-    }
-    auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
-    if (!pReader || !m_pOptions->GetSpacesAroundOps())
-        return;
-    auto pSynx = std::make_shared<CPhpFormatSynx>(m_pRegions);
-    pSynx->InitComponent(pDocument.get());
-    pDocument->AddComponent(pSynx);
-    // The one parse of the pass: the code ranges, and the strings and comments inside them.
-    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
-    pSynx->Detach();
-
     std::wstring sCopy;
-    const std::wstring_view sText = TextOf(*pReader, CTextPoint(), pReader->GetEndPos(), sCopy);
+    const std::wstring_view sText = TextOf(reader, CTextPoint(), reader.GetEndPos(), sCopy);
     const std::vector<std::size_t> aStarts = LineStarts(sText);
     auto Offset = [&](const CTextPoint& pt)
     {
@@ -175,7 +157,7 @@ void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
     sOut.append(sText.substr(0, nFrom));
     std::size_t nDone = nFrom;
     std::size_t nArea = 0;
-    for (const auto& [rangeStart, rangeEnd] : pSynx->GetCodeRanges())
+    for (const auto& [rangeStart, rangeEnd] : synx.GetCodeRanges())
     {
         std::size_t a = std::max({Offset(rangeStart), nFrom, nDone});
         const std::size_t b = std::min(Offset(rangeEnd), nTo);
@@ -203,9 +185,56 @@ void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
     const std::size_t nWalked = sOut.size() - nFrom;
     sOut.append(sText.substr(nTo));
     if (sOut == sText)
-        return;
+        return false;
     end = EndOfInserted(start, sOut.substr(nFrom, nWalked));
-    GiveText(*pReader, std::move(sOut));
+    GiveText(reader, std::move(sOut));
+    return true;
+}
+
+void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocument, const CTextPoint& start,
+                                   CTextPoint& end)
+{
+    if (!pDocument || !m_pRegions || !m_pOptions)
+        return;
+    try
+    {
+        if (!pDocument->GetSemanticParser(L"PHP"))
+            return;
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader"));
+    if (!pReader)
+        return;
+    // The recogniser stays with the document: the bracket pass reads from it which braces
+    // this pass placed, after its own parse of the text as this pass leaves it.
+    auto pSynx = std::make_shared<CPhpFormatSynx>(m_pRegions);
+    pSynx->InitComponent(pDocument.get());
+    pDocument->AddComponent(pSynx);
+    // One full parse gives the code ranges, the constructs and the strings and comments.
+    m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+    if (m_pOptions->GetSpacesAroundOps() && SpaceOperators(*pReader, *pSynx, start, end))
+        m_protected = CollectProtectedAreas(pDocument, m_pRegions);
+
+    CPhpSpecItemsFormatter::TRanges aVerbatim = m_protected.GetAreas();
+    const CPhpSpecItemsFormatter::TRanges& aHeredocs = pSynx->GetHeredocs();
+    aVerbatim.insert(aVerbatim.end(), aHeredocs.begin(), aHeredocs.end());
+    std::sort(aVerbatim.begin(), aVerbatim.end());
+
+    std::wstring sCopy;
+    const std::wstring_view sText = TextOf(*pReader, CTextPoint(), pReader->GetEndPos(), sCopy);
+    std::wstring sWalked;
+    sWalked.reserve(sText.size() + sText.size() / 16);
+    m_pItems->AppendWalked(sWalked, sText, pSynx->GetConstructTree(), pSynx->GetComments(), aVerbatim, start, end);
+    std::wstring sBefore;
+    const std::wstring_view walked(TextOf(*pReader, start, end, sBefore));
+    if (walked == sWalked)
+        return;
+    std::wstring sNew = TextAround(*pReader, start, end, std::wstring(sWalked));
+    end = EndOfInserted(start, sWalked);
+    GiveText(*pReader, std::move(sNew));
 }
 
 } // namespace QM::SyntaxParser

@@ -27,10 +27,14 @@
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Synx/Components/Cf/CFStandardsStore.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -71,6 +75,31 @@ protected:
     CQuillmereDoc* m_pDoc = nullptr;
 };
 
+// Format options of the running program set for one test, and back when it ends.
+class COptionsSet
+{
+public:
+    explicit COptionsSet(const std::vector<std::pair<std::wstring, int>>& values)
+    {
+        for (const auto& [sKey, nValue] : values)
+            if (QM::SDK::IPreferenceVariable* pVariable = DocTest::Host().GetASManager()->GetVariable(sKey))
+            {
+                m_aOld.emplace_back(pVariable, pVariable->GetInt());
+                pVariable->SetInt(nValue);
+            }
+    }
+    ~COptionsSet()
+    {
+        for (const auto& [pVariable, nOld] : m_aOld)
+            pVariable->SetInt(nOld);
+    }
+    COptionsSet(const COptionsSet&) = delete;
+    COptionsSet& operator=(const COptionsSet&) = delete;
+
+private:
+    std::vector<std::pair<QM::SDK::IPreferenceVariable*, int>> m_aOld;
+};
+
 QM::Editor::IEditor* Editor()
 {
     return std::dynamic_pointer_cast<QM::Editor::IEditor>(DocTest::Host().GetComponent(L"IEditor")).get();
@@ -80,6 +109,7 @@ QM::Editor::IEditor* Editor()
 
 TEST_F(FormatView, CtrlAltFWithNothingSelectedFormatsTheWholeDocumentAndOneUndoBringsItBack)
 {
+    const COptionsSet spaced({{L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}});
     const std::string sRagged = "<?php\nfunction f($a) {\n        if ($a) {\n  return 1;\n      }\n   return 2;\n}\n";
     OpenText(L"ragged.php", sRagged);
     DocTest::PutCaret(m_pDoc, 3, 3);
@@ -94,6 +124,7 @@ TEST_F(FormatView, CtrlAltFWithNothingSelectedFormatsTheWholeDocumentAndOneUndoB
 
 TEST_F(FormatView, ASelectionInsideAPhpIslandIsFormattedAsPhpAtTheIslandsIndentation)
 {
+    const COptionsSet spaced({{L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}});
     const std::string sPage = "<html>\n<body>\n<?php\nif ($a) {\nfoo();\n}\n?>\n</body>\n</html>\n";
     OpenText(L"island.php", sPage);
     Select(CTextPoint(0, 3), CTextPoint(1, 5));
@@ -222,4 +253,24 @@ TEST_F(FormatView, TheCaretOfAWholeDocumentFormatIsKeptWithinTheShorterText)
     pTrim->SetInt(0);
     EXPECT_EQ(Win::ToUtf8(Text()), "a();\nb();\n");
     EXPECT_EQ(DocTest::CaretOf(m_pDoc), CTextPoint(4, 0));
+}
+
+TEST_F(FormatView, WithThePsr12StandardCtrlAltFSpacesAPhpHeaderAndGivesEachCssDeclarationALine)
+{
+    // The standard as the settings page offers it: the program's own built-in list.
+    QM::SyntaxParser::CCFStandardsStore store;
+    store.Init(&DocTest::Host());
+    const QM::SyntaxParser::CFValues psr12 = store.FindStandard(L"PSR-12");
+    ASSERT_FALSE(psr12.empty());
+    std::vector<std::pair<std::wstring, int>> aValues;
+    for (const auto& [sKey, sValue] : psr12)
+        aValues.emplace_back(sKey, std::stoi(sValue));
+    const COptionsSet standard(aValues);
+    OpenText(L"psr.php", "<?php\nif($a){\nfoo();\n}\n?>\n<style>\nb { color:red; margin : 0 }\n</style>\n");
+    WaitOutRepeat();
+    PressFormat();
+    const std::string sText = Win::ToUtf8(Text());
+    EXPECT_NE(sText.find("<?php\nif ($a) {\n    foo();\n}\n"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("<style>\n    b {\n        color: red;\n        margin: 0 }\n</style>"), std::string::npos)
+        << sText;
 }

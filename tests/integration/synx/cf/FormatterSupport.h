@@ -7,6 +7,7 @@
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SyntaxParser/ISemanticCodeFormater.h"
+#include "Synx/Components/Cf/CFOptionTable.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
@@ -55,21 +56,11 @@ protected:
     QM::SyntaxParser::ISemanticCodeFormater& CodeFormatter() { return *m_pComponent->GetSemanticCodeFormater(); }
     QM::SyntaxParser::CCFOptions& Options() { return m_pComponent->GetCFOptions(); }
 
-    // The on/off options the PHP, bracket and clean-up passes read.
-    static constexpr const wchar_t* kSwitches[] = {
-        L"cf_spaces_around_ops",
-        L"cf_space_instead_tabs",         L"cf_trim_trailing_spaces",         L"cf_open_fig_br_new_line",
-        L"cf_close_fig_br_new_line",      L"cf_newline_ater_open_fig_br",     L"cf_html_open_tag_on_newline",
-        L"cf_html_close_tag_on_newline",  L"cf_newline_ater_html_open_tag",   L"cf_css_open_fig_br_new_line",
-        L"cf_css_close_fig_br_new_line",  L"cf_css_newline_ater_open_fig_br", L"cf_js_open_fig_br_new_line",
-        L"cf_js_close_fig_br_new_line",   L"cf_js_newline_ater_open_fig_br"};
-
     // Every option back to its default, then the given ones.
     void SetOptions(std::initializer_list<std::pair<const wchar_t*, int>> options = {})
     {
-        for (const wchar_t* szKey : kSwitches)
-            Variable(szKey)->SetInt(0);
-        Variable(L"cf_tab_size")->SetInt(4);
+        for (const QM::SyntaxParser::SCFOption& option : QM::SyntaxParser::g_aCFOptions)
+            Variable(option.m_szKey)->SetInt(option.m_nDefault);
         for (const auto& [szKey, nValue] : options)
             Variable(szKey)->SetInt(nValue);
     }
@@ -77,8 +68,9 @@ protected:
     void SetAllOptions()
     {
         SetOptions();
-        for (const wchar_t* szKey : kSwitches)
-            Variable(szKey)->SetInt(1);
+        for (const QM::SyntaxParser::SCFOption& option : QM::SyntaxParser::g_aCFOptions)
+            if (!option.m_bNumber)
+                Variable(option.m_szKey)->SetInt(1);
     }
     QM::SDK::IPreferenceVariable* Variable(const wchar_t* szKey)
     {

@@ -133,8 +133,14 @@ TEST_F(Formatter, TheBracketPassIndentsByNestingAndBreaksWhereTheOptionsSay)
         {"PHP braces with the PHP options",
          kFormatPhp,
          {{L"cf_open_fig_br_new_line", 1}, {L"cf_close_fig_br_new_line", 1}},
+         L"<?php\nnamespace A { foo(); }\n",
+         L"<?php\nnamespace A\n{ foo();\n}\n"},
+        {"the brace of a control structure stays where the PHP pass put it",
+         kFormatPhp,
+         {{L"cf_open_fig_br_new_line", 1}, {L"cf_close_fig_br_new_line", 1}, {L"cf_space_after_kw", 1},
+          {L"cf_before_left_br", 1}},
          L"<?php\nif ($a) { foo(); }\n",
-         L"<?php\nif ($a)\n{ foo();\n}\n"},
+         L"<?php\nif ($a) { foo();\n}\n"},
         {"CSS rules with the CSS options",
          kFormatCss,
          {{L"cf_css_newline_ater_open_fig_br", 1}, {L"cf_css_close_fig_br_new_line", 1}},
@@ -190,22 +196,22 @@ TEST_F(Formatter, StringsPreElementsAndLineCommentsKeepTheirText)
     const std::vector<SCase> aCases = {
         {"a PHP string over two lines",
          kFormatPhp,
-         {{L"cf_trim_trailing_spaces", 1}, {L"cf_space_instead_tabs", 1}},
+         {{L"cf_trim_trailing_spaces", 1}, {L"cf_space_instead_tabs", 1}, {L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}},
          L"<?php\nif ($a) {\n$s = \"a  \n   b\t\";\n}\n",
          L"<?php\nif ($a) {\n    $s = \"a  \n   b\t\";\n}\n"},
         {"a single-quoted PHP string with a brace in it",
          kFormatPhp,
-         {{L"cf_newline_ater_open_fig_br", 1}},
+         {{L"cf_newline_ater_open_fig_br", 1}, {L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}},
          L"<?php\nif ($a) {\n$s = '{ x\n  }';\n}\n",
          L"<?php\nif ($a) {\n\t$s = '{ x\n  }';\n}\n"},
         {"a heredoc whose closing marker is indented",
          kFormatPhp,
-         {},
+         {{L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}},
          L"<?php\nfunction f() {\n$a = <<<EOT\n    x {\n      y\n    EOT;\nreturn $a;\n}\n",
          L"<?php\nfunction f() {\n\t$a = <<<EOT\n    x {\n      y\n    EOT;\n\treturn $a;\n}\n"},
         {"a nowdoc",
          kFormatPhp,
-         {{L"cf_trim_trailing_spaces", 1}},
+         {{L"cf_trim_trailing_spaces", 1}, {L"cf_space_after_kw", 1}, {L"cf_before_left_br", 1}},
          L"<?php\nif ($a) {\n$a = <<<'EOT'\n  x  \n  EOT;\n}\n",
          L"<?php\nif ($a) {\n\t$a = <<<'EOT'\n  x  \n  EOT;\n}\n"},
         {"a JavaScript template literal",
@@ -272,6 +278,20 @@ TEST_F(Formatter, PathologicalInputIsFormattedOrLeftAloneNeverACrash)
         if (c != L' ' && c != L'\t' && c != L'\n')
             sBare += c;
     EXPECT_EQ(sBare, sDeep);
+    // Arrays nested as deep, in PHP: the PHP pass's walk stops descending, the text stays whole.
+    std::wstring sArrays = L"<?php\n$a = ";
+    for (int i = 0; i < 20000; ++i)
+        sArrays += L"array('k' => ";
+    sArrays += L"1" + std::wstring(20000, L')') + L";\n";
+    std::wstring sArraysBare;
+    for (wchar_t c : CodeFormatter().FormatText(sArrays, kFormatPhp, 0))
+        if (c != L' ' && c != L'\t' && c != L'\n')
+            sArraysBare += c;
+    std::wstring sArraysIn;
+    for (wchar_t c : sArrays)
+        if (c != L' ' && c != L'\t' && c != L'\n')
+            sArraysIn += c;
+    EXPECT_EQ(sArraysBare, sArraysIn);
     // A megabyte of blanks on one line: cleaned, without a pattern matcher to overflow.
     const std::wstring sBlanks = L"<?php\n" + std::wstring(1 << 20, L' ') + L"\n$a = 1;\n";
     EXPECT_EQ(CodeFormatter().FormatText(sBlanks, kFormatPhp, 0), L"<?php\n\n$a = 1;\n");

@@ -1,0 +1,407 @@
+#include "Synx/Components/Cf/PhpSpecItemsFormatter.h"
+
+#include "Synx/Components/Cf/CFOptions.h"
+#include "Synx/Components/Cf/CommonSemanticCFHandler.h"
+#include "Synx/Components/Cf/FormatAreas.h"
+
+#include <algorithm>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+using K = SPhpConstruct;
+using TOffsets = std::vector<std::pair<std::size_t, std::size_t>>;
+
+std::wstring_view Trimmed(std::wstring_view s, bool (*IsTrimmed)(wchar_t))
+{
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && IsTrimmed(s[a]))
+        ++a;
+    while (b > a && IsTrimmed(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+bool OnlyWhiteSpace(std::wstring_view s)
+{
+    return std::all_of(s.begin(), s.end(), IsFormatSpace);
+}
+
+// One walk over one text.
+class CWalk
+{
+public:
+    CWalk(const CCFOptions& options, std::wstring_view sText, const CPhpConstructTree& tree,
+          const CPhpSpecItemsFormatter::TRanges& aComments, const CPhpSpecItemsFormatter::TRanges& aVerbatim,
+          std::wstring& sOut)
+        : m_options(options), m_sText(sText), m_tree(tree), m_aStarts(CCommonSemanticCFHandler::LineStarts(sText)),
+          m_sOut(sOut)
+    {
+        for (const auto& [from, to] : aComments)
+            m_aComments.emplace_back(Off(from), Off(to));
+        for (const auto& [from, to] : aVerbatim)
+            m_aVerbatim.emplace_back(Off(from), Off(to));
+    }
+
+    std::size_t Off(const CTextPoint& pt) const
+    {
+        const std::size_t n = CCommonSemanticCFHandler::OffsetOf(m_aStarts, m_sText.size(), pt);
+        return n == std::wstring::npos ? m_sText.size() : n;
+    }
+
+    // The root's children in [a, b); the text between them as it stands.
+    void Root(std::size_t a, std::size_t b)
+    {
+        std::size_t pos = a;
+        for (int nChild : m_tree[0].m_aChildren)
+        {
+            const SPhpConstruct& child = m_tree[nChild];
+            const std::size_t s = Off(child.m_ptStart);
+            const std::size_t e = Off(child.m_ptEnd);
+            if (e <= a || e < s)
+                continue;
+            if (s >= b)
+                break;
+            Copy(pos, std::max(pos, std::min(s, b)));
+            if (s < a || e > b)
+            {
+                // A construct the range cuts through: its part in the range stays as it is.
+                Copy(std::max(pos, s), std::min(e, b));
+            }
+            else
+                Emit(nChild);
+            pos = std::max(pos, std::min(e, b));
+        }
+        Copy(pos, b);
+    }
+
+private:
+    void Copy(std::size_t a, std::size_t b) { m_sOut.append(m_sText.substr(a, b > a ? b - a : 0)); }
+
+    bool HoldsComment(std::size_t a, std::size_t b) const
+    {
+        const auto it = std::upper_bound(m_aComments.begin(), m_aComments.end(), a,
+                                         [](std::size_t n, const auto& range) { return n < range.second; });
+        return it != m_aComments.end() && it->first < b;
+    }
+    bool InVerbatim(std::size_t n) const
+    {
+        const auto it = std::upper_bound(m_aVerbatim.begin(), m_aVerbatim.end(), n,
+                                         [](std::size_t k, const auto& range) { return k < range.second; });
+        return it != m_aVerbatim.end() && it->first <= n;
+    }
+
+    void Emit(int nNode)
+    {
+        const SPhpConstruct& c = m_tree[nNode];
+        switch (c.m_nKind)
+        {
+        case K::Array:
+            // Arrays nested deeper than any source nests them are copied: each level costs
+            // frames of this walk.
+            if (m_nDepth >= kMaxDepth)
+                return Copy(Off(c.m_ptStart), Off(c.m_ptEnd));
+            ++m_nDepth;
+            Array(nNode);
+            --m_nDepth;
+            break;
+        case K::Assignments:
+            Assignments(c);
+            break;
+        default:
+            Header(c);
+            break;
+        }
+    }
+
+    // --- headers --------------------------------------------------------------------------------
+
+    // Whether only blanks stand before the output's end on its line.
+    bool AtLineStart() const
+    {
+        std::size_t n = m_sOut.size();
+        while (n > 0 && IsFormatBlank(m_sOut[n - 1]))
+            --n;
+        return n == 0 || m_sOut[n - 1] == L'\n';
+    }
+
+    void Header(const SPhpConstruct& c)
+    {
+        const std::size_t s = Off(c.m_ptStart);
+        const std::size_t e = Off(c.m_ptEnd);
+        const std::size_t k = Off(c.m_ptKeywordEnd);
+        const std::size_t brace = c.HasBrace() ? Off(c.m_ptBrace) : e;
+        // Rewritten, a comment inside the header would lose its place or swallow the brace.
+        if (e <= s || HoldsComment(s, e))
+            return Copy(s, e);
+        std::wstring sHeader;
+        bool bNewLine = false;
+        int nBraceNewLine = 0;
+        switch (c.m_nKind)
+        {
+        case K::If:
+        case K::ElseIf:
+        case K::For:
+        case K::Foreach:
+        case K::Switch:
+        case K::While:
+        case K::Catch:
+        {
+            const std::size_t open = Off(c.m_ptOpen);
+            const std::size_t close = Off(c.m_ptCloseEnd);
+            // What the header drops must be white space: anything else stays as written.
+            if (!(k <= open && open < close && close <= brace) || !OnlyWhiteSpace(m_sText.substr(k, open - k)) ||
+                !OnlyWhiteSpace(m_sText.substr(close, brace - close)))
+                return Copy(s, e);
+            sHeader.append(m_sText.substr(s, k - s));
+            if (m_options.GetSpaceAfterKw())
+                sHeader.push_back(L' ');
+            sHeader.append(Trimmed(m_sText.substr(open, close - open), IsFormatSpace));
+            if (c.m_nKind == K::ElseIf)
+                bNewLine = m_options.GetElseifStructuresNewLine() != 0;
+            else if (c.m_nKind != K::While && c.m_nKind != K::Catch)
+                bNewLine = m_options.GetControlStructuresNewLine() != 0;
+            nBraceNewLine = m_options.GetPhpOpenFigBrNewLine();
+            break;
+        }
+        case K::Else:
+        case K::Do:
+        case K::Try:
+            if (!(k <= brace) || !OnlyWhiteSpace(m_sText.substr(k, brace - k)))
+                return Copy(s, e);
+            sHeader.append(m_sText.substr(s, k - s));
+            bNewLine = c.m_nKind == K::Else ? m_options.GetElseifStructuresNewLine() != 0
+                                            : m_options.GetControlStructuresNewLine() != 0;
+            nBraceNewLine = m_options.GetPhpOpenFigBrNewLine();
+            break;
+        case K::Class:
+        case K::Function:
+            if (!c.HasBrace())
+                return Copy(s, e);
+            sHeader.append(Trimmed(m_sText.substr(s, brace - s), IsFormatSpace));
+            bNewLine = m_options.GetControlStructuresNewLine() != 0;
+            nBraceNewLine = c.m_nKind == K::Class ? m_options.GetClassOpenFigBrNewLine()
+                                                  : m_options.GetFuncOpenFigBrNewLine();
+            break;
+        default:
+            return Copy(s, e);
+        }
+        if (c.HasBrace())
+            sHeader.append(nBraceNewLine ? L"\n{" : m_options.GetBeforeLeftBr() ? L" {" : L"{");
+        if (bNewLine && !AtLineStart())
+        {
+            // No blank is left at the end of the line the construct leaves.
+            while (!m_sOut.empty() && IsFormatBlank(m_sOut.back()))
+                m_sOut.pop_back();
+            m_sOut.push_back(L'\n');
+        }
+        m_sOut.append(sHeader);
+    }
+
+    // --- alignment ------------------------------------------------------------------------------
+
+    // The indentation string for a column.
+    std::wstring IndentFor(int nColumn) const
+    {
+        if (m_options.GetSpaceInsteadTabs())
+            return std::wstring(static_cast<std::size_t>(nColumn), L' ');
+        const int nTab = m_options.GetTabSize();
+        return std::wstring(static_cast<std::size_t>(nColumn / nTab), L'\t') +
+               std::wstring(static_cast<std::size_t>(nColumn % nTab), L' ');
+    }
+    // The column of a position, a tab counting the tab size.
+    int ColumnOf(const CTextPoint& pt) const
+    {
+        const std::size_t nTo = Off(pt);
+        int nColumn = 0;
+        for (std::size_t i = nTo - std::min<std::size_t>(nTo, static_cast<std::size_t>(pt.x)); i < nTo; ++i)
+            nColumn += m_sText[i] == L'\t' ? m_options.GetTabSize() : 1;
+        return nColumn;
+    }
+
+    // Appends s (the text from offset nAt on) with the blanks after each of its line breaks
+    // replaced by the indent. A line break inside a string or heredoc keeps its line, and an
+    // empty or blank line stays as it is.
+    void AppendIndented(std::wstring_view s, std::size_t nAt, const std::wstring& sIndent)
+    {
+        for (std::size_t i = 0; i < s.size(); ++i)
+        {
+            m_sOut.push_back(s[i]);
+            if (s[i] != L'\n' || InVerbatim(nAt + i))
+                continue;
+            std::size_t j = i + 1;
+            while (j < s.size() && IsFormatBlank(s[j]))
+                ++j;
+            if (j < s.size() && s[j] != L'\n' && s[j] != L'\r')
+            {
+                m_sOut.append(sIndent);
+                i = j - 1;
+            }
+        }
+    }
+    // [a, b) re-indented, the nested arrays in it (children of nNode) emitted by their own rule.
+    void Indented(int nNode, std::size_t a, std::size_t b, const std::wstring& sIndent, std::size_t& nChild)
+    {
+        const std::vector<int>& aChildren = m_tree[nNode].m_aChildren;
+        std::size_t pos = a;
+        while (nChild < aChildren.size())
+        {
+            const SPhpConstruct& child = m_tree[aChildren[nChild]];
+            const std::size_t s = Off(child.m_ptStart);
+            if (s >= b)
+                break;
+            const std::size_t e = Off(child.m_ptEnd);
+            if (s >= pos)
+            {
+                AppendIndented(m_sText.substr(pos, s - pos), pos, sIndent);
+                Emit(aChildren[nChild]);
+                pos = e;
+            }
+            ++nChild;
+        }
+        if (pos < b)
+            AppendIndented(m_sText.substr(pos, b - pos), pos, sIndent);
+    }
+
+    // The length of an element's key: its text on the line where it ends, trimmed.
+    std::size_t KeyLength(const SPhpElement& element) const
+    {
+        const std::size_t a = Off(element.m_ptStart);
+        const std::size_t b = Off(element.m_ptKeyEnd);
+        if (b <= a)
+            return 0;
+        std::wstring_view key = m_sText.substr(a, b - a);
+        const std::size_t nBreak = key.rfind(L'\n');
+        if (nBreak != std::wstring_view::npos)
+            key = key.substr(nBreak + 1);
+        return Trimmed(key, IsFormatSpace).size();
+    }
+
+    void Array(int nNode)
+    {
+        const SPhpConstruct& c = m_tree[nNode];
+        const std::size_t s = Off(c.m_ptStart);
+        const std::size_t e = Off(c.m_ptEnd);
+        if (!m_options.GetAlignArray() || c.m_aElements.empty())
+            return Copy(s, e);
+        std::size_t nWidth = 0;
+        for (const SPhpElement& element : c.m_aElements)
+            if (element.m_ptArrowEnd != CTextPoint())
+                nWidth = std::max(nWidth, KeyLength(element));
+        const std::size_t nFirst = Off(c.m_aElements.front().m_ptStart);
+        const std::wstring sIndent = IndentFor(ColumnOf(c.m_aElements.front().m_ptStart));
+        std::size_t nChild = 0;
+        Indented(nNode, s, nFirst, sIndent, nChild);
+        std::size_t pos = nFirst;
+        for (const SPhpElement& element : c.m_aElements)
+        {
+            if (element.m_ptArrowEnd == CTextPoint())
+                continue;
+            const std::size_t a = Off(element.m_ptStart);
+            const std::size_t k = Off(element.m_ptKeyEnd);
+            const std::size_t z = Off(element.m_ptEnd);
+            if (a < pos || k < a || z < k || z > e)
+                continue;
+            Indented(nNode, pos, a, sIndent, nChild);
+            // The key without the blanks around it, then the padding.
+            std::size_t ka = a;
+            std::size_t kb = k;
+            while (ka < kb && IsFormatBlank(m_sText[ka]))
+                ++ka;
+            while (kb > ka && IsFormatBlank(m_sText[kb - 1]))
+                --kb;
+            Indented(nNode, ka, kb, sIndent, nChild);
+            m_sOut.append(nWidth - std::min(nWidth, KeyLength(element)), L' ');
+            std::size_t r = k;
+            while (r < z && IsFormatBlank(m_sText[r]))
+                ++r;
+            Indented(nNode, r, z, sIndent, nChild);
+            pos = z;
+        }
+        // What follows the last element, with any nested array in it.
+        const std::vector<int>& aChildren = c.m_aChildren;
+        for (; nChild < aChildren.size(); ++nChild)
+        {
+            const SPhpConstruct& child = m_tree[aChildren[nChild]];
+            const std::size_t cs = Off(child.m_ptStart);
+            if (cs < pos)
+                continue;
+            Copy(pos, cs);
+            Emit(aChildren[nChild]);
+            pos = Off(child.m_ptEnd);
+        }
+        Copy(pos, e);
+    }
+
+    void Assignments(const SPhpConstruct& c)
+    {
+        const std::size_t s = Off(c.m_ptStart);
+        const std::size_t e = Off(c.m_ptEnd);
+        if (!m_options.GetAlignAssignment())
+            return Copy(s, e);
+        std::size_t nWidth = 0;
+        for (const SPhpElement& element : c.m_aElements)
+        {
+            const std::size_t a = Off(element.m_ptStart);
+            const std::size_t b = Off(element.m_ptKeyEnd);
+            if (a < b)
+                nWidth = std::max(nWidth, Trimmed(m_sText.substr(a, b - a), IsFormatSpace).size());
+        }
+        std::size_t pos = s;
+        for (const SPhpElement& element : c.m_aElements)
+        {
+            const std::size_t a = Off(element.m_ptStart);
+            const std::size_t b = Off(element.m_ptKeyEnd);
+            if (a < pos || b < a)
+                continue;
+            Copy(pos, a);
+            const std::wstring_view side = Trimmed(m_sText.substr(a, b - a), IsFormatSpace);
+            m_sOut.append(side);
+            m_sOut.append(nWidth + 1 - side.size(), L' ');
+            pos = b;
+        }
+        Copy(pos, e);
+    }
+
+    static constexpr int kMaxDepth = 400;
+
+    const CCFOptions& m_options;
+    int m_nDepth = 0;
+    std::wstring_view m_sText;
+    const CPhpConstructTree& m_tree;
+    std::vector<std::size_t> m_aStarts;
+    TOffsets m_aComments;
+    TOffsets m_aVerbatim;
+    std::wstring& m_sOut;
+};
+
+} // namespace
+
+void CPhpSpecItemsFormatter::AppendWalked(std::wstring& sOut, std::wstring_view sText, const CPhpConstructTree& tree,
+                                          const TRanges& aComments, const TRanges& aVerbatim, const CTextPoint& from,
+                                          const CTextPoint& to) const
+{
+    if (!m_pOptions || tree.empty())
+    {
+        const std::vector<std::size_t> aStarts = CCommonSemanticCFHandler::LineStarts(sText);
+        auto Off = [&](const CTextPoint& pt)
+        {
+            const std::size_t n = CCommonSemanticCFHandler::OffsetOf(aStarts, sText.size(), pt);
+            return n == std::wstring::npos ? sText.size() : n;
+        };
+        const std::size_t a = Off(from);
+        sOut.append(sText.substr(a, std::max(a, Off(to)) - a));
+        return;
+    }
+    CWalk walk(*m_pOptions, sText, tree, aComments, aVerbatim, sOut);
+    const std::size_t a = walk.Off(from);
+    walk.Root(a, std::max(a, walk.Off(to)));
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,72 @@
+// The property tests of the code formatter with the values of each standard the program ships
+// (its built-in list, read by the standards store as the settings page reads it) and with every
+// option on: every WordPress PHP file keeps its tokens to php-cli's tokenizer and formats to a
+// fixed point, the PHP pass's headers and alignment included.
+
+#include "tests/integration/synx/cf/FormatPropertiesSupport.h"
+
+#include "Synx/Components/Cf/CFStandardsStore.h"
+#include "Synx/Components/Cf/CodeFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using QM::SyntaxParser::kFormatPhp;
+
+class FormatStandardProperties : public CfTest::CFormatPropertiesFixture
+{
+protected:
+    // The shipped built-in list in the test's program folder, read by a store of the program's.
+    std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> ShippedStandards()
+    {
+        Write(Shipped() + L"default.xml", Read(Win::FromUtf8(QM_SHIPPED_STANDARDS "/default.xml")));
+        QM::SyntaxParser::CCFStandardsStore store;
+        store.Init(&App());
+        std::vector<std::pair<std::wstring, QM::SyntaxParser::CFValues>> aStandards;
+        for (const std::wstring& sName : store.GetStandardNames())
+            aStandards.emplace_back(sName, store.FindBuiltInStandard(sName));
+        return aStandards;
+    }
+    void Apply(const QM::SyntaxParser::CFValues& values)
+    {
+        SetOptions();
+        for (const auto& [sKey, sValue] : values)
+            Variable(sKey.c_str())->SetInt(std::stoi(sValue));
+    }
+    void CheckWordPress()
+    {
+        const fs::path folder = QM::SyntaxParser::Testing::WordPressFolder();
+        const std::vector<fs::path> aFiles = QM::SyntaxParser::Testing::FilesEndingWith(folder, {".php"});
+        ASSERT_GT(aFiles.size(), 100u);
+        ExpectNoDifferences(TokenDifferences(FormatAll(aFiles, kFormatPhp)));
+    }
+};
+
+} // namespace
+
+TEST_F(FormatStandardProperties, EveryShippedStandardKeepsTheTokensOfEveryWordPressPhpFile)
+{
+    QM_NEED_WORDPRESS(folder);
+    const auto aStandards = ShippedStandards();
+    // The list names "Default" and "PSR-12" at least.
+    ASSERT_GE(aStandards.size(), 2u);
+    for (const auto& [sName, values] : aStandards)
+    {
+        SCOPED_TRACE(Win::ToUtf8(sName));
+        ASSERT_FALSE(values.empty());
+        Apply(values);
+        CheckWordPress();
+    }
+}
+
+TEST_F(FormatStandardProperties, EveryOptionOnKeepsTheTokensOfEveryWordPressPhpFile)
+{
+    QM_NEED_WORDPRESS(folder);
+    SetAllOptions();
+    CheckWordPress();
+}
