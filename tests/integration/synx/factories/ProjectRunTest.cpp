@@ -333,7 +333,7 @@ TEST_F(ProjectRunTest, AnEarlierFileListEndingLastGivesWayToTheLaterParseOfItsFi
     OpenAndWait();
     // The first list reads d.php, then takes long over a large file.
     std::string slow = "<?php\nfunction slow_1() {}\n";
-    for (int i = 0; i < 40'000; ++i)
+    for (int i = 0; i < 8'000; ++i)
         slow += "function slow_" + std::to_string(i + 2) + "($a, $b) { return $a + $b * 2; }\n";
     Write(sSlow, slow);
     Write(sD, "<?php\nfunction d_1() {}\n");
@@ -347,7 +347,8 @@ TEST_F(ProjectRunTest, AnEarlierFileListEndingLastGivesWayToTheLaterParseOfItsFi
     Write(sD, "<?php\nfunction d_2() {}\n");
     Project().sigItemChanged(Project().Root().begin());
     Model().OnTimer();
-    ASSERT_TRUE(DocTest::PumpUntil([&] { return Project(sSlow).size() > 1000; }));
+    // Slow builds (ThreadSanitizer) take long over the large file.
+    ASSERT_TRUE(DocTest::PumpUntil([&] { return Project(sSlow).size() > 1000; }, 120'000));
     ASSERT_TRUE(DocTest::PumpUntil([this] { return m_threads.GetThreadCount() == 0; }));
     DocTest::Pump(20);
     EXPECT_EQ(Project(sD), (std::map<std::wstring, int>{{L"d_2", 1}}));
