@@ -243,8 +243,8 @@ private:
 
 // "Add Watch" on the editor's context menu: the selection, or the word at the caret, trimmed of
 // white space and of one leading "$", becomes a watch, also when it is empty. Enabled only in a
-// PHP document with an active edit view. It has no default hot key yet: Shift+F8 is "Debug Home
-// URL"'s.
+// PHP document with an active edit view. Its default key Shift+F8 is also "Debug Home URL"'s,
+// which the host registers first and so keeps (see the hot-key manager).
 class CAddWatchCmd : public QM::SDK::CEmptyCmd
 {
 public:
@@ -257,6 +257,7 @@ public:
     void UpdateUI(Win::CCmdUI* pCmdUI) override;
     std::wstring GetCommandName() override { return L"CAddWatchCmd"; }
     std::wstring GetCategory() override { return L"Debug"; }
+    std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override { return {{119, QM::SDK::kHotKeyShift}}; }
 
     // The text the command hands over for a range of the document: white space off both ends,
     // then one leading "$".
