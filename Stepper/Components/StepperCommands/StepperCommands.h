@@ -5,6 +5,7 @@
 // the breakpoint set.
 
 #include "Interface/SDK/ICommand.h"
+#include "Stepper/Components/StepperCommands/DebugUrls.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -124,17 +125,25 @@ public:
     void Execute(int) override;
 };
 
-// "Debug URL": its address list and dialog are a hook still; until they come it does nothing.
+// "Debug URL": asks for the address in its dialog, offering those used before, and starts the
+// session there with "continue". It follows the project manager's open and close (the
+// connections end with the command), reads the global list when it is made and writes it back
+// when it goes.
 class CStepperStartUrlCmd : public CStepperSessionCmd, public boost::signals2::trackable
 {
 public:
     CStepperStartUrlCmd(CVarReceivier* pSession, CDebugStarter* pStarter, QM::SDK::IApplication* pApp,
-                        Win::HICON hIcon = nullptr)
-        : CStepperSessionCmd(L"Debug URL", L"CStepperStartUrlCmd", {119, 0}, hIcon, pSession, pStarter, pApp)
-    {
-    }
+                        Win::HICON hIcon = nullptr);
+    ~CStepperStartUrlCmd() override;
     void UpdateUI(Win::CCmdUI*) override {}
-    void Execute(int) override {}
+    void Execute(int) override;
+
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject) { m_lists.OnProjectOpened(pProject); }
+    void OnProjectClosed(QM::Projectory::IProjectory* pProject) { m_lists.OnProjectClosed(pProject); }
+    const CDebugUrlLists& GetLists() const { return m_lists; }
+
+private:
+    CDebugUrlLists m_lists;
 };
 
 // The commands that act on a running session thread only; the update keeps them disabled
