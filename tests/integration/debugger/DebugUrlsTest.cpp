@@ -4,6 +4,8 @@
 // settings store of the program's own temporary data folder, the project's list in the file of
 // a real project the project manager opens and closes.
 
+#include "tests/integration/debugger/UrlDialogAnswer.h"
+
 #include "Stepper/Components/StepperCommands/StepperCommands.h"
 
 #include "Interface/Base/Exception.h"
@@ -64,12 +66,7 @@ std::string ReadFile(const std::wstring& sPath)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// What the dialog showed: its combo box's entries, top first, then its edit text.
-struct SShown
-{
-    VS aEntries;
-    std::wstring sText;
-};
+using SShown = StepperTest::SShownUrls;
 
 class DebugUrls : public ::testing::Test
 {
@@ -100,24 +97,7 @@ protected:
     {
         SShown shown;
         Win::CScriptedResponder responder;
-        responder.PushHandler(
-            [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                auto* pDialog = dynamic_cast<CUrlDialog*>(request.pDialog);
-                if (!pDialog)
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                EXPECT_EQ(request.sCaption, L"Url Dialog");
-                auto* pCombo = pDialog->GetControl<Win::CComboBox>(CUrlDialog::kComboId);
-                if (!pCombo)
-                    return Win::SDialogAnswer{Win::IDCANCEL, {}};
-                for (int i = 0; i < pCombo->GetCount(); ++i)
-                    shown.aEntries.push_back(pCombo->GetLBText(i));
-                shown.sText = pCombo->GetWindowText();
-                if (!sTyped.empty())
-                    pCombo->SetWindowText(sTyped);
-                pDialog->ClickButton(bOk ? Win::IDOK : Win::IDCANCEL);
-                return Win::SDialogAnswer{bOk ? Win::IDOK : Win::IDCANCEL, {}};
-            });
+        responder.PushHandler(StepperTest::AnswerUrlDialog(shown, sTyped, bOk));
         for (int i = 0; i < 3; ++i)
             responder.Push(Win::IDOK);
         UrlCommand()->Execute(0);
@@ -153,6 +133,7 @@ TEST_F(DebugUrls, TheGlobalListMovesAnAddressUsedAgainAndHoldsFiftyOne)
     const SShown first = Choose(L"http://localhost/a.php");
     EXPECT_EQ(first.aEntries, VS{}) << "first use: nothing before";
     EXPECT_EQ(first.sText, L"http://");
+    EXPECT_EQ(first.sCaption, L"Url Dialog");
 
     Choose(L"http://localhost/b.php");
     const SShown again = Choose(L"http://localhost/a.php");
