@@ -10,6 +10,13 @@
 #include "Lib/SynxBase/Tokens.h"
 #include "Lib/xml/XmlParser.h"
 #include "Logger/Logger.h"
+#include "Win/File.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace QM::SyntaxParser
 {
@@ -83,19 +90,66 @@ void CStatesSystem::BuildAllRules()
         pState->BuildRules();
 }
 
-void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue)
+namespace
 {
-    std::vector<std::wstring> aWords;
+
+// A keyword file's words as read at a modification time and size.
+struct SKeywordFile
+{
+    std::chrono::system_clock::time_point tModified;
+    std::uint64_t nSize = 0;
+    std::shared_ptr<const std::vector<std::wstring>> pWords;
+};
+
+// Every parser of a language builds its keyword tables from the same few files, and the
+// headless and project parses make a parser per file: each file is read once per process and
+// read again only when it changes on disk. Null for a file that cannot be found; a broken file
+// has no words.
+std::shared_ptr<const std::vector<std::wstring>> KeywordFileWords(const std::wstring& sPath)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::wstring, SKeywordFile> files;
+    SKeywordFile current;
+    try
+    {
+        current.tModified = Win::GetModificationTime(sPath);
+        current.nSize = Win::GetFileSize(sPath);
+    }
+    catch (const Win::CFileError&)
+    {
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(mutex);
+        const auto it = files.find(sPath);
+        if (it != files.end() && it->second.tModified == current.tModified && it->second.nSize == current.nSize)
+            return it->second.pWords;
+    }
+    auto pWords = std::make_shared<std::vector<std::wstring>>();
     try
     {
         QM::XML::CXmlParser parser;
         parser.LoadFile(sPath);
-        parser.GetNodeStrings(aWords, L"/root/keywords/keyword/@name", true);
+        parser.GetNodeStrings(*pWords, L"/root/keywords/keyword/@name", true);
     }
     catch (const QM::XML::CXmlError&)
     {
-        return; // a missing or broken file leaves the table as it was
+        pWords->clear();
     }
+    current.pWords = std::move(pWords);
+    std::lock_guard lock(mutex);
+    files[sPath] = current;
+    return current.pWords;
+}
+
+} // namespace
+
+void CStatesSystem::LoadKeywords(const std::wstring& sPath, CKeywordTable& table, CKeywordTable::Value nValue)
+{
+    const std::shared_ptr<const std::vector<std::wstring>> pWords = KeywordFileWords(sPath);
+    if (!pWords)
+        return; // a missing file leaves the table as it was
+    const std::vector<std::wstring>& aWords = *pWords;
     for (const std::wstring& sWord : aWords)
     {
         try

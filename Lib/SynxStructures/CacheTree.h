@@ -8,6 +8,10 @@
 #include "Lib/SynxStructures/Tree.h"
 #include "Lib/buffer/TextPoint.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
 namespace QM::SyntaxParser
 {
 
@@ -116,16 +120,80 @@ public:
     {
         m_nShiftX = to.x - from.x;
         m_nShiftY = to.y - from.y;
+        // Positions before from stay; without a line shift, those on later lines too.
+        if (LinesIndexed())
+        {
+            ShiftIndexed(from, nullptr, from.y, m_nShiftY == 0 ? from.y : INT_MAX);
+            return;
+        }
         ShiftAll(from);
     }
     // Text from..to was (or is about to be) deleted.
     void OnTextDeleted(const CTextPoint& from, const CTextPoint& to)
     {
-        for (iterator n = this->begin(); n;)
-            n = IsInRange(n, from, to) ? this->erase(n) : tree<T>::next(n);
         m_nShiftX = from.x - to.x;
         m_nShiftY = from.y - to.y;
-        ShiftAll(to);
+        if (LinesIndexed())
+        {
+            const CTextPoint aDeleted[2] = {from, to};
+            ShiftIndexed(to, aDeleted, from.y, m_nShiftY == 0 ? to.y : INT_MAX);
+            return;
+        }
+        // One walk, as every keystroke in a large file pays for it: a node the deletion takes
+        // away goes with what it holds, the others move. Each node's answers depend on its own
+        // positions only, so this is what erasing everything first and then moving gives.
+        m_index.Drop();
+        for (iterator n = this->begin(); n;)
+        {
+            if (IsInRange(n, from, to))
+            {
+                n = this->erase(n);
+                continue;
+            }
+            if (!IsAfterChange(n, to))
+                ShiftNode(n, to);
+            n = tree<T>::next(n);
+        }
+    }
+
+    // The line index: every node knows the lines its subtree's positions lie on (a cover: wider
+    // is allowed), so that an edit walks only into the subtrees it moves or takes away, not over
+    // every node of a large file. A tree keeps it once built, through its own edits and the
+    // changes below; any other change to its nodes drops it, and edits walk every node again.
+    void IndexLines()
+    {
+        for (iterator n = this->begin(); n; n = n->next_sibling)
+            IndexSubtree(n);
+        m_linesIndexed.nEdits = this->edit_count();
+    }
+    bool LinesIndexed() const { return m_linesIndexed.nEdits == this->edit_count(); }
+    // Puts a copy of from's subtree (from any tree) among parent's children before `before`, as
+    // tree::insert_subtree does, and keeps the line index.
+    iterator InsertIndexed(iterator parent, iterator before, iterator from)
+    {
+        const bool bIndexed = LinesIndexed();
+        const iterator n = this->insert_subtree(parent, before, from);
+        if (bIndexed)
+        {
+            IndexSubtree(n);
+            for (iterator p = parent; p; p = p->parent)
+            {
+                p->first_line = std::min(p->first_line, n->first_line);
+                p->last_line = std::max(p->last_line, n->last_line);
+            }
+            m_linesIndexed.nEdits = this->edit_count();
+        }
+        return n;
+    }
+    // Erases n with its subtree, as tree::erase does, and keeps the line index: what is left
+    // lies within the lines it did.
+    iterator EraseIndexed(iterator n)
+    {
+        const bool bIndexed = LinesIndexed();
+        const iterator pNext = this->erase(n);
+        if (bIndexed)
+            m_linesIndexed.nEdits = this->edit_count();
+        return pNext;
     }
 
     int m_nShiftX = 0;
@@ -140,6 +208,14 @@ protected:
     // Trees whose nodes match a record only when both start at the same place (what the child
     // index relies on) give that start here.
     virtual bool StartKey(const T&, CTextPoint&) const { return false; }
+    // Widens [nFirst, nLast] by the lines of every position of the record that IsInRange,
+    // IsAfterChange or ShiftNode reads or moves.
+    virtual void AddLines(const T& value, int& nFirst, int& nLast) const = 0;
+    static void AddLine(const CTextPoint& pt, int& nFirst, int& nLast)
+    {
+        nFirst = std::min(nFirst, pt.y);
+        nLast = std::max(nLast, pt.y);
+    }
 
     void ShiftAll(const CTextPoint& pos)
     {
@@ -187,7 +263,114 @@ protected:
     }
 
 private:
+    // A node's lines from its own positions and its children's (indexed already).
+    void IndexNode(iterator n) const
+    {
+        int nFirst = INT_MAX;
+        int nLast = INT_MIN;
+        AddLines(n->data, nFirst, nLast);
+        for (iterator c = n->first_child; c; c = c->next_sibling)
+        {
+            nFirst = std::min(nFirst, c->first_line);
+            nLast = std::max(nLast, c->last_line);
+        }
+        n->first_line = nFirst;
+        n->last_line = nLast;
+    }
+    // Indexes top's subtree, children before their parent, without recursion: a file's
+    // brackets may nest deeper than a stack would like.
+    void IndexSubtree(iterator top) const
+    {
+        for (iterator n = top;;)
+        {
+            while (n->first_child)
+                n = n->first_child;
+            for (;;)
+            {
+                IndexNode(n);
+                if (n == top)
+                    return;
+                if (n->next_sibling)
+                {
+                    n = n->next_sibling;
+                    break;
+                }
+                n = n->parent;
+            }
+        }
+    }
+    // The node after n's subtree in pre-order; the parents whose last subtree that was are
+    // indexed again on the way up.
+    iterator LeaveSubtree(iterator n) const
+    {
+        while (n)
+        {
+            if (n->next_sibling)
+                return n->next_sibling;
+            n = n->parent;
+            if (n)
+                IndexNode(n);
+        }
+        return nullptr;
+    }
+    // The edit's walk over an indexed tree: what the walk over every node does, erasing (when
+    // aDeleted names a deletion) and moving, in the same order, but only in the subtrees whose
+    // lines meet [nFirst, nLast]; positions on other lines the edit does not touch.
+    void ShiftIndexed(const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
+    {
+        m_index.Drop();
+        for (iterator n = this->begin(); n;)
+        {
+            if (n->last_line < nFirst || n->first_line > nLast)
+            {
+                n = LeaveSubtree(n);
+                continue;
+            }
+            if (aDeleted && IsInRange(n, aDeleted[0], aDeleted[1]))
+            {
+                const iterator parent = n->parent;
+                const iterator sibling = n->next_sibling;
+                this->erase(n);
+                if (sibling)
+                    n = sibling;
+                else if (parent)
+                {
+                    IndexNode(parent);
+                    n = LeaveSubtree(parent);
+                }
+                else
+                    n = nullptr;
+                continue;
+            }
+            if (!IsAfterChange(n, pos))
+                ShiftNode(n, pos);
+            if (n->first_child)
+            {
+                n = n->first_child;
+                continue;
+            }
+            IndexNode(n);
+            n = LeaveSubtree(n);
+        }
+        m_linesIndexed.nEdits = this->edit_count();
+    }
+
+    // The tree's edit count when the line index was last whole. A copy builds its own.
+    struct SIndexMark
+    {
+        static constexpr std::size_t kNone = ~std::size_t(0);
+        std::size_t nEdits = kNone;
+        SIndexMark() = default;
+        SIndexMark(const SIndexMark&) {}
+        SIndexMark& operator=(const SIndexMark&)
+        {
+            nEdits = kNone;
+            return *this;
+        }
+    };
+
     CChildIndex<tree_node_<T>> m_index;
+    SIndexMark m_linesIndexed;
 };
 
 } // namespace QM::SyntaxParser

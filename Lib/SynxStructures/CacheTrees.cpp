@@ -72,6 +72,14 @@ void CSemanticTree::ShiftNode(iterator node, const CTextPoint& pos)
         MoveIfAtOrAfter(body, pos);
 }
 
+void CSemanticTree::AddLines(const SSemanticTreeNode& value, int& nFirst, int& nLast) const
+{
+    AddLine(value.m_ptStart, nFirst, nLast);
+    AddLine(value.m_ptEnd, nFirst, nLast);
+    if (value.m_Info.m_ptBody != CTextPoint(-1, -1))
+        AddLine(value.m_Info.m_ptBody, nFirst, nLast);
+}
+
 void CSemanticTree::RemoveUnused()
 {
     RemoveUnusedWhere([this](const SSemanticTreeNode& n)
@@ -150,6 +158,17 @@ void CFunctionsTree::ShiftNode(iterator node, const CTextPoint& pos)
     {
         MoveIfAtOrAfter(arg.m_ptStart, pos);
         MoveIfAtOrAfter(arg.m_ptEnd, pos);
+    }
+}
+
+void CFunctionsTree::AddLines(const SFunctionCall& value, int& nFirst, int& nLast) const
+{
+    for (const CTextPoint& pt : {value.m_ptStart, value.m_ptEnd, value.m_ptOpen, value.m_ptClose})
+        AddLine(pt, nFirst, nLast);
+    for (const SArgRange& arg : value.m_aArgs)
+    {
+        AddLine(arg.m_ptStart, nFirst, nLast);
+        AddLine(arg.m_ptEnd, nFirst, nLast);
     }
 }
 
@@ -235,6 +254,17 @@ void CBracketTree::ShiftNode(iterator node, const CTextPoint& pos)
         MoveIfAfter(pair.m_ptCloseEnd, pos);
         MoveIfAtOrAfter(pair.m_ptContentEnd, pos);
     }
+}
+
+void CBracketTree::AddLines(const SBracketKeeper& value, int& nFirst, int& nLast) const
+{
+    // Absent brackets stand at (0, 0): no edit reads or moves them.
+    if (value.HasOpening())
+        for (const CTextPoint& pt : {value.m_ptOpenStart, value.m_ptOpenEnd, value.m_ptContentStart})
+            AddLine(pt, nFirst, nLast);
+    if (value.HasClosing())
+        for (const CTextPoint& pt : {value.m_ptCloseStart, value.m_ptCloseEnd, value.m_ptContentEnd})
+            AddLine(pt, nFirst, nLast);
 }
 
 void CBracketTree::RemoveUnused()

@@ -35,6 +35,7 @@ protected:
         pt = value.m_ptStart;
         return true;
     }
+    void AddLines(const SSemanticTreeNode& value, int& nFirst, int& nLast) const override;
 };
 
 class CFunctionsTree : public CCacheTree<SFunctionCall>
@@ -57,6 +58,7 @@ protected:
         pt = value.m_ptStart;
         return true;
     }
+    void AddLines(const SFunctionCall& value, int& nFirst, int& nLast) const override;
 };
 
 class CBracketTree : public CCacheTree<SBracketKeeper>
@@ -81,6 +83,9 @@ public:
 
     // The pair under which a bracket parser adds the next pairs.
     iterator m_itCurrent = nullptr;
+
+protected:
+    void AddLines(const SBracketKeeper& value, int& nFirst, int& nLast) const override;
 };
 
 } // namespace QM::SyntaxParser

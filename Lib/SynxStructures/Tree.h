@@ -20,6 +20,10 @@ template <class T> struct tree_node_
     tree_node_* prev_sibling = nullptr;
     tree_node_* next_sibling = nullptr;
     T data;
+    // The lines the node's subtree covers, for a tree that indexes them (see CCacheTree): left
+    // as they are by every other tree.
+    int first_line = 0;
+    int last_line = -1;
 };
 
 template <class T> class tree

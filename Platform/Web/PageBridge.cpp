@@ -1,6 +1,7 @@
 #include "Web/PageBridge.h"
 
 #include "Web/WebView.h"
+#include "Win/File.h"
 #include "Win/QtString.h"
 
 #include <QtCore/QEventLoop>

@@ -9,7 +9,7 @@
 
 using namespace Win;
 
-COutputWindow::COutputWindow() : m_formatter(this) {}
+COutputWindow::COutputWindow() : CRichEditCtrl(EModel::Lines), m_formatter(this) {}
 
 COutputWindow::~COutputWindow()
 {

@@ -1,7 +1,9 @@
 #pragma once
 // The output window: a read-only rich text control of coloured, labelled lines (IOutputWnd).
 // Every line becomes one small RTF document (COutputFormatter) streamed in at the end of the
-// control. Worker threads queue lines with AddLineAsync; the queue is emptied on the
+// control. The control keeps them as a list of lines that lays out only the lines in view
+// (CRichEditCtrl::EModel::Lines): find all's tens of thousands of results cost each new line what
+// the line costs. Worker threads queue lines with AddLineAsync; the queue is emptied on the
 // user-interface thread, one line per posted message 26545, in arrival order.
 
 #include "Interface/SDK/IOutputWnd.h"

@@ -13,11 +13,9 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
-#include "Win/Heap.h"
 #include "Win/Thread.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <iomanip>
 #include <memory>
@@ -40,8 +38,6 @@ constexpr unsigned kMostWorkers = 256;
 // Workers unless told otherwise (the parse's default, at most four): past four the run hardly
 // gets faster here, while each worker adds the memory of the files it has in flight.
 constexpr unsigned kDefaultWorkers = 4;
-// Files parsed between two returns of freed memory to the system.
-constexpr std::size_t kParsesPerTrim = 64;
 
 // The project manager's own default list of folders it never enters.
 bool IsIgnoredFolder(const std::wstring& sName)
@@ -147,16 +143,11 @@ SResult Run(const SOptions& options)
     CDefRegions& regions = *component.GetDefRegions();
     if (!options.sCacheFolder.empty())
         Win::CreateFolder(options.sCacheFolder, true);
-    // What the parses free goes back to the system every few files, not at the end: the
-    // run's peak then stays near what its files in flight hold.
-    std::atomic<std::size_t> nParses{0};
-    const FParseFile fnParse = [pManager, &nParses](const std::wstring& sPath, ICodeStructureTrees& trees)
-    {
-        const bool bParsed = ParseFileForCodeModel(pManager, sPath, trees);
-        if (++nParses % kParsesPerTrim == 0)
-            Win::ReturnFreedMemory();
-        return bParsed;
-    };
+    // Each file's document lets go of its regions and its lexer as soon as the file's keeper has
+    // the members, and the next file on the worker takes them up again: what the parses free is
+    // used again at once, so the run's peak stays near what its files in flight hold.
+    const FParseFile fnParse = [pManager](const std::wstring& sPath, ICodeStructureTrees& trees)
+    { return ParseFileForCodeModel(pManager, sPath, trees); };
 
     std::vector<std::unique_ptr<CLocalCSKeeper>> aKeepers;
     for (const std::wstring& sPath : options.aFolders)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -360,12 +361,26 @@ bool CCacher::IsWorkerBusy() const
 
 void CCacher::StopWorker()
 {
+    m_bStartScheduled = false;
+    if (!m_pThread)
+    {
+        RunningCachers().erase(this);
+        return;
+    }
+    CollectWorker();
+}
+
+void CCacher::CollectWorker()
+{
     if (!m_pThread)
         return;
     m_pThread->RequestStop();
     m_pThread->Join(Win::INFINITE);
     m_pThread.reset();
-    RunningCachers().erase(this);
+    // A start that waits for its turn keeps the cacher listed, so that the workers' stop still
+    // calls it off.
+    if (!m_bStartScheduled)
+        RunningCachers().erase(this);
     // The document may have been kept open by this run alone, and this cacher goes with it:
     // it is let go after the last use of this object.
     const std::shared_ptr<ISynxDocument> pKept = std::move(m_pRunDocument);
@@ -387,12 +402,47 @@ void CCacher::Run()
         SyncBackgroundDelivery();
         return;
     }
-    if (IsWorkerBusy())
+    if (IsWorkerBusy() || m_bStartScheduled)
     {
         m_bRerun = true;
         return;
     }
-    StopWorker(); // collects a worker that has already ended
+    if (m_fnSchedule)
+    {
+        m_bStartScheduled = true;
+        m_scheduledRange = m_range;
+        // Listed as running: the workers' stop at the parser component's end calls it off.
+        RunningCachers().insert(this);
+        const bool bQueued = m_fnSchedule(
+            [pLink = std::weak_ptr<SLink>(m_pLink)]
+            {
+                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                    pAlive->pCacher->OnScheduledStart();
+            });
+        if (bQueued)
+            return;
+        m_bStartScheduled = false;
+    }
+    StartWorker(m_range);
+}
+
+void CCacher::OnScheduledStart()
+{
+    if (!std::exchange(m_bStartScheduled, false))
+        return;
+    // Background delivery switched off for a synchronous parse while the start waited: that
+    // parse delivers on this thread what the run would have, and a worker must not beside it.
+    if (!m_bBackground)
+    {
+        RunningCachers().erase(this);
+        return;
+    }
+    StartWorker(m_scheduledRange);
+}
+
+void CCacher::StartWorker(const SChangedRange& range)
+{
+    CollectWorker(); // a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
         return;
@@ -404,7 +454,7 @@ void CCacher::Run()
     if (m_pReader)
         pReader->SetText(m_pReader->GetText());
     pJob->pReader = std::move(pReader);
-    pJob->range = m_range;
+    pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
     pJob->aLines.resize(m_store.GetLineCount());
@@ -477,7 +527,9 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
     // Letting the run's hold on the document go, or the parse-done hook, may close the document
     // and this cache with it: the link tells.
     const std::shared_ptr<SLink> pLink = m_pLink;
-    StopWorker(); // the worker has posted this as its last act: the join is short
+    // The worker has posted this as its last act: the join is short. A start that an edit
+    // scheduled after the worker ended, and before this came, still runs.
+    CollectWorker();
     if (!pLink->pCacher)
         return;
     if (!bAborted && m_fnParsed)
@@ -490,6 +542,24 @@ void CCacher::OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pD
         m_bRerun = false;
         Run();
     }
+}
+
+bool CCacher::ResetForReuse()
+{
+    if (m_pThread || m_pRunDocument || m_bChanging || m_bRunOpen || m_bLiveOpen)
+        return false;
+    m_pReader.reset();
+    m_pDocument.reset();
+    m_fnPost = {};
+    m_fnParsed = {};
+    m_bFullPending = false;
+    m_bRerun = false;
+    m_bBackground = true;
+    m_pLastState = nullptr;
+    m_keeper.Reset();
+    m_store.Clear();
+    m_range = SChangedRange();
+    return true;
 }
 
 void CNonThreadCacher::Run()

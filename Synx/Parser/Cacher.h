@@ -45,6 +45,9 @@ public:
     // Told on the user-interface thread when a background delivery has completed
     // for a document that is still open.
     using FParsed = std::function<void(ISynxDocument*)>;
+    // Queues a call for the user-interface thread's next turn, even when called there; false
+    // when it cannot be queued (the call is then dropped).
+    using FSchedule = std::function<bool(std::function<void()>)>;
 
     explicit CCacher(FPost fnPost = {});
     CCacher(const CCacher&) = delete;
@@ -77,6 +80,12 @@ public:
     // may be set at any time between runs.
     void SetPoster(FPost fnPost) { m_fnPost = std::move(fnPost); }
     void SetOnParsed(FParsed fnParsed) { m_fnParsed = std::move(fnParsed); }
+    // Where a worker run that an edit asks for starts. Without a scheduler it starts at once,
+    // inside the edit. With one (the program's documents) it starts on the user-interface
+    // thread's next turn: the copies of the text and the regions it takes are not made inside
+    // the keystroke, and an edit made before it starts (the auto-fill's change after the typed
+    // character) runs again after it, as an edit made while the worker is busy does.
+    void SetStartScheduler(FSchedule fnSchedule) { m_fnSchedule = std::move(fnSchedule); }
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
@@ -86,12 +95,18 @@ public:
     // run had begun changing the store, the next range re-parse is a full parse
     // (the store may hold part of the run). Never throws.
     void AbortRun() noexcept;
-    // Asks a running worker to stop after its current consumer and waits for it.
+    // Asks a running worker to stop after its current consumer and waits for it; a run
+    // scheduled to start does not start.
     void StopWorker();
     // Stops the workers of every cacher: the region definitions they read go with the parser
     // component, and a document kept open by its own running worker would otherwise outlive it.
     static void StopAllWorkers();
     bool IsWorkerBusy() const;
+    // Forgets the text, its regions, the document and the owner's hooks, as a new cache
+    // without a worker has none, for a language parser kept for another text (the region
+    // store keeps its memory for the next one). False, changing nothing, while a worker, an
+    // edit bracket or a lexing run is open.
+    bool ResetForReuse();
 
     const SChangedRange& GetChangedRange() const { return m_range; }
     CVectorSenders& GetStore() { return m_store; }
@@ -120,6 +135,13 @@ private:
     void BeginLiveRun();
     void EndLiveRun();
     void OnWorkerDone(bool bAborted, const std::weak_ptr<ISynxDocument>& pDocument);
+    // Joins the worker (asking it to stop first) and lets its run go; a run scheduled to start
+    // stays scheduled.
+    void CollectWorker();
+    // Copies the text and the regions and starts the worker over them, told of the change.
+    void StartWorker(const SChangedRange& range);
+    // The scheduled start, unless it was called off meanwhile.
+    void OnScheduledStart();
     static void Work(SJob& job, const Win::CStopFlag& stop);
 
     CStatesSystemBase* m_pSystem = nullptr;
@@ -138,6 +160,10 @@ private:
     std::weak_ptr<ISynxDocument> m_pDocument;
     FPost m_fnPost;
     FParsed m_fnParsed;
+    FSchedule m_fnSchedule;
+    // A worker run is scheduled to start, told of this change.
+    bool m_bStartScheduled = false;
+    SChangedRange m_scheduledRange;
     std::unique_ptr<Win::CThread> m_pThread;
     std::shared_ptr<ISynxDocument> m_pRunDocument;
     std::shared_ptr<SLink> m_pLink;

@@ -4,6 +4,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Lib/SynxBase/Reader.h"
 #include "Synx/Parser/ParserImpl.h"
+#include "Synx/Parser/ParserImplPool.h"
 
 namespace QM::SyntaxParser
 {
@@ -117,11 +118,37 @@ CParserBase::CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl) :
     if (!pImpl || pImpl->m_nValid != 10)
         throw QM::Base::CAccessViolation(__LINE__, __FILE__);
     m_pImpl.reset(pImpl);
-    m_pImpl->SetTokenizer(&m_tokenizer);
-    m_pImpl->Attach(m_pReader);
+    if (m_pImpl)
+        m_pImpl->SetTokenizer(&m_tokenizer);
+    if (m_pImpl)
+        m_pImpl->Attach(m_pReader);
 }
 
-CParserBase::~CParserBase() = default;
+CParserBase::CParserBase(std::shared_ptr<IReader> pReader, std::shared_ptr<CParserImplPool> pPool)
+    : m_pReader(std::move(pReader)), m_pPool(std::move(pPool))
+{
+    if (!m_pPool)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    m_pImpl = m_pPool->Take();
+    if (!m_pImpl || m_pImpl->m_nValid != 10)
+        throw QM::Base::CAccessViolation(__LINE__, __FILE__);
+    if (m_pImpl)
+        m_pImpl->SetTokenizer(&m_tokenizer);
+    if (m_pImpl)
+        m_pImpl->Attach(m_pReader);
+}
+
+CParserBase::~CParserBase()
+{
+    ReleaseImpl();
+}
+
+void CParserBase::ReleaseImpl()
+{
+    if (m_pPool)
+        m_pPool->Give(std::move(m_pImpl));
+    m_pImpl.reset();
+}
 
 template <class FPrepare> void CParserBase::Run(FPrepare&& fnPrepare)
 {
@@ -139,6 +166,8 @@ template <class FPrepare> void CParserBase::Run(FPrepare&& fnPrepare)
 
 void CParserBase::Parse(bool bFull)
 {
+    if (!m_pImpl)
+        return;
     if (!bFull)
     {
         m_pImpl->Refresh();
@@ -149,68 +178,81 @@ void CParserBase::Parse(bool bFull)
 
 void CParserBase::BeginChange()
 {
-    m_pImpl->GetCache().BeginChange();
+    if (m_pImpl)
+        m_pImpl->GetCache().BeginChange();
 }
 
 void CParserBase::ParseRange(const std::wstring& sText, const QM::Base::CTextPoint& from,
                              const QM::Base::CTextPoint& to, bool bInserted)
 {
+    if (!m_pImpl)
+        return;
     Run([&] { m_pImpl->PrepareRangeParse(*m_pReader, sText, from, to, bInserted); });
 }
 
 void CParserBase::EndChange()
 {
-    m_pImpl->GetCache().EndChange();
+    if (m_pImpl)
+        m_pImpl->GetCache().EndChange();
 }
 
 void CParserBase::AddEndConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->AddEndConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->AddEndConsumer(pHandler);
 }
 
 void CParserBase::AddLiveConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->AddLiveConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->AddLiveConsumer(pHandler);
 }
 
 void CParserBase::AddBackgroundConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->AddBackgroundConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->AddBackgroundConsumer(pHandler);
 }
 
 void CParserBase::RemoveLiveConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->RemoveLiveConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->RemoveLiveConsumer(pHandler);
 }
 
 void CParserBase::RemoveEndConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->RemoveEndConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->RemoveEndConsumer(pHandler);
 }
 
 void CParserBase::AddStatesSystem(CStatesSystemBase* pSystem)
 {
-    m_pImpl->AddStatesSystem(pSystem);
+    if (m_pImpl)
+        m_pImpl->AddStatesSystem(pSystem);
 }
 
 CRegionMaker* CParserBase::GetRegionMaker()
 {
-    return m_pImpl->GetRegionMaker();
+    return m_pImpl ? m_pImpl->GetRegionMaker() : nullptr;
 }
 
 void CParserBase::SetBackgroundDelivery(bool bBackground)
 {
-    m_pImpl->SetBackgroundDelivery(bBackground);
+    if (m_pImpl)
+        m_pImpl->SetBackgroundDelivery(bBackground);
 }
 
 void CParserBase::RemoveBackgroundConsumer(IStateRegionHandler* pHandler)
 {
-    m_pImpl->RemoveBackgroundConsumer(pHandler);
+    if (m_pImpl)
+        m_pImpl->RemoveBackgroundConsumer(pHandler);
 }
 
 void CParserBase::StopBackground()
 {
-    m_pImpl->GetCache().StopWorker();
+    if (m_pImpl)
+        m_pImpl->GetCache().StopWorker();
 }
 
 ITokenHandler* CParserBase::GetTokenHandler()
@@ -220,27 +262,35 @@ ITokenHandler* CParserBase::GetTokenHandler()
 
 bool CParserBase::ReplayCache(IStateRegionHandler* pConsumer)
 {
-    return m_pImpl->ReplayCache(pConsumer);
+    return m_pImpl && m_pImpl->ReplayCache(pConsumer);
 }
 
 bool CParserBase::IsChanging()
 {
-    return m_pImpl->GetCache().IsChanging();
+    return m_pImpl && m_pImpl->GetCache().IsChanging();
 }
 
 void CParserBase::SetDocument(const std::shared_ptr<ISynxDocument>& pDocument)
 {
-    m_pImpl->SetDocument(pDocument);
+    if (m_pImpl)
+        m_pImpl->SetDocument(pDocument);
 }
 
 void CParserBase::SetPoster(CCacher::FPost fnPost)
 {
-    m_pImpl->GetCache().SetPoster(std::move(fnPost));
+    if (m_pImpl)
+        m_pImpl->GetCache().SetPoster(std::move(fnPost));
+}
+
+void CParserBase::SetStartScheduler(CCacher::FSchedule fnSchedule)
+{
+    m_pImpl->GetCache().SetStartScheduler(std::move(fnSchedule));
 }
 
 void CParserBase::SetOnParsed(CCacher::FParsed fnParsed)
 {
-    m_pImpl->GetCache().SetOnParsed(std::move(fnParsed));
+    if (m_pImpl)
+        m_pImpl->GetCache().SetOnParsed(std::move(fnParsed));
 }
 
 } // namespace QM::SyntaxParser

@@ -17,6 +17,7 @@ namespace QM::SyntaxParser
 {
 
 class CParserImpl;
+class CParserImplPool;
 
 // What the tokenizer and the states systems ask of the front.
 class IParserHandler
@@ -62,6 +63,9 @@ class CParserBase : public IParser, public IParserHandler
 public:
     // Takes the language parser (CAccessViolation when it is not alive).
     CParserBase(std::shared_ptr<IReader> pReader, CParserImpl* pImpl);
+    // Takes the language parser from the pool, which gets it back when this parser ends or
+    // lets go of it (what the pool's maker throws passes on).
+    CParserBase(std::shared_ptr<IReader> pReader, std::shared_ptr<CParserImplPool> pPool);
     ~CParserBase() override;
     CParserBase(const CParserBase&) = delete;
     CParserBase& operator=(const CParserBase&) = delete;
@@ -101,8 +105,16 @@ public:
     // Without a poster, a finished worker is only collected by the next run.
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
     void SetPoster(CCacher::FPost fnPost);
+    // Where the worker runs that edits ask for start (see CCacher::SetStartScheduler).
+    void SetStartScheduler(CCacher::FSchedule fnSchedule);
     void SetOnParsed(CCacher::FParsed fnParsed);
+    // Null once the parser has let go of it.
     CParserImpl* GetImpl() { return m_pImpl.get(); }
+    // Lets go of the language parser (back to its pool, or deleted without one) and with it of
+    // the regions of the last parse, for a text that is parsed once and read no more (a file
+    // parsed for the code model): the parser then parses nothing, has no regions and no
+    // consumers, and answers as one without a language parser.
+    void ReleaseImpl();
 
 private:
     // Prepares with the language parser, then lexes; an exception ends the run first.
@@ -111,6 +123,7 @@ private:
     std::shared_ptr<IReader> m_pReader;
     CBaseSyntaxTokenizer m_tokenizer{this};
     std::unique_ptr<CParserImpl> m_pImpl;
+    std::shared_ptr<CParserImplPool> m_pPool;
 };
 
 } // namespace QM::SyntaxParser

@@ -207,4 +207,20 @@ void CParserImpl::SetBackgroundDelivery(bool bBackground)
     m_pCache->SetBackgroundDelivery(bBackground);
 }
 
+bool CParserImpl::ResetForReuse()
+{
+    if (m_bBackground || !m_pSystem || !m_aExtraSystems.empty() || !m_pCache->ResetForReuse())
+        return false;
+    m_aLive.clear();
+    m_aEnd.clear();
+    m_aBackground.clear();
+    m_pCurrent = m_pPrevious = nullptr;
+    m_ptLastEnd = QM::Base::CTextPoint();
+    m_bContinue = true;
+    // The next front sets its own tokenizer before its first parse.
+    m_pTokenizer = nullptr;
+    m_nTokensUnpaused = 0;
+    return true;
+}
+
 } // namespace QM::SyntaxParser

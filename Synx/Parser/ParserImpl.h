@@ -69,6 +69,11 @@ public:
     void AddStatesSystem(CStatesSystemBase* pSystem);
     void SetDocument(const std::shared_ptr<ISynxDocument>& pDocument);
     void SetBackgroundDelivery(bool bBackground);
+    // Rewinds the parser to what a new one without a worker is, for another text: no consumers,
+    // no tokenizer, no reader, an empty cache (CParserImplPool). False for a parser that
+    // cannot serve another text so: one with a worker or a plug-in's system, or whose cache is
+    // in a run or an edit bracket.
+    bool ResetForReuse();
 
     CRegionMaker* GetRegionMaker() { return m_pRegionMaker.get(); }
     CStatesSystemBase* GetStatesSystem() { return m_pSystem.get(); }

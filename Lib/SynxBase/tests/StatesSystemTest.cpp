@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -183,6 +184,36 @@ TEST(StatesSystemTest, KeywordFileWordsAreAddedAndBadOnesSkipped)
     system.LoadKeywords(folder.W() + L"/missing.xml", other, 1);
     system.LoadKeywords(folder.W() + L"/broken.xml", other, 1);
     EXPECT_EQ(other.GetCount(), 0u);
+}
+
+// The words of a keyword file are read once for every table filled from it, and again when the
+// file changes.
+TEST(StatesSystemTest, AKeywordFileIsReadAgainWhenItChanges)
+{
+    QM::Testing::CTempFolder folder;
+    const std::string sPath = folder.Path() + "/words.xml";
+    CRecordingConsumer consumer;
+    CRegionMaker maker(&consumer);
+    CStatesSystem system(nullptr, &maker);
+    WriteFile(sPath, "<root><keywords><keyword name=\"alpha\"/><keyword name=\"beta\"/></keywords></root>");
+    for (int i = 0; i < 3; ++i)
+    {
+        CKeywordTable table;
+        system.LoadKeywords(folder.W() + L"/words.xml", table, 7);
+        EXPECT_EQ(table.GetCount(), 2u);
+        EXPECT_EQ(table.FindKeyword(L"beta"), 7);
+    }
+    WriteFile(sPath, "<root><keywords><keyword name=\"gamma\"/></keywords></root>");
+    CKeywordTable changed;
+    system.LoadKeywords(folder.W() + L"/words.xml", changed, 1);
+    EXPECT_EQ(changed.GetCount(), 1u);
+    EXPECT_EQ(changed.FindKeyword(L"gamma"), 1);
+    EXPECT_EQ(changed.FindKeyword(L"alpha"), 0);
+    // Gone: no words, and no error.
+    std::remove(sPath.c_str());
+    CKeywordTable gone;
+    system.LoadKeywords(folder.W() + L"/words.xml", gone, 1);
+    EXPECT_EQ(gone.GetCount(), 0u);
 }
 
 TEST(StatesSystemTest, ShippedKeywordFilesHoldTheLanguagesWords)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -396,6 +398,255 @@ TEST(BracketTree, FindOrAddPairMatchesOpenersAndTellsLoneClosersApart)
     CBracketTree copy = tree;
     EXPECT_NE(copy.m_itCurrent, b);
     EXPECT_TRUE(copy.m_itCurrent->data == closerB);
+}
+
+// A pair of brackets at open and close, closed or not, missing either bracket now and then.
+SBracketKeeper AnyPair(std::mt19937& random, const CTextPoint& open, const CTextPoint& close)
+{
+    SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y}, close);
+    pair.m_bClosed = int(random() % 2);
+    if (random() % 5 == 0)
+        pair.m_ptOpenStart = pair.m_ptOpenEnd = CTextPoint();
+    if (random() % 5 == 0)
+        pair.m_ptCloseStart = pair.m_ptCloseEnd = CTextPoint();
+    return pair;
+}
+
+// A declaration from start to end, with the brace of its body at the end or none.
+SSemanticTreeNode AnyDeclaration(std::mt19937& random, const CTextPoint& start, const CTextPoint& end)
+{
+    SSemanticTreeNode node(L"n", nullptr, start.x, start.y, end.x, end.y);
+    if (random() % 2)
+        node.m_Info.m_ptBody = end;
+    return node;
+}
+
+// What a deletion did before it took one walk: every node it takes away erased first, then the
+// shift of the others. The one walk must leave the same tree, whatever its shape.
+template <class TTree> void DeleteInTwoWalks(TTree& tree, const CTextPoint& from, const CTextPoint& to)
+{
+    for (auto n = tree.begin(); n;)
+        n = tree.IsInRange(n, from, to) ? tree.erase(n) : TTree::next(n);
+    tree.m_nShiftX = from.x - to.x;
+    tree.m_nShiftY = from.y - to.y;
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+        if (!tree.IsAfterChange(n, to))
+            tree.ShiftNode(n, to);
+}
+
+template <class TTree, class FSame>
+void ExpectSameTrees(const TTree& a, const TTree& b, FSame fnSame, const std::string& sWhat)
+{
+    auto n = a.begin();
+    auto m = b.begin();
+    for (int i = 0; n && m; n = TTree::next(n), m = TTree::next(m), ++i)
+    {
+        ASSERT_EQ(TTree::depth(n), TTree::depth(m)) << sWhat << ", node " << i;
+        ASSERT_TRUE(fnSame(n->data, m->data)) << sWhat << ", node " << i;
+    }
+    EXPECT_EQ(n == nullptr, m == nullptr) << sWhat << ": node counts";
+}
+
+TEST(CacheTrees, ADeletionInOneWalkLeavesWhatErasingThenShiftingLeft)
+{
+    std::mt19937 random(20261220);
+    const auto Point = [&](int nLines) { return CTextPoint(int(random() % 10), int(random() % nLines)); };
+    const auto Ordered = [](CTextPoint a, CTextPoint b) { return a < b ? std::pair(a, b) : std::pair(b, a); };
+    for (int nRound = 0; nRound < 40; ++nRound)
+    {
+        // Trees of any shape: nodes under random parents, pairs missing an end, nested or not.
+        CBracketTree brackets;
+        CSemanticTree semantic = WithRoot();
+        std::vector<CBracketTree::iterator> aPairs{brackets.begin()};
+        std::vector<CSemanticTree::iterator> aNodes{semantic.begin()};
+        for (int i = 0; i < 30; ++i)
+        {
+            auto [open, close] = Ordered(Point(8), Point(8));
+            const SBracketKeeper pair = AnyPair(random, open, close);
+            aPairs.push_back(brackets.append_child(aPairs[random() % aPairs.size()], pair));
+            auto [start, end] = Ordered(Point(8), Point(8));
+            const SSemanticTreeNode node = AnyDeclaration(random, start, end);
+            aNodes.push_back(semantic.append_child(aNodes[random() % aNodes.size()], node));
+        }
+        for (int nEdit = 0; nEdit < 12; ++nEdit)
+        {
+            const std::string sWhat = "round " + std::to_string(nRound) + ", edit " + std::to_string(nEdit);
+            auto [from, to] = Ordered(Point(8), Point(8));
+            if (random() % 3 == 0)
+            {
+                // Between deletions an insertion moves things, the same in both.
+                brackets.OnTextInserted(from, to);
+                semantic.OnTextInserted(from, to);
+                continue;
+            }
+            CBracketTree twoWalkBrackets(brackets);
+            CSemanticTree twoWalkSemantic(semantic);
+            brackets.OnTextDeleted(from, to);
+            semantic.OnTextDeleted(from, to);
+            DeleteInTwoWalks(twoWalkBrackets, from, to);
+            DeleteInTwoWalks(twoWalkSemantic, from, to);
+            ExpectSameTrees(brackets, twoWalkBrackets,
+                            [](const SBracketKeeper& a, const SBracketKeeper& b) { return a == b; },
+                            sWhat + " (brackets)");
+            ExpectSameTrees(semantic, twoWalkSemantic,
+                            [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                            {
+                                return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
+                                       a.m_Info.m_ptBody == b.m_Info.m_ptBody;
+                            },
+                            sWhat + " (declarations)");
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Trees of the three kinds of any shape over nLines lines: nodes under random parents, pairs
+// missing a bracket, calls with arguments, nested or not.
+struct SRandomTrees
+{
+    CBracketTree brackets;
+    CSemanticTree semantic = WithRoot();
+    CFunctionsTree calls;
+
+    SRandomTrees(std::mt19937& random, int nNodes, int nLines)
+    {
+        const auto Point = [&] { return CTextPoint(int(random() % 10), int(random() % nLines)); };
+        const auto Ordered = [&]
+        {
+            const CTextPoint a = Point();
+            const CTextPoint b = Point();
+            return a < b ? std::pair(a, b) : std::pair(b, a);
+        };
+        std::vector<CBracketTree::iterator> aPairs{brackets.begin()};
+        std::vector<CSemanticTree::iterator> aNodes{semantic.begin()};
+        std::vector<CFunctionsTree::iterator> aCalls{calls.begin()};
+        for (int i = 0; i < nNodes; ++i)
+        {
+            auto [open, close] = Ordered();
+            const SBracketKeeper pair = AnyPair(random, open, close);
+            aPairs.push_back(brackets.append_child(aPairs[random() % aPairs.size()], pair));
+            auto [start, end] = Ordered();
+            const SSemanticTreeNode node = AnyDeclaration(random, start, end);
+            aNodes.push_back(semantic.append_child(aNodes[random() % aNodes.size()], node));
+            auto [callStart, callEnd] = Ordered();
+            SFunctionCall call(L"f", callStart, callEnd);
+            if (random() % 2)
+            {
+                call.m_ptOpen = {callStart.x + 1, callStart.y};
+                call.m_ptClose = callEnd;
+                call.m_aArgs.push_back({Point(), Point()});
+            }
+            aCalls.push_back(calls.append_child(aCalls[random() % aCalls.size()], call));
+        }
+    }
+};
+
+bool SamePair(const SBracketKeeper& a, const SBracketKeeper& b)
+{
+    return a == b;
+}
+bool SameDeclaration(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+{
+    return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd && a.m_Info.m_ptBody == b.m_Info.m_ptBody;
+}
+bool SameCall(const SFunctionCall& a, const SFunctionCall& b)
+{
+    return a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd && a.m_ptOpen == b.m_ptOpen &&
+           a.m_ptClose == b.m_ptClose && a.m_aArgs == b.m_aArgs;
+}
+
+// A random node of the tree below the top level, or null when it has none.
+template <class TTree> typename TTree::iterator AnyInnerNode(const TTree& tree, std::mt19937& random)
+{
+    std::vector<typename TTree::iterator> aInner;
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+        if (n->parent)
+            aInner.push_back(n);
+    return aInner.empty() ? nullptr : aInner[random() % aInner.size()];
+}
+
+// A merge as the document's keeper makes one, in both trees at the same place: a subtree of
+// the donor goes under a node, and a node goes with its subtree.
+template <class TTree>
+void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937& random)
+{
+    if (const auto from = AnyInnerNode(donor, random))
+    {
+        const auto parent = random() % 4 == 0 ? indexed.begin() : AnyInnerNode(indexed, random);
+        if (parent)
+        {
+            const auto before = random() % 2 ? parent->first_child : nullptr;
+            const auto walkedParent = walked.at_path(TTree::index_path(parent));
+            const auto walkedBefore = before ? walked.at_path(TTree::index_path(before)) : nullptr;
+            indexed.InsertIndexed(parent, before, from);
+            walked.insert_subtree(walkedParent, walkedBefore, from);
+        }
+    }
+    if (const auto gone = AnyInnerNode(indexed, random))
+    {
+        walked.erase(walked.at_path(TTree::index_path(gone)));
+        indexed.EraseIndexed(gone);
+    }
+}
+
+TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
+{
+    std::mt19937 random(20261222);
+    constexpr int kLines = 24;
+    for (int nRound = 0; nRound < 30; ++nRound)
+    {
+        SRandomTrees indexed(random, 60, kLines);
+        indexed.brackets.IndexLines();
+        indexed.semantic.IndexLines();
+        indexed.calls.IndexLines();
+        // Copies keep no index: their edits walk every node, as before there was one.
+        SRandomTrees walked = indexed;
+        ASSERT_FALSE(walked.brackets.LinesIndexed() || walked.semantic.LinesIndexed() ||
+                     walked.calls.LinesIndexed());
+        for (int nStep = 0; nStep < 40; ++nStep)
+        {
+            const std::string sWhat = "round " + std::to_string(nRound) + ", step " + std::to_string(nStep);
+            const CTextPoint from(int(random() % 10), int(random() % kLines));
+            // Typing and deleting on one line (the edits the index spares most), across lines,
+            // and merges of a re-parse's results.
+            const int nKind = int(random() % 9);
+            if (nKind == 8)
+            {
+                const SRandomTrees donor(random, 8, kLines);
+                MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random);
+                MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random);
+                MergeInBoth(indexed.calls, walked.calls, donor.calls, random);
+            }
+            else
+            {
+                const CTextPoint to = nKind % 2 == 0 ? CTextPoint(from.x + 1 + int(random() % 3), from.y)
+                                                     : CTextPoint(int(random() % 10), from.y + 1 + int(random() % 4));
+                const bool bInsert = nKind < 4;
+                for (SRandomTrees* pTrees : {&indexed, &walked})
+                    if (bInsert)
+                    {
+                        pTrees->brackets.OnTextInserted(from, to);
+                        pTrees->semantic.OnTextInserted(from, to);
+                        pTrees->calls.OnTextInserted(from, to);
+                    }
+                    else
+                    {
+                        pTrees->brackets.OnTextDeleted(from, to);
+                        pTrees->semantic.OnTextDeleted(from, to);
+                        pTrees->calls.OnTextDeleted(from, to);
+                    }
+            }
+            ASSERT_TRUE(indexed.brackets.LinesIndexed() && indexed.semantic.LinesIndexed() &&
+                        indexed.calls.LinesIndexed())
+                << sWhat << ": the index was lost";
+            ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets)");
+            ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
+            ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
 }
 
 TEST(FunctionsTree, CallsFollowEditsAndMatchByStart)

@@ -7,16 +7,16 @@
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/DC.h"
 #include "Win/Gui/QtConvert.h"
+#include "Win/Gui/RichTextLines.h"
+#include "Win/Gui/RtfReader.h"
 #include "Win/Gui/WndPrivate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,7 +25,6 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
-#include <cwctype>
 #include <utility>
 #include <vector>
 
@@ -34,38 +33,6 @@ namespace Win
 
 namespace
 {
-
-// Twips (1/1440 inch) to pixels of the screen.
-qreal TwipsToPixels(int nTwips)
-{
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const qreal dpi = pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
-    return nTwips * dpi / 1440.0;
-}
-
-// The character format property that marks a stand-in: its value is the character the stand-in
-// shows in place of. The document would take these characters as structure (a new paragraph, a
-// frame) or, for U+2028, as the break that \line puts in; kept as stand-ins they stay inside
-// their line and are still read back as themselves.
-constexpr int kStandInOf = QTextFormat::UserProperty + 21;
-
-QChar StandInFor(char32_t c)
-{
-    switch (c)
-    {
-    case 0x2028: // line separator
-        return QChar(0x21B5);
-    case 0x2029: // paragraph separator
-        return QChar(0x00B6);
-    case L'\r':
-    case L'\n':
-    case 0xFDD0: // the document's marks of a frame's start and end
-    case 0xFDD1:
-        return QChar(QChar::ReplacementCharacter);
-    default:
-        return QChar();
-    }
-}
 
 // The characters from nStart to nEnd as they were put in: stand-ins as the characters they stand
 // for, a \line break as '\n', and each paragraph mark in the range as sParagraph.
@@ -82,7 +49,7 @@ QString DocumentText(const QTextDocument* pDoc, int nStart, int nEnd, const QStr
             if (nFrom >= nTo)
                 continue;
             QString sPart = f.text().mid(nFrom - f.position(), nTo - nFrom);
-            const QVariant original = f.charFormat().property(kStandInOf);
+            const QVariant original = f.charFormat().property(Detail::kStandInOf);
             if (original.isValid())
                 sPart.fill(QChar(char16_t(original.toUInt())));
             else
@@ -95,387 +62,6 @@ QString DocumentText(const QTextDocument* pDoc, int nStart, int nEnd, const QStr
     }
     return out;
 }
-
-// Reads the RTF subset into a cursor. Text is inserted with insertText only, so no part of it
-// is ever taken as markup.
-class CRtfReader
-{
-public:
-    explicit CRtfReader(QTextCursor& cursor) : m_cursor(cursor) {}
-
-    int Read(const std::wstring& s)
-    {
-        const int nStart = m_cursor.position();
-        m_states.push_back(SState{});
-        m_pos = 0;
-        while (m_pos < s.size())
-        {
-            const wchar_t c = s[m_pos++];
-            if (c == L'{')
-            {
-                m_states.push_back(m_states.back());
-                m_bInGroup = true;
-            }
-            else if (c == L'}')
-            {
-                Flush();
-                if (m_states.size() > 1)
-                    m_states.pop_back();
-                if (m_states.size() == 1 && m_bInGroup)
-                    break; // the document's own group is closed: what follows is not part of it
-            }
-            else if (c == L'\\')
-                ReadControl(s);
-            else if (c == L'\r' || c == L'\n')
-                continue; // line breaks of the RTF text itself carry no meaning
-            else
-                Text(c);
-        }
-        if (m_states.back().eDest == EDest::Text)
-            EndSurrogate();
-        Flush();
-        return m_cursor.position() - nStart;
-    }
-
-private:
-    enum class EDest
-    {
-        Text,
-        Skip,
-        ColorTable
-    };
-    struct SState
-    {
-        EDest eDest = EDest::Text;
-        int nColor = 0; // 0: automatic
-        int nHalfPoints = 0;
-        bool bBold = false;
-        bool bItalic = false;
-        bool bUnderline = false;
-        int nUc = 1;
-    };
-
-    SState& State() { return m_states.back(); }
-
-    void ReadControl(const std::wstring& s)
-    {
-        if (m_pos >= s.size())
-            return;
-        const wchar_t c = s[m_pos];
-        if (!std::iswalpha(wint_t(c)) || c > 0x7F)
-        {
-            ++m_pos;
-            switch (c)
-            {
-            case L'\\':
-            case L'{':
-            case L'}':
-                Text(c);
-                break;
-            case L'~':
-                Text(0xA0);
-                break;
-            case L'_':
-                Text(0x2011);
-                break;
-            case L'*':
-                State().eDest = EDest::Skip;
-                break;
-            case L'\'':
-            {
-                if (m_pos + 2 <= s.size())
-                {
-                    const std::wstring hex = s.substr(m_pos, 2);
-                    m_pos += 2;
-                    wchar_t* pEnd = nullptr;
-                    const long n = std::wcstol(hex.c_str(), &pEnd, 16);
-                    if (pEnd == hex.c_str() + 2)
-                    {
-                        const std::string byte(1, char(n));
-                        for (const wchar_t w : MultiByteToWide(1252, byte))
-                            Text(w);
-                    }
-                }
-                break;
-            }
-            case L'\r':
-            case L'\n':
-                Paragraph();
-                break;
-            default:
-                break; // optional hyphen and other symbols show nothing
-            }
-            return;
-        }
-        std::wstring word;
-        while (m_pos < s.size() && s[m_pos] < 0x80 && std::iswalpha(wint_t(s[m_pos])))
-            word += s[m_pos++];
-        bool bHasParam = false;
-        long nParam = 0;
-        bool bNegative = false;
-        if (m_pos < s.size() && s[m_pos] == L'-')
-        {
-            bNegative = true;
-            ++m_pos;
-        }
-        while (m_pos < s.size() && s[m_pos] >= L'0' && s[m_pos] <= L'9')
-        {
-            bHasParam = true;
-            if (nParam < 100000000)
-                nParam = nParam * 10 + (s[m_pos] - L'0');
-            ++m_pos;
-        }
-        if (bNegative)
-            nParam = -nParam;
-        if (m_pos < s.size() && s[m_pos] == L' ')
-            ++m_pos; // the delimiting space belongs to the control word
-        Word(word, bHasParam, int(nParam), s);
-    }
-
-    void Word(const std::wstring& w, bool bHasParam, int n, const std::wstring& s)
-    {
-        SState& st = State();
-        if (st.eDest == EDest::ColorTable)
-        {
-            m_bAutoColor = false;
-            if (w == L"red")
-                m_color.setRed(n);
-            else if (w == L"green")
-                m_color.setGreen(n);
-            else if (w == L"blue")
-                m_color.setBlue(n);
-            return;
-        }
-        if (st.eDest == EDest::Skip)
-            return;
-        if (w == L"fonttbl" || w == L"stylesheet" || w == L"info" || w == L"pict" || w == L"header" ||
-            w == L"footer" || w == L"object")
-        {
-            Flush();
-            st.eDest = EDest::Skip;
-        }
-        else if (w == L"colortbl")
-        {
-            Flush();
-            st.eDest = EDest::ColorTable;
-            m_colors.clear();
-            m_color = QColor(0, 0, 0);
-            m_bAutoColor = true;
-        }
-        else if (w == L"par")
-            Paragraph();
-        else if (w == L"line")
-            LineBreak();
-        else if (w == L"tab")
-            Text(L'\t');
-        else if (w == L"pard")
-        {
-            ApplyBlock(); // text already read keeps the format it was read with
-            m_block = QTextBlockFormat();
-            m_bBlockDirty = true;
-        }
-        else if (w == L"fi")
-        {
-            m_block.setTextIndent(TwipsToPixels(n));
-            m_bBlockDirty = true;
-        }
-        else if (w == L"li")
-        {
-            m_block.setLeftMargin(TwipsToPixels(n));
-            m_bBlockDirty = true;
-        }
-        else if (w == L"tx")
-        {
-            QList<QTextOption::Tab> tabs = m_block.tabPositions();
-            tabs.append(QTextOption::Tab(TwipsToPixels(n), QTextOption::LeftTab));
-            m_block.setTabPositions(tabs);
-            m_bBlockDirty = true;
-        }
-        else if (w == L"plain")
-        {
-            Flush();
-            const int nUc = st.nUc;
-            st = SState{};
-            st.nUc = nUc;
-        }
-        else if (w == L"cf")
-        {
-            Flush();
-            st.nColor = n;
-        }
-        else if (w == L"fs")
-        {
-            Flush();
-            st.nHalfPoints = n;
-        }
-        else if (w == L"b" || w == L"i" || w == L"ul" || w == L"ulnone")
-        {
-            Flush();
-            const bool bOn = w != L"ulnone" && (!bHasParam || n != 0);
-            (w == L"b" ? st.bBold : w == L"i" ? st.bItalic : st.bUnderline) = bOn;
-        }
-        else if (w == L"uc")
-            st.nUc = std::max(0, n);
-        else if (w == L"u")
-        {
-            // A signed 16-bit unit, then as many fallback characters as \uc says.
-            const char16_t unit = char16_t(n < 0 ? n + 65536 : n);
-            Unit(unit);
-            SkipFallback(s, st.nUc);
-        }
-        else if (const wchar_t c = SymbolOf(w))
-            Text(c);
-        // Every other control word (\rtf, \ansi, \deff, \ud, \f, \status ...) changes nothing shown.
-    }
-
-    // The character a symbol's control word stands for; 0 for other words.
-    static wchar_t SymbolOf(const std::wstring& w)
-    {
-        static const std::pair<const wchar_t*, wchar_t> kSymbols[] = {
-            {L"emdash", 0x2014}, {L"endash", 0x2013},    {L"bullet", 0x2022},   {L"lquote", 0x2018},
-            {L"rquote", 0x2019}, {L"ldblquote", 0x201C}, {L"rdblquote", 0x201D}};
-        for (const auto& [pWord, c] : kSymbols)
-            if (w == pWord)
-                return c;
-        return 0;
-    }
-
-    // Skips the fallback characters after \u: plain characters, or a whole \'hh each.
-    void SkipFallback(const std::wstring& s, int nCount)
-    {
-        for (int i = 0; i < nCount && m_pos < s.size(); ++i)
-        {
-            if (s[m_pos] == L'\\' && m_pos + 1 < s.size() && s[m_pos + 1] == L'\'')
-                m_pos = std::min(s.size(), m_pos + 4);
-            else if (s[m_pos] == L'{' || s[m_pos] == L'}' || s[m_pos] == L'\\')
-                break;
-            else
-                ++m_pos;
-        }
-    }
-
-    // Surrogate halves pair up across two \u words that follow each other; a half that finds
-    // no partner there shows as U+FFFD.
-    void Unit(char16_t u)
-    {
-        if (u >= 0xDC00 && u <= 0xDFFF && m_highSurrogate)
-        {
-            const char16_t high = std::exchange(m_highSurrogate, 0);
-            Text(wchar_t(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)));
-            return;
-        }
-        EndSurrogate();
-        if (u >= 0xD800 && u <= 0xDBFF)
-            m_highSurrogate = u;
-        else if (u >= 0xDC00 && u <= 0xDFFF)
-            Text(wchar_t(0xFFFD));
-        else
-            Text(wchar_t(u));
-    }
-
-    // A high half still waiting for its partner has none: anything else comes first.
-    void EndSurrogate()
-    {
-        if (m_highSurrogate)
-        {
-            m_highSurrogate = 0;
-            Text(wchar_t(0xFFFD));
-        }
-    }
-
-    void Text(wchar_t c)
-    {
-        SState& st = State();
-        if (st.eDest == EDest::Skip)
-            return;
-        if (st.eDest == EDest::ColorTable)
-        {
-            if (c == L';')
-            {
-                // The entry before the first ';' with no colour words is the automatic colour.
-                m_colors.push_back(m_bAutoColor ? QColor() : m_color);
-                m_color = QColor(0, 0, 0);
-                m_bAutoColor = true;
-            }
-            return;
-        }
-        EndSurrogate();
-        if (const QChar standIn = StandInFor(char32_t(c)); !standIn.isNull())
-        {
-            Flush();
-            ApplyBlock();
-            QTextCharFormat fmt = RunFormat();
-            fmt.setProperty(kStandInOf, unsigned(c));
-            m_cursor.insertText(QString(standIn), fmt);
-            return;
-        }
-        AppendToQString(m_run, c);
-    }
-
-    // A break inside the paragraph: the line goes on below, as one line of the control.
-    void LineBreak()
-    {
-        if (State().eDest != EDest::Text)
-            return;
-        EndSurrogate();
-        m_run += QChar(QChar::LineSeparator);
-    }
-
-    void Paragraph()
-    {
-        if (State().eDest != EDest::Text)
-            return;
-        EndSurrogate();
-        Flush();
-        ApplyBlock();
-        m_cursor.insertBlock(m_block);
-        m_bBlockDirty = false;
-    }
-
-    void ApplyBlock()
-    {
-        if (m_bBlockDirty)
-        {
-            m_cursor.setBlockFormat(m_block);
-            m_bBlockDirty = false;
-        }
-    }
-
-    void Flush()
-    {
-        if (m_run.isEmpty())
-            return;
-        ApplyBlock();
-        m_cursor.insertText(m_run, RunFormat());
-        m_run.clear();
-    }
-
-    QTextCharFormat RunFormat() const
-    {
-        const SState& st = m_states.back();
-        QTextCharFormat fmt;
-        if (st.nColor > 0 && st.nColor < int(m_colors.size()) && m_colors[std::size_t(st.nColor)].isValid())
-            fmt.setForeground(m_colors[std::size_t(st.nColor)]);
-        if (st.nHalfPoints > 0)
-            fmt.setFontPointSize(st.nHalfPoints / 2.0);
-        fmt.setFontWeight(st.bBold ? QFont::Bold : QFont::Normal);
-        fmt.setFontItalic(st.bItalic);
-        fmt.setFontUnderline(st.bUnderline);
-        return fmt;
-    }
-
-    QTextCursor& m_cursor;
-    std::vector<SState> m_states;
-    std::size_t m_pos = 0;
-    QString m_run;
-    std::vector<QColor> m_colors;
-    QColor m_color;
-    bool m_bAutoColor = true;
-    QTextBlockFormat m_block;
-    bool m_bBlockDirty = false;
-    char16_t m_highSurrogate = 0;
-    bool m_bInGroup = false;
-};
 
 } // namespace
 
@@ -509,11 +95,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override
     {
         // The window's own menu first; the control's standard one only when it has none.
-        const LPARAM l = e->reason() == QContextMenuEvent::Keyboard
-                             ? MAKELPARAM(-1, -1)
-                             : MAKELPARAM(e->globalPos().x(), e->globalPos().y());
-        if (!m_pOwner ||
-            m_pOwner->Forward(WM_CONTEXTMENU, WPARAM(reinterpret_cast<std::uintptr_t>(m_pOwner->GetSafeHwnd())), l))
+        if (!m_pOwner || m_pOwner->ForwardContextMenu(e))
             QTextEdit::contextMenuEvent(e);
     }
     void paintEvent(QPaintEvent* e) override
@@ -529,63 +111,33 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (Mouse(e, e->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
-                     : e->button() == Qt::RightButton ? WM_RBUTTONDOWN
-                                                      : WM_MBUTTONDOWN))
+        if (Mouse(e, EMouse::Down))
             QTextEdit::mousePressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (Mouse(e, e->button() == Qt::LeftButton    ? WM_LBUTTONUP
-                     : e->button() == Qt::RightButton ? WM_RBUTTONUP
-                                                      : WM_MBUTTONUP))
+        if (Mouse(e, EMouse::Up))
             QTextEdit::mouseReleaseEvent(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         if (m_pOwner && !(e->buttons() & Qt::LeftButton))
         {
-            // As over any window, the control is asked for its cursor before every move; the
-            // text's own cursor unless the window sets one.
-            g_pSetCursorTarget = viewport();
-            const bool bDefault =
-                m_pOwner->Forward(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(m_pOwner->GetSafeHwnd())),
-                                  MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
-            g_pSetCursorTarget = nullptr;
+            m_pOwner->AskCursor(viewport(), m_bCursorSet);
             if (!m_pOwner)
                 return;
-            if (bDefault && m_bCursorSet)
-                viewport()->setCursor(Qt::IBeamCursor);
-            m_bCursorSet = !bDefault;
         }
-        if (Mouse(e, WM_MOUSEMOVE))
+        if (Mouse(e, EMouse::Move))
             QTextEdit::mouseMoveEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        if (Mouse(e, e->button() == Qt::LeftButton    ? WM_LBUTTONDBLCLK
-                     : e->button() == Qt::RightButton ? WM_RBUTTONDBLCLK
-                                                      : WM_MBUTTONDBLCLK))
+        if (Mouse(e, EMouse::DoubleClick))
             QTextEdit::mouseDoubleClickEvent(e);
     }
 
 private:
-    bool Mouse(QMouseEvent* e, UINT message)
-    {
-        if (!m_pOwner)
-            return true;
-        WPARAM w = 0;
-        if (e->buttons() & Qt::LeftButton)
-            w |= MK_LBUTTON;
-        if (e->buttons() & Qt::RightButton)
-            w |= MK_RBUTTON;
-        if (e->modifiers() & Qt::ShiftModifier)
-            w |= MK_SHIFT;
-        if (e->modifiers() & Qt::ControlModifier)
-            w |= MK_CONTROL;
-        const QPoint p = e->position().toPoint();
-        return m_pOwner->Forward(message, w, MAKELPARAM(p.x(), p.y()));
-    }
+    bool Mouse(QMouseEvent* e, EMouse eKind) { return !m_pOwner || m_pOwner->ForwardMouse(e, eKind); }
 
     CRichEditCtrl* m_pOwner;
     // A window's handler set the text area's cursor at the last move.
@@ -598,22 +150,32 @@ QTextEdit* Edit(const CWnd* pWnd)
 {
     return qobject_cast<QTextEdit*>(pWnd->GetWidget());
 }
+Detail::CRichTextLines* Lines(const CWnd* pWnd)
+{
+    return dynamic_cast<Detail::CRichTextLines*>(pWnd->GetWidget());
+}
 } // namespace
 
-CRichEditCtrl::CRichEditCtrl() = default;
+CRichEditCtrl::CRichEditCtrl(EModel eModel) : m_eModel(eModel) {}
 
 CRichEditCtrl::~CRichEditCtrl()
 {
     if (auto* p = dynamic_cast<CWidget*>(GetWidget()))
         p->Detach();
+    if (auto* p = Lines(this))
+        p->Detach();
 }
 
 QWidget* CRichEditCtrl::CreateWidget(QWidget* pParent)
 {
-    auto* p = new CWidget(this, pParent);
-    p->setVerticalScrollBarPolicy((GetStyle() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    p->setHorizontalScrollBarPolicy((GetStyle() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
-                                                              : Qt::ScrollBarAlwaysOff);
+    QAbstractScrollArea* p = nullptr;
+    if (m_eModel == EModel::Lines)
+        p = new Detail::CRichTextLines(this, pParent);
+    else
+        p = new CWidget(this, pParent);
+    // No scroll bar until the style is known (WM_CREATE).
+    p->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return p;
 }
 
@@ -622,6 +184,47 @@ bool CRichEditCtrl::Forward(UINT message, WPARAM wParam, LPARAM lParam)
     m_bDefault = false;
     SendMessage(message, wParam, lParam);
     return m_bDefault;
+}
+
+bool CRichEditCtrl::ForwardMouse(const QMouseEvent* e, EMouse eKind)
+{
+    static constexpr UINT kMessages[3][3] = {{WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN},
+                                             {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP},
+                                             {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK}};
+    const int nButton = e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1 : 2;
+    const UINT message = eKind == EMouse::Move ? UINT(WM_MOUSEMOVE) : kMessages[int(eKind)][nButton];
+    WPARAM w = 0;
+    if (e->buttons() & Qt::LeftButton)
+        w |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton)
+        w |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        w |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        w |= MK_CONTROL;
+    const QPoint p = e->position().toPoint();
+    return Forward(message, w, MAKELPARAM(p.x(), p.y()));
+}
+
+bool CRichEditCtrl::ForwardContextMenu(const QContextMenuEvent* e)
+{
+    const LPARAM l = e->reason() == QContextMenuEvent::Keyboard ? MAKELPARAM(-1, -1)
+                                                                : MAKELPARAM(e->globalPos().x(), e->globalPos().y());
+    return Forward(WM_CONTEXTMENU, WPARAM(reinterpret_cast<std::uintptr_t>(GetSafeHwnd())), l);
+}
+
+void CRichEditCtrl::AskCursor(QWidget* pViewport, bool& bCursorSet)
+{
+    // As over any window, the control is asked for its cursor before every move; the text's own
+    // cursor unless the window sets one. Nothing of the window is used after it answered: its
+    // handler may have destroyed it.
+    g_pSetCursorTarget = pViewport;
+    const bool bDefault = Forward(WM_SETCURSOR, WPARAM(reinterpret_cast<std::uintptr_t>(GetSafeHwnd())),
+                                  MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
+    g_pSetCursorTarget = nullptr;
+    if (bDefault && bCursorSet)
+        pViewport->setCursor(Qt::IBeamCursor);
+    bCursorSet = !bDefault;
 }
 
 LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -635,7 +238,14 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QTextEdit* p = Edit(this);
+    auto* p = qobject_cast<QAbstractScrollArea*>(GetWidget());
+    if (message == WM_CREATE && p)
+    {
+        // The text area's own bars, shown when its text needs them, stand for the window's.
+        p->setVerticalScrollBarPolicy((GetStyle() & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        p->setHorizontalScrollBarPolicy((GetStyle() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    }
     if (message == WM_VSCROLL && p)
     {
         const UINT nCode = LOWORD(wParam);
@@ -690,12 +300,17 @@ bool CRichEditCtrl::IsReadOnly() const
 
 void CRichEditCtrl::SetPlainText(const std::wstring& sText)
 {
-    QTextEdit* p = Edit(this);
-    if (!p)
-        return;
     QString s = ToQString(sText);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (Detail::CRichTextLines* pLines = Lines(this))
+    {
+        pLines->SetPlain(s);
+        return;
+    }
+    QTextEdit* p = Edit(this);
+    if (!p)
+        return;
     // The text given is where undo starts.
     const bool bUndo = p->isUndoRedoEnabled();
     p->setUndoRedoEnabled(false);
@@ -706,6 +321,8 @@ void CRichEditCtrl::SetPlainText(const std::wstring& sText)
 
 std::wstring CRichEditCtrl::GetPlainText() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return FromQString(pLines->Text(0, pLines->Length(), QStringLiteral("\n")));
     const QTextEdit* p = Edit(this);
     return p ? FromQString(p->toPlainText()) : std::wstring();
 }
@@ -766,6 +383,8 @@ void CRichEditCtrl::ReplaceSel(const std::wstring& sText)
 
 int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
 {
+    if (Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->StreamIn(sRtf, bSelection);
     QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -774,8 +393,8 @@ int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
         cursor.select(QTextCursor::Document);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    CRtfReader reader(cursor);
-    const int n = reader.Read(sRtf);
+    Detail::CCursorSink sink(cursor);
+    const int n = Detail::ReadRtf(sink, sRtf);
     cursor.endEditBlock();
     p->setTextCursor(cursor);
     return n;
@@ -783,12 +402,16 @@ int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
 
 int CRichEditCtrl::GetTextLength() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->Length();
     const QTextEdit* p = Edit(this);
     return p ? p->document()->characterCount() - 1 : 0;
 }
 
 std::wstring CRichEditCtrl::GetText() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return FromQString(pLines->Text(0, pLines->Length(), QStringLiteral("\r")));
     const QTextEdit* p = Edit(this);
     if (!p)
         return {};
@@ -797,12 +420,16 @@ std::wstring CRichEditCtrl::GetText() const
 
 int CRichEditCtrl::GetLineCount() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->LineCount();
     const QTextEdit* p = Edit(this);
     return p ? p->document()->blockCount() : 1;
 }
 
 int CRichEditCtrl::LineIndex(int nLine) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->LineStart(nLine < 0 ? LineFromChar(-1) : nLine);
     const QTextEdit* p = Edit(this);
     if (!p)
         return -1;
@@ -814,6 +441,8 @@ int CRichEditCtrl::LineIndex(int nLine) const
 
 int CRichEditCtrl::LineLength(int nLine) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->LineLength(nLine);
     const QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -823,6 +452,8 @@ int CRichEditCtrl::LineLength(int nLine) const
 
 int CRichEditCtrl::LineFromChar(int nChar) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->LineOf(nChar < 0 ? pLines->SelectionStart() : nChar);
     const QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -834,8 +465,18 @@ int CRichEditCtrl::LineFromChar(int nChar) const
 
 std::wstring CRichEditCtrl::GetLine(int nLine, int nMax) const
 {
+    if (nMax <= 0)
+        return {};
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        const int nStart = pLines->LineStart(nLine);
+        if (nStart < 0)
+            return {};
+        const int nEnd = std::min(nStart + nMax, nStart + pLines->LineLength(nLine) + 1);
+        return FromQString(pLines->Text(nStart, nEnd, QStringLiteral("\r")));
+    }
     const QTextEdit* p = Edit(this);
-    if (!p || nMax <= 0)
+    if (!p)
         return {};
     const QTextBlock b = p->document()->findBlockByNumber(nLine);
     if (!b.isValid())
@@ -846,10 +487,18 @@ std::wstring CRichEditCtrl::GetLine(int nLine, int nMax) const
 
 void CRichEditCtrl::SetSel(int nStart, int nEnd)
 {
+    const int nLen = GetTextLength();
+    if (Detail::CRichTextLines* pLines = Lines(this))
+    {
+        if (nStart < 0)
+            pLines->Select(pLines->Caret(), pLines->Caret());
+        else
+            pLines->Select(nStart, nEnd < 0 || nEnd > nLen ? nLen : nEnd);
+        return;
+    }
     QTextEdit* p = Edit(this);
     if (!p)
         return;
-    const int nLen = GetTextLength();
     QTextCursor cursor = p->textCursor();
     if (nStart < 0)
     {
@@ -867,7 +516,12 @@ void CRichEditCtrl::SetSel(int nStart, int nEnd)
 void CRichEditCtrl::GetSel(int& nStart, int& nEnd) const
 {
     nStart = nEnd = 0;
-    if (const QTextEdit* p = Edit(this))
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        nStart = pLines->SelectionStart();
+        nEnd = pLines->SelectionEnd();
+    }
+    else if (const QTextEdit* p = Edit(this))
     {
         nStart = p->textCursor().selectionStart();
         nEnd = p->textCursor().selectionEnd();
@@ -876,6 +530,13 @@ void CRichEditCtrl::GetSel(int& nStart, int& nEnd) const
 
 void CRichEditCtrl::Copy()
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        if (pLines->SelectionStart() < pLines->SelectionEnd())
+            SetClipboardText(
+                FromQString(pLines->Text(pLines->SelectionStart(), pLines->SelectionEnd(), QStringLiteral("\r\n"))));
+        return;
+    }
     const QTextEdit* p = Edit(this);
     if (!p || !p->textCursor().hasSelection())
         return;
@@ -886,6 +547,8 @@ void CRichEditCtrl::Copy()
 
 int CRichEditCtrl::GetFirstVisibleLine() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->FirstVisibleLine();
     const QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -895,6 +558,8 @@ int CRichEditCtrl::GetFirstVisibleLine() const
 
 int CRichEditCtrl::GetVisibleLineCount() const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->VisibleLineCount();
     const QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -913,6 +578,12 @@ int CRichEditCtrl::GetVisibleLineCount() const
 
 void CRichEditCtrl::LineScroll(int nLines)
 {
+    if (Detail::CRichTextLines* pLines = Lines(this))
+    {
+        if (nLines != 0)
+            pLines->ScrollToLine(std::max(0, pLines->FirstVisibleLine() + nLines));
+        return;
+    }
     QTextEdit* p = Edit(this);
     if (!p || nLines == 0)
         return;
@@ -934,6 +605,11 @@ void CRichEditCtrl::ScrollToTop()
 
 POINT CRichEditCtrl::PosFromChar(int nChar) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        const QPoint pt = pLines->PosOf(nChar);
+        return POINT{pt.x(), pt.y()};
+    }
     const QTextEdit* p = Edit(this);
     if (!p)
         return {};
@@ -945,12 +621,16 @@ POINT CRichEditCtrl::PosFromChar(int nChar) const
 
 int CRichEditCtrl::CharFromPos(POINT pt) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->CharAt(QPoint(pt.x, pt.y));
     const QTextEdit* p = Edit(this);
     return p ? p->cursorForPosition(QPoint(pt.x, pt.y)).position() : 0;
 }
 
 int CRichEditCtrl::GetLineHeight(int nLine) const
 {
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+        return pLines->RowHeight();
     const QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -962,19 +642,27 @@ int CRichEditCtrl::GetLineHeight(int nLine) const
 
 int CRichEditCtrl::GetTextAreaWidth() const
 {
-    const QTextEdit* p = Edit(this);
+    const auto* p = qobject_cast<const QAbstractScrollArea*>(GetWidget());
     return p ? p->viewport()->width() : 0;
 }
 
 bool CRichEditCtrl::GetCharColor(int nChar, COLORREF& clr) const
 {
-    const QTextEdit* p = Edit(this);
-    if (!p)
+    QTextCharFormat fmt;
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        if (!pLines->CharFormatAt(nChar, fmt))
+            return false;
+    }
+    else if (const QTextEdit* p = Edit(this))
+    {
+        QTextCursor c(p->document());
+        c.setPosition(std::clamp(nChar, 0, GetTextLength()));
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        fmt = c.charFormat();
+    }
+    else
         return false;
-    QTextCursor c(p->document());
-    c.setPosition(std::clamp(nChar, 0, GetTextLength()));
-    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    const QTextCharFormat fmt = c.charFormat();
     if (!fmt.hasProperty(QTextFormat::ForegroundBrush))
         return false;
     clr = FromQColor(fmt.foreground().color());
@@ -984,13 +672,22 @@ bool CRichEditCtrl::GetCharColor(int nChar, COLORREF& clr) const
 void CRichEditCtrl::GetLineIndents(int nLine, int& nLeft, int& nFirst, int& nTab) const
 {
     nLeft = nFirst = nTab = 0;
-    const QTextEdit* p = Edit(this);
-    if (!p)
+    QTextBlockFormat fmt;
+    if (const Detail::CRichTextLines* pLines = Lines(this))
+    {
+        if (nLine < 0 || nLine >= pLines->LineCount())
+            return;
+        fmt = pLines->BlockFormatOf(nLine);
+    }
+    else if (const QTextEdit* p = Edit(this))
+    {
+        const QTextBlock b = p->document()->findBlockByNumber(nLine);
+        if (!b.isValid())
+            return;
+        fmt = b.blockFormat();
+    }
+    else
         return;
-    const QTextBlock b = p->document()->findBlockByNumber(nLine);
-    if (!b.isValid())
-        return;
-    const QTextBlockFormat fmt = b.blockFormat();
     nLeft = qRound(fmt.leftMargin());
     nFirst = qRound(fmt.textIndent());
     const auto tabs = fmt.tabPositions();
@@ -1009,15 +706,17 @@ CFont CRichEditCtrl::GetControlFont() const
 
 void CRichEditCtrl::SetFontFace(const std::wstring& sFace, int nPointSize)
 {
-    if (QTextEdit* p = Edit(this))
+    QFont font(ToQString(sFace));
+    if (nPointSize > 0)
+        font.setPointSize(nPointSize);
+    // Text of scripts that need no shaping is laid out without the font's optional features
+    // (ligatures, kerning), as a rich-edit control draws by default: shaping them is most of
+    // the time a control of thousands of lines takes to lay them out.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    if (Detail::CRichTextLines* pLines = Lines(this))
+        pLines->SetTextFont(font);
+    else if (QTextEdit* p = Edit(this))
     {
-        QFont font(ToQString(sFace));
-        if (nPointSize > 0)
-            font.setPointSize(nPointSize);
-        // Text of scripts that need no shaping is laid out without the font's optional features
-        // (ligatures, kerning), as a rich-edit control draws by default: shaping them is most of
-        // the time a control of thousands of lines takes to lay them out.
-        font.setStyleStrategy(QFont::PreferNoShaping);
         p->setFont(font);
         p->document()->setDefaultFont(font);
     }

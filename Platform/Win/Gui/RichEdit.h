@@ -13,16 +13,33 @@
 
 #include <string>
 
+class QContextMenuEvent;
+class QMouseEvent;
+
 namespace Win
 {
 
 class CDC;
 class CFont;
+namespace Detail
+{
+class CRichTextLines;
+}
 
 class CRichEditCtrl : public CWnd
 {
 public:
-    CRichEditCtrl();
+    // What holds the text: a text document (editable, laid out whole), or a read-only list of
+    // lines that lays out only the lines in view, for output that grows to tens of thousands
+    // of lines. Both read the same RTF and answer every call below alike; the list does not
+    // edit (SetReadOnly(false) leaves it read-only).
+    enum class EModel
+    {
+        Document,
+        Lines
+    };
+
+    explicit CRichEditCtrl(EModel eModel = EModel::Document);
     ~CRichEditCtrl() override;
 
     // Reads the RTF and puts it in place of the selection (bSelection) or of the whole text.
@@ -96,11 +113,28 @@ protected:
 private:
     class CWidget;
     friend class CWidget;
+    friend class Detail::CRichTextLines;
     // Hands an input event of the text area to the window; true when the window asked for the
     // control's own handling (or did not handle the message).
     bool Forward(UINT message, WPARAM wParam, LPARAM lParam);
+    // The same for a mouse event of the text area: a press, a release or a double click of the
+    // event's button, or a move.
+    enum class EMouse
+    {
+        Down,
+        Up,
+        DoubleClick,
+        Move
+    };
+    bool ForwardMouse(const QMouseEvent* e, EMouse eKind);
+    // A context menu asked for over the text area.
+    bool ForwardContextMenu(const QContextMenuEvent* e);
+    // Asks the window for the cursor before a move over the text area. bCursorSet: the window's
+    // handler set the cursor at the last move.
+    void AskCursor(QWidget* pViewport, bool& bCursorSet);
 
     bool m_bDefault = false;
+    EModel m_eModel;
 };
 
 } // namespace Win

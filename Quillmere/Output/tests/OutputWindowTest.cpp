@@ -8,6 +8,8 @@
 #include "Win/Gui/Clipboard.h"
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <thread>
 
 using namespace Win;
@@ -367,4 +370,253 @@ TEST_F(SOutputFixture, CurrentLineIsDrawnHighlighted)
     const POINT pt0 = pOut->PosFromChar(0);
     EXPECT_NE(FromQColor(image.pixelColor(int(3 * ratio), int((pt0.y + 1) * ratio))),
               COutputWindow::kHighlightBack);
+}
+
+namespace
+{
+
+// Random RTF of the kinds the window streams and a little more: lines of the formatter, bare
+// text with breaks, stand-ins, tabs, colour and style changes, groups and paragraph marks.
+std::wstring RandomRtf(std::mt19937& rng, const std::wstring& sHeader)
+{
+    static const wchar_t* const kPieces[] = {
+        L"word ",   L"\\par ",     L"\\line ", L"\\tab ",  L"\\cf5 ",    L"\\cf0 ", L"{\\b bold}", L"{\\cf3 navy\\par}",
+        L"\\u8364.", L"\\u8233.",   L"\\u13.",  L"\\u10.",  L"\\'e9",     L"\\\\",   L"\\{",        L"\\}",
+        L"\\pard\\li300\\fi-150\\tx300 ", L"\\plain ", L"x",  L"\\fs30 big", L"\\u-10179.\\u-8704.",
+    };
+    std::uniform_int_distribution<int> count(0, 8);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+    std::wstring s = sHeader;
+    for (int i = count(rng); i > 0; --i)
+        s += kPieces[piece(rng)];
+    return s + L"} ";
+}
+
+// Everything a caller can read of a control, for comparing two of them.
+std::vector<std::wstring> Observed(const CRichEditCtrl& ctrl, std::mt19937& rng)
+{
+    std::vector<std::wstring> a;
+    a.push_back(L"length " + std::to_wstring(ctrl.GetTextLength()) + L" lines " + std::to_wstring(ctrl.GetLineCount()));
+    a.push_back(ctrl.GetText());
+    for (int i = 0; i < ctrl.GetLineCount(); ++i)
+    {
+        int nLeft = 0, nFirst = 0, nTab = 0;
+        ctrl.GetLineIndents(i, nLeft, nFirst, nTab);
+        a.push_back(std::to_wstring(ctrl.LineIndex(i)) + L" " + std::to_wstring(ctrl.LineLength(i)) + L" [" +
+                    ctrl.GetLine(i, 1024) + L"] " + std::to_wstring(nLeft) + L"," + std::to_wstring(nFirst) + L"," +
+                    std::to_wstring(nTab));
+    }
+    int nStart = 0, nEnd = 0;
+    ctrl.GetSel(nStart, nEnd);
+    a.push_back(L"sel " + std::to_wstring(nStart) + L"-" + std::to_wstring(nEnd) + L" caret line " +
+                std::to_wstring(ctrl.LineFromChar(-1)));
+    std::uniform_int_distribution<int> at(0, ctrl.GetTextLength() + 1);
+    for (int i = 0; i < 6; ++i)
+    {
+        const int nChar = at(rng);
+        const int nLine = ctrl.LineFromChar(nChar);
+        std::wstring sColour;
+        // The colour of a character of a line (a paragraph mark has none of its own).
+        if (nChar - ctrl.LineIndex(nLine) < ctrl.LineLength(nLine))
+        {
+            COLORREF clr = 0;
+            sColour = ctrl.GetCharColor(nChar, clr) ? std::to_wstring(clr) : L"none";
+        }
+        a.push_back(L"char " + std::to_wstring(nChar) + L" line " + std::to_wstring(nLine) + L" " + sColour);
+    }
+    return a;
+}
+
+} // namespace
+
+// The list of lines the output window keeps reads RTF and answers every reading call as the
+// control's text document does, over a seeded random sequence of streams into random
+// selections, appends at the end as the window makes them, and clears.
+TEST_F(SOutputFixture, TheListOfLinesAnswersAsTheTextDocumentOverRandomEdits)
+{
+    CRichEditCtrl lines(CRichEditCtrl::EModel::Lines);
+    CRichEditCtrl document;
+    constexpr DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL;
+    ASSERT_TRUE(lines.Create(&parent, 11, RECT{0, 0, 300, 200}, dwStyle));
+    ASSERT_TRUE(document.Create(&parent, 12, RECT{300, 0, 600, 200}, dwStyle));
+    const std::wstring sHeader = COutputFormatter::BuildHeader(L"Sans", 18);
+    for (const unsigned nSeed : {1u, 2u, 3u, 4u})
+    {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 rng(nSeed);
+        for (int nStep = 0; nStep < 250; ++nStep)
+        {
+            SCOPED_TRACE(nStep);
+            const int nLength = document.GetTextLength();
+            std::uniform_int_distribution<int> at(-1, nLength + 1);
+            std::uniform_int_distribution<int> kind(0, 9);
+            const int nKind = kind(rng);
+            std::wstring sRtf = RandomRtf(rng, sHeader);
+            bool bSelection = true;
+            if (nKind == 0)
+                bSelection = false; // the whole text replaced
+            const int nStart = at(rng), nEnd = at(rng);
+            if (nKind == 9)
+                sRtf = COutputFormatter::Wrap(sHeader, COutputFormatter::Decorate(L"line", 1), false);
+            std::vector<int> aPut;
+            for (CRichEditCtrl* pCtrl : {&lines, &document})
+            {
+                if (nKind <= 3)
+                    pCtrl->SetSel(nStart, nEnd);
+                else // as the output window appends: the last mark and the empty last line
+                    pCtrl->SetSel(std::max(0, pCtrl->LineIndex(pCtrl->GetLineCount() - 1) - 1), -1);
+                aPut.push_back(pCtrl->StreamInRtf(sRtf, bSelection));
+            }
+            EXPECT_EQ(aPut[0], aPut[1]);
+            std::mt19937 a(nStep), b(nStep);
+            ASSERT_EQ(Observed(lines, a), Observed(document, b)) << Win::ToUtf8(sRtf);
+        }
+    }
+}
+
+namespace
+{
+
+QAbstractScrollArea* ScrollArea(COutputWindow* pOut)
+{
+    return qobject_cast<QAbstractScrollArea*>(pOut->GetWidget());
+}
+
+void SendKey(QWidget* pWidget, int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, nKey, modifiers);
+    QApplication::sendEvent(pWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, nKey, modifiers);
+    QApplication::sendEvent(pWidget, &release);
+}
+
+void Click(QWidget* pView, POINT pt, bool bDouble)
+{
+    const QPointF pos(pt.x + 2, pt.y + 3);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, pView->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pView, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, pView->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(pView, &release);
+    if (!bDouble)
+        return;
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, pos, pView->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(pView, &dbl);
+}
+
+} // namespace
+
+// Thousands of lines, most of them never laid out: the vertical scroll bar shows once they do
+// not fit, the window follows the end as they come, a
+// line far below the first screen is reached with the keys (the view follows the caret) and a
+// double click on it reports it, and a batch that arrives while the user looks at the top
+// leaves the view where it is until the coalesced scroll to the end.
+TEST_F(SOutputFixture, ALongListFollowsItsEndAndItsLinesAreReachedByKeysAndClicks)
+{
+    std::vector<std::unique_ptr<CTestStatus>> aOwned;
+    std::vector<QM::SDK::IOutputStatus*> aBatch;
+    for (int i = 0; i < 5000; ++i)
+    {
+        aOwned.push_back(std::make_unique<CTestStatus>(L"result " + std::to_wstring(i), i % 3 ? -1 : 1));
+        aBatch.push_back(aOwned.back().get());
+    }
+    // The vertical scroll bar shows when the lines do not fit.
+    pOut->AddLine(L"one", 0);
+    CApp::PumpMessages(10);
+    EXPECT_FALSE(ScrollArea(pOut)->verticalScrollBar()->isVisible());
+    pOut->Clear();
+    pOut->AddStatuses(aBatch);
+    CApp::PumpMessages(60);
+    EXPECT_TRUE(ScrollArea(pOut)->verticalScrollBar()->isVisible());
+    ASSERT_EQ(pOut->GetLineCount(), 5001);
+    const int nVisible = pOut->GetVisibleLineCount();
+    ASSERT_GT(nVisible, 3);
+    ASSERT_LT(nVisible, 100);
+    // The end is in view.
+    EXPECT_GE(pOut->GetFirstVisibleLine() + nVisible, 5000);
+    EXPECT_EQ(pOut->GetLine(4321), L"result 4321\r");
+    EXPECT_EQ(pOut->GetLine(4320), L"Error:\tresult 4320\r");
+
+    std::vector<int> aClicked;
+    pOut->sigLineDoubleClicked.connect([&](QM::SDK::IOutputWnd*, int n) { aClicked.push_back(n); });
+    // Back to the top with the keys, then down line by line past the first screen.
+    pOut->GetWidget()->setFocus();
+    SendKey(pOut->GetWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(pOut->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(pOut->GetCaretLine(), 0);
+    const int nTarget = nVisible + 7;
+    for (int i = 0; i < nTarget; ++i)
+        SendKey(pOut->GetWidget(), Qt::Key_Down);
+    EXPECT_EQ(pOut->GetCaretLine(), nTarget);
+    EXPECT_LE(pOut->GetFirstVisibleLine(), nTarget);
+    EXPECT_GT(pOut->GetFirstVisibleLine() + pOut->GetVisibleLineCount(), nTarget);
+    // A page down and back up lands on the same line.
+    SendKey(pOut->GetWidget(), Qt::Key_PageDown);
+    EXPECT_GT(pOut->GetCaretLine(), nTarget + nVisible / 2);
+    SendKey(pOut->GetWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(pOut->GetCaretLine(), nTarget);
+    // Shift with the keys selects; the copy is the lines' text.
+    SendKey(pOut->GetWidget(), Qt::Key_Home);
+    SendKey(pOut->GetWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    pOut->CopyLine();
+    EXPECT_EQ(GetClipboardText().value_or(L""), pOut->GetLine(nTarget).substr(0, pOut->GetLine(nTarget).size() - 1) + L"\r\n");
+
+    // A double click on a line below the first screen reports that line.
+    const int nClicked = pOut->GetFirstVisibleLine() + 2;
+    Click(Viewport(), pOut->PosFromChar(pOut->LineIndex(nClicked) + 3), true);
+    EXPECT_EQ(aClicked, std::vector<int>{nClicked});
+
+    // The user looks at the top; a batch arrives: the view stays until the timer's scroll.
+    pOut->ScrollToTop();
+    ASSERT_EQ(pOut->GetFirstVisibleLine(), 0);
+    pOut->AddStatuses({aBatch.begin(), aBatch.begin() + 50});
+    EXPECT_EQ(pOut->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(pOut->GetLineCount(), 5051);
+    CApp::PumpMessages(80);
+    EXPECT_GE(pOut->GetFirstVisibleLine() + pOut->GetVisibleLineCount(), 5050);
+    EXPECT_GT(pOut->GetFirstVisibleLine(), 0);
+}
+
+// A line far wider than the window: it is read back whole (but for the last line's room), the
+// line after it lies one row below, the horizontal scroll bar reaches its end once it was
+// shown, the End key brings its end into view and a click there reports its line.
+TEST_F(SOutputFixture, AVeryLongLineIsKeptWholeAndScrolledTo)
+{
+    std::wstring sLong;
+    for (int i = 0; sLong.size() < 200000; ++i)
+        sLong += L"w" + std::to_wstring(i) + L" ";
+    pOut->AddLine(sLong, -1);
+    pOut->AddLine(L"after", 1);
+    CApp::PumpMessages(60);
+    ASSERT_EQ(pOut->GetLineCount(), 3);
+    EXPECT_EQ(pOut->GetLine(0), sLong + L"\r");
+    EXPECT_EQ(pOut->GetLine(1), L"Error:\tafter\r");
+    EXPECT_EQ(pOut->LineLength(0), int(sLong.size()));
+    EXPECT_EQ(pOut->PosFromChar(pOut->LineIndex(1)).y - pOut->PosFromChar(0).y, pOut->GetLineHeight(0));
+
+    Viewport()->grab(); // paints, and with it lays out, the lines in view
+    CApp::PumpMessages(10);
+    QScrollBar* pBar = ScrollArea(pOut)->horizontalScrollBar();
+    EXPECT_GT(pBar->maximum(), 100000);
+    pOut->GetWidget()->setFocus();
+    SendKey(pOut->GetWidget(), Qt::Key_Home, Qt::ControlModifier);
+    SendKey(pOut->GetWidget(), Qt::Key_End);
+    EXPECT_EQ(pOut->GetCaretLine(), 0);
+    int nStart = 0, nEnd = 0;
+    pOut->GetSel(nStart, nEnd);
+    EXPECT_EQ(nStart, int(sLong.size()));
+    const POINT ptEnd = pOut->PosFromChar(nStart);
+    EXPECT_GE(ptEnd.x, 0);
+    EXPECT_LE(ptEnd.x, pOut->GetTextAreaWidth());
+    EXPECT_GT(pBar->value(), 100000);
+
+    std::vector<int> aClicked;
+    pOut->sigLineDoubleClicked.connect([&](QM::SDK::IOutputWnd*, int n) { aClicked.push_back(n); });
+    Click(Viewport(), POINT{ptEnd.x - 20, ptEnd.y}, true);
+    EXPECT_EQ(aClicked, std::vector<int>{0});
+    // The copy of that line holds all of it.
+    pOut->CopyLine();
+    EXPECT_EQ(GetClipboardText().value_or(L"").size(), sLong.size() + 2);
 }

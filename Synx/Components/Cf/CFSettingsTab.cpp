@@ -7,8 +7,11 @@
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IPropertyPage.h"
 #include "Interface/SDK/IQMRegistryManager.h"
+#include "Interface/SyntaxParser/ISemanticCodeFormater.h"
 #include "Kit/MDIFrameWnd.h"
 #include "Lib/helpers/PathHelpers.h"
+#include "Lib/xml/XmlParser.h"
+#include "Logger/Logger.h"
 #include "Polyglot/Polyglot.h"
 #include "Synx/Components/Cf/CFOptionTable.h"
 #include "Synx/Components/Cf/CFOptions.h"
@@ -120,10 +123,11 @@ void CSaveCFStandardDlg::OnOK()
 
 CCFSettingsTab::CCFSettingsTab(QM::SDK::IApplication* pApp, ISemanticCodeFormater* pFormatter,
                                CCFOptions* pOptions)
-    : m_pApp(pApp), m_pFormatter(pFormatter), m_pOptions(pOptions)
+    : m_pApp(pApp), m_preview(pApp), m_pFormatter(pFormatter), m_pOptions(pOptions)
 {
     QM_CHECK_ALIVE(pApp);
     m_standards.Init(pApp);
+    ReadPreviewSamples();
     RegisterOptions();
     m_comboStandards.m_sigSelChanged.connect(boost::bind(&CCFSettingsTab::OnStandardSelected, this));
     m_btnSaveAs.m_sigClicked.connect(boost::bind(&CCFSettingsTab::OnSaveAs, this));
@@ -155,6 +159,25 @@ void CCFSettingsTab::RegisterOptions()
         pVariable->m_sigEditChanged.connect(boost::bind(&CCFSettingsTab::RefreshPreview, this));
         m_variables[option.m_szKey] = pVariable;
         m_optionGroups[option.m_szLanguage].emplace(option.m_szGroup, pVariable);
+    }
+}
+
+void CCFSettingsTab::ReadPreviewSamples()
+{
+    // A missing or broken list leaves the samples read so far (none): the preview stays blank.
+    try
+    {
+        QM::XML::CXmlParser parser;
+        parser.LoadFile(m_standards.GetShippedFolder() + L"preview.xml");
+        std::vector<std::vector<std::wstring>> aCodes;
+        parser.GetNodeFields(aCodes, L"/root/code", {L"@name", L"."});
+        // A later sample of the same name replaces the earlier one.
+        for (const std::vector<std::wstring>& code : aCodes)
+            m_samples[code[0]] = code[1];
+    }
+    catch (const QM::Base::CException& e)
+    {
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, "Format preview samples: " + Win::ToUtf8(e.GetMessage()));
     }
 }
 
@@ -220,8 +243,8 @@ void CCFSettingsTab::CreateControls(Win::CWnd* pParent, std::vector<Win::CWnd*>&
         m_pPropertyList->GetCustomControl()->Create(pParent, 0);
     }
 
-    m_wndPreview.Create(pParent, 0, Win::RECT{10, 190, 420, 500},
-                        Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_VSCROLL | Win::WS_HSCROLL);
+    m_preview.Create(pParent, 0, Win::RECT{10, 190, 420, 500},
+                     Win::WS_CHILD | Win::WS_VISIBLE | Win::WS_VSCROLL | Win::WS_HSCROLL);
 
     if (m_bFontCreated)
         for (Win::CWnd* pWnd : std::initializer_list<Win::CWnd*>{&m_comboStandards, &m_comboLanguages,
@@ -300,10 +323,42 @@ CFValues CCFSettingsTab::CollectValues(bool bEdited) const
 
 void CCFSettingsTab::RefreshPreview()
 {
-    // The preview draws the sample formatted with the values being edited; it comes with the
-    // formatter.
-    if (m_bApplying)
+    // Applying a standard sets every option in turn: the preview follows once, afterwards. Without
+    // its window (the page not shown) there is nothing to draw.
+    if (m_bApplying || !m_preview.IsWindow())
         return;
+    const std::wstring sLanguage = m_comboLanguages.GetSelectedText();
+    int nLanguage = kFormatPhp;
+    if (sLanguage == L"HTML")
+        nLanguage = kFormatHtml;
+    else if (sLanguage == L"JavaScript")
+        nLanguage = kFormatJs;
+    else if (sLanguage == L"CSS")
+        nLanguage = kFormatCss;
+    const auto it = m_samples.find(sLanguage);
+    if (it == m_samples.end())
+        return;
+    std::wstring sSample;
+    sSample.reserve(it->second.size());
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+        if (!(it->second[i] == L'\r' && i + 1 < it->second.size() && it->second[i + 1] == L'\n'))
+            sSample += it->second[i];
+
+    std::wstring sFormatted = sSample;
+    if (m_pFormatter && m_pOptions)
+    {
+        // The formatter reads the edited values for this one call only, whatever it throws.
+        struct SUseEdited
+        {
+            CCFOptions* pOptions;
+            explicit SUseEdited(CCFOptions* p) : pOptions(p) { pOptions->SetUseEdited(true); }
+            ~SUseEdited() { pOptions->SetUseEdited(false); }
+        } useEdited(m_pOptions);
+        sFormatted = m_pFormatter->FormatText(sSample, nLanguage, 0);
+    }
+    // The current tab size, not the edited one: a changed size shows in the drawing once it is
+    // applied, while the formatted text already follows it.
+    m_preview.SetText(sFormatted, nLanguage, m_pOptions ? m_pOptions->GetTabSize() : 4);
 }
 
 void CCFSettingsTab::OnSaveAs()

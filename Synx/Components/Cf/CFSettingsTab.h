@@ -14,6 +14,7 @@
 
 #include "Interface/SDK/IPreferenceTab.h"
 #include "Synx/Components/Cf/CFStandardsStore.h"
+#include "Synx/Components/Cf/FormatPreview.h"
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/Gdi.h"
 
@@ -118,7 +119,8 @@ public:
     void ApplyValues(const CFValues& values);
     // Every option's value (edited or current copy) by key.
     CFValues CollectValues(bool bEdited) const;
-    // Redraws the preview with the values being edited.
+    // Shows the sample of the chosen language formatted with the values being edited, drawn
+    // with the current tab size; nothing while a standard's values are being applied.
     void RefreshPreview();
 
     // The option variable of that key; null for a key that is no option.
@@ -129,13 +131,16 @@ public:
     CTypesCombo& GetLanguageList() { return m_comboLanguages; }
     CSaveDeleteStandardButton& GetSaveAsButton() { return m_btnSaveAs; }
     CSaveDeleteStandardButton& GetDeleteButton() { return m_btnDelete; }
-    Win::CWnd& GetPreviewArea() { return m_wndPreview; }
+    CFormatPreview& GetPreview() { return m_preview; }
+    // The preview's samples by language entry, read from the program's "preview.xml".
+    std::map<std::wstring, std::wstring>& GetPreviewSamples() { return m_samples; }
     // Null while the page shows no controls.
     QM::SDK::IPreferencesPropertyList* GetPropertyList() const { return m_pPropertyList; }
     QM::SDK::IQMPropertyPage* GetPropertyPage() const { return m_pPropertyPage; }
 
 private:
     void RegisterOptions();
+    void ReadPreviewSamples();
     Win::CWnd* MainWindow() const;
 
     std::map<std::wstring, QM::SDK::IPreferenceVariable*> m_variables;
@@ -148,7 +153,8 @@ private:
     bool m_bFontCreated = false;
     CTypesCombo m_comboLanguages;
     CTypesCombo m_comboStandards;
-    Win::CWnd m_wndPreview;
+    std::map<std::wstring, std::wstring> m_samples;
+    CFormatPreview m_preview;
     CSaveDeleteStandardButton m_btnSaveAs;
     CSaveDeleteStandardButton m_btnDelete;
     CCFStandardsStore m_standards;

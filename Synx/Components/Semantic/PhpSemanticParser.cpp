@@ -897,7 +897,8 @@ void CPhpSemanticParser::OnParseEnd()
     m_index.clear();
     m_indexed.clear();
     m_addedTo.clear();
-    m_aRecorded.clear();
+    // A partial pass records the regions of the whole text: let them go, not only empty them.
+    m_aRecorded = std::vector<SStateRegion>();
     m_bRecording = false;
     m_tree.m_ptSync = m_ptLastProcessed;
     FinishTree(m_bFullPass ? m_ptNeededEnd : m_ptStop);
@@ -916,6 +917,16 @@ void CPhpSemanticParser::OnParseFinished()
         m_pKeeper->MergeFunctionsTree(L"PHP", m_functions, m_ptResume.x, m_ptResume.y, m_ptStop.x, m_ptStop.y,
                                       nVersion);
         m_pKeeper->SetCodeArea(L"PHP", m_area, nVersion);
+    }
+    if (m_pKeeper)
+    {
+        // The keeper has its own copies now, and the next pass starts from them (a partial one)
+        // or from nothing: a large file's declarations and calls are kept once, not here as well.
+        // Without a keeper (a parser of its own text) the tree is what its owner reads.
+        const int bFullPass = m_bFullPass;
+        FullReset();
+        m_bFullPass = bFullPass;
+        m_calls.Reset();
     }
     m_itResumed = nullptr;
     m_ptNeededStart = CTextPoint(INT_MAX, INT_MAX);

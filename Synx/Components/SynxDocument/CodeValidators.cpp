@@ -22,7 +22,7 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
-#include <climits>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -92,8 +92,6 @@ void CCodeMarks::Restore(ISynxDocument* pDocument) noexcept
     QM::Editor::IController* pController = ControllerOf(pDocument);
     if (!pController || aMarks.empty())
         return;
-    int nFirst = INT_MAX;
-    int nLast = -1;
     // The latest marks first: where two marks cover one character, the earlier holds its
     // true colours.
     for (auto mark = aMarks.rbegin(); mark != aMarks.rend(); ++mark)
@@ -118,15 +116,36 @@ void CCodeMarks::Restore(ISynxDocument* pDocument) noexcept
                     pColors->SetFontColor(x, y, x + 1, y, original.nFlags, original.crBack, original.crText);
                 }
             }
-            nFirst = std::min(nFirst, mark->from.y);
-            nLast = std::max(nLast, mark->to.y);
         }
         catch (...)
         {
             // A mark the text no longer holds is left.
         }
-    if (nLast >= 0)
-        Redraw(pDocument, nFirst, nLast);
+    RedrawLinesOf(pDocument, aMarks);
+}
+
+void CCodeMarks::RedrawLinesOf(ISynxDocument* pDocument, const std::vector<SMark>& aMarks) noexcept
+{
+    try
+    {
+        std::vector<std::pair<int, int>> aLines;
+        aLines.reserve(aMarks.size());
+        for (const SMark& mark : aMarks)
+            aLines.emplace_back(mark.from.y, mark.to.y);
+        std::sort(aLines.begin(), aLines.end());
+        for (std::size_t i = 0; i < aLines.size();)
+        {
+            const int nFirst = aLines[i].first;
+            int nLast = aLines[i].second;
+            for (++i; i < aLines.size() && aLines[i].first <= nLast + 1; ++i)
+                nLast = std::max(nLast, aLines[i].second);
+            Redraw(pDocument, nFirst, nLast);
+        }
+    }
+    catch (...)
+    {
+        // Out of memory for the list: the lines keep what they show until they are drawn again.
+    }
 }
 
 void CCodeMarks::Redraw(ISynxDocument* pDocument, int nFirst, int nLast) noexcept
@@ -188,16 +207,12 @@ void CBracketCodeValidator::MarkUnpaired(const std::wstring& sLanguage, bool bBo
     m_marks.Restore(m_pDocument);
     CBracketTree tree;
     m_pDocument->GetStructuresKeeper()->GetBracketTree(sLanguage, tree);
-    int nFirst = INT_MAX;
-    int nLast = -1;
     auto MarkRange = [&](const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to)
     {
         // Read afresh for every mark: the scheme may have changed.
         const QM::SDK::SPrefColor color =
             m_pInvalidColor ? m_pInvalidColor->GetColor() : QM::SDK::SPrefColor{2, 0xA0A0A4, 0xFF};
         m_marks.Mark(m_pDocument, from, to, color);
-        nFirst = std::min(nFirst, from.y);
-        nLast = std::max(nLast, to.y);
     };
     for (auto n = tree.begin(); n; n = CBracketTree::next(n))
     {
@@ -211,8 +226,7 @@ void CBracketCodeValidator::MarkUnpaired(const std::wstring& sLanguage, bool bBo
         if (bClosing && (bBothEnds || !bOpening))
             MarkRange(pair.m_ptCloseStart, pair.m_ptCloseEnd);
     }
-    if (nLast >= 0)
-        CCodeMarks::Redraw(m_pDocument, nFirst, nLast);
+    m_marks.RedrawMarked(m_pDocument);
 }
 
 CScriptCodeValidator::CScriptCodeValidator(QM::SDK::IApplication* pApp,

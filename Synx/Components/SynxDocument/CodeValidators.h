@@ -59,6 +59,11 @@ public:
     void Forget() { m_aMarks.clear(); }
     const std::vector<SMark>& GetMarks() const { return m_aMarks; }
 
+    // Redraws the lines the marks cover: each run of overlapping or neighbouring marks once,
+    // never the lines between two marks far apart (an unpaired brace at each end of a large
+    // file would otherwise have every keystroke lay out and recolour the whole text).
+    void RedrawMarked(ISynxDocument* pDocument) const noexcept { RedrawLinesOf(pDocument, m_aMarks); }
+    static void RedrawLinesOf(ISynxDocument* pDocument, const std::vector<SMark>& aMarks) noexcept;
     // Redraws the lines first..last of the host's active view.
     static void Redraw(ISynxDocument* pDocument, int nFirst, int nLast) noexcept;
 

@@ -133,14 +133,17 @@ void MergeInto(TTree& saved, const TTree& partial, const CTextPoint& from, const
     {
         auto pNext = c->next_sibling;
         if (Within(c->data, from, to))
-            saved.erase(c);
+            saved.EraseIndexed(c);
         c = pNext;
     }
     auto before = parent->first_child;
     while (before && !(Start(before->data) > from))
         before = before->next_sibling;
     for (auto c = partial.begin()->first_child; c; c = c->next_sibling)
-        saved.insert_subtree(parent, before, c);
+        saved.InsertIndexed(parent, before, c);
+    // The first result stored, or a tree some change left without its index: indexed whole.
+    if (!saved.LinesIndexed())
+        saved.IndexLines();
 }
 
 // The node a partial parse resumes at, and the saved nodes above it.
@@ -285,6 +288,8 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
     {
         saved = tree;
         Replay(*pEntry, saved, nVersion, nullptr, nullptr);
+        // Here, on the parser's thread, rather than in the next keystroke's walk.
+        saved.IndexLines();
     }
     Stored(*pEntry, nTree, nVersion);
     if (nTree != Semantic)

@@ -3,6 +3,7 @@
 // brackets, and the re-parse worker.
 
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Synx/Parser/ParserImplPool.h"
 #include "Synx/Parser/tests/ParserKit.h"
 #include "Win/Sync.h"
 
@@ -341,6 +342,99 @@ TEST(ParserTest, ListsAddTwiceAndRemoveOneEntry)
     doc.parser.RemoveBackgroundConsumer(&other);
 }
 
+namespace
+{
+// What a parser over the text holds after a full parse.
+std::vector<SSeen> StoredBy(CParserBase& parser)
+{
+    CRecordingConsumer consumer;
+    parser.ReplayCache(&consumer);
+    return consumer.m_aSeen;
+}
+} // namespace
+
+// A language parser given back to its pool lexes the next text as a new parser would, tells
+// the last text's consumers nothing more, and is kept only when it can: not with a worker, not
+// inside an edit bracket, not past the pool's room.
+TEST(ParserTest, APooledLanguageParserServesTheNextTextAsANewOne)
+{
+    int nMade = 0;
+    bool bBackground = false;
+    auto pPool = std::make_shared<CParserImplPool>(
+        [&]
+        {
+            ++nMade;
+            return new CToyParser(bBackground);
+        });
+    // Texts that end inside a comment, a string, braces, a template and a tag, then plain ones.
+    const std::vector<std::wstring> aTexts = {L"if x(#c\n{'a'", L"{ while 'open", L"<a <b -", L"`t $ u",
+                                              L"@x {",          L"if x\nwhile y\n(z 'q')", L"x"};
+    CLogConsumer earlier;
+    for (const std::wstring& sText : aTexts)
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(sText);
+        CParserBase parser(pReader, pPool);
+        CLogConsumer consumer;
+        parser.AddEndConsumer(&consumer);
+        parser.Parse(true);
+        SToyDocument fresh(sText);
+        fresh.parser.Parse(true);
+        EXPECT_EQ(StoredBy(parser), fresh.Stored()) << std::string(sText.begin(), sText.end());
+        EXPECT_EQ(consumer.Seen(), fresh.Stored());
+        EXPECT_TRUE(earlier.TakeLog().empty());
+        if (&sText == &aTexts[0])
+            parser.AddEndConsumer(&earlier);
+    }
+    EXPECT_EQ(nMade, 1);
+    EXPECT_EQ(pPool->GetKeptCount(), 1u);
+
+    // Let go of early: the regions go, and the parser answers as one without a language parser.
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        pReader->SetText(L"if x");
+        CParserBase parser(pReader, pPool);
+        parser.Parse(true);
+        EXPECT_EQ(pPool->GetKeptCount(), 0u);
+        parser.ReleaseImpl();
+        EXPECT_EQ(pPool->GetKeptCount(), 1u);
+        EXPECT_EQ(parser.GetImpl(), nullptr);
+        EXPECT_EQ(parser.GetRegionMaker(), nullptr);
+        EXPECT_EQ(parser.GetTokenHandler(), nullptr);
+        EXPECT_TRUE(StoredBy(parser).empty());
+        EXPECT_FALSE(parser.IsChanging());
+        parser.Parse(true);
+        parser.ParseRange(L"y", CTextPoint(0, 0), CTextPoint(1, 0), true);
+        parser.BeginChange();
+        parser.EndChange();
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), 1u);
+
+    // Inside an edit bracket the parser is deleted, not kept.
+    {
+        auto pReader = std::make_shared<CSimpleReader>();
+        CParserBase parser(pReader, pPool);
+        parser.BeginChange();
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), 0u);
+
+    // A full pool deletes what comes back past its room.
+    {
+        std::vector<std::unique_ptr<CParserBase>> aParsers;
+        for (std::size_t i = 0; i < CParserImplPool::kMostKept + 3; ++i)
+            aParsers.push_back(std::make_unique<CParserBase>(std::make_shared<CSimpleReader>(), pPool));
+    }
+    EXPECT_EQ(pPool->GetKeptCount(), CParserImplPool::kMostKept);
+
+    // Parsers with a worker are never kept.
+    bBackground = true;
+    auto pWorkers = std::make_shared<CParserImplPool>([&] { return new CToyParser(bBackground); });
+    {
+        CParserBase parser(std::make_shared<CSimpleReader>(), pWorkers);
+    }
+    EXPECT_EQ(pWorkers->GetKeptCount(), 0u);
+}
+
 TEST(ParserTest, FrontNeedsALiveLanguageParser)
 {
     EXPECT_THROW(CParserBase(std::make_shared<CSimpleReader>(), nullptr), QM::Base::CAccessViolation);
@@ -407,6 +501,84 @@ TEST_F(WorkerTest, BackgroundConsumersRunOnTheWorkerAndTheDocumentIsTold)
     pDoc->Insert(0, L"y");
     EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
     EXPECT_TRUE(a.TakeLog().empty());
+}
+
+TEST_F(WorkerTest, WithAStartSchedulerEditsStartTheWorkerOnTheNextTurnAndNoneIsLost)
+{
+    auto pDoc = Make(L"if a");
+    CPostedCalls starts;
+    bool bQueues = true;
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            if (bQueues)
+                starts.Poster()(std::move(fn));
+            return bQueues;
+        });
+    const auto SettleAll = [&]
+    {
+        while (pDoc->pImpl->GetCache().IsWorkerBusy() || m_posted.Pump() > 0 || starts.Pump() > 0)
+            Win::Sleep(1);
+    };
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+
+    // A typed character and the auto-fill's change after it, in one turn: neither starts a
+    // worker (nor copies the text) inside the edit.
+    pDoc->Insert(4, L")");
+    pDoc->Erase(4, 1);
+    EXPECT_FALSE(pDoc->pImpl->GetCache().IsWorkerBusy());
+    EXPECT_TRUE(consumer.TakeLog().empty());
+    // The next turn runs over the text as it is then, and the edit made meanwhile runs after it.
+    SettleAll();
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"if a");
+    EXPECT_EQ(consumer.m_nLastMode, SChangedRange::Deleted);
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
+
+    // A start the stop calls off (the document closing) never runs.
+    pDoc->Insert(0, L"x");
+    pDoc->pImpl->GetCache().StopWorker();
+    SettleAll();
+    EXPECT_TRUE(consumer.TakeLog().empty());
+
+    // A scheduler that cannot queue (the program ending): the worker starts at once.
+    bQueues = false;
+    pDoc->Insert(0, L"y");
+    EXPECT_EQ(starts.Pump(), 0);
+    SettleAll();
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"yxif a");
+}
+
+TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)
+{
+    // Starts and completions wait in one queue, in their order, as they do on the program's
+    // user-interface thread.
+    auto pDoc = Make(L"if a");
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            m_posted.Poster()(std::move(fn));
+            return true;
+        });
+    CLogConsumer consumer;
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    pDoc->Insert(4, L"b");
+    ASSERT_EQ(m_posted.Pump(), 1) << "the start";
+    while (pDoc->pImpl->GetCache().IsWorkerBusy())
+        Win::Sleep(1);
+    // The worker has ended; its completion waits in the queue when the next edit comes, and the
+    // edit's start goes behind it: collecting the ended worker must not call that start off.
+    pDoc->Insert(0, L"x");
+    Settle(*pDoc);
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+    ASSERT_TRUE(consumer.m_pReader);
+    EXPECT_EQ(consumer.m_pReader->GetText(), L"xif ab");
+    EXPECT_EQ(consumer.Seen(), pDoc->Stored());
+    EXPECT_EQ(m_aParsed.size(), 2u);
 }
 
 TEST_F(WorkerTest, ARunRefusedWhileBusyRunsAgainWhenTheWorkerIsDone)

@@ -16,8 +16,10 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
@@ -270,9 +272,29 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     created.disconnect();
     ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
     ASSERT_TRUE(PumpUntil([&] { return !OwnBuffer()->IsLayingOut(); }, 120000));
+    // The code model takes the file's declarations in a while after the pass (on a timer): the
+    // reading waits for them, or it would hold them or not as the machine's load has it.
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
+        pParser->GetCodeStructure()->GetPhpTree();
+    ASSERT_NE(pModel, nullptr);
+    const std::wstring sPath = m_pDoc->GetPathName();
+    const auto ModelHoldsTheFile = [&]
+    {
+        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
+            if (n->data.HasLocationIn(sPath))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
     Pump(200);
+    const double dSettled = HeapInUse();
+    // The code model's part is what withdrawing the file from it gives back (the next pass puts
+    // the file in again); the rest is the open file's.
+    pModel->RemoveFile(sPath);
+    ASSERT_FALSE(ModelHoldsTheFile());
     const double dAfter = HeapInUse();
     const double dPerChar = (dAfter - dBefore) / dChars;
+    const double dModelPerChar = (dSettled - dAfter) / dChars;
     const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
     ASSERT_GT(nDocLines, 250000);
     // Every long line wraps: the view has more lines than the text.
@@ -281,10 +303,17 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // Document, colours, parser, view and folding together; cells for every character (36 bytes
     // each in the view alone), or document cells of more than their 12 bytes, would break it.
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
-    // The budget is 48. The pairs of brackets are kept once, by the document for its readers (the
-    // parser lets its own tree go once it has stored it), which puts the settled figure at 48.6
-    // today, from 50.8 with two trees: this bound keeps it from growing back.
-    EXPECT_LE(dPerChar, 49.5) << "heap per character of the open file";
+    // The budget is 48. The pairs of brackets, the declarations and the calls are kept once, by
+    // the document for its readers (the bracket and PHP parsers let their own trees go once they
+    // have stored them), which puts the settled figure at 41.5 today (with each stored node's
+    // lines for the edits' walks), from 48.6 with the PHP parser's tree kept twice and 50.8 with
+    // the brackets' too: this bound keeps it from growing back.
+    EXPECT_LE(dPerChar, 43.0) << "heap per character of the open file";
+    // The code model keeps each of the file's 180,000 declarations as a member of its own, with
+    // the file's path, name and details in strings of their own: 14.0 per character today, which
+    // this bound keeps from growing.
+    RecordProperty("CodeModelBytesPerCharacter", std::to_string(dModelPerChar));
+    EXPECT_LE(dModelPerChar, 15.0) << "heap per character of the code model's members of the file";
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
 
     // A character typed in the middle.

@@ -248,6 +248,7 @@ CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader, CPars
         return pParser;
     pParser->SetDocument(pDocument);
     pParser->SetPoster([](std::function<void()> fn) { Win::RunOnUIThread(std::move(fn)); });
+    pParser->SetStartScheduler([](std::function<void()> fn) { return Win::PostToUIThread(std::move(fn)); });
     if (auto* pManager =
             dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
         pParser->SetOnParsed(pManager->GetCacheDoneHandler());

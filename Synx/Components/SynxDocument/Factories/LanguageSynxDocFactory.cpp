@@ -8,6 +8,7 @@
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
+#include "Synx/Parser/ParserImplPool.h"
 
 namespace QM::SyntaxParser
 {
@@ -17,7 +18,9 @@ CLanguageSynxDocFactory::CLanguageSynxDocFactory(CParserComponent* pComponent,
                                                  std::unique_ptr<CFileType> pFileType,
                                                  const SLanguage& language)
     : CCommonSynxDocFactory(pApplication), m_pComponent(pComponent), m_pFileType(std::move(pFileType)),
-      m_language(language)
+      m_language(language),
+      m_pTextParsers(std::make_shared<CParserImplPool>(
+          [pComponent, fnMake = language.fnMake] { return fnMake(pComponent->GetDefRegions(), false); }))
 {
 }
 
@@ -88,8 +91,7 @@ bool CLanguageSynxDocFactory::SetupReaderDocument(std::shared_ptr<ISynxDocument>
 std::shared_ptr<CParserBase>
 CLanguageSynxDocFactory::TextParser(const std::shared_ptr<IReader>& pReader) const
 {
-    return MakeParser(pReader, m_language.fnMake(m_pComponent->GetDefRegions(), false), nullptr,
-                      m_pComponent);
+    return std::make_shared<CParserBase>(pReader, m_pTextParsers);
 }
 
 } // namespace QM::SyntaxParser

@@ -11,6 +11,7 @@ namespace QM::SyntaxParser
 {
 
 class CFileType;
+class CParserImplPool;
 
 // What tells one language's factory from another.
 struct SLanguage
@@ -82,11 +83,15 @@ protected:
     CParserComponent* const m_pComponent;
 
 private:
-    // The parser of a text no view shows, with a new language parser.
+    // The parser of a text no view shows, with a language parser from the factory's pool.
     std::shared_ptr<CParserBase> TextParser(const std::shared_ptr<IReader>& pReader) const;
 
     std::unique_ptr<CFileType> m_pFileType;
     SLanguage m_language;
+    // The language parsers of texts no view shows: the parses of a project's files each make a
+    // document, which need not build the language's lexer anew (shared with the documents,
+    // which may outlive the factory).
+    std::shared_ptr<CParserImplPool> m_pTextParsers;
 };
 
 } // namespace QM::SyntaxParser

@@ -13,6 +13,7 @@
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
 #include "Synx/Components/SynxDocument/Factories/SingleLanguageSynxDocFactories.h"
 #include "Synx/Components/SynxDocument/SynxDocument.h"
+#include "Synx/Parser/ParserBase.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/Wnd.h"
@@ -27,19 +28,22 @@ namespace
 
 constexpr const char* kSource = "Components/SynxDocument/SynxDocumentManager";
 
-// Line breaks of every platform become "\n".
-std::wstring UnixLineBreaks(const std::wstring& sText)
+// Line breaks of every platform become "\n", in place: most files hold no CR at all, and a
+// whole file's wide text is not copied for them.
+std::wstring UnixLineBreaks(std::wstring sText)
 {
-    std::wstring sOut;
-    sOut.reserve(sText.size());
-    for (std::size_t i = 0; i < sText.size(); ++i)
+    std::size_t nOut = sText.find(L'\r');
+    if (nOut == std::wstring::npos)
+        return sText;
+    for (std::size_t i = nOut; i < sText.size(); ++i)
     {
         if (sText[i] != L'\r')
-            sOut += sText[i];
+            sText[nOut++] = sText[i];
         else if (i + 1 >= sText.size() || sText[i + 1] != L'\n')
-            sOut += L'\n';
+            sText[nOut++] = L'\n';
     }
-    return sOut;
+    sText.resize(nOut);
+    return sText;
 }
 
 } // namespace
@@ -236,6 +240,12 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::
     // the document's parts never hears them from the worker's parse.
     pDocument->InitComponents();
     pDocument->Parse(true);
+    // The trees have the file's members now: its regions and the language parser that made
+    // them go back to the worker's next file at once, not when the document's notices have
+    // been heard and it ends.
+    for (const auto& pComponent : pDocument->GetComponents(L"IParser"))
+        if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()))
+            pParser->ReleaseImpl();
     Win::PostToUIThread(
         [pSelf = m_pSelf, pDocument]
         {

@@ -2,7 +2,7 @@
 // user works it: the standard named in the settings applied when the page opens, the language
 // list and the grid, edits, Apply, Default, and the save dialog's checks.
 
-#include "tests/integration/synx/cf/CfTestSupport.h"
+#include "tests/integration/synx/cf/CfPageSupport.h"
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
@@ -29,80 +29,13 @@ using QM::SyntaxParser::CSaveCFStandardDlg;
 using QM::SyntaxParser::CTypesCombo;
 using VS = std::vector<std::wstring>;
 
-class CfPage : public CfTest::CHostFixture
+class CfPage : public CfTest::CPageFixture
 {
 protected:
-    QM::SDK::IPreferenceVariable* Variable(const wchar_t* szKey) { return App().GetASManager()->GetVariable(szKey); }
-
-    // Opens the preferences on the page; fn works the live page, then the dialog ends with the
-    // button given.
-    void OnPage(const std::function<void(QM::SDK::CQMPreferencesDlg&, CCFSettingsTab&)>& fn,
-                Win::UINT nEnd = Win::IDCANCEL)
-    {
-        m_responder.PushHandler(
-            [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
-            {
-                auto* pDialog = dynamic_cast<QM::SDK::CQMPreferencesDlg*>(request.pDialog);
-                auto* pPage = pDialog ? dynamic_cast<CCFSettingsTab*>(pDialog->GetCurrentPage()) : nullptr;
-                EXPECT_NE(pPage, nullptr);
-                if (pPage)
-                    fn(*pDialog, *pPage);
-                if (pDialog)
-                    pDialog->ClickButton(nEnd);
-                return std::nullopt;
-            });
-        App().GetASManager()->ShowPreferences(L"Code format/Settings");
-    }
-    // Chooses the entry of the list as the user does.
-    static void Choose(CTypesCombo& list, const std::wstring& sText)
-    {
-        const int nIndex = list.FindStringExact(-1, sText);
-        ASSERT_GE(nIndex, 0) << Win::ToUtf8(sText);
-        auto* pCombo = qobject_cast<QComboBox*>(list.GetWidget());
-        ASSERT_NE(pCombo, nullptr);
-        pCombo->setCurrentIndex(nIndex);
-    }
-    static VS Entries(CTypesCombo& list)
-    {
-        VS a;
-        for (int i = 0; i < list.GetCount(); ++i)
-            a.push_back(list.GetLBText(i));
-        return a;
-    }
-    static Kit::CPropertyGrid* Grid(CCFSettingsTab& page)
-    {
-        return page.GetPropertyList() ? dynamic_cast<Kit::CPropertyGrid*>(page.GetPropertyList()->GetGrid())
-                                      : nullptr;
-    }
-    // Group captions with their rows' names.
-    static std::vector<std::pair<std::wstring, VS>> Rows(CCFSettingsTab& page)
-    {
-        std::vector<std::pair<std::wstring, VS>> a;
-        Kit::CPropertyGrid* pGrid = Grid(page);
-        for (int i = 0; pGrid && i < pGrid->GetGroupCount(); ++i)
-        {
-            VS names;
-            for (Kit::IPropertyRow* pRow : pGrid->GetRows(i))
-                names.push_back(pRow->GetName());
-            a.emplace_back(pGrid->GetGroupCaption(i), names);
-        }
-        return a;
-    }
-    static Kit::IPropertyRow* Row(CCFSettingsTab& page, const std::wstring& sName)
-    {
-        Kit::CPropertyGrid* pGrid = Grid(page);
-        for (int i = 0; pGrid && i < pGrid->GetGroupCount(); ++i)
-            for (Kit::IPropertyRow* pRow : pGrid->GetRows(i))
-                if (pRow->GetName() == sName)
-                    return pRow;
-        return nullptr;
-    }
     std::wstring UserStandard(const std::wstring& sName) const
     {
         return m_host.DataFolder() + L"CFStandards/" + sName + L".cfs";
     }
-
-    Win::CScriptedResponder m_responder;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace QM::SyntaxParser;
@@ -191,6 +192,41 @@ TEST_F(ValidatorsTest, XmlValidatorMarksBothEndsOncePerTextAndForgetsAReplacedTe
     EXPECT_TRUE(pValidator->GetMarks().GetMarks().empty());
     DocTest::Type(DocTest::ViewOf(m_pHost), "z");
     EXPECT_EQ(Painted(old)[1], "??????");
+}
+
+TEST_F(ValidatorsTest, MarksFarApartRedrawTheirOwnLinesNotTheTextBetween)
+{
+    ASSERT_NE(InvalidColour(), nullptr);
+    // An unpaired opening at the top, two on neighbouring lines in the middle and one at the end
+    // of a longer text: redrawing everything from the first mark to the last would lay out and
+    // recolour every line between them at each keystroke.
+    std::string sText;
+    for (int i = 0; i < 42; ++i)
+        sText += "((x\n";
+    const std::vector<SBracketKeeper> aRecords = {
+        Unpaired({1, 0}, {2, 0}, {}, {}),
+        Unpaired({0, 10}, {1, 10}, {}, {}),
+        Unpaired({0, 11}, {1, 11}, {}, {}),
+        Unpaired({0, 40}, {1, 40}, {}, {}),
+    };
+    auto pValidator = OpenValidated<CScriptCodeValidator>(sText, aRecords);
+    ASSERT_NE(pValidator, nullptr);
+    std::vector<std::pair<int, int>> aRedrawn;
+    boost::signals2::scoped_connection redraws =
+        m_pHost->GetController()->GetTextBuffer()->sigColorsChanged.connect(
+            [&](int nFirst, int nEnd) { aRedrawn.emplace_back(nFirst, nEnd); });
+    const std::vector<std::pair<int, int>> aOwnLines{{0, 1}, {10, 12}, {40, 41}};
+
+    m_pDoc->sigHostViewAttached(DocTest::ViewOf(m_pHost));
+    m_pDoc->sigParsed(m_pDoc.get());
+    ASSERT_EQ(pValidator->GetMarks().GetMarks().size(), 4u);
+    EXPECT_EQ(aRedrawn, aOwnLines) << "lines redrawn for the marks made";
+
+    // The keystroke puts the colours back first, line by line of the marks.
+    aRedrawn.clear();
+    DocTest::Type(DocTest::ViewOf(m_pHost), "z");
+    EXPECT_TRUE(pValidator->GetMarks().GetMarks().empty());
+    EXPECT_EQ(aRedrawn, aOwnLines) << "lines redrawn for the marks put back";
 }
 
 } // namespace

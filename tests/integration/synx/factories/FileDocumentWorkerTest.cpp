@@ -1,13 +1,15 @@
 // A file parsed for the code model on a worker thread, as the project's parse threads do: the
 // worker's keeper takes the file's members there, and the document manager's listeners hear of
-// the document on the user-interface thread.
+// the document on the user-interface thread. Files in a row share their languages' parsers.
 
 #include "tests/integration/synx/factories/FactoryKit.h"
 
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
+#include "Synx/Components/Semantic/TreeDump.h"
 #include "Synx/Components/State/tests/WordPressKit.h"
+#include "Synx/Parser/ParserBase.h"
 #include "Win/File.h"
 #include "Win/Gui/Wnd.h"
 
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -179,6 +183,200 @@ TEST_F(ParallelParseTest, AStopEndsTheParseWithTheFilesBeforeItMerged)
             ++nMembers;
         EXPECT_EQ(nMembers, outcome.nParsed) << nWorkers;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using QM::SyntaxParser::CLocalCSKeeper;
+using QM::SyntaxParser::CParserBase;
+using QM::SyntaxParser::CSemanticTree;
+using QM::SyntaxParser::IStateRegionHandler;
+
+// Every region a parser's cache holds, with the region kind, its span and its context.
+class CRegionList : public IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const QM::SyntaxParser::SChangedRange&, std::shared_ptr<QM::SyntaxParser::IReader>) override
+    {
+        return true;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const QM::SyntaxParser::SStateRegion& r) override
+    {
+        m_sText += std::to_wstring(reinterpret_cast<std::uintptr_t>(r.m_pRegion)) + L" " +
+                   QM::SyntaxParser::DumpPoint(r.m_ptStart) + L"-" + QM::SyntaxParser::DumpPoint(r.m_ptEnd) + L" " +
+                   std::to_wstring(r.m_nContext) + L"\n";
+        return false;
+    }
+    std::wstring GetHandlerName() override { return L"CRegionList"; }
+    std::wstring m_sText;
+};
+
+// What a file's parse leaves: the members its keeper took, each of its semantic parsers' trees
+// and, while the document still holds its language parser, that parser's regions.
+struct SParsedFile
+{
+    std::wstring sMembers;
+    std::wstring sTrees;
+    std::wstring sRegions;
+    const void* pLanguageParser = nullptr;
+};
+
+SParsedFile Describe(ISynxDocument& document, CLocalCSKeeper& keeper)
+{
+    SParsedFile parsed;
+    parsed.sMembers = Dump(keeper);
+    for (const auto& pSemantic : document.GetSemanticParsers())
+    {
+        CSemanticTree tree;
+        document.GetStructuresKeeper()->GetSemanticTree(pSemantic->GetLanguage(), tree);
+        parsed.sTrees += pSemantic->GetLanguage() + L":\n" + QM::SyntaxParser::DumpSemanticTree(tree);
+    }
+    for (const auto& pComponent : document.GetComponents(L"IParser"))
+        if (auto* pParser = dynamic_cast<CParserBase*>(pComponent.get()); pParser && pParser->GetImpl())
+        {
+            CRegionList regions;
+            pParser->ReplayCache(&regions);
+            parsed.sRegions += regions.m_sText;
+            parsed.pLanguageParser = pParser->GetImpl();
+        }
+    return parsed;
+}
+
+// Where two descriptions first part, for the failure message.
+std::string FirstDifference(const std::wstring& sOne, const std::wstring& sOther)
+{
+    const auto [a, b] = std::mismatch(sOne.begin(), sOne.end(), sOther.begin(), sOther.end());
+    const auto lineOf = [](const std::wstring& s, std::wstring::const_iterator it)
+    {
+        const auto from = std::find(std::make_reverse_iterator(it), s.rend(), L'\n').base();
+        return Win::ToUtf8(std::wstring(from, std::find(it, s.end(), L'\n')));
+    };
+    return lineOf(sOne, a) + " | " + lineOf(sOther, b);
+}
+
+using ReusedLanguageParserTest = CFactoryFixture;
+
+// The documents of one file each take their language parser from their factory and give it back
+// when their parse is done (on a worker) or when they end: the next file of the language is
+// lexed by a parser that lexed other files before, which must leave what a new parser leaves.
+// The files come in a row of every language, some ending inside a construct (a comment, a
+// string, a heredoc, a script, a PHP block in an attribute) so that a parser whose state leaked
+// into the next file would show it.
+TEST_F(ReusedLanguageParserTest, FilesOfEveryLanguageInARowParseAsWithNewParsers)
+{
+    const std::vector<std::pair<std::wstring, std::string>> aFixtures = {
+        {L"a.php", "<?php\nnamespace App;\nclass Page { public $title; function render($x) { return $x; } }\n"
+                   "function helper() {}\n?>\n<div class=\"<?= $c ?>\" onclick=\"go()\"><script>var a = 1;</script>"
+                   "<style>.x { color: red; }</style></div>\n"},
+        {L"open_comment.php", "<?php\nfunction before() {}\n/* a comment the file never closes\nfunction hidden() {}\n"},
+        {L"b.js", "function js_one(a) { return a; }\nvar shared = {k: 1, f: function () {}};\n"},
+        {L"open_string.php", "<?php\nclass Open { function m() { $s = \"a string with no end\n"},
+        {L"c.css", ".menu, #top { color: red; }\n@media screen { .inner { margin: 0; } }\n"},
+        {L"heredoc.php", "<?php\n$t = <<<EOT\nfunction in_heredoc() {}\n"},
+        {L"d.scss", "$c: red;\n.nav { .item { color: $c; } &:hover { color: blue; } }\n@mixin m($a) { x: $a; }\n"},
+        {L"open_script.php", "<html><body><script>\nfunction in_script() { var s = '"},
+        {L"e.less", "@c: red;\n.nav { .item { color: @c; } }\n.mixin(@a) { x: @a; }\n"},
+        {L"open_attr.php", "<a href=\"<?php function in_attribute() {} "},
+        {L"f.html", "<html><head><style>p { color: red; }</style></head><body><p>text</p><!-- open\n"},
+        {L"g.xml", "<?xml version=\"1.0\"?>\n<root><item name=\"a\"/><![CDATA[ open\n"},
+        {L"h.js", "/* open comment\nfunction js_hidden() {}\n"},
+        {L"i.css", ".open { color: "},
+        {L"j.php", "<?php\nfunction after_all() {}\nclass Page { function other() {} }\ninterface Shape {}\n"},
+    };
+    std::vector<std::wstring> aFiles;
+    for (const auto& [sName, sText] : aFixtures)
+    {
+        Win::WriteFileAtomic(File(sName), sText);
+        aFiles.push_back(File(sName));
+    }
+    // Real code besides, where it is installed, in a row of its languages.
+    if (const auto wordpress = QM::SyntaxParser::Testing::WordPressFolder(); !wordpress.empty())
+    {
+        std::vector<std::wstring> aTaken[3];
+        const wchar_t* const aEndings[3] = {L".php", L".js", L".css"};
+        for (const std::wstring& sFile :
+             QM::SyntaxParser::CollectFolderFiles(Win::FromUtf8(wordpress.string()) + L"/wp-includes",
+                                                  [](const std::wstring& sPath) { return Win::IsFile(sPath); }, {}))
+            for (std::size_t n = 0; n < 3; ++n)
+                if (sFile.ends_with(aEndings[n]) && aTaken[n].size() < (n == 0 ? 40u : 10u) &&
+                    Win::GetFileSize(sFile) < 200000)
+                    aTaken[n].push_back(sFile);
+        for (std::size_t i = 0; i < 40; ++i)
+            for (std::size_t n = 0; n < 3; ++n)
+                if (i < aTaken[n].size())
+                    aFiles.push_back(aTaken[n][i]);
+    }
+
+    // New parsers for every file: each document is kept until all are parsed, so none gives its
+    // parser back before the next file takes one.
+    std::vector<SParsedFile> aFresh;
+    {
+        std::vector<std::shared_ptr<ISynxDocument>> aKept;
+        std::set<const void*> parsers;
+        for (const std::wstring& sFile : aFiles)
+        {
+            CLocalCSKeeper keeper;
+            aKept.push_back(m_pManager->GetFileDocument(sFile, &keeper));
+            ASSERT_NE(aKept.back(), nullptr) << Win::ToUtf8(sFile);
+            aFresh.push_back(Describe(*aKept.back(), keeper));
+            parsers.insert(aFresh.back().pLanguageParser);
+        }
+        ASSERT_EQ(parsers.size(), aFiles.size());
+    }
+    EXPECT_NE(aFresh.front().sMembers.find(L"render"), std::wstring::npos);
+    EXPECT_NE(aFresh.front().sRegions, L"");
+
+    // One document at a time on this thread: each ends before the next file, giving its parser
+    // back, so the files of a language share one.
+    std::set<const void*> reusedParsers;
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        CLocalCSKeeper keeper;
+        std::shared_ptr<ISynxDocument> pDocument = m_pManager->GetFileDocument(aFiles[i], &keeper);
+        ASSERT_NE(pDocument, nullptr);
+        const SParsedFile parsed = Describe(*pDocument, keeper);
+        reusedParsers.insert(parsed.pLanguageParser);
+        const std::string sFile = Win::ToUtf8(aFiles[i]);
+        EXPECT_EQ(parsed.sRegions, aFresh[i].sRegions)
+            << sFile << ": " << FirstDifference(aFresh[i].sRegions, parsed.sRegions);
+        EXPECT_EQ(parsed.sTrees, aFresh[i].sTrees) << sFile << ": " << FirstDifference(aFresh[i].sTrees, parsed.sTrees);
+        EXPECT_EQ(parsed.sMembers, aFresh[i].sMembers)
+            << sFile << ": " << FirstDifference(aFresh[i].sMembers, parsed.sMembers);
+    }
+    // One per language factory at most (PHP, HTML, XML, CSS, SCSS, LESS, JavaScript).
+    EXPECT_LE(reusedParsers.size(), 7u);
+
+    // The same in a row on a worker, where each document lets go of its parser as soon as its
+    // parse is done (its regions go with it); its trees and the keeper's members stay.
+    std::vector<SParsedFile> aWorker;
+    std::thread worker(
+        [&]
+        {
+            for (const std::wstring& sFile : aFiles)
+            {
+                CLocalCSKeeper keeper;
+                std::shared_ptr<ISynxDocument> pDocument = m_pManager->GetFileDocument(sFile, &keeper);
+                aWorker.push_back(pDocument ? Describe(*pDocument, keeper) : SParsedFile{});
+            }
+        });
+    worker.join();
+    ASSERT_EQ(aWorker.size(), aFiles.size());
+    for (std::size_t i = 0; i < aFiles.size(); ++i)
+    {
+        const std::string sFile = Win::ToUtf8(aFiles[i]);
+        EXPECT_EQ(aWorker[i].sRegions, L"") << sFile;
+        EXPECT_EQ(aWorker[i].sTrees, aFresh[i].sTrees)
+            << sFile << ": " << FirstDifference(aFresh[i].sTrees, aWorker[i].sTrees);
+        EXPECT_EQ(aWorker[i].sMembers, aFresh[i].sMembers)
+            << sFile << ": " << FirstDifference(aFresh[i].sMembers, aWorker[i].sMembers);
+    }
+    // The worker's documents' notices, then the documents, go on this thread.
+    DocTest::PumpUntil([] { return false; }, 50);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Interface/Base/Check.h"
 #include "Interface/Editor/IController.h"
+#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
@@ -405,6 +406,8 @@ void CFindOutputMgr::GoToResult(int nWindowLine, bool bHighlight)
         QM::Editor::IViewEdit* pEdit = pView->GetViewEdit();
         const int nAt = std::clamp(pStatus->GetStart(), 0, EditorText::Length(pEdit));
         EditorText::Select(pEdit, nAt, nAt, true);
+        // A view made for the file just now is scrolled again once it has its size.
+        pEdit->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
     }
     catch (const QM::Base::CException&)
     {

@@ -3,6 +3,7 @@
 // after the document was edited above it.
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/tests/FindAllHost.h"
 
+#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IView.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Ui/OutputWndContextMenuHandler.h"
@@ -11,6 +12,10 @@
 #include "Win/Gui/RichEdit.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
 
 using namespace DocTest;
 using namespace QM::Find;
@@ -208,4 +213,75 @@ TEST_F(CFindOutputInHost, TheOutputBarsContextMenuCopiesAndClears)
                                               pGoTo->GetCommandName(), pStop->GetCommandName()};
     EXPECT_EQ(aNames, (std::vector<std::wstring>{L"CFindOutputCopySelCmd", L"CFindOutputCopyCmd", L"CFindOutputClearAllCmd",
                                                  L"CFindOutputGotoTagCmd", L"CFindOutputStopFindAllCmd"}));
+}
+
+// Far more results than the window shows: one below the first screen is reached with the keys
+// and opened with "Go To", and another is opened by a real double click once scrolled to; each
+// leads to its own match.
+TEST_F(CFindOutputInHost, AResultBelowTheFirstScreenIsReachedByKeysAndByADoubleClick)
+{
+    std::vector<int> aTargets;
+    for (int i = 0; i < 400; ++i)
+        aTargets.push_back(3 * i + 1);
+    WriteFile(L"many.php", Source(1300, aTargets));
+    Ask(L"target", 0, kCustomFolders);
+    FindAllAndWait();
+    ASSERT_EQ(Lines().size(), 402u);
+    auto* pRich = dynamic_cast<Win::CRichEditCtrl*>(m_pWindow);
+    ASSERT_NE(pRich, nullptr);
+    QWidget* pWidget = pRich->GetWidget();
+    QWidget* pView = qobject_cast<QAbstractScrollArea*>(pWidget)->viewport();
+    const int nVisible = pRich->GetVisibleLineCount();
+    ASSERT_GT(nVisible, 0);
+    ASSERT_LT(nVisible, 300) << "the window shows every result: nothing to scroll to";
+
+    // Keys: to the top, then down past the first screen; the view follows the caret.
+    pWidget->setFocus();
+    QTest::keyClick(pWidget, Qt::Key_Home, Qt::ControlModifier);
+    const int nByKeys = nVisible + 20;
+    for (int i = 0; i < nByKeys; ++i)
+        QTest::keyClick(pWidget, Qt::Key_Down);
+    ASSERT_EQ(m_pWindow->GetCaretLine(), nByKeys);
+    EXPECT_LE(pRich->GetFirstVisibleLine(), nByKeys);
+    EXPECT_GT(pRich->GetFirstVisibleLine() + pRich->GetVisibleLineCount(), nByKeys);
+    CFindOutputStatus* pByKeys = Output()->GetResultAt(nByKeys);
+    ASSERT_NE(pByKeys, nullptr);
+    std::unique_ptr<QM::SDK::ICommand> pGoTo(new CFindOutputGotoTagCmd(Output(), 0));
+    pGoTo->Execute(0);
+    Pump(10);
+    CQuillmereDoc* pDoc = Doc(Manager().GetActiveDocument());
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(CaretOffset(pDoc), pByKeys->GetStart());
+    EXPECT_EQ(TextOf(pDoc).substr(static_cast<size_t>(pByKeys->GetStart()), 6), L"target");
+    // The file was not open: its new view is scrolled to the match, far below its first screen.
+    const auto ShowsCaret = [&]
+    {
+        QM::Editor::IVisible* pVisible = ViewOf(pDoc)->GetViewEdit()->GetTextProcessor()->GetVisible();
+        const std::wstring sText = TextOf(pDoc);
+        const auto nLine = static_cast<int>(std::count(sText.begin(), sText.begin() + CaretOffset(pDoc), L'\n'));
+        return pVisible->GetFirstVisibleLine().GetPos() <= nLine && nLine <= pVisible->GetLastVisibleLine().GetPos();
+    };
+    EXPECT_TRUE(ShowsCaret());
+
+    // A double click, as the mouse makes it, on a result further down once it is in view.
+    const int nByClick = 300;
+    pRich->LineScroll(nByClick - pRich->GetFirstVisibleLine() - 1);
+    ASSERT_LE(pRich->GetFirstVisibleLine(), nByClick);
+    ASSERT_GT(pRich->GetFirstVisibleLine() + pRich->GetVisibleLineCount(), nByClick);
+    const Win::POINT pt = pRich->PosFromChar(pRich->LineIndex(nByClick) + 5);
+    const QPointF pos(pt.x + 2, pt.y + 3);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease})
+    {
+        QMouseEvent event(type, pos, pView->mapToGlobal(pos), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pView, &event);
+    }
+    Pump(10);
+    CFindOutputStatus* pByClick = Output()->GetResultAt(nByClick);
+    ASSERT_NE(pByClick, nullptr);
+    EXPECT_EQ(CaretOffset(pDoc), pByClick->GetStart());
+    const std::wstring sMatch = L"target(" + std::to_wstring(3 * (nByClick - 1) + 1) + L")";
+    EXPECT_EQ(TextOf(pDoc).substr(static_cast<size_t>(pByClick->GetStart()), sMatch.size()), sMatch);
+    EXPECT_TRUE(ShowsCaret());
 }

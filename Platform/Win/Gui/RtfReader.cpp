@@ -1,0 +1,457 @@
+// The reader of the RTF subset the rich text control is fed with, over the sink it fills.
+
+#include "Win/Gui/RtfReader.h"
+
+#include "Win/CodePage.h"
+#include "Win/QtString.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextCursor>
+
+#include <cwctype>
+#include <utility>
+#include <vector>
+
+namespace Win::Detail
+{
+
+// Twips (1/1440 inch) to pixels of the screen.
+qreal TwipsToPixels(int nTwips)
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    const qreal dpi = pScreen ? pScreen->logicalDotsPerInchX() : 96.0;
+    return nTwips * dpi / 1440.0;
+}
+
+namespace
+{
+
+QChar StandInFor(char32_t c)
+{
+    switch (c)
+    {
+    case 0x2028: // line separator
+        return QChar(0x21B5);
+    case 0x2029: // paragraph separator
+        return QChar(0x00B6);
+    case L'\r':
+    case L'\n':
+    case 0xFDD0: // the document's marks of a frame's start and end
+    case 0xFDD1:
+        return QChar(QChar::ReplacementCharacter);
+    default:
+        return QChar();
+    }
+}
+
+// Reads the RTF subset into a sink. Text is put in as text only, so no part of it is ever taken
+// as markup.
+class CRtfReader
+{
+public:
+    explicit CRtfReader(IRtfSink& sink) : m_sink(sink) {}
+
+    int Read(const std::wstring& s)
+    {
+        const int nStart = m_sink.Position();
+        m_states.push_back(SState{});
+        m_pos = 0;
+        while (m_pos < s.size())
+        {
+            const wchar_t c = s[m_pos++];
+            if (c == L'{')
+            {
+                m_states.push_back(m_states.back());
+                m_bInGroup = true;
+            }
+            else if (c == L'}')
+            {
+                Flush();
+                if (m_states.size() > 1)
+                    m_states.pop_back();
+                if (m_states.size() == 1 && m_bInGroup)
+                    break; // the document's own group is closed: what follows is not part of it
+            }
+            else if (c == L'\\')
+                ReadControl(s);
+            else if (c == L'\r' || c == L'\n')
+                continue; // line breaks of the RTF text itself carry no meaning
+            else
+                Text(c);
+        }
+        if (m_states.back().eDest == EDest::Text)
+            EndSurrogate();
+        Flush();
+        return m_sink.Position() - nStart;
+    }
+
+private:
+    enum class EDest
+    {
+        Text,
+        Skip,
+        ColorTable
+    };
+    struct SState
+    {
+        EDest eDest = EDest::Text;
+        int nColor = 0; // 0: automatic
+        int nHalfPoints = 0;
+        bool bBold = false;
+        bool bItalic = false;
+        bool bUnderline = false;
+        int nUc = 1;
+    };
+
+    SState& State() { return m_states.back(); }
+
+    void ReadControl(const std::wstring& s)
+    {
+        if (m_pos >= s.size())
+            return;
+        const wchar_t c = s[m_pos];
+        if (!std::iswalpha(wint_t(c)) || c > 0x7F)
+        {
+            ++m_pos;
+            switch (c)
+            {
+            case L'\\':
+            case L'{':
+            case L'}':
+                Text(c);
+                break;
+            case L'~':
+                Text(0xA0);
+                break;
+            case L'_':
+                Text(0x2011);
+                break;
+            case L'*':
+                State().eDest = EDest::Skip;
+                break;
+            case L'\'':
+            {
+                if (m_pos + 2 <= s.size())
+                {
+                    const std::wstring hex = s.substr(m_pos, 2);
+                    m_pos += 2;
+                    wchar_t* pEnd = nullptr;
+                    const long n = std::wcstol(hex.c_str(), &pEnd, 16);
+                    if (pEnd == hex.c_str() + 2)
+                    {
+                        const std::string byte(1, char(n));
+                        for (const wchar_t w : MultiByteToWide(1252, byte))
+                            Text(w);
+                    }
+                }
+                break;
+            }
+            case L'\r':
+            case L'\n':
+                Paragraph();
+                break;
+            default:
+                break; // optional hyphen and other symbols show nothing
+            }
+            return;
+        }
+        std::wstring word;
+        while (m_pos < s.size() && s[m_pos] < 0x80 && std::iswalpha(wint_t(s[m_pos])))
+            word += s[m_pos++];
+        bool bHasParam = false;
+        long nParam = 0;
+        bool bNegative = false;
+        if (m_pos < s.size() && s[m_pos] == L'-')
+        {
+            bNegative = true;
+            ++m_pos;
+        }
+        while (m_pos < s.size() && s[m_pos] >= L'0' && s[m_pos] <= L'9')
+        {
+            bHasParam = true;
+            if (nParam < 100000000)
+                nParam = nParam * 10 + (s[m_pos] - L'0');
+            ++m_pos;
+        }
+        if (bNegative)
+            nParam = -nParam;
+        if (m_pos < s.size() && s[m_pos] == L' ')
+            ++m_pos; // the delimiting space belongs to the control word
+        Word(word, bHasParam, int(nParam), s);
+    }
+
+    void Word(const std::wstring& w, bool bHasParam, int n, const std::wstring& s)
+    {
+        SState& st = State();
+        if (st.eDest == EDest::ColorTable)
+        {
+            m_bAutoColor = false;
+            if (w == L"red")
+                m_color.setRed(n);
+            else if (w == L"green")
+                m_color.setGreen(n);
+            else if (w == L"blue")
+                m_color.setBlue(n);
+            return;
+        }
+        if (st.eDest == EDest::Skip)
+            return;
+        if (w == L"fonttbl" || w == L"stylesheet" || w == L"info" || w == L"pict" || w == L"header" ||
+            w == L"footer" || w == L"object")
+        {
+            Flush();
+            st.eDest = EDest::Skip;
+        }
+        else if (w == L"colortbl")
+        {
+            Flush();
+            st.eDest = EDest::ColorTable;
+            m_colors.clear();
+            m_color = QColor(0, 0, 0);
+            m_bAutoColor = true;
+        }
+        else if (w == L"par")
+            Paragraph();
+        else if (w == L"line")
+            LineBreak();
+        else if (w == L"tab")
+            Text(L'\t');
+        else if (w == L"pard")
+        {
+            ApplyBlock(); // text already read keeps the format it was read with
+            m_block = QTextBlockFormat();
+            m_bBlockDirty = true;
+        }
+        else if (w == L"fi")
+        {
+            m_block.setTextIndent(TwipsToPixels(n));
+            m_bBlockDirty = true;
+        }
+        else if (w == L"li")
+        {
+            m_block.setLeftMargin(TwipsToPixels(n));
+            m_bBlockDirty = true;
+        }
+        else if (w == L"tx")
+        {
+            QList<QTextOption::Tab> tabs = m_block.tabPositions();
+            tabs.append(QTextOption::Tab(TwipsToPixels(n), QTextOption::LeftTab));
+            m_block.setTabPositions(tabs);
+            m_bBlockDirty = true;
+        }
+        else if (w == L"plain")
+        {
+            Flush();
+            const int nUc = st.nUc;
+            st = SState{};
+            st.nUc = nUc;
+        }
+        else if (w == L"cf")
+        {
+            Flush();
+            st.nColor = n;
+        }
+        else if (w == L"fs")
+        {
+            Flush();
+            st.nHalfPoints = n;
+        }
+        else if (w == L"b" || w == L"i" || w == L"ul" || w == L"ulnone")
+        {
+            Flush();
+            const bool bOn = w != L"ulnone" && (!bHasParam || n != 0);
+            (w == L"b" ? st.bBold : w == L"i" ? st.bItalic : st.bUnderline) = bOn;
+        }
+        else if (w == L"uc")
+            st.nUc = std::max(0, n);
+        else if (w == L"u")
+        {
+            // A signed 16-bit unit, then as many fallback characters as \uc says.
+            const char16_t unit = char16_t(n < 0 ? n + 65536 : n);
+            Unit(unit);
+            SkipFallback(s, st.nUc);
+        }
+        else if (const wchar_t c = SymbolOf(w))
+            Text(c);
+        // Every other control word (\rtf, \ansi, \deff, \ud, \f, \status ...) changes nothing shown.
+    }
+
+    // The character a symbol's control word stands for; 0 for other words.
+    static wchar_t SymbolOf(const std::wstring& w)
+    {
+        static const std::pair<const wchar_t*, wchar_t> kSymbols[] = {
+            {L"emdash", 0x2014}, {L"endash", 0x2013},    {L"bullet", 0x2022},   {L"lquote", 0x2018},
+            {L"rquote", 0x2019}, {L"ldblquote", 0x201C}, {L"rdblquote", 0x201D}};
+        for (const auto& [pWord, c] : kSymbols)
+            if (w == pWord)
+                return c;
+        return 0;
+    }
+
+    // Skips the fallback characters after \u: plain characters, or a whole \'hh each.
+    void SkipFallback(const std::wstring& s, int nCount)
+    {
+        for (int i = 0; i < nCount && m_pos < s.size(); ++i)
+        {
+            if (s[m_pos] == L'\\' && m_pos + 1 < s.size() && s[m_pos + 1] == L'\'')
+                m_pos = std::min(s.size(), m_pos + 4);
+            else if (s[m_pos] == L'{' || s[m_pos] == L'}' || s[m_pos] == L'\\')
+                break;
+            else
+                ++m_pos;
+        }
+    }
+
+    // Surrogate halves pair up across two \u words that follow each other; a half that finds
+    // no partner there shows as U+FFFD.
+    void Unit(char16_t u)
+    {
+        if (u >= 0xDC00 && u <= 0xDFFF && m_highSurrogate)
+        {
+            const char16_t high = std::exchange(m_highSurrogate, 0);
+            Text(wchar_t(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00)));
+            return;
+        }
+        EndSurrogate();
+        if (u >= 0xD800 && u <= 0xDBFF)
+            m_highSurrogate = u;
+        else if (u >= 0xDC00 && u <= 0xDFFF)
+            Text(wchar_t(0xFFFD));
+        else
+            Text(wchar_t(u));
+    }
+
+    // A high half still waiting for its partner has none: anything else comes first.
+    void EndSurrogate()
+    {
+        if (m_highSurrogate)
+        {
+            m_highSurrogate = 0;
+            Text(wchar_t(0xFFFD));
+        }
+    }
+
+    void Text(wchar_t c)
+    {
+        SState& st = State();
+        if (st.eDest == EDest::Skip)
+            return;
+        if (st.eDest == EDest::ColorTable)
+        {
+            if (c == L';')
+            {
+                // The entry before the first ';' with no colour words is the automatic colour.
+                m_colors.push_back(m_bAutoColor ? QColor() : m_color);
+                m_color = QColor(0, 0, 0);
+                m_bAutoColor = true;
+            }
+            return;
+        }
+        EndSurrogate();
+        if (const QChar standIn = StandInFor(char32_t(c)); !standIn.isNull())
+        {
+            Flush();
+            ApplyBlock();
+            QTextCharFormat fmt = RunFormat();
+            fmt.setProperty(kStandInOf, unsigned(c));
+            m_sink.InsertText(QString(standIn), fmt);
+            return;
+        }
+        AppendToQString(m_run, c);
+    }
+
+    // A break inside the paragraph: the line goes on below, as one line of the control.
+    void LineBreak()
+    {
+        if (State().eDest != EDest::Text)
+            return;
+        EndSurrogate();
+        m_run += QChar(QChar::LineSeparator);
+    }
+
+    void Paragraph()
+    {
+        if (State().eDest != EDest::Text)
+            return;
+        EndSurrogate();
+        Flush();
+        ApplyBlock();
+        m_sink.InsertBlock(m_block);
+        m_bBlockDirty = false;
+    }
+
+    void ApplyBlock()
+    {
+        if (m_bBlockDirty)
+        {
+            m_sink.SetBlockFormat(m_block);
+            m_bBlockDirty = false;
+        }
+    }
+
+    void Flush()
+    {
+        if (m_run.isEmpty())
+            return;
+        ApplyBlock();
+        m_sink.InsertText(m_run, RunFormat());
+        m_run.clear();
+    }
+
+    QTextCharFormat RunFormat() const
+    {
+        const SState& st = m_states.back();
+        QTextCharFormat fmt;
+        if (st.nColor > 0 && st.nColor < int(m_colors.size()) && m_colors[std::size_t(st.nColor)].isValid())
+            fmt.setForeground(m_colors[std::size_t(st.nColor)]);
+        if (st.nHalfPoints > 0)
+            fmt.setFontPointSize(st.nHalfPoints / 2.0);
+        fmt.setFontWeight(st.bBold ? QFont::Bold : QFont::Normal);
+        fmt.setFontItalic(st.bItalic);
+        fmt.setFontUnderline(st.bUnderline);
+        return fmt;
+    }
+
+    IRtfSink& m_sink;
+    std::vector<SState> m_states;
+    std::size_t m_pos = 0;
+    QString m_run;
+    std::vector<QColor> m_colors;
+    QColor m_color;
+    bool m_bAutoColor = true;
+    QTextBlockFormat m_block;
+    bool m_bBlockDirty = false;
+    char16_t m_highSurrogate = 0;
+    bool m_bInGroup = false;
+};
+
+
+} // namespace
+
+int ReadRtf(IRtfSink& sink, const std::wstring& sRtf)
+{
+    return CRtfReader(sink).Read(sRtf);
+}
+
+int CCursorSink::Position() const
+{
+    return m_cursor.position();
+}
+
+void CCursorSink::InsertText(const QString& sText, const QTextCharFormat& fmt)
+{
+    m_cursor.insertText(sText, fmt);
+}
+
+void CCursorSink::InsertBlock(const QTextBlockFormat& fmt)
+{
+    m_cursor.insertBlock(fmt);
+}
+
+void CCursorSink::SetBlockFormat(const QTextBlockFormat& fmt)
+{
+    m_cursor.setBlockFormat(fmt);
+}
+
+} // namespace Win::Detail
