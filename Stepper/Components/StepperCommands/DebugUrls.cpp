@@ -62,7 +62,7 @@ void CDebugUrlLists::LoadGlobalList(QM::SDK::IApplication* pApp)
     }
 }
 
-void CDebugUrlLists::SaveGlobalList(QM::SDK::IApplication* pApp) const
+void CDebugUrlLists::SaveGlobalList(QM::SDK::IApplication* pApp)
 {
     try
     {
@@ -77,6 +77,7 @@ void CDebugUrlLists::SaveGlobalList(QM::SDK::IApplication* pApp) const
                 for (std::size_t i = 0; i < m_aGlobal.size(); ++i)
                     pStore->WriteString(kKey, UrlName(i), m_aGlobal[i]);
             });
+        m_bGlobalChanged = false;
     }
     catch (const std::exception&)
     {
@@ -136,6 +137,7 @@ void CDebugUrlLists::OnProjectClosed(QM::Projectory::IProjectory* pProject)
 void CDebugUrlLists::AddToHistory(const std::wstring& sUrl)
 {
     CUrls& aList = m_bProject ? m_aProject : m_aGlobal;
+    m_bGlobalChanged = m_bGlobalChanged || !m_bProject;
     if (const auto it = std::find(aList.begin(), aList.end(), sUrl); it != aList.end())
         aList.erase(it);
     if (aList.size() > kMaxBeforeAdd)

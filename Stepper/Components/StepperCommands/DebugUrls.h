@@ -32,7 +32,9 @@ public:
     // Reads the global list; an error of the store ends the reading and keeps what was read.
     void LoadGlobalList(QM::SDK::IApplication* pApp);
     // Writes it back over the old one; an error of the store ends the writing.
-    void SaveGlobalList(QM::SDK::IApplication* pApp) const;
+    void SaveGlobalList(QM::SDK::IApplication* pApp);
+    // Whether an address went into the global list since it was read or last written.
+    bool IsGlobalListChanged() const { return m_bGlobalChanged; }
 
     // The project's list from its file. A "dbgurls" element that does not read as XML leaves
     // the list empty (logged): the project opens all the same.
@@ -57,6 +59,7 @@ private:
     CUrls m_aGlobal;
     CUrls m_aProject;
     bool m_bProject = false;
+    bool m_bGlobalChanged = false;
 };
 
 // "Url Dialog": an editable combo box with the addresses, newest first, and "http://" in it when

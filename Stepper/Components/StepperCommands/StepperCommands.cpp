@@ -148,7 +148,11 @@ CStepperStartUrlCmd::CStepperStartUrlCmd(CVarReceivier* pSession, CDebugStarter*
 
 CStepperStartUrlCmd::~CStepperStartUrlCmd()
 {
-    m_lists.SaveGlobalList(m_pApp);
+    // An unchanged list is in the store as it stands. Writing it anyway would cost the duplicate
+    // objects the host releases at start (and every command at exit) a deletion of the key,
+    // which asks the secret storage about the key's values.
+    if (m_lists.IsGlobalListChanged())
+        m_lists.SaveGlobalList(m_pApp);
 }
 
 void CStepperStartUrlCmd::Execute(int)
@@ -161,7 +165,7 @@ void CStepperStartUrlCmd::Execute(int)
     m_lists.AddToHistory(sUrl);
     // Written at once as well: the program lets its settings store go before its commands, so
     // the write at the command's end finds no store at the program's exit.
-    if (!m_lists.IsProjectOpen())
+    if (m_lists.IsGlobalListChanged())
         m_lists.SaveGlobalList(m_pApp);
     if (m_pStarter)
         m_pStarter->StartUrl(L"continue", sUrl);
