@@ -1,8 +1,10 @@
 #include "Quillmere/Commands/HotKeyManager.h"
 
+#include "Interface/Base/Check.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Kit/KeyboardManager.h"
 #include "Lib/helpers/PathHelpers.h"
+#include "Logger/Logger.h"
 #include "Win/Registry.h"
 
 using QM::SDK::ICommand;
@@ -18,6 +20,12 @@ constexpr const wchar_t* kChoicesKey = L"CustomHK";
 std::wstring ChoiceKeyName(ICommand* pCmd)
 {
     return pCmd->GetCategory() + L"." + pCmd->GetCaption();
+}
+
+// For the log: a command the storage let go no longer answers.
+std::wstring LoggedName(ICommand* pCmd)
+{
+    return QM::Base::IsAlive(pCmd) ? ChoiceKeyName(pCmd) : std::wstring(L"a released command");
 }
 
 } // namespace
@@ -77,11 +85,19 @@ CHotKeyManager::CHotKeys CHotKeyManager::DefaultsOf(ICommand* pCmd)
     return aKeys;
 }
 
+CHotKeyManager::SEntry& CHotKeyManager::Enter(ICommand* pCmd)
+{
+    const auto [it, bNew] = m_mapCommands.try_emplace(pCmd);
+    if (bNew)
+        m_aOrder.push_back(pCmd);
+    return it->second;
+}
+
 void CHotKeyManager::AddCommand(ICommand* pCmd, int nCommandId)
 {
     if (!pCmd || m_mapCommands.count(pCmd))
         return;
-    SEntry entry;
+    SEntry& entry = Enter(pCmd);
     entry.aHotKeys = DefaultsOf(pCmd);
     entry.nCommandId = nCommandId;
     entry.bAssigned = true;
@@ -93,7 +109,6 @@ void CHotKeyManager::AddCommand(ICommand* pCmd, int nCommandId)
         // Only an explicit "0" removes the keys; a missing value counts as assigned.
         entry.bAssigned = choice.sAssigned != L"0";
     }
-    m_mapCommands.emplace(pCmd, std::move(entry));
 }
 
 void CHotKeyManager::SetToDefault(ICommand* pCmd, SEntry& entry)
@@ -149,14 +164,15 @@ CHotKeyManager::CHotKeys CHotKeyManager::GetHotKeys(ICommand* pCmd)
     if (!pCmd)
         return {};
     // Asking for an unknown command enters it, without keys.
-    const SEntry& entry = m_mapCommands[pCmd];
+    const SEntry& entry = Enter(pCmd);
     return entry.bAssigned ? entry.aHotKeys : CHotKeys();
 }
 
 ICommand* CHotKeyManager::FindCommand(int nKey, int nModifiers)
 {
-    for (const auto& [pCmd, entry] : m_mapCommands)
+    for (ICommand* pCmd : m_aOrder)
     {
+        const SEntry& entry = m_mapCommands.at(pCmd);
         if (!entry.bAssigned)
             continue;
         for (const std::pair<int, int>& key : entry.aHotKeys)
@@ -170,12 +186,27 @@ void CHotKeyManager::RebuildAccelerators()
 {
     ForgetStoredChoices();
     m_aAccel.clear();
-    for (const auto& [pCmd, entry] : m_mapCommands)
+    std::map<std::pair<int, int>, ICommand*> taken;
+    for (ICommand* pCmd : m_aOrder)
     {
+        const SEntry& entry = m_mapCommands.at(pCmd);
         if (!entry.bAssigned)
             continue;
         for (const std::pair<int, int>& key : entry.aHotKeys)
+        {
+            const auto [itOwner, bFree] = taken.try_emplace(key, pCmd);
+            if (!bFree)
+            {
+                if (itOwner->second != pCmd)
+                    QM::Log::CMessageWriter(__FILE__, __LINE__,
+                                            L"The hot key " + std::to_wstring(key.first) + L" with modifiers " +
+                                                std::to_wstring(key.second) + L" of " + LoggedName(pCmd) +
+                                                L" stays with " + LoggedName(itOwner->second) +
+                                                L", which holds it first");
+                continue;
+            }
             m_aAccel.push_back(Win::MakeAccel(Win::UINT(key.first), key.second, Win::UINT(entry.nCommandId)));
+        }
     }
     Kit::CKeyboardManager::Get().UpdateAcceleratorTable(m_aAccel);
 }

@@ -10,6 +10,12 @@
 // While the program starts, every command's choice is looked up: the choices of all commands
 // are read at once with the first command entered (most commands have none), until the table is
 // first built or a choice is stored; commands entered later read their own key.
+//
+// A key two commands hold belongs to the one entered first: it finds that command and has its
+// accelerator, and the later one keeps the key in its record (the hot-keys page shows it, and
+// the clash when the user assigns it) but gets no accelerator while the key is taken. The
+// table is built in the order the commands were entered, which the host's map of pointers
+// alone would not give.
 
 #include "Interface/SDK/IHotKeyManager.h"
 #include "Win/Gui/Accel.h"
@@ -62,6 +68,9 @@ private:
         bool bAssigned = false;
     };
 
+    // The entry of a command, entered at the end of the order when it is new.
+    SEntry& Enter(QM::SDK::ICommand* pCmd);
+
     // A command's stored choice as text ("" where a value is missing).
     struct SStoredChoice
     {
@@ -78,6 +87,8 @@ private:
 
     QM::SDK::IQMRegistryManager* m_pSettings;
     std::map<QM::SDK::ICommand*, SEntry> m_mapCommands;
+    // The commands of m_mapCommands in the order they were entered.
+    std::vector<QM::SDK::ICommand*> m_aOrder;
     std::vector<Win::ACCEL> m_aAccel;
     // The choices of all commands read at once (see above), while m_bReadAtOnce.
     bool m_bReadAtOnce = true;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -80,6 +82,41 @@ TEST_F(HotKeyManagerTest, AssignedKeyIsStoredAndUsedAtTheNextStart)
     EXPECT_EQ(next.GetHotKeys(pRun.get()), (Keys{{Win::VK_F5, kShift}}));
     next.RebuildAccelerators();
     EXPECT_EQ(next.GetAccelerators(), (std::vector<ACCEL>{{Win::FVIRTKEY | Win::FSHIFT, Win::VK_F5, 20005}}));
+}
+
+// Two commands with the same default key, entered in either order of their addresses (the map
+// the manager keeps is ordered by address): the one entered first finds the key and has the one
+// accelerator, the later one keeps the key in its record and gets none, and the clash is logged.
+// Once the first one's keys are removed, as the hot-keys page does on reassigning, the later one
+// is given its accelerator.
+TEST_F(HotKeyManagerTest, AKeyTwoCommandsHoldStaysWithTheOneEnteredFirst)
+{
+    auto pLow = Cmd(L"Debug Home URL", {{Win::VK_F8, kShift}});
+    auto pHigh = Cmd(L"Add Watch", {{Win::VK_F8, kShift}});
+    if (pHigh.get() < pLow.get())
+        std::swap(pLow, pHigh);
+    for (const bool bLowFirst : {true, false})
+    {
+        SCOPED_TRACE(bLowFirst ? "lower address entered first" : "higher address entered first");
+        CTestCmd* pFirst = bLowFirst ? pLow.get() : pHigh.get();
+        CTestCmd* pLater = bLowFirst ? pHigh.get() : pLow.get();
+        CHotKeyManager manager(nullptr);
+        manager.AddCommand(pFirst, 20000);
+        manager.AddCommand(pLater, 20001);
+        manager.RebuildAccelerators();
+        EXPECT_EQ(manager.FindCommand(Win::VK_F8, kShift), pFirst);
+        EXPECT_EQ(manager.GetAccelerators(), (std::vector<ACCEL>{{Win::FVIRTKEY | Win::FSHIFT, Win::VK_F8, 20000}}));
+        EXPECT_EQ(manager.GetHotKeys(pLater), (Keys{{Win::VK_F8, kShift}})) << "the record keeps it";
+
+        manager.RemoveHotKeys(pFirst);
+        EXPECT_EQ(manager.FindCommand(Win::VK_F8, kShift), pLater);
+        EXPECT_EQ(manager.GetAccelerators(), (std::vector<ACCEL>{{Win::FVIRTKEY | Win::FSHIFT, Win::VK_F8, 20001}}));
+    }
+    std::ifstream log(m_temp.Path() + "/quillmere.log");
+    const std::string sLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // Each round logs its later command.
+    EXPECT_NE(sLog.find("of File.Add Watch stays with File.Debug Home URL"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("of File.Debug Home URL stays with File.Add Watch"), std::string::npos) << sLog;
 }
 
 TEST_F(HotKeyManagerTest, RemovedKeysStayRemovedAndResetRestoresTheDefaults)
@@ -218,10 +255,12 @@ TEST_F(HotKeyManagerTest, TheTableGrowsPastTenThousandEntries)
 {
     std::vector<std::unique_ptr<CTestCmd>> aCmds;
     CHotKeyManager manager(nullptr);
+    // A key of its own each (codes past the keyboard's, as a table entry takes any 16-bit code):
+    // a key held twice gives only its first holder an entry.
     for (int i = 0; i < 12000; ++i)
     {
         aCmds.push_back(std::make_unique<CTestCmd>(&m_log, L"C" + std::to_wstring(i), L"CTestCmd", 0,
-                                                   std::vector<QM::SDK::SHotKey>{{'A' + i % 26, i % 8}}));
+                                                   std::vector<QM::SDK::SHotKey>{{1 + i, i % 8}}));
         manager.AddCommand(aCmds.back().get(), 20000 + i);
     }
     manager.RebuildAccelerators();

@@ -6,6 +6,8 @@
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 
 #include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/Editor/IEditor.h"
 #include "Interface/Editor/ISelection.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -20,7 +22,10 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/viewcells/ViewCells.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/CmdUI.h"
+
+#include <boost/bind/bind.hpp>
 
 #include <cwctype>
 #include <exception>
@@ -126,6 +131,44 @@ void CStepperStartHomeUrlCmd::Execute(int)
         m_pSession->SendContinue();
     else if (m_pStarter)
         m_pStarter->StartHomeUrl();
+}
+
+CStepperStartUrlCmd::CStepperStartUrlCmd(CVarReceivier* pSession, CDebugStarter* pStarter,
+                                         QM::SDK::IApplication* pApp, Win::HICON hIcon)
+    : CStepperSessionCmd(L"Debug URL", L"CStepperStartUrlCmd", {119, 0}, hIcon, pSession, pStarter, pApp)
+{
+    if (QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(pApp))
+    {
+        using boost::placeholders::_1;
+        pProject->sigProjectOpened.connect(boost::bind(&CStepperStartUrlCmd::OnProjectOpened, this, _1));
+        pProject->sigProjectClosed.connect(boost::bind(&CStepperStartUrlCmd::OnProjectClosed, this, _1));
+    }
+    m_lists.LoadGlobalList(pApp);
+}
+
+CStepperStartUrlCmd::~CStepperStartUrlCmd()
+{
+    // An unchanged list is in the store as it stands. Writing it anyway would cost the duplicate
+    // objects the host releases at start (and every command at exit) a deletion of the key,
+    // which asks the secret storage about the key's values.
+    if (m_lists.IsGlobalListChanged())
+        m_lists.SaveGlobalList(m_pApp);
+}
+
+void CStepperStartUrlCmd::Execute(int)
+{
+    Win::CApp* pGuiApp = Win::CApp::Get();
+    CUrlDialog dialog(m_lists.DialogList(), pGuiApp ? pGuiApp->GetMainWnd() : nullptr);
+    if (dialog.DoModal() != Win::IDOK)
+        return;
+    const std::wstring sUrl = dialog.GetUrl();
+    m_lists.AddToHistory(sUrl);
+    // Written at once as well: the program lets its settings store go before its commands, so
+    // the write at the command's end finds no store at the program's exit.
+    if (m_lists.IsGlobalListChanged())
+        m_lists.SaveGlobalList(m_pApp);
+    if (m_pStarter)
+        m_pStarter->StartUrl(L"continue", sUrl);
 }
 
 void CStepperThreadCmd::UpdateUI(Win::CCmdUI* pCmdUI)

@@ -5,6 +5,7 @@
 // the breakpoint set.
 
 #include "Interface/SDK/ICommand.h"
+#include "Stepper/Components/StepperCommands/DebugUrls.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -124,17 +125,25 @@ public:
     void Execute(int) override;
 };
 
-// "Debug URL": its address list and dialog are a hook still; until they come it does nothing.
+// "Debug URL": asks for the address in its dialog, offering those used before, and starts the
+// session there with "continue". It follows the project manager's open and close (the
+// connections end with the command), reads the global list when it is made and writes it back
+// when it goes.
 class CStepperStartUrlCmd : public CStepperSessionCmd, public boost::signals2::trackable
 {
 public:
     CStepperStartUrlCmd(CVarReceivier* pSession, CDebugStarter* pStarter, QM::SDK::IApplication* pApp,
-                        Win::HICON hIcon = nullptr)
-        : CStepperSessionCmd(L"Debug URL", L"CStepperStartUrlCmd", {119, 0}, hIcon, pSession, pStarter, pApp)
-    {
-    }
+                        Win::HICON hIcon = nullptr);
+    ~CStepperStartUrlCmd() override;
     void UpdateUI(Win::CCmdUI*) override {}
-    void Execute(int) override {}
+    void Execute(int) override;
+
+    void OnProjectOpened(QM::Projectory::IProjectory* pProject) { m_lists.OnProjectOpened(pProject); }
+    void OnProjectClosed(QM::Projectory::IProjectory* pProject) { m_lists.OnProjectClosed(pProject); }
+    const CDebugUrlLists& GetLists() const { return m_lists; }
+
+private:
+    CDebugUrlLists m_lists;
 };
 
 // The commands that act on a running session thread only; the update keeps them disabled
@@ -243,8 +252,8 @@ private:
 
 // "Add Watch" on the editor's context menu: the selection, or the word at the caret, trimmed of
 // white space and of one leading "$", becomes a watch, also when it is empty. Enabled only in a
-// PHP document with an active edit view. It has no default hot key yet: Shift+F8 is "Debug Home
-// URL"'s.
+// PHP document with an active edit view. Its default key Shift+F8 is also "Debug Home URL"'s,
+// which the host registers first and so keeps (see the hot-key manager).
 class CAddWatchCmd : public QM::SDK::CEmptyCmd
 {
 public:
@@ -257,6 +266,7 @@ public:
     void UpdateUI(Win::CCmdUI* pCmdUI) override;
     std::wstring GetCommandName() override { return L"CAddWatchCmd"; }
     std::wstring GetCategory() override { return L"Debug"; }
+    std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override { return {{119, QM::SDK::kHotKeyShift}}; }
 
     // The text the command hands over for a range of the document: white space off both ends,
     // then one leading "$".

@@ -3,10 +3,12 @@
 // F5 preparing a private PHP configuration (its conf.d read through PHP_INI_SCAN_DIR), the
 // browser's request made by the test from the address the program opened, the stop shown in
 // the editor, the call stack and Locals, a frame picked by a double click, a step with F10, the
-// run to the end with F5 and the end of the session with Shift+F5.
+// run to the end with F5 and the end of the session with Shift+F5; and a session started with F8
+// at an address chosen in "Url Dialog".
 
 #include "QMStepper/tests/EngineHarness.h"
 #include "tests/integration/debugger/LoopbackWeb.h"
+#include "tests/integration/debugger/UrlDialogAnswer.h"
 #include "Stepper/StepperComponent.h"
 #include "Stepper/Components/BPView/BPView.h"
 
@@ -402,4 +404,62 @@ TEST_F(DebugStop, BreakpointStopFramesStepAndRunToTheEnd)
     Key(pDocument, Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_TRUE(PumpUntil([] { return !Component().Session().IsRunning(); }, 20000));
     EXPECT_FALSE(ToolbarButtonEnabled(3)) << "Stop Debug after the session";
+}
+
+// F8: "Url Dialog" offers the address used last, newest first and selected; OK on the typed page
+// address starts the session there and the engine stops at the breakpoint.
+TEST_F(DebugStop, DebugUrlStartsAtTheChosenAddressAndStopsAtTheBreakpoint)
+{
+    const std::wstring sScript = Win::FromUtf8(m_sScript);
+    QM::SDK::IDocument* pDocument = Documents().OpenDocument(sScript, nullptr, true);
+    ASSERT_NE(pDocument, nullptr);
+    Pump();
+    PutCaret(pDocument, 4);
+    Key(pDocument, Qt::Key_F9);
+    const std::wstring sUrl = L"http://127.0.0.1:" + std::to_wstring(m_nWebPort) + L"/index.php?from=f8";
+
+    CCapturedShell shell;
+    StepperTest::SShownUrls first;
+    {
+        Win::CScriptedResponder responder;
+        responder.PushHandler(StepperTest::AnswerUrlDialog(first, sUrl));
+        responder.Push(Win::IDYES);
+        CServiceRuns services;
+        Key(pDocument, Qt::Key_F8);
+    }
+    for (const std::wstring& sEntry : first.aEntries)
+        EXPECT_NE(sEntry, sUrl) << "not used before";
+    ASSERT_TRUE(Component().Session().IsRunning());
+    ASSERT_EQ(shell.m_aOpened, (std::vector<std::wstring>{L"open " + sUrl}));
+
+    ::unsetenv("PHP_CLI_SERVER_WORKERS");
+    m_pServer = std::make_unique<ET::CPhpProcess>(
+        m_folder, std::vector<std::string>{"-S", "127.0.0.1:" + std::to_string(m_nWebPort), "-t", m_folder.Path() + "/www"});
+    ASSERT_TRUE(PumpUntil([&] { return QM::Stepper::CVarReceivier::IsPortBusy(m_nWebPort); }, 20000));
+    m_request = std::thread([this, sUrl] { m_sAnswer = HttpGetUrl(sUrl); });
+    ASSERT_TRUE(PumpUntil([&] { return Component().StackCtrl().GetItemCount() == 2; }, 30000)) << "no stop";
+    Pump(20);
+    EXPECT_EQ(Component().ControlsManager().GetLastStop().m_nLine, 5);
+    EXPECT_EQ(CaretLine(pDocument), 4);
+
+    Key(pDocument, Qt::Key_F5);
+    m_request.join();
+    EXPECT_NE(m_sAnswer.find("done 3 5"), std::string::npos) << m_sAnswer;
+    Pump(20);
+
+    // Between requests F8 starts no new session thread but asks again: the address used last
+    // comes first and is selected.
+    StepperTest::SShownUrls second;
+    {
+        Win::CScriptedResponder responder;
+        responder.PushHandler(StepperTest::AnswerUrlDialog(second, L""));
+        responder.Push(Win::IDYES);
+        CServiceRuns services;
+        Key(pDocument, Qt::Key_F8);
+    }
+    ASSERT_FALSE(second.aEntries.empty());
+    EXPECT_EQ(second.aEntries.front(), sUrl);
+    EXPECT_EQ(second.sText, sUrl);
+    EXPECT_EQ(shell.m_aOpened.size(), 2u);
+    EXPECT_EQ(shell.m_aOpened.back(), L"open " + sUrl);
 }
