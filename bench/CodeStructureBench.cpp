@@ -122,16 +122,20 @@ std::wstring GeneratedCache(const CDefRegions& regions)
                                    std::to_wstring(c) + L".php";
         CPhpMember cls(L"Class" + std::to_wstring(c), regions.m_pPhp->m_pClass->m_pName);
         cls.m_aLocations.push_back({sFile, 0, 3, 1, 200});
-        cls.m_Info.m_aBases = {L"BaseClass"};
-        cls.m_Info.m_sValue = L"A class of the module.\nIt does things.";
+        SPhpMemberInfo clsInfo;
+        clsInfo.m_aBases = {L"BaseClass"};
+        clsInfo.m_sValue = L"A class of the module.\nIt does things.";
+        cls.m_Info = clsInfo;
         CTree::node* pClass = tree.AppendChild(tree.GetRoot(), std::move(cls));
         for (int m = 0; m < 9; ++m)
         {
             CPhpMember method(L"method" + std::to_wstring(m), regions.m_pPhp->m_pFunction->m_pName);
             method.m_aLocations.push_back({sFile, 4, 10 + m * 20, 5, 28 + m * 20});
-            method.m_Info.m_aParams = {L"$id", L"$options = []"};
-            method.m_Info.m_sReturnType = L"array";
-            method.m_Info.m_nVisibility = 1;
+            SPhpMemberInfo methodInfo;
+            methodInfo.m_aParams = {L"$id", L"$options = []"};
+            methodInfo.m_sReturnType = L"array";
+            methodInfo.m_nVisibility = 1;
+            method.m_Info = methodInfo;
             tree.AppendChild(pClass, std::move(method));
         }
     }

@@ -4,6 +4,8 @@
 // own services. The trees change on the user-interface thread under each tree's lock; a
 // reader off that thread takes the lock too.
 
+#include "Lib/PhpMember/SharedPath.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <algorithm>
@@ -29,10 +31,11 @@ struct SErrorRange
     int y2 = 0;
 };
 
-// One place where a member is declared: the file and the declaration's position words.
+// One place where a member is declared: the file (one pooled copy of its path shared by every
+// location in it) and the declaration's position words.
 struct SMemberLocation
 {
-    std::wstring file;
+    CSharedPath file;
     std::int32_t x1 = 0;
     std::int32_t y1 = 0;
     std::int32_t x2 = 0;

@@ -8,9 +8,11 @@
 // Finding a member's place must not walk all siblings (a project may have
 // thousands of top-level functions), so each parent that takes merging
 // insertions keeps an index of its children by (region, name) in that order.
-// It is made the first time a parent is merged into and kept up to date by
-// every change made through this class; the plain tree's own changers are
-// hidden here for that reason.
+// It is made the first time a parent of kIndexFrom children or more is merged
+// into and kept up to date by every change made through this class; the plain
+// tree's own changers are hidden here for that reason. Merging into a parent
+// of fewer children walks them: most parents are classes and functions of a
+// few members, and an index would cost such a parent more than its members.
 //
 // Every change takes the tree's lock (a recursive critical section); readers
 // off the user-interface thread take it too. Signals fire under the lock.
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,7 +54,7 @@ public:
     {
     public:
         file_sibling_iterator() = default;
-        file_sibling_iterator(node* pFrom, const std::wstring& sFile) : m_pNode(pFrom), m_pFile(&sFile) { Skip(); }
+        file_sibling_iterator(node* pFrom, CSharedPath file) : m_pNode(pFrom), m_file(std::move(file)) { Skip(); }
 
         node* operator*() const { return m_pNode; }
         node* operator->() const { return m_pNode; }
@@ -67,12 +70,12 @@ public:
     private:
         void Skip()
         {
-            while (m_pNode && !m_pNode->data.HasLocationIn(*m_pFile))
+            while (m_pNode && !m_pNode->data.HasLocationIn(m_file))
                 m_pNode = m_pNode->next_sibling;
         }
 
         node* m_pNode = nullptr;
-        const std::wstring* m_pFile = nullptr;
+        CSharedPath m_file;
     };
 
     CCodeStructureTree() { MakeRoot(); }
@@ -113,14 +116,14 @@ public:
 
     // The member of the node, with one location in the file and the node's
     // details, merged in below parent; fires sigMemberAdded when a node was made.
-    sibling_iterator InsertFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile)
+    sibling_iterator InsertFromNode(node* pParent, const SSemanticTreeNode& source, const CSharedPath& file)
     {
-        return MergeFromNode(pParent, source, sFile, sigMemberAdded);
+        return MergeFromNode(pParent, source, file, sigMemberAdded);
     }
     // The same for the code structure's own root members; fires sigMemberInserted.
-    sibling_iterator InsertRootFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile)
+    sibling_iterator InsertRootFromNode(node* pParent, const SSemanticTreeNode& source, const CSharedPath& file)
     {
-        return MergeFromNode(pParent, source, sFile, sigMemberInserted);
+        return MergeFromNode(pParent, source, file, sigMemberInserted);
     }
     // Merging insertion of a ready member; fires sigMemberAdded when a node was made.
     sibling_iterator InsertMember(node* pParent, T member)
@@ -152,11 +155,15 @@ public:
     }
 
     // Takes the file's locations from every member below "root"; a member left
-    // without any is erased with its subtree after sigMemberErased.
+    // without any is erased with its subtree after sigMemberErased. An empty
+    // path names no file and changes nothing (the root members have no file).
     void RemoveFile(const std::wstring& sFile)
     {
+        if (sFile.empty())
+            return;
+        const CSharedPath file(sFile);
         std::lock_guard lock(m_cs);
-        RemoveFileBelow(GetRoot(), sFile);
+        RemoveFileBelow(GetRoot(), file);
     }
 
     // Brings the members that sFile declares in line with a semantic tree of
@@ -170,29 +177,32 @@ public:
     {
         if (sFile.empty())
             return;
+        const CSharedPath file(sFile);
         std::lock_guard lock(m_cs);
         SFileMerge merge;
         std::vector<const SourceNode*> aTop;
         for (const SourceNode* pTop = source.begin(); pTop; pTop = pTop->next_sibling)
             for (const SourceNode* c = pTop->first_child; c; c = c->next_sibling)
                 aTop.push_back(c);
-        MatchLevel(GetRoot(), aTop, sFile, merge);
+        MatchLevel(GetRoot(), aTop, file, merge);
         // Every place of the file goes before the new ones come: a name the
         // file declares twice keeps two places, however often it is merged.
         for (const auto& [n, aNodes] : merge.aUpdates)
         {
-            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
+            std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == file; });
             for (const SourceNode* pNode : aNodes)
-                n->data.m_aLocations.push_back(SMemberLocation{sFile, pNode->data.m_ptStart.x, pNode->data.m_ptStart.y,
+                n->data.m_aLocations.push_back(SMemberLocation{file, pNode->data.m_ptStart.x, pNode->data.m_ptStart.y,
                                                               pNode->data.m_ptEnd.x, pNode->data.m_ptEnd.y});
-            n->data.m_Info = aNodes.front()->data.m_Info;
+            // Packed again only when they changed: most members of an edited file keep theirs.
+            if (!(n->data.m_Info == aNodes.front()->data.m_Info))
+                n->data.m_Info = aNodes.front()->data.m_Info;
         }
         for (node* n : merge.aWithdrawn)
-            WithdrawFile(n, sFile);
+            WithdrawFile(n, file);
         std::vector<pre_order_iterator> aAdded;
         for (const auto& [pParent, pNode] : merge.aAdditions)
         {
-            node* n = AddSubtree(pParent, *pNode, sFile);
+            node* n = AddSubtree(pParent, *pNode, file);
             if (std::find(aAdded.begin(), aAdded.end(), n) == aAdded.end())
                 aAdded.push_back(n);
         }
@@ -223,7 +233,7 @@ public:
 
     file_sibling_iterator FileSiblings(node* pFrom, const std::wstring& sFile) const
     {
-        return file_sibling_iterator(pFrom, sFile);
+        return file_sibling_iterator(pFrom, CSharedPath(sFile));
     }
 
     // The plain tree's changers, kept in step with the sibling indexes.
@@ -500,7 +510,7 @@ private:
     // rather than copied.
     node* NewNode(node* pParent, node* pBefore, T&& value) { return base::insert(pParent, pBefore, std::move(value)); }
 
-    sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const std::wstring& sFile,
+    sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const CSharedPath& file,
                                    QM::Base::CLazySignal<void(pre_order_iterator)>& signal)
     {
         std::lock_guard lock(m_cs);
@@ -508,7 +518,7 @@ private:
         // The details are copied only for a member that makes a node (a
         // second declaration adds its location alone), and only once its
         // place is known, while the siblings it goes between are fetched.
-        node* n = Merge(pParent, T(source, sFile), bCreated, [&](T& member) { member.m_Info = source.m_Info; });
+        node* n = Merge(pParent, T(source, file), bCreated, [&](T& member) { member.m_Info = source.m_Info; });
         if (bCreated)
             signal(n);
         return n;
@@ -527,6 +537,26 @@ private:
             bCreated = true;
             Complete(member);
             return insert(pParent, nullptr, std::move(member));
+        }
+        if (HasFewChildren(pParent) && !m_indexes.contains(pParent))
+        {
+            // The member goes before the first sibling that sorts after it, or merges into the
+            // one of its region and name.
+            node* pBefore = nullptr;
+            for (node* c = pParent->first_child; c; c = c->next_sibling)
+            {
+                T& existing = c->data;
+                if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
+                {
+                    TakeLocations(existing, member);
+                    return c;
+                }
+                if (!pBefore && SortsAfter(existing.m_pRegion, existing.m_sName, member.m_pRegion, member.m_sName))
+                    pBefore = c;
+            }
+            Complete(member);
+            bCreated = true;
+            return NewNode(pParent, pBefore, std::move(member));
         }
         CIndex& index = Index(pParent);
         const SEntry key = MakeEntry(member.m_pRegion, member.m_sName, nullptr);
@@ -548,8 +578,7 @@ private:
             T& existing = pEntry->pNode->data;
             if (existing.m_pRegion == member.m_pRegion && existing.m_sName == member.m_sName)
             {
-                existing.m_aLocations.insert(existing.m_aLocations.end(), member.m_aLocations.begin(),
-                                             member.m_aLocations.end());
+                TakeLocations(existing, member);
                 return pEntry->pNode;
             }
         }
@@ -563,6 +592,24 @@ private:
         index.Insert(after, entry);
         bCreated = true;
         return n;
+    }
+
+    // A second declaration of a member: its places join the member's.
+    static void TakeLocations(T& existing, T& member)
+    {
+        existing.m_aLocations.insert(existing.m_aLocations.end(), std::make_move_iterator(member.m_aLocations.begin()),
+                                     std::make_move_iterator(member.m_aLocations.end()));
+    }
+
+    // Parents of fewer children than this are merged into without an index.
+    static constexpr std::size_t kIndexFrom = 16;
+    static bool HasFewChildren(const node* pParent)
+    {
+        std::size_t nChildren = 0;
+        for (const node* c = pParent->first_child; c; c = c->next_sibling)
+            if (++nChildren >= kIndexFrom)
+                return false;
+        return true;
     }
 
     CIndex& Index(node* pParent)
@@ -666,11 +713,11 @@ private:
     // neither side needs to be in any order: a semantic tree keeps some
     // levels by position. Nodes of one region and name are one member; their
     // children are merged together.
-    void MatchLevel(node* pParent, const std::vector<const SourceNode*>& aNodes, const std::wstring& sFile,
+    void MatchLevel(node* pParent, const std::vector<const SourceNode*>& aNodes, const CSharedPath& file,
                     SFileMerge& merge)
     {
         std::unordered_map<SMemberKey, std::pair<node*, bool>, SMemberKeyHash> members;
-        for (file_sibling_iterator it(pParent->first_child, sFile); it; ++it)
+        for (file_sibling_iterator it(pParent->first_child, file); it; ++it)
             members.emplace(SMemberKey{it->data.m_pRegion, it->data.m_sName}, std::make_pair(*it, false));
         std::vector<std::pair<SMemberKey, std::vector<const SourceNode*>>> aGroups;
         std::unordered_map<SMemberKey, std::size_t, SMemberKeyHash> groupOf;
@@ -698,43 +745,43 @@ private:
                 for (const SourceNode* c = pNode->first_child; c; c = c->next_sibling)
                     aChildren.push_back(c);
             merge.aUpdates.emplace_back(pMember, std::move(aGroup));
-            MatchLevel(pMember, aChildren, sFile, merge);
+            MatchLevel(pMember, aChildren, file, merge);
         }
-        for (file_sibling_iterator it(pParent->first_child, sFile); it; ++it)
+        for (file_sibling_iterator it(pParent->first_child, file); it; ++it)
             if (!members.at(SMemberKey{it->data.m_pRegion, it->data.m_sName}).second)
                 merge.aWithdrawn.push_back(*it);
     }
 
     // Takes the file from the member and from what it holds; a member left
     // with no place goes with its subtree.
-    void WithdrawFile(node* n, const std::wstring& sFile)
+    void WithdrawFile(node* n, const CSharedPath& file)
     {
-        std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == sFile; });
+        std::erase_if(n->data.m_aLocations, [&](const SMemberLocation& location) { return location.file == file; });
         if (n->data.m_aLocations.empty())
         {
             sigMemberErased(n);
             erase(n);
         }
         else
-            RemoveFileBelow(n, sFile);
+            RemoveFileBelow(n, file);
     }
 
-    node* AddSubtree(node* pParent, const SourceNode& source, const std::wstring& sFile)
+    node* AddSubtree(node* pParent, const SourceNode& source, const CSharedPath& file)
     {
-        node* n = InsertFromNode(pParent, source.data, sFile);
+        node* n = InsertFromNode(pParent, source.data, file);
         for (const SourceNode* c = source.first_child; c; c = c->next_sibling)
-            AddSubtree(n, *c, sFile);
+            AddSubtree(n, *c, file);
         return n;
     }
 
-    void RemoveFileBelow(node* pParent, const std::wstring& sFile)
+    void RemoveFileBelow(node* pParent, const CSharedPath& file)
     {
-        file_sibling_iterator it(pParent->first_child, sFile);
+        file_sibling_iterator it(pParent->first_child, file);
         while (it)
         {
             node* n = *it;
             ++it;
-            WithdrawFile(n, sFile);
+            WithdrawFile(n, file);
         }
     }
 

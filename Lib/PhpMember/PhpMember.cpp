@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cwctype>
 
 namespace QM::SyntaxParser
@@ -89,30 +90,10 @@ public:
         return false;
     }
 
-    // How many of the fields still to come carry the tag.
-    std::size_t CountAhead(wchar_t chTag) const
-    {
-        std::size_t nCount = 0;
-        for (std::size_t i = m_nAt; i + 2 < m_sText.size(); ++i)
-            if (m_sText[i] == L';' && m_sText[i + 1] == L';' && m_sText[i + 2] == chTag)
-                ++nCount;
-        return nCount;
-    }
-
 private:
     std::wstring_view m_sText;
     std::size_t m_nAt = 0;
 };
-
-// The list's next element, with room made at the first one for all that the
-// text still holds: a cache reader makes a hundred thousand such lists, and
-// growing each one by one would allocate twice for two parameters.
-std::wstring& NextOfList(std::vector<std::wstring>& aList, const CFieldScanner& scanner, wchar_t chTag)
-{
-    if (aList.empty())
-        aList.reserve(1 + scanner.CountAhead(chTag));
-    return aList.emplace_back();
-}
 
 std::wstring Unescaped(std::wstring_view sText)
 {
@@ -135,13 +116,76 @@ std::wstring Unescaped(std::wstring_view sText)
     return sOut;
 }
 
-void AssignUnescaped(std::wstring& sOut, std::wstring_view sText, bool bSemicolon)
+// Whether a character needs four bytes in a packed text.
+bool IsWide(wchar_t ch)
 {
-    if (bSemicolon)
-        sOut = Unescaped(sText);
-    else
-        sOut.assign(sText);
+    return static_cast<std::uint32_t>(ch) > 0xFF;
 }
+
+// A text as the packer reads it: its characters, and whether they may hold
+// ";s" for ";" (a field of a text form). Measure gives the length the text
+// stands for and whether any character is wide; Write puts the characters
+// out, a byte or four each. Unescaped texts, nearly all, take plain loops.
+struct SField
+{
+    std::wstring_view sText;
+    bool bEscaped = false;
+
+    std::wstring Text() const { return bEscaped ? Unescaped(sText) : std::wstring(sText); }
+
+    template <class FTake> void ForEachEscaped(FTake&& Take) const
+    {
+        for (std::size_t i = 0; i < sText.size(); ++i)
+        {
+            Take(sText[i]);
+            if (sText[i] == L';' && i + 1 < sText.size() && sText[i + 1] == L's')
+                ++i;
+        }
+    }
+    void Measure(std::size_t& nLength, bool& bWide) const
+    {
+        bWide = false;
+        if (!bEscaped)
+        {
+            nLength = sText.size();
+            for (const wchar_t ch : sText)
+                bWide |= IsWide(ch);
+            return;
+        }
+        nLength = 0;
+        ForEachEscaped(
+            [&](wchar_t ch)
+            {
+                ++nLength;
+                bWide |= IsWide(ch);
+            });
+    }
+    void Write(std::byte*& p, bool bWide) const
+    {
+        if (!bEscaped && bWide)
+        {
+            std::memcpy(p, sText.data(), sText.size() * sizeof(wchar_t));
+            p += sText.size() * sizeof(wchar_t);
+        }
+        else if (!bEscaped)
+        {
+            for (const wchar_t ch : sText)
+                *p++ = static_cast<std::byte>(ch);
+        }
+        else
+            ForEachEscaped(
+                [&](wchar_t ch)
+                {
+                    if (bWide)
+                    {
+                        std::memcpy(p, &ch, sizeof(wchar_t));
+                        p += sizeof(wchar_t);
+                    }
+                    else
+                        *p++ = static_cast<std::byte>(ch);
+                });
+    }
+};
 
 // White space as the C library's iswspace tells it; ASCII, which is all the
 // writer puts there, without asking the library.
@@ -192,7 +236,396 @@ void AppendInt(std::wstring& sOut, int n)
     sOut += std::to_wstring(n);
 }
 
+// The fields of the text form of a member's details, as views into it. A
+// single field given more than once counts each time (and so breaks the
+// count) and the last one stands; the lists keep their order.
+struct SInfoFields
+{
+    SField type;
+    SField returnType;
+    SField value;
+    int x = -1;
+    int y = -1;
+    int nVisibility = 0;
+    int nStatic = 0;
+    int nSingles = 0;
+    std::vector<SField> aBases;
+    std::vector<SField> aParams;
+};
+
+void ScanInfoFields(std::wstring_view sText, SInfoFields& fields)
+{
+    CFieldScanner scanner(sText);
+    std::wstring_view sValue;
+    wchar_t chTag = 0;
+    bool bSemicolon = false;
+    while (scanner.Next(sValue, chTag, bSemicolon))
+    {
+        const SField field{sValue, bSemicolon};
+        switch (chTag)
+        {
+        case L'v':
+            fields.type = field;
+            ++fields.nSingles;
+            break;
+        case L'c':
+            fields.aBases.push_back(field);
+            break;
+        case L'r':
+            fields.returnType = field;
+            ++fields.nSingles;
+            break;
+        case L'd':
+            fields.value = field;
+            ++fields.nSingles;
+            break;
+        case L'b':
+            if (ReadPair(sValue, fields.x, fields.y))
+                ++fields.nSingles;
+            break;
+        case L'm':
+            if (ReadPair(sValue, fields.nVisibility, fields.nStatic))
+                ++fields.nSingles;
+            break;
+        case L'p':
+            fields.aParams.push_back(field);
+            break;
+        default:
+            break;
+        }
+    }
+    if (fields.nSingles != 5)
+        throw QM::Base::CCriticalError(std::string("Symbol info Error!"), 235, "Interface/SynxStructures");
+}
+
 } // namespace
+
+// The block of CPackedMemberInfo: its size in bytes, the body's point, the
+// visibility and the static mark, the counts of parents and parameters (each
+// a 32-bit word), then the texts (type, return type, description, the
+// parents, the parameters), each a word of its length times two, plus one
+// where it is kept four bytes a character, and its characters. Words are
+// read and written by copy: the block keeps no alignment.
+struct CPackedMemberInfo::SBlock
+{
+    static constexpr std::size_t kHeader = 7 * 4;
+    enum EWord
+    {
+        Size,
+        BodyX,
+        BodyY,
+        Visibility,
+        Static,
+        Bases,
+        Params
+    };
+
+    static std::uint32_t Word(const std::byte* pBlock, EWord eWord)
+    {
+        std::uint32_t n = 0;
+        std::memcpy(&n, pBlock + 4 * eWord, 4);
+        return n;
+    }
+    static int Int(const std::byte* pBlock, EWord eWord) { return static_cast<int>(Word(pBlock, eWord)); }
+
+    // A text in a block.
+    struct SText
+    {
+        const std::byte* pChars = nullptr;
+        std::size_t nLength = 0;
+        bool bWide = false;
+
+        template <class FTake> void ForEach(FTake&& Take) const
+        {
+            if (!bWide)
+            {
+                for (std::size_t i = 0; i < nLength; ++i)
+                    Take(static_cast<wchar_t>(static_cast<unsigned char>(pChars[i])));
+                return;
+            }
+            for (std::size_t i = 0; i < nLength; ++i)
+            {
+                wchar_t ch = 0;
+                std::memcpy(&ch, pChars + i * sizeof(wchar_t), sizeof(wchar_t));
+                Take(ch);
+            }
+        }
+        void AppendTo(std::wstring& sOut) const
+        {
+            const std::size_t nFrom = sOut.size();
+            sOut.resize(nFrom + nLength);
+            if (bWide)
+                std::memcpy(sOut.data() + nFrom, pChars, nLength * sizeof(wchar_t));
+            else
+                for (std::size_t i = 0; i < nLength; ++i)
+                    sOut[nFrom + i] = static_cast<wchar_t>(static_cast<unsigned char>(pChars[i]));
+        }
+        std::wstring Text() const
+        {
+            std::wstring sOut;
+            AppendTo(sOut);
+            return sOut;
+        }
+        const std::byte* End() const { return pChars + nLength * (bWide ? sizeof(wchar_t) : 1); }
+    };
+
+    static SText TextAt(const std::byte* p)
+    {
+        std::uint32_t nWord = 0;
+        std::memcpy(&nWord, p, 4);
+        return SText{p + 4, nWord >> 1, (nWord & 1) != 0};
+    }
+    // The text of the index (0: type, 1: return type, 2: description, then the
+    // parents and the parameters).
+    static SText Nth(const std::byte* pBlock, std::size_t nIndex)
+    {
+        SText text = TextAt(pBlock + kHeader);
+        for (std::size_t i = 0; i < nIndex; ++i)
+            text = TextAt(text.End());
+        return text;
+    }
+    static std::vector<std::wstring> List(const std::byte* pBlock, std::size_t nFirst, std::size_t nCount)
+    {
+        std::vector<std::wstring> aList;
+        if (nCount == 0)
+            return aList;
+        aList.reserve(nCount);
+        SText text = Nth(pBlock, nFirst);
+        for (std::size_t i = 0; i < nCount; ++i)
+        {
+            aList.push_back(text.Text());
+            text = TextAt(text.End());
+        }
+        return aList;
+    }
+
+    // The block of the details, of texts that EachText(Take) hands to Take in
+    // the block's order; null for details left as they are by default.
+    template <class FEachText>
+    static std::unique_ptr<std::byte[]> Pack(int x, int y, int nVisibility, int nStatic, std::size_t nBases,
+                                             std::size_t nParams, FEachText&& EachText)
+    {
+        std::size_t nSize = kHeader;
+        bool bAllEmpty = true;
+        EachText(
+            [&](const SField& text)
+            {
+                std::size_t nLength = 0;
+                bool bWide = false;
+                text.Measure(nLength, bWide);
+                nSize += 4 + nLength * (bWide ? sizeof(wchar_t) : 1);
+                bAllEmpty = bAllEmpty && nLength == 0;
+            });
+        if (bAllEmpty && nBases == 0 && nParams == 0 && x == -1 && y == -1 && nVisibility == 0 && nStatic == 0)
+            return nullptr;
+        auto pBlock = std::make_unique_for_overwrite<std::byte[]>(nSize);
+        std::byte* p = pBlock.get();
+        const auto Put = [&](std::uint32_t n)
+        {
+            std::memcpy(p, &n, 4);
+            p += 4;
+        };
+        for (const std::uint32_t n :
+             {static_cast<std::uint32_t>(nSize), static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+              static_cast<std::uint32_t>(nVisibility), static_cast<std::uint32_t>(nStatic),
+              static_cast<std::uint32_t>(nBases), static_cast<std::uint32_t>(nParams)})
+            Put(n);
+        EachText(
+            [&](const SField& text)
+            {
+                std::size_t nLength = 0;
+                bool bWide = false;
+                text.Measure(nLength, bWide);
+                Put(static_cast<std::uint32_t>(nLength << 1 | (bWide ? 1 : 0)));
+                text.Write(p, bWide);
+            });
+        return pBlock;
+    }
+};
+
+CPackedMemberInfo::CPackedMemberInfo(const SPhpMemberInfo& info)
+    : m_pBlock(SBlock::Pack(info.m_ptBody.x, info.m_ptBody.y, info.m_nVisibility, info.m_nStatic,
+                            info.m_aBases.size(), info.m_aParams.size(),
+                            [&](auto&& Take)
+                            {
+                                Take(SField{info.m_sType});
+                                Take(SField{info.m_sReturnType});
+                                Take(SField{info.m_sValue});
+                                for (const std::wstring& sBase : info.m_aBases)
+                                    Take(SField{sBase});
+                                for (const std::wstring& sParam : info.m_aParams)
+                                    Take(SField{sParam});
+                            }))
+{
+}
+
+CPackedMemberInfo::CPackedMemberInfo(const CPackedMemberInfo& info)
+{
+    if (const std::size_t nSize = info.BlockSize())
+    {
+        m_pBlock = std::make_unique_for_overwrite<std::byte[]>(nSize);
+        std::memcpy(m_pBlock.get(), info.m_pBlock.get(), nSize);
+    }
+}
+
+CPackedMemberInfo& CPackedMemberInfo::operator=(const CPackedMemberInfo& info)
+{
+    if (this != &info)
+        *this = CPackedMemberInfo(info);
+    return *this;
+}
+
+CPackedMemberInfo CPackedMemberInfo::FromText(std::wstring_view sText)
+{
+    // The lists' room is kept from member to member: a cache reader reads a
+    // hundred thousand of them.
+    thread_local SInfoFields s_fields;
+    s_fields = SInfoFields{SField{}, SField{}, SField{}, -1, -1, 0, 0, 0, std::move(s_fields.aBases),
+                           std::move(s_fields.aParams)};
+    s_fields.aBases.clear();
+    s_fields.aParams.clear();
+    ScanInfoFields(sText, s_fields);
+    const SInfoFields& f = s_fields;
+    CPackedMemberInfo info;
+    info.m_pBlock = SBlock::Pack(f.x, f.y, f.nVisibility, f.nStatic, f.aBases.size(), f.aParams.size(),
+                                 [&](auto&& Take)
+                                 {
+                                     Take(f.type);
+                                     Take(f.returnType);
+                                     Take(f.value);
+                                     for (const SField& base : f.aBases)
+                                         Take(base);
+                                     for (const SField& param : f.aParams)
+                                         Take(param);
+                                 });
+    return info;
+}
+
+SPhpMemberInfo CPackedMemberInfo::Unpacked() const
+{
+    SPhpMemberInfo info;
+    if (!m_pBlock)
+        return info;
+    const std::byte* pBlock = m_pBlock.get();
+    info.m_ptBody = Body();
+    info.m_nVisibility = Visibility();
+    info.m_nStatic = Static();
+    SBlock::SText text = SBlock::Nth(pBlock, 0);
+    info.m_sType = text.Text();
+    text = SBlock::TextAt(text.End());
+    info.m_sReturnType = text.Text();
+    text = SBlock::TextAt(text.End());
+    info.m_sValue = text.Text();
+    const std::size_t nBases = SBlock::Word(pBlock, SBlock::Bases);
+    info.m_aBases = SBlock::List(pBlock, 3, nBases);
+    info.m_aParams = SBlock::List(pBlock, 3 + nBases, SBlock::Word(pBlock, SBlock::Params));
+    return info;
+}
+
+std::wstring CPackedMemberInfo::Type() const
+{
+    return m_pBlock ? SBlock::Nth(m_pBlock.get(), 0).Text() : std::wstring();
+}
+
+std::wstring CPackedMemberInfo::ReturnType() const
+{
+    return m_pBlock ? SBlock::Nth(m_pBlock.get(), 1).Text() : std::wstring();
+}
+
+std::wstring CPackedMemberInfo::Value() const
+{
+    return m_pBlock ? SBlock::Nth(m_pBlock.get(), 2).Text() : std::wstring();
+}
+
+std::vector<std::wstring> CPackedMemberInfo::Bases() const
+{
+    if (!m_pBlock)
+        return {};
+    return SBlock::List(m_pBlock.get(), 3, SBlock::Word(m_pBlock.get(), SBlock::Bases));
+}
+
+std::vector<std::wstring> CPackedMemberInfo::Params() const
+{
+    if (!m_pBlock)
+        return {};
+    return SBlock::List(m_pBlock.get(), 3 + SBlock::Word(m_pBlock.get(), SBlock::Bases),
+                        SBlock::Word(m_pBlock.get(), SBlock::Params));
+}
+
+QM::Base::CTextPoint CPackedMemberInfo::Body() const
+{
+    if (!m_pBlock)
+        return SPhpMemberInfo().m_ptBody;
+    return QM::Base::CTextPoint(SBlock::Int(m_pBlock.get(), SBlock::BodyX), SBlock::Int(m_pBlock.get(), SBlock::BodyY));
+}
+
+int CPackedMemberInfo::Visibility() const
+{
+    return m_pBlock ? SBlock::Int(m_pBlock.get(), SBlock::Visibility) : 0;
+}
+
+int CPackedMemberInfo::Static() const
+{
+    return m_pBlock ? SBlock::Int(m_pBlock.get(), SBlock::Static) : 0;
+}
+
+std::size_t CPackedMemberInfo::BlockSize() const
+{
+    return m_pBlock ? SBlock::Word(m_pBlock.get(), SBlock::Size) : 0;
+}
+
+bool CPackedMemberInfo::operator==(const CPackedMemberInfo& info) const
+{
+    // Packing is canonical: equal details make equal blocks.
+    const std::size_t nSize = BlockSize();
+    return nSize == info.BlockSize() && (nSize == 0 || std::memcmp(m_pBlock.get(), info.m_pBlock.get(), nSize) == 0);
+}
+
+void CPackedMemberInfo::AppendText(std::wstring& sOut) const
+{
+    if (!m_pBlock)
+    {
+        sOut += L";;v;;r;;d-1,-1;;b0,0;;m";
+        return;
+    }
+    const std::byte* pBlock = m_pBlock.get();
+    const auto Field = [&](const SBlock::SText& text, const wchar_t* szTag)
+    {
+        text.ForEach(
+            [&](wchar_t ch)
+            {
+                sOut += ch;
+                if (ch == L';')
+                    sOut += L's';
+            });
+        sOut += szTag;
+    };
+    const std::size_t nBases = SBlock::Word(pBlock, SBlock::Bases);
+    const std::size_t nParams = SBlock::Word(pBlock, SBlock::Params);
+    const SBlock::SText type = SBlock::Nth(pBlock, 0);
+    const SBlock::SText returnType = SBlock::TextAt(type.End());
+    const SBlock::SText value = SBlock::TextAt(returnType.End());
+    Field(type, L";;v");
+    SBlock::SText text = SBlock::TextAt(value.End());
+    for (std::size_t i = 0; i < nBases; ++i, text = SBlock::TextAt(text.End()))
+        Field(text, L";;c");
+    Field(returnType, L";;r");
+    Field(value, L";;d");
+    AppendInt(sOut, SBlock::Int(pBlock, SBlock::BodyX));
+    sOut += L',';
+    AppendInt(sOut, SBlock::Int(pBlock, SBlock::BodyY));
+    sOut += L";;b";
+    AppendInt(sOut, SBlock::Int(pBlock, SBlock::Visibility));
+    sOut += L',';
+    AppendInt(sOut, SBlock::Int(pBlock, SBlock::Static));
+    sOut += L";;m";
+    for (std::size_t i = 0; i < nParams; ++i)
+    {
+        Field(text, L";;p");
+        if (i + 1 < nParams)
+            text = SBlock::TextAt(text.End());
+    }
+}
 
 bool operator==(const SMemberLocation& a, const SMemberLocation& b)
 {
@@ -204,7 +637,7 @@ std::wstring LocationToText(const SMemberLocation& location)
     const auto& [file, x1, y1, x2, y2] = location;
     std::wstring sOut;
     sOut.reserve(file.size() + 24);
-    AppendEscaped(sOut, file);
+    AppendEscaped(sOut, file.str());
     sOut += L";f";
     for (const int n : {x1, y1, x2, y2})
     {
@@ -219,7 +652,12 @@ SMemberLocation LocationFromText(std::wstring_view sText)
 {
     SMemberLocation location;
     const std::size_t nSplit = FindAfterSemicolon(sText, L"f", 0);
-    location.file = Unescaped(sText.substr(0, nSplit));
+    // Most paths hold no ";": the pool is asked with the text as it stands.
+    const std::wstring_view sPath = sText.substr(0, nSplit);
+    if (FindChar(sPath, L';') == std::wstring_view::npos)
+        location.file = CSharedPath(sPath);
+    else
+        location.file = CSharedPath(Unescaped(sPath));
     if (nSplit == std::wstring_view::npos)
         return location;
     std::size_t nAt = nSplit + 2;
@@ -238,71 +676,24 @@ std::wstring MemberInfoToText(const SPhpMemberInfo& info)
 {
     std::wstring sOut;
     sOut.reserve(32 + info.m_sValue.size());
-    auto Field = [&](std::wstring_view sValue, const wchar_t* szTag) {
-        AppendEscaped(sOut, sValue);
-        sOut += szTag;
-    };
-    Field(info.m_sType, L";;v");
-    for (const std::wstring& sBase : info.m_aBases)
-        Field(sBase, L";;c");
-    Field(info.m_sReturnType, L";;r");
-    Field(info.m_sValue, L";;d");
-    AppendInt(sOut, info.m_ptBody.x);
-    sOut += L',';
-    AppendInt(sOut, info.m_ptBody.y);
-    sOut += L";;b";
-    AppendInt(sOut, info.m_nVisibility);
-    sOut += L',';
-    AppendInt(sOut, info.m_nStatic);
-    sOut += L";;m";
-    for (const std::wstring& sParam : info.m_aParams)
-        Field(sParam, L";;p");
+    CPackedMemberInfo(info).AppendText(sOut);
     return sOut;
 }
 
 void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info)
 {
-    int nSingles = 0;
-    CFieldScanner scanner(sText);
-    std::wstring_view sValue;
-    wchar_t chTag = 0;
-    bool bSemicolon = false;
-    while (scanner.Next(sValue, chTag, bSemicolon))
-    {
-        switch (chTag)
-        {
-        case L'v':
-            AssignUnescaped(info.m_sType, sValue, bSemicolon);
-            ++nSingles;
-            break;
-        case L'c':
-            AssignUnescaped(NextOfList(info.m_aBases, scanner, L'c'), sValue, bSemicolon);
-            break;
-        case L'r':
-            AssignUnescaped(info.m_sReturnType, sValue, bSemicolon);
-            ++nSingles;
-            break;
-        case L'd':
-            AssignUnescaped(info.m_sValue, sValue, bSemicolon);
-            ++nSingles;
-            break;
-        case L'b':
-            if (ReadPair(sValue, info.m_ptBody.x, info.m_ptBody.y))
-                ++nSingles;
-            break;
-        case L'm':
-            if (ReadPair(sValue, info.m_nVisibility, info.m_nStatic))
-                ++nSingles;
-            break;
-        case L'p':
-            AssignUnescaped(NextOfList(info.m_aParams, scanner, L'p'), sValue, bSemicolon);
-            break;
-        default:
-            break;
-        }
-    }
-    if (nSingles != 5)
-        throw QM::Base::CCriticalError(std::string("Symbol info Error!"), 235, "Interface/SynxStructures");
+    SInfoFields fields;
+    ScanInfoFields(sText, fields);
+    info.m_sType = fields.type.Text();
+    info.m_sReturnType = fields.returnType.Text();
+    info.m_sValue = fields.value.Text();
+    info.m_ptBody = QM::Base::CTextPoint(fields.x, fields.y);
+    info.m_nVisibility = fields.nVisibility;
+    info.m_nStatic = fields.nStatic;
+    for (const SField& base : fields.aBases)
+        info.m_aBases.push_back(base.Text());
+    for (const SField& param : fields.aParams)
+        info.m_aParams.push_back(param.Text());
 }
 
 std::wstring TrimMemberName(std::wstring_view sName)
@@ -329,8 +720,8 @@ CPhpMember::CPhpMember(std::wstring_view sName, const ISynRegion* pRegion)
 {
 }
 
-CPhpMember::CPhpMember(const SSemanticTreeNode& node, const std::wstring& sFile)
-    : m_aLocations{SMemberLocation{sFile, node.m_ptStart.x, node.m_ptStart.y, node.m_ptEnd.x, node.m_ptEnd.y}},
+CPhpMember::CPhpMember(const SSemanticTreeNode& node, const CSharedPath& file)
+    : m_aLocations{SMemberLocation{file, node.m_ptStart.x, node.m_ptStart.y, node.m_ptEnd.x, node.m_ptEnd.y}},
       m_pRegion(node.m_pRegion), m_sName(TrimMemberName(node.m_sName))
 {
 }
@@ -338,7 +729,7 @@ CPhpMember::CPhpMember(const SSemanticTreeNode& node, const std::wstring& sFile)
 std::wstring CPhpMember::ToText() const
 {
     std::wstring sOut;
-    sOut.reserve(m_sName.size() + 64 + m_Info.m_sValue.size());
+    sOut.reserve(m_sName.size() + 64 + m_Info.BlockSize());
     sOut += m_sName;
     sOut += L';';
     sOut += RegionText(m_pRegion);
@@ -346,7 +737,7 @@ std::wstring CPhpMember::ToText() const
     for (const SMemberLocation& location : m_aLocations)
         sOut += LocationToText(location);
     sOut += kPositions;
-    sOut += MemberInfoToText(m_Info);
+    m_Info.AppendText(sOut);
     return sOut;
 }
 
@@ -383,9 +774,16 @@ std::wstring_view CPhpMember::ReadText(std::wstring_view sText)
         m_aLocations.push_back(LocationFromText(sText.substr(nFrom, nEnd + 2 - nFrom)));
         nFrom = nEnd + 2;
     }
-    m_Info = SPhpMemberInfo();
-    MemberInfoFromText(sText.substr(nPositions + kPositions.size()), m_Info);
+    m_Info = CPackedMemberInfo::FromText(sText.substr(nPositions + kPositions.size()));
     return sRegion;
+}
+
+bool CPhpMember::HasLocationIn(const CSharedPath& file) const
+{
+    for (const SMemberLocation& location : m_aLocations)
+        if (location.file == file)
+            return true;
+    return false;
 }
 
 bool CPhpMember::HasLocationIn(const std::wstring& sFile) const

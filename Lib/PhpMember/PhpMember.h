@@ -2,15 +2,20 @@
 // The code model's records: one place where a member is declared, the member
 // itself (one declaration known by region and name, with every place that
 // declares it and its details), and the text forms in which the cache files
-// keep them.
+// keep them. A project's code model holds a hundred thousand members: a
+// location holds its file as a pooled path (CSharedPath) and a member its
+// details packed into one block (CPackedMemberInfo).
 //
 // In every text form a free-text field has each ";" written as ";s", so that
 // ";;", which ends a field, never occurs inside one; readers undo it.
 
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
+#include "Lib/PhpMember/SharedPath.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +41,51 @@ std::wstring MemberInfoToText(const SPhpMemberInfo& info);
 // CCriticalError "Symbol info Error!".
 void MemberInfoFromText(std::wstring_view sText, SPhpMemberInfo& info);
 
+// A member's details as the code model keeps them: the texts of SPhpMemberInfo
+// and its numbers in one block of their own, each text a byte a character where
+// it is all Latin-1 (nearly every text of a PHP project), four where it is not.
+// Details left as they are by default take no block at all. The block is made
+// whole and never changed: a change of details is a new value.
+class CPackedMemberInfo
+{
+public:
+    CPackedMemberInfo() = default;
+    CPackedMemberInfo(const SPhpMemberInfo& info);
+    CPackedMemberInfo(const CPackedMemberInfo& info);
+    CPackedMemberInfo(CPackedMemberInfo&&) noexcept = default;
+    CPackedMemberInfo& operator=(const CPackedMemberInfo& info);
+    CPackedMemberInfo& operator=(CPackedMemberInfo&&) noexcept = default;
+    CPackedMemberInfo& operator=(const SPhpMemberInfo& info) { return *this = CPackedMemberInfo(info); }
+    ~CPackedMemberInfo() = default;
+
+    // The details from their text form (MemberInfoFromText's rules and error).
+    static CPackedMemberInfo FromText(std::wstring_view sText);
+
+    SPhpMemberInfo Unpacked() const;
+    std::wstring Type() const;
+    std::wstring ReturnType() const;
+    std::wstring Value() const;
+    std::vector<std::wstring> Bases() const;
+    std::vector<std::wstring> Params() const;
+    QM::Base::CTextPoint Body() const;
+    int Visibility() const;
+    int Static() const;
+
+    // Appends MemberInfoToText of the details.
+    void AppendText(std::wstring& sOut) const;
+
+    bool operator==(const CPackedMemberInfo& info) const;
+    bool operator==(const SPhpMemberInfo& info) const { return Unpacked() == info; }
+
+    // The bytes the block takes (0 without one).
+    std::size_t BlockSize() const;
+
+private:
+    struct SBlock;
+    friend struct SBlock;
+    std::unique_ptr<std::byte[]> m_pBlock;
+};
+
 // A member or probe name as the code model keeps it: without white space at
 // either end.
 std::wstring TrimMemberName(std::wstring_view sName);
@@ -52,7 +102,7 @@ public:
     CPhpMember(std::wstring_view sName, const ISynRegion* pRegion);
     // The node's name and region and one location in sFile at the node's
     // place; the details stay default (the inserting code copies them).
-    CPhpMember(const SSemanticTreeNode& node, const std::wstring& sFile);
+    CPhpMember(const SSemanticTreeNode& node, const CSharedPath& file);
     CPhpMember(const CPhpMember&) = default;
     CPhpMember& operator=(const CPhpMember&) = default;
     CPhpMember(CPhpMember&&) = default;
@@ -72,12 +122,14 @@ public:
     std::wstring_view ReadText(std::wstring_view sText);
 
     bool HasLocationIn(const std::wstring& sFile) const;
+    // The same for a pooled path (one comparison of the pool's entries a location).
+    bool HasLocationIn(const CSharedPath& file) const;
 
     int m_nValid = 10;
     std::vector<SMemberLocation> m_aLocations;
     const ISynRegion* m_pRegion = nullptr;
     std::wstring m_sName;
-    SPhpMemberInfo m_Info;
+    CPackedMemberInfo m_Info;
 };
 
 } // namespace QM::SyntaxParser

@@ -140,7 +140,8 @@ TEST_F(CodeStructureTreeTest, RootMembersOutliveEveryFileRemoval)
     // A member of no location at all (as a cache may give) is not touched either.
     m_tree.InsertMember(pRoot, CPhpMember(L"bare", m_pFunction));
 
-    for (const wchar_t* szFile : {L"/p/a.php", L"/p/b.php"})
+    // The empty path names no file: the root members, whose one location is of no file, stay.
+    for (const wchar_t* szFile : {L"/p/a.php", L"/p/b.php", L""})
         m_tree.RemoveFile(szFile);
     EXPECT_EQ(Names(pRoot), (std::vector<std::wstring>{L"__GLOBAL__", L"__LIBRARY__", L"bare"}));
     EXPECT_EQ(pGlobal->first_child, pBuiltIn);

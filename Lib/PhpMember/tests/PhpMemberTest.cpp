@@ -58,7 +58,7 @@ TEST_F(MemberTextTest, EveryFieldSurvivesWritingAndReading)
             member.m_aLocations.push_back({L"", 0, 0, 0, 0});
             member.m_aLocations.push_back({c.sText, -1, 2147483647, 0, 7});
         }
-        SPhpMemberInfo& info = member.m_Info;
+        SPhpMemberInfo info;
         info.m_sType = c.sText;
         info.m_aBases = {c.sText, L"Base2"};
         info.m_sReturnType = c.sText + L"r";
@@ -67,6 +67,8 @@ TEST_F(MemberTextTest, EveryFieldSurvivesWritingAndReading)
         info.m_ptBody = {4, -7};
         info.m_nVisibility = 2;
         info.m_nStatic = 5;
+        member.m_Info = info;
+        ASSERT_EQ(member.m_Info.Unpacked(), info);
 
         CPhpMember back;
         const std::wstring sRegion = back.FromText(member.ToText());
@@ -81,7 +83,7 @@ TEST_F(MemberTextTest, EveryFieldSurvivesWritingAndReading)
 // whatever a field holds, every field and location reads back as written.
 TEST_F(MemberTextTest, RandomFieldsSurviveWritingAndReading)
 {
-    const std::wstring sAlphabet = L";;;sfvpcrdbm,-1 \n\u00e9";
+    const std::wstring sAlphabet = L";;;sfvpcrdbm,-1 \n\u00e9\u20ac";
     std::mt19937 random(20261219);
     auto Text = [&] {
         std::wstring sText;
@@ -97,7 +99,7 @@ TEST_F(MemberTextTest, RandomFieldsSurviveWritingAndReading)
         for (std::size_t i = random() % 3; i > 0; --i)
             member.m_aLocations.push_back({Text(), static_cast<int>(random() % 100) - 50, static_cast<int>(random()),
                                            static_cast<int>(random() % 7), static_cast<int>(random() % 9)});
-        SPhpMemberInfo& info = member.m_Info;
+        SPhpMemberInfo info;
         info.m_sType = Text();
         for (std::size_t i = random() % 3; i > 0; --i)
             info.m_aBases.push_back(Text());
@@ -108,6 +110,7 @@ TEST_F(MemberTextTest, RandomFieldsSurviveWritingAndReading)
         info.m_ptBody = {static_cast<int>(random() % 1000) - 1, static_cast<int>(random() % 1000)};
         info.m_nVisibility = static_cast<int>(random() % 3);
         info.m_nStatic = static_cast<int>(random() % 2);
+        member.m_Info = info;
 
         CPhpMember back;
         const std::wstring sText = member.ToText();

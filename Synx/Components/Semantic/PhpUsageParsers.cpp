@@ -492,7 +492,7 @@ std::wstring CPhpArrowSemanticParser::ChainType(const std::wstring& sRight)
     {
         std::lock_guard lock(m_pCodeTree->m_cs);
         if (auto* pFunction = m_pCodeTree->FindMember(MakeMemberProbe(first.m_sText, m_php.m_pFunction->m_pName)))
-            t = pFunction->data.m_Info.m_sReturnType;
+            t = pFunction->data.m_Info.ReturnType();
     }
     for (; !t.empty() && nNext < m_aChain.size(); ++nNext)
         t = MemberType(t, m_aChain[nNext]);
@@ -511,7 +511,7 @@ std::wstring CPhpArrowSemanticParser::MemberType(const std::wstring& sClass, con
     const ISynRegion* pRegion = bCall ? m_php.m_pFunction->m_pName : m_php.m_pVar->m_pName;
     for (auto* c = pClass->first_child; c; c = c->next_sibling)
         if (c->data.m_pRegion == pRegion && c->data.m_sName == segment.m_sText)
-            return bCall ? c->data.m_Info.m_sReturnType : c->data.m_Info.m_sType;
+            return bCall ? c->data.m_Info.ReturnType() : c->data.m_Info.Type();
     return {};
 }
 

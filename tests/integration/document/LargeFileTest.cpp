@@ -309,11 +309,14 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     // lines for the edits' walks), from 48.6 with the PHP parser's tree kept twice and 50.8 with
     // the brackets' too: this bound keeps it from growing back.
     EXPECT_LE(dPerChar, 43.0) << "heap per character of the open file";
-    // The code model keeps each of the file's 180,000 declarations as a member of its own, with
-    // the file's path, name and details in strings of their own: 14.0 per character today, which
-    // this bound keeps from growing.
+    // The code model keeps each of the file's 180,000 declarations as a member of its own: the
+    // file's path is one pooled copy for all of them, the details one packed block each, and a
+    // class or function of a few members has no sibling index: 4.9 per character today (14.0
+    // with a copy of the path per member, wide strings for each detail and an index per
+    // parent), which this bound keeps from growing back; with the open file's part the whole
+    // stays within the budget of 48.
     RecordProperty("CodeModelBytesPerCharacter", std::to_string(dModelPerChar));
-    EXPECT_LE(dModelPerChar, 15.0) << "heap per character of the code model's members of the file";
+    EXPECT_LE(dModelPerChar, 6.0) << "heap per character of the code model's members of the file";
     EXPECT_LE(LinesWithCells(), kMostLinesWithCells);
 
     // A character typed in the middle.

@@ -270,9 +270,11 @@ TEST_F(CodeStructureCacheTest, LargeCachesReadWholeOrNotAtAll)
         for (std::size_t n = random() % 3; n > 0; --n)
             member.m_aLocations.push_back({sFolder + L"/f" + Text(6) + L".php", static_cast<int>(random() % 80),
                                            static_cast<int>(random() % 5000), 1, 2});
-        member.m_Info.m_sValue = Text(10);
-        member.m_Info.m_aParams.assign(random() % 3, Text(8));
-        member.m_Info.m_sReturnType = Text(5);
+        SPhpMemberInfo info;
+        info.m_sValue = Text(10);
+        info.m_aParams.assign(random() % 3, Text(8));
+        info.m_sReturnType = Text(5);
+        member.m_Info = info;
         CNode* pParent = random() % 4 == 0 ? tree.GetRoot() : aRecent[random() % aRecent.size()];
         aRecent.push_back(tree.AppendChild(pParent, std::move(member)));
         if (aRecent.size() > 6)

@@ -94,15 +94,18 @@ TEST_F(PhpUsageTest, MembersAndTypesPerObjectExpression)
     CCodeStructureTree<CPhpMember> code;
     const SPhpRegions& php = *m_regions.m_pPhp;
     auto* pDb = code.InsertMember(code.GetRoot(), CPhpMember(L"Db", php.m_pClass->m_pName));
-    CPhpMember get(L"get", php.m_pFunction->m_pName);
-    get.m_Info.m_sReturnType = L"View";
-    code.InsertMember(pDb, get);
-    CPhpMember conn(L"conn", php.m_pVar->m_pName);
-    conn.m_Info.m_sType = L"Link";
-    code.InsertMember(pDb, conn);
-    CPhpMember open(L"open_db", php.m_pFunction->m_pName);
-    open.m_Info.m_sReturnType = L"Db";
-    code.InsertMember(code.GetRoot(), open);
+    // A member with one detail: its type (bReturn: its return type).
+    const auto Typed = [](const wchar_t* szName, const ISynRegion* pRegion, const wchar_t* szType, bool bReturn)
+    {
+        CPhpMember member(szName, pRegion);
+        SPhpMemberInfo info;
+        (bReturn ? info.m_sReturnType : info.m_sType) = szType;
+        member.m_Info = info;
+        return member;
+    };
+    code.InsertMember(pDb, Typed(L"get", php.m_pFunction->m_pName, L"View", true));
+    code.InsertMember(pDb, Typed(L"conn", php.m_pVar->m_pName, L"Link", false));
+    code.InsertMember(code.GetRoot(), Typed(L"open_db", php.m_pFunction->m_pName, L"Db", true));
 
     auto pArrow = std::make_shared<CPhpArrowSemanticParser>(&m_regions, &code);
     SPhpDocument document(m_regions,
