@@ -435,9 +435,11 @@ public:
         if (m_aThreads.empty())
         {
             m_bClosed = false;
-            // Two makers keep up with the XML reader; one where there is no
-            // second processor to run it.
-            const unsigned nThreads = std::thread::hardware_concurrency() >= 4 ? 2 : 1;
+            // Making the members takes the makers longer than the XML takes
+            // the reader: four where there are processors for them, two on a
+            // machine of four, one where there is no second processor.
+            const unsigned nProcessors = std::thread::hardware_concurrency();
+            const unsigned nThreads = nProcessors >= 8 ? 4 : nProcessors >= 4 ? 2 : 1;
             for (unsigned i = 0; i < nThreads; ++i)
                 m_aThreads.emplace_back([this] { Run(); });
         }
