@@ -261,7 +261,7 @@ void CSynxStructuresKeeper::Replay(const SEntry& entry, TTree& tree, TTextVersio
 
 void CSynxStructuresKeeper::Stored(SEntry& entry, int nTree, TTextVersion nVersion)
 {
-    entry.aStored[nTree] = std::min(nVersion, m_nVersion);
+    entry.aStored[nTree] = std::min<TTextVersion>(nVersion, m_nVersion);
     const TTextVersion nOldest = *std::min_element(std::begin(entry.aStored), std::end(entry.aStored));
     std::erase_if(entry.aEdits, [&](const SEdit& edit) { return edit.nVersion <= nOldest; });
 }
@@ -448,14 +448,14 @@ void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
 {
     if (change.m_nMode == SChangedRange::Full)
         return;
-    std::lock_guard lock(m_lock);
     // The edits the keeper followed since it last heard of a change moved the areas already, with
-    // the trees and the text version; only a change it did not follow moves them here.
-    if (m_nVersionHeard != m_nVersion)
-    {
-        m_nVersionHeard = m_nVersion;
+    // the trees and the text version; only a change it did not follow moves them here. Told
+    // without the lock: the keystroke that brings the change need not wait while the parser's
+    // thread holds it.
+    const TTextVersion nVersion = m_nVersion;
+    if (m_nVersionHeard.exchange(nVersion) != nVersion)
         return;
-    }
+    std::lock_guard lock(m_lock);
     for (auto& [sLanguage, entry] : m_entries)
         entry.s.m_CodeArea.ApplyTextChange(change);
 }
