@@ -124,9 +124,10 @@ bool IsStrictUtf8(std::string_view bytes)
 }
 
 // Whether every character below U+0080 of a text read in the code page is the one byte of its
-// value: no other byte, and no sequence of bytes, gives one. Then a text whose bytes lack the
-// pattern's holds no match when read in that page. Asked of the page's own decoder once.
-bool DecodesAsciiAlone(unsigned nCodePage)
+// value: no other byte, and no sequence of bytes, gives one (bFolded: nor lower-cases to one).
+// Then a text whose bytes lack the pattern's holds no match when read in that page. Asked of
+// the page's own decoder once.
+bool DecodesAsciiAlone(unsigned nCodePage, bool bFolded)
 {
     Win::SCodePageInfo info;
     if (!Win::GetCodePageInfo(nCodePage, info))
@@ -138,7 +139,14 @@ bool DecodesAsciiAlone(unsigned nCodePage)
     const auto decoded = [&](std::initializer_list<unsigned char> aBytes)
     {
         const std::string bytes(aBytes.begin(), aBytes.end());
-        return Win::MultiByteToWide(nCodePage, bytes);
+        std::wstring s = Win::MultiByteToWide(nCodePage, bytes);
+        // A character that lower-cases to ASCII stands for two ASCII characters no byte gave,
+        // which neither test below lets pass.
+        if (bFolded && std::any_of(s.begin(), s.end(), [](wchar_t ch) {
+                return static_cast<unsigned>(ch) >= 0x80 && static_cast<unsigned>(Win::ToLowerChar(ch)) < 0x80;
+            }))
+            s = L"\x01\x01";
+        return s;
     };
     for (unsigned b = 1; b < 0x80; ++b)
         if (decoded({static_cast<unsigned char>(b)}) != std::wstring(1, static_cast<wchar_t>(b)))
@@ -163,34 +171,34 @@ bool DecodesAsciiAlone(unsigned nCodePage)
     return true;
 }
 
-bool DecodesAsciiAloneCached(int nCodePage)
+bool DecodesAsciiAloneCached(int nCodePage, bool bFolded)
 {
     static std::mutex s_lock;
-    static std::map<int, bool> s_verdicts;
+    static std::map<std::pair<int, bool>, bool> s_verdicts;
     std::lock_guard<std::mutex> lock(s_lock);
-    const auto it = s_verdicts.find(nCodePage);
+    const auto it = s_verdicts.find({nCodePage, bFolded});
     if (it != s_verdicts.end())
         return it->second;
     // The service's own UTF-8 entries (with and without the mark) and its UTF-16 ones.
     const bool bAlone = nCodePage == -3 || nCodePage == -4 ? true
                         : nCodePage < 0                      ? false
-                                                             : DecodesAsciiAlone(static_cast<unsigned>(nCodePage));
-    s_verdicts.emplace(nCodePage, bAlone);
+                                                             : DecodesAsciiAlone(static_cast<unsigned>(nCodePage), bFolded);
+    s_verdicts.emplace(std::make_pair(nCodePage, bFolded), bAlone);
     return bAlone;
 }
 
 // Whether a file's bytes without a byte-order mark, not in UTF-8, are read in an encoding that
 // reads ASCII characters alone, whichever the detection chooses: one of the service's code
 // pages it weighs, or the default encoding.
-bool EveryDetectedEncodingReadsAsciiAlone(QM::Encoding::IEncoding* pService)
+bool EveryDetectedEncodingReadsAsciiAlone(QM::Encoding::IEncoding* pService, bool bFolded)
 {
     if (QM::Encoding::IEnc* pDefault = pService->GetDefaultEncoding();
-        !pDefault || !DecodesAsciiAloneCached(pDefault->GetCodePage()))
+        !pDefault || !DecodesAsciiAloneCached(pDefault->GetCodePage(), bFolded))
         return false;
     for (QM::Encoding::IEnc* pEnc : pService->GetEncodings())
     {
         const int nCodePage = pEnc->GetCodePage();
-        if (nCodePage >= 0 && nCodePage != 21027 && !DecodesAsciiAloneCached(nCodePage))
+        if (nCodePage >= 0 && nCodePage != 21027 && !DecodesAsciiAloneCached(nCodePage, bFolded))
             return false;
     }
     return true;
@@ -223,17 +231,19 @@ CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool
                 m_aOtherForms.push_back(Utf8Of(static_cast<char32_t>(c)));
     }
     m_sBytes.assign(sSought.begin(), sSought.end());
-    const std::size_t nLength = m_sBytes.size();
-    std::fill(std::begin(m_aSkip), std::end(m_aSkip), nLength);
-    for (std::size_t i = 0; i + 1 < nLength; ++i)
-    {
-        const auto c = static_cast<unsigned char>(m_sBytes[i]);
-        // Both cases of a letter stand for it.
-        m_aSkip[c] = nLength - 1 - i;
-        if (c >= 'a' && c <= 'z')
-            m_aSkip[c - ('a' - 'A')] = nLength - 1 - i;
-    }
     m_bActive = true;
+}
+
+bool CFilePrefilter::EqualAt(const unsigned char* p) const
+{
+    const auto* q = reinterpret_cast<const unsigned char*>(m_sBytes.data());
+    const std::size_t nLength = m_sBytes.size();
+    if (m_bMatchCase)
+        return std::memcmp(p, q, nLength) == 0;
+    for (std::size_t i = 0; i < nLength; ++i)
+        if (FoldAscii(p[i]) != q[i])
+            return false;
+    return true;
 }
 
 std::size_t CFilePrefilter::Find(std::string_view bytes, std::size_t nFrom) const
@@ -241,28 +251,38 @@ std::size_t CFilePrefilter::Find(std::string_view bytes, std::size_t nFrom) cons
     const std::size_t nLength = m_sBytes.size();
     if (nFrom > bytes.size() || bytes.size() - nFrom < nLength)
         return std::string_view::npos;
-    if (m_bMatchCase)
-    {
-        const void* p = memmem(bytes.data() + nFrom, bytes.size() - nFrom, m_sBytes.data(), nLength);
-        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes.data()) : std::string_view::npos;
-    }
-    // Horspool's search with ASCII letters folded: the skip of the byte under the pattern's end.
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* q = reinterpret_cast<const unsigned char*>(m_sBytes.data());
-    const unsigned char last = q[nLength - 1];
-    for (std::size_t k = nFrom; k + nLength <= bytes.size();)
+    const std::size_t nLast = bytes.size() - nLength; // the last start
+    std::size_t k = nFrom;
+#ifdef __SSE2__
+    // Sixteen start positions at a time, those where the pattern's first and last bytes both
+    // stand (a letter in either case without match case, the case bit set on both sides):
+    // a common first letter alone would stop the search every few bytes.
+    const auto first = static_cast<unsigned char>(m_sBytes.front());
+    const auto last = static_cast<unsigned char>(m_sBytes.back());
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i foldFirst = _mm_set1_epi8(!m_bMatchCase && isLetter(first) ? 0x20 : 0);
+    const __m128i foldLast = _mm_set1_epi8(!m_bMatchCase && isLetter(last) ? 0x20 : 0);
+    const __m128i wantFirst = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i wantLast = _mm_set1_epi8(static_cast<char>(last));
+    for (; k + 16 <= nLast + 1; k += 16)
     {
-        const unsigned char c = p[k + nLength - 1];
-        if (FoldAscii(c) == last)
+        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), foldFirst);
+        const __m128i tails =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + nLength - 1)), foldLast);
+        auto nMask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, wantFirst), _mm_cmpeq_epi8(tails, wantLast))));
+        for (; nMask != 0; nMask &= nMask - 1)
         {
-            std::size_t i = 0;
-            while (i + 1 < nLength && FoldAscii(p[k + i]) == q[i])
-                ++i;
-            if (i + 1 >= nLength)
-                return k;
+            const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(nMask));
+            if (EqualAt(p + j))
+                return j;
         }
-        k += m_aSkip[c];
     }
+#endif
+    for (; k <= nLast; ++k)
+        if (EqualAt(p + k))
+            return k;
     return std::string_view::npos;
 }
 
@@ -314,9 +334,9 @@ bool CFilePrefilter::MayMatch(std::string_view bytes, QM::Encoding::IEncoding* p
     if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
         return true;
     // Otherwise in UTF-8 (after its mark), in the code page the detection chooses or in the
-    // default encoding. Without match case a character outside ASCII of such a page might
-    // lower-case to an ASCII one: only the UTF-8 forms of those were looked for.
-    return !pService || !m_bMatchCase || !EveryDetectedEncodingReadsAsciiAlone(pService);
+    // default encoding. Without match case no character outside ASCII of such a page may
+    // lower-case to an ASCII one either: only the UTF-8 forms of those were looked for.
+    return !pService || !EveryDetectedEncodingReadsAsciiAlone(pService, !m_bMatchCase);
 }
 
 } // namespace QM::Find

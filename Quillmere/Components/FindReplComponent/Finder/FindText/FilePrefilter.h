@@ -53,13 +53,12 @@ private:
     bool Contains(std::string_view bytes) const { return Find(bytes, 0) != std::string_view::npos; }
     // The next occurrence of the pattern's bytes, ASCII letters folded without match case.
     std::size_t Find(std::string_view bytes, std::size_t nFrom) const;
+    // Whether the pattern's bytes stand at p (as Find compares them).
+    bool EqualAt(const unsigned char* p) const;
 
     bool m_bActive = false;
     bool m_bMatchCase = true;
     bool m_bWholeWords = false;
-    // Without match case: how far the search may move on after the byte under the pattern's
-    // last one, for each byte (folded).
-    std::size_t m_aSkip[256] = {};
     // The pattern's bytes (lower-cased without match case).
     std::string m_sBytes;
     // Without match case: the UTF-8 forms of the characters outside ASCII that lower-case to
