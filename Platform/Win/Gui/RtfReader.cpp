@@ -278,6 +278,7 @@ private:
             Flush();
             st.eDest = EDest::ColorTable;
             m_colors.clear();
+            ++m_nColorChanges;
             m_color = QColor(0, 0, 0);
             m_bAutoColor = true;
         }
@@ -413,6 +414,7 @@ private:
             {
                 // The entry before the first ';' with no colour words is the automatic colour.
                 m_colors.push_back(m_bAutoColor ? QColor() : m_color);
+                ++m_nColorChanges;
                 m_color = QColor(0, 0, 0);
                 m_bAutoColor = true;
             }
@@ -472,6 +474,10 @@ private:
     QTextCharFormat RunFormat() const
     {
         const SState& st = m_states.back();
+        // Runs of one format follow each other (every line of an output list): the format made
+        // last is shared while the state it was made of stays.
+        if (m_bRunFormatKnown && m_nRunFormatColors == m_nColorChanges && SameRunState(st, m_runFormatState))
+            return m_runFormat;
         QTextCharFormat fmt;
         if (st.nColor > 0 && st.nColor < int(m_colors.size()) && m_colors[std::size_t(st.nColor)].isValid())
             fmt.setForeground(m_colors[std::size_t(st.nColor)]);
@@ -480,7 +486,17 @@ private:
         fmt.setFontWeight(st.bBold ? QFont::Bold : QFont::Normal);
         fmt.setFontItalic(st.bItalic);
         fmt.setFontUnderline(st.bUnderline);
+        m_runFormat = fmt;
+        m_runFormatState = st;
+        m_nRunFormatColors = m_nColorChanges;
+        m_bRunFormatKnown = true;
         return fmt;
+    }
+
+    static bool SameRunState(const SState& a, const SState& b)
+    {
+        return a.nColor == b.nColor && a.nHalfPoints == b.nHalfPoints && a.bBold == b.bBold &&
+               a.bItalic == b.bItalic && a.bUnderline == b.bUnderline;
     }
 
     IRtfSink& m_sink;
@@ -496,6 +512,13 @@ private:
     bool m_bInGroup = false;
     bool m_bClosed = false;
     int m_nStart = 0;
+    // Changes of the colour table so far.
+    std::size_t m_nColorChanges = 0;
+    // The format RunFormat made last and what it was made of.
+    mutable QTextCharFormat m_runFormat;
+    mutable SState m_runFormatState;
+    mutable std::size_t m_nRunFormatColors = 0;
+    mutable bool m_bRunFormatKnown = false;
 };
 
 
