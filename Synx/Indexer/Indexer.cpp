@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 namespace QM::SyntaxParser::Index
@@ -35,9 +36,6 @@ using CClock = std::chrono::steady_clock;
 
 constexpr const char* kUsage = "usage: qmindex [--cache DIR] [--workers N] FOLDER...\n";
 constexpr unsigned kMostWorkers = 256;
-// Workers unless told otherwise (the parse's default, at most four): past four the run hardly
-// gets faster here, while each worker adds the memory of the files it has in flight.
-constexpr unsigned kDefaultWorkers = 4;
 
 // The project manager's own default list of folders it never enters.
 bool IsIgnoredFolder(const std::wstring& sName)
@@ -120,8 +118,10 @@ std::optional<SOptions> ReadArguments(const std::vector<std::string>& aArgs, std
         errs << "qmindex: the cache is no folder: " << Win::ToUtf8(options.sCacheFolder) << '\n';
         return std::nullopt;
     }
+    // One worker per core unless told otherwise: the run waits for nothing else, and a worker
+    // holds only the files it has in hand.
     if (options.nWorkers == 0)
-        options.nWorkers = std::min(DefaultParseWorkers(), kDefaultWorkers);
+        options.nWorkers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
     return options;
 }
 
@@ -134,13 +134,26 @@ ISynxDocumentManager& StartFileDocumentManager(CParserComponent& component)
     return *pManager;
 }
 
-SResult Run(const SOptions& options)
+class CRunState
+{
+public:
+    CParserComponent component;
+    // After the component: the keepers go first.
+    std::vector<std::unique_ptr<CLocalCSKeeper>> aKeepers;
+};
+
+void SRunStateEnd::operator()(CRunState* pState) const
+{
+    delete pState;
+}
+
+SResult Run(const SOptions& options, PRunState* pKeep)
 {
     const CClock::time_point tStart = CClock::now();
     SResult result;
-    CParserComponent component;
-    ISynxDocumentManager* pManager = &StartFileDocumentManager(component);
-    CDefRegions& regions = *component.GetDefRegions();
+    PRunState pState(new CRunState);
+    ISynxDocumentManager* pManager = &StartFileDocumentManager(pState->component);
+    CDefRegions& regions = *pState->component.GetDefRegions();
     if (!options.sCacheFolder.empty())
         Win::CreateFolder(options.sCacheFolder, true);
     // Each file's document lets go of its regions and its lexer as soon as the file's keeper has
@@ -149,7 +162,7 @@ SResult Run(const SOptions& options)
     const FParseFile fnParse = [pManager](const std::wstring& sPath, ICodeStructureTrees& trees)
     { return ParseFileForCodeModel(pManager, sPath, trees); };
 
-    std::vector<std::unique_ptr<CLocalCSKeeper>> aKeepers;
+    std::vector<std::unique_ptr<CLocalCSKeeper>>& aKeepers = pState->aKeepers;
     for (const std::wstring& sPath : options.aFolders)
     {
         SFolderRun run;
@@ -183,6 +196,8 @@ SResult Run(const SOptions& options)
     for (const auto& pKeeper : aKeepers)
         for (std::size_t t = 0; t < 5; ++t)
             result.aMembers[t] += CountBelow(pKeeper->m_aTrees[t].GetRoot());
+    if (pKeep)
+        *pKeep = std::move(pState);
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +29,7 @@ struct SOptions
 {
     // Where the caches are read and written; empty: none.
     std::wstring sCacheFolder;
-    // Parsing threads; 0 until the arguments are read (then one per core, at most four).
+    // Parsing threads; 0 until the arguments are read (then one per core).
     unsigned nWorkers = 0;
     std::vector<std::wstring> aFolders;
 };
@@ -55,10 +56,20 @@ struct SResult
     std::vector<std::pair<std::wstring, std::wstring>> aUnread;
 };
 
+// The parser component and the trees a run made; letting go of them frees every member.
+class CRunState;
+struct SRunStateEnd
+{
+    void operator()(CRunState* pState) const;
+};
+using PRunState = std::unique_ptr<CRunState, SRunStateEnd>;
+
 // Indexes the folders one after the other, each as a library folder is loaded, its files
 // parsed on the workers and merged in file order. Needs the application object of the layer,
-// whose thread hears the documents' notices.
-SResult Run(const SOptions& options);
+// whose thread hears the documents' notices. With pKeep, what the run made is handed there
+// instead of being freed here: a program about to exit leaves it to the system (the caches are
+// committed when this returns).
+SResult Run(const SOptions& options, PRunState* pKeep = nullptr);
 
 // The report: files, members per tree, time, cache load time when there was one, peak memory.
 void Print(const SResult& result, unsigned long long nPeakBytes, std::ostream& out);

@@ -10,11 +10,19 @@
 #include "Win/Gui/App.h"
 #include "Win/Process.h"
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace
+{
+constexpr int kLargeBlock = 128 * 1024;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,19 +30,32 @@ int main(int argc, char** argv)
     const std::optional<SOptions> options = ReadArguments(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
     if (!options)
         return 2;
+    // Large blocks (file texts, the stores of large files) go back to the system when freed:
+    // kept in each worker's own heap instead, they would add up to the run's peak memory once
+    // per worker.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     // The parser component's region pictures need the toolkit, never a screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     try
     {
         Win::CApp app(argc, argv);
-        const SResult result = Run(*options);
+        PRunState pTrees;
+        const SResult result = Run(*options, &pTrees);
         Print(result, Win::PeakResidentBytes(), std::cout);
         for (const auto& [sCache, sWhy] : result.aUnread)
             std::cerr << "qmindex: the cache " << Win::ToUtf8(sCache) << " cannot be read (" << Win::ToUtf8(sWhy)
                       << "): every file was parsed\n";
         for (const std::wstring& sCache : result.aUnwritten)
             std::cerr << "qmindex: cannot write the cache " << Win::ToUtf8(sCache) << '\n';
-        return result.aUnwritten.empty() ? 0 : 1;
+        if (!result.aUnwritten.empty())
+            return 1;
+        // Every cache is committed and the report out: freeing tens of thousands of members one
+        // by one, and the toolkit after them, would only keep the caller waiting for the
+        // system to take back what it takes back whole.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     catch (const QM::Base::CException& e)
     {

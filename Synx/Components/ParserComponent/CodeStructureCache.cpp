@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace QM::SyntaxParser
@@ -32,6 +34,8 @@ const char* const kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::size_t kPieceBytes = std::size_t(1) << 16;
 // Files checksummed by one thread before a second one helps.
 constexpr std::size_t kFilesPerThread = 32;
+// Top-level members a thread formats at a time when a cache is written on several.
+constexpr std::size_t kMembersPerRange = 64;
 
 // The markup of a cache as it is written: gathered whole, or handed to a file a piece at a time.
 struct SCacheOut
@@ -76,16 +80,117 @@ void AppendMember(SCacheOut& out, const CNode* pNode, const ISynRegion* pClassVa
     out << "</treenode>\n";
 }
 
-void AppendPhpTree(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar)
+bool IsOwnRootMember(const CNode* pNode)
+{
+    const std::wstring& sName = pNode->data.m_sName;
+    return sName == L"__GLOBAL__" || sName == L"__LIBRARY__" || sName == L"__PREPARSED__";
+}
+
+// The top-level members a run of nThreads threads formats, each thread a range of them at a
+// time into its own text; the texts go out in the members' order as they are done, so that only
+// the ranges in hand are held at once.
+void AppendMembersOnThreads(SCacheOut& out, const std::vector<const CNode*>& aTop, const ISynRegion* pClassVar,
+                            unsigned nThreads)
+{
+    const std::size_t nRanges = (aTop.size() + kMembersPerRange - 1) / kMembersPerRange;
+    struct SRange
+    {
+        std::string sBytes;
+        std::exception_ptr pError;
+        bool bDone = false;
+    };
+    std::vector<SRange> aRanges(nRanges);
+    std::mutex mutex;
+    std::condition_variable done;    // a range is done
+    std::condition_variable written; // a range went out: the threads may take more
+    std::size_t nNext = 0;
+    std::size_t nWritten = 0;
+    bool bStop = false;
+    const std::size_t nAhead = 2 * std::size_t(nThreads);
+    const auto Work = [&]
+    {
+        for (;;)
+        {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                written.wait(lock, [&] { return bStop || nNext >= nRanges || nNext < nWritten + nAhead; });
+                if (bStop || nNext >= nRanges)
+                    return;
+                i = nNext++;
+            }
+            SCacheOut part;
+            std::exception_ptr pError;
+            try
+            {
+                const std::size_t nEnd = std::min(aTop.size(), (i + 1) * kMembersPerRange);
+                for (std::size_t n = i * kMembersPerRange; n < nEnd; ++n)
+                    AppendMember(part, aTop[n], pClassVar);
+            }
+            catch (...)
+            {
+                pError = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            aRanges[i].sBytes = std::move(part.sBytes);
+            aRanges[i].pError = pError;
+            aRanges[i].bDone = true;
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> aThreads;
+    const auto Stop = [&]
+    {
+        {
+            std::lock_guard lock(mutex);
+            bStop = true;
+            written.notify_all();
+        }
+        for (std::thread& thread : aThreads)
+            thread.join();
+    };
+    try
+    {
+        for (unsigned n = 0; n < nThreads; ++n)
+            aThreads.emplace_back(Work);
+        for (std::size_t i = 0; i < nRanges; ++i)
+        {
+            std::string sBytes;
+            {
+                std::unique_lock lock(mutex);
+                done.wait(lock, [&] { return aRanges[i].bDone; });
+                if (aRanges[i].pError)
+                    std::rethrow_exception(aRanges[i].pError);
+                sBytes = std::move(aRanges[i].sBytes);
+                nWritten = i + 1;
+                written.notify_all();
+            }
+            out << sBytes;
+            out.Piece();
+        }
+    }
+    catch (...)
+    {
+        // A failed write or format: no thread outlives the call.
+        Stop();
+        throw;
+    }
+    Stop();
+}
+
+void AppendPhpTree(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar, unsigned nThreads = 1)
 {
     out << "<phptree>\n";
+    std::vector<const CNode*> aTop;
     for (const CNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
-    {
-        const std::wstring& sName = c->data.m_sName;
-        if (sName == L"__GLOBAL__" || sName == L"__LIBRARY__" || sName == L"__PREPARSED__")
-            continue;
-        AppendMember(out, c, pClassVar);
-    }
+        if (!IsOwnRootMember(c))
+            aTop.push_back(c);
+    nThreads = static_cast<unsigned>(std::min<std::size_t>(nThreads, aTop.size() / kMembersPerRange));
+    if (nThreads > 1)
+        AppendMembersOnThreads(out, aTop, pClassVar, nThreads);
+    else
+        for (const CNode* c : aTop)
+            AppendMember(out, c, pClassVar);
     out << "</phptree>\n";
 }
 
@@ -104,11 +209,11 @@ void AppendProjectCache(SCacheOut& out, const CTree& tree, const ISynRegion* pCl
 }
 
 void AppendLibraryCache(SCacheOut& out, const CTree& tree, const ISynRegion* pClassVar,
-                        const std::vector<SLibraryFile>& aFiles)
+                        const std::vector<SLibraryFile>& aFiles, unsigned nThreads = 1)
 {
     out << kHead << "<root>\n";
     AppendCodeStructureStart(out);
-    AppendPhpTree(out, tree, pClassVar);
+    AppendPhpTree(out, tree, pClassVar, nThreads);
     for (const SLibraryFile& file : aFiles)
     {
         out << "<file name=\"";
@@ -298,7 +403,7 @@ bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes)
 }
 
 bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const ISynRegion* pClassVar,
-                       const std::vector<SLibraryFile>& aFiles)
+                       const std::vector<SLibraryFile>& aFiles, unsigned nThreads)
 {
     if (sPath.empty())
         return false;
@@ -307,7 +412,7 @@ bool WriteLibraryCache(const std::wstring& sPath, const CTree& tree, const ISynR
         Win::CAtomicFileWriter file(sPath);
         SCacheOut out;
         out.pFile = &file;
-        AppendLibraryCache(out, tree, pClassVar, aFiles);
+        AppendLibraryCache(out, tree, pClassVar, aFiles, nThreads);
         file.Commit();
         return true;
     }

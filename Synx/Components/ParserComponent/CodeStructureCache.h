@@ -99,8 +99,9 @@ bool WriteCodeStructureCache(const std::wstring& sPath, const std::wstring& sTex
 bool WriteCodeStructureCache(const std::wstring& sPath, std::string_view sBytes);
 // Writes the library cache of the tree and the files straight into the file, a
 // piece at a time (the caller holds the tree's lock), whole or not at all; a
-// failure is logged and answered false.
+// failure is logged and answered false. The members' text is made on up to
+// nThreads threads; the bytes are those of one.
 bool WriteLibraryCache(const std::wstring& sPath, const CCodeStructureTree<CPhpMember>& tree,
-                       const ISynRegion* pClassVar, const std::vector<SLibraryFile>& aFiles);
+                       const ISynRegion* pClassVar, const std::vector<SLibraryFile>& aFiles, unsigned nThreads = 1);
 
 } // namespace QM::SyntaxParser

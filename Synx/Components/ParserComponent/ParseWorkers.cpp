@@ -33,7 +33,7 @@ using CNode = CTree::node;
 constexpr unsigned kMostWorkers = 8;
 // How many files the workers may parse ahead of the merge: enough that no worker waits for a
 // slow file's neighbours, few enough that the parsed keepers do not pile up.
-constexpr std::size_t kLookAheadPerWorker = 8;
+constexpr std::size_t kLookAheadPerWorker = 4;
 
 // pStamps: each collected file's size and time as the listing tells them, beside aFiles.
 void Collect(const std::wstring& sFolder, const std::function<bool(const std::wstring&)>& fnIsWanted,
@@ -169,9 +169,25 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
 {
     SParseOutcome outcome;
     const auto Stopped = [&] { return fnStop && fnStop(); };
+    // Every file is parsed into a keeper of its own and merged into the target, however many
+    // workers there are: a file parsed straight into the target would match its members against
+    // every member the target holds by then.
+    std::unordered_set<std::wstring> mergedFiles;
+    const auto Merge = [&](const std::wstring& sPath, CLocalCSKeeper& parsed)
+    {
+        // A file listed twice: its later parse replaces the earlier one.
+        if (!mergedFiles.insert(sPath).second)
+            for (CTree* pTree : {target.GetPhpTree(), target.GetJsTree(), target.GetCssTree(), target.GetScssTree(),
+                                 target.GetLessTree()})
+                RemoveFiles(*pTree, {sPath});
+        MoveMembersInto(target, parsed);
+        target.m_aFiles.push_back(sPath);
+        ++outcome.nParsed;
+    };
     nWorkers = std::max(1u, std::min<unsigned>(nWorkers, static_cast<unsigned>(aFiles.size())));
     if (nWorkers <= 1)
     {
+        CLocalCSKeeper parsed;
         for (const std::wstring& sPath : aFiles)
         {
             if (Stopped())
@@ -179,11 +195,9 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
                 outcome.bStopped = true;
                 return outcome;
             }
-            if (fnParse(sPath, target))
-            {
-                target.m_aFiles.push_back(sPath);
-                ++outcome.nParsed;
-            }
+            parsed.Clear();
+            if (fnParse(sPath, parsed))
+                Merge(sPath, parsed);
         }
         return outcome;
     }
@@ -243,7 +257,6 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     for (unsigned n = 0; n < nWorkers; ++n)
         aWorkers.emplace_back(Work);
 
-    std::unordered_set<std::wstring> mergedFiles;
     for (std::size_t i = 0; i < aFiles.size(); ++i)
     {
         std::unique_ptr<CLocalCSKeeper> pKeeper;
@@ -262,17 +275,7 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             break;
         }
         if (bParsed)
-        {
-            // A file listed twice: its later parse replaces the earlier one, as it does when
-            // one worker parses both into the same trees.
-            if (!mergedFiles.insert(aFiles[i]).second)
-                for (CTree* pTree : {target.GetPhpTree(), target.GetJsTree(), target.GetCssTree(),
-                                     target.GetScssTree(), target.GetLessTree()})
-                    RemoveFiles(*pTree, {aFiles[i]});
-            MoveMembersInto(target, *pKeeper);
-            target.m_aFiles.push_back(aFiles[i]);
-            ++outcome.nParsed;
-        }
+            Merge(aFiles[i], *pKeeper);
         pKeeper.reset();
         std::lock_guard lock(mutex);
         nMerged = i + 1;
@@ -358,17 +361,54 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     if (aToParse.size() > 0)
         bCacheDiffers = true;
 
-    // The records of the files not taken from the cache, before they are parsed: a change while
-    // the parse reads a file gives it another stamp and checksum than the ones kept.
-    std::vector<std::optional<SFileRecord>> aNewRecords;
-    if (!run.sCacheFile.empty())
-        aNewRecords = TakeFileRecords(aToParse, run.nWorkers);
-
+    // The records of the files not taken from the cache (aNewRecords follows aToParse). A file
+    // to parse has its record taken on its worker right before its parse: a change while the
+    // parse reads it gives it another stamp and checksum than the ones kept. The files left out
+    // of the parse have theirs taken on a thread of their own meanwhile.
+    const bool bRecords = !run.sCacheFile.empty();
+    std::vector<std::optional<SFileRecord>> aNewRecords(bRecords ? aToParse.size() : 0);
     std::vector<std::wstring> aParsed;
-    for (const std::wstring& sFile : aToParse)
-        if (!IsLeftOutOfProjectRun(sFile))
-            aParsed.push_back(sFile);
-    const SParseOutcome outcome = ParseFilesInto(keeper, aParsed, run.nWorkers, fnParse, run.fnStop);
+    std::unordered_map<std::wstring_view, std::size_t> recordOf;
+    std::vector<std::wstring> aLeftOut;
+    std::vector<std::size_t> aLeftOutAt;
+    for (std::size_t i = 0; i < aToParse.size(); ++i)
+        if (!IsLeftOutOfProjectRun(aToParse[i]))
+        {
+            aParsed.push_back(aToParse[i]);
+            if (bRecords)
+                recordOf.emplace(aToParse[i], i);
+        }
+        else if (bRecords)
+        {
+            aLeftOut.push_back(aToParse[i]);
+            aLeftOutAt.push_back(i);
+        }
+    std::vector<std::optional<SFileRecord>> aLeftOutRecords;
+    std::thread leftOut;
+    if (!aLeftOut.empty())
+        leftOut = std::thread([&] { aLeftOutRecords = TakeFileRecords(aLeftOut, 1); });
+    const FParseFile fnRecordAndParse = [&](const std::wstring& sPath, ICodeStructureTrees& trees)
+    {
+        // Each file has a slot of its own: the workers never write the same one.
+        if (const auto it = recordOf.find(sPath); it != recordOf.end())
+            aNewRecords[it->second] = TakeFileRecord(sPath);
+        return fnParse(sPath, trees);
+    };
+    SParseOutcome outcome;
+    try
+    {
+        outcome = ParseFilesInto(keeper, aParsed, run.nWorkers, bRecords ? fnRecordAndParse : fnParse, run.fnStop);
+    }
+    catch (...)
+    {
+        if (leftOut.joinable())
+            leftOut.join();
+        throw;
+    }
+    if (leftOut.joinable())
+        leftOut.join();
+    for (std::size_t i = 0; i < aLeftOutRecords.size(); ++i)
+        aNewRecords[aLeftOutAt[i]] = std::move(aLeftOutRecords[i]);
     result.nParsed = outcome.nParsed;
     if (outcome.bStopped)
     {
@@ -391,7 +431,8 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
         }
         std::lock_guard lock(keeper.GetPhpTree()->m_cs);
         result.bCacheWritten =
-            WriteLibraryCache(run.sCacheFile, *keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aListed);
+            WriteLibraryCache(run.sCacheFile, *keeper.GetPhpTree(), regions.m_pPhp->m_pVar->m_pName, aListed,
+                              run.nWorkers);
     }
     return result;
 }

@@ -40,9 +40,11 @@ struct SParseOutcome
     bool bStopped = false;
 };
 
-// Parses the files into the target, with nWorkers workers (1: on the calling thread, straight
-// into the target), appending each parsed file to the target's list of files. fnStop is asked
-// before each file (null: never); every worker has ended when this returns.
+// Parses the files into the target, with nWorkers workers (1: on the calling thread), each
+// file into a keeper of its own merged into the target in the list's order, appending each
+// parsed file to the target's list of files; a file listed again replaces what its earlier
+// parse gave. fnStop is asked before each file (null: never); every worker has ended when this
+// returns.
 SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstring>& aFiles, unsigned nWorkers,
                              const FParseFile& fnParse, const std::function<bool()>& fnStop = {});
 

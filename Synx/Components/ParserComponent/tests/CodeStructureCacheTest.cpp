@@ -444,6 +444,12 @@ TEST_F(CodeStructureCacheTest, ALibraryCacheIsWrittenInPiecesAndReadBackWhole)
     EXPECT_NE(sBytes.find("f399&amp;\xc3\xa9.php\" crc=\"" + std::to_string(aListed.back().record.nChecksum) +
                           "\" size=\"12\" modified=\"1600000399000000000\"/>\n</codestructure>\n</root>"),
               std::string::npos);
+    // Made on several threads, the members come out in the same order, byte for byte.
+    for (const unsigned nThreads : {2u, 3u, 8u})
+    {
+        ASSERT_TRUE(WriteLibraryCache(sPath, tree, m_pClassVar, aListed, nThreads));
+        EXPECT_TRUE(Win::ReadWholeFile(sPath) == sBytes) << nThreads << " threads";
+    }
 
     CKeeper keeper;
     CProjectCSLoader loader(&keeper, m_regions.GetRegions());
