@@ -72,7 +72,7 @@ struct CCacher::SJob
     std::weak_ptr<ISynxDocument> pDocument;
     std::shared_ptr<IReader> pReader;
     SChangedRange range;
-    std::vector<std::vector<SStateRegion>> aLines;
+    CVectorSenders::CRegionCopy regions;
     ConsumerList aConsumers;
     std::weak_ptr<SLink> pLink;
     FPost fnPost;
@@ -457,10 +457,7 @@ void CCacher::StartWorker(const SChangedRange& range)
     pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
-    pJob->aLines.resize(m_store.GetLineCount());
-    for (int y = 0; y < m_store.GetLineCount(); ++y)
-        for (int x = 0; x < m_store.GetLineSize(y); ++x)
-            pJob->aLines[y].push_back(m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+    pJob->regions = m_store.CopyRegions();
     pJob->aConsumers = *m_pBackground;
     pJob->pLink = m_pLink;
     pJob->fnPost = m_fnPost;
@@ -494,12 +491,12 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
                                        // large file can take longer than anyone should wait. The
                                        // consumer still ends its delivery, and the pass is not
                                        // stored.
-                                       for (const auto& aLine : job.aLines)
+                                       for (int y = 0; y < job.regions.GetLineCount(); ++y)
                                        {
                                            if (stop.IsSet())
                                                break;
-                                           for (const SStateRegion& region : aLine)
-                                               pConsumer->OnRegion(region);
+                                           job.regions.ForEachRegion(
+                                               y, [&](const SStateRegion& region) { pConsumer->OnRegion(region); });
                                        }
                                        pConsumer->OnParseEnd();
                                    });
