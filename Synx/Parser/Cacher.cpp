@@ -70,7 +70,9 @@ void TellDone(const std::vector<IStateRegionHandler*>& aAccepted) noexcept
 struct CCacher::SJob
 {
     std::weak_ptr<ISynxDocument> pDocument;
-    std::shared_ptr<IReader> pReader;
+    std::shared_ptr<CSimpleReader> pReader;
+    // The text as the run began, split into the reader's lines on the worker.
+    std::wstring sText;
     SChangedRange range;
     CVectorSenders::CRegionCopy regions;
     ConsumerList aConsumers;
@@ -450,10 +452,9 @@ void CCacher::StartWorker(const SChangedRange& range)
     auto pJob = std::make_shared<SJob>();
     pJob->pDocument = pDocument;
     m_pRunDocument = std::move(pDocument); // kept open while the worker runs
-    auto pReader = std::make_shared<CSimpleReader>();
+    pJob->pReader = std::make_shared<CSimpleReader>();
     if (m_pReader)
-        pReader->SetText(m_pReader->GetText());
-    pJob->pReader = std::move(pReader);
+        pJob->sText = m_pReader->GetText();
     pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
@@ -477,7 +478,18 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
 {
     ConsumerList aAccepted;
     bool bAborted = false;
-    for (IStateRegionHandler* pConsumer : job.aConsumers)
+    try
+    {
+        job.pReader->SetText(std::move(job.sText));
+    }
+    catch (...)
+    {
+        // No memory for the lines: the run is dropped as a stopped one is, and the next edit's
+        // run tries again.
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, "Semantic pass: the text could not be read");
+        bAborted = true;
+    }
+    for (IStateRegionHandler* pConsumer : bAborted ? ConsumerList() : job.aConsumers)
     {
         bool bAccepted = false;
         const bool bDone = Guarded(*pConsumer,
