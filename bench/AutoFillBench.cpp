@@ -6,10 +6,13 @@
 //   - ")" typed over a ")" and ">" typed after "$post-" in the middle of the file: at most 1 ms;
 //   - the "*" that completes "/**" above the file's last function, writing the doc block: at
 //     most 20 ms.
-// Beside it the processor time the user-interface thread spent in the chain (cpu_p99_ms: on a
-// busy machine the clock also counts the time the thread waited for a processor), and, for
-// scale, the whole key press in the view window (the typing command, the parse and colouring
-// that follow the edit, and the chain): key_p99_ms.
+// On a busy machine the clock also counts the time the user-interface thread stood ready while
+// other processes held every processor, which is the machine's load, not the chain's cost. So
+// beside the clock's p99_ms: the processor time the thread spent in the chain (cpu_p99_ms), the
+// clock less the time the thread waited for a processor (own_p99_ms: what the chain cost,
+// waiting for a lock or a page included), and the share of the rounds in which other work took
+// the processor from it (preempted_pct). For scale, the whole key press in the view window (the
+// typing command, the parse and colouring that follow the edit, and the chain): key_p99_ms.
 //   build/bin/bench_autofill   (QM_WORDPRESS names the package's folder when it is elsewhere)
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -35,9 +38,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -93,13 +96,6 @@ void Restore(SOpenPost& post)
         post.pEdit->GetUndoRedo()->Undo(post.pEdit);
 }
 
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
 double KeyMs(QWidget* pWidget, char ch)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -119,7 +115,9 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
     const QM::Base::CTextPoint at = PointAt(post.sText, nOffset);
     QWidget* pWidget = post.pView->GetWidget();
     QM::SDK::IPreferenceVariable* pAutoFill = DocTest::Host().GetASManager()->GetVariable(L"editor_autofill");
-    std::vector<double> aMs, aCpuMs, aKeyMs;
+    const QM::Bench::CRunQueueWait wait;
+    std::vector<double> aMs, aCpuMs, aOwnMs, aKeyMs;
+    int nPreempted = 0;
     for (auto _ : state)
     {
         // The whole key press.
@@ -136,12 +134,16 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
         DocTest::Type(post.pView, sBefore + ch);
         pAutoFill->SetInt(1);
         const QM::Editor::CViewTextIterator caret = post.pEdit->GetTextProcessor()->GetSelection()->GetSel().end;
-        const double cpuStart = ThreadCpuMs();
+        const double waitStart = wait.Ms();
+        const double cpuStart = QM::Bench::ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         post.pEdit->GetAutoFillManager()->OnChar(static_cast<wchar_t>(ch), caret);
         post.pManager->OnChar(static_cast<wchar_t>(ch), caret);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        aCpuMs.push_back(ThreadCpuMs() - cpuStart);
+        aCpuMs.push_back(QM::Bench::ThreadCpuMs() - cpuStart);
+        const double waitedMs = wait.Ms() - waitStart;
+        nPreempted += waitedMs > 0;
+        aOwnMs.push_back(std::max(0.0, ms - waitedMs));
         aMs.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         Restore(post);
@@ -151,6 +153,8 @@ void TimeKeyAt(benchmark::State& state, std::size_t nOffset, const std::string& 
     state.counters["p99_ms"] = QM::Bench::Percentile(aMs, 0.99);
     state.counters["median_ms"] = QM::Bench::Percentile(aMs, 0.5);
     state.counters["cpu_p99_ms"] = QM::Bench::Percentile(aCpuMs, 0.99);
+    state.counters["own_p99_ms"] = QM::Bench::Percentile(aOwnMs, 0.99);
+    state.counters["preempted_pct"] = 100.0 * nPreempted / double(aMs.size());
     state.counters["key_p99_ms"] = QM::Bench::Percentile(aKeyMs, 0.99);
 }
 

@@ -7,9 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QM::Bench
 {
@@ -19,6 +24,45 @@ inline double Percentile(std::vector<double> a, double p)
     std::sort(a.begin(), a.end());
     return a[std::min(a.size() - 1, static_cast<size_t>(p * static_cast<double>(a.size())))];
 }
+
+// The processor time the calling thread has used, in milliseconds.
+inline double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// The time the thread that made it has spent ready to run while other work held the
+// processors (the kernel's run-queue delay, /proc/thread-self/schedstat): on a busy machine
+// that is the part of a wall-clock figure the measured code did not cost. Milliseconds; 0
+// throughout where the kernel keeps no such count.
+class CRunQueueWait
+{
+public:
+    CRunQueueWait() : m_fd(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~CRunQueueWait()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    CRunQueueWait(const CRunQueueWait&) = delete;
+    CRunQueueWait& operator=(const CRunQueueWait&) = delete;
+
+    double Ms() const
+    {
+        char sz[96];
+        const ssize_t n = m_fd >= 0 ? pread(m_fd, sz, sizeof sz - 1, 0) : -1;
+        if (n <= 0)
+            return 0;
+        sz[n] = 0;
+        unsigned long long nRunNs = 0, nWaitNs = 0;
+        return std::sscanf(sz, "%llu %llu", &nRunNs, &nWaitNs) == 2 ? double(nWaitNs) / 1e6 : 0;
+    }
+
+private:
+    int m_fd;
+};
 
 // The folder of Debian's wordpress package (tools/common.sh unpacks it): QM_WORDPRESS,
 // /usr/share/wordpress or the unpacked copy; empty when none is there.

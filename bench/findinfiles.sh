@@ -10,7 +10,9 @@
 #
 # Correctness in the same run: the multiset of (file, line) of our results equals ripgrep's,
 # except for files where ripgrep sees other lines than we do (a lone carriage return, which it
-# does not take for a line break): those are compared by their number of matches.
+# does not take for a line break), compared by their number of matches, and, for the whole
+# word, files where a control character stands beside a match (a word character for the
+# editor, not for ripgrep), compared by their number of matches under the editor's rule.
 #
 # Uses the build of QM_BUILD_DIR (build/ by default; an optimised one, as tools/test makes).
 # Installs Debian's ripgrep when it is missing.
@@ -74,7 +76,7 @@ for s in "${searches[@]}"; do
   rg_all=$(median_ms rg -uuu -L -a --vimgrep $rgopts "$text" "$folder")
   # shellcheck disable=SC2086
   rg -uuu -L -a -j1 --vimgrep --null $rgopts "$text" "$folder" 2>/dev/null >"$out/$name.rg" || true
-  same=$(python3 - "$out/$name.tsv" "$out/$name.rg" "$folder" <<'EOF'
+  same=$(python3 - "$out/$name.tsv" "$out/$name.rg" "$folder" "$name" "$text" <<'EOF'
 import collections, sys
 ours = collections.Counter()
 for line in open(sys.argv[1], 'rb'):
@@ -96,18 +98,45 @@ def per_file(counter):
     for (path, _), n in counter.items():
         c[path] += n
     return c
+# Whole words: ripgrep's word characters are Unicode's, ours every character outside the
+# editor's delimiters (the ASCII punctuation, blanks, line breaks and the code 1), so a control
+# character beside a match ends a word for ripgrep and not for us. Such a file is compared by
+# the number of its matches under the editor's rule, counted in its bytes (every delimiter is
+# ASCII, and a byte of a longer character is part of a word character).
+delimiters = set(b"+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.? \t\n\r") | {1}
+def word_count(path, word):
+    data, n, at = open(path, 'rb').read(), 0, 0
+    while True:
+        k = data.find(word, at)
+        if k < 0:
+            return n
+        end = k + len(word)
+        if (k == 0 or data[k - 1] in delimiters) and (end >= len(data) or data[end] in delimiters):
+            n += 1
+            at = end
+        else:
+            at = k + 1
 ours_files, theirs_files = per_file(ours), per_file(theirs)
-bad = []
+bad, by_count, by_word_rule = [], 0, 0
 for path in set(ours_files) | set(theirs_files):
     mine = collections.Counter({k: v for k, v in ours.items() if k[0] == path})
     rg = collections.Counter({k: v for k, v in theirs.items() if k[0] == path})
     if mine == rg:
         continue
     if lone_cr(path) and ours_files[path] == theirs_files[path]:
+        by_count += 1
+        continue
+    if sys.argv[4] == 'word' and ours_files[path] == word_count(path, sys.argv[5].encode()):
+        by_word_rule += 1
         continue
     bad.append('%s: ours %d, ripgrep %d' % (path.decode(errors='replace'), ours_files[path], theirs_files[path]))
 if not bad:
-    print('yes (lone CR files by count)')
+    notes = []
+    if by_count:
+        notes.append('%d lone CR files by count' % by_count)
+    if by_word_rule:
+        notes.append('%d by the word delimiters' % by_word_rule)
+    print('yes (%s)' % ', '.join(notes))
     sys.exit(0)
 print('NO')
 for b in sorted(bad)[:10]:

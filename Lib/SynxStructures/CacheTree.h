@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <utility>
 
 namespace QM::SyntaxParser
 {
@@ -194,6 +195,23 @@ public:
         if (bIndexed)
             m_linesIndexed.nEdits = this->edit_count();
         return pNext;
+    }
+
+    // Trades nodes and settings with other, each side's line index going with its nodes: a tree
+    // copied and indexed elsewhere goes in without a copy while a lock is held.
+    void Exchange(CCacheTree& other)
+    {
+        this->swap_nodes(other);
+        std::swap(m_linesIndexed.nEdits, other.m_linesIndexed.nEdits);
+        // The child index names nodes: each side builds its own again.
+        m_index.Drop();
+        other.m_index.Drop();
+        std::swap(m_nShiftX, other.m_nShiftX);
+        std::swap(m_nShiftY, other.m_nShiftY);
+        std::swap(m_bResynced, other.m_bResynced);
+        std::swap(m_ptRangeStart, other.m_ptRangeStart);
+        std::swap(m_ptRangeEnd, other.m_ptRangeEnd);
+        std::swap(m_ptSync, other.m_ptSync);
     }
 
     int m_nShiftX = 0;

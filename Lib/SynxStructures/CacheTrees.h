@@ -80,6 +80,12 @@ public:
     void RemoveUnused() override;
     iterator AddChild(iterator parent, const SBracketKeeper& value) override;
     virtual iterator FindOrAddPair(iterator parent, const SBracketKeeper& value);
+    // As the base's, with the pair under which pairs are added.
+    void Exchange(CBracketTree& other)
+    {
+        CCacheTree<SBracketKeeper>::Exchange(other);
+        std::swap(m_itCurrent, other.m_itCurrent);
+    }
 
     // The pair under which a bracket parser adds the next pairs.
     iterator m_itCurrent = nullptr;

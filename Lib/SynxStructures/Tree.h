@@ -189,6 +189,13 @@ public:
     // Grows with every node linked into or unlinked from the tree: what an index of the tree's
     // nodes compares to know it is still whole.
     std::size_t edit_count() const { return m_nEdits; }
+    // Trades nodes with t, each tree's edit count going with its nodes.
+    void swap_nodes(tree& t)
+    {
+        std::swap(m_pFirst, t.m_pFirst);
+        std::swap(m_pLast, t.m_pLast);
+        std::swap(m_nEdits, t.m_nEdits);
+    }
 
 private:
     void Link(node* parent, node* before, node* n)

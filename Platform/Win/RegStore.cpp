@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -267,6 +270,56 @@ private:
     bool m_bEnded = false;
 };
 
+// Waits until what was written to the file or folder at the path is on the disk.
+bool SyncPath(const std::string& sPath, int nFlags)
+{
+    const int fd = ::open(sPath.c_str(), nFlags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool bDone = ::fsync(fd) == 0;
+    ::close(fd);
+    return bDone;
+}
+
+// A store that does not exist yet is built whole under a temporary name beside it, with the
+// schema and in WAL mode, then synced once and renamed into place, and its folder synced: two
+// waits for the disk, where SQLite's own creation in place (the switch to WAL under a rollback
+// journal, then the schema) waited seven times. A crash leaves no store or a whole one, never a
+// half-made file. Another process that made the store meanwhile keeps its own: the rename
+// never replaces a file. Any failure leaves the store to be made in place, as before.
+void CreateWholeStore(const std::string& sFile)
+{
+    const std::string::size_type nSlash = sFile.rfind('/');
+    const std::string sFolder = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : sFile.substr(0, nSlash);
+    std::string sTemp = sFile + ".new-XXXXXX";
+    // Private to the user from the start (0600), as the store itself.
+    const int fd = ::mkstemp(sTemp.data());
+    if (fd < 0)
+        return;
+    ::close(fd);
+    bool bBuilt = false;
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open_v2(sTemp.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+    {
+        // Nobody else sees this file until it is whole and synced: SQLite need not wait for the disk.
+        const std::string sSql = std::string("PRAGMA synchronous = OFF; PRAGMA journal_mode = WAL; BEGIN;") +
+                                 kSqlCreateSchema + "COMMIT;";
+        bBuilt = sqlite3_exec(pDb, sSql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // The last connection's close copies the log into the file and removes it.
+    bBuilt = sqlite3_close(pDb) == SQLITE_OK && bBuilt;
+    bBuilt = bBuilt && SyncPath(sTemp, O_RDONLY);
+    if (bBuilt && ::renameat2(AT_FDCWD, sTemp.c_str(), AT_FDCWD, sFile.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        SyncPath(sFolder, O_RDONLY | O_DIRECTORY);
+        return;
+    }
+    // Made by another process meanwhile, or not made here: the temporary file goes.
+    ::unlink(sTemp.c_str());
+    ::unlink((sTemp + "-wal").c_str());
+    ::unlink((sTemp + "-shm").c_str());
+}
+
 } // namespace
 
 CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
@@ -276,6 +329,9 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
     // SQLite would open a private in-memory database for this name.
     const std::string sOpenName = sFile == ":memory:" ? "./" + sFile : sFile;
 
+    struct stat st = {};
+    if (::stat(sOpenName.c_str(), &st) != 0 && errno == ENOENT)
+        CreateWholeStore(sOpenName);
     // Create the file ourselves so that it is private to the user; SQLite gives
     // its -wal and -shm files the same permissions.
     const int fd = ::open(sOpenName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);

@@ -120,14 +120,18 @@ bool COutputFormatter::KindStyle(int nKind, int& nColor, const wchar_t*& pPrefix
 
 std::wstring COutputFormatter::Decorate(const std::wstring& sText, int nKind)
 {
-    const std::wstring sEscaped = Escape(sText);
+    return Decoration(nKind) + Escape(sText);
+}
+
+std::wstring COutputFormatter::Decoration(int nKind)
+{
     if (nKind == -1)
-        return L"\\cf2 " + sEscaped;
+        return L"\\cf2 ";
     int nColor = 0;
     const wchar_t* pPrefix = nullptr;
     if (!KindStyle(nKind, nColor, pPrefix))
-        return sEscaped;
-    return L"\\cf" + std::to_wstring(nColor) + pPrefix + L"\\tab " + sEscaped;
+        return {};
+    return L"\\cf" + std::to_wstring(nColor) + pPrefix + L"\\tab ";
 }
 
 std::wstring COutputFormatter::Wrap(const std::wstring& sHeader, const std::wstring& sDecorated, bool bEmpty)

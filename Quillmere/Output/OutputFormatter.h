@@ -32,6 +32,8 @@ public:
     static bool KindStyle(int nKind, int& nColor, const wchar_t*& pPrefix);
     // The decorated text of a line (escaped text with its colour and prefix).
     static std::wstring Decorate(const std::wstring& sText, int nKind);
+    // What stands before the escaped text in it: the colour and the prefix of the kind.
+    static std::wstring Decoration(int nKind);
     // The whole RTF of a line: the first line of an empty window stands alone; every later
     // line comes with a paragraph mark before and after it.
     static std::wstring Wrap(const std::wstring& sHeader, const std::wstring& sDecorated, bool bEmpty);

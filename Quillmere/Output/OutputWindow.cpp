@@ -61,11 +61,12 @@ void COutputWindow::AddStatuses(const std::vector<QM::SDK::IOutputStatus*>& aSta
         AddStatus(*it++);
     if (it == aStatuses.end())
         return;
-    std::vector<std::wstring> aDecorated;
-    aDecorated.reserve(static_cast<std::size_t>(aStatuses.end() - it));
+    std::vector<SRtfLine> aLines;
+    aLines.reserve(static_cast<std::size_t>(aStatuses.end() - it));
     for (; it != aStatuses.end(); ++it)
-        aDecorated.push_back(COutputFormatter::Decorate((*it)->GetText(), (*it)->GetKind()));
-    Append(COutputFormatter::WrapLines(m_sHeader, aDecorated));
+        aLines.push_back(SRtfLine{COutputFormatter::Decoration((*it)->GetKind()), (*it)->GetText()});
+    // Each line as it shows when added alone.
+    AppendWith([&] { StreamInRtfLines(m_sHeader, aLines, true); });
     m_bEmpty = false;
 }
 
@@ -148,6 +149,11 @@ void COutputWindow::RestoreCaret()
 
 void COutputWindow::Append(const std::wstring& sRtf)
 {
+    AppendWith([&] { StreamInRtf(sRtf, true); });
+}
+
+void COutputWindow::AppendWith(const std::function<void()>& fnStream)
+{
     if (!IsWindow())
         return;
     // Streaming moves the selection; the focus waits on the main window meanwhile so the
@@ -164,7 +170,7 @@ void COutputWindow::Append(const std::wstring& sRtf)
     const bool bRedraw = SetRedraw(false);
     const int nLinesBefore = CRichEditCtrl::GetLineCount();
     SetSel(std::max(0, LineIndex(nLinesBefore - 1) - 1), -1);
-    StreamInRtf(sRtf, true);
+    fnStream();
     // The control keeps an empty last line after its text, as a rich-edit control's final
     // paragraph mark does; the next line replaces it. A line streamed without paragraph marks
     // (the first one, even when empty) adds no line by itself: its mark comes here.

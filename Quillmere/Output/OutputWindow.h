@@ -1,7 +1,8 @@
 #pragma once
 // The output window: a read-only rich text control of coloured, labelled lines (IOutputWnd).
 // Every line becomes one small RTF document (COutputFormatter) streamed in at the end of the
-// control. The control keeps them as a list of lines that lays out only the lines in view
+// control; lines added in one go are streamed as their text and decorations, without their RTF
+// being made and read again. The control keeps them as a list of lines that lays out only the lines in view
 // (CRichEditCtrl::EModel::Lines): find all's tens of thousands of results cost each new line what
 // the line costs. Worker threads queue lines with AddLineAsync; the queue is emptied on the
 // user-interface thread, one line per posted message 26545, in arrival order.
@@ -12,6 +13,7 @@
 #include "Win/Sync.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,8 @@ private:
     // Streams the RTF of one or more lines in place of the last paragraph mark and scrolls
     // (coalesced).
     void Append(const std::wstring& sRtf);
+    // The same for what fnStream streams.
+    void AppendWith(const std::function<void()>& fnStream);
 
     COutputFormatter m_formatter;
     Win::CCriticalSection m_cs;

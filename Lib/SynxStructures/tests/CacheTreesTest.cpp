@@ -593,6 +593,8 @@ void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937
 TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
 {
     std::mt19937 random(20261222);
+    // Apart, so that the edits and merges are those the run made before trees were exchanged.
+    std::mt19937 exchanges(20261223);
     constexpr int kLines = 24;
     for (int nRound = 0; nRound < 30; ++nRound)
     {
@@ -636,6 +638,23 @@ TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
                         pTrees->semantic.OnTextDeleted(from, to);
                         pTrees->calls.OnTextDeleted(from, to);
                     }
+            }
+            // Now and then the indexed trees take the nodes of indexed copies of themselves, as the
+            // keeper stores a result: the edits after it go on from the copy's index.
+            if (exchanges() % 5 == 0)
+            {
+                const auto currentPath = CBracketTree::index_path(indexed.brackets.m_itCurrent);
+                CBracketTree brackets = indexed.brackets;
+                CSemanticTree semantic = indexed.semantic;
+                CFunctionsTree calls = indexed.calls;
+                brackets.IndexLines();
+                semantic.IndexLines();
+                calls.IndexLines();
+                indexed.brackets.Exchange(brackets);
+                indexed.semantic.Exchange(semantic);
+                indexed.calls.Exchange(calls);
+                // The pair under which pairs are added goes with the nodes it is one of.
+                ASSERT_EQ(indexed.brackets.m_itCurrent, indexed.brackets.at_path(currentPath)) << sWhat;
             }
             ASSERT_TRUE(indexed.brackets.LinesIndexed() && indexed.semantic.LinesIndexed() &&
                         indexed.calls.LinesIndexed())

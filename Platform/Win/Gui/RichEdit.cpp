@@ -383,8 +383,18 @@ void CRichEditCtrl::ReplaceSel(const std::wstring& sText)
 
 int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
 {
+    return StreamIn([&](Detail::IRtfSink& sink) { return Detail::ReadRtf(sink, sRtf); }, bSelection);
+}
+
+int CRichEditCtrl::StreamInRtfLines(const std::wstring& sHeader, const std::vector<SRtfLine>& aLines, bool bSelection)
+{
+    return StreamIn([&](Detail::IRtfSink& sink) { return Detail::ReadRtfLines(sink, sHeader, aLines); }, bSelection);
+}
+
+int CRichEditCtrl::StreamIn(const std::function<int(Detail::IRtfSink&)>& fnRead, bool bSelection)
+{
     if (Detail::CRichTextLines* pLines = Lines(this))
-        return pLines->StreamIn(sRtf, bSelection);
+        return pLines->StreamIn(fnRead, bSelection);
     QTextEdit* p = Edit(this);
     if (!p)
         return 0;
@@ -394,7 +404,7 @@ int CRichEditCtrl::StreamInRtf(const std::wstring& sRtf, bool bSelection)
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     Detail::CCursorSink sink(cursor);
-    const int n = Detail::ReadRtf(sink, sRtf);
+    const int n = fnRead(sink);
     cursor.endEditBlock();
     p->setTextCursor(cursor);
     return n;

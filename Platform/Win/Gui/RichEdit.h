@@ -11,7 +11,9 @@
 
 #include "Win/Gui/Wnd.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class QContextMenuEvent;
 class QMouseEvent;
@@ -24,7 +26,16 @@ class CFont;
 namespace Detail
 {
 class CRichTextLines;
-}
+class IRtfSink;
+} // namespace Detail
+
+// A line for CRichEditCtrl::StreamInRtfLines: its decoration (RTF control words such as
+// "\cf2 ") and its plain text.
+struct SRtfLine
+{
+    std::wstring sDecoration;
+    std::wstring sText;
+};
 
 class CRichEditCtrl : public CWnd
 {
@@ -45,6 +56,10 @@ public:
     // Reads the RTF and puts it in place of the selection (bSelection) or of the whole text.
     // Returns the number of characters put in.
     int StreamInRtf(const std::wstring& sRtf, bool bSelection);
+    // The same for the RTF of the header followed, for each line, by "\par {", its decoration,
+    // its text escaped and "}", and then by "\par} ", without that RTF being made and read
+    // again: a list of output lines, each shown as if streamed alone.
+    int StreamInRtfLines(const std::wstring& sHeader, const std::vector<SRtfLine>& aLines, bool bSelection);
 
     int GetTextLength() const;
     std::wstring GetText() const; // paragraph marks as "\r"
@@ -132,6 +147,9 @@ private:
     // Asks the window for the cursor before a move over the text area. bCursorSet: the window's
     // handler set the cursor at the last move.
     void AskCursor(QWidget* pViewport, bool& bCursorSet);
+
+    // Puts what the reader reads into the sink in place of the selection (or of everything).
+    int StreamIn(const std::function<int(Detail::IRtfSink&)>& fnRead, bool bSelection);
 
     bool m_bDefault = false;
     EModel m_eModel;

@@ -205,12 +205,12 @@ void CRichTextLines::Remove(int nStart, int nEnd)
     Changed(nFirst);
 }
 
-int CRichTextLines::StreamIn(const std::wstring& sRtf, bool bSelection)
+int CRichTextLines::StreamIn(const std::function<int(IRtfSink&)>& fnRead, bool bSelection)
 {
     const int nStart = bSelection ? SelectionStart() : 0;
     Remove(nStart, bSelection ? SelectionEnd() : Length());
     Locate(nStart, m_nLine, m_nOffset);
-    const int n = ReadRtf(*this, sRtf);
+    const int n = fnRead(*this);
     m_nAnchor = m_nCaret = Position();
     UpdateScrollBars();
     viewport()->update();

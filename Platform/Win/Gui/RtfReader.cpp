@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 #include <cwctype>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,10 +55,22 @@ public:
 
     int Read(const std::wstring& s)
     {
-        const int nStart = m_sink.Position();
+        Begin();
+        Feed(s);
+        return End();
+    }
+
+    void Begin()
+    {
+        m_nStart = m_sink.Position();
         m_states.push_back(SState{});
+    }
+
+    // The next piece of the RTF; nothing once the document's own group is closed.
+    void Feed(const std::wstring& s)
+    {
         m_pos = 0;
-        while (m_pos < s.size())
+        while (!m_bClosed && m_pos < s.size())
         {
             const wchar_t c = s[m_pos++];
             if (c == L'{')
@@ -71,7 +84,7 @@ public:
                 if (m_states.size() > 1)
                     m_states.pop_back();
                 if (m_states.size() == 1 && m_bInGroup)
-                    break; // the document's own group is closed: what follows is not part of it
+                    m_bClosed = true; // the document's own group is closed: what follows is not part of it
             }
             else if (c == L'\\')
                 ReadControl(s);
@@ -80,10 +93,67 @@ public:
             else
                 Text(c);
         }
+    }
+
+    // Plain text, read as its RTF escaped as the output windows escape it would be read:
+    // each line break (LF, CR LF or a lone CR) a \line, each character above U+00FF a \u word
+    // (outside the basic plane the two UTF-16 halves, past U+10FFFF U+FFFD), the others
+    // themselves.
+    void FeedText(std::wstring_view s)
+    {
+        for (std::size_t i = 0; !m_bClosed && i < s.size(); ++i)
+        {
+            if (State().eDest == EDest::Text && IsPlainUnit(s[i]))
+            {
+                // A run of characters that each go into the run as their one UTF-16 unit, as
+                // Text and Unit would put them, one by one: put in at once.
+                std::size_t j = i + 1;
+                while (j < s.size() && IsPlainUnit(s[j]))
+                    ++j;
+                EndSurrogate();
+                const qsizetype nOld = m_run.size();
+                m_run.resize(nOld + qsizetype(j - i));
+                QChar* pTo = m_run.data() + nOld;
+                for (std::size_t k = i; k < j; ++k)
+                    *pTo++ = QChar(char16_t(s[k]));
+                i = j - 1;
+                continue;
+            }
+            const wchar_t c = s[i];
+            const auto n = static_cast<unsigned>(c);
+            if (c == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n')
+                continue;
+            if (c == L'\r' || c == L'\n')
+                LineBreak();
+            else if (n > 0x10FFFF)
+                Unit(0xFFFD);
+            else if (n > 0xFFFF)
+            {
+                const unsigned v = n - 0x10000;
+                Unit(char16_t(0xD800 + (v >> 10)));
+                Unit(char16_t(0xDC00 + (v & 0x3FF)));
+            }
+            else if (n > 0xFF)
+                Unit(char16_t(n));
+            else
+                Text(c);
+        }
+    }
+
+    // A character of the basic plane that is no line break, no surrogate half and no character
+    // that takes a stand-in.
+    static bool IsPlainUnit(wchar_t c)
+    {
+        const auto n = static_cast<unsigned>(c);
+        return n <= 0xFFFF && c != L'\r' && c != L'\n' && (n < 0xD800 || n > 0xDFFF) && StandInFor(n).isNull();
+    }
+
+    int End()
+    {
         if (m_states.back().eDest == EDest::Text)
             EndSurrogate();
         Flush();
-        return m_sink.Position() - nStart;
+        return m_sink.Position() - m_nStart;
     }
 
 private:
@@ -208,6 +278,7 @@ private:
             Flush();
             st.eDest = EDest::ColorTable;
             m_colors.clear();
+            ++m_nColorChanges;
             m_color = QColor(0, 0, 0);
             m_bAutoColor = true;
         }
@@ -343,6 +414,7 @@ private:
             {
                 // The entry before the first ';' with no colour words is the automatic colour.
                 m_colors.push_back(m_bAutoColor ? QColor() : m_color);
+                ++m_nColorChanges;
                 m_color = QColor(0, 0, 0);
                 m_bAutoColor = true;
             }
@@ -402,6 +474,10 @@ private:
     QTextCharFormat RunFormat() const
     {
         const SState& st = m_states.back();
+        // Runs of one format follow each other (every line of an output list): the format made
+        // last is shared while the state it was made of stays.
+        if (m_bRunFormatKnown && m_nRunFormatColors == m_nColorChanges && SameRunState(st, m_runFormatState))
+            return m_runFormat;
         QTextCharFormat fmt;
         if (st.nColor > 0 && st.nColor < int(m_colors.size()) && m_colors[std::size_t(st.nColor)].isValid())
             fmt.setForeground(m_colors[std::size_t(st.nColor)]);
@@ -410,7 +486,17 @@ private:
         fmt.setFontWeight(st.bBold ? QFont::Bold : QFont::Normal);
         fmt.setFontItalic(st.bItalic);
         fmt.setFontUnderline(st.bUnderline);
+        m_runFormat = fmt;
+        m_runFormatState = st;
+        m_nRunFormatColors = m_nColorChanges;
+        m_bRunFormatKnown = true;
         return fmt;
+    }
+
+    static bool SameRunState(const SState& a, const SState& b)
+    {
+        return a.nColor == b.nColor && a.nHalfPoints == b.nHalfPoints && a.bBold == b.bBold &&
+               a.bItalic == b.bItalic && a.bUnderline == b.bUnderline;
     }
 
     IRtfSink& m_sink;
@@ -424,6 +510,15 @@ private:
     bool m_bBlockDirty = false;
     char16_t m_highSurrogate = 0;
     bool m_bInGroup = false;
+    bool m_bClosed = false;
+    int m_nStart = 0;
+    // Changes of the colour table so far.
+    std::size_t m_nColorChanges = 0;
+    // The format RunFormat made last and what it was made of.
+    mutable QTextCharFormat m_runFormat;
+    mutable SState m_runFormatState;
+    mutable std::size_t m_nRunFormatColors = 0;
+    mutable bool m_bRunFormatKnown = false;
 };
 
 
@@ -432,6 +527,26 @@ private:
 int ReadRtf(IRtfSink& sink, const std::wstring& sRtf)
 {
     return CRtfReader(sink).Read(sRtf);
+}
+
+int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, const std::vector<Win::SRtfLine>& aLines)
+{
+    CRtfReader reader(sink);
+    reader.Begin();
+    reader.Feed(sHeader);
+    // Each line in a group of its own: it starts from the header's formats, as a line streamed
+    // alone does, not from those the line before it left.
+    const std::wstring sOpen = L"\\par {";
+    const std::wstring sClose = L"}";
+    for (const Win::SRtfLine& line : aLines)
+    {
+        reader.Feed(sOpen);
+        reader.Feed(line.sDecoration);
+        reader.FeedText(line.sText);
+        reader.Feed(sClose);
+    }
+    reader.Feed(L"\\par} ");
+    return reader.End();
 }
 
 int CCursorSink::Position() const

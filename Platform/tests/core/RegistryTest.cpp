@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -1004,6 +1005,39 @@ TEST_F(RegistryTest, DeferredSyncsCommitAtOnceAndReachTheDatabaseFileAtTheEnd)
     // Ending again, or without a phase, changes nothing.
     CRegistry::EndDeferredSyncs();
     EXPECT_EQ(view.QueryDWORD(L"first"), 1u);
+}
+
+// A store that did not exist is made whole before anyone opens it: the file under its own
+// name already holds the tables, in WAL mode, without its log beside it, private to the user,
+// and nothing of its making is left in the folder.
+TEST_F(RegistryTest, ANewStoreIsMadeWholeUnderItsName)
+{
+    {
+        CRegistry reg(File());
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Software\\QmStudio"));
+        struct stat st = {};
+        ASSERT_EQ(::stat(m_sFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        for (const auto& entry : std::filesystem::directory_iterator(m_sDir))
+        {
+            const std::string sName = entry.path().filename().string();
+            EXPECT_TRUE(sName == "registry.db" || sName == "registry.db-wal" || sName == "registry.db-shm") << sName;
+        }
+        // The file alone, as a crash would leave it before any commit reached it.
+        const std::string sAlone = m_sDir + "/alone.db";
+        std::filesystem::copy_file(m_sFile, sAlone);
+        const std::string sBytes = ReadFileBytes();
+        ASSERT_GE(sBytes.size(), 100u);
+        EXPECT_EQ(sBytes.substr(0, 15), "SQLite format 3");
+        EXPECT_EQ(int(sBytes[18]), 2) << "written in WAL mode";
+        CRegistry alone(FromUtf8(sAlone));
+        CRegKey aloneKey;
+        EXPECT_TRUE(aloneKey.Create(alone, HKEY_CURRENT_USER, L"Written"));
+    }
+    // Opened again it is the same store.
+    CRegistry again(File());
+    EXPECT_TRUE(again.KeyExists(HKEY_CURRENT_USER, L"Software\\QmStudio"));
 }
 
 TEST_F(RegistryTest, ABadFileGivesAClearErrorAndIsLeftAlone)

@@ -205,13 +205,18 @@ TEST_F(SOutputFixture, EachLineShowsExactlyItsText)
     EXPECT_EQ(GetClipboardText().value_or(L""), L"\uFEFFbom\uFEFF\uFEFF\r\n\uFEFF\r\n");
 }
 
-// Statuses added in one go show exactly as the same statuses added one by one, whether the
-// window was empty or not; none is released.
+// Statuses added in one go (streamed as their texts, not as RTF) show exactly as the same
+// statuses added one by one, whether the window was empty or not: the same text, colours and
+// indents; none is released.
 TEST_F(SOutputFixture, StatusesAddedInOneGoShowAsAddedOneByOne)
 {
     const std::pair<std::wstring, int> aLines[] = {
         {L"", 9},       {L"first", -1},      {L"a\nb\r\nc", 0}, {L"{\\par}\\u8233.", 1}, {L"p\u2029q", 9},
         {L"12 abc", 9}, {L"- dash", 9},       {L"\U0001F600", 3}, {L"trace", 7},            {L"", -1},
+        {L"tab\there \\tab{x}", -1},             {std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b'}, -1},
+        {std::wstring{wchar_t(0xD800), L'\r', wchar_t(0xDC00), wchar_t(0x110000)}, -1},
+        {std::wstring(L"nul\0and\u00FF\u0100\uFDD0\u2028end\r", 16), 2},
+        {L"lone\rcr\r\n\r\n", 4},
     };
     std::vector<std::unique_ptr<CTestStatus>> aOwned;
     std::vector<QM::SDK::IOutputStatus*> aStatuses;
@@ -238,7 +243,25 @@ TEST_F(SOutputFixture, StatusesAddedInOneGoShowAsAddedOneByOne)
         ASSERT_EQ(pOther->GetLineCount(), pOut->GetLineCount());
         EXPECT_EQ(pOther->GetLineCount(), int(std::size(aLines)) + 1);
         for (int i = 0; i < pOut->GetLineCount(); ++i)
+        {
             EXPECT_EQ(pOther->GetLine(i), pOut->GetLine(i)) << i;
+            int aIndents[2][3] = {};
+            pOut->GetLineIndents(i, aIndents[0][0], aIndents[0][1], aIndents[0][2]);
+            pOther->GetLineIndents(i, aIndents[1][0], aIndents[1][1], aIndents[1][2]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(aIndents[1][k], aIndents[0][k]) << i;
+        }
+        ASSERT_EQ(pOther->GetTextLength(), pOut->GetTextLength());
+        for (int nChar = 0; nChar < pOut->GetTextLength(); ++nChar)
+        {
+            COLORREF clr[2] = {};
+            const bool bSet = pOut->GetCharColor(nChar, clr[0]);
+            EXPECT_EQ(pOther->GetCharColor(nChar, clr[1]), bSet) << nChar;
+            if (bSet)
+            {
+                EXPECT_EQ(clr[1], clr[0]) << nChar;
+            }
+        }
         pOther->AddLine(L"after", 1);
         EXPECT_EQ(pOther->GetLine(int(std::size(aLines))), L"Error:\tafter\r");
     }

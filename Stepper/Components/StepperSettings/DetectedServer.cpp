@@ -518,11 +518,11 @@ void SDetectedServer::RunDetection()
 {
     try
     {
-        const std::vector<std::wstring> aServices = ListApacheServices();
+        m_aServices = ListApacheServices();
         std::wstring sExecutable;
-        if (!aServices.empty())
+        if (!m_aServices.empty())
         {
-            m_strWebServer = aServices.front();
+            m_strWebServer = m_aServices.front();
             sExecutable = ServiceExecutable(m_strWebServer);
         }
         else

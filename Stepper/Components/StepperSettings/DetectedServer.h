@@ -39,6 +39,7 @@ struct SDetectedServer
     std::wstring m_strDocumentRoot; // what the server serves, or the fallback
     std::wstring m_strPhpIniFolder; // the folder of php.ini
     std::wstring m_strWebServer;    // the systemd unit, or "Service not found"
+    std::vector<std::wstring> m_aServices; // every systemd unit that runs Apache, by name
 
     // The folder that stands for "/" (empty on the machine itself): tests hand a fixture tree.
     // Every path above is a path of that machine, without this prefix.

@@ -16,6 +16,8 @@
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Random.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
 
 
 namespace QM::Stepper
@@ -49,11 +51,41 @@ std::string_view TrimLineBytes(std::string_view s)
 CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot) : m_pOwner(pOwner)
 {
     m_detected.m_sRoot = std::move(sRoot);
-    m_detected.RunDetection();
+    auto fnDetect = [this] { m_detected.RunDetection(); };
+    try
+    {
+        m_pDetection = std::make_unique<Win::CThread>(
+            [fnDetect](const Win::CStopFlag&) -> unsigned
+            {
+                fnDetect();
+                return 0;
+            },
+            Win::EThreadPriority::Normal, "server detection");
+        m_pDetection->Resume();
+    }
+    catch (const std::exception&)
+    {
+        // No thread to be had: the detection runs here, as it would without one.
+        m_pDetection.reset();
+        fnDetect();
+    }
+}
+
+SDetectedServer& CStepperSettings::Detected() const
+{
+    if (m_pDetection)
+    {
+        // The thread's writes are seen here once the join has returned.
+        m_pDetection->Join(Win::INFINITE);
+        m_pDetection.reset();
+    }
+    return m_detected;
 }
 
 CStepperSettings::~CStepperSettings()
 {
+    // The thread writes into this object's members: it ends before they do.
+    Detected();
     m_aConnections.clear();
     // The page keeps only pointers to its custom controls; they are ours to end.
     if (m_pAutoDetectBtn)
@@ -78,19 +110,20 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
         pVar->GetViewInfo()->SetCaption(szCaption, 1);
         return pVar;
     };
-    m_pVirtualFolder = AddText(L"stepper_www", m_detected.m_strDocumentRoot, L"Virtual folder:",
+    const SDetectedServer& detected = Detected();
+    m_pVirtualFolder = AddText(L"stepper_www", detected.m_strDocumentRoot, L"Virtual folder:",
                                Win::RECT{10, 20, 300, 55}, true);
-    m_pVirtualHostUrl = AddText(L"stepper_url", m_detected.m_strHostUrl, L"Virtual host URL:",
+    m_pVirtualHostUrl = AddText(L"stepper_url", detected.m_strHostUrl, L"Virtual host URL:",
                                 Win::RECT{10, 60, 300, 95}, false);
-    m_pPhpIniFolder = AddText(L"stepper_phpini", m_detected.m_strPhpIniFolder, L"Path to php.ini:",
+    m_pPhpIniFolder = AddText(L"stepper_phpini", detected.m_strPhpIniFolder, L"Path to php.ini:",
                               Win::RECT{10, 100, 300, 135}, true);
 
-    m_pWebServer = pManager->AddComboVariable(L"stepper_server", pTab, m_detected.ListApacheServices(),
+    m_pWebServer = pManager->AddComboVariable(L"stepper_server", pTab, detected.m_aServices,
                                               L"Web Server:", Win::RECT{10, 140, 300, 230}, 1);
-    m_pWebServer->SetString(m_detected.m_strWebServer, true);
+    m_pWebServer->SetString(detected.m_strWebServer, true);
     m_pPhpVersion = pManager->AddComboVariable(L"stepper_version", pTab, GetEngineBuildNames(), L"Php version:",
                                                Win::RECT{10, 180, 300, 450}, 0);
-    m_pPhpVersion->SetString(m_detected.m_strPhpVersion, true);
+    m_pPhpVersion->SetString(detected.m_strPhpVersion, true);
 
     m_pPort = AddText(L"stepper_port", L"6000", L"Port:", Win::RECT{10, 220, 300, 255}, false);
     m_aConnections.emplace_back(
@@ -105,7 +138,7 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
 
 void CStepperSettings::OnAutoDetect()
 {
-    m_detected.RunDetection();
+    Detected().RunDetection();
     if (!m_pVirtualFolder)
         return;
     m_pVirtualFolder->SetString(m_detected.m_strDocumentRoot);
@@ -216,7 +249,7 @@ bool CStepperSettings::RewritePortEntry(const std::wstring& sFile, const std::ws
 
 std::wstring CStepperSettings::GetPhpToolset()
 {
-    return m_detected.DetectPhpToolset();
+    return Detected().DetectPhpToolset();
 }
 
 std::wstring CStepperSettings::GetPhpVersion()
@@ -256,7 +289,7 @@ std::wstring CStepperSettings::GetPhpExePath()
 {
     try
     {
-        return m_detected.DetectPhpExePath(m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr);
+        return Detected().DetectPhpExePath(m_pOwner ? m_pOwner->GetStepperPreparative() : nullptr);
     }
     catch (...)
     {
@@ -266,7 +299,7 @@ std::wstring CStepperSettings::GetPhpExePath()
 
 std::wstring CStepperSettings::GetPhpPlatform()
 {
-    return m_detected.DetectPhpPlatform();
+    return Detected().DetectPhpPlatform();
 }
 
 std::wstring CStepperSettings::GetEngineKey()

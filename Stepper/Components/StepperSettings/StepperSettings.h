@@ -9,8 +9,14 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Win
+{
+class CThread;
+} // namespace Win
 
 namespace QM::SDK
 {
@@ -28,7 +34,9 @@ class IStepperPreparativeOwner;
 class CStepperSettings : public IStepperSettings
 {
 public:
-    // Runs the detection at once; sRoot is the folder that stands for "/" (tests).
+    // Starts the detection at once, on a thread of its own: it reads the service folders and every
+    // process's name, which a start need not wait for. Whatever reads its results (the page, the
+    // getters, AutoDetect) waits for it first. sRoot is the folder that stands for "/" (tests).
     explicit CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstring sRoot = {});
     ~CStepperSettings() override;
     CStepperSettings(const CStepperSettings&) = delete;
@@ -59,11 +67,14 @@ public:
     std::wstring GetPhpPlatform() override;
     std::wstring GetEngineKey() override;
 
-    const SDetectedServer& GetDetected() const { return m_detected; }
+    const SDetectedServer& GetDetected() const { return Detected(); }
     CAutoDetectBtn* GetAutoDetectButton() const { return m_pAutoDetectBtn; }
     CInstallDebuggerBtn* GetInstallButton() const { return m_pInstallBtn; }
 
 private:
+    // The detection's results, once its thread has ended.
+    SDetectedServer& Detected() const;
+
     QM::SDK::IPreferenceVariable* m_pVirtualFolder = nullptr;
     QM::SDK::IPreferenceVariable* m_pVirtualHostUrl = nullptr;
     QM::SDK::IPreferenceVariable* m_pPhpIniFolder = nullptr;
@@ -72,7 +83,9 @@ private:
     QM::SDK::IPreferenceVariable* m_pPort = nullptr;
     CAutoDetectBtn* m_pAutoDetectBtn = nullptr;
     CInstallDebuggerBtn* m_pInstallBtn = nullptr;
-    SDetectedServer m_detected;
+    // Written only by the detection's thread until Detected() has waited for it.
+    mutable SDetectedServer m_detected;
+    mutable std::unique_ptr<Win::CThread> m_pDetection;
     int m_nPhpIniChanged = 0;
     IStepperPreparativeOwner* m_pOwner;
     QM::SDK::IApplication* m_pApp = nullptr;

@@ -387,6 +387,13 @@ CSpecPopupTab::CSpecPopupTab(Controls::IControlService* pService, IObjectInterpr
     }
     if (m_pController)
         m_pController->sigPopupShown.connect(boost::bind(&CSpecPopupTab::OnPopupShown, this));
+}
+
+void CSpecPopupTab::Fill()
+{
+    if (m_bFilled)
+        return;
+    m_bFilled = true;
     m_grid.Fill(m_nGroup);
     m_nCount = m_grid.Count();
     m_grid.Layout(14, 15, std::max(1, m_nCount / 8), 8);
@@ -407,6 +414,7 @@ Win::RECT CSpecPopupTab::PopupRect(const Win::RECT& rcControl, int nCount)
 
 void CSpecPopupTab::Place(const Win::RECT& rcControl, Win::CWnd* pMainWnd)
 {
+    Fill();
     if (!m_pController || !m_pPopup || !m_pPickerPopup || !m_pPickerPopup->GetWnd() || !pMainWnd)
         return;
     Win::RECT rcPopup = PopupRect(rcControl, m_nCount);
@@ -453,7 +461,16 @@ CSpecCharHTCommand::CSpecCharHTCommand(QM::SDK::IApplication* pApplication,
         m_aTabs.back()->GetGrid().sigCharChosen.connect(
             boost::bind(&CSpecCharHTCommand::OnCharChosen, this, boost::placeholders::_1, boost::placeholders::_2));
     }
+}
+
+void CSpecCharHTCommand::FillOnce()
+{
+    if (m_bFilled)
+        return;
+    m_bFilled = true;
     FillGrid();
+    for (const auto& pTab : m_aTabs)
+        pTab->Fill();
 }
 
 CSpecCharHTCommand::~CSpecCharHTCommand()
@@ -473,6 +490,7 @@ void CSpecCharHTCommand::FillGrid()
 
 void CSpecCharHTCommand::OpenAt(const Win::RECT& rcPopup, int nGridRight, int nTabRight)
 {
+    FillOnce();
     Win::CWnd* pMain = MainWnd();
     if (!m_pPopup || !pMain || !m_pPopup->Create(pMain, rcPopup, true))
         return;

@@ -144,6 +144,9 @@ public:
     CSpecPopupTab(const CSpecPopupTab&) = delete;
     CSpecPopupTab& operator=(const CSpecPopupTab&) = delete;
 
+    // Fills the tab's grid with its group; once, before the tab is first placed: the entity
+    // tables are read then, not while the toolbar is built at start.
+    void Fill();
     // Creates the drop-down control at rcControl in the picker's pop-up; the tab's pop-up opens
     // beside it, in pMainWnd.
     void Place(const Win::RECT& rcControl, Win::CWnd* pMainWnd);
@@ -168,6 +171,7 @@ private:
     std::wstring m_sCaption;
     int m_nGroup;
     int m_nCount = 0;
+    bool m_bFilled = false;
 };
 
 class CSpecCharHTCommand : public CColorHTCommand
@@ -184,15 +188,27 @@ public:
     // The tabs' pop-ups go with the picker's.
     void ClosePopup() override;
 
-    CSpecCharGrid& GetMainGrid() { return *m_pMain; }
-    CSpecPopupTab& GetTab(int i) { return *m_aTabs[std::size_t(i)]; }
+    CSpecCharGrid& GetMainGrid()
+    {
+        FillOnce();
+        return *m_pMain;
+    }
+    CSpecPopupTab& GetTab(int i)
+    {
+        FillOnce();
+        return *m_aTabs[std::size_t(i)];
+    }
 
 private:
+    // The grids are filled when the picker first opens: their characters come from the entity
+    // tables, which nothing else at start needs.
+    void FillOnce();
     // The picker's windows at (x, y) of the main window: the grid and the four tabs below it.
     void OpenAt(const Win::RECT& rcPopup, int nGridRight, int nTabRight);
 
     std::unique_ptr<CSpecCharGrid> m_pMain;
     std::vector<std::unique_ptr<CSpecPopupTab>> m_aTabs;
+    bool m_bFilled = false;
 };
 
 } // namespace QM::SyntaxParser

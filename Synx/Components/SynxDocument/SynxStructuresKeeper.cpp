@@ -261,7 +261,7 @@ void CSynxStructuresKeeper::Replay(const SEntry& entry, TTree& tree, TTextVersio
 
 void CSynxStructuresKeeper::Stored(SEntry& entry, int nTree, TTextVersion nVersion)
 {
-    entry.aStored[nTree] = std::min(nVersion, m_nVersion);
+    entry.aStored[nTree] = std::min<TTextVersion>(nVersion, m_nVersion);
     const TTextVersion nOldest = *std::min_element(std::begin(entry.aStored), std::end(entry.aStored));
     std::erase_if(entry.aEdits, [&](const SEdit& edit) { return edit.nVersion <= nOldest; });
 }
@@ -270,6 +270,12 @@ template <class TTree>
 void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tree, TTextVersion nVersion,
                                   const CTextPoint* pFrom, const CTextPoint* pTo)
 {
+    // The copy, its index and, at the end, the freeing of the nodes it replaces happen outside
+    // the lock, here on the parser's thread: the user-interface thread takes the lock with every
+    // keystroke, and a large file's tree takes milliseconds to copy.
+    TTree copy = tree;
+    if (!pFrom)
+        copy.IndexLines();
     std::lock_guard lock(m_lock);
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry)
@@ -278,18 +284,16 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
     TTree& saved = pEntry->s.*pSaved;
     if (pFrom)
     {
-        TTree partial = tree;
         CTextPoint from = *pFrom;
         CTextPoint to = *pTo;
-        Replay(*pEntry, partial, nVersion, &from, &to);
-        MergeInto(saved, partial, from, to);
+        Replay(*pEntry, copy, nVersion, &from, &to);
+        MergeInto(saved, copy, from, to);
     }
     else
     {
-        saved = tree;
-        Replay(*pEntry, saved, nVersion, nullptr, nullptr);
-        // Here, on the parser's thread, rather than in the next keystroke's walk.
-        saved.IndexLines();
+        // The edits the result has not seen move the indexed copy as they move every stored tree.
+        Replay(*pEntry, copy, nVersion, nullptr, nullptr);
+        saved.Exchange(copy);
     }
     Stored(*pEntry, nTree, nVersion);
     if (nTree != Semantic)
@@ -456,14 +460,14 @@ void CSynxStructuresKeeper::OnTextChanged(const SChangedRange& change)
 {
     if (change.m_nMode == SChangedRange::Full)
         return;
-    std::lock_guard lock(m_lock);
     // The edits the keeper followed since it last heard of a change moved the areas already, with
-    // the trees and the text version; only a change it did not follow moves them here.
-    if (m_nVersionHeard != m_nVersion)
-    {
-        m_nVersionHeard = m_nVersion;
+    // the trees and the text version; only a change it did not follow moves them here. Told
+    // without the lock: the keystroke that brings the change need not wait while the parser's
+    // thread holds it.
+    const TTextVersion nVersion = m_nVersion;
+    if (m_nVersionHeard.exchange(nVersion) != nVersion)
         return;
-    }
+    std::lock_guard lock(m_lock);
     for (auto& [sLanguage, entry] : m_entries)
         entry.s.m_CodeArea.ApplyTextChange(change);
 }

@@ -8,6 +8,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/SynxStructures/CodeArea.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -125,10 +126,11 @@ private:
 
     std::recursive_mutex m_lock;
     std::map<std::wstring, SEntry> m_entries;
-    TTextVersion m_nVersion = 0;
+    // Changed under the lock; read without it where the change is told.
+    std::atomic<TTextVersion> m_nVersion = 0;
     // The text version when OnTextChanged last came: the code areas move with each followed edit,
     // as the trees do, and with a change only when no edit was followed since.
-    TTextVersion m_nVersionHeard = 0;
+    std::atomic<TTextVersion> m_nVersionHeard = 0;
     CDefRegions* m_pRegions;
     std::unique_ptr<SConnections> m_pConnections;
 };

@@ -128,6 +128,45 @@ TEST_F(StepperSettingsHost, ThePageHoldsSixOptionsWithTheDetectedDefaultsAndASto
     EXPECT_EQ(m_pSettings->GetEngineKey(), sKey);
 }
 
+// The detection runs on a thread of its own from the settings' construction: whatever reads it
+// first, at once or never, finds the whole of a run, and an end before it is over waits for it.
+TEST_F(StepperSettingsHost, EveryReaderOfTheDetectionFindsItsWholeRun)
+{
+    SDetectedServer expected;
+    expected.m_sRoot = m_machine.Root();
+    expected.RunDetection();
+    ASSERT_EQ(expected.m_strWebServer, L"apache2.service");
+    const auto same = [&expected](const SDetectedServer& found)
+    {
+        EXPECT_EQ(found.m_strWebServer, expected.m_strWebServer);
+        EXPECT_EQ(found.m_aServices, expected.m_aServices);
+        EXPECT_EQ(found.m_strConfFile, expected.m_strConfFile);
+        EXPECT_EQ(found.m_strDocumentRoot, expected.m_strDocumentRoot);
+        EXPECT_EQ(found.m_strHostUrl, expected.m_strHostUrl);
+        EXPECT_EQ(found.m_strPhpIniFolder, expected.m_strPhpIniFolder);
+        EXPECT_EQ(found.m_strPhpVersion, expected.m_strPhpVersion);
+    };
+    for (int nRound = 0; nRound < 20; ++nRound)
+    {
+        CStepperSettings settings(&m_owner, m_machine.Root());
+        switch (nRound % 4)
+        {
+        case 0:
+            same(settings.GetDetected());
+            break;
+        case 1:
+            EXPECT_EQ(settings.GetPhpPlatform(), expected.DetectPhpPlatform());
+            same(settings.GetDetected());
+            break;
+        case 2:
+            EXPECT_EQ(settings.GetPhpToolset(), L"");
+            break;
+        default:
+            break; // ended before anything read it
+        }
+    }
+}
+
 TEST_F(StepperSettingsHost, GettersTrimNormaliseOrKeepTheStoredText)
 {
     // Each row: the stored text of the option and what its getter gives.

@@ -18,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     void Detach() { m_pOwner = nullptr; }
 
     // Reads the RTF in place of the selection (or of everything); the caret ends after it.
-    int StreamIn(const std::wstring& sRtf, bool bSelection);
+    int StreamIn(const std::function<int(IRtfSink&)>& fnRead, bool bSelection);
     // Plain text in place of everything; its lines broken at "\n".
     void SetPlain(const QString& sText);
 

@@ -3,6 +3,8 @@
 // it puts what it reads into: the control's text document through a cursor, or the control's
 // list of lines (RichTextLines.h). Text runs are only ever put in as text.
 
+#include "Win/Gui/RichEdit.h"
+
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextFormat>
@@ -43,6 +45,10 @@ protected:
 
 // Reads the RTF into the sink at its position; the number of characters put in.
 int ReadRtf(IRtfSink& sink, const std::wstring& sRtf);
+
+// Reads what ReadRtf reads of the header, then for each line of "\par {", its decoration, its
+// text escaped and "}", then of "\par} ": the text is never escaped and read again.
+int ReadRtfLines(IRtfSink& sink, const std::wstring& sHeader, const std::vector<Win::SRtfLine>& aLines);
 
 // A sink over a cursor of a text document.
 class CCursorSink final : public IRtfSink

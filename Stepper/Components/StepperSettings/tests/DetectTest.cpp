@@ -81,6 +81,7 @@ TEST(StepperDetection, DebianLayoutGivesItsServiceConfigurationAndPhp)
     SDetectedServer server = Detect(machine);
     EXPECT_EQ(server.m_strWebServer, L"apache2.service");
     EXPECT_EQ(server.ListApacheServices(), (std::vector<std::wstring>{L"apache2.service", L"apache2@.service"}));
+    EXPECT_EQ(server.m_aServices, server.ListApacheServices());
     EXPECT_EQ(server.ServiceExecutable(L"apache2.service"), L"/usr/sbin/apache2");
     EXPECT_EQ(server.m_strConfFile, L"/etc/apache2/apache2.conf");
     EXPECT_EQ(server.m_strDocumentRoot, L"/var/www/html");
@@ -145,6 +146,7 @@ TEST(StepperDetection, NothingInstalledGivesEveryFallback)
     machine.Folder(L"/etc");
     SDetectedServer server = Detect(machine);
     EXPECT_EQ(server.m_strWebServer, L"Service not found");
+    EXPECT_TRUE(server.m_aServices.empty());
     EXPECT_EQ(server.m_strConfFile, L"");
     EXPECT_EQ(server.m_strDocumentRoot, L"/var/www/html");
     EXPECT_EQ(server.m_strHostUrl, L"http://localhost/");

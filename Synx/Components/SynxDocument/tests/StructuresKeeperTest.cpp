@@ -288,6 +288,42 @@ TEST(StructuresKeeper, MergeKeepsEditsMadeDuringThePass)
     EXPECT_TRUE(keeper.GetStructures(L"PHP").IsClear());
 }
 
+TEST(StructuresKeeper, AWholeResultOfAnOlderTextMovesWithTheEditsItDidNotSee)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    const TTextVersion nStart = keeper.GetTextVersion();
+    // While the worker parsed, the user broke the line fn starts on and took a column out of tail.
+    keeper.OnTextInserted({0, 2}, {0, 3});
+    keeper.OnTextDeleting({2, 11}, {3, 11});
+    keeper.SetSemanticTree(L"PHP", SampleTree(), nStart);
+    CBracketTree brackets;
+    SBracketKeeper pair({1, 2}, {2, 2}, {7, 4}, {8, 4}, {2, 2}, {7, 4});
+    pair.m_bClosed = 1;
+    brackets.append_child(brackets.begin(), pair);
+    keeper.SetBracketTree(L"PHP", brackets, nStart);
+    CSemanticTree saved;
+    keeper.GetSemanticTree(L"PHP", saved);
+    std::vector<std::pair<CTextPoint, CTextPoint>> aSpans;
+    for (auto n = saved.begin()->first_child; n; n = CSemanticTree::next(n))
+        aSpans.emplace_back(n->data.m_ptStart, n->data.m_ptEnd);
+    // cls, fn, x, gn, tail: from line 2 on a line lower, tail a column shorter.
+    EXPECT_EQ(aSpans, (std::vector<std::pair<CTextPoint, CTextPoint>>{
+                          {{0, 1}, {0, 10}}, {{2, 3}, {3, 5}}, {{4, 4}, {6, 4}}, {{2, 7}, {3, 9}}, {{0, 11}, {4, 11}}}));
+    EXPECT_EQ(keeper.GetBracketAt(L"PHP", {4, 4}).m_ptCloseStart, CTextPoint(7, 5));
+
+    // The stored trees go on following edits: one on x's line moves only what lies after it there.
+    keeper.OnTextInserted({5, 4}, {7, 4});
+    keeper.GetSemanticTree(L"PHP", saved);
+    const auto x = saved.begin()->first_child->first_child->first_child;
+    ASSERT_EQ(x->data.m_sName, L"x");
+    EXPECT_EQ(x->data.m_ptStart, CTextPoint(4, 4));
+    EXPECT_EQ(x->data.m_ptEnd, CTextPoint(8, 4));
+    EXPECT_EQ(keeper.GetBracketAt(L"PHP", {4, 4}).m_ptCloseStart, CTextPoint(7, 5));
+    keeper.OnTextInserted({0, 5}, {3, 5});
+    EXPECT_EQ(keeper.GetBracketAt(L"PHP", {4, 4}).m_ptCloseStart, CTextPoint(10, 5));
+}
+
 TEST(StructuresKeeper, BracketLookups)
 {
     CSynxStructuresKeeper keeper;

@@ -209,7 +209,8 @@ void CClosedBufferStorageForThread::Init(QM::SDK::IApplication* pApplication, CF
     DropPrepared();
     m_aCopies.clear();
     const int nFlags = pRequest->m_findOptions.m_nFlags;
-    m_prefilter = CFilePrefilter(pRequest->GetFindText(), (nFlags & kMatchCase) != 0, (nFlags & kRegularExpressions) != 0);
+    m_prefilter = CFilePrefilter(pRequest->GetFindText(), (nFlags & kMatchCase) != 0,
+                                 (nFlags & kRegularExpressions) != 0, (nFlags & kWholeWords) != 0);
     // What the worker reads of the editor is taken here, on the user-interface thread.
     if (m_bCurrentView)
         m_pPrepared = new CCurrentVEFindText(pApplication, true);
@@ -250,7 +251,7 @@ CFindText* CClosedBufferStorageForThread::CreateFileText(const std::wstring& sPa
     // Only read: the file's text is taken as it is decoded, and a file that cannot hold a match
     // is not decoded at all (its empty text holds none either).
     if (it == m_aCopies.end())
-        return new CClosedFileFindText(m_pApplication, sPath, m_prefilter);
+        return new CClosedFileFindText(m_pApplication, sPath, m_prefilter, true);
     auto* pCopy = new CAppFindTextInThread(nullptr);
     pCopy->SetText(it->second);
     return pCopy;

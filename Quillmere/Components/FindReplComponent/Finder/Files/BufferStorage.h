@@ -117,6 +117,8 @@ public:
     // No view is asked for: the source of the current unit.
     CFindText* GetCurrentText() override;
     CFindText* Reload() override { return m_pCurrent; }
+    // What finds the matches of a file kept as its bytes.
+    const CFilePrefilter& GetPrefilter() const { return m_prefilter; }
 
 private:
     void DropPrepared();

@@ -79,6 +79,12 @@ std::pair<int, int> CCurrentVEFindText::GetLineCol(int nPos)
     }
 }
 
+std::wstring CCurrentVEFindText::GetShownLine(int nPos, int nColumn)
+{
+    // A live view's lines come from its buffer, a line at a time.
+    return m_bCopy ? CFindText::GetShownLine(nPos, nColumn) : ShownLine(GetLine(nPos), nColumn);
+}
+
 std::wstring CCurrentVEFindText::GetLine(int nPos)
 {
     try

@@ -31,6 +31,7 @@ public:
     // (column, line) from 0.
     std::pair<int, int> GetLineCol(int nPos) override;
     std::wstring GetLine(int nPos) override;
+    std::wstring GetShownLine(int nPos, int nColumn) override;
     void Select(int nStart, int nEnd) override;
     void GetSelection(int& nStart, int& nEnd) override;
     // Into the open group (opened when none is); the selection ends empty after the new text.

@@ -96,12 +96,16 @@ bool CEditTextStore::Load(const std::wstring& sPath)
 }
 
 std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
-                                           const CFilePrefilter& filter)
+                                           const CFilePrefilter& filter, std::string* pBytes)
 {
     QM::Base::CheckAlive(pService && QM::Base::IsAlive(pService), __LINE__, kStoreSource);
     std::string bytes;
     std::wstring sText;
-    if (ReadBytes(sPath, bytes) && filter.MayMatch(bytes))
+    if (!ReadBytes(sPath, bytes) || !filter.MayMatch(bytes, pService))
+        return sText;
+    if (pBytes && filter.CanSearchBytes(bytes))
+        *pBytes = std::move(bytes);
+    else
         Decode(pService, bytes, sText, nullptr);
     return sText;
 }

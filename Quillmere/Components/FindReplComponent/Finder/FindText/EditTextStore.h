@@ -49,9 +49,11 @@ public:
     // Reads the file; false when it cannot be read (not a regular file, no right to read).
     virtual bool Load(const std::wstring& sPath);
     // The text of the file as Load reads it, for a search that only reads it: empty when the
-    // file cannot be read, or when the filter finds that its bytes hold no match.
+    // file cannot be read, or when the filter finds that its bytes hold no match. With pBytes,
+    // bytes that the filter can search as they are go there instead, undecoded, and the text
+    // is empty.
     static std::wstring ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
-                                      const CFilePrefilter& filter);
+                                      const CFilePrefilter& filter, std::string* pBytes = nullptr);
     // Writes the text back. CWriteBackError when the file was not read whole, when its bytes
     // would not come back unchanged from its text, when an inserted character has no form in
     // its encoding, or when the write fails; the file is then as it was.

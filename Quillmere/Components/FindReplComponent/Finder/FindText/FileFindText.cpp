@@ -47,10 +47,12 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
 }
 
 CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath,
-                                         const CFilePrefilter& filter)
+                                         const CFilePrefilter& filter, bool bKeepBytes)
     : m_sPath(sPath), m_store(MakeStore(pApplication)), m_bLoaded(false)
 {
-    TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter));
+    TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter,
+                                           bKeepBytes ? &m_sBytes : nullptr));
+    m_bBytes = !m_sBytes.empty();
 }
 
 CClosedFileFindText::~CClosedFileFindText()

@@ -29,8 +29,10 @@ public:
     // Reads the file; one that cannot be read has an empty text and is never written.
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath);
     // A file that is only searched: its text as CEditTextStore::ReadForSearch gives it (empty
-    // when the filter finds no match possible); it is never written.
-    CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter);
+    // when the filter finds no match possible); it is never written. With bKeepBytes, a file
+    // the filter can search in its bytes keeps them instead (SearchBytes) and has no text.
+    CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter,
+                        bool bKeepBytes = false);
     // Writes the file back when it was read and changed and WriteBack was not called since; a
     // failure here has nobody to go to, so owners call WriteBack first.
     ~CClosedFileFindText() override;
@@ -50,6 +52,8 @@ public:
     void WriteBack();
 
     bool IsLoaded() const { return m_bLoaded; }
+    // The file's bytes kept for a search in them; null when it has its text instead.
+    const std::string* SearchBytes() const { return m_bBytes ? &m_sBytes : nullptr; }
     bool IsModified() const { return m_bModified; }
     const std::wstring& GetPath() const { return m_sPath; }
     const CEditTextStore& GetStore() const { return m_store; }
@@ -61,6 +65,8 @@ private:
     CEditTextStore m_store;
     bool m_bLoaded = true;
     bool m_bModified = false;
+    std::string m_sBytes;
+    bool m_bBytes = false;
 };
 
 class CAppFromDiskFindText : public CAppFindTextBase

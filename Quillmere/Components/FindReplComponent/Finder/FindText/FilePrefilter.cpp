@@ -1,12 +1,20 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FilePrefilter.h"
 
+#include "Interface/Encoding/IEncoding.h"
 #include "Lib/textfile/TextFile.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/WordDelimiters.h"
 #include "Win/CharType.h"
+#include "Win/CodePage.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <map>
+#include <mutex>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace QM::Find
 {
@@ -67,22 +75,145 @@ bool IsPlainAscii(std::wstring_view s)
                                      { return c > 0 && c < 0x80 && c != L'\r' && c != L'\n'; });
 }
 
-struct SFoldedHash
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// UTF-8 as the standard defines it: no overlong form, no surrogate, nothing past U+10FFFF and
+// no sequence cut off. The reader decodes each such sequence to one character; anything else
+// it may decode otherwise (a byte at a time), so those files are decoded to be searched.
+bool IsStrictUtf8(std::string_view bytes)
 {
-    std::size_t operator()(char c) const { return FoldAscii(static_cast<unsigned char>(c)); }
-};
-struct SFoldedEqual
-{
-    bool operator()(char a, char b) const
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    const auto cont = [&](std::size_t k, unsigned char lo, unsigned char hi)
+    { return i + k < n && p[i + k] >= lo && p[i + k] <= hi; };
+    while (i < n)
     {
-        return FoldAscii(static_cast<unsigned char>(a)) == FoldAscii(static_cast<unsigned char>(b));
+#ifdef __SSE2__
+        while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
+            i += 16;
+        if (i >= n)
+            break;
+#endif
+        const unsigned char b = p[i];
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::size_t nLength = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            nLength = cont(1, 0x80, 0xBF) ? 2 : 0;
+        else if (b == 0xE0)
+            nLength = cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+        else if (b == 0xED)
+            nLength = cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+        else if (b >= 0xE1 && b <= 0xEF)
+            nLength = cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+        else if (b == 0xF0)
+            nLength = cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+        else if (b >= 0xF1 && b <= 0xF3)
+            nLength = cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+        else if (b == 0xF4)
+            nLength = cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+        if (nLength == 0)
+            return false;
+        i += nLength;
     }
-};
+    return true;
+}
+
+// Whether every character below U+0080 of a text read in the code page is the one byte of its
+// value: no other byte, and no sequence of bytes, gives one (bFolded: nor lower-cases to one).
+// Then a text whose bytes lack the pattern's holds no match when read in that page. Asked of
+// the page's own decoder once.
+bool DecodesAsciiAlone(unsigned nCodePage, bool bFolded)
+{
+    Win::SCodePageInfo info;
+    if (!Win::GetCodePageInfo(nCodePage, info))
+        return false;
+    if (info.nCodePage == Win::CP_UTF8)
+        return true; // bytes that are not UTF-8 become escapes outside ASCII
+    if (info.nCodePage == Win::CP_UTF16LE || info.nCodePage == Win::CP_UTF16BE)
+        return false;
+    const auto decoded = [&](std::initializer_list<unsigned char> aBytes)
+    {
+        const std::string bytes(aBytes.begin(), aBytes.end());
+        std::wstring s = Win::MultiByteToWide(nCodePage, bytes);
+        // A character that lower-cases to ASCII stands for two ASCII characters no byte gave,
+        // which neither test below lets pass.
+        if (bFolded && std::any_of(s.begin(), s.end(), [](wchar_t ch) {
+                return static_cast<unsigned>(ch) >= 0x80 && static_cast<unsigned>(Win::ToLowerChar(ch)) < 0x80;
+            }))
+            s = L"\x01\x01";
+        return s;
+    };
+    for (unsigned b = 1; b < 0x80; ++b)
+        if (decoded({static_cast<unsigned char>(b)}) != std::wstring(1, static_cast<wchar_t>(b)))
+            return false;
+    for (unsigned lead = 0x80; lead < 0x100; ++lead)
+    {
+        const std::wstring sAlone = decoded({static_cast<unsigned char>(lead)});
+        if (std::any_of(sAlone.begin(), sAlone.end(), [](wchar_t c) { return static_cast<unsigned>(c) < 0x80; }))
+            return false;
+        if (info.nMaxCharSize < 2)
+            continue;
+        // A pair gives one character outside ASCII, or the lead's escape and the trail byte
+        // read alone.
+        for (unsigned trail = 0; trail < 0x100; ++trail)
+        {
+            const std::wstring s = decoded({static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)});
+            for (std::size_t i = 0; i < s.size(); ++i)
+                if (static_cast<unsigned>(s[i]) < 0x80 && (i + 1 != s.size() || static_cast<unsigned>(s[i]) != trail))
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool DecodesAsciiAloneCached(int nCodePage, bool bFolded)
+{
+    static std::mutex s_lock;
+    static std::map<std::pair<int, bool>, bool> s_verdicts;
+    std::lock_guard<std::mutex> lock(s_lock);
+    const auto it = s_verdicts.find({nCodePage, bFolded});
+    if (it != s_verdicts.end())
+        return it->second;
+    // The service's own UTF-8 entries (with and without the mark) and its UTF-16 ones.
+    const bool bAlone = nCodePage == -3 || nCodePage == -4 ? true
+                        : nCodePage < 0                      ? false
+                                                             : DecodesAsciiAlone(static_cast<unsigned>(nCodePage), bFolded);
+    s_verdicts.emplace(std::make_pair(nCodePage, bFolded), bAlone);
+    return bAlone;
+}
+
+// Whether a file's bytes without a byte-order mark, not in UTF-8, are read in an encoding that
+// reads ASCII characters alone, whichever the detection chooses: one of the service's code
+// pages it weighs, or the default encoding.
+bool EveryDetectedEncodingReadsAsciiAlone(QM::Encoding::IEncoding* pService, bool bFolded)
+{
+    if (QM::Encoding::IEnc* pDefault = pService->GetDefaultEncoding();
+        !pDefault || !DecodesAsciiAloneCached(pDefault->GetCodePage(), bFolded))
+        return false;
+    for (QM::Encoding::IEnc* pEnc : pService->GetEncodings())
+    {
+        const int nCodePage = pEnc->GetCodePage();
+        if (nCodePage >= 0 && nCodePage != 21027 && !DecodesAsciiAloneCached(nCodePage, bFolded))
+            return false;
+    }
+    return true;
+}
+
+bool IsDelimiterByte(unsigned char c)
+{
+    // A byte of a longer sequence is part of a character outside ASCII: a word character.
+    return c < 0x80 && IsDelimiter(static_cast<wchar_t>(c));
+}
 
 } // namespace
 
-CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression)
-    : m_bMatchCase(bMatchCase)
+CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression, bool bWholeWords)
+    : m_bMatchCase(bMatchCase), m_bWholeWords(bWholeWords)
 {
     if (bExpression)
         return;
@@ -103,16 +234,90 @@ CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool
     m_bActive = true;
 }
 
-bool CFilePrefilter::Contains(std::string_view bytes) const
+bool CFilePrefilter::EqualAt(const unsigned char* p) const
 {
+    const auto* q = reinterpret_cast<const unsigned char*>(m_sBytes.data());
+    const std::size_t nLength = m_sBytes.size();
     if (m_bMatchCase)
-        return bytes.find(m_sBytes) != std::string_view::npos;
-    const std::boyer_moore_horspool_searcher<std::string::const_iterator, SFoldedHash, SFoldedEqual> searcher(
-        m_sBytes.begin(), m_sBytes.end());
-    return std::search(bytes.begin(), bytes.end(), searcher) != bytes.end();
+        return std::memcmp(p, q, nLength) == 0;
+    for (std::size_t i = 0; i < nLength; ++i)
+        if (FoldAscii(p[i]) != q[i])
+            return false;
+    return true;
 }
 
-bool CFilePrefilter::MayMatch(std::string_view bytes) const
+std::size_t CFilePrefilter::Find(std::string_view bytes, std::size_t nFrom) const
+{
+    const std::size_t nLength = m_sBytes.size();
+    if (nFrom > bytes.size() || bytes.size() - nFrom < nLength)
+        return std::string_view::npos;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t nLast = bytes.size() - nLength; // the last start
+    std::size_t k = nFrom;
+#ifdef __SSE2__
+    // Sixteen start positions at a time, those where the pattern's first and last bytes both
+    // stand (a letter in either case without match case, the case bit set on both sides):
+    // a common first letter alone would stop the search every few bytes.
+    const auto first = static_cast<unsigned char>(m_sBytes.front());
+    const auto last = static_cast<unsigned char>(m_sBytes.back());
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i foldFirst = _mm_set1_epi8(!m_bMatchCase && isLetter(first) ? 0x20 : 0);
+    const __m128i foldLast = _mm_set1_epi8(!m_bMatchCase && isLetter(last) ? 0x20 : 0);
+    const __m128i wantFirst = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i wantLast = _mm_set1_epi8(static_cast<char>(last));
+    for (; k + 16 <= nLast + 1; k += 16)
+    {
+        const __m128i heads = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), foldFirst);
+        const __m128i tails =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + nLength - 1)), foldLast);
+        auto nMask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, wantFirst), _mm_cmpeq_epi8(tails, wantLast))));
+        for (; nMask != 0; nMask &= nMask - 1)
+        {
+            const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(nMask));
+            if (EqualAt(p + j))
+                return j;
+        }
+    }
+#endif
+    for (; k <= nLast; ++k)
+        if (EqualAt(p + k))
+            return k;
+    return std::string_view::npos;
+}
+
+std::string_view CFilePrefilter::TextBytes(std::string_view bytes)
+{
+    return bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? bytes.substr(kUtf8Mark.size()) : bytes;
+}
+
+bool CFilePrefilter::CanSearchBytes(std::string_view bytes) const
+{
+    // A text of fewer than two bytes is read in the default encoding; positions past INT32_MAX
+    // are beyond the texts' offsets.
+    if (!m_bActive || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
+        !IsStrictUtf8(bytes))
+        return false;
+    return std::none_of(m_aOtherForms.begin(), m_aOtherForms.end(),
+                        [&](const std::string& sForm) { return bytes.find(sForm) != std::string_view::npos; });
+}
+
+std::size_t CFilePrefilter::FindIn(std::string_view text, std::size_t nFrom) const
+{
+    const std::size_t nLength = m_sBytes.size();
+    for (std::size_t k = Find(text, nFrom); k != std::string_view::npos; k = Find(text, k + 1))
+    {
+        if (!m_bWholeWords)
+            return k;
+        const bool bBefore = k == 0 || IsDelimiterByte(static_cast<unsigned char>(text[k - 1]));
+        const bool bAfter = k + nLength >= text.size() || IsDelimiterByte(static_cast<unsigned char>(text[k + nLength]));
+        if (bBefore && bAfter)
+            return k;
+    }
+    return std::string_view::npos;
+}
+
+bool CFilePrefilter::MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService) const
 {
     // A text of fewer than two bytes is read in the default encoding, whatever that is.
     if (!m_bActive || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX) || Contains(bytes))
@@ -121,7 +326,17 @@ bool CFilePrefilter::MayMatch(std::string_view bytes) const
         if (bytes.find(sForm) != std::string_view::npos)
             return true;
     // The pattern's bytes are not there: no match when the text is these bytes read as UTF-8.
-    return CTextFileRead::IsUtf8(bytes.data(), static_cast<int>(bytes.size())) == 0;
+    if (CTextFileRead::IsUtf8(bytes.data(), static_cast<int>(bytes.size())) != 0)
+        return false;
+    // A UTF-16 mark has the text read in UTF-16, where ASCII characters take two bytes each.
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
+        return true;
+    // Otherwise in UTF-8 (after its mark), in the code page the detection chooses or in the
+    // default encoding. Without match case no character outside ASCII of such a page may
+    // lower-case to an ASCII one either: only the UTF-8 forms of those were looked for.
+    return !pService || !EveryDetectedEncodingReadsAsciiAlone(pService, !m_bMatchCase);
 }
 
 } // namespace QM::Find

@@ -5,10 +5,21 @@
 // only where it is certain: for a plain pattern of ASCII characters in a file of valid UTF-8
 // (which every ASCII file is), where an ASCII character of the text is that one byte and no
 // other byte sequence gives it. Any other file or pattern is decoded and searched as before.
+//
+// The same holds for the matches themselves: in a file of strictly valid UTF-8 (no overlong
+// form, no surrogate, nothing cut off), which decodes to one character per sequence, the
+// pattern's occurrences in the bytes are its occurrences in the text, and a whole word's
+// neighbours are delimiters in the bytes exactly when they are in the text (every delimiter is
+// ASCII). Such a file is searched in its bytes and only the lines of its results are decoded.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace QM::Encoding
+{
+class IEncoding;
+}
 
 namespace QM::Find
 {
@@ -20,17 +31,34 @@ public:
     CFilePrefilter() = default;
     // An expression, or a pattern with other than ASCII characters, gives a filter that lets
     // every file through.
-    CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression);
+    CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression, bool bWholeWords = false);
 
     bool IsActive() const { return m_bActive; }
-    // False only when the file these bytes are decoded from certainly holds no match.
-    bool MayMatch(std::string_view bytes) const;
+    // False only when the file these bytes are decoded from certainly holds no match. With the
+    // encodings service, also for a file not in UTF-8 when every encoding its detection may
+    // choose reads each ASCII character from that one byte alone.
+    bool MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService = nullptr) const;
+    // Whether the file's matches can be found in these bytes (the whole file's) with FindIn:
+    // strictly valid UTF-8, with or without its byte-order mark, that the reader decodes as
+    // UTF-8, and, without match case, none of the other characters that lower-case to one of
+    // the pattern's.
+    bool CanSearchBytes(std::string_view bytes) const;
+    // The bytes of a file's text: without the UTF-8 byte-order mark.
+    static std::string_view TextBytes(std::string_view bytes);
+    // The first occurrence at or after nFrom in a text's bytes (whole words with that flag), as
+    // the matcher finds it in the decoded text; npos for none.
+    std::size_t FindIn(std::string_view text, std::size_t nFrom) const;
 
 private:
-    bool Contains(std::string_view bytes) const;
+    bool Contains(std::string_view bytes) const { return Find(bytes, 0) != std::string_view::npos; }
+    // The next occurrence of the pattern's bytes, ASCII letters folded without match case.
+    std::size_t Find(std::string_view bytes, std::size_t nFrom) const;
+    // Whether the pattern's bytes stand at p (as Find compares them).
+    bool EqualAt(const unsigned char* p) const;
 
     bool m_bActive = false;
     bool m_bMatchCase = true;
+    bool m_bWholeWords = false;
     // The pattern's bytes (lower-cased without match case).
     std::string m_sBytes;
     // Without match case: the UTF-8 forms of the characters outside ASCII that lower-case to

@@ -13,6 +13,40 @@ namespace
 const char* const kSource = "Components\\FindReplComponent\\Finder\\FindText\\FindText";
 }
 
+SShownPiece ShownPiece(std::size_t nLength, int nColumn)
+{
+    SShownPiece piece;
+    piece.nCount = nLength;
+    if (nLength <= kShownLineLength)
+        return piece;
+    const std::size_t nAt = std::min(nLength, static_cast<std::size_t>(std::max(0, nColumn)));
+    piece.nFrom = std::min(nAt - std::min(nAt, kShownLineLength / 5), nLength - kShownLineLength);
+    piece.nCount = kShownLineLength;
+    piece.bCutBefore = piece.nFrom > 0;
+    piece.bCutAfter = piece.nFrom + kShownLineLength < nLength;
+    return piece;
+}
+
+std::wstring ShownText(const SShownPiece& piece, std::wstring_view sPiece)
+{
+    std::wstring s;
+    s.reserve(sPiece.size() + 6);
+    if (piece.bCutBefore)
+        s += L"...";
+    s += sPiece;
+    if (piece.bCutAfter)
+        s += L"...";
+    return s;
+}
+
+std::wstring ShownLine(std::wstring_view sLine, int nColumn)
+{
+    const SShownPiece piece = ShownPiece(sLine.size(), nColumn);
+    if (piece.nCount == sLine.size())
+        return std::wstring(sLine);
+    return ShownText(piece, sLine.substr(piece.nFrom, piece.nCount));
+}
+
 CFindText::~CFindText() = default;
 
 void CFindText::SetText(const std::wstring& sText)
@@ -68,6 +102,15 @@ std::wstring CFindText::GetLine(int nPos)
     const int nStart = LineStart(nLine);
     const int nEnd = nLine + 1 < LineCount() ? LineStart(nLine + 1) - 1 : static_cast<int>(m_text.size());
     return m_text.substr(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart));
+}
+
+std::wstring CFindText::GetShownLine(int nPos, int nColumn)
+{
+    const int nLine = LineIndexOf(nPos);
+    const int nStart = LineStart(nLine);
+    const int nEnd = nLine + 1 < LineCount() ? LineStart(nLine + 1) - 1 : static_cast<int>(m_text.size());
+    return ShownLine(std::wstring_view(m_text).substr(static_cast<size_t>(nStart), static_cast<size_t>(nEnd - nStart)),
+                     nColumn);
 }
 
 std::pair<int, int> CFindText::GetLineCol(int nPos)

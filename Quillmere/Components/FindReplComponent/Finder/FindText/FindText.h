@@ -5,12 +5,35 @@
 
 #include "Interface/Base/IBase.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace QM::Find
 {
+
+// The most of a line a result shows. A minified script's line of hundreds of thousands of
+// characters would take the window seconds to lay out, at every result in it, and show the
+// match nowhere in sight.
+constexpr std::size_t kShownLineLength = 500;
+
+// What a result shows of a line of nLength characters whose match starts at nColumn (from 0):
+// all of a line of ordinary length, else the piece around the match, marked "..." at each end
+// where it was cut.
+struct SShownPiece
+{
+    std::size_t nFrom = 0;
+    std::size_t nCount = 0;
+    bool bCutBefore = false;
+    bool bCutAfter = false;
+};
+SShownPiece ShownPiece(std::size_t nLength, int nColumn);
+// The piece's text with its marks.
+std::wstring ShownText(const SShownPiece& piece, std::wstring_view sPiece);
+// What a result shows of sLine, its match at nColumn (from 0).
+std::wstring ShownLine(std::wstring_view sLine, int nColumn);
 
 class CFindText : public QM::Base::IBase
 {
@@ -28,6 +51,9 @@ public:
     // The line that holds nPos; a position on a line break belongs to the line it ends.
     // CWorkError outside 0 .. length.
     virtual std::wstring GetLine(int nPos);
+    // What a result shows of the line that holds nPos (ShownLine), its match at nColumn of the
+    // line (from 0); only that piece is copied.
+    virtual std::wstring GetShownLine(int nPos, int nColumn);
     // (column, line) of nPos, both from 1. CWorkError outside 0 .. length.
     virtual std::pair<int, int> GetLineCol(int nPos);
     // The next "\n" at or after nPos, else GetEnd.

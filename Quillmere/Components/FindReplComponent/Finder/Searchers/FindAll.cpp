@@ -6,6 +6,7 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FileFindText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FindText.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/Utf8Text.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Matcher.h"
@@ -42,23 +43,6 @@ std::wstring Quoted(const std::wstring& s)
     return L"\"" + s + L"\"";
 }
 
-// The most of a line a result shows. A minified script's line of hundreds of thousands of
-// characters would take the window seconds to lay out, at every result in it, and show the
-// match nowhere in sight.
-constexpr size_t kShownLineLength = 500;
-
-// What a result shows of sLine, whose match starts at nColumn (from 0): all of a line of
-// ordinary length, else the piece around the match, marked "..." where it was cut.
-std::wstring ShownLine(const std::wstring& sLine, int nColumn)
-{
-    if (sLine.size() <= kShownLineLength)
-        return sLine;
-    const size_t nAt = std::min(sLine.size(), static_cast<size_t>(std::max(0, nColumn)));
-    const size_t nFrom = std::min(nAt - std::min(nAt, kShownLineLength / 5), sLine.size() - kShownLineLength);
-    return (nFrom > 0 ? L"..." : L"") + sLine.substr(nFrom, kShownLineLength) +
-           (nFrom + kShownLineLength < sLine.size() ? L"..." : L"");
-}
-
 // The result line of a match that starts at nStart, showing the line that holds nLineAt.
 SOutputLine ResultLine(CFindText* pText, const std::wstring& sFile, int nLineAt, int nStart)
 {
@@ -70,7 +54,7 @@ SOutputLine ResultLine(CFindText* pText, const std::wstring& sFile, int nLineAt,
     line.nColumn = nColumn;
     line.nLine = nLine;
     const int nAtLine = pText->GetLineCol(nLineAt).second;
-    line.sText = ShownLine(pText->GetLine(nLineAt), nAtLine == nLine ? nColumn - 1 : 0);
+    line.sText = pText->GetShownLine(nLineAt, nAtLine == nLine ? nColumn - 1 : 0);
     return line;
 }
 
@@ -194,13 +178,55 @@ void CFindAll::Flush()
                          [this, pOutput, nRun] { return IsStopPending() || pOutput->GetRun() != nRun; });
 }
 
+void CFindAll::AddToBatch(SOutputLine line)
+{
+    m_aBatch.push_back(std::move(line));
+    if (m_aBatch.size() >= kBatchLines)
+        Flush();
+}
+
 void CFindAll::WriteResult()
 {
     if (m_pPass->m_nFoundInBuffer <= 0)
         return;
-    m_aBatch.push_back(ResultLine(CurrentText(), GetStorage()->GetFileName(), m_nLastEnd, m_nLastStart));
-    if (m_aBatch.size() >= kBatchLines)
-        Flush();
+    AddToBatch(ResultLine(CurrentText(), GetStorage()->GetFileName(), m_nLastEnd, m_nLastStart));
+}
+
+bool CFindAll::SearchWhole(bool& bEnded)
+{
+    bEnded = false;
+    auto* pFile = dynamic_cast<CClosedFileFindText*>(CurrentText());
+    const std::string* pBytes = pFile ? pFile->SearchBytes() : nullptr;
+    if (!pBytes)
+        return false;
+    const CFilePrefilter& filter = m_pFinder->GetThreadBufferStorage()->GetPrefilter();
+    const std::string_view text = CFilePrefilter::TextBytes(*pBytes);
+    const std::wstring sFile = GetStorage()->GetFileName();
+    const std::size_t nPattern = m_pPass->m_sFind.size();
+    CUtf8Text places(text);
+    // As the loop goes: each match counted (where a stop ends the run), then, unless a stop
+    // came meanwhile, its line; the next search from the end of the match.
+    for (std::size_t k = filter.FindIn(text, 0); k != std::string_view::npos; k = filter.FindIn(text, k + nPattern))
+    {
+        const CUtf8Text::SPlace place = places.PlaceOf(k);
+        CSearchResults results;
+        results.Add(place.nOffset, place.nOffset + static_cast<int>(nPattern), m_pPass->m_sFind);
+        if (OnFound(results) || IsStopPending())
+        {
+            Finish();
+            bEnded = true;
+            return true;
+        }
+        SOutputLine line;
+        line.bResult = true;
+        line.sFileName = sFile;
+        line.nStart = place.nOffset;
+        line.nColumn = place.nColumn;
+        line.nLine = place.nLine;
+        line.sText = places.ShownLine(k);
+        AddToBatch(std::move(line));
+    }
+    return true;
 }
 
 bool CFindAll::Begin(int& nPosition)

@@ -66,9 +66,13 @@ public:
     bool OnFound(const CSearchResults& results) override;
     int GetStartPosition() override;
     void OnExpressionError(const CExpressionError& error) override;
+    // A file kept as its bytes is searched in them, and only its results' lines are decoded.
+    bool SearchWhole(bool& bEnded) override;
 
 private:
     bool IsStopPending() const { return m_nStopRequests.load() > 0; }
+    // Into the batch; a full batch goes to the user-interface thread.
+    void AddToBatch(SOutputLine line);
     // Hands the lines made so far to the user-interface thread.
     void Flush();
 

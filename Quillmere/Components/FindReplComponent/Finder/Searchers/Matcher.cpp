@@ -446,12 +446,6 @@ std::wstring CExpressionError::GetText() const
 
 // Whole words ------------------------------------------------------------------------------------
 
-bool IsDelimiter(wchar_t c)
-{
-    static constexpr std::wstring_view kDelimiters = L"+-*/~`!@#$%^&*()=|\\[]{}:;\"'<,>.? \t\n\r";
-    return c == 1 || kDelimiters.find(c) != std::wstring_view::npos;
-}
-
 bool IsWholeWord(std::wstring_view text, int nStart, int nEnd)
 {
     const bool bBefore = nStart <= 0 || IsDelimiter(text[static_cast<size_t>(nStart - 1)]);

@@ -5,6 +5,7 @@
 // then searched against many texts and positions; the text is never copied.
 
 #include "Interface/Base/Exception.h"
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/WordDelimiters.h"
 
 #include <memory>
 #include <string>
@@ -55,7 +56,6 @@ private:
 // The occurrence [nStart, nEnd) is a whole word: the characters around it are delimiters (or
 // the text ends there).
 bool IsWholeWord(std::wstring_view text, int nStart, int nEnd);
-bool IsDelimiter(wchar_t c);
 
 // A compiled regular expression with its own match data: one per thread that searches.
 class CExpression

@@ -11,6 +11,8 @@
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/SearchPass.h"
 #include "Win/Gui/MessageBox.h"
 
+#include <utility>
+
 namespace QM::Find
 {
 
@@ -121,9 +123,18 @@ void CFindBase::Run()
         if (!Begin(nPosition))
             return;
         const bool bUp = (m_pPass->m_nFlags & kSearchUp) != 0;
+        bool bNewText = true;
         for (;;)
         {
-            if (IsPastStart(nPosition))
+            bool bTextDone = IsPastStart(nPosition);
+            if (!bTextDone && std::exchange(bNewText, false))
+            {
+                bool bEnded = false;
+                bTextDone = SearchWhole(bEnded);
+                if (bEnded)
+                    return;
+            }
+            if (bTextDone)
             {
                 if (NextBuffer())
                 {
@@ -134,6 +145,7 @@ void CFindBase::Run()
                 if (!Begin(nPosition))
                     return;
                 OnNewBuffer();
+                bNewText = true;
                 continue;
             }
             const CSearchResults results = m_pPass->GetMatcher().Find(CurrentText()->GetText(), nPosition);

@@ -39,6 +39,13 @@ public:
     virtual bool OnFound(const CSearchResults& results) = 0;
     virtual int GetStartPosition() = 0;
     virtual void Run();
+    // Searches the current text from its start to its end at once, as the loop would, when the
+    // searcher can; true when it did. bEnded: the run ended meanwhile (a stop).
+    virtual bool SearchWhole(bool& bEnded)
+    {
+        bEnded = false;
+        return false;
+    }
     // The expression cannot be searched; the pass has ended. Passed on unless a searcher says
     // it otherwise.
     virtual void OnExpressionError(const CExpressionError& error);

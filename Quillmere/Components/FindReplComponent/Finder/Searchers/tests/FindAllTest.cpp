@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <chrono>
 #include <map>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -43,39 +44,133 @@ std::string Utf16BEWithBom(const std::u16string& s)
     return bytes;
 }
 
+// Lines of every length, each ended by an LF, a CR LF or a lone CR in turn, so that breaks of
+// every kind fall at every place of a block of bytes read at once; characters of two to four
+// bytes here and there.
+std::string MixedBreaks()
+{
+    static const char* const kBreaks[] = {"\n", "\r\n", "\r"};
+    std::string s;
+    for (int i = 0; i < 90; ++i)
+    {
+        s += std::string(static_cast<std::size_t>(i % 37), 'x');
+        if (i % 4 == 1)
+            s += "\xC3\xA9";
+        if (i % 7 == 2)
+            s += "\xF0\x9F\x98\x80";
+        if (i % 2 == 0)
+            s += i % 6 == 0 ? " filter" : "filter";
+        s += kBreaks[i % 3];
+    }
+    return s + "filter";
+}
+
+// A line far longer than a result shows, with characters outside ASCII before, between and
+// after its matches.
+std::string LongLine()
+{
+    std::string s;
+    for (int i = 0; i < 700; ++i)
+        s += "\xC3\xA9";
+    s += "filter";
+    for (int i = 0; i < 300; ++i)
+        s += "\xE2\x82\xAC";
+    s += " filter ";
+    s += std::string(2000, 'y') + "filter\r\nnext filter";
+    return s;
+}
+
 } // namespace
 
-// Find in files passes over a file whose bytes cannot hold a match without decoding it. What it
-// lists must be what decoding every file and searching its text lists, whatever the file's
-// encoding, byte-order mark or line breaks, and for every kind of search.
-TEST_F(CFindAllInHost, FilesPassedOverUndecodedListWhatSearchingEveryDecodedTextLists)
+// Find in files passes over a file whose bytes cannot hold a match without decoding it, and
+// searches a file of valid UTF-8 in its bytes, decoding only its results' lines. What it lists
+// must be what decoding every file and searching its text lists, whatever the file's encoding,
+// byte-order mark or line breaks, and for every kind of search: the same results, each with its
+// line, column, offset and shown text.
+class CFindAllAsDecoded : public CFindAllInHost
 {
-    const std::vector<std::pair<std::wstring, std::string>> aFiles = {
-        {L"ascii.php", "<?php\n$a = filter($b);\n// Filter it, refilter\n"},
-        {L"crlf.php", "one\r\ntwo filter\r\nFILTER three\r\n"},
-        {L"lonecr.txt", "a\rfilter\rb filter"},
-        {L"utf8.php", "caf\xC3\xA9 filter\n\xE2\x84\xAA" "elvin and kelvin\n"},
-        {L"kelvin.txt", "only the sign: \xE2\x84\xAA" "elvin\n"},
-        {L"bom8.txt", "\xEF\xBB\xBF" "filter first\nsecond\n"},
-        {L"utf16le.txt", Utf16LEWithBom(u"no\r\nthe filter here\r\nKELVIN\r\n")},
-        {L"utf16be.txt", Utf16BEWithBom(u"filter\nx filter\n")},
-        {L"cp1252.txt", "r\xE9sum\xE9 filter\nFilter\n"},
-        {L"binary.dat", std::string("\0\x01filter\0\xFF\xFE", 12)},
-        {L"none.txt", "nothing to see\n"},
-        {L"empty.txt", ""},
-        {L"one.txt", "f"},
-    };
-    for (const auto& [sName, bytes] : aFiles)
-        WriteFile(sName, bytes);
+protected:
     struct SSearch
     {
         std::wstring sFind;
         int nFlags;
     };
-    const std::vector<SSearch> aSearches = {
+
+    void ExpectListedAsDecoded(const std::vector<std::wstring>& aNames, const SSearch& search)
+    {
+        SCOPED_TRACE(Win::ToUtf8(search.sFind) + " flags " + std::to_string(search.nFlags));
+        // Every file decoded as a closed file is, and searched from the end of each match on:
+        // each result as "line:column:offset:text".
+        std::map<std::wstring, std::vector<std::wstring>> expected;
+        const CMatcher matcher(search.sFind, search.nFlags);
+        for (const std::wstring& sName : aNames)
+        {
+            CClosedFileFindText text(&Host(), File(sName));
+            for (int nAt = 0;;)
+            {
+                const CSearchResults results = matcher.Find(text.GetText(), nAt);
+                if (results.IsEmpty())
+                    break;
+                const int nStart = results.front().nStart;
+                const auto [nColumn, nLine] = text.GetLineCol(nStart);
+                expected[File(sName)].push_back(std::to_wstring(nLine) + L":" + std::to_wstring(nColumn) + L":" +
+                                                std::to_wstring(nStart) + L":" + File(sName) + L"(" +
+                                                std::to_wstring(nLine) + L"):" +
+                                                text.GetShownLine(nStart, nColumn - 1));
+                nAt = results.front().nEnd;
+            }
+        }
+        Ask(search.sFind, search.nFlags, kCustomFolders);
+        FindAllAndWait();
+        std::map<std::wstring, std::vector<std::wstring>> listed;
+        for (const auto& pGroup : Output()->GetGroups())
+            for (CFindOutputStatus* pStatus : pGroup->GetStatuses())
+                listed[pGroup->GetFileName()].push_back(std::to_wstring(pStatus->GetLine()) + L":" +
+                                                        std::to_wstring(pStatus->GetColumn()) + L":" +
+                                                        std::to_wstring(pStatus->GetStart()) + L":" +
+                                                        pStatus->GetText());
+        EXPECT_EQ(listed, expected);
+        EXPECT_NE(LastLine().find(L"Total files searched: " + std::to_wstring(aNames.size())), std::wstring::npos)
+            << Win::ToUtf8(LastLine());
+    }
+};
+
+TEST_F(CFindAllAsDecoded, FilesPassedOverUndecodedListWhatSearchingEveryDecodedTextLists)
+{
+    const std::vector<std::pair<std::wstring, std::string>> aFiles = {
+        {L"ascii.php", "<?php\n$a = filter($b);\n// Filter it, refilter\n"},
+        {L"crlf.php", "one\r\ntwo filter\r\nFILTER three\r\n"},
+        {L"lonecr.txt", "a\rfilter\rb filter"},
+        {L"mixed.txt", MixedBreaks()},
+        {L"utf8.php", "caf\xC3\xA9 filter\n\xE2\x84\xAA" "elvin and kelvin\n"},
+        {L"wide.txt", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 filter \xF0\x9F\x98\x80" "filter\xC3\xA9 Filter\n"},
+        {L"long.js", LongLine()},
+        {L"kelvin.txt", "only the sign: \xE2\x84\xAA" "elvin\n"},
+        {L"dotted.txt", "\xC4\xB0 FILTER and f\xC4\xB0LTER\n"},
+        {L"bom8.txt", "\xEF\xBB\xBF" "filter first\nsecond\n"},
+        {L"nul.txt", std::string("a\0filter\0b\x01" "filter\x01\n", 19)},
+        {L"overlong.txt", "\xC0\xAF filter\n"},
+        {L"surrogate.txt", "\xED\xA0\x80 filter\n"},
+        {L"cut.txt", "filter \xE2\x82"},
+        {L"utf16le.txt", Utf16LEWithBom(u"no\r\nthe filter here\r\nKELVIN\r\n")},
+        {L"utf16be.txt", Utf16BEWithBom(u"filter\nx filter\n")},
+        {L"cp1252.txt", "r\xE9sum\xE9 filter\nFilter\n"},
+        {L"binary.dat", std::string("\0\x01" "filter\0\xFF\xFE", 12)},
+        {L"none.txt", "nothing to see\n"},
+        {L"empty.txt", ""},
+        {L"one.txt", "f"},
+    };
+    std::vector<std::wstring> aNames;
+    for (const auto& [sName, bytes] : aFiles)
+    {
+        WriteFile(sName, bytes);
+        aNames.push_back(sName);
+    }
+    const SSearch aSearches[] = {
         {L"filter", kMatchCase},
         {L"filter", 0},
         {L"filter", kMatchCase | kWholeWords},
+        {L"filter", kWholeWords},
         {L"FILTER", kWholeWords},
         {L"kelvin", 0},
         {L"kelvin", kMatchCase},
@@ -84,33 +179,38 @@ TEST_F(CFindAllInHost, FilesPassedOverUndecodedListWhatSearchingEveryDecodedText
         {L"fil(ter)", kRegularExpressions | kMatchCase},
     };
     for (const SSearch& search : aSearches)
+        ExpectListedAsDecoded(aNames, search);
+}
+
+// Files of random pieces (the pattern in both cases, characters of one to four bytes, every
+// kind of line break, delimiters, NUL, lines long and short): what the bytes give is what the
+// decoded texts give.
+TEST_F(CFindAllAsDecoded, RandomFilesSearchedInTheirBytesListWhatTheirDecodedTextsList)
+{
+    static const char* const kPieces[] = {"filter", "FiLtEr", "fil", "ter", "x", "yy ", "\n", "\r", "\r\n",
+                                          "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "-", ".", "_",
+                                          "\t", "" /* NUL */};
+    std::mt19937 random(98);
+    std::vector<std::wstring> aNames;
+    for (int nFile = 0; nFile < 12; ++nFile)
     {
-        SCOPED_TRACE(Win::ToUtf8(search.sFind) + " flags " + std::to_string(search.nFlags));
-        // Every file decoded as a closed file is, and searched from the end of each match on.
-        std::map<std::wstring, std::vector<int>> expected;
-        const CMatcher matcher(search.sFind, search.nFlags);
-        for (const auto& [sName, bytes] : aFiles)
+        std::string bytes;
+        const int nPieces = static_cast<int>(random() % 3000);
+        for (int i = 0; i < nPieces; ++i)
         {
-            CClosedFileFindText text(&Host(), File(sName));
-            for (int nAt = 0;;)
-            {
-                const CSearchResults results = matcher.Find(text.GetText(), nAt);
-                if (results.IsEmpty())
-                    break;
-                expected[File(sName)].push_back(text.GetLineCol(results.front().nStart).second);
-                nAt = results.front().nEnd;
-            }
+            const std::size_t k = random() % std::size(kPieces);
+            // Every fourth file is one long line.
+            if (nFile % 4 == 3 && k >= 6 && k <= 8)
+                continue;
+            // NUL's piece is one byte that its C string cannot hold.
+            bytes += k + 1 == std::size(kPieces) ? std::string(1, '\0') : std::string(kPieces[k]);
         }
-        Ask(search.sFind, search.nFlags, kCustomFolders);
-        FindAllAndWait();
-        std::map<std::wstring, std::vector<int>> listed;
-        for (const auto& pGroup : Output()->GetGroups())
-            for (const CFindOutputStatus* pStatus : pGroup->GetStatuses())
-                listed[pGroup->GetFileName()].push_back(pStatus->GetLine());
-        EXPECT_EQ(listed, expected);
-        EXPECT_NE(LastLine().find(L"Total files searched: " + std::to_wstring(aFiles.size())), std::wstring::npos)
-            << Win::ToUtf8(LastLine());
+        aNames.push_back(L"r" + std::to_wstring(nFile) + L".txt");
+        WriteFile(aNames.back(), bytes);
     }
+    for (const SSearch& search : {SSearch{L"filter", kMatchCase}, SSearch{L"filter", 0},
+                                  SSearch{L"filter", kWholeWords}, SSearch{L"ter", kMatchCase | kWholeWords}})
+        ExpectListedAsDecoded(aNames, search);
 }
 
 TEST_F(CFindAllInHost, FindAllContinuesAtTheEndOfEachMatchInFilesAndDocuments)

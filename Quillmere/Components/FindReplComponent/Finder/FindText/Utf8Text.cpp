@@ -1,0 +1,162 @@
+#include "Quillmere/Components/FindReplComponent/Finder/FindText/Utf8Text.h"
+
+#include "Win/Utf8.h"
+
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace QM::Find
+{
+
+namespace
+{
+
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// The bits set in a 16-bit mask, without the instruction the generic target lacks.
+int Bits(unsigned n)
+{
+    n = n - ((n >> 1) & 0x5555u);
+    n = (n & 0x3333u) + ((n >> 2) & 0x3333u);
+    n = (n + (n >> 4)) & 0x0F0Fu;
+    return static_cast<int>((n + (n >> 8)) & 0x1Fu);
+}
+
+// The characters of n bytes: those that continue no sequence.
+std::size_t CharsIn(const unsigned char* p, std::size_t n)
+{
+    std::size_t nChars = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (; i + 16 <= n; i += 16)
+        nChars += static_cast<std::size_t>(
+            16 - Bits(static_cast<unsigned>(_mm_movemask_epi8(
+                     _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lead)))));
+#endif
+    for (; i < n; ++i)
+        nChars += IsContinuation(p[i]) ? 0 : 1;
+    return nChars;
+}
+
+// The first line break at or after nFrom (LF or CR), else the end.
+std::size_t LineEnd(std::string_view text, std::size_t nFrom)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = nFrom;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= text.size(); i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto nBreaks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (nBreaks != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(nBreaks));
+    }
+#endif
+    while (i < text.size() && p[i] != '\n' && p[i] != '\r')
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void CUtf8Text::Advance(std::size_t nByte)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
+    const std::size_t nSize = m_text.size();
+    nByte = std::min(nByte, nSize);
+    std::size_t i = m_nByte;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: continuation bytes add no character, the CR of a CR LF none
+    // either, and an LF or a lone CR ends a line. The byte after the block is read too, so a
+    // CR at its end knows whether an LF follows.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
+    for (; i + 16 <= nByte && i + 17 <= nSize; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const auto nCont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lead)));
+        const auto nLf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const auto nCr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const auto nLfNext = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+        const unsigned nCrLf = nCr & nLfNext;
+        const unsigned nSilent = nCont | nCrLf;
+        const unsigned nBreaks = nLf | (nCr & ~nLfNext);
+        if (nBreaks != 0)
+        {
+            const int nLast = 31 - __builtin_clz(nBreaks);
+            const unsigned nUpTo = (2u << nLast) - 1;
+            m_nBreaks += static_cast<std::size_t>(Bits(nBreaks));
+            m_nLineByte = i + static_cast<std::size_t>(nLast) + 1;
+            m_nLineChar = m_nChars + static_cast<std::size_t>(nLast + 1 - Bits(nSilent & nUpTo));
+        }
+        m_nChars += static_cast<std::size_t>(16 - Bits(nSilent));
+    }
+#endif
+    for (; i < nByte; ++i)
+    {
+        const unsigned char c = p[i];
+        if (IsContinuation(c) || (c == '\r' && i + 1 < nSize && p[i + 1] == '\n'))
+            continue;
+        ++m_nChars;
+        if (c == '\n' || c == '\r')
+        {
+            ++m_nBreaks;
+            m_nLineByte = i + 1;
+            m_nLineChar = m_nChars;
+        }
+    }
+    m_nByte = std::max(m_nByte, i);
+}
+
+CUtf8Text::SPlace CUtf8Text::PlaceOf(std::size_t nByte)
+{
+    Advance(nByte);
+    m_nColumn = static_cast<int>(m_nChars - m_nLineChar);
+    return SPlace{static_cast<int>(m_nChars), static_cast<int>(m_nBreaks) + 1, m_nColumn + 1};
+}
+
+std::wstring CUtf8Text::ShownLine(std::size_t nByte)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
+    if (m_nKnownLine != m_nLineByte)
+    {
+        m_nKnownLine = m_nLineByte;
+        m_nKnownEnd = LineEnd(m_text, nByte);
+        m_nKnownChars = CharsIn(p + m_nLineByte, m_nKnownEnd - m_nLineByte);
+    }
+    const SShownPiece piece = ShownPiece(m_nKnownChars, m_nColumn);
+    std::wstring sPiece;
+    if (piece.nCount == m_nKnownChars)
+    {
+        Win::AppendFromUtf8(m_text.substr(m_nLineByte, m_nKnownEnd - m_nLineByte), sPiece);
+        return sPiece;
+    }
+    // From the match back to the piece's first character, then on over its characters: the
+    // cost is the piece's, however long the line.
+    std::size_t nFrom = nByte;
+    for (std::size_t k = static_cast<std::size_t>(m_nColumn) - piece.nFrom; k > 0 && nFrom > m_nLineByte; --k)
+        do
+            --nFrom;
+        while (nFrom > m_nLineByte && IsContinuation(p[nFrom]));
+    std::size_t nTo = nFrom;
+    for (std::size_t k = 0; k < piece.nCount && nTo < m_nKnownEnd; ++k)
+        do
+            ++nTo;
+        while (nTo < m_nKnownEnd && IsContinuation(p[nTo]));
+    Win::AppendFromUtf8(m_text.substr(nFrom, nTo - nFrom), sPiece);
+    return ShownText(piece, sPiece);
+}
+
+} // namespace QM::Find
