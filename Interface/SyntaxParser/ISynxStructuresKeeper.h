@@ -94,6 +94,10 @@ public:
     virtual void GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target) = 0;
     virtual void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) = 0;
     virtual void GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target) = 0;
+    // The stored bracket pairs of the language that hold a bracket and are not closed, in the
+    // tree's order, read where they are kept: what the validators mark after every background
+    // run, which a copy of the whole tree made cost a large file's thread dearly.
+    virtual std::vector<SBracketKeeper> GetUnclosedBrackets(const std::wstring& sLanguage) = 0;
     // A copy of the code area of the first language (ascending) that contains
     // the position; an empty area when none does. A range that is a single
     // position holds it only when no other language's range does.

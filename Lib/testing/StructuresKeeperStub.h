@@ -40,6 +40,7 @@ public:
     void GetSemanticTree(const std::wstring&, QM::SyntaxParser::CSemanticTree&) override {}
     void GetBracketTree(const std::wstring&, QM::SyntaxParser::CBracketTree&) override {}
     void GetFunctionsTree(const std::wstring&, QM::SyntaxParser::CFunctionsTree&) override {}
+    std::vector<QM::SyntaxParser::SBracketKeeper> GetUnclosedBrackets(const std::wstring&) override { return {}; }
     std::unique_ptr<QM::SyntaxParser::ICodeArea> GetCodeAreaAt(int, int) override { return nullptr; }
     std::unique_ptr<QM::SyntaxParser::ICodeArea> GetCodeArea(const std::wstring&) override { return nullptr; }
     std::wstring GetLanguageAt(int, int) override { return {}; }

@@ -70,9 +70,11 @@ void TellDone(const std::vector<IStateRegionHandler*>& aAccepted) noexcept
 struct CCacher::SJob
 {
     std::weak_ptr<ISynxDocument> pDocument;
-    std::shared_ptr<IReader> pReader;
+    std::shared_ptr<CSimpleReader> pReader;
+    // The text as the run began, split into the reader's lines on the worker.
+    std::wstring sText;
     SChangedRange range;
-    std::vector<std::vector<SStateRegion>> aLines;
+    CVectorSenders::CRegionCopy regions;
     ConsumerList aConsumers;
     std::weak_ptr<SLink> pLink;
     FPost fnPost;
@@ -450,17 +452,13 @@ void CCacher::StartWorker(const SChangedRange& range)
     auto pJob = std::make_shared<SJob>();
     pJob->pDocument = pDocument;
     m_pRunDocument = std::move(pDocument); // kept open while the worker runs
-    auto pReader = std::make_shared<CSimpleReader>();
+    pJob->pReader = std::make_shared<CSimpleReader>();
     if (m_pReader)
-        pReader->SetText(m_pReader->GetText());
-    pJob->pReader = std::move(pReader);
+        pJob->sText = m_pReader->GetText();
     pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
-    pJob->aLines.resize(m_store.GetLineCount());
-    for (int y = 0; y < m_store.GetLineCount(); ++y)
-        for (int x = 0; x < m_store.GetLineSize(y); ++x)
-            pJob->aLines[y].push_back(m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+    pJob->regions = m_store.CopyRegions();
     pJob->aConsumers = *m_pBackground;
     pJob->pLink = m_pLink;
     pJob->fnPost = m_fnPost;
@@ -480,7 +478,18 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
 {
     ConsumerList aAccepted;
     bool bAborted = false;
-    for (IStateRegionHandler* pConsumer : job.aConsumers)
+    try
+    {
+        job.pReader->SetText(std::move(job.sText));
+    }
+    catch (...)
+    {
+        // No memory for the lines: the run is dropped as a stopped one is, and the next edit's
+        // run tries again.
+        QM::Log::CExceptionWriter(__FILE__, __LINE__, "Semantic pass: the text could not be read");
+        bAborted = true;
+    }
+    for (IStateRegionHandler* pConsumer : bAborted ? ConsumerList() : job.aConsumers)
     {
         bool bAccepted = false;
         const bool bDone = Guarded(*pConsumer,
@@ -494,12 +503,12 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
                                        // large file can take longer than anyone should wait. The
                                        // consumer still ends its delivery, and the pass is not
                                        // stored.
-                                       for (const auto& aLine : job.aLines)
+                                       for (int y = 0; y < job.regions.GetLineCount(); ++y)
                                        {
                                            if (stop.IsSet())
                                                break;
-                                           for (const SStateRegion& region : aLine)
-                                               pConsumer->OnRegion(region);
+                                           job.regions.ForEachRegion(
+                                               y, [&](const SStateRegion& region) { pConsumer->OnRegion(region); });
                                        }
                                        pConsumer->OnParseEnd();
                                    });

@@ -115,8 +115,12 @@ void CVectorSenders::Adopt(const SPacked& record)
 
 SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine) const
 {
+    return Unpack(packed, m_kinds.At(packed.m_nKind), nLine);
+}
+
+SStoreRecord CVectorSenders::Unpack(const SPacked& packed, const SKind& kind, int nLine)
+{
     SStoreRecord record;
-    const SKind& kind = m_kinds.At(packed.m_nKind);
     record.m_pState = kind.m_pState;
     record.m_region.m_pRegion = kind.m_pRegion;
     record.m_region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
@@ -124,6 +128,22 @@ SStoreRecord CVectorSenders::Unpack(const SPacked& packed, int nLine) const
     record.m_region.m_nContext = kind.m_nContext;
     record.m_bEncloses = packed.Encloses();
     return record;
+}
+
+CVectorSenders::CRegionCopy CVectorSenders::CopyRegions() const
+{
+    CRegionCopy copy;
+    const std::size_t nCount = GetCount();
+    QM_CHECK(nCount < 0x7fffffffu);
+    copy.m_aRecords.reserve(nCount);
+    copy.m_aLineStarts.reserve(m_aLines.size() + 1);
+    for (const Bucket& line : m_aLines)
+    {
+        copy.m_aRecords.insert(copy.m_aRecords.end(), line.begin(), line.end());
+        copy.m_aLineStarts.push_back(static_cast<int>(copy.m_aRecords.size()));
+    }
+    copy.m_aKinds = m_kinds.Items();
+    return copy;
 }
 
 std::size_t CVectorSenders::GetCount() const

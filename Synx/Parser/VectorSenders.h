@@ -96,6 +96,12 @@ public:
     // Gives the consumer each record of the line; true at the first OnRegion that answers true.
     bool Replay(int nLine, IStateRegionHandler& consumer);
 
+    class CRegionCopy;
+    // The stored regions as they stand, for a worker that reads them while the store goes on
+    // changing: a copy in the store's own compact form (a background run copies them at every
+    // start, and a large file holds millions).
+    CRegionCopy CopyRegions() const;
+
     // Moves the stored regions to the text after an edit: an insertion of the
     // text from..to, or the deletion of the text that spanned from..to. Answers the
     // position just before the first record the edit touched.
@@ -149,6 +155,7 @@ private:
             return Find(kind);
         }
         const SKind& At(std::uint32_t n) const { return m_aItems[n]; }
+        const std::vector<SKind>& Items() const { return m_aItems; }
         std::size_t GetCount() const { return m_aItems.size(); }
         // Forgets every number (no record may hold one any more).
         void Clear();
@@ -173,6 +180,7 @@ private:
 
     SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
     SStoreRecord Unpack(const SPacked& packed, int nLine) const;
+    static SStoreRecord Unpack(const SPacked& packed, const SKind& kind, int nLine);
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void MoveColumns(SPacked& record, int nShift);
     // The first record (in text order) that ends after pt; the end position when none.
@@ -210,6 +218,29 @@ private:
     // The record AppendAfter stored last, while nothing else has changed the
     // store: appending after it needs no look at the buckets that follow.
     Pos m_tail = None();
+};
+
+class CVectorSenders::CRegionCopy
+{
+public:
+    int GetLineCount() const { return static_cast<int>(m_aLineStarts.size()) - 1; }
+    // Calls fn with each region of the line, in the store's order.
+    template <class F> void ForEachRegion(int nLine, F&& fn) const
+    {
+        for (int i = m_aLineStarts[nLine]; i < m_aLineStarts[nLine + 1]; ++i)
+        {
+            const SPacked& packed = m_aRecords[i];
+            fn(Unpack(packed, m_aKinds[packed.m_nKind], nLine).m_region);
+        }
+    }
+
+private:
+    friend class CVectorSenders;
+
+    std::vector<SPacked> m_aRecords;
+    // Where each line's records begin in m_aRecords, and after the last line their end.
+    std::vector<int> m_aLineStarts{0};
+    std::vector<SKind> m_aKinds;
 };
 
 } // namespace QM::SyntaxParser

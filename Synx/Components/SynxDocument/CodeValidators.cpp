@@ -205,8 +205,7 @@ void CBracketCodeValidator::MarkUnpaired(const std::wstring& sLanguage, bool bBo
     // Marks still on screen are put back first: their colour must never be saved as a
     // character's own.
     m_marks.Restore(m_pDocument);
-    CBracketTree tree;
-    m_pDocument->GetStructuresKeeper()->GetBracketTree(sLanguage, tree);
+    const std::vector<SBracketKeeper> aUnclosed = m_pDocument->GetStructuresKeeper()->GetUnclosedBrackets(sLanguage);
     auto MarkRange = [&](const QM::Base::CTextPoint& from, const QM::Base::CTextPoint& to)
     {
         // Read afresh for every mark: the scheme may have changed.
@@ -214,11 +213,8 @@ void CBracketCodeValidator::MarkUnpaired(const std::wstring& sLanguage, bool bBo
             m_pInvalidColor ? m_pInvalidColor->GetColor() : QM::SDK::SPrefColor{2, 0xA0A0A4, 0xFF};
         m_marks.Mark(m_pDocument, from, to, color);
     };
-    for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+    for (const SBracketKeeper& pair : aUnclosed)
     {
-        const SBracketKeeper& pair = n->data;
-        if (pair.m_bClosed)
-            continue;
         const bool bOpening = pair.m_ptOpenStart != pair.m_ptOpenEnd;
         const bool bClosing = pair.m_ptCloseStart != pair.m_ptCloseEnd;
         if (bOpening)

@@ -382,6 +382,18 @@ void CSynxStructuresKeeper::GetBracketTree(const std::wstring& sLanguage, CBrack
     target.m_itCurrent = target.begin();
 }
 
+std::vector<SBracketKeeper> CSynxStructuresKeeper::GetUnclosedBrackets(const std::wstring& sLanguage)
+{
+    std::lock_guard lock(m_lock);
+    std::vector<SBracketKeeper> aUnclosed;
+    if (SEntry* pEntry = Find(sLanguage))
+        for (auto n = pEntry->s.m_BracketTree.begin(); n; n = CBracketTree::next(n))
+            if (const SBracketKeeper& pair = n->data; !pair.m_bClosed && (pair.m_ptOpenStart != pair.m_ptOpenEnd ||
+                                                                          pair.m_ptCloseStart != pair.m_ptCloseEnd))
+                aUnclosed.push_back(pair);
+    return aUnclosed;
+}
+
 void CSynxStructuresKeeper::GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target)
 {
     std::lock_guard lock(m_lock);

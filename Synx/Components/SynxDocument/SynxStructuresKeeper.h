@@ -56,6 +56,7 @@ public:
                           int nToX, int nToY, TTextVersion nVersion = kLatestTextVersion) override;
     void GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target) override;
     void GetBracketTree(const std::wstring& sLanguage, CBracketTree& target) override;
+    std::vector<SBracketKeeper> GetUnclosedBrackets(const std::wstring& sLanguage) override;
     void GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target) override;
     std::unique_ptr<ICodeArea> GetCodeAreaAt(int x, int y) override;
     std::unique_ptr<ICodeArea> GetCodeArea(const std::wstring& sLanguage) override;

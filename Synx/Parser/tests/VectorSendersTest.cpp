@@ -249,3 +249,50 @@ TEST_F(VectorSendersTest, PositionsOutsideTheStoreAreErrors)
     EXPECT_EQ(m_store.Prev(Pos(0, 0)), CVectorSenders::None());
     EXPECT_EQ(m_store.Next(CVectorSenders::None()), Pos(0, 0));
 }
+
+// A background run reads the regions from a copy while the user goes on typing: the copy holds
+// every region as the store read it at the time (states, regions, contexts, regions over several
+// lines, lines without any), and later edits and refills of the store leave it as it was.
+TEST_F(VectorSendersTest, ACopyOfTheRegionsReadsAsTheStoreDidAndOutlivesItsChanges)
+{
+    std::vector<std::unique_ptr<CTestRegion>> regions;
+    for (int n = 0; n < 7; ++n)
+        regions.push_back(std::make_unique<CTestRegion>(L"T:R" + std::to_wstring(n)));
+    std::vector<SStoreRecord> records;
+    for (int y = 0; y < 3000; ++y)
+        for (int x = 0; x < (y * 5) % 9; ++x)
+        {
+            // Every eleventh region runs on to the next line's start.
+            SStoreRecord record = (y * 9 + x) % 11 == 0 ? R(3 * x, y, 1, y + 1) : R(3 * x, y, 3 * x + 2, y);
+            record.m_region.m_pRegion = regions[std::size_t(y + x) % regions.size()].get();
+            record.m_region.m_nContext = std::uint32_t((y * 3 + x) % 4);
+            records.push_back(record);
+        }
+    Fill(records);
+    m_store.ApplyEdit(CTextPoint(4, 10), CTextPoint(0, 12), true);
+    std::vector<std::vector<SStateRegion>> expected(std::size_t(m_store.GetLineCount()));
+    for (int y = 0; y < m_store.GetLineCount(); ++y)
+        for (int x = 0; x < m_store.GetLineSize(y); ++x)
+            expected[std::size_t(y)].push_back(m_store.Get(Pos(x, y)).m_region);
+
+    const CVectorSenders::CRegionCopy copy = m_store.CopyRegions();
+    m_store.ApplyEdit(CTextPoint(0, 20), CTextPoint(5, 40), false);
+    Fill({R(0, 0, 4, 0)});
+
+    ASSERT_EQ(copy.GetLineCount(), int(expected.size()));
+    for (int y = 0; y < copy.GetLineCount(); ++y)
+    {
+        std::size_t n = 0;
+        copy.ForEachRegion(y,
+                           [&](const SStateRegion& region)
+                           {
+                               ASSERT_LT(n, expected[std::size_t(y)].size()) << "line " << y;
+                               const SStateRegion& want = expected[std::size_t(y)][n++];
+                               EXPECT_EQ(region.m_ptStart, want.m_ptStart) << "line " << y;
+                               EXPECT_EQ(region.m_ptEnd, want.m_ptEnd) << "line " << y;
+                               EXPECT_EQ(region.m_pRegion, want.m_pRegion) << "line " << y;
+                               EXPECT_EQ(region.m_nContext, want.m_nContext) << "line " << y;
+                           });
+        EXPECT_EQ(n, expected[std::size_t(y)].size()) << "line " << y;
+    }
+}

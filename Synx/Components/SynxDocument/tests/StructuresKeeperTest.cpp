@@ -355,6 +355,51 @@ TEST(StructuresKeeper, BracketLookups)
     EXPECT_TRUE(keeper.GetBracketAt(L"JS", {5, 1}) == curly);
 }
 
+// The validators mark the pairs left open: read in place, they are the open pairs of a copy of
+// the tree, in its order, before and after edits move and break pairs (the empty root is none).
+TEST(StructuresKeeper, UnclosedBracketsAreTheOpenPairsOfTheStoredTree)
+{
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"JS");
+    EXPECT_TRUE(keeper.GetUnclosedBrackets(L"JS").empty());
+    EXPECT_TRUE(keeper.GetUnclosedBrackets(L"CSS").empty());
+    CBracketTree tree;
+    // Three closed blocks on lines 0-9, 10-19, 20-29; inside each a closed pair, an unclosed "["
+    // and an unclosed ")" whose opening went.
+    for (int nBlock = 0; nBlock < 3; ++nBlock)
+    {
+        const int y = nBlock * 10;
+        SBracketKeeper curly({0, y}, {1, y}, {0, y + 9}, {1, y + 9}, {1, y}, {0, y + 9});
+        curly.m_bClosed = 1;
+        SBracketKeeper round({2, y + 1}, {3, y + 1}, {8, y + 1}, {9, y + 1}, {3, y + 1}, {8, y + 1});
+        round.m_bClosed = 1;
+        auto pCurly = tree.AddChild(tree.begin(), curly);
+        tree.AddChild(pCurly, round);
+        tree.AddChild(pCurly, SBracketKeeper({1, y + 5}, {2, y + 5}, {}, {}, {2, y + 5}, {}));
+        tree.AddChild(pCurly, SBracketKeeper({}, {}, {4, y + 7}, {5, y + 7}, {}, {4, y + 7}));
+    }
+    keeper.SetBracketTree(L"JS", tree);
+    const auto FromCopy = [&]
+    {
+        CBracketTree copy;
+        keeper.GetBracketTree(L"JS", copy);
+        std::vector<SBracketKeeper> a;
+        for (auto n = copy.begin(); n; n = CBracketTree::next(n))
+            if (!n->data.m_bClosed && (n->data.HasOpening() || n->data.HasClosing()))
+                a.push_back(n->data);
+        return a;
+    };
+    const auto Same = [](const std::vector<SBracketKeeper>& a, const std::vector<SBracketKeeper>& b)
+    { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()); };
+    EXPECT_EQ(keeper.GetUnclosedBrackets(L"JS").size(), 6u);
+    EXPECT_TRUE(Same(keeper.GetUnclosedBrackets(L"JS"), FromCopy()));
+    // A line typed above the middle block, the middle block's "(" deleted, a line joined.
+    keeper.OnTextInserted({0, 10}, {0, 11});
+    keeper.OnTextDeleting({2, 12}, {3, 12});
+    keeper.OnTextDeleting({9, 3}, {0, 4});
+    EXPECT_TRUE(Same(keeper.GetUnclosedBrackets(L"JS"), FromCopy()));
+}
+
 TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
 {
     CSynxStructuresKeeper keeper;

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Typing into the running program as a user types, against geany in the same run: both open the
+# same coloured PHP file of LINES lines (WordPress's PHP files one after another, as
+# bench_hostview makes it) on a virtual screen with a window manager and a fresh settings folder.
+# Once the file is shown and coloured, the caret goes to about the middle of the file (Ctrl+End,
+# then Page Up for half the file) and bench/key_damage.c types x and Backspace in runs, each
+# key sent with XTest and timed to the first damage event of the window (the new picture on the
+# display server). Printed: each program's key-to-paint p50 and p99 over all its keys, the p99
+# against the target (8 ms) and against geany's, and the machine's load.
+#
+#   bench/keys-running.sh [LINES] [RUNS]        (defaults 100000 and 2)
+#
+# QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
+# configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :58).
+# Needs geany, xdotool, Xvfb, openbox, a C compiler and the X headers of libxtst and libxdamage.
+set -euo pipefail
+source "$(dirname "$0")/../tools/common.sh"
+
+lines=${1:-100000}
+runs=${2:-2}
+display=${QM_BENCH_DISPLAY:-:58}
+for tool in geany xdotool Xvfb openbox cc pkg-config; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+pkg-config --exists x11 xtst xdamage || qm_bench_install libxtst-dev libxdamage-dev
+
+qm_bench_build quillmere
+qm=$QM_BENCH_BUILD/bin/quillmere
+wordpress=$(qm_wordpress_folder)
+
+work=$(mktemp -d /tmp/qm_keys.XXXXXX)
+trap 'qm_stop_screen; rm -rf "$work"' EXIT
+# shellcheck disable=SC2046
+cc -O2 -o "$work/key_damage" "$QM_ROOT/bench/key_damage.c" $(pkg-config --cflags --libs x11 xtst xdamage)
+
+file=$work/wordpress.php
+/usr/bin/python3 - "$wordpress" "$lines" "$file" <<'EOF'
+import pathlib, sys
+folder, lines, out = pathlib.Path(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+files = sorted(p for p in folder.rglob("*.php") if p.is_file())
+text, count = [], 0
+while count < lines and files:
+    for f in files:
+        data = f.read_bytes()
+        parts = data.split(b"\n")
+        if data.endswith(b"\n"):
+            parts.pop()
+        for line in parts:
+            if count >= lines:
+                break
+            text.append(line.rstrip(b"\r") + b"\n")
+            count += 1
+        if count >= lines:
+            break
+pathlib.Path(out).write_bytes(b"".join(text))
+EOF
+
+qm_virtual_screen "$display"
+
+# The visible windows of the screen, largest first ("id width height" a line).
+windows() {
+  local wid
+  for wid in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    xdotool getwindowgeometry --shell "$wid" 2>/dev/null | awk -F= -v w="$wid" \
+      '$1 == "WIDTH" { x = $2 } $1 == "HEIGHT" { y = $2 } END { if (x > 1 && y > 1) print w, x, y }'
+  done | sort -k2,2nr -k3,3nr
+}
+
+# Opens the file in the program ($1: qm or geany), waits until it is shown and coloured, puts
+# the caret in the middle and types; the times go to $work/$1.
+run() {
+  local conf pid main answered=0 settled=0 last=-1 rss
+  conf=$(mktemp -d "$work/conf.XXXXXX")
+  if [ "$1" = qm ]; then
+    QM_USER_DATA=$conf/data QM_REGISTRY_FILE=$conf/registry.xml "$qm" "$file" >/dev/null 2>&1 &
+  else
+    geany -c "$conf" -i "$file" >/dev/null 2>&1 &
+  fi
+  pid=$!
+  # Shown and settled: one window (the question before a long file answered with Enter) whose
+  # resident memory has not grown for three seconds in a row.
+  for _ in $(seq 1200); do
+    kill -0 "$pid" 2>/dev/null || { echo "$1 ended before it showed the file" >&2; return 1; }
+    mapfile -t shown < <(windows)
+    if [ "${#shown[@]}" -gt 1 ]; then
+      xdotool windowactivate --sync "${shown[-1]%% *}" key Return 2>/dev/null || true
+      answered=1
+    elif [ "${#shown[@]}" -eq 1 ]; then
+      rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+      if [ "$rss" -le "$last" ]; then settled=$((settled + 1)); else settled=0; fi
+      last=$rss
+      [ "$settled" -ge 30 ] && break
+    fi
+    sleep 0.1
+  done
+  [ "$1" = geany ] || [ "$answered" = 1 ] || echo "quillmere asked nothing before the file" >&2
+  main=$(windows | head -n 1 | cut -d' ' -f1)
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  sleep 0.5
+  xdotool key --delay 0 ctrl+End
+  sleep 1
+  local page
+  page=$(xdotool getwindowgeometry --shell "$main" | awk -F= '$1 == "HEIGHT" { print int($2 / 18) }')
+  xdotool key --delay 2 --repeat $((lines / 2 / page)) Page_Up
+  sleep 2
+  "$work/key_damage" "$main" 8 25 >>"$work/$1"
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then run qm; run geany; else run geany; run qm; fi
+done
+
+/usr/bin/python3 - "$work/qm" "$work/geany" "$lines" <<'EOF'
+import sys
+def figures(path):
+    values = [line.strip() for line in open(path)]
+    times = sorted(float(v) for v in values if v != "missed")
+    def pct(p):
+        return times[min(len(times) - 1, int(p * (len(times) - 1) + 0.5))]
+    return pct(0.5), pct(0.99), len(times), len(values) - len(times)
+qm, geany = figures(sys.argv[1]), figures(sys.argv[2])
+print("File: %s lines of WordPress PHP, keys typed in the middle" % sys.argv[3])
+for name, f in (("Quillmere", qm), ("geany", geany)):
+    print("%-10s key to first damage over %d keys: p50 %.2f ms, p99 %.2f ms%s" %
+          (name + ":", f[2], f[0], f[1], " (%d keys not painted)" % f[3] if f[3] else ""))
+print("Quillmere p99 against the target of 8 ms: %.2f; against geany's p99: %.2f" % (qm[1] / 8.0, qm[1] / geany[1]))
+EOF
+printf 'Machine load (1, 5, 15 min): %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
