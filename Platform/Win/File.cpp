@@ -850,18 +850,21 @@ std::string ReadWholeFile(std::wstring_view path)
 std::string ReadWholeFile(CFile& file)
 {
     std::string bytes;
-    // The length is only a hint: files under /proc say 0 and still have content.
+    // The length is only a hint: files under /proc say 0 and still have content, and a file
+    // may grow meanwhile. Read straight into the string, room for one byte more than the hint,
+    // so a file of the length it said ends in the first read, without copying it over.
     const std::uint64_t nHint = file.GetLength();
-    if (nHint > 0 && nHint < (std::uint64_t(1) << 32))
-        bytes.reserve(std::size_t(nHint));
-    char buf[65536];
+    std::size_t nRoom = nHint > 0 && nHint < (std::uint64_t(1) << 32) ? std::size_t(nHint) + 1 : 65536;
+    std::size_t nDone = 0;
     for (;;)
     {
-        const std::size_t n = file.Read(buf, sizeof buf);
-        bytes.append(buf, n);
-        if (n < sizeof buf)
+        bytes.resize(nRoom);
+        nDone += file.Read(bytes.data() + nDone, nRoom - nDone);
+        if (nDone < nRoom)
             break;
+        nRoom *= 2;
     }
+    bytes.resize(nDone);
     return bytes;
 }
 

@@ -147,6 +147,26 @@ TEST_F(FileTest, OpenErrorsNameThePathAndTheCause)
     EXPECT_EQ(OpenDescriptorCount(), nOpen);
 }
 
+// The whole file whatever its length says: read into the string in one go when the length is
+// right, grown when there is more, and a file under /proc that says 0 read to its end.
+TEST_F(FileTest, ReadWholeFileReadsEveryByteAroundItsBufferSizes)
+{
+    for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(65535), std::size_t(65536),
+                                std::size_t(65537), std::size_t(300001)})
+    {
+        SCOPED_TRACE(n);
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>('a' + i * 7 % 26);
+        const std::wstring path = In(L"whole.bin");
+        Put(path, bytes);
+        EXPECT_EQ(ReadWholeFile(path), bytes);
+    }
+    const std::string status = ReadWholeFile(L"/proc/self/status");
+    EXPECT_EQ(status.rfind("Name:", 0), 0u);
+    EXPECT_NE(status.find("VmSize"), std::string::npos);
+}
+
 TEST_F(FileTest, ModesTruncateAppendAndKeep)
 {
     const std::wstring path = In(L"modes.txt");

@@ -15,6 +15,7 @@
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 
 namespace QM::Find
@@ -108,15 +109,32 @@ CFindOutputStatus::CFindOutputStatus(CFindOutputStatusFileGroup* pGroup, int nSt
 {
 }
 
+namespace
+{
+
+// "file(line):text", or "file(line,column):text" with a column; made in one allocation, as a
+// large result list makes thousands of them at once.
+std::wstring ResultText(const std::wstring& sFile, int nLine, const int* pColumn, const std::wstring& sLineText)
+{
+    wchar_t place[32];
+    const int nPlace = pColumn ? std::swprintf(place, 32, L"(%d,%d):", nLine, *pColumn)
+                               : std::swprintf(place, 32, L"(%d):", nLine);
+    std::wstring s;
+    s.reserve(sFile.size() + static_cast<std::size_t>(nPlace) + sLineText.size());
+    s.append(sFile).append(place, static_cast<std::size_t>(nPlace)).append(sLineText);
+    return s;
+}
+
+} // namespace
+
 void CFindOutputStatus::BuildText(const std::wstring& sLineText)
 {
-    m_sText = m_pGroup->GetFileName() + L"(" + std::to_wstring(m_nLine) + L"):" + sLineText;
+    m_sText = ResultText(m_pGroup->GetFileName(), m_nLine, nullptr, sLineText);
 }
 
 void CReplaceOutputStatus::BuildText(const std::wstring& sLineText)
 {
-    m_sText = m_pGroup->GetFileName() + L"(" + std::to_wstring(m_nLine) + L"," + std::to_wstring(m_nColumn) +
-              L"):" + sLineText;
+    m_sText = ResultText(m_pGroup->GetFileName(), m_nLine, &m_nColumn, sLineText);
 }
 
 CFindOutputStatus* CFindOutputMgr::CFindOutputStatusFactory::Create(CFindOutputStatusFileGroup* pGroup,
@@ -224,6 +242,22 @@ void CFindOutputStatusFileGroup::OnBufferChanged(QM::Editor::IDocBuffer::IChange
 
 // The manager ----------------------------------------------------------------------------------
 
+struct CFindOutputMgr::SClearedLines
+{
+    std::map<int, CFindOutputStatus*> lineMap;
+    std::unordered_multimap<std::wstring, CFindOutputStatusFileGroup*> groupsByKey;
+    std::vector<std::unique_ptr<CFindOutputStatusFileGroup>> aGroups;
+    std::vector<QM::SDK::IOutputStatus*> aPlainLines;
+
+    ~SClearedLines()
+    {
+        lineMap.clear();
+        aGroups.clear();
+        for (QM::SDK::IOutputStatus* pLine : aPlainLines)
+            pLine->Release();
+    }
+};
+
 CFindOutputMgr::CFindOutputMgr() : m_pSelf(std::make_shared<CFindOutputMgr*>(this)) {}
 
 CFindOutputMgr::~CFindOutputMgr()
@@ -260,13 +294,17 @@ void CFindOutputMgr::Clear()
     // Batches of the run before this are dropped when they arrive.
     ++m_nRun;
     m_nNextLine = 0;
-    m_lineMap.clear();
-    m_groupsByKey.clear();
+    // The lines of the runs before are freed on the user-interface thread's next turn, not
+    // here: thousands of them take a while, and the next run, started right after, reads its
+    // first files meanwhile. Nothing reaches them from here on.
+    auto pOld = std::make_shared<SClearedLines>();
+    pOld->lineMap.swap(m_lineMap);
+    pOld->groupsByKey.swap(m_groupsByKey);
+    pOld->aGroups.swap(m_aGroups);
+    pOld->aPlainLines.swap(m_aPlainLines);
     m_aUnkeyedGroups.clear();
-    m_aGroups.clear();
-    for (QM::SDK::IOutputStatus* pLine : m_aPlainLines)
-        pLine->Release();
-    m_aPlainLines.clear();
+    if (!pOld->aGroups.empty() || !pOld->aPlainLines.empty())
+        Win::PostToUIThread([pOld]() mutable { pOld.reset(); });
     m_pWindow->Clear();
 }
 
@@ -350,19 +388,21 @@ void CFindOutputMgr::AddLines(const std::vector<SOutputLine>& aLines, bool bRepl
             ++nWindowLine;
             continue;
         }
-        std::wstring sName = line.sFileName;
-        if (sName == kSelectionFileName && m_pApplication)
+        std::wstring sActive;
+        const std::wstring* pName = &line.sFileName;
+        if (line.sFileName == kSelectionFileName && m_pApplication)
         {
             try
             {
-                sName = m_pApplication->GetDocManager()->GetActiveDocument()->GetPathName();
+                sActive = m_pApplication->GetDocManager()->GetActiveDocument()->GetPathName();
+                pName = &sActive;
             }
             catch (const QM::Base::CException&)
             {
                 // No active document: the pseudo name stays.
             }
         }
-        CFindOutputStatusFileGroup* pGroup = GroupOf(sName, true);
+        CFindOutputStatusFileGroup* pGroup = GroupOf(*pName, true);
         CFindOutputStatus* pStatus = factory.Create(pGroup, line.sText, line.nStart, line.nColumn, line.nLine);
         auto it = std::find_if(aAdded.rbegin(), aAdded.rend(), [&](const auto& added) { return added.first == pGroup; });
         if (it == aAdded.rend())

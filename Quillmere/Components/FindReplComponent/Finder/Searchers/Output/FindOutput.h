@@ -91,7 +91,7 @@ public:
     CFindOutputStatusFileGroup(const CFindOutputStatusFileGroup&) = delete;
     CFindOutputStatusFileGroup& operator=(const CFindOutputStatusFileGroup&) = delete;
 
-    std::wstring GetFileName() const { return m_sFileName; }
+    const std::wstring& GetFileName() const { return m_sFileName; }
     void Add(CFindOutputStatus* pStatus);
     // The statuses added at once: an attached group finds where all of them lie in one walk
     // over its buffer's lines.
@@ -191,6 +191,9 @@ public:
     int m_nValid = QM::Base::kValidAlive;
 
 private:
+    // What Clear took out of the manager, freed later.
+    struct SClearedLines;
+
     CFindOutputStatusFileGroup* GroupOf(const std::wstring& sFileName, bool bCreate);
     void CheckWindow() const;
     // Adds the lines in one go: plain lines, and results of the kind given.

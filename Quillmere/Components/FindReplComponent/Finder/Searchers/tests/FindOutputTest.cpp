@@ -10,6 +10,7 @@
 #include "Win/Gui/Clipboard.h"
 #include "Win/Gui/Menu.h"
 #include "Win/Gui/RichEdit.h"
+#include "Win/Liveness.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
 
@@ -129,6 +130,36 @@ TEST_F(CFindOutputInHost, ResultsFollowEditsAboveThemWhetherTheDocumentWasOpenBe
         CloseEverything();
         Win::RemoveFile(File(L"edit.php"));
     }
+}
+
+// A new search frees the results of the one before after it has begun. Until then they are
+// still tied to their open document, whose edits must neither reach the new results nor find
+// the old ones gone; once freed, an edit finds nothing of them.
+TEST_F(CFindOutputInHost, ResultsOfTheRunBeforeAreFreedSoonAfterTheNextBegins)
+{
+    CQuillmereDoc* pDoc = Open(L"kept.php", Source(500, {10, 20, 30}));
+    ASSERT_NE(pDoc, nullptr);
+    Ask(L"target", 0, kCustomFolders);
+    FindAllAndWait();
+    std::vector<const void*> aOld;
+    for (const auto& pGroup : Output()->GetGroups())
+        for (const CFindOutputStatus* pStatus : pGroup->GetStatuses())
+            aOld.push_back(pStatus);
+    ASSERT_EQ(aOld.size(), 3u);
+    Output()->Clear();
+    EXPECT_TRUE(Output()->GetGroups().empty());
+    EXPECT_EQ(Output()->GetResultAt(1), nullptr);
+    EditorText::Select(pDoc->GetActiveView()->GetViewEdit(), 0, 0, false);
+    TypeLine(ViewOf(pDoc), "// while the old results wait");
+    Pump(10);
+    for (const void* p : aOld)
+        EXPECT_FALSE(Win::IsMarkedAlive(p));
+    TypeLine(ViewOf(pDoc), "// after they are gone");
+    FindAllAndWait();
+    ASSERT_NE(Output()->GetResultAt(1), nullptr);
+    EXPECT_EQ(Output()->GetResultAt(1)->GetLine(), 13);
+    CloseEverything();
+    Win::RemoveFile(File(L"kept.php"));
 }
 
 TEST_F(CFindOutputInHost, ASelectionResultNamesItsDocumentAndReplaceLinesShowTheColumn)
