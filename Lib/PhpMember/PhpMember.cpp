@@ -369,8 +369,12 @@ struct CPackedMemberInfo::SBlock
         const std::byte* End() const { return pChars + nLength * (bWide ? sizeof(wchar_t) : 1); }
     };
 
-    static SText TextAt(const std::byte* p)
+    // The text at p; the walks step once past their last text, where the block
+    // ends: there it is the empty text, with nothing read beyond the block.
+    static SText TextAt(const std::byte* pBlock, const std::byte* p)
     {
+        if (p + 4 > pBlock + Word(pBlock, Size))
+            return SText{p, 0, false};
         std::uint32_t nWord = 0;
         std::memcpy(&nWord, p, 4);
         return SText{p + 4, nWord >> 1, (nWord & 1) != 0};
@@ -379,9 +383,9 @@ struct CPackedMemberInfo::SBlock
     // parents and the parameters).
     static SText Nth(const std::byte* pBlock, std::size_t nIndex)
     {
-        SText text = TextAt(pBlock + kHeader);
+        SText text = TextAt(pBlock, pBlock + kHeader);
         for (std::size_t i = 0; i < nIndex; ++i)
-            text = TextAt(text.End());
+            text = TextAt(pBlock, text.End());
         return text;
     }
     static std::vector<std::wstring> List(const std::byte* pBlock, std::size_t nFirst, std::size_t nCount)
@@ -394,7 +398,7 @@ struct CPackedMemberInfo::SBlock
         for (std::size_t i = 0; i < nCount; ++i)
         {
             aList.push_back(text.Text());
-            text = TextAt(text.End());
+            text = TextAt(pBlock, text.End());
         }
         return aList;
     }
@@ -512,9 +516,9 @@ SPhpMemberInfo CPackedMemberInfo::Unpacked() const
     info.m_nStatic = Static();
     SBlock::SText text = SBlock::Nth(pBlock, 0);
     info.m_sType = text.Text();
-    text = SBlock::TextAt(text.End());
+    text = SBlock::TextAt(pBlock, text.End());
     info.m_sReturnType = text.Text();
-    text = SBlock::TextAt(text.End());
+    text = SBlock::TextAt(pBlock, text.End());
     info.m_sValue = text.Text();
     const std::size_t nBases = SBlock::Word(pBlock, SBlock::Bases);
     info.m_aBases = SBlock::List(pBlock, 3, nBases);
@@ -603,11 +607,11 @@ void CPackedMemberInfo::AppendText(std::wstring& sOut) const
     const std::size_t nBases = SBlock::Word(pBlock, SBlock::Bases);
     const std::size_t nParams = SBlock::Word(pBlock, SBlock::Params);
     const SBlock::SText type = SBlock::Nth(pBlock, 0);
-    const SBlock::SText returnType = SBlock::TextAt(type.End());
-    const SBlock::SText value = SBlock::TextAt(returnType.End());
+    const SBlock::SText returnType = SBlock::TextAt(pBlock, type.End());
+    const SBlock::SText value = SBlock::TextAt(pBlock, returnType.End());
     Field(type, L";;v");
-    SBlock::SText text = SBlock::TextAt(value.End());
-    for (std::size_t i = 0; i < nBases; ++i, text = SBlock::TextAt(text.End()))
+    SBlock::SText text = SBlock::TextAt(pBlock, value.End());
+    for (std::size_t i = 0; i < nBases; ++i, text = SBlock::TextAt(pBlock, text.End()))
         Field(text, L";;c");
     Field(returnType, L";;r");
     Field(value, L";;d");
@@ -623,7 +627,7 @@ void CPackedMemberInfo::AppendText(std::wstring& sOut) const
     {
         Field(text, L";;p");
         if (i + 1 < nParams)
-            text = SBlock::TextAt(text.End());
+            text = SBlock::TextAt(pBlock, text.End());
     }
 }
 
