@@ -75,7 +75,9 @@ public:
     void AppendText(std::wstring& sOut) const;
 
     bool operator==(const CPackedMemberInfo& info) const;
-    bool operator==(const SPhpMemberInfo& info) const { return Unpacked() == info; }
+    // Packing is canonical: packed, equal details make an equal block (none at all for default
+    // details), which costs less than unpacking every text to compare.
+    bool operator==(const SPhpMemberInfo& info) const { return *this == CPackedMemberInfo(info); }
 
     // The bytes the block takes (0 without one).
     std::size_t BlockSize() const;

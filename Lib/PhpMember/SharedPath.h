@@ -99,11 +99,3 @@ private:
 std::ostream& operator<<(std::ostream& os, const CSharedPath& path);
 
 } // namespace QM::SyntaxParser
-
-template <> struct std::hash<QM::SyntaxParser::CSharedPath>
-{
-    std::size_t operator()(const QM::SyntaxParser::CSharedPath& path) const noexcept
-    {
-        return std::hash<std::wstring>()(path.str());
-    }
-};
