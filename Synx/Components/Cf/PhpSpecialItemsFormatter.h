@@ -3,6 +3,9 @@
 // control structures, classes and functions are written anew by the brace and line-break
 // options, and the keys of arrays and the left sides of runs of assignments are padded so that
 // their "=>" and "=" line up. Only white space between tokens changes.
+//
+// The class is named for these special items of PHP (the headers and the aligned runs), apart
+// from the plain token stream that the rest of the pass re-indents.
 
 #include "Synx/Components/Cf/PhpFormatSynx.h"
 
