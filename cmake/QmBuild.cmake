@@ -103,6 +103,14 @@ function(qm_module_uses_program_libraries target)
     VERBATIM)
 endfunction()
 
+# qm_component_module_exports(target): a component module (loaded by the program through its
+# GetModuleComponent) exports only what cmake/component-module.map names.
+function(qm_component_module_exports target)
+  set(_map ${PROJECT_SOURCE_DIR}/cmake/component-module.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_map})
+endfunction()
+
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
 if(QM_WERROR)
   list(APPEND QM_WARNINGS -Werror)
