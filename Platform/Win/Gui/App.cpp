@@ -1,4 +1,5 @@
 #include "Win/Gui/App.h"
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/CatchUp.h"
 
 #include "Win/Gui/Internal.h"
@@ -37,6 +38,18 @@ namespace
 {
 
 const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kAfterPaintsEvent = QEvent::Type(QEvent::registerEventType());
+
+// A call that waits behind the repaints asked for before it: the toolkit posts its repaint
+// requests at low priority, this one lower still.
+class CAfterPaintsCall : public QEvent
+{
+public:
+    explicit CAfterPaintsCall(std::function<void()> fn) : QEvent(kAfterPaintsEvent), m_fn(std::move(fn)) {}
+    std::function<void()> m_fn;
+};
+constexpr int kAfterPaintsPriority = int(Qt::LowEventPriority) - 1;
+
 // How long idle work waits behind events that keep coming before it runs among them.
 constexpr std::chrono::milliseconds kLongestIdleDelay{100};
 
@@ -117,6 +130,12 @@ class CDispatcher : public QObject
 public:
     bool event(QEvent* e) override
     {
+        if (e->type() == kAfterPaintsEvent)
+        {
+            if (auto& fn = static_cast<CAfterPaintsCall*>(e)->m_fn)
+                fn();
+            return true;
+        }
         if (e->type() != kWakeEvent)
             return QObject::event(e);
         // One item per wake-up: a handler that runs a nested loop (a modal dialog) still
@@ -491,6 +510,15 @@ void RunOnUIThread(std::function<void()> fn)
 bool PostToUIThread(std::function<void()> fn)
 {
     return Detail::EnqueueCall(std::move(fn));
+}
+
+bool PostToUIThreadAfterPaints(std::function<void()> fn)
+{
+    std::lock_guard lock(g_queueMutex);
+    if (!g_pDispatcher || g_bShuttingDown)
+        return false;
+    QCoreApplication::postEvent(g_pDispatcher, new CAfterPaintsCall(std::move(fn)), kAfterPaintsPriority);
+    return true;
 }
 
 bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs, const CStopFlag* pStop)

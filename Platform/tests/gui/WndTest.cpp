@@ -1,4 +1,5 @@
 #include "Win/Gui/Wnd.h"
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/App.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
@@ -602,6 +603,23 @@ TEST(WndTest, IdleWorkRunsAmongWorkThatKeepsComing)
     WaitFor([&] { return nIdleDuringFlood >= 0; });
     CApp::Get()->RemoveIdleHandler(nId);
     EXPECT_GE(nIdleDuringFlood, 1);
+}
+
+// A call posted to come after the paints gives way to the repaint asked for before it and to
+// the plain posted calls, even one posted after it.
+TEST(WndTest, CallsPostedAfterThePaintsWaitForTheRepaintAndThePlainCalls)
+{
+    SFrame f;
+    CApp::PumpMessages(20);
+    f.view.aMsgs.clear();
+    std::vector<std::string> aOrder;
+    f.view.onPaint = [&] { aOrder.push_back("paint"); };
+    f.view.InvalidateRect(nullptr);
+    ASSERT_TRUE(PostToUIThreadAfterPaints([&] { aOrder.push_back("after the paints"); }));
+    ASSERT_TRUE(PostToUIThread([&] { aOrder.push_back("plain call"); }));
+    WaitFor([&] { return std::find(aOrder.begin(), aOrder.end(), "after the paints") != aOrder.end(); });
+    f.view.onPaint = nullptr;
+    EXPECT_EQ(aOrder, (std::vector<std::string>{"plain call", "paint", "after the paints"}));
 }
 
 TEST(WndTest, ContextMenuFromMouseOrKeyboardAndMouseCapture)
