@@ -326,11 +326,38 @@ void CVectorSenders::EraseFrom(const Pos& pos)
         Drop(m_aLines[y], 0, GetLineSize(y));
 }
 
+inline SStateRegion CVectorSenders::RegionOf(const SPacked& packed, int nLine) const
+{
+    const SKind& kind = m_kinds.At(packed.m_nKind);
+    SStateRegion region;
+    region.m_pRegion = kind.m_pRegion;
+    region.m_nContext = kind.m_nContext;
+    region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
+    region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.Lines());
+    return region;
+}
+
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 {
-    for (int x = 0; x < GetLineSize(nLine); ++x)
-        if (consumer.OnRegion(Get(Pos(x, nLine)).m_region))
+    // Every stored record passes here once for each consumer of a parse: the bucket is read in
+    // place (its size again after each record, which a consumer cannot change but costs nothing).
+    QM_CHECK(nLine >= 0 && nLine < GetLineCount());
+    const Bucket& bucket = m_aLines[nLine];
+    for (int x = 0; x < bucket.size(); ++x)
+        if (consumer.OnRegion(RegionOf(bucket[x], nLine)))
             return true;
+    return false;
+}
+
+bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
+{
+    for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
+    {
+        const Bucket& bucket = m_aLines[y];
+        for (int x = 0; x < bucket.size(); ++x)
+            if (consumer.OnRegion(RegionOf(bucket[x], y)))
+                return true;
+    }
     return false;
 }
 
