@@ -177,7 +177,7 @@ TEST(CharBufferReaderTest, RegionTextReadsWhatEachReaderCopies)
         {{2, 0}, {3, 1}}, // across a line break
         {{0, 1}, {0, 3}}, // over an empty line
         {{0, 4}, {5, 4}}, // the last line, a wide character
-        {{6, 0}, {0, 1}}, // a line's break alone
+        {{5, 0}, {0, 1}}, // a line's break alone
     };
     CRegionText text;
     for (const SRange& r : ranges)
