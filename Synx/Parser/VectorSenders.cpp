@@ -339,12 +339,12 @@ inline SStateRegion CVectorSenders::RegionOf(const SPacked& packed, int nLine) c
 
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 {
-    // Every stored record passes here once for each consumer of a parse: the bucket is read in
-    // place (its size again after each record, which a consumer cannot change but costs nothing).
+    // Every stored record passes here once for each consumer of a parse: the records are read
+    // in place, not through a checked position each. (The bucket is looked up again for each
+    // one, as a consumer's call might change the store.)
     QM_CHECK(nLine >= 0 && nLine < GetLineCount());
-    const Bucket& bucket = m_aLines[nLine];
-    for (int x = 0; x < bucket.size(); ++x)
-        if (consumer.OnRegion(RegionOf(bucket[x], nLine)))
+    for (int x = 0; x < GetLineSize(nLine); ++x)
+        if (consumer.OnRegion(RegionOf(m_aLines[nLine][x], nLine)))
             return true;
     return false;
 }
@@ -352,12 +352,9 @@ bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
 {
     for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
-    {
-        const Bucket& bucket = m_aLines[y];
-        for (int x = 0; x < bucket.size(); ++x)
-            if (consumer.OnRegion(RegionOf(bucket[x], y)))
+        for (int x = 0; x < GetLineSize(y); ++x)
+            if (consumer.OnRegion(RegionOf(m_aLines[y][x], y)))
                 return true;
-    }
     return false;
 }
 
