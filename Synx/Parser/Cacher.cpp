@@ -223,6 +223,13 @@ void CCacher::TellLive(const SStateRegion& region)
     // for every region, so the copy stays off the heap.
     constexpr std::size_t kInPlace = 8;
     const std::size_t nConsumers = m_pLive->size();
+    if (nConsumers == 1)
+    {
+        // The usual case (a file's one live consumer), copied as one pointer.
+        IStateRegionHandler* pConsumer = m_pLive->front();
+        pConsumer->OnRegion(region);
+        return;
+    }
     if (nConsumers > kInPlace)
     {
         for (IStateRegionHandler* pConsumer : ConsumerList(*m_pLive))
@@ -342,12 +349,7 @@ void CCacher::SyncBackgroundDelivery()
                                        bAccepted = pConsumer->OnParseBegin(m_range, m_pReader);
                                        if (!bAccepted)
                                            return;
-                                       const int nFirst = std::max(0, pConsumer->GetNeededStart().y);
-                                       bool bStop = false;
-                                       for (int y = nFirst; y < m_store.GetLineCount() && !bStop; ++y)
-                                           for (int x = 0; x < m_store.GetLineSize(y) && !bStop; ++x)
-                                               bStop = pConsumer->OnRegion(
-                                                   m_store.Get(CVectorSenders::Pos(x, y)).m_region);
+                                       m_store.ReplayFrom(pConsumer->GetNeededStart().y, *pConsumer);
                                        pConsumer->OnParseEnd();
                                    });
         if (bDone && bAccepted)

@@ -326,11 +326,35 @@ void CVectorSenders::EraseFrom(const Pos& pos)
         Drop(m_aLines[y], 0, GetLineSize(y));
 }
 
+inline SStateRegion CVectorSenders::RegionOf(const SPacked& packed, int nLine) const
+{
+    const SKind& kind = m_kinds.At(packed.m_nKind);
+    SStateRegion region;
+    region.m_pRegion = kind.m_pRegion;
+    region.m_nContext = kind.m_nContext;
+    region.m_ptStart = CTextPoint(packed.m_nStartX, nLine);
+    region.m_ptEnd = CTextPoint(packed.m_nEndX, nLine + packed.Lines());
+    return region;
+}
+
 bool CVectorSenders::Replay(int nLine, IStateRegionHandler& consumer)
 {
+    // Every stored record passes here once for each consumer of a parse: the records are read
+    // in place, not through a checked position each. (The bucket is looked up again for each
+    // one, as a consumer's call might change the store.)
+    QM_CHECK(nLine >= 0 && nLine < GetLineCount());
     for (int x = 0; x < GetLineSize(nLine); ++x)
-        if (consumer.OnRegion(Get(Pos(x, nLine)).m_region))
+        if (consumer.OnRegion(RegionOf(m_aLines[nLine][x], nLine)))
             return true;
+    return false;
+}
+
+bool CVectorSenders::ReplayFrom(int nFirst, IStateRegionHandler& consumer)
+{
+    for (int y = std::max(0, nFirst); y < GetLineCount(); ++y)
+        for (int x = 0; x < GetLineSize(y); ++x)
+            if (consumer.OnRegion(RegionOf(m_aLines[y][x], y)))
+                return true;
     return false;
 }
 

@@ -95,6 +95,9 @@ public:
     void EraseFrom(const Pos& pos);
     // Gives the consumer each record of the line; true at the first OnRegion that answers true.
     bool Replay(int nLine, IStateRegionHandler& consumer);
+    // Gives the consumer each record from line nFirst (0 when before) to the end of the store;
+    // true at the first OnRegion that answers true, which ends it.
+    bool ReplayFrom(int nFirst, IStateRegionHandler& consumer);
 
     class CRegionCopy;
     // The stored regions as they stand, for a worker that reads them while the store goes on
@@ -180,6 +183,8 @@ private:
 
     SPacked Pack(CState* pState, const SStateRegion& region, bool bEncloses);
     SStoreRecord Unpack(const SPacked& packed, int nLine) const;
+    // The region alone of a record of the line (what replays hand to consumers).
+    SStateRegion RegionOf(const SPacked& packed, int nLine) const;
     static SStoreRecord Unpack(const SPacked& packed, const SKind& kind, int nLine);
     void CheckPos(const Pos& pos, bool bAllowNone) const;
     static void MoveColumns(SPacked& record, int nShift);

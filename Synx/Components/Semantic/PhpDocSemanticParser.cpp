@@ -19,19 +19,19 @@ namespace
 {
 
 // Trimmed, and without the "*" that starts a comment line.
-std::wstring Cleaned(const std::wstring& s)
+std::wstring_view Cleaned(std::wstring_view s)
 {
-    std::wstring t = Trimmed(s);
+    std::wstring_view t = TrimmedView(s);
     if (!t.empty() && t.front() == L'*')
-        t = Trimmed(t.substr(1));
+        t = TrimmedView(t.substr(1));
     return t;
 }
 
 // The first sentence: up to the first full stop, unless the text begins with one.
-std::wstring FirstSentence(const std::wstring& s)
+std::wstring_view FirstSentence(std::wstring_view s)
 {
     const std::size_t n = s.find(L'.');
-    return n != std::wstring::npos && n != 0 ? s.substr(0, n) : s;
+    return n != std::wstring_view::npos && n != 0 ? s.substr(0, n) : s;
 }
 
 using TNode = tree<SSemanticTreeNode>::iterator;
@@ -73,6 +73,18 @@ TNode DocumentedNode(const tree<SSemanticTreeNode>& tree, const CTextPoint& p)
 
 CPhpDocSemanticParser::CPhpDocSemanticParser(CDefRegions* pRegions) : m_php(PhpRegionsOf(pRegions))
 {
+    ListDocKinds();
+}
+
+void CPhpDocSemanticParser::ListDocKinds()
+{
+    const SPhpCommentSet& comment = *m_php.m_pComment;
+    m_aDocKinds = {comment.m_aComment[3],   comment.m_pDocContent,    comment.m_pDocCommand,
+                   comment.m_pDocParamType, comment.m_pDocParamName,  comment.m_pDocReturn,
+                   comment.m_pDocVarType,   comment.m_pDocParamType2, comment.m_pDocParamName2};
+    m_nDocKindBits = 0;
+    for (const ISynRegion* pKind : m_aDocKinds)
+        m_nDocKindBits |= std::uint64_t(1) << KindBit(pKind);
 }
 
 CPhpDocSemanticParser::~CPhpDocSemanticParser()
@@ -103,10 +115,9 @@ void CPhpDocSemanticParser::InitComponent(ISynxDocument* pDocument)
         throw QM::Base::CCriticalError(L"No php SP!!!", 430, "Components\\SemanticParser\\PhpDocSemanticParser");
 }
 
-std::wstring CPhpDocSemanticParser::TextOf(const SStateRegion& r)
+std::wstring_view CPhpDocSemanticParser::TextOf(const SStateRegion& r)
 {
-    return m_spReader ? m_spReader->GetTextRange(r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y)
-                      : std::wstring();
+    return m_text.Of(m_spReader, r);
 }
 
 bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
@@ -119,6 +130,7 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     // Within one line the ranges only move, and the edit moved them already.
     if (!bFull && change.m_ptFrom.y == change.m_ptTo.y)
         return false;
+    ListDocKinds();
     m_bInDoc = 0;
     m_aParsedRanges.clear();
     m_aBlocks.clear();
@@ -134,6 +146,13 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
 
 bool CPhpDocSemanticParser::OnRegion(const SStateRegion& r)
 {
+    // Every region of the text comes here, most of them code outside any doc comment: there
+    // only a doc comment's opener and the doc kinds have anything to tell (the kinds are
+    // listed again at each pass).
+    if (!m_bInDoc && ((m_nDocKindBits >> KindBit(r.m_pRegion)) & 1) == 0)
+        return false;
+    if (!m_bInDoc && std::find(m_aDocKinds.begin(), m_aDocKinds.end(), r.m_pRegion) == m_aDocKinds.end())
+        return false;
     TrackComment(r);
     if (!m_bRangesOnly)
         ReadTag(r);
@@ -178,11 +197,11 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     const ISynRegion* pFunction = m_php.m_pFunction->m_pName;
     if (R == c.m_pDocContent)
     {
-        const std::wstring t = Cleaned(TextOf(r));
+        const std::wstring_view t = Cleaned(TextOf(r));
         if (!m_bSummaryDone)
         {
             if (!t.empty())
-                m_block.m_sDescription += L" " + t;
+                (m_block.m_sDescription += L' ') += t;
             else if (m_block.m_sDescription.empty())
                 m_block.m_sDescription += L" ";
             else
@@ -190,7 +209,7 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
         }
         if (m_bInParam && !t.empty())
         {
-            m_block.m_sParamLines += L" - " + FirstSentence(t);
+            (m_block.m_sParamLines += L" - ") += FirstSentence(t);
             m_bInParam = 0;
         }
         if (m_bInReturn && !t.empty())
@@ -202,7 +221,7 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     else if (R == c.m_pDocCommand)
     {
         m_bInParam = m_bInReturn = 0;
-        if (Trimmed(TextOf(r)) == L"@param")
+        if (TrimmedView(TextOf(r)) == L"@param")
         {
             m_block.m_aParamTexts.emplace_back();
             m_block.m_sParamLines += L"\n    ";
@@ -210,7 +229,7 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     }
     else if (R == c.m_pDocParamType)
     {
-        const std::wstring t = Trimmed(TextOf(r));
+        const std::wstring_view t = TrimmedView(TextOf(r));
         if (m_block.m_aParamTexts.empty())
             m_block.m_aParamTexts.emplace_back();
         m_block.m_aParamTexts.back() += t;
@@ -220,40 +239,40 @@ void CPhpDocSemanticParser::ReadTag(const SStateRegion& r)
     }
     else if (R == c.m_pDocParamName)
     {
-        const std::wstring t = Trimmed(TextOf(r));
+        const std::wstring_view t = TrimmedView(TextOf(r));
         if (!m_block.m_aParamTexts.empty())
         {
-            m_block.m_aParamTexts.back() += L" " + t;
-            m_block.m_sParamLines += L" " + t;
+            (m_block.m_aParamTexts.back() += L' ') += t;
+            (m_block.m_sParamLines += L' ') += t;
         }
         else
         {
-            m_block.m_aParamTexts.push_back(t);
-            m_block.m_sParamLines += L"\n    " + t;
+            m_block.m_aParamTexts.emplace_back(t);
+            (m_block.m_sParamLines += L"\n    ") += t;
         }
         m_block.m_pOwner = pFunction;
         m_bInParam = 1;
     }
     else if (R == c.m_pDocReturn)
     {
-        m_block.m_sReturnType = Trimmed(TextOf(r));
+        m_block.m_sReturnType = TrimmedView(TextOf(r));
         m_block.m_pOwner = pFunction;
         m_bInReturn = 1;
     }
     else if (R == c.m_pDocVarType)
     {
-        m_block.m_sVarType = Trimmed(TextOf(r));
+        m_block.m_sVarType = TrimmedView(TextOf(r));
         m_block.m_pOwner = m_php.m_pVar->m_pName;
     }
     else if (R == c.m_pDocParamType2)
-        m_sPropertyType = Trimmed(TextOf(r));
+        m_sPropertyType = TrimmedView(TextOf(r));
     else if (R == c.m_pDocParamName2)
     {
-        std::wstring t = Trimmed(TextOf(r));
+        std::wstring_view t = TrimmedView(TextOf(r));
         if (!t.empty() && t.front() == L'$')
-            t.erase(0, 1);
+            t.remove_prefix(1);
         if (!t.empty())
-            m_aProperties.push_back({t, m_sPropertyType, r.m_ptStart, r.m_ptEnd});
+            m_aProperties.push_back({std::wstring(t), m_sPropertyType, r.m_ptStart, r.m_ptEnd});
     }
 }
 
@@ -270,8 +289,13 @@ void CPhpDocSemanticParser::OnParseEnd()
                          [](const TDocRange& a, const TDocRange& b) { return a.first < b.first; });
         m_aDocRanges = std::move(aRanges);
     }
-    if (!m_bRangesOnly)
-        Attach();
+    if (m_bRangesOnly)
+        return;
+    Attach();
+    // The blocks have been written into the tree; their texts go now, on the thread that made
+    // them, not with the document (a file parsed for the code model ends on another thread).
+    m_aBlocks.clear();
+    m_aProperties.clear();
 }
 
 std::wstring CPhpDocSemanticParser::Help(const SPhpDocBlock& block) const

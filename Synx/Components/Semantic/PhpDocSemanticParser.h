@@ -7,7 +7,10 @@
 
 #include "Interface/SDK/Component.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,7 +102,10 @@ private:
         CPhpDocSemanticParser& m_owner;
     };
 
-    std::wstring TextOf(const SStateRegion& r);
+    // Valid until the next call.
+    std::wstring_view TextOf(const SStateRegion& r);
+    // Fills m_aDocKinds from the region table.
+    void ListDocKinds();
     void TrackComment(const SStateRegion& r);
     void ReadTag(const SStateRegion& r);
     void Attach();
@@ -120,8 +126,19 @@ private:
     std::vector<SChangedRange> m_aEditsSincePass;
     bool m_bPassRunning = false;
     int m_bInDoc = 0;
+    // The kinds of region that tell something outside a doc comment: its opener and the doc
+    // kinds (read only from inside one, yet read wherever they come).
+    std::array<const ISynRegion*, 9> m_aDocKinds{};
+    // A bit for each of them (KindBit), so that almost every other kind is told apart at once.
+    std::uint64_t m_nDocKindBits = 0;
+    static unsigned KindBit(const ISynRegion* pKind)
+    {
+        const auto n = reinterpret_cast<std::uintptr_t>(pKind);
+        return static_cast<unsigned>((n >> 4) ^ (n >> 10)) & 63u;
+    }
     std::shared_ptr<ISemanticParserBase> m_spPhpParser;
     std::shared_ptr<IReader> m_spReader;
+    CRegionText m_text;
     ISynxDocument* m_pDocument = nullptr;
     std::weak_ptr<IParser> m_pParser;
     CEditListener m_listener{*this};

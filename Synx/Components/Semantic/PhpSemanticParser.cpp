@@ -54,7 +54,7 @@ std::wstring CPhpSemanticParser::Text(const CTextPoint& from, const CTextPoint& 
 
 wchar_t CPhpSemanticParser::LastChar(const SStateRegion& r)
 {
-    const std::wstring s = Text(Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y), r.m_ptEnd);
+    const std::wstring_view s = m_lastChar.Of(m_pReader, Clamped(r.m_ptEnd.x - 1, r.m_ptEnd.y), r.m_ptEnd);
     return s.empty() ? L'\0' : s.back();
 }
 

@@ -20,6 +20,7 @@
 #include "Synx/Components/Semantic/CallTracker.h"
 #include "Synx/Components/Semantic/ChildKey.h"
 #include "Synx/Components/Semantic/SemanticParserBase.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 
 #include <map>
 #include <set>
@@ -193,6 +194,8 @@ private:
     // The end of the stored area the pass resumed in, and the stored areas after it.
     CTextPoint m_ptStoredAreaEnd;
     std::vector<SAreaRange> m_aAreasAfter;
+    // What LastChar reads the text through.
+    CRegionText m_lastChar;
 };
 
 } // namespace QM::SyntaxParser

@@ -2,11 +2,14 @@
 
 #include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
 
 #include <cwctype>
 #include <string_view>
+#include <typeinfo>
 
 namespace QM::SyntaxParser
 {
@@ -14,6 +17,25 @@ namespace QM::SyntaxParser
 std::wstring Trimmed(const std::wstring& s)
 {
     return std::wstring(TrimmedView(s));
+}
+
+std::wstring_view CRegionText::Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
+                                  const QM::Base::CTextPoint& to)
+{
+    if (!pReader)
+        return {};
+    if (pReader.get() != m_pSeenAt || m_pSeen.owner_before(pReader) || pReader.owner_before(m_pSeen))
+    {
+        m_pSeen = pReader;
+        m_pSeenAt = pReader.get();
+        // Its own type only: a kind of reader made from it may read its text otherwise.
+        m_pWhole = typeid(*m_pSeenAt) == typeid(CSimpleReader) ? static_cast<const CSimpleReader*>(m_pSeenAt)
+                                                               : nullptr;
+    }
+    if (m_pWhole)
+        return m_pWhole->ViewRange(from.x, from.y, to.x, to.y);
+    m_sCopy = pReader->GetTextRange(from.x, from.y, to.x, to.y);
+    return m_sCopy;
 }
 
 std::wstring_view TrimmedView(std::wstring_view s)

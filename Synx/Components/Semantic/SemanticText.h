@@ -13,7 +13,9 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class CSimpleReader;
 class IParser;
+class IReader;
 class ISynxDocument;
 struct SPhpRegions;
 
@@ -25,6 +27,31 @@ std::wstring_view TrimmedView(std::wstring_view s);
 std::wstring Squeezed(const std::wstring& s);
 // The PHP region sets of the table; a parser made without one is a fault of its maker.
 const SPhpRegions& PhpRegionsOf(CDefRegions* pRegions);
+
+// Reads the text of regions for a consumer that looks at it and lets it go: a reader that keeps
+// its text whole (a file's, a background pass's) is read where the text stands, any other is
+// copied into a buffer kept from call to call. Every region a consumer reads would otherwise
+// be a new string, made and freed. The range checks and errors are the reader's own.
+class CRegionText
+{
+public:
+    // The text from..to; valid until the next call, or until the reader's text changes.
+    std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const QM::Base::CTextPoint& from,
+                         const QM::Base::CTextPoint& to);
+    std::wstring_view Of(const std::shared_ptr<IReader>& pReader, const SStateRegion& region)
+    {
+        return Of(pReader, region.m_ptStart, region.m_ptEnd);
+    }
+
+private:
+    // The reader last seen, and whether it keeps its text whole. Held weakly, so that the
+    // buffer keeps no reader alive, and compared by its owner too: a reader made where a
+    // freed one lay is looked at anew.
+    std::weak_ptr<IReader> m_pSeen;
+    IReader* m_pSeenAt = nullptr;
+    const CSimpleReader* m_pWhole = nullptr;
+    std::wstring m_sCopy;
+};
 
 } // namespace QM::SyntaxParser
 

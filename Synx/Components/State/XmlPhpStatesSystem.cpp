@@ -71,7 +71,10 @@ CState* CXmlPhpStatesSystem::InterceptToken(CState* pState, const CToken& token)
         // Back from a block: the state goes on with its own context.
         pState->SetContext(nContext & ~CXmlStatesSystem::kBlockMark);
     }
-    if (token.GetType() != TokenPunct || token.GetText() != L"<" || !m_pTokenizer ||
+    // Every token passes here: its text is compared as a character, not as a string (whose
+    // length the comparison would measure each time).
+    const std::wstring_view sText = token.GetText();
+    if (token.GetType() != TokenPunct || sText.size() != 1 || sText[0] != L'<' || !m_pTokenizer ||
         m_pTokenizer->GetNextChar() != L'?' || !IsForeign(pState))
         return nullptr;
     CRegionMaker* pMaker = m_xml.GetRegionMaker();

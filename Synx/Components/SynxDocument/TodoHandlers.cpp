@@ -79,9 +79,8 @@ STodoMark MakeMark(std::wstring_view sText, std::size_t nOffset, int nColumn, in
 
 } // namespace
 
-std::optional<STodoMark> FindTodoMark(const std::wstring& sText, int nColumn, int nLine)
+std::optional<STodoMark> FindTodoMark(std::wstring_view s, int nColumn, int nLine)
 {
-    std::wstring_view s(sText);
     std::size_t nFirst = 0;
     if (!s.empty() && s.front() == L'/')
         nFirst = 1;
@@ -155,15 +154,12 @@ bool CScriptTodoHandler::OnParseBegin(const SChangedRange& range, std::shared_pt
     return true;
 }
 
-std::wstring CScriptTodoHandler::TextOf(const SStateRegion& region)
+std::wstring_view CScriptTodoHandler::TextOf(const SStateRegion& region)
 {
-    if (!m_pReader)
-        return {};
-    return m_pReader->GetTextRange(region.m_ptStart.x, region.m_ptStart.y, region.m_ptEnd.x,
-                                   region.m_ptEnd.y);
+    return m_text.Of(m_pReader, region);
 }
 
-void CScriptTodoHandler::Collect(const std::wstring& sText, int x, int y)
+void CScriptTodoHandler::Collect(std::wstring_view sText, int x, int y)
 {
     // Regions come in text order; a run that starts over (an edit's re-lex going back to an
     // earlier line) sends some again, and its regions replace what came from there on.
@@ -238,10 +234,15 @@ bool CPhpTodoHandler::IsTodoRegion(ISynRegion* pRegion)
 bool CPhpTodoHandler::OnRegion(const SStateRegion& region)
 {
     const SPhpCommentSet& comments = *m_pRegions->m_pPhp->m_pComment;
+    // Every region of the text comes here, and most are code: none of the three kinds read below
+    // (the comments' openers and the texts of line and doc comments, the only kinds this list takes).
+    if (region.m_pRegion != comments.m_aComment[0] && region.m_pRegion != comments.m_aComment[2] &&
+        region.m_pRegion != comments.m_pDocContent)
+        return false;
     if (region.m_pRegion == comments.m_aComment[0])
     {
         // "//" and "#" open line comments, "/*" and "/**" block comments.
-        m_bLineComment = TextOf(region).find(L'*') == std::wstring::npos;
+        m_bLineComment = TextOf(region).find(L'*') == std::wstring_view::npos;
         return false;
     }
     if (region.m_pRegion == comments.m_aComment[2] && !m_bLineComment)
@@ -250,7 +251,7 @@ bool CPhpTodoHandler::OnRegion(const SStateRegion& region)
     {
         SStateRegion widened = region;
         --widened.m_ptStart.x;
-        const std::wstring sText = TextOf(widened);
+        const std::wstring_view sText = TextOf(widened);
         if (!sText.empty() && sText.front() == L'@')
         {
             Collect(sText, widened.m_ptStart.x, widened.m_ptStart.y);

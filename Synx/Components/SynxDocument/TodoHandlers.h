@@ -9,12 +9,14 @@
 #include "Interface/Base/ITimer.h"
 #include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/ITodoHandler.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 
 #include <boost/signals2/connection.hpp>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QM::SDK
@@ -33,7 +35,7 @@ class IReader;
 // character) or "@todo" anywhere, up to the first line feed. nColumn and nLine are where the
 // text begins; the mark's position is that of its first character. Characters XML cannot carry
 // (control characters other than tab, line feed and carriage return) are left out of its text.
-std::optional<STodoMark> FindTodoMark(const std::wstring& sText, int nColumn, int nLine);
+std::optional<STodoMark> FindTodoMark(std::wstring_view sText, int nColumn, int nLine);
 
 class CScriptTodoHandler : public ITodoHandler, public IStateRegionHandler, public QM::Base::ITimerHandler
 {
@@ -69,10 +71,10 @@ public:
     void Rebuild();
 
 protected:
-    // The region's text; empty without a reader.
-    std::wstring TextOf(const SStateRegion& region);
+    // The region's text, valid until the next call; empty without a reader.
+    std::wstring_view TextOf(const SStateRegion& region);
     // Appends the mark the text holds, if any (the text begins at column x of line y).
-    void Collect(const std::wstring& sText, int x, int y);
+    void Collect(std::wstring_view sText, int x, int y);
 
     CDefRegions* m_pRegions;
 
@@ -82,6 +84,7 @@ private:
     std::vector<STodoMark> m_aMarks;
     std::vector<STodoMark> m_aBuilt;
     std::shared_ptr<IReader> m_pReader;
+    CRegionText m_text;
     std::shared_ptr<IParser> m_pParser;
     ISynxDocument* m_pDocument = nullptr;
     QM::SDK::IApplication* m_pApp = nullptr;

@@ -2,13 +2,16 @@
 // the keeper that merges a re-parse's regions into the store.
 
 #include "Synx/Parser/VectorSenders.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Lib/SynxBase/States.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
 #include "Synx/Parser/SendersKeeper.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 using namespace QM::SyntaxParser::Testing;
@@ -294,5 +297,97 @@ TEST_F(VectorSendersTest, ACopyOfTheRegionsReadsAsTheStoreDidAndOutlivesItsChang
                                EXPECT_EQ(region.m_nContext, want.m_nContext) << "line " << y;
                            });
         EXPECT_EQ(n, expected[std::size_t(y)].size()) << "line " << y;
+    }
+}
+
+namespace
+{
+
+// Keeps every region it is handed and asks to stop at the one given (by its start).
+class CStopAt : public IStateRegionHandler
+{
+public:
+    explicit CStopAt(CTextPoint stop = CTextPoint(-1, -1)) : m_stop(stop) {}
+    bool OnParseBegin(const SChangedRange&, std::shared_ptr<IReader>) override { return true; }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion& region) override
+    {
+        m_aSeen.push_back(region);
+        return region.m_ptStart == m_stop;
+    }
+    std::wstring GetHandlerName() override { return L"CStopAt"; }
+
+    CTextPoint m_stop;
+    std::vector<SStateRegion> m_aSeen;
+};
+
+std::vector<CTextPoint> StartsOf(const std::vector<SStateRegion>& aRegions)
+{
+    std::vector<CTextPoint> a;
+    for (const SStateRegion& r : aRegions)
+        a.push_back(r.m_ptStart);
+    return a;
+}
+
+} // namespace
+
+// The replays hand the consumers the records as the store reads them back (states aside): a
+// line's replay stops at the region that asks to stop, a replay from a line on ends there.
+TEST_F(VectorSendersTest, ReplaysHandOverEveryRecordAsStoredAndStopWhereTheConsumerAsks)
+{
+    CTestRegion other(L"T:Other");
+    std::vector<SStoreRecord> records = {R(0, 0, 2, 0), R(3, 0, 1, 2), R(1, 2, 4, 2),
+                                         R(5, 2, 6, 2), R(0, 4, 3, 4), R(4, 4, 0, 5)};
+    records[2].m_region.m_pRegion = &other;
+    records[3].m_region.m_nContext = 7;
+    Fill(records);
+
+    CStopAt all;
+    for (int y = 0; y < m_store.GetLineCount(); ++y)
+        EXPECT_FALSE(m_store.Replay(y, all));
+    ASSERT_EQ(all.m_aSeen.size(), records.size());
+    for (std::size_t n = 0; n < records.size(); ++n)
+    {
+        const SStateRegion& seen = all.m_aSeen[n];
+        EXPECT_EQ(seen.m_ptStart, records[n].m_region.m_ptStart) << n;
+        EXPECT_EQ(seen.m_ptEnd, records[n].m_region.m_ptEnd) << n;
+        EXPECT_EQ(seen.m_pRegion, records[n].m_region.m_pRegion) << n;
+        EXPECT_EQ(seen.m_nContext, records[n].m_region.m_nContext) << n;
+        EXPECT_EQ(seen.m_nValid, 10) << n;
+    }
+
+    struct SCase
+    {
+        const char* szName;
+        int nFrom; // the first line of ReplayFrom; INT_MIN: Replay of line 2 alone
+        CTextPoint stop;
+        bool bStopped;
+        std::vector<CTextPoint> aSeen;
+    };
+    const SCase cases[] = {
+        {"one line, to its end", INT_MIN, CTextPoint(-1, -1), false, {CTextPoint(1, 2), CTextPoint(5, 2)}},
+        {"one line, stopped at its first", INT_MIN, CTextPoint(1, 2), true, {CTextPoint(1, 2)}},
+        {"from before the first line", -1, CTextPoint(-1, -1), false, StartsOf(all.m_aSeen)},
+        {"from a line in the middle",
+         2,
+         CTextPoint(-1, -1),
+         false,
+         {CTextPoint(1, 2), CTextPoint(5, 2), CTextPoint(0, 4), CTextPoint(4, 4)}},
+        {"from an empty line", 3, CTextPoint(-1, -1), false, {CTextPoint(0, 4), CTextPoint(4, 4)}},
+        {"stopped for good, not for the line",
+         0,
+         CTextPoint(1, 2),
+         true,
+         {CTextPoint(0, 0), CTextPoint(3, 0), CTextPoint(1, 2)}},
+        {"from past the last line", 9, CTextPoint(-1, -1), false, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        CStopAt consumer(c.stop);
+        const bool bStopped =
+            c.nFrom == INT_MIN ? m_store.Replay(2, consumer) : m_store.ReplayFrom(c.nFrom, consumer);
+        EXPECT_EQ(bStopped, c.bStopped) << c.szName;
+        EXPECT_EQ(StartsOf(consumer.m_aSeen), c.aSeen) << c.szName;
     }
 }

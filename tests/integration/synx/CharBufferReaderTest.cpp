@@ -6,11 +6,18 @@
 #include "Interface/Editor/IController.h"
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Lib/SynxBase/tests/LexTestKit.h"
 #include "Lib/testing/NullDocument.h"
 #include "Synx/Components/BaseParserConstructor.h"
+#include "Synx/Components/Semantic/SemanticText.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 using namespace QM::SyntaxParser;
 using QM::Base::CTextPoint;
@@ -145,4 +152,81 @@ TEST(CharBufferReaderTest, ConstructorMakesIndependentReadersAndNeedsALiveDocume
     CTestDocument dead(L"");
     dead.m_nValid = 100;
     EXPECT_THROW(constructor.CreateReader(&dead), QM::Base::CAccessViolation);
+}
+
+// The semantic consumers read their regions' texts through CRegionText: in place where the
+// reader keeps its text whole, copied from any other; either way the text its reader would copy,
+// with the reader's own errors, and always from the reader handed in this time.
+TEST(CharBufferReaderTest, RegionTextReadsWhatEachReaderCopies)
+{
+    const std::wstring sText = L"<?php\n/** A doc @param int $n */\n\nfunction f() {}\n€ end";
+    CTestDocument document(sText);
+    auto pBuffer = std::make_shared<CCharBufferReader>(&document);
+    auto pWhole = std::make_shared<CSimpleReader>();
+    pWhole->SetText(sText);
+    const std::vector<std::shared_ptr<IReader>> aReaders = {pWhole, pBuffer};
+
+    struct SRange
+    {
+        CTextPoint from, to;
+    };
+    const SRange ranges[] = {
+        {{0, 0}, {5, 0}}, // a line's text
+        {{4, 1}, {7, 1}}, // inside a line
+        {{3, 1}, {3, 1}}, // empty
+        {{2, 0}, {3, 1}}, // across a line break
+        {{0, 1}, {0, 3}}, // over an empty line
+        {{0, 4}, {5, 4}}, // the last line, a wide character
+        {{5, 0}, {0, 1}}, // a line's break alone
+    };
+    CRegionText text;
+    for (const SRange& r : ranges)
+        for (const auto& pReader : aReaders)
+        {
+            const std::wstring want = pReader->GetTextRange(r.from.x, r.from.y, r.to.x, r.to.y);
+            EXPECT_EQ(std::wstring(text.Of(pReader, r.from, r.to)), want)
+                << typeid(*pReader).name() << " " << r.from.x << "," << r.from.y;
+        }
+
+    // A range the reader refuses is refused alike, with the reader's own error.
+    const auto Thrown = [](const auto& fn) -> std::string
+    {
+        try
+        {
+            fn();
+        }
+        catch (const std::exception& e)
+        {
+            return typeid(e).name();
+        }
+        return "nothing";
+    };
+    const SRange refused[] = {{{2, 1}, {1, 1}}, {{0, 1}, {0, 9}}, {{-1, 0}, {1, 0}}};
+    for (const SRange& r : refused)
+        for (const auto& pReader : aReaders)
+        {
+            const std::string want =
+                Thrown([&] { pReader->GetTextRange(r.from.x, r.from.y, r.to.x, r.to.y); });
+            EXPECT_EQ(Thrown([&] { text.Of(pReader, r.from, r.to); }), want)
+                << typeid(*pReader).name() << " " << r.from.x << "," << r.from.y;
+        }
+    EXPECT_EQ(Thrown([&] { pWhole->GetTextRange(2, 1, 1, 1); }), typeid(CCriticalError).name());
+    EXPECT_TRUE(text.Of(nullptr, CTextPoint(0, 0), CTextPoint(1, 0)).empty());
+
+    // A reader made after the last one seen has gone is read as itself, wherever it lies.
+    for (int n = 0; n < 50; ++n)
+    {
+        std::shared_ptr<IReader> pNext;
+        if (n % 2)
+            pNext = std::make_shared<CCharBufferReader>(&document);
+        else
+        {
+            auto pLines = std::make_shared<CSimpleReader>();
+            pLines->SetText(L"x" + std::to_wstring(n) + L"\nend");
+            pNext = pLines;
+        }
+        EXPECT_EQ(std::wstring(text.Of(pNext, CTextPoint(0, 0), CTextPoint(2, 0))),
+                  pNext->GetTextRange(0, 0, 2, 0))
+            << n;
+    }
 }

@@ -99,6 +99,9 @@ private:
     // Registers the document of the host, attaches it and initialises its components.
     void Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost);
     std::shared_ptr<ISynxDocument> FindOpen(QM::SDK::IDocument* pHost) const;
+    // The open document of the file; null when there is none (the parse threads ask it for
+    // every file they parse, most of which are not open).
+    std::shared_ptr<ISynxDocument> FindByName(const std::wstring& sName) const;
 
     void OnDocumentReady(QM::SDK::IDocument* pHost, int);
     void OnDocumentClosing(ISynxDocument* pDocument);

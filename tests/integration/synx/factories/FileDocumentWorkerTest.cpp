@@ -4,8 +4,10 @@
 
 #include "tests/integration/synx/factories/FactoryKit.h"
 
+#include "Interface/SyntaxParser/ITodoHandler.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Lib/SynxBase/Reader.h"
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "Synx/Components/Semantic/TreeDump.h"
 #include "Synx/Components/State/tests/WordPressKit.h"
@@ -380,3 +382,103 @@ TEST_F(ReusedLanguageParserTest, FilesOfEveryLanguageInARowParseAsWithNewParsers
 }
 
 } // namespace
+
+namespace
+{
+
+using QM::SyntaxParser::CSimpleReader;
+using QM::SyntaxParser::ITodoHandler;
+
+// A reader of the file documents' own kind that is not of their very type: the consumers read
+// their regions' texts from it by copying them, as from any other reader, where from a file
+// document's reader they read them in place.
+class CCopiedTextReader : public CSimpleReader
+{
+};
+
+std::wstring DumpTasks(ISynxDocument& document)
+{
+    std::wstring sText;
+    for (const auto& pComponent : document.GetComponents(L"ITodoHandler"))
+        if (auto* pTodo = dynamic_cast<ITodoHandler*>(pComponent.get()))
+            for (const QM::SyntaxParser::STodoMark& mark : pTodo->GetTodoList())
+                sText += std::to_wstring(mark.m_nLine) + L":" + std::to_wstring(mark.m_nColumn) + L" " +
+                         mark.m_strText + L"\n";
+    return sText;
+}
+
+} // namespace
+
+using RegionTextTest = CFactoryFixture;
+
+// The doc comments, the tasks and the members of a file parsed for the code model come out the
+// same whether its consumers read their regions' texts in place or as copies: doc comments of
+// every tag on one line and over several, tasks in every kind of comment, and WordPress's files.
+TEST_F(RegionTextTest, TextsReadInPlaceGiveTheTreesMembersAndTasksOfCopiedTexts)
+{
+    Win::WriteFileAtomic(
+        File(L"doc.php"),
+        "<?php\n"
+        "/**\n * Sums two numbers. The rest is said here.\n *\n * More words.\n"
+        " * @param int $a The first. More.\n * @param  float  $b\n * @return int The sum.\n */\n"
+        "function sum($a, $b) { return $a + $b; } // TODO: check overflow\n"
+        "/** @var string */\n$name = 'x'; # todo hash task\n"
+        "/**\n * @property int $count\n * @property-read string $label\n * @todo document it\n */\n"
+        "class Box { /** Short. @return self */ function make() {} /* TODO block task */ }\n"
+        "/**  */\nfunction bare() {}\n/** € wide: @param string $s ünïcode */\nfunction wide($s) {}\n"
+        "?>\n<p><?php /** @return void */ function inline_fn() {} ?></p>\n");
+    std::vector<std::wstring> aFiles = {File(L"doc.php")};
+    if (const auto wordpress = QM::SyntaxParser::Testing::WordPressFolder(); !wordpress.empty())
+        for (const char* szFolder : {"/wp-includes", "/wp-admin/includes"})
+        {
+            std::size_t nTaken = 0;
+            for (const std::wstring& sFile : QM::SyntaxParser::CollectFolderFiles(
+                     Win::FromUtf8(wordpress.string()) + Win::FromUtf8(szFolder),
+                     [](const std::wstring& sPath) { return Win::IsFile(sPath); }, {}))
+                if (sFile.ends_with(L".php") && nTaken < 40 && Win::GetFileSize(sFile) < 300000)
+                {
+                    aFiles.push_back(sFile);
+                    ++nTaken;
+                }
+        }
+
+    std::size_t nTasks = 0;
+    for (const std::wstring& sFile : aFiles)
+    {
+        const std::string sName = Win::ToUtf8(sFile);
+        CLocalCSKeeper inPlace;
+        const std::shared_ptr<ISynxDocument> pInPlace = m_pManager->GetFileDocument(sFile, &inPlace);
+        ASSERT_NE(pInPlace, nullptr) << sName;
+
+        CLocalCSKeeper copied;
+        auto pReader = std::make_shared<CCopiedTextReader>();
+        pReader->SetText(m_pManager->ReadFileText(sFile));
+        std::shared_ptr<ISynxDocument> pCopied =
+            std::make_shared<QM::SyntaxParser::CSynxDocument>(sFile, nullptr);
+        bool bTaken = false;
+        for (const auto& pFactory : m_pManager->GetFactories())
+            if ((bTaken = pFactory->SetupFileDocument(pCopied, sFile, pReader, &copied)))
+                break;
+        ASSERT_TRUE(bTaken) << sName;
+        for (const auto& pFactory : m_pManager->GetFactories())
+            pFactory->OnFileDocumentOpened(pCopied, sFile, pReader);
+        pCopied->InitComponents();
+        pCopied->Parse(true);
+
+        const SParsedFile a = Describe(*pInPlace, inPlace), b = Describe(*pCopied, copied);
+        EXPECT_EQ(a.sMembers, b.sMembers) << sName << ": " << FirstDifference(b.sMembers, a.sMembers);
+        EXPECT_EQ(a.sTrees, b.sTrees) << sName << ": " << FirstDifference(b.sTrees, a.sTrees);
+        const std::wstring sTasks = DumpTasks(*pInPlace);
+        EXPECT_EQ(sTasks, DumpTasks(*pCopied)) << sName;
+        nTasks += static_cast<std::size_t>(std::count(sTasks.begin(), sTasks.end(), L'\n'));
+        if (sFile == File(L"doc.php"))
+        {
+            EXPECT_NE(a.sMembers.find(L"Sums two numbers"), std::wstring::npos) << Win::ToUtf8(a.sMembers);
+            EXPECT_NE(a.sMembers.find(L"count"), std::wstring::npos) << Win::ToUtf8(a.sMembers);
+            EXPECT_NE(sTasks.find(L"TODO: check overflow"), std::wstring::npos) << Win::ToUtf8(sTasks);
+            EXPECT_NE(sTasks.find(L"@todo document it"), std::wstring::npos) << Win::ToUtf8(sTasks);
+        }
+    }
+    EXPECT_GE(nTasks, 4u);
+    DocTest::PumpUntil([] { return false; }, 50);
+}
