@@ -110,6 +110,13 @@ std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, co
     return sText;
 }
 
+std::wstring CEditTextStore::DecodedText(QM::Encoding::IEncoding* pService, const std::string& bytes)
+{
+    std::wstring sText;
+    Decode(pService, bytes, sText, nullptr);
+    return sText;
+}
+
 void CEditTextStore::CheckFaithful() const
 {
     if (m_bChecked)

@@ -16,6 +16,10 @@ namespace QM::Editor
 {
 class IURBase;
 }
+namespace QM::Encoding
+{
+class IEncoding;
+}
 
 namespace QM::Find
 {
@@ -54,6 +58,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     // The file's bytes kept for a search in them; null when it has its text instead.
     const std::string* SearchBytes() const { return m_bBytes ? &m_sBytes : nullptr; }
+    // The kept bytes decoded into the text, for a search that cannot go through the bytes.
+    void DecodeKeptBytes();
     bool IsModified() const { return m_bModified; }
     const std::wstring& GetPath() const { return m_sPath; }
     const CEditTextStore& GetStore() const { return m_store; }
@@ -67,6 +73,7 @@ private:
     bool m_bModified = false;
     std::string m_sBytes;
     bool m_bBytes = false;
+    QM::Encoding::IEncoding* m_pService = nullptr;
 };
 
 class CAppFromDiskFindText : public CAppFindTextBase

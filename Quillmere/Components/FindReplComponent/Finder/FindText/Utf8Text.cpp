@@ -127,7 +127,7 @@ CUtf8Text::SPlace CUtf8Text::PlaceOf(std::size_t nByte)
     return SPlace{static_cast<int>(m_nChars), static_cast<int>(m_nBreaks) + 1, m_nColumn + 1};
 }
 
-std::wstring CUtf8Text::ShownLine(std::size_t nByte)
+std::wstring CUtf8Text::ShownLine(std::size_t nByte, int nColumn)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
     if (m_nKnownLine != m_nLineByte)
@@ -136,7 +136,7 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
         m_nKnownEnd = LineEnd(m_text, nByte);
         m_nKnownChars = CharsIn(p + m_nLineByte, m_nKnownEnd - m_nLineByte);
     }
-    const SShownPiece piece = ShownPiece(m_nKnownChars, m_nColumn);
+    const SShownPiece piece = ShownPiece(m_nKnownChars, nColumn);
     std::wstring sPiece;
     if (piece.nCount == m_nKnownChars)
     {
@@ -146,7 +146,7 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
     // From the match back to the piece's first character, then on over its characters: the
     // cost is the piece's, however long the line.
     std::size_t nFrom = nByte;
-    for (std::size_t k = static_cast<std::size_t>(m_nColumn) - piece.nFrom; k > 0 && nFrom > m_nLineByte; --k)
+    for (std::size_t k = static_cast<std::size_t>(nColumn) - piece.nFrom; k > 0 && nFrom > m_nLineByte; --k)
         do
             --nFrom;
         while (nFrom > m_nLineByte && IsContinuation(p[nFrom]));
@@ -157,6 +157,25 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
         while (nTo < m_nKnownEnd && IsContinuation(p[nTo]));
     Win::AppendFromUtf8(m_text.substr(nFrom, nTo - nFrom), sPiece);
     return ShownText(piece, sPiece);
+}
+
+std::string_view CUtf8Text::WithLineFeeds(std::string_view text, std::string& buffer)
+{
+    const std::size_t nCr = text.find('\r');
+    if (nCr == std::string_view::npos)
+        return text;
+    buffer.assign(text.substr(0, nCr));
+    for (std::size_t i = nCr; i < text.size();)
+    {
+        const std::size_t nNext = std::min(text.find('\r', i), text.size());
+        buffer.append(text.substr(i, nNext - i));
+        if (nNext == text.size())
+            break;
+        buffer += '\n';
+        // A CR LF is one break.
+        i = nNext + (nNext + 1 < text.size() && text[nNext + 1] == '\n' ? 2 : 1);
+    }
+    return buffer;
 }
 
 } // namespace QM::Find
