@@ -47,8 +47,10 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
 }
 
 CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath,
-                                         const CFilePrefilter& filter, bool bKeepBytes)
-    : m_sPath(sPath), m_store(MakeStore(pApplication)), m_bLoaded(false), m_pService(pApplication->GetEncoding())
+                                         const CFilePrefilter& filter, bool bKeepBytes, QM::Encoding::IEnc* pEncoding)
+    : m_sPath(sPath),
+      m_store(pEncoding ? CEditTextStore(pEncoding, pApplication->GetEncoding()) : MakeStore(pApplication)),
+      m_bLoaded(false), m_pService(pApplication->GetEncoding())
 {
     TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter,
                                            bKeepBytes ? &m_sBytes : nullptr));

@@ -18,6 +18,7 @@ class IURBase;
 }
 namespace QM::Encoding
 {
+class IEnc;
 class IEncoding;
 }
 
@@ -35,8 +36,9 @@ public:
     // A file that is only searched: its text as CEditTextStore::ReadForSearch gives it (empty
     // when the filter finds no match possible); it is never written. With bKeepBytes, a file
     // the filter can search in its bytes keeps them instead (SearchBytes) and has no text.
+    // Its store is made with pEncoding when given (the default encoding, found once for a run).
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter,
-                        bool bKeepBytes = false);
+                        bool bKeepBytes = false, QM::Encoding::IEnc* pEncoding = nullptr);
     // Writes the file back when it was read and changed and WriteBack was not called since; a
     // failure here has nobody to go to, so owners call WriteBack first.
     ~CClosedFileFindText() override;
