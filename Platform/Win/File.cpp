@@ -3,6 +3,7 @@
 
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
+#include "Win/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -306,25 +307,64 @@ void CFile::CheckOpen(const char* pszVerb) const
         ThrowFor(std::string("Cannot ") + pszVerb + " a file that is not open", m_sPath, EBADF);
 }
 
-std::size_t CFile::Read(void* pBuffer, std::size_t nBytes)
+namespace
 {
-    CheckOpen("read");
-    auto* p = static_cast<char*>(pBuffer);
+
+// Up to nBytes from the descriptor, fewer only at its end; nErrno is set (and what was read so
+// far returned) when a read fails.
+std::size_t ReadFully(int nFd, char* p, std::size_t nBytes, int& nErrno)
+{
+    nErrno = 0;
     std::size_t nDone = 0;
     while (nDone < nBytes)
     {
         // One read returns at most about 2 GiB on Linux; ask for less and loop.
-        const ssize_t n = ::read(m_nFd, p + nDone, std::min<std::size_t>(nBytes - nDone, 1u << 30));
+        const ssize_t n = ::read(nFd, p + nDone, std::min<std::size_t>(nBytes - nDone, 1u << 30));
         if (n < 0)
         {
             if (errno == EINTR)
                 continue;
-            Fail("read", errno);
+            nErrno = errno;
+            break;
         }
         if (n == 0)
             break;
         nDone += std::size_t(n);
     }
+    return nDone;
+}
+
+// Everything a reader gives, its length said beforehand as nHint. The length is only a hint:
+// files under /proc say 0 and still have content, and a file may grow meanwhile. Read straight
+// into the string, room for one byte more than the hint, so a file of the length it said ends
+// in the first read, without copying it over.
+template <class FRead>
+std::string ReadAllOf(std::uint64_t nHint, FRead read)
+{
+    std::string bytes;
+    std::size_t nRoom = nHint > 0 && nHint < (std::uint64_t(1) << 32) ? std::size_t(nHint) + 1 : 65536;
+    std::size_t nDone = 0;
+    for (;;)
+    {
+        bytes.resize(nRoom);
+        nDone += read(bytes.data() + nDone, nRoom - nDone);
+        if (nDone < nRoom)
+            break;
+        nRoom *= 2;
+    }
+    bytes.resize(nDone);
+    return bytes;
+}
+
+} // namespace
+
+std::size_t CFile::Read(void* pBuffer, std::size_t nBytes)
+{
+    CheckOpen("read");
+    int nErrno = 0;
+    const std::size_t nDone = ReadFully(m_nFd, static_cast<char*>(pBuffer), nBytes, nErrno);
+    if (nErrno != 0)
+        Fail("read", nErrno);
     return nDone;
 }
 
@@ -849,23 +889,42 @@ std::string ReadWholeFile(std::wstring_view path)
 
 std::string ReadWholeFile(CFile& file)
 {
-    std::string bytes;
-    // The length is only a hint: files under /proc say 0 and still have content, and a file
-    // may grow meanwhile. Read straight into the string, room for one byte more than the hint,
-    // so a file of the length it said ends in the first read, without copying it over.
-    const std::uint64_t nHint = file.GetLength();
-    std::size_t nRoom = nHint > 0 && nHint < (std::uint64_t(1) << 32) ? std::size_t(nHint) + 1 : 65536;
-    std::size_t nDone = 0;
-    for (;;)
+    return ReadAllOf(file.GetLength(), [&](char* p, std::size_t n) { return file.Read(p, n); });
+}
+
+bool ReadRegularFile(std::wstring_view path, std::string& bytes)
+{
+    std::string os;
+    try
     {
-        bytes.resize(nRoom);
-        nDone += file.Read(bytes.data() + nDone, nRoom - nDone);
-        if (nDone < nRoom)
-            break;
-        nRoom *= 2;
+        os = ToOsPath(path);
     }
-    bytes.resize(nDone);
-    return bytes;
+    catch (const CFileError&)
+    {
+        return false;
+    }
+    // Without blocking: a FIFO would wait for a writer here. Whether it is a regular file is
+    // asked of what was opened, not of the path beforehand: one walk along the path, not two.
+    int nFd;
+    do
+        nFd = ::open(os.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (nFd < 0 && errno == EINTR);
+    if (nFd < 0)
+        return false;
+    struct stat st = {};
+    bool bRead = ::fstat(nFd, &st) == 0 && S_ISREG(st.st_mode);
+    if (bRead)
+    {
+        int nErrno = 0;
+        std::string read = ReadAllOf(std::uint64_t(st.st_size), [&](char* p, std::size_t n) {
+            return nErrno != 0 ? 0 : ReadFully(nFd, p, n, nErrno);
+        });
+        bRead = nErrno == 0;
+        if (bRead)
+            bytes = std::move(read);
+    }
+    ::close(nFd);
+    return bRead;
 }
 
 // A temporary file of ours: closed, and removed unless kept, when the object goes. Named

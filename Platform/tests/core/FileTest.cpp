@@ -5,6 +5,7 @@
 #include "Win/CodePage.h"
 #include "Win/Folders.h"
 #include "Win/Path.h"
+#include "Win/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,35 @@ TEST_F(FileTest, ReadWholeFileReadsEveryByteAroundItsBufferSizes)
         const std::wstring path = In(L"whole.bin");
         Put(path, bytes);
         EXPECT_EQ(ReadWholeFile(path), bytes);
+        std::string regular = "before";
+        EXPECT_TRUE(ReadRegularFile(path, regular));
+        EXPECT_EQ(regular, bytes);
     }
     const std::string status = ReadWholeFile(L"/proc/self/status");
     EXPECT_EQ(status.rfind("Name:", 0), 0u);
     EXPECT_NE(status.find("VmSize"), std::string::npos);
+    std::string regular;
+    EXPECT_TRUE(ReadRegularFile(L"/proc/self/status", regular));
+    EXPECT_EQ(regular.rfind("Name:", 0), 0u);
+}
+
+// A search of many files reads only regular ones: a folder, a FIFO (whose open would wait for a
+// writer), a missing file and a path the OS cannot take read nothing, leave the bytes as they
+// were and no descriptor open.
+TEST_F(FileTest, ReadRegularFileReadsNothingButRegularFilesAndNeverWaits)
+{
+    const std::wstring fifo = In(L"pipe");
+    ASSERT_EQ(::mkfifo(Win::ToUtf8(fifo).c_str(), 0600), 0);
+    const std::size_t nOpen = OpenDescriptorCount();
+    for (const std::wstring& path : {m_sDir, fifo, In(L"missing.txt"), In(std::wstring(L"a\0b", 3))})
+    {
+        SCOPED_TRACE(Win::ToUtf8(path));
+        std::string bytes = "kept";
+        EXPECT_FALSE(ReadRegularFile(path, bytes));
+        EXPECT_EQ(bytes, "kept");
+    }
+    EXPECT_EQ(OpenDescriptorCount(), nOpen);
+    ::unlink(Win::ToUtf8(fifo).c_str());
 }
 
 TEST_F(FileTest, ModesTruncateAppendAndKeep)

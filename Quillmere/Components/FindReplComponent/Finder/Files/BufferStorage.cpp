@@ -1,6 +1,7 @@
 #include "Quillmere/Components/FindReplComponent/Finder/Files/BufferStorage.h"
 
 #include "Interface/Base/Check.h"
+#include "Interface/Encoding/IEncoding.h"
 #include "Interface/Editor/IController.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SDK/IApplication.h"
@@ -211,6 +212,9 @@ void CClosedBufferStorageForThread::Init(QM::SDK::IApplication* pApplication, CF
     const int nFlags = pRequest->m_findOptions.m_nFlags;
     m_prefilter = CFilePrefilter(pRequest->GetFindText(), (nFlags & kMatchCase) != 0,
                                  (nFlags & kRegularExpressions) != 0, (nFlags & kWholeWords) != 0);
+    // Asked once here: looking the default up costs a walk over every encoding.
+    QM::Encoding::IEncoding* pService = pApplication->GetEncoding();
+    m_pDefaultEncoding = pService ? pService->GetEncoding(0) : nullptr;
     // What the worker reads of the editor is taken here, on the user-interface thread.
     if (m_bCurrentView)
         m_pPrepared = new CCurrentVEFindText(pApplication, true);
@@ -251,7 +255,7 @@ CFindText* CClosedBufferStorageForThread::CreateFileText(const std::wstring& sPa
     // Only read: the file's text is taken as it is decoded, and a file that cannot hold a match
     // is not decoded at all (its empty text holds none either).
     if (it == m_aCopies.end())
-        return new CClosedFileFindText(m_pApplication, sPath, m_prefilter, true);
+        return new CClosedFileFindText(m_pApplication, sPath, m_prefilter, true, m_pDefaultEncoding);
     auto* pCopy = new CAppFindTextInThread(nullptr);
     pCopy->SetText(it->second);
     return pCopy;

@@ -21,6 +21,11 @@ namespace QM::Editor
 class IViewEdit;
 }
 
+namespace QM::Encoding
+{
+class IEnc;
+}
+
 namespace QM::Find
 {
 
@@ -127,6 +132,8 @@ private:
     CFindText* m_pPrepared = nullptr;
     // Passes over the files whose bytes hold no match without decoding them.
     CFilePrefilter m_prefilter;
+    // The default encoding at Init: the store of every file of the run is made with it.
+    QM::Encoding::IEnc* m_pDefaultEncoding = nullptr;
     // (path, text with "\n") of each open document at Init.
     std::vector<std::pair<std::wstring, std::wstring>> m_aCopies;
 };

@@ -5,6 +5,7 @@
 #include "Lib/textfile/TextFile.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/FilePrefilter.h"
 #include "Win/File.h"
+#include "Win/RegularFile.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,17 +50,7 @@ CEditTextStore::CEditTextStore(QM::Encoding::IEnc* pEncoding, QM::Encoding::IEnc
 bool CEditTextStore::ReadBytes(const std::wstring& sPath, std::string& bytes)
 {
     // A FIFO or a device would block the read, or never end it.
-    if (!Win::IsFile(sPath))
-        return false;
-    try
-    {
-        bytes = Win::ReadWholeFile(sPath);
-    }
-    catch (const Win::CFileError&)
-    {
-        return false;
-    }
-    return true;
+    return Win::ReadRegularFile(sPath, bytes);
 }
 
 QM::Encoding::IEnc* CEditTextStore::Decode(QM::Encoding::IEncoding* pService, const std::string& bytes,
@@ -107,6 +98,13 @@ std::wstring CEditTextStore::ReadForSearch(QM::Encoding::IEncoding* pService, co
         *pBytes = std::move(bytes);
     else
         Decode(pService, bytes, sText, nullptr);
+    return sText;
+}
+
+std::wstring CEditTextStore::DecodedText(QM::Encoding::IEncoding* pService, const std::string& bytes)
+{
+    std::wstring sText;
+    Decode(pService, bytes, sText, nullptr);
     return sText;
 }
 

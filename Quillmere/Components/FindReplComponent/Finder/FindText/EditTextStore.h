@@ -54,6 +54,8 @@ public:
     // is empty.
     static std::wstring ReadForSearch(QM::Encoding::IEncoding* pService, const std::wstring& sPath,
                                       const CFilePrefilter& filter, std::string* pBytes = nullptr);
+    // The text of a file's bytes as Load reads it.
+    static std::wstring DecodedText(QM::Encoding::IEncoding* pService, const std::string& bytes);
     // Writes the text back. CWriteBackError when the file was not read whole, when its bytes
     // would not come back unchanged from its text, when an inserted character has no form in
     // its encoding, or when the write fails; the file is then as it was.

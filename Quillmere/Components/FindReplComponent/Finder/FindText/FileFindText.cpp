@@ -47,12 +47,23 @@ CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, co
 }
 
 CClosedFileFindText::CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath,
-                                         const CFilePrefilter& filter, bool bKeepBytes)
-    : m_sPath(sPath), m_store(MakeStore(pApplication)), m_bLoaded(false)
+                                         const CFilePrefilter& filter, bool bKeepBytes, QM::Encoding::IEnc* pEncoding)
+    : m_sPath(sPath),
+      m_store(pEncoding ? CEditTextStore(pEncoding, pApplication->GetEncoding()) : MakeStore(pApplication)),
+      m_bLoaded(false), m_pService(pApplication->GetEncoding())
 {
     TakeText(CEditTextStore::ReadForSearch(pApplication->GetEncoding(), sPath, filter,
                                            bKeepBytes ? &m_sBytes : nullptr));
     m_bBytes = !m_sBytes.empty();
+}
+
+void CClosedFileFindText::DecodeKeptBytes()
+{
+    if (!m_bBytes)
+        return;
+    TakeText(CEditTextStore::DecodedText(m_pService, m_sBytes));
+    std::string().swap(m_sBytes);
+    m_bBytes = false;
 }
 
 CClosedFileFindText::~CClosedFileFindText()

@@ -16,6 +16,11 @@ namespace QM::Editor
 {
 class IURBase;
 }
+namespace QM::Encoding
+{
+class IEnc;
+class IEncoding;
+}
 
 namespace QM::Find
 {
@@ -31,8 +36,9 @@ public:
     // A file that is only searched: its text as CEditTextStore::ReadForSearch gives it (empty
     // when the filter finds no match possible); it is never written. With bKeepBytes, a file
     // the filter can search in its bytes keeps them instead (SearchBytes) and has no text.
+    // Its store is made with pEncoding when given (the default encoding, found once for a run).
     CClosedFileFindText(QM::SDK::IApplication* pApplication, const std::wstring& sPath, const CFilePrefilter& filter,
-                        bool bKeepBytes = false);
+                        bool bKeepBytes = false, QM::Encoding::IEnc* pEncoding = nullptr);
     // Writes the file back when it was read and changed and WriteBack was not called since; a
     // failure here has nobody to go to, so owners call WriteBack first.
     ~CClosedFileFindText() override;
@@ -54,6 +60,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     // The file's bytes kept for a search in them; null when it has its text instead.
     const std::string* SearchBytes() const { return m_bBytes ? &m_sBytes : nullptr; }
+    // The kept bytes decoded into the text, for a search that cannot go through the bytes.
+    void DecodeKeptBytes();
     bool IsModified() const { return m_bModified; }
     const std::wstring& GetPath() const { return m_sPath; }
     const CEditTextStore& GetStore() const { return m_store; }
@@ -67,6 +75,7 @@ private:
     bool m_bModified = false;
     std::string m_sBytes;
     bool m_bBytes = false;
+    QM::Encoding::IEncoding* m_pService = nullptr;
 };
 
 class CAppFromDiskFindText : public CAppFindTextBase

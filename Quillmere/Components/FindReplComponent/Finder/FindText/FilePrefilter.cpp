@@ -204,6 +204,100 @@ bool EveryDetectedEncodingReadsAsciiAlone(QM::Encoding::IEncoding* pService, boo
     return true;
 }
 
+// The literal text that every match of an expression begins with, in ASCII characters (empty
+// when there is none to be sure of): the characters up to the first one with a meaning of its
+// own (a backslash before punctuation other than the word anchors "<" and ">" quotes it), the
+// last one left out when a quantifier that allows none of it follows. An alternative at the top
+// level lets a match begin otherwise; an option for blanks and comments, or a comment, hides
+// where the alternatives are, so those expressions have none either.
+std::string LiteralPrefix(std::wstring_view expression)
+{
+    int nDepth = 0;
+    bool bInClass = false;
+    for (std::size_t i = 0; i < expression.size(); ++i)
+    {
+        const wchar_t c = expression[i];
+        if (c == L'\\' && i + 1 < expression.size())
+        {
+            if (expression[i + 1] == L'Q')
+            {
+                const std::size_t nEnd = expression.find(L"\\E", i + 2);
+                if (nEnd == std::wstring_view::npos)
+                    break;
+                i = nEnd;
+            }
+            ++i;
+            continue;
+        }
+        if (bInClass)
+        {
+            if (c == L'[' && i + 1 < expression.size() && expression[i + 1] == L':')
+            {
+                const std::size_t nClose = expression.find(L":]", i + 2);
+                if (nClose != std::wstring_view::npos)
+                    i = nClose + 1;
+            }
+            else if (c == L']')
+                bInClass = false;
+            continue;
+        }
+        if (c == L'[')
+        {
+            bInClass = true;
+            // A "]" right after "[" or "[^" is a member, not the end.
+            for (const wchar_t member : {L'^', L']'})
+                if (i + 1 < expression.size() && expression[i + 1] == member)
+                    ++i;
+        }
+        else if (c == L'(')
+        {
+            ++nDepth;
+            if (i + 1 < expression.size() && expression[i + 1] == L'?')
+            {
+                std::size_t k = i + 2;
+                while (k < expression.size() && ((expression[k] >= L'a' && expression[k] <= L'z') ||
+                                                  (expression[k] >= L'A' && expression[k] <= L'Z') ||
+                                                  expression[k] == L'^' || expression[k] == L'-'))
+                    if (expression[k++] == L'x')
+                        return {};
+                if (k < expression.size() && expression[k] == L'#')
+                    return {};
+            }
+        }
+        else if (c == L')')
+            --nDepth;
+        else if (c == L'|' && nDepth <= 0)
+            return {};
+    }
+    static constexpr std::wstring_view kSpecial = L"\\^$.[|()?*+{";
+    std::string sPrefix;
+    std::size_t i = 0;
+    while (i < expression.size())
+    {
+        wchar_t c = expression[i];
+        std::size_t nNext = i + 1;
+        if (c == L'\\')
+        {
+            if (i + 1 >= expression.size())
+                break;
+            c = expression[i + 1];
+            const bool bAlnum = (c >= L'0' && c <= L'9') || ((c | 0x20) >= L'a' && (c | 0x20) <= L'z');
+            const bool bPunctuation = c > 0x20 && c < 0x7F && !bAlnum;
+            if (!bPunctuation || c == L'<' || c == L'>')
+                break;
+            nNext = i + 2;
+        }
+        else if (c < 0x20 || c >= 0x7F || kSpecial.find(c) != std::wstring_view::npos)
+            break;
+        sPrefix += static_cast<char>(c);
+        i = nNext;
+    }
+    if (i < expression.size() && !sPrefix.empty() &&
+        (expression[i] == L'?' || expression[i] == L'*' || expression[i] == L'{'))
+        sPrefix.pop_back();
+    return sPrefix;
+}
+
 bool IsDelimiterByte(unsigned char c)
 {
     // A byte of a longer sequence is part of a character outside ASCII: a word character.
@@ -216,7 +310,16 @@ CFilePrefilter::CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool
     : m_bMatchCase(bMatchCase), m_bWholeWords(bWholeWords)
 {
     if (bExpression)
+    {
+        // An expression knows neither match case nor whole words. Every file of UTF-8 is
+        // searched in its bytes; one that lacks the literal text every match begins with is
+        // passed over.
+        m_bMatchCase = true;
+        m_bWholeWords = false;
+        m_sBytes = LiteralPrefix(sPattern);
+        m_bActive = true;
         return;
+    }
     const std::wstring sSought = bMatchCase ? std::wstring(sPattern) : Win::ToLowerCase(std::wstring(sPattern));
     if (!IsPlainAscii(sSought) || sSought.size() != sPattern.size())
         return;
@@ -320,7 +423,7 @@ std::size_t CFilePrefilter::FindIn(std::string_view text, std::size_t nFrom) con
 bool CFilePrefilter::MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService) const
 {
     // A text of fewer than two bytes is read in the default encoding, whatever that is.
-    if (!m_bActive || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX) || Contains(bytes))
+    if (!m_bActive || m_sBytes.empty() || bytes.size() < 2 || bytes.size() > static_cast<std::size_t>(INT32_MAX) || Contains(bytes))
         return true;
     for (const std::string& sForm : m_aOtherForms)
         if (bytes.find(sForm) != std::string_view::npos)

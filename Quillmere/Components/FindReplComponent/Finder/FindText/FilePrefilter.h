@@ -11,6 +11,8 @@
 // pattern's occurrences in the bytes are its occurrences in the text, and a whole word's
 // neighbours are delimiters in the bytes exactly when they are in the text (every delimiter is
 // ASCII). Such a file is searched in its bytes and only the lines of its results are decoded.
+// An expression is searched in the bytes of such a file too, by PCRE2 over UTF-8, which finds
+// the matches it finds in the decoded text once the line breaks are line feeds alone.
 
 #include <string>
 #include <string_view>
@@ -29,8 +31,10 @@ class CFilePrefilter
 public:
     // Answers "may match" for every file until given a pattern.
     CFilePrefilter() = default;
-    // An expression, or a pattern with other than ASCII characters, gives a filter that lets
-    // every file through.
+    // A pattern with other than ASCII characters gives a filter that lets every file through.
+    // An expression lets through the files that hold the literal text its matches begin with
+    // (every file when there is none), and has every file of strictly valid UTF-8 searched in
+    // its bytes.
     CFilePrefilter(std::wstring_view sPattern, bool bMatchCase, bool bExpression, bool bWholeWords = false);
 
     bool IsActive() const { return m_bActive; }
@@ -38,7 +42,8 @@ public:
     // encodings service, also for a file not in UTF-8 when every encoding its detection may
     // choose reads each ASCII character from that one byte alone.
     bool MayMatch(std::string_view bytes, QM::Encoding::IEncoding* pService = nullptr) const;
-    // Whether the file's matches can be found in these bytes (the whole file's) with FindIn:
+    // Whether the file's matches can be found in these bytes (the whole file's) with FindIn
+    // (an expression's with its byte form):
     // strictly valid UTF-8, with or without its byte-order mark, that the reader decodes as
     // UTF-8, and, without match case, none of the other characters that lower-case to one of
     // the pattern's.
@@ -59,7 +64,8 @@ private:
     bool m_bActive = false;
     bool m_bMatchCase = true;
     bool m_bWholeWords = false;
-    // The pattern's bytes (lower-cased without match case).
+    // The pattern's bytes (lower-cased without match case); of an expression, the literal text
+    // every match begins with (none when empty).
     std::string m_sBytes;
     // Without match case: the UTF-8 forms of the characters outside ASCII that lower-case to
     // one of the pattern's (the Kelvin sign to "k"); a file holding one of them is searched.

@@ -76,32 +76,56 @@ void CUtf8Text::Advance(std::size_t nByte)
     nByte = std::min(nByte, nSize);
     std::size_t i = m_nByte;
 #ifdef __SSE2__
-    // Sixteen bytes at a time: continuation bytes add no character, the CR of a CR LF none
+    // Sixteen bytes at a time, counted in the lanes of a register for up to 255 blocks before
+    // the lanes are added up: continuation bytes add no character, the CR of a CR LF none
     // either, and an LF or a lone CR ends a line. The byte after the block is read too, so a
-    // CR at its end knows whether an LF follows.
+    // CR at its end knows whether an LF follows. Where the last line starts is looked up once
+    // at the end, back from where the blocks stopped.
+    const std::size_t nBlocksFrom = i;
+    const std::size_t nBreaksBefore = m_nBreaks;
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lead = _mm_set1_epi8(static_cast<char>(0xC0));
-    for (; i + 16 <= nByte && i + 17 <= nSize; i += 16)
+    const __m128i zero = _mm_setzero_si128();
+    const auto sum = [&](__m128i lanes)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const auto nCont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lead)));
-        const auto nLf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        const auto nCr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-        const auto nLfNext = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-        const unsigned nCrLf = nCr & nLfNext;
-        const unsigned nSilent = nCont | nCrLf;
-        const unsigned nBreaks = nLf | (nCr & ~nLfNext);
-        if (nBreaks != 0)
+        const __m128i halves = _mm_sad_epu8(lanes, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    };
+    while (i + 16 <= nByte && i + 17 <= nSize)
+    {
+        const std::size_t nBlocks = std::min<std::size_t>(255, (std::min(nByte, nSize - 1) - i) / 16);
+        __m128i nCont = zero;
+        __m128i nLf = zero;
+        __m128i nCr = zero;
+        __m128i nCrLf = zero;
+        for (std::size_t k = 0; k < nBlocks; ++k, i += 16)
         {
-            const int nLast = 31 - __builtin_clz(nBreaks);
-            const unsigned nUpTo = (2u << nLast) - 1;
-            m_nBreaks += static_cast<std::size_t>(Bits(nBreaks));
-            m_nLineByte = i + static_cast<std::size_t>(nLast) + 1;
-            m_nLineChar = m_nChars + static_cast<std::size_t>(nLast + 1 - Bits(nSilent & nUpTo));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i crs = _mm_cmpeq_epi8(v, cr);
+            // A true comparison is -1 in its lane.
+            nCont = _mm_sub_epi8(nCont, _mm_cmplt_epi8(v, lead));
+            nLf = _mm_sub_epi8(nLf, _mm_cmpeq_epi8(v, lf));
+            nCr = _mm_sub_epi8(nCr, crs);
+            nCrLf = _mm_sub_epi8(nCrLf, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
         }
-        m_nChars += static_cast<std::size_t>(16 - Bits(nSilent));
+        const std::size_t nPairs = sum(nCrLf);
+        m_nChars += 16 * nBlocks - sum(nCont) - nPairs;
+        m_nBreaks += sum(nLf) + sum(nCr) - nPairs;
+    }
+    if (m_nBreaks != nBreaksBefore)
+    {
+        std::size_t k = i;
+        while (k-- > nBlocksFrom && p[k] != '\n' && (p[k] != '\r' || p[k + 1] == '\n'))
+        {
+        }
+        // The line from k + 1 to i holds no break; a CR at its end is that of a CR LF.
+        const std::size_t nTail = i - k - 1;
+        const std::size_t nSilent = nTail > 0 && p[i - 1] == '\r' ? 1 : 0;
+        m_nLineByte = k + 1;
+        m_nLineChar = m_nChars - (CharsIn(p + k + 1, nTail) - nSilent);
     }
 #endif
     for (; i < nByte; ++i)
@@ -127,7 +151,7 @@ CUtf8Text::SPlace CUtf8Text::PlaceOf(std::size_t nByte)
     return SPlace{static_cast<int>(m_nChars), static_cast<int>(m_nBreaks) + 1, m_nColumn + 1};
 }
 
-std::wstring CUtf8Text::ShownLine(std::size_t nByte)
+std::wstring CUtf8Text::ShownLine(std::size_t nByte, int nColumn)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
     if (m_nKnownLine != m_nLineByte)
@@ -136,7 +160,7 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
         m_nKnownEnd = LineEnd(m_text, nByte);
         m_nKnownChars = CharsIn(p + m_nLineByte, m_nKnownEnd - m_nLineByte);
     }
-    const SShownPiece piece = ShownPiece(m_nKnownChars, m_nColumn);
+    const SShownPiece piece = ShownPiece(m_nKnownChars, nColumn);
     std::wstring sPiece;
     if (piece.nCount == m_nKnownChars)
     {
@@ -146,7 +170,7 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
     // From the match back to the piece's first character, then on over its characters: the
     // cost is the piece's, however long the line.
     std::size_t nFrom = nByte;
-    for (std::size_t k = static_cast<std::size_t>(m_nColumn) - piece.nFrom; k > 0 && nFrom > m_nLineByte; --k)
+    for (std::size_t k = static_cast<std::size_t>(nColumn) - piece.nFrom; k > 0 && nFrom > m_nLineByte; --k)
         do
             --nFrom;
         while (nFrom > m_nLineByte && IsContinuation(p[nFrom]));
@@ -157,6 +181,25 @@ std::wstring CUtf8Text::ShownLine(std::size_t nByte)
         while (nTo < m_nKnownEnd && IsContinuation(p[nTo]));
     Win::AppendFromUtf8(m_text.substr(nFrom, nTo - nFrom), sPiece);
     return ShownText(piece, sPiece);
+}
+
+std::string_view CUtf8Text::WithLineFeeds(std::string_view text, std::string& buffer)
+{
+    const std::size_t nCr = text.find('\r');
+    if (nCr == std::string_view::npos)
+        return text;
+    buffer.assign(text.substr(0, nCr));
+    for (std::size_t i = nCr; i < text.size();)
+    {
+        const std::size_t nNext = std::min(text.find('\r', i), text.size());
+        buffer.append(text.substr(i, nNext - i));
+        if (nNext == text.size())
+            break;
+        buffer += '\n';
+        // A CR LF is one break.
+        i = nNext + (nNext + 1 < text.size() && text[nNext + 1] == '\n' ? 2 : 1);
+    }
+    return buffer;
 }
 
 } // namespace QM::Find

@@ -28,7 +28,15 @@ public:
     // reads only the bytes after the one before.
     SPlace PlaceOf(std::size_t nByte);
     // What a result shows of the line of the place asked for last, its match at nByte.
-    std::wstring ShownLine(std::size_t nByte);
+    std::wstring ShownLine(std::size_t nByte) { return ShownLine(nByte, m_nColumn); }
+    // The same around the character at nColumn (from 0) of that line, which starts at nByte.
+    std::wstring ShownLine(std::size_t nByte, int nColumn);
+    // Where the line of the place asked for last starts.
+    std::size_t LineStart() const { return m_nLineByte; }
+
+    // The text with each line break "\n" alone as the reader makes them (from LF, CR LF and a
+    // lone CR): the text itself when it holds no CR, else its copy in buffer.
+    static std::string_view WithLineFeeds(std::string_view text, std::string& buffer);
 
 private:
     // Reads the bytes up to nByte into the counts.

@@ -200,17 +200,46 @@ bool CFindAll::SearchWhole(bool& bEnded)
     if (!pBytes)
         return false;
     const CFilePrefilter& filter = m_pFinder->GetThreadBufferStorage()->GetPrefilter();
-    const std::string_view text = CFilePrefilter::TextBytes(*pBytes);
-    const std::wstring sFile = GetStorage()->GetFileName();
+    std::string_view text = CFilePrefilter::TextBytes(*pBytes);
+    CByteExpression* pExpression = nullptr;
+    if (m_pPass->m_nFlags & kRegularExpressions)
+    {
+        pExpression = m_pPass->GetMatcher().GetByteExpression();
+        if (!pExpression)
+        {
+            pFile->DecodeKeptBytes();
+            return false;
+        }
+        // The expression sees the line breaks as the decoded text has them.
+        text = CUtf8Text::WithLineFeeds(text, m_sLineFeeds);
+    }
     const std::size_t nPattern = m_pPass->m_sFind.size();
+    // The next match [nStart, nEnd) from nFrom on, in bytes.
+    const auto next = [&](std::size_t nFrom, std::size_t& nStart, std::size_t& nEnd)
+    {
+        if (pExpression)
+            return pExpression->Match(text, nFrom, nStart, nEnd);
+        nStart = filter.FindIn(text, nFrom);
+        nEnd = nStart + nPattern;
+        return nStart != std::string_view::npos;
+    };
+    const std::wstring sFile = GetStorage()->GetFileName();
     CUtf8Text places(text);
     // As the loop goes: each match counted (where a stop ends the run), then, unless a stop
     // came meanwhile, its line; the next search from the end of the match.
-    for (std::size_t k = filter.FindIn(text, 0); k != std::string_view::npos; k = filter.FindIn(text, k + nPattern))
+    std::size_t nStart = 0;
+    std::size_t nEnd = 0;
+    for (std::size_t nFrom = 0; nFrom < text.size() && next(nFrom, nStart, nEnd); nFrom = nEnd)
     {
-        const CUtf8Text::SPlace place = places.PlaceOf(k);
+        const CUtf8Text::SPlace place = places.PlaceOf(nStart);
+        // A result shows the line its match ends on, from its start when the match starts on
+        // another line (as for a decoded text).
+        std::wstring sShown = places.ShownLine(nStart);
+        const CUtf8Text::SPlace end = places.PlaceOf(nEnd);
+        if (end.nLine != place.nLine)
+            sShown = places.ShownLine(places.LineStart(), 0);
         CSearchResults results;
-        results.Add(place.nOffset, place.nOffset + static_cast<int>(nPattern), m_pPass->m_sFind);
+        results.Add(place.nOffset, end.nOffset, m_pPass->m_sFind);
         if (OnFound(results) || IsStopPending())
         {
             Finish();
@@ -223,7 +252,7 @@ bool CFindAll::SearchWhole(bool& bEnded)
         line.nStart = place.nOffset;
         line.nColumn = place.nColumn;
         line.nLine = place.nLine;
-        line.sText = places.ShownLine(k);
+        line.sText = std::move(sShown);
         AddToBatch(std::move(line));
     }
     return true;

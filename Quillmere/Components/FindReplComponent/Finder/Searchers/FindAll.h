@@ -87,6 +87,8 @@ private:
     int m_nOutputRun = 0;
     std::vector<SOutputLine> m_aBatch;
     bool m_bFinished = false;
+    // A file's bytes with line feeds alone, for an expression (reused from file to file).
+    std::string m_sLineFeeds;
 };
 
 class CReplaceAll : public CFindBase, public CSearcherOutput

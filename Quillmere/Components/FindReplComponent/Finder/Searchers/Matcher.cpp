@@ -3,6 +3,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Win/CharType.h"
+#include "Win/CodePage.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -35,11 +37,6 @@ constexpr auto kSearchBudget = std::chrono::seconds(3);
 constexpr size_t kSlice = 64 * 1024;
 
 using Clock = std::chrono::steady_clock;
-
-PCRE2_SPTR Units(std::wstring_view text)
-{
-    return reinterpret_cast<PCRE2_SPTR>(text.data());
-}
 
 std::wstring ErrorMessage(int nCode)
 {
@@ -456,25 +453,97 @@ bool IsWholeWord(std::wstring_view text, int nStart, int nEnd)
 
 // Expressions ------------------------------------------------------------------------------------
 
-struct CExpression::SImpl
+namespace
 {
-    pcre2_code* pCode = nullptr;
-    pcre2_match_data* pData = nullptr;
-    pcre2_match_context* pContext = nullptr;
-    pcre2_jit_stack* pJitStack = nullptr;
 
-    ~SImpl()
+// PCRE2's functions and types of one code unit width: 32 bits for our wide texts, 8 for UTF-8
+// bytes. The search around them is the same for both.
+#define QM_PCRE2_WIDTH(W, TUnit)                                                                  \
+    struct SPcre##W                                                                             \
+    {                                                                                           \
+        using Unit = TUnit;                                                                     \
+        using Code = pcre2_code_##W;                                                            \
+        using Data = pcre2_match_data_##W;                                                      \
+        using MatchContext = pcre2_match_context_##W;                                           \
+        using CompileContext = pcre2_compile_context_##W;                                       \
+        using JitStack = pcre2_jit_stack_##W;                                                   \
+        using Units = PCRE2_SPTR##W;                                                            \
+        static constexpr auto kCompile = pcre2_compile_##W;                                     \
+        static constexpr auto kCompileContextCreate = pcre2_compile_context_create_##W;         \
+        static constexpr auto kCompileContextFree = pcre2_compile_context_free_##W;             \
+        static constexpr auto kSetNewline = pcre2_set_newline_##W;                              \
+        static constexpr auto kCodeFree = pcre2_code_free_##W;                                  \
+        static constexpr auto kJitCompile = pcre2_jit_compile_##W;                              \
+        static constexpr auto kMatch = pcre2_match_##W;                                         \
+        static constexpr auto kDataCreate = pcre2_match_data_create_from_pattern_##W;           \
+        static constexpr auto kDataFree = pcre2_match_data_free_##W;                            \
+        static constexpr auto kOvector = pcre2_get_ovector_pointer_##W;                         \
+        static constexpr auto kContextCreate = pcre2_match_context_create_##W;                  \
+        static constexpr auto kContextFree = pcre2_match_context_free_##W;                      \
+        static constexpr auto kSetMatchLimit = pcre2_set_match_limit_##W;                       \
+        static constexpr auto kSetOffsetLimit = pcre2_set_offset_limit_##W;                     \
+        static constexpr auto kJitStackCreate = pcre2_jit_stack_create_##W;                     \
+        static constexpr auto kJitStackAssign = pcre2_jit_stack_assign_##W;                     \
+        static constexpr auto kJitStackFree = pcre2_jit_stack_free_##W;                         \
+    };
+QM_PCRE2_WIDTH(32, wchar_t)
+QM_PCRE2_WIDTH(8, char)
+#undef QM_PCRE2_WIDTH
+
+// A compiled expression with its match data and limits, searched a slice of start positions at
+// a time.
+template <class P>
+struct SEngine
+{
+    using Unit = typename P::Unit;
+    using Text = std::basic_string_view<Unit>;
+
+    typename P::Code* pCode = nullptr;
+    typename P::Data* pData = nullptr;
+    typename P::MatchContext* pContext = nullptr;
+    typename P::JitStack* pJitStack = nullptr;
+
+    SEngine() = default;
+    SEngine(const SEngine&) = delete;
+    SEngine& operator=(const SEngine&) = delete;
+    ~SEngine()
     {
-        pcre2_match_context_free(pContext);
-        pcre2_jit_stack_free(pJitStack);
-        pcre2_match_data_free(pData);
-        pcre2_code_free(pCode);
+        P::kContextFree(pContext);
+        P::kJitStackFree(pJitStack);
+        P::kDataFree(pData);
+        P::kCodeFree(pCode);
+    }
+
+    // False with PCRE2's error and where in the expression it lies when it does not compile.
+    bool Compile(std::basic_string_view<Unit> expression, uint32_t nOptions, int& nError, PCRE2_SIZE& nOffset)
+    {
+        typename P::CompileContext* pCompile = P::kCompileContextCreate(nullptr);
+        // The texts break their lines with "\n" alone.
+        P::kSetNewline(pCompile, PCRE2_NEWLINE_LF);
+        // \w and \b know the letters of every script; anchors see every line.
+        pCode = P::kCompile(reinterpret_cast<typename P::Units>(expression.data()), expression.size(),
+                            PCRE2_MULTILINE | PCRE2_UTF | PCRE2_UCP | PCRE2_USE_OFFSET_LIMIT | nOptions, &nError,
+                            &nOffset, pCompile);
+        P::kCompileContextFree(pCompile);
+        if (!pCode)
+            return false;
+        // The compiled machine code is many times faster on large files; without it the
+        // interpreter gives the same matches.
+        P::kJitCompile(pCode, PCRE2_JIT_COMPLETE);
+        pData = P::kDataCreate(pCode, nullptr);
+        pContext = P::kContextCreate(nullptr);
+        P::kSetMatchLimit(pContext, kMatchLimit);
+        pJitStack = P::kJitStackCreate(32 * 1024, 1024 * 1024, nullptr);
+        if (pJitStack)
+            P::kJitStackAssign(pContext, nullptr, pJitStack);
+        return true;
     }
 
     // The first match that starts in [nFrom, nLastStart]: true and its range, false for none;
-    // CExpressionError when the search gives up.
-    bool Run(std::wstring_view text, size_t nFrom, size_t nLastStart, int& nStart, int& nEnd,
-             Clock::time_point deadline)
+    // CExpressionError when the search gives up. nFrom starts a character, as does each slice.
+    template <class TPos>
+    bool Run(Text text, size_t nFrom, size_t nLastStart, TPos& nStart, TPos& nEnd, Clock::time_point deadline,
+             uint32_t nOptions = 0)
     {
         nLastStart = std::min(nLastStart, text.size());
         for (size_t nSliceFrom = nFrom; nSliceFrom <= nLastStart;)
@@ -482,17 +551,17 @@ struct CExpression::SImpl
             // Matches may start up to the limit, on it included; the subject is still the whole
             // text.
             const size_t nLimit = std::min(nLastStart, nSliceFrom + kSlice);
-            pcre2_set_offset_limit(pContext, nLimit);
-            int nResult = Match(text, nSliceFrom, 0);
+            P::kSetOffsetLimit(pContext, nLimit);
+            int nResult = Match(text, nSliceFrom, nOptions);
             // The compiled code keeps its backtracking on a stack of fixed size, which an
             // ordinary repeat over a very long line can fill; the interpreter keeps it on the heap.
             if (nResult == PCRE2_ERROR_JIT_STACKLIMIT)
-                nResult = Match(text, nSliceFrom, PCRE2_NO_JIT);
+                nResult = Match(text, nSliceFrom, nOptions | PCRE2_NO_JIT);
             if (nResult >= 0)
             {
-                const PCRE2_SIZE* pOffsets = pcre2_get_ovector_pointer(pData);
-                nStart = static_cast<int>(pOffsets[0]);
-                nEnd = static_cast<int>(pOffsets[1]);
+                const PCRE2_SIZE* pOffsets = P::kOvector(pData);
+                nStart = static_cast<TPos>(pOffsets[0]);
+                nEnd = static_cast<TPos>(pOffsets[1]);
                 return true;
             }
             if (nResult != PCRE2_ERROR_NOMATCH)
@@ -502,15 +571,29 @@ struct CExpression::SImpl
             if (Clock::now() > deadline)
                 throw CExpressionError(ErrorMessage(PCRE2_ERROR_MATCHLIMIT), static_cast<int>(nLimit));
             nSliceFrom = nLimit + 1;
+            // A slice of bytes starts on a character's first byte.
+            while (sizeof(Unit) == 1 && nSliceFrom < text.size() &&
+                   (static_cast<unsigned char>(text[nSliceFrom]) & 0xC0) == 0x80)
+                ++nSliceFrom;
         }
         return false;
     }
 
-    int Match(std::wstring_view text, size_t nFrom, uint32_t nOptions)
+    int Match(Text text, size_t nFrom, uint32_t nOptions)
     {
-        return pcre2_match(pCode, Units(text), text.size(), nFrom, PCRE2_NOTEMPTY | nOptions, pData,
-                           pContext);
+        return P::kMatch(pCode, reinterpret_cast<typename P::Units>(text.data()), text.size(), nFrom,
+                         PCRE2_NOTEMPTY | nOptions, pData, pContext);
     }
+};
+
+} // namespace
+
+struct CExpression::SImpl : SEngine<SPcre32>
+{
+};
+
+struct CByteExpression::SImpl : SEngine<SPcre8>
+{
 };
 
 CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<SImpl>())
@@ -519,30 +602,13 @@ CExpression::CExpression(std::wstring_view sExpression) : m_p(std::make_unique<S
     const std::wstring sTranslated = TranslateWordAnchors(sExpression, aOrigin);
     int nError = 0;
     PCRE2_SIZE nOffset = 0;
-    pcre2_compile_context* pCompile = pcre2_compile_context_create(nullptr);
-    // The texts break their lines with "\n" alone.
-    pcre2_set_newline(pCompile, PCRE2_NEWLINE_LF);
     // Texts hold U+DC80..U+DCFF for the bytes of a file that are not UTF-8: they match nothing,
-    // but they do not stop the search. \w and \b know the letters of every script.
-    m_p->pCode = pcre2_compile(Units(sTranslated), sTranslated.size(),
-                               PCRE2_MULTILINE | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP |
-                                   PCRE2_USE_OFFSET_LIMIT,
-                               &nError, &nOffset, pCompile);
-    pcre2_compile_context_free(pCompile);
-    if (!m_p->pCode)
+    // but they do not stop the search.
+    if (!m_p->Compile(sTranslated, PCRE2_MATCH_INVALID_UTF, nError, nOffset))
     {
         const int nAt = nOffset < aOrigin.size() ? aOrigin[nOffset] : static_cast<int>(sExpression.size());
         throw CExpressionError(ErrorMessage(nError), nAt);
     }
-    // The compiled machine code is many times faster on large files; without it the
-    // interpreter gives the same matches.
-    pcre2_jit_compile(m_p->pCode, PCRE2_JIT_COMPLETE);
-    m_p->pData = pcre2_match_data_create_from_pattern(m_p->pCode, nullptr);
-    m_p->pContext = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(m_p->pContext, kMatchLimit);
-    m_p->pJitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
-    if (m_p->pJitStack)
-        pcre2_jit_stack_assign(m_p->pContext, nullptr, m_p->pJitStack);
 }
 
 CExpression::~CExpression() = default;
@@ -615,6 +681,35 @@ std::wstring CExpression::ReplaceIn(std::wstring_view text, int nFrom, int nTo, 
     return out;
 }
 
+// Expressions over bytes ---------------------------------------------------------------------------
+
+CByteExpression::CByteExpression() : m_p(std::make_unique<SImpl>()) {}
+
+CByteExpression::~CByteExpression() = default;
+
+std::unique_ptr<CByteExpression> CByteExpression::Make(std::wstring_view sExpression)
+{
+    std::vector<int> aOrigin;
+    const std::wstring sTranslated = TranslateWordAnchors(sExpression, aOrigin);
+    // A character without a UTF-8 form (a lone surrogate) is left to the wide expression.
+    const std::string sBytes = Win::ToUtf8(sTranslated);
+    if (Win::FromUtf8(sBytes) != sTranslated)
+        return nullptr;
+    std::unique_ptr<CByteExpression> pExpression(new CByteExpression);
+    int nError = 0;
+    PCRE2_SIZE nOffset = 0;
+    // The texts are strictly valid UTF-8, checked before: PCRE2 need not check them again.
+    if (!pExpression->m_p->Compile(sBytes, PCRE2_NEVER_BACKSLASH_C, nError, nOffset))
+        return nullptr;
+    return pExpression;
+}
+
+bool CByteExpression::Match(std::string_view text, std::size_t nFrom, std::size_t& nStart, std::size_t& nEnd)
+{
+    return m_p->Run(text, std::min(nFrom, text.size()), text.size(), nStart, nEnd, Clock::now() + kSearchBudget,
+                    PCRE2_NO_UTF_CHECK);
+}
+
 // The matcher ------------------------------------------------------------------------------------
 
 CMatcher::CMatcher(std::wstring sPattern, int nFlags) : m_sPattern(std::move(sPattern)), m_nFlags(nFlags)
@@ -626,6 +721,13 @@ CMatcher::CMatcher(std::wstring sPattern, int nFlags) : m_sPattern(std::move(sPa
 }
 
 CMatcher::~CMatcher() = default;
+
+CByteExpression* CMatcher::GetByteExpression()
+{
+    if (m_pExpression && !std::exchange(m_bByteExpressionMade, true))
+        m_pByteExpression = CByteExpression::Make(m_sPattern);
+    return m_pByteExpression.get();
+}
 
 bool CMatcher::EqualAt(std::wstring_view text, size_t nAt) const
 {

@@ -1,12 +1,14 @@
 #pragma once
 // Where the next occurrence of a pattern lies in one text: plain text (with or without case,
-// whole words or not) or a regular expression (PCRE2 over our 32-bit wide characters), down
-// from a position or up from it. The pattern is prepared once (lower-cased, or compiled) and
-// then searched against many texts and positions; the text is never copied.
+// whole words or not) or a regular expression (PCRE2 over our 32-bit wide characters, or over
+// the UTF-8 bytes of a file), down from a position or up from it. The pattern is prepared once
+// (lower-cased, or compiled) and then searched against many texts and positions; the text is
+// never copied.
 
 #include "Interface/Base/Exception.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/WordDelimiters.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +84,30 @@ private:
     std::unique_ptr<SImpl> m_p;
 };
 
+// The same expression searched in the bytes of a text of strictly valid UTF-8 whose line breaks
+// are "\n" alone, with its own match data: the matches CExpression finds in the decoded text,
+// at the byte offsets of their characters. Compiled (to machine code where it can be) once.
+class CByteExpression
+{
+public:
+    // Null when the expression does not compile, or cannot be searched in bytes as in the
+    // decoded text (\C reads one code unit: a byte here, a character there).
+    static std::unique_ptr<CByteExpression> Make(std::wstring_view sExpression);
+    ~CByteExpression();
+    CByteExpression(const CByteExpression&) = delete;
+    CByteExpression& operator=(const CByteExpression&) = delete;
+
+    // The first non-empty match that starts at or after nFrom (the first byte of a character,
+    // or the end), the whole text being the subject. False when there is none;
+    // CExpressionError when the search gives up.
+    bool Match(std::string_view text, std::size_t nFrom, std::size_t& nStart, std::size_t& nEnd);
+
+private:
+    CByteExpression();
+    struct SImpl;
+    std::unique_ptr<SImpl> m_p;
+};
+
 // A pattern with the flags it is searched with, prepared for any number of searches.
 class CMatcher
 {
@@ -96,6 +122,10 @@ public:
     int GetFlags() const { return m_nFlags; }
     // The expression (null for plain text).
     CExpression* GetExpression() const { return m_pExpression.get(); }
+    // The expression for texts searched in their bytes, compiled when first asked for (by the
+    // one thread that searches with this matcher); null for plain text and for an expression
+    // that cannot be searched in bytes.
+    CByteExpression* GetByteExpression();
 
     // At most one match of the pattern in the text from nPosition: down, the first that starts
     // at or after it; up (flag 4), the last that ends at or before it (one further for a
@@ -112,6 +142,8 @@ private:
     // Plain text without match case: the pattern lower-cased.
     std::wstring m_sLower;
     std::unique_ptr<CExpression> m_pExpression;
+    std::unique_ptr<CByteExpression> m_pByteExpression;
+    bool m_bByteExpressionMade = false;
 };
 
 // One search with a pattern prepared for it alone.

@@ -40,13 +40,19 @@ QM::Editor::IDocBuffer* OpenBufferOf(QM::SDK::IApplication* pApplication, const 
     try
     {
         QM::SDK::IDocManager* pManager = pApplication->GetDocManager();
-        QM::SDK::IStandartDocument* pDocument = pManager ? pManager->FindStandartDocument(sPath) : nullptr;
-        if (pDocument && pDocument->GetController())
-            return pDocument->GetController()->GetDocBuffer();
+        if (!pManager)
+            return nullptr;
+        // Asked of the open documents themselves: the manager's lookup of a path raises an
+        // exception when no document has it, as for most results' files, and a search of a
+        // large folder makes a thousand groups and more.
+        for (QM::SDK::IDocument* pOpen : pManager->GetDocuments())
+            if (auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pOpen);
+                pDocument && pDocument->GetController() && Win::PathsEqual(pDocument->GetPathName(), sPath))
+                return pDocument->GetController()->GetDocBuffer();
     }
     catch (const QM::Base::CException&)
     {
-        // Not open.
+        // A document going meanwhile: none to attach.
     }
     return nullptr;
 }

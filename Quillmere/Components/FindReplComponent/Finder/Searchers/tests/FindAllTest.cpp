@@ -112,12 +112,16 @@ protected:
                 if (results.IsEmpty())
                     break;
                 const int nStart = results.front().nStart;
+                const int nEnd = results.front().nEnd;
                 const auto [nColumn, nLine] = text.GetLineCol(nStart);
+                // The line shown is the one the match ends on; from its start when the match
+                // began on an earlier line.
+                const int nEndLine = text.GetLineCol(nEnd).second;
                 expected[File(sName)].push_back(std::to_wstring(nLine) + L":" + std::to_wstring(nColumn) + L":" +
                                                 std::to_wstring(nStart) + L":" + File(sName) + L"(" +
                                                 std::to_wstring(nLine) + L"):" +
-                                                text.GetShownLine(nStart, nColumn - 1));
-                nAt = results.front().nEnd;
+                                                text.GetShownLine(nEnd, nEndLine == nLine ? nColumn - 1 : 0));
+                nAt = nEnd;
             }
         }
         Ask(search.sFind, search.nFlags, kCustomFolders);
@@ -157,6 +161,11 @@ TEST_F(CFindAllAsDecoded, FilesPassedOverUndecodedListWhatSearchingEveryDecodedT
         {L"cp1252.txt", "r\xE9sum\xE9 filter\nFilter\n"},
         {L"binary.dat", std::string("\0\x01" "filter\0\xFF\xFE", 12)},
         {L"none.txt", "nothing to see\n"},
+        {L"zzz.txt", "only zzz here\n"},
+        {L"filtr.txt", "filtr and filtter\r\n"},
+        {L"greek.txt", "\xCE\xA3\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 \xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82\r\n"
+                      "\xC3\x89T\xC3\x89 \xC3\xA9t\xC3\xA9 filter\r"
+                      "\xE2\x84\xAA\n"},
         {L"empty.txt", ""},
         {L"one.txt", "f"},
     };
@@ -177,6 +186,51 @@ TEST_F(CFindAllAsDecoded, FilesPassedOverUndecodedListWhatSearchingEveryDecodedT
         {L"f", kMatchCase},
         {L"r\u00E9sum", 0},
         {L"fil(ter)", kRegularExpressions | kMatchCase},
+        // Expressions, searched in the bytes of the files of UTF-8 and in the texts of the
+        // others; match case and whole words change nothing for them.
+        {L"fil(ter)", kRegularExpressions | kWholeWords},
+        {L"\\p{L}+", kRegularExpressions},
+        {L"\\w+\\s\\w", kRegularExpressions},
+        {L"[[:alpha:]]+", kRegularExpressions},
+        {L"(?i)\u00E9t\u00E9|(?i)\u03C3\u03AF", kRegularExpressions},
+        {L"(?i)KELVIN|(?i)\u00C9T\u00C9", kRegularExpressions},
+        {L"(?i)k", kRegularExpressions},
+        {L"\\bfilter\\b", kRegularExpressions},
+        {L"\\<fil|ter\\>", kRegularExpressions},
+        {L"^filter", kRegularExpressions},
+        {L"filter$", kRegularExpressions},
+        {L"\\w$", kRegularExpressions},
+        {L"^$", kRegularExpressions},
+        {L"^\\s*$\\n", kRegularExpressions},
+        {L"\\r", kRegularExpressions},
+        {L"\\R", kRegularExpressions},
+        {L"r\\n\\w+", kRegularExpressions},
+        {L"[^x]{3,}", kRegularExpressions},
+        {L"filter(.|\\n)*?\\w", kRegularExpressions},
+        {L"(?<=^)\\w", kRegularExpressions},
+        {L"(?<=\\n)f\\w*", kRegularExpressions},
+        {L"(?<![a-z])filter", kRegularExpressions},
+        {L"x*", kRegularExpressions},
+        {L"(?=filter)", kRegularExpressions},
+        {L"fi?", kRegularExpressions},
+        {L"f.l", kRegularExpressions},
+        {L".{2}$", kRegularExpressions},
+        {L"\\x{20AC}+ ", kRegularExpressions},
+        {L"\\0filter|\\x01", kRegularExpressions},
+        // Read a code unit at a time: searched in the decoded texts alone.
+        {L"fil\\Cer", kRegularExpressions},
+        // The literal text the matches begin with passes over the files without it: none
+        // where an alternative, a quantifier or a class lets a match begin otherwise.
+        {L"filter\\(", kRegularExpressions},
+        {L"\\$a = ", kRegularExpressions},
+        {L"xyz|filter", kRegularExpressions},
+        {L"fil[(]ter|zzz", kRegularExpressions},
+        {L"a\\Q|(\\Ez|zzz", kRegularExpressions},
+        {L"filte?r", kRegularExpressions},
+        {L"filt{2}er", kRegularExpressions},
+        {L"filt*er", kRegularExpressions},
+        {L"fil(?x)#(\n|zzz", kRegularExpressions},
+        {L"q(?#()n|zzz", kRegularExpressions},
     };
     for (const SSearch& search : aSearches)
         ExpectListedAsDecoded(aNames, search);
@@ -184,7 +238,7 @@ TEST_F(CFindAllAsDecoded, FilesPassedOverUndecodedListWhatSearchingEveryDecodedT
 
 // Files of random pieces (the pattern in both cases, characters of one to four bytes, every
 // kind of line break, delimiters, NUL, lines long and short): what the bytes give is what the
-// decoded texts give.
+// decoded texts give, for plain text and for expressions.
 TEST_F(CFindAllAsDecoded, RandomFilesSearchedInTheirBytesListWhatTheirDecodedTextsList)
 {
     static const char* const kPieces[] = {"filter", "FiLtEr", "fil", "ter", "x", "yy ", "\n", "\r", "\r\n",
@@ -208,8 +262,12 @@ TEST_F(CFindAllAsDecoded, RandomFilesSearchedInTheirBytesListWhatTheirDecodedTex
         aNames.push_back(L"r" + std::to_wstring(nFile) + L".txt");
         WriteFile(aNames.back(), bytes);
     }
-    for (const SSearch& search : {SSearch{L"filter", kMatchCase}, SSearch{L"filter", 0},
-                                  SSearch{L"filter", kWholeWords}, SSearch{L"ter", kMatchCase | kWholeWords}})
+    for (const SSearch& search :
+         {SSearch{L"filter", kMatchCase}, SSearch{L"filter", 0}, SSearch{L"filter", kWholeWords},
+          SSearch{L"ter", kMatchCase | kWholeWords}, SSearch{L"fil(ter)?", kRegularExpressions},
+          SSearch{L"(?i)filter\\b", kRegularExpressions}, SSearch{L"[^\\n]{0,3}ter$", kRegularExpressions},
+          SSearch{L"x+\\n+", kRegularExpressions}, SSearch{L"(?<=\\n)\\S", kRegularExpressions},
+          SSearch{L"\\x{E9}|\\x{20AC}\\W", kRegularExpressions}, SSearch{L"y\\s+\\w{2}", kRegularExpressions}})
         ExpectListedAsDecoded(aNames, search);
 }
 

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace QM::Find;
 
@@ -256,6 +258,87 @@ TEST(Matcher, ARunawayExpressionEndsWithTheError)
     // An ordinary repeat over one very long line is no runaway.
     const std::wstring sLine = L"x" + std::wstring(300000, L'-') + L"y";
     EXPECT_EQ(Found(CMatcher(L"x(-|=)+y", kExpr).Find(sLine, 0)), std::make_pair(0, 300002));
+}
+
+// A file of UTF-8 is searched with an expression in its bytes: from every position, the match
+// found there is the one the wide expression finds in the decoded text, start and end, in
+// characters; a search that gives up does so in the bytes too.
+TEST(Matcher, AnExpressionInUtf8BytesFindsWhatItFindsInTheDecodedText)
+{
+    struct SRow
+    {
+        const wchar_t* szExpression;
+        std::string text;
+    };
+    const std::string sMixed = "caf\xC3\xA9 \xE2\x82\xAC" "5 \xF0\x9F\x98\x80x\n\xC3\x89T\xC3\x89 \xCE\xA3\xCE\xB1\n\nk \xE2\x84\xAA" "elvin";
+    const SRow aRows[] = {
+        {L"\\w+", sMixed},
+        {L"\\p{Lu}\\p{Ll}*", sMixed},
+        {L"[[:alpha:]]+", sMixed},
+        {L"\\W", sMixed},
+        {L".", sMixed},
+        {L".$", sMixed},
+        {L"^.", sMixed},
+        {L"^$\\n?", sMixed},
+        {L"\\s+", sMixed},
+        {L"(?i)\u00e9t\u00e9", sMixed},
+        {L"(?i)k", sMixed},
+        {L"(?i)\u03c3", sMixed},
+        {L"\\b\\w", sMixed},
+        {L"\\<\\w|\\w\\>", sMixed},
+        {L"(?<=\\n)\\S+", sMixed},
+        {L"(?<=\\x{20AC})\\d", sMixed},
+        {L"(?<!\\w)\\w{2}", sMixed},
+        {L"\\X", sMixed},
+        {L"[^\\n]{2}\\n", sMixed},
+        {L"x*|\u00c9", sMixed},
+        {L"(?=\\w)", sMixed},
+        {L"\\x{1F600}.", sMixed},
+        {L"a\\0b", std::string("a\0b a\0c\0", 8)},
+        // A slice of start positions ends inside a character.
+        {L".x", [] { std::string s; for (int i = 0; i < 40000; ++i) s += "\xC3\xA9"; return s + "x"; }()},
+    };
+    for (const SRow& row : aRows)
+    {
+        SCOPED_TRACE(Win::ToUtf8(row.szExpression));
+        const std::wstring sText = Win::FromUtf8(row.text);
+        std::vector<int> aCharAt; // the character each byte belongs to, and one past the end
+        for (std::size_t i = 0, n = 0; i <= row.text.size(); ++i)
+        {
+            if (i < row.text.size() && (static_cast<unsigned char>(row.text[i]) & 0xC0) != 0x80 && i > 0)
+                ++n;
+            aCharAt.push_back(static_cast<int>(i == row.text.size() ? sText.size() : n));
+        }
+        std::unique_ptr<CByteExpression> pBytes = CByteExpression::Make(row.szExpression);
+        ASSERT_NE(pBytes, nullptr);
+        CMatcher wide(row.szExpression, kExpr);
+        std::size_t nFromByte = 0;
+        for (int nFrom = 0; nFrom <= static_cast<int>(sText.size()); ++nFrom)
+        {
+            while (nFromByte < row.text.size() && aCharAt[nFromByte] < nFrom)
+                ++nFromByte;
+            while (nFromByte < row.text.size() && (static_cast<unsigned char>(row.text[nFromByte]) & 0xC0) == 0x80)
+                ++nFromByte;
+            if (row.text.size() > 1000 && nFrom % 997 != 0 && nFrom + 2 < static_cast<int>(sText.size()))
+                continue; // a long text from some of its positions
+            std::size_t nStart = 0;
+            std::size_t nEnd = 0;
+            const Range inBytes = pBytes->Match(row.text, nFromByte, nStart, nEnd)
+                                      ? Range(std::make_pair(aCharAt[nStart], aCharAt[nEnd]))
+                                      : std::nullopt;
+            ASSERT_EQ(inBytes, Found(wide.Find(sText, nFrom))) << "from " << nFrom;
+        }
+    }
+    // \C is one byte here and one character there: such an expression is left to the text.
+    EXPECT_EQ(CByteExpression::Make(L"a\\Cb"), nullptr);
+    EXPECT_EQ(CByteExpression::Make(L"a(b"), nullptr);
+    EXPECT_NE(CMatcher(L"a\\Cb", kExpr).Find(L"a\u00e9b", 0).size(), 0u);
+    EXPECT_EQ(CMatcher(L"a\\Cb", kExpr).GetByteExpression(), nullptr);
+    EXPECT_EQ(CMatcher(L"ab", 0).GetByteExpression(), nullptr);
+    const std::string sRunaway = std::string(200000, 'a') + "!";
+    std::size_t nStart = 0;
+    std::size_t nEnd = 0;
+    EXPECT_THROW(CByteExpression::Make(L"(a+)+$")->Match(sRunaway, 0, nStart, nEnd), CExpressionError);
 }
 
 TEST(Matcher, OnePreparedPatternServesManySearches)

@@ -86,8 +86,13 @@ TEST_F(CSearchResultBar, FindAllListsInTheBarsWindowAndBringsTheBarToTheFront)
 
 TEST_F(CSearchResultBar, TheStopCommandIsEnabledWhileARunGoesOnAndStopsIt)
 {
+    // Far more results than the window takes in at once: the worker waits for the window, so
+    // the run is still on when it is looked at, however soon the files are read.
+    std::string sMany = "<?php\n";
+    for (int i = 0; i < 50; ++i)
+        sMany += "// needle\n";
     for (int i = 0; i < 3000; ++i)
-        WriteFile(L"f" + std::to_wstring(i) + L".php", "<?php\n// nothing to find\n");
+        WriteFile(L"f" + std::to_wstring(i) + L".php", sMany);
     m_pFinder->SetFindUI(m_pUI);
     std::unique_ptr<QM::SDK::ICommand> pStop(new CFindOutputStopFindAllCmd(m_pFinder.get(), 2));
     Ask(L"needle", 0, kCustomFolders);
