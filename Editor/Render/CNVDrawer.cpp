@@ -878,6 +878,19 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
             return pVisible->TextToClient(cell.rc.left, cell.rc.top);
         };
 
+        // The document lines on the screen, a view line more on either side: a range outside them
+        // is not painted, and placing it would lay out the cells of its far lines (a large file
+        // holds thousands of ranges above the screen, and every paint walked them all).
+        const int nViewLines = state.m_pViewBuffer->GetLinesCount();
+        const auto docLineOf = [&](int nViewLine)
+        {
+            CViewTextIterator itView = state.m_pViewBuffer->Begin();
+            itView.SetPos(0, std::clamp(nViewLine, 0, std::max(0, nViewLines - 1)));
+            return itView.GetDocPos().GetPos().y;
+        };
+        const int nFirstDocLine = docLineOf(pVisible->GetFirstVisibleLine().GetPos() - 1);
+        const int nLastDocLine = docLineOf(pVisible->GetLastVisibleLine().GetPos() + 1);
+
         for (const std::wstring& sLanguage : pKeeper->GetLanguages())
         {
             const std::unique_ptr<QM::SyntaxParser::ICodeArea> pArea = pKeeper->GetCodeArea(sLanguage);
@@ -888,8 +901,10 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
                 continue;
             for (const QM::SyntaxParser::SAreaRange& range : pArea->GetRanges())
             {
-                if (range.start == range.end)
+                if (range.start == range.end || range.end.y < nFirstDocLine)
                     continue;
+                if (range.start.y > nLastDocLine)
+                    break;
                 const Win::POINT ptBegin = clientOf(range.start);
                 const Win::POINT ptEnd = clientOf(range.end);
                 if (ptBegin.y >= rcClip.bottom)
