@@ -5,6 +5,8 @@
 #include "Interface/SDK/IDocument.h"
 #include "Lib/SynxBase/Reader.h"
 
+#include <boost/signals2/connection.hpp>
+
 namespace QM::SyntaxParser
 {
 
@@ -21,7 +23,108 @@ CCharBufferReader::CCharBufferReader(QM::SDK::IStandartDocument* pDocument) : m_
     Reset();
 }
 
+// The shared copy follows each change as the buffer announces it: a deletion's lines are known
+// before it (they are gone after), an insertion's after it. Anything out of that order (a change
+// that failed half way, a whole new text) leaves the copy to be made afresh at the next snapshot.
+struct CCharBufferReader::SFollower
+{
+    CSharedText text;
+    // The copy holds the buffer's text as of the last change heard.
+    bool bValid = false;
+    // A deletion was announced and has not yet happened: its first and last line.
+    bool bDeletePending = false;
+    int nDeleteFirst = 0;
+    int nDeleteLast = 0;
+    boost::signals2::scoped_connection beforeDelete;
+    boost::signals2::scoped_connection afterDelete;
+    boost::signals2::scoped_connection afterInsert;
+    boost::signals2::scoped_connection reset;
+};
+
+namespace
+{
+
+// Puts lines nFirst, nFirst + 1, ... of the buffer, as the writer asks for them.
+auto BufferLines(QM::Editor::IDocBuffer& buffer, int nFirst)
+{
+    return [it = buffer.LineBegin() + nFirst](int i, CSharedText::CLineWriter& writer)
+    {
+        for (const QM::Editor::SDocCharData& cell : (it + i)->m_Chars)
+            writer.Put(cell.ch);
+    };
+}
+
+// Runs one update of the copy; a failure (no memory) leaves it to be made afresh.
+template <class F> void Follow(bool& bValid, F&& fnUpdate) noexcept
+{
+    if (!bValid)
+        return;
+    try
+    {
+        fnUpdate();
+    }
+    catch (...)
+    {
+        bValid = false;
+    }
+}
+
+} // namespace
+
 CCharBufferReader::~CCharBufferReader() = default;
+
+std::optional<CSharedText::CSnapshot> CCharBufferReader::TakeSnapshot()
+{
+    if (!QM::Base::IsAlive(m_pBuffer) || m_pBuffer->IsChanging())
+        return std::nullopt;
+    if (!m_pFollower)
+    {
+        auto pFollower = std::make_unique<SFollower>();
+        SFollower& f = *pFollower;
+        QM::Editor::IDocBuffer& buffer = *m_pBuffer;
+        f.beforeDelete = buffer.sigBeforeTextDelete.connect(
+            [&f](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+            {
+                if (f.bDeletePending)
+                    f.bValid = false;
+                f.bDeletePending = true;
+                f.nDeleteFirst = from.GetPos().y;
+                f.nDeleteLast = to.GetPos().y;
+            });
+        f.afterDelete = buffer.sigAfterTextDelete.connect(
+            [&f, &buffer](const QM::Editor::CTextIterator&, int)
+            {
+                if (!std::exchange(f.bDeletePending, false))
+                    f.bValid = false;
+                // The lines of the deletion are one now, the first of them.
+                Follow(f.bValid, [&]
+                       { f.text.Replace(f.nDeleteFirst, f.nDeleteLast - f.nDeleteFirst + 1, 1,
+                                        BufferLines(buffer, f.nDeleteFirst)); });
+            });
+        f.afterInsert = buffer.sigAfterTextInsert.connect(
+            [&f, &buffer](const QM::Editor::CTextIterator& from, const QM::Editor::CTextIterator& to)
+            {
+                if (f.bDeletePending)
+                    f.bValid = false;
+                // The line the text went into is the lines from its start to its end now.
+                const int nFirst = from.GetPos().y;
+                Follow(f.bValid, [&]
+                       { f.text.Replace(nFirst, 1, to.GetPos().y - nFirst + 1, BufferLines(buffer, nFirst)); });
+            });
+        f.reset = buffer.sigTextReset.connect([&f] { f.bValid = false; });
+        m_pFollower = std::move(pFollower);
+    }
+    SFollower& f = *m_pFollower;
+    const int nLines = m_pBuffer->GetLinesCount();
+    if (!f.bValid || f.bDeletePending || f.text.GetLineCount() != nLines)
+    {
+        f.bValid = false;
+        f.text.Assign(nLines, BufferLines(*m_pBuffer, 0));
+        f.bValid = true;
+        f.bDeletePending = false;
+    }
+    return f.text.Snapshot();
+}
 
 bool CCharBufferReader::AtEnd() const
 {

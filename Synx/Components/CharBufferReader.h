@@ -2,10 +2,13 @@
 // The reader over an open document's own text buffer: parsing needs no copy of
 // the text. The cursor is a text iterator of the buffer; every line end reads as
 // one LF, whatever line breaks the file has. The buffer's end position doubles
-// as the position before the first character.
+// as the position before the first character. Asked for a snapshot (the re-parse worker's
+// start), it keeps a line-shared copy of the text from then on, following the buffer's every
+// change, so that each later snapshot is a list of handles instead of a copy of every character.
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/SyntaxParser/IReader.h"
+#include "Lib/SynxBase/SharedText.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +21,7 @@ class IStandartDocument;
 namespace QM::SyntaxParser
 {
 
-class CCharBufferReader : public IReader
+class CCharBufferReader : public IReader, public ITextSnapshotSource
 {
 public:
     // The document must be alive (CAccessViolation otherwise); the reader starts
@@ -48,12 +51,20 @@ public:
     // A new reader over the same document, before its first character.
     std::shared_ptr<CCharBufferReader> Clone();
 
+    // The buffer's text now, none while a change is under way (its listeners have not all
+    // heard of it) or once the buffer is gone.
+    std::optional<CSharedText::CSnapshot> TakeSnapshot() override;
+
 private:
+    struct SFollower;
+
     bool AtEnd() const;
 
     QM::SDK::IStandartDocument* m_pDocument;
     QM::Editor::IDocBuffer* m_pBuffer;
     std::optional<QM::Editor::CTextIterator> m_it;
+    // The shared copy of the text and what keeps it up to date; made at the first snapshot.
+    std::unique_ptr<SFollower> m_pFollower;
 };
 
 } // namespace QM::SyntaxParser

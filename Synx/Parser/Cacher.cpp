@@ -7,6 +7,7 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Interface/SyntaxParser/SynxErrors.h"
 #include "Lib/SynxBase/Reader.h"
+#include "Lib/SynxBase/SharedText.h"
 #include "Logger/Logger.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
@@ -71,7 +72,9 @@ struct CCacher::SJob
 {
     std::weak_ptr<ISynxDocument> pDocument;
     std::shared_ptr<CSimpleReader> pReader;
-    // The text as the run began, split into the reader's lines on the worker.
+    // The text as the run began, split into the reader's lines on the worker: a snapshot that
+    // shares its lines with the document where the document's reader gives one, a copy else.
+    std::optional<CSharedText::CSnapshot> snapshot;
     std::wstring sText;
     SChangedRange range;
     CVectorSenders::CRegionCopy regions;
@@ -455,7 +458,9 @@ void CCacher::StartWorker(const SChangedRange& range)
     pJob->pDocument = pDocument;
     m_pRunDocument = std::move(pDocument); // kept open while the worker runs
     pJob->pReader = std::make_shared<CSimpleReader>();
-    if (m_pReader)
+    if (auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get()))
+        pJob->snapshot = pSource->TakeSnapshot();
+    if (m_pReader && !pJob->snapshot)
         pJob->sText = m_pReader->GetText();
     pJob->range = range;
     if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
@@ -482,6 +487,11 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
     bool bAborted = false;
     try
     {
+        if (job.snapshot)
+        {
+            job.sText = job.snapshot->Text();
+            job.snapshot.reset();
+        }
         job.pReader->SetText(std::move(job.sText));
     }
     catch (...)

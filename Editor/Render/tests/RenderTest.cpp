@@ -473,6 +473,41 @@ TEST(Render, CodeAreasOfALongDocumentLayOutOnlyTheLinesShown)
         EXPECT_EQ(At(image, p.Cell(10, nLine).left + 1, p.Cell(10, nLine).top), 0xEEEEFFu) << nLine;
 }
 
+TEST(Render, CodeAreasAroundAScrolledScreenFillWhatItShows)
+{
+    // Sixty lines scrolled to line 30: areas wholly above or below the screen are passed over;
+    // one across the whole screen, one that starts above it and ends on it (painted over the
+    // first) and one on it fill their shown rows.
+    std::wstring sText;
+    for (int i = 0; i < 60; ++i)
+        sText += L"<?php echo " + std::to_wstring(i) + L"; ?>\n";
+    SPainted p(sText);
+    p.view.AddComponents();
+    const int nRow = p.Cell(0, 1).top - p.Cell(0, 0).top;
+    p.view.m_offset.y = 30 * nRow;
+    struct SCase
+    {
+        int nFirst, nLast;
+        Win::COLORREF cr;
+    } cases[] = {{2, 5, 0x0000FF}, {10, 50, 0xFF0000}, {20, 31, 0x00FF00}, {33, 33, 0x00FFFF}, {50, 55, 0xFF00FF}};
+    int nLanguage = 0;
+    for (const SCase& c : cases)
+        p.view.m_pParser->m_areas[L"L" + std::to_wstring(nLanguage++)] = {
+            {0, c.cr, 0}, {{CTextPoint(0, c.nFirst), CTextPoint(5, c.nLast)}}};
+    const QImage image = p.Paint();
+    const auto Shows = [&](int nLine, Win::COLORREF cr)
+    {
+        const Win::RECT rc = p.Cell(8, nLine);
+        return Count(image, Win::RECT{rc.left, rc.top, rc.right, rc.bottom}, cr) > 0;
+    };
+    EXPECT_TRUE(Shows(30, 0x00FF00)) << "the area that ends on the screen, on its first row";
+    EXPECT_TRUE(Shows(32, 0xFF0000)) << "the area across the screen";
+    EXPECT_TRUE(Shows(34, 0xFF0000)) << "the area across the screen, past the others";
+    EXPECT_TRUE(Count(image, p.Cell(2, 33), 0x00FFFF) > 0) << "the area on the screen";
+    for (const Win::COLORREF cr : {0x0000FFu, 0xFF00FFu})
+        EXPECT_EQ(Count(image, Win::RECT{0, 0, image.width(), image.height()}, cr), 0) << std::hex << cr;
+}
+
 TEST(Render, FoldPlaceholderOnBlackHasALightFrame)
 {
     SPainted p(L"a\x01z");

@@ -384,6 +384,21 @@ void CCodeColapsingManager::RebuildVisibility()
     // The table is sized from the text as it is now on every change: blocks moved by an edit
     // may reach past the last line until the next parse, and their lines are left out.
     const int nLines = m_pView ? m_pView->GetDocBuffer()->GetLinesCount() : 0;
+    const bool bAnyCollapsed =
+        std::any_of(m_aBlocks.begin(), m_aBlocks.end(), [](const CccBlock& b) { return b.nCollapsed != 0; });
+    if (!bAnyCollapsed && m_bAllShown)
+    {
+        // Nothing is folded (the usual case while typing): every line is shown as itself, and an
+        // edit changes only how long the tables are. Building them anew at every key walked every
+        // line of a large file.
+        const size_t nOld = m_aLineMap.size();
+        const size_t nNew = static_cast<size_t>(std::max(nLines, 0));
+        m_aVisibility.resize(nNew, 1);
+        m_aLineMap.resize(nNew);
+        for (size_t i = nOld; i < nNew; ++i)
+            m_aLineMap[i] = static_cast<int>(i);
+        return;
+    }
     m_aVisibility.assign(static_cast<size_t>(std::max(nLines, 0)), 1);
     CTextPoint lastEnd(-1, -1);
     auto mark = [&](int nLine, int nValue)
@@ -403,6 +418,7 @@ void CCodeColapsingManager::RebuildVisibility()
             mark(b.nFoldEndY, 3);
     }
     RebuildLineMap();
+    m_bAllShown = !bAnyCollapsed;
 }
 
 void CCodeColapsingManager::RebuildLineMap()

@@ -136,6 +136,8 @@ private:
     int m_nLineDelta = 0;
     std::vector<int> m_aVisibility;
     std::vector<int> m_aLineMap;
+    // The tables show every line as itself (no block was folded when they were built).
+    bool m_bAllShown = false;
     std::vector<std::unique_ptr<CCodeCollapsingHandler>> m_aHandlers;
     std::vector<QM::SDK::CccBlock> m_aBlocks;
     std::vector<QM::SDK::SFoldRange> m_aRestore;

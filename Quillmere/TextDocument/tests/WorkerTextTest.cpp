@@ -1,0 +1,159 @@
+// The text the background semantic run reads, in the program's own document and view: keys
+// typed into the real window, pastes of several lines, deletions over line ends and caret moves
+// in a seeded order, the event loop turning between them as it does for a user, and every run
+// the parser starts reads exactly the document's text of the version it was started for.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Quillmere/App/QuillmereApp.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Win/Gui/App.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <map>
+#include <mutex>
+#include <functional>
+#include <random>
+
+using namespace DocTest;
+using namespace QM::SyntaxParser;
+
+namespace
+{
+
+// Texts are kept as digests: a step's whole text for each of hundreds of versions would take
+// hundreds of megabytes.
+std::size_t Digest(const std::wstring& sText)
+{
+    return std::hash<std::wstring>()(sText) ^ sText.size();
+}
+
+// A background consumer that notes, on the worker, each run's version and the text it reads.
+class CRunRecorder : public IStateRegionHandler
+{
+public:
+    bool OnParseBegin(const SChangedRange& range, std::shared_ptr<IReader> pReader) override
+    {
+        const std::size_t nText = Digest(pReader ? pReader->GetText() : std::wstring());
+        const std::lock_guard lock(m_mutex);
+        m_aRuns.emplace_back(range.m_nTextVersion, nText);
+        // Nothing more to hear: the run's regions are not this consumer's business.
+        return false;
+    }
+    void OnParseEnd() override {}
+    void OnParseDone() override {}
+    bool OnRegion(const SStateRegion&) override { return true; }
+    std::wstring GetHandlerName() override { return L"run recorder"; }
+
+    std::vector<std::pair<TTextVersion, std::size_t>> Take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_aRuns, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<TTextVersion, std::size_t>> m_aRuns;
+};
+
+std::string PhpLines(int nLines)
+{
+    std::string s = "<?php\n";
+    for (int i = 0; i < nLines; ++i)
+        s += i % 5 == 0 ? "function f" + std::to_string(i) + "($a) {\n" : i % 5 == 4 ? "}\n"
+                                                                                    : "    $x = 'caf\xc3\xa9' . $a;\n";
+    return s;
+}
+
+} // namespace
+
+using WorkerTextTest = CDocFixture;
+
+TEST_F(WorkerTextTest, EveryBackgroundRunReadsTheTextOfTheVersionItWasStartedFor)
+{
+    CQuillmereDoc* pDoc = Open(L"worker.php", PhpLines(20000));
+    ASSERT_NE(pDoc, nullptr);
+    CQuillmereView* pView = ViewOf(pDoc);
+    pView->Activate(true);
+    auto* pComponent = dynamic_cast<IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    ASSERT_NE(pComponent, nullptr);
+    const std::shared_ptr<ISynxDocument> pSynx = pComponent->GetSynxDocManager()->GetDocument(pDoc);
+    ASSERT_NE(pSynx, nullptr);
+    const auto pParser = std::dynamic_pointer_cast<IParser>(pSynx->GetComponent(L"IParser"));
+    ASSERT_NE(pParser, nullptr);
+    ISynxStructuresKeeper* pKeeper = pSynx->GetStructuresKeeper();
+    ASSERT_NE(pKeeper, nullptr);
+    QM::Editor::IDocBuffer* pBuffer = pDoc->GetController()->GetDocBuffer();
+    Pump(200);
+
+    CRunRecorder recorder;
+    pParser->AddBackgroundConsumer(&recorder);
+    std::map<TTextVersion, std::size_t> texts;
+    texts[pKeeper->GetTextVersion()] = Digest(TextOf(pDoc));
+    std::mt19937 random(62);
+    auto Pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+    QWidget* pWidget = pView->GetWidget();
+    for (int nStep = 0; nStep < 300; ++nStep)
+    {
+        const int nKind = Pick(0, 19);
+        if (nKind == 0)
+            PutCaret(pDoc, 0, Pick(0, pBuffer->GetLinesCount() - 1));
+        else if (nKind == 1)
+        {
+            QM::Editor::CTextIterator at = pBuffer->Begin();
+            at.SetPos(0, Pick(0, pBuffer->GetLinesCount() - 1));
+            pBuffer->InsertText(at, L"if ($b) {\n\techo \"\u20ac\";\r\n}\n");
+        }
+        else if (nKind == 2)
+        {
+            const int y = Pick(0, pBuffer->GetLinesCount() - 3);
+            QM::Editor::CTextIterator from = pBuffer->Begin();
+            QM::Editor::CTextIterator to = pBuffer->Begin();
+            from.SetPos(0, y);
+            to.SetPos(0, y + 2);
+            pBuffer->DeleteText(from, to);
+        }
+        else if (nKind < 5)
+            QTest::keyClick(pWidget, nKind == 3 ? Qt::Key_Return : Qt::Key_Delete);
+        else if (nKind < 9)
+            QTest::keyClick(pWidget, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(pWidget, QString(QChar(u'a' + Pick(0, 25))));
+        texts[pKeeper->GetTextVersion()] = Digest(TextOf(pDoc));
+        // The loop turns now and then, as between a user's keys: runs start, end and start again
+        // while the text goes on changing.
+        if (Pick(0, 2) == 0)
+            Win::CApp::PumpMessages();
+    }
+    std::vector<std::pair<TTextVersion, std::size_t>> aRuns;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            for (auto& run : recorder.Take())
+                aRuns.push_back(std::move(run));
+            return !aRuns.empty() && aRuns.back().first == pKeeper->GetTextVersion();
+        },
+        60000))
+        << "no run read the last text";
+    pParser->StopBackground();
+    pParser->RemoveBackgroundConsumer(&recorder);
+    RecordProperty("Runs", static_cast<int>(aRuns.size()));
+    EXPECT_GE(aRuns.size(), 3u);
+    for (const auto& [nVersion, nText] : aRuns)
+    {
+        const auto it = texts.find(nVersion);
+        ASSERT_NE(it, texts.end()) << "a run of a version no step left: " << nVersion;
+        EXPECT_EQ(nText, it->second) << "the run of version " << nVersion << " read another text";
+    }
+    pDoc->SetModifiedFlag(false);
+}
