@@ -34,6 +34,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <initializer_list>
 
@@ -241,7 +243,9 @@ int main(int argc, char** argv)
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
                      [&]
                      {
-                         if (bDone || !pszReady)
+                         // GLib's loop announces every pass, also one with events waiting; the
+                         // program's idle work, which writes its file, waits until none are.
+                         if (bDone || !pszReady || g_main_context_pending(g_main_context_default()))
                              return;
                          bDone = true;
                          QFile ready(QString::fromLocal8Bit(pszReady));

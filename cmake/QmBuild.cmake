@@ -61,6 +61,22 @@ foreach(_kind EXE SHARED MODULE)
   string(APPEND CMAKE_${_kind}_LINKER_FLAGS " -Wl,-O1")
 endforeach()
 
+# The code a start runs lies together. The kernel maps 64 KB or more of a file around every page
+# a process first touches, so start-up code scattered over the program's text made nearly all of
+# it resident (some 9 MB of our files' text at start). The Release build gives every function a
+# section of its own and each deliverable's link places the functions its start runs first, listed
+# in tools/startup-order/<target>.ld (recorded from a real start by tools/startup-order/record; a
+# name that no longer exists matches nothing, a new function just lies with the rest of the text).
+string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections")
+string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections")
+function(qm_startup_order target)
+  set(_order ${PROJECT_SOURCE_DIR}/tools/startup-order/${target}.ld)
+  if(EXISTS ${_order})
+    target_link_options(${target} PRIVATE "$<$<CONFIG:Release>:LINKER:-T,${_order}>")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_order})
+  endif()
+endfunction()
+
 # qm_module_uses_program_libraries(target lib...): for component modules the program opens once
 # it has loaded the given libraries itself (targets, or file names as the loader knows them). The
 # module is linked against them, and --no-undefined still fails the link on a name none of them
@@ -85,6 +101,14 @@ function(qm_module_uses_program_libraries target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${QM_PATCHELF} ${_remove} $<TARGET_FILE:${target}>
     VERBATIM)
+endfunction()
+
+# qm_component_module_exports(target): a component module (loaded by the program through its
+# GetModuleComponent) exports only what cmake/component-module.map names.
+function(qm_component_module_exports target)
+  set(_map ${PROJECT_SOURCE_DIR}/cmake/component-module.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_map})
 endfunction()
 
 set(QM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wnon-virtual-dtor -Woverloaded-virtual)
@@ -200,6 +224,9 @@ function(qm_target_defaults target)
     _qm_reuse_pch(${target} qm_pch_code)
   endif()
   get_target_property(_type ${target} TYPE)
+  if(_type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    qm_startup_order(${target})
+  endif()
   if(QM_UNITY_CODE AND _type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$" AND NOT target MATCHES "^qm_pch_")
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # In a batch a source is no longer the compiler's main file, so a member of a type local to its

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
 
 namespace QM::Editor
 {
@@ -878,6 +879,20 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
             return pVisible->TextToClient(cell.rc.left, cell.rc.top);
         };
 
+        // Placing a range lays out the lines it starts and ends on, and a long file has
+        // thousands of ranges above or below the screen: only those that reach into the lines
+        // shown are placed. The first shown line's document start bounds them above, the
+        // start of the line below the last shown one below (folded text included).
+        const CViewLineIterator first = pVisible->GetFirstVisibleLine();
+        const CViewLineIterator last = pVisible->GetLastVisibleLine();
+        const int nViewLines = static_cast<int>(first.m_buffer.size());
+        std::optional<QM::Base::CTextPoint> ptTop;
+        std::optional<QM::Base::CTextPoint> ptBelow;
+        if (first.GetPos() >= 0 && first.GetPos() < nViewLines)
+            ptTop = first->m_docStart.GetPos();
+        if (last.GetPos() >= 0 && last.GetPos() + 1 < nViewLines)
+            ptBelow = CViewLineIterator(first.m_buffer, last.GetPos() + 1)->m_docStart.GetPos();
+
         for (const std::wstring& sLanguage : pKeeper->GetLanguages())
         {
             const std::unique_ptr<QM::SyntaxParser::ICodeArea> pArea = pKeeper->GetCodeArea(sLanguage);
@@ -888,8 +903,10 @@ void CCodeAreaPainter::Paint(Win::CDC* pDC, const SDrawState& state)
                 continue;
             for (const QM::SyntaxParser::SAreaRange& range : pArea->GetRanges())
             {
-                if (range.start == range.end)
+                if (range.start == range.end || (ptTop && range.end < *ptTop))
                     continue;
+                if (ptBelow && !(range.start < *ptBelow))
+                    break;
                 const Win::POINT ptBegin = clientOf(range.start);
                 const Win::POINT ptEnd = clientOf(range.end);
                 if (ptBegin.y >= rcClip.bottom)

@@ -2,9 +2,13 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
@@ -281,14 +285,104 @@ void WarmUpStackCapture() noexcept
     backtrace(aWarm, 2);
 }
 
+namespace
+{
+
+// The name in the file's own symbol table (".symtab", there unless the file was stripped) of the
+// function holding nOffset. dladdr reads only the names a file exports, and the component modules
+// export almost none: without this a crash report would name no function inside them.
+std::string FileSymbolName(const char* pszFile, std::uintptr_t nOffset)
+{
+    const int fd = open(pszFile, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    struct stat st
+    {
+    };
+    void* pMap = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(sizeof(Elf64_Ehdr)))
+        pMap = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (pMap == MAP_FAILED)
+        return std::string();
+    const auto nSize = static_cast<std::size_t>(st.st_size);
+    const auto* pBytes = static_cast<const unsigned char*>(pMap);
+    // Every table is checked against the file's size: the file may have been replaced since it
+    // was loaded, and a crash report must not crash.
+    const auto fits = [nSize](std::uint64_t nOff, std::uint64_t nLen) {
+        return nOff <= nSize && nLen <= nSize - nOff;
+    };
+    std::string sFound;
+    Elf64_Ehdr header;
+    std::memcpy(&header, pBytes, sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+        header.e_shentsize == sizeof(Elf64_Shdr) &&
+        fits(header.e_shoff, std::uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)))
+    {
+        const auto section = [&](std::size_t n) {
+            Elf64_Shdr s;
+            std::memcpy(&s, pBytes + header.e_shoff + n * sizeof(Elf64_Shdr), sizeof s);
+            return s;
+        };
+        for (std::size_t n = 0; n < header.e_shnum && sFound.empty(); ++n)
+        {
+            const Elf64_Shdr symtab = section(n);
+            if (symtab.sh_type != SHT_SYMTAB || symtab.sh_entsize != sizeof(Elf64_Sym) ||
+                symtab.sh_link >= header.e_shnum || !fits(symtab.sh_offset, symtab.sh_size))
+                continue;
+            const Elf64_Shdr strtab = section(symtab.sh_link);
+            if (!fits(strtab.sh_offset, strtab.sh_size))
+                continue;
+            const char* pszStrings = reinterpret_cast<const char*>(pBytes + strtab.sh_offset);
+            for (std::size_t i = 0; i < symtab.sh_size / sizeof(Elf64_Sym); ++i)
+            {
+                Elf64_Sym sym;
+                std::memcpy(&sym, pBytes + symtab.sh_offset + i * sizeof(Elf64_Sym), sizeof sym);
+                if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF ||
+                    nOffset < sym.st_value || nOffset - sym.st_value >= sym.st_size ||
+                    sym.st_name >= strtab.sh_size)
+                    continue;
+                const char* pszName = pszStrings + sym.st_name;
+                const void* pEnd = std::memchr(pszName, '\0', strtab.sh_size - sym.st_name);
+                if (pEnd)
+                    sFound.assign(pszName, static_cast<const char*>(pEnd));
+                break;
+            }
+        }
+    }
+    munmap(pMap, nSize);
+    return sFound;
+}
+
+} // namespace
+
 std::string FunctionName(std::uintptr_t nAddress)
 {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(nAddress), &info) || !info.dli_sname)
+    if (!dladdr(reinterpret_cast<void*>(nAddress), &info))
+        return std::string();
+    std::string sMangled;
+    if (info.dli_sname)
+        sMangled = info.dli_sname;
+    else if (info.dli_fname && info.dli_fname[0])
+    {
+        // A shared object's symbols count from where it was loaded; a fixed-address program's
+        // are absolute.
+        const auto nBase = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+        const auto* pHeader = static_cast<const Elf64_Ehdr*>(info.dli_fbase);
+        const bool bRelative = !pHeader || pHeader->e_type == ET_DYN;
+        // The program itself is named as it was started (perhaps relative to a folder left since).
+        Dl_info program{};
+        const bool bProgram = dladdr(reinterpret_cast<void*>(getauxval(AT_ENTRY)), &program) &&
+                              program.dli_fbase == info.dli_fbase;
+        sMangled = FileSymbolName(bProgram ? "/proc/self/exe" : info.dli_fname,
+                                  bRelative ? nAddress - nBase : nAddress);
+    }
+    if (sMangled.empty())
         return std::string();
     int nStatus = 0;
-    char* pszName = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &nStatus);
-    std::string sName = nStatus == 0 && pszName ? pszName : info.dli_sname;
+    char* pszName = abi::__cxa_demangle(sMangled.c_str(), nullptr, nullptr, &nStatus);
+    std::string sName = nStatus == 0 && pszName ? pszName : sMangled;
     std::free(pszName);
     return sName;
 }

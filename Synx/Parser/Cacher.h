@@ -82,9 +82,10 @@ public:
     void SetOnParsed(FParsed fnParsed) { m_fnParsed = std::move(fnParsed); }
     // Where a worker run that an edit asks for starts. Without a scheduler it starts at once,
     // inside the edit. With one (the program's documents) it starts on the user-interface
-    // thread's next turn: the copies of the text and the regions it takes are not made inside
-    // the keystroke, and an edit made before it starts (the auto-fill's change after the typed
-    // character) runs again after it, as an edit made while the worker is busy does.
+    // thread after the keystroke's repaint: the copies of the text and the regions it takes are
+    // made neither inside the keystroke nor before its picture, and an edit made before it
+    // starts (the auto-fill's change after the typed character) runs again after it, as an edit
+    // made while the worker is busy does.
     void SetStartScheduler(FSchedule fnSchedule) { m_fnSchedule = std::move(fnSchedule); }
     // The stored regions again to the end and background consumers.
     void Refresh();

@@ -439,6 +439,40 @@ TEST(Render, CodeAreasFillTheirRanges)
     EXPECT_EQ(At(image, p.Cell(1, 0).left + 1, p.Cell(1, 0).top), kWhite) << "transparent area";
 }
 
+// A long document scrolled to its middle, a PHP range on every line: the ranges on the screen
+// are filled, and the paint lays out no line away from the screen (placing every range above
+// it laid out a thousand lines for each paint of a long file).
+TEST(Render, CodeAreasOfALongDocumentLayOutOnlyTheLinesShown)
+{
+    constexpr int kLines = 3000;
+    std::wstring sText;
+    std::vector<QM::SyntaxParser::SAreaRange> aRanges;
+    for (int i = 0; i < kLines; ++i)
+    {
+        sText += L"<?php echo 1; ?>\n";
+        aRanges.push_back({CTextPoint(0, i), CTextPoint(16, i)});
+    }
+    SPainted p(sText);
+    p.view.AddComponents();
+    p.view.m_pParser->m_areas[L"PHP"] = {{0, 0xEEEEFF, 0}, aRanges};
+    const int nFirst = 2000;
+    p.view.m_offset.y = nFirst * p.view.m_charSize.m_nHeight;
+    const int nLast = p.view.GetLastVisibleLine().GetPos();
+    ASSERT_GT(nLast, nFirst);
+    // Every line is laid out on demand, as the program's view keeps lines away from the screen.
+    for (CViewLine* pLine : p.view.m_viewBuffer.m_Text)
+        pLine->SetLaidOutOnDemand(pLine->GetLength(), pLine->GetTextRight());
+
+    const QImage image = p.Paint();
+    int nAway = 0;
+    for (int i = 0; i < kLines; ++i)
+        if ((i < nFirst - 1 || i > nLast + 1) && p.view.Line(i).HasCells())
+            ++nAway;
+    EXPECT_EQ(nAway, 0) << "lines laid out away from the screen";
+    for (int nLine : {nFirst, nFirst + 3, nLast - 1})
+        EXPECT_EQ(At(image, p.Cell(10, nLine).left + 1, p.Cell(10, nLine).top), 0xEEEEFFu) << nLine;
+}
+
 TEST(Render, FoldPlaceholderOnBlackHasALightFrame)
 {
     SPainted p(L"a\x01z");

@@ -1,4 +1,5 @@
 #include "Win/Gui/App.h"
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/CatchUp.h"
 
 #include "Win/Gui/Internal.h"
@@ -15,14 +16,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include <glib.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +38,20 @@ namespace
 {
 
 const QEvent::Type kWakeEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kAfterPaintsEvent = QEvent::Type(QEvent::registerEventType());
+
+// A call that waits behind the repaints asked for before it: the toolkit posts its repaint
+// requests at low priority, this one lower still.
+class CAfterPaintsCall : public QEvent
+{
+public:
+    explicit CAfterPaintsCall(std::function<void()> fn) : QEvent(kAfterPaintsEvent), m_fn(std::move(fn)) {}
+    std::function<void()> m_fn;
+};
+constexpr int kAfterPaintsPriority = int(Qt::LowEventPriority) - 1;
+
+// How long idle work waits behind events that keep coming before it runs among them.
+constexpr std::chrono::milliseconds kLongestIdleDelay{100};
 
 std::mutex g_reporterMutex;
 HandlerErrorReporter g_reporter; // guarded by g_reporterMutex
@@ -112,6 +130,12 @@ class CDispatcher : public QObject
 public:
     bool event(QEvent* e) override
     {
+        if (e->type() == kAfterPaintsEvent)
+        {
+            if (auto& fn = static_cast<CAfterPaintsCall*>(e)->m_fn)
+                fn();
+            return true;
+        }
         if (e->type() != kWakeEvent)
             return QObject::event(e);
         // One item per wake-up: a handler that runs a nested loop (a modal dialog) still
@@ -153,10 +177,55 @@ struct CApp::SPrivate
     int nNextId = 1;
     long nIdleCount = 0;
     bool bInIdle = false;
+    // When idle work was first put off because events were waiting.
+    std::optional<std::chrono::steady_clock::time_point> idleDeferredSince;
     QMetaObject::Connection aboutToBlock;
     QMetaObject::Connection awake;
     std::unique_ptr<QSocketNotifier> pSignalNotifier;
+
+    // One idle pass of every handler; with bOnlyWhenNothingWaits, put off while the loop has
+    // events waiting (up to a bound).
+    void RunIdleHandlers(bool bOnlyWhenNothingWaits);
 };
+
+void CApp::SPrivate::RunIdleHandlers(bool bOnlyWhenNothingWaits)
+{
+    if (bInIdle)
+        return;
+    if (bOnlyWhenNothingWaits && g_main_context_pending(g_main_context_default()))
+    {
+        // Events that never stop coming (a drag, a worker's reports) must not keep the
+        // command states stale for long: past that, the idle work runs among them.
+        const auto now = std::chrono::steady_clock::now();
+        if (!idleDeferredSince)
+            idleDeferredSince = now;
+        if (now - *idleDeferredSince < kLongestIdleDelay)
+            return;
+    }
+    idleDeferredSince.reset();
+    bInIdle = true;
+    // As many idle passes as handlers ask for, bounded so the loop always gets back to sleep.
+    for (int n = 0; n < 16; ++n)
+    {
+        bool bMore = false;
+        auto handlers = idle;
+        for (auto& [id, h] : handlers)
+        {
+            try
+            {
+                bMore = h(nIdleCount) || bMore;
+            }
+            catch (...)
+            {
+                ReportCurrentException(false);
+            }
+        }
+        ++nIdleCount;
+        if (!bMore)
+            break;
+    }
+    bInIdle = false;
+}
 
 namespace
 {
@@ -188,35 +257,12 @@ CApp::CApp(int& argc, char** argv) : m_p(std::make_unique<SPrivate>())
 
     if (auto* pEvents = QAbstractEventDispatcher::instance())
     {
+        // GLib's loop (Qt's usual one here) announces every pass as about to block, even one
+        // with a key, a paint or posted messages waiting: idle work run then would come between
+        // a key and its paint, several times over. It runs only when nothing is waiting.
+        const bool bAsksGlib = pEvents->inherits("QEventDispatcherGlib");
         m_p->aboutToBlock = QObject::connect(pEvents, &QAbstractEventDispatcher::aboutToBlock,
-                                             [this]
-                                             {
-                                                 if (m_p->bInIdle)
-                                                     return;
-                                                 m_p->bInIdle = true;
-                                                 // As many idle passes as handlers ask for, bounded so
-                                                 // the loop always gets back to sleep.
-                                                 for (int n = 0; n < 16; ++n)
-                                                 {
-                                                     bool bMore = false;
-                                                     auto handlers = m_p->idle;
-                                                     for (auto& [id, h] : handlers)
-                                                     {
-                                                         try
-                                                         {
-                                                             bMore = h(m_p->nIdleCount) || bMore;
-                                                         }
-                                                         catch (...)
-                                                         {
-                                                             ReportCurrentException(false);
-                                                         }
-                                                     }
-                                                     ++m_p->nIdleCount;
-                                                     if (!bMore)
-                                                         break;
-                                                 }
-                                                 m_p->bInIdle = false;
-                                             });
+                                             [this, bAsksGlib] { m_p->RunIdleHandlers(bAsksGlib); });
         m_p->awake =
             QObject::connect(pEvents, &QAbstractEventDispatcher::awake, [this] { m_p->nIdleCount = 0; });
     }
@@ -464,6 +510,15 @@ void RunOnUIThread(std::function<void()> fn)
 bool PostToUIThread(std::function<void()> fn)
 {
     return Detail::EnqueueCall(std::move(fn));
+}
+
+bool PostToUIThreadAfterPaints(std::function<void()> fn)
+{
+    std::lock_guard lock(g_queueMutex);
+    if (!g_pDispatcher || g_bShuttingDown)
+        return false;
+    QCoreApplication::postEvent(g_pDispatcher, new CAfterPaintsCall(std::move(fn)), kAfterPaintsPriority);
+    return true;
 }
 
 bool CallOnUIThread(std::function<void()> fn, unsigned nTimeoutMs, const CStopFlag* pStop)

@@ -1,4 +1,5 @@
 #include "Win/Gui/Wnd.h"
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/App.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 using namespace Win;
@@ -548,6 +552,74 @@ TEST(WndTest, IdleHandlersRunWhenTheQueueIsEmpty)
     CApp::PumpMessages(50);
     CApp::Get()->RemoveIdleHandler(nId);
     EXPECT_GT(nCalls, 0);
+}
+
+// Idle work comes after what the loop has waiting, not between: a chain of calls, each
+// queuing the next, runs whole before the first idle pass.
+TEST(WndTest, IdleWorkWaitsUntilTheQueuedWorkIsDone)
+{
+    std::vector<std::string> aOrder;
+    const int nId = CApp::Get()->AddIdleHandler(
+        [&](long)
+        {
+            aOrder.push_back("idle");
+            return false;
+        });
+    std::function<void(int)> fnChain = [&](int n)
+    {
+        aOrder.push_back("call " + std::to_string(n));
+        if (n < 3)
+            PostToUIThread([&fnChain, n] { fnChain(n + 1); });
+    };
+    ASSERT_TRUE(PostToUIThread([&] { fnChain(1); }));
+    CApp::PumpMessages(50);
+    CApp::Get()->RemoveIdleHandler(nId);
+    ASSERT_GE(aOrder.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(aOrder.begin(), aOrder.begin() + 4),
+              (std::vector<std::string>{"call 1", "call 2", "call 3", "idle"}));
+}
+
+// Work that never stops arriving does not keep the idle pass (the command states) away for
+// long.
+TEST(WndTest, IdleWorkRunsAmongWorkThatKeepsComing)
+{
+    int nIdle = 0;
+    int nIdleDuringFlood = -1;
+    const int nId = CApp::Get()->AddIdleHandler(
+        [&](long)
+        {
+            ++nIdle;
+            return false;
+        });
+    const auto start = GetTickCount64();
+    std::function<void()> fnFlood = [&]
+    {
+        if (GetTickCount64() - start < 600)
+            PostToUIThread(fnFlood);
+        else
+            nIdleDuringFlood = nIdle;
+    };
+    ASSERT_TRUE(PostToUIThread(fnFlood));
+    WaitFor([&] { return nIdleDuringFlood >= 0; });
+    CApp::Get()->RemoveIdleHandler(nId);
+    EXPECT_GE(nIdleDuringFlood, 1);
+}
+
+// A call posted to come after the paints gives way to the repaint asked for before it and to
+// the plain posted calls, even one posted after it.
+TEST(WndTest, CallsPostedAfterThePaintsWaitForTheRepaintAndThePlainCalls)
+{
+    SFrame f;
+    CApp::PumpMessages(20);
+    f.view.aMsgs.clear();
+    std::vector<std::string> aOrder;
+    f.view.onPaint = [&] { aOrder.push_back("paint"); };
+    f.view.InvalidateRect(nullptr);
+    ASSERT_TRUE(PostToUIThreadAfterPaints([&] { aOrder.push_back("after the paints"); }));
+    ASSERT_TRUE(PostToUIThread([&] { aOrder.push_back("plain call"); }));
+    WaitFor([&] { return std::find(aOrder.begin(), aOrder.end(), "after the paints") != aOrder.end(); });
+    f.view.onPaint = nullptr;
+    EXPECT_EQ(aOrder, (std::vector<std::string>{"plain call", "paint", "after the paints"}));
 }
 
 TEST(WndTest, ContextMenuFromMouseOrKeyboardAndMouseCapture)

@@ -440,3 +440,31 @@ TEST(CrashModules, TheLivingProcessListsItsCodeAndNotItsDataFiles)
     ::close(nFd);
     Win::RemoveFolder(Win::FromUtf8(szTemplate), true);
 }
+
+namespace
+{
+// Not exported even though the test program exports its names: only the file's own symbol
+// table knows it, as for every function inside a component module.
+__attribute__((noinline)) int UnexportedStep(int n)
+{
+    asm volatile("" ::: "memory");
+    return n * 3 + 1;
+}
+} // namespace
+
+TEST(CrashNames, FunctionsOutsideTheExportedNamesAreNamed)
+{
+    EXPECT_EQ(UnexportedStep(2), 7);
+    const auto nStart = reinterpret_cast<std::uintptr_t>(&UnexportedStep);
+    EXPECT_EQ(Win::FunctionName(nStart), "(anonymous namespace)::UnexportedStep(int)");
+    EXPECT_EQ(Win::FunctionName(nStart + 1), "(anonymous namespace)::UnexportedStep(int)");
+    // An exported function still comes from the loader's names.
+    EXPECT_EQ(Win::FunctionName(reinterpret_cast<std::uintptr_t>(&CrashByNullPointer)), "CrashByNullPointer");
+    // Addresses in no file have no name.
+    static char aData[64];
+    void* pAnon = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pAnon, MAP_FAILED);
+    EXPECT_EQ(Win::FunctionName(reinterpret_cast<std::uintptr_t>(pAnon)), "");
+    EXPECT_EQ(Win::FunctionName(reinterpret_cast<std::uintptr_t>(aData)), "");
+    ::munmap(pAnon, 4096);
+}

@@ -23,6 +23,7 @@
 #include "Synx/Components/SynxDocument/HighlightManager.h"
 #include "Synx/Parser/ParserBase.h"
 #include "Synx/Parser/ParserImpl.h"
+#include "Win/Gui/AfterPaints.h"
 #include "Win/Gui/Wnd.h"
 
 namespace QM::SyntaxParser
@@ -248,7 +249,10 @@ CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader, CPars
         return pParser;
     pParser->SetDocument(pDocument);
     pParser->SetPoster([](std::function<void()> fn) { Win::RunOnUIThread(std::move(fn)); });
-    pParser->SetStartScheduler([](std::function<void()> fn) { return Win::PostToUIThread(std::move(fn)); });
+    // The run a keystroke asks for starts once the keystroke's picture is on the screen: its
+    // copy of the text must not come between them.
+    pParser->SetStartScheduler([](std::function<void()> fn)
+                               { return Win::PostToUIThreadAfterPaints(std::move(fn)); });
     if (auto* pManager =
             dynamic_cast<CSynxDocumentManager*>(pComponent ? pComponent->GetSynxDocManager() : nullptr))
         pParser->SetOnParsed(pManager->GetCacheDoneHandler());

@@ -1,0 +1,15 @@
+#pragma once
+// Work for the user-interface thread that the pictures asked for go before.
+
+#include <functional>
+
+namespace Win
+{
+
+// Queues a call for the user-interface thread that gives way to the repaints asked for and to
+// the calls PostToUIThread queues (even later ones): it runs once those have been painted,
+// handed to the screen and run. For work an input starts that its picture need not wait for.
+// False when no application runs or it is shutting down (the call is dropped).
+bool PostToUIThreadAfterPaints(std::function<void()> fn);
+
+} // namespace Win

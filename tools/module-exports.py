@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Checks that each component module still shares the objects C++ makes one per process.
+
+    module-exports.py BUILD_DIR MODULE...
+
+A component module exports only what cmake/component-module.map names. An object that GCC marks
+unique (a local static of an inline function, a static member of a template, an inline variable:
+"u" in nm) must stay exported, or the module gets a copy of its own and, for instance, the editor's
+and the parser's view cells stop sharing their built singleton. For each module this reads its link
+line in BUILD_DIR/build.ninja, collects the unique objects of its objects and static libraries, and
+fails on every one the module defines but no longer exports as unique, unless it is a constant. It
+also fails when the module exports more than its entry and what the map's patterns keep (the map
+went missing from the link), and when it does not export its entry.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+KEPT = re.compile(r"^(GetModuleComponent$|_ZZ|_ZGV|_ZN.*E$)")
+
+
+def symbols(path, dynamic=False):
+    """{name: type letter} of the symbols the file defines."""
+    args = ["nm", "--defined-only"] + (["-D"] if dynamic else []) + [path]
+    listing = subprocess.run(args, capture_output=True, text=True, check=True).stdout
+    found = {}
+    for line in listing.splitlines():
+        fields = line.split()
+        if len(fields) == 3:
+            found[fields[2]] = fields[1]
+    return found
+
+
+def link_inputs(build, module):
+    """The objects and static libraries of the module's link, as paths."""
+    with open(os.path.join(build, "build.ninja"), encoding="utf-8") as ninja:
+        lines = ninja.read().split("\n")
+    head = re.compile(r"^build (\S*/)?%s\.so: " % re.escape(module))
+    for i, line in enumerate(lines):
+        if head.match(line):
+            words = line.split(": ", 1)[1].split()[1:]
+            for follow in lines[i + 1:]:
+                if not follow.startswith("  "):
+                    break
+                if follow.strip().startswith("LINK_LIBRARIES ="):
+                    words += shlex.split(follow.split("=", 1)[1])
+            paths = []
+            for word in words:
+                if word == "|":
+                    continue
+                if word.endswith((".o", ".a")):
+                    path = word if os.path.isabs(word) else os.path.join(build, word)
+                    if path not in paths:
+                        paths.append(path)
+            return paths
+    raise SystemExit("%s: no link of %s.so in build.ninja" % (build, module))
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    faults = []
+    for module in sys.argv[2:]:
+        path = os.path.join(build, "bin", module + ".so")
+        unique = set()
+        for source in link_inputs(build, module):
+            unique.update(name for name, kind in symbols(source).items() if kind == "u")
+        defined = symbols(path)
+        exported = symbols(path, dynamic=True)
+        for name in sorted(unique):
+            # A constant ("r": read-only, such as std::piecewise_construct) holds the same value in
+            # every copy: only an object that can change must be shared.
+            if name in defined and exported.get(name) != "u" and defined[name] not in "rR":
+                faults.append("%s.so: %s is one per process but the module keeps a copy of its own" % (module, name))
+        if "GetModuleComponent" not in exported:
+            faults.append("%s.so: does not export GetModuleComponent" % module)
+        extra = [name for name, kind in exported.items()
+                 if not KEPT.match(name) and name not in ("_edata", "_end", "__bss_start")]
+        if extra:
+            faults.append("%s.so: exports %d names the map does not keep, such as %s" % (module, len(extra), extra[0]))
+        print("%s.so: %d names exported, %d one-per-process objects shared" % (module, len(exported), len(unique & set(defined))))
+    for fault in faults:
+        print(fault)
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()

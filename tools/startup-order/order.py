@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""Writes the start-up order of each of our program's files from callgrind dumps of a start.
+
+    order.py PROGRAM_FOLDER OUTPUT_FOLDER DUMP...
+
+Every function of a file in PROGRAM_FOLDER that ran in one of the dumps is named in
+OUTPUT_FOLDER/<target>.ld, a linker script that adds an output section holding those functions'
+sections (each function has its own with -ffunction-sections) before the rest of the text. The
+target is the file's CMake target: "libqmpl.so" -> qmpl, "Synx.so" -> Synx, "quillmere" ->
+quillmere. The names are sorted, so that a new recording changes only what the start changed.
+A complete-object constructor or destructor ("C1", "D1") is an alias of the base-object one
+whose section holds them both, so both names are written. Callgrind names no file for code that
+lies outside the files' ".text" (the placed functions themselves, once a build has them): such a
+function goes to each of our files whose symbol table defines it.
+A file whose start runs none of its own functions gets no script (an old one is removed).
+"""
+import os
+import re
+import subprocess
+import sys
+
+HEADER = """\
+/* The functions a start of the program runs, placed together at the front of the text so that
+   the start touches (and the kernel maps) as few pages of the file as it can. Written by
+   tools/startup-order/record from a recorded start: rerun it after large changes. A name that no
+   longer exists matches nothing; a function that is new lies with the rest of the text. */
+SECTIONS
+{
+  .text.startup_run :
+  {
+"""
+FOOTER = """\
+  }
+}
+INSERT BEFORE .text;
+"""
+
+# A section name the linker reads as one literal name: mangled C++ and C names, with GCC's clone
+# suffixes (".constprop.0", ".isra.0", ".part.0"). Anything else (an address for a function
+# without a symbol, a name with a version) is left out.
+PLAIN_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_.$]*$")
+
+
+def target_of(file_name):
+    if file_name.endswith(".so"):
+        stem = file_name[: -len(".so")]
+        return stem[3:] if stem.startswith("lib") else stem
+    return file_name
+
+
+def defined_functions(path):
+    """The names of the functions the file's symbol table defines."""
+    listing = subprocess.run(["nm", "--defined-only", path], capture_output=True, text=True, check=True).stdout
+    return {fields[2] for fields in (line.split() for line in listing.splitlines())
+            if len(fields) == 3 and fields[1] in "tTwW"}
+
+
+def functions_run(dump, program_folder, ours):
+    """(file name, function name) of every function of the program's files the dump counts."""
+    found = set()
+    current = None
+    with open(dump, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            if line.startswith("ob="):
+                path = line[3:].rstrip("\n")
+                folder, name = os.path.split(path)
+                current = name if os.path.realpath(folder) == program_folder else path
+            elif line.startswith("fn="):
+                # A recursive call's own entry is named "name'2".
+                name = line[3:].rstrip("\n").split("'")[0]
+                if not PLAIN_NAME.match(name):
+                    continue
+                if current in ours:
+                    found.add((current, name))
+                elif current == "???":
+                    found.update((file_name, name) for file_name, names in ours.items() if name in names)
+    return found
+
+
+# "_ZN5CViewC1Ev" -> "_ZN5CViewC2Ev": the constructor or destructor at the end of a nested name
+# (a template constructor's arguments follow it: "C1I...").
+STRUCTOR = re.compile(r"(?<=[0-9A-Za-z_])([CD])1(?=[EI])")
+
+
+def section_names(name):
+    """The sections that hold the function of that name: its own, its base-object twin's, and for
+    the part GCC splits off a function for the paths it judged unlikely (".cold"), the
+    function's ".text.unlikely." section."""
+    if name.endswith(".cold"):
+        yield "unlikely." + name[: -len(".cold")]
+        return
+    yield name
+    other = STRUCTOR.sub(r"\g<1>2", name)
+    if other != name:
+        yield other
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    program_folder = os.path.realpath(sys.argv[1])
+    output = sys.argv[2]
+    # The files of the program folder that the starts loaded, with the functions each defines.
+    loaded = set()
+    for dump in sys.argv[3:]:
+        with open(dump, encoding="utf-8", errors="replace") as lines:
+            for line in lines:
+                if line.startswith(("ob=", "cob=")):
+                    folder, name = os.path.split(line.split("=", 1)[1].rstrip("\n"))
+                    if os.path.realpath(folder) == program_folder:
+                        loaded.add(name)
+    ours = {name: defined_functions(os.path.join(program_folder, name)) for name in loaded}
+    by_target = {}
+    for dump in sys.argv[3:]:
+        for file_name, name in functions_run(dump, program_folder, ours):
+            by_target.setdefault(target_of(file_name), set()).update(section_names(name))
+    for target in sorted(by_target):
+        names = by_target[target]
+        path = os.path.join(output, target + ".ld")
+        with open(path + ".new", "w", encoding="utf-8") as out:
+            out.write(HEADER)
+            for name in sorted(names):
+                out.write("    *(.text.%s)\n" % name)
+            out.write(FOOTER)
+        os.replace(path + ".new", path)
+        print("%-20s %6d functions" % (target, len(names)))
+    for old in os.listdir(output):
+        if old.endswith(".ld") and old[: -len(".ld")] not in by_target:
+            os.remove(os.path.join(output, old))
+            print("%-20s removed (its start runs none of its functions)" % old[: -len(".ld")])
+
+
+if __name__ == "__main__":
+    main()
