@@ -11,9 +11,9 @@
 namespace QM::Base
 {
 
-std::uint32_t Crc32(std::string_view bytes)
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t nStart)
 {
-    uLong nCrc = crc32(0L, Z_NULL, 0);
+    uLong nCrc = nStart;
     // zlib takes lengths as uInt: large inputs go in pieces.
     while (!bytes.empty())
     {

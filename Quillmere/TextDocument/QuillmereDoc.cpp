@@ -680,6 +680,10 @@ bool CQuillmereDoc::ReadText(const std::wstring& sPath, QM::Encoding::IEnc*& pEn
                         return !stop;
                     });
                 std::wstring().swap(sText);
+                // The changed-lines margin compares each line with its text at open: the hashes
+                // are taken here, off the window's thread (over 10 MB they took some 50 ms of it).
+                for (const std::unique_ptr<QM::Editor::CDocLine>& pLine : file.lines)
+                    pLine->m_nTextAtOpen = pLine->m_nTextAtSave = pLine->TextHash();
             }))
         return false;
     if (!bOpened)

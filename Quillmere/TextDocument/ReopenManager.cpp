@@ -12,32 +12,17 @@
 #include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
+#include "Lib/helpers/Checksum.h"
 #include "Logger/Logger.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
 
 #include <algorithm>
-#include <array>
+#include <string_view>
+#include <vector>
 
 namespace
 {
-
-const std::array<std::uint32_t, 256>& CrcTable()
-{
-    static const std::array<std::uint32_t, 256> s_table = []
-    {
-        std::array<std::uint32_t, 256> table{};
-        for (std::uint32_t i = 0; i < 256; ++i)
-        {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        return table;
-    }();
-    return s_table;
-}
 
 // The application's timers, or null before the main frame exists.
 QM::Base::ITimerController* TimersOf(QM::SDK::IApplication* pApp)
@@ -64,12 +49,7 @@ CReopenManager::~CReopenManager()
 
 std::uint32_t CReopenManager::Crc32(const void* pData, std::size_t nBytes, std::uint32_t nCrc)
 {
-    const auto& table = CrcTable();
-    std::uint32_t c = ~nCrc;
-    const auto* p = static_cast<const unsigned char*>(pData);
-    for (std::size_t i = 0; i < nBytes; ++i)
-        c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return ~c;
+    return QM::Base::Crc32(std::string_view(static_cast<const char*>(pData), nBytes), nCrc);
 }
 
 bool CReopenManager::ComputeCrc(const std::wstring& sPath, std::uint32_t& nCrc)
@@ -80,14 +60,16 @@ bool CReopenManager::ComputeCrc(const std::wstring& sPath, std::uint32_t& nCrc)
         if (!Win::IsFile(sPath))
             return false;
         Win::CFile file(sPath, Win::CFile::EMode::Read);
-        char buffer[4096];
+        // Read at each open on the window's thread: zlib's checksum in large blocks, as a
+        // byte at a time it took some 25 ms for a file of 10 MB.
+        std::vector<char> buffer(256 * 1024);
         std::uint32_t nValue = 0;
         for (;;)
         {
-            const std::size_t nRead = file.Read(buffer, sizeof(buffer));
+            const std::size_t nRead = file.Read(buffer.data(), buffer.size());
             if (nRead == 0)
                 break;
-            nValue = Crc32(buffer, nRead, nValue);
+            nValue = Crc32(buffer.data(), nRead, nValue);
         }
         nCrc = nValue;
         return true;

@@ -335,9 +335,18 @@ void CCodeColapsingManager::RecollectBlocks()
         if (b.nCollapsed)
             aCollapsed.push_back(b);
     m_aBlocks.clear();
+    // Each handler gives its blocks in the order of their starts (its tree's order), mostly:
+    // its run is sorted only when it is not, and merged with those before it. A sort of all of
+    // them, each block with its placeholder text, took a tenth of a large file's update.
     for (std::unique_ptr<CCodeCollapsingHandler>& pHandler : m_aHandlers)
+    {
+        const auto nBefore = static_cast<std::ptrdiff_t>(m_aBlocks.size());
         pHandler->CollectBlocks(m_aBlocks, 0);
-    std::sort(m_aBlocks.begin(), m_aBlocks.end(), StartsBefore);
+        const auto itRun = m_aBlocks.begin() + nBefore;
+        if (!std::is_sorted(itRun, m_aBlocks.end(), StartsBefore))
+            std::sort(itRun, m_aBlocks.end(), StartsBefore);
+        std::inplace_merge(m_aBlocks.begin(), itRun, m_aBlocks.end(), StartsBefore);
+    }
     // A block comes back collapsed only when it still ends where it did.
     for (const CccBlock& saved : aCollapsed)
     {

@@ -57,6 +57,22 @@ QM::Editor::CTextIterator DocAt(QM::Editor::IDocBuffer* pDoc, const CTextPoint& 
     return it;
 }
 
+// Whether the text from one point up to another holds an opening brace, read in the lines' cells:
+// a large file has a pair for every call and block, and a copy of each opening's text took most
+// of the time its blocks were collected in after each parse.
+bool HoldsBrace(QM::Editor::IDocBuffer* pDoc, const CTextPoint& from, const CTextPoint& to)
+{
+    for (int y = std::max(from.y, 0); y <= to.y; ++y)
+    {
+        const QM::Editor::CDocLine& line = *(pDoc->LineBegin() + y);
+        const int nEnd = y == to.y ? std::min(to.x, line.GetLength()) : line.GetLength();
+        for (int x = y == from.y ? std::max(from.x, 0) : 0; x < nEnd; ++x)
+            if (line.m_Chars[size_t(x)].ch == L'{')
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CccBlock MakeBlock(int nStartX, int nStartY, int nEndX, int nEndY, const std::wstring& sPlaceholder)
@@ -128,8 +144,7 @@ void CCCBracketMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
         if (start.y >= nLines || pair.m_ptOpenEnd.y >= nLines || end.y >= nLines)
             continue;
         // Only braces fold: round and square pairs are skipped.
-        const std::wstring sOpening = pDoc->GetText(DocAt(pDoc, start), DocAt(pDoc, pair.m_ptOpenEnd), L"\n");
-        if (sOpening.find(L'{') == std::wstring::npos)
+        if (!HoldsBrace(pDoc, start, pair.m_ptOpenEnd))
             continue;
         if (end < start)
             std::swap(start, end);
@@ -191,9 +206,17 @@ void CCCHTMLTagMngr::CollectBlocks(std::vector<CccBlock>& aBlocks, int)
         }
     if (sLanguage.empty())
         return;
-    QM::SyntaxParser::CSemanticTree tree;
-    pKeeper->GetSemanticTree(sLanguage, tree);
-    for (auto n = tree.begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+    // Read where the keeper holds it, as the code model does: no copy of a large file's tree.
+    // A keeper that does not lend its tree gives a copy.
+    const QM::SyntaxParser::CStructuresLock lock(*pKeeper);
+    QM::SyntaxParser::CSemanticTree copy;
+    const QM::SyntaxParser::CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage);
+    if (!pTree)
+    {
+        pKeeper->GetSemanticTree(sLanguage, copy);
+        pTree = &copy;
+    }
+    for (auto n = pTree->begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
     {
         const QM::SyntaxParser::SSemanticTreeNode& node = n->data;
         if (node.m_Data != QM::SyntaxParser::XML_CLOSED_ELEMENT)

@@ -37,15 +37,29 @@ void CLineTracker::Attach(QM::SDK::IStandartDocument* pDocument, QM::Editor::IVi
         pDocument->sigSaved.connect(boost::bind(&CLineTracker::OnSaved, this, _1));
     // A reload replaces every line: what was opened is the text now.
     pView->GetDocBuffer()->sigTextReset.connect(boost::bind(&CLineTracker::OnTextReset, this));
-    OnTextReset();
+    // A document read from its file and not edited since holds the hashes its reading took for
+    // every line: a walk over the lines of a large file (a cache miss each) would only find them.
+    if (pDocument && !pDocument->GetPathName().empty() && !pDocument->IsModified())
+        return;
+    TakeTextAtOpen(false);
 }
 
 void CLineTracker::OnTextReset()
 {
+    TakeTextAtOpen(true);
+}
+
+void CLineTracker::TakeTextAtOpen(bool bEvery)
+{
+    // Lines read from a file come with the hashes of their text (taken while the file was read):
+    // only the others are hashed here, unless the whole text was replaced.
+    constexpr std::uint64_t nNone = QM::Editor::CDocLine::TextHash({});
     QM::Editor::IDocBuffer* pDoc = m_pView->GetDocBuffer();
     for (auto it = pDoc->LineBegin(); it != pDoc->LineEnd(); ++it)
     {
         QM::Editor::CDocLine& line = *it;
+        if (!bEvery && (line.m_nTextAtOpen != nNone || line.GetLength() == 0))
+            continue;
         line.m_nTextAtOpen = line.TextHash();
         line.m_nTextAtSave = line.m_nTextAtOpen;
     }

@@ -34,6 +34,9 @@ public:
 
 private:
     void OnTextReset();
+    // Takes the lines' texts as their texts at open and at the last save: every line's, or
+    // only those of lines that have none yet.
+    void TakeTextAtOpen(bool bEvery);
 
     QM::SDK::IStandartDocument* m_pDocument = nullptr;
     QM::Editor::IViewEdit* m_pView = nullptr;

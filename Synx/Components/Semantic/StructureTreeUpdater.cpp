@@ -74,7 +74,17 @@ void CSemanticParser2CodeStructureHandlerSimple::CopyToTarget()
         pKeeper->GetCssTreeByRegions(copy, pSelector->m_a[5], pSelector->m_a[4]);
     }
     else
+    {
+        // Read where the keeper holds it: a copy of a large file's tree, made and freed on the
+        // window's thread, took a third of the update.
+        const CStructuresLock lock(*pKeeper);
+        if (const CSemanticTree* pTree = pKeeper->GetSemanticTreeUnlocked(sLanguage))
+        {
+            m_pTarget->UpdateFile(*pTree, GetFileName());
+            return;
+        }
         pKeeper->GetSemanticTree(sLanguage, copy);
+    }
     m_pTarget->UpdateFile(copy, GetFileName());
 }
 

@@ -23,6 +23,7 @@
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/CodeColapsing/CodeColapsingManager.h"
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
+#include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/QuillmereView.h"
 
 #include <QCoreApplication>
@@ -334,6 +335,13 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     Key(Qt::Key_X);
     Pump(50);
     ExpectScreenLikeFullPaint("after the keystroke");
+
+    // The changed-lines margin knows the line typed into from the rest, whose texts at open
+    // were taken while the file was read.
+    CLineTracker& tracker = m_pView->GetLineTracker();
+    EXPECT_TRUE(tracker.IsLineChanged(nLine));
+    for (const int nOther : {0, 1, nLine - 1, nLine + 1, nDocLines / 2, nDocLines - 2})
+        EXPECT_FALSE(tracker.IsLineChanged(nOther)) << "line " << nOther;
 
     const long long nByKey = OwnBuffer()->GetLinesLaidOut() - nLaidOut;
     EXPECT_GE(nByKey, 1);

@@ -511,6 +511,32 @@ TEST_F(FoldingTest, TheTagHandlerFoldsCompleteElementsUnderTheirTagStart)
     EXPECT_FALSE(php.NeedsRecomputeOnDelete(L"\n"));
 }
 
+TEST_F(FoldingTest, BlocksOfBracesAndOfTagsComeInTheOrderOfTheirStarts)
+{
+    // Tags around and between PHP blocks: each handler gives its own blocks, and the view keeps
+    // them all in the order of their starts, as the margin and the searches for a block read them.
+    const std::string text = "<div>\n"
+                             "<?php if ($a) {\n"
+                             "  echo 1;\n"
+                             "} ?>\n"
+                             "<p>\n"
+                             "x\n"
+                             "</p>\n"
+                             "<?php function f() { if ($b) {\n"
+                             "} }\n"
+                             "?></div>";
+    CSemanticTree tree;
+    tree.append_top(SSemanticTreeNode(L"div", nullptr, 0, 0, 6, 9, XML_CLOSED_ELEMENT));
+    tree.append_top(SSemanticTreeNode(L"p", nullptr, 0, 4, 4, 6, XML_CLOSED_ELEMENT));
+    m_pParser->m_markup[L"XML"] = tree;
+    ASSERT_NO_FATAL_FAILURE(OpenFolded(text));
+    std::vector<std::pair<int, int>> aStarts;
+    for (const CccBlock& block : m_pManager->GetBlocks())
+        aStarts.emplace_back(block.nStartY, block.nStartX);
+    const std::vector<std::pair<int, int>> aExpected{{0, 0}, {1, 14}, {4, 0}, {7, 19}, {7, 29}};
+    EXPECT_EQ(aStarts, aExpected);
+}
+
 TEST_F(FoldingTest, EachBracketHandlerReadsOnlyItsOwnLanguageAndOnlyClosedBraces)
 {
     const std::string text = "<?php\nf(1,\n  2);\nif ($a) {\n  x();\n}\n<script>\nfunction g() {\n}\n{ never\n";
