@@ -6,6 +6,7 @@
 
 #include "Lib/SynxStructures/ChildIndex.h"
 #include "Lib/SynxStructures/Tree.h"
+#include "Lib/SynxStructures/WideChildren.h"
 #include "Lib/buffer/TextPoint.h"
 
 #include <algorithm>
@@ -157,6 +158,21 @@ public:
         }
     }
 
+    // Moves one node as the edit's walk over its tree moves it, for a copy of the node made
+    // before the edit reached the node it was copied from. Answers false where the walk takes
+    // the node away (a copier sees that its source changed shape and begins again).
+    bool MoveForEdit(iterator n, const CTextPoint& from, const CTextPoint& to, bool bInsert)
+    {
+        m_nShiftX = bInsert ? to.x - from.x : from.x - to.x;
+        m_nShiftY = bInsert ? to.y - from.y : from.y - to.y;
+        if (!bInsert && IsInRange(n, from, to))
+            return false;
+        const CTextPoint& pos = bInsert ? from : to;
+        if (!IsAfterChange(n, pos))
+            ShiftNode(n, pos);
+        return true;
+    }
+
     // The line index: every node knows the lines its subtree's positions lie on (a cover: wider
     // is allowed), so that an edit walks only into the subtrees it moves or takes away, not over
     // every node of a large file. A tree keeps it once built, through its own edits and the
@@ -166,6 +182,8 @@ public:
         for (iterator n = this->begin(); n; n = n->next_sibling)
             IndexSubtree(n);
         m_linesIndexed.nEdits = this->edit_count();
+        m_wide.Build(this->begin());
+        m_wideMark.nEdits = this->edit_count();
     }
     bool LinesIndexed() const { return m_linesIndexed.nEdits == this->edit_count(); }
     // Puts a copy of from's subtree (from any tree) among parent's children before `before`, as
@@ -173,7 +191,13 @@ public:
     iterator InsertIndexed(iterator parent, iterator before, iterator from)
     {
         const bool bIndexed = LinesIndexed();
+        const bool bWide = bIndexed && WideWhole();
         const iterator n = this->insert_subtree(parent, before, from);
+        // The child of a top-level node on the way up from n: n itself, or one n widens.
+        iterator child = n;
+        while (child->parent && child->parent->parent)
+            child = child->parent;
+        const int nOldFirst = child->first_line;
         if (bIndexed)
         {
             IndexSubtree(n);
@@ -184,6 +208,14 @@ public:
             }
             m_linesIndexed.nEdits = this->edit_count();
         }
+        if (bWide)
+        {
+            if (child == n && n->parent)
+                m_wide.Added(n->parent, n);
+            else if (child->parent)
+                m_wide.Widened(child->parent, child, nOldFirst);
+            m_wideMark.nEdits = this->edit_count();
+        }
         return n;
     }
     // Erases n with its subtree, as tree::erase does, and keeps the line index: what is left
@@ -191,9 +223,16 @@ public:
     iterator EraseIndexed(iterator n)
     {
         const bool bIndexed = LinesIndexed();
+        const bool bWide = bIndexed && WideWhole();
+        if (bWide && !n->parent)
+            m_wide.TopRemoved(n);
+        else if (bWide && !n->parent->parent)
+            m_wide.Removed(n->parent, n, n->first_line);
         const iterator pNext = this->erase(n);
         if (bIndexed)
             m_linesIndexed.nEdits = this->edit_count();
+        if (bWide)
+            m_wideMark.nEdits = this->edit_count();
         return pNext;
     }
 
@@ -203,6 +242,8 @@ public:
     {
         this->swap_nodes(other);
         std::swap(m_linesIndexed.nEdits, other.m_linesIndexed.nEdits);
+        m_wide.Swap(other.m_wide);
+        std::swap(m_wideMark.nEdits, other.m_wideMark.nEdits);
         // The child index names nodes: each side builds its own again.
         m_index.Drop();
         other.m_index.Drop();
@@ -317,47 +358,83 @@ private:
             }
         }
     }
-    // The node after n's subtree in pre-order; the parents whose last subtree that was are
-    // indexed again on the way up.
-    iterator LeaveSubtree(iterator n) const
-    {
-        while (n)
-        {
-            if (n->next_sibling)
-                return n->next_sibling;
-            n = n->parent;
-            if (n)
-                IndexNode(n);
-        }
-        return nullptr;
-    }
     // The edit's walk over an indexed tree: what the walk over every node does, erasing (when
-    // aDeleted names a deletion) and moving, in the same order, but only in the subtrees whose
-    // lines meet [nFirst, nLast]; positions on other lines the edit does not touch.
+    // aDeleted names a deletion) and moving, but only in the subtrees whose lines meet [nFirst,
+    // nLast]; positions on other lines the edit does not touch. Each node's answers depend on
+    // its own positions only, so the order of the subtrees does not matter.
     void ShiftIndexed(const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
     {
         m_index.Drop();
-        for (iterator n = this->begin(); n;)
+        // Within one line the children of a wide top-level node are found by their spans, which
+        // such an edit leaves covers; an edit across lines moves them, and they are taken again
+        // at the next edit within a line.
+        const bool bOneLine = nFirst == nLast;
+        if (!bOneLine)
+            m_wide.Clear();
+        else if (!WideWhole())
+            m_wide.Build(this->begin());
+        for (iterator top = this->begin(); top;)
+        {
+            const iterator next = top->next_sibling;
+            if (!(top->last_line < nFirst || top->first_line > nLast))
+            {
+                if (bOneLine && m_wide.Holds(top))
+                    ShiftWide(top, pos, aDeleted, nFirst, nLast);
+                else
+                    ShiftSubtree(top, nullptr, pos, aDeleted, nFirst, nLast);
+            }
+            top = next;
+        }
+        m_linesIndexed.nEdits = this->edit_count();
+        m_wideMark.nEdits = bOneLine ? this->edit_count() : SIndexMark::kNone;
+    }
+    // A wide top-level node and those of its children whose spans meet the line. The node's own
+    // lines stay as they were: a cover still.
+    void ShiftWide(iterator top, const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
+    {
+        if (aDeleted && IsInRange(top, aDeleted[0], aDeleted[1]))
+        {
+            m_wide.TopRemoved(top);
+            this->erase(top);
+            return;
+        }
+        if (!IsAfterChange(top, pos))
+            ShiftNode(top, pos);
+        m_wide.ChildrenAt(top, nFirst, m_aReached);
+        for (const iterator c : m_aReached)
+            if (!(c->last_line < nFirst || c->first_line > nLast))
+                ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast);
+    }
+    // The walk over top's subtree; a wide top-level node above top learns when top goes.
+    void ShiftSubtree(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
+                      int nFirst, int nLast)
+    {
+        for (iterator n = top; n;)
         {
             if (n->last_line < nFirst || n->first_line > nLast)
             {
-                n = LeaveSubtree(n);
+                n = LeaveWithin(n, top);
                 continue;
             }
             if (aDeleted && IsInRange(n, aDeleted[0], aDeleted[1]))
             {
+                if (n == top)
+                {
+                    if (wideTop)
+                        m_wide.Removed(wideTop, top, top->first_line);
+                    this->erase(top);
+                    return;
+                }
                 const iterator parent = n->parent;
                 const iterator sibling = n->next_sibling;
                 this->erase(n);
                 if (sibling)
                     n = sibling;
-                else if (parent)
+                else
                 {
                     IndexNode(parent);
-                    n = LeaveSubtree(parent);
+                    n = LeaveWithin(parent, top);
                 }
-                else
-                    n = nullptr;
                 continue;
             }
             if (!IsAfterChange(n, pos))
@@ -368,10 +445,23 @@ private:
                 continue;
             }
             IndexNode(n);
-            n = LeaveSubtree(n);
+            n = LeaveWithin(n, top);
         }
-        m_linesIndexed.nEdits = this->edit_count();
     }
+    // The node after n's subtree in pre-order within top's subtree, null past its end; the
+    // parents whose last subtree that was are indexed again on the way up, top included.
+    iterator LeaveWithin(iterator n, iterator top) const
+    {
+        while (n != top)
+        {
+            if (n->next_sibling)
+                return n->next_sibling;
+            n = n->parent;
+            IndexNode(n);
+        }
+        return nullptr;
+    }
+    bool WideWhole() const { return m_wideMark.nEdits == this->edit_count(); }
 
     // The tree's edit count when the line index was last whole. A copy builds its own.
     struct SIndexMark
@@ -389,6 +479,11 @@ private:
 
     CChildIndex<tree_node_<T>> m_index;
     SIndexMark m_linesIndexed;
+    CWideChildren<tree_node_<T>> m_wide;
+    // The tree's edit count when the wide nodes' spans were last whole.
+    SIndexMark m_wideMark;
+    // The children an edit within a line reaches, kept to spare an allocation per edit.
+    std::vector<iterator> m_aReached;
 };
 
 } // namespace QM::SyntaxParser

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -509,13 +511,18 @@ struct SRandomTrees
     CSemanticTree semantic = WithRoot();
     CFunctionsTree calls;
 
-    SRandomTrees(std::mt19937& random, int nNodes, int nLines)
+    // nRootShare of every hundred nodes go right under the top-level node, the others under any.
+    SRandomTrees(std::mt19937& random, int nNodes, int nLines, int nRootShare = 0)
     {
+        const auto Parent = [&](const auto& aNodes)
+        { return nRootShare > 0 && int(random() % 100) < nRootShare ? aNodes[0] : aNodes[random() % aNodes.size()]; };
         const auto Point = [&] { return CTextPoint(int(random() % 10), int(random() % nLines)); };
+        // With a wide root, as in a file, most things span a few lines.
         const auto Ordered = [&]
         {
             const CTextPoint a = Point();
-            const CTextPoint b = Point();
+            const CTextPoint b = nRootShare > 0 ? CTextPoint(int(random() % 10), std::min(nLines - 1, a.y + int(random() % 8)))
+                                                : Point();
             return a < b ? std::pair(a, b) : std::pair(b, a);
         };
         std::vector<CBracketTree::iterator> aPairs{brackets.begin()};
@@ -525,19 +532,25 @@ struct SRandomTrees
         {
             auto [open, close] = Ordered();
             const SBracketKeeper pair = AnyPair(random, open, close);
-            aPairs.push_back(brackets.append_child(aPairs[random() % aPairs.size()], pair));
+            aPairs.push_back(brackets.append_child(Parent(aPairs), pair));
             auto [start, end] = Ordered();
             const SSemanticTreeNode node = AnyDeclaration(random, start, end);
-            aNodes.push_back(semantic.append_child(aNodes[random() % aNodes.size()], node));
+            aNodes.push_back(semantic.append_child(Parent(aNodes), node));
             auto [callStart, callEnd] = Ordered();
             SFunctionCall call(L"f", callStart, callEnd);
             if (random() % 2)
             {
                 call.m_ptOpen = {callStart.x + 1, callStart.y};
                 call.m_ptClose = callEnd;
-                call.m_aArgs.push_back({Point(), Point()});
+                if (nRootShare > 0)
+                {
+                    const auto [argStart, argEnd] = Ordered();
+                    call.m_aArgs.push_back({argStart, argEnd});
+                }
+                else
+                    call.m_aArgs.push_back({Point(), Point()});
             }
-            aCalls.push_back(calls.append_child(aCalls[random() % aCalls.size()], call));
+            aCalls.push_back(calls.append_child(Parent(aCalls), call));
         }
     }
 };
@@ -566,17 +579,31 @@ template <class TTree> typename TTree::iterator AnyInnerNode(const TTree& tree, 
     return aInner.empty() ? nullptr : aInner[random() % aInner.size()];
 }
 
+CTextPoint PairKey(const SBracketKeeper& pair)
+{
+    return pair.SortKey();
+}
+template <class T> CTextPoint StartKey(const T& value)
+{
+    return value.m_ptStart;
+}
+
 // A merge as the document's keeper makes one, in both trees at the same place: a subtree of
 // the donor goes under a node, and a node goes with its subtree.
-template <class TTree>
-void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937& random)
+// With fnKey, what goes under the top-level node goes in the order of its children's keys.
+template <class TTree, class FKey = std::nullptr_t>
+void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937& random, FKey fnKey = nullptr)
 {
     if (const auto from = AnyInnerNode(donor, random))
     {
         const auto parent = random() % 4 == 0 ? indexed.begin() : AnyInnerNode(indexed, random);
         if (parent)
         {
-            const auto before = random() % 2 ? parent->first_child : nullptr;
+            auto before = random() % 2 ? parent->first_child : nullptr;
+            if constexpr (!std::is_same_v<FKey, std::nullptr_t>)
+                if (!parent->parent)
+                    for (before = parent->first_child; before && !(fnKey(from->data) < fnKey(before->data));)
+                        before = before->next_sibling;
             const auto walkedParent = walked.at_path(TTree::index_path(parent));
             const auto walkedBefore = before ? walked.at_path(TTree::index_path(before)) : nullptr;
             indexed.InsertIndexed(parent, before, from);
@@ -590,15 +617,27 @@ void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937
     }
 }
 
-TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
+// Seeded rounds of random trees, indexed and not, through the same edits and merges: the indexed
+// ones must hold what the walks over every node leave.
+void FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines)
 {
-    std::mt19937 random(20261222);
+    std::mt19937 random(nSeed);
     // Apart, so that the edits and merges are those the run made before trees were exchanged.
-    std::mt19937 exchanges(20261223);
-    constexpr int kLines = 24;
-    for (int nRound = 0; nRound < 30; ++nRound)
+    std::mt19937 exchanges(nSeed + 1);
+    for (int nRound = 0; nRound < nRounds; ++nRound)
     {
-        SRandomTrees indexed(random, 60, kLines);
+        SRandomTrees indexed(random, nNodes, kLines, nRootShare);
+        if (nRootShare > 0)
+        {
+            // A root's children stand in text order, as the parsers add them.
+            indexed.brackets.sort_children(indexed.brackets.begin(), [](const SBracketKeeper& a, const SBracketKeeper& b)
+                                           { return PairKey(a) < PairKey(b); });
+            indexed.semantic.sort_children(indexed.semantic.begin(),
+                                           [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                                           { return StartKey(a) < StartKey(b); });
+            indexed.calls.sort_children(indexed.calls.begin(), [](const SFunctionCall& a, const SFunctionCall& b)
+                                        { return StartKey(a) < StartKey(b); });
+        }
         indexed.brackets.IndexLines();
         indexed.semantic.IndexLines();
         indexed.calls.IndexLines();
@@ -606,7 +645,7 @@ TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
         SRandomTrees walked = indexed;
         ASSERT_FALSE(walked.brackets.LinesIndexed() || walked.semantic.LinesIndexed() ||
                      walked.calls.LinesIndexed());
-        for (int nStep = 0; nStep < 40; ++nStep)
+        for (int nStep = 0; nStep < nSteps; ++nStep)
         {
             const std::string sWhat = "round " + std::to_string(nRound) + ", step " + std::to_string(nStep);
             const CTextPoint from(int(random() % 10), int(random() % kLines));
@@ -615,10 +654,19 @@ TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
             const int nKind = int(random() % 9);
             if (nKind == 8)
             {
-                const SRandomTrees donor(random, 8, kLines);
-                MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random);
-                MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random);
-                MergeInBoth(indexed.calls, walked.calls, donor.calls, random);
+                const SRandomTrees donor(random, 8, kLines, nRootShare);
+                if (nRootShare > 0)
+                {
+                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random, PairKey);
+                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random, StartKey<SSemanticTreeNode>);
+                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random, StartKey<SFunctionCall>);
+                }
+                else
+                {
+                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random);
+                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random);
+                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random);
+                }
             }
             else
             {
@@ -665,6 +713,83 @@ TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
             if (::testing::Test::HasFatalFailure())
                 return;
         }
+    }
+}
+
+TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
+{
+    FollowEditsAndMerges(20261222, 30, 40, 60, 0, 24);
+}
+
+// A file's declarations, calls and pairs mostly hang from one root each: an edit within a line
+// finds the root's children it reaches by their lines, and the merges and edits across lines
+// keep those lines or have them taken again.
+TEST(CacheTrees, AnIndexedTreeWithAWideRootFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
+{
+    FollowEditsAndMerges(20261224, 30, 100, 240, 95, 40);
+}
+
+// A re-parse of a large stretch takes away and adds a wide root's children by the dozen: after
+// many of them an edit on each line still moves what the walk over every node moves.
+TEST(CacheTrees, AWideRootKeepsItsChildrenFoundThroughManyMerges)
+{
+    constexpr int kLines = 300;
+    CFunctionsTree indexed;
+    for (int y = 0; y < kLines; ++y)
+    {
+        SFunctionCall call(L"f", {2, y}, {3, y});
+        call.m_ptOpen = {4, y};
+        call.m_ptClose = {9, y + y % 3};
+        indexed.AddChild(indexed.begin(), call);
+    }
+    indexed.IndexLines();
+    CFunctionsTree walked = indexed;
+    CFunctionsTree donor;
+    for (int y = 0; y < kLines; y += 2)
+    {
+        SFunctionCall call(L"g", {12, y}, {13, y});
+        call.m_ptOpen = {14, y};
+        call.m_ptClose = {20, y + 1};
+        donor.AddChild(donor.begin(), call);
+    }
+    // Every other call goes, a call of the donor comes in its place, and some of them get
+    // calls of their own below.
+    const auto Merge = [&](CFunctionsTree& tree, bool bIndexed)
+    {
+        auto from = donor.begin()->first_child;
+        int i = 0;
+        for (auto c = tree.begin()->first_child; c && from; ++i)
+        {
+            const auto next = c->next_sibling;
+            if (i % 2 == 0)
+            {
+                const auto added = bIndexed ? tree.InsertIndexed(tree.begin(), next, from)
+                                            : tree.insert_subtree(tree.begin(), next, from);
+                if (i % 6 == 0)
+                    bIndexed ? tree.InsertIndexed(added, nullptr, donor.begin()->last_child)
+                             : tree.insert_subtree(added, nullptr, donor.begin()->last_child);
+                bIndexed ? tree.EraseIndexed(c) : tree.erase(c);
+                from = from->next_sibling;
+            }
+            c = next;
+        }
+    };
+    // Edits before the merge, as typing came before the pass that merges.
+    for (int y = 0; y < kLines; y += 7)
+        for (CFunctionsTree* pTree : {&indexed, &walked})
+            pTree->OnTextInserted({0, y}, {1, y});
+    Merge(indexed, true);
+    Merge(walked, false);
+    ASSERT_TRUE(indexed.LinesIndexed());
+    ExpectSameTrees(indexed, walked, SameCall, "after the merge");
+    for (int y = 0; y < kLines && !::testing::Test::HasFatalFailure(); ++y)
+    {
+        for (CFunctionsTree* pTree : {&indexed, &walked})
+        {
+            pTree->OnTextInserted({3, y}, {5, y});
+            pTree->OnTextDeleted({13, y}, {14, y});
+        }
+        ExpectSameTrees(indexed, walked, SameCall, "line " + std::to_string(y));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -37,13 +38,6 @@ bool SameNode(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
 {
     return a.m_sName == b.m_sName && a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart &&
            a.m_ptEnd == b.m_ptEnd && a.m_Data == b.m_Data;
-}
-
-template <class TTree> void ReplaceNodes(TTree& target, const TTree& source)
-{
-    target.clear();
-    for (auto n = source.begin(); n; n = n->next_sibling)
-        target.insert_subtree(nullptr, nullptr, n);
 }
 
 // Where each kind of result is kept, and which stored version is its.
@@ -238,6 +232,7 @@ CSynxStructuresKeeper::SEntry* CSynxStructuresKeeper::Find(const std::wstring& s
 void CSynxStructuresKeeper::AddLanguage(const std::wstring& sLanguage)
 {
     std::lock_guard lock(m_lock);
+    ++m_nStores;
     SEntry& entry = m_entries[sLanguage];
     entry = SEntry();
     std::fill(std::begin(entry.aStored), std::end(entry.aStored), m_nVersion);
@@ -280,6 +275,7 @@ void CSynxStructuresKeeper::Store(const std::wstring& sLanguage, const TTree& tr
     SEntry* pEntry = Find(sLanguage);
     if (!pEntry)
         return;
+    ++m_nStores;
     const auto [pSaved, nTree] = Slot<TTree>();
     TTree& saved = pEntry->s.*pSaved;
     if (pFrom)
@@ -363,21 +359,110 @@ void CSynxStructuresKeeper::SetCodeArea(const std::wstring& sLanguage, ICodeArea
             pEntry->s.m_CodeArea.ApplyTextChange(ChangeOf(edit));
 }
 
+void CKeeperLock::StepAside()
+{
+    unlock();
+    // The waiting thread counts itself off once it holds the lock; the lock is not fair, and
+    // taking it again at once would mostly win it back.
+    while (m_nWaiting.load(std::memory_order_relaxed) > 0)
+        std::this_thread::yield();
+    lock();
+}
+
+template <class TTree> bool CSynxStructuresKeeper::CopyOut(const std::wstring& sLanguage, TTree& target)
+{
+    using iterator = typename TTree::iterator;
+    // A copy of a large file's tree takes milliseconds, and every keystroke takes the lock: the
+    // copy lets it go whenever another thread waits, after at least this many nodes. Edits in
+    // such a pause move the stored nodes that are still to be copied; the nodes copied before
+    // it are moved by them afterwards, outside the lock, each piece by the edits that came
+    // after it was copied.
+    constexpr int kNodesPerHold = 64;
+    // A copy whose tree changed shape in a pause (a result stored, a node taken away) begins
+    // again, and after so many times copies in one hold.
+    constexpr int kMaxRestarts = 3;
+    struct SPiece
+    {
+        iterator first;
+        TTextVersion nVersion;
+    };
+    std::vector<SPiece> aPieces;
+    std::vector<SEdit> aLater;
+    {
+        std::lock_guard lock(m_lock);
+        SEntry* pEntry = Find(sLanguage);
+        if (!pEntry)
+            return false;
+        const TTree& source = pEntry->s.*Slot<TTree>().first;
+        // Each copied node beside the stored one, for the ancestors of the next node.
+        std::vector<std::pair<iterator, iterator>> aAncestors;
+        for (int nRestarts = 0;; ++nRestarts)
+        {
+            target.clear();
+            aPieces.clear();
+            aAncestors.clear();
+            bool bSameShape = true;
+            int nHeld = 0;
+            for (iterator n = source.begin(); n && bSameShape; n = TTree::next(n))
+            {
+                if (++nHeld > kNodesPerHold && nRestarts < kMaxRestarts && m_lock.Wanted())
+                {
+                    const std::size_t nEdits = source.edit_count();
+                    const std::uint64_t nStores = m_nStores;
+                    const TTextVersion nVersion = m_nVersion;
+                    m_lock.StepAside();
+                    nHeld = 0;
+                    bSameShape = nEdits == source.edit_count() && nStores == m_nStores;
+                    if (!bSameShape)
+                        break;
+                    if (m_nVersion != nVersion)
+                        aPieces.push_back({nullptr, m_nVersion});
+                }
+                while (!aAncestors.empty() && aAncestors.back().first != n->parent)
+                    aAncestors.pop_back();
+                const iterator copy =
+                    target.insert(aAncestors.empty() ? nullptr : aAncestors.back().second, nullptr, n->data);
+                if (aPieces.empty())
+                    aPieces.push_back({copy, m_nVersion});
+                else if (!aPieces.back().first)
+                    aPieces.back().first = copy;
+                aAncestors.emplace_back(n, copy);
+            }
+            if (!bSameShape)
+                continue;
+            // The edits that came after the first piece, each of them still in the log.
+            aLater.clear();
+            if (aPieces.empty() || aPieces.front().nVersion == m_nVersion)
+                break;
+            for (const SEdit& edit : pEntry->aEdits)
+                if (edit.nVersion > aPieces.front().nVersion)
+                    aLater.push_back(edit);
+            if (aLater.size() == m_nVersion - aPieces.front().nVersion)
+                break;
+            // The log kept fewer than came: copied again in one hold.
+            nRestarts = kMaxRestarts - 1;
+        }
+    }
+    for (std::size_t i = 0; i < aPieces.size() && !aLater.empty(); ++i)
+    {
+        const iterator end = i + 1 < aPieces.size() ? aPieces[i + 1].first : nullptr;
+        for (iterator n = aPieces[i].first; n != end; n = TTree::next(n))
+            for (const SEdit& edit : aLater)
+                if (edit.nVersion > aPieces[i].nVersion)
+                    target.MoveForEdit(n, edit.b, edit.e, edit.bInsert);
+    }
+    return true;
+}
+
 void CSynxStructuresKeeper::GetSemanticTree(const std::wstring& sLanguage, CSemanticTree& target)
 {
-    std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = Find(sLanguage))
-        ReplaceNodes(target, pEntry->s.m_SemanticTree);
-    else
+    if (!CopyOut(sLanguage, target))
         target.prepend_top(EmptyRoot());
 }
 
 void CSynxStructuresKeeper::GetBracketTree(const std::wstring& sLanguage, CBracketTree& target)
 {
-    std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = Find(sLanguage))
-        ReplaceNodes(target, pEntry->s.m_BracketTree);
-    else
+    if (!CopyOut(sLanguage, target))
         target.prepend_top(SBracketKeeper());
     target.m_itCurrent = target.begin();
 }
@@ -396,10 +481,7 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetUnclosedBrackets(const std
 
 void CSynxStructuresKeeper::GetFunctionsTree(const std::wstring& sLanguage, CFunctionsTree& target)
 {
-    std::lock_guard lock(m_lock);
-    if (SEntry* pEntry = Find(sLanguage))
-        ReplaceNodes(target, pEntry->s.m_FunctionsTree);
-    else
+    if (!CopyOut(sLanguage, target))
         target.prepend_top(SFunctionCall(std::wstring(), CTextPoint(), CTextPoint()));
 }
 

@@ -2,13 +2,15 @@
 // The structures keeper of one parser document. The semantic parsers store
 // their results here from the parsing thread; the user-interface thread moves
 // the saved positions with every edit and reads copies. One re-entrant lock
-// guards everything.
+// guards everything; a long copy out of it lets the lock go whenever another
+// thread waits.
 
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Lib/SynxStructures/CodeArea.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,6 +19,38 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+
+// A re-entrant lock that tells its holder whether another thread waits for it, so that a copy
+// of a large tree can step aside for a keystroke and go on where it was.
+class CKeeperLock
+{
+public:
+    void lock()
+    {
+        if (!m_mutex.try_lock())
+        {
+            m_nWaiting.fetch_add(1, std::memory_order_relaxed);
+            m_mutex.lock();
+            m_nWaiting.fetch_sub(1, std::memory_order_relaxed);
+        }
+        ++m_nDepth;
+    }
+    void unlock()
+    {
+        --m_nDepth;
+        m_mutex.unlock();
+    }
+    // Whether another thread waits and letting go once frees the lock (it is held once).
+    bool Wanted() const { return m_nDepth == 1 && m_nWaiting.load(std::memory_order_relaxed) > 0; }
+    // Lets the threads waiting now have the lock, then takes it again.
+    void StepAside();
+
+private:
+    std::recursive_mutex m_mutex;
+    std::atomic<int> m_nWaiting = 0;
+    // How often the holder holds it: read and changed only by the holder.
+    int m_nDepth = 0;
+};
 
 struct SLanguageStructures
 {
@@ -123,8 +157,14 @@ private:
     void Store(const std::wstring& sLanguage, const TTree& tree, TTextVersion nVersion,
                const QM::Base::CTextPoint* pFrom, const QM::Base::CTextPoint* pTo);
     void CopyCssTree(CSemanticTree& target, const std::function<bool(const SSemanticTreeNode&)>& Qualifies);
+    // Replaces target's nodes by a copy of a stored tree; false, and target untouched, when the
+    // language has no entry.
+    template <class TTree> bool CopyOut(const std::wstring& sLanguage, TTree& target);
 
-    std::recursive_mutex m_lock;
+    CKeeperLock m_lock;
+    // Grows with every stored result and every entry made anew: a copy that stepped aside
+    // tells by it whether the tree it copies is still the one it began with.
+    std::uint64_t m_nStores = 0;
     std::map<std::wstring, SEntry> m_entries;
     // Changed under the lock; read without it where the change is told.
     std::atomic<TTextVersion> m_nVersion = 0;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <random>
 #include <thread>
 
 namespace QM::SyntaxParser
@@ -554,6 +556,147 @@ TEST(StructuresKeeper, CssTreesForTheBrowser)
     std::vector<SSemanticTreeNode> aClasses;
     keeper.FindCssNodes(aClasses, &cls, -1);
     EXPECT_EQ(aClasses.size(), 2u);
+}
+
+// What a tree holds, node by node in pre-order (depth and positions), as one hash.
+template <class TTree, class FPoints> std::uint64_t Shape(const TTree& tree, FPoints fnPoints)
+{
+    std::uint64_t nHash = 14695981039346656037ull;
+    const auto Add = [&](int n)
+    {
+        nHash ^= static_cast<std::uint32_t>(n);
+        nHash *= 1099511628211ull;
+    };
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+    {
+        Add(int(TTree::depth(n)));
+        for (const CTextPoint& pt : fnPoints(n->data))
+        {
+            Add(pt.x);
+            Add(pt.y);
+        }
+    }
+    return nHash;
+}
+std::vector<CTextPoint> SemanticPoints(const SSemanticTreeNode& n)
+{
+    return {n.m_ptStart, n.m_ptEnd};
+}
+std::vector<CTextPoint> BracketPoints(const SBracketKeeper& p)
+{
+    return {p.m_ptOpenStart, p.m_ptOpenEnd, p.m_ptCloseStart, p.m_ptCloseEnd, CTextPoint(p.m_bClosed, 0)};
+}
+
+// A large tree's copy lets the lock go whenever the user-interface thread waits for it, and the
+// edits made in those pauses reach the nodes copied before them: every copy a worker takes while
+// edits come is the stored tree as it stood after some number of them, never a mix, and each
+// later copy after as many or more. A seeded run: the edits, some taking nodes or brackets away,
+// are replayed on plain trees afterwards to give every state in between.
+TEST(StructuresKeeper, ACopyThatStepsAsideForEditsIsTheTreeAfterSomeOfThem)
+{
+    constexpr int kLines = 400;
+    std::mt19937 random(20261220);
+    CSemanticTree semantic;
+    CBracketTree brackets;
+    {
+        auto root = semantic.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+        for (int y = 0; y < kLines; ++y)
+        {
+            auto fn = semantic.append_child(root, SSemanticTreeNode(L"f", nullptr, 2, y, 30, y));
+            for (int x = 4; x < 28; x += 6)
+                semantic.append_child(fn, SSemanticTreeNode(L"v", nullptr, x, y, x + 3, y));
+            SBracketKeeper pair({2, y}, {3, y}, {28, y}, {29, y}, {3, y}, {28, y});
+            pair.m_bClosed = 1;
+            auto outer = brackets.AddChild(brackets.begin(), pair);
+            for (int x = 4; x < 28; x += 6)
+            {
+                SBracketKeeper inner({x, y}, {x + 1, y}, {x + 3, y}, {x + 4, y}, {x + 1, y}, {x + 3, y});
+                inner.m_bClosed = 1;
+                brackets.AddChild(outer, inner);
+            }
+        }
+    }
+    CSynxStructuresKeeper keeper;
+    keeper.AddLanguage(L"PHP");
+    keeper.SetSemanticTree(L"PHP", semantic);
+    keeper.SetBracketTree(L"PHP", brackets);
+
+    // Mostly typing within a line, which leaves the nodes where they are in the tree; now and then
+    // a deletion that takes a node or a bracket away, or a line break.
+    struct SEdit
+    {
+        CTextPoint b, e;
+        bool bInsert;
+    };
+    std::vector<SEdit> aEdits;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const CTextPoint b(int(random() % 30), int(random() % kLines));
+        const int nKind = int(random() % 20);
+        if (nKind == 0)
+            aEdits.push_back({b, {0, b.y + 1}, true});
+        else if (nKind == 1)
+            aEdits.push_back({b, {b.x + 2, b.y}, false});
+        else if (nKind < 10)
+            aEdits.push_back({b, {b.x + 1, b.y}, true});
+        else
+        {
+            // Typing taken back: the letter just typed goes again.
+            aEdits.push_back({b, {b.x + 1, b.y}, true});
+            aEdits.push_back({b, {b.x + 1, b.y}, false});
+        }
+    }
+
+    std::atomic<std::size_t> nDone = 0;
+    std::vector<std::uint64_t> aSemanticCopies, aBracketCopies;
+    std::thread worker(
+        [&]
+        {
+            while (nDone < aEdits.size())
+            {
+                CSemanticTree semanticCopy;
+                keeper.GetSemanticTree(L"PHP", semanticCopy);
+                aSemanticCopies.push_back(Shape(semanticCopy, SemanticPoints));
+                CBracketTree bracketCopy;
+                keeper.GetBracketTree(L"PHP", bracketCopy);
+                aBracketCopies.push_back(Shape(bracketCopy, BracketPoints));
+            }
+        });
+    for (const SEdit& edit : aEdits)
+    {
+        if (edit.bInsert)
+            keeper.OnTextInserted(edit.b, edit.e);
+        else
+            keeper.OnTextDeleting(edit.b, edit.e);
+        ++nDone;
+        std::this_thread::yield();
+    }
+    worker.join();
+    ASSERT_FALSE(aSemanticCopies.empty());
+
+    // Every state from the stored trees on, each copy matched to the first state at or after the
+    // one its predecessor matched.
+    const auto ExpectStates = [&](auto tree, const auto& aCopies, auto fnPoints, const char* pWhat)
+    {
+        std::size_t nState = 0;
+        std::uint64_t nShape = Shape(tree, fnPoints);
+        for (std::size_t c = 0; c < aCopies.size(); ++c)
+        {
+            while (aCopies[c] != nShape && nState < aEdits.size())
+            {
+                const SEdit& edit = aEdits[nState++];
+                if (edit.bInsert)
+                    tree.OnTextInserted(edit.b, edit.e);
+                else
+                    tree.OnTextDeleted(edit.b, edit.e);
+                nShape = Shape(tree, fnPoints);
+            }
+            ASSERT_EQ(aCopies[c], nShape) << pWhat << ": copy " << c << " of " << aCopies.size()
+                                          << " is no state of the tree at or after the last copy's";
+        }
+    };
+    ExpectStates(semantic, aSemanticCopies, SemanticPoints, "declarations");
+    ExpectStates(brackets, aBracketCopies, BracketPoints, "brackets");
 }
 
 TEST(StructuresKeeper, EditsWhileAWorkerStoresAndReads)

@@ -1,0 +1,209 @@
+#pragma once
+// The lines of the children of a line-indexed tree's top-level nodes that have many of them (a
+// file's declarations, calls and bracket pairs all hang from one root each), side by side in one
+// array: an edit within a line finds the children it reaches there by a binary search, instead
+// of stepping from node to node over thousands of siblings. The lines are those of the
+// children's line index when they were taken, or wider: within a line an edit never moves a
+// position to another line, so a cover taken before it stays one.
+//
+// A merge takes away and adds children by the dozen while the keeper's lock is held: a child
+// that goes leaves an empty span behind, one that comes (or covers more lines) goes to a short
+// list beside the array, and both are folded in only now and then.
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+template <class Node> class CWideChildren
+{
+public:
+    // Top-level nodes with fewer children are walked.
+    static constexpr int kWide = 64;
+
+    CWideChildren() = default;
+    // The spans name nodes of one tree: a copied tree takes its own.
+    CWideChildren(const CWideChildren&) {}
+    CWideChildren& operator=(const CWideChildren&)
+    {
+        m_aTops.clear();
+        return *this;
+    }
+
+    // Takes the spans of the children of every wide top-level node from first on.
+    void Build(Node* first)
+    {
+        m_aTops.clear();
+        for (Node* top = first; top; top = top->next_sibling)
+        {
+            int nChildren = 0;
+            for (Node* c = top->first_child; c && nChildren < kWide; c = c->next_sibling)
+                ++nChildren;
+            if (nChildren < kWide)
+                continue;
+            STop& t = m_aTops.emplace_back();
+            t.top = top;
+            for (Node* c = top->first_child; c; c = c->next_sibling)
+                t.aSpans.push_back({c->first_line, c->last_line, 0, c});
+            Sort(t);
+        }
+    }
+    bool Holds(const Node* top) const { return Find(top) != nullptr; }
+    // The children of top whose spans meet the line, in no particular order.
+    void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren)
+    {
+        aChildren.clear();
+        STop* t = Find(top);
+        if (!t)
+            return;
+        if (t->nReachFrom < t->aSpans.size())
+            Reach(*t);
+        for (const SSpan& s : t->aAdded)
+            if (s.nFirst <= nLine && nLine <= s.nLast)
+                aChildren.push_back(s.node);
+        // The spans that start on the line or before it, back as far as one of them may reach it.
+        auto it = std::upper_bound(t->aSpans.begin(), t->aSpans.end(), nLine,
+                                   [](int n, const SSpan& s) { return n < s.nFirst; });
+        while (it != t->aSpans.begin())
+        {
+            --it;
+            if (it->nReach < nLine)
+                break;
+            if (it->node && it->nLast >= nLine)
+                aChildren.push_back(it->node);
+        }
+    }
+    // A child of top goes (before it is freed); its first line now is nFirst or later.
+    void Removed(const Node* top, const Node* child, int nFirst)
+    {
+        if (STop* t = Find(top))
+            Forget(*t, child, nFirst);
+    }
+    // A child of top came, with its subtree indexed.
+    void Added(const Node* top, Node* child)
+    {
+        if (STop* t = Find(top))
+            Add(*t, child);
+    }
+    // A child of top now covers more lines (what was added below it); its first line was
+    // nOldFirst or later.
+    void Widened(const Node* top, Node* child, int nOldFirst)
+    {
+        if (STop* t = Find(top))
+        {
+            Forget(*t, child, nOldFirst);
+            Add(*t, child);
+        }
+    }
+    // A top-level node goes with its subtree.
+    void TopRemoved(const Node* top)
+    {
+        std::erase_if(m_aTops, [&](const STop& t) { return t.top == top; });
+    }
+    void Clear() { m_aTops.clear(); }
+    void Swap(CWideChildren& other) { m_aTops.swap(other.m_aTops); }
+
+private:
+    // Added spans wait beside the array up to this many; empty ones up to a quarter of it.
+    static constexpr std::size_t kMostAdded = 32;
+
+    struct SSpan
+    {
+        int nFirst;
+        int nLast;
+        // The last line any span up to this one reaches.
+        int nReach;
+        // Null where a child went.
+        Node* node;
+    };
+    struct STop
+    {
+        const Node* top = nullptr;
+        // By their first lines.
+        std::vector<SSpan> aSpans;
+        std::vector<SSpan> aAdded;
+        std::size_t nEmpty = 0;
+        // The reach is that of the spans before this one.
+        std::size_t nReachFrom = 0;
+    };
+
+    const STop* Find(const Node* top) const
+    {
+        for (const STop& t : m_aTops)
+            if (t.top == top)
+                return &t;
+        return nullptr;
+    }
+    STop* Find(const Node* top)
+    {
+        return const_cast<STop*>(static_cast<const CWideChildren*>(this)->Find(top));
+    }
+    static bool ByFirst(const SSpan& a, const SSpan& b) { return a.nFirst < b.nFirst; }
+    static void Sort(STop& t)
+    {
+        // The children mostly stand in line order already.
+        if (!std::is_sorted(t.aSpans.begin(), t.aSpans.end(), ByFirst))
+            std::stable_sort(t.aSpans.begin(), t.aSpans.end(), ByFirst);
+        t.nReachFrom = 0;
+    }
+    static void Reach(STop& t)
+    {
+        int nReach = t.nReachFrom == 0 ? INT_MIN : t.aSpans[t.nReachFrom - 1].nReach;
+        for (std::size_t i = t.nReachFrom; i < t.aSpans.size(); ++i)
+        {
+            nReach = std::max(nReach, t.aSpans[i].nLast);
+            t.aSpans[i].nReach = nReach;
+        }
+        t.nReachFrom = t.aSpans.size();
+    }
+    static void Add(STop& t, Node* child)
+    {
+        t.aAdded.push_back({child->first_line, child->last_line, 0, child});
+        if (t.aAdded.size() <= kMostAdded)
+            return;
+        Fold(t);
+    }
+    // The span of a child goes; the spans at or before nFirst hold it.
+    static void Forget(STop& t, const Node* child, int nFirst)
+    {
+        for (auto it = t.aAdded.begin(); it != t.aAdded.end(); ++it)
+            if (it->node == child)
+            {
+                t.aAdded.erase(it);
+                return;
+            }
+        auto it = std::upper_bound(t.aSpans.begin(), t.aSpans.end(), nFirst,
+                                   [](int n, const SSpan& s) { return n < s.nFirst; });
+        while (it != t.aSpans.begin())
+        {
+            --it;
+            if (it->node == child)
+            {
+                it->node = nullptr;
+                if (++t.nEmpty > t.aSpans.size() / 4)
+                    Fold(t);
+                return;
+            }
+        }
+    }
+    // The added spans go into the array, the empty ones out of it.
+    static void Fold(STop& t)
+    {
+        std::erase_if(t.aSpans, [](const SSpan& s) { return s.node == nullptr; });
+        t.nEmpty = 0;
+        std::stable_sort(t.aAdded.begin(), t.aAdded.end(), ByFirst);
+        const std::size_t nOld = t.aSpans.size();
+        t.aSpans.insert(t.aSpans.end(), t.aAdded.begin(), t.aAdded.end());
+        t.aAdded.clear();
+        std::inplace_merge(t.aSpans.begin(), t.aSpans.begin() + static_cast<std::ptrdiff_t>(nOld), t.aSpans.end(),
+                           ByFirst);
+        t.nReachFrom = 0;
+    }
+
+    std::vector<STop> m_aTops;
+};
+
+} // namespace QM::SyntaxParser
