@@ -9,7 +9,7 @@ namespace QM::Base
 {
 
 std::uint32_t Crc32(std::string_view bytes);
-// The checksum of the file's bytes, read in blocks of 4096 bytes, as a signed
+// The checksum of the file's bytes, read in blocks of 64 KiB, as a signed
 // 32-bit number (values at or above 2^31 are negative); 0 when the file cannot
 // be opened.
 std::int32_t FileChecksum(std::wstring_view path);

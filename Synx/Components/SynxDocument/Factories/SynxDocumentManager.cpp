@@ -147,7 +147,7 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocument(QM::SDK::IDocum
     throw QM::Base::CCriticalError(L"There is no opened document " + sName, 183, kSource);
 }
 
-std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std::wstring& sName)
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::FindOpenByName(const std::wstring& sName)
 {
     // The code model's parse threads look files up here while the user-interface thread lists
     // and unlists documents.
@@ -156,6 +156,13 @@ std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std
         for (const auto& pDocument : m_aDocuments)
             if (pDocument->GetFileName() == sName)
                 return pDocument;
+    return nullptr;
+}
+
+std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetDocumentByName(const std::wstring& sName)
+{
+    if (auto pDocument = FindOpenByName(sName))
+        return pDocument;
     throw QM::Base::CCriticalError(L"There is no opened document " + sName, 170, kSource);
 }
 
@@ -209,13 +216,9 @@ void CSynxDocumentManager::OpenDocumentWith(QM::SDK::IDocument* pHost, std::shar
 std::shared_ptr<ISynxDocument> CSynxDocumentManager::GetFileDocument(const std::wstring& sPath,
                                                                      ICodeStructureTrees* pCodeStructure)
 {
-    try
-    {
-        return GetDocumentByName(sPath);
-    }
-    catch (const QM::Base::CCriticalError&)
-    {
-    }
+    // Most files a parse thread reads are open in no editor: asked without an error for each.
+    if (auto pOpen = FindOpenByName(sPath))
+        return pOpen;
     auto pDocument = NewDocument(sPath);
     auto pReader = std::make_shared<CSimpleReader>();
     pReader->SetText(ReadFileText(sPath));

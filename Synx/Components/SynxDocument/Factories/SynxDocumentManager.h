@@ -99,6 +99,8 @@ private:
     // Registers the document of the host, attaches it and initialises its components.
     void Register(const std::shared_ptr<ISynxDocument>& pDocument, QM::SDK::IDocument* pHost);
     std::shared_ptr<ISynxDocument> FindOpen(QM::SDK::IDocument* pHost) const;
+    // The open document of the file; null when none is.
+    std::shared_ptr<ISynxDocument> FindOpenByName(const std::wstring& sName);
 
     void OnDocumentReady(QM::SDK::IDocument* pHost, int);
     void OnDocumentClosing(ISynxDocument* pDocument);
