@@ -11,6 +11,11 @@
 namespace QM::Base
 {
 
+namespace
+{
+constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+} // namespace
+
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t nStart)
 {
     uLong nCrc = nStart;
@@ -33,10 +38,14 @@ std::int32_t FileChecksum(std::wstring_view path)
     std::unique_ptr<std::FILE, SCloser> pFile(std::fopen(Win::ToOsPath(path).c_str(), "rb"));
     if (!pFile)
         return 0;
+    // Read straight into the block, a system call per block: the stream's own buffer would
+    // read in pieces of 4 KiB, a dozen calls for a file of a common size.
+    std::setvbuf(pFile.get(), nullptr, _IONBF, 0);
     uLong nCrc = crc32(0L, Z_NULL, 0);
-    unsigned char aBlock[4096];
+    std::unique_ptr<unsigned char[]> pBlock(new unsigned char[kBlockBytes]);
+    unsigned char* aBlock = pBlock.get();
     std::size_t nRead = 0;
-    while ((nRead = std::fread(aBlock, 1, sizeof(aBlock), pFile.get())) > 0)
+    while ((nRead = std::fread(aBlock, 1, kBlockBytes, pFile.get())) > 0)
         nCrc = crc32(nCrc, aBlock, static_cast<uInt>(nRead));
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(nCrc));
 }

@@ -10,7 +10,7 @@ namespace QM::Base
 
 // nCrc: the checksum of the bytes before these, to go on from (0 for none).
 std::uint32_t Crc32(std::string_view bytes, std::uint32_t nCrc = 0);
-// The checksum of the file's bytes, read in blocks of 4096 bytes, as a signed
+// The checksum of the file's bytes, read in blocks of 64 KiB, as a signed
 // 32-bit number (values at or above 2^31 are negative); 0 when the file cannot
 // be opened.
 std::int32_t FileChecksum(std::wstring_view path);

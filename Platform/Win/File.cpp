@@ -612,6 +612,17 @@ std::chrono::system_clock::time_point GetModificationTime(std::wstring_view path
     return ToTimePoint(StatOrThrow(path, "modification time").st_mtim);
 }
 
+bool GetFileStamp(std::wstring_view path, std::uint64_t& nSize,
+                  std::chrono::system_clock::time_point& tModified)
+{
+    struct stat st;
+    if (!StatQuietly(path, st) || !S_ISREG(st.st_mode))
+        return false;
+    nSize = std::uint64_t(st.st_size);
+    tModified = ToTimePoint(st.st_mtim);
+    return true;
+}
+
 namespace
 {
 
@@ -755,6 +766,7 @@ std::vector<SDirEntry> List(std::wstring_view path, const std::wstring_view* pWi
         if (!StatEntryAt(fd, name.c_str(), st))
             continue; // removed since the folder was read
         entry.bIsFolder = S_ISDIR(st.st_mode);
+        entry.bIsFile = S_ISREG(st.st_mode);
         entry.nSize = entry.bIsFolder ? 0 : std::uint64_t(st.st_size);
         entry.tModified = ToTimePoint(st.st_mtim);
         entries.push_back(std::move(entry));
@@ -1014,7 +1026,17 @@ struct CAtomicFileWriter::SState
     std::string osFolder;
     STempFile temp;
     std::uint64_t nWritten = 0;
+    // The bytes from here on have not been handed to the disk yet.
+    std::uint64_t nUnflushed = 0;
 };
+
+namespace
+{
+// Every this many bytes written, the disk is asked to start writing them, while the writer
+// makes the next ones: the flush at the commit then waits only for the last few, not for a
+// whole large file at once.
+constexpr std::uint64_t kFlushAheadBytes = std::uint64_t(1) << 20;
+} // namespace
 
 CAtomicFileWriter::CAtomicFileWriter(std::wstring_view path) : m_pState(std::make_unique<SState>())
 {
@@ -1066,6 +1088,14 @@ void CAtomicFileWriter::Write(std::string_view bytes)
     if (!WriteAllAt(state.temp.fd, bytes, off_t(state.nWritten)))
         ThrowFor("Cannot write " + QuotePath(state.path), state.path, errno);
     state.nWritten += bytes.size();
+    if (state.nWritten - state.nUnflushed >= kFlushAheadBytes)
+    {
+        // Only a start: a file system that cannot do it leaves everything to the flush at the
+        // commit, which is what makes the content durable either way.
+        ::sync_file_range(state.temp.fd, off_t(state.nUnflushed), off_t(state.nWritten - state.nUnflushed),
+                          SYNC_FILE_RANGE_WRITE);
+        state.nUnflushed = state.nWritten;
+    }
 }
 
 void CAtomicFileWriter::Commit()

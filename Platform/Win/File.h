@@ -119,6 +119,7 @@ struct SDirEntry
 {
     std::wstring sName; // the name alone, not the path
     bool bIsFolder = false;
+    bool bIsFile = false; // a regular file (not a dangling link, a device or a pipe)
     std::uint64_t nSize = 0;
     std::chrono::system_clock::time_point tModified;
 };
@@ -175,6 +176,10 @@ std::uint64_t GetFileSize(std::wstring_view path);
 // Last modification time with the file system's precision (nanoseconds on
 // the usual ones), following symbolic links. Throws CFileError.
 std::chrono::system_clock::time_point GetModificationTime(std::wstring_view path);
+// Both of a regular file from one look at it, following symbolic links; false (and both left
+// alone) for anything else. Never throws.
+bool GetFileStamp(std::wstring_view path, std::uint64_t& nSize,
+                  std::chrono::system_clock::time_point& tModified);
 
 // Creates the folder. With bRecursive the missing parents are created too. An
 // existing folder is not an error; an existing file of another kind is.

@@ -173,7 +173,8 @@ SResult Run(const SOptions& options, PRunState* pKeep)
         run.nWorkers = options.nWorkers;
         // The files the project's own parse reads: files of a project tree (no link that leads
         // nowhere) within its size limit, the folders the project manager never enters left out.
-        run.fnIsWanted = [](const std::wstring& sFile) { return Win::IsFile(sFile) && !IsTooLargeForProjectRun(sFile); };
+        run.fnIsWanted = [](const std::wstring&, const Win::SDirEntry& entry)
+        { return entry.bIsFile && entry.nSize <= kProjectRunFileLimit; };
         run.fnIsIgnoredFolder = IsIgnoredFolder;
         aKeepers.push_back(std::make_unique<CLocalCSKeeper>());
         // The run waits on its workers; this thread meanwhile hears the documents' notices,

@@ -370,6 +370,58 @@ TEST_F(FileTest, QueriesAndTimes)
     }
 }
 
+// What the listing tells of each kind of entry, and one look at a path for a file's stamp, say
+// what the separate queries say: a regular file (through a link too) has a stamp, a folder, a
+// dangling link or a pipe has none.
+TEST_F(FileTest, TheListingAndOneLookAtAFileAgreeWithTheSeparateQueries)
+{
+    Put(In(L"file"), "12345");
+    const timespec aTimes[2] = {{1700000000, 5}, {1700000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, OsIn("file").c_str(), aTimes, 0), 0);
+    CreateFolder(In(L"folder"), false);
+    ASSERT_EQ(symlink("file", OsIn("filelink").c_str()), 0);
+    ASSERT_EQ(symlink("folder", OsIn("folderlink").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", OsIn("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(OsIn("pipe").c_str(), 0600), 0);
+    const struct
+    {
+        const wchar_t* szName;
+        bool bIsFile;
+        bool bIsFolder;
+    } aCases[] = {
+        {L"file", true, false},       {L"filelink", true, false},  {L"folder", false, true},
+        {L"folderlink", false, true}, {L"dangling", false, false}, {L"pipe", false, false},
+    };
+    const std::vector<SDirEntry> entries = ListDirectory(m_sDir);
+    ASSERT_EQ(entries.size(), std::size(aCases));
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(ToUtf8(c.szName));
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const SDirEntry& e) { return e.sName == c.szName; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_EQ(it->bIsFile, c.bIsFile);
+        EXPECT_EQ(it->bIsFolder, c.bIsFolder);
+        EXPECT_EQ(it->bIsFile, IsFile(In(c.szName)));
+        std::uint64_t nSize = 7;
+        std::chrono::system_clock::time_point tModified;
+        EXPECT_EQ(GetFileStamp(In(c.szName), nSize, tModified), c.bIsFile);
+        if (c.bIsFile)
+        {
+            EXPECT_EQ(nSize, 5u);
+            EXPECT_EQ(nSize, it->nSize);
+            EXPECT_EQ(tModified, GetModificationTime(In(c.szName)));
+            EXPECT_EQ(tModified, it->tModified);
+        }
+        else
+            EXPECT_EQ(nSize, 7u);
+    }
+    std::uint64_t nSize = 0;
+    std::chrono::system_clock::time_point tModified;
+    for (const std::wstring& sPath : {In(L"missing"), std::wstring(), In(L"file") + L'\0' + L"x"})
+        EXPECT_FALSE(GetFileStamp(sPath, nSize, tModified)) << ToUtf8(sPath);
+}
+
 TEST_F(FileTest, CreateFolder)
 {
     try

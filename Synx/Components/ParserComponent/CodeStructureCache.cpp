@@ -308,16 +308,11 @@ std::wstring GetLibraryCachePath(const std::wstring& sLibraryFolder)
 
 std::optional<SFileStamp> StampOfFile(const std::wstring& sPath)
 {
-    if (!Win::IsFile(sPath))
+    std::uint64_t nSize = 0;
+    std::chrono::system_clock::time_point tModified;
+    if (!Win::GetFileStamp(sPath, nSize, tModified))
         return std::nullopt;
-    try
-    {
-        return SFileStamp{Win::GetFileSize(sPath), NanosecondsOf(Win::GetModificationTime(sPath))};
-    }
-    catch (const std::exception&)
-    {
-        return std::nullopt;
-    }
+    return SFileStamp{nSize, NanosecondsOf(tModified)};
 }
 
 std::optional<SFileRecord> TakeFileRecord(const std::wstring& sPath)

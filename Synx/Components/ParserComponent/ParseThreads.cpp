@@ -101,7 +101,8 @@ void CLibsThreadParser::Run()
         run.nWorkers = m_pModel->GetParseWorkers();
         if (QM::Projectory::IProjectory* pProject = m_pProject)
         {
-            run.fnIsWanted = [pProject](const std::wstring& sPath) { return pProject->IsProjectFileType(sPath); };
+            run.fnIsWanted = [pProject](const std::wstring& sPath, const Win::SDirEntry&)
+            { return pProject->IsProjectFileType(sPath); };
             run.fnIsIgnoredFolder = [pProject](const std::wstring& sName) { return pProject->IsIgnoredFolder(sName); };
         }
         run.fnStop = [this] { return IsStopRequested(); };

@@ -32,13 +32,19 @@ using CNode = CTree::node;
 
 constexpr unsigned kMostWorkers = 8;
 // How many files the workers may parse ahead of the merge: enough that no worker waits for a
-// slow file's neighbours, few enough that the parsed keepers do not pile up.
-constexpr std::size_t kLookAheadPerWorker = 4;
+// slow file's neighbours, few enough that the parsed keepers do not pile up. The merge waits
+// for each file in turn, and while it waits for a large one (tens of milliseconds) the other
+// workers parse a file each in a millisecond or two: at four files each they ran out of work
+// behind every large file of WordPress and the parse took about twice what its processor time
+// over the workers gives.
+constexpr std::size_t kLookAheadPerWorker = 16;
+
+using FIsWanted = std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)>;
 
 // pStamps: each collected file's size and time as the listing tells them, beside aFiles.
-void Collect(const std::wstring& sFolder, const std::function<bool(const std::wstring&)>& fnIsWanted,
-             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder, std::vector<std::wstring>& aFiles,
-             std::vector<SFileStamp>* pStamps)
+void Collect(const std::wstring& sFolder, const FIsWanted& fnIsWanted,
+             const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder,
+             std::vector<std::wstring>& aFiles, std::vector<SFileStamp>* pStamps)
 {
     std::vector<Win::SDirEntry> aEntries;
     try
@@ -61,7 +67,7 @@ void Collect(const std::wstring& sFolder, const std::function<bool(const std::ws
             if (!Win::IsSymbolicLink(sPath) && !(fnIsIgnoredFolder && fnIsIgnoredFolder(entry.sName)))
                 Collect(sPath, fnIsWanted, fnIsIgnoredFolder, aFiles, pStamps);
         }
-        else if (!fnIsWanted || fnIsWanted(sPath))
+        else if (!fnIsWanted || fnIsWanted(sPath, entry))
         {
             aFiles.push_back(sPath);
             if (pStamps)
@@ -112,6 +118,26 @@ std::unordered_set<std::wstring> FilesIn(CTree& tree)
                 files.insert(location.file);
     return files;
 }
+// The file documents this thread parsed that the user-interface thread has still to hear of.
+// A document is freed where it was made, in the heap its thread allocates from, where the next
+// file reuses the memory at once; freed on the user-interface thread, the documents of every
+// worker waited there in a queue, held the run's memory up, and each free took the lock of the
+// heap of a worker busy with its next file.
+thread_local std::vector<std::shared_ptr<ISynxDocument>> t_aNoticed;
+
+// Frees the documents whose notices have been heard (only this thread holds them now).
+void FreeHeardDocuments()
+{
+    std::erase_if(t_aNoticed,
+                  [](const std::shared_ptr<ISynxDocument>& pDocument) { return pDocument.use_count() == 1; });
+}
+
+// At the end of a thread's parsing: the documents not yet heard of go with their notices.
+void LetGoOfNoticedDocuments()
+{
+    t_aNoticed.clear();
+}
+
 } // namespace
 
 void RemoveFiles(CTree& tree, const std::unordered_set<std::wstring>& files)
@@ -140,9 +166,17 @@ bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring&
 {
     if (!pDocuments)
         return false;
+    FreeHeardDocuments();
     try
     {
-        return pDocuments->GetFileDocument(sPath, &trees) != nullptr;
+        std::shared_ptr<ISynxDocument> pDocument = pDocuments->GetFileDocument(sPath, &trees);
+        if (!pDocument)
+            return false;
+        // Its notices still hold it on the user-interface thread: this thread frees it once
+        // they are heard.
+        if (pDocument.use_count() > 1 && !pDocument->GetDocument())
+            t_aNoticed.push_back(std::move(pDocument));
+        return true;
     }
     catch (const std::exception& e)
     {
@@ -193,12 +227,14 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             if (Stopped())
             {
                 outcome.bStopped = true;
+                LetGoOfNoticedDocuments();
                 return outcome;
             }
             parsed.Clear();
             if (fnParse(sPath, parsed))
                 Merge(sPath, parsed);
         }
+        LetGoOfNoticedDocuments();
         return outcome;
     }
 
@@ -207,10 +243,15 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     struct SSlot
     {
         std::unique_ptr<CLocalCSKeeper> pKeeper;
+        unsigned nWorker = 0; // the worker that parsed it
         bool bParsed = false;
         bool bDone = false;
     };
     std::vector<SSlot> aSlots(aFiles.size());
+    // The keepers the merge has emptied, back to the worker that filled them: it clears each
+    // for a file of its own, so that their members are freed in the heap they were made in, not
+    // on the merge's thread, which every worker waits for.
+    std::vector<std::vector<std::unique_ptr<CLocalCSKeeper>>> aEmptied(nWorkers);
     std::mutex mutex;
     std::condition_variable done;   // a slot is done (or the workers stop)
     std::condition_variable merged; // the merge moved on: workers may take more files
@@ -219,20 +260,29 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
     bool bStop = false;
     const std::size_t nLookAhead = kLookAheadPerWorker * nWorkers;
 
-    const auto Work = [&]
+    const auto Work = [&](unsigned nWorker)
     {
         for (;;)
         {
             std::size_t i = 0;
+            std::unique_ptr<CLocalCSKeeper> pKeeper;
             {
                 std::unique_lock lock(mutex);
                 merged.wait(lock, [&] { return bStop || nNext >= aFiles.size() || nNext < nMerged + nLookAhead; });
                 if (bStop || nNext >= aFiles.size())
-                    return;
+                    break;
                 i = nNext++;
+                if (!aEmptied[nWorker].empty())
+                {
+                    pKeeper = std::move(aEmptied[nWorker].back());
+                    aEmptied[nWorker].pop_back();
+                }
             }
+            if (pKeeper)
+                pKeeper->Clear();
+            else
+                pKeeper = std::make_unique<CLocalCSKeeper>();
             bool bParsed = false;
-            auto pKeeper = std::make_unique<CLocalCSKeeper>();
             if (!Stopped())
             {
                 try
@@ -247,15 +297,17 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
             }
             std::lock_guard lock(mutex);
             aSlots[i].pKeeper = std::move(pKeeper);
+            aSlots[i].nWorker = nWorker;
             aSlots[i].bParsed = bParsed;
             aSlots[i].bDone = true;
             done.notify_all();
         }
+        LetGoOfNoticedDocuments();
     };
     std::vector<std::thread> aWorkers;
     aWorkers.reserve(nWorkers);
     for (unsigned n = 0; n < nWorkers; ++n)
-        aWorkers.emplace_back(Work);
+        aWorkers.emplace_back(Work, n);
 
     for (std::size_t i = 0; i < aFiles.size(); ++i)
     {
@@ -276,8 +328,8 @@ SParseOutcome ParseFilesInto(CLocalCSKeeper& target, const std::vector<std::wstr
         }
         if (bParsed)
             Merge(aFiles[i], *pKeeper);
-        pKeeper.reset();
         std::lock_guard lock(mutex);
+        aEmptied[aSlots[i].nWorker].push_back(std::move(pKeeper));
         nMerged = i + 1;
         merged.notify_all();
     }
@@ -296,7 +348,10 @@ std::vector<std::wstring> CollectFolderFiles(const std::wstring& sFolder,
                                              const std::function<bool(const std::wstring&)>& fnIsIgnoredFolder)
 {
     std::vector<std::wstring> aFiles;
-    Collect(sFolder, fnIsWanted, fnIsIgnoredFolder, aFiles, nullptr);
+    FIsWanted fnWanted;
+    if (fnIsWanted)
+        fnWanted = [&](const std::wstring& sPath, const Win::SDirEntry&) { return fnIsWanted(sPath); };
+    Collect(sFolder, fnWanted, fnIsIgnoredFolder, aFiles, nullptr);
     return aFiles;
 }
 
@@ -339,7 +394,6 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     }
 
     std::vector<std::wstring> aToParse;
-    const std::unordered_set<std::wstring> wanted(aFiles.begin(), aFiles.end());
     for (const std::wstring& sFile : aFiles)
         if (unchanged.count(sFile))
             ++result.nFromCache;
@@ -348,9 +402,13 @@ SFolderRunResult RunFolder(const SFolderRun& run, CDefRegions& regions, const FP
     // The cache's members of a file that changed or left the folder would survive the parse
     // beside the new ones: they go first.
     std::unordered_set<std::wstring> stale;
-    for (const std::wstring& sCached : FilesIn(*keeper.GetPhpTree()))
-        if (!unchanged.count(sCached) || !wanted.count(sCached))
-            stale.insert(sCached);
+    if (const std::unordered_set<std::wstring> cached = FilesIn(*keeper.GetPhpTree()); !cached.empty())
+    {
+        const std::unordered_set<std::wstring_view> wanted(aFiles.begin(), aFiles.end());
+        for (const std::wstring& sCached : cached)
+            if (!unchanged.count(sCached) || !wanted.count(sCached))
+                stale.insert(sCached);
+    }
     if (!stale.empty())
     {
         // The cache holds PHP members only.

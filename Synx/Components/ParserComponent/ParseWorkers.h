@@ -15,6 +15,11 @@
 #include <unordered_set>
 #include <vector>
 
+namespace Win
+{
+struct SDirEntry;
+} // namespace Win
+
 namespace QM::SyntaxParser
 {
 
@@ -29,7 +34,10 @@ unsigned DefaultParseWorkers();
 using FParseFile = std::function<bool(const std::wstring& sPath, ICodeStructureTrees& trees)>;
 
 // Parses one file through the document manager, whose file document feeds the trees and is let
-// go at once; a file that cannot be read or that no factory takes answers false.
+// go at once; a file that cannot be read or that no factory takes answers false. A document
+// parsed off the user-interface thread is held by its notices there until they are heard: this
+// thread keeps it too and frees it at its next file (or when ParseFilesInto ends), so that it is
+// freed where it was made.
 bool ParseFileForCodeModel(ISynxDocumentManager* pDocuments, const std::wstring& sPath, ICodeStructureTrees& trees);
 
 struct SParseOutcome
@@ -68,9 +76,10 @@ struct SFolderRun
     // The cache file of the folder; empty: no cache is read or written.
     std::wstring sCacheFile;
     unsigned nWorkers = 1;
-    // Whether a file counts (null: every file); whether a folder of that name is left out
-    // (null: none is).
-    std::function<bool(const std::wstring& sPath)> fnIsWanted;
+    // Whether a file counts (null: every file), with what the folder's listing tells of it
+    // (kind, size, time: no second look at the file needed); whether a folder of that name is
+    // left out (null: none is).
+    std::function<bool(const std::wstring& sPath, const Win::SDirEntry& entry)> fnIsWanted;
     std::function<bool(const std::wstring& sName)> fnIsIgnoredFolder;
     std::function<bool()> fnStop;
 };

@@ -19,8 +19,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -152,6 +155,99 @@ TEST_F(ParallelParseTest, SeveralWorkersLeaveTheTreesOfOneWorkerInFileOrder)
         EXPECT_TRUE(a == sOne.end() && b == sSeveral.end())
             << nWorkers << " workers part at: " << Win::ToUtf8(std::wstring(a, std::find(a, sOne.end(), L'\n')))
             << " | " << Win::ToUtf8(std::wstring(b, std::find(b, sSeveral.end(), L'\n')));
+    }
+}
+
+// A file document parsed on a worker is held by its notices until the user-interface thread
+// hears them; the worker that made it frees it then (at its next file), not the
+// user-interface thread, and none outlives the run once its notices are heard, on one worker
+// (a library thread's own) or several.
+TEST_F(ParallelParseTest, FileDocumentsAreFreedByTheirWorkersAndNoneOutlivesTheRun)
+{
+    std::vector<std::wstring> aFiles;
+    for (int i = 0; i < 24; ++i)
+    {
+        aFiles.push_back(File(L"d" + std::to_wstring(i) + L".php"));
+        Win::WriteFileAtomic(aFiles.back(), "<?php\nclass D" + std::to_string(i) + " { function m() {} }\n");
+    }
+    struct SFreed
+    {
+        std::mutex mutex;
+        std::vector<std::pair<std::wstring, bool>> aFreed; // file, freed on the user-interface thread
+        std::vector<std::weak_ptr<ISynxDocument>> aHeard;
+        std::size_t nPast = 0; // notices done with, their documents let go of
+    };
+    for (unsigned nWorkers : {1u, 3u})
+    {
+        SCOPED_TRACE(nWorkers);
+        auto pFreed = std::make_shared<SFreed>();
+        // Each document carries a token that tells where the document is freed.
+        boost::signals2::scoped_connection heard = m_pManager->sigDocumentInitialized.connect(
+            [pFreed](std::shared_ptr<ISynxDocument> pDocument)
+            {
+                const std::wstring sFile = pDocument->GetFileName();
+                pDocument->SetUserData(std::shared_ptr<void>(new int(0),
+                                                             [pFreed, sFile](void* p)
+                                                             {
+                                                                 delete static_cast<int*>(p);
+                                                                 std::lock_guard lock(pFreed->mutex);
+                                                                 pFreed->aFreed.emplace_back(
+                                                                     sFile, Win::IsUIThread());
+                                                             }));
+                {
+                    std::lock_guard lock(pFreed->mutex);
+                    pFreed->aHeard.push_back(pDocument);
+                }
+                // Queued after the notice, which lets go of the document when it is done.
+                Win::PostToUIThread(
+                    [pFreed]
+                    {
+                        std::lock_guard lock(pFreed->mutex);
+                        ++pFreed->nPast;
+                    });
+            });
+        const auto Heard = [&]
+        {
+            std::lock_guard lock(pFreed->mutex);
+            return pFreed->nPast;
+        };
+        std::atomic<std::size_t> nStarted{0};
+        std::atomic<bool> bEnded{false};
+        CLocalCSKeeper keeper;
+        std::thread run(
+            [&]
+            {
+                QM::SyntaxParser::ParseFilesInto(
+                    keeper, aFiles, nWorkers,
+                    [&](const std::wstring& sPath, ICodeStructureTrees& trees)
+                    {
+                        // One worker waits until every document before is heard
+                        // of, so that each is held by the worker alone at its next
+                        // file.
+                        const std::size_t n = nStarted++;
+                        while (nWorkers == 1 && Heard() < n)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        return QM::SyntaxParser::ParseFileForCodeModel(m_pManager, sPath, trees);
+                    });
+                bEnded = true;
+            });
+        ASSERT_TRUE(DocTest::PumpUntil([&] { return bEnded.load() && Heard() == aFiles.size(); }, 20000));
+        run.join();
+        DocTest::PumpUntil([&] { return false; }, 50);
+        std::lock_guard lock(pFreed->mutex);
+        for (const auto& pHeard : pFreed->aHeard)
+            EXPECT_TRUE(pHeard.expired());
+        ASSERT_EQ(pFreed->aFreed.size(), aFiles.size());
+        if (nWorkers != 1)
+            continue;
+        // The last file's notices may come after its worker ended.
+        for (const auto& [sFile, bOnUIThread] : pFreed->aFreed)
+        {
+            if (sFile != aFiles.back())
+            {
+                EXPECT_FALSE(bOnUIThread) << Win::ToUtf8(sFile);
+            }
+        }
     }
 }
 
