@@ -77,7 +77,7 @@ bool IsExponentSign(std::wstring_view s, std::size_t i)
 } // namespace
 
 CPhpSemanticCFHandler::CPhpSemanticCFHandler(const CCFOptions* pOptions, CDefRegions* pRegions)
-    : m_pOptions(pOptions), m_pRegions(pRegions), m_pItems(std::make_unique<CPhpSpecItemsFormatter>(pOptions))
+    : m_pOptions(pOptions), m_pRegions(pRegions), m_pItems(std::make_unique<CPhpSpecialItemsFormatter>(pOptions))
 {
 }
 
@@ -218,8 +218,8 @@ void CPhpSemanticCFHandler::Format(const std::shared_ptr<ISynxDocument>& pDocume
     if (m_pOptions->GetSpacesAroundOps() && SpaceOperators(*pReader, *pSynx, start, end))
         m_protected = CollectProtectedAreas(pDocument, m_pRegions);
 
-    CPhpSpecItemsFormatter::TRanges aVerbatim = m_protected.GetAreas();
-    const CPhpSpecItemsFormatter::TRanges& aHeredocs = pSynx->GetHeredocs();
+    CPhpSpecialItemsFormatter::TRanges aVerbatim = m_protected.GetAreas();
+    const CPhpSpecialItemsFormatter::TRanges& aHeredocs = pSynx->GetHeredocs();
     aVerbatim.insert(aVerbatim.end(), aHeredocs.begin(), aHeredocs.end());
     std::sort(aVerbatim.begin(), aVerbatim.end());
 

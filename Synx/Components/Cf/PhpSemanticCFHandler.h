@@ -16,7 +16,7 @@ namespace QM::SyntaxParser
 class CCFOptions;
 class CDefRegions;
 class CPhpFormatSynx;
-class CPhpSpecItemsFormatter;
+class CPhpSpecialItemsFormatter;
 class IReader;
 
 class CPhpSemanticCFHandler : public CCommonSemanticCFHandler
@@ -44,7 +44,7 @@ private:
 
     const CCFOptions* m_pOptions;
     CDefRegions* m_pRegions;
-    std::unique_ptr<CPhpSpecItemsFormatter> m_pItems;
+    std::unique_ptr<CPhpSpecialItemsFormatter> m_pItems;
 };
 
 } // namespace QM::SyntaxParser

@@ -38,7 +38,7 @@ class CWalk
 {
 public:
     CWalk(const CCFOptions& options, std::wstring_view sText, const CPhpConstructTree& tree,
-          const CPhpSpecItemsFormatter::TRanges& aComments, const CPhpSpecItemsFormatter::TRanges& aVerbatim,
+          const CPhpSpecialItemsFormatter::TRanges& aComments, const CPhpSpecialItemsFormatter::TRanges& aVerbatim,
           std::wstring& sOut)
         : m_options(options), m_sText(sText), m_tree(tree), m_aStarts(CCommonSemanticCFHandler::LineStarts(sText)),
           m_sOut(sOut)
@@ -383,7 +383,7 @@ private:
 
 } // namespace
 
-void CPhpSpecItemsFormatter::AppendWalked(std::wstring& sOut, std::wstring_view sText, const CPhpConstructTree& tree,
+void CPhpSpecialItemsFormatter::AppendWalked(std::wstring& sOut, std::wstring_view sText, const CPhpConstructTree& tree,
                                           const TRanges& aComments, const TRanges& aVerbatim, const CTextPoint& from,
                                           const CTextPoint& to) const
 {

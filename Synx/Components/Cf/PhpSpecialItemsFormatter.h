@@ -3,9 +3,6 @@
 // control structures, classes and functions are written anew by the brace and line-break
 // options, and the keys of arrays and the left sides of runs of assignments are padded so that
 // their "=>" and "=" line up. Only white space between tokens changes.
-//
-// The class is named for these special items of PHP (the headers and the aligned runs), apart
-// from the plain token stream that the rest of the pass re-indents.
 
 #include "Synx/Components/Cf/PhpFormatSynx.h"
 
@@ -20,15 +17,15 @@ namespace QM::SyntaxParser
 
 class CCFOptions;
 
-class CPhpSpecItemsFormatter
+class CPhpSpecialItemsFormatter
 {
 public:
     using TRanges = std::vector<std::pair<QM::Base::CTextPoint, QM::Base::CTextPoint>>;
 
-    explicit CPhpSpecItemsFormatter(const CCFOptions* pOptions) : m_pOptions(pOptions) {}
-    virtual ~CPhpSpecItemsFormatter() = default;
-    CPhpSpecItemsFormatter(const CPhpSpecItemsFormatter&) = delete;
-    CPhpSpecItemsFormatter& operator=(const CPhpSpecItemsFormatter&) = delete;
+    explicit CPhpSpecialItemsFormatter(const CCFOptions* pOptions) : m_pOptions(pOptions) {}
+    virtual ~CPhpSpecialItemsFormatter() = default;
+    CPhpSpecialItemsFormatter(const CPhpSpecialItemsFormatter&) = delete;
+    CPhpSpecialItemsFormatter& operator=(const CPhpSpecialItemsFormatter&) = delete;
 
     // Appends to sOut the text [from, to) of sText with the constructs of the tree that lie in
     // it re-emitted; the rest is copied. aComments: the comments of the text (a construct that
