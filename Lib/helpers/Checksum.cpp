@@ -29,25 +29,36 @@ std::uint32_t Crc32(std::string_view bytes, std::uint32_t nStart)
     return static_cast<std::uint32_t>(nCrc);
 }
 
-std::int32_t FileChecksum(std::wstring_view path)
+bool FileCrc32(std::wstring_view path, std::uint32_t& nCrc)
 {
+    nCrc = 0;
     struct SCloser
     {
         void operator()(std::FILE* p) const { std::fclose(p); }
     };
     std::unique_ptr<std::FILE, SCloser> pFile(std::fopen(Win::ToOsPath(path).c_str(), "rb"));
     if (!pFile)
-        return 0;
+        return false;
     // Read straight into the block, a system call per block: the stream's own buffer would
     // read in pieces of 4 KiB, a dozen calls for a file of a common size.
     std::setvbuf(pFile.get(), nullptr, _IONBF, 0);
-    uLong nCrc = crc32(0L, Z_NULL, 0);
+    uLong nValue = crc32(0L, Z_NULL, 0);
     std::unique_ptr<unsigned char[]> pBlock(new unsigned char[kBlockBytes]);
     unsigned char* aBlock = pBlock.get();
     std::size_t nRead = 0;
     while ((nRead = std::fread(aBlock, 1, kBlockBytes, pFile.get())) > 0)
-        nCrc = crc32(nCrc, aBlock, static_cast<uInt>(nRead));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(nCrc));
+        nValue = crc32(nValue, aBlock, static_cast<uInt>(nRead));
+    if (std::ferror(pFile.get()))
+        return false;
+    nCrc = static_cast<std::uint32_t>(nValue);
+    return true;
+}
+
+std::int32_t FileChecksum(std::wstring_view path)
+{
+    std::uint32_t nCrc = 0;
+    FileCrc32(path, nCrc);
+    return static_cast<std::int32_t>(nCrc);
 }
 
 } // namespace QM::Base

@@ -54,31 +54,9 @@ std::uint32_t CReopenManager::Crc32(const void* pData, std::size_t nBytes, std::
 
 bool CReopenManager::ComputeCrc(const std::wstring& sPath, std::uint32_t& nCrc)
 {
+    // Asked first so that a pipe or a device is never opened and waited on.
     nCrc = 0;
-    try
-    {
-        if (!Win::IsFile(sPath))
-            return false;
-        Win::CFile file(sPath, Win::CFile::EMode::Read);
-        // Read at each open on the window's thread: zlib's checksum in large blocks, as a
-        // byte at a time it took some 25 ms for a file of 10 MB.
-        std::vector<char> buffer(256 * 1024);
-        std::uint32_t nValue = 0;
-        for (;;)
-        {
-            const std::size_t nRead = file.Read(buffer.data(), buffer.size());
-            if (nRead == 0)
-                break;
-            nValue = Crc32(buffer.data(), nRead, nValue);
-        }
-        nCrc = nValue;
-        return true;
-    }
-    catch (const Win::CFileError&)
-    {
-        nCrc = 0;
-        return false;
-    }
+    return Win::IsFile(sPath) && QM::Base::FileCrc32(sPath, nCrc);
 }
 
 bool CReopenManager::ReadState(const std::wstring& sPath, SWatch& state)
