@@ -142,10 +142,17 @@ protected:
     }
     bool event(QEvent* pEvent) override
     {
-        // The row's panes changed their sizes.
+        // The row's panes changed their sizes. Only a change of the row's height reaches the
+        // status bar's layout: the clip's width is the bar's, and a pane's new text (each
+        // keystroke's column) must not lay out the whole main window again.
         if (pEvent->type() == QEvent::LayoutRequest)
         {
-            updateGeometry();
+            const std::pair<int, int> heights(sizeHint().height(), minimumSizeHint().height());
+            if (heights != m_heights)
+            {
+                m_heights = heights;
+                updateGeometry();
+            }
             Place();
         }
         return QWidget::event(pEvent);
@@ -163,6 +170,7 @@ public:
 
 private:
     QPointer<QWidget> m_pRow;
+    std::pair<int, int> m_heights{-1, -1}; // the hints the status bar's layout last took
 };
 
 } // namespace
@@ -213,8 +221,13 @@ struct CStatusBar::SPrivate
         if (!p.pStack)
             return;
         p.pLabel->setText(ToQString(p.sText));
-        p.pLabel->setFrameShape((p.nStyle & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
-        p.pLabel->setFrameShadow(QFrame::Sunken);
+        // Each of these lays the row out again even when nothing changes: a new text (each
+        // keystroke's column) sets only what differs.
+        const QFrame::Shape eShape = (p.nStyle & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel;
+        if (p.pLabel->frameShape() != eShape)
+            p.pLabel->setFrameShape(eShape);
+        if (p.pLabel->frameShadow() != QFrame::Sunken)
+            p.pLabel->setFrameShadow(QFrame::Sunken);
         const bool bStretch = (p.nStyle & SBPS_STRETCH) != 0;
         p.pStack->setMinimumWidth(bStretch ? p.cx : 0);
         if (bStretch)
@@ -222,7 +235,11 @@ struct CStatusBar::SPrivate
         else
             p.pStack->setFixedWidth(std::max(p.cx, FittingWidth(p)));
         if (auto* pLayout = qobject_cast<QHBoxLayout*>(pRow ? pRow->layout() : nullptr))
-            pLayout->setStretchFactor(p.pStack, bStretch ? 1 : 0);
+        {
+            const int nAt = pLayout->indexOf(p.pStack);
+            if (nAt < 0 || pLayout->stretch(nAt) != (bStretch ? 1 : 0))
+                pLayout->setStretchFactor(p.pStack, bStretch ? 1 : 0);
+        }
         const bool bProgress = p.nTotal >= 0;
         if (bProgress && !p.pProgress)
         {

@@ -2,12 +2,38 @@
 // messages, its timers and scroll bars the window's.
 #include "Win/Gui/WndPrivate.h"
 
+#include <optional>
+
 namespace Win
 {
 
 HWND CWndBridge::s_hLostFocus = nullptr;
 std::unordered_map<const QWidget*, CWndBridge*> CWndBridge::s_bridges;
 CWndBridge::SSwallowedKey CWndBridge::s_swallowedKey;
+
+namespace
+{
+
+// Where the pointer was when the last mouse event reached one of our windows.
+std::optional<POINT> g_lastPointer;
+
+POINT PointerOf(const QPoint& global)
+{
+    g_lastPointer = ToPOINT(global);
+    return *g_lastPointer;
+}
+
+// The pointer's place for a key's messages: where a mouse event last saw it. Asking the display
+// server (QCursor::pos) is a round trip that each keystroke would wait for several times, and no
+// handler reads a key message's point.
+POINT PointerForKey()
+{
+    if (!g_lastPointer)
+        g_lastPointer = ToPOINT(QCursor::pos());
+    return *g_lastPointer;
+}
+
+} // namespace
 
 CWndBridge::CWndBridge(CWnd* pWnd, QWidget* pWidget, bool bOwnSurface)
     : QObject(pWidget), m_pWnd(pWnd), m_pWidget(pWidget), m_bOwnSurface(bOwnSurface)
@@ -350,9 +376,9 @@ bool CWndBridge::Dispatch(UINT message, WPARAM w, LPARAM l)
     return m_bOwnSurface || !m_bDefaultRequested;
 }
 
-bool CWndBridge::PreTranslateAndDispatch(UINT message, WPARAM w, LPARAM l)
+bool CWndBridge::PreTranslateAndDispatch(UINT message, WPARAM w, LPARAM l, POINT pt)
 {
-    MSG msg{m_pWnd->GetSafeHwnd(), message, w, l, DWORD(GetTickCount()), ToPOINT(QCursor::pos())};
+    MSG msg{m_pWnd->GetSafeHwnd(), message, w, l, DWORD(GetTickCount()), pt};
     if (RunPreTranslate(&msg))
         return true;
     if (!m_pWnd)
@@ -391,7 +417,7 @@ bool CWndBridge::OnShortcutOverride(QKeyEvent* ke)
             vk,
             KeyLParam(ke, vk, false),
             DWORD(GetTickCount()),
-            ToPOINT(QCursor::pos())};
+            PointerForKey()};
     m_nPreTranslatedKey = ke->key();
     if (RunPreTranslate(&msg))
     {
@@ -431,14 +457,14 @@ bool CWndBridge::OnKey(QKeyEvent* ke, bool bUp)
         bSkip = Dispatch(message, vk, l);
     }
     else
-        bSkip = PreTranslateAndDispatch(message, vk, l);
+        bSkip = PreTranslateAndDispatch(message, vk, l, PointerForKey());
     if (bUp || !guard || !m_pWnd)
         return bSkip;
     // A ready-made control gets the key only when neither the key nor its characters
     // were consumed on the way.
     for (const UINT c : CharsOf(ke, vk))
     {
-        bSkip = PreTranslateAndDispatch(bAlt ? WM_SYSCHAR : WM_CHAR, c, l) || bSkip;
+        bSkip = PreTranslateAndDispatch(bAlt ? WM_SYSCHAR : WM_CHAR, c, l, PointerForKey()) || bSkip;
         if (!guard || !m_pWnd)
             return true;
     }
@@ -452,7 +478,7 @@ bool CWndBridge::OnInputMethod(QInputMethodEvent* ie)
     QPointer<QWidget> guard(m_pWidget);
     for (const wchar_t c : FromQString(ie->commitString()))
     {
-        PreTranslateAndDispatch(WM_CHAR, UINT(c), 1);
+        PreTranslateAndDispatch(WM_CHAR, UINT(c), 1, PointerForKey());
         if (!guard || !m_pWnd)
             break;
     }
@@ -515,21 +541,22 @@ bool CWndBridge::OnMouse(QMouseEvent* me)
     default:
         return false;
     }
-    return PreTranslateAndDispatch(message, w, l);
+    return PreTranslateAndDispatch(message, w, l, PointerOf(me->globalPosition().toPoint()));
 }
 
 bool CWndBridge::OnWheel(QWheelEvent* we)
 {
     NoteInputModifiers(we->modifiers());
     const QPoint global = we->globalPosition().toPoint();
+    const POINT pt = PointerOf(global);
     const LPARAM l = MAKELPARAM(global.x(), global.y());
     const WPARAM keys = MouseKeyFlags(we->buttons(), we->modifiers());
     bool bSkip = false;
     if (const int dy = we->angleDelta().y())
-        bSkip = PreTranslateAndDispatch(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), dy), l);
+        bSkip = PreTranslateAndDispatch(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), dy), l, pt);
     if (const int dx = we->angleDelta().x())
         // Windows counts a tilt to the right as positive; the toolkit the other way round.
-        bSkip = PreTranslateAndDispatch(WM_MOUSEHWHEEL, MAKEWPARAM(int(keys), -dx), l) || bSkip;
+        bSkip = PreTranslateAndDispatch(WM_MOUSEHWHEEL, MAKEWPARAM(int(keys), -dx), l, pt) || bSkip;
     return bSkip;
 }
 

@@ -351,6 +351,38 @@ TEST(WndTest, MouseMessagesCarryButtonsModifiersAndClientPoints)
     EXPECT_EQ(f.frame.Of(WM_MOUSEWHEEL).size(), 1u);
 }
 
+TEST(WndTest, MessagesCarryThePointerWhereTheirMouseEventHadIt)
+{
+    // A mouse or wheel message carries its own event's place on the screen; a key's messages
+    // carry where the last mouse event saw the pointer (the display server is not asked at
+    // each key).
+    SFrame f;
+    QWidget* w = f.view.GetWidget();
+    std::vector<std::pair<UINT, POINT>> aSeen;
+    f.view.preTranslate = [&](MSG* m)
+    {
+        aSeen.emplace_back(m->message, m->pt);
+        return false;
+    };
+    const QPoint clickAt = w->mapToGlobal(QPoint(40, 30));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    QTest::keyClick(w, Qt::Key_A);
+    const QPoint wheelAt = w->mapToGlobal(QPoint(7, 9));
+    QWheelEvent wheel(QPointF(7, 9), QPointF(wheelAt), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QTest::keyClick(w, Qt::Key_B);
+    const std::vector<std::pair<UINT, QPoint>> aExpected = {
+        {WM_LBUTTONDOWN, clickAt}, {WM_LBUTTONUP, clickAt}, {WM_KEYDOWN, clickAt}, {WM_CHAR, clickAt},
+        {WM_KEYUP, clickAt},       {WM_MOUSEWHEEL, wheelAt}, {WM_KEYDOWN, wheelAt}, {WM_CHAR, wheelAt},
+        {WM_KEYUP, wheelAt}};
+    std::vector<std::pair<UINT, QPoint>> aGot;
+    for (const auto& [message, pt] : aSeen)
+        if (message != WM_MOUSEMOVE)
+            aGot.emplace_back(message, QPoint(pt.x, pt.y));
+    EXPECT_EQ(aGot, aExpected);
+}
+
 TEST(WndTest, FocusMessagesNameTheOtherWindow)
 {
     SFrame f;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace Win;
@@ -306,4 +307,46 @@ TEST_F(SStatusFixture, LayersFromAWorkerThreadStartTheTimerOnTheWindowThread)
     OnWorker([&] { pLayer->Release(); });
     CApp::PumpMessages(30);
     EXPECT_EQ(bar.GetPaneText(0), L"Ready");
+}
+
+TEST_F(SStatusFixture, AViewPaneTakingANewTextOfItsWidthLaysOutNothingAroundTheBar)
+{
+    // Each keystroke gives the caret's pane a new text: that repaints the pane, and neither
+    // the bar nor the frame around it is laid out again. A text wider than any before still
+    // widens its pane.
+    struct SLayouts : QObject
+    {
+        int nRequests = 0;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::LayoutRequest)
+                ++nRequests;
+            return false;
+        }
+    } layouts;
+    const int nPane = bar.CommandToIndex(CQMBCGPStatusBar::kFirstViewPane);
+    ASSERT_GE(nPane, 0);
+    bar.SetPaneText(nPane, L"Ln 1, Col 10");
+    CApp::PumpMessages(20);
+    const RECT rcBefore = bar.GetItemRect(nPane);
+    bar.GetWidget()->installEventFilter(&layouts);
+    for (const wchar_t* pszText : {L"Ln 1, Col 11", L"Ln 1, Col 12", L"Ln 2, Col 12", L"Ln 1, Col 10"})
+    {
+        bar.SetPaneText(nPane, pszText);
+        CApp::PumpMessages(5);
+        const QList<QLabel*> aLabels = bar.GetWidget()->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(aLabels.begin(), aLabels.end(),
+                                [&](const QLabel* p) { return p->text() == QString::fromWCharArray(pszText); }))
+            << "the pane shows its new text";
+    }
+    EXPECT_EQ(layouts.nRequests, 0) << "the status bar was laid out again for a pane's new text";
+    const RECT rcAfter = bar.GetItemRect(nPane);
+    EXPECT_EQ(rcAfter.left, rcBefore.left);
+    EXPECT_EQ(rcAfter.right, rcBefore.right);
+
+    bar.SetPaneText(nPane, L"Ln 100000, Col 1000 and more");
+    CApp::PumpMessages(20);
+    bar.GetWidget()->removeEventFilter(&layouts);
+    EXPECT_GT(bar.GetItemRect(nPane).right - bar.GetItemRect(nPane).left, rcBefore.right - rcBefore.left)
+        << "a wider text widens its pane";
 }

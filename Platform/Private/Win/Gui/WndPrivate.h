@@ -334,7 +334,8 @@ public:
     // did not ask for the default handling.
     bool Dispatch(UINT message, WPARAM w, LPARAM l);
 
-    bool PreTranslateAndDispatch(UINT message, WPARAM w, LPARAM l);
+    // pt: the pointer's place on the screen that the message carries (a Windows message has it).
+    bool PreTranslateAndDispatch(UINT message, WPARAM w, LPARAM l, POINT pt);
 
     bool RunPreTranslate(MSG* pMsg);
 

@@ -248,9 +248,16 @@ CCommonSynxDocFactory::MakeParser(const std::shared_ptr<IReader>& pReader, CPars
     if (!pDocument)
         return pParser;
     pParser->SetDocument(pDocument);
-    pParser->SetPoster([](std::function<void()> fn) { Win::RunOnUIThread(std::move(fn)); });
-    // The run a keystroke asks for starts once the keystroke's picture is on the screen: its
-    // copy of the text must not come between them.
+    // The run a keystroke asks for starts, and a finished run hands its results over, once the
+    // pictures asked for are on the screen: neither its copy of the text nor the work after it
+    // must come between a key and its picture. With no loop to take it (shutting down), the
+    // completion goes the plain way, which drops it as the loop is gone.
+    pParser->SetPoster(
+        [](std::function<void()> fn)
+        {
+            if (!Win::PostToUIThreadAfterPaints(fn))
+                Win::RunOnUIThread(std::move(fn));
+        });
     pParser->SetStartScheduler([](std::function<void()> fn)
                                { return Win::PostToUIThreadAfterPaints(std::move(fn)); });
     if (auto* pManager =
