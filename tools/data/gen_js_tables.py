@@ -76,7 +76,16 @@ def short(text, limit=DESCR_LIMIT):
     return text[:cut + 1] if cut > 40 else text[:limit].rstrip() + '...'
 
 
+ALIASES = {}
+
+
 def mapped(name):
+    """The table's name of a type: aliases resolved (WindowProxy is Window), primitives by
+    their wrapper objects, the interfaces the completion knows by its own names."""
+    for _ in range(10):
+        if name not in ALIASES:
+            break
+        name = ALIASES[name]
     if name in PRIMITIVES:
         return PRIMITIVES[name]
     return CLASS_NAMES.get(name, name)
@@ -436,6 +445,7 @@ def main(argv):
     dump = subprocess.run(['node', os.path.join(HERE, 'ts_lib_dump.js'), ts_dir], check=True,
                           capture_output=True, text=True).stdout
     lib = Lib(json.loads(dump))
+    ALIASES.update(lib.data['aliases'])
     with gzip.open(api_json, 'rt', encoding='utf-8') as f:
         api = json.load(f)
     out = os.path.join(ROOT, 'Data')

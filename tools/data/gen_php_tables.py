@@ -72,10 +72,11 @@ SUPERGLOBALS = [('GLOBALS', 'array'), ('_SERVER', 'array'), ('_GET', 'array'), (
                 ('http_response_header', 'array')]
 
 # Allowed values of parameters: "function#position" (position from 0; "Class::method#n" for a
-# method) -> the constants it takes. A word ending in "*" is a prefix, "!" in front excludes,
-# "Class::*" / "Class::PREFIX*" are the constants a class declares. Written by us from the
-# functions' signatures in PHP's manual; the names themselves are expanded from what php-cli
-# reports, and every word must match at least one constant.
+# method) -> the constants it takes. A word ending in "*" is a prefix, a "*" inside a word
+# stands for any text ("OPENSSL_*_PADDING"), "!" in front excludes, "Class::*" and
+# "Class::PREFIX*" are constants the class declares. The table is ours, written from what each
+# parameter means; the names are expanded from what php-cli reports, every word must match at
+# least one constant and every entry must name a parameter that exists.
 FLAGS = {
     'json_encode#1': 'JSON_HEX_* JSON_PRETTY_PRINT JSON_UNESCAPED_* JSON_NUMERIC_CHECK JSON_FORCE_OBJECT '
                      'JSON_PRESERVE_ZERO_FRACTION JSON_PARTIAL_OUTPUT_ON_ERROR JSON_INVALID_UTF8_* JSON_THROW_ON_ERROR',
@@ -181,6 +182,33 @@ FLAGS = {
     'ReflectionClass::getProperties#0': 'ReflectionProperty::IS_*',
     'ReflectionClass::getReflectionConstants#0': 'ReflectionClassConstant::IS_*',
     'ReflectionClass::getAttributes#1': 'ReflectionAttribute::IS_INSTANCEOF',
+    'ArrayObject::asort#0': 'SORT_* !SORT_ASC !SORT_DESC', 'ArrayObject::ksort#0': 'SORT_* !SORT_ASC !SORT_DESC',
+    'ArrayIterator::asort#0': 'SORT_* !SORT_ASC !SORT_DESC', 'ArrayIterator::ksort#0': 'SORT_* !SORT_ASC !SORT_DESC',
+    'Collator::sort#1': 'Collator::SORT_*', 'Collator::asort#1': 'Collator::SORT_*',
+    'collator_sort#2': 'Collator::SORT_*', 'collator_asort#2': 'Collator::SORT_*',
+    'gzcompress#2': 'ZLIB_ENCODING_*', 'gzdeflate#2': 'ZLIB_ENCODING_*', 'gzencode#2': 'ZLIB_ENCODING_*',
+    'zlib_encode#1': 'ZLIB_ENCODING_*', 'deflate_init#0': 'ZLIB_ENCODING_*',
+    'deflate_add#2': 'ZLIB_NO_FLUSH ZLIB_PARTIAL_FLUSH ZLIB_SYNC_FLUSH ZLIB_FULL_FLUSH ZLIB_BLOCK ZLIB_FINISH',
+    'parse_ini_file#2': 'INI_SCANNER_*', 'parse_ini_string#2': 'INI_SCANNER_*',
+    'mysqli_query#2': 'MYSQLI_STORE_RESULT MYSQLI_USE_RESULT MYSQLI_ASYNC',
+    'mysqli::query#1': 'MYSQLI_STORE_RESULT MYSQLI_USE_RESULT MYSQLI_ASYNC',
+    'ZipArchive::addFromString#2': 'ZipArchive::FL_*', 'ZipArchive::addFile#4': 'ZipArchive::FL_*',
+    'Attribute::__construct#0': 'Attribute::TARGET_* Attribute::IS_REPEATABLE',
+    'MultipleIterator::__construct#0': 'MultipleIterator::MIT_*',
+    'MultipleIterator::setFlags#0': 'MultipleIterator::MIT_*',
+    'CachingIterator::__construct#1': 'CachingIterator::*',
+    'RegexIterator::__construct#2': 'RegexIterator::MATCH RegexIterator::GET_MATCH RegexIterator::ALL_MATCHES '
+                                    'RegexIterator::SPLIT RegexIterator::REPLACE',
+    'RegexIterator::__construct#3': 'RegexIterator::USE_KEY RegexIterator::INVERT_MATCH',
+    'SQLite3::openBlob#4': 'SQLITE3_OPEN_*',
+    'openssl_sign#3': 'OPENSSL_ALGO_*', 'openssl_verify#3': 'OPENSSL_ALGO_*',
+    'openssl_private_encrypt#3': 'OPENSSL_*_PADDING', 'openssl_private_decrypt#3': 'OPENSSL_*_PADDING',
+    'openssl_public_encrypt#3': 'OPENSSL_*_PADDING', 'openssl_public_decrypt#3': 'OPENSSL_*_PADDING',
+    'ErrorException::__construct#2': 'E_*',
+    'jddayofweek#1': 'CAL_DOW_*', 'date_sunrise#1': 'SUNFUNCS_RET_*', 'date_sunset#1': 'SUNFUNCS_RET_*',
+    'grapheme_extract#2': 'GRAPHEME_EXTR_*', 'idn_to_ascii#1': 'IDNA_*', 'idn_to_utf8#1': 'IDNA_*',
+    'pcntl_getpriority#1': 'PRIO_*', 'pcntl_setpriority#2': 'PRIO_*',
+    'openssl_pkcs7_sign#5': 'PKCS7_*', 'openssl_pkcs7_encrypt#4': 'PKCS7_*',
 }
 
 
@@ -270,8 +298,9 @@ def expand_flags(data):
         else:
             pool = globals_
             pat = word
-        if pat.endswith('*'):
-            return [n for n in pool if n.startswith(pat[:-1])]
+        if '*' in pat:
+            rx = re.compile(re.escape(pat).replace(r'\*', '.*') + '$')
+            return [n for n in pool if rx.match(n)]
         return [n for n in pool if n == pat]
 
     out = {}
@@ -330,7 +359,7 @@ def description(kind, f, owner=None):
     if f['return']:
         text += '; returns %s%s' % ('a reference to ' if f['byref_return'] else '', f['return'])
     text += '.'
-    byref = [param_text(p) for p in f['params'] if p['byref']]
+    byref = ['$' + p['name'] for p in f['params'] if p['byref']]
     if byref:
         text += ' Writes to %s, passed by reference.' % ', '.join(byref)
     if f['tentative']:
@@ -392,18 +421,18 @@ def write_php_ac(data, keys, path):
         for k in c['constants']:
             t.empty('const', ('name', k['name']))
         for m in c['methods']:
-            used.add((c['name'], m['name']))
+            used.update((c['name'], m['name'], i) for i in range(len(m['params'])))
             mods = [x for x in m['modifiers'] if x in ('public', 'protected', 'static', 'abstract', 'final')]
             write_function(t, c['name'] + '::' + m['name'], m, ver(m['ext'] or c['ext']), flags,
                            c['name'], mods)
         t.close('class')
     t.comment('Built-in functions')
     for f in data['functions']:
-        used.add(('', f['name']))
+        used.update(('', f['name'], i) for i in range(len(f['params'])))
         write_function(t, f['name'], f, ver(f['ext']), flags)
-    unused = [k for k in flags if (k[0], k[1]) not in used]
+    unused = [k for k in flags if k not in used]
     if unused:
-        sys.exit('flags for unknown functions: %s' % unused)
+        sys.exit('flags for parameters no function has: %s' % unused)
     t.comment('Global constants, by extension')
     ext = None
     for k in sorted(data['constants'], key=lambda k: (k['ext'], k['name'])):

@@ -14,6 +14,9 @@ function type_text(?ReflectionType $t): string
 function default_text(ReflectionParameter $p): ?string
 {
     if (!$p->isDefaultValueAvailable()) return $p->isOptional() ? '' : null;
+    // Reflection's own text of the parameter keeps a default as the declaration writes it
+    // ("ENT_QUOTES | ENT_SUBSTITUTE | ENT_HTML401" rather than 11).
+    if (preg_match('/ = (.*) \]$/s', (string)$p, $m)) return $m[1];
     try {
         if ($p->isDefaultValueConstant()) return $p->getDefaultValueConstantName();
         $v = $p->getDefaultValue();

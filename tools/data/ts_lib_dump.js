@@ -1,7 +1,7 @@
 // Dumps the declarations of TypeScript's own lib .d.ts files as JSON on standard output, for
 // tools/data/gen_js_tables.py: every interface (its declarations merged, as TypeScript merges
-// them) with its bases and its own members, and the global variables, functions and
-// namespaces. Types are reduced to one base name each (see typeName); the generator maps
+// them) with its bases and its own members, the global variables, functions and namespaces,
+// and the type aliases that name one other type. Types are reduced to one base name each (see typeName); the generator maps
 // those to the names the completion tables use.
 //     node tools/data/ts_lib_dump.js <typescript package folder>
 'use strict';
@@ -115,6 +115,7 @@ const interfaces = {};
 const vars = [];
 const functions = [];
 const namespaces = [];
+const aliases = {};
 const seenGlobals = new Set();
 
 for (const sf of program.getSourceFiles()) {
@@ -166,10 +167,13 @@ for (const sf of program.getSourceFiles()) {
             const {doc, deprecated} = docOf(st);
             functions.push({name, lib, sig: signatureText(st).replace(/^declare /, ''), doc, deprecated,
                             type: typeName(st.type, typeParamsOf(st))});
+        } else if (ts.isTypeAliasDeclaration(st)) {
+            const target = typeName(st.type, typeParamsOf(st));
+            if (target) aliases[st.name.text] = target;
         } else if (ts.isModuleDeclaration(st) && ts.isIdentifier(st.name)) {
             if (!namespaces.some((n) => n.name === st.name.text)) namespaces.push({name: st.name.text, lib});
         }
     }
 }
 
-process.stdout.write(JSON.stringify({typescript: ts.version, libs: LIBS, interfaces, vars, functions, namespaces}));
+process.stdout.write(JSON.stringify({typescript: ts.version, libs: LIBS, interfaces, vars, functions, namespaces, aliases}));
