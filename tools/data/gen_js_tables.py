@@ -7,7 +7,7 @@ with the ECMAScript libraries it includes, lib.dom.d.ts, lib.dom.iterable.d.ts),
 TypeScript compiler of the same package by tools/data/ts_lib_dump.js:
   - js_ac.xml: the global functions (icon 2), variables and namespaces (icon 1);
   - jsdeftypes_ac.xml: the ECMAScript built-in interfaces (String, Array, Math, Promise, ...)
-    with their properties (var) and methods (func);
+    and namespaces (Intl, Reflect) with their properties (var) and methods (func);
   - dhtml_ac.xml: the browser objects (window, document, navigator, location, history, screen,
     event), the document's element collections, one tag entry per element name of
     HTMLElementTagNameMap with the members its interface adds to HTMLElement, the input
@@ -165,8 +165,14 @@ def write_jsdeftypes(lib, path):
         if n not in names:
             sys.exit('no ECMAScript interface ' + n)
     t = Table(GEN)
-    for n in sorted(names):
+    namespaces = {ns['name']: ns for ns in lib.data['namespaces'] if ns['lib'] == 'es'}
+    for n in sorted(names + [ns for ns in namespaces if ns not in names]):
         t.open('class', ('name', n))
+        if n in namespaces:
+            for v in namespaces[n]['vars']:
+                t.empty('var', ('name', v))
+            for f in namespaces[n]['functions']:
+                t.empty('func', ('name', f))
         members = lib.all_members(n)
         for m in members:
             if m['kind'] == 'property':

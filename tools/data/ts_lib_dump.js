@@ -171,7 +171,16 @@ for (const sf of program.getSourceFiles()) {
             const target = typeName(st.type, typeParamsOf(st));
             if (target) aliases[st.name.text] = target;
         } else if (ts.isModuleDeclaration(st) && ts.isIdentifier(st.name)) {
-            if (!namespaces.some((n) => n.name === st.name.text)) namespaces.push({name: st.name.text, lib});
+            let ns = namespaces.find((n) => n.name === st.name.text);
+            if (!ns) namespaces.push(ns = {name: st.name.text, lib, functions: [], vars: []});
+            // Its functions and variables, as the properties of the namespace object.
+            for (const inner of (st.body && st.body.statements) || []) {
+                if (ts.isFunctionDeclaration(inner) && inner.name && !ns.functions.includes(inner.name.text))
+                    ns.functions.push(inner.name.text);
+                else if (ts.isVariableStatement(inner))
+                    for (const d of inner.declarationList.declarations)
+                        if (ts.isIdentifier(d.name) && !ns.vars.includes(d.name.text)) ns.vars.push(d.name.text);
+            }
         }
     }
 }
