@@ -1,5 +1,6 @@
-"""The small XML writer the definition-table generators share: one element a line, attributes
-in the order given, every text escaped for an attribute, UTF-8, Unix line ends."""
+"""What the definition-table generators share: the small XML writer (one element a line,
+attributes in the order given, every text escaped for an attribute, UTF-8, Unix line ends) and
+the check of an input package's version."""
 import os
 from xml.sax.saxutils import quoteattr
 
@@ -45,3 +46,20 @@ class Table:
             f.write('\n'.join(self.lines) + '\n')
         os.replace(tmp, path)
         print('%s: %d lines, %d bytes' % (os.path.basename(path), len(self.lines), os.path.getsize(path)))
+
+
+def require_package(unpacked, package, version):
+    """Stops unless the unpacked Debian package is of the upstream version the tables and
+    Data/SOURCES.md name (read from its changelog, "name (1.2.3+ds-1) ...")."""
+    import gzip
+    import re
+    import sys
+    log = os.path.join(unpacked, 'usr', 'share', 'doc', package, 'changelog.Debian.gz')
+    try:
+        with gzip.open(log, 'rt', encoding='utf-8') as f:
+            first = f.readline()
+    except OSError as e:
+        sys.exit('cannot read the version of %s: %s' % (package, e))
+    m = re.match(r'\S+ \(([^)+~-]+)', first)
+    if not m or m.group(1) != version:
+        sys.exit('%s is %s; the tables are made from %s' % (package, m.group(1) if m else '?', version))

@@ -37,7 +37,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from deftable_xml import Table  # noqa: E402
+from deftable_xml import Table, require_package  # noqa: E402
 from gen_keywords import ROOT  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -448,6 +448,8 @@ def main(argv):
     for p in (ts_dir, api_json):
         if not os.path.exists(p):
             sys.exit('missing ' + p)
+    require_package(unpacked, 'node-typescript', '4.8.4')
+    require_package(unpacked, 'nodejs-doc', '18.20.4')
     dump = subprocess.run(['node', os.path.join(HERE, 'ts_lib_dump.js'), ts_dir], check=True,
                           capture_output=True, text=True).stdout
     lib = Lib(json.loads(dump))

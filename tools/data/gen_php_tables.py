@@ -38,7 +38,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from deftable_xml import Table  # noqa: E402
+from deftable_xml import Table, require_package  # noqa: E402
 from gen_keywords import ROOT, php_output  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -482,8 +482,11 @@ def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
     unpacked = argv[1]
+    require_package(unpacked, 'php-phpdocumentor-reflection-docblock', '5.3.0')
     args, env = php_setup(unpacked)
     data = reflect(args, env)
+    if not data['php'].startswith('8.2.'):
+        sys.exit('php-cli is %s; the tables are made from PHP 8.2' % data['php'])
     keys = server_keys()
     out = os.path.join(ROOT, 'Data')
     write_php_ac(data, keys, os.path.join(out, 'php_ac.xml'))
