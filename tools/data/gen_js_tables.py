@@ -389,6 +389,55 @@ def node_entries(api):
     return entries
 
 
+def node_globals(api):
+    """(globalf or globalv, name, entry) for what a script sees without a require: the globals
+    page's functions and objects, the variables of the module scope (__dirname, exports,
+    require, ...) and the global methods, the first entry of a name kept; classes are left to
+    the class entries."""
+    scope = []
+
+    def vars_of(o):
+        if isinstance(o, dict):
+            scope.extend(o.get('vars', []))
+            for v in o.values():
+                vars_of(v)
+        elif isinstance(o, list):
+            for v in o:
+                vars_of(v)
+    vars_of(api)
+    out, seen = [], set()
+    for entry in scope + api.get('globals', []) + api.get('methods', []):
+        m = re.match(r'^`([A-Za-z_$][\w$]*)(\()?', entry.get('textRaw', ''))
+        if not m or m.group(1) in seen or m.group(1)[0].isupper():
+            continue
+        seen.add(m.group(1))
+        out.append(('globalf' if m.group(2) else 'globalv', m.group(1), entry))
+    # The globals page points to the module that documents a function (the timers); that
+    # entry, of the same bare name, has the description and the return type.
+    documented = {}
+
+    def methods_of(o, top):
+        if isinstance(o, dict):
+            for x in o.get('methods', []):
+                m = re.match(r'^`([A-Za-z_$][\w$]*)\(', x.get('textRaw', ''))
+                if m and not top:
+                    documented.setdefault(m.group(1), x)
+            for k, v in o.items():
+                if k != 'globals':
+                    methods_of(v, False)
+        elif isinstance(o, list):
+            for v in o:
+                methods_of(v, top)
+    methods_of(api, True)
+    from_globals_page = [id(g) for g in api.get('globals', [])]
+    out = [(kind, name, documented.get(name, entry) if kind == 'globalf' and id(entry) in from_globals_page
+            else entry) for kind, name, entry in out]
+    for need in NODE_OBJECTS + ['require', '__dirname', 'setTimeout']:
+        if need not in seen:
+            sys.exit('the Node.js documentation gave no global ' + need)
+    return out
+
+
 def write_nodejs(api, dom_lower, path):
     entries = node_entries(api)
     owners, by_owner = [], {}
@@ -421,21 +470,14 @@ def write_nodejs(api, dom_lower, path):
             else:
                 t.empty('member', ('name', e['name']), ('type', e['type']))
         t.close('class')
-    for name in first:
-        t.empty('globalv', ('name', name), ('type', name))
-    for g in ('__dirname', '__filename'):
-        t.empty('globalv', ('name', g), ('type', 'String'))
-    t.empty('globalv', ('name', 'exports'), ('type', 'Object'))
-    t.empty('globalv', ('name', 'global'), ('type', 'Object'))
-    for m in api.get('methods', []):
-        t.empty('globalf', ('name', m['name']), ('type', doc_type(m.get('desc'), True)),
-                ('def', m['textRaw'].strip('`')), ('descr', plain(m.get('desc'))),
-                ('return', doc_type(m.get('desc'), True)))
-    for g in api.get('globals', []):
-        name = g['name'].strip('`')
-        if re.match(r'^[a-z]\w*$', name) and g.get('type') == 'global' and name not in first + ['global']:
-            t.empty('globalf' if 'Timeout' in name or 'Immediate' in name or name in (
-                'queueMicrotask', 'structuredClone') else 'globalv', ('name', name), ('type', ''))
+    for kind, name, entry in node_globals(api):
+        if kind == 'globalf':
+            ret = doc_type(entry.get('desc'), True)
+            t.empty('globalf', ('name', name), ('type', ret), ('def', entry['textRaw'].strip('`')),
+                    ('descr', plain(entry.get('desc'))), ('return', ret))
+        else:
+            typ = name if name in NODE_OBJECTS else doc_type(entry.get('desc'), False)
+            t.empty('globalv', ('name', name), ('type', typ))
     t.write(path)
 
 
