@@ -265,10 +265,15 @@ def dom_classes(lib):
              classes[n]['members']) for n in order]
 
 
+def dom_descr(entry):
+    text = short(entry['doc'])
+    return (text + ' Deprecated.').strip() if entry['deprecated'] else text
+
+
 def write_dom_members(t, members):
     for m in members:
         if m['kind'] == 'method':
-            t.empty('method', ('name', m['name']), ('def', m['sig']), ('descr', short(m['doc'])),
+            t.empty('method', ('name', m['name']), ('def', m['sig']), ('descr', dom_descr(m)),
                     ('return', mapped(m['type'])))
         else:
             t.empty('member', ('name', m['name']), ('type', mapped(m['type'])))
@@ -295,7 +300,7 @@ def write_js_dom(lib, path):
     for f in lib.data['functions']:
         if f['lib'] == 'dom':
             t.empty('globalf', ('name', f['name']), ('type', mapped(f['type'])), ('def', f['sig']),
-                    ('descr', short(f['doc'])), ('return', mapped(f['type'])))
+                    ('descr', dom_descr(f)), ('return', mapped(f['type'])))
     t.write(path)
     return lower
 

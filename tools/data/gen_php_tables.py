@@ -30,6 +30,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -257,8 +258,9 @@ def server_keys():
         with open(os.path.join(docroot, 'index.php'), 'w') as f:
             f.write('<?php echo json_encode(array_keys($_SERVER));\n')
         port = free_port()
-        server = subprocess.Popen(['php', '-n', '-S', '127.0.0.1:%d' % port, '-t', docroot],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # No ini file and an empty environment: nothing of this machine reaches the keys.
+        server = subprocess.Popen([shutil.which('php'), '-n', '-S', '127.0.0.1:%d' % port, '-t', docroot],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env={})
         try:
             base = 'http://127.0.0.1:%d/index.php' % port
             keys = []
