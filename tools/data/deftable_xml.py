@@ -16,7 +16,8 @@ class Table:
     def _attrs(attrs):
         out = []
         for key, value in attrs:
-            if value is None:
+            # The readers take a missing attribute as the empty text.
+            if value is None or value == '':
                 continue
             # Control characters are not allowed in XML 1.0; a table never needs them.
             text = ''.join(ch if ch >= ' ' or ch in '\t' else ' ' for ch in str(value))
@@ -24,7 +25,7 @@ class Table:
         return ''.join(out)
 
     def empty(self, name, *attrs):
-        """<name a="..."/>; attrs are (name, value) pairs, a value of None leaves it out."""
+        """<name a="..."/>; attrs are (name, value) pairs, an empty value or None leaves it out."""
         self.lines.append('  ' * self.depth + '<%s%s/>' % (name, self._attrs(attrs)))
 
     def open(self, name, *attrs):
