@@ -79,14 +79,20 @@ implements interface let package private protected public static
 """.split()
 
 
-def php(code):
+def php_output(code, php_args=(), env=None):
+    """Runs a PHP script with php-cli and returns what it wrote; php_args come before the
+    script (for example "-d extension=..." to load more extensions)."""
     with tempfile.NamedTemporaryFile('w', suffix='.php', delete=False) as f:
         f.write(code)
     try:
-        return subprocess.run(['php', f.name], check=True, capture_output=True,
-                              text=True).stdout.split()
+        return subprocess.run(['php', *php_args, f.name], check=True, capture_output=True,
+                              text=True, env=env).stdout
     finally:
         os.unlink(f.name)
+
+
+def php(code):
+    return php_output(code).split()
 
 
 def reserved_as_class_name(word):
