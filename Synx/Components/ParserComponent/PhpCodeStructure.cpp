@@ -164,12 +164,14 @@ void CPhpCodeStructure::LoadCompletionTables()
     // Reading the tables takes longer than the rest of the start together: the frame goes on
     // screen first. The first idle pass after this one is taken: the pass that follows the
     // frame's showing reports first that the program is ready.
+    // (The loop runs copies of its handlers: what the handler remembers lives here.)
+    m_bTablesIdleSeen = false;
     m_nTablesIdle = pApp->AddIdleHandler(
-        [this, bArmed = false](long) mutable
+        [this](long)
         {
-            if (!bArmed)
+            if (!m_bTablesIdleSeen)
             {
-                bArmed = true;
+                m_bTablesIdleSeen = true;
                 return true;
             }
             LoadDefinitionTables();

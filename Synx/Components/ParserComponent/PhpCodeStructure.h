@@ -237,8 +237,10 @@ private:
     std::unique_ptr<CPhpACXMLReader> m_pCompletionTable;
     std::unique_ptr<CPhpFunctionParamValueKeeper> m_pParamValues;
     bool m_bTablesLoaded = false;
-    // The idle handler that reads the tables; 0 when none waits.
+    // The idle handler that reads the tables (0 when none waits), and whether it has let its
+    // first pass go by.
     int m_nTablesIdle = 0;
+    bool m_bTablesIdleSeen = false;
 
     // The paths of the documents loaded into the editor since the project opened, less those
     // closed since; read by the parse threads.

@@ -7,6 +7,9 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
 
 #include <fstream>
 #include <sstream>
@@ -44,8 +47,13 @@ TEST_F(DefTablesHostTest, TheBuiltInPhpFunctionsStandBelowGlobalAndNoTableWasRep
     ASSERT_NE(pComponent, nullptr);
     QM::SyntaxParser::ICodeStructure* pModel = pComponent->GetCodeStructure();
     ASSERT_NE(pModel, nullptr);
-    // Read at the first idle moment after the frame was shown.
-    EXPECT_TRUE(PumpUntil([&] { return GlobalHolds(*pModel->GetPhpTree(), L"json_encode"); }, 10000));
+    // Read at the first idle moment after the frame was shown: idle work runs in a loop that
+    // waits for events, as the program's own does.
+    QElapsedTimer clock;
+    clock.start();
+    while (!GlobalHolds(*pModel->GetPhpTree(), L"json_encode") && clock.elapsed() < 10000)
+        Win::CApp::PumpMessages(20);
+    EXPECT_TRUE(GlobalHolds(*pModel->GetPhpTree(), L"json_encode"));
     EXPECT_TRUE(GlobalHolds(*pModel->GetJsTree(), L"DOMDocument"));
 
     std::ifstream log(Win::ToUtf8(Host().GetDataFolder() + L"quillmere.log"));

@@ -89,8 +89,9 @@ TEST_F(GeneratedTablesTest, ThePhpTableHoldsTheKnownClassesFunctionsAndVariables
     ASSERT_NE(pFormat, nullptr);
     EXPECT_FALSE(pFormat->data.m_Info.ReturnType().empty());
 
-    ASSERT_NE(Child(pGlobal, L"$_SERVER", php.m_pVar->m_pName), nullptr);
-    const std::vector<std::wstring>* pKeys = registry.FindArrayKeys(L"$_SERVER");
+    // Variables are named without "$", as the code model names those of the user's code.
+    ASSERT_NE(Child(pGlobal, L"_SERVER", php.m_pVar->m_pName), nullptr);
+    const std::vector<std::wstring>* pKeys = registry.FindArrayKeys(L"_SERVER");
     ASSERT_NE(pKeys, nullptr);
     EXPECT_NE(std::find(pKeys->begin(), pKeys->end(), L"REQUEST_URI"), pKeys->end());
     EXPECT_TRUE(registry.GetClassNames().count(L"ArrayIterator"));
