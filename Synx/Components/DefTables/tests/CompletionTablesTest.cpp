@@ -440,6 +440,18 @@ TEST_F(CompletionTablesTest, TheJavaScriptTablesGoBelowGlobalAndEachFileStartsWi
     EXPECT_EQ(m_js.m_aAppended.size(), 9u);
 }
 
+TEST_F(CompletionTablesTest, ARepeatedJavaScriptClassIsASecondNodeThatTakesTheMembersAfterIt)
+{
+    Write("js_dom_ac.xml", R"(<root><class name="Node"><member name="first"/></class>
+      <class name="Node"><method name="second"/></class></root>)");
+    Write("nodejs_ac.xml", "<root/>");
+    CJSDomACXmlReader(&m_js, &m_regions).Load(&m_app);
+    const std::vector<CNode*> aNodes = Children(Global(m_js));
+    ASSERT_EQ(Names(Global(m_js)), (std::vector<std::wstring>{L"Node", L"Node"}));
+    EXPECT_EQ(Names(aNodes[0]), std::vector<std::wstring>{L"first"});
+    EXPECT_EQ(Names(aNodes[1]), std::vector<std::wstring>{L"second"});
+}
+
 TEST_F(CompletionTablesTest, AMissingServerTableIsShownOnceAfterTheBrowserTableIsIn)
 {
     Write("js_dom_ac.xml", R"(<root><class name="Window"><member name="name"/></class></root>)");
@@ -489,6 +501,23 @@ TEST_F(CompletionTablesTest, TheCodeStructureReadsItsTablesIntoItsTreesWhenItIni
     // Asking again reads nothing twice.
     model.LoadDefinitionTables();
     EXPECT_EQ(Names(pGlobal).size(), 2u);
+}
+
+// Without its PHP table the code structure says so once and comes up whole: the JavaScript
+// tables are read, the keeper answers with nothing.
+TEST_F(CompletionTablesTest, TheCodeStructureComesUpWithoutItsPhpTable)
+{
+    Write("js_dom_ac.xml", R"(<root><class name="DOMDocument"/></root>)");
+    Write("nodejs_ac.xml", R"(<root><class name="console"/></root>)");
+    CRegionsComponent component;
+    CPhpCodeStructure model;
+    model.Init(&m_app, &component);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find(L"php_ac.xml"), std::wstring::npos);
+    EXPECT_TRUE(model.IsInitialised());
+    EXPECT_EQ(model.GetPhpTree()->GetRoot()->first_child->first_child, nullptr);
+    EXPECT_TRUE(model.GetParamValueKeeper()->GetParamValues(L"json_encode", 1).empty());
+    EXPECT_EQ(Names(model.GetJsTree()->GetRoot()->first_child), (std::vector<std::wstring>{L"DOMDocument", L"console"}));
 }
 
 } // namespace
