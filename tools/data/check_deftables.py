@@ -156,10 +156,14 @@ def main(argv):
         for n in ('console', 'process', 'module'):
             check(n in js, 'nodejs_ac.xml: no class %s' % n)
         check('log' in js.get('console', {}).get('methods', {}), 'nodejs_ac.xml: console has no log')
-        lower = {}
+        # The completion finds classes by name ignoring case, the first one winning: the names
+        # it relies on must win.
+        first = {}
         for name, _ in order:
-            other = lower.setdefault(name.lower(), name)
-            check(other == name, 'js_dom_ac.xml/nodejs_ac.xml: classes %s and %s differ only in case' % (other, name))
+            first.setdefault(name.lower(), name)
+        for name in ('DOMDocument', 'DOMElement', 'DOMElementsCollection', 'CanvasRenderingContext2D',
+                     'console', 'process', 'module'):
+            check(first.get(name.lower()) == name, 'the class %s is hidden by %s' % (name, first.get(name.lower())))
         seen = set()
         for name, _ in order:
             check(name not in seen, 'js_dom_ac.xml/nodejs_ac.xml: class %s twice' % name)

@@ -302,7 +302,7 @@ def write_js_dom(lib, path):
             t.empty('globalf', ('name', f['name']), ('type', mapped(f['type'])), ('def', f['sig']),
                     ('descr', dom_descr(f)), ('return', mapped(f['type'])))
     t.write(path)
-    return lower
+    return set(lower.values())
 
 
 # ---------------------------------------------------------------------------------------------
@@ -387,7 +387,9 @@ def node_entries(api):
             walk(x, class_name(x))
         for key in ('modules', 'globals', 'miscs', 'vars'):
             for x in o.get(key, []):
-                if x.get('textRaw') not in NODE_SKIP:
+                if x.get('textRaw', '').startswith('Class:'):
+                    walk(x, class_name(x))   # the globals page documents some classes
+                elif x.get('textRaw') not in NODE_SKIP:
                     walk(x, cls)
 
     walk(api, None)
@@ -443,7 +445,7 @@ def node_globals(api):
     return out
 
 
-def write_nodejs(api, dom_lower, path):
+def write_nodejs(api, dom_names, path):
     entries = node_entries(api)
     owners, by_owner = [], {}
     for e in entries:
@@ -458,15 +460,16 @@ def write_nodejs(api, dom_lower, path):
     if 'log' not in [e['name'] for e in by_owner['console']]:
         sys.exit('console has no log')
     t = Table(GEN)
-    # The three objects the completion types by their own names come first.
+    # The completion finds a class by its name ignoring case, the first in the tree winning:
+    # the browser's classes (read first) stand before Node's, and among Node's the three
+    # objects typed by their own names come first, then the classes (capitals sort first:
+    # the class Buffer before the module buffer). A class of the same name as a browser one is
+    # left to the browser's; one that differs only in case still serves the function help,
+    # which looks methods up by name.
     first = NODE_OBJECTS
-    lower = dict(dom_lower)
     for owner in first + sorted(o for o in owners if o not in first):
-        if owner.lower() in lower and lower[owner.lower()] != owner or owner.lower() in dom_lower:
-            # A browser interface of the same name (ignoring case) is found first by the
-            # completion; the browser's one stays.
+        if owner in dom_names:
             continue
-        lower[owner.lower()] = owner
         t.open('class', ('name', owner))
         for e in by_owner[owner]:
             if e['method']:
@@ -507,8 +510,8 @@ def main(argv):
     write_js_ac(lib, os.path.join(out, 'js_ac.xml'))
     write_jsdeftypes(lib, os.path.join(out, 'jsdeftypes_ac.xml'))
     write_dhtml(lib, os.path.join(out, 'dhtml_ac.xml'))
-    dom_lower = write_js_dom(lib, os.path.join(out, 'js_dom_ac.xml'))
-    write_nodejs(api, dom_lower, os.path.join(out, 'nodejs_ac.xml'))
+    dom_names = write_js_dom(lib, os.path.join(out, 'js_dom_ac.xml'))
+    write_nodejs(api, dom_names, os.path.join(out, 'nodejs_ac.xml'))
 
 
 if __name__ == '__main__':

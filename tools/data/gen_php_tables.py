@@ -129,7 +129,7 @@ FLAGS = {
     'openlog#2': 'LOG_AUTH LOG_AUTHPRIV LOG_CRON LOG_DAEMON LOG_KERN LOG_LOCAL* LOG_LPR LOG_MAIL LOG_NEWS '
                  'LOG_SYSLOG LOG_USER LOG_UUCP',
     'syslog#0': 'LOG_EMERG LOG_ALERT LOG_CRIT LOG_ERR LOG_WARNING LOG_NOTICE LOG_INFO LOG_DEBUG',
-    'stream_socket_client#5': 'STREAM_CLIENT_*', 'stream_socket_server#4': 'STREAM_SERVER_*',
+    'stream_socket_client#4': 'STREAM_CLIENT_*', 'stream_socket_server#3': 'STREAM_SERVER_*',
     'stream_socket_shutdown#1': 'STREAM_SHUT_*',
     'socket_create#0': 'AF_*', 'socket_create#1': 'SOCK_*', 'socket_create#2': 'SOL_TCP SOL_UDP',
     'pcntl_signal#0': 'SIG* !SIG_*', 'pcntl_signal#1': 'SIG_IGN SIG_DFL', 'posix_kill#1': 'SIG* !SIG_*',
@@ -144,7 +144,7 @@ FLAGS = {
     'curl_share_setopt#1': 'CURLSHOPT_*',
     'image_type_to_mime_type#0': 'IMAGETYPE_*', 'image_type_to_extension#0': 'IMAGETYPE_*',
     'imagefilter#1': 'IMG_FILTER_*', 'imageflip#1': 'IMG_FLIP_*', 'imagecropauto#1': 'IMG_CROP_*',
-    'imagefilledarc#7': 'IMG_ARC_*',
+    'imagefilledarc#8': 'IMG_ARC_*',
     'simplexml_load_string#2': 'LIBXML_*', 'simplexml_load_file#2': 'LIBXML_*',
     'DOMDocument::load#1': 'LIBXML_*', 'DOMDocument::loadXML#1': 'LIBXML_*',
     'DOMDocument::loadHTML#1': 'LIBXML_*', 'DOMDocument::loadHTMLFile#1': 'LIBXML_*',
@@ -306,6 +306,8 @@ def expand_flags(data):
         return [n for n in pool if n == pat]
 
     out = {}
+    params = {('', f['name']): f['params'] for f in data['functions']}
+    params.update({(c['name'], m['name']): m['params'] for c in data['classes'] for m in c['methods']})
     for key, words in FLAGS.items():
         func, pos = key.rsplit('#', 1)
         cls, _, name = func.rpartition('::')
@@ -318,7 +320,17 @@ def expand_flags(data):
                 excluded.update(found)
             else:
                 values += [n for n in found if n not in values]
-        out[(cls, name, int(pos))] = [v for v in values if v not in excluded]
+        values = [v for v in values if v not in excluded]
+        out[(cls, name, int(pos))] = values
+        # A default written as constants names the family of its parameter: those constants
+        # must be among the values, and no other parameter's default may be the one they fit.
+        for i, p in enumerate(params.get((cls, name), [])):
+            default = p['default'] or ''
+            named = re.findall(r'[A-Za-z_]\w*(?:::\w+)?', default)
+            if i == int(pos) and re.match(r'^[A-Z][\w:| ]*$', default) and not set(named) <= set(values):
+                sys.exit('%s: the default %s is not among the values' % (key, default))
+            if i != int(pos) and set(named) & set(values):
+                sys.exit('%s: the values fit the default of parameter %d' % (key, i))
     return out
 
 
