@@ -15,11 +15,16 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/DefTables/JSDomACXmlReader.h"
+#include "Synx/Components/DefTables/PhpACXMLReader.h"
+#include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
+#include "Synx/Components/DefTables/PhpNameRegistry.h"
 #include "Synx/Components/ParserComponent/CodeStructureCache.h"
 #include "Synx/Components/ParserComponent/ParseWorkers.h"
 #include "Synx/Components/ParserComponent/ProjectCSLoader.h"
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Liveness.h"
 
@@ -68,6 +73,9 @@ CPhpCodeStructure::CPhpCodeStructure()
 CPhpCodeStructure::~CPhpCodeStructure()
 {
     Win::MarkDead(this);
+    if (m_nTablesIdle != 0)
+        if (Win::CApp* pApp = Win::CApp::Get())
+            pApp->RemoveIdleHandler(m_nTablesIdle);
     m_refresher.StopAndWait();
     m_libraries.StopAndWait();
     // A run still on its way would find the code structure gone: each is stopped and waited
@@ -131,13 +139,61 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
 
 void CPhpCodeStructure::CreateMembersGetter() {}
 
-void CPhpCodeStructure::CreateCompletionTableReader() {}
+void CPhpCodeStructure::CreateCompletionTableReader()
+{
+    m_pNameRegistry = std::make_unique<CPhpNameRegistry>(m_pComponent);
+    m_pCompletionTable = std::make_unique<CPhpACXMLReader>(GetPhpTree(), m_pRegions, m_pNameRegistry.get());
+}
 
-void CPhpCodeStructure::InitParamValueKeeper() {}
+void CPhpCodeStructure::InitParamValueKeeper()
+{
+    // Filled with the other tables (LoadDefinitionTables).
+    m_pParamValues = std::make_unique<CPhpFunctionParamValueKeeper>();
+}
 
 void CPhpCodeStructure::CreateHtmlACItems() {}
 
-void CPhpCodeStructure::LoadCompletionTables() {}
+void CPhpCodeStructure::LoadCompletionTables()
+{
+    Win::CApp* pApp = Win::CApp::Get();
+    if (!pApp || Win::CApp::IsShuttingDown())
+    {
+        LoadDefinitionTables();
+        return;
+    }
+    // Reading the tables takes longer than the rest of the start together: the frame goes on
+    // screen first. The first idle pass after this one is taken: the pass that follows the
+    // frame's showing reports first that the program is ready.
+    // (The loop runs copies of its handlers: what the handler remembers lives here.)
+    m_bTablesIdleSeen = false;
+    m_nTablesIdle = pApp->AddIdleHandler(
+        [this](long)
+        {
+            if (!m_bTablesIdleSeen)
+            {
+                m_bTablesIdleSeen = true;
+                return true;
+            }
+            LoadDefinitionTables();
+            return false;
+        });
+}
+
+void CPhpCodeStructure::LoadDefinitionTables()
+{
+    if (m_nTablesIdle != 0)
+    {
+        if (Win::CApp* pApp = Win::CApp::Get())
+            pApp->RemoveIdleHandler(m_nTablesIdle);
+        m_nTablesIdle = 0;
+    }
+    if (m_bTablesLoaded || !IsInitialised())
+        return;
+    m_bTablesLoaded = true;
+    m_pParamValues->Load(m_pApplication);
+    m_pCompletionTable->Load(m_pApplication);
+    CJSDomACXmlReader(GetJsTree(), m_pRegions).Load(m_pApplication);
+}
 
 void CPhpCodeStructure::HandOverFunctionTypes() {}
 

@@ -47,6 +47,9 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class CPhpACXMLReader;
+class CPhpFunctionParamValueKeeper;
+class CPhpNameRegistry;
 class IParserComponent;
 class ISynxDocumentManager;
 
@@ -71,9 +74,20 @@ public:
     bool HasPreparsed(const std::wstring& sName) override;
 
     // Once, when the main frame exists: keeps the application and the default regions and puts
-    // the containers into the PHP and JavaScript trees, before anything else.
+    // the containers into the PHP and JavaScript trees, before anything else. The definition
+    // tables (the parameter values, the PHP and the JavaScript completion tables) are read at
+    // the first idle moment of the message loop, once the frame is on screen, when a loop runs;
+    // at once when none does (a tool, a test without one).
     void Init(QM::SDK::IApplication* pApplication, IParserComponent* pComponent);
     bool IsInitialised() const { return m_pRegions != nullptr; }
+    // Reads the definition tables now unless they have been read: for a caller that needs them
+    // before the first idle moment.
+    void LoadDefinitionTables();
+    bool AreDefinitionTablesLoaded() const { return m_bTablesLoaded; }
+    // The values of the PHP functions' parameters, and the names of the PHP completion table
+    // (the members getter takes them over once it exists); null before Init.
+    CPhpFunctionParamValueKeeper* GetParamValueKeeper() const { return m_pParamValues.get(); }
+    CPhpNameRegistry* GetNameRegistry() const { return m_pNameRegistry.get(); }
 
     // The members getter for the completion handlers, which cannot go on without one:
     // CAccessViolation when there is none alive.
@@ -174,7 +188,7 @@ private:
     // The HTML completion table.
     void CreateHtmlACItems();
     // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
-    // into that of the JavaScript tree.
+    // into that of the JavaScript tree: at the first idle moment when a message loop runs.
     void LoadCompletionTables();
     // The PHP tree for the parser component's function-types keeper, and the rest of the
     // members getter's own start.
@@ -218,6 +232,15 @@ private:
     // Null until their parts are there (the hooks above make them).
     CPhpMembersGetter* m_pMembersGetter = nullptr;
     CHtmlACItemsKeeper* m_pHtmlACItems = nullptr;
+    // The name registry of the PHP completion table, held here until the members getter owns it.
+    std::unique_ptr<CPhpNameRegistry> m_pNameRegistry;
+    std::unique_ptr<CPhpACXMLReader> m_pCompletionTable;
+    std::unique_ptr<CPhpFunctionParamValueKeeper> m_pParamValues;
+    bool m_bTablesLoaded = false;
+    // The idle handler that reads the tables (0 when none waits), and whether it has let its
+    // first pass go by.
+    int m_nTablesIdle = 0;
+    bool m_bTablesIdleSeen = false;
 
     // The paths of the documents loaded into the editor since the project opened, less those
     // closed since; read by the parse threads.

@@ -25,6 +25,8 @@
 #include "Quillmere/View/CodeColapsing/CodeCollapsingCmd.h"
 #include "Quillmere/View/CodeColapsing/LineTracker.h"
 #include "Quillmere/View/QuillmereView.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -257,15 +259,22 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
 {
     const std::string text = GeneratedPhp(10u * 1000 * 1000);
     const double dChars = static_cast<double>(text.size());
+    auto* pParser =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    ASSERT_NE(pParser, nullptr);
+    // The code model reads its definition tables at the first idle moment after the start (in a
+    // loop that waits for events): the reading waits for them, or they would count as the file's.
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTables =
+        pParser->GetCodeStructure()->GetPhpTree();
+    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+        for (int n = 0; n < 500 && !pTables->GetRoot()->first_child->first_child; ++n)
+            Win::CApp::PumpMessages(20);
     Pump(50);
     const double dBefore = HeapInUse();
     // The reading is the open file's lasting cost, taken once the parser's first pass is done:
     // its passes start at the open, hold lines of regions while they run and leave bracket
     // trees that grow for seconds, and under load they run slower than the window.
     std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
-    auto* pParser =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
-    ASSERT_NE(pParser, nullptr);
     boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
         [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
         { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
