@@ -146,6 +146,9 @@ CDialog::~CDialog()
 QWidget* CDialog::CreateWidget(QWidget* pParent)
 {
     auto* pDialog = new CDialogWidget(this, pParent);
+    // A dialog is a window of its own to the toolkit; a page is a plain child.
+    if (m_bChildForm)
+        pDialog->setWindowFlags(Qt::Widget);
     pDialog->setFixedSize(m_cx, m_cy);
     return pDialog;
 }
@@ -278,6 +281,30 @@ bool CDialog::ShowModeless(bool bBlockOthers)
     if (bBlockOthers)
         GetWidget()->setWindowModality(Qt::ApplicationModal);
     ShowWindow(SW_SHOW);
+    return true;
+}
+
+bool CDialog::CreateModeless(CWnd* pParent, DWORD dwStyle)
+{
+    if (m_bRunning || IsWindow())
+        return false;
+    m_bModeless = true;
+    m_bEnded = false;
+    m_nResult = IDCANCEL;
+    m_bChildForm = (dwStyle & WS_CHILD) != 0;
+    if (m_bChildForm && (pParent == nullptr || pParent->GetWidget() == nullptr))
+        return false;
+    if (!m_bChildForm && pParent == nullptr && CApp::Get() != nullptr)
+        pParent = CApp::Get()->GetMainWnd();
+    if (pParent != nullptr && pParent->GetWidget() == nullptr)
+        pParent = nullptr;
+    if (!Create(pParent, 0, RECT{0, 0, m_cx, m_cy}, dwStyle & ~WS_VISIBLE, m_sCaption))
+        return false;
+    OnInitDialog();
+    if (!IsWindow())
+        return false;
+    if (m_bChildForm && (dwStyle & WS_VISIBLE))
+        ShowWindow(SW_SHOW);
     return true;
 }
 
