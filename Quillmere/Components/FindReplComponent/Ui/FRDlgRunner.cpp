@@ -71,7 +71,7 @@ void CFRDlgRunner::RunFind()
     ChooseScope(false);
     // The window and the incremental search never search at once.
     QM::sweak_ptr<QM::SDK::IApplicationComponent> pComponent = m_pApplication->GetComponent(kFindReplComponentName);
-    if (auto* pFind = dynamic_cast<CFindReplCmp*>(pComponent.get()))
+    if (auto* pFind = dynamic_cast<CFindReplCmp*>(pComponent.Get()))
         pFind->GetIncrementalSearchManager()->CloseActiveBar();
     m_pDialog->Show(GetTextAtCursor(), true);
 }
@@ -155,8 +155,10 @@ std::wstring CFRDlgRunner::GetTextAtCursor()
     {
         return {};
     }
-    catch (const QM::Base::CWorkError&)
+    catch (const QM::Base::CException&)
     {
+        // Without a document the host answers that there is none (find in files, which
+        // stays enabled, asks then too); a view failing meanwhile gives no text either.
         return {};
     }
 }

@@ -14,6 +14,7 @@
 #include "Quillmere/Components/FindReplComponent/Ui/FRDlgRunner.h"
 #include "Quillmere/Components/FindReplComponent/Ui/FindReplaceTabCtrl.h"
 #include "Quillmere/Components/FindReplComponent/Ui/OutputWndContextMenuHandler.h"
+#include "Quillmere/Recent/RecentAccess.h"
 #include "Win/Gui/Wnd.h"
 
 namespace QM::Find
@@ -42,15 +43,7 @@ void CFindReplUIImpl::Init(QM::SDK::IApplication* pApplication, CFinder* pFinder
             m_pIcons->Load(kOutputIcons, 16, 16, kIconMask);
     }
     // A host without a frame (a tool) has no window to build.
-    QM::SDK::IMainFrame* pFrame = nullptr;
-    try
-    {
-        pFrame = pApplication->GetMainFrame();
-    }
-    catch (const QM::Base::CAccessViolation&)
-    {
-        return;
-    }
+    QM::SDK::IMainFrame* pFrame = QM::SDK::MainFrameOrNull(pApplication);
     if (!pFrame)
         return;
     m_aConnections.emplace_back(

@@ -7,6 +7,7 @@
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocBarManager.h"
+#include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IToolBar.h"
 #include "Interface/SDK/IView.h"
@@ -94,7 +95,9 @@ protected:
     }
     void CloseEverything()
     {
-        Manager().CloseAllDocuments(true);
+        for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+            if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+                pTemplate->CloseAllDocuments(false);
         Pump(10);
     }
     CQuillmereDoc* OpenActive(const std::wstring& sName, const std::string& sText)
@@ -300,7 +303,7 @@ TEST_F(FindCommands, GoToLineAsksForALineOfTheDocumentAndPutsTheCaretAtItsStart)
                 sCaption = request.sCaption;
                 sLabel = pDialog->GetDlgItemText(CGoToLineDlg::kRangeLabel);
                 pDialog->SetDlgItemText(CGoToLineDlg::kLineEdit, row.szAnswer);
-                pDialog->ClickButton(UINT(row.nResult));
+                pDialog->ClickButton(Win::UINT(row.nResult));
                 return Win::SDialogAnswer{row.nResult, {}};
             });
         pGoTo->Execute(0);
@@ -395,7 +398,23 @@ TEST_F(FindCommands, TextAtCursorGrowsAnEmptySelectionToTheWord)
     EXPECT_EQ(Selection(pDoc), Range(8, 8));
     SetTextAtCursor(1);
     CloseEverything();
-    EXPECT_EQ(Runner()->GetTextAtCursor(), L"") << "no edit view";
+    EXPECT_EQ(Runner()->GetTextAtCursor(), L"") << "no document";
+}
+
+// Find and replace in files stay enabled without documents and open the window all the same.
+TEST_F(FindCommands, FindInFilesWithoutDocumentsOpensTheWindowOverCustomFolders)
+{
+    ASSERT_NE(Dialog(), nullptr);
+    for (const wchar_t* szName : {L"CFindAllCommand", L"CReplaceAllCommand"})
+    {
+        SCOPED_TRACE(testing::Message() << Win::ToUtf8(szName));
+        Request()->m_scopeData.SetScope(kCurrentDocument);
+        Command(szName)->Execute(0);
+        Pump(10);
+        EXPECT_TRUE(Dialog()->IsShown());
+        EXPECT_EQ(Request()->m_scopeData.m_nScope, kCustomFolders);
+        Dialog()->Hide();
+    }
 }
 
 TEST_F(FindCommands, CtrlFInAWordOpensTheWindowOnFindWithThatWord)
@@ -420,12 +439,13 @@ TEST_F(FindCommands, CtrlFInAWordOpensTheWindowOnFindWithThatWord)
 
 TEST_F(FindCommands, TheSearchMenusTheToolbarButtonsAndTheResultsBarExist)
 {
-    // Without documents the menu of every state shows.
-    EXPECT_EQ(MenuEntries(QStringLiteral("&Search")), (VS{L"Find &in Files...", L"Repl&ace in Files..."}));
+    // Without documents the menu of every state shows; each entry shows its key.
+    EXPECT_EQ(MenuEntries(QStringLiteral("&Search")),
+              (VS{L"Find &in Files...\tCtrl+Shift+F", L"Repl&ace in Files...\tCtrl+Shift+H"}));
     ASSERT_NE(OpenActive(L"menu.php", "<?php\n"), nullptr);
     EXPECT_EQ(MenuEntries(QStringLiteral("&Search")),
-              (VS{L"&Find", L"&Replace", L"Find &Next", L"Find &Previous", L"Go to line", L"Find &in Files...",
-                  L"Repl&ace in Files..."}));
+              (VS{L"&Find\tCtrl+F", L"&Replace\tCtrl+H", L"Find &Next\tF3", L"Find &Previous\tShift+F3",
+                  L"Go to line\tCtrl+G", L"Find &in Files...\tCtrl+Shift+F", L"Repl&ace in Files...\tCtrl+Shift+H"}));
 
     QM::SDK::IToolBar* pToolBar = Host().GetMainFrame()->GetMainToolBar();
     VS aButtons;
@@ -470,7 +490,6 @@ TEST_F(FindCommands, TheControllerClosesTheWindowAndSwitchesFindAll)
     EXPECT_TRUE(pFindAll->IsWindowEnabled());
     Host().GetASManager()->GetVariable(L"Find:MarkerText")->SetString(L"marked");
     pController->CloseDialog();
-    Pump(10);
     EXPECT_FALSE(Dialog()->IsShown());
     EXPECT_EQ(Host().GetASManager()->GetVariable(L"Find:MarkerText")->GetString(), L"");
 }
