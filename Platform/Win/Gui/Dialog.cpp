@@ -149,6 +149,11 @@ QWidget* CDialog::CreateWidget(QWidget* pParent)
     // A dialog is a window of its own to the toolkit; a page is a plain child.
     if (m_bChildForm)
         pDialog->setWindowFlags(Qt::Widget);
+    else if (m_bModeless && pParent)
+        // A modeless window belongs to its owner as an owned window does on Windows: it stays
+        // above the owner, and the owner's hot keys go on acting while it is the active window
+        // (the toolkit keeps a tool window's parent's shortcuts working).
+        pDialog->setWindowFlags((pDialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     pDialog->setFixedSize(m_cx, m_cy);
     return pDialog;
 }
