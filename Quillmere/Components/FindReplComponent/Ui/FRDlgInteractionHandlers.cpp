@@ -23,13 +23,13 @@ namespace QM::Find
 namespace
 {
 
-const char* const kSource = "Components\\FindReplComponent\\Ui\\FRDlgInteractionHandlers";
+const char* const kHandlersSource = "Components\\FindReplComponent\\Ui\\FRDlgInteractionHandlers";
 
 namespace Id = FindDlgIds;
 
 void CheckHandler(bool bAlive, int nLine)
 {
-    QM::Base::CheckAlive(bAlive, nLine, kSource);
+    QM::Base::CheckAlive(bAlive, nLine, kHandlersSource);
 }
 
 void EnableItem(CFindReplaceDlg* pPage, Win::UINT nId, bool bEnable)

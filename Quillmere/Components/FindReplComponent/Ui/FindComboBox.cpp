@@ -12,14 +12,14 @@ namespace QM::Find
 namespace
 {
 
-const char* const kSource = "Components\\FindReplComponent\\Ui\\FindComboBox";
+const char* const kComboSource = "Components\\FindReplComponent\\Ui\\FindComboBox";
 
 } // namespace
 
 CFindComboBox::CFindComboBox(CFDStringArray* pHistory, CFindReplaceDlg* pDialog, const std::wstring& sName)
     : m_edit(this), m_pHistory(pHistory), m_sName(sName), m_pDialog(pDialog)
 {
-    QM::Base::CheckAlive(QM::Base::IsAlive(pHistory), __LINE__, kSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pHistory), __LINE__, kComboSource);
     m_refill = pHistory->sigChanged.connect([this](IStringArray* pChanged) { Refill(pChanged); });
 }
 

@@ -32,7 +32,7 @@ using QM::Polyglot::CPolyglot;
 namespace
 {
 
-const char* const kSource = "Components\\FindReplComponent\\Ui\\FindReplaceDlg";
+const char* const kPageSource = "Components\\FindReplComponent\\Ui\\FindReplaceDlg";
 
 // The page's size in dialog units.
 constexpr int kPageWidth = 300;
@@ -48,7 +48,7 @@ constexpr Win::DWORD kRadioStyle = Win::BS_AUTORADIOBUTTON;
 
 CFDStringArray* History(CFinder* pFinder, int nWhich)
 {
-    QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kPageSource);
     CFindData* pRequest = pFinder->GetFindData();
     switch (nWhich)
     {
@@ -154,7 +154,7 @@ const std::vector<SRegexItem>& CFindReplaceDlg::GetRegexItems()
 
 bool CFindReplaceDlg::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
 {
-    QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kPageSource);
     m_pApplication = pApplication;
     m_docs.Init(pApplication, &m_scope);
     m_project.Init(pApplication, &m_scope);
@@ -238,7 +238,7 @@ Win::UINT CFindReplaceDlg::ScopeToRadio(int nScope)
     case QM::Find::kCurrentProject:
         return Id::kCurrentProject;
     default:
-        throw QM::Base::CWorkError(L"Error while set where options", __LINE__, kSource);
+        throw QM::Base::CWorkError(L"Error while set where options", __LINE__, kPageSource);
     }
 }
 
@@ -619,7 +619,9 @@ void CFindReplaceDlg::OnCancel()
 
 void CFindReplaceDlg::OnShowWindow(bool bShow, Win::UINT /*nStatus*/)
 {
-    if (!bShow)
+    // Only the page's own hiding: the outer window going (Close, Esc) hides it too, and must
+    // leave the marker text as Close made it.
+    if (!bShow && m_pOuter != nullptr && m_pOuter->IsWindowVisible())
         SetMarkerText(m_findCombo.GetText(), true);
 }
 

@@ -17,14 +17,14 @@ namespace QM::Find
 namespace
 {
 
-const char* const kSource = "Components\\FindReplComponent\\Ui\\FindReplaceTabCtrl";
+const char* const kWindowSource = "Components\\FindReplComponent\\Ui\\FindReplaceTabCtrl";
 
 constexpr int kWidth = 299;
 constexpr int kHeight = 162;
 
 CFinder* CheckedFinder(CFinder* pFinder)
 {
-    QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kWindowSource);
     return pFinder;
 }
 
@@ -48,7 +48,7 @@ CFindReplaceTabCtrl::~CFindReplaceTabCtrl()
 
 bool CFindReplaceTabCtrl::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
 {
-    QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kSource);
+    QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kWindowSource);
     m_pApplication = pApplication;
     if (!CreateModeless(pParent))
         return false;

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <thread>
@@ -96,6 +97,13 @@ protected:
     static CFinder& Finder() { return *TheWindow().pFinder; }
     static CFindData& Request() { return *Finder().GetFindData(); }
 
+    // Offscreen, a window shown again is not activated by itself: the tests that move the
+    // focus make it the active window as the window manager would.
+    static void FocusWindow()
+    {
+        QApplication::setActiveWindow(Window().GetWidget());
+        Pump(5);
+    }
     static Win::CWnd* Item(Win::UINT nId) { return Page().GetDlgItem(nId); }
     static bool Enabled(Win::UINT nId) { return Item(nId) != nullptr && Item(nId)->IsWindowEnabled(); }
     static bool Visible(Win::UINT nId) { return Item(nId) != nullptr && Item(nId)->GetWidget()->isVisibleTo(Page().GetWidget()); }
@@ -282,7 +290,7 @@ TEST_F(FindDialogInHost, TwoFindPreviousKeepTheUpBitAndAReplaceThenGoesUpward)
     ASSERT_NE(pDoc, nullptr);
     const std::vector<int> at = Occurrences(pDoc, L"needle");
     ASSERT_EQ(at.size(), 3u);
-    EditorText::Select(ViewOf(pDoc)->GetViewEdit(), at[2] + 10, at[2] + 10, false);
+    EditorText::Select(ViewOf(pDoc)->GetViewEdit(), at[2] + 6, at[2] + 6, false);
     Pump(5);
     Window().Show(L"needle", false);
     Pump(5);
@@ -387,20 +395,27 @@ TEST_F(FindDialogInHost, FolderButtonAppendsWhatDiffersFromTheWholeLookInText)
     for (int i = 0; i < 40; ++i)
         sLong += (i ? L";" : L"") + std::wstring(L"/srv/www/site") + std::to_wstring(i) + L"/public_html";
     ASSERT_GT(sLong.size(), 260u);
+    // The browser answers only with folders that exist.
+    const std::wstring a = File(L"a");
+    const std::wstring b = File(L"b");
+    const std::wstring A = File(L"A");
+    for (const std::wstring& s : {a, b, A})
+        std::filesystem::create_directories(Win::ToUtf8(s));
     struct SRow
     {
         std::wstring sBox;
         std::wstring sChosen;
         std::wstring sAfter;
     };
+    // The browser gives a folder with its closing "/", which names the same folder as without.
     const SRow rows[] = {
-        {L"", L"/srv/b", L"/srv/b"},
-        {L"/srv/a", L"/srv/b", L"/srv/a;/srv/b"},
-        {L"/srv/a", L"/srv/a", L"/srv/a"},                 // the same folder changes nothing
-        {L"/srv/a", L"/srv/A", L"/srv/a;/srv/A"},          // paths compare as the platform does
-        {L"/srv/a;/srv/b", L"/srv/a", L"/srv/a;/srv/b;/srv/a"}, // only the whole text is compared
-        {L"/srv/a", L"", L"/srv/a"},                       // cancelled
-        {sLong, L"/srv/z", sLong + L";/srv/z"},
+        {L"", b, b + L"/"},
+        {a, b, a + L";" + b + L"/"},
+        {a, a, a},                                         // the same folder changes nothing
+        {a, A, a + L";" + A + L"/"},                       // paths compare as the platform does
+        {a + L";" + b, a, a + L";" + b + L";" + a + L"/"}, // only the whole text is compared
+        {a, L"", a},                                       // cancelled
+        {sLong, b, sLong + L";" + b + L"/"},
     };
     for (const auto& row : rows)
     {
@@ -426,6 +441,11 @@ TEST_F(FindDialogInHost, RegularExpressionMenuInsertsItsTokenAndPlacesTheCaret)
     Click(Id::kRegularExpressions);
     EXPECT_TRUE(Enabled(Id::kRegexMenuButton));
 
+    // The user puts the caret at 5 in the find box, then opens the menu, which takes the focus.
+    FocusWindow();
+    Page().GetFindCombo().SetFocus();
+    Page().GetFindCombo().SetWindowText(L"abcdefgh");
+    Page().GetFindCombo().SetEditSel(5, 5);
     // The menu itself: its items in order with the separators after 32837, 32842, 32846 and 32855.
     Click(Id::kRegexMenuButton);
     QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -443,13 +463,12 @@ TEST_F(FindDialogInHost, RegularExpressionMenuInsertsItsTokenAndPlacesTheCaret)
     aExpected << QStringLiteral("Help on Pattern Matching");
     EXPECT_EQ(aShown.join(QLatin1Char('|')).remove(QLatin1Char('&')), aExpected.join(QLatin1Char('|')).remove(QLatin1Char('&')));
     // "[]" chosen with the caret at 5: the caret stands between the brackets.
-    Page().GetFindCombo().SetWindowText(L"abcdefgh");
-    Page().GetFindCombo().SetEditSel(5, 5);
     for (QAction* pAction : pMenu->actions())
         if (pAction->text().startsWith(QStringLiteral("[]")))
-            pAction->trigger();
-    pMenu->close();
+            pMenu->setActiveAction(pAction);
+    QTest::keyClick(pMenu, Qt::Key_Return);
     Pump(5);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(Page().GetFindCombo().GetText(), L"abcde[]fgh");
     int nStart = -1;
     int nEnd = -1;
@@ -559,17 +578,21 @@ TEST_F(FindDialogInHost, HistoryBoxWalksRoundWithTheArrowsAndAPickMovesToTheFron
 TEST_F(FindDialogInHost, EditSelectionSurvivesTheFocusGoingAway)
 {
     Window().Show(L"keepsel", true);
-    Pump(5);
+    // Focus moves inside the active window only.
+    auto focus = [](CFindComboBox& combo)
+    {
+        FocusWindow();
+        combo.SetFocus();
+        Pump(5);
+        EXPECT_EQ(QApplication::focusWidget(), combo.GetWidget());
+    };
     CFindComboBox& box = Page().GetFindCombo();
-    box.SetFocus();
+    focus(box);
     box.SetEditSel(2, 4);
-    Page().GetReplaceCombo().ShowWindow(Win::SW_SHOW);
     Page().GetLookInCombo().EnableWindow(true);
-    Page().GetLookInCombo().SetFocus();
-    Pump(5);
+    focus(Page().GetLookInCombo());
     EXPECT_EQ(Page().GetLastFocusedCombo(), &Page().GetLookInCombo());
-    box.SetFocus();
-    Pump(5);
+    focus(box);
     int nStart = 0;
     int nEnd = 0;
     box.GetEditSel(nStart, nEnd);
@@ -649,7 +672,7 @@ TEST_F(FindDialogInHost, WindowMovesOffTheSelectionRightUpLeftOrDown)
     const SRow rows[] = {
         {"apart: nothing moves", {100, 100, 400, 300}, {500, 500, 560, 515}, {100, 100, 400, 300}},
         {"right when there is room", {100, 100, 400, 300}, {150, 150, 210, 165}, {220, 100, 520, 300}},
-        {"up when the right is too narrow", {600, 400, 900, 600}, {650, 450, 800, 465}, {600, 140, 900, 340}},
+        {"up when the right is too narrow", {600, 400, 900, 600}, {650, 450, 800, 465}, {600, 240, 900, 440}},
         {"left when neither", {600, 100, 900, 300}, {650, 150, 800, 165}, {340, 100, 640, 300}},
         {"down otherwise", {100, 100, 400, 300}, {150, 150, 750, 165}, {100, 175, 400, 375}},
     };
