@@ -7,6 +7,7 @@
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Lib/testing/TempFolder.h"
+#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindFlags.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindSettings.h"
@@ -257,20 +258,26 @@ TEST(FindRequestFlags, ExchangeMovesTheNamedBitsBothWaysAndKeepsTheOthers)
 namespace
 {
 
-// The finder's share of the request, made as the finder makes it at start-up.
+// The finder's share of the request: the host's own finder, which its find component set up
+// at start-up (and which saves again when the host ends).
 struct SFinderParts
 {
-    explicit SFinderParts(QM::SDK::IApplication* pApp)
+    explicit SFinderParts(QM::Find::CFinder& finder)
+        : state(*finder.GetSearchState()), settings(*finder.GetSettings()), data(*finder.GetFindData())
     {
-        settings.Init(pApp);
-        state.Init(pApp);
-        data.Init(pApp);
-        data.Load();
     }
-    CSearchState state;
-    QM::Find::CFindSettings settings;
-    CFindData data{&state};
+    CSearchState& state;
+    QM::Find::CFindSettings& settings;
+    CFindData& data;
 };
+
+QM::Find::CFinder& FinderOf(QM::SDK::IApplication& app)
+{
+    auto* pComponent = dynamic_cast<QM::Find::CFindReplCmp*>(app.GetComponent(QM::Find::kFindReplComponentName).get());
+    if (!pComponent)
+        throw std::runtime_error("the host made no find component");
+    return *pComponent->GetFinder();
+}
 
 class FindRequestHost : public ::testing::Test
 {
@@ -294,7 +301,7 @@ protected:
         Stop();
         m_pApp = std::make_unique<HostTest::CHeadlessApp>(m_program.W());
         EXPECT_TRUE(m_pApp->InitInstance());
-        m_pParts = std::make_unique<SFinderParts>(m_pApp.get());
+        m_pParts = std::make_unique<SFinderParts>(FinderOf(*m_pApp));
         return *m_pParts;
     }
     // As at exit: the finder saves, the request writes the settings store, the host ends.
@@ -407,12 +414,13 @@ TEST_F(FindRequestHost, AllItemsOfAFileLoadAndTheNextAddTrimsToTwenty)
 TEST_F(FindRequestHost, WithoutAFileTheMasksAreTheRegisteredTypesAndTheStoredFlagsHold)
 {
     {
-        Start();
-        m_pParts.reset(); // the request of this start writes its own values at exit
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindOptions", L"9");
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindWhere", L"4");
-        m_pApp->ExitInstance();
-        m_pApp.reset();
+        // The request of this start writes its values to the settings store at exit, and the
+        // finder its histories to find.xml, which then goes.
+        SFinderParts& first = Start();
+        first.data.m_findOptions.SetFlags(9);
+        first.data.m_scopeData.SetScope(4);
+        Stop();
+        std::filesystem::remove(m_data.Path() + "/find.xml");
     }
     ASSERT_FALSE(std::filesystem::exists(m_data.Path() + "/find.xml"));
     SFinderParts& parts = Start();
@@ -427,14 +435,16 @@ TEST_F(FindRequestHost, WithoutAFileTheMasksAreTheRegisteredTypesAndTheStoredFla
 
 TEST_F(FindRequestHost, TheFilesFlagsWinAndABrokenFileKeepsWhatCameBefore)
 {
-    WriteFindXml("<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n</find>\r\n"
-                 "<replace>\r\n\t<item value = \"bro");
+    const std::string sBroken = "<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n"
+                                "</find>\r\n<replace>\r\n\t<item value = \"bro";
     {
-        Start();
-        m_pParts.reset();
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindOptions", L"1");
-        m_pApp->ExitInstance();
-        m_pApp.reset();
+        // The store's flags of this start, written at its exit; the finder's find.xml of that
+        // exit is broken again afterwards.
+        SFinderParts& first = Start();
+        first.data.m_findOptions.SetFlags(1);
+        first.data.m_findOptions.GetFindHistory().Add(L"gone");
+        Stop();
+        WriteFindXml(sBroken);
     }
     // Not well-formed: nothing of the file, the stored flags, the default masks.
     SFinderParts& broken = Start();
