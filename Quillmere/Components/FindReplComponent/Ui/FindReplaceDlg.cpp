@@ -23,6 +23,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <cstdint>
+
 namespace QM::Find
 {
 
@@ -201,8 +203,12 @@ void CFindReplaceDlg::CreateControls()
 bool CFindReplaceDlg::OnInitDialog()
 {
     CreateControls();
+    if (m_font.GetSafeHandle() == nullptr)
+        m_font.CreatePointFont(80, L"MS Shell Dlg");
     for (Win::CWnd* pChild : GetChildren())
     {
+        if (m_font.GetSafeHandle() != nullptr)
+            pChild->SendMessage(Win::WM_SETFONT, Win::WPARAM(reinterpret_cast<std::uintptr_t>(m_font.GetSafeHandle())), 0);
         if (dynamic_cast<CFindComboBox*>(pChild) != nullptr)
             continue;
         if (auto* pCtrl = dynamic_cast<Win::CDialogControl*>(pChild))

@@ -278,6 +278,12 @@ TEST_F(FindDialogInHost, FindNextAfterFindPreviousSearchesDownAgain)
     EXPECT_EQ(Selection(pDoc), std::make_pair(at[2], at[2] + 6));
     EXPECT_EQ(Request().m_findOptions.m_nFlags, kMatchCase) << "only bit 4 cleared, the boxes' bits back";
     EXPECT_EQ(Request().GetFindText(), L"needle");
+    // Enter in the find box is "&Find next", the default button: round to the first.
+    Click(Id::kFindPrevious);
+    QTest::keyClick(Page().GetFindCombo().GetWidget(), Qt::Key_Return);
+    Pump(5);
+    EXPECT_EQ(Selection(pDoc), std::make_pair(at[2], at[2] + 6));
+    EXPECT_EQ(Request().m_findOptions.m_nFlags & kSearchUp, 0);
 }
 
 TEST_F(FindDialogInHost, TwoFindPreviousKeepTheUpBitAndAReplaceThenGoesUpward)
