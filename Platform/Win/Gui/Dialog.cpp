@@ -298,7 +298,11 @@ bool CDialog::CreateModeless(CWnd* pParent, DWORD dwStyle)
         pParent = CApp::Get()->GetMainWnd();
     if (pParent != nullptr && pParent->GetWidget() == nullptr)
         pParent = nullptr;
-    if (!Create(pParent, 0, RECT{0, 0, m_cx, m_cy}, dwStyle & ~WS_VISIBLE, m_sCaption))
+    // A modeless window of an owner is the owner's tool window, as an owned window is on
+    // Windows: it stays above the owner, and the owner's hot keys go on acting while it is
+    // the active window (the toolkit keeps a tool window's parent's shortcuts working).
+    const DWORD dwExStyle = !m_bChildForm && pParent != nullptr ? WS_EX_TOOLWINDOW : 0;
+    if (!Create(pParent, 0, RECT{0, 0, m_cx, m_cy}, dwStyle & ~WS_VISIBLE, m_sCaption, dwExStyle))
         return false;
     OnInitDialog();
     if (!IsWindow())

@@ -26,6 +26,9 @@
 #include "Win/Gui/CmdUI.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -435,6 +438,30 @@ TEST_F(FindCommands, CtrlFInAWordOpensTheWindowOnFindWithThatWord)
     Pump(10);
     EXPECT_EQ(Dialog()->GetActiveTab(), 1);
     EXPECT_EQ(Request()->m_scopeData.m_nScope, kOpenDocuments);
+}
+
+// The main frame's hot keys act while the find window is the active window, as they do from
+// a window the frame owns on Windows: F3 in the find box finds the next match.
+TEST_F(FindCommands, FThreeInTheFindWindowFindsTheNextMatch)
+{
+    CQuillmereDoc* pDoc = OpenActive(L"keys.php", "<?php\n$a = marker();\n$b = marker();\n");
+    ASSERT_NE(pDoc, nullptr);
+    ASSERT_NE(Dialog(), nullptr);
+    const std::wstring sText = TextOf(pDoc);
+    const int n1 = int(sText.find(L"marker")), n2 = int(sText.find(L"marker", n1 + 1));
+    Select(pDoc, n1 + 2, n1 + 2);
+    Command(L"CFindCommand")->Execute(0);
+    Pump(10);
+    ASSERT_TRUE(Dialog()->IsShown());
+    ASSERT_EQ(Selection(pDoc), Range(n1, n1 + 6));
+    QWidget* pWindow = Dialog()->GetWidget();
+    ASSERT_NE(pWindow, nullptr);
+    QApplication::setActiveWindow(pWindow);
+    Pump(5);
+    QWidget* pFocus = QApplication::focusWidget();
+    QTest::keyClick(pFocus && pFocus->window() == pWindow ? pFocus : pWindow, Qt::Key_F3);
+    Pump(10);
+    EXPECT_EQ(Selection(pDoc), Range(n2, n2 + 6));
 }
 
 TEST_F(FindCommands, TheSearchMenusTheToolbarButtonsAndTheResultsBarExist)
