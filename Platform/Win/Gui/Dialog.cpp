@@ -307,8 +307,16 @@ bool CDialog::CreateModeless(CWnd* pParent, DWORD dwStyle)
     OnInitDialog();
     if (!IsWindow())
         return false;
-    if (m_bChildForm && (dwStyle & WS_VISIBLE))
-        ShowWindow(SW_SHOW);
+    if (m_bChildForm)
+    {
+        // The toolkit moves a focused button's automatic default to the window around the
+        // page, so a page would lose its default button to whichever button had the focus
+        // last: the page keeps its default button fixed, and Enter presses it.
+        for (QPushButton* pButton : GetWidget()->findChildren<QPushButton*>())
+            pButton->setAutoDefault(false);
+        if (dwStyle & WS_VISIBLE)
+            ShowWindow(SW_SHOW);
+    }
     return true;
 }
 

@@ -129,13 +129,16 @@ TEST(ResourceManagerTest, TheTwoIconListsAndTheirBounds)
     Win::HICON hLast = resources.GetMainIcon(29);
     ASSERT_TRUE(Win::IsIcon(hLast));
     EXPECT_EQ(Win::GetIconSize(hLast).cx, 16);
-    Win::DestroyIcon(hLast);
-    // The grey of the strip is transparent; the drawing is not.
-    Win::HICON hDrawn = resources.GetMainIcon(26);
-    const QImage image = Win::GetIconImage(hDrawn);
+    // The grey of the strip is transparent; the drawing is not (wherever its picture puts it:
+    // the desktop theme may stand in for the cell).
+    const QImage image = Win::GetIconImage(hLast);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(8, 8)), 255);
-    Win::DestroyIcon(hDrawn);
+    int nOpaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            nOpaque += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+    EXPECT_GT(nOpaque, 16);
+    Win::DestroyIcon(hLast);
     Win::HICON hText = resources.GetTextEditIcon(10);
     EXPECT_TRUE(Win::IsIcon(hText));
     Win::DestroyIcon(hText);

@@ -255,8 +255,8 @@ TEST_F(EditorMenusHostTest, TheToolbarAndTheContextMenuHoldTheirEntries)
     const VS aButtons = Buttons();
     const auto itUndo = std::find(aButtons.begin(), aButtons.end(), L"&Undo");
     ASSERT_NE(itUndo, aButtons.end()) << Show(aButtons);
-    // The search buttons, which the find component puts at 10 to 13, stand between the clipboard's
-    // and the editor's tools.
+    // The find component puts its separator and three buttons at positions 10 to 13 of the
+    // main toolbar, inside the editor's run.
     EXPECT_EQ(VS(itUndo, std::min(itUndo + 14, aButtons.end())),
               (VS{L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L"&Find", L"&Replace",
                   L"Find &in Files...", L"-", L"Synchronize scrolls", L"Compare files", L"-"}))

@@ -23,6 +23,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <cstdint>
+
 namespace QM::Find
 {
 
@@ -164,6 +166,8 @@ bool CFindReplaceDlg::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplica
 
 void CFindReplaceDlg::CreateControls()
 {
+    // The labels of the boxes keep to one line and two reach up to their boxes: the captions
+    // are wider in the fonts here than in the dialog units' own font.
     using Win::DluToPixelsRect;
     auto combo = [this](CFindComboBox& box, Win::UINT nId, const Win::RECT& rc)
     { box.Create(kComboStyle | Win::WS_CHILD | Win::WS_VISIBLE, rc, this, nId); };
@@ -182,10 +186,10 @@ void CFindReplaceDlg::CreateControls()
     AddButton(Id::kSelectedText, L"Selected te&xt", DluToPixelsRect(127, 73, 110, 10), kRadioStyle);
     AddButton(Id::kCustom, L"Cus&tom", DluToPixelsRect(127, 85, 110, 10), kRadioStyle);
     AddButton(Id::kCurrentProject, L"Current pro&ject", DluToPixelsRect(127, 97, 110, 10), kRadioStyle);
-    AddStatic(L"Where:", DluToPixelsRect(7, 116, 25, 8), Win::SS_LEFT | Win::WS_GROUP, Id::kWhereLabel);
+    AddStatic(L"Where:", DluToPixelsRect(7, 116, 25, 8), Win::SS_LEFTNOWORDWRAP | Win::WS_GROUP, Id::kWhereLabel);
     combo(m_lookInCombo, Id::kLookIn, DluToPixelsRect(58, 113, 162, 97));
     AddButton(Id::kBrowseFolder, L"...", DluToPixelsRect(224, 113, 14, 13));
-    AddStatic(L"File types:", DluToPixelsRect(7, 132, 34, 8), Win::SS_LEFT, Id::kFileTypesLabel);
+    AddStatic(L"File types:", DluToPixelsRect(7, 132, 50, 8), Win::SS_LEFTNOWORDWRAP, Id::kFileTypesLabel);
     combo(m_fileTypesCombo, Id::kFileTypes, DluToPixelsRect(58, 130, 162, 122));
     AddButton(Id::kFindNext, L"&Find next", DluToPixelsRect(242, 7, 50, 14), Win::BS_DEFPUSHBUTTON);
     AddButton(Id::kFindPrevious, L"Find &Previous", DluToPixelsRect(242, 22, 50, 14));
@@ -194,15 +198,19 @@ void CFindReplaceDlg::CreateControls()
     AddButton(Id::kReplaceAll, L"Replace A&ll", DluToPixelsRect(242, 67, 50, 14));
     AddButton(Id::kStop, L"Sto&p", DluToPixelsRect(242, 112, 50, 14));
     AddButton(Id::kClose, L"&Close", DluToPixelsRect(242, 128, 50, 14));
-    AddStatic(L"Find what:", DluToPixelsRect(7, 10, 37, 8), Win::SS_LEFT, Id::kFindLabel);
-    AddStatic(L"Replace with:", DluToPixelsRect(7, 26, 45, 8), Win::SS_LEFT, Id::kReplaceLabel);
+    AddStatic(L"Find what:", DluToPixelsRect(7, 10, 45, 8), Win::SS_LEFTNOWORDWRAP, Id::kFindLabel);
+    AddStatic(L"Replace with:", DluToPixelsRect(7, 26, 45, 8), Win::SS_LEFTNOWORDWRAP, Id::kReplaceLabel);
 }
 
 bool CFindReplaceDlg::OnInitDialog()
 {
     CreateControls();
+    if (m_font.GetSafeHandle() == nullptr)
+        m_font.CreatePointFont(80, L"MS Shell Dlg");
     for (Win::CWnd* pChild : GetChildren())
     {
+        if (m_font.GetSafeHandle() != nullptr)
+            pChild->SendMessage(Win::WM_SETFONT, Win::WPARAM(reinterpret_cast<std::uintptr_t>(m_font.GetSafeHandle())), 0);
         if (dynamic_cast<CFindComboBox*>(pChild) != nullptr)
             continue;
         if (auto* pCtrl = dynamic_cast<Win::CDialogControl*>(pChild))

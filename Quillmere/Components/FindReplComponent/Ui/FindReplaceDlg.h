@@ -12,6 +12,7 @@
 #include "Quillmere/Components/FindReplComponent/Ui/FRDlgInteractionHandlers.h"
 #include "Quillmere/Components/FindReplComponent/Ui/FindComboBox.h"
 #include "Win/Gui/Dialog.h"
+#include "Win/Gui/Gdi.h"
 
 #include <boost/signals2/connection.hpp>
 
@@ -196,6 +197,9 @@ private:
     CFRDlgSelectionChangeHandler m_selection;
     boost::signals2::scoped_connection m_started;
     boost::signals2::scoped_connection m_finished;
+    // "MS Shell Dlg" 8, the font the page's dialog units are measured in, so that every
+    // caption fits its control.
+    Win::CFont m_font;
     // Lets the worker thread's button changes find out that the page has gone.
     std::shared_ptr<CFindReplaceDlg*> m_pAlive;
 };

@@ -7,11 +7,12 @@
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IQMRegistryManager.h"
 #include "Lib/testing/TempFolder.h"
-#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindData.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindFlags.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindSettings.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
+#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
 #include "Quillmere/tests/HeadlessApp.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -258,8 +259,7 @@ TEST(FindRequestFlags, ExchangeMovesTheNamedBitsBothWaysAndKeepsTheOthers)
 namespace
 {
 
-// The finder's share of the request: the host's own finder, which its find component set up
-// at start-up (and which saves again when the host ends).
+// The finder's share of the request: the host's own, as its find component made it at start-up.
 struct SFinderParts
 {
     explicit SFinderParts(QM::Find::CFinder& finder)
@@ -271,12 +271,12 @@ struct SFinderParts
     CFindData& data;
 };
 
-QM::Find::CFinder& FinderOf(QM::SDK::IApplication& app)
+QM::Find::CFinder* HostFinder(QM::SDK::IApplication& application)
 {
-    auto* pComponent = dynamic_cast<QM::Find::CFindReplCmp*>(app.GetComponent(QM::Find::kFindReplComponentName).get());
-    if (!pComponent)
-        throw std::runtime_error("the host made no find component");
-    return *pComponent->GetFinder();
+    for (const auto& pComponent : application.GetComponents(QM::Find::kFindReplComponentName))
+        if (auto* pFind = dynamic_cast<QM::Find::CFindReplCmp*>(pComponent.get()))
+            return pFind->GetFinder();
+    return nullptr;
 }
 
 class FindRequestHost : public ::testing::Test
@@ -301,14 +301,14 @@ protected:
         Stop();
         m_pApp = std::make_unique<HostTest::CHeadlessApp>(m_program.W());
         EXPECT_TRUE(m_pApp->InitInstance());
-        m_pParts = std::make_unique<SFinderParts>(FinderOf(*m_pApp));
+        QM::Find::CFinder* pFinder = HostFinder(*m_pApp);
+        EXPECT_NE(pFinder, nullptr) << "the host makes its find component";
+        m_pParts = std::make_unique<SFinderParts>(*pFinder);
         return *m_pParts;
     }
-    // As at exit: the finder saves, the request writes the settings store, the host ends.
+    // As at exit: the host ends, and its finder saves and writes the settings store.
     void Stop()
     {
-        if (m_pParts)
-            m_pParts->data.Save();
         m_pParts.reset();
         if (m_pApp)
             m_pApp->ExitInstance();
@@ -414,15 +414,13 @@ TEST_F(FindRequestHost, AllItemsOfAFileLoadAndTheNextAddTrimsToTwenty)
 TEST_F(FindRequestHost, WithoutAFileTheMasksAreTheRegisteredTypesAndTheStoredFlagsHold)
 {
     {
-        // The request of this start writes its values to the settings store at exit, and the
-        // finder its histories to find.xml, which then goes.
-        SFinderParts& first = Start();
-        first.data.m_findOptions.SetFlags(9);
-        first.data.m_scopeData.SetScope(4);
-        Stop();
-        std::filesystem::remove(m_data.Path() + "/find.xml");
+        // The request keeps its flags and scope in the settings store as it goes.
+        SFinderParts& parts = Start();
+        parts.data.m_findOptions.SetFlags(9);
+        parts.data.m_scopeData.SetScope(4);
     }
-    ASSERT_FALSE(std::filesystem::exists(m_data.Path() + "/find.xml"));
+    Stop();
+    std::filesystem::remove(m_data.Path() + "/find.xml");
     SFinderParts& parts = Start();
     EXPECT_EQ(parts.data.m_findOptions.m_nFlags, QM::Find::kWholeWords | QM::Find::kRegularExpressions);
     EXPECT_EQ(parts.data.m_scopeData.m_nScope, QM::Find::kCurrentProject);
@@ -435,17 +433,15 @@ TEST_F(FindRequestHost, WithoutAFileTheMasksAreTheRegisteredTypesAndTheStoredFla
 
 TEST_F(FindRequestHost, TheFilesFlagsWinAndABrokenFileKeepsWhatCameBefore)
 {
-    const std::string sBroken = "<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n"
-                                "</find>\r\n<replace>\r\n\t<item value = \"bro";
+    WriteFindXml("<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n</find>\r\n"
+                 "<replace>\r\n\t<item value = \"bro");
     {
-        // The store's flags of this start, written at its exit; the finder's find.xml of that
-        // exit is broken again afterwards.
-        SFinderParts& first = Start();
-        first.data.m_findOptions.SetFlags(1);
-        first.data.m_findOptions.GetFindHistory().Add(L"gone");
-        Stop();
-        WriteFindXml(sBroken);
+        SFinderParts& parts = Start();
+        parts.data.m_findOptions.SetFlags(1);
     }
+    Stop();
+    WriteFindXml("<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n</find>\r\n"
+                 "<replace>\r\n\t<item value = \"bro");
     // Not well-formed: nothing of the file, the stored flags, the default masks.
     SFinderParts& broken = Start();
     EXPECT_EQ(broken.data.m_findOptions.m_nFlags, 1);

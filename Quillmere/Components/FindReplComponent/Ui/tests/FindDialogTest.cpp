@@ -8,6 +8,8 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/Editor/IWnd.h"
+#include "Interface/Projectory/IPMComponent.h"
+#include "Interface/Projectory/IProjectory.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IPreferenceVariable.h"
 #include "Interface/SDK/IView.h"
@@ -17,6 +19,8 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindSettings.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindText/EditorText.h"
 #include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
+#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
+#include "Quillmere/Components/FindReplComponent/Ui/FindReplUIImpl.h"
 #include "Quillmere/Components/FindReplComponent/Ui/FindReplaceTabCtrl.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/View/QuillmereView.h"
@@ -44,34 +48,25 @@ namespace Id = QM::Find::FindDlgIds;
 namespace
 {
 
-// The window the tests work with, made once per run over the host's main frame.
+// The window the tests work with: the one the find component's user-interface object made
+// with the host's main frame, over the component's finder.
 struct SWindow
 {
-    std::unique_ptr<CFinder> pFinder;
-    std::unique_ptr<CFindReplaceTabCtrl> pWindow;
+    CFinder* pFinder = nullptr;
+    CFindReplaceTabCtrl* pWindow = nullptr;
 };
 
-SWindow& TheWindow()
+SWindow TheWindow()
 {
-    static SWindow* s_pWindow = []
-    {
-        auto* p = new SWindow;
-        p->pFinder = std::make_unique<CFinder>();
-        p->pFinder->Init(&Host());
-        p->pWindow = std::make_unique<CFindReplaceTabCtrl>(p->pFinder.get());
-        Win::CWnd* pFrame = Host().GetMainFrame()->GetFrameWnd();
-        if (!p->pWindow->Create(pFrame, &Host()))
-            ADD_FAILURE() << "the find window was not made";
-        // The window goes with the application, as the user-interface object's does.
-        Host().sigAppExit.connect(
-            [p]
-            {
-                p->pWindow.reset();
-                p->pFinder.reset();
-            });
-        return p;
-    }();
-    return *s_pWindow;
+    SWindow window;
+    for (const auto& pComponent : Host().GetComponents(kFindReplComponentName))
+        if (auto* pFind = dynamic_cast<CFindReplCmp*>(pComponent.get()))
+        {
+            window.pFinder = pFind->GetFinder();
+            if (auto* pUI = dynamic_cast<CFindReplUIImpl*>(pFind->GetFindUI()))
+                window.pWindow = pUI->GetDialog();
+        }
+    return window;
 }
 
 class FindDialogInHost : public CDocFixture
@@ -80,6 +75,7 @@ protected:
     void SetUp() override
     {
         CDocFixture::SetUp();
+        ASSERT_NE(TheWindow().pWindow, nullptr) << "the find component made its window with the frame";
         Window().Hide();
         Pump(5);
         // Every test starts from the same request: no flags, the current document.
@@ -282,6 +278,12 @@ TEST_F(FindDialogInHost, FindNextAfterFindPreviousSearchesDownAgain)
     EXPECT_EQ(Selection(pDoc), std::make_pair(at[2], at[2] + 6));
     EXPECT_EQ(Request().m_findOptions.m_nFlags, kMatchCase) << "only bit 4 cleared, the boxes' bits back";
     EXPECT_EQ(Request().GetFindText(), L"needle");
+    // Enter in the find box is "&Find next", the default button: round to the first.
+    Click(Id::kFindPrevious);
+    QTest::keyClick(Page().GetFindCombo().GetWidget(), Qt::Key_Return);
+    Pump(5);
+    EXPECT_EQ(Selection(pDoc), std::make_pair(at[2], at[2] + 6));
+    EXPECT_EQ(Request().m_findOptions.m_nFlags & kSearchUp, 0);
 }
 
 TEST_F(FindDialogInHost, TwoFindPreviousKeepTheUpBitAndAReplaceThenGoesUpward)
@@ -351,6 +353,18 @@ TEST_F(FindDialogInHost, FindAllWithAnEmptyBoxKeepsTheWindowAndRecordsTheEmptyTe
     EXPECT_FALSE(Finder().IsFindAllStarted());
     EXPECT_EQ(Request().m_findOptions.GetFindHistory().GetFirst(), L"");
     EXPECT_EQ(Request().m_findOptions.GetFindHistory().GetAt(1), L"older");
+}
+
+TEST_F(FindDialogInHost, FindAllWithATextHidesTheWindowAndRunsTheSearch)
+{
+    ASSERT_NE(OpenThree(L"all.php", "needle"), nullptr);
+    Window().Show(L"needle", true);
+    Pump(5);
+    Click(Id::kFindAll);
+    EXPECT_FALSE(Window().IsShown());
+    EXPECT_TRUE(PumpUntil([] { return !Finder().IsFindAllStarted(); }, 10000));
+    // Its end reached the buttons through the user-interface thread.
+    EXPECT_TRUE(PumpUntil([] { return Enabled(Id::kFindAll) && !Enabled(Id::kStop); }, 2000));
 }
 
 TEST_F(FindDialogInHost, ReplaceAllOverFilesAnsweredNoReplacesNothing)
@@ -717,4 +731,119 @@ TEST_F(FindDialogInHost, AFoundMatchUnderTheWindowMovesTheWindowOffIt)
     EXPECT_EQ(rcAfter.right - rcAfter.left, nWidth);
     (void)rcView;
     (void)at;
+}
+
+TEST_F(FindDialogInHost, ClosingAProjectSwitchesToCustomAndOpeningOneEnablesCurrentProject)
+{
+    QM::Projectory::IProjectory* pProject = QM::Projectory::FindProjectory(&Host());
+    ASSERT_NE(pProject, nullptr) << "the host loads the project manager";
+    std::filesystem::create_directories(Win::ToUtf8(File(L"site")));
+    Win::WriteFileAtomic(File(L"site/site.qmpprj"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                                                    "<project name=\"x\"><settings></settings></project>");
+    ASSERT_NE(OpenThree(L"outside.php", "needle"), nullptr);
+    Window().Show(L"", true);
+    Pump(5);
+    EXPECT_FALSE(Enabled(Id::kCurrentProject)) << "no project yet";
+    pProject->OpenProject(File(L"site/site.qmpprj"));
+    ASSERT_TRUE(pProject->IsOpened());
+    Pump(5);
+    EXPECT_TRUE(Enabled(Id::kCurrentProject));
+    Page().CheckRadioButton(Id::kCurrentDocument, Id::kCurrentProject, Id::kCurrentDocument);
+
+    pProject->CloseProject(false);
+    Pump(5);
+    EXPECT_TRUE(Checked(Id::kCustom));
+    EXPECT_FALSE(Checked(Id::kCurrentDocument));
+    EXPECT_FALSE(Enabled(Id::kCurrentProject));
+    EXPECT_TRUE(Enabled(Id::kLookIn));
+    EXPECT_TRUE(Enabled(Id::kCurrentDocument)) << "the documents are still open";
+
+    // Shown again with no project: the Custom enabling holds while the stored scope shows.
+    Request().m_scopeData.SetScope(kCurrentDocument);
+    Window().Show(L"", true);
+    EXPECT_TRUE(Checked(Id::kCurrentDocument));
+    EXPECT_FALSE(Enabled(Id::kCurrentProject));
+}
+
+// The tabs, the scope radios and the documents in a seeded random order, against a model of
+// what the user should see after each step.
+TEST_F(FindDialogInHost, TabsRadiosAndDocumentsFollowTheirModelInAnyOrder)
+{
+    Window().Show(L"", true);
+    Pump(5);
+    Manager().CloseAll()->Close();
+    Pump(5);
+    Page().CheckRadioButton(Id::kCurrentDocument, Id::kCurrentProject, Id::kCustom);
+    Page().GetScopeHandler().ApplyScopeRadio(Id::kCustom);
+    Page().GetDocHandler().CheckDocuments();
+    struct SModel
+    {
+        int nTab = 0;
+        int nDocs = 0;
+        Win::UINT nChecked = Id::kCustom;
+        Win::UINT nApplied = Id::kCustom; // the radio whose enabling shows
+    } model;
+    const Win::UINT aRadios[] = {Id::kCurrentDocument, Id::kOpenDocuments, Id::kSelectedText, Id::kCustom,
+                                 Id::kCurrentProject};
+    auto isDocRadio = [](Win::UINT n)
+    { return n == Id::kCurrentDocument || n == Id::kOpenDocuments || n == Id::kSelectedText; };
+    std::mt19937 random(20261220);
+    int nFile = 0;
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        const int nAction = int(random() % 5);
+        std::string sDid;
+        switch (nAction)
+        {
+        case 0:
+            sDid = "Ctrl+Tab";
+            QTest::keyClick(Page().GetFindCombo().GetWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            model.nTab = 1 - model.nTab;
+            break;
+        case 1:
+        {
+            const int nTab = int(random() % 2);
+            sDid = "tab " + std::to_string(nTab);
+            Window().SetActiveTab(nTab);
+            model.nTab = nTab;
+            break;
+        }
+        case 2:
+        {
+            const Win::UINT nRadio = aRadios[random() % 5];
+            sDid = "radio " + std::to_string(nRadio);
+            const bool bClickable = nRadio == Id::kCustom || (isDocRadio(nRadio) && model.nDocs > 0);
+            EXPECT_EQ(Page().ClickButton(nRadio), bClickable) << sDid;
+            if (bClickable)
+                model.nChecked = model.nApplied = nRadio;
+            break;
+        }
+        case 3:
+            if (model.nDocs >= 2)
+                continue;
+            sDid = "open";
+            ASSERT_NE(Open(L"doc" + std::to_wstring(nFile++) + L".php", "<?php\necho 1;\n"), nullptr);
+            ++model.nDocs;
+            break;
+        default:
+            sDid = "close all";
+            Manager().CloseAll()->Close();
+            if (model.nDocs > 0 && isDocRadio(model.nChecked))
+                model.nChecked = model.nApplied = Id::kCustom;
+            model.nDocs = 0;
+            break;
+        }
+        Pump(2);
+        SCOPED_TRACE("step " + std::to_string(nStep) + ": " + sDid);
+        ASSERT_EQ(Window().GetActiveTab(), model.nTab);
+        EXPECT_EQ(Page().IsReplaceMode(), model.nTab == 1);
+        EXPECT_EQ(Visible(Id::kReplaceText), model.nTab == 1);
+        EXPECT_EQ(Enabled(Id::kOpenReplaced), model.nTab == 1);
+        EXPECT_TRUE(Checked(model.nChecked));
+        for (const Win::UINT nRadio : {Id::kCurrentDocument, Id::kOpenDocuments, Id::kSelectedText})
+            EXPECT_EQ(Enabled(nRadio), model.nDocs > 0) << nRadio;
+        EXPECT_EQ(Enabled(Id::kLookIn), model.nApplied == Id::kCustom);
+        EXPECT_EQ(Enabled(Id::kFileTypes), model.nApplied == Id::kCustom || model.nApplied == Id::kCurrentProject);
+        EXPECT_EQ(Enabled(Id::kFindAll), model.nApplied != Id::kSelectedText);
+    }
 }
