@@ -3,6 +3,9 @@
 // of word, delimiter or space. The classes hold no state, so each buffer and
 // each word-wise operation simply makes its own table.
 
+#include "Interface/Base/Exception.h"
+
+#include <string>
 
 namespace QM::Base
 {
@@ -26,25 +29,25 @@ class ICharType
 {
 public:
     virtual ~ICharType() = default;
-    virtual bool Is(wchar_t ch) const = 0;
+    virtual bool Includes(wchar_t ch) const = 0;
 };
 
 template <class TService> class CWordCharType : public ICharType
 {
 public:
-    bool Is(wchar_t ch) const override { return TService::IsDigit(ch) || !TService::IsDelimiter(ch); }
+    bool Includes(wchar_t ch) const override { return TService::IsDigit(ch) || !TService::IsDelimiter(ch); }
 };
 
 template <class TService> class CDelimetersCharType : public ICharType
 {
 public:
-    bool Is(wchar_t ch) const override { return TService::IsDelimiter(ch) && !TService::IsSpace(ch); }
+    bool Includes(wchar_t ch) const override { return TService::IsDelimiter(ch) && !TService::IsSpace(ch); }
 };
 
 template <class TService> class CSpaceCharType : public ICharType
 {
 public:
-    bool Is(wchar_t ch) const override { return TService::IsSpace(ch); }
+    bool Includes(wchar_t ch) const override { return TService::IsSpace(ch); }
 };
 
 class ICharTypes
@@ -53,7 +56,7 @@ public:
     virtual ~ICharTypes() = default;
     virtual bool IsWordChar(wchar_t ch) const = 0;
     virtual bool IsDigit(wchar_t ch) const = 0;
-    virtual bool IsDelimiterNotSpace(wchar_t ch) const = 0;
+    virtual bool IsDelimiter(wchar_t ch) const = 0;
     virtual bool IsSpace(wchar_t ch) const = 0;
     // The first class, in the order word, delimiter, space, that accepts ch.
     virtual const ICharType* GetCharType(wchar_t ch) const = 0;
@@ -64,15 +67,18 @@ template <class TService> class CCharTypes : public ICharTypes
 public:
     bool IsWordChar(wchar_t ch) const override { return !TService::IsDelimiter(ch); }
     bool IsDigit(wchar_t ch) const override { return TService::IsDigit(ch); }
-    bool IsDelimiterNotSpace(wchar_t ch) const override { return m_delimiter.Is(ch); }
+    bool IsDelimiter(wchar_t ch) const override { return m_delimiter.Includes(ch); }
     bool IsSpace(wchar_t ch) const override { return TService::IsSpace(ch); }
     const ICharType* GetCharType(wchar_t ch) const override
     {
-        if (m_word.Is(ch))
+        if (m_word.Includes(ch))
             return &m_word;
-        if (m_delimiter.Is(ch))
+        if (m_delimiter.Includes(ch))
             return &m_delimiter;
-        return &m_space;
+        if (m_space.Includes(ch))
+            return &m_space;
+        // The three classes cover every character; a change that breaks that must not pass as space.
+        throw CCriticalError(std::string("FALSE"), 75, "lib\\buffer\\CharTypes");
     }
 
 private:

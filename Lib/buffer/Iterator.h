@@ -299,12 +299,13 @@ public:
     // that the character before the iterator belongs to; never past the line end.
     void MoveToWordEnd()
     {
-        if (!ClampForWordMove())
+        // At column 0 there is no character before the iterator to take the class of.
+        if (m_pos.x == 0 || !ClampForWordMove())
             return;
         const CCharTypes<CCommonCharTypesService> types;
         const ICharType* pType = types.GetCharType(CellAt(m_pos.x - 1).ch);
         const int nLength = GetCurLineLength();
-        while (m_pos.x < nLength && pType->Is(CellAt(m_pos.x).ch))
+        while (m_pos.x < nLength && pType->Includes(CellAt(m_pos.x).ch))
             ++m_pos.x;
     }
 
@@ -316,7 +317,7 @@ public:
             return;
         const CCharTypes<CCommonCharTypesService> types;
         const ICharType* pType = types.GetCharType(CellAt(m_pos.x).ch);
-        while (m_pos.x > 0 && pType->Is(CellAt(m_pos.x - 1).ch))
+        while (m_pos.x > 0 && pType->Includes(CellAt(m_pos.x - 1).ch))
             --m_pos.x;
     }
 

@@ -74,6 +74,7 @@ CQuillmereApp::CQuillmereApp(int argc, char** argv)
 CQuillmereApp::~CQuillmereApp()
 {
     Win::CRegistry::EndDeferredSyncs();
+    m_pFinderController = nullptr;
     ReleaseComponents();
     StopThreads();
     m_pThreadManager.reset();
@@ -303,6 +304,7 @@ int CQuillmereApp::ExitInstance()
     Trace("exit step 3: threads stopped");
     StopThreads();
     Trace("exit step 5: components released");
+    m_pFinderController = nullptr;
     ReleaseComponents();
     Trace("exit step 6: path navigator and control service");
     if (m_pPathNavigator)

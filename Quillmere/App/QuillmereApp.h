@@ -158,6 +158,8 @@ protected:
     virtual bool CreateMainFrame();
     // Creates and shows the main frame's window.
     virtual bool LoadMainFrame();
+    // Keeps the find component's controller, which GetFinderController hands out from then on.
+    void TakeFinderController();
     // The command line's files (the files of the last session once the restore service is here).
     virtual void OpenStartupFiles();
     // Takes the files a later start of the program handed over; false while there is no main

@@ -18,6 +18,7 @@
 #include "Polyglot/Polyglot.h"
 #include "Quillmere/Associations/RegistryInitializer.h"
 #include "Quillmere/Associations/ResourceManager.h"
+#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
 #include "Quillmere/Components/SplashWindow/SplashDlg.h"
 #include "Quillmere/Components/StdComponent/StdComponent.h"
 #include "Quillmere/Crash/CrashReport.h"
@@ -283,6 +284,7 @@ bool CQuillmereApp::RunStartupSteps()
     StartPlugins();
     if (!LoadMainFrame())
         return false;
+    TakeFinderController();
     Trace("step 18: finish");
     Trace("finish: file associations");
     const CRegistryInitializer registration(m_pASManager.get(), m_pRegistryManager.get(), GetFileTypeExtensions());
@@ -440,6 +442,8 @@ CQuillmereApp::CreateBuiltInComponent(const std::wstring& sName)
 {
     if (sName == kStdComponent)
         return std::make_shared<CStdComponent>();
+    if (sName == kFindReplComponent)
+        return std::make_shared<QM::Find::CFindReplCmp>();
     return nullptr;
 }
 
@@ -541,6 +545,17 @@ bool CQuillmereApp::LoadMainFrame()
     m_pMainFrame->GetDocumentMenu()->Rebuild();
     m_pMainWnd->ShowWindow(Win::SW_SHOW);
     return true;
+}
+
+void CQuillmereApp::TakeFinderController()
+{
+    // The controller answers other components from now on: the find window exists.
+    for (const ComponentPtr& pComponent : GetComponents(kFindReplComponent))
+        if (auto* pFind = dynamic_cast<QM::Find::CFindReplCmp*>(pComponent.get()))
+        {
+            m_pFinderController = pFind->GetFinderController();
+            return;
+        }
 }
 
 void CQuillmereApp::OpenStartupFiles()

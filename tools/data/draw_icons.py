@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Draws the program's icon strips (16x16 icons side by side) as PNG files:
-bitmap 143, the main icons (30), bitmap 176, the text-editing icons (11), and
+bitmap 143, the main icons (30), bitmap 176, the text-editing icons (11),
 bitmap 216, the file templates' icons (7: text, PHP, HTML, XML, JavaScript, CSS,
-XSL).
+XSL), and bitmap 218, the search results' commands (5), of which only "Copy Line"
+(4) is drawn: the others come from the desktop theme.
 The background is RGB(192, 192, 192), the colour the image lists treat as
 transparent. The build replaces the cells of 143 and 176 that have a fixed meaning
 (undo, cut, indents...) with the desktop theme's pictures (resource_theme_strips.txt). Only the standard library is used (zlib for the PNG stream).
 
-    tools/data/draw_icons.py Quillmere/Associations/res/Quillmere/bitmap
+    tools/data/draw_icons.py Quillmere/Associations/res/Quillmere/bitmap Quillmere/Frame/res
 """
 import struct
 import sys
@@ -94,6 +95,18 @@ class Icon:
         self.rect(1, 3, 6, 5, fill, edge)
         self.rect(1, 5, 14, 13, fill, edge)
 
+    def line(self, x0, y0, x1, y1, c):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            self.put(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), c)
+
+    def ring(self, cx, cy, r, c):
+        for y in range(SIZE):
+            for x in range(SIZE):
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                if r - 0.8 <= d <= r + 0.4:
+                    self.put(x, y, c)
+
     def letter(self, ch, x0, y0, c, scale=2):
         for row, bits in enumerate(FONT[ch]):
             for col, bit in enumerate(bits):
@@ -121,6 +134,29 @@ def shaped(shape, colour, ch):
         icon.document(WHITE, BLACK)
     elif shape == 'folder':
         icon.folder((240, 200, 80), (120, 90, 20))
+    elif shape == 'folder-find':
+        # Find in files: a folder under a magnifying glass.
+        icon.folder((240, 200, 80), (120, 90, 20))
+        icon.circle(9, 9, 3.6, WHITE, BLACK)
+        icon.line(11, 11, 14, 14, BLACK)
+        icon.line(12, 11, 15, 14, BLACK)
+        return icon
+    elif shape == 'folder-replace':
+        # Replace in files: a folder with one arrow out and one back.
+        icon.folder((240, 200, 80), (120, 90, 20))
+        icon.line(4, 8, 11, 8, BLACK)
+        icon.line(9, 6, 11, 8, BLACK)
+        icon.line(9, 10, 11, 8, BLACK)
+        icon.line(4, 11, 11, 11, colour)
+        icon.line(6, 9, 4, 11, colour)
+        icon.line(6, 13, 4, 11, colour)
+        return icon
+    elif shape == 'copy-line':
+        # Copy line: two pages, the front one with its one line marked.
+        icon.rect(1, 1, 9, 11, WHITE, BLACK)
+        icon.rect(5, 4, 14, 14, WHITE, BLACK)
+        icon.rect(7, 8, 12, 10, colour)
+        return icon
     if ch:
         # White letters on the coloured shapes, coloured ones on the pale shapes.
         icon.letter(ch, 5, 3, WHITE if shape in ('circle', 'square', 'diamond') else colour)
@@ -131,15 +167,17 @@ MAIN = [
     ('document', 'P'), ('document', 'H'), ('document', 'C'), ('document', 'J'), ('document', 'X'),
     ('document', 'S'), ('document', 'T'), ('folder', None), ('folder', 'P'), ('circle', 'C'),
     ('circle', 'I'), ('circle', 'F'), ('circle', 'V'), ('circle', 'K'), ('diamond', 'M'),
-    ('diamond', 'N'), ('diamond', 'T'), ('square', 'D'), ('square', 'B'), ('square', 'Q'),
+    ('folder-find', None), ('diamond', 'T'), ('square', 'D'), ('square', 'B'), ('square', 'Q'),
     ('square', 'G'), ('square', 'R'), ('circle', 'A'), ('circle', 'E'), ('diamond', 'L'),
-    ('diamond', 'O'), ('square', 'U'), ('square', 'W'), ('circle', 'Y'), ('circle', 'Z'),
+    ('diamond', 'O'), ('square', 'U'), ('folder-replace', None), ('circle', 'Y'), ('circle', 'Z'),
 ]
 TEXT_EDIT = [
     ('square', '#'), ('square', '+'), ('square', '-'), ('circle', '>'), ('circle', '<'),
     ('diamond', 'B'), ('diamond', 'I'), ('diamond', 'U'), ('document', 'T'), ('document', 'S'),
     ('folder', None),
 ]
+# Only cell 4 is drawn; the build puts the theme's pictures over the blank others.
+FIND_OUTPUT = [(None, None), (None, None), (None, None), (None, None), ('copy-line', None)]
 TEMPLATES = [
     ('document', 'T'), ('document', 'P'), ('document', 'H'), ('document', 'X'), ('document', 'J'),
     ('document', 'C'), ('document', 'S'),
@@ -169,9 +207,11 @@ def png(width, raw, height=SIZE):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
-    for number, specs in ((143, MAIN), (176, TEXT_EDIT), (216, TEMPLATES)):
+    find_folder = sys.argv[2] if len(sys.argv) > 2 else folder
+    for number, specs, target in ((143, MAIN, folder), (176, TEXT_EDIT, folder), (216, TEMPLATES, folder),
+                                  (218, FIND_OUTPUT, find_folder)):
         width, raw = strip(specs)
-        with open(f"{folder}/{number}.png", "wb") as out:
+        with open(f"{target}/{number}.png", "wb") as out:
             out.write(png(width, raw))
 
 

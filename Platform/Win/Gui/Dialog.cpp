@@ -146,6 +146,9 @@ CDialog::~CDialog()
 QWidget* CDialog::CreateWidget(QWidget* pParent)
 {
     auto* pDialog = new CDialogWidget(this, pParent);
+    // A dialog is a window of its own to the toolkit; a page is a plain child.
+    if (m_bChildForm)
+        pDialog->setWindowFlags(Qt::Widget);
     pDialog->setFixedSize(m_cx, m_cy);
     return pDialog;
 }
@@ -278,6 +281,42 @@ bool CDialog::ShowModeless(bool bBlockOthers)
     if (bBlockOthers)
         GetWidget()->setWindowModality(Qt::ApplicationModal);
     ShowWindow(SW_SHOW);
+    return true;
+}
+
+bool CDialog::CreateModeless(CWnd* pParent, DWORD dwStyle)
+{
+    if (m_bRunning || IsWindow())
+        return false;
+    m_bModeless = true;
+    m_bEnded = false;
+    m_nResult = IDCANCEL;
+    m_bChildForm = (dwStyle & WS_CHILD) != 0;
+    if (m_bChildForm && (pParent == nullptr || pParent->GetWidget() == nullptr))
+        return false;
+    if (!m_bChildForm && pParent == nullptr && CApp::Get() != nullptr)
+        pParent = CApp::Get()->GetMainWnd();
+    if (pParent != nullptr && pParent->GetWidget() == nullptr)
+        pParent = nullptr;
+    // A modeless window of an owner is the owner's tool window, as an owned window is on
+    // Windows: it stays above the owner, and the owner's hot keys go on acting while it is
+    // the active window (the toolkit keeps a tool window's parent's shortcuts working).
+    const DWORD dwExStyle = !m_bChildForm && pParent != nullptr ? WS_EX_TOOLWINDOW : 0;
+    if (!Create(pParent, 0, RECT{0, 0, m_cx, m_cy}, dwStyle & ~WS_VISIBLE, m_sCaption, dwExStyle))
+        return false;
+    OnInitDialog();
+    if (!IsWindow())
+        return false;
+    if (m_bChildForm)
+    {
+        // The toolkit moves a focused button's automatic default to the window around the
+        // page, so a page would lose its default button to whichever button had the focus
+        // last: the page keeps its default button fixed, and Enter presses it.
+        for (QPushButton* pButton : GetWidget()->findChildren<QPushButton*>())
+            pButton->setAutoDefault(false);
+        if (dwStyle & WS_VISIBLE)
+            ShowWindow(SW_SHOW);
+    }
     return true;
 }
 

@@ -304,6 +304,13 @@ public:
     UINT_PTR GetItemData(int nIndex) const;
     void ShowDropDown(bool bShow = true);
     void LimitText(int nMax); // editable combo boxes; 0: no limit
+    // The edit field of an editable box, by character positions: its selection (the caret is
+    // at its end; (0, -1) selects all, nStart -1 selects nothing), and typing over it (the
+    // program's change: no CBN_EDITCHANGE). The caret is kept in view. Without an edit field
+    // the selection is (0, 0) and nothing changes.
+    void GetEditSel(int& nStart, int& nEnd) const;
+    void SetEditSel(int nStart, int nEnd);
+    void ReplaceEditSel(const std::wstring& sText);
 
 protected:
     QWidget* CreateWidget(QWidget* pParent) override;
@@ -347,6 +354,15 @@ class CDialog : public CWnd
 public:
     CDialog(const std::wstring& sCaption, int cx, int cy, CWnd* pParent = nullptr);
     ~CDialog() override;
+
+    // The modeless form: makes the window hidden and runs OnInitDialog; from then on
+    // ShowWindow shows it and EndDialog (its buttons, Escape, the close button) only hides it.
+    // The window lives until DestroyWindow or the dialog object goes. With WS_CHILD in dwStyle
+    // the dialog is a page inside pParent (shown at once when WS_VISIBLE is there too);
+    // otherwise a window of its own owned by pParent (the main window when null). False when
+    // the window could not be made or is already there.
+    bool CreateModeless(CWnd* pParent, DWORD dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    bool IsModeless() const { return m_bModeless; }
 
     // The code given to EndDialog (IDCANCEL when the window went away otherwise); -1 when the
     // window could not be created or the dialog is already running.
@@ -417,13 +433,14 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     QWidget* CreateWidget(QWidget* pParent) override;
+    // Centres the window over its owner's window (or the screen when the owner is hidden).
+    void CentreOverOwner();
 
 private:
     template <class T> T* Keep(std::unique_ptr<T> pCtrl, bool bCreated);
     void RunModalLoop();
     void ReleaseWindow();
     bool CreateOverOwner();
-    void CentreOverOwner();
     friend class CDialogWidget;
 
     std::wstring m_sCaption;
@@ -433,6 +450,8 @@ private:
     int m_nResult = IDCANCEL;
     bool m_bEnded = false;
     bool m_bRunning = false;
+    bool m_bModeless = false;
+    bool m_bChildForm = false;
     QEventLoop* m_pLoop = nullptr;
     std::vector<std::unique_ptr<CWnd>> m_aOwnedControls;
 };

@@ -101,20 +101,39 @@ void CEdit::SetLimitText(UINT nMax)
         pLine->setMaxLength(nMax == 0 || nMax > UINT(INT_MAX) ? 32767 * 1024 : int(nMax));
 }
 
+void DialogDetail::GetLineEditSel(const QLineEdit* pLine, int& nStart, int& nEnd)
+{
+    const QString s = pLine->text();
+    if (pLine->hasSelectedText())
+    {
+        nStart = WinPosFromQt(s, pLine->selectionStart());
+        nEnd = WinPosFromQt(s, pLine->selectionEnd());
+    }
+    else
+        nStart = nEnd = WinPosFromQt(s, pLine->cursorPosition());
+}
+
+void DialogDetail::SetLineEditSel(QLineEdit* pLine, int nStart, int nEnd)
+{
+    const QString s = pLine->text();
+    if (nStart < 0)
+    {
+        pLine->deselect();
+        return;
+    }
+    const int nFrom = QtPosFromWin(s, nStart);
+    const int nTo = QtPosFromWin(s, nEnd);
+    // The caret ends at the selection's end, as a Windows edit's does.
+    if (nFrom == nTo)
+        pLine->setCursorPosition(nTo);
+    else
+        pLine->setSelection(nFrom, nTo - nFrom);
+}
+
 void CEdit::SetSel(int nStart, int nEnd)
 {
     if (auto* pLine = qobject_cast<QLineEdit*>(GetWidget()))
-    {
-        const QString s = pLine->text();
-        if (nStart < 0)
-        {
-            pLine->deselect();
-            return;
-        }
-        const int nFrom = QtPosFromWin(s, nStart);
-        const int nTo = QtPosFromWin(s, nEnd);
-        pLine->setSelection(nFrom, nTo - nFrom);
-    }
+        SetLineEditSel(pLine, nStart, nEnd);
     else if (auto* pEdit = qobject_cast<QPlainTextEdit*>(GetWidget()))
     {
         QTextCursor cursor = pEdit->textCursor();
@@ -134,16 +153,7 @@ void CEdit::GetSel(int& nStart, int& nEnd) const
 {
     nStart = nEnd = 0;
     if (auto* pLine = qobject_cast<QLineEdit*>(GetWidget()))
-    {
-        const QString s = pLine->text();
-        if (pLine->hasSelectedText())
-        {
-            nStart = WinPosFromQt(s, pLine->selectionStart());
-            nEnd = WinPosFromQt(s, pLine->selectionEnd());
-        }
-        else
-            nStart = nEnd = WinPosFromQt(s, pLine->cursorPosition());
-    }
+        GetLineEditSel(pLine, nStart, nEnd);
     else if (auto* pEdit = qobject_cast<QPlainTextEdit*>(GetWidget()))
     {
         const QString s = pEdit->document()->toRawText();

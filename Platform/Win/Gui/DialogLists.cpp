@@ -599,3 +599,32 @@ void CComboBox::LimitText(int nMax)
 }
 
 } // namespace Win
+
+namespace Win
+{
+
+void CComboBox::GetEditSel(int& nStart, int& nEnd) const
+{
+    nStart = nEnd = 0;
+    const QComboBox* pCombo = ComboOf(this);
+    if (pCombo != nullptr && pCombo->lineEdit() != nullptr)
+        GetLineEditSel(pCombo->lineEdit(), nStart, nEnd);
+}
+
+void CComboBox::SetEditSel(int nStart, int nEnd)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo != nullptr && pCombo->lineEdit() != nullptr)
+        SetLineEditSel(pCombo->lineEdit(), nStart, nEnd);
+}
+
+void CComboBox::ReplaceEditSel(const std::wstring& sText)
+{
+    QComboBox* pCombo = ComboOf(this);
+    if (pCombo == nullptr || pCombo->lineEdit() == nullptr)
+        return;
+    const CQuiet quiet(this);
+    pCombo->lineEdit()->insert(ToQString(sText));
+}
+
+} // namespace Win

@@ -129,16 +129,21 @@ TEST(ResourceManagerTest, TheTwoIconListsAndTheirBounds)
     Win::HICON hLast = resources.GetMainIcon(29);
     ASSERT_TRUE(Win::IsIcon(hLast));
     EXPECT_EQ(Win::GetIconSize(hLast).cx, 16);
-    // The grey of the strip is transparent; the drawing is not.
+    // The grey of the strip is transparent; the drawing is not (wherever its picture puts it:
+    // the desktop theme may stand in for the cell).
     const QImage image = Win::GetIconImage(hLast);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(8, 8)), 255);
+    int nOpaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            nOpaque += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+    EXPECT_GT(nOpaque, 16);
     Win::DestroyIcon(hLast);
     Win::HICON hText = resources.GetTextEditIcon(10);
     EXPECT_TRUE(Win::IsIcon(hText));
     Win::DestroyIcon(hText);
 
-    // The cells of fixed meaning (undo to paste; indents, back and forward) are the icon theme's
+    // The cells of fixed meaning (undo to paste, the search commands; indents, back and forward) are the icon theme's
     // symbolic pictures, in its text colour; the drawn letters around them are not.
     auto ThemePixels = [&resources](bool bTextEdit, int nIcon)
     {
@@ -156,6 +161,11 @@ TEST(ResourceManagerTest, TheTwoIconListsAndTheirBounds)
                                                                             {false, 8},
                                                                             {false, 9},
                                                                             {false, 10},
+                                                                            {false, 13},
+                                                                            {false, 14},
+                                                                            {false, 17},
+                                                                            {false, 28},
+                                                                            {false, 29},
                                                                             {true, 0},
                                                                             {true, 1},
                                                                             {true, 9},

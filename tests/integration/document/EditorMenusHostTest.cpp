@@ -255,13 +255,15 @@ TEST_F(EditorMenusHostTest, TheToolbarAndTheContextMenuHoldTheirEntries)
     const VS aButtons = Buttons();
     const auto itUndo = std::find(aButtons.begin(), aButtons.end(), L"&Undo");
     ASSERT_NE(itUndo, aButtons.end()) << Show(aButtons);
-    EXPECT_EQ(VS(itUndo, std::min(itUndo + 10, aButtons.end())),
-              (VS{L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L"Synchronize scrolls",
-                  L"Compare files", L"-"}))
+    // The find component puts its separator and three buttons at positions 10 to 13 of the
+    // main toolbar, inside the editor's run.
+    EXPECT_EQ(VS(itUndo, std::min(itUndo + 14, aButtons.end())),
+              (VS{L"&Undo", L"&Redo", L"-", L"Cu&t", L"&Copy", L"&Paste", L"-", L"&Find", L"&Replace",
+                  L"Find &in Files...", L"-", L"Synchronize scrolls", L"Compare files", L"-"}))
         << Show(aButtons);
     // Every one of them shows its picture, not its caption.
     auto* pBar = dynamic_cast<CToolbar*>(Host().GetMainFrame()->GetMainToolBar());
-    for (int i = int(itUndo - aButtons.begin()); i < int(itUndo - aButtons.begin()) + 9; ++i)
+    for (int i = int(itUndo - aButtons.begin()); i < int(itUndo - aButtons.begin()) + 13; ++i)
         if (!pBar->GetButton(i)->IsSeparator())
         {
             EXPECT_GE(pBar->GetButton(i)->GetImage(), 0) << Win::ToUtf8(aButtons[std::size_t(i)]);

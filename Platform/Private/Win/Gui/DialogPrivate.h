@@ -133,6 +133,10 @@ inline int QtPosFromWin(const QString& s, int nWin)
     return i;
 }
 
+// The selection of a one-line edit, by Windows positions (Dialog.h's CEdit::GetSel/SetSel).
+void GetLineEditSel(const QLineEdit* pLine, int& nStart, int& nEnd);
+void SetLineEditSel(QLineEdit* pLine, int nStart, int nEnd);
+
 // Check box or radio button whose check the program sets itself (BS_CHECKBOX, BS_3STATE,
 // BS_RADIOBUTTON): a click reports BN_CLICKED but changes nothing.
 template <class TButton> class CManualButton final : public TButton

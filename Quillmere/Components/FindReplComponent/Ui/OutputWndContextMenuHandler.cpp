@@ -21,6 +21,12 @@ CBaseFindOutputCmd::CBaseFindOutputCmd(CFindOutputMgr* pOutput, int nImageId) : 
     QM::Base::CheckAlive(pOutput && pOutput->m_nValid == QM::Base::kValidAlive, __LINE__, kSource);
 }
 
+CBaseFindOutputCmd::CBaseFindOutputCmd(CFindOutputMgr* pOutput, Win::HICON hImage)
+    : CBaseFindOutputCmd(pOutput, 0)
+{
+    m_hImage = hImage;
+}
+
 void CFindOutputCopySelCmd::Execute(int)
 {
     if (QM::Base::IsAlive(m_pOutput->GetWindow()))
@@ -56,6 +62,12 @@ CFindOutputStopFindAllCmd::CFindOutputStopFindAllCmd(CFinder* pFinder, int nImag
     : QM::SDK::CEmptyCmd(L"Stop Find All"), m_pFinder(pFinder), m_nImageId(nImageId)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kSource);
+}
+
+CFindOutputStopFindAllCmd::CFindOutputStopFindAllCmd(CFinder* pFinder, Win::HICON hImage)
+    : CFindOutputStopFindAllCmd(pFinder, 0)
+{
+    m_hIcon = hImage;
 }
 
 void CFindOutputStopFindAllCmd::Execute(int)

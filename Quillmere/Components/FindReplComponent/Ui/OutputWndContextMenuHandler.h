@@ -24,9 +24,11 @@ class CBaseFindOutputCmd : public QM::SDK::ICommand
 public:
     // CAccessViolation when the manager is not alive.
     CBaseFindOutputCmd(CFindOutputMgr* pOutput, int nImageId);
+    // With the picture its menu entry shows (not owned: it stays its icon list's).
+    CBaseFindOutputCmd(CFindOutputMgr* pOutput, Win::HICON hImage);
     void Release() override { delete this; }
     std::vector<QM::SDK::SHotKey> GetDefaultHotKeys() override { return {}; }
-    Win::HICON GetImageResourceId() override { return nullptr; }
+    Win::HICON GetImageResourceId() override { return m_hImage; }
     Win::CBitmap* GetIcon() override { return nullptr; }
     void UpdateUI(Win::CCmdUI*) override {}
     std::wstring GetCommandName() override { return L"CBaseFindOutputCmd"; }
@@ -38,7 +40,8 @@ public:
 
 protected:
     CFindOutputMgr* m_pOutput;
-    int m_nImageId;
+    int m_nImageId = 0;
+    Win::HICON m_hImage = nullptr;
     int m_nId = 0;
 };
 
@@ -85,6 +88,8 @@ class CFindOutputStopFindAllCmd : public QM::SDK::CEmptyCmd
 public:
     // CAccessViolation when the finder is not alive.
     CFindOutputStopFindAllCmd(CFinder* pFinder, int nImageId);
+    // With the picture its menu entry shows (not owned).
+    CFindOutputStopFindAllCmd(CFinder* pFinder, Win::HICON hImage);
     std::wstring GetCommandName() override { return L"CFindOutputStopFindAllCmd"; }
     void Execute(int) override;
     // Enabled while a find all runs.
@@ -92,7 +97,7 @@ public:
 
 private:
     CFinder* m_pFinder;
-    int m_nImageId;
+    int m_nImageId = 0;
 };
 
 // The "Output" bar's results handling: a find-output manager over the bar's window, and the

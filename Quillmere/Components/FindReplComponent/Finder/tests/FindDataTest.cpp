@@ -11,6 +11,8 @@
 #include "Quillmere/Components/FindReplComponent/Finder/FindFlags.h"
 #include "Quillmere/Components/FindReplComponent/Finder/FindSettings.h"
 #include "Quillmere/Components/FindReplComponent/Finder/SearchState.h"
+#include "Quillmere/Components/FindReplComponent/Finder/Searchers/Finder.h"
+#include "Quillmere/Components/FindReplComponent/FindReplCmp.h"
 #include "Quillmere/tests/HeadlessApp.h"
 #include "Win/CodePage.h"
 #include "Win/File.h"
@@ -257,20 +259,25 @@ TEST(FindRequestFlags, ExchangeMovesTheNamedBitsBothWaysAndKeepsTheOthers)
 namespace
 {
 
-// The finder's share of the request, made as the finder makes it at start-up.
+// The finder's share of the request: the host's own, as its find component made it at start-up.
 struct SFinderParts
 {
-    explicit SFinderParts(QM::SDK::IApplication* pApp)
+    explicit SFinderParts(QM::Find::CFinder& finder)
+        : state(*finder.GetSearchState()), settings(*finder.GetSettings()), data(*finder.GetFindData())
     {
-        settings.Init(pApp);
-        state.Init(pApp);
-        data.Init(pApp);
-        data.Load();
     }
-    CSearchState state;
-    QM::Find::CFindSettings settings;
-    CFindData data{&state};
+    CSearchState& state;
+    QM::Find::CFindSettings& settings;
+    CFindData& data;
 };
+
+QM::Find::CFinder* HostFinder(QM::SDK::IApplication& application)
+{
+    for (const auto& pComponent : application.GetComponents(QM::Find::kFindReplComponentName))
+        if (auto* pFind = dynamic_cast<QM::Find::CFindReplCmp*>(pComponent.get()))
+            return pFind->GetFinder();
+    return nullptr;
+}
 
 class FindRequestHost : public ::testing::Test
 {
@@ -294,14 +301,14 @@ protected:
         Stop();
         m_pApp = std::make_unique<HostTest::CHeadlessApp>(m_program.W());
         EXPECT_TRUE(m_pApp->InitInstance());
-        m_pParts = std::make_unique<SFinderParts>(m_pApp.get());
+        QM::Find::CFinder* pFinder = HostFinder(*m_pApp);
+        EXPECT_NE(pFinder, nullptr) << "the host makes its find component";
+        m_pParts = std::make_unique<SFinderParts>(*pFinder);
         return *m_pParts;
     }
-    // As at exit: the finder saves, the request writes the settings store, the host ends.
+    // As at exit: the host ends, and its finder saves and writes the settings store.
     void Stop()
     {
-        if (m_pParts)
-            m_pParts->data.Save();
         m_pParts.reset();
         if (m_pApp)
             m_pApp->ExitInstance();
@@ -407,14 +414,13 @@ TEST_F(FindRequestHost, AllItemsOfAFileLoadAndTheNextAddTrimsToTwenty)
 TEST_F(FindRequestHost, WithoutAFileTheMasksAreTheRegisteredTypesAndTheStoredFlagsHold)
 {
     {
-        Start();
-        m_pParts.reset(); // the request of this start writes its own values at exit
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindOptions", L"9");
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindWhere", L"4");
-        m_pApp->ExitInstance();
-        m_pApp.reset();
+        // The request keeps its flags and scope in the settings store as it goes.
+        SFinderParts& parts = Start();
+        parts.data.m_findOptions.SetFlags(9);
+        parts.data.m_scopeData.SetScope(4);
     }
-    ASSERT_FALSE(std::filesystem::exists(m_data.Path() + "/find.xml"));
+    Stop();
+    std::filesystem::remove(m_data.Path() + "/find.xml");
     SFinderParts& parts = Start();
     EXPECT_EQ(parts.data.m_findOptions.m_nFlags, QM::Find::kWholeWords | QM::Find::kRegularExpressions);
     EXPECT_EQ(parts.data.m_scopeData.m_nScope, QM::Find::kCurrentProject);
@@ -430,12 +436,12 @@ TEST_F(FindRequestHost, TheFilesFlagsWinAndABrokenFileKeepsWhatCameBefore)
     WriteFindXml("<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n</find>\r\n"
                  "<replace>\r\n\t<item value = \"bro");
     {
-        Start();
-        m_pParts.reset();
-        m_pApp->GetRegistryManager()->WriteString(L"FindReplace", L"FindOptions", L"1");
-        m_pApp->ExitInstance();
-        m_pApp.reset();
+        SFinderParts& parts = Start();
+        parts.data.m_findOptions.SetFlags(1);
     }
+    Stop();
+    WriteFindXml("<finddata>\r\n<flags value = \"16\"/>\r\n<find>\r\n\t<item value = \"ok\"/>\r\n</find>\r\n"
+                 "<replace>\r\n\t<item value = \"bro");
     // Not well-formed: nothing of the file, the stored flags, the default masks.
     SFinderParts& broken = Start();
     EXPECT_EQ(broken.data.m_findOptions.m_nFlags, 1);
