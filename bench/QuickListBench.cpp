@@ -11,10 +11,9 @@
 #include "Kit/VirtualListCtrl.h"
 #include "Projectory/Components/OpenFileInWorkspace.h"
 #include "Win/CodePage.h"
+#include "Win/Gui/App.h"
 #include "Win/Gui/Dialog.h"
 #include "Win/Gui/Responder.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -74,8 +73,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PATHS-FILE RUNS [TEXT...]\n", argv[0]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Win::CApp app(argc, argv);
     const int nRuns = std::max(1, std::atoi(argv[2]));
     std::vector<std::string> aTexts(argv + 3, argv + argc);
 

@@ -45,22 +45,16 @@ public:
         m_aCaptions.insert(m_aCaptions.begin() + nColumn, sCaption);
         endInsertColumns();
     }
-    // Rows removed and added rather than a reset: a reset would give the header its default
-    // column widths back.
+    // A new count is a new set of rows: one reset, which costs the same for fifty thousand rows
+    // as for ten, where removing and inserting rows costs per row. The header keeps its
+    // column widths (SetRows is no column change).
     void SetRows(int nRows)
     {
-        if (nRows < m_nRows)
-        {
-            beginRemoveRows(QModelIndex(), nRows, m_nRows - 1);
-            m_nRows = nRows;
-            endRemoveRows();
-        }
-        else if (nRows > m_nRows)
-        {
-            beginInsertRows(QModelIndex(), m_nRows, nRows - 1);
-            m_nRows = nRows;
-            endInsertRows();
-        }
+        if (nRows == m_nRows)
+            return;
+        beginResetModel();
+        m_nRows = nRows;
+        endResetModel();
     }
     int Rows() const { return m_nRows; }
     QString Caption(int nColumn) const

@@ -82,7 +82,16 @@ bool CFileWorkSpaceSpeedList::IsMatch(const std::wstring& sFilter, int nIndex)
     const Item& lowered = m_aLowered[std::size_t(nIndex)];
     if (!HasSeparator(sFilter))
         return lowered.name.compare(0, sFilter.size(), sFilter) == 0;
-    return Win::ToLowerCase(lowered.path).find(sFilter) != std::wstring::npos;
+    return m_aLoweredPaths[std::size_t(nIndex)].find(sFilter) != std::wstring::npos;
+}
+
+void CFileWorkSpaceSpeedList::SetItems(const std::vector<Item>& aItems)
+{
+    CWorkSpaceSpeedList::SetItems(aItems);
+    m_aLoweredPaths.clear();
+    m_aLoweredPaths.reserve(aItems.size());
+    for (const Item& item : aItems)
+        m_aLoweredPaths.push_back(Win::ToLowerCase(item.path));
 }
 
 std::wstring CFileWorkSpaceSpeedList::GetRowTip(int nItem) const

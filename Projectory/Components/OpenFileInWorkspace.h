@@ -43,6 +43,7 @@ class CFileWorkSpaceSpeedList : public CWorkSpaceSpeedList
 public:
     // Without a separator in the filter: the name begins with it. With one: the path contains it.
     bool IsMatch(const std::wstring& sFilter, int nIndex) override;
+    void SetItems(const std::vector<Item>& aItems) override;
     // The text the path column shows in the given width: the path when it fits, otherwise
     // "..." and the path's tail; "..." alone when not even three characters fit.
     static std::wstring ShortenPath(const std::wstring& sPath, int nTextWidth, int nWidth);
@@ -50,6 +51,10 @@ public:
 protected:
     std::wstring GetRowTip(int nItem) const override;
     void DrawItem(Win::DRAWITEMSTRUCT* pDrawItem) override;
+
+private:
+    // The paths in lower case, made once for the filters with a separator.
+    std::vector<std::wstring> m_aLoweredPaths;
 };
 
 class COpenFileInWorkSpaceCtrl : public CWorkSpaceCommandCtrl

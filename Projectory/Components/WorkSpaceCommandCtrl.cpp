@@ -82,7 +82,7 @@ void CSpeedList::Filter(const std::wstring& sText)
     m_aShown.clear();
     for (int i = 0; i < int(m_aFull.size()); ++i)
         if (IsMatch(sFilter, i))
-            m_aShown.push_back(m_aFull[std::size_t(i)]);
+            m_aShown.push_back(i);
     SetItemCountEx(int(m_aShown.size()), Kit::LVSICF_NOINVALIDATEALL);
     if (!m_aShown.empty())
         SelectItem(std::min(GetTopIndex(), int(m_aShown.size()) - 1));
@@ -91,7 +91,7 @@ void CSpeedList::Filter(const std::wstring& sText)
 
 const Item* CSpeedList::GetShownItem(int nRow) const
 {
-    return nRow >= 0 && nRow < int(m_aShown.size()) ? &m_aShown[std::size_t(nRow)] : nullptr;
+    return nRow >= 0 && nRow < int(m_aShown.size()) ? &m_aFull[std::size_t(m_aShown[std::size_t(nRow)])] : nullptr;
 }
 
 std::wstring CSpeedList::GetRowText(int nItem, int nColumn) const
@@ -123,7 +123,7 @@ void CWorkSpaceSpeedList::SetItems(const std::vector<Item>& aItems)
     m_aShown.reserve(aItems.size());
     for (const Item& item : aItems)
     {
-        m_aShown.push_back(item);
+        m_aShown.push_back(int(m_aFull.size()));
         m_aFull.push_back(item);
         Item lowered = item;
         lowered.name = Win::ToLowerCase(item.name);

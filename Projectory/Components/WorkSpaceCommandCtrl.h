@@ -83,7 +83,9 @@ protected:
 
     std::vector<Item> m_aFull;
     std::vector<Item> m_aLowered;
-    std::vector<Item> m_aShown;
+    // The shown items as their indexes in the full list: narrowing fifty thousand rows then
+    // copies and frees no texts.
+    std::vector<int> m_aShown;
 };
 
 class CWorkSpaceSpeedList : public CSpeedList

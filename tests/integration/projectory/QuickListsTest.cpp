@@ -393,6 +393,9 @@ TEST_F(QuickLists, ColumnWidthsAreStoredOnConfirmationOnly)
                         {
                             q.pList->SetColumnWidth(0, 111);
                             q.pList->SetColumnWidth(1, 222);
+                            // Filtering changes the rows, not the columns.
+                            q.Type(L"x");
+                            q.Type(L"");
                             c.close(q);
                             EXPECT_TRUE(q.pDialog->IsEnded());
                         }));
