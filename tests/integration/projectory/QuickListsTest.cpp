@@ -16,13 +16,18 @@
 #include "Interface/Editor/IViewEdit.h"
 #include "Interface/Editor/IDocBuffer.h"
 #include "Kit/VirtualListCtrl.h"
+#include "Win/Gui/DC.h"
+#include "Win/Gui/Gdi.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/testing/PumpUntil.h"
 #include "Lib/viewcells/ViewCells.h"
 #include "Projectory/Components/FindSymbolInWorkSpace.h"
 #include "Projectory/Components/OpenFileInWorkspace.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -451,6 +456,61 @@ TEST(QuickListPaths, ALongPathKeepsItsTailBehindDots)
         SCOPED_TRACE(c.nWidth);
         EXPECT_EQ(CFileWorkSpaceSpeedList::ShortenPath(sPath, c.nTextWidth, c.nWidth), c.sShown);
     }
+}
+
+TEST_F(QuickLists, ALongPathIsDrawnAsDotsAndItsTail)
+{
+    // One file deep down, in a list whose path column is far too narrow for its path.
+    const std::wstring sPath = m_sFolder + L"/very/long/folder/names/that/go/on/and/on/deeper/still/page.php";
+    QM::Projectory::CProjectTree tree;
+    tree.append_child(tree.head(), QM::Projectory::SProjectNode{sPath, nullptr, 0, 0});
+    QM::Projectory::COpenFileVector source;
+    source.Fill(tree);
+
+    QImage drawn, expected;
+    m_responder.PushHandler(
+        [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
+        {
+            auto* pList = request.pDialog->GetControl<Kit::CVirtualListCtrl>(2006);
+            EXPECT_NE(pList, nullptr);
+            if (!pList)
+                return Win::SDialogAnswer{Win::IDCANCEL, {}};
+            pList->SetColumnWidth(0, 100);
+            pList->SetColumnWidth(1, 150);
+            EXPECT_EQ(pList->GetItemText(0, 1), sPath);
+            EXPECT_EQ(pList->GetItemTip(0), sPath);
+            auto* pView = qobject_cast<QAbstractScrollArea*>(pList->GetWidget());
+            const Win::RECT rcRow = pList->GetItemRect(0);
+            // The path column's inside, clear of the grid lines.
+            const QRect column(100 + 3, 0, 150 - 6, rcRow.bottom - rcRow.top - 1);
+            drawn = pView->viewport()->grab().toImage().copy(column).convertToFormat(QImage::Format_RGB32);
+
+            // The same column drawn by hand with "..." and as much of the path's end as the
+            // column's share of the whole path's width allows.
+            QImage full(pView->viewport()->size(), QImage::Format_RGB32);
+            QPainter painter(&full);
+            painter.setFont(pView->viewport()->font());
+            Win::CDC dc;
+            dc.Attach(&painter);
+            const Win::COLORREF crBack = Win::GetSysColor(Win::COLOR_BTNFACE); // the selected row
+            Win::RECT rc{column.left(), 0, column.left() + 150 - 6, rcRow.bottom - rcRow.top};
+            dc.FillSolidRect(&rc, crBack);
+            dc.SetBkMode(Win::TRANSPARENT);
+            dc.SetTextColor(Win::GetSysColor(Win::COLOR_WINDOWTEXT));
+            const double dRatio = double(dc.GetTextExtent(sPath).cx) / double(rc.right - rc.left);
+            const std::size_t nKeep = std::size_t(double(sPath.size()) / dRatio - 3);
+            EXPECT_GT(nKeep, 3u);
+            EXPECT_LT(nKeep, sPath.size() / 2);
+            dc.DrawText(L"..." + sPath.substr(sPath.size() - nKeep), &rc, 0);
+            dc.Detach();
+            painter.end();
+            expected = full.copy(column);
+            return Win::SDialogAnswer{Win::IDCANCEL, {}};
+        });
+    QM::Projectory::RunQuickList(source,
+                                 std::make_unique<QM::Projectory::COpenFileInWorkSpaceCtrl>(nullptr, &Host().Get()));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(QuickLists, SymbolListNamesEveryDeclarationPlaceAndGoesToIt)
