@@ -57,7 +57,7 @@ void CFindSymbolInWorkSpace::Execute(int)
         return;
     CFindSimbolVector source(pParser->GetDefRegions());
     source.Fill(*pTree);
-    RunQuickList(source, std::make_unique<CFindSimbolsInWorkSpaceCtrl>(CProjectory::MainWindowOf(m_pApp), m_pApp));
+    RunQuickList(source, std::make_unique<CFindSimbolsInWorkSpaceCtrl>(CProjectory::MainWindowOf(m_pApp), m_pApp, pTree));
 }
 
 // CFindSimbolVector ---------------------------------------------------------------------------
@@ -129,23 +129,30 @@ void CFindSimbolsInWorkSpaceCtrl::OnOK()
 {
     if (const Item* pItem = GetSelectedItem())
     {
-        const auto* pMember = reinterpret_cast<const CPhpMember*>(pItem->data);
         QM::SyntaxParser::SSymbolRef ref;
         ref.name = pItem->name;
         ref.qualifiedName = pItem->name;
-        if (pMember)
+        if (m_pTree)
         {
-            for (const QM::SyntaxParser::SMemberLocation& location : pMember->m_aLocations)
-                if (location.file.str() == pItem->path)
-                {
-                    ref.file = location.file.str();
-                    ref.aPosition[0] = location.x1;
-                    ref.aPosition[1] = location.y1;
-                    ref.aPosition[2] = location.x2;
-                    ref.aPosition[3] = location.y2;
-                    break;
-                }
-            ref.pKind = const_cast<QM::SyntaxParser::ISynRegion*>(pMember->m_pRegion);
+            std::lock_guard lock(m_pTree->m_cs);
+            const CPhpMember* pMember = nullptr;
+            for (CPhpNode* n = m_pTree->GetRoot(); n && !pMember; n = m_pTree->next(n))
+                if (reinterpret_cast<std::intptr_t>(&n->data) == pItem->data)
+                    pMember = &n->data;
+            if (pMember)
+            {
+                for (const QM::SyntaxParser::SMemberLocation& location : pMember->m_aLocations)
+                    if (location.file.str() == pItem->path)
+                    {
+                        ref.file = location.file.str();
+                        ref.aPosition[0] = location.x1;
+                        ref.aPosition[1] = location.y1;
+                        ref.aPosition[2] = location.x2;
+                        ref.aPosition[3] = location.y2;
+                        break;
+                    }
+                ref.pKind = const_cast<QM::SyntaxParser::ISynRegion*>(pMember->m_pRegion);
+            }
         }
         QM::SyntaxParser::SelectSymbol(m_pApp, ref);
     }

@@ -45,7 +45,12 @@ private:
 class CFindSimbolsInWorkSpaceCtrl : public CWorkSpaceCommandCtrl
 {
 public:
-    using CWorkSpaceCommandCtrl::CWorkSpaceCommandCtrl;
+    // pTree: the tree the items' member records belong to (may be null).
+    CFindSimbolsInWorkSpaceCtrl(Win::CWnd* pParent, QM::SDK::IApplication* pApp,
+                                QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pTree)
+        : CWorkSpaceCommandCtrl(pParent, pApp), m_pTree(pTree)
+    {
+    }
 
 protected:
     void SetTitle() override;
@@ -53,6 +58,12 @@ protected:
     Win::HICON GetItemIcon(Item item) override;
     std::wstring GetCtrlName() override { return L"FSCTRL"; }
     void OnOK() override;
+
+private:
+    // The parse threads' results merge into the tree while the dialog waits for the user, and a
+    // member whose last file went is erased: an item's record is used only while the tree
+    // still holds it.
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* m_pTree;
 };
 
 } // namespace QM::Projectory

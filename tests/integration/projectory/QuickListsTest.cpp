@@ -108,6 +108,7 @@ protected:
     {
         SQuickList quick;
         bool bStepped = false;
+        int nWaits = 0;
         m_responder.PushHandler(
             [&](const Win::SDialogRequest& request) -> std::optional<Win::SDialogAnswer>
             {
@@ -121,6 +122,10 @@ protected:
                          {
                              QWidget* pModal = QApplication::activeModalWidget();
                              if (bStepped || !quick.pDialog || !pModal || !pModal->isVisible())
+                                 return;
+                             // The keys go where the focus is: the dialog must be the active
+                             // window first (a second at most).
+                             if (QApplication::activeWindow() != pModal && ++nWaits < 100)
                                  return;
                              bStepped = true;
                              quick.pList = quick.pDialog->GetControl<Kit::CVirtualListCtrl>(2006);
@@ -574,6 +579,28 @@ TEST_F(QuickLists, SymbolListNamesEveryDeclarationPlaceAndGoesToIt)
     EXPECT_EQ(range.end.GetDocPos().GetPos(), QM::Base::CTextPoint(15, 2));
 }
 
+TEST_F(QuickLists, AMemberErasedWhileTheListIsOpenIsNotGoneTo)
+{
+    Open();
+    WaitForCodeModel();
+    auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParserComponent>(
+        Host().Get().GetComponent(L"IParserComponent"));
+    auto* pTree = pParser->GetCodeStructure()->GetPhpTree();
+    const int nDocuments = Host().Get().GetDocManager()->GetOpenDocumentCount();
+    ASSERT_TRUE(Run(L"CFindSymbolInWorkSpace",
+                    [&](SQuickList& q)
+                    {
+                        q.Type(L"rebind_all");
+                        ASSERT_EQ(q.pList->GetItemCount(), 1);
+                        // The file's members leave the code model, as a parse of its new text
+                        // that declares nothing would take them.
+                        pTree->RemoveFile(Path(L"lib/rebind.php"));
+                        q.Key(Qt::Key_Return);
+                        EXPECT_TRUE(q.pDialog->IsEnded());
+                    }));
+    EXPECT_EQ(Host().Get().GetDocManager()->GetOpenDocumentCount(), nDocuments);
+}
+
 TEST_F(QuickLists, AnEmptyCodeModelGivesAnEmptySymbolList)
 {
     // The tree as a code model without a project has it: the root, and the global scope's
@@ -603,7 +630,7 @@ TEST_F(QuickLists, AnEmptyCodeModelGivesAnEmptySymbolList)
             return Win::SDialogAnswer{Win::IDOK, {}};
         });
     QM::Projectory::RunQuickList(globals,
-                                 std::make_unique<QM::Projectory::CFindSimbolsInWorkSpaceCtrl>(nullptr, &Host().Get()));
+                                 std::make_unique<QM::Projectory::CFindSimbolsInWorkSpaceCtrl>(nullptr, &Host().Get(), &tree));
     EXPECT_TRUE(bEnded);
 }
 
