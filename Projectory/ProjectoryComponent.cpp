@@ -8,6 +8,8 @@
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IMenu.h"
 #include "Polyglot/Polyglot.h"
+#include "Projectory/Components/FindSymbolInWorkSpace.h"
+#include "Projectory/Components/OpenFileInWorkspace.h"
 #include "Projectory/Components/ProjectCommands.h"
 #include "Projectory/Components/ProjectTransfer.h"
 #include "Projectory/Components/ProjectTreeCommands.h"
@@ -157,6 +159,9 @@ void CProjectoryComponent::FillMenu(QM::SDK::IMenu* pMenu)
     pProject->AddSeparator(6);
     pProject->AddCommand(new CUploadPrjCmd(m_pApp, &m_projectory, Image(4)), 7, 0);
     pProject->AddCommand(new CDownloadPrjCmd(m_pApp, &m_projectory, Image(5)), 8, 0);
+    pProject->AddSeparator(9);
+    pProject->AddCommand(new COpenFileInWorkspace(m_pApp), 10, 0);
+    pProject->AddCommand(new CFindSymbolInWorkSpace(m_pApp), 11, 0);
     pMenu->GetItem({L"&File"})->AddCommand(new COpenProjectCmd(&m_projectory, m_pApp, Image(1)), 2, 0);
     try
     {

@@ -557,9 +557,9 @@ std::shared_ptr<IProjectType> CProjectory::FindProjectType(const std::wstring& s
     return nullptr;
 }
 
-Win::CWnd* CProjectory::MainWindow() const
+Win::CWnd* CProjectory::MainWindowOf(QM::SDK::IApplication* pApp)
 {
-    QM::SDK::IMainFrame* pFrame = FrameOf(m_pApp);
+    QM::SDK::IMainFrame* pFrame = FrameOf(pApp);
     try
     {
         return pFrame ? pFrame->GetFrameWnd() : nullptr;

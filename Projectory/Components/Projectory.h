@@ -118,7 +118,9 @@ public:
                           const std::wstring& sUrl);
     std::shared_ptr<IProjectType> FindProjectType(const std::wstring& sTypeName) const;
     // The main window new-project and properties dialogs are shown over; null without one.
-    Win::CWnd* MainWindow() const;
+    Win::CWnd* MainWindow() const { return MainWindowOf(m_pApp); }
+    // The main frame's window, the owner of the project manager's dialogs; null when none.
+    static Win::CWnd* MainWindowOf(QM::SDK::IApplication* pApp);
 
     // The project file.
     void WriteNewProjectFile(const std::wstring& sPath, const std::wstring& sUrl);

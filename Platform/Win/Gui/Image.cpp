@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -350,6 +351,14 @@ HICON LoadFileIcon(const std::wstring& sPath, int nSize)
     const QFileIconProvider provider;
     const QIcon icon = provider.icon(QFileInfo(ToQString(sPath)));
     return icon.isNull() ? nullptr : CreateIconFromImage(icon.pixmap(nSize, nSize).toImage());
+}
+
+std::wstring GetFileIconName(const std::wstring& sPath)
+{
+    if (sPath.empty())
+        return {};
+    const QMimeDatabase database;
+    return FromQString(database.mimeTypeForFile(ToQString(sPath)).iconName());
 }
 
 bool SaveWindowPicture(const CWnd* pWnd, const std::wstring& sPngFile)

@@ -62,6 +62,9 @@ HICON LoadIconFromFile(const std::wstring& sPath);
 // The desktop's icon for the file or folder at the path, nSize pixels square; null
 // when there is none or no application object runs.
 HICON LoadFileIcon(const std::wstring& sPath, int nSize);
+// The desktop's icon name for the type of the file at the path ("text-x-php"), which stands
+// for the icon LoadFileIcon gives every file of that type; empty when the type has none.
+std::wstring GetFileIconName(const std::wstring& sPath);
 HICON CopyIcon(HICON hIcon);
 // A new icon of the icon's image nearest cx by cy, scaled to that size (as loading an icon
 // file at a size does); null for a bad handle.

@@ -163,7 +163,8 @@ TEST_F(ProjectoryHost, ComponentMenusAndPreferences)
     QM::SDK::IMainFrame* pFrame = Host().Get().GetMainFrame();
     const VS project = Entries(pFrame->GetDocumentMenu(), {L"&Project"});
     EXPECT_EQ(project, (VS{L"Create &Project...", L"&Open Project...", L"&Close Project", L"&Reload Project",
-                           L"&Properties", L"Collapse All", L"-", L"Upload", L"Download", L">Recent Projects"}));
+                           L"&Properties", L"Collapse All", L"-", L"Upload", L"Download", L"-",
+                           L"Open File In Workspace", L"Find Symbols...", L">Recent Projects"}));
     const VS fileNew = Entries(pFrame->GetDocumentMenu(), {L"&File", L"&New"});
     ASSERT_FALSE(fileNew.empty());
     EXPECT_EQ(fileNew[0], L"&Project...");

@@ -5,7 +5,7 @@
 // all the work: callers make the dialog as a local object.
 
 #include "Interface/SyntaxParser/IParserComponent.h"
-#include "Synx/Components/ParserComponent/ResolveAmbiguityDlg/Selector.h"
+#include "Lib/navigator/SymbolSelector.h"
 #include "Win/Gui/Dialog.h"
 
 #include <string>

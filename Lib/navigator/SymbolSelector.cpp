@@ -1,4 +1,4 @@
-#include "Synx/Components/ParserComponent/ResolveAmbiguityDlg/Selector.h"
+#include "Lib/navigator/SymbolSelector.h"
 
 #include "Interface/Base/Exception.h"
 #include "Interface/Editor/IDocBuffer.h"
@@ -64,6 +64,11 @@ const CDefRegions* DefaultRegions(QM::SDK::IApplication* pApp)
 }
 
 } // namespace
+
+void SelectSymbol(QM::SDK::IApplication* pApp, const SSymbolRef& ref) noexcept
+{
+    CSymbolSelector(pApp).SelectSymbol(ref);
+}
 
 void CSymbolSelector::SelectSymbol(const SSymbolRef& ref) const noexcept
 {

@@ -37,4 +37,8 @@ private:
     QM::SDK::IApplication* m_pApp;
 };
 
+// The parser library's selector as other components call it: CSymbolSelector over the
+// application's documents. Never throws.
+void SelectSymbol(QM::SDK::IApplication* pApp, const SSymbolRef& ref) noexcept;
+
 } // namespace QM::SyntaxParser
