@@ -104,7 +104,7 @@ function(qm_module_uses_program_libraries target)
 endfunction()
 
 # qm_component_module_exports(target): a component module (loaded by the program through its
-# GetModuleComponent) exports only what cmake/component-module.map names.
+# GetModuleComponent), and the program itself, export only what cmake/component-module.map names.
 function(qm_component_module_exports target)
   set(_map ${PROJECT_SOURCE_DIR}/cmake/component-module.map)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that each component module still shares the objects C++ makes one per process.
+"""Checks that each component module, and the program, still shares the objects C++ makes one per
+process.
 
-    module-exports.py BUILD_DIR MODULE...
+    module-exports.py BUILD_DIR MODULE...       (a MODULE without bin/MODULE.so is the program
+                                                 bin/MODULE, which has no entry)
 
 A component module exports only what cmake/component-module.map names. An object that GCC marks
 unique (a local static of an inline function, a static member of a template, an inline variable:
@@ -33,11 +35,11 @@ def symbols(path, dynamic=False):
     return found
 
 
-def link_inputs(build, module):
-    """The objects and static libraries of the module's link, as paths."""
+def link_inputs(build, file_name):
+    """The objects and static libraries of the link of bin/<file_name>, as paths."""
     with open(os.path.join(build, "build.ninja"), encoding="utf-8") as ninja:
         lines = ninja.read().split("\n")
-    head = re.compile(r"^build (\S*/)?%s\.so: " % re.escape(module))
+    head = re.compile(r"^build (\S*/)?%s: " % re.escape(file_name))
     for i, line in enumerate(lines):
         if head.match(line):
             words = line.split(": ", 1)[1].split()[1:]
@@ -55,7 +57,7 @@ def link_inputs(build, module):
                     if path not in paths:
                         paths.append(path)
             return paths
-    raise SystemExit("%s: no link of %s.so in build.ninja" % (build, module))
+    raise SystemExit("%s: no link of %s in build.ninja" % (build, file_name))
 
 
 def main():
@@ -64,9 +66,13 @@ def main():
     build = sys.argv[1]
     faults = []
     for module in sys.argv[2:]:
-        path = os.path.join(build, "bin", module + ".so")
+        file_name = module + ".so"
+        program = not os.path.exists(os.path.join(build, "bin", file_name))
+        if program:
+            file_name = module
+        path = os.path.join(build, "bin", file_name)
         unique = set()
-        for source in link_inputs(build, module):
+        for source in link_inputs(build, file_name):
             unique.update(name for name, kind in symbols(source).items() if kind == "u")
         defined = symbols(path)
         exported = symbols(path, dynamic=True)
@@ -74,14 +80,14 @@ def main():
             # A constant ("r": read-only, such as std::piecewise_construct) holds the same value in
             # every copy: only an object that can change must be shared.
             if name in defined and exported.get(name) != "u" and defined[name] not in "rR":
-                faults.append("%s.so: %s is one per process but the module keeps a copy of its own" % (module, name))
-        if "GetModuleComponent" not in exported:
-            faults.append("%s.so: does not export GetModuleComponent" % module)
+                faults.append("%s: %s is one per process but the file keeps a copy of its own" % (file_name, name))
+        if not program and "GetModuleComponent" not in exported:
+            faults.append("%s: does not export GetModuleComponent" % file_name)
         extra = [name for name, kind in exported.items()
                  if not KEPT.match(name) and name not in ("_edata", "_end", "__bss_start")]
         if extra:
-            faults.append("%s.so: exports %d names the map does not keep, such as %s" % (module, len(extra), extra[0]))
-        print("%s.so: %d names exported, %d one-per-process objects shared" % (module, len(exported), len(unique & set(defined))))
+            faults.append("%s: exports %d names the map does not keep, such as %s" % (file_name, len(extra), extra[0]))
+        print("%s: %d names exported, %d one-per-process objects shared" % (file_name, len(exported), len(unique & set(defined))))
     for fault in faults:
         print(fault)
     sys.exit(1 if faults else 0)

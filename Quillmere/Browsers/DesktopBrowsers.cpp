@@ -28,6 +28,10 @@ CGroup ReadGroup(const std::wstring& sPath, const std::wstring& sGroup)
 {
     CGroup group;
     std::string bytes;
+    // Most of the lists looked for do not exist: they are passed over without an error raised
+    // (the menu is filled at start); one that goes or cannot be read meanwhile is caught.
+    if (!Win::IsFile(sPath))
+        return group;
     try
     {
         bytes = Win::ReadWholeFile(sPath);
@@ -135,6 +139,8 @@ void CollectEntries(const std::wstring& sFolder, const std::wstring& sPrefix,
                     std::map<std::wstring, std::wstring>& mapFiles, int nDepth)
 {
     std::vector<Win::SDirEntry> aEntries;
+    if (!Win::IsDirectory(sFolder))
+        return;
     try
     {
         aEntries = Win::ListDirectory(sFolder);
@@ -230,8 +236,13 @@ std::vector<SDesktopBrowser> FindDesktopBrowsers()
 
 std::wstring FindDefaultBrowserId()
 {
+    return FindDefaultBrowserId(ReadBrowsers());
+}
+
+std::wstring FindDefaultBrowserId(const std::vector<SDesktopBrowser>& aBrowsers)
+{
     std::set<std::wstring> setInstalled;
-    for (const SDesktopBrowser& browser : ReadBrowsers())
+    for (const SDesktopBrowser& browser : aBrowsers)
         setInstalled.insert(browser.sId);
     std::vector<std::wstring> aLists;
     try
@@ -260,9 +271,10 @@ std::wstring FindDefaultBrowserId()
 
 SDesktopBrowser FindDefaultBrowser()
 {
-    const std::wstring sDefaultId = FindDefaultBrowserId();
+    const std::vector<SDesktopBrowser> aBrowsers = ReadBrowsers();
+    const std::wstring sDefaultId = FindDefaultBrowserId(aBrowsers);
     if (!sDefaultId.empty())
-        for (const SDesktopBrowser& browser : ReadBrowsers())
+        for (const SDesktopBrowser& browser : aBrowsers)
             if (browser.sId == sDefaultId)
                 return browser;
     return {};

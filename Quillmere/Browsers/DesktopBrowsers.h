@@ -28,6 +28,9 @@ std::vector<SDesktopBrowser> FindDesktopBrowsers();
 // The desktop-file id of the default handler of "x-scheme-handler/http" that is installed;
 // empty when none is named.
 std::wstring FindDefaultBrowserId();
+// The same among the browsers given (those FindDesktopBrowsers read), without reading the
+// entries again.
+std::wstring FindDefaultBrowserId(const std::vector<SDesktopBrowser>& aBrowsers);
 
 // The entry of the default browser; an empty id when none is registered.
 SDesktopBrowser FindDefaultBrowser();

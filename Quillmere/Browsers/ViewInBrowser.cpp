@@ -118,9 +118,11 @@ void CViewInBrowserManager::OnFillMenu(QM::SDK::IMenu* pMenu)
     const boost::shared_ptr<QM::SDK::IMenuItem> pView = pMenu->GetItem({L"&View"});
     const boost::shared_ptr<QM::SDK::IMenuItem> pSub =
         pView->AddSubMenu(new QM::SDK::CEmptyCmd(L"&View In Browser"), -1);
-    const std::wstring sDefaultId = FindDefaultBrowserId();
+    // The entries are read once for both questions: a desktop may hold hundreds.
+    const std::vector<SDesktopBrowser> aBrowsers = FindDesktopBrowsers();
+    const std::wstring sDefaultId = FindDefaultBrowserId(aBrowsers);
     int nCounter = 1;
-    for (const SDesktopBrowser& browser : FindDesktopBrowsers())
+    for (const SDesktopBrowser& browser : aBrowsers)
     {
         const bool bDefault = browser.sId == sDefaultId;
         const int nPosition = bDefault ? 0 : nCounter++;

@@ -7,15 +7,6 @@ SECTIONS
   .text.startup_run :
   {
     *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._ZN2QM3XML10CXmlParser4LoadERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEb)
-    *(.text._ZN2QM3XML10CXmlParser8LoadFileERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
-    *(.text._ZN2QM3XML10CXmlParserC1Ev)
-    *(.text._ZN2QM3XML10CXmlParserC2Ev)
-    *(.text._ZN2QM3XML10CXmlParserD1Ev)
-    *(.text._ZN2QM3XML10CXmlParserD2Ev)
-    *(.text._ZN2QM3XML12_GLOBAL__N_110NewContextEP7_xmlDocRNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE.constprop.0)
-    *(.text._ZN2QM3XML12_GLOBAL__N_110ParseBytesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPKcSB_i)
-    *(.text._ZN2QM3XML12_GLOBAL__N_18NodeTextEP8_xmlNode)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_110LoadLexemsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZN2QM8Polyglot12_GLOBAL__N_114ReadSelectionsERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPKwSB_SB_RSt6vectorIS7_SaIS7_EESF_)
     *(.text._ZN2QM8Polyglot9CPolyglot13InitComponentEPNS_3SDK12IApplicationE)
@@ -38,7 +29,6 @@ SECTIONS
     *(.text._ZN5boost8signals26detail23garbage_collecting_lockINS0_5mutexEED1Ev)
     *(.text._ZN5boost8signals26detail23garbage_collecting_lockINS0_5mutexEED2Ev)
     *(.text._ZN5boost9function1IvPN2QM3SDK19IPreferenceVariableEE11move_assignERS5_)
-    *(.text._ZNK2QM3XML10CXmlParser13GetNodeFieldsERSt6vectorIS2_INSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS8_EESaISA_EERKS8_RKSA_)
     *(.text._ZNKSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEE7compareERKS4_.isra.0)
     *(.text._ZNKSt8_Rb_treeINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESt4pairIKS5_S5_ESt10_Select1stIS8_ESt4lessIS5_ESaIS8_EE4findERS7_)
     *(.text._ZNSt6vectorIN5boost7variantINS0_8weak_ptrINS0_8signals26detail17trackable_pointeeEEEJNS2_IvEENS4_21foreign_void_weak_ptrEEEESaIS9_EED1Ev)
@@ -65,7 +55,6 @@ SECTIONS
     *(.text._ZNSt8_Rb_treeISt4pairIN5boost8signals26detail15slot_meta_groupENS1_8optionalIiEEES0_IKS7_St14_List_iteratorINS1_10shared_ptrINS3_15connection_bodyIS7_NS2_4slotIFvPN2QM3SDK19IPreferenceVariableEENS1_8functionISH_EEEENS2_5mutexEEEEEEESt10_Select1stISP_ENS3_14group_key_lessIiSt4lessIiEEESaISP_EE8_M_eraseEPSt13_Rb_tree_nodeISP_E.isra.0)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEOS8_S9_)
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_)
-    *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN2QM3XML6Detail10InitLibxmlEvEUlvE_JEEvRS_OT_DpOT0_EUlvE_EERS8_ENUlvE_4_FUNEv)
   }
 }
 INSERT BEFORE .text;

@@ -144,15 +144,6 @@ SECTIONS
     *(.text._ZN2QM3SDK9CEmptyCmdC1ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPN3Win7HICON__Ei)
     *(.text._ZN2QM3SDK9CEmptyCmdC2ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPN3Win7HICON__Ei)
     *(.text._ZN2QM3SDK9CEmptyCmdD0Ev)
-    *(.text._ZN2QM3XML10CXmlParser4LoadERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEb)
-    *(.text._ZN2QM3XML10CXmlParser8LoadFileERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
-    *(.text._ZN2QM3XML10CXmlParserC1Ev)
-    *(.text._ZN2QM3XML10CXmlParserC2Ev)
-    *(.text._ZN2QM3XML10CXmlParserD1Ev)
-    *(.text._ZN2QM3XML10CXmlParserD2Ev)
-    *(.text._ZN2QM3XML12_GLOBAL__N_110NewContextEP7_xmlDocRNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE.constprop.0)
-    *(.text._ZN2QM3XML12_GLOBAL__N_110ParseBytesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPKcSB_i)
-    *(.text._ZN2QM3XML12_GLOBAL__N_18NodeTextEP8_xmlNode)
     *(.text._ZN2QM4Base10CWorkErrorC1ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRKNS3_IcS4_IcESaIcEEE)
     *(.text._ZN2QM4Base10CWorkErrorC2ERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRKNS3_IcS4_IcESaIcEEE)
     *(.text._ZN2QM4Base11CLazySignalIFvPNS_3SDK19IPreferenceVariableEEE3GetEv)
@@ -303,7 +294,6 @@ SECTIONS
     *(.text._ZNK2QM10Projectory11CProjectory10GetSettingERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)
     *(.text._ZNK2QM10Projectory20CProjectoryComponent5ImageEi)
     *(.text._ZNK2QM10Projectory26CProjectExstensionsManager17DefaultExtensionsB5cxx11Ev)
-    *(.text._ZNK2QM3XML10CXmlParser13GetNodeFieldsERSt6vectorIS2_INSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESaIS8_EESaISA_EERKS8_RKSA_)
     *(.text._ZNK5boost8signals210connection10disconnectEv)
     *(.text._ZNK5boost8signals26detail11signal_implIFvPN2QM10Projectory11IProjectoryEENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS7_EENSC_IFvRKNS0_10connectionES6_EEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISJ_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS7_SD_EESJ_EEEEEj.isra.0)
     *(.text._ZNK5boost8signals26detail11signal_implIFvvENS0_19optional_last_valueIvEEiSt4lessIiENS_8functionIS3_EENS8_IFvRKNS0_10connectionEEEENS0_5mutexEE31nolock_cleanup_connections_fromERNS1_23garbage_collecting_lockISF_EEbRKSt14_List_iteratorINS_10shared_ptrINS1_15connection_bodyISt4pairINS1_15slot_meta_groupENS_8optionalIiEEENS0_4slotIS3_S9_EESF_EEEEEj.isra.0)
@@ -404,7 +394,6 @@ SECTIONS
     *(.text._ZStplIwSt11char_traitsIwESaIwEENSt7__cxx1112basic_stringIT_T0_T1_EERKS8_SA_)
     *(.text._ZThn96_N2QM10Projectory19CProjectBrowserCtrl4MoveEiiii)
     *(.text._ZThn96_N2QM10Projectory19CProjectBrowserCtrl6CreateEPN3Win4CWndE)
-    *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN2QM3XML6Detail10InitLibxmlEvEUlvE_JEEvRS_OT_DpOT0_EUlvE_EERS8_ENUlvE_4_FUNEv)
   }
 }
 INSERT BEFORE .text;

@@ -8,7 +8,6 @@ SECTIONS
   {
     *(.text.GetModuleComponent)
     *(.text._GLOBAL__sub_I_unity_0_cxx.cxx)
-    *(.text._Z13ListDataFilesRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES6_RKNS0_IcS1_IcESaIcEEE)
     *(.text._Z13StripFileNameRNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEb)
     *(.text._Z15GetModuleFolderB5cxx11v)
     *(.text._Z19EnsureTrailingSlashNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE)

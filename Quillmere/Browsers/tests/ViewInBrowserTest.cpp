@@ -178,6 +178,7 @@ TEST(ViewInBrowserMenuTest, UserEntriesShadowTheSystemsAndTheDefaultIsTheFirstIn
         aSeen.push_back(browser.sId + L"=" + browser.sName);
     EXPECT_EQ(aSeen, (VS{L"firefox.desktop=My Firefox", L"vendor-midori.desktop=Midori"}));
     EXPECT_EQ(QM::Browsers::FindDefaultBrowserId(), L"vendor-midori.desktop");
+    EXPECT_EQ(QM::Browsers::FindDefaultBrowserId(aBrowsers), L"vendor-midori.desktop");
     EXPECT_EQ(QM::Browsers::CViewInBrowserManager::GetDefaultBrowserPath(), L"midori");
 
     desktop.Default("firefox.desktop");

@@ -127,7 +127,6 @@ CCFSettingsTab::CCFSettingsTab(QM::SDK::IApplication* pApp, ISemanticCodeFormate
 {
     QM_CHECK_ALIVE(pApp);
     m_standards.Init(pApp);
-    ReadPreviewSamples();
     RegisterOptions();
     m_comboStandards.m_sigSelChanged.connect(boost::bind(&CCFSettingsTab::OnStandardSelected, this));
     m_btnSaveAs.m_sigClicked.connect(boost::bind(&CCFSettingsTab::OnSaveAs, this));
@@ -160,6 +159,16 @@ void CCFSettingsTab::RegisterOptions()
         m_variables[option.m_szKey] = pVariable;
         m_optionGroups[option.m_szLanguage].emplace(option.m_szGroup, pVariable);
     }
+}
+
+std::map<std::wstring, std::wstring>& CCFSettingsTab::GetPreviewSamples()
+{
+    if (!m_bSamplesRead)
+    {
+        m_bSamplesRead = true;
+        ReadPreviewSamples();
+    }
+    return m_samples;
 }
 
 void CCFSettingsTab::ReadPreviewSamples()
@@ -335,8 +344,9 @@ void CCFSettingsTab::RefreshPreview()
         nLanguage = kFormatJs;
     else if (sLanguage == L"CSS")
         nLanguage = kFormatCss;
-    const auto it = m_samples.find(sLanguage);
-    if (it == m_samples.end())
+    const std::map<std::wstring, std::wstring>& samples = GetPreviewSamples();
+    const auto it = samples.find(sLanguage);
+    if (it == samples.end())
         return;
     std::wstring sSample;
     sSample.reserve(it->second.size());

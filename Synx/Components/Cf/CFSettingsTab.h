@@ -132,8 +132,9 @@ public:
     CSaveDeleteStandardButton& GetSaveAsButton() { return m_btnSaveAs; }
     CSaveDeleteStandardButton& GetDeleteButton() { return m_btnDelete; }
     CFormatPreview& GetPreview() { return m_preview; }
-    // The preview's samples by language entry, read from the program's "preview.xml".
-    std::map<std::wstring, std::wstring>& GetPreviewSamples() { return m_samples; }
+    // The preview's samples by language entry, read from the program's "preview.xml" when
+    // first wanted.
+    std::map<std::wstring, std::wstring>& GetPreviewSamples();
     // Null while the page shows no controls.
     QM::SDK::IPreferencesPropertyList* GetPropertyList() const { return m_pPropertyList; }
     QM::SDK::IQMPropertyPage* GetPropertyPage() const { return m_pPropertyPage; }
@@ -154,6 +155,7 @@ private:
     CTypesCombo m_comboLanguages;
     CTypesCombo m_comboStandards;
     std::map<std::wstring, std::wstring> m_samples;
+    bool m_bSamplesRead = false;
     CFormatPreview m_preview;
     CSaveDeleteStandardButton m_btnSaveAs;
     CSaveDeleteStandardButton m_btnDelete;

@@ -59,15 +59,23 @@ void CCFStandardsStore::Init(QM::SDK::IApplication* pApp)
     m_pApp = pApp;
     m_standards.clear();
     m_builtIns.clear();
+    m_bLoaded = false;
+    m_portable.disconnect();
+    if (QM::SDK::IQMRegistryManager* pStore = m_pApp ? m_pApp->GetRegistryManager() : nullptr)
+        m_portable = pStore->sigPortableModeChanged.connect(
+            boost::bind(&CCFStandardsStore::OnPortableSwitch, this, boost::placeholders::_1));
+}
+
+void CCFStandardsStore::EnsureLoaded() const
+{
+    if (m_bLoaded)
+        return;
+    m_bLoaded = true;
     LoadBuiltIns();
     LoadFolder(GetUserFolder(), false);
     LoadFolder(GetShippedFolder(), true);
     for (const auto& [sName, values] : m_builtIns)
         m_standards.emplace(sName, values);
-    m_portable.disconnect();
-    if (QM::SDK::IQMRegistryManager* pStore = m_pApp ? m_pApp->GetRegistryManager() : nullptr)
-        m_portable = pStore->sigPortableModeChanged.connect(
-            boost::bind(&CCFStandardsStore::OnPortableSwitch, this, boost::placeholders::_1));
 }
 
 std::wstring CCFStandardsStore::GetUserFolder() const
@@ -80,7 +88,7 @@ std::wstring CCFStandardsStore::GetShippedFolder() const
     return m_pApp ? EnsureTrailingSlash(m_pApp->GetProgramFolder()) + kShippedFolder : std::wstring();
 }
 
-void CCFStandardsStore::LoadBuiltIns()
+void CCFStandardsStore::LoadBuiltIns() const
 {
     if (!m_pApp)
         return;
@@ -108,7 +116,7 @@ void CCFStandardsStore::LoadBuiltIns()
     }
 }
 
-void CCFStandardsStore::LoadFolder(const std::wstring& sFolder, bool bSkipKnown)
+void CCFStandardsStore::LoadFolder(const std::wstring& sFolder, bool bSkipKnown) const
 {
     for (const auto& [sFile, sTitle] : StandardFiles(sFolder))
     {
@@ -145,6 +153,7 @@ void CCFStandardsStore::LoadFolder(const std::wstring& sFolder, bool bSkipKnown)
 
 std::vector<std::wstring> CCFStandardsStore::GetStandardNames() const
 {
+    EnsureLoaded();
     std::vector<std::wstring> aNames;
     for (const auto& [sName, values] : m_standards)
         aNames.push_back(sName);
@@ -156,12 +165,14 @@ std::vector<std::wstring> CCFStandardsStore::GetStandardNames() const
 
 CFValues CCFStandardsStore::FindStandard(const std::wstring& sName) const
 {
+    EnsureLoaded();
     const auto it = m_standards.find(sName);
     return it == m_standards.end() ? CFValues() : it->second;
 }
 
 CFValues CCFStandardsStore::FindBuiltInStandard(const std::wstring& sName) const
 {
+    EnsureLoaded();
     const auto it = m_builtIns.find(sName);
     return it == m_builtIns.end() ? CFValues() : it->second;
 }
@@ -179,6 +190,8 @@ std::string CCFStandardsStore::ComposeFile(const CFValues& values)
 
 void CCFStandardsStore::SaveStandard(const std::wstring& sName, const CFValues& values)
 {
+    // Read first, or the later read would put the files' values over the ones saved here.
+    EnsureLoaded();
     m_standards[sName] = values;
     std::wstring sWhy;
     if (!CanNameFile(sName))
@@ -202,6 +215,7 @@ void CCFStandardsStore::SaveStandard(const std::wstring& sName, const CFValues& 
 
 void CCFStandardsStore::DeleteStandard(const std::wstring& sName)
 {
+    EnsureLoaded();
     m_standards.erase(sName);
     if (!CanNameFile(sName))
         return;

@@ -38,8 +38,9 @@ public:
     CCFStandardsStore(const CCFStandardsStore&) = delete;
     CCFStandardsStore& operator=(const CCFStandardsStore&) = delete;
 
-    // Reads the built-in list and the standard files once, and follows the settings store's
-    // portable-mode switch.
+    // Follows the settings store's portable-mode switch; the built-in list and the standard
+    // files are read once, when the standards are first asked for or changed (the page is
+    // made at start, its lists are wanted only when it is shown).
     void Init(QM::SDK::IApplication* pApp);
 
     // The names of the standards in map order, then every built-in name not listed yet.
@@ -66,12 +67,15 @@ public:
     static std::string ComposeFile(const CFValues& values);
 
 private:
-    void LoadBuiltIns();
-    void LoadFolder(const std::wstring& sFolder, bool bSkipKnown);
+    void EnsureLoaded() const;
+    void LoadBuiltIns() const;
+    void LoadFolder(const std::wstring& sFolder, bool bSkipKnown) const;
 
     QM::SDK::IApplication* m_pApp = nullptr;
-    CFStandards m_standards;
-    CFStandards m_builtIns;
+    // Read on first use (EnsureLoaded), by the const queries too.
+    mutable CFStandards m_standards;
+    mutable CFStandards m_builtIns;
+    mutable bool m_bLoaded = false;
     boost::signals2::scoped_connection m_portable;
 };
 

@@ -123,6 +123,20 @@ TEST_F(CfStandards, AUserFileHidesTheShippedFileAndTheBuiltInStandardOfItsName)
     EXPECT_TRUE(pStore->FindStandard(L"Only built in").empty());
 }
 
+// The page is made at start, but its lists are wanted only when it is shown: they are read when
+// first asked for, and once.
+TEST_F(CfStandards, TheListsAreReadWhenFirstAskedForAndOnce)
+{
+    auto pStore = Load();
+    Write(Shipped() + L"default.xml", "<root><standard name=\"Late\"><var name=\"cf_tab_size\" value=\"3\"/>"
+                                      "</standard></root>");
+    Write(User() + L"Mine.cfs", StandardFile("\t<var name=\"cf_tab_size\" value=\"9\"/>\n"));
+    EXPECT_EQ(pStore->GetStandardNames(), (VS{L"Late", L"Mine"}));
+    Write(User() + L"Later.cfs", StandardFile("\t<var name=\"cf_tab_size\" value=\"1\"/>\n"));
+    EXPECT_EQ(pStore->GetStandardNames(), (VS{L"Late", L"Mine"}));
+    EXPECT_EQ(Load()->GetStandardNames(), (VS{L"Late", L"Later", L"Mine"}));
+}
+
 TEST_F(CfStandards, ADamagedFileIsListedWithWhatWasRead)
 {
     Write(User() + L"Broken.cfs", "<root>\n\t<var name=\"cf_tab_size\" value=\"8\"/>\n\t<var name=");
