@@ -58,11 +58,22 @@ struct SRegistry
     Win::CThreadExitSlot m_exitSlot;
 };
 
+// The registry once made, for the crash dump: a fault can come before any thread
+// pushed a name, and inside the allocator, so the dump must never be the one to make it.
+std::atomic<SRegistry*> g_pMadeRegistry{nullptr};
+
+SRegistry* MakeRegistry()
+{
+    SRegistry* const pRegistry = new SRegistry;
+    g_pMadeRegistry.store(pRegistry, std::memory_order_release);
+    return pRegistry;
+}
+
 // Never destroyed: threads that outlive main and static destructors of other
 // libraries may still push and pop while the process ends.
 SRegistry& Registry()
 {
-    static SRegistry* const pRegistry = new SRegistry;
+    static SRegistry* const pRegistry = MakeRegistry();
     return *pRegistry;
 }
 
@@ -226,7 +237,17 @@ void DumpStacksForCrash(EStack eStack, int nFd) noexcept
 {
     if (nFd < 0)
         return;
-    SRegistry& reg = Registry();
+    const char* pszBegin = BeginMarker(eStack);
+    const char* pszEnd = EndMarker(eStack);
+    SRegistry* const pReg = g_pMadeRegistry.load(std::memory_order_acquire);
+    if (!pReg)
+    {
+        // No thread ever pushed a name: the dump is empty.
+        Win::WriteAllTo(nFd, pszBegin, std::char_traits<char>::length(pszBegin));
+        Win::WriteAllTo(nFd, pszEnd, std::char_traits<char>::length(pszEnd));
+        return;
+    }
+    SRegistry& reg = *pReg;
     // A dying thread may hold the lock for ever: try it for a while, then read without it.
     bool bLocked = false;
     for (int i = 0; i < kCrashLockAttempts && !bLocked; ++i)
@@ -235,7 +256,6 @@ void DumpStacksForCrash(EStack eStack, int nFd) noexcept
         if (!bLocked)
             std::this_thread::yield();
     }
-    const char* pszBegin = BeginMarker(eStack);
     Win::WriteAllTo(nFd, pszBegin, std::char_traits<char>::length(pszBegin));
     for (SThreadStacks* p = reg.m_pHead.load(std::memory_order_acquire); p;
          p = p->m_pNext.load(std::memory_order_acquire))
@@ -251,7 +271,6 @@ void DumpStacksForCrash(EStack eStack, int nFd) noexcept
         for (std::size_t i = 0; i < nNames && i < list.size(); ++i)
             Win::WriteLineTo(nFd, list[i]);
     }
-    const char* pszEnd = EndMarker(eStack);
     Win::WriteAllTo(nFd, pszEnd, std::char_traits<char>::length(pszEnd));
     if (bLocked)
         reg.m_lock.unlock();

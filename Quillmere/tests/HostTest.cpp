@@ -528,9 +528,8 @@ TEST(ProgramTest, AFatalSignalLeavesACrashReportInTheDataFolder)
     STempFolder data;
     SRunningProgram run(data.W());
     ASSERT_TRUE(run.IsReady()) << run.sErr;
-    // The signal comes once the start's idle work (the code model reads its definition tables
-    // right after the window is ready) is done: a fault inside the allocator is another case.
-    run.program.ReadOutput(&run.sOut, &run.sErr, 1000);
+    // The signal may land while the start's idle work allocates (the code model reads its
+    // definition tables right after the window is ready): the report must still be written.
     ::kill(run.program.GetPid(), SIGSEGV);
     ASSERT_TRUE(run.program.Wait(30000)) << run.sErr;
     const std::string sLog = Win::ReadWholeFile(data.W() + L"/quillmere.log");
