@@ -309,10 +309,11 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
     // The budget is 48. The pairs of brackets, the declarations and the calls are kept once, by
     // the document for its readers (the bracket and PHP parsers let their own trees go once they
-    // have stored them), which puts the settled figure at 41.5 today (with each stored node's
-    // lines for the edits' walks), from 48.6 with the PHP parser's tree kept twice and 50.8 with
-    // the brackets' too: this bound keeps it from growing back.
-    EXPECT_LE(dPerChar, 43.0) << "heap per character of the open file";
+    // have stored them), and no consumer keeps the last pass's copy of the text, which puts the
+    // settled figure at 38.3 today (with each stored node's lines for the edits' walks), from
+    // 41.5 with the last pass's copy kept, 48.6 with the PHP parser's tree kept twice and 50.8
+    // with the brackets' too: this bound keeps it from growing back.
+    EXPECT_LE(dPerChar, 40.0) << "heap per character of the open file";
     // The code model keeps each of the file's 180,000 declarations as a member of its own: the
     // file's path is one pooled copy for all of them, the details one packed block each, and a
     // class or function of a few members has no sibling index: 4.9 per character today (14.0
