@@ -60,6 +60,7 @@ void CBracketSemanticParser::InitComponent(ISynxDocument* pDocument)
     for (const auto& pComponent : pDocument->GetComponents(L"IReader"))
         if (auto pReader = std::dynamic_pointer_cast<IReader>(pComponent))
         {
+            m_pOwnReader = pReader;
             m_pReader = pReader;
             break;
         }
@@ -98,7 +99,10 @@ bool CBracketSemanticParser::OnParseBegin(const SChangedRange& change, std::shar
                         std::abs(change.m_ptTo.x - change.m_ptFrom.x) <= 1;
     if (bSmall && (change.m_sText.empty() || !IsSignificantChar(change.m_sText[0])) &&
         OnlyThisChange(pending, change))
+    {
+        m_pReader = m_pOwnReader;
         return false;
+    }
 
     m_bAccepted = true;
     Reset();
@@ -182,6 +186,7 @@ void CBracketSemanticParser::OnParseEnd()
 
 void CBracketSemanticParser::OnParseDone()
 {
+    m_pReader = m_pOwnReader;
     if (!m_bAccepted)
         return;
     m_bAccepted = false;

@@ -91,7 +91,10 @@ protected:
     std::wstring TextOf(const SStateRegion& region);
 
     ISynxStructuresKeeper* m_pKeeper = nullptr;
+    // A pass's reader while the pass runs (it holds the whole text as the pass began), the
+    // document's between passes.
     std::shared_ptr<IReader> m_pReader;
+    std::shared_ptr<IReader> m_pOwnReader;
     CBracketTree m_Tree;
     std::vector<wchar_t> m_aBracketStack;
     int m_bFullPass = 0;

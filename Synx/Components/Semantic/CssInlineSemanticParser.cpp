@@ -58,6 +58,7 @@ void CCSSInlineSemanticParser::InitComponent(ISynxDocument* pDocument)
     for (const auto& pComponent : pDocument->GetComponents(L"IReader"))
         if (auto pReader = std::dynamic_pointer_cast<IReader>(pComponent))
         {
+            m_pOwnReader = pReader;
             m_pReader = std::move(pReader);
             break;
         }
@@ -126,9 +127,10 @@ bool CCSSInlineSemanticParser::OnParseBegin(const SChangedRange& change, std::sh
     if (!bFull && change.m_sText.empty())
         return false;
     std::lock_guard lock(m_lock);
-    m_pReader = std::move(pReader);
-    const auto Restart = [this]
+    // Only a pass taken reads through its reader, until it is done.
+    const auto Restart = [this, &pReader]
     {
+        m_pReader = std::move(pReader);
         m_nState = kNoStyle;
         m_aAreas.clear();
         return true;
@@ -148,6 +150,12 @@ bool CCSSInlineSemanticParser::OnParseBegin(const SChangedRange& change, std::sh
         if (area.start <= pt && pt <= area.end)
             return Restart();
     return false;
+}
+
+void CCSSInlineSemanticParser::OnParseDone()
+{
+    std::lock_guard lock(m_lock);
+    m_pReader = m_pOwnReader;
 }
 
 std::wstring CCSSInlineSemanticParser::TextOf(const SStateRegion& r) const

@@ -54,7 +54,7 @@ public:
     void SetParser(std::shared_ptr<IParser> pParser);
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     void OnParseEnd() override {}
-    void OnParseDone() override {}
+    void OnParseDone() override;
     bool OnRegion(const SStateRegion& region) override;
     std::wstring GetHandlerName() override { return L"CCSSInlineSemanticParser"; }
 
@@ -81,7 +81,10 @@ private:
     std::wstring TextOf(const SStateRegion& r) const;
 
     CDefRegions* m_pRegions;
+    // A pass's reader while the pass runs (it holds the whole text as the pass began), the
+    // document's between passes.
     std::shared_ptr<IReader> m_pReader;
+    std::shared_ptr<IReader> m_pOwnReader;
     std::shared_ptr<IParser> m_pParser;
     std::recursive_mutex m_lock;
     std::vector<SArea> m_aAreas;

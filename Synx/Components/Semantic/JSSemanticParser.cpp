@@ -835,6 +835,8 @@ void CJSSemanticParser::OnParseFinished()
     StoreResults(!m_bFileOnly);
     m_bFullPass = bFullPass;
     m_bHaveModel = !m_bFileOnly;
+    // The pass's reader goes once the pass is done; its lines with it.
+    m_pLines = nullptr;
 }
 
 // ---- scopes and nodes

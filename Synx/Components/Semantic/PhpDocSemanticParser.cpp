@@ -101,7 +101,7 @@ void CPhpDocSemanticParser::InitComponent(ISynxDocument* pDocument)
 {
     m_pDocument = pDocument;
     if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader")))
-        m_spReader = pReader;
+        SetReader(pReader);
     if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")))
     {
         pParser->AddBackgroundConsumer(this);
@@ -129,7 +129,10 @@ bool CPhpDocSemanticParser::OnParseBegin(const SChangedRange& change, std::share
     const bool bFull = change.m_nMode == SChangedRange::Full || (pPhp && pPhp->RebuiltInThisPass());
     // Within one line the ranges only move, and the edit moved them already.
     if (!bFull && change.m_ptFrom.y == change.m_ptTo.y)
+    {
+        m_spReader = m_spOwnReader;
         return false;
+    }
     ListDocKinds();
     m_bInDoc = 0;
     m_aParsedRanges.clear();

@@ -63,12 +63,17 @@ public:
     void InitComponent(ISynxDocument* pDocument) override;
     std::wstring GetComponentName() override { return L"CPhpDocSemanticParser"; }
     std::wstring GetHandlerName() override { return L"CPhpDocSemanticParser"; }
-    void SetReader(std::shared_ptr<IReader> pReader) { m_spReader = std::move(pReader); }
+    // The reader outside passes; a pass reads through its own until it is done.
+    void SetReader(std::shared_ptr<IReader> pReader)
+    {
+        m_spOwnReader = pReader;
+        m_spReader = std::move(pReader);
+    }
 
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     bool OnRegion(const SStateRegion& region) override;
     void OnParseEnd() override;
-    void OnParseDone() override {}
+    void OnParseDone() override { m_spReader = m_spOwnReader; }
 
     // Whether a doc comment covers the position (any thread).
     bool IsInDocComment(int x, int y);
@@ -137,7 +142,10 @@ private:
         return static_cast<unsigned>((n >> 4) ^ (n >> 10)) & 63u;
     }
     std::shared_ptr<ISemanticParserBase> m_spPhpParser;
+    // A pass's reader while the pass runs (it holds the whole text as the pass began), the
+    // document's between passes.
     std::shared_ptr<IReader> m_spReader;
+    std::shared_ptr<IReader> m_spOwnReader;
     CRegionText m_text;
     ISynxDocument* m_pDocument = nullptr;
     std::weak_ptr<IParser> m_pParser;

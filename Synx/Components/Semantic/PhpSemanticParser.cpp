@@ -430,7 +430,11 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
         else if (s == L"private")
             m_nVisibility = 3;
         else if (s == L"const")
+        {
             m_nState = ConstDecl;
+            m_bConstNamed = false;
+            m_nConstNesting = 0;
+        }
     }
     else if (R == base.m_pStatic)
         m_bStatic = true;
@@ -604,10 +608,32 @@ bool CPhpSemanticParser::HandleConst(const SStateRegion& r)
 {
     const ISynRegion* R = r.m_pRegion;
     const SPhpBaseSet& base = *m_php.m_pBase;
+    // "const A = value, B = value;": the name is the first word of each declaration, and its
+    // value runs to the comma after it or the semicolon. The words of a value (self::class,
+    // other constants) are no names, and the statement's end ends the state.
     if (R == base.m_pWord)
-        DeclareConstant(r, Top(), ConstDecl, 409);
+    {
+        if (!m_bConstNamed)
+            DeclareConstant(r, Top(), ConstDecl, 409);
+        m_bConstNamed = true;
+    }
     else if (R == base.m_pAssign)
-        m_ptValueStart = r.m_ptEnd;
+    {
+        if (m_ptValueStart == CTextPoint(0, 0))
+            m_ptValueStart = r.m_ptEnd;
+    }
+    else if (R == base.m_pOpenBracket || R == base.m_pCloseBracket)
+    {
+        const wchar_t ch = LastChar(r);
+        m_nConstNesting += (ch == L'(' || ch == L'[') ? 1 : (ch == L')' || ch == L']') ? -1 : 0;
+    }
+    else if (R == base.m_pComma && m_nConstNesting <= 0)
+    {
+        EndConstant(r, ConstDecl, true);
+        m_nState = ConstDecl;
+        m_bConstNamed = false;
+        m_nConstNesting = 0;
+    }
     else if (R == base.m_pSemicolon)
         EndConstant(r, ConstDecl, true);
     return false;
@@ -697,6 +723,8 @@ void CPhpSemanticParser::Reset(bool bFull)
     m_bStatic = false;
     m_nVisibility = 0;
     m_ptValueStart = CTextPoint(0, 0);
+    m_bConstNamed = false;
+    m_nConstNesting = 0;
     m_sPendingType.clear();
     m_index.clear();
     m_indexed.clear();

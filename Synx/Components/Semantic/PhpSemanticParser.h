@@ -165,6 +165,10 @@ private:
     bool m_bStatic = false;
     std::wstring m_sPendingType;
     CTextPoint m_ptValueStart;
+    // In a "const" statement: whether its current declaration has its name yet, and how deep
+    // in brackets its value is (a comma ends the value only outside them).
+    bool m_bConstNamed = false;
+    int m_nConstNesting = 0;
     std::wstring m_sNewType;
     bool m_bInArea = false;
     CTextPoint m_ptBlockStart{-1, -1};

@@ -33,7 +33,7 @@ void CPhpUsageParser::InitComponent(ISynxDocument* pDocument)
 {
     m_parsed = pDocument->sigParsed.connect([this](ISynxDocument* p) { OnDocumentParsed(p); });
     if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader")))
-        m_pReader = pReader;
+        SetReader(pReader);
     if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")))
     {
         pParser->AddBackgroundConsumer(this);

@@ -40,11 +40,16 @@ public:
     void InitComponent(ISynxDocument* pDocument) override;
     std::wstring GetComponentName() override { return m_sName; }
     std::wstring GetHandlerName() override { return m_sName; }
-    void SetReader(std::shared_ptr<IReader> pReader) { m_pReader = std::move(pReader); }
+    // The reader outside passes; a pass reads through its own until it is done.
+    void SetReader(std::shared_ptr<IReader> pReader)
+    {
+        m_pOwnReader = pReader;
+        m_pReader = std::move(pReader);
+    }
     // Takes full passes only: what a partial one sees says nothing of the rest of the text.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
     void OnParseEnd() override;
-    void OnParseDone() override {}
+    void OnParseDone() override { m_pReader = m_pOwnReader; }
     // On the user-interface thread: the last published result becomes the current one, even
     // an empty one (the text lost its last access).
     void OnDocumentParsed(ISynxDocument* pDocument);
@@ -65,7 +70,10 @@ protected:
     static CTextPoint BeforeEnd(const SStateRegion& r);
 
     const SPhpRegions& m_php;
+    // A pass's reader while the pass runs (it holds the whole text as the pass began), the
+    // document's between passes.
     std::shared_ptr<IReader> m_pReader;
+    std::shared_ptr<IReader> m_pOwnReader;
 
 private:
     std::wstring m_sName;

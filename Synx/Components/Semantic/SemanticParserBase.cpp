@@ -43,7 +43,10 @@ bool CSemanticParserBase::OnParseBegin(const SChangedRange& change, std::shared_
         m_bAccepted = true;
     }
     else
+    {
         OnParseSkipped();
+        m_pReader = m_pOwnReader;
+    }
     return m_bAccepted;
 }
 
@@ -102,6 +105,7 @@ void CSemanticParserBase::OnParseDone()
     if (m_bAccepted)
         OnParseFinished();
     m_bAccepted = false;
+    m_pReader = m_pOwnReader;
 }
 
 void CSemanticParserBase::SetParser(std::shared_ptr<IParser> pParser)
@@ -112,7 +116,8 @@ void CSemanticParserBase::SetParser(std::shared_ptr<IParser> pParser)
     if (!m_pParser)
         return;
     m_pParser->AddBackgroundConsumer(this);
-    m_pReader = m_pParser->GetReader();
+    m_pOwnReader = m_pParser->GetReader();
+    m_pReader = m_pOwnReader;
 }
 
 } // namespace QM::SyntaxParser

@@ -48,11 +48,18 @@ public:
     // Leaves the parser's consumer list: the parser may outlive this one.
     ~CSemanticParserBase() override;
 
-    virtual void SetReader(std::shared_ptr<IReader> pReader) { m_pReader = std::move(pReader); }
+    // The reader outside passes (the document's); a pass reads through the one it hands over.
+    virtual void SetReader(std::shared_ptr<IReader> pReader)
+    {
+        m_pOwnReader = pReader;
+        m_pReader = std::move(pReader);
+    }
     // Takes part in a full pass always; in a partial one only when the change is more than
-    // one character or a significant one, and lies where this parser needs it.
+    // one character or a significant one, and lies where this parser needs it. A pass it
+    // declines leaves it reading through its own reader.
     bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
-    // Only a parser that took part in the pass hears that it is done.
+    // Only a parser that took part in the pass hears that it is done; every one goes back to
+    // its own reader then.
     void OnParseDone() final;
     virtual void OnParseFinished() {}
     virtual void OnParseSkipped() {}
@@ -85,7 +92,11 @@ protected:
     void StoreResults(bool bFunctions);
 
     std::shared_ptr<IParser> m_pParser;
+    // The reader being read: a pass's while the pass runs, m_pOwnReader between passes. A
+    // pass's reader holds the whole text as the pass began, split into lines; kept after
+    // the pass it would keep a copy of a large file alive for nothing.
     std::shared_ptr<IReader> m_pReader;
+    std::shared_ptr<IReader> m_pOwnReader;
     CDefRegions* m_pRegions = nullptr;
     CCodeArea m_area;
     bool m_bAccepted = false;

@@ -17,6 +17,8 @@
 #include "Interface/Editor/IViewScreen.h"
 #include "Interface/Editor/IVisible.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -40,6 +42,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -315,10 +318,11 @@ TEST_F(LargeFile, TenMegabytesCostLineRecordsAndAKeystrokeLaysOutOnlyTheLinesNea
     RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
     // The budget is 48. The pairs of brackets, the declarations and the calls are kept once, by
     // the document for its readers (the bracket and PHP parsers let their own trees go once they
-    // have stored them), which puts the settled figure at 41.5 today (with each stored node's
-    // lines for the edits' walks), from 48.6 with the PHP parser's tree kept twice and 50.8 with
-    // the brackets' too: this bound keeps it from growing back.
-    EXPECT_LE(dPerChar, 43.0) << "heap per character of the open file";
+    // have stored them), and no consumer keeps the last pass's copy of the text, which puts the
+    // settled figure at 38.3 today (with each stored node's lines for the edits' walks), from
+    // 41.5 with the last pass's copy kept, 48.6 with the PHP parser's tree kept twice and 50.8
+    // with the brackets' too: this bound keeps it from growing back.
+    EXPECT_LE(dPerChar, 40.0) << "heap per character of the open file";
     // The code model keeps each of the file's 180,000 declarations as a member of its own: the
     // file's path is one pooled copy for all of them, the details one packed block each, and a
     // class or function of a few members has no sibling index: 4.9 per character today (14.0
@@ -576,6 +580,84 @@ TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
         ASSERT_LE(LinesWithCells(), kMostLinesWithCells) << sWhat;
         ASSERT_NO_FATAL_FAILURE(ExpectScreenLikeFullPaint(sWhat));
     }
+}
+
+// Each background pass reads a copy of the whole text, split into lines (on a file of 60 MB some
+// 260 MB): once the pass is over, taken or declined, no consumer of the document keeps it. A
+// consumer of its own joins the document's passes and notes each pass's reader, weakly.
+TEST_F(LargeFile, NoConsumerKeepsAPassCopyOfTheTextOnceThePassIsOver)
+{
+    class CReaderWatch : public QM::SyntaxParser::IStateRegionHandler
+    {
+    public:
+        bool OnParseBegin(const QM::SyntaxParser::SChangedRange&,
+                          std::shared_ptr<QM::SyntaxParser::IReader> pReader) override
+        {
+            std::lock_guard lock(m_lock);
+            m_aSeen.push_back(pReader);
+            return false;
+        }
+        void OnParseEnd() override {}
+        void OnParseDone() override {}
+        bool OnRegion(const QM::SyntaxParser::SStateRegion&) override { return true; }
+        std::wstring GetHandlerName() override { return L"reader watch"; }
+        // Readers seen, and how many of them are still alive.
+        std::pair<int, int> Count()
+        {
+            std::lock_guard lock(m_lock);
+            int nAlive = 0;
+            for (const auto& p : m_aSeen)
+                nAlive += p.expired() ? 0 : 1;
+            return {static_cast<int>(m_aSeen.size()), nAlive};
+        }
+
+    private:
+        std::mutex m_lock;
+        std::vector<std::weak_ptr<QM::SyntaxParser::IReader>> m_aSeen;
+    };
+    CReaderWatch watch;
+    std::shared_ptr<QM::SyntaxParser::IParser> pDocParser;
+    std::shared_ptr<int> pParsed = std::make_shared<int>(0);
+    auto* pParser =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    ASSERT_NE(pParser, nullptr);
+    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
+        [&, pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+        {
+            pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { ++*pParsed; });
+            pDocParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(pDocument->GetComponent(L"IParser"));
+            if (pDocParser)
+                pDocParser->AddBackgroundConsumer(&watch);
+        });
+    // Every language's consumers take part: PHP with its doc comments and calls, the page's
+    // style sheet, inline styles and script, and brackets of each.
+    std::string text = "<html><head><style>body { color: red; }</style>\n"
+                       "<script>function f(a) { return [a, {b: 1}]; }</script></head>\n"
+                       "<body style=\"margin: 0\">\n<?php\n";
+    text += GeneratedPhp(200u * 1000).substr(6);
+    text += "/** @param int $x the count */\nfunction g($x) { return f($x); }\n?>\n</body></html>\n";
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
+    created.disconnect();
+    ASSERT_NE(pDocParser, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return *pParsed > 0; }, 120000)) << "the first pass never ended";
+    // A pass that an edit asked for meanwhile may still be running: its copy goes when it ends.
+    const auto AllLetGo = [&] { return PumpUntil([&] { return watch.Count().second == 0; }, 20000); };
+    EXPECT_GT(watch.Count().first, 0) << "no pass was seen";
+    EXPECT_TRUE(AllLetGo()) << "the first pass's copy of the text is still kept";
+
+    // Edits whose passes the consumers take in part, or decline: a letter, a bracket, a line.
+    const int nDocLines = m_pEdit->GetDocBuffer()->GetLinesCount();
+    SetCaret(4, nDocLines / 2);
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_BraceLeft, Qt::Key_Return, Qt::Key_Backspace})
+    {
+        const int nBefore = *pParsed;
+        const int nSeen = watch.Count().first;
+        Key(key);
+        ASSERT_TRUE(PumpUntil([&] { return *pParsed > nBefore && watch.Count().first > nSeen; }, 60000))
+            << "no pass after key " << int(key);
+        EXPECT_TRUE(AllLetGo()) << "a pass's copy of the text is kept after key " << int(key);
+    }
+    pDocParser->RemoveBackgroundConsumer(&watch);
 }
 
 } // namespace

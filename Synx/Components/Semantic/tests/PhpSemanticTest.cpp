@@ -126,6 +126,23 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"0 - --PHP-- 0:0-0:0\n"
          L"1 class A 0:6-0:43 body=0:14\n"
          L"2 const A 0:21-0:23 value=1\n"},
+        // A value's words (self::class, another constant) are no declarations of their own, and
+        // its end is its statement's: read on, the rest of the text would be one long value.
+        {"a constant's value of words and brackets ends with its statement", false,
+         L"<?php class A {\n const M = array( self::class, 'k' => B, [1, 2] );\n function f() { $v = 1; }\n}\n$w = 2;",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class A 0:6-3:1 body=0:14\n"
+         L"2 const M 1:6-1:8 value=array( self::class, 'k' => B, [1, 2] )\n"
+         L"2 function f 2:1-2:25 body=2:14\n"
+         L"3 var v 2:16-2:18\n"
+         L"1 var w 4:0-4:2\n"},
+        {"one statement of several constants gives each its own value", false,
+         L"<?php class B { const X = 1, Y = f(2, 3), Z = [4, 5]; }",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class B 0:6-0:55 body=0:14\n"
+         L"2 const X 0:21-0:23 value=1\n"
+         L"2 const Y 0:28-0:30 value=f(2, 3)\n"
+         L"2 const Z 0:41-0:43 value=[4, 5]\n"},
         {"an include of a string adds it, one of a variable nothing", false,
          L"<?php include 'x.php'; require_once $v; function f() { include \"y.php\"; }",
          L"0 - --PHP-- 0:0-0:0\n"
