@@ -132,7 +132,14 @@ public:
     {
         if (e->type() == kAfterPaintsEvent)
         {
-            if (auto& fn = static_cast<CAfterPaintsCall*>(e)->m_fn)
+            // Made on whatever thread posted it, under the queue's lock: taken out under the
+            // same lock, so that what the call carries is seen whole here.
+            std::function<void()> fn;
+            {
+                std::lock_guard lock(g_queueMutex);
+                fn = std::move(static_cast<CAfterPaintsCall*>(e)->m_fn);
+            }
+            if (fn)
                 fn();
             return true;
         }

@@ -5,6 +5,7 @@
 #include "Interface/PagePeek/IWebBrowserComponent.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
 #include "Interface/SDK/IView.h"
 #include "PagePeek/components/Strings.h"
 #include "PagePeek/components/Ui/FrameStorage.h"
@@ -16,7 +17,10 @@
 #include "Quillmere/ChildFrame/ChildFrame.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Lib/testing/PumpUntil.h"
 #include "Win/Gui/Messages.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 #include <string>
@@ -49,10 +53,31 @@ inline CChildFrame* FrameOf(QM::SDK::IDocument* pDocument)
     QM::SDK::IView* pView = pDocument ? pDocument->GetActiveView() : nullptr;
     return pView ? dynamic_cast<CChildFrame*>(pView->GetChildFrame()) : nullptr;
 }
-// Brings the document's frame up as the user's click on its tab does.
+// Brings the document's frame up as the user's click on its tab does. The frame becomes the
+// active one through the loop, later on a loaded machine: wait for it, then let what follows
+// the activation run.
 inline void Activate(QM::SDK::IDocument* pDocument)
 {
     pDocument->Activate();
+    QM::SDK::IChildFrame* pFrame = FrameOf(pDocument);
+    QM::SDK::IMainFrame* pMain = DocTest::Host().GetMainFrame();
+    if (pFrame && pMain)
+    {
+        // A frame opened just before may still hear its own activation late: the frame asked
+        // for must become the active one and stay it for a moment.
+        QElapsedTimer steady;
+        EXPECT_TRUE(QM::Testing::PumpUntil([&] {
+            if (pMain->GetActiveChildFrame() != pFrame)
+            {
+                pDocument->Activate();
+                steady.invalidate();
+                return false;
+            }
+            if (!steady.isValid())
+                steady.start();
+            return steady.elapsed() >= 60;
+        })) << "the document's frame never stayed the active one";
+    }
     DocTest::Pump(20);
 }
 // How many of the frame's keyboard commands are the preview's mode keys with the caption.
