@@ -321,13 +321,17 @@ NODE_SKIP = {'About this documentation', 'C++ addons', 'Node-API', 'C++ embedder
              'Command-line API', 'Corepack', 'Debugger', 'Deprecated APIs', 'Usage and example'}
 
 
+STANDARD_WORD_RE = re.compile(r'\bspec(?:ification)?\b')
+
+
 def plain(desc_html):
     """The first paragraph of an entry's HTML description as plain text, past its stability
     note."""
     for para in re.findall(r'<p>(.*?)</p>', desc_html or '', re.S):
         text = html.unescape(re.sub(r'<[^>]+>', '', para)).strip()
         if text and not text.startswith('Stability:'):
-            return short(text)
+            # Node's texts name a published standard by a word of their own; ours say "standard".
+            return short(STANDARD_WORD_RE.sub('standard', text))
     return ''
 
 

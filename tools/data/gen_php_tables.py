@@ -7,7 +7,7 @@ public and protected properties with their types, class constants and methods; t
 functions with their parameters, defaults and return types (tentative ones included); the
 global constants by extension. The keys of $_SERVER are those php-cli's own web server
 (php -S) fills for a GET and a POST request on loopback, plus the meta-variables of RFC 3875
-(the CGI/1.1 specification). The allowed values of parameters (the flag elements) come from
+(CGI/1.1). The allowed values of parameters (the flag elements) come from
 our own table FLAGS below, (function, parameter position) -> constant names or prefixes,
 expanded from get_defined_constants(true) and the class constants Reflection reports.
 Reflection has no doc comments for internal functions, so each description is made from the
