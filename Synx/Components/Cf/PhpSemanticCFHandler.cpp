@@ -5,7 +5,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/PhpFormatSynx.h"
-#include "Synx/Components/Cf/PhpSpecialItemsFormatter.h"
+#include "Synx/Components/Cf/PhpHeadersAndAlignmentFormatter.h"
 
 #include <algorithm>
 #include <cwctype>

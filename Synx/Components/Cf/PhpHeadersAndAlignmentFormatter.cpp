@@ -1,4 +1,4 @@
-#include "Synx/Components/Cf/PhpSpecialItemsFormatter.h"
+#include "Synx/Components/Cf/PhpHeadersAndAlignmentFormatter.h"
 
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/Cf/CommonSemanticCFHandler.h"
