@@ -56,20 +56,27 @@ SASS_VERSION = '1.108.2'
 BROWSERS = [('ie', 'ie'), ('opera', 'op'), ('firefox', 'ffx'), ('chrome', 'chr'), ('safari', 'saf')]
 # The table names IE from version 6 on; the reader adds the versions after 6 to 9 up to 11.
 IE_FIRST, IE_LAST = 6, 11
+VENDOR = re.compile(r'^-(webkit|moz|ms|o)-')
 
 
-def first_version(compat, browser):
-    """The first version of the browser that supports the feature as written, or None."""
+def listed(statements):
+    """A browser's support statements: the data writes one alone, several as a list."""
+    if isinstance(statements, dict):
+        return [statements]
+    return statements or []
+
+
+def first_version(compat, browser, name, base):
+    """The first version of the browser that supports the feature under the given name, or
+    None. The data writes a feature under its own name (base); a statement with a prefix or
+    another name supports the feature under that name instead."""
     if not compat:
         return None
-    statements = compat.get('support', {}).get(browser)
-    if isinstance(statements, dict):
-        statements = [statements]
     best = None
-    for st in statements or []:
+    for st in listed(compat.get('support', {}).get(browser)):
         added = st.get('version_added')
-        if not isinstance(added, str) or st.get('version_removed') or st.get('flags') \
-                or st.get('prefix') or st.get('alternative_name'):
+        written = st.get('alternative_name') or (st.get('prefix') or '') + base
+        if not isinstance(added, str) or st.get('version_removed') or st.get('flags') or written != name:
             continue
         m = re.match(r'≤?(\d+(?:\.\d+)?)$', added)
         if not m:
@@ -79,17 +86,17 @@ def first_version(compat, browser):
     return best
 
 
-def browsers(compat):
+def browsers(compat, name, base=None):
     """The table's browser names for the feature: the first IE version, then the others."""
     out = []
-    for bcd, name in BROWSERS:
-        v = first_version(compat, bcd)
+    for bcd, short in BROWSERS:
+        v = first_version(compat, bcd, name, name if base is None else base)
         if v is None:
             continue
         if bcd == 'ie':
             out.append('ie%d' % min(IE_LAST, max(IE_FIRST, int(-(-v // 1)))))
         else:
-            out.append(name)
+            out.append(short)
     return out
 
 
@@ -113,7 +120,7 @@ def missing(value, property_browsers, value_compat):
     """The "no" text of a value: the browsers of its property that its own entry lacks."""
     if not value_compat:
         return ''
-    has = set(expanded(browsers(value_compat))) | READER_ADDS.get(value, set())
+    has = set(expanded(browsers(value_compat, value))) | READER_ADDS.get(value, set())
     return ''.join(b for b in expanded(property_browsers) if b not in has)
 
 
@@ -124,14 +131,29 @@ def compat_of(node):
 def write_css(dump, mdn, bcd, path):
     props = bcd['css']['properties']
     wide = bcd['css']['types'].get('global_keywords', {})
+    renamed = {}
+    for feature, node in props.items():
+        for statements in (compat_of(node) or {}).get('support', {}).values():
+            for st in listed(statements):
+                if st.get('alternative_name') and st['alternative_name'] not in props:
+                    renamed.setdefault(st['alternative_name'], feature)
     t = Table(GEN)
     count = 0
     for name in sorted(dump['properties']):
         entry = dump['properties'][name]
         if entry['status'] == 'obsolete' or not re.match(r'-?[a-z][a-z0-9-]*$', name):
             continue  # the obsolete ones, and "--*" (a pattern, not a property)
-        node = props.get(name, {})
-        have = browsers(compat_of(node))
+        node, base = props.get(name), name
+        if node is None and VENDOR.match(name):
+            # A prefixed property is written in the data as a prefixed form of the standard one.
+            base = VENDOR.sub('', name)
+            node = props.get(base)
+        if node is None and name in renamed:
+            # An older name (word-wrap) is written as another name of the newer property.
+            base = renamed[name]
+            node = props[base]
+        node = node or {}
+        have = browsers(compat_of(node), name, base)
         t.open('attribute', ('name', name))
         for b in have:
             t.empty('browser', ('name', b))
@@ -153,13 +175,14 @@ def write_css(dump, mdn, bcd, path):
             continue
         seen.add(name)
         t.open('pseudoclass', ('name', name))
-        for b in browsers(compat_of(selectors.get(name))):
+        base = VENDOR.sub('', name) if name not in selectors and VENDOR.match(name) else name
+        for b in browsers(compat_of(selectors.get(base)), name, base):
             t.empty('browser', ('name', b))
         t.close('pseudoclass')
     at_rules = bcd['css']['at-rules']
     for name in css_at_rules(mdn):
         t.open('key', ('name', name))
-        for b in browsers(compat_of(at_rules.get(name))):
+        for b in browsers(compat_of(at_rules.get(name)), name):
             t.empty('browser', ('name', b))
         t.close('key')
     t.write(path)
