@@ -120,7 +120,12 @@ def missing(value, property_browsers, value_compat):
     """The "no" text of a value: the browsers of its property that its own entry lacks."""
     if not value_compat:
         return ''
-    has = set(expanded(browsers(value_compat, value))) | READER_ADDS.get(value, set())
+    has = set(READER_ADDS.get(value, set()))
+    for b in browsers(value_compat, value):
+        m = re.match(r'ie(\d+)$', b)
+        # Support from one IE version on is support in every later one, whether the reader
+        # adds them or not ("ie10" stands alone in the table).
+        has.update(['ie%d' % v for v in range(int(m.group(1)), IE_LAST + 1)] if m else [b])
     return ''.join(b for b in expanded(property_browsers) if b not in has)
 
 
