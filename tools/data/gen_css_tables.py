@@ -39,6 +39,7 @@ Inputs (generator only; nothing is installed):
     tools/data/gen_css_tables.py unpacked sass     # writes into Data/ of this tree
 """
 import json
+import math
 import os
 import re
 import subprocess
@@ -94,7 +95,7 @@ def browsers(compat, name, base=None):
         if v is None:
             continue
         if bcd == 'ie':
-            out.append('ie%d' % min(IE_LAST, max(IE_FIRST, int(-(-v // 1)))))
+            out.append('ie%d' % min(IE_LAST, max(IE_FIRST, math.ceil(v))))
         else:
             out.append(short)
     return out
@@ -143,7 +144,6 @@ def write_css(dump, mdn, bcd, path):
                 if st.get('alternative_name') and st['alternative_name'] not in props:
                     renamed.setdefault(st['alternative_name'], feature)
     t = Table(GEN)
-    count = 0
     for name in sorted(dump['properties']):
         entry = dump['properties'][name]
         if entry['status'] == 'obsolete' or not re.match(r'-?[a-z][a-z0-9-]*$', name):
@@ -167,7 +167,6 @@ def write_css(dump, mdn, bcd, path):
             sub = node.get(v) if v in entry['keywords'] else wide.get(v)
             t.empty('value', ('name', v), ('no', missing(v, have, compat_of(sub))))
         t.close('attribute')
-        count += 1
     selectors = bcd['css']['selectors']
     seen = set()
     for key, entry in mdn['selectors'].items():
@@ -191,7 +190,6 @@ def write_css(dump, mdn, bcd, path):
             t.empty('browser', ('name', b))
         t.close('key')
     t.write(path)
-    return count
 
 
 def css_at_rules(mdn):
