@@ -235,8 +235,11 @@ def main(argv):
     require_package(unpacked, 'node-css-tree', '2.3.0')
     require_package(unpacked, 'node-less', '3.13.0')
     env = dict(os.environ, NODE_PATH=os.path.abspath(nodejs))
-    dump = json.loads(subprocess.run(['node', os.path.join(HERE, 'css_sources_dump.js'), nodejs, modules],
-                                     check=True, capture_output=True, text=True, env=env).stdout)
+    run = subprocess.run(['node', os.path.join(HERE, 'css_sources_dump.js'), nodejs, modules],
+                         capture_output=True, text=True, env=env)
+    if run.returncode != 0:
+        sys.exit('css_sources_dump.js failed:\n' + run.stderr)
+    dump = json.loads(run.stdout)
     if dump['sass']['version'] != SASS_VERSION:
         sys.exit('sass is %s; the tables are made from %s' % (dump['sass']['version'], SASS_VERSION))
     for what, need in (('Sass at-rules', 'use' in dump['sass']['atRules']),
