@@ -1,0 +1,94 @@
+// The running program's members getter, built from the committed tables once its frame is
+// shown: the built-in classes offer their methods, a framework's preparsed library attached
+// through the parser component's manager offers its classes' members until it is detached, and
+// no table was reported broken on the way.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IACItem.h"
+#include "Interface/SyntaxParser/ICSACItemsGetter.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Lib/testing/TempFolder.h"
+#include "Win/File.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+using namespace DocTest;
+
+namespace
+{
+
+using QM::SyntaxParser::CACItemList;
+using QM::SyntaxParser::ICSACItemsGetter;
+
+class MembersGetterHostTest : public CDocFixture
+{
+};
+
+std::vector<std::wstring> Texts(const CACItemList& aItems)
+{
+    std::vector<std::wstring> aTexts;
+    for (const auto& pItem : aItems)
+        aTexts.push_back(pItem ? pItem->GetText() : L"(none)");
+    return aTexts;
+}
+
+bool Holds(const std::vector<std::wstring>& aTexts, const std::wstring& sText)
+{
+    return std::find(aTexts.begin(), aTexts.end(), sText) != aTexts.end();
+}
+
+TEST_F(MembersGetterHostTest, TheBuiltInAndPreparsedClassesOfferTheirMembersAndNoTableWasReportedBroken)
+{
+    if (!Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+        GTEST_SKIP() << "the generated tables are not in the program's Data folder";
+    auto* pComponent =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponent(L"IParserComponent").get());
+    ASSERT_NE(pComponent, nullptr);
+    ICSACItemsGetter* pGetter = pComponent->GetCodeStructure()->GetMembersGetter();
+    ASSERT_NE(pGetter, nullptr);
+    // The tables are read at the first idle moment after the frame was shown.
+    const auto BuiltInFunctions = [&]
+    {
+        CACItemList aItems;
+        pGetter->CollectGlobalFunctions(aItems);
+        return aItems.size();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return BuiltInFunctions() > 1000; })) << BuiltInFunctions();
+
+    CACItemList aItems;
+    pGetter->CollectClassMembers(aItems, L"ArrayIterator", 1, false);
+    EXPECT_TRUE(Holds(Texts(aItems), L"count")) << aItems.size();
+    aItems.clear();
+    pGetter->CollectClassConstants(aItems, L"ArrayIterator");
+    EXPECT_TRUE(Holds(Texts(aItems), L"STD_PROP_LIST")) << aItems.size();
+
+    QM::Testing::CTempFolder folder("qm_preparsed_host");
+    const std::string sFile = folder.Path() + "/framework.xml";
+    std::ofstream(sFile) << R"(<library><class name="QmHostModel"><function name="saveAll"/>
+      <var name="$rows" visibility="1"/></class></library>)";
+    QM::SyntaxParser::IPreparseManager* pPreparse = pComponent->GetPreparseManager();
+    ASSERT_NE(pPreparse, nullptr);
+    pPreparse->AddLibrary(L"QmHostFramework", Win::FromUtf8(sFile));
+    pPreparse->AttachLibrary(L"QmHostFramework");
+    aItems.clear();
+    pGetter->CollectClassMembers(aItems, L"QmHostModel", 1, false);
+    std::vector<std::wstring> aTexts = Texts(aItems);
+    std::sort(aTexts.begin(), aTexts.end());
+    EXPECT_EQ(aTexts, (std::vector<std::wstring>{L"$rows", L"saveAll"}));
+    pPreparse->DetachLibrary(L"QmHostFramework");
+    aItems.clear();
+    pGetter->CollectClassMembers(aItems, L"QmHostModel", 1, false);
+    EXPECT_TRUE(aItems.empty());
+
+    std::ifstream log(Win::ToUtf8(Host().GetDataFolder() + L"quillmere.log"));
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str().find("definition table could not be read"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("members getter has no tables"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("preparsed library"), std::string::npos) << text.str();
+}
+
+} // namespace
