@@ -1,19 +1,22 @@
 // Reading the definition tables of Data/ as the program reads them: the PHP completion table
 // into a PHP tree with its name registry, the parameter values, the browser's and the server's
 // JavaScript tables into a JavaScript tree, and the members getter's tables (PHP keywords and
-// PHPDoc commands, JavaScript keywords, globals, built-in types and the browser's objects).
+// PHPDoc commands, JavaScript keywords, globals, built-in types and the browser's objects, the
+// CSS properties with the HTML element names, the SCSS and LESS built-in names).
 // Target: all of them together at most 250 ms.
 
 #include "Interface/SyntaxParser/IACItemFactory.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/testing/FakeApplication.h"
+#include "Synx/Components/DefTables/CSSDefTables.h"
 #include "Synx/Components/DefTables/JSDefTables.h"
 #include "Synx/Components/DefTables/JSDomACXmlReader.h"
 #include "Synx/Components/DefTables/PhpACXMLReader.h"
 #include "Synx/Components/DefTables/PhpDefTables.h"
 #include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
 #include "Synx/Components/DefTables/PhpNameRegistry.h"
+#include "Synx/Components/DefTables/StyleSheetACLoaders.h"
 #include "Win/CodePage.h"
 
 #include <benchmark/benchmark.h>
@@ -95,8 +98,18 @@ void ReadJavaScriptTables()
     CJSDomACXmlReader(&tree, &s.regions).Load(&s.app);
 }
 
+void ReadStyleSheetTables()
+{
+    SSetting& s = Setting();
+    CTree scssTree, lessTree;
+    CCSSAttributesLoader css(&s.app, &s.factory, &s.regions);
+    CSCSSACLoaders scss(&scssTree, &s.regions, &s.factory, &s.app);
+    CLESSACLoaders less(&lessTree, &s.regions, &s.factory, &s.app);
+}
+
 void ReadGetterTables()
 {
+    ReadStyleSheetTables();
     SSetting& s = Setting();
     CPhpKeywordsLoader phpKeywords(&s.app, &s.factory, &s.regions);
     CPhpDocCommandsLoader commands(&s.app, &s.factory, &s.regions);
@@ -116,6 +129,7 @@ void Run(benchmark::State& state, const std::function<void()>& fnRead)
 void BM_PhpCompletionTable(benchmark::State& state) { Run(state, ReadPhpTable); }
 void BM_ParamValues(benchmark::State& state) { Run(state, ReadParamValues); }
 void BM_JavaScriptCompletionTables(benchmark::State& state) { Run(state, ReadJavaScriptTables); }
+void BM_StyleSheetTables(benchmark::State& state) { Run(state, ReadStyleSheetTables); }
 void BM_GetterTables(benchmark::State& state) { Run(state, ReadGetterTables); }
 void BM_AllTables(benchmark::State& state)
 {
@@ -132,6 +146,7 @@ void BM_AllTables(benchmark::State& state)
 BENCHMARK(BM_PhpCompletionTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParamValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JavaScriptCompletionTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StyleSheetTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetterTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllTables)->Unit(benchmark::kMillisecond);
 

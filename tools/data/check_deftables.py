@@ -12,7 +12,7 @@ import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FILES = ['php_ac.xml', 'phpdoc_ac.xml', 'js_ac.xml', 'jsdeftypes_ac.xml', 'dhtml_ac.xml',
-         'js_dom_ac.xml', 'nodejs_ac.xml']
+         'js_dom_ac.xml', 'nodejs_ac.xml', 'css_ac.xml', 'html.xml', 'scssac.xml', 'lessac.xml']
 # Together the tables are read while the main window is made; keep them well below what a
 # start-up read can take.
 MAX_TOTAL_BYTES = 6 * 1024 * 1024
@@ -71,6 +71,96 @@ def js_classes(*roots):
             elif el.tag == 'nodeelement':
                 current['node'] = name
     return classes, order
+
+
+BROWSERS = {'ie6', 'ie7', 'ie8', 'ie9', 'ie10', 'ie11', 'op', 'ffx', 'chr', 'saf'}
+IE_LATER = {'ie6': 5, 'ie7': 4, 'ie8': 3, 'ie9': 2}
+
+
+def css_tables(path):
+    """(properties, pseudo-classes, keys, tags, browser runs) as the style-sheet reader builds
+    them from start and end tags: a property's values and browsers are those read since its
+    start, the first property of a name wins, a pseudo-class or key takes the browsers read
+    since it started, an IE entry of 6 to 9 is followed by the later versions up to 11, and
+    "inherit" gets "ie6ie7" added to its "no" text. Browser runs are the browsers written for
+    each entry, as the file has them."""
+    props, pseudo, keys, tags, runs = {}, [], [], [], []
+    name, values, browsers, written = '', [], [], []
+    for event, el in ET.iterparse(path, events=('start', 'end')):
+        tag, n = el.tag, el.get('name', '')
+        if event == 'start':
+            if tag == 'attribute':
+                name, values, browsers, written = n, [], [], []
+            elif tag == 'value':
+                values.append((n, el.get('no', '') + ('ie6ie7' if n == 'inherit' else '')))
+            elif tag in ('pseudoclass', 'key'):
+                (pseudo if tag == 'pseudoclass' else keys).append((n, []))
+                browsers, written = [], []
+            elif tag == 'browser':
+                written.append(n)
+                browsers.append(n)
+                later = IE_LATER.get(n, 0)
+                browsers.extend('ie%d' % v for v in range(12 - later, 12))
+            elif tag == 'tag':
+                tags.append(n)
+        elif tag == 'attribute':
+            props.setdefault(name, (browsers, values))
+            runs.append((tag, name, written))
+        elif tag in ('pseudoclass', 'key'):
+            entries = pseudo if tag == 'pseudoclass' else keys
+            entries[-1] = (entries[-1][0], browsers)
+            runs.append((tag, entries[-1][0], written))
+    return props, pseudo, keys, tags, runs
+
+
+def check_css(roots, data, check):
+    props, pseudo, keys, _, runs = css_tables(os.path.join(data, 'css_ac.xml'))
+    display = props.get('display', ([], []))
+    check('flex' in [v for v, _ in display[1]], 'css_ac.xml: display does not offer flex')
+    check(len(props.get('border-top-color', ([], []))[0]) >= 4, 'css_ac.xml: border-top-color lists fewer than four browsers')
+    check('hover' in [p for p, _ in pseudo], 'css_ac.xml: hover is no pseudo-class')
+    check('media' in [k for k, _ in keys], 'css_ac.xml: media is no key')
+    check('red' in [v for v, _ in props.get('color', ([], []))[1]], 'css_ac.xml: color does not offer red')
+    names = [e.get('name', '') for e in roots['css_ac.xml'].iter('attribute')]
+    check(len(names) == len(set(names)), 'css_ac.xml: a property twice (the reader keeps only the first)')
+    for n in names:
+        # The reader looks properties up by the lower-cased name.
+        check(n == n.lower(), 'css_ac.xml: property %s is not in lower case' % n)
+    for n, _ in pseudo + keys:
+        check(n and n[0] not in ':@' and not n.endswith(')'),
+              'css_ac.xml: %s is not written as the word the tooltip looks up' % n)
+    for what, n, written in runs:
+        check(set(written) <= BROWSERS, 'css_ac.xml: %s %s has browsers %s' % (what, n, written))
+        check(sum(b.startswith('ie') for b in written) <= 1,
+              'css_ac.xml: %s %s names more than its first IE version' % (what, n))
+    for n, (browsers, values) in props.items():
+        for v, no in values:
+            rest = no
+            for b in sorted(BROWSERS, key=len, reverse=True):
+                rest = rest.replace(b, '')
+            check(rest == '', 'css_ac.xml: %s: %s has a "no" text %r of unknown browsers' % (n, v, no))
+    # Browsers outside an entry are dropped by the reader: the table writes none.
+    top = [e.tag for e in roots['css_ac.xml']]
+    check(set(top) <= {'attribute', 'pseudoclass', 'key'}, 'css_ac.xml: elements %s at the top' % (set(top) - {'attribute', 'pseudoclass', 'key'}))
+
+    html = roots['html.xml']
+    check(html.tag == 'root', 'html.xml: the document element is not root')
+    tags = [e.get('name', '') for e in html if e.tag == 'tag']
+    for n in ('div', 'input', 'html', 'body'):
+        check(n in tags, 'html.xml: no tag %s' % n)
+    # The HTML tables paste names into XPath queries between double quotes.
+    check(not any('"' in e.get('name', '') for e in html.iter()), 'html.xml: a name with a double quote')
+
+    for f, function, rule in (('scssac.xml', 'map-get', '@use'), ('lessac.xml', 'darken', '@plugin')):
+        root = roots[f]
+        # The bundles read "/root/function/@name" and "/root/atrule/@name": direct children only.
+        check(root.tag == 'root', '%s: the document element is not root' % f)
+        functions = [e.get('name', '') for e in root if e.tag == 'function']
+        rules = [e.get('name', '') for e in root if e.tag == 'atrule']
+        check(function in functions, '%s: no function %s' % (f, function))
+        check(rule in rules and '@media' in rules, '%s: no at-rule %s or @media' % (f, rule))
+        check(all(r.startswith('@') for r in rules), '%s: an at-rule without its at sign' % f)
+        check(len(functions) == len(set(functions)), '%s: a function twice' % f)
 
 
 def main(argv):
@@ -171,6 +261,8 @@ def main(argv):
         for root, f in ((roots['js_dom_ac.xml'], 'js_dom_ac.xml'), (roots['nodejs_ac.xml'], 'nodejs_ac.xml')):
             first = next((e for e in root.iter() if e.tag in ('class', 'method', 'member', 'nodeelement', 'parent')), None)
             check(first is None or first.tag == 'class', '%s: a member before the first class' % f)
+
+        check_css(roots, data, check)
 
     for f in failed:
         print(f)

@@ -45,7 +45,14 @@ IACItemFactory::TItem CPhpBaseMemberLoader::MakeItem(const CMemberNode* pNode)
 
 const CMemberNode* CPhpBaseMemberLoader::FindSpecial(const wchar_t* pszName) const
 {
-    return m_pTree->FindMember(MakeMemberProbe(pszName, m_pRegions->m_pPhp->m_pGlobal->m_pBlock));
+    const ISynRegion* pBlock = m_pRegions->m_pPhp->m_pGlobal->m_pBlock;
+    // The code structure keeps its containers among the top level's members: looked for there
+    // first, a query does not walk a whole table of built-ins or a library on its way to the
+    // container after it. A tree that holds them elsewhere is searched in pre-order.
+    for (const CMemberNode* c = m_pTree->GetRoot()->first_child; c; c = c->next_sibling)
+        if (c->data.m_pRegion == pBlock && c->data.m_sName == pszName)
+            return c;
+    return m_pTree->FindMember(MakeMemberProbe(pszName, pBlock));
 }
 
 std::vector<const CMemberNode*> CPhpBaseMemberLoader::ScopeRuns(const CScopePath& aPath) const
