@@ -2,13 +2,16 @@
 // into a PHP tree with its name registry, the parameter values, the browser's and the server's
 // JavaScript tables into a JavaScript tree, and the members getter's tables (PHP keywords and
 // PHPDoc commands, JavaScript keywords, globals, built-in types and the browser's objects, the
-// CSS properties with the HTML element names, the SCSS and LESS built-in names).
+// CSS properties with the HTML element names, the SCSS and LESS built-in names); and all of it as
+// the code structure reads it at its first idle moment, the members getter's loaders and its
+// lists of the built-in functions and variables included.
 // Target: all of them together at most 250 ms.
 
 #include "Interface/SyntaxParser/IACItemFactory.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/testing/FakeApplication.h"
+#include "Lib/testing/ParserComponentStub.h"
 #include "Synx/Components/DefTables/CSSDefTables.h"
 #include "Synx/Components/DefTables/JSDefTables.h"
 #include "Synx/Components/DefTables/JSDomACXmlReader.h"
@@ -17,10 +20,13 @@
 #include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
 #include "Synx/Components/DefTables/PhpNameRegistry.h"
 #include "Synx/Components/DefTables/StyleSheetACLoaders.h"
+#include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 #include "Win/CodePage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -53,7 +59,14 @@ public:
 
 struct SSetting
 {
-    SSetting() { app.m_sProgramFolder = Win::FromUtf8(QM_SOURCE_ROOT) + L"/"; }
+    SSetting()
+    {
+        app.m_sProgramFolder = Win::FromUtf8(QM_SOURCE_ROOT) + L"/";
+        // What the code structure logs (no project manager here) stays out of the user's log.
+        const std::filesystem::path data = std::filesystem::temp_directory_path() / "qm_bench_deftables";
+        std::filesystem::create_directories(data);
+        setenv("QM_USER_DATA", data.c_str(), 1);
+    }
 
     QM::Testing::CFakeApplication app;
     CDefRegions regions;
@@ -119,6 +132,23 @@ void ReadGetterTables()
     CJSGlobalsLoader globals(&s.app, &s.factory, &s.regions);
 }
 
+// The parser component as the code structure sees it: the regions and the item factory.
+class CTablesComponent : public QM::Testing::CParserComponentStub
+{
+public:
+    IACItemFactory* GetACItemFactory() override { return &Setting().factory; }
+    CDefRegions* GetDefRegions() override { return &Setting().regions; }
+};
+
+// No message loop runs here, so Init reads every table at once, as the first idle pass does.
+void InitCodeStructure()
+{
+    CTablesComponent component;
+    CPhpCodeStructure model;
+    model.Init(&Setting().app, &component);
+    benchmark::DoNotOptimize(model.GetMembersGetter());
+}
+
 void Run(benchmark::State& state, const std::function<void()>& fnRead)
 {
     for (auto _ : state)
@@ -148,7 +178,10 @@ BENCHMARK(BM_ParamValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JavaScriptCompletionTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StyleSheetTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetterTables)->Unit(benchmark::kMillisecond);
+void BM_CodeStructureTables(benchmark::State& state) { Run(state, InitCodeStructure); }
+
 BENCHMARK(BM_AllTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeStructureTables)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

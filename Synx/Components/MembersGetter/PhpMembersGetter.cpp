@@ -3,9 +3,11 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/DefTables/CSSDefTables.h"
 #include "Synx/Components/DefTables/JSDefTables.h"
 #include "Synx/Components/DefTables/PhpDefTables.h"
 #include "Synx/Components/DefTables/PhpNameRegistry.h"
+#include "Synx/Components/DefTables/StyleSheetACLoaders.h"
 #include "Synx/Components/MemberLoaders/MemberLoaders.h"
 #include "Synx/Components/MemberLoaders/PhpClassLoader.h"
 
@@ -30,7 +32,10 @@ struct CPhpMembersGetter::SLoaders
           jsTypes(pApplication, pFactory, pRegions),
           jsClassMembers(pModel->GetJsTree(), pFactory, pRegions),
           jsKeywords(pApplication, pFactory, pRegions),
-          jsGlobals(pApplication, pFactory, pRegions)
+          jsGlobals(pApplication, pFactory, pRegions),
+          cssAttributes(pApplication, pFactory, pRegions),
+          scss(pModel->GetScssTree(), pRegions, pFactory, pApplication),
+          less(pModel->GetLessTree(), pRegions, pFactory, pApplication)
     {
     }
 
@@ -47,6 +52,9 @@ struct CPhpMembersGetter::SLoaders
     CJSClassMembersCollector jsClassMembers;
     CJSKeywordsLoader jsKeywords;
     CJSGlobalsLoader jsGlobals;
+    CCSSAttributesLoader cssAttributes;
+    CSCSSACLoaders scss;
+    CLESSACLoaders less;
 };
 
 CPhpMembersGetter::CPhpMembersGetter(IParserComponent* pComponent, const SSemanticTreeNode& globalProbe,
@@ -83,7 +91,7 @@ void CPhpMembersGetter::BuildGlobalCaches()
 
 CCSSAttributesLoader* CPhpMembersGetter::GetCSSAttributesLoader() const
 {
-    return nullptr;
+    return m_pLoaders ? &m_pLoaders->cssAttributes : nullptr;
 }
 
 // --- PHP ---
@@ -240,27 +248,59 @@ void CPhpMembersGetter::CollectJSKeywords(CACItemList& aItems)
 
 // --- style sheets ---
 
-void CPhpMembersGetter::CollectCSSAttributes(CACItemList&) {}
+void CPhpMembersGetter::CollectCSSAttributes(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->cssAttributes.GetAttributes(aItems);
+}
 
-void CPhpMembersGetter::CollectCSSValues(CACItemList&, const std::wstring&) {}
+void CPhpMembersGetter::CollectCSSValues(CACItemList& aItems, const std::wstring& sProperty)
+{
+    if (m_pLoaders)
+        m_pLoaders->cssAttributes.GetValues(aItems, sProperty);
+}
 
-void CPhpMembersGetter::CollectCSSTags(CACItemList&) {}
+void CPhpMembersGetter::CollectCSSTags(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->cssAttributes.GetTags(aItems);
+}
 
-void CPhpMembersGetter::CollectCSSPseudoClasses(CACItemList&) {}
+void CPhpMembersGetter::CollectCSSPseudoClasses(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->cssAttributes.GetPseudoClasses(aItems);
+}
 
-void CPhpMembersGetter::CollectLESSAtRules(CACItemList&) {}
+void CPhpMembersGetter::CollectLESSAtRules(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->less.GetAtRules(aItems);
+}
 
-void CPhpMembersGetter::CollectLESSFunctions(CACItemList&) {}
+void CPhpMembersGetter::CollectLESSFunctions(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->less.GetFunctions(aItems);
+}
 
 void CPhpMembersGetter::CollectLESSMixins(CACItemList&, const CScopePath&, const std::vector<std::wstring>&) {}
 
 void CPhpMembersGetter::CollectLESSVariables(CACItemList&, const CScopePath&) {}
 
-void CPhpMembersGetter::CollectSCSSAtRules(CACItemList&) {}
+void CPhpMembersGetter::CollectSCSSAtRules(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->scss.GetAtRules(aItems);
+}
 
 void CPhpMembersGetter::CollectSCSSClasses(CACItemList&, const CScopePath&) {}
 
-void CPhpMembersGetter::CollectSCSSFunctions(CACItemList&) {}
+void CPhpMembersGetter::CollectSCSSFunctions(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->scss.GetFunctions(aItems);
+}
 
 void CPhpMembersGetter::CollectSCSSMixins(CACItemList&) {}
 

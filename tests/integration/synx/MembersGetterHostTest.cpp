@@ -1,5 +1,5 @@
 // The running program's members getter, built from the committed tables once its frame is
-// shown: the built-in classes offer their methods, a framework's preparsed library attached
+// shown: the built-in classes offer their methods, the style-sheet tables their names, a framework's preparsed library attached
 // through the parser component's manager offers its classes' members until it is detached, and
 // no table was reported broken on the way.
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -64,6 +64,24 @@ TEST_F(MembersGetterHostTest, TheBuiltInAndPreparsedClassesOfferTheirMembersAndN
     aItems.clear();
     pGetter->CollectClassConstants(aItems, L"ArrayIterator");
     EXPECT_TRUE(Holds(Texts(aItems), L"STD_PROP_LIST")) << aItems.size();
+
+    // The style-sheet tables through the same getter.
+    const struct
+    {
+        void (ICSACItemsGetter::*fnCollect)(CACItemList&);
+        const wchar_t* szWanted;
+    } aStyleSheetQueries[] = {{&ICSACItemsGetter::CollectCSSAttributes, L"display"},
+                              {&ICSACItemsGetter::CollectCSSPseudoClasses, L"hover"},
+                              {&ICSACItemsGetter::CollectCSSTags, L"div"}};
+    for (const auto& query : aStyleSheetQueries)
+    {
+        aItems.clear();
+        (pGetter->*query.fnCollect)(aItems);
+        EXPECT_TRUE(Holds(Texts(aItems), query.szWanted)) << Win::ToUtf8(query.szWanted);
+    }
+    aItems.clear();
+    pGetter->CollectCSSValues(aItems, L"display");
+    EXPECT_TRUE(Holds(Texts(aItems), L"flex")) << aItems.size();
 
     QM::Testing::CTempFolder folder("qm_preparsed_host");
     const std::string sFile = folder.Path() + "/framework.xml";

@@ -26,7 +26,8 @@ using CNode = CTree::node;
 
 // The tables the getter reads besides the PHP completion table.
 const char* const kGetterTables[] = {"php_keywords.xml", "phpdoc_ac.xml", "js_keywords.xml", "js_ac.xml",
-                                     "jsdeftypes_ac.xml", "dhtml_ac.xml", "js_dom_ac.xml", "nodejs_ac.xml"};
+                                     "jsdeftypes_ac.xml",  "dhtml_ac.xml",  "js_dom_ac.xml",   "nodejs_ac.xml",
+                                     "css_ac.xml",         "html.xml",      "scssac.xml",      "lessac.xml"};
 
 class MembersGetterTest : public CDefTablesFixture
 {
