@@ -28,7 +28,11 @@ void CStyleSheetACBundle::AppendFunctions(CACItemList& aItems) const
 
 CSCSSACLoaders::CSCSSACLoaders(CCodeStructureTree<CPhpMember>* pTree, CDefRegions* pRegions,
                                IACItemFactory* pFactory, QM::SDK::IApplication* pApplication)
-    : CStyleSheetACBundle(pTree, pRegions, pFactory, pApplication, L"scssac.xml")
+    : CStyleSheetACBundle(pTree, pRegions, pFactory, pApplication, L"scssac.xml"),
+      m_functions(pTree, pRegions, pFactory),
+      m_mixins(pTree, pRegions, pFactory),
+      m_variables(pTree, pRegions, pFactory),
+      m_classes(pTree, pRegions, pFactory)
 {
 }
 
@@ -38,14 +42,32 @@ void CSCSSACLoaders::GetAtRules(CACItemList& aItems) const
     AppendAtRules(aItems, m_pRegions->m_pCss->m_pSelector->m_a[0]);
 }
 
-void CSCSSACLoaders::GetFunctions(CACItemList& aItems) const
+void CSCSSACLoaders::GetFunctions(CACItemList& aItems)
 {
+    m_functions.CollectScope(aItems, {});
     AppendFunctions(aItems);
+}
+
+void CSCSSACLoaders::GetMixins(CACItemList& aItems)
+{
+    m_mixins.CollectScope(aItems, {});
+}
+
+void CSCSSACLoaders::GetClasses(CACItemList& aItems, const CScopePath& aPath)
+{
+    m_classes.CollectScope(aItems, aPath);
+}
+
+void CSCSSACLoaders::GetVariables(CACItemList& aItems, const CScopePath& aPath)
+{
+    m_variables.CollectScope(aItems, aPath);
 }
 
 CLESSACLoaders::CLESSACLoaders(CCodeStructureTree<CPhpMember>* pTree, CDefRegions* pRegions,
                                IACItemFactory* pFactory, QM::SDK::IApplication* pApplication)
-    : CStyleSheetACBundle(pTree, pRegions, pFactory, pApplication, L"lessac.xml")
+    : CStyleSheetACBundle(pTree, pRegions, pFactory, pApplication, L"lessac.xml"),
+      m_variables(pTree, pRegions, pFactory),
+      m_mixins(pTree, pRegions, pFactory)
 {
 }
 
@@ -58,6 +80,16 @@ void CLESSACLoaders::GetAtRules(CACItemList& aItems) const
 void CLESSACLoaders::GetFunctions(CACItemList& aItems) const
 {
     AppendFunctions(aItems);
+}
+
+void CLESSACLoaders::GetMixins(CACItemList& aItems, const CScopePath& aPath, const std::vector<std::wstring>& aNames)
+{
+    m_mixins.CollectMixinsByPath(aItems, aPath, aNames);
+}
+
+void CLESSACLoaders::GetVariables(CACItemList& aItems, const CScopePath& aPath)
+{
+    m_variables.CollectScope(aItems, aPath);
 }
 
 } // namespace QM::SyntaxParser

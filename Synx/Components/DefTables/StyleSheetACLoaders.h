@@ -6,6 +6,7 @@
 #include "Synx/Components/DefTables/DefTableReader.h"
 
 #include "Lib/PhpMember/CodeStructureTree.h"
+#include "Synx/Components/MemberLoaders/MemberLoaders.h"
 
 #include <string>
 #include <vector>
@@ -48,17 +49,31 @@ private:
     std::vector<std::wstring> m_aAtRules;
 };
 
-// SCSS: at-rules are offered with the at-rule region, built-in functions after the user's own.
+// SCSS: at-rules are offered with the at-rule region, built-in functions after the user's own;
+// the user's functions, mixins, variables and classes come from the SCSS tree.
 class CSCSSACLoaders : public CStyleSheetACBundle
 {
 public:
+    // A factory that is not there is CAccessViolation (from the member loaders).
     CSCSSACLoaders(CCodeStructureTree<CPhpMember>* pTree, CDefRegions* pRegions, IACItemFactory* pFactory,
                    QM::SDK::IApplication* pApplication);
 
     // Each built-in at-rule ("CSS:CSS AtRule Name").
     void GetAtRules(CACItemList& aItems) const;
-    // The user's functions at the top level, then each built-in one ("SCSS:Function").
-    void GetFunctions(CACItemList& aItems) const;
+    // The user's functions of the top level, then each built-in one ("SCSS:Function").
+    void GetFunctions(CACItemList& aItems);
+    // The user's mixins of the top level.
+    void GetMixins(CACItemList& aItems);
+    // The classes, and the variables, the scope sees: its own first, then each enclosing
+    // scope's, last the top level's.
+    void GetClasses(CACItemList& aItems, const CScopePath& aPath);
+    void GetVariables(CACItemList& aItems, const CScopePath& aPath);
+
+private:
+    CSCSSUserFunctionLoader m_functions;
+    CSCSSMixinLoader m_mixins;
+    CSCSSVariablesLoader m_variables;
+    CSCSSClassLoader m_classes;
 };
 
 // LESS: at-rules are offered with the class-name region (a LESS at-rule stands where a mixin's
@@ -66,6 +81,7 @@ public:
 class CLESSACLoaders : public CStyleSheetACBundle
 {
 public:
+    // A factory that is not there is CAccessViolation (from the member loaders).
     CLESSACLoaders(CCodeStructureTree<CPhpMember>* pTree, CDefRegions* pRegions, IACItemFactory* pFactory,
                    QM::SDK::IApplication* pApplication);
 
@@ -73,6 +89,15 @@ public:
     void GetAtRules(CACItemList& aItems) const;
     // Each built-in function ("SCSS:Function").
     void GetFunctions(CACItemList& aItems) const;
+    // The mixins a namespace path of names reaches from the top; with no names, those the scope
+    // sees, walking outward.
+    void GetMixins(CACItemList& aItems, const CScopePath& aPath, const std::vector<std::wstring>& aNames);
+    // The variables the scope sees, walking outward.
+    void GetVariables(CACItemList& aItems, const CScopePath& aPath);
+
+private:
+    CLESSVariablesLoader m_variables;
+    CLESSMixinLoader m_mixins;
 };
 
 } // namespace QM::SyntaxParser

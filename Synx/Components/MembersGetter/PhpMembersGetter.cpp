@@ -284,9 +284,18 @@ void CPhpMembersGetter::CollectLESSFunctions(CACItemList& aItems)
         m_pLoaders->less.GetFunctions(aItems);
 }
 
-void CPhpMembersGetter::CollectLESSMixins(CACItemList&, const CScopePath&, const std::vector<std::wstring>&) {}
+void CPhpMembersGetter::CollectLESSMixins(CACItemList& aItems, const CScopePath& aPath,
+                                          const std::vector<std::wstring>& aNames)
+{
+    if (m_pLoaders)
+        m_pLoaders->less.GetMixins(aItems, aPath, aNames);
+}
 
-void CPhpMembersGetter::CollectLESSVariables(CACItemList&, const CScopePath&) {}
+void CPhpMembersGetter::CollectLESSVariables(CACItemList& aItems, const CScopePath& aPath)
+{
+    if (m_pLoaders)
+        m_pLoaders->less.GetVariables(aItems, aPath);
+}
 
 void CPhpMembersGetter::CollectSCSSAtRules(CACItemList& aItems)
 {
@@ -294,7 +303,11 @@ void CPhpMembersGetter::CollectSCSSAtRules(CACItemList& aItems)
         m_pLoaders->scss.GetAtRules(aItems);
 }
 
-void CPhpMembersGetter::CollectSCSSClasses(CACItemList&, const CScopePath&) {}
+void CPhpMembersGetter::CollectSCSSClasses(CACItemList& aItems, const CScopePath& aPath)
+{
+    if (m_pLoaders)
+        m_pLoaders->scss.GetClasses(aItems, aPath);
+}
 
 void CPhpMembersGetter::CollectSCSSFunctions(CACItemList& aItems)
 {
@@ -302,8 +315,16 @@ void CPhpMembersGetter::CollectSCSSFunctions(CACItemList& aItems)
         m_pLoaders->scss.GetFunctions(aItems);
 }
 
-void CPhpMembersGetter::CollectSCSSMixins(CACItemList&) {}
+void CPhpMembersGetter::CollectSCSSMixins(CACItemList& aItems)
+{
+    if (m_pLoaders)
+        m_pLoaders->scss.GetMixins(aItems);
+}
 
-void CPhpMembersGetter::CollectSCSSVariables(CACItemList&, const CScopePath&) {}
+void CPhpMembersGetter::CollectSCSSVariables(CACItemList& aItems, const CScopePath& aPath)
+{
+    if (m_pLoaders)
+        m_pLoaders->scss.GetVariables(aItems, aPath);
+}
 
 } // namespace QM::SyntaxParser

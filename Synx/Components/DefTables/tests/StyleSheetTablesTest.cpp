@@ -301,6 +301,7 @@ TEST_F(StyleSheetTablesTest, ScssAndLessOfferTheirBuiltInNamesWithTheirRegions)
     Write("scssac.xml", R"(<root><function name="map-get"/><atrule name="@use"/><function name="nth"/>
         <atrule name="media"/><group><function name="nested"/><atrule name="@nested"/></group></root>)");
     Write("lessac.xml", R"(<root><atrule name="@plugin"/><function name="darken"/><function name="fade"/></root>)");
+    // Empty trees: the user has no names of his own.
     CCodeStructureTree<CPhpMember> scssTree, lessTree;
     CSCSSACLoaders scss(&scssTree, &m_regions, &m_factory, &m_app);
     CLESSACLoaders less(&lessTree, &m_regions, &m_factory, &m_app);
@@ -335,6 +336,60 @@ TEST_F(StyleSheetTablesTest, AMissingOrBrokenScssOrLessTableOffersNoBuiltInNames
     missing.GetAtRules(aItems);
     EXPECT_TRUE(aItems.empty());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The bundles hand the user's own names over from the language's tree, by the loader each query
+// belongs to: SCSS functions of the top level before the built-in ones, mixins of the top level,
+// classes and variables walked outward from the scope; LESS mixins by a namespace path, and
+// variables walked outward.
+TEST_F(StyleSheetTablesTest, TheBundlesOfferTheUsersOwnNamesBesideTheBuiltInOnes)
+{
+    Write("scssac.xml", R"(<root><function name="map-get"/><function name="nth"/></root>)");
+    Write("lessac.xml", R"(<root><function name="darken"/></root>)");
+    const SCssRegions& css = *m_regions.m_pCss;
+    ISynRegion* pRule = css.m_pBody->m_pBase;
+    using CTree = CCodeStructureTree<CPhpMember>;
+    const auto Add = [](CTree& tree, CTree::node* pParent, const wchar_t* szName, ISynRegion* pRegion) -> CTree::node*
+    { return tree.InsertMember(pParent, CPhpMember(szName, pRegion)); };
+
+    CTree scssTree;
+    Add(scssTree, scssTree.GetRoot(), L"$top", css.m_pScss->m_pVariable);
+    Add(scssTree, scssTree.GetRoot(), L"double", css.m_pScss->m_pFunction);
+    Add(scssTree, scssTree.GetRoot(), L"pad", css.m_pScss->m_pMixin);
+    Add(scssTree, scssTree.GetRoot(), L".top-class", CssClassName());
+    CTree::node* pScssRule = Add(scssTree, scssTree.GetRoot(), L".card", pRule);
+    Add(scssTree, pScssRule, L"$inner", css.m_pScss->m_pVariable);
+    Add(scssTree, pScssRule, L"local-fn", css.m_pScss->m_pFunction);
+    Add(scssTree, pScssRule, L"shadow", css.m_pScss->m_pMixin);
+    Add(scssTree, pScssRule, L".inner-class", CssClassName());
+    CSCSSACLoaders scss(&scssTree, &m_regions, &m_factory, &m_app);
+    const CScopePath aCard = {MakeMemberProbe(L".card", pRule)};
+    CACItemList aItems;
+    scss.GetFunctions(aItems);
+    EXPECT_EQ(m_factory.Take(), Made("scss", ScssFunction(), {L"double", L"map-get", L"nth"}));
+    scss.GetMixins(aItems);
+    EXPECT_EQ(m_factory.Take(), Made("scss", css.m_pScss->m_pMixin, {L"pad"}));
+    scss.GetClasses(aItems, aCard);
+    EXPECT_EQ(m_factory.Take(), Made("scss", CssClassName(), {L".inner-class", L".top-class"}));
+    scss.GetVariables(aItems, aCard);
+    EXPECT_EQ(m_factory.Take(), Made("scss", css.m_pScss->m_pVariable, {L"$inner", L"$top"}));
+
+    CTree lessTree;
+    Add(lessTree, lessTree.GetRoot(), L"@top", css.m_pLess->m_pVariable);
+    Add(lessTree, lessTree.GetRoot(), L".top-mixin", CssClassName());
+    CTree::node* pNs = Add(lessTree, lessTree.GetRoot(), L"#ns", pRule);
+    Add(lessTree, pNs, L".button", CssClassName());
+    Add(lessTree, pNs, L"@ns-var", css.m_pLess->m_pVariable);
+    CLESSACLoaders less(&lessTree, &m_regions, &m_factory, &m_app);
+    less.GetFunctions(aItems);
+    EXPECT_EQ(m_factory.Take(), Made("scss", ScssFunction(), {L"darken"}));
+    less.GetMixins(aItems, {}, {L"#ns"});
+    EXPECT_EQ(m_factory.Take(), Made("less", CssClassName(), {L".button"}));
+    less.GetMixins(aItems, {MakeMemberProbe(L"#ns", pRule)}, {});
+    EXPECT_EQ(m_factory.Take(), Made("less", CssClassName(), {L".button", L".top-mixin"}));
+    less.GetVariables(aItems, {MakeMemberProbe(L"#ns", pRule)});
+    EXPECT_EQ(m_factory.Take(), Made("less", css.m_pLess->m_pVariable, {L"@ns-var", L"@top"}));
+    EXPECT_EQ(aItems.size(), 14u);
 }
 
 // Random CSS tables (names from small pools, so that repeats are common; browsers between
