@@ -10,6 +10,9 @@
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/testing/TempFolder.h"
 #include "Win/File.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -56,7 +59,19 @@ TEST_F(MembersGetterHostTest, TheBuiltInAndPreparsedClassesOfferTheirMembersAndN
         pGetter->CollectGlobalFunctions(aItems);
         return aItems.size();
     };
-    ASSERT_TRUE(PumpUntil([&] { return BuiltInFunctions() > 1000; })) << BuiltInFunctions();
+    const auto Log = [&]
+    {
+        std::ifstream log(Win::ToUtf8(Host().GetDataFolder() + L"quillmere.log"));
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    };
+    // Idle work runs in a loop that waits for events, as the program's own does.
+    QElapsedTimer clock;
+    clock.start();
+    while (BuiltInFunctions() <= 1000 && clock.elapsed() < 10000)
+        Win::CApp::PumpMessages(20);
+    ASSERT_GT(BuiltInFunctions(), 1000u) << Log();
 
     CACItemList aItems;
     pGetter->CollectClassMembers(aItems, L"ArrayIterator", 1, false);
@@ -101,12 +116,10 @@ TEST_F(MembersGetterHostTest, TheBuiltInAndPreparsedClassesOfferTheirMembersAndN
     pGetter->CollectClassMembers(aItems, L"QmHostModel", 1, false);
     EXPECT_TRUE(aItems.empty());
 
-    std::ifstream log(Win::ToUtf8(Host().GetDataFolder() + L"quillmere.log"));
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_EQ(text.str().find("definition table could not be read"), std::string::npos) << text.str();
-    EXPECT_EQ(text.str().find("members getter has no tables"), std::string::npos) << text.str();
-    EXPECT_EQ(text.str().find("preparsed library"), std::string::npos) << text.str();
+    const std::string sLog = Log();
+    EXPECT_EQ(sLog.find("definition table could not be read"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("members getter has no tables"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("preparsed library"), std::string::npos) << sLog;
 }
 
 } // namespace
