@@ -272,4 +272,24 @@ TEST_F(MembersGetterTest, APreparsedClassOffersItsMethodsAndProperties)
     EXPECT_EQ(Made(), std::vector<std::wstring>{L"$table"});
 }
 
+// A JavaScript type: the members the types table gives it, then those of the code model's
+// constructor function of the name (written in another case in the script).
+TEST_F(MembersGetterTest, AJavaScriptTypeOffersTheTablesMembersThenTheConstructorFunctions)
+{
+    Write("jsdeftypes_ac.xml", R"(<root><class name="Widget"><func name="draw"/><var name="size"/></class></root>)");
+    Start();
+    const SJsRegions& js = *m_regions.m_pJs;
+    CTree& tree = *m_pComponent->m_model.GetJsTree();
+    CNode* pConstructor =
+        tree.InsertFromNode(tree.GetRoot(), SSemanticTreeNode(L"widget", js.m_pFunction->m_pName2, 0, 1, 9, 1), L"/w.js");
+    tree.InsertFromNode(pConstructor, SSemanticTreeNode(L"extra", js.m_pVar->m_pName, 0, 2, 9, 2), L"/w.js");
+
+    CACItemList aItems;
+    Getter().CollectJSTypeMembers(aItems, L"Widget");
+    EXPECT_EQ(Made(), (std::vector<std::wstring>{L"size", L"draw", L"extra"}));
+    EXPECT_EQ(aItems.size(), 3u);
+    Getter().CollectJSTypeMembers(aItems, L"Gadget");
+    EXPECT_TRUE(Made().empty());
+}
+
 } // namespace
