@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Win
 {
@@ -56,5 +57,9 @@ protected:
     // Only the parser component deletes the factory.
     virtual ~IACItemFactory() = default;
 };
+
+// The list a query appends its completion entries to: nothing is taken out, sorted or merged
+// on the way (the completion manager orders the final list and drops its repeats).
+using CACItemList = std::vector<IACItemFactory::TItem>;
 
 } // namespace QM::SyntaxParser

@@ -18,7 +18,7 @@ namespace QM::SyntaxParser
 
 class CHtmlACItemsKeeper;
 class CPhpMember;
-class CPhpMembersGetter;
+class ICSACItemsGetter;
 class ISynRegion;
 template <class T> class CCodeStructureTree;
 
@@ -111,8 +111,8 @@ public:
     boost::signals2::signal<void(const std::wstring& sPath, const SErrorRange& range, std::vector<SErrorRange>& aOut)>
         sigCollectErrorRanges;
 
-    // The members getter of the completion; null until it exists.
-    virtual CPhpMembersGetter* GetMembersGetter() = 0;
+    // The members getter of the completion and of the framework plug-ins; null until it exists.
+    virtual ICSACItemsGetter* GetMembersGetter() = 0;
     // Fires sigChangeNotified with the three values.
     virtual void NotifyChanged(int n1, int n2, int n3) = 0;
     // The HTML completion table; null until it exists.

@@ -28,7 +28,6 @@ class IACItemFactory;
 class IBaseParserConstructor;
 class ICodeStructure;
 class IObjectInterpreter;
-class IPreparseManager;
 class IRegionsFontManager;
 class ISemanticCodeFormater;
 class ISynRegion;
@@ -50,6 +49,27 @@ struct SSymbolData
     ISynRegion* pKind = nullptr;
 };
 using SSymbolRef = SSymbolData;
+
+// Preparsed libraries: the code models of PHP frameworks that ship as XML descriptions. A
+// framework plug-in registers each library's file by name, then switches the library on and off;
+// a library switched on stands below "__PREPARSED__" of the code model's PHP tree.
+class IPreparseManager
+{
+public:
+    // Kept free for a later operation; does nothing.
+    virtual void Reserved(const std::wstring& sFirst, const std::wstring& sSecond) = 0;
+    // Registers (or moves) the library's file; nothing is read yet.
+    virtual void AddLibrary(const std::wstring& sName, const std::wstring& sPath) = 0;
+    // Puts the library into the code model, reading its file when no read of it has succeeded
+    // yet; a name never registered changes nothing.
+    virtual void AttachLibrary(const std::wstring& sName) = 0;
+    // Takes the library out of the code model; what was read stays for the next attach.
+    virtual void DetachLibrary(const std::wstring& sName) = 0;
+
+protected:
+    // The parser component owns the one manager.
+    virtual ~IPreparseManager() = default;
+};
 
 class IParserComponent : public QM::SDK::IComponent1<QM::SDK::IApplication>
 {

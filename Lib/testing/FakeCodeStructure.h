@@ -18,7 +18,7 @@ public:
     CTree* GetCssTree() override { return m_trees.GetCssTree(); }
     CTree* GetScssTree() override { return m_trees.GetScssTree(); }
     CTree* GetLessTree() override { return m_trees.GetLessTree(); }
-    QM::SyntaxParser::CPhpMembersGetter* GetMembersGetter() override { return nullptr; }
+    QM::SyntaxParser::ICSACItemsGetter* GetMembersGetter() override { return nullptr; }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
     QM::SyntaxParser::CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return nullptr; }
     void LoadPreparsed(const CTree&, const std::wstring&) override {}

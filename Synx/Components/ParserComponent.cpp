@@ -90,6 +90,7 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     QM_CHECK_ALIVE(pApplication);
     m_pApplication = pApplication;
     m_baseParserConstructor.SetApplication(pApplication);
+    m_preparseManager.SetApplication(pApplication);
 
     if (QM::SDK::IASManager* pPrefs = pApplication->GetASManager())
     {

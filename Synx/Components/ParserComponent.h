@@ -11,6 +11,7 @@
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/HtmlToolbar/HtmlToolbar.h"
 #include "Synx/Components/ParserComponent/PhpComponents.h"
+#include "Synx/Components/ParserComponent/PreparseManager.h"
 #include "Synx/Components/ParserModeResolver.h"
 #include "Synx/Components/RegionsFontManager.h"
 
@@ -61,7 +62,7 @@ public:
     IObjectInterpreter* GetInterpreter() override;
     QM::SDK::ICommand* CreateGoToCorrespondingFileCmd() override;
     ISemanticCodeFormater* GetSemanticCodeFormater() override { return m_pFormatter.get(); }
-    IPreparseManager* GetPreparseManager() override { return nullptr; }
+    IPreparseManager* GetPreparseManager() override { return &m_preparseManager; }
 
     virtual QM::SDK::IApplication* GetApplication() { return m_pApplication; }
 
@@ -113,6 +114,8 @@ private:
     // Declared early, so that it goes after the document manager: the documents' feeders write
     // into its trees until the documents go.
     CPhpComponents m_phpComponents{this};
+    // Its libraries go into the code structure above.
+    CPreparseManager m_preparseManager;
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
     CBaseParserConstructor m_baseParserConstructor;

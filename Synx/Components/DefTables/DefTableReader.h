@@ -32,9 +32,6 @@ namespace QM::SyntaxParser
 
 class CDefRegions;
 
-// The list a query appends its completion entries to: nothing is taken out, sorted or merged
-// here (the completion manager orders the final list and drops its repeats).
-using CACItemList = std::vector<IACItemFactory::TItem>;
 // The factory operation a table's entries are made with (CreatePhpItem, CreateJSItem, ...).
 using TItemMaker = IACItemFactory::TItem (IACItemFactory::*)(ISynRegion*, const std::wstring&);
 

@@ -1,6 +1,7 @@
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 
 #include "Interface/Base/Check.h"
+#include "Interface/Base/Exception.h"
 #include "Interface/Base/IBase.h"
 #include "Interface/Projectory/IPMComponent.h"
 #include "Interface/Projectory/IProjectory.h"
@@ -123,7 +124,7 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
         pTree->InsertRootFromNode(pTree->GetRoot(), Probe(kLibrary), L"");
     }
     GetPhpTree()->InsertRootFromNode(GetPhpTree()->GetRoot(), Probe(kPreparsed), L"");
-    CreateMembersGetter();
+    CreateMembersGetter(Probe(kGlobal));
     CreateCompletionTableReader();
     InitParamValueKeeper();
     m_refresher.Init(pApplication, this);
@@ -137,12 +138,14 @@ void CPhpCodeStructure::Init(QM::SDK::IApplication* pApplication, IParserCompone
             [this](QM::SDK::IDocument* pDocument, int bNew) { OnDocumentLoaded(pDocument, bNew); }));
 }
 
-void CPhpCodeStructure::CreateMembersGetter() {}
+void CPhpCodeStructure::CreateMembersGetter(const SSemanticTreeNode& globalProbe)
+{
+    m_pMembersGetter = std::make_unique<CPhpMembersGetter>(m_pComponent, globalProbe, this);
+}
 
 void CPhpCodeStructure::CreateCompletionTableReader()
 {
-    m_pNameRegistry = std::make_unique<CPhpNameRegistry>(m_pComponent);
-    m_pCompletionTable = std::make_unique<CPhpACXMLReader>(GetPhpTree(), m_pRegions, m_pNameRegistry.get());
+    m_pCompletionTable = std::make_unique<CPhpACXMLReader>(GetPhpTree(), m_pRegions, GetNameRegistry());
 }
 
 void CPhpCodeStructure::InitParamValueKeeper()
@@ -193,16 +196,27 @@ void CPhpCodeStructure::LoadDefinitionTables()
     m_pParamValues->Load(m_pApplication);
     m_pCompletionTable->Load(m_pApplication);
     CJSDomACXmlReader(GetJsTree(), m_pRegions).Load(m_pApplication);
+    try
+    {
+        m_pMembersGetter->LoadTables(m_pApplication);
+        m_pMembersGetter->BuildGlobalCaches();
+    }
+    catch (const QM::Base::CException& e)
+    {
+        // A parser component without its item factory (one that was never initialised): the
+        // code model comes up whole, its completion answers from the registry alone.
+        QM::Log::CMessageWriter(__FILE__, __LINE__, L"The members getter has no tables: " + e.GetMessage());
+    }
 }
 
 void CPhpCodeStructure::HandOverFunctionTypes() {}
 
 CPhpMembersGetter* CPhpCodeStructure::GetCheckedMembersGetter()
 {
-    // The getter keeps its validity word first, as the system's value records do.
-    QM::Base::CheckAlive(QM::Base::IsAliveValue(m_pMembersGetter), 840,
+    // The getter is owned here: it is there and alive, or the pointer is null.
+    QM::Base::CheckAlive(m_pMembersGetter && m_pMembersGetter->m_nValid == QM::Base::kValidAlive, 840,
                          "Components/ParserComponent/StructureView/StructureView");
-    return m_pMembersGetter;
+    return m_pMembersGetter.get();
 }
 
 void CPhpCodeStructure::ConnectProjectory()

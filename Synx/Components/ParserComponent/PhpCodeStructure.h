@@ -23,6 +23,7 @@
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
+#include "Synx/Components/MembersGetter/PhpMembersGetter.h"
 #include "Synx/Components/ParserComponent/LocalCSKeeper.h"
 #include "Synx/Components/ParserComponent/ParseThreads.h"
 
@@ -49,7 +50,6 @@ namespace QM::SyntaxParser
 class CDefRegions;
 class CPhpACXMLReader;
 class CPhpFunctionParamValueKeeper;
-class CPhpNameRegistry;
 class IParserComponent;
 class ISynxDocumentManager;
 
@@ -66,7 +66,7 @@ public:
     CCodeStructureTree<CPhpMember>* GetCssTree() override { return m_trees.GetCssTree(); }
     CCodeStructureTree<CPhpMember>* GetScssTree() override { return m_trees.GetScssTree(); }
     CCodeStructureTree<CPhpMember>* GetLessTree() override { return m_trees.GetLessTree(); }
-    CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter; }
+    CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter.get(); }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
     CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return m_pHtmlACItems; }
     void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) override;
@@ -85,12 +85,15 @@ public:
     void LoadDefinitionTables();
     bool AreDefinitionTablesLoaded() const { return m_bTablesLoaded; }
     // The values of the PHP functions' parameters, and the names of the PHP completion table
-    // (the members getter takes them over once it exists); null before Init.
+    // (the members getter's); null before Init.
     CPhpFunctionParamValueKeeper* GetParamValueKeeper() const { return m_pParamValues.get(); }
-    CPhpNameRegistry* GetNameRegistry() const { return m_pNameRegistry.get(); }
+    CPhpNameRegistry* GetNameRegistry() const
+    {
+        return m_pMembersGetter ? m_pMembersGetter->GetNameRegistry() : nullptr;
+    }
 
     // The members getter for the completion handlers, which cannot go on without one:
-    // CAccessViolation when there is none alive.
+    // CAccessViolation when there is none alive (before Init).
     CPhpMembersGetter* GetCheckedMembersGetter();
 
     // The editor closed the document of the path: a file of the open project keeps its members
@@ -177,10 +180,10 @@ public:
     boost::signals2::signal<void()> sigProjectMembersReplaced;
 
 private:
-    // Init's steps that belong to the completion parts, called in Init's order; each does
-    // nothing until its part is there, so the code model comes up whole without them.
+    // Init's steps that belong to the completion parts, called in Init's order; a step whose
+    // part is not there yet does nothing, so the code model comes up whole without it.
     // The members getter over the "__GLOBAL__" container and this code model.
-    void CreateMembersGetter();
+    void CreateMembersGetter(const SSemanticTreeNode& globalProbe);
     // The reader of the PHP completion table, on the PHP tree and the getter's names.
     void CreateCompletionTableReader();
     // The parameter values the PHP parameter completion offers.
@@ -188,10 +191,10 @@ private:
     // The HTML completion table.
     void CreateHtmlACItems();
     // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
-    // into that of the JavaScript tree: at the first idle moment when a message loop runs.
+    // into that of the JavaScript tree, then the members getter's tables and its lists of the
+    // built-in functions and variables: at the first idle moment when a message loop runs.
     void LoadCompletionTables();
-    // The PHP tree for the parser component's function-types keeper, and the rest of the
-    // members getter's own start.
+    // The PHP tree for the parser component's function-types keeper.
     void HandOverFunctionTypes();
 
     // What a project run reads, taken on the user-interface thread when the project opened, so
@@ -229,11 +232,10 @@ private:
     QM::SDK::IApplication* m_pApplication = nullptr;
     IParserComponent* m_pComponent = nullptr;
     CDefRegions* m_pRegions = nullptr;
-    // Null until their parts are there (the hooks above make them).
-    CPhpMembersGetter* m_pMembersGetter = nullptr;
+    // Made by Init; it goes before the trees its loaders walk.
+    std::unique_ptr<CPhpMembersGetter> m_pMembersGetter;
+    // Null until its part is there.
     CHtmlACItemsKeeper* m_pHtmlACItems = nullptr;
-    // The name registry of the PHP completion table, held here until the members getter owns it.
-    std::unique_ptr<CPhpNameRegistry> m_pNameRegistry;
     std::unique_ptr<CPhpACXMLReader> m_pCompletionTable;
     std::unique_ptr<CPhpFunctionParamValueKeeper> m_pParamValues;
     bool m_bTablesLoaded = false;

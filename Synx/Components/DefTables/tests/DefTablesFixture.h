@@ -8,6 +8,8 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/testing/FakeApplication.h"
 #include "Lib/testing/TempFolder.h"
+#include "Synx/Components/DefTables/CSSDefTables.h"
+#include "Win/CodePage.h"
 #include "Win/Gui/Responder.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +19,32 @@
 #include <string>
 #include <vector>
 
+namespace QM::SyntaxParser
+{
+// Readable failures: the entries as the table would write them.
+inline void PrintTo(const CSSNamedEntry& entry, std::ostream* pOs)
+{
+    *pOs << Win::ToUtf8(entry.sName) << " [";
+    for (const std::wstring& sBrowser : entry.aBrowsers)
+        *pOs << " " << Win::ToUtf8(sBrowser);
+    *pOs << " ]";
+}
+inline void PrintTo(const CSSAttributeEntry& entry, std::ostream* pOs)
+{
+    PrintTo(CSSNamedEntry{entry.sName, entry.aBrowsers}, pOs);
+    for (const auto& [sValue, sNo] : entry.aValues)
+        *pOs << " " << Win::ToUtf8(sValue) << "/" << Win::ToUtf8(sNo);
+}
+} // namespace QM::SyntaxParser
+
 namespace DefTablesTest
 {
 
 using QM::SyntaxParser::IACItemFactory;
 using QM::SyntaxParser::ISynRegion;
 
-// One entry asked of the factory: which operation, the region given and the text.
+// One entry asked of the factory: which operation, the region given and the text. A CSS value's
+// operation also names the property it was asked for ("cssvalue:color").
 struct SMadeEntry
 {
     std::string sOperation;
@@ -58,9 +79,9 @@ public:
     }
     TItem CreateEntityItem(const std::wstring& sText, int) override { return Add("entity", nullptr, sText); }
     TItem CreateCSSItem(ISynRegion* pRegion, const std::wstring& sText) override { return Add("css", pRegion, sText); }
-    TItem CreateCSSValueItem(const std::wstring& sText, const std::wstring&) override
+    TItem CreateCSSValueItem(const std::wstring& sText, const std::wstring& sProperty) override
     {
-        return Add("cssvalue", nullptr, sText);
+        return Add(("cssvalue:" + Win::ToUtf8(sProperty)).c_str(), nullptr, sText);
     }
     TItem CreateCSSFileBrowseItem(const std::wstring& sText, const std::wstring&) override
     {
@@ -130,6 +151,12 @@ public:
     ISynRegion* JsKeyword() const { return m_regions.m_pJs->m_pBase->m_a[1]; }
     ISynRegion* JsVar() const { return m_regions.m_pJs->m_pVar->m_pName; }
     ISynRegion* JsFunction() const { return m_regions.m_pJs->m_pFunction->m_pName; }
+    ISynRegion* CssParamName() const { return m_regions.m_pCss->m_pBody->m_pParamName; }
+    ISynRegion* CssAtRule() const { return m_regions.m_pCss->m_pSelector->m_a[0]; }
+    ISynRegion* CssElement() const { return m_regions.m_pCss->m_pSelector->m_a[2]; }
+    ISynRegion* CssClassName() const { return m_regions.m_pCss->m_pSelector->m_a[5]; }
+    ISynRegion* CssPseudoClass() const { return m_regions.m_pCss->m_pSelector->m_a[6]; }
+    ISynRegion* ScssFunction() const { return m_regions.m_pCss->m_pScss->m_pFunction; }
 
     QM::Testing::CTempFolder m_folder{"qm_deftables"};
     QM::Testing::CFakeApplication m_app;
@@ -137,5 +164,31 @@ public:
     CRecordingFactory m_factory;
     Win::CScriptedResponder m_responder;
 };
+
+#ifdef QM_SOURCE_ROOT
+// The committed tables of the tree's Data folder, as the program ships them: the program folder
+// is the tree's root, and a test is skipped while one of its tables is not there yet.
+class CCommittedTablesFixture : public CDefTablesFixture
+{
+protected:
+    explicit CCommittedTablesFixture(std::vector<const char*> aTables) : m_aTables(std::move(aTables))
+    {
+        m_app.m_sProgramFolder = Win::FromUtf8(QM_SOURCE_ROOT) + L"/";
+    }
+
+    void SetUp() override
+    {
+        for (const char* pszFile : m_aTables)
+            if (!std::filesystem::exists(std::string(QM_SOURCE_ROOT) + "/Data/" + pszFile))
+                GTEST_SKIP() << pszFile << " is not in Data/ yet";
+    }
+    static std::wstring Source(const char* pszFile)
+    {
+        return Win::FromUtf8(std::string(QM_SOURCE_ROOT) + "/Data/" + pszFile);
+    }
+
+    const std::vector<const char*> m_aTables;
+};
+#endif
 
 } // namespace DefTablesTest

@@ -26,18 +26,10 @@ using CNode = CTree::node;
 const char* const kGenerated[] = {"php_ac.xml",  "phpdoc_ac.xml", "js_ac.xml",     "jsdeftypes_ac.xml",
                                   "dhtml_ac.xml", "js_dom_ac.xml", "nodejs_ac.xml"};
 
-class GeneratedTablesTest : public CDefTablesFixture
+class GeneratedTablesTest : public CCommittedTablesFixture
 {
 protected:
-    GeneratedTablesTest() { m_app.m_sProgramFolder = Win::FromUtf8(QM_SOURCE_ROOT) + L"/"; }
-
-    void SetUp() override
-    {
-        for (const char* pszFile : kGenerated)
-            if (!Win::FileExists(Source(pszFile)))
-                GTEST_SKIP() << pszFile << " is not in Data/ yet";
-    }
-    static std::wstring Source(const char* pszFile) { return Win::FromUtf8(std::string(QM_SOURCE_ROOT) + "/Data/" + pszFile); }
+    GeneratedTablesTest() : CCommittedTablesFixture({std::begin(kGenerated), std::end(kGenerated)}) {}
 
     // "__GLOBAL__" made as the code structure makes it.
     CNode* MakeGlobal(CTree& tree) const

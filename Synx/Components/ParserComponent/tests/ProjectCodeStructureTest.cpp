@@ -294,20 +294,21 @@ TEST_F(ProjectCodeStructureTest, AProjectMemberNamedLikeAContainerSurvivesReplac
 TEST_F(ProjectCodeStructureTest, TheCheckedMembersGetterRefusesWhileThereIsNone)
 {
     CPhpCodeStructure uninitialised;
-    for (CPhpCodeStructure* pModel : {&uninitialised, &m_model})
+    try
     {
-        try
-        {
-            pModel->GetCheckedMembersGetter();
-            ADD_FAILURE() << "no access violation";
-        }
-        catch (const QM::Base::CAccessViolation& e)
-        {
-            EXPECT_EQ(e.GetLine(), 840);
-            EXPECT_EQ(e.GetFile(), "Components/ParserComponent/StructureView/StructureView");
-        }
+        uninitialised.GetCheckedMembersGetter();
+        ADD_FAILURE() << "no access violation";
     }
-    EXPECT_EQ(m_model.GetMembersGetter(), nullptr);
+    catch (const QM::Base::CAccessViolation& e)
+    {
+        EXPECT_EQ(e.GetLine(), 840);
+        EXPECT_EQ(e.GetFile(), "Components/ParserComponent/StructureView/StructureView");
+    }
+    EXPECT_EQ(uninitialised.GetMembersGetter(), nullptr);
+    // Init made one, which the checked accessor answers.
+    ASSERT_NE(m_model.GetMembersGetter(), nullptr);
+    EXPECT_EQ(m_model.GetCheckedMembersGetter(), m_model.GetMembersGetter());
+    EXPECT_EQ(static_cast<ICodeStructure&>(m_model).GetMembersGetter(), m_model.GetMembersGetter());
     EXPECT_EQ(m_model.GetHtmlACItemsKeeper(), nullptr);
 }
 
