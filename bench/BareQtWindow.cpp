@@ -7,8 +7,9 @@
 // - four docking bars tabbed in two groups: Properties (a tree over a description) and Map (a
 //   scroll bar) on the right, Output (a text edit) and Bookmarks (a list) at the bottom;
 // - a status bar of ten panes, one of them a small progress bar, and a tab widget in the middle.
-// Like the program, it writes the file named by QM_TEST_READY_FILE once its window is shown and
-// its event loop is about to wait.
+// Like the program, it writes the file named by QM_TEST_READY_FILE once its window is on the
+// screen (the window manager's first expose has come and the window has been painted in answer)
+// and its event loop is about to wait.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QColor>
@@ -245,7 +246,11 @@ int main(int argc, char** argv)
                      {
                          // GLib's loop announces every pass, also one with events waiting; the
                          // program's idle work, which writes its file, waits until none are.
-                         if (bDone || !pszReady || g_main_context_pending(g_main_context_default()))
+                         // The toolkit marks the window mapped where it handles the window
+                         // manager's expose, just before it paints the window: a start caught
+                         // before then holds less than the window the user sees.
+                         if (bDone || !pszReady || !window.testAttribute(Qt::WA_Mapped) ||
+                             g_main_context_pending(g_main_context_default()))
                              return;
                          bDone = true;
                          QFile ready(QString::fromLocal8Bit(pszReady));

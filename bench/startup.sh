@@ -5,8 +5,9 @@
 # bar's ten panes. Both are built in the same tree and started as a user meets them: on a virtual
 # screen with a window manager (Xvfb and openbox; offscreen when QM_STARTUP_OFFSCREEN=1 or they
 # are missing).
-# The clock runs from the start of the process until its window is shown and its event loop is
-# about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
+# The clock runs from the start of the process until its window is on the screen (the window
+# manager's first expose has come and the window has been painted in answer) and its event loop
+# is about to wait: both programs write the file named by QM_TEST_READY_FILE at that moment. After
 # one warm-up start each, the two are started in turn RUNS times, so that a change in the
 # machine's load falls on both alike, and which of a pair starts first alternates; printed are
 # each one's median time and the memory it holds at that moment, and the median of the RUNS

@@ -235,7 +235,9 @@ int CQuillmereApp::Run()
         nReady = pApp->AddIdleHandler(
             [this, sReady, sPicture, pApp](long)
             {
-                if (!m_bReadyStateDue)
+                // Only once the window manager has exposed the window and it has been painted:
+                // a start caught before holds less than the window the user sees.
+                if (!m_bReadyStateDue || !pApp->IsMainWindowPainted())
                     return false;
                 m_bReadyStateDue = false;
                 std::string sState = "ready\n";
@@ -263,12 +265,15 @@ int CQuillmereApp::Run()
                 return false;
             });
     }
-    // The start's settings writes wait for the disk at the first idle pass, after the window has
-    // been shown and painted (and after the handler above), not while the user waits for it.
+    // The start's settings writes wait for the disk at the first idle pass after the window has
+    // been put on the screen and painted (and after the handler above), not while the user waits
+    // for it.
     int nStartSyncs = 0;
     nStartSyncs = pApp->AddIdleHandler(
         [pApp, &nStartSyncs](long)
         {
+            if (!pApp->IsMainWindowPainted())
+                return false;
             pApp->RemoveIdleHandler(nStartSyncs);
             Win::CRegistry::EndDeferredSyncs();
             return false;

@@ -348,6 +348,9 @@ void CQuillmereApp::StartDesktopRegistration(std::vector<std::wstring> aExtensio
     m_nDesktopRegistrationIdle = pApp->AddIdleHandler(
         [this, pApp, fnStart](long)
         {
+            // Its thread's start and its reading compete with the first picture.
+            if (!pApp->IsMainWindowPainted())
+                return false;
             pApp->RemoveIdleHandler(m_nDesktopRegistrationIdle);
             m_nDesktopRegistrationIdle = 0;
             if (!m_pDesktopRegistration)

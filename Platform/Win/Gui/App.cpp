@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +53,8 @@ constexpr int kAfterPaintsPriority = int(Qt::LowEventPriority) - 1;
 
 // How long idle work waits behind events that keep coming before it runs among them.
 constexpr std::chrono::milliseconds kLongestIdleDelay{100};
+// How long work waiting for the main window's first picture waits at most.
+constexpr std::chrono::milliseconds kLongestFirstPaintWait{1000};
 
 std::mutex g_reporterMutex;
 HandlerErrorReporter g_reporter; // guarded by g_reporterMutex
@@ -186,6 +189,11 @@ struct CApp::SPrivate
     bool bInIdle = false;
     // When idle work was first put off because events were waiting.
     std::optional<std::chrono::steady_clock::time_point> idleDeferredSince;
+    // The main window last asked about, since when it was first asked about while shown but
+    // not yet on the screen, and whether it has been painted there (stays so for that window).
+    const QWidget* pFirstPaintWidget = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> firstPaintAskedSince;
+    bool bMainWindowPainted = false;
     QMetaObject::Connection aboutToBlock;
     QMetaObject::Connection awake;
     std::unique_ptr<QSocketNotifier> pSignalNotifier;
@@ -409,6 +417,34 @@ bool CApp::RunWhileResponsive(const std::function<void(const CStopFlag&)>& fnWor
 bool CApp::IsShuttingDown()
 {
     return g_bShuttingDown;
+}
+
+bool CApp::IsMainWindowPainted()
+{
+    const QWidget* pWidget = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr;
+    if (pWidget != m_p->pFirstPaintWidget)
+    {
+        m_p->pFirstPaintWidget = pWidget;
+        m_p->firstPaintAskedSince.reset();
+        m_p->bMainWindowPainted = false;
+    }
+    if (m_p->bMainWindowPainted || !pWidget || !pWidget->isVisible() || pWidget->isMinimized())
+        return true;
+    // Set where the toolkit handles the window's expose, just before it paints the window.
+    if (pWidget->testAttribute(Qt::WA_Mapped))
+    {
+        m_p->bMainWindowPainted = true;
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_p->firstPaintAskedSince)
+    {
+        m_p->firstPaintAskedSince = now;
+        // Nothing else need wake the loop by then (a little after, so the bound has passed).
+        QTimer::singleShot(kLongestFirstPaintWait + std::chrono::milliseconds(10), Qt::PreciseTimer,
+                           m_p->pApp.get(), [] {});
+    }
+    return now - *m_p->firstPaintAskedSince >= kLongestFirstPaintWait;
 }
 
 int CApp::AddIdleHandler(IdleHandler handler)

@@ -63,6 +63,16 @@ public:
 
     void SetMainWnd(CWnd* pWnd) { m_pMainWnd = pWnd; }
     CWnd* GetMainWnd() const { return m_pMainWnd; }
+    // Whether the main window's first picture is on the screen: shown, it has had the window
+    // manager's first expose and has been painted in answer to it (the toolkit paints while it
+    // handles the expose). Until then a start's first idle passes come while the window manager
+    // is still placing the window, and work done in them holds the first picture back. Also
+    // true when no main window is shown or it is minimised, and once the main window has
+    // waited a second since first asked about (a window manager that never maps it, a window on
+    // another desktop): work that waits for this never waits for ever. Work put off to "after
+    // the window is on the screen" asks at each idle pass; the loop is woken when the wait's
+    // bound is reached.
+    bool IsMainWindowPainted();
 
 private:
     struct SPrivate;

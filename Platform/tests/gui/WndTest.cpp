@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -652,6 +653,67 @@ TEST(WndTest, CallsPostedAfterThePaintsWaitForTheRepaintAndThePlainCalls)
     WaitFor([&] { return std::find(aOrder.begin(), aOrder.end(), "after the paints") != aOrder.end(); });
     f.view.onPaint = nullptr;
     EXPECT_EQ(aOrder, (std::vector<std::string>{"plain call", "paint", "after the paints"}));
+}
+
+// Start-up work put off until the main window's first picture is on the screen waits for the
+// window's expose and its paint, and never waits for ever: not for a hidden or minimised window,
+// and no more than a second for one the window manager has not exposed by then (here: no events
+// are handled meanwhile, as on a window manager that takes longer).
+TEST(WndTest, WorkWaitingForTheMainWindowsFirstPictureWaitsForItsPaintOrASecond)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nShow;
+        bool bExposed; // the loop handles the window manager's answer
+    };
+    const SCase aCases[] = {
+        {"shown", SW_SHOW, true},
+        {"minimised", SW_SHOWMINIMIZED, true},
+        {"hidden", SW_HIDE, true},
+        {"not exposed within a second", SW_SHOW, false},
+    };
+    CApp* pApp = CApp::Get();
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CRecorder frame;
+        ASSERT_TRUE(frame.Create(nullptr, 0, RECT{0, 0, 300, 200}, WS_OVERLAPPEDWINDOW, L"Main"));
+        int nPaints = 0;
+        frame.onPaint = [&] { ++nPaints; };
+        pApp->SetMainWnd(&frame);
+        const auto shown = std::chrono::steady_clock::now();
+        frame.ShowWindow(c.nShow);
+        // A shown window counts as on the screen only once it has been painted.
+        const bool bNormal = c.nShow == SW_SHOW;
+        const bool bAtOnce = pApp->IsMainWindowPainted();
+        if (bAtOnce && bNormal)
+        {
+            EXPECT_GT(nPaints, 0) << "on the screen before its first paint";
+        }
+        if (c.bExposed)
+        {
+            CApp::PumpMessages(200);
+            EXPECT_TRUE(pApp->IsMainWindowPainted());
+            if (bNormal)
+            {
+                EXPECT_GT(nPaints, 0) << "on the screen before its first paint";
+            }
+        }
+        else
+        {
+            EXPECT_FALSE(bAtOnce);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_FALSE(pApp->IsMainWindowPainted()) << "half a second is within the bound";
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            // Past the bound it counts as there, still unpainted.
+            EXPECT_TRUE(pApp->IsMainWindowPainted());
+            EXPECT_GE(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(1000));
+            EXPECT_EQ(nPaints, 0);
+        }
+        frame.onPaint = nullptr;
+        frame.DestroyWindow();
+    }
 }
 
 TEST(WndTest, ContextMenuFromMouseOrKeyboardAndMouseCapture)

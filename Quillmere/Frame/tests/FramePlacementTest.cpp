@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <chrono>
@@ -73,6 +75,56 @@ TEST(FramePlacement, TheMainFrameLandsCentredWithItsTitleBarOnTheScreen)
     EXPECT_EQ(corner.top, 0);
     EXPECT_EQ(corner.right - corner.left, 800);
     EXPECT_EQ(corner.bottom - corner.top, 500);
+    frame.DestroyWindow();
+}
+
+// Counts the paints of one top-level window and its children.
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(const QWidget* pWindow) : m_pWindow(pWindow) {}
+    int nPaints = 0;
+    bool eventFilter(QObject* pObj, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && pObj->isWidgetType() &&
+            static_cast<QWidget*>(pObj)->window() == m_pWindow)
+            ++nPaints;
+        return false;
+    }
+
+private:
+    const QWidget* m_pWindow;
+};
+
+// The start's deferred work and its ready report wait for the frame's first picture: shown, the
+// frame is not on the screen until the window manager has exposed it, and by the first moment it
+// counts as there, it has been painted.
+TEST(FramePlacement, TheMainFrameIsOnTheScreenOnlyOnceExposedAndPainted)
+{
+    ASSERT_TRUE(g_bDisplay) << "Xvfb and openbox did not start (tools/common.sh installs them)";
+    CApp* pApp = CApp::Get();
+    CMainFrame frame(nullptr);
+    ASSERT_TRUE(frame.LoadFrame(CenterOnPointerScreen(SIZE{1000, 700}), WS_OVERLAPPEDWINDOW, L"Quillmere"));
+    pApp->SetMainWnd(&frame);
+    CPaintCounter counter(frame.GetWidget());
+    QApplication::instance()->installEventFilter(&counter);
+    const auto shown = std::chrono::steady_clock::now();
+    frame.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(pApp->IsMainWindowPainted()) << "on the screen before the window manager answered";
+    const auto end = shown + std::chrono::seconds(30);
+    while (!pApp->IsMainWindowPainted() && std::chrono::steady_clock::now() < end)
+    {
+        CApp::PumpMessages(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto waited = std::chrono::steady_clock::now() - shown;
+    ASSERT_TRUE(pApp->IsMainWindowPainted());
+    // Past a second it counts as there whatever the window manager did (a loaded machine).
+    if (waited < std::chrono::milliseconds(1000))
+    {
+        EXPECT_GT(counter.nPaints, 0) << "on the screen before its first paint";
+    }
+    QApplication::instance()->removeEventFilter(&counter);
     frame.DestroyWindow();
 }
 

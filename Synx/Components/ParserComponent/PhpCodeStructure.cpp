@@ -165,13 +165,16 @@ void CPhpCodeStructure::LoadCompletionTables()
         return;
     }
     // Reading the tables takes longer than the rest of the start together: the frame goes on
-    // screen first. The first idle pass after this one is taken: the pass that follows the
-    // frame's showing reports first that the program is ready.
+    // screen first, painted (a start's first idle passes come while the window manager is still
+    // placing the window). The first idle pass after that one is taken: the pass that follows
+    // the frame's first picture reports first that the program is ready.
     // (The loop runs copies of its handlers: what the handler remembers lives here.)
     m_bTablesIdleSeen = false;
     m_nTablesIdle = pApp->AddIdleHandler(
-        [this](long)
+        [this, pApp](long)
         {
+            if (!pApp->IsMainWindowPainted())
+                return false;
             if (!m_bTablesIdleSeen)
             {
                 m_bTablesIdleSeen = true;

@@ -154,13 +154,20 @@ const std::vector<SRegexItem>& CFindReplaceDlg::GetRegexItems()
     return aItems;
 }
 
-bool CFindReplaceDlg::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
+void CFindReplaceDlg::Connect(QM::SDK::IApplication* pApplication)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kPageSource);
+    if (m_pApplication != nullptr)
+        return;
     m_pApplication = pApplication;
     m_docs.Init(pApplication, &m_scope);
     m_project.Init(pApplication, &m_scope);
     m_selection.Init(pApplication);
+}
+
+bool CFindReplaceDlg::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
+{
+    Connect(pApplication);
     return CreateModeless(pParent, Win::WS_CHILD | Win::WS_VISIBLE);
 }
 

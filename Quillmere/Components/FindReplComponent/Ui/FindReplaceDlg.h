@@ -92,9 +92,12 @@ public:
     CFindReplaceDlg(CFinder* pFinder, CFindReplaceTabCtrl* pOuter);
     ~CFindReplaceDlg() override;
 
-    // The handlers that follow documents, the project and the selection start here; the page
-    // is made a visible child of pParent (the tab window). CAccessViolation for a dead
-    // application.
+    // Starts the handlers that follow documents, the project and the selection, once: with the
+    // main frame, before the window is made, so that the documents and views opened meanwhile
+    // are followed too. CAccessViolation for a dead application.
+    void Connect(QM::SDK::IApplication* pApplication);
+    // Connects (when not yet done) and makes the page a visible child of pParent (the tab
+    // window). CAccessViolation for a dead application.
     using Win::CDialog::Create;
     bool Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication);
 

@@ -46,11 +46,19 @@ CFindReplaceTabCtrl::~CFindReplaceTabCtrl()
     m_nValid = 100;
 }
 
-bool CFindReplaceTabCtrl::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
+void CFindReplaceTabCtrl::Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pApplication), __LINE__, kWindowSource);
     m_pApplication = pApplication;
-    if (!CreateModeless(pParent))
+    m_pOwner = pParent;
+    m_page.Connect(pApplication);
+}
+
+bool CFindReplaceTabCtrl::EnsureWindow()
+{
+    if (IsWindow())
+        return true;
+    if (m_pApplication == nullptr || !CreateModeless(m_pOwner))
         return false;
     CentreOverOwner();
     return true;
@@ -80,7 +88,7 @@ bool CFindReplaceTabCtrl::OnInitDialog()
 
 void CFindReplaceTabCtrl::Show(const std::wstring& sText, bool bFindTab)
 {
-    if (!IsWindow())
+    if (!EnsureWindow())
         return;
     SetActiveTab(bFindTab ? 0 : 1);
     m_page.Refresh();
@@ -97,7 +105,8 @@ void CFindReplaceTabCtrl::Hide()
 
 void CFindReplaceTabCtrl::Close()
 {
-    m_page.Close();
+    if (IsWindow())
+        m_page.Close();
 }
 
 bool CFindReplaceTabCtrl::IsShown() const

@@ -1,8 +1,8 @@
 #pragma once
 // The "Find and Replace" window: a modeless window of the main frame with the two tabs "Find"
-// and "Replace" over one page (CFindReplaceDlg). It is made once with the main frame, hidden,
-// and then only shown and hidden (Close, Esc, the system close, Find All) until the program
-// ends.
+// and "Replace" over one page (CFindReplaceDlg). The object is made with the main frame; its
+// window, the largest single part of the frame's making, when it is first shown, and then it
+// is only shown and hidden (Close, Esc, the system close, Find All) until the program ends.
 //
 // User-interface thread only.
 
@@ -34,19 +34,24 @@ public:
     explicit CFindReplaceTabCtrl(CFinder* pFinder);
     ~CFindReplaceTabCtrl() override;
 
-    // Makes the window, hidden, owned by pParent (the main frame window). CAccessViolation for
-    // a dead application; false when the window could not be made.
+    // Takes the owner (the main frame window) and the application the window is made with
+    // when it is first shown. CAccessViolation for a dead application.
     using Win::CDialog::Create;
-    bool Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication);
+    void Create(Win::CWnd* pParent, QM::SDK::IApplication* pApplication);
 
+    // Makes the window the first time, hidden, centred over its owner; false when it could not
+    // be made (nothing is shown then).
+    bool EnsureWindow();
     // Activates "Find" (bFindTab) or "Replace", shows the window with the request loaded into
     // the page, and puts sText into the find box (an empty text leaves the box as it is).
     void Show(const std::wstring& sText, bool bFindTab);
     // Hides the window; nothing is stored.
     void Hide();
-    // The page's Close: flags and scope stored, marker text cleared, hidden.
+    // The page's Close: flags and scope stored, marker text cleared, hidden. Nothing before the
+    // window exists: its controls hold nothing to store.
     void Close();
     bool IsShown() const;
+    // Nothing before the window exists: each showing sets Find All from the scope.
     void EnableFindAll(bool bEnable);
 
     // 0 Find, 1 Replace; -1 before the window exists.
@@ -69,6 +74,7 @@ protected:
 
 private:
     QM::SDK::IApplication* m_pApplication = nullptr;
+    Win::CWnd* m_pOwner = nullptr;
     std::unique_ptr<Kit::CTabWnd> m_pTabWnd;
     CFindReplaceDlg m_page;
     Win::CStatic* m_pPlaceholder = nullptr;

@@ -203,12 +203,59 @@ TEST_F(FindDialogInHost, TheWindowHasTwoTabsOverOnePageWithEveryControl)
 
 TEST_F(FindDialogInHost, StopIsDisabledAtTheFirstShowing)
 {
-    // The window was made hidden with the frame; the first showing is this one (or an earlier
-    // test's, which leaves it as it found it).
+    // The window is made at its first showing: this one (or an earlier test's, which leaves it
+    // as it found it).
     Window().Show(L"", true);
     Pump(5);
     EXPECT_FALSE(Enabled(Id::kStop));
     EXPECT_TRUE(Enabled(Id::kFindAll));
+}
+
+// The frame's making leaves the window to its first showing (the largest single part of the
+// frame otherwise). What comes before is kept for it: a Close stores nothing from controls that
+// do not exist yet (the flags and scope of the request stay), and the documents opened before
+// are followed once it exists (closing the last one switches the scope to Custom).
+TEST_F(FindDialogInHost, TheWindowIsMadeAtItsFirstShowingWithWhatCameBefore)
+{
+    QM::SDK::IMainFrame* pFrame = Host().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    CFindReplaceTabCtrl window(&Finder());
+    window.Create(pFrame->GetFrameWnd(), &Host());
+    EXPECT_FALSE(window.IsWindow());
+    EXPECT_FALSE(window.IsShown());
+    EXPECT_EQ(window.GetActiveTab(), -1);
+
+    CQuillmereDoc* pDoc = OpenThree(L"before.php", "needle");
+    ASSERT_NE(pDoc, nullptr);
+    Request().m_findOptions.SetFlags(kMatchCase | kWholeWords);
+    Request().m_scopeData.SetScope(kOpenDocuments);
+    window.Close();
+    window.Hide();
+    window.EnableFindAll(false);
+    EXPECT_FALSE(window.IsWindow());
+    EXPECT_EQ(Request().m_findOptions.m_nFlags, kMatchCase | kWholeWords);
+    EXPECT_EQ(Request().m_scopeData.m_nScope, kOpenDocuments);
+
+    window.Show(L"first", false);
+    Pump(10);
+    ASSERT_TRUE(window.IsShown());
+    EXPECT_EQ(window.GetActiveTab(), 1);
+    CFindReplaceDlg& page = window.GetPage();
+    EXPECT_EQ(page.GetFindCombo().GetText(), L"first");
+    EXPECT_EQ(page.IsDlgButtonChecked(Id::kMatchCase), Win::BST_CHECKED);
+    EXPECT_EQ(page.IsDlgButtonChecked(Id::kOpenDocuments), Win::BST_CHECKED);
+    // Centred over its owner, as the window made with the frame was.
+    const Win::RECT owner = pFrame->GetFrameWnd()->GetWindowRect();
+    const Win::RECT made = window.GetWindowRect();
+    EXPECT_NEAR((made.left + made.right) / 2, (owner.left + owner.right) / 2, 2);
+    // The document opened before the window was made is followed.
+    Manager().CloseAll()->Close();
+    Pump(10);
+    EXPECT_EQ(page.IsDlgButtonChecked(Id::kCustom), Win::BST_CHECKED);
+    EXPECT_FALSE(page.GetDlgItem(Id::kOpenDocuments)->IsWindowEnabled());
+    window.Hide();
+    Request().m_findOptions.SetFlags(0);
+    Request().m_scopeData.SetScope(kCurrentDocument);
 }
 
 TEST_F(FindDialogInHost, FindAllAndStopFollowTheSearchHandedOverFromTheWorker)
