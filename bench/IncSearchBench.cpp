@@ -7,6 +7,7 @@
 //   AfterAnEdit     the same keystrokes with the document edited before each, so that each
 //                   reads the document's text again
 //   EnterOnward     Enter in the box: on to the next of the document's some 5,000 matches
+//   FirstKeyAfterShowing  the first keystroke after Ctrl+I, with the document edited before
 //   build/bin/bench_incsearch [--benchmark_repetitions=N ...]
 
 #include "Quillmere/TextDocument/tests/DocHost.h"
@@ -198,6 +199,39 @@ void BM_EnterOnward(benchmark::State& state)
     state.counters["target_ms"] = 30;
 }
 BENCHMARK(BM_EnterOnward)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Ctrl+I after an edit of the document, a pause as a person takes before typing, then the
+// first keystroke: the bar reads the text while it shows, not at the key.
+void BM_FirstKeyAfterShowing(benchmark::State& state)
+{
+    SSetup* pSetup = Ready(state);
+    if (!pSetup)
+        return;
+    SSetup& setup = *pSetup;
+    auto* pComponent =
+        dynamic_cast<QM::Find::CFindReplCmp*>(DocTest::Host().GetComponent(QM::Find::kFindReplComponentName).get());
+    QM::Find::CIncrementalSearchManager* pManager = pComponent->GetIncrementalSearchManager();
+    QM::Editor::IDocBuffer* pBuffer = DocTest::ViewOf(setup.pDoc)->GetViewEdit()->GetDocBuffer();
+    bool bLonger = false;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        pManager->CloseActiveBar();
+        QM::Editor::CTextIterator end = pBuffer->InsertText(pBuffer->Begin() + 6, L"x");
+        QM::Editor::CTextIterator from = pBuffer->Begin() + 6;
+        pBuffer->DeleteText(from, end);
+        setup.CaretToStart();
+        pManager->ToggleBar();
+        DocTest::Pump(150);
+        state.ResumeTiming();
+        // A text other than the one the box kept: a key that changes it.
+        bLonger = !bLonger;
+        setup.Key(bLonger ? L"renderwidget" : L"renderwidge");
+        setup.Settle(state);
+    }
+    state.counters["target_ms"] = 30;
+}
+BENCHMARK(BM_FirstKeyAfterShowing)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "Quillmere/Components/FindReplComponent/IncrementalSearch/IncrementalMatch.h"
 #include "Quillmere/Recent/RecentAccess.h"
 #include "Win/CharType.h"
+#include "Win/Gui/Wnd.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -205,9 +206,37 @@ QM::SDK::IStandartView* CIncrementalSearchManager::ActiveStandartView() const
 
 void CIncrementalSearchManager::ToggleBar()
 {
-    if (QM::SDK::IStandartView* pView = ActiveStandartView())
-        if (CISBar* pBar = BarOf(pView))
-            pBar->Toggle();
+    QM::SDK::IStandartView* pView = ActiveStandartView();
+    CISBar* pBar = pView ? BarOf(pView) : nullptr;
+    if (!pBar)
+        return;
+    pBar->Toggle();
+    if (pBar->IsShown())
+        ReadTextSoon(pView);
+    else
+        m_textCache.Clear();
+}
+
+void CIncrementalSearchManager::ReadTextSoon(QM::SDK::IStandartView* pView)
+{
+    Win::PostToUIThread(
+        [this, pView, pAlive = std::weak_ptr<int>(m_pAlive)]
+        {
+            // Only while the view is still the active one (and so alive) with its bar up.
+            if (pAlive.expired() || ActiveStandartView() != pView)
+                return;
+            const CISBar* pBar = GetBar(pView);
+            if (!pBar || !pBar->IsShown())
+                return;
+            try
+            {
+                m_textCache.TextOf(pView->GetViewEdit()->GetDocBuffer());
+            }
+            catch (const std::exception&)
+            {
+                // The first search reads it then.
+            }
+        });
 }
 
 void CIncrementalSearchManager::CloseActiveBar()

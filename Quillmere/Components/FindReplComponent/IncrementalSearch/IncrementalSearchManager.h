@@ -103,6 +103,9 @@ private:
     bool Search(int nFrom, bool bForward);
     // Sets the counter of the active view's bar.
     void ShowCount(int nIndex, int nTotal);
+    // Reads the view's text right after its bar shows, before the first key is typed: reading
+    // a large document costs more than a search of it.
+    void ReadTextSoon(QM::SDK::IStandartView* pView);
 
     std::map<QM::SDK::IView*, std::unique_ptr<CISBar>> m_bars;
     // The views' leaving, per frame; let go of when the frame goes.
@@ -115,6 +118,8 @@ private:
     std::vector<boost::signals2::scoped_connection> m_aConnections;
     // The searched document's text between keystrokes.
     CDocTextCache m_textCache;
+    // What a call queued for later finds gone once the manager is.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };
 
 } // namespace QM::Find
