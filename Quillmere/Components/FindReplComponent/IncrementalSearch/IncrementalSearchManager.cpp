@@ -115,9 +115,11 @@ void CIncrementalSearchManager::OnViewCreated(QM::SDK::IView* pView)
         // A view outside a frame of the host has no place for a bar.
         return;
     }
-    // A view announced again (its edit view made anew) is followed already.
+    if (!QM::Base::IsAlive(pFrame))
+        return;
     auto& aConnections = m_frameConnections[pFrame];
     const bool bNewFrame = aConnections.empty();
+    // A view announced again (its edit view made anew) is followed already.
     if (m_bars.count(pView) == 0)
     {
         aConnections.push_back(pView->sigDeactivated.connect(
