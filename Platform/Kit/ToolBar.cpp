@@ -465,7 +465,7 @@ void CToolBar::ShowButton(CToolBarButton* pButton, int nPos)
 {
     QToolBar* pBar = GetToolBarWidget();
     pButton->m_pBar = this;
-    QAction* pBefore = nPos + 1 < GetCount() ? m_aButtons[std::size_t(nPos) + 1]->m_pAction : nullptr;
+    QAction* pBefore = nPos + 1 < GetCount() ? FrontAction(m_aButtons[std::size_t(nPos) + 1].get()) : nullptr;
     if (pButton->IsSeparator())
     {
         pButton->m_pAction = pBar->insertSeparator(pBefore);
@@ -482,8 +482,20 @@ void CToolBar::ShowButton(CToolBarButton* pButton, int nPos)
         pButton->OnMove();
 }
 
+QAction* CToolBar::FrontAction(const CToolBarButton* pButton)
+{
+    return pButton->m_pGapAction ? pButton->m_pGapAction : pButton->m_pAction;
+}
+
 void CToolBar::HideButton(CToolBarButton* pButton)
 {
+    if (QAction* pGap = std::exchange(pButton->m_pGapAction, nullptr))
+    {
+        if (QToolBar* pBar = GetToolBarWidget())
+            pBar->removeAction(pGap);
+        delete pGap;
+        delete std::exchange(pButton->m_pGap, nullptr);
+    }
     pButton->DestroyButtonWidget();
     QAction* pAction = std::exchange(pButton->m_pAction, nullptr);
     const QPointer<QWidget> pWidget = std::exchange(pButton->m_pWidget, nullptr);
@@ -590,8 +602,54 @@ bool CToolBar::SetButtonRect(int nIndex, const RECT& rect)
     {
         pButton->m_rcUser = rect;
         pButton->OnMove();
+        PlaceAtLeftEdges();
     }
     return true;
+}
+
+void CToolBar::PlaceAtLeftEdges()
+{
+    QToolBar* pBar = GetToolBarWidget();
+    // Where the layout puts the buttons is known only on a bar that is laid out; a bar shown
+    // later is placed when it gets its size.
+    if (!pBar || !pBar->isVisible() || pBar->orientation() != Qt::Horizontal || !pBar->layout())
+        return;
+    pBar->layout()->activate();
+    // A new gap brings the layout's spacing after it as well; the next pass measures again.
+    for (int nPass = 0; nPass < 3; ++nPass)
+    {
+        // A wider gap moves every button after it by as much.
+        int nShift = 0;
+        for (const auto& pButton : m_aButtons)
+        {
+            if (!pButton->m_bPlacedByUser || pButton->m_rcUser.left <= 0 || !pButton->m_pWidget ||
+                !pButton->IsOnBar())
+                continue;
+            const int nGap = pButton->m_pGap ? pButton->m_pGap->width() : 0;
+            const int nMove = int(pButton->m_rcUser.left) - (pButton->m_pWidget->geometry().left() + nShift);
+            const int nWanted = std::max(0, nGap + nMove);
+            if (nWanted == nGap || (!pButton->m_pGap && nMove <= 0))
+                continue;
+            if (!pButton->m_pGap)
+            {
+                pButton->m_pGap = new QWidget(pBar);
+                pButton->m_pGap->setFixedHeight(1);
+                pButton->m_pGapAction = pBar->insertWidget(pButton->m_pAction, pButton->m_pGap);
+            }
+            pButton->m_pGap->setFixedWidth(nWanted);
+            nShift += nWanted - nGap;
+        }
+        if (nShift == 0)
+            return;
+        pBar->layout()->invalidate();
+        pBar->layout()->activate();
+    }
+}
+
+void CToolBar::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    PlaceAtLeftEdges();
 }
 
 void CToolBar::AdjustLayout()
@@ -683,6 +741,8 @@ void CToolBar::OnDestroy()
         pButton->DestroyButtonWidget();
         pButton->m_pAction = nullptr;
         pButton->m_pWidget = nullptr;
+        pButton->m_pGapAction = nullptr;
+        pButton->m_pGap = nullptr;
     }
     if (m_nIdleHandler >= 0 && CApp::Get())
         CApp::Get()->RemoveIdleHandler(m_nIdleHandler);

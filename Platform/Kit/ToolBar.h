@@ -185,6 +185,9 @@ private:
     CToolBar* m_pBar = nullptr;
     QAction* m_pAction = nullptr;
     QWidget* m_pWidget = nullptr;
+    // The empty space before a button placed at a left edge, while it needs one.
+    QAction* m_pGapAction = nullptr;
+    QWidget* m_pGap = nullptr;
 };
 
 // A toolbar resource: button and image sizes, the command identifiers of the buttons (0 for a
@@ -248,8 +251,9 @@ public:
     Win::UINT GetButtonStyle(int nIndex) const;
     // The button's rectangle in the bar; empty for an index out of range.
     Win::RECT GetItemRect(int nIndex) const;
-    // Places a button by hand: the layout keeps its size from now on. (-1, -1, -1, -1) hides it
-    // until it is placed again.
+    // Places a button by hand: the layout keeps its size from now on, and a button whose left
+    // edge lies further right than the buttons before it reach starts there (the bar leaves
+    // the space between empty). (-1, -1, -1, -1) hides it until it is placed again.
     bool SetButtonRect(int nIndex, const Win::RECT& rect);
 
     // Lays the bar and its buttons out again now.
@@ -277,11 +281,17 @@ protected:
     QWidget* CreateWidget(QWidget* pParent) override;
     bool OnCommand(Win::WPARAM wParam, Win::LPARAM lParam) override;
     void OnDestroy() override;
+    // The buttons placed by hand at a left edge keep it at the new width.
+    void OnSize(Win::UINT nType, int cx, int cy) override;
 
 private:
     friend class CToolBarButton;
     void ShowButton(CToolBarButton* pButton, int nPos);
     void HideButton(CToolBarButton* pButton);
+    // The first action of the button on the bar: its gap, when it has one.
+    static QAction* FrontAction(const CToolBarButton* pButton);
+    // Sizes the gaps before the buttons placed at a left edge, from where the layout put them.
+    void PlaceAtLeftEdges();
     void ApplyDockStyle(Win::DWORD dwStyle);
 
     std::vector<std::unique_ptr<CToolBarButton>> m_aButtons;

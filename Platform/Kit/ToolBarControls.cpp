@@ -481,7 +481,9 @@ private:
         }
         if (nKey == VK_ESCAPE)
         {
-            if (CWnd* pFrame = GetTopLevelParent())
+            // A handler that gave the keyboard to a window of its choice keeps it there.
+            QWidget* pEdit = GetWidget();
+            if (CWnd* pFrame = GetTopLevelParent(); pFrame && pEdit && pEdit->hasFocus())
                 pFrame->SetFocus();
             return true;
         }

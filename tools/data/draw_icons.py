@@ -2,8 +2,9 @@
 """Draws the program's icon strips (16x16 icons side by side) as PNG files:
 bitmap 143, the main icons (30), bitmap 176, the text-editing icons (11),
 bitmap 216, the file templates' icons (7: text, PHP, HTML, XML, JavaScript, CSS,
-XSL), and bitmap 218, the search results' commands (5), of which only "Copy Line"
-(4) is drawn: the others come from the desktop theme.
+XSL), bitmap 218, the search results' commands (5), of which only "Copy Line"
+(4) is drawn: the others come from the desktop theme, and bitmap 207, the incremental
+search bar's buttons (3: next, previous, close).
 The background is RGB(192, 192, 192), the colour the image lists treat as
 transparent. The build replaces the cells of 143 and 176 that have a fixed meaning
 (undo, cut, indents...) with the desktop theme's pictures (resource_theme_strips.txt). Only the standard library is used (zlib for the PNG stream).
@@ -151,6 +152,26 @@ def shaped(shape, colour, ch):
         icon.line(6, 9, 4, 11, colour)
         icon.line(6, 13, 4, 11, colour)
         return icon
+    elif shape in ('arrow-down', 'arrow-up'):
+        # Search next and previous: a green arrow pointing down the text or up it.
+        down = shape == 'arrow-down'
+        green, dark = (32, 144, 48), (16, 80, 24)
+        for i in range(6):  # the head: rows of 11, 9, ... pixels towards its point
+            y = 8 + i if down else 7 - i
+            icon.line(2 + i, y, 13 - i, y, green)
+            icon.put(2 + i, y, dark)
+            icon.put(13 - i, y, dark)
+        icon.rect(5, 1 if down else 8, 10, 7 if down else 14, green, dark)
+        icon.line(6, 7 if down else 8, 9, 7 if down else 8, green)  # shaft and head meet
+        return icon
+    elif shape == 'close':
+        # Close: a dark cross.
+        for d in (0, 1):
+            icon.line(3 + d, 3, 12, 12 - d, (64, 64, 64))
+            icon.line(3, 3 + d, 12 - d, 12, (64, 64, 64))
+            icon.line(12 - d, 3, 3, 12 - d, (64, 64, 64))
+            icon.line(12, 3 + d, 3 + d, 12, (64, 64, 64))
+        return icon
     elif shape == 'copy-line':
         # Copy line: two pages, the front one with its one line marked.
         icon.rect(1, 1, 9, 11, WHITE, BLACK)
@@ -178,6 +199,8 @@ TEXT_EDIT = [
 ]
 # Only cell 4 is drawn; the build puts the theme's pictures over the blank others.
 FIND_OUTPUT = [(None, None), (None, None), (None, None), (None, None), ('copy-line', None)]
+# The incremental search bar's buttons: next, previous, close.
+INC_SEARCH = [('arrow-down', None), ('arrow-up', None), ('close', None)]
 TEMPLATES = [
     ('document', 'T'), ('document', 'P'), ('document', 'H'), ('document', 'X'), ('document', 'J'),
     ('document', 'C'), ('document', 'S'),
@@ -209,7 +232,7 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     find_folder = sys.argv[2] if len(sys.argv) > 2 else folder
     for number, specs, target in ((143, MAIN, folder), (176, TEXT_EDIT, folder), (216, TEMPLATES, folder),
-                                  (218, FIND_OUTPUT, find_folder)):
+                                  (218, FIND_OUTPUT, find_folder), (207, INC_SEARCH, find_folder)):
         width, raw = strip(specs)
         with open(f"{target}/{number}.png", "wb") as out:
             out.write(png(width, raw))

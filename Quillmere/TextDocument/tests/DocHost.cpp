@@ -57,6 +57,13 @@ bool SetHostArguments(const std::vector<std::string>& aArgs)
     return true;
 }
 
+void CloseAllDocuments()
+{
+    for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
+        if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
+            pTemplate->CloseAllDocuments(false);
+}
+
 void StopHost()
 {
     TheHost().Stop();
@@ -140,9 +147,7 @@ void CDocFixture::TearDown()
     if (!TheHost().IsStarted())
         return;
     // Whatever a test left open goes without questions.
-    for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
-        if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
-            pTemplate->CloseAllDocuments(false);
+    CloseAllDocuments();
     Pump(10);
 }
 

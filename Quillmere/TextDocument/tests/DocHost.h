@@ -35,6 +35,8 @@ CQuillmereApp& Host();
 bool SetHostArguments(const std::vector<std::string>& aArgs);
 void StopHost();
 QM::SDK::IDocManager& Manager();
+// Closes every open document without questions.
+void CloseAllDocuments();
 
 // The host's document of the interface (null when it is none).
 CQuillmereDoc* Doc(QM::SDK::IDocument* pDocument);

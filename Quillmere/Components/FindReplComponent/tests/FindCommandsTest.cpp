@@ -3,7 +3,7 @@
 // captions, keys and enabling, find next and previous taking the selection, go to line through
 // its dialog, the runner's scope and text at the caret, the "&Search" menus, the toolbar
 // buttons, the "Search Result" bar and the finder controller.
-#include "Quillmere/TextDocument/tests/DocHost.h"
+#include "Quillmere/Components/FindReplComponent/tests/FindHostFixture.h"
 
 #include "Interface/SDK/IASManager.h"
 #include "Interface/SDK/IDocBarManager.h"
@@ -38,19 +38,19 @@
 using namespace DocTest;
 using namespace QM::Find;
 using VS = std::vector<std::wstring>;
-using Range = std::pair<int, int>;
+using FindHostTest::Range;
 
 namespace
 {
 
 constexpr int kF3 = 0x72;
 
-class FindCommands : public CDocFixture
+class FindCommands : public FindHostTest::CFindHostFixture
 {
 protected:
     void SetUp() override
     {
-        CDocFixture::SetUp();
+        CFindHostFixture::SetUp();
         CloseEverything();
         // Each test starts from the request as the user left it: no flags, the current document.
         Request()->m_findOptions.SetFlags(0);
@@ -62,28 +62,12 @@ protected:
         if (Dialog() && Dialog()->IsShown())
             Dialog()->Hide();
         SetTextAtCursor(1);
-        CDocFixture::TearDown();
+        CFindHostFixture::TearDown();
     }
 
-    static CFindReplCmp& Component()
-    {
-        auto* p = dynamic_cast<CFindReplCmp*>(Host().GetComponent(kFindReplComponentName).get());
-        EXPECT_NE(p, nullptr) << "the host makes the find component";
-        return *p;
-    }
-    static CFinder& Finder() { return *Component().GetFinder(); }
-    static CFindData* Request() { return Finder().GetFindData(); }
     static CFindReplUIImpl* UI() { return dynamic_cast<CFindReplUIImpl*>(Component().GetFindUI()); }
     static CFRDlgRunner* Runner() { return UI() ? UI()->GetRunner() : nullptr; }
     static CFindReplaceTabCtrl* Dialog() { return UI() ? UI()->GetDialog() : nullptr; }
-    // The command of that class as the command storage keeps it.
-    static QM::SDK::ICommand* Command(const std::wstring& sName)
-    {
-        for (QM::SDK::ICommand* pCmd : Host().GetMainFrame()->GetCommandsStorage()->GetCommands())
-            if (pCmd->GetCommandName() == sName)
-                return pCmd;
-        return nullptr;
-    }
     static std::optional<bool> Enabled(QM::SDK::ICommand* pCmd)
     {
         Win::CCmdUI ui;
@@ -95,49 +79,6 @@ protected:
     static void SetTextAtCursor(int nOn)
     {
         Host().GetASManager()->GetVariable(L"qm_findtextatcursor")->SetInt(nOn);
-    }
-    void CloseEverything()
-    {
-        for (Win::POSITION pos = Host().GetFirstDocTemplatePosition(); pos;)
-            if (QM::SDK::IDocTemplate* pTemplate = Host().GetNextDocTemplate(pos))
-                pTemplate->CloseAllDocuments(false);
-        Pump(10);
-    }
-    CQuillmereDoc* OpenActive(const std::wstring& sName, const std::string& sText)
-    {
-        CQuillmereDoc* pDoc = Open(sName, sText);
-        if (pDoc)
-        {
-            static_cast<QM::SDK::IView*>(ViewOf(pDoc))->Activate(false);
-            Pump(10);
-        }
-        return pDoc;
-    }
-    static QM::Editor::IViewEdit* EditOf(CQuillmereDoc* pDoc) { return ViewOf(pDoc)->GetViewEdit(); }
-    static Range Selection(CQuillmereDoc* pDoc)
-    {
-        Range r;
-        EditorText::GetSelection(EditOf(pDoc), r.first, r.second);
-        return r;
-    }
-    static void Select(CQuillmereDoc* pDoc, int a, int b) { EditorText::Select(EditOf(pDoc), a, b, false); }
-    // The entries of a popup of the menu bar as it shows now.
-    static VS MenuEntries(const QString& sPopup)
-    {
-        auto* pFrame = dynamic_cast<CMainFrame*>(Host().GetMainFrame());
-        QMenuBar* pBar = pFrame ? pFrame->GetMainWindow()->findChild<QMenuBar*>() : nullptr;
-        if (!pBar)
-            return {L"<no menu bar>"};
-        for (QAction* pTop : pBar->actions())
-            if (pTop->text() == sPopup && pTop->menu())
-            {
-                Q_EMIT pTop->menu()->aboutToShow();
-                VS a;
-                for (QAction* pAction : pTop->menu()->actions())
-                    a.push_back(pAction->isSeparator() ? L"-" : pAction->text().toStdWString());
-                return a;
-            }
-        return {L"<no popup>"};
     }
 };
 
@@ -472,7 +413,8 @@ TEST_F(FindCommands, TheSearchMenusTheToolbarButtonsAndTheResultsBarExist)
     ASSERT_NE(OpenActive(L"menu.php", "<?php\n"), nullptr);
     EXPECT_EQ(MenuEntries(QStringLiteral("&Search")),
               (VS{L"&Find\tCtrl+F", L"&Replace\tCtrl+H", L"Find &Next\tF3", L"Find &Previous\tShift+F3",
-                  L"Go to line\tCtrl+G", L"Find &in Files...\tCtrl+Shift+F", L"Repl&ace in Files...\tCtrl+Shift+H"}));
+                  L"Go to line\tCtrl+G", L"Find &in Files...\tCtrl+Shift+F", L"Repl&ace in Files...\tCtrl+Shift+H",
+                  L"Incremental Find\tCtrl+I"}));
 
     QM::SDK::IToolBar* pToolBar = Host().GetMainFrame()->GetMainToolBar();
     VS aButtons;

@@ -132,9 +132,14 @@ public:
     // pattern longer than one character). In the text's own positions.
     CSearchResults Find(std::wstring_view text, int nPosition) const;
 
-private:
+    // Plain text of a pattern that is not empty, the whole-words flag left aside: where the
+    // first occurrence that starts at or after nFrom starts, and where the last that starts at
+    // or before nLastStart starts; -1 when there is none. Nothing is allocated, so a caller
+    // may walk every occurrence of a large text.
     int FindPlainDown(std::wstring_view text, int nFrom) const;
     int FindPlainUp(std::wstring_view text, int nLastStart) const;
+
+private:
     bool EqualAt(std::wstring_view text, size_t nAt) const;
 
     std::wstring m_sPattern;
