@@ -25,6 +25,7 @@
 #include "Logger/Logger.h"
 #include "Synx/Components/Cf/FormatCmd.h"
 #include "Synx/Components/ChangeHighlightCmd.h"
+#include "Synx/Components/CodeToolTips/CodeSemanticToolTipManager.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Win/Gui/Image.h"
@@ -167,6 +168,8 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     m_htmlToolbars.Init(m_pApplication, pFrame);
     m_pTodoManager->OnMainFrameCreated(m_pApplication);
     m_phpComponents.OnMainFrameCreated(m_pApplication);
+    // The frame's tooltip manager holds it from here on.
+    CCodeSemanticToolTipManager::Register(m_pApplication, pFrame);
 }
 
 void CParserComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)

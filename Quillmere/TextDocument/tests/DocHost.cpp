@@ -6,6 +6,7 @@
 #include "Interface/Editor/ITextProcessor.h"
 #include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IDocManager.h"
 #include "Interface/SDK/IDocTemplate.h"
 #include "Interface/SDK/IView.h"
@@ -112,6 +113,16 @@ QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument)
 {
     QM::Editor::IViewEdit* pEdit = pDocument->GetActiveView()->GetViewEdit();
     return pEdit->GetTextProcessor()->GetSelection()->GetSel().end.GetDocPos().GetPos();
+}
+
+Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y)
+{
+    QM::Editor::CTextIterator pos = pEdit->GetDocBuffer()->Begin();
+    pos.SetPos(x, y);
+    QM::Editor::CViewTextIterator it = pEdit->GetViewBuffer()->Begin();
+    it.SetDocPos(pos);
+    const QM::Editor::SViewCharData& cell = *it;
+    return pEdit->GetTextProcessor()->GetVisible()->TextToClient(cell.rc.left + 2, cell.rc.top + 2);
 }
 
 void Pump(int nMs)

@@ -21,6 +21,10 @@
 class CQuillmereApp;
 class CQuillmereDoc;
 class CQuillmereView;
+namespace QM::Editor
+{
+class IViewEdit;
+}
 namespace QM::SDK
 {
 class IDocManager;
@@ -48,6 +52,9 @@ void Type(CQuillmereView* pView, const std::string& sKeys);
 // The caret of the document's active view: put there with nothing selected, and read back.
 void PutCaret(QM::SDK::IDocument* pDocument, int x, int y);
 QM::Base::CTextPoint CaretOf(QM::SDK::IDocument* pDocument);
+// A client point of the view two pixels inside the cell of the character (x, y): where a mouse
+// resting on that character stands.
+Win::POINT CellPoint(QM::Editor::IViewEdit* pEdit, int x, int y);
 // Runs posted messages and timers for a moment.
 void Pump(int nMs = 50);
 // Runs posted messages and timers until fnDone answers true; false when nMs passed first.

@@ -3,16 +3,12 @@
 #include "Stepper/Components/VarReceivier/VarReceivier.h"
 
 #include "Interface/Editor/IDocBuffer.h"
-#include "Interface/Editor/ITextProcessor.h"
-#include "Interface/Editor/IViewBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
-#include "Interface/Editor/IVisible.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/Stepper/IStepperControlsManager.h"
 #include "Lib/helpers/HtmlText.h"
-#include "Lib/viewcells/ViewCells.h"
+#include "Lib/viewcells/ViewWord.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -64,25 +60,7 @@ QM::Editor::CTextIterator CStepperToolTipManager::GetTextPosition()
 std::wstring CStepperToolTipManager::WordAt(int x, int y) const
 {
     QM::Editor::IViewEdit* pView = m_pApp ? m_pApp->FindActiveViewEdit() : nullptr;
-    if (!pView)
-        return {};
-    const Win::POINT pt = pView->GetTextProcessor()->GetVisible()->ClientToText(x, y);
-    QM::Editor::CViewTextIterator at = pView->GetViewBuffer()->Begin();
-    at.SetPosByPoint(std::max(0, int(pt.x)), std::max(0, int(pt.y)), false, false);
-    QM::Editor::IDocBuffer* pDocument = pView->GetDocBuffer();
-    const QM::Editor::CTextIterator pos = at.GetDocPos();
-    QM::Editor::CTextIterator start = pos;
-    QM::Editor::CTextIterator end = pos;
-    start.MoveToWordStart();
-    end.MoveToWordEnd();
-    // Before the first letter of a name the end move looks at the character before it (a "$",
-    // a blank): one step into the name, and the move again.
-    if (end == pos && start == end && pos < pDocument->End())
-    {
-        end = end + 1;
-        end.MoveToWordEnd();
-    }
-    return pDocument->GetText(start, end, L"\n");
+    return pView ? QM::Editor::WordAtClientPoint(pView, x, y).sWord : std::wstring();
 }
 
 std::wstring CStepperToolTipManager::Format(iterator record)

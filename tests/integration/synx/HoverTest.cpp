@@ -97,15 +97,7 @@ protected:
         m_pEdit = ViewOf(m_pDoc)->GetViewEdit();
         Pump();
     }
-    Win::POINT PointOf(int x, int y)
-    {
-        QM::Editor::CTextIterator pos = m_pEdit->GetDocBuffer()->Begin();
-        pos.SetPos(x, y);
-        QM::Editor::CViewTextIterator it = m_pEdit->GetViewBuffer()->Begin();
-        it.SetDocPos(pos);
-        const QM::Editor::SViewCharData& cell = *it;
-        return m_pEdit->GetTextProcessor()->GetVisible()->TextToClient(cell.rc.left + 2, cell.rc.top + 2);
-    }
+    Win::POINT PointOf(int x, int y) { return CellPoint(m_pEdit, x, y); }
     template <class THandler> bool CheckAt(THandler* pHandler, int x, int y)
     {
         const Win::POINT pt = PointOf(x, y);
