@@ -131,8 +131,16 @@ def check_css(roots, data, check):
               'css_ac.xml: %s is not written as the word the tooltip looks up' % n)
     for what, n, written in runs:
         check(set(written) <= BROWSERS, 'css_ac.xml: %s %s has browsers %s' % (what, n, written))
-        check(sum(b.startswith('ie') for b in written) <= 1,
-              'css_ac.xml: %s %s names more than its first IE version' % (what, n))
+        # As the reader holds them, the IE versions run from the first one to 11: one of ie6 to
+        # ie9 alone (the reader adds the rest), from ie10 on each written out.
+        ies = []
+        for b in written:
+            if b.startswith('ie'):
+                ies.append(b)
+                ies.extend('ie%d' % v for v in range(12 - IE_LATER.get(b, 0), 12))
+        first = int(ies[0][2:]) if ies else 0
+        check(not ies or ies == ['ie%d' % v for v in range(first, 12)],
+              'css_ac.xml: %s %s has the IE versions %s' % (what, n, written))
     for n, (browsers, values) in props.items():
         for v, no in values:
             rest = no

@@ -15,7 +15,8 @@ css_ac.xml:
   - browser and value@no: the support of MDN's browser-compat-data 5.2.20 (Debian
     node-mdn-browser-compat-data) for each property, pseudo-class and at-rule, written with the
     table's names: the first Internet Explorer version as "ie6" to "ie11" (earlier versions as
-    "ie6", the table's first; the reader adds the later ones), then "op", "ffx", "chr", "saf"
+    "ie6", the table's first; the reader adds the later ones after ie6 to ie9, from ie10 on they
+    are written out), then "op", "ffx", "chr", "saf"
     for Opera, Firefox, Chrome and Safari on the desktop. A value whose own entry in the data
     lacks a browser the property has names that browser in its "no" text, IE versions one by
     one ("ie6ie7"). Support counts only when it needs no flag, prefix or other name and was
@@ -95,7 +96,12 @@ def browsers(compat, name, base=None):
         if v is None:
             continue
         if bcd == 'ie':
-            out.append('ie%d' % min(IE_LAST, max(IE_FIRST, math.ceil(v))))
+            first = min(IE_LAST, max(IE_FIRST, math.ceil(v)))
+            out.append('ie%d' % first)
+            # The reader brings the later versions after ie6 to ie9 only: from 10 on they are
+            # written out, so that support from IE 10 is support in IE 11 too.
+            if first > 9:
+                out.extend('ie%d' % later for later in range(first + 1, IE_LAST + 1))
         else:
             out.append(short)
     return out
