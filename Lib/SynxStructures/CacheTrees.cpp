@@ -196,6 +196,8 @@ CFunctionsTree::iterator CFunctionsTree::AddChild(iterator parent, const SFuncti
 CBracketTree::CBracketTree()
 {
     m_itCurrent = append_top(SBracketKeeper());
+    // The caret's pair is the first of the root's children around it.
+    KeepChildOrder();
 }
 
 CBracketTree::CBracketTree(const CBracketTree& t) : CCacheTree<SBracketKeeper>(t)
