@@ -190,7 +190,7 @@ public:
     // those whose lines meet it and those whose subtrees are marked, in no particular order
     // and perhaps more than once. False when the index cannot tell (not whole, or a top-level
     // node with few children, which a walk over them serves as well).
-    bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren)
+    bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren) const
     {
         aChildren.clear();
         return LinesIndexed() && WideWhole() && m_wide.ChildrenNear(top, nLine, aChildren);

@@ -69,11 +69,12 @@ public:
         }
     }
     bool Holds(const Node* top) const { return Find(top) != nullptr; }
-    // The children of top whose spans meet the line, in no particular order.
-    void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren)
+    // The children of top whose spans meet the line, in no particular order. (Reading, it may
+    // complete the spans' reach, which a merge left to be taken again.)
+    void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren) const
     {
         aChildren.clear();
-        STop* t = Find(top);
+        STop* t = const_cast<CWideChildren*>(this)->Find(top);
         if (!t)
             return;
         if (t->nReachFrom < t->aSpans.size())
@@ -95,9 +96,9 @@ public:
     }
     // The children of top that may hold a position on the line: those ChildrenAt gives, then
     // the marked ones (a child may stand in both). False, with none, when top is not wide.
-    bool ChildrenNear(const Node* top, int nLine, std::vector<Node*>& aChildren)
+    bool ChildrenNear(const Node* top, int nLine, std::vector<Node*>& aChildren) const
     {
-        STop* t = Find(top);
+        const STop* t = Find(top);
         if (!t)
         {
             aChildren.clear();

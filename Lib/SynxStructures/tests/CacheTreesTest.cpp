@@ -772,6 +772,17 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
             ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
             ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
             nServed += ExpectSameLookups(indexed.brackets, walked.brackets, random, kLines, sWhat);
+            // The declarations around a point: the walked copy, without an index, walks.
+            for (int i = 0; i < 4; ++i)
+            {
+                const CTextPoint pt(int(random() % 12), int(random() % kLines));
+                const auto aIndexed = indexed.semantic.ContainmentChain(pt);
+                const auto aWalked = walked.semantic.ContainmentChain(pt);
+                EXPECT_TRUE(aIndexed.size() == aWalked.size() &&
+                            std::equal(aIndexed.begin(), aIndexed.end(), aWalked.begin(),
+                                       [](auto a, auto b) { return SameDeclaration(a->data, b->data); }))
+                    << sWhat << ": the declarations around " << pt.x << ":" << pt.y;
+            }
             if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure())
                 return nServed;
         }
