@@ -87,7 +87,12 @@ void CFindSimbolVector::Fill(CPhpTree& tree)
     {
         if (c->data.m_sName == L"__GLOBAL__")
             continue;
-        aStack.push_back(SPending{c, std::wstring()});
+        // The library folders' and preparsed libraries' containers are no symbols: what they
+        // hold is listed under its own name.
+        if (c->data.m_sName == L"__LIBRARY__" || c->data.m_sName == L"__PREPARSED__")
+            pushChildren(c, std::wstring());
+        else
+            aStack.push_back(SPending{c, std::wstring()});
         while (!aStack.empty())
         {
             const SPending pending = std::move(aStack.back());
@@ -95,8 +100,9 @@ void CFindSimbolVector::Fill(CPhpTree& tree)
             const CPhpMember& member = pending.pNode->data;
             const std::wstring sName = pending.sPrefix + member.m_sName;
             for (const QM::SyntaxParser::SMemberLocation& location : member.m_aLocations)
-                m_aItems.push_back(Item{sName, location.file.str(), 0,
-                                        reinterpret_cast<std::intptr_t>(&pending.pNode->data)});
+                if (!location.file.str().empty()) // a place without a file cannot be gone to
+                    m_aItems.push_back(Item{sName, location.file.str(), 0,
+                                            reinterpret_cast<std::intptr_t>(&pending.pNode->data)});
             if (member.m_pRegion != pPhpFunction || !pPhpFunction)
                 if (member.m_pRegion != pJsFunction || !pJsFunction)
                     pushChildren(pending.pNode, sName + L"::");

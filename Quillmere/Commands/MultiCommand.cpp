@@ -61,12 +61,16 @@ void CMultiCommandManager::SetCurrentFrame(IChildFrame* pFrame)
 
 void CMultiCommandManager::OnFrameDestroyed(IChildFrame* pFrame)
 {
+    // Forgotten whether or not it had a handler: a frame made later may get its address, and
+    // must then be followed (and heard) as the new frame it is.
+    m_setFollowed.erase(pFrame);
+    if (m_pCurrent == pFrame)
+        m_pCurrent = nullptr;
     const auto it = m_mapHandlers.find(pFrame);
     if (it == m_mapHandlers.end())
         return;
     QM::SDK::IMultiCommandHandler* pHandler = it->second;
     m_mapHandlers.erase(it);
-    m_setFollowed.erase(pFrame);
     pHandler->Detach();
 }
 

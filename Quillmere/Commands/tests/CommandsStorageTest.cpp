@@ -460,6 +460,43 @@ TEST(MultiCommandTest, AFrameSeenFirstThroughItsHandlerIsFollowed)
     EXPECT_EQ(log, (VS{L"1 execute", L"1 execute", L"2 execute"}));
 }
 
+// A frame that goes is forgotten whether or not it ever had a handler: a frame made later at
+// the same address is a new frame whose activations count, and the gone frame is not current.
+TEST(MultiCommandTest, AFrameAtTheAddressOfAGoneOneIsFollowedAgain)
+{
+    CFakeFrameEvents events;
+    CCommandsStorage storage(nullptr, &events);
+    auto* pManager = dynamic_cast<CMultiCommandManager*>(
+        storage.CreateMultiCommand({}, L"Find &Next", nullptr, nullptr, 40000, L"CFindNext"));
+    ASSERT_NE(pManager, nullptr);
+    VS log;
+    CHandler handlerOld(&log, L"old"), handlerNew(&log, L"new");
+    for (bool bHadHandler : {false, true})
+    {
+        SCOPED_TRACE(bHadHandler ? "with a handler" : "without a handler");
+        log.clear();
+        SFakeFrame frame;
+        events.NewView(frame);
+        frame.sigActivated(frame.Key());
+        if (bHadHandler)
+            pManager->AddHandler(frame.Key(), &handlerOld);
+        ASSERT_EQ(pManager->GetCurrentFrame(), frame.Key());
+        frame.sigDestroyed(frame.Key());
+        EXPECT_EQ(pManager->GetCurrentFrame(), nullptr);
+        // The gone frame's signals go with it; the new one comes at its address.
+        frame.sigActivated.disconnect_all_slots();
+        frame.sigDestroyed.disconnect_all_slots();
+        events.NewView(frame);
+        EXPECT_EQ(frame.sigActivated.num_slots(), 1u);
+        EXPECT_EQ(frame.sigDestroyed.num_slots(), 1u);
+        pManager->AddHandler(frame.Key(), &handlerNew);
+        frame.sigActivated(frame.Key());
+        storage.ExecuteCommand(40000);
+        EXPECT_EQ(log, bHadHandler ? (VS{L"old detach", L"new execute"}) : (VS{L"new execute"}));
+        frame.sigDestroyed(frame.Key());
+    }
+}
+
 TEST(MultiCommandTest, NoActiveViewMeansNoCurrentFrame)
 {
     CFakeFrameEvents events;

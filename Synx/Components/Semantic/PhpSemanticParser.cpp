@@ -446,7 +446,10 @@ bool CPhpSemanticParser::HandleScope(const SStateRegion& r)
     else if (R == m_php.m_pFunction->m_pCall)
     {
         if (Trimmed(TextOf(r)) == L"define")
+        {
             m_nState = DefineCall;
+            m_nConstNesting = 0;
+        }
     }
     else
         m_nState = m_aStack.empty() ? Scope : m_aStack.back().nReturn;
@@ -557,7 +560,10 @@ bool CPhpSemanticParser::HandleFunctionBody(const SStateRegion& r)
         m_nState = FunctionKeyword;
     }
     else if (R == m_php.m_pFunction->m_pCall && Trimmed(TextOf(r)) == L"define")
+    {
         m_nState = DefineCall;
+        m_nConstNesting = 0;
+    }
     return false;
 }
 
@@ -599,8 +605,17 @@ bool CPhpSemanticParser::HandleDefine(const SStateRegion& r)
         if (m_ptValueStart == CTextPoint(0, 0))
             m_ptValueStart = r.m_ptEnd;
     }
-    else if (R == base.m_pCloseBracket || R == base.m_pSemicolon)
-        EndConstant(r, DefineCall, R == base.m_pCloseBracket);
+    else if (R == base.m_pOpenBracket || R == base.m_pCloseBracket)
+    {
+        // Brackets inside the value (a call, an array) are part of it; the call's own closing
+        // bracket ends it.
+        const wchar_t ch = LastChar(r);
+        m_nConstNesting += (ch == L'(' || ch == L'[') ? 1 : (ch == L')' || ch == L']') ? -1 : 0;
+        if (R == base.m_pCloseBracket && m_nConstNesting <= 0)
+            EndConstant(r, DefineCall, true);
+    }
+    else if (R == base.m_pSemicolon)
+        EndConstant(r, DefineCall, false);
     return false;
 }
 

@@ -553,7 +553,11 @@ TEST_F(QuickLists, SymbolListNamesEveryDeclarationPlaceAndGoesToIt)
                             EXPECT_EQ(sName.find(L"nLocal"), std::wstring::npos) << Win::ToUtf8(sName);
                             EXPECT_EQ(sName.find(L"hidden"), std::wstring::npos) << Win::ToUtf8(sName);
                             EXPECT_EQ(sName.find(L"__GLOBAL__"), std::wstring::npos) << Win::ToUtf8(sName);
+                            EXPECT_EQ(sName.find(L"__LIBRARY__"), std::wstring::npos) << Win::ToUtf8(sName);
+                            EXPECT_EQ(sName.find(L"__PREPARSED__"), std::wstring::npos) << Win::ToUtf8(sName);
                         }
+                        for (const std::wstring& sPath : paths)
+                            EXPECT_FALSE(sPath.empty());
                         // Part of a member's name, in any letter case, without the class.
                         q.Type(L"RUNF");
                         EXPECT_EQ(q.Column(0), (VS{L"Alpha::runFast"}));
@@ -616,6 +620,25 @@ TEST_F(QuickLists, AnEmptyCodeModelGivesAnEmptySymbolList)
     QM::Projectory::CFindSimbolVector globals(nullptr);
     globals.Fill(tree);
     EXPECT_TRUE(globals.GetItems().empty());
+    // The library folders' and preparsed libraries' containers are no symbols of their own:
+    // what they hold is listed under its own name, and a place without a file is no place.
+    for (const wchar_t* szContainer : {L"__LIBRARY__", L"__PREPARSED__"})
+    {
+        QM::SyntaxParser::CPhpMember container(szContainer, nullptr);
+        container.m_aLocations.push_back(QM::SyntaxParser::SMemberLocation{QM::SyntaxParser::CSharedPath(L"")});
+        auto* pContainer = tree.AppendChild(tree.GetRoot(), container);
+        QM::SyntaxParser::CPhpMember member(std::wstring(L"In") + (szContainer + 2), nullptr);
+        member.m_aLocations.push_back(QM::SyntaxParser::SMemberLocation{QM::SyntaxParser::CSharedPath(L"")});
+        member.m_aLocations.push_back(
+            QM::SyntaxParser::SMemberLocation{QM::SyntaxParser::CSharedPath(L"/lib/a.php")});
+        tree.AppendChild(pContainer, member);
+    }
+    QM::Projectory::CFindSimbolVector libraries(nullptr);
+    libraries.Fill(tree);
+    std::vector<std::wstring> aListed;
+    for (const auto& item : libraries.GetItems())
+        aListed.push_back(item.name + L" @ " + item.path);
+    EXPECT_EQ(aListed, (std::vector<std::wstring>{L"InLIBRARY__ @ /lib/a.php", L"InPREPARSED__ @ /lib/a.php"}));
 
     // The real dialog over it: no rows, and Enter closes it.
     bool bEnded = false;

@@ -121,6 +121,13 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"0 - --PHP-- 0:0-0:0\n"
          L"1 const NAME 0:29-0:33 value=5\n"
          L"1 function f 0:6-0:41 body=0:19\n"},
+        // The call's own closing bracket ends the value, not the first one inside it.
+        {"define with a call or an array as its value keeps all of it", false,
+         L"<?php define('X', f(1)); define('Y', [g(2), (3)], true); $z = 1;",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 const X 0:14-0:15 value=f(1)\n"
+         L"1 const Y 0:33-0:34 value=[g(2), (3)], true\n"
+         L"1 var z 0:57-0:59\n"},
         {"a repeated class constant adds no node and keeps the first value", false,
          L"<?php class A { const A = 1; const A = 2; }",
          L"0 - --PHP-- 0:0-0:0\n"
