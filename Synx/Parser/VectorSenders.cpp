@@ -530,7 +530,8 @@ bool CVectorSenders::IsCleanStart(const Pos& pos)
 bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, bool bInserted,
                                  SRestart& restart)
 {
-    if (GetCount() == 0)
+    // Asked with every keystroke: the first record found answers, not a count of every line's.
+    if (std::all_of(m_aLines.begin(), m_aLines.end(), [](const Bucket& line) { return line.size() == 0; }))
         return false;
     Pos pos = ApplyEdit(from, to, bInserted);
     for (;;)
