@@ -186,6 +186,41 @@ public:
         m_wideMark.nEdits = this->edit_count();
     }
     bool LinesIndexed() const { return m_linesIndexed.nEdits == this->edit_count(); }
+    // The children of a top-level node that may hold a position on the line, by the index:
+    // those whose lines meet it and those whose subtrees are marked, in no particular order
+    // and perhaps more than once. False when the index cannot tell (not whole, or a top-level
+    // node with few children, which a walk over them serves as well).
+    bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren) const
+    {
+        aChildren.clear();
+        return LinesIndexed() && WideWhole() && m_wide.ChildrenNear(top, nLine, aChildren);
+    }
+    // Of children of a top-level node that ChildrenNear gave, the first in sibling order; null
+    // when the tree keeps no such order (see KeepChildOrder).
+    iterator FirstChildOf(iterator top, const std::vector<iterator>& aChildren) const
+    {
+        return WideWhole() ? m_wide.FirstOf(top, aChildren) : nullptr;
+    }
+    // Calls fn, in the order of a walk over every node, with each node whose record Marked
+    // accepts, stepping over the subtrees the index knows hold none. False, calling nothing,
+    // when the index is not whole.
+    template <class F> bool ForEachMarked(F&& fn) const
+    {
+        if (!LinesIndexed())
+            return false;
+        for (iterator n = this->begin(); n;)
+        {
+            if (!n->marked)
+            {
+                n = tree<T>::next_skip_children(n);
+                continue;
+            }
+            if (Marked(n->data))
+                fn(n);
+            n = tree<T>::next(n);
+        }
+        return true;
+    }
     // Puts a copy of from's subtree (from any tree) among parent's children before `before`, as
     // tree::insert_subtree does, and keeps the line index.
     iterator InsertIndexed(iterator parent, iterator before, iterator from)
@@ -204,7 +239,8 @@ public:
             for (iterator p = parent; p; p = p->parent)
             {
                 p->first_line = std::min(p->first_line, n->first_line);
-                p->last_line = std::max(p->last_line, n->last_line);
+                p->last_line = std::max<int>(p->last_line, n->last_line);
+                p->marked = p->marked || n->marked;
             }
             m_linesIndexed.nEdits = this->edit_count();
         }
@@ -270,6 +306,12 @@ protected:
     // Widens [nFirst, nLast] by the lines of every position of the record that IsInRange,
     // IsAfterChange or ShiftNode reads or moves.
     virtual void AddLines(const T& value, int& nFirst, int& nLast) const = 0;
+    // The records the index marks: its subtrees that hold one are told apart (see ForEachMarked
+    // and ChildrenNear). None by default.
+    virtual bool Marked(const T&) const { return false; }
+    // The tree asks which of several children comes first (FirstChildOf): a wide node's children
+    // are numbered in sibling order from the next index on.
+    void KeepChildOrder() { m_wide.KeepOrder(); }
     static void AddLine(const CTextPoint& pt, int& nFirst, int& nLast)
     {
         nFirst = std::min(nFirst, pt.y);
@@ -326,15 +368,19 @@ private:
     void IndexNode(iterator n) const
     {
         int nFirst = INT_MAX;
-        int nLast = INT_MIN;
+        // No line at all ends before the first: what the node's field holds of "none".
+        int nLast = -1;
+        bool bMarked = Marked(n->data);
         AddLines(n->data, nFirst, nLast);
         for (iterator c = n->first_child; c; c = c->next_sibling)
         {
             nFirst = std::min(nFirst, c->first_line);
-            nLast = std::max(nLast, c->last_line);
+            nLast = std::max<int>(nLast, c->last_line);
+            bMarked = bMarked || c->marked;
         }
         n->first_line = nFirst;
         n->last_line = nLast;
+        n->marked = bMarked;
     }
     // Indexes top's subtree, children before their parent, without recursion: a file's
     // brackets may nest deeper than a stack would like.
@@ -400,13 +446,21 @@ private:
         }
         if (!IsAfterChange(top, pos))
             ShiftNode(top, pos);
+        top->marked = top->marked || Marked(top->data);
         m_wide.ChildrenAt(top, nFirst, m_aReached);
         for (const iterator c : m_aReached)
-            if (!(c->last_line < nFirst || c->first_line > nLast))
-                ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast);
+            if (!(c->last_line < nFirst || c->first_line > nLast) &&
+                ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast) && c->marked)
+            {
+                // The edit may have marked what it reached (a pair that lost a bracket): the
+                // node above learns it, as its index would.
+                top->marked = true;
+                m_wide.Touched(top, c);
+            }
     }
     // The walk over top's subtree; a wide top-level node above top learns when top goes.
-    void ShiftSubtree(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
+    // False when top went.
+    bool ShiftSubtree(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
                       int nFirst, int nLast)
     {
         for (iterator n = top; n;)
@@ -423,7 +477,7 @@ private:
                     if (wideTop)
                         m_wide.Removed(wideTop, top, top->first_line);
                     this->erase(top);
-                    return;
+                    return false;
                 }
                 const iterator parent = n->parent;
                 const iterator sibling = n->next_sibling;
@@ -447,6 +501,7 @@ private:
             IndexNode(n);
             n = LeaveWithin(n, top);
         }
+        return true;
     }
     // The node after n's subtree in pre-order within top's subtree, null past its end; the
     // parents whose last subtree that was are indexed again on the way up, top included.

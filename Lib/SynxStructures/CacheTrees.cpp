@@ -102,6 +102,23 @@ std::vector<CSemanticTree::iterator> CSemanticTree::ContainmentChain(const CText
 {
     std::vector<iterator> aChain;
     iterator parent = begin();
+    // Asked with every edit and caret move: of a file's thousands of top-level declarations those
+    // on the line are found by the index. Only where one of them alone holds the point is the
+    // answer plain without the walk (the first sibling that holds it).
+    std::vector<iterator> aNear;
+    if (parent && ChildrenNear(parent, pt.y, aNear))
+    {
+        std::erase_if(aNear, [&](iterator c) { return !(c->data.m_ptStart <= pt && pt <= c->data.m_ptEnd); });
+        std::sort(aNear.begin(), aNear.end());
+        aNear.erase(std::unique(aNear.begin(), aNear.end()), aNear.end());
+        if (aNear.empty())
+            return aChain;
+        if (aNear.size() == 1)
+        {
+            aChain.push_back(aNear.front());
+            parent = aNear.front();
+        }
+    }
     while (parent)
     {
         iterator found = nullptr;
@@ -196,6 +213,8 @@ CFunctionsTree::iterator CFunctionsTree::AddChild(iterator parent, const SFuncti
 CBracketTree::CBracketTree()
 {
     m_itCurrent = append_top(SBracketKeeper());
+    // The caret's pair is the first of the root's children around it.
+    KeepChildOrder();
 }
 
 CBracketTree::CBracketTree(const CBracketTree& t) : CCacheTree<SBracketKeeper>(t)

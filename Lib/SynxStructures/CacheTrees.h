@@ -92,6 +92,12 @@ public:
 
 protected:
     void AddLines(const SBracketKeeper& value, int& nFirst, int& nLast) const override;
+    // A pair left open, or missing a bracket: what the validators mark, and a pair that may
+    // enclose positions far from its own lines.
+    bool Marked(const SBracketKeeper& pair) const override
+    {
+        return !pair.m_bClosed || !pair.HasOpening() || !pair.HasClosing();
+    }
 };
 
 } // namespace QM::SyntaxParser

@@ -21,10 +21,14 @@ template <class T> struct tree_node_
     tree_node_* next_sibling = nullptr;
     T data;
     // The lines the node's subtree covers, for a tree that indexes them (see CCacheTree): left
-    // as they are by every other tree.
+    // as they are by every other tree. 31 bits hold the last line of any text; the bit beside
+    // them says that the subtree may hold a node the tree marks (see CCacheTree::Marked), so
+    // that the index costs a large file's nodes no more than the two lines.
     int first_line = 0;
-    int last_line = -1;
+    int last_line : 31 = -1;
+    bool marked : 1 = false;
 };
+static_assert(sizeof(tree_node_<long long>) == 5 * sizeof(void*) + sizeof(long long) + 2 * sizeof(int));
 
 template <class T> class tree
 {

@@ -9,10 +9,18 @@
 // A merge takes away and adds children by the dozen while the keeper's lock is held: a child
 // that goes leaves an empty span behind, one that comes (or covers more lines) goes to a short
 // list beside the array, and both are folded in only now and then.
+//
+// Beside the spans each wide node keeps the children whose subtrees the tree marks (a bracket
+// pair left open or missing a bracket): such a child may hold a position far from its own
+// lines, and a lookup by line must not miss it. A tree that asks which of several children
+// comes first (KeepOrder) has each child of a wide node numbered in sibling order, with room
+// between the numbers for the children a merge puts between them.
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SyntaxParser
@@ -26,12 +34,15 @@ public:
 
     CWideChildren() = default;
     // The spans name nodes of one tree: a copied tree takes its own.
-    CWideChildren(const CWideChildren&) {}
-    CWideChildren& operator=(const CWideChildren&)
+    CWideChildren(const CWideChildren& other) : m_bOrder(other.m_bOrder) {}
+    CWideChildren& operator=(const CWideChildren& other)
     {
         m_aTops.clear();
+        m_bOrder = other.m_bOrder;
         return *this;
     }
+    // Numbers the children in sibling order from the next Build on (see FirstOf).
+    void KeepOrder() { m_bOrder = true; }
 
     // Takes the spans of the children of every wide top-level node from first on.
     void Build(Node* first)
@@ -47,16 +58,23 @@ public:
             STop& t = m_aTops.emplace_back();
             t.top = top;
             for (Node* c = top->first_child; c; c = c->next_sibling)
+            {
                 t.aSpans.push_back({c->first_line, c->last_line, 0, c});
+                if (c->marked)
+                    t.aMarked.push_back(c);
+            }
             Sort(t);
+            if (m_bOrder)
+                Renumber(t);
         }
     }
     bool Holds(const Node* top) const { return Find(top) != nullptr; }
-    // The children of top whose spans meet the line, in no particular order.
-    void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren)
+    // The children of top whose spans meet the line, in no particular order. (Reading, it may
+    // complete the spans' reach, which a merge left to be taken again.)
+    void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren) const
     {
         aChildren.clear();
-        STop* t = Find(top);
+        STop* t = const_cast<CWideChildren*>(this)->Find(top);
         if (!t)
             return;
         if (t->nReachFrom < t->aSpans.size())
@@ -76,17 +94,62 @@ public:
                 aChildren.push_back(it->node);
         }
     }
+    // The children of top that may hold a position on the line: those ChildrenAt gives, then
+    // the marked ones (a child may stand in both). False, with none, when top is not wide.
+    bool ChildrenNear(const Node* top, int nLine, std::vector<Node*>& aChildren) const
+    {
+        const STop* t = Find(top);
+        if (!t)
+        {
+            aChildren.clear();
+            return false;
+        }
+        ChildrenAt(top, nLine, aChildren);
+        aChildren.insert(aChildren.end(), t->aMarked.begin(), t->aMarked.end());
+        return true;
+    }
+    // Of children of top, the one that comes first among its siblings; null when top's children
+    // are not numbered.
+    Node* FirstOf(const Node* top, const std::vector<Node*>& aChildren) const
+    {
+        const STop* t = m_bOrder ? Find(top) : nullptr;
+        if (!t)
+            return nullptr;
+        Node* first = nullptr;
+        std::uint64_t nFirst = 0;
+        for (Node* c : aChildren)
+        {
+            const auto it = t->order.find(c);
+            if (it == t->order.end())
+                return nullptr;
+            if (!first || it->second < nFirst)
+            {
+                first = c;
+                nFirst = it->second;
+            }
+        }
+        return first;
+    }
     // A child of top goes (before it is freed); its first line now is nFirst or later.
     void Removed(const Node* top, const Node* child, int nFirst)
     {
         if (STop* t = Find(top))
+        {
             Forget(*t, child, nFirst);
+            std::erase(t->aMarked, child);
+            t->order.erase(child);
+        }
     }
     // A child of top came, with its subtree indexed.
     void Added(const Node* top, Node* child)
     {
         if (STop* t = Find(top))
+        {
             Add(*t, child);
+            Marked(*t, child);
+            if (m_bOrder)
+                Number(*t, child);
+        }
     }
     // A child of top now covers more lines (what was added below it); its first line was
     // nOldFirst or later.
@@ -96,7 +159,14 @@ public:
         {
             Forget(*t, child, nOldFirst);
             Add(*t, child);
+            Marked(*t, child);
         }
+    }
+    // An edit may have marked the subtree of a child of top.
+    void Touched(const Node* top, Node* child)
+    {
+        if (STop* t = Find(top))
+            Marked(*t, child);
     }
     // A top-level node goes with its subtree.
     void TopRemoved(const Node* top)
@@ -125,6 +195,10 @@ private:
         // By their first lines.
         std::vector<SSpan> aSpans;
         std::vector<SSpan> aAdded;
+        // The children whose subtrees are marked, in no particular order, each once.
+        std::vector<Node*> aMarked;
+        // The children's numbers in sibling order, where the order is kept.
+        std::unordered_map<const Node*, std::uint64_t> order;
         std::size_t nEmpty = 0;
         // The reach is that of the spans before this one.
         std::size_t nReachFrom = 0;
@@ -142,6 +216,45 @@ private:
         return const_cast<STop*>(static_cast<const CWideChildren*>(this)->Find(top));
     }
     static bool ByFirst(const SSpan& a, const SSpan& b) { return a.nFirst < b.nFirst; }
+    // Room between two neighbours' numbers: as many children put one after another between
+    // them before the siblings are numbered again.
+    static constexpr int kOrderBits = 32;
+    static void Renumber(STop& t)
+    {
+        t.order.clear();
+        std::uint64_t n = 0;
+        for (const Node* c = t.top->first_child; c; c = c->next_sibling)
+            t.order[c] = ++n << kOrderBits;
+    }
+    // A number between the new child's neighbours'.
+    static void Number(STop& t, const Node* child)
+    {
+        std::uint64_t nLow = 0;
+        if (child->prev_sibling)
+        {
+            const auto it = t.order.find(child->prev_sibling);
+            if (it == t.order.end())
+                return Renumber(t);
+            nLow = it->second;
+        }
+        std::uint64_t nHigh = nLow + (std::uint64_t(2) << kOrderBits);
+        if (child->next_sibling)
+        {
+            const auto it = t.order.find(child->next_sibling);
+            if (it == t.order.end())
+                return Renumber(t);
+            nHigh = it->second;
+        }
+        if (nHigh - nLow < 2)
+            return Renumber(t);
+        t.order[child] = nLow + (nHigh - nLow) / 2;
+    }
+    static void Marked(STop& t, Node* child)
+    {
+        // Few children are marked (what a file leaves open): the list is searched.
+        if (child->marked && std::find(t.aMarked.begin(), t.aMarked.end(), child) == t.aMarked.end())
+            t.aMarked.push_back(child);
+    }
     static void Sort(STop& t)
     {
         // The children mostly stand in line order already.
@@ -204,6 +317,7 @@ private:
     }
 
     std::vector<STop> m_aTops;
+    bool m_bOrder = false;
 };
 
 } // namespace QM::SyntaxParser

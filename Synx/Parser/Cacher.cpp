@@ -78,6 +78,8 @@ struct CCacher::SJob
     std::wstring sText;
     SChangedRange range;
     CVectorSenders::CRegionCopy regions;
+    // The store's change count when the copy of its regions began.
+    std::uint64_t nStoreChanges = 0;
     ConsumerList aConsumers;
     std::weak_ptr<SLink> pLink;
     FPost fnPost;
@@ -369,6 +371,7 @@ bool CCacher::IsWorkerBusy() const
 void CCacher::StopWorker()
 {
     m_bStartScheduled = false;
+    m_pStarting.reset();
     if (!m_pThread)
     {
         RunningCachers().erase(this);
@@ -420,52 +423,102 @@ void CCacher::Run()
         m_scheduledRange = m_range;
         // Listed as running: the workers' stop at the parser component's end calls it off.
         RunningCachers().insert(this);
-        const bool bQueued = m_fnSchedule(
-            [pLink = std::weak_ptr<SLink>(m_pLink)]
-            {
-                if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
-                    pAlive->pCacher->OnScheduledStart();
-            });
-        if (bQueued)
+        if (ScheduleStart())
             return;
         m_bStartScheduled = false;
     }
     StartWorker(m_range);
 }
 
+bool CCacher::ScheduleStart()
+{
+    return m_fnSchedule([pLink = std::weak_ptr<SLink>(m_pLink)]
+                        {
+                            if (auto pAlive = pLink.lock(); pAlive && pAlive->pCacher)
+                                pAlive->pCacher->OnScheduledStart();
+                        });
+}
+
 void CCacher::OnScheduledStart()
 {
-    if (!std::exchange(m_bStartScheduled, false))
+    if (!m_bStartScheduled)
         return;
     // Background delivery switched off for a synchronous parse while the start waited: that
     // parse delivers on this thread what the run would have, and a worker must not beside it.
     if (!m_bBackground)
     {
+        m_bStartScheduled = false;
+        m_pStarting.reset();
         RunningCachers().erase(this);
         return;
     }
-    StartWorker(m_scheduledRange);
+    // The copy of a large file's regions takes milliseconds: it is made a step a turn, so that a
+    // key pressed meanwhile waits for one step at most. An edit between two steps changes the
+    // store, and the copy begins again over the text as it is then (the edit's own run follows,
+    // as for an edit made before the start), whole this time: typing that never pauses would
+    // otherwise never let a copy in steps end, and no run would start.
+    const bool bInterrupted = m_pStarting && m_pStarting->nStoreChanges != m_store.GetChangeCount();
+    if (!m_pStarting || bInterrupted)
+    {
+        CollectWorker(); // a worker that has already ended
+        m_pStarting = MakeJob(m_scheduledRange);
+        if (!m_pStarting)
+        {
+            m_bStartScheduled = false;
+            RunningCachers().erase(this);
+            return;
+        }
+    }
+    if (!bInterrupted && !m_store.CopyMore(m_pStarting->regions, m_nCopyStep) && ScheduleStart())
+        return;
+    // Copied, begun again, or no next turn to be had (the program ending): the rest at once.
+    m_store.CopyMore(m_pStarting->regions, SIZE_MAX);
+    m_bStartScheduled = false;
+    Launch(std::exchange(m_pStarting, nullptr));
 }
 
-void CCacher::StartWorker(const SChangedRange& range)
+std::shared_ptr<CCacher::SJob> CCacher::MakeJob(const SChangedRange& range)
 {
-    CollectWorker(); // a worker that has already ended
     auto pDocument = m_pDocument.lock();
     if (!pDocument || !m_pBackground || m_pBackground->empty())
-        return;
-
+        return nullptr;
     auto pJob = std::make_shared<SJob>();
     pJob->pDocument = pDocument;
-    m_pRunDocument = std::move(pDocument); // kept open while the worker runs
     pJob->pReader = std::make_shared<CSimpleReader>();
     if (auto* pSource = dynamic_cast<ITextSnapshotSource*>(m_pReader.get()))
         pJob->snapshot = pSource->TakeSnapshot();
     if (m_pReader && !pJob->snapshot)
         pJob->sText = m_pReader->GetText();
     pJob->range = range;
-    if (ISynxStructuresKeeper* pKeeper = m_pRunDocument->GetStructuresKeeper())
+    if (ISynxStructuresKeeper* pKeeper = pDocument->GetStructuresKeeper())
         pJob->range.m_nTextVersion = pKeeper->GetTextVersion();
-    pJob->regions = m_store.CopyRegions();
+    pJob->nStoreChanges = m_store.GetChangeCount();
+    m_store.BeginCopy(pJob->regions);
+    return pJob;
+}
+
+void CCacher::StartWorker(const SChangedRange& range)
+{
+    CollectWorker(); // a worker that has already ended
+    m_pStarting.reset();
+    if (std::shared_ptr<SJob> pJob = MakeJob(range))
+    {
+        m_store.CopyMore(pJob->regions, SIZE_MAX);
+        Launch(std::move(pJob));
+    }
+}
+
+void CCacher::Launch(std::shared_ptr<SJob> pJob)
+{
+    // Kept open while the worker runs; a document closed while its regions were copied has
+    // stopped this cacher, and its start with it.
+    m_pRunDocument = pJob->pDocument.lock();
+    if (!m_pRunDocument || !m_pBackground)
+    {
+        // Let go after the last use of this object, which may go with the document.
+        const std::shared_ptr<ISynxDocument> pKept = std::move(m_pRunDocument);
+        return;
+    }
     pJob->aConsumers = *m_pBackground;
     pJob->pLink = m_pLink;
     pJob->fnPost = m_fnPost;
@@ -534,6 +587,10 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
     }
     if (!bAborted)
         TellDone(aAccepted);
+    // The copies go here, not with the job on the user-interface thread: freeing a large file's
+    // text and regions takes milliseconds. (A consumer that still reads the text keeps it.)
+    job.regions = CVectorSenders::CRegionCopy();
+    job.pReader.reset();
     if (job.fnPost)
         job.fnPost(
             [pLink = job.pLink, bAborted, pDocument = job.pDocument]
@@ -576,6 +633,7 @@ bool CCacher::ResetForReuse()
     m_bFullPending = false;
     m_bRerun = false;
     m_bBackground = true;
+    m_pStarting.reset();
     m_pLastState = nullptr;
     m_keeper.Reset();
     m_store.Clear();

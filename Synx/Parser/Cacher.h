@@ -14,6 +14,8 @@
 #include "Synx/Parser/SendersKeeper.h"
 #include "Synx/Parser/VectorSenders.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +89,8 @@ public:
     // starts (the auto-fill's change after the typed character) runs again after it, as an edit
     // made while the worker is busy does.
     void SetStartScheduler(FSchedule fnSchedule) { m_fnSchedule = std::move(fnSchedule); }
+    // How many stored records a scheduled start copies a turn (a large file holds millions).
+    void SetCopyStep(std::size_t nRecords) { m_nCopyStep = std::max<std::size_t>(nRecords, 1); }
     // The stored regions again to the end and background consumers.
     void Refresh();
     // The stored regions to one consumer; its answer to OnParseBegin.
@@ -141,8 +145,15 @@ private:
     void CollectWorker();
     // Copies the text and the regions and starts the worker over them, told of the change.
     void StartWorker(const SChangedRange& range);
-    // The scheduled start, unless it was called off meanwhile.
+    // Queues OnScheduledStart for the next turn; false when it cannot be queued.
+    bool ScheduleStart();
+    // The scheduled start, unless it was called off meanwhile: a step of the copy, and the
+    // worker once the copy is whole.
     void OnScheduledStart();
+    // A run's job over the text as it is now, its copy of the regions begun; null when there is
+    // nothing to run (no document or no background consumer).
+    std::shared_ptr<SJob> MakeJob(const SChangedRange& range);
+    void Launch(std::shared_ptr<SJob> pJob);
     static void Work(SJob& job, const Win::CStopFlag& stop);
 
     CStatesSystemBase* m_pSystem = nullptr;
@@ -165,6 +176,9 @@ private:
     // A worker run is scheduled to start, told of this change.
     bool m_bStartScheduled = false;
     SChangedRange m_scheduledRange;
+    // The job of a scheduled start whose copy of the regions is under way.
+    std::shared_ptr<SJob> m_pStarting;
+    std::size_t m_nCopyStep = 65536;
     std::unique_ptr<Win::CThread> m_pThread;
     std::shared_ptr<ISynxDocument> m_pRunDocument;
     std::shared_ptr<SLink> m_pLink;

@@ -74,12 +74,14 @@ CVectorSenders::CVectorSenders()
 
 void CVectorSenders::ReserveLines(int nLines)
 {
+    ++m_nChanges;
     if (nLines > 0)
         m_aLines.reserve(static_cast<std::size_t>(nLines));
 }
 
 void CVectorSenders::Clear()
 {
+    ++m_nChanges;
     m_tail = None();
     m_nEnclosing = 0;
     m_nEnclosingLines = 0;
@@ -133,17 +135,39 @@ SStoreRecord CVectorSenders::Unpack(const SPacked& packed, const SKind& kind, in
 CVectorSenders::CRegionCopy CVectorSenders::CopyRegions() const
 {
     CRegionCopy copy;
-    const std::size_t nCount = GetCount();
-    QM_CHECK(nCount < 0x7fffffffu);
-    copy.m_aRecords.reserve(nCount);
+    BeginCopy(copy);
+    CopyMore(copy, SIZE_MAX);
+    return copy;
+}
+
+void CVectorSenders::BeginCopy(CRegionCopy& copy) const
+{
+    // Room for what the last copy held and some more: counting the records first would walk
+    // every line's bucket at once, the step the copy in steps is there to spare.
+    copy.m_aRecords.clear();
+    copy.m_aRecords.reserve(m_nLastCopied + m_nLastCopied / 16);
+    copy.m_aLineStarts.assign(1, 0);
     copy.m_aLineStarts.reserve(m_aLines.size() + 1);
-    for (const Bucket& line : m_aLines)
+    copy.m_aKinds.clear();
+}
+
+bool CVectorSenders::CopyMore(CRegionCopy& copy, std::size_t nRecords) const
+{
+    const std::size_t nUntil = copy.m_aRecords.size() + std::min(nRecords, SIZE_MAX - copy.m_aRecords.size());
+    std::size_t nLine = copy.m_aLineStarts.size() - 1;
+    for (; nLine < m_aLines.size() && copy.m_aRecords.size() < nUntil; ++nLine)
     {
+        const Bucket& line = m_aLines[nLine];
         copy.m_aRecords.insert(copy.m_aRecords.end(), line.begin(), line.end());
+        QM_CHECK(copy.m_aRecords.size() < 0x7fffffffu);
         copy.m_aLineStarts.push_back(static_cast<int>(copy.m_aRecords.size()));
     }
+    if (nLine < m_aLines.size())
+        return false;
+    m_nLastCopied = copy.m_aRecords.size();
+    // The kinds only grow while the records that name them stay: those of now name every record copied.
     copy.m_aKinds = m_kinds.Items();
-    return copy;
+    return true;
 }
 
 std::size_t CVectorSenders::GetCount() const
@@ -199,6 +223,7 @@ CVectorSenders::Pos CVectorSenders::Prev(const Pos& pos) const
 
 bool CVectorSenders::EraseAndAdvance(Pos& pos)
 {
+    ++m_nChanges;
     CheckPos(pos, false);
     Drop(m_aLines[pos.y], pos.x, pos.x + 1);
     const int nLast = GetLineCount() - 1;
@@ -215,6 +240,7 @@ void CVectorSenders::EnsureLine(int nLine)
 
 void CVectorSenders::Insert(Pos& pos, const SStoreRecord& record)
 {
+    ++m_nChanges;
     QM_CHECK(pos.y >= 0 && pos.y < (int)m_aLines.size());
     QM_CHECK(pos.x >= 0 && pos.x <= (int)m_aLines[pos.y].size());
     m_tail = None();
@@ -258,6 +284,7 @@ void CVectorSenders::StartBucket(int nLine)
 
 bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& region)
 {
+    ++m_nChanges;
     // (The rarer paths are calls of their own: the path every record of a
     // full parse takes then needs few registers saved.)
     // Where the last append left the store, nothing has been stored after it
@@ -286,6 +313,7 @@ bool CVectorSenders::AppendAfter(Pos& pos, CState* pState, const SStateRegion& r
 
 void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 {
+    ++m_nChanges;
     m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     Bucket& bucket = m_aLines[nLine];
@@ -298,6 +326,7 @@ void CVectorSenders::EraseRange(int nLine, int nStart, int nEnd, int nShift)
 
 void CVectorSenders::InsertLines(int nLine, int nCount)
 {
+    ++m_nChanges;
     m_tail = None();
     QM_CHECK(nLine >= 0 && nLine < (int)m_aLines.size());
     m_aLines.insert(m_aLines.begin() + nLine + 1, static_cast<std::size_t>(nCount), Bucket());
@@ -305,6 +334,7 @@ void CVectorSenders::InsertLines(int nLine, int nCount)
 
 void CVectorSenders::RemoveLines(int nFirst, int nLast)
 {
+    ++m_nChanges;
     m_tail = None();
     nLast = std::min(nLast, GetLineCount() - 1);
     if (nLast <= nFirst)
@@ -319,6 +349,7 @@ void CVectorSenders::RemoveLines(int nFirst, int nLast)
 
 void CVectorSenders::EraseFrom(const Pos& pos)
 {
+    ++m_nChanges;
     if (pos.y >= GetLineCount())
         return;
     Drop(m_aLines[pos.y], std::min(pos.x, GetLineSize(pos.y)), GetLineSize(pos.y));
@@ -374,6 +405,7 @@ CVectorSenders::Pos CVectorSenders::FirstEndingAfter(const CTextPoint& pt)
 
 CVectorSenders::Pos CVectorSenders::ApplyEdit(const CTextPoint& from, const CTextPoint& to, bool bInserted)
 {
+    ++m_nChanges;
     m_tail = None();
     EnsureLine(bInserted ? from.y : to.y);
     // A region handed over after the ones inside it may sit anywhere on an
@@ -498,7 +530,8 @@ bool CVectorSenders::IsCleanStart(const Pos& pos)
 bool CVectorSenders::FindRestart(const CTextPoint& from, const CTextPoint& to, bool bInserted,
                                  SRestart& restart)
 {
-    if (GetCount() == 0)
+    // Asked with every keystroke: the first record found answers, not a count of every line's.
+    if (std::all_of(m_aLines.begin(), m_aLines.end(), [](const Bucket& line) { return line.size() == 0; }))
         return false;
     Pos pos = ApplyEdit(from, to, bInserted);
     for (;;)

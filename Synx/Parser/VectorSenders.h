@@ -104,6 +104,13 @@ public:
     // changing: a copy in the store's own compact form (a background run copies them at every
     // start, and a large file holds millions).
     CRegionCopy CopyRegions() const;
+    // The same copy in steps, for a start that must not hold the thread for long: BeginCopy
+    // empties it, each CopyMore adds the next lines, about nRecords records of them, and answers
+    // true once every line is in. The store must not change between the steps (see GetChangeCount).
+    void BeginCopy(CRegionCopy& copy) const;
+    bool CopyMore(CRegionCopy& copy, std::size_t nRecords) const;
+    // Grows with every change to the store: a copy made in steps tells by it that it must begin again.
+    std::uint64_t GetChangeCount() const { return m_nChanges; }
 
     // Moves the stored regions to the text after an edit: an insertion of the
     // text from..to, or the deletion of the text that spanned from..to. Answers the
@@ -223,6 +230,9 @@ private:
     // The record AppendAfter stored last, while nothing else has changed the
     // store: appending after it needs no look at the buckets that follow.
     Pos m_tail = None();
+    std::uint64_t m_nChanges = 0;
+    // How many records the last whole copy held.
+    mutable std::size_t m_nLastCopied = 0;
 };
 
 class CVectorSenders::CRegionCopy

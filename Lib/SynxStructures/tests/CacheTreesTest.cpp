@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -617,10 +618,62 @@ void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937
     }
 }
 
-// Seeded rounds of random trees, indexed and not, through the same edits and merges: the indexed
-// ones must hold what the walks over every node leave.
-void FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines)
+bool LoosePair(const SBracketKeeper& pair)
 {
+    return !pair.m_bClosed || !pair.HasOpening() || !pair.HasClosing();
+}
+
+// The index's lookups in the bracket tree against walks over the walked copy: the pairs left
+// open or missing a bracket, in walk order, and, of the root's children near a line, every one
+// whose brackets enclose a position on it. Answers how many lookups by line the index served.
+int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt19937& random, int nLines,
+                      const std::string& sWhat)
+{
+    std::vector<SBracketKeeper> aMarked;
+    EXPECT_TRUE(indexed.ForEachMarked([&](CBracketTree::iterator n) { aMarked.push_back(n->data); })) << sWhat;
+    std::vector<SBracketKeeper> aLoose;
+    for (auto n = walked.begin(); n; n = CBracketTree::next(n))
+        if (LoosePair(n->data))
+            aLoose.push_back(n->data);
+    EXPECT_TRUE(aMarked == aLoose) << sWhat << ": " << aMarked.size() << " marked, " << aLoose.size() << " loose";
+    int nServed = 0;
+    std::vector<CBracketTree::iterator> aNear;
+    for (int i = 0; i < 4; ++i)
+    {
+        const CTextPoint pt(int(random() % 12), int(random() % nLines));
+        if (!indexed.ChildrenNear(indexed.begin(), pt.y, aNear))
+            continue;
+        ++nServed;
+        // Which of them comes first among the siblings, as the walk meets them.
+        std::sort(aNear.begin(), aNear.end());
+        aNear.erase(std::unique(aNear.begin(), aNear.end()), aNear.end());
+        auto first = indexed.begin()->first_child;
+        while (first && std::find(aNear.begin(), aNear.end(), first) == aNear.end())
+            first = first->next_sibling;
+        EXPECT_EQ(indexed.FirstChildOf(indexed.begin(), aNear), first) << sWhat << ": the first near line " << pt.y;
+        for (auto c = indexed.begin()->first_child; c; c = c->next_sibling)
+        {
+            const SBracketKeeper& pair = c->data;
+            const bool bEncloses = pair.m_ptOpenStart < pt && (!pair.HasClosing() || pair.m_ptCloseEnd > pt);
+            const bool bOnLine = (pair.HasOpening() && pair.m_ptOpenStart.y == pt.y) ||
+                                 (pair.HasClosing() && pair.m_ptCloseEnd.y == pt.y);
+            if ((bEncloses || bOnLine) && std::find(aNear.begin(), aNear.end(), c) == aNear.end())
+            {
+                ADD_FAILURE() << sWhat << ": the pair at " << pair.SortKey().x << ":" << pair.SortKey().y
+                              << " is not found near line " << pt.y;
+                return nServed;
+            }
+        }
+    }
+    return nServed;
+}
+
+// Seeded rounds of random trees, indexed and not, through the same edits and merges: the indexed
+// ones must hold what the walks over every node leave, and look up what those walks find.
+// Answers how many lookups by line the indexed bracket trees served.
+int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines)
+{
+    int nServed = 0;
     std::mt19937 random(nSeed);
     // Apart, so that the edits and merges are those the run made before trees were exchanged.
     std::mt19937 exchanges(nSeed + 1);
@@ -643,8 +696,11 @@ void FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, i
         indexed.calls.IndexLines();
         // Copies keep no index: their edits walk every node, as before there was one.
         SRandomTrees walked = indexed;
-        ASSERT_FALSE(walked.brackets.LinesIndexed() || walked.semantic.LinesIndexed() ||
-                     walked.calls.LinesIndexed());
+        if (walked.brackets.LinesIndexed() || walked.semantic.LinesIndexed() || walked.calls.LinesIndexed())
+        {
+            ADD_FAILURE() << "a copy kept the index";
+            return nServed;
+        }
         for (int nStep = 0; nStep < nSteps; ++nStep)
         {
             const std::string sWhat = "round " + std::to_string(nRound) + ", step " + std::to_string(nStep);
@@ -702,18 +758,36 @@ void FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, i
                 indexed.semantic.Exchange(semantic);
                 indexed.calls.Exchange(calls);
                 // The pair under which pairs are added goes with the nodes it is one of.
-                ASSERT_EQ(indexed.brackets.m_itCurrent, indexed.brackets.at_path(currentPath)) << sWhat;
+                EXPECT_EQ(indexed.brackets.m_itCurrent, indexed.brackets.at_path(currentPath)) << sWhat;
+                if (::testing::Test::HasNonfatalFailure())
+                    return nServed;
             }
-            ASSERT_TRUE(indexed.brackets.LinesIndexed() && indexed.semantic.LinesIndexed() &&
-                        indexed.calls.LinesIndexed())
-                << sWhat << ": the index was lost";
+            if (!(indexed.brackets.LinesIndexed() && indexed.semantic.LinesIndexed() &&
+                  indexed.calls.LinesIndexed()))
+            {
+                ADD_FAILURE() << sWhat << ": the index was lost";
+                return nServed;
+            }
             ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets)");
             ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
             ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
-            if (::testing::Test::HasFatalFailure())
-                return;
+            nServed += ExpectSameLookups(indexed.brackets, walked.brackets, random, kLines, sWhat);
+            // The declarations around a point: the walked copy, without an index, walks.
+            for (int i = 0; i < 4; ++i)
+            {
+                const CTextPoint pt(int(random() % 12), int(random() % kLines));
+                const auto aIndexed = indexed.semantic.ContainmentChain(pt);
+                const auto aWalked = walked.semantic.ContainmentChain(pt);
+                EXPECT_TRUE(aIndexed.size() == aWalked.size() &&
+                            std::equal(aIndexed.begin(), aIndexed.end(), aWalked.begin(),
+                                       [](auto a, auto b) { return SameDeclaration(a->data, b->data); }))
+                    << sWhat << ": the declarations around " << pt.x << ":" << pt.y;
+            }
+            if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure())
+                return nServed;
         }
     }
+    return nServed;
 }
 
 TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
@@ -726,7 +800,8 @@ TEST(CacheTrees, AnIndexedTreeFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
 // keep those lines or have them taken again.
 TEST(CacheTrees, AnIndexedTreeWithAWideRootFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
 {
-    FollowEditsAndMerges(20261224, 30, 100, 240, 95, 40);
+    // Most of the lookups by line found a wide root whose children's lines were whole.
+    EXPECT_GT(FollowEditsAndMerges(20261224, 30, 100, 240, 95, 40), 30 * 100 * 4 / 3);
 }
 
 // A re-parse of a large stretch takes away and adds a wide root's children by the dozen: after

@@ -176,7 +176,10 @@ void CVectorCommentRegion::OnParseEnd()
         if (auto* pSource = dynamic_cast<IParserHandler*>(m_pParser.get()))
             pSource->ReplayCache(this);
     }
-    std::sort(m_aAreas.begin(), m_aAreas.end(), ByStart);
+    // Mostly in order already (see MergeStretch): a large file's thousands of areas are sorted
+    // only when they are not, as every keystroke ends a run.
+    if (!std::is_sorted(m_aAreas.begin(), m_aAreas.end(), ByStart))
+        std::sort(m_aAreas.begin(), m_aAreas.end(), ByStart);
     m_aBroken.clear();
     m_pReader.reset();
 }
@@ -276,7 +279,11 @@ void CVectorCommentRegion::MergeStretch()
         if (!bRelexed && !(i < m_aBroken.size() && m_aBroken[i]))
             aKept.push_back(area);
     }
-    aKept.insert(aKept.end(), m_aStretch.begin(), m_aStretch.end());
+    // The areas kept stand in order as the list did, the stretch's as the lexer met them: the
+    // two runs are merged.
+    const auto itStretch = aKept.insert(aKept.end(), m_aStretch.begin(), m_aStretch.end());
+    if (std::is_sorted(aKept.begin(), itStretch, ByStart) && std::is_sorted(itStretch, aKept.end(), ByStart))
+        std::inplace_merge(aKept.begin(), itStretch, aKept.end(), ByStart);
     m_aAreas = std::move(aKept);
     m_aStretch.clear();
     m_bOpen = false;

@@ -471,11 +471,20 @@ std::vector<SBracketKeeper> CSynxStructuresKeeper::GetUnclosedBrackets(const std
 {
     std::lock_guard lock(m_lock);
     std::vector<SBracketKeeper> aUnclosed;
-    if (SEntry* pEntry = Find(sLanguage))
-        for (auto n = pEntry->s.m_BracketTree.begin(); n; n = CBracketTree::next(n))
-            if (const SBracketKeeper& pair = n->data; !pair.m_bClosed && (pair.m_ptOpenStart != pair.m_ptOpenEnd ||
-                                                                          pair.m_ptCloseStart != pair.m_ptCloseEnd))
-                aUnclosed.push_back(pair);
+    SEntry* pEntry = Find(sLanguage);
+    if (!pEntry)
+        return aUnclosed;
+    const auto Take = [&](CBracketTree::iterator n)
+    {
+        if (const SBracketKeeper& pair = n->data;
+            !pair.m_bClosed && (pair.m_ptOpenStart != pair.m_ptOpenEnd || pair.m_ptCloseStart != pair.m_ptCloseEnd))
+            aUnclosed.push_back(pair);
+    };
+    // Asked after every pass: the index steps over the closed blocks that make most of a file.
+    CBracketTree& tree = pEntry->s.m_BracketTree;
+    if (!tree.ForEachMarked(Take))
+        for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+            Take(n);
     return aUnclosed;
 }
 
@@ -625,8 +634,27 @@ SBracketKeeper CSynxStructuresKeeper::GetBracketAt(const std::wstring& sLanguage
     if (!pEntry || !pEntry->s.m_BracketTree.begin())
         return SBracketKeeper();
     // The answer is the innermost closed pair on the way down.
-    SBracketKeeper answer = pEntry->s.m_BracketTree.begin()->data;
-    Innermost(pEntry->s.m_BracketTree.begin(),
+    CBracketTree& tree = pEntry->s.m_BracketTree;
+    SBracketKeeper answer = tree.begin()->data;
+    CBracketTree::iterator from = tree.begin();
+    // Asked at every caret move: a file's thousands of top-level pairs are found by their lines.
+    // Of the children that may enclose the caret, the first of those that do (a pair left open
+    // above the caret encloses it too); when the tree cannot tell which, the walk does.
+    if (tree.ChildrenNear(from, pt.y, m_aNear))
+    {
+        std::erase_if(m_aNear, [&](CBracketTree::iterator c) { return !EnclosesAfterOpening(c->data, pt); });
+        if (m_aNear.empty())
+            return answer;
+        std::sort(m_aNear.begin(), m_aNear.end());
+        m_aNear.erase(std::unique(m_aNear.begin(), m_aNear.end()), m_aNear.end());
+        if (const CBracketTree::iterator found = m_aNear.size() == 1 ? m_aNear[0] : tree.FirstChildOf(from, m_aNear))
+        {
+            if (found->data.m_bClosed)
+                answer = found->data;
+            from = found;
+        }
+    }
+    Innermost(from,
               [&](const SBracketKeeper& pair)
               {
                   if (!EnclosesAfterOpening(pair, pt))

@@ -173,6 +173,8 @@ private:
     std::atomic<TTextVersion> m_nVersionHeard = 0;
     CDefRegions* m_pRegions;
     std::unique_ptr<SConnections> m_pConnections;
+    // The pairs a lookup by line found, kept to spare an allocation per caret move.
+    std::vector<CBracketTree::iterator> m_aNear;
 };
 
 } // namespace QM::SyntaxParser

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -551,6 +552,85 @@ TEST_F(WorkerTest, WithAStartSchedulerEditsStartTheWorkerOnTheNextTurnAndNoneIsL
     SettleAll();
     EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
     EXPECT_EQ(consumer.m_pReader->GetText(), L"yxif a");
+}
+
+// A large file's regions are copied a step a turn, so that keys pressed meanwhile wait for one
+// step at most: the worker gets the whole copy; an edit between two steps has the copy begin
+// again over the text as it is then, whole in that turn (the run never sees regions of two
+// texts, and typing that never pauses still has its runs), and the edit's own run follows; a
+// stop between two steps calls the start off.
+TEST_F(WorkerTest, AScheduledStartCopiesTheRegionsAStepATurnAndBeginsAgainAfterAnEdit)
+{
+    std::wstring sText;
+    for (int i = 0; i < 40; ++i)
+        sText += L"if a while b\n";
+    auto pDoc = Make(sText);
+    std::deque<std::function<void()>> turns;
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            turns.push_back(std::move(fn));
+            return true;
+        });
+    pDoc->pImpl->GetCache().SetCopyStep(16);
+    CLogConsumer consumer;
+    // What each run saw, with the text it read.
+    std::vector<std::pair<std::wstring, std::vector<SSeen>>> aRuns;
+    consumer.m_fnOnEnd = [&] { aRuns.emplace_back(consumer.m_pReader->GetText(), consumer.Seen()); };
+    pDoc->parser.AddBackgroundConsumer(&consumer);
+    const auto Turn = [&]
+    {
+        if (turns.empty())
+            return false;
+        auto fn = std::move(turns.front());
+        turns.pop_front();
+        fn();
+        return true;
+    };
+    const auto SettleAll = [&]
+    {
+        for (;;)
+        {
+            while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                Win::Sleep(1);
+            if (m_posted.Pump() == 0 && !Turn())
+                return;
+        }
+    };
+
+    pDoc->Insert(0, L"x");
+    int nTurns = 0;
+    while (Turn())
+        ++nTurns;
+    EXPECT_GT(nTurns, 4) << "the copy in steps";
+    SettleAll();
+    ASSERT_EQ(aRuns.size(), 1u);
+    EXPECT_EQ(aRuns[0].first, L"x" + sText);
+    EXPECT_EQ(aRuns[0].second, pDoc->Stored());
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done"}));
+
+    aRuns.clear();
+    pDoc->Insert(0, L"y");
+    ASSERT_TRUE(Turn() && Turn());
+    pDoc->Insert(sText.size() / 2, L"while ");
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(turns.empty()) << "the copy begun again is made whole";
+    SettleAll();
+    ASSERT_EQ(aRuns.size(), 2u);
+    for (const auto& [sRead, aSeen] : aRuns)
+    {
+        EXPECT_EQ(sRead, pDoc->pReader->GetText());
+        EXPECT_EQ(aSeen, pDoc->Stored());
+    }
+    EXPECT_EQ(consumer.TakeLog(), (Log{L"begin", L"end", L"done", L"begin", L"end", L"done"}));
+
+    pDoc->Insert(0, L"z");
+    ASSERT_TRUE(Turn());
+    pDoc->pImpl->GetCache().StopWorker();
+    aRuns.clear();
+    SettleAll();
+    EXPECT_TRUE(aRuns.empty());
+    EXPECT_TRUE(turns.empty());
 }
 
 TEST_F(WorkerTest, AnEditBetweenTheWorkersEndAndItsCompletionStillRuns)

@@ -402,6 +402,138 @@ TEST(StructuresKeeper, UnclosedBracketsAreTheOpenPairsOfTheStoredTree)
     EXPECT_TRUE(Same(keeper.GetUnclosedBrackets(L"JS"), FromCopy()));
 }
 
+// A file's pairs, most of them right under the root as in a page of functions: some closed,
+// some left open, some missing a bracket, over kLines lines.
+CBracketTree RandomBrackets(std::mt19937& random, int nPairs, int nLines, const CTextPoint& from,
+                            const CTextPoint& to)
+{
+    CBracketTree tree;
+    std::vector<CBracketTree::iterator> aPairs{tree.begin()};
+    const auto Point = [&]
+    {
+        const int y = from.y + int(random() % unsigned(std::max(1, to.y - from.y + 1)));
+        return CTextPoint(int(random() % 12), std::min(y, nLines - 1));
+    };
+    for (int i = 0; i < nPairs; ++i)
+    {
+        CTextPoint open = Point();
+        CTextPoint close(int(random() % 12), std::min(nLines - 1, open.y + int(random() % 6)));
+        if (close <= open)
+            close = {open.x + 2, open.y};
+        if (open < from || close > to)
+            continue;
+        SBracketKeeper pair(open, {open.x + 1, open.y}, close, {close.x + 1, close.y}, {open.x + 1, open.y}, close);
+        pair.m_bClosed = 1;
+        switch (random() % 10)
+        {
+        case 0: // an opening left open
+            pair.m_ptCloseStart = pair.m_ptCloseEnd = pair.m_ptContentEnd = {};
+            pair.m_bClosed = 0;
+            break;
+        case 1: // a closing whose opening went
+            pair.m_ptOpenStart = pair.m_ptOpenEnd = pair.m_ptContentStart = {};
+            pair.m_bClosed = 0;
+            break;
+        case 2: // both brackets, never matched
+            pair.m_bClosed = 0;
+            break;
+        default:
+            break;
+        }
+        const auto parent = random() % 10 < 8 ? aPairs[0] : aPairs[random() % aPairs.size()];
+        aPairs.push_back(tree.AddChild(parent, pair));
+    }
+    return tree;
+}
+
+// What the lookups answer, from a copy of the stored tree walked whole.
+SBracketKeeper ModelBracketAt(const CBracketTree& tree, const CTextPoint& pt)
+{
+    SBracketKeeper answer = tree.begin()->data;
+    for (auto n = tree.begin(); n;)
+    {
+        auto next = decltype(n)(nullptr);
+        for (auto c = n->first_child; c; c = c->next_sibling)
+            if (c->data.m_ptOpenStart < pt && (c->data.m_ptCloseEnd == CTextPoint() || c->data.m_ptCloseEnd > pt))
+            {
+                if (c->data.m_bClosed)
+                    answer = c->data;
+                next = c;
+                break;
+            }
+        n = next;
+    }
+    return answer;
+}
+std::vector<SBracketKeeper> ModelUnclosed(const CBracketTree& tree)
+{
+    std::vector<SBracketKeeper> a;
+    for (auto n = tree.begin(); n; n = CBracketTree::next(n))
+        if (!n->data.m_bClosed && (n->data.HasOpening() || n->data.HasClosing()))
+            a.push_back(n->data);
+    return a;
+}
+
+// The caret's pair and the open pairs are asked for at every caret move and after every pass,
+// and come from the stored tree's line index: through seeded rounds of typing on one line,
+// edits across lines, merges of re-parsed stretches and whole results, they are what a walk
+// over a copy of the tree gives.
+TEST(StructuresKeeper, BracketLookupsByLineAnswerAsAWalkOverTheWholeTree)
+{
+    constexpr int kLines = 60;
+    std::mt19937 random(20261220);
+    int nWideLookups = 0;
+    for (int nRound = 0; nRound < 12; ++nRound)
+    {
+        CSynxStructuresKeeper keeper;
+        keeper.AddLanguage(L"PHP");
+        keeper.SetBracketTree(L"PHP", RandomBrackets(random, 400, kLines, {0, 0}, {20, kLines}));
+        for (int nStep = 0; nStep < 80; ++nStep)
+        {
+            const std::string sWhat = "round " + std::to_string(nRound) + ", step " + std::to_string(nStep);
+            const CTextPoint at(int(random() % 12), int(random() % kLines));
+            const int nKind = int(random() % 12);
+            if (nKind < 6)
+            {
+                // Typing and deleting within a line, a bracket now and then among what goes.
+                const CTextPoint end(at.x + 1 + int(random() % 3), at.y);
+                nKind % 2 ? keeper.OnTextInserted(at, end) : keeper.OnTextDeleting(at, end);
+            }
+            else if (nKind < 8)
+            {
+                const CTextPoint end(int(random() % 12), std::min(kLines - 1, at.y + 1 + int(random() % 2)));
+                nKind % 2 ? keeper.OnTextInserted(at, end) : keeper.OnTextDeleting(at, end);
+            }
+            else if (nKind < 11)
+            {
+                const CTextPoint to(int(random() % 12), std::min(kLines - 1, at.y + int(random() % 4)));
+                keeper.MergeBracketTree(L"PHP", RandomBrackets(random, 12, kLines, at, to), at.x, at.y, to.x, to.y);
+            }
+            else
+                keeper.SetBracketTree(L"PHP", RandomBrackets(random, 400, kLines, {0, 0}, {20, kLines}));
+
+            CBracketTree copy;
+            keeper.GetBracketTree(L"PHP", copy);
+            int nRootChildren = 0;
+            for (auto c = copy.begin()->first_child; c; c = c->next_sibling)
+                ++nRootChildren;
+            nWideLookups += nRootChildren >= 64;
+            const std::vector<SBracketKeeper> aUnclosed = keeper.GetUnclosedBrackets(L"PHP");
+            const std::vector<SBracketKeeper> aModel = ModelUnclosed(copy);
+            ASSERT_EQ(aUnclosed.size(), aModel.size()) << sWhat;
+            ASSERT_TRUE(std::equal(aUnclosed.begin(), aUnclosed.end(), aModel.begin())) << sWhat;
+            for (int i = 0; i < 30; ++i)
+            {
+                const CTextPoint pt(int(random() % 14), int(random() % kLines));
+                ASSERT_TRUE(keeper.GetBracketAt(L"PHP", pt) == ModelBracketAt(copy, pt))
+                    << sWhat << ", caret " << pt.x << ":" << pt.y;
+            }
+        }
+    }
+    // Most of the asking went to roots wide enough for the lookup by line.
+    EXPECT_GT(nWideLookups, 12 * 80 / 2);
+}
+
 TEST(StructuresKeeper, MergedBracketsGoUnderTheInnermostEnclosingPair)
 {
     CSynxStructuresKeeper keeper;
