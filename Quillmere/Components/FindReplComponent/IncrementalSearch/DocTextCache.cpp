@@ -1,6 +1,7 @@
 #include "Quillmere/Components/FindReplComponent/IncrementalSearch/DocTextCache.h"
 
 #include "Interface/Editor/IDocBuffer.h"
+#include "Lib/buffer/DocText.h"
 
 namespace QM::Find
 {
@@ -16,7 +17,18 @@ const std::wstring& CDocTextCache::TextOf(QM::Editor::IDocBuffer* pBuffer)
     }
     if (!m_bCurrent)
     {
-        m_sText = pBuffer->GetText(L"\n");
+        // Read into the text's own storage, as GetText(L"\n") would give it: a large
+        // document's text read again after an edit then takes no fresh memory, whose page
+        // faults and zeroing cost more than the copy itself.
+        m_sText.clear();
+        bool bFirst = true;
+        for (auto it = pBuffer->LineBegin(), end = pBuffer->LineEnd(); it != end; ++it)
+        {
+            if (!bFirst)
+                m_sText += L'\n';
+            bFirst = false;
+            it->AppendText(m_sText);
+        }
         m_bCurrent = true;
     }
     return m_sText;
