@@ -20,13 +20,17 @@ namespace QM::SyntaxParser
 // top level.
 using CScopePath = std::vector<SSemanticTreeNode>;
 
+// The class-members signal: (result list, class name), fired once for every class node a
+// members query visits that is not static only; a slot may append entries.
+using TClassMembersSignal = boost::signals2::signal<void(CACItemList& aItems, const std::wstring& sClass)>;
+
 class ICSACItemsGetter
 {
 public:
     // Fired with (list, class name) for every class the class-members query visits, unless the
     // query is for static members only: a framework plug-in appends members of its own. A slot
     // may ask the getter again, class members included.
-    boost::signals2::signal<void(CACItemList&, const std::wstring&)> sigClassMembersListed;
+    TClassMembersSignal sigClassMembersListed;
 
     // PHP: the classes, interfaces, functions and variables of the scope.
     virtual void CollectClasses(CACItemList& aItems, const CScopePath& aPath) = 0;

@@ -14,6 +14,7 @@
 // is sorted or merged here.
 
 #include "Interface/SyntaxParser/IACItemFactory.h"
+#include "Interface/SyntaxParser/ICSACItemsGetter.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 
@@ -27,7 +28,6 @@ class CDefRegions;
 
 using CMemberTree = CCodeStructureTree<CPhpMember>;
 using CMemberNode = CMemberTree::node;
-using CScopePath = std::vector<SSemanticTreeNode>;
 
 // The region of a node as the item factory takes it: the entries' kind (the trees hold it as a
 // read-only key).

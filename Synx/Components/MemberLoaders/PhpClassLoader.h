@@ -22,10 +22,6 @@
 namespace QM::SyntaxParser
 {
 
-// The members getter's class-members signal: (result list, class name), fired once for every
-// class node a members query visits that is not static only; a slot may append entries.
-using TClassMembersSignal = boost::signals2::signal<void(CACItemList& aItems, const std::wstring& sClass)>;
-
 // Access levels of CollectClassMembers, as the PHP handlers pass them: a member whose visibility
 // (0 none, 1 public, 2 protected, 3 private) is greater than the level is left out.
 enum EMemberAccess
