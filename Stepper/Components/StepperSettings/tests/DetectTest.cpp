@@ -11,7 +11,10 @@
 
 #include "Win/Process.h"
 
+#include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -329,31 +332,53 @@ TEST(StepperDetectionHere, TheRealMachineAndARunningApache)
     QM::Testing::CTempFolder folder("qm_apache");
     const std::string sDir = folder.Path();
     Win::CreateFolder(folder.W() + L"/www", false);
-    const int nPort = 30000 + int(::getpid() % 20000);
-    std::string sConf = "ServerRoot " + sDir + "\nDefaultRuntimeDir " + sDir + "\nPidFile " + sDir +
-                        "/apache.pid\nErrorLog " + sDir + "/error.log\nListen 127.0.0.1:" + std::to_string(nPort) +
-                        "\nLoadModule mpm_prefork_module /usr/lib/apache2/modules/mod_mpm_prefork.so\n"
-                        "LoadModule authz_core_module /usr/lib/apache2/modules/mod_authz_core.so\n"
-                        "LoadModule php_module /usr/lib/apache2/modules/libphp8.2.so\n"
-                        "DocumentRoot " + sDir + "/www\nServerName localhost\n";
-    if (::geteuid() == 0)
-        sConf += "User nobody\nGroup nogroup\n";
-    Win::WriteFileAtomic(folder.W() + L"/httpd.conf", sConf);
     QProcess apache;
     apache.setProcessChannelMode(QProcess::MergedChannels);
-    apache.start(QStringLiteral("/usr/sbin/apache2"),
-                 {QStringLiteral("-X"), QStringLiteral("-f"), QString::fromStdString(sDir + "/httpd.conf")});
-    ASSERT_TRUE(apache.waitForStarted(10000));
+    // A port another test's socket holds makes the server exit at once: a port the system
+    // has just handed out as free is asked for, and another taken while one is refused.
+    std::string sOutput;
+    for (int nTry = 0; nTry < 5; ++nTry)
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const int nPort = probe.serverPort();
+        probe.close();
+        std::string sConf = "ServerRoot " + sDir + "\nDefaultRuntimeDir " + sDir + "\nPidFile " + sDir +
+                            "/apache.pid\nErrorLog " + sDir + "/error.log\nListen 127.0.0.1:" + std::to_string(nPort) +
+                            "\nLoadModule mpm_prefork_module /usr/lib/apache2/modules/mod_mpm_prefork.so\n"
+                            "LoadModule authz_core_module /usr/lib/apache2/modules/mod_authz_core.so\n"
+                            "LoadModule php_module /usr/lib/apache2/modules/libphp8.2.so\n"
+                            "DocumentRoot " + sDir + "/www\nServerName localhost\n";
+        if (::geteuid() == 0)
+            sConf += "User nobody\nGroup nogroup\n";
+        Win::WriteFileAtomic(folder.W() + L"/httpd.conf", sConf);
+        apache.start(QStringLiteral("/usr/sbin/apache2"),
+                     {QStringLiteral("-X"), QStringLiteral("-f"), QString::fromStdString(sDir + "/httpd.conf")});
+        ASSERT_TRUE(apache.waitForStarted(10000));
+        // A refused port ends the server within moments; one that stays up has bound it.
+        if (!apache.waitForFinished(300))
+            break;
+        sOutput += apache.readAll().toStdString();
+        try
+        {
+            sOutput += Win::ReadWholeFile(folder.W() + L"/error.log");
+        }
+        catch (const Win::CFileError&)
+        {
+        }
+    }
     SDetectedServer server;
     std::vector<std::wstring> aModules;
-    for (int i = 0; i < 200 && apache.state() == QProcess::Running; ++i)
+    // A loaded machine may take a while to map the module: the wait is long, the usual case short.
+    QDeadlineTimer deadline(60000);
+    while (apache.state() == QProcess::Running && !deadline.hasExpired())
     {
         aModules = server.ListApacheProcessModules();
         if (std::find(aModules.begin(), aModules.end(), L"/usr/lib/apache2/modules/libphp8.2.so") != aModules.end())
             break;
         QThread::msleep(25);
     }
-    ASSERT_EQ(apache.state(), QProcess::Running) << apache.readAll().toStdString();
+    ASSERT_EQ(apache.state(), QProcess::Running) << sOutput << apache.readAll().toStdString();
     EXPECT_NE(std::find(aModules.begin(), aModules.end(), L"/usr/lib/apache2/modules/libphp8.2.so"), aModules.end());
     EXPECT_EQ(server.FindApacheProcess(), L"/usr/sbin/apache2");
     server.RunDetection();
