@@ -6,6 +6,7 @@
 // context handlers are its own; the manager never sees them.
 
 #include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/ISemanticACHandler.h"
 #include "Synx/Components/AutoComplete/SemanticACHandler.h"
 
 #include <memory>
@@ -26,9 +27,7 @@ class CPhpSemanticParser;
 class IACItemFactory;
 class ICodeStructure;
 class IReader;
-class ISemanticACHandler;
 class ISynxDocument;
-struct SSemanticTreeNode;
 
 class CPhpSemanticACHandler : public IACHandler, public CSemanticACHandler
 {
@@ -56,29 +55,21 @@ public:
     std::vector<ISemanticACHandler*> GetContextHandlers() const;
 
 private:
-    struct SRelease
-    {
-        void operator()(ISemanticACHandler* pHandler) const;
-    };
-    using THandler = std::unique_ptr<ISemanticACHandler, SRelease>;
-
-    std::vector<SSemanticTreeNode> NodePath(int x, int y);
+    CScopePath NodePath(int x, int y);
     // Fills through the handler when it is in context; answers whether it filled.
-    static bool FillIfInContext(ISemanticACHandler* pHandler, TACItems& aOut,
-                                const std::vector<SSemanticTreeNode>& aPath, int x, int y);
+    static bool FillIfInContext(ISemanticACHandler* pHandler, TACItems& aOut, const CScopePath& aPath, int x, int y);
     // The ordered walk, through CollectItems or, with a typed character, CollectItemsOnChar.
     void CollectInOrder(TACItems& aOut, int x, int y, const wchar_t* pTyped);
 
-    QM::SDK::IApplication* m_pApp;
     ICodeStructure* m_pCodeStructure;
+    // Given at construction, handed to the shared context at Init.
     IACItemFactory* m_pItemFactory;
     std::shared_ptr<CPhpArrowSemanticParser> m_pArrow;
 
-    ISynxDocument* m_pDocument = nullptr;
     std::shared_ptr<IReader> m_pReader;
     std::shared_ptr<CPhpSemanticParser> m_pSemantic;
 
-    std::vector<THandler> m_aHandlers;
+    std::vector<TSemanticACHandlerPtr> m_aHandlers;
     // The handlers the typed ">", "[" and ":" go to directly.
     ISemanticACHandler* m_pAfterThisVar = nullptr;
     ISemanticACHandler* m_pObject = nullptr;
