@@ -36,7 +36,7 @@ void CPhpSemanticACHandler::Init(CDefRegions* pRegions, std::shared_ptr<IReader>
     // The context handlers reach the members getter and the PHP tree through the program's own
     // code structure.
     auto* pCode = dynamic_cast<CPhpCodeStructure*>(m_pCodeStructure);
-    auto* pComponent = dynamic_cast<IParserComponent*>(m_pApplicationlication->GetComponent(L"IParserComponent").get());
+    auto* pComponent = dynamic_cast<IParserComponent*>(m_pApplication->GetComponent(L"IParserComponent").get());
     auto add = [this](ISemanticACHandler* pHandler) {
         m_aHandlers.emplace_back(pHandler);
         return pHandler;

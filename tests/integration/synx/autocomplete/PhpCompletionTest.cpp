@@ -262,6 +262,43 @@ protected:
         return aTexts;
     }
 
+    // The list at the snippet's caret in a file of its own, once the document's parse and the
+    // code model have settled (aWaitFor in the list, or a moment when nothing is awaited). The
+    // file's comments are reported by a comment handler of the test on the real manager.
+    TNames ListFor(const std::string& sSnippet, wchar_t ch, const TNames& aWaitFor)
+    {
+        const SSnippetFile file = SnippetFile(sSnippet);
+        CQuillmereDoc* pDoc = Open(L"snippet.php", file.sText);
+        if (!pDoc)
+            return {L"(the file did not open)"};
+        auto pDocument = ParserDocument(pDoc);
+        auto pComments =
+            std::dynamic_pointer_cast<QM::SyntaxParser::ICommentManager>(pDocument->GetComponent(L"ICommentManager"));
+        auto pKnown = std::make_shared<CKnownComments>(file.aComments);
+        pComments->AddHandler(pKnown);
+        auto pManager = ManagerOf(pDoc);
+        PutCaret(pDoc, file.caret.x, file.caret.y);
+        // The document's first parse after the view shows it gives the language at the caret;
+        // the snippet's own classes reach the code model a moment later.
+        PumpUntil([&] {
+            return pDocument->GetStructuresKeeper()->GetLanguageAt(file.caret.x, file.caret.y) == L"PHP";
+        });
+        const auto hasAll = [&] {
+            const TNames aTexts = Texts(*pManager, ch, file.caret);
+            return std::all_of(aWaitFor.begin(), aWaitFor.end(), [&](const std::wstring& s) {
+                return std::find(aTexts.begin(), aTexts.end(), s) != aTexts.end();
+            });
+        };
+        if (aWaitFor.empty())
+            Pump(700);
+        else
+            PumpUntil(hasAll, 5000);
+        const TNames aTexts = Texts(*pManager, ch, file.caret);
+        pComments->RemoveHandler(pKnown);
+        pDoc->Close();
+        return aTexts;
+    }
+
     CQuillmereDoc* m_pModel = nullptr;
 };
 
@@ -271,6 +308,16 @@ std::string Joined(const TNames& aNames)
     for (const std::wstring& sName : aNames)
         s += (s.empty() ? "" : " ") + Win::ToUtf8(sName);
     return s;
+}
+
+void ExpectList(const TNames& aTexts, const TNames& aMust, const TNames& aMustNot)
+{
+    for (const std::wstring& s : aMust)
+        EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
+            << Win::ToUtf8(s) << " missing from: " << Joined(aTexts);
+    for (const std::wstring& s : aMustNot)
+        EXPECT_EQ(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
+            << Win::ToUtf8(s) << " offered in: " << Joined(aTexts);
 }
 
 TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
@@ -329,43 +376,59 @@ TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
     for (const SCase& c : aCases)
     {
         SCOPED_TRACE(c.pName);
-        const SSnippetFile file = SnippetFile(c.pSnippet);
-        CQuillmereDoc* pDoc = Open(L"snippet.php", file.sText);
-        ASSERT_NE(pDoc, nullptr);
-        auto pDocument = ParserDocument(pDoc);
-        ASSERT_NE(pDocument, nullptr);
-        auto pComments =
-            std::dynamic_pointer_cast<QM::SyntaxParser::ICommentManager>(pDocument->GetComponent(L"ICommentManager"));
-        auto pKnown = std::make_shared<CKnownComments>(file.aComments);
-        pComments->AddHandler(pKnown);
-        auto pManager = ManagerOf(pDoc);
-        ASSERT_NE(pManager, nullptr);
-        PutCaret(pDoc, file.caret.x, file.caret.y);
-        // The document's first parse after the view shows it gives the language at the caret;
-        // the snippet's own classes reach the code model a moment later.
-        PumpUntil([&] { return pDocument->GetStructuresKeeper()->GetLanguageAt(file.caret.x, file.caret.y) == L"PHP"; });
-        const auto hasAll = [&] {
-            const TNames aTexts = Texts(*pManager, c.ch, file.caret);
-            return std::all_of(c.must.begin(), c.must.end(), [&](const std::wstring& s) {
-                return std::find(aTexts.begin(), aTexts.end(), s) != aTexts.end();
-            });
-        };
-        if (c.must.empty())
-            Pump(700);
-        else
-            PumpUntil(hasAll, 5000);
-        const TNames aTexts = Texts(*pManager, c.ch, file.caret);
-        for (const std::wstring& s : c.must)
-            EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
-                << Win::ToUtf8(s) << " missing from: " << Joined(aTexts);
-        for (const std::wstring& s : c.mustNot)
-            EXPECT_EQ(std::find(aTexts.begin(), aTexts.end(), s), aTexts.end())
-                << Win::ToUtf8(s) << " offered in: " << Joined(aTexts);
+        const TNames aTexts = ListFor(c.pSnippet, c.ch, c.must);
+        ExpectList(aTexts, c.must, c.mustNot);
         if (c.bEmpty)
             EXPECT_TRUE(aTexts.empty()) << Joined(aTexts);
-        pComments->RemoveHandler(pKnown);
-        pDoc->Close();
     }
+}
+
+TEST_F(PhpCompletion, TheProgramsOwnHandlerOpensTheListOnTheFourPhpCharactersOnly)
+{
+    CQuillmereDoc* pDoc = Open(L"triggers.php", "<?php\n$a = 1;\n");
+    ASSERT_NE(pDoc, nullptr);
+    auto pHandler = ManagerOf(pDoc)->FindHandler(L"CPhpSemanticACHandler");
+    ASSERT_NE(pHandler, nullptr);
+    EXPECT_EQ(pHandler->GetPriority(), 0);
+    EXPECT_FALSE(pHandler->AcceptsItem(nullptr));
+    for (wchar_t ch : std::wstring(L"$:>["))
+        EXPECT_TRUE(pHandler->IsTriggerChar(ch)) << char(ch);
+    for (wchar_t ch : std::wstring(L".@(a_Z0 "))
+        EXPECT_FALSE(pHandler->IsTriggerChar(ch)) << char(ch);
+}
+
+TEST_F(PhpCompletion, AClassPrefixIsTheTypeTheCodeStructureResolvesItTo)
+{
+    const char* pSnippet = "Alias::create()->|;";
+    // Unresolved, the prefix names no class of the model.
+    ExpectList(ListFor(pSnippet, L'>', {}), {}, {L"beeRun", L"c"});
+    // A framework's resolver (a namespace alias, a facade) answers the class behind the name.
+    std::vector<std::wstring> aAsked;
+    boost::signals2::scoped_connection resolve = Parser().GetCodeStructure()->sigResolveClassName.connect(
+        [&](const std::wstring& sName) -> std::wstring {
+            aAsked.push_back(sName);
+            return sName == L"Alias" ? L"Foo" : L"";
+        });
+    ExpectList(ListFor(pSnippet, L'>', {L"beeRun"}), {L"beeRun", L"c"}, {L"fooMake", L"create"});
+    EXPECT_NE(std::find(aAsked.begin(), aAsked.end(), L"Alias"), aAsked.end());
+}
+
+TEST_F(PhpCompletion, APlugInThatClaimsAPositionGetsPhpCompletionThereEvenInAComment)
+{
+    const char* pSnippet = "$seen = 1;\n// {{ $| }}";
+    EXPECT_TRUE(ListFor(pSnippet, L'$', {}).empty());
+    // A template plug-in answers 1 for its own stretch of the comment line, 0 elsewhere.
+    std::vector<std::wstring> aLanguages;
+    int nLine = -1;
+    boost::signals2::scoped_connection claim =
+        Parser().sigIsInContext.connect([&](const std::wstring& sLanguage, const QM::SyntaxParser::CIterator& pos) {
+            aLanguages.push_back(sLanguage);
+            return pos.y == nLine ? 1 : 0;
+        });
+    nLine = SnippetFile(pSnippet).caret.y;
+    ExpectList(ListFor(pSnippet, L'$', {L"seen"}), {L"seen"}, {});
+    ASSERT_FALSE(aLanguages.empty());
+    EXPECT_EQ(aLanguages.front(), L"PHP");
 }
 
 } // namespace
