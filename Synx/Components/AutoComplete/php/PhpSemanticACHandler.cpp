@@ -36,7 +36,7 @@ void CPhpSemanticACHandler::Init(CDefRegions* pRegions, std::shared_ptr<IReader>
     // The context handlers reach the members getter and the PHP tree through the program's own
     // code structure.
     auto* pCode = dynamic_cast<CPhpCodeStructure*>(m_pCodeStructure);
-    auto* pComponent = dynamic_cast<IParserComponent*>(m_pApplication->GetComponent(L"IParserComponent").get());
+    IParserComponent* pComponent = ParserComponent();
     auto add = [this](ISemanticACHandler* pHandler) {
         m_aHandlers.emplace_back(pHandler);
         return pHandler;
@@ -52,6 +52,14 @@ void CPhpSemanticACHandler::Init(CDefRegions* pRegions, std::shared_ptr<IReader>
     add(new CPhpACEmptyCodePartInGlobalFunc(pCode, pRegions, m_pReader, m_pApplication, pContext));
     add(new CPhpACEmptyCodePartInClassFunc(pCode, pRegions, m_pReader, m_pItemFactory, m_pApplication, pContext));
     add(new CPhpACEmptyCodePartBase(pCode, pRegions, m_pReader, m_pApplication, pContext));
+}
+
+IParserComponent* CPhpSemanticACHandler::ParserComponent() const
+{
+    // A parser component started without the program (a factory of its own) has no application.
+    if (!m_pApplication)
+        return nullptr;
+    return dynamic_cast<IParserComponent*>(m_pApplication->GetComponent(L"IParserComponent").get());
 }
 
 std::vector<ISemanticACHandler*> CPhpSemanticACHandler::GetContextHandlers() const
@@ -70,7 +78,7 @@ bool CPhpSemanticACHandler::IsTriggerChar(wchar_t& ch)
 bool CPhpSemanticACHandler::IsInContext(int x, int y)
 {
     // A plug-in claims the positions of its template language first, comments or not.
-    auto pParser = std::dynamic_pointer_cast<IParserComponent>(m_pApplication->GetComponent(L"IParserComponent"));
+    IParserComponent* pParser = ParserComponent();
     if (pParser && pParser->sigIsInContext(L"PHP", CIterator(x, y)) == 1)
         return true;
     if (!m_pDocument)

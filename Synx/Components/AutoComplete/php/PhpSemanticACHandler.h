@@ -26,6 +26,7 @@ class CPhpArrowSemanticParser;
 class CPhpSemanticParser;
 class IACItemFactory;
 class ICodeStructure;
+class IParserComponent;
 class IReader;
 class ISynxDocument;
 
@@ -55,6 +56,8 @@ public:
     std::vector<ISemanticACHandler*> GetContextHandlers() const;
 
 private:
+    // The application's parser component; none without an application.
+    IParserComponent* ParserComponent() const;
     CScopePath NodePath(int x, int y);
     // Fills through the handler when it is in context; answers whether it filled.
     static bool FillIfInContext(ISemanticACHandler* pHandler, TACItems& aOut, const CScopePath& aPath, int x, int y);
