@@ -53,6 +53,19 @@ std::wstring WithoutChars(std::wstring sText, const wchar_t* szChars)
     return sText;
 }
 
+using CPhpTree = CCodeStructureTree<CPhpMember>;
+
+// The first child of the member that has that region and name; null when there is none. Under
+// the tree's lock.
+const CPhpTree::node* FindChild(const CPhpTree&, const CPhpTree::node* pParent, const ISynRegion* pRegion,
+                                const std::wstring& sName)
+{
+    for (const auto* c = pParent->first_child; c; c = c->next_sibling)
+        if (c->data.m_pRegion == pRegion && c->data.m_sName == sName)
+            return c;
+    return nullptr;
+}
+
 } // namespace
 
 // ---- the base of the handlers that read the text before the caret ----------------------------
@@ -132,12 +145,11 @@ std::wstring CPhpACActualStringHandlerImplBase::VariableType(const CScopePath& a
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
     if (!pTree)
         return {};
-    const ISynRegion* pVar = m_pRegions->m_pPhp->m_pVar->m_pName;
     std::lock_guard lock(pTree->m_cs);
-    for (const auto* n = pTree->FindPath(aPath); n; n = n->next_sibling)
-        if (n->data.m_pRegion == pVar && n->data.m_sName == sName)
-            return n->data.m_Info.Type();
-    return {};
+    const auto* pFirst = pTree->FindPath(aPath);
+    const auto* pVariable =
+        pFirst ? FindChild(*pTree, pFirst->parent, m_pRegions->m_pPhp->m_pVar->m_pName, sName) : nullptr;
+    return pVariable ? pVariable->data.m_Info.Type() : std::wstring();
 }
 
 // ---- after "new" and "extends" -----------------------------------------------------------------
@@ -345,10 +357,8 @@ std::wstring CPhpObjectHandler::LookupMemberType(const std::wstring& sType, cons
     const auto* pClass = pTree->FindMember(MakeMemberProbe(sType, php.m_pClass->m_pName));
     if (!pClass)
         return {};
-    const ISynRegion* pWanted = bCall ? php.m_pFunction->m_pName : php.m_pVar->m_pName;
-    for (const auto* c = pClass->first_child; c; c = c->next_sibling)
-        if (c->data.m_pRegion == pWanted && c->data.m_sName == sName)
-            return bCall ? c->data.m_Info.ReturnType() : c->data.m_Info.Type();
+    if (const auto* pMember = FindChild(*pTree, pClass, bCall ? php.m_pFunction->m_pName : php.m_pVar->m_pName, sName))
+        return bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
     for (const std::wstring& sParent : pClass->data.m_Info.Bases())
     {
         std::wstring sFound = LookupMemberType(sParent, sName, bCall);

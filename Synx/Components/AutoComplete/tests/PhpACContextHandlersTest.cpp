@@ -406,7 +406,7 @@ TEST_F(PhpACContextHandlersTest, ArrayKeys)
                  {"a bare key", L"<?php\n$arr['one'] = 1;\n$x = $arr[|];", true, {L"'one'"}},
                  {"a nested access path", L"<?php\n$row['user']['name'] = 1;\n$row['user'][|];", true, {L"'name'"},
                   {L"'user'"}},
-                 {"a predefined array", L"<?php\n$x = $_SERVER['|'];", true, {L"'REQUEST_METHOD'"}},
+                 {"a predefined array", L"<?php\n$x = $_SERVER['|'];", true, {L"REQUEST_METHOD"}},
                  {"not in brackets", L"<?php\n$arr['one'] = 1;\nfoo(|);", false, {}},
              });
     SCaretDocument doc(L"<?php\n$a[|];");
