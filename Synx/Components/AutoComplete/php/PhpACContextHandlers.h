@@ -74,6 +74,9 @@ protected:
     bool IsInMethod(const CScopePath& aPath) const;
     // The innermost element of the path that is a class; null when there is none.
     const SSemanticTreeNode* InnermostClass(const CScopePath& aPath) const;
+    // The type of the first variable of that name among the members the path leads to in the
+    // PHP tree; empty when there is none.
+    std::wstring VariableType(const CScopePath& aPath, const std::wstring& sName);
 
     CPhpCodeStructure* m_pCodeStructure;
     CDefRegions* m_pRegions;
@@ -233,6 +236,10 @@ public:
     void CollectItems(CACItemList& aItems, const CScopePath& aPath) override;
 
     const std::vector<std::wstring>& GetValues() const { return m_aValues; }
+
+    // The argument at the caret, from 0: the argument range that holds it, the number of ranges
+    // when it lies in none (after the last one), -1 outside the parentheses.
+    static int ArgumentIndex(const SFunctionCall& call, const QM::Base::CTextPoint& caret);
 
 private:
     ISynxDocument* m_pDocument;
