@@ -31,7 +31,32 @@ void CPhpSemanticACHandler::Init(CDefRegions* pRegions, std::shared_ptr<IReader>
     InitContext(pDocument, pRegions, m_pItemFactory);
     m_pReader = std::move(pReader);
     m_pSemantic = std::move(pSemantic);
+    m_aHandlers.clear();
+    if (m_pItemFactory)
+        CreateHandlers();
+}
 
+bool CPhpSemanticACHandler::HasHandlers()
+{
+    if (!m_aHandlers.empty())
+        return true;
+    if (!m_pDocument)
+        return false;
+    // The program makes its item factory at the first list anyone asks for.
+    if (!m_pItemFactory)
+        if (IParserComponent* pComponent = ParserComponent())
+            m_pItemFactory = pComponent->GetACItemFactory();
+    if (!m_pItemFactory)
+        return false;
+    InitContext(m_pDocument, m_pRegions, m_pItemFactory);
+    CreateHandlers();
+    return true;
+}
+
+void CPhpSemanticACHandler::CreateHandlers()
+{
+    CDefRegions* pRegions = m_pRegions;
+    ISynxDocument* pDocument = m_pDocument;
     CSemanticACHandler* pContext = this;
     // The context handlers reach the members getter and the PHP tree through the program's own
     // code structure.
@@ -41,7 +66,6 @@ void CPhpSemanticACHandler::Init(CDefRegions* pRegions, std::shared_ptr<IReader>
         m_aHandlers.emplace_back(pHandler);
         return pHandler;
     };
-    m_aHandlers.clear();
     add(new CPhpACClassNamesHandler(m_pApplication, pCode, pRegions, m_pReader));
     m_pAfterThisVar = add(new CPhpACAfterThisVarHandler(pCode, pRegions, m_pReader));
     m_pObject = add(new CPhpObjectHandler(pCode, pRegions, m_pReader, pComponent));
@@ -60,14 +84,6 @@ IParserComponent* CPhpSemanticACHandler::ParserComponent() const
     if (!m_pApplication)
         return nullptr;
     return dynamic_cast<IParserComponent*>(m_pApplication->GetComponent(L"IParserComponent").get());
-}
-
-std::vector<ISemanticACHandler*> CPhpSemanticACHandler::GetContextHandlers() const
-{
-    std::vector<ISemanticACHandler*> aHandlers;
-    for (const TSemanticACHandlerPtr& pHandler : m_aHandlers)
-        aHandlers.push_back(pHandler.get());
-    return aHandlers;
 }
 
 bool CPhpSemanticACHandler::IsTriggerChar(wchar_t& ch)
@@ -108,6 +124,8 @@ bool CPhpSemanticACHandler::FillIfInContext(ISemanticACHandler* pHandler, TACIte
 
 void CPhpSemanticACHandler::CollectInOrder(TACItems& aOut, int x, int y, const wchar_t* pTyped)
 {
+    if (!HasHandlers())
+        return;
     const CScopePath aPath = NodePath(x, y);
     PrepareContext(L"PHP", x, y);
     for (const TSemanticACHandlerPtr& pHandler : m_aHandlers)
@@ -130,6 +148,8 @@ void CPhpSemanticACHandler::CollectItems(TACItems& aOut, int x, int y)
 
 void CPhpSemanticACHandler::CollectItemsOnChar(TACItems& aOut, int x, int y, wchar_t ch)
 {
+    if (!HasHandlers())
+        return;
     switch (ch)
     {
     case L'>':

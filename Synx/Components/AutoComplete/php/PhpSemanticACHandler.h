@@ -33,13 +33,16 @@ class ISynxDocument;
 class CPhpSemanticACHandler : public IACHandler, public CSemanticACHandler
 {
 public:
+    // Without an item factory the handler takes the parser component's at the first list (the
+    // program makes it only then: its font and icons cost start-up time).
     CPhpSemanticACHandler(ICodeStructure* pCodeStructure, IACItemFactory* pFactory, QM::SDK::IApplication* pApp,
                           std::shared_ptr<CPhpArrowSemanticParser> pArrow);
     ~CPhpSemanticACHandler() override;
     CPhpSemanticACHandler(const CPhpSemanticACHandler&) = delete;
     CPhpSemanticACHandler& operator=(const CPhpSemanticACHandler&) = delete;
 
-    // Creates the ten context handlers, in the order they are asked.
+    // Creates the ten context handlers, in the order they are asked (with the item factory: at
+    // once, else at the first list).
     void Init(CDefRegions* pRegions, std::shared_ptr<IReader> pReader, std::shared_ptr<CPhpSemanticParser> pSemantic,
               ISynxDocument* pDocument);
 
@@ -52,12 +55,13 @@ public:
     void CollectItemsAfterItem(TACItems& aOut, int x, int y, TACItem) override { CollectItems(aOut, x, y); }
     std::wstring GetName() override { return L"CPhpSemanticACHandler"; }
 
-    // The context handlers in the order they are asked (empty before Init).
-    std::vector<ISemanticACHandler*> GetContextHandlers() const;
-
 private:
     // The application's parser component; none without an application.
     IParserComponent* ParserComponent() const;
+    // Makes the context handlers when they are not there yet; false when there is no item
+    // factory (a parser component without the program) or no document.
+    bool HasHandlers();
+    void CreateHandlers();
     CScopePath NodePath(int x, int y);
     // Fills through the handler when it is in context; answers whether it filled.
     static bool FillIfInContext(ISemanticACHandler* pHandler, TACItems& aOut, const CScopePath& aPath, int x, int y);
@@ -65,7 +69,7 @@ private:
     void CollectInOrder(TACItems& aOut, int x, int y, const wchar_t* pTyped);
 
     ICodeStructure* m_pCodeStructure;
-    // Given at construction, handed to the shared context at Init.
+    // Given at construction or taken from the parser component at the first list.
     IACItemFactory* m_pItemFactory;
     std::shared_ptr<CPhpArrowSemanticParser> m_pArrow;
 

@@ -55,8 +55,9 @@ void CPhpSynxDocFactory::AddPhpCompletion(const std::shared_ptr<ISynxDocument>& 
 {
     auto pManager = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
     QM_CHECK(pManager);
-    auto pHandler = std::make_shared<CPhpSemanticACHandler>(m_pComponent->GetCodeStructure(),
-                                                            m_pComponent->GetACItemFactory(), GetApplication(), pArrow);
+    // No item factory: the handler takes the component's at the first list, which makes it then.
+    auto pHandler =
+        std::make_shared<CPhpSemanticACHandler>(m_pComponent->GetCodeStructure(), nullptr, GetApplication(), pArrow);
     pHandler->Init(m_pComponent->GetDefRegions(), pReader, pSemantic, pDocument.get());
     pManager->AddHandler(pHandler);
 }

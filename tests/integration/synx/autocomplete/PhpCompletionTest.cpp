@@ -21,14 +21,17 @@
 
 #include <boost/signals2.hpp>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 using namespace DocTest;
 
-namespace
+namespace PhpCompletionTests
 {
 
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
@@ -56,6 +59,21 @@ bool ModelHolds(const std::wstring& sName)
         if (n->data.m_sName == sName)
             return true;
     return false;
+}
+
+// Runs the program's messages, its idle work included (the tables are read at its first idle
+// moment, as its own loop waits for events), until fnDone answers true; false after nMs.
+bool RunUntil(const std::function<bool()>& fnDone, int nMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!fnDone())
+    {
+        if (clock.elapsed() > nMs)
+            return false;
+        Win::CApp::PumpMessages(20);
+    }
+    return true;
 }
 
 // The model the snippets complete against: classes with members of every visibility, static and
@@ -232,10 +250,10 @@ protected:
         CDocFixture::SetUp();
         // The program reads its tables at its first idle moment; the model file's classes reach
         // the code model once its document's first parse has settled.
-        ASSERT_TRUE(PumpUntil([] { return ModelHolds(L"json_encode"); }));
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
         m_pModel = Open(L"model.php", kModel);
         ASSERT_NE(m_pModel, nullptr);
-        ASSERT_TRUE(PumpUntil([] { return ModelHolds(L"ceeRun") && ModelHolds(L"fooHidden"); }));
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"ceeRun") && ModelHolds(L"fooHidden"); }));
     }
 
     std::shared_ptr<QM::SyntaxParser::ISynxDocument> ParserDocument(CQuillmereDoc* pDoc)
@@ -280,7 +298,7 @@ protected:
         PutCaret(pDoc, file.caret.x, file.caret.y);
         // The document's first parse after the view shows it gives the language at the caret;
         // the snippet's own classes reach the code model a moment later.
-        PumpUntil([&] {
+        RunUntil([&] {
             return pDocument->GetStructuresKeeper()->GetLanguageAt(file.caret.x, file.caret.y) == L"PHP";
         });
         const auto hasAll = [&] {
@@ -290,9 +308,9 @@ protected:
             });
         };
         if (aWaitFor.empty())
-            Pump(700);
+            RunUntil([] { return false; }, 700);
         else
-            PumpUntil(hasAll, 5000);
+            RunUntil(hasAll, 5000);
         const TNames aTexts = Texts(*pManager, ch, file.caret);
         pComments->RemoveHandler(pKnown);
         pDoc->Close();
@@ -359,7 +377,7 @@ TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
          "$a = new Ay();\n$a->b()->c->|;", L'>', {L"deep", L"ceeRun"}, {L"beeRun", L"b"}},
         {"a built-in class of the tables", "$d = new DateTime();\n$d->|;", L'>', {L"format", L"modify"},
          {L"fooName"}},
-        {"the keys of an array", "$arr = array('first' => 1, 'second' => 2);\necho $arr['|'];", 0,
+        {"the keys of an array", "$arr['first'] = 1;\n$arr['second'] = 2;\necho $arr['|'];", 0,
          {L"'first'", L"'second'"}, {}},
         {"a flag argument offers the function's flag values", "$x = 1;\necho json_encode($x, |);", 0,
          {L"JSON_PRETTY_PRINT", L"JSON_THROW_ON_ERROR"}, {L"json_decode", L"Foo"}},
@@ -431,4 +449,4 @@ TEST_F(PhpCompletion, APlugInThatClaimsAPositionGetsPhpCompletionThereEvenInACom
     EXPECT_EQ(aLanguages.front(), L"PHP");
 }
 
-} // namespace
+} // namespace PhpCompletionTests
