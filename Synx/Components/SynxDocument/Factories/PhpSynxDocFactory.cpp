@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/php/PhpSemanticACHandler.h"
 #include "Synx/Components/AutoFill/PhpDocAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
@@ -47,6 +48,20 @@ std::shared_ptr<CPhpDocSemanticParser> CPhpSynxDocFactory::PhpDocParser(const st
     return pPhpDoc;
 }
 
+void CPhpSynxDocFactory::AddPhpCompletion(const std::shared_ptr<ISynxDocument>& pDocument,
+                                          const std::shared_ptr<IReader>& pReader,
+                                          const std::shared_ptr<CPhpSemanticParser>& pSemantic,
+                                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow) const
+{
+    auto pManager = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
+    QM_CHECK(pManager);
+    // No item factory: the handler takes the component's at the first list, which makes it then.
+    auto pHandler =
+        std::make_shared<CPhpSemanticACHandler>(m_pComponent->GetCodeStructure(), nullptr, GetApplication(), pArrow);
+    pHandler->Init(m_pComponent->GetDefRegions(), pReader, pSemantic, pDocument.get());
+    pManager->AddHandler(pHandler);
+}
+
 void CPhpSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost)
 {
     // Every factory hears of every document; only this factory's own are PHP documents.
@@ -71,7 +86,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pArrays = std::make_shared<CPhpArraysSemanticParser>(m_pComponent->GetDefRegions());
     pArrays->SetReader(pReader);
     auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
-    RegisterHandler(document, L"IACManager", L"CPhpSemanticACHandler");
+    AddPhpCompletion(pDocument, pReader, pSemantic, pArrow);
     RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());

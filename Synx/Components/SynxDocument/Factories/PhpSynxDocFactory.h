@@ -9,6 +9,7 @@ namespace QM::SyntaxParser
 {
 
 class CHtmlSynxDocFactory;
+class CPhpArrowSemanticParser;
 class CPhpDocSemanticParser;
 class CPhpSemanticParser;
 
@@ -33,6 +34,11 @@ private:
 
     // The doc-comment reader; it joins the parser at InitComponent, after the PHP parser.
     std::shared_ptr<CPhpDocSemanticParser> PhpDocParser(const std::shared_ptr<IReader>& pReader) const;
+
+    // The PHP completion handler, registered with the document's completion manager.
+    void AddPhpCompletion(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>& pReader,
+                          const std::shared_ptr<CPhpSemanticParser>& pSemantic,
+                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow) const;
 
     CHtmlSynxDocFactory* m_pHtmlFactory;
 };

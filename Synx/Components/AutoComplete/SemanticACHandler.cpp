@@ -1,0 +1,52 @@
+#include "Synx/Components/AutoComplete/SemanticACHandler.h"
+
+#include "Interface/SyntaxParser/IACItemFactory.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/DefRegions.h"
+
+namespace QM::SyntaxParser
+{
+
+CSemanticACHandler::CSemanticACHandler(QM::SDK::IApplication* pApplication) : m_pApplication(pApplication) {}
+
+CSemanticACHandler::~CSemanticACHandler() = default;
+
+void CSemanticACHandler::InitContext(ISynxDocument* pDocument, CDefRegions* pRegions, IACItemFactory* pFactory)
+{
+    m_pDocument = pDocument;
+    m_pRegions = pRegions;
+    m_pFactory = pFactory;
+}
+
+void CSemanticACHandler::PrepareContext(const std::wstring& sLanguage, int x, int y)
+{
+    m_aScopeVariables.clear();
+    if (!m_pDocument || !m_pRegions)
+        return;
+    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
+    if (!pKeeper)
+        return;
+    const ISynRegion* pVarName = m_pRegions->m_pPhp->m_pVar->m_pName;
+    const QM::Base::CTextPoint pt(x, y);
+    std::vector<SSemanticTreeNode> aPath = pKeeper->GetSemanticPath(sLanguage, pt);
+    // A caret on a variable's name stands in that variable, not in a scope of its own.
+    if (!aPath.empty() && aPath.back().m_pRegion == pVarName)
+        aPath.pop_back();
+    // The keeper names its stored root by the empty record.
+    const SSemanticTreeNode scope = aPath.empty() ? SSemanticTreeNode({}, nullptr, 0, 0, 0, 0) : aPath.back();
+    for (const SSemanticTreeNode& child : pKeeper->GetChildNodes(sLanguage, scope, pt))
+        if (child.m_pRegion == pVarName)
+            m_aScopeVariables.push_back(child.m_sName);
+}
+
+void CSemanticACHandler::AddVariableItems(TACItems& aItems)
+{
+    if (!m_pFactory || !m_pRegions)
+        return;
+    ISynRegion* pVarName = m_pRegions->m_pPhp->m_pVar->m_pName;
+    for (const std::wstring& sName : m_aScopeVariables)
+        aItems.push_back(m_pFactory->CreatePhpItem(pVarName, sName));
+}
+
+} // namespace QM::SyntaxParser

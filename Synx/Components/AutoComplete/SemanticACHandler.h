@@ -1,0 +1,60 @@
+#pragma once
+// The completion context that a language's completion handler shares with its context handlers:
+// the parser document, the default regions, the item factory, and the names found around the
+// caret before the context handlers are asked. The handler fills it (PrepareContext) once per
+// request; the context handlers read it (AddVariableItems, GetScopeVariables).
+
+#include "Interface/SyntaxParser/IACManager.h"
+
+#include <string>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+}
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class IACItemFactory;
+class ISynxDocument;
+
+class CSemanticACHandler
+{
+public:
+    explicit CSemanticACHandler(QM::SDK::IApplication* pApplication);
+    virtual ~CSemanticACHandler();
+    CSemanticACHandler(const CSemanticACHandler&) = delete;
+    CSemanticACHandler& operator=(const CSemanticACHandler&) = delete;
+
+    // What the owner is given when it is initialised with its document; none of them is owned.
+    void InitContext(ISynxDocument* pDocument, CDefRegions* pRegions, IACItemFactory* pFactory);
+
+    // Empties the name lists, then keeps as the scope variables the names of the variables
+    // declared in the innermost node of the language around (x, y) (the top level when no node
+    // encloses it; a variable name the caret stands on is not a scope of its own), in the
+    // stored order. Nothing without a parser document.
+    void PrepareContext(const std::wstring& sLanguage, int x, int y);
+    // Appends a variable entry ("PHP:Var Name" of the variable group) for each scope variable,
+    // in list order.
+    void AddVariableItems(TACItems& aItems);
+
+    const std::vector<std::wstring>& GetScopeVariables() const { return m_aScopeVariables; }
+    QM::SDK::IApplication* GetApplication() const { return m_pApplication; }
+    ISynxDocument* GetDocument() const { return m_pDocument; }
+    CDefRegions* GetDefRegions() const { return m_pRegions; }
+    IACItemFactory* GetItemFactory() const { return m_pFactory; }
+
+protected:
+    QM::SDK::IApplication* m_pApplication;
+    ISynxDocument* m_pDocument = nullptr;
+    CDefRegions* m_pRegions = nullptr;
+    IACItemFactory* m_pFactory = nullptr;
+
+private:
+    std::vector<std::wstring> m_aScopeVariables;
+};
+
+} // namespace QM::SyntaxParser
