@@ -14,6 +14,8 @@ namespace QM::SyntaxParser
 
 namespace BackParser
 {
+namespace
+{
 
 // A character of a name. 0 is no character at all (where the reader stands on none).
 bool IsNameChar(wchar_t ch)
@@ -134,6 +136,7 @@ CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const st
     return aResult;
 }
 
+} // namespace
 } // namespace BackParser
 
 CPhpACBackParser::~CPhpACBackParser()
@@ -436,6 +439,8 @@ CChainNames& CCSSACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleRe
 
 namespace BackParser
 {
+namespace
+{
 
 // The buffer of a text document; null for any other document.
 QM::Editor::IDocBuffer* TextBufferOf(QM::SDK::IDocument* pDocument)
@@ -455,6 +460,7 @@ bool IsAttributeNameChar(wchar_t ch)
     return BackParser::IsNameChar(ch) || ch == L'-';
 }
 
+} // namespace
 } // namespace BackParser
 
 std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>& aOut,
