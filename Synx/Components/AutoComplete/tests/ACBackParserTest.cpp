@@ -128,6 +128,12 @@ TEST(BackParserPrimitives, EachReadStopsWhereItsRuleSays)
         reader.MoveNext();
         EXPECT_EQ(CPhpACBackParser::SkipWordBack(reader), c.chNameEnd);
     }
+
+    // Straight after loading the reader stands on no character: the name read starts before it.
+    std::wstring sName;
+    CBackSimpleReader reader = Loaded(L"x = foo");
+    EXPECT_EQ(CPhpACBackParser::ReadNameBack(reader, sName), L' ');
+    EXPECT_EQ(sName, L"foo");
 }
 
 TEST(BackParserPrimitives, MatchBackSkipsBlanksAroundTheTextAndFailsAtTheStart)
