@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/php/PhpDocSemanticACHandler.h"
 #include "Synx/Components/AutoComplete/php/PhpSemanticACHandler.h"
 #include "Synx/Components/AutoFill/PhpDocAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
@@ -92,7 +93,11 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
     auto pPhpDoc = PhpDocParser(pReader);
-    RegisterHandler(document, L"IACManager", L"CPhpDocSemanticACHandler");
+    auto pCompletion = std::dynamic_pointer_cast<IACManager>(document.GetComponent(L"IACManager"));
+    if (!pCompletion)
+        throw QM::Base::CCriticalError(std::wstring(L"No handlers for IACManager"), __LINE__, __FILE__);
+    pCompletion->AddHandler(
+        std::make_shared<CPhpDocSemanticACHandler>(GetApplication(), pPhpDoc, m_pComponent->GetCodeStructure()));
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
     AddAutoFillHandler(document,

@@ -1,6 +1,7 @@
 // Every parser document gets the real completion manager, and the factories register their
 // completion handlers with it in the order they set the document up: the file-path handler
-// first, then the languages the document holds. Until the languages' handlers come, the ones
+// first, then the languages the document holds; the doc-comment handler, asked before all the
+// others, stands first. Until the languages' handlers come, the ones
 // registered stand in for them: they are found by name and never asked for a list.
 #include "tests/integration/synx/factories/FactoryKit.h"
 
@@ -24,8 +25,8 @@ TEST_F(ACHandlersTest, TheFactoriesRegisterTheirHandlersWithTheRealManagerInOrde
     };
     const SCase aCases[] = {
         {L"page.php", "<?php echo 1;\n",
-         {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler",
-          L"CPhpSemanticACHandler", L"CPhpDocSemanticACHandler"}},
+         {L"CPhpDocSemanticACHandler", L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler",
+          L"CHtmlSemanticACHandler", L"CPhpSemanticACHandler"}},
         {L"page.html", "<p>x</p>\n",
          {L"CFilePathACHandler", L"CCSSSemanticACHandler", L"CJSSemanticACHandler", L"CHtmlSemanticACHandler"}},
         {L"app.js", "var a;\n", {L"CFilePathACHandler", L"CJSSemanticACHandler"}},
