@@ -560,7 +560,15 @@ bool CPhpFuncParamsHandler::IsInContext(const CScopePath& aPath, int x, int y)
     if (!bPhp || !pKeeper)
         return false;
     const CTextPoint caret(x, y);
-    const SFunctionCall call = pKeeper->GetFunctionCallAt(L"PHP", caret, true);
+    SFunctionCall call = pKeeper->GetFunctionCallAt(L"PHP", caret, true);
+    if (call.m_sName.empty())
+    {
+        // The keeper's argument list starts after its "(": a caret right there, where the first
+        // argument is typed, belongs to the call too.
+        SFunctionCall named = pKeeper->GetFunctionCallAt(L"PHP", caret, false);
+        if (named.m_ptOpen == caret)
+            call = std::move(named);
+    }
     if (call.m_sName.empty())
         return false;
     const int nArgument = ArgumentIndex(call, caret);

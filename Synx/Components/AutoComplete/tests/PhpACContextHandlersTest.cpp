@@ -55,11 +55,15 @@ const wchar_t* const kModel = L"<?php\n"
                               L"    const LIMIT = 2;\n"
                               L"    private $mine;\n"
                               L"    public static function make() {}\n"
-                              L"    /** @return Engine */\n"
+                              L"    /**\n"
+                              L"     * @return Engine\n"
+                              L"     */\n"
                               L"    public function engine() {}\n"
                               L"}\n"
                               L"class Engine {\n"
-                              L"    /** @var Part */\n"
+                              L"    /**\n"
+                              L"     * @var Part\n"
+                              L"     */\n"
                               L"    public $part;\n"
                               L"    public function start() {}\n"
                               L"}\n"
@@ -70,7 +74,9 @@ const wchar_t* const kModel = L"<?php\n"
                               L"class Loop extends Loop {\n"
                               L"    public function again() {}\n"
                               L"}\n"
-                              L"/** @return Engine */\n"
+                              L"/**\n"
+                              L" * @return Engine\n"
+                              L" */\n"
                               L"function make_engine() {}\n";
 
 // A class of the caret's document: its method bodies are where self::, parent:: and $this-> are
@@ -455,6 +461,8 @@ TEST_F(PhpACContextHandlersTest, ClassNamesAfterNewAndExtends)
                  {"new with the name begun", L"<?php\n$x = new En|", true, {L"Engine"}},
                  {"extends, without the class itself", L"<?php\nclass Mine extends | {\n}\n", true, {L"Base"},
                   {L"Mine"}},
+                 {"new after the class, which is offered there", L"<?php\nclass Mine {\n}\n$x = new |", true,
+                  {L"Mine", L"Base"}},
                  {"extends on the next line", L"<?php\nclass Mine extends\n  | {\n}\n", true, {L"Base"}, {L"Mine"}},
                  {"new typed without a blank", L"<?php\n$x = new|", false, {}},
                  {"another word", L"<?php\n$x = clone |", false, {}},
