@@ -459,7 +459,9 @@ bool CPhpArrayHandler::IsInContext(const CScopePath&, int x, int y)
     for (std::size_t i = sText.size(); i-- > 0;)
     {
         const wchar_t ch = sText[i];
-        if (ch == L' ' || ch == L'\t' || ch == L'$' || !QM::Base::CCommonCharTypesService::IsDelimiter(ch) && ch != 1)
+        // Blanks, the key typed so far and variables in it are passed over.
+        const bool bDelimiter = ch == 1 || QM::Base::CCommonCharTypesService::IsDelimiter(ch);
+        if (ch == L' ' || ch == L'\t' || ch == L'$' || !bDelimiter)
             continue;
         if (ch != L'[')
             return false;
