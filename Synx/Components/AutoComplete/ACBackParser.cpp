@@ -14,6 +14,14 @@ namespace QM::SyntaxParser
 
 namespace BackParser
 {
+namespace
+{
+
+// A character of a name. 0 is no character at all (where the reader stands on none).
+bool IsNameChar(wchar_t ch)
+{
+    return ch != 0 && IsWordChar(ch);
+}
 
 // The character under the reader; 0 where it stands on none (after the last character, as
 // SetText leaves it, or in an empty text).
@@ -36,7 +44,7 @@ bool Contains(const std::wstring& sChars, wchar_t ch)
 // first character of the text when the word begins there.
 wchar_t SkipWordAtCaret(CBackSimpleReader& reader, wchar_t ch, const std::wstring& sExtra)
 {
-    while (IsWordChar(ch) || Contains(sExtra, ch))
+    while (IsNameChar(ch) || Contains(sExtra, ch))
     {
         if (!reader.MoveNext())
             break;
@@ -59,7 +67,7 @@ bool MatchExactly(CBackSimpleReader& reader, const std::wstring& sSeparator)
 // it reached the start of the text, the reader then on the first character, which is in the name.
 bool CollectNameBack(CBackSimpleReader& reader, std::wstring& sName, const std::wstring& sChainChars)
 {
-    for (wchar_t ch = Cur(reader); IsWordChar(ch) || Contains(sChainChars, ch); ch = Cur(reader))
+    for (wchar_t ch = Cur(reader); IsNameChar(ch) || Contains(sChainChars, ch); ch = Cur(reader))
     {
         sName.insert(sName.begin(), ch);
         if (!reader.MoveNext())
@@ -80,7 +88,7 @@ wchar_t BeforeTypedWord(CBackSimpleReader& reader, const std::wstring& sSeparato
     wchar_t b = CPhpACBackParser::SkipBlanksBack(reader);
     if (b == 0)
         return 0;
-    while (IsWordChar(b))
+    while (IsNameChar(b))
     {
         if (!reader.MoveNext())
             break;
@@ -107,7 +115,7 @@ CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const st
             aResult.push_back({std::wstring(), SChainLink::kIndex});
             return aResult;
         }
-        if (ch == 0 || !(IsWordChar(ch) || ch == L']' || ch == L')'))
+        if (ch == 0 || !(IsNameChar(ch) || ch == L']' || ch == L')'))
         {
             aResult.clear();
             return aResult;
@@ -128,10 +136,8 @@ CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const st
     return aResult;
 }
 
+} // namespace
 } // namespace BackParser
-
-using BackParser::Cur;
-using BackParser::LastOf;
 
 CPhpACBackParser::~CPhpACBackParser()
 {
@@ -142,22 +148,22 @@ wchar_t CPhpACBackParser::SkipBlanksBack(CBackSimpleReader& reader)
 {
     if (!reader.MoveNext())
         return 0;
-    while (IsBlank(Cur(reader)))
+    while (IsBlank(BackParser::Cur(reader)))
         if (!reader.MoveNext())
             return 0;
-    return Cur(reader);
+    return BackParser::Cur(reader);
 }
 
 wchar_t CPhpACBackParser::MatchBack(CBackSimpleReader& reader, const std::wstring& sText)
 {
-    wchar_t c = Cur(reader);
+    wchar_t c = BackParser::Cur(reader);
     if (IsBlank(c))
         c = SkipBlanksBack(reader);
     for (auto it = sText.rbegin(); it != sText.rend(); ++it)
     {
         if (c == 0 || c != *it || !reader.MoveNext())
             return 0;
-        c = Cur(reader);
+        c = BackParser::Cur(reader);
     }
     if (IsBlank(c))
         c = SkipBlanksBack(reader);
@@ -171,13 +177,13 @@ wchar_t CPhpACBackParser::SkipBracketsBack(CBackSimpleReader& reader, wchar_t ch
         return 0;
     for (int nDepth = 0;;)
     {
-        const wchar_t c = Cur(reader);
+        const wchar_t c = BackParser::Cur(reader);
         if (c == chClosing)
             ++nDepth;
         else if (c == chOpening)
         {
             if (nDepth <= 0)
-                return reader.MoveNext() ? Cur(reader) : 0;
+                return reader.MoveNext() ? BackParser::Cur(reader) : 0;
             --nDepth;
         }
         if (!reader.MoveNext())
@@ -190,7 +196,7 @@ bool CPhpACBackParser::FindOpenBracket(CBackSimpleReader& reader, wchar_t chClos
     const wchar_t chOpening = chClosing == L']' ? L'[' : L'(';
     for (int nDepth = 1; reader.MoveNext();)
     {
-        const wchar_t c = Cur(reader);
+        const wchar_t c = BackParser::Cur(reader);
         if (c == chClosing)
             ++nDepth;
         else if (c == chOpening)
@@ -214,10 +220,11 @@ wchar_t CPhpACBackParser::ReadNameBack(CBackSimpleReader& reader, std::wstring& 
     sName.clear();
     for (;;)
     {
-        const wchar_t c = Cur(reader);
-        if (IsWordChar(c))
+        const wchar_t c = BackParser::Cur(reader);
+        if (BackParser::IsNameChar(c))
             break;
-        if (!IsBlank(c))
+        // Blanks, and no character at all (straight after loading), are stepped over.
+        if (c != 0 && !IsBlank(c))
         {
             if ((c != L']' && c != L')') || !FindOpenBracket(reader, c))
                 return 0;
@@ -226,13 +233,13 @@ wchar_t CPhpACBackParser::ReadNameBack(CBackSimpleReader& reader, std::wstring& 
         if (!reader.MoveNext())
             return 0;
     }
-    sName.insert(sName.begin(), Cur(reader));
+    sName.insert(sName.begin(), BackParser::Cur(reader));
     for (;;)
     {
         if (!reader.MoveNext())
             return 0;
-        const wchar_t c = Cur(reader);
-        if (!IsWordChar(c))
+        const wchar_t c = BackParser::Cur(reader);
+        if (!BackParser::IsNameChar(c))
             return c;
         sName.insert(sName.begin(), c);
     }
@@ -287,21 +294,21 @@ CChainLinks& CPhpACBackParser::ReadCallChain(CChainLinks& aResult, CBackSimpleRe
     aResult.clear();
     if (sSeparator.empty() || !reader.MoveNext())
         return aResult;
-    wchar_t c = Cur(reader);
-    while (IsWordChar(c) || BackParser::Contains(sExtraWordChars, c))
+    wchar_t c = BackParser::Cur(reader);
+    while (BackParser::IsNameChar(c) || BackParser::Contains(sExtraWordChars, c))
     {
         if (!reader.MoveNext())
             return aResult;
-        c = Cur(reader);
+        c = BackParser::Cur(reader);
     }
     for (;;)
     {
         int nKind = SChainLink::kPlain;
-        if (IsBlank(Cur(reader)) && SkipBlanksBack(reader) == 0)
+        if (IsBlank(BackParser::Cur(reader)) && SkipBlanksBack(reader) == 0)
             return aResult;
         if (!BackParser::MatchExactly(reader, sSeparator))
             return aResult;
-        c = Cur(reader);
+        c = BackParser::Cur(reader);
         if (IsBlank(c))
             c = SkipBlanksBack(reader);
         if (c == L')' || c == L']')
@@ -334,7 +341,7 @@ CChainLinks& CPhpACBackParser::ReadMemberChain(CChainLinks& aResult, CBackSimple
         wchar_t ch = b;
         if (bSeparator)
         {
-            if (b != LastOf(sSeparator))
+            if (b != BackParser::LastOf(sSeparator))
                 return aResult;
             ch = MatchBack(reader, sSeparator);
             if (ch == 0)
@@ -350,11 +357,11 @@ CChainLinks& CPhpACBackParser::ReadMemberChain(CChainLinks& aResult, CBackSimple
             if (!FindOpenBracket(reader, ch) || !reader.MoveNext())
                 return aResult;
             aResult.push_back({std::wstring(), SChainLink::kIndex});
-            b = Cur(reader);
+            b = BackParser::Cur(reader);
             bSeparator = false;
             continue;
         }
-        if (ch == 0 || !(IsWordChar(ch) || ch == L')'))
+        if (ch == 0 || !(BackParser::IsNameChar(ch) || ch == L')'))
         {
             aResult.clear();
             return aResult;
@@ -385,10 +392,10 @@ std::wstring& CPhpACBackParser::ReadExpressionBack(std::wstring& sResult, CBackS
         return sResult;
     const QM::Base::CTextPoint ptAt = reader.GetPos();
     const QM::Base::CTextPoint ptEnd(std::max(0, ptAt.x - static_cast<int>(sSeparator.size()) + 1), ptAt.y);
-    while (b != 0 && b == LastOf(sSeparator))
+    while (b != 0 && b == BackParser::LastOf(sSeparator))
     {
         const wchar_t e = MatchBack(reader, sSeparator);
-        if (e == 0 || !(IsWordChar(e) || e == L']' || e == L')'))
+        if (e == 0 || !(BackParser::IsNameChar(e) || e == L']' || e == L')'))
             return sResult;
         b = SkipWordBack(reader);
         if (IsBlank(b))
@@ -416,11 +423,11 @@ CChainNames& CCSSACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleRe
     {
         if (!reader.MoveNext())
             return aResult;
-        b = Cur(reader);
+        b = BackParser::Cur(reader);
     }
     if (!BackParser::MatchExactly(reader, sSeparator))
         return aResult;
-    if (IsBlank(Cur(reader)) && SkipBlanksBack(reader) == 0)
+    if (IsBlank(BackParser::Cur(reader)) && SkipBlanksBack(reader) == 0)
         return aResult;
     std::wstring sWord;
     // A property name at the start of the text is whole, as in the other readers.
@@ -431,6 +438,8 @@ CChainNames& CCSSACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleRe
 }
 
 namespace BackParser
+{
+namespace
 {
 
 // The buffer of a text document; null for any other document.
@@ -443,14 +452,15 @@ QM::Editor::IDocBuffer* TextBufferOf(QM::SDK::IDocument* pDocument)
 
 bool IsTagNameChar(wchar_t ch)
 {
-    return IsWordChar(ch) || ch == L'-' || ch == L':';
+    return BackParser::IsNameChar(ch) || ch == L'-' || ch == L':';
 }
 
 bool IsAttributeNameChar(wchar_t ch)
 {
-    return IsWordChar(ch) || ch == L'-';
+    return BackParser::IsNameChar(ch) || ch == L'-';
 }
 
+} // namespace
 } // namespace BackParser
 
 std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>& aOut,

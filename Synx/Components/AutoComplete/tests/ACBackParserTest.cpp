@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -127,6 +128,12 @@ TEST(BackParserPrimitives, EachReadStopsWhereItsRuleSays)
         reader.MoveNext();
         EXPECT_EQ(CPhpACBackParser::SkipWordBack(reader), c.chNameEnd);
     }
+
+    // Straight after loading the reader stands on no character: the name read starts before it.
+    std::wstring sName;
+    CBackSimpleReader reader = Loaded(L"x = foo");
+    EXPECT_EQ(CPhpACBackParser::ReadNameBack(reader, sName), L' ');
+    EXPECT_EQ(sName, L"foo");
 }
 
 TEST(BackParserPrimitives, MatchBackSkipsBlanksAroundTheTextAndFailsAtTheStart)
@@ -343,6 +350,102 @@ TEST(BackParserExpression, GivesTheSourceOfTheObjectBeforeTheLastArrow)
         std::wstring sExpression = L"stale";
         CBackSimpleReader reader = Loaded(c.szText);
         EXPECT_EQ(CPhpACBackParser::ReadExpressionBack(sExpression, reader, L"->"), c.szExpression);
+    }
+}
+
+// The callers' own windows (the caret line and up to ten lines above it, prepared as each caller
+// prepares it) with the callers' own arguments: what each handler will be told.
+TEST(BackParserCallers, EachCallerReadsWhatItsContextNeeds)
+{
+    enum EReader
+    {
+        kNames,
+        kCssNames,
+        kAccess,
+        kExpression,
+        kCalls,
+        kMembers,
+    };
+    struct SCase
+    {
+        const char* szCaller;
+        EReader reader;
+        const wchar_t* szText;
+        const wchar_t* szSeparator;
+        // The names joined by ",", the links as (name,kind), or the expression text (blanks
+        // before the last separator stay in it: the callers drop or search it as it is).
+        const char* szResult;
+        // The object handler and the typed JavaScript handler read the window as one line.
+        bool bLineFeedsAsBlanks = false;
+    };
+    const SCase aCases[] = {
+        {"PHP after ::, in a method", kNames,
+         L"<?php\nclass B extends A {\n    function f() {\n        return self::", L"::", "self"},
+        {"PHP after ::, a namespaced class", kNames, L"    $post = \\App\\Models\\Post::fi", L"::", "Post"},
+        {"PHP after :: on a variable", kNames, L"    $class::cr", L"::", "class"},
+        {"PHP after $this->", kNames, L"    function f() {\n        $this->get", L"->", "this"},
+        {"PHP argument value: the object of the call, read to the end of its name", kNames,
+         L"    $wpdb->prepare", L"->", "wpdb"},
+        {"PHP object chain over lines", kAccess, L"$rows = $wpdb\n    ->get_results()\n    ->", L"->",
+         "(get_results,1)(wpdb,0)", true},
+        {"PHP object expression over lines", kExpression, L"$rows = $wpdb\n    ->get_results()\n    ->",
+         L"->", "$wpdb     ->get_results()     ", true},
+        {"PHP object chain from a class call", kAccess, L"Post::create()\n    ->with()\n    ->", L"->",
+         "(with,1)(create,1)", true},
+        // The object handler then reads the class prefix from the text before the expression, here
+        // the whole start of the window.
+        {"PHP class prefix before the expression", kNames, L"Post::", L"::", "Post"},
+        {"PHP class prefix, expression text", kExpression, L"Post::create()     ->with()     ->", L"->",
+         "create()     ->with()     "},
+        {"JavaScript after this.", kNames, L"function Panel() {\n  this.", L".", "this"},
+        {"JavaScript simple object", kCalls, L"var el = document.getElementById('main');\nel.style.", L".",
+         "(style,0)(el,0)"},
+        {"JavaScript typed object", kMembers, L"var n = document.body\n  .childNodes[0].", L".",
+         "(,2)(childNodes,0)(body,0)(document,0)", true},
+        {"JavaScript function help, no class call", kNames, L"  Math.max", L"::", ""},
+        {"JavaScript function help, then the dot", kNames, L"  Math.max", L".", "Math"},
+        {"go to definition, static", kNames, L"    Foo::bar", L"::", "Foo"},
+        {"go to definition, method", kNames, L"    $a->bar", L"->", "a"},
+        {"CSS value in a rule", kCssNames, L"a:hover {\n  border-left-color: #f", L":", "border-left-color"},
+        {"CSS value in a style attribute", kCssNames, L"<p style=\"margin: 0; color: re", L":", "color"},
+    };
+    CPhpACBackParser php;
+    CJSACBackParser js;
+    CCSSACBackParser css;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.szCaller);
+        std::wstring sText = c.szText;
+        if (c.bLineFeedsAsBlanks)
+            std::replace(sText.begin(), sText.end(), L'\n', L' ');
+        CBackSimpleReader reader = Loaded(sText);
+        TNames names;
+        CChainLinks links;
+        std::wstring sResult;
+        switch (c.reader)
+        {
+        case kNames:
+            php.ReadNameChain(names, reader, c.szSeparator, L"$", L"");
+            break;
+        case kCssNames:
+            css.ReadNameChain(names, reader, c.szSeparator, L"-", L"-");
+            break;
+        case kAccess:
+            php.ReadAccessChain(links, reader, c.szSeparator, L"", L"");
+            break;
+        case kExpression:
+            CPhpACBackParser::ReadExpressionBack(sResult, reader, c.szSeparator);
+            break;
+        case kCalls:
+            js.ReadCallChain(links, reader, c.szSeparator, L"$", L"");
+            break;
+        case kMembers:
+            CPhpACBackParser::ReadMemberChain(links, reader, c.szSeparator);
+            break;
+        }
+        for (const std::wstring& sName : names)
+            sResult += (sResult.empty() ? L"" : L",") + sName;
+        EXPECT_EQ(Narrow(sResult) + Show(links), c.szResult);
     }
 }
 
