@@ -459,7 +459,9 @@ bool CPhpArrayHandler::IsInContext(const CScopePath&, int x, int y)
     for (std::size_t i = sText.size(); i-- > 0;)
     {
         const wchar_t ch = sText[i];
-        if (ch == L' ' || ch == L'\t' || ch == L'$' || !QM::Base::CCommonCharTypesService::IsDelimiter(ch) && ch != 1)
+        // Blanks, the key typed so far and variables in it are passed over.
+        const bool bDelimiter = ch == 1 || QM::Base::CCommonCharTypesService::IsDelimiter(ch);
+        if (ch == L' ' || ch == L'\t' || ch == L'$' || !bDelimiter)
             continue;
         if (ch != L'[')
             return false;
@@ -560,7 +562,15 @@ bool CPhpFuncParamsHandler::IsInContext(const CScopePath& aPath, int x, int y)
     if (!bPhp || !pKeeper)
         return false;
     const CTextPoint caret(x, y);
-    const SFunctionCall call = pKeeper->GetFunctionCallAt(L"PHP", caret, true);
+    SFunctionCall call = pKeeper->GetFunctionCallAt(L"PHP", caret, true);
+    if (call.m_sName.empty())
+    {
+        // The keeper's argument list starts after its "(": a caret right there, where the first
+        // argument is typed, belongs to the call too.
+        SFunctionCall named = pKeeper->GetFunctionCallAt(L"PHP", caret, false);
+        if (named.m_ptOpen == caret)
+            call = std::move(named);
+    }
     if (call.m_sName.empty())
         return false;
     const int nArgument = ArgumentIndex(call, caret);

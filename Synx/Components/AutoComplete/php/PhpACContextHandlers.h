@@ -57,7 +57,8 @@ protected:
                                       std::shared_ptr<IReader> pReader);
     ~CPhpACActualStringHandlerImplBase() override;
 
-    // From column 0 of line max(0, y - 10) up to (x, y).
+    // From column 0 of line max(0, y - 10) up to (x, y); empty for a caret the text does not
+    // have.
     std::wstring TextBeforeCaret(int x, int y);
     // The text goes into the backward reader, which then stands after its last character.
     void LoadBackReader(const std::wstring& sText);
@@ -165,7 +166,7 @@ private:
 
 // An object expression before "->" whose members or class the document's arrow parser saw:
 // the members used on that very expression, and the members of the class assigned to it (or to
-// the longest start of it).
+// the longest start of it that ends where a name ends, followed along the rest of the chain).
 class CPhpArrowHandler : public CPhpObjectHandler
 {
 public:
@@ -224,8 +225,10 @@ private:
     bool m_bStaticOnly = false;
 };
 
-// In the arguments of a call: the values the parameter at the caret takes (flag constants, say),
-// from the parameter value keeper.
+// In the arguments of a call (from right after its "(" to its ")"): the values the parameter at
+// the caret takes (flag constants, say), from the parameter value keeper; for a method called on
+// a typed variable ($obj->method(), the variable read before the call's name) the method's
+// values of that class, and the global function's of that name when it has none.
 class CPhpFuncParamsHandler : public CPhpACActualStringHandlerImplBase
 {
 public:

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,11 +56,15 @@ const wchar_t* const kModel = L"<?php\n"
                               L"    const LIMIT = 2;\n"
                               L"    private $mine;\n"
                               L"    public static function make() {}\n"
-                              L"    /** @return Engine */\n"
+                              L"    /**\n"
+                              L"     * @return Engine\n"
+                              L"     */\n"
                               L"    public function engine() {}\n"
                               L"}\n"
                               L"class Engine {\n"
-                              L"    /** @var Part */\n"
+                              L"    /**\n"
+                              L"     * @var Part\n"
+                              L"     */\n"
                               L"    public $part;\n"
                               L"    public function start() {}\n"
                               L"}\n"
@@ -70,7 +75,9 @@ const wchar_t* const kModel = L"<?php\n"
                               L"class Loop extends Loop {\n"
                               L"    public function again() {}\n"
                               L"}\n"
-                              L"/** @return Engine */\n"
+                              L"/**\n"
+                              L" * @return Engine\n"
+                              L" */\n"
                               L"function make_engine() {}\n";
 
 // A class of the caret's document: its method bodies are where self::, parent:: and $this-> are
@@ -154,15 +161,22 @@ protected:
             : sText(Unmarked(sMarked)), caret(PointIn(sMarked, sMarked.find(L'|'))),
               pArrays(std::make_shared<CPhpArraysSemanticParser>(&Regions())),
               pArrow(std::make_shared<CPhpArrowSemanticParser>(&Regions(), Model().GetPhpTree())),
-              document(Regions(), sText, false, {pArrays, pArrow, std::make_shared<CPhpDocSemanticParser>(&Regions())}),
-              view(sText, CasePath())
+              document(Regions(), sText, false, {pArrays, pArrow, std::make_shared<CPhpDocSemanticParser>(&Regions())})
         {
             // The string areas follow the parser's passes: they join it, then the text is read again.
             pStrings = std::make_shared<CPhpStringAreasKeeper>(document.pParser, &Regions());
             document.pDocument->AddComponent(pStrings);
+            Retext(sMarked);
+        }
+        // The document's whole text becomes another one, read again as after an edit.
+        void Retext(const std::wstring& sMarked)
+        {
+            sText = Unmarked(sMarked);
+            caret = PointIn(sMarked, sMarked.find(L'|'));
             document.Reparse(sText);
             Model().GetPhpTree()->UpdateFile(document.Stored(), CasePath());
-            App().m_pActiveViewEdit = &view;
+            pView = std::make_unique<CCaretView>(sText, CasePath());
+            App().m_pActiveViewEdit = pView.get();
             aPath = document.pDocument->GetStructuresKeeper()->GetSemanticPath(L"PHP", caret);
         }
         static std::wstring Unmarked(std::wstring s)
@@ -177,7 +191,7 @@ protected:
         std::shared_ptr<CPhpArrowSemanticParser> pArrow;
         SPhpDocument document;
         std::shared_ptr<CPhpStringAreasKeeper> pStrings;
-        CCaretView view;
+        std::unique_ptr<CCaretView> pView;
         CScopePath aPath;
     };
 
@@ -222,7 +236,11 @@ protected:
     // Asks the handler as the owner does; the texts of the entries when it is in context.
     static bool Ask(EHandler eKind, SCaretDocument& doc, CTexts& aTexts)
     {
-        TSemanticACHandlerPtr pHandler = Make(eKind, doc);
+        return Ask(*Make(eKind, doc), doc, aTexts);
+    }
+    static bool Ask(ISemanticACHandler& handler, SCaretDocument& doc, CTexts& aTexts)
+    {
+        ISemanticACHandler* pHandler = &handler;
         if (!pHandler->IsInContext(doc.aPath, doc.caret.x, doc.caret.y))
             return false;
         CACItemList aItems;
@@ -455,6 +473,8 @@ TEST_F(PhpACContextHandlersTest, ClassNamesAfterNewAndExtends)
                  {"new with the name begun", L"<?php\n$x = new En|", true, {L"Engine"}},
                  {"extends, without the class itself", L"<?php\nclass Mine extends | {\n}\n", true, {L"Base"},
                   {L"Mine"}},
+                 {"new after the class, which is offered there", L"<?php\nclass Mine {\n}\n$x = new |", true,
+                  {L"Mine", L"Base"}},
                  {"extends on the next line", L"<?php\nclass Mine extends\n  | {\n}\n", true, {L"Base"}, {L"Mine"}},
                  {"new typed without a blank", L"<?php\n$x = new|", false, {}},
                  {"another word", L"<?php\n$x = clone |", false, {}},
@@ -464,6 +484,52 @@ TEST_F(PhpACContextHandlersTest, ClassNamesAfterNewAndExtends)
     SCaretDocument doc(L"<?php\n$x = new |");
     App().m_pActiveViewEdit = nullptr;
     EXPECT_FALSE(Make(EHandler::ClassNames, doc)->IsInContext(doc.aPath, doc.caret.x, doc.caret.y));
+}
+
+// The owner keeps one handler of each kind for as long as the document lives: whatever a
+// handler was asked before, its answer (in context or not, and the entries) is that of a handler
+// made afresh. A seeded sequence of texts of every context is asked of one handler of each kind.
+TEST_F(PhpACContextHandlersTest, AHandlerAskedAgainAnswersAsAFreshOne)
+{
+    const std::wstring sOwn = std::wstring(L"<?php\n") + kOwn;
+    const std::vector<std::wstring> aTexts = {
+        L"<?php\n$x = Child::|",
+        sOwn + L"        parent::|\n    }\n}\n",
+        sOwn + L"        self::|\n    }\n}\n",
+        sOwn + L"        $this->|\n    }\n}\n",
+        L"<?php\nstatic::|",
+        L"<?php\n$c = new Child();\n$c->engine()->part->|",
+        L"Child::engine()->|",
+        L"<?php\n$o->db = new Engine();\n$o->db->part->|",
+        L"<?php\n$arr['one'] = 1;\n$x = $arr['|'];",
+        L"<?php\n$s = json_encode($x, |);",
+        L"<?php\n$ao = new ArrayObject();\n$ao->setFlags(|);",
+        L"<?php\nclass Mine extends | {\n}\n",
+        L"<?php\n$x = new |",
+        L"<?php\n$c = 1;|",
+    };
+    std::mt19937 random(104);
+    SCaretDocument doc(aTexts.front());
+    for (EHandler eKind : {EHandler::ClassNames, EHandler::AfterThis, EHandler::Object, EHandler::Arrow, EHandler::Array,
+                           EHandler::AfterClass, EHandler::FuncParams})
+    {
+        TSemanticACHandlerPtr pKept = Make(eKind, doc);
+        int nInContext = 0;
+        for (int nStep = 0; nStep < 40; ++nStep)
+        {
+            const std::wstring& sText = aTexts[random() % aTexts.size()];
+            SCOPED_TRACE(Win::ToUtf8(sText));
+            doc.Retext(sText);
+            CTexts aKept, aFresh;
+            const bool bKept = Ask(*pKept, doc, aKept);
+            ASSERT_EQ(bKept, Ask(eKind, doc, aFresh)) << "handler " << int(eKind) << " step " << nStep;
+            EXPECT_EQ(aKept, aFresh) << "handler " << int(eKind) << " step " << nStep;
+            nInContext += bKept && !aKept.empty();
+        }
+        // The sequence reaches each handler's context, with entries, and leaves it.
+        EXPECT_GT(nInContext, 0) << "handler " << int(eKind);
+        EXPECT_LT(nInContext, 40) << "handler " << int(eKind);
+    }
 }
 
 } // namespace
