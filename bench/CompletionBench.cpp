@@ -113,8 +113,18 @@ SModel& Model()
         return s_model;
     }
     // The program reads its tables at its first idle moment.
-    const ISynRegion* pFunction = Parser().GetDefRegions()->m_pPhp->m_pFunction->m_pName;
-    if (!DocTest::PumpUntil([&] { return PhpTree().FindMember(MakeMemberProbe(L"json_encode", pFunction)); }, 20000))
+    const SPhpRegions& php = *Parser().GetDefRegions()->m_pPhp;
+    const auto HasJsonEncode = [&]
+    {
+        for (const ISynRegion* pRegion : {php.m_pFunction->m_pName, php.m_pGlobal->m_pFuncName})
+            if (PhpTree().FindMember(MakeMemberProbe(L"json_encode", pRegion)))
+                return true;
+        return false;
+    };
+    // (Idle work runs only in a loop that sleeps.)
+    for (int i = 0; i < 1000 && !HasJsonEncode(); ++i)
+        Win::CApp::PumpMessages(20);
+    if (!HasJsonEncode())
     {
         s_model.sError = "the host did not read its tables";
         return s_model;
@@ -210,6 +220,7 @@ public:
         m_aOwnMs.push_back(std::max(0.0, ms - (m_wait.Ms() - dWait)));
     }
 
+    // dTargetMs 0: a case for scale, with no target.
     void Report(benchmark::State& state, double dTargetMs, const char* pszCase) const
     {
         if (m_aMs.empty())
@@ -218,6 +229,8 @@ public:
         state.counters["p50_ms"] = QM::Bench::Percentile(m_aMs, 0.5);
         state.counters["p99_ms"] = dP99;
         state.counters["own_p99_ms"] = QM::Bench::Percentile(m_aOwnMs, 0.99);
+        if (dTargetMs <= 0)
+            return;
         state.counters["target_ms"] = dTargetMs;
         if (dP99 > dTargetMs)
             g_aOver.push_back(pszCase);
@@ -317,6 +330,50 @@ void BM_ClassLookupsByName(benchmark::State& state)
     state.counters["found_pct"] = 100.0 * double(nFound) / kRequests;
 }
 BENCHMARK(BM_ClassLookupsByName)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// For scale, not against a target: the same names found as the class loader found them before
+// the tree kept its name index, by walking the top level and each container's members.
+void BM_ClassLookupsByWalkForScale(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    const std::vector<std::wstring> aNames = UsedClassNames();
+    if (aNames.empty())
+    {
+        state.SkipWithError("no class names found in WordPress's files");
+        return;
+    }
+    const ISynRegion* pClass = Parser().GetDefRegions()->m_pPhp->m_pClass->m_pName;
+    const auto FindByWalk = [&](const std::wstring& sName)
+    {
+        std::vector<const CTree::node*> aClasses;
+        const auto Take = [&](const CTree::node* pFirst)
+        {
+            for (const CTree::node* n = pFirst; n; n = n->next_sibling)
+                if (n->data.m_pRegion == pClass && n->data.m_sName == sName)
+                    aClasses.push_back(n);
+        };
+        for (const CTree::node* c = PhpTree().GetRoot()->first_child; c; c = c->next_sibling)
+        {
+            if (c->data.m_sName == L"__GLOBAL__" || c->data.m_sName == L"__LIBRARY__")
+                Take(c->first_child);
+            else if (c->data.m_sName == L"__PREPARSED__")
+                for (const CTree::node* pLibrary = c->first_child; pLibrary; pLibrary = pLibrary->next_sibling)
+                    Take(pLibrary->first_child);
+            else if (c->data.m_pRegion == pClass && c->data.m_sName == sName)
+                aClasses.push_back(c);
+        }
+        return aClasses;
+    };
+    CTimes times;
+    std::size_t nFound = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+            times.Time([&] { nFound += !FindByWalk(aNames[std::size_t(i) % aNames.size()]).empty(); });
+    times.Report(state, 0, "class lookups by walking");
+    state.counters["found_pct"] = 100.0 * double(nFound) / kRequests;
+}
+BENCHMARK(BM_ClassLookupsByWalkForScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- from the request to the manager's sorted list, and to the function-help text
 
