@@ -309,7 +309,10 @@ std::vector<std::wstring> UsedClassNames()
     return aNames;
 }
 
-void BM_ClassLookupsByName(benchmark::State& state)
+using FFindClasses = std::function<std::vector<const CTree::node*>(const std::wstring& sName)>;
+
+// Looks the names WordPress's files use up in turn, kRequests times.
+void TimeClassLookups(benchmark::State& state, const char* pszCase, double dTargetMs, const FFindClasses& fnFind)
 {
     if (!Ready(state))
         return;
@@ -319,15 +322,21 @@ void BM_ClassLookupsByName(benchmark::State& state)
         state.SkipWithError("no class names found in WordPress's files");
         return;
     }
-    CPhpClassLoader loader(&PhpTree(), Parser().GetDefRegions(), Parser().GetACItemFactory(), nullptr);
     CTimes times;
     std::size_t nFound = 0;
     for (auto _ : state)
         for (int i = 0; i < kRequests; ++i)
-            times.Time([&] { nFound += !loader.FindClasses(aNames[std::size_t(i) % aNames.size()]).empty(); });
-    times.Report(state, kListTargetMs, "class lookups by name");
+            times.Time([&] { nFound += !fnFind(aNames[std::size_t(i) % aNames.size()]).empty(); });
+    times.Report(state, dTargetMs, pszCase);
     state.counters["names"] = double(aNames.size());
     state.counters["found_pct"] = 100.0 * double(nFound) / kRequests;
+}
+
+void BM_ClassLookupsByName(benchmark::State& state)
+{
+    CPhpClassLoader loader(&PhpTree(), Parser().GetDefRegions(), Parser().GetACItemFactory(), nullptr);
+    TimeClassLookups(state, "class lookups by name", kListTargetMs,
+                     [&](const std::wstring& sName) { return loader.FindClasses(sName); });
 }
 BENCHMARK(BM_ClassLookupsByName)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -335,43 +344,30 @@ BENCHMARK(BM_ClassLookupsByName)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the tree kept its name index, by walking the top level and each container's members.
 void BM_ClassLookupsByWalkForScale(benchmark::State& state)
 {
-    if (!Ready(state))
-        return;
-    const std::vector<std::wstring> aNames = UsedClassNames();
-    if (aNames.empty())
-    {
-        state.SkipWithError("no class names found in WordPress's files");
-        return;
-    }
     const ISynRegion* pClass = Parser().GetDefRegions()->m_pPhp->m_pClass->m_pName;
-    const auto FindByWalk = [&](const std::wstring& sName)
-    {
-        std::vector<const CTree::node*> aClasses;
-        const auto Take = [&](const CTree::node* pFirst)
-        {
-            for (const CTree::node* n = pFirst; n; n = n->next_sibling)
-                if (n->data.m_pRegion == pClass && n->data.m_sName == sName)
-                    aClasses.push_back(n);
-        };
-        for (const CTree::node* c = PhpTree().GetRoot()->first_child; c; c = c->next_sibling)
-        {
-            if (c->data.m_sName == L"__GLOBAL__" || c->data.m_sName == L"__LIBRARY__")
-                Take(c->first_child);
-            else if (c->data.m_sName == L"__PREPARSED__")
-                for (const CTree::node* pLibrary = c->first_child; pLibrary; pLibrary = pLibrary->next_sibling)
-                    Take(pLibrary->first_child);
-            else if (c->data.m_pRegion == pClass && c->data.m_sName == sName)
-                aClasses.push_back(c);
-        }
-        return aClasses;
-    };
-    CTimes times;
-    std::size_t nFound = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kRequests; ++i)
-            times.Time([&] { nFound += !FindByWalk(aNames[std::size_t(i) % aNames.size()]).empty(); });
-    times.Report(state, 0, "class lookups by walking");
-    state.counters["found_pct"] = 100.0 * double(nFound) / kRequests;
+    TimeClassLookups(state, "class lookups by walking", 0,
+                     [&](const std::wstring& sName)
+                     {
+                         std::vector<const CTree::node*> aClasses;
+                         const auto Take = [&](const CTree::node* pFirst)
+                         {
+                             for (const CTree::node* n = pFirst; n; n = n->next_sibling)
+                                 if (n->data.m_pRegion == pClass && n->data.m_sName == sName)
+                                     aClasses.push_back(n);
+                         };
+                         for (const CTree::node* c = PhpTree().GetRoot()->first_child; c; c = c->next_sibling)
+                         {
+                             const std::wstring& sChild = c->data.m_sName;
+                             if (sChild == L"__GLOBAL__" || sChild == L"__LIBRARY__")
+                                 Take(c->first_child);
+                             else if (sChild == L"__PREPARSED__")
+                                 for (const CTree::node* pLib = c->first_child; pLib; pLib = pLib->next_sibling)
+                                     Take(pLib->first_child);
+                             else if (c->data.m_pRegion == pClass && sChild == sName)
+                                 aClasses.push_back(c);
+                         }
+                         return aClasses;
+                     });
 }
 BENCHMARK(BM_ClassLookupsByWalkForScale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
