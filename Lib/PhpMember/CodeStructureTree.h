@@ -14,8 +14,17 @@
 // of fewer children walks them: most parents are classes and functions of a
 // few members, and an index would cost such a parent more than its members.
 //
+// A lookup by region and name (FindMember, FindMembers, FindChild, FindPath)
+// does not walk the tree either: the tree keeps every node by (region, name)
+// in a name index, made at the first lookup and from then on kept current by
+// every insertion, erasure and move made through this class, and each node
+// carries its place among its siblings as a number (the node's first_line,
+// which only cache trees use otherwise), so that the first of several nodes
+// in pre-order is found by climbing to their common parent.
+//
 // Every change takes the tree's lock (a recursive critical section); readers
-// off the user-interface thread take it too. Signals fire under the lock.
+// off the user-interface thread take it too, and so do the lookups by name,
+// which may make the index.
 
 #include "Interface/Base/LazySignal.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
@@ -26,12 +35,14 @@
 #include "Win/Sync.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -85,14 +96,34 @@ public:
 
     node* GetRoot() const { return base::begin(); }
 
-    // Pre-order search from "root" itself for the first node of the probe's
-    // region (identity) and name (exact); null when there is none.
+    // The first node in pre-order, from "root" itself, of the probe's region
+    // (identity) and name (exact); null when there is none.
     pre_order_iterator FindMember(const SSemanticTreeNode& probe) const
     {
-        for (node* n = base::begin(); n; n = base::next(n))
-            if (n->data.m_pRegion == probe.m_pRegion && n->data.m_sName == probe.m_sName)
-                return n;
-        return nullptr;
+        std::lock_guard lock(m_cs);
+        const std::vector<node*>* pNodes = Named(probe.m_pRegion, probe.m_sName);
+        return pNodes ? FirstOf(*pNodes, nullptr, false) : nullptr;
+    }
+
+    // Every node of the region and name, in pre-order.
+    std::vector<node*> FindMembers(const ISynRegion* pRegion, std::wstring_view sName) const
+    {
+        std::lock_guard lock(m_cs);
+        const std::vector<node*>* pNodes = Named(pRegion, sName);
+        if (!pNodes)
+            return {};
+        std::vector<node*> aNodes = *pNodes;
+        std::sort(aNodes.begin(), aNodes.end(), [](const node* a, const node* b) { return Precedes(a, b); });
+        return aNodes;
+    }
+
+    // The first child of pParent (null: a top-level node) of the region and
+    // name in sibling order; null when there is none.
+    node* FindChild(const node* pParent, const ISynRegion* pRegion, std::wstring_view sName) const
+    {
+        std::lock_guard lock(m_cs);
+        const std::vector<node*>* pNodes = Named(pRegion, sName);
+        return pNodes ? FirstOf(*pNodes, pParent, true) : nullptr;
     }
 
     // Follows the path level by level from the children of "root"; answers the
@@ -101,17 +132,34 @@ public:
     // child of "root".
     sibling_iterator FindPath(const std::vector<SSemanticTreeNode>& aPath) const
     {
-        node* pLevel = GetRoot()->first_child;
+        std::lock_guard lock(m_cs);
+        node* pFound = GetRoot();
         for (const SSemanticTreeNode& element : aPath)
-        {
-            node* pFound = pLevel;
-            while (pFound && !(pFound->data.m_pRegion == element.m_pRegion && pFound->data.m_sName == element.m_sName))
-                pFound = pFound->next_sibling;
-            if (!pFound)
+            if (!(pFound = FindChild(pFound, element.m_pRegion, element.m_sName)))
                 return nullptr;
-            pLevel = pFound->first_child;
+        return pFound->first_child;
+    }
+
+    // Whether a comes before b in pre-order (a node before its subtree); both
+    // in the tree, and the name index made (every lookup by name makes it).
+    static bool Precedes(const node* a, const node* b)
+    {
+        if (a == b)
+            return false;
+        std::size_t nA = base::depth(const_cast<node*>(a));
+        std::size_t nB = base::depth(const_cast<node*>(b));
+        for (; nA > nB; --nA)
+            if ((a = a->parent) == b)
+                return false;
+        for (; nB > nA; --nB)
+            if ((b = b->parent) == a)
+                return true;
+        while (a->parent != b->parent)
+        {
+            a = a->parent;
+            b = b->parent;
         }
-        return pLevel;
+        return a->first_line < b->first_line;
     }
 
     // The member of the node, with one location in the file and the node's
@@ -246,19 +294,48 @@ public:
         return n;
     }
     iterator append_child(iterator pParent, const T& value) { return insert(pParent, nullptr, value); }
+    iterator append_top(const T& value) { return insert(nullptr, nullptr, value); }
+    iterator prepend_top(const T& value) { return insert(nullptr, base::begin(), value); }
     iterator insert_subtree(iterator pParent, iterator pBefore, iterator pFrom)
     {
         std::lock_guard lock(m_cs);
         node* n = base::insert_subtree(pParent, pBefore, pFrom);
         IndexAdd(pParent, n);
+        NameSubtree(n);
         return n;
     }
     iterator erase(iterator n)
     {
         std::lock_guard lock(m_cs);
         Unindex(n);
+        UnnameSubtree(n);
         return base::erase(n);
     }
+    // A move is an unlink and a relink: the node with its subtree leaves the
+    // tree (and its lookups) in between.
+    void unlink(iterator n)
+    {
+        std::lock_guard lock(m_cs);
+        Unindex(n);
+        UnnameSubtree(n);
+        base::unlink(n);
+    }
+    void relink(iterator pParent, iterator pBefore, iterator n)
+    {
+        std::lock_guard lock(m_cs);
+        base::relink(pParent, pBefore, n);
+        IndexAdd(pParent, n);
+        NameSubtree(n);
+    }
+    template <class L> void sort_children(iterator pParent, L less)
+    {
+        std::lock_guard lock(m_cs);
+        base::sort_children(pParent, less);
+        if (m_bNamed && pParent->first_child)
+            Renumber(pParent->first_child);
+    }
+    // Trading nodes with a tree would leave both trees' indexes behind.
+    void swap_nodes(base&) = delete;
     void erase_children(iterator n)
     {
         std::lock_guard lock(m_cs);
@@ -269,13 +346,15 @@ public:
     {
         std::lock_guard lock(m_cs);
         m_indexes.clear();
+        m_names.clear();
+        m_bNamed = false;
         base::clear();
     }
 
     int m_nValid = 10;
     // Held by the updaters for a batch of changes, and by every reader off the
     // user-interface thread.
-    Win::CCriticalSection m_cs;
+    mutable Win::CCriticalSection m_cs;
 
     // roots-added: the root members of the code structure.
     QM::Base::CLazySignal<void(pre_order_iterator)> sigMemberInserted;
@@ -508,7 +587,16 @@ private:
 
     // A node that takes the value over: its strings and lists are moved
     // rather than copied.
-    node* NewNode(node* pParent, node* pBefore, T&& value) { return base::insert(pParent, pBefore, std::move(value)); }
+    node* NewNode(node* pParent, node* pBefore, T&& value)
+    {
+        node* n = base::insert(pParent, pBefore, std::move(value));
+        if (m_bNamed)
+        {
+            Name(n);
+            Number(n);
+        }
+        return n;
+    }
 
     sibling_iterator MergeFromNode(node* pParent, const SSemanticTreeNode& source, const CSharedPath& file,
                                    QM::Base::CLazySignal<void(pre_order_iterator)>& signal)
@@ -786,6 +874,135 @@ private:
     }
 
     std::unordered_map<node*, std::unique_ptr<CIndex>> m_indexes;
+
+    // ---- the name index
+
+    // A key views the name of one of its nodes (another one's when that node goes), so that
+    // the index holds no copy of the names.
+    struct SNameKey
+    {
+        const ISynRegion* pRegion;
+        mutable std::wstring_view sName;
+        bool operator==(const SNameKey& key) const { return pRegion == key.pRegion && sName == key.sName; }
+    };
+    struct SNameHash
+    {
+        std::size_t operator()(const SNameKey& key) const
+        {
+            return std::hash<std::wstring_view>()(key.sName) ^
+                   (std::hash<const void*>()(key.pRegion) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    // The nodes of a region and name (in no order); null when there are none.
+    const std::vector<node*>* Named(const ISynRegion* pRegion, std::wstring_view sName) const
+    {
+        if (!m_bNamed)
+            const_cast<CCodeStructureTree*>(this)->MakeNames();
+        auto it = m_names.find(SNameKey{pRegion, sName});
+        return it == m_names.end() ? nullptr : &it->second;
+    }
+
+    // The first of the nodes in pre-order; with bOfParent only among the children of pParent.
+    static node* FirstOf(const std::vector<node*>& aNodes, const node* pParent, bool bOfParent)
+    {
+        node* pFirst = nullptr;
+        for (node* n : aNodes)
+            if ((!bOfParent || n->parent == pParent) && (!pFirst || Precedes(n, pFirst)))
+                pFirst = n;
+        return pFirst;
+    }
+
+    void MakeNames()
+    {
+        m_bNamed = true;
+        for (node* n = base::begin(); n; n = base::next(n))
+        {
+            if (!n->prev_sibling)
+                Renumber(n);
+            Name(n);
+        }
+    }
+
+    void Name(node* n)
+    {
+        m_names[SNameKey{n->data.m_pRegion, n->data.m_sName}].push_back(n);
+    }
+
+    // The nodes of a subtree that came into the tree in one piece.
+    void NameSubtree(node* n)
+    {
+        if (!m_bNamed)
+            return;
+        Number(n);
+        for (node* c = n; c; c = NextWithin(c, n))
+        {
+            Name(c);
+            if (c != n && !c->prev_sibling)
+                Renumber(c);
+        }
+    }
+
+    void UnnameSubtree(node* n)
+    {
+        if (!m_bNamed)
+            return;
+        for (node* c = n; c; c = NextWithin(c, n))
+        {
+            auto it = m_names.find(SNameKey{c->data.m_pRegion, c->data.m_sName});
+            if (it == m_names.end())
+                continue;
+            std::vector<node*>& aNodes = it->second;
+            auto at = std::find(aNodes.begin(), aNodes.end(), c);
+            if (at != aNodes.end())
+            {
+                *at = aNodes.back();
+                aNodes.pop_back();
+            }
+            if (aNodes.empty())
+                m_names.erase(it);
+            else if (it->first.sName.data() == c->data.m_sName.data())
+                it->first.sName = aNodes.front()->data.m_sName;
+        }
+    }
+
+    // Sibling numbers leave room between them, so that a node linked in
+    // takes a number between its neighbours' and only a run of insertions at
+    // one place numbers the siblings again.
+    static constexpr long long kNumberStep = 1 << 16;
+
+    void Number(node* n)
+    {
+        const long long nLow = n->prev_sibling ? n->prev_sibling->first_line : INT_MIN - 1LL;
+        const long long nHigh = n->next_sibling ? n->next_sibling->first_line : INT_MAX + 1LL;
+        long long nAt = !n->next_sibling ? (n->prev_sibling ? nLow + kNumberStep : 0)
+                        : !n->prev_sibling ? nHigh - kNumberStep
+                                           : nLow + (nHigh - nLow) / 2;
+        if (nAt <= nLow || nAt >= nHigh)
+            nAt = nLow + (nHigh - nLow) / 2;
+        if (nAt <= nLow || nAt >= nHigh)
+            Renumber(n);
+        else
+            n->first_line = static_cast<int>(nAt);
+    }
+
+    // Numbers all siblings of n, around 0.
+    static void Renumber(node* n)
+    {
+        node* pFirst = n;
+        while (pFirst->prev_sibling)
+            pFirst = pFirst->prev_sibling;
+        long long nCount = 0;
+        for (node* c = pFirst; c; c = c->next_sibling)
+            ++nCount;
+        const long long nStep = std::max(1LL, std::min(kNumberStep, (UINT_MAX - 1LL) / (nCount + 1)));
+        long long nAt = -(nStep * (nCount - 1)) / 2;
+        for (node* c = pFirst; c; c = c->next_sibling, nAt += nStep)
+            c->first_line = static_cast<int>(nAt);
+    }
+
+    std::unordered_map<SNameKey, std::vector<node*>, SNameHash> m_names;
+    bool m_bNamed = false;
 };
 
 extern template class CCodeStructureTree<CPhpMember>;

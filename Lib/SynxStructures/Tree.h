@@ -23,7 +23,8 @@ template <class T> struct tree_node_
     // The lines the node's subtree covers, for a tree that indexes them (see CCacheTree): left
     // as they are by every other tree. 31 bits hold the last line of any text; the bit beside
     // them says that the subtree may hold a node the tree marks (see CCacheTree::Marked), so
-    // that the index costs a large file's nodes no more than the two lines.
+    // that the index costs a large file's nodes no more than the two lines. A code-structure
+    // tree keeps a node's place among its siblings in first_line instead (CCodeStructureTree).
     int first_line = 0;
     int last_line : 31 = -1;
     bool marked : 1 = false;

@@ -23,9 +23,15 @@ void CPhpNameRegistry::AddTableName(const CPhpMember& member)
     if (!sName.empty() && sName.front() == L'$')
         sName.erase(0, 1);
     if (member.m_pRegion == m_pRegions->m_pPhp->m_pClass->m_pName)
-        m_classes.insert(std::move(sName));
+    {
+        if (m_classes.insert(std::move(sName)).second)
+            m_aClassItems.clear();
+    }
     else if (member.m_pRegion == m_pRegions->m_pPhp->m_pBase->m_pWord)
-        m_constants.insert(std::move(sName));
+    {
+        if (m_constants.insert(std::move(sName)).second)
+            m_aConstantItems.clear();
+    }
 }
 
 void CPhpNameRegistry::AddArrayKeys(const std::wstring& sName, const std::vector<std::wstring>& aKeys)
@@ -39,18 +45,30 @@ const std::vector<std::wstring>* CPhpNameRegistry::FindArrayKeys(const std::wstr
     return it == m_arrayKeys.end() ? nullptr : &it->second;
 }
 
+void CPhpNameRegistry::AppendItems(CACItemList& aItems, const std::set<std::wstring>& names, ISynRegion* pRegion,
+                                   CACItemList& aMade) const
+{
+    // The names change only while the table is read: the entries are made at the first list
+    // after a change and handed out again until the next.
+    if (aMade.size() != names.size())
+    {
+        aMade.clear();
+        aMade.reserve(names.size());
+        IACItemFactory* pFactory = m_fnFactory();
+        for (const std::wstring& sName : names)
+            aMade.push_back(pFactory->CreatePhpItem(pRegion, sName));
+    }
+    aItems.insert(aItems.end(), aMade.begin(), aMade.end());
+}
+
 void CPhpNameRegistry::AppendClassItems(CACItemList& aItems) const
 {
-    IACItemFactory* pFactory = m_fnFactory();
-    for (const std::wstring& sName : m_classes)
-        aItems.push_back(pFactory->CreatePhpItem(m_pRegions->m_pPhp->m_pClass->m_pName, sName));
+    AppendItems(aItems, m_classes, m_pRegions->m_pPhp->m_pClass->m_pName, m_aClassItems);
 }
 
 void CPhpNameRegistry::AppendConstantItems(CACItemList& aItems) const
 {
-    IACItemFactory* pFactory = m_fnFactory();
-    for (const std::wstring& sName : m_constants)
-        aItems.push_back(pFactory->CreatePhpItem(m_pRegions->m_pPhp->m_pBase->m_pKeyword, sName));
+    AppendItems(aItems, m_constants, m_pRegions->m_pPhp->m_pBase->m_pKeyword, m_aConstantItems);
 }
 
 void CPhpNameRegistry::AppendArrayKeyItems(CACItemList& aItems, const std::wstring& sName) const

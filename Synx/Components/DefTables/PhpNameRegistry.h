@@ -40,16 +40,23 @@ public:
     const std::vector<std::wstring>* FindArrayKeys(const std::wstring& sName) const;
 
     // The entries the members getter offers, in ordinal order of the names: classes as class
-    // entries, constants as keyword entries, and the keys of one array, in their order.
+    // entries, constants as keyword entries, and the keys of one array, in their order. The
+    // class and constant entries are made once and offered again while no name comes.
     void AppendClassItems(CACItemList& aItems) const;
     void AppendConstantItems(CACItemList& aItems) const;
     void AppendArrayKeyItems(CACItemList& aItems, const std::wstring& sName) const;
 
 private:
+    void AppendItems(CACItemList& aItems, const std::set<std::wstring>& names, ISynRegion* pRegion,
+                     CACItemList& aMade) const;
+
     std::function<IACItemFactory*()> m_fnFactory;
     CDefRegions* m_pRegions;
     std::set<std::wstring> m_classes;
     std::set<std::wstring> m_constants;
+    // The entries of the names as the lists last had them (emptied when a name comes).
+    mutable CACItemList m_aClassItems;
+    mutable CACItemList m_aConstantItems;
     std::map<std::wstring, std::vector<std::wstring>> m_arrayKeys;
 };
 

@@ -29,23 +29,28 @@ bool CPhpClassLoader::AcceptsRegion(const ISynRegion* pRegion) const
 std::vector<const CMemberNode*> CPhpClassLoader::FindClasses(const std::wstring& sName) const
 {
     std::vector<const CMemberNode*> aClasses;
-    const ISynRegion* pClass = m_pRegions->m_pPhp->m_pClass->m_pName;
-    const auto Take = [&](const CMemberNode* pFirst) {
-        for (const CMemberNode* n = pFirst; n; n = n->next_sibling)
-            if (n->data.m_pRegion == pClass && n->data.m_sName == sName)
-                aClasses.push_back(n);
-    };
+    const CMemberNode* pRoot = m_pTree->GetRoot();
     // The three special nodes are known by name alone.
-    for (const CMemberNode* c = m_pTree->GetRoot()->first_child; c; c = c->next_sibling)
+    const auto IsSpecial = [](const CMemberNode* n, const wchar_t* pszName) { return n->data.m_sName == pszName; };
+    // The tree's index answers the class nodes of the name in pre-order, which is the order of
+    // the top level; those at the places a class is looked for are kept.
+    for (const CMemberNode* n : m_pTree->FindMembers(m_pRegions->m_pPhp->m_pClass->m_pName, sName))
     {
-        const std::wstring& sChild = c->data.m_sName;
-        if (sChild == L"__GLOBAL__" || sChild == L"__LIBRARY__")
-            Take(c->first_child);
-        else if (sChild == L"__PREPARSED__")
-            for (const CMemberNode* pLibrary = c->first_child; pLibrary; pLibrary = pLibrary->next_sibling)
-                Take(pLibrary->first_child);
-        else if (c->data.m_pRegion == pClass && sChild == sName)
-            aClasses.push_back(c);
+        const CMemberNode* pParent = n->parent;
+        if (!pParent)
+            continue;
+        if (pParent == pRoot)
+        {
+            if (!IsSpecial(n, L"__GLOBAL__") && !IsSpecial(n, L"__LIBRARY__") && !IsSpecial(n, L"__PREPARSED__"))
+                aClasses.push_back(n);
+        }
+        else if (pParent->parent == pRoot)
+        {
+            if (IsSpecial(pParent, L"__GLOBAL__") || IsSpecial(pParent, L"__LIBRARY__"))
+                aClasses.push_back(n);
+        }
+        else if (pParent->parent && pParent->parent->parent == pRoot && IsSpecial(pParent->parent, L"__PREPARSED__"))
+            aClasses.push_back(n);
     }
     return aClasses;
 }
@@ -132,16 +137,15 @@ void CPhpClassLoader::MembersStep(CACItemList& aItems, const std::wstring& sClas
 void CPhpClassLoader::CollectVariableMembers(CACItemList& aItems, const CScopePath& aPath,
                                              const std::wstring& sVariable)
 {
-    const ISynRegion* pVar = m_pRegions->m_pPhp->m_pVar->m_pName;
-    for (const CMemberNode* n = m_pTree->FindPath(aPath); n; n = n->next_sibling)
-    {
-        if (n->data.m_pRegion != pVar || n->data.m_sName != sVariable)
-            continue;
-        const std::wstring sType = n->data.m_Info.Type();
-        if (!sType.empty())
-            CollectClassMembers(aItems, sType, kAccessOutside, false);
+    const CMemberNode* pRun = m_pTree->FindPath(aPath);
+    if (!pRun)
         return;
-    }
+    const CMemberNode* n = m_pTree->FindChild(pRun->parent, m_pRegions->m_pPhp->m_pVar->m_pName, sVariable);
+    if (!n)
+        return;
+    const std::wstring sType = n->data.m_Info.Type();
+    if (!sType.empty())
+        CollectClassMembers(aItems, sType, kAccessOutside, false);
 }
 
 // ---- JavaScript

@@ -85,7 +85,17 @@ void CPhpMembersGetter::BuildGlobalCaches()
         return;
     m_bGlobalCachesBuilt = true;
     const CScopePath aGlobal{m_globalProbe};
-    m_pLoaders->functions.CollectScope(m_aGlobalFunctions, aGlobal);
+    // The functions' run as the functions loader's scope query walks it, each entry kept under
+    // its name's initial too.
+    CPhpFunctionLoader& functions = m_pLoaders->functions;
+    for (const CMemberNode* n = functions.GetTree()->FindPath(aGlobal); n; n = n->next_sibling)
+    {
+        if (!functions.AcceptsRegion(n->data.m_pRegion))
+            continue;
+        m_aGlobalFunctions.push_back(functions.MakeItem(n));
+        if (!n->data.m_sName.empty())
+            m_globalFunctionsByInitial[n->data.m_sName.front()].push_back(m_aGlobalFunctions.back());
+    }
     m_pLoaders->variables.CollectScope(m_aGlobalVariables, aGlobal);
 }
 
@@ -195,7 +205,13 @@ void CPhpMembersGetter::CollectDefines(CACItemList& aItems)
 
 void CPhpMembersGetter::CollectGlobalFunctionsByInitial(CACItemList& aItems, wchar_t chInitial)
 {
-    if (m_pLoaders)
+    if (m_bGlobalCachesBuilt)
+    {
+        const auto it = m_globalFunctionsByInitial.find(chInitial);
+        if (it != m_globalFunctionsByInitial.end())
+            aItems.insert(aItems.end(), it->second.begin(), it->second.end());
+    }
+    else if (m_pLoaders)
         m_pLoaders->functions.CollectScopeByInitial(aItems, {m_globalProbe}, chInitial);
 }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QM::SDK
@@ -51,7 +52,8 @@ public:
     void LoadTables(QM::SDK::IApplication* pApplication);
     bool AreTablesLoaded() const { return m_pLoaders != nullptr; }
     // Keeps the built-in functions and variables (the members below "__GLOBAL__" of the PHP
-    // tree) for CollectGlobalFunctions and CollectGlobalVariables; once, after the PHP
+    // tree, which only the PHP completion table fills) for CollectGlobalFunctions,
+    // CollectGlobalFunctionsByInitial and CollectGlobalVariables; once, after the PHP
     // completion table was read and the tables were loaded.
     void BuildGlobalCaches();
 
@@ -114,6 +116,8 @@ private:
     std::unique_ptr<CPhpDefinesKeeper> m_pDefines;
     std::unique_ptr<SLoaders> m_pLoaders;
     CACItemList m_aGlobalFunctions;
+    // The same entries by the initial of their names (case matters).
+    std::unordered_map<wchar_t, CACItemList> m_globalFunctionsByInitial;
     CACItemList m_aGlobalVariables;
     bool m_bGlobalCachesBuilt = false;
 };

@@ -240,6 +240,23 @@ TEST_F(CompletionTablesTest, TheRegistryOffersItsNamesAsTheirEntries)
                                                          {"php", php.m_pBase->m_pKeyword, L"E_ALL"},
                                                          {"phparray", nullptr, L"'b'"},
                                                          {"phparray", nullptr, L"'a'"}}));
+
+    // The class and constant entries are offered again without being made again, until a
+    // name comes.
+    CACItemList aAgain;
+    m_registry.AppendClassItems(aAgain);
+    m_registry.AppendConstantItems(aAgain);
+    EXPECT_TRUE(m_factory.Take().empty());
+    EXPECT_EQ(aAgain.size(), 3u);
+    m_registry.AddTableName(CPhpMember(L"Alpha", php.m_pClass->m_pName));
+    m_registry.AddTableName(CPhpMember(L"Zeta", php.m_pClass->m_pName));
+    aAgain.clear();
+    m_registry.AppendClassItems(aAgain);
+    m_registry.AppendConstantItems(aAgain);
+    EXPECT_EQ(m_factory.Take(), (std::vector<SMadeEntry>{{"php", php.m_pClass->m_pName, L"$Twice"},
+                                                         {"php", php.m_pClass->m_pName, L"Alpha"},
+                                                         {"php", php.m_pClass->m_pName, L"Zeta"}}));
+    EXPECT_EQ(aAgain.size(), 4u);
 }
 
 TEST_F(CompletionTablesTest, ParameterValuesByFunctionMethodAndPosition)

@@ -231,9 +231,14 @@ TEST_F(MembersGetterTest, TheEmptyPathReachesTheLibrariesAndEveryPreparsedLibrar
     Getter().CollectGlobalVariables(aGlobals);
     EXPECT_TRUE(Made().empty());
     EXPECT_EQ(aGlobals.size(), 3u);
-    // By initial, case and all.
-    Getter().CollectGlobalFunctionsByInitial(aItems, L's');
-    EXPECT_EQ(Made(), std::vector<std::wstring>{L"strlen"});
+    // By initial, case and all, from the same kept entries: "strlen" for "s", "Strict" for "S".
+    for (const auto& [chInitial, nCount] : {std::pair{L's', 1u}, std::pair{L'S', 1u}, std::pair{L'x', 0u}})
+    {
+        CACItemList aByInitial;
+        Getter().CollectGlobalFunctionsByInitial(aByInitial, chInitial);
+        EXPECT_EQ(aByInitial.size(), nCount);
+    }
+    EXPECT_TRUE(Made().empty());
 }
 
 // A class of a preparsed library offers its methods and properties (and those of its parent

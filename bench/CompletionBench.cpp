@@ -1,0 +1,581 @@
+// PHP completion and function help in the running host over the code model of Debian's
+// wordpress package. The model comes from the library cache that qmindex writes (qmindex
+// --cache DIR FOLDER; DIR is QM_INDEX_CACHE, by default ~/.cache/quillmere/index): the folder
+// is run as a library folder is loaded, the cache taken where it is current and written where it
+// is not, and the members merged into the host's code model beside the committed tables. Each
+// case is asked 1,000 times, at positions taken from WordPress's own files open in the host's
+// views, and reports the 50th and 99th percentile as counters against its target (p99):
+// - the lookups the completion handlers make: a class's members through three levels of parents
+//   (WP_REST_Attachments_Controller, with $this's access) and the class nodes of names that
+//   WordPress's files use (`new X`, `extends X`, `X::`), at most 20 ms;
+// - from the request to the document's completion manager's sorted list, at most 20 ms each:
+//   plain code at global scope without and with a typed letter (wp-settings.php), `$this->` in
+//   the subclass three levels deep, `ClassName::`, and an argument of a call with flag values;
+// - from typing "(" of a call to its function-help text, at most 10 ms.
+// On a busy machine the clock also counts the time other processes held the processor; beside
+// p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
+// p99 (of the clock) is over its target.
+//   build/bin/bench_completion   (QM_WORDPRESS names the package's folder when it is elsewhere)
+
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IACItem.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Interface/SyntaxParser/ICSACItemsGetter.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Synx/Components/MemberLoaders/PhpClassLoader.h"
+#include "Synx/Components/ParserComponent/CodeStructureCache.h"
+#include "Synx/Components/ParserComponent/LocalCSKeeper.h"
+#include "Synx/Components/ParserComponent/ParseWorkers.h"
+#include "Synx/Components/ParserComponent/ProjectRunFiles.h"
+#include "Win/CodePage.h"
+#include "Win/File.h"
+#include "Win/Gui/App.h"
+
+#include "bench/BenchSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace QM::SyntaxParser;
+using CTree = CCodeStructureTree<CPhpMember>;
+using QM::Base::CTextPoint;
+
+constexpr int kRequests = 1000;
+constexpr double kListTargetMs = 20;
+constexpr double kHelpTargetMs = 10;
+
+// The cases whose p99 went over the target.
+std::vector<std::string> g_aOver;
+
+IParserComponent& Parser()
+{
+    auto* pComponent = dynamic_cast<IParserComponent*>(DocTest::Host().GetComponent(L"IParserComponent").get());
+    if (!pComponent)
+        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
+    return *pComponent;
+}
+
+CTree& PhpTree()
+{
+    return *Parser().GetCodeStructure()->GetPhpTree();
+}
+
+std::wstring CacheFolder()
+{
+    if (const char* sz = std::getenv("QM_INDEX_CACHE"))
+        return Win::FromUtf8(sz);
+    const char* szHome = std::getenv("HOME");
+    return Win::FromUtf8(szHome ? szHome : "/tmp") + L"/.cache/quillmere/index";
+}
+
+struct SModel
+{
+    bool bReady = false;
+    std::string sError;
+    std::size_t nFiles = 0;
+    std::size_t nFromCache = 0;
+};
+
+// The host with its tables read and WordPress merged into its code model; once.
+SModel& Model()
+{
+    static SModel s_model;
+    static bool s_bTried = false;
+    if (s_bTried)
+        return s_model;
+    s_bTried = true;
+    const std::filesystem::path folder = QM::Bench::WordPressFolder();
+    if (folder.empty())
+    {
+        s_model.sError = "no WordPress files (tools/common.sh unpacks them)";
+        return s_model;
+    }
+    // The program reads its tables at its first idle moment.
+    const SPhpRegions& php = *Parser().GetDefRegions()->m_pPhp;
+    const auto HasJsonEncode = [&]
+    {
+        for (const ISynRegion* pRegion : {php.m_pFunction->m_pName, php.m_pGlobal->m_pFuncName})
+            if (PhpTree().FindMember(MakeMemberProbe(L"json_encode", pRegion)))
+                return true;
+        return false;
+    };
+    // (Idle work runs only in a loop that sleeps.)
+    for (int i = 0; i < 1000 && !HasJsonEncode(); ++i)
+        Win::CApp::PumpMessages(20);
+    if (!HasJsonEncode())
+    {
+        s_model.sError = "the host did not read its tables";
+        return s_model;
+    }
+    SFolderRun run;
+    run.sFolder = Win::FromUtf8(folder.string());
+    const std::wstring sCacheFolder = CacheFolder();
+    Win::CreateFolder(sCacheFolder, true);
+    if (const std::wstring sName = GetLibraryCacheName(run.sFolder); !sName.empty())
+        run.sCacheFile = sCacheFolder + L"/" + sName;
+    run.nWorkers = DefaultParseWorkers();
+    run.fnIsWanted = [](const std::wstring&, const Win::SDirEntry& entry)
+    { return entry.bIsFile && entry.nSize <= kProjectRunFileLimit; };
+    ISynxDocumentManager* pDocuments = Parser().GetSynxDocManager();
+    const FParseFile fnParse = [pDocuments](const std::wstring& sPath, ICodeStructureTrees& trees)
+    { return ParseFileForCodeModel(pDocuments, sPath, trees); };
+    CLocalCSKeeper keeper;
+    SFolderRunResult result;
+    Win::CApp::RunWhileResponsive([&](const Win::CStopFlag&)
+                                  { result = RunFolder(run, *Parser().GetDefRegions(), fnParse, keeper); });
+    DocTest::Pump(0);
+    MoveMembersInto(*Parser().GetCodeStructure(), keeper);
+    s_model.nFiles = result.nFiles;
+    s_model.nFromCache = result.nFromCache;
+    s_model.bReady = true;
+    return s_model;
+}
+
+// A WordPress file open in a view of the host, parsed whole.
+struct SOpenFile
+{
+    CQuillmereDoc* pHost = nullptr;
+    std::shared_ptr<ISynxDocument> pDocument;
+    std::shared_ptr<IACManager> pManager;
+    std::shared_ptr<IFunctionHelpTTManager> pHelp;
+    std::wstring sText;
+};
+
+SOpenFile& Open(const std::string& sRelative)
+{
+    static std::map<std::string, SOpenFile> s_files;
+    SOpenFile& file = s_files[sRelative];
+    if (file.pHost)
+        return file;
+    const std::filesystem::path path = QM::Bench::WordPressFile(sRelative);
+    if (path.empty())
+        return file;
+    file.pHost = DocTest::Doc(DocTest::Manager().OpenDocument(Win::FromUtf8(path.string()), nullptr, true));
+    if (!file.pHost)
+        return file;
+    file.pDocument = Parser().GetSynxDocManager()->GetDocument(file.pHost);
+    file.pDocument->Parse(true);
+    DocTest::Pump(200);
+    file.pManager = std::dynamic_pointer_cast<IACManager>(file.pDocument->GetComponent(L"IACManager"));
+    file.pHelp =
+        std::dynamic_pointer_cast<IFunctionHelpTTManager>(file.pDocument->GetComponent(L"IFunctionHelpTTManager"));
+    file.sText = DocTest::TextOf(file.pHost);
+    return file;
+}
+
+// The (column, line) of each offset in the text, the offsets in order.
+std::vector<CTextPoint> PointsAt(const std::wstring& s, const std::vector<std::size_t>& aOffsets)
+{
+    std::vector<CTextPoint> aPoints;
+    CTextPoint pt(0, 0);
+    std::size_t i = 0;
+    for (std::size_t nOffset : aOffsets)
+    {
+        for (; i < nOffset; ++i)
+            pt = s[i] == L'\n' ? CTextPoint(0, pt.y + 1) : CTextPoint(pt.x + 1, pt.y);
+        aPoints.push_back(pt);
+    }
+    return aPoints;
+}
+
+bool IsNameChar(wchar_t ch)
+{
+    return std::iswalnum(ch) || ch == L'_';
+}
+
+// The timing of one case: the clock and the clock less the time the thread waited for a
+// processor.
+class CTimes
+{
+public:
+    template <class F> void Time(F&& fn)
+    {
+        const double dWait = m_wait.Ms();
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        m_aMs.push_back(ms);
+        m_aOwnMs.push_back(std::max(0.0, ms - (m_wait.Ms() - dWait)));
+    }
+
+    // dTargetMs 0: a case for scale, with no target.
+    void Report(benchmark::State& state, double dTargetMs, const char* pszCase) const
+    {
+        if (m_aMs.empty())
+            return;
+        const double dP99 = QM::Bench::Percentile(m_aMs, 0.99);
+        state.counters["p50_ms"] = QM::Bench::Percentile(m_aMs, 0.5);
+        state.counters["p99_ms"] = dP99;
+        state.counters["own_p99_ms"] = QM::Bench::Percentile(m_aOwnMs, 0.99);
+        if (dTargetMs <= 0)
+            return;
+        state.counters["target_ms"] = dTargetMs;
+        if (dP99 > dTargetMs)
+            g_aOver.push_back(pszCase);
+    }
+
+private:
+    const QM::Bench::CRunQueueWait m_wait;
+    std::vector<double> m_aMs;
+    std::vector<double> m_aOwnMs;
+};
+
+bool Ready(benchmark::State& state)
+{
+    const SModel& model = Model();
+    if (!model.bReady)
+        state.SkipWithError(model.sError.c_str());
+    return model.bReady;
+}
+
+// ---- the lookups the handlers make
+
+constexpr const wchar_t* kDeepClass = L"WP_REST_Attachments_Controller";
+
+void BM_ClassMembersThreeLevelsDeep(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    ICSACItemsGetter* pGetter = Parser().GetCodeStructure()->GetMembersGetter();
+    CTimes times;
+    std::size_t nItems = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+            times.Time(
+                [&]
+                {
+                    CACItemList aItems;
+                    pGetter->CollectClassMembers(aItems, kDeepClass, kAccessThis, false);
+                    nItems = aItems.size();
+                });
+    times.Report(state, kListTargetMs, "class members three levels deep");
+    state.counters["entries"] = double(nItems);
+}
+BENCHMARK(BM_ClassMembersThreeLevelsDeep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The class names WordPress's files name after "new ", "extends " and before "::".
+std::vector<std::wstring> UsedClassNames()
+{
+    std::vector<std::wstring> aNames;
+    for (const char* pszFile : {"wp-settings.php", "wp-includes/post.php", "wp-includes/class-wp-query.php",
+                                "wp-includes/rest-api.php", "wp-includes/blocks.php", "wp-includes/script-loader.php"})
+    {
+        const std::filesystem::path path = QM::Bench::WordPressFile(pszFile);
+        if (path.empty())
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        const std::wstring sText = Win::FromUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+        for (std::size_t n = 0; n < sText.size(); ++n)
+        {
+            std::size_t nStart = std::wstring::npos;
+            if (sText.compare(n, 4, L"new ") == 0 || sText.compare(n, 8, L"extends ") == 0)
+                nStart = sText.find(L' ', n) + 1;
+            else if (sText.compare(n, 2, L"::") == 0)
+            {
+                nStart = n;
+                while (nStart > 0 && IsNameChar(sText[nStart - 1]))
+                    --nStart;
+            }
+            if (nStart == std::wstring::npos || nStart >= sText.size() || !std::iswupper(sText[nStart]))
+                continue;
+            std::size_t nEnd = nStart;
+            while (nEnd < sText.size() && IsNameChar(sText[nEnd]))
+                ++nEnd;
+            aNames.push_back(sText.substr(nStart, nEnd - nStart));
+        }
+    }
+    return aNames;
+}
+
+using FFindClasses = std::function<std::vector<const CTree::node*>(const std::wstring& sName)>;
+
+// Looks the names WordPress's files use up in turn, kRequests times.
+void TimeClassLookups(benchmark::State& state, const char* pszCase, double dTargetMs, const FFindClasses& fnFind)
+{
+    if (!Ready(state))
+        return;
+    const std::vector<std::wstring> aNames = UsedClassNames();
+    if (aNames.empty())
+    {
+        state.SkipWithError("no class names found in WordPress's files");
+        return;
+    }
+    CTimes times;
+    std::size_t nFound = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+            times.Time([&] { nFound += !fnFind(aNames[std::size_t(i) % aNames.size()]).empty(); });
+    times.Report(state, dTargetMs, pszCase);
+    state.counters["names"] = double(aNames.size());
+    state.counters["found_pct"] = 100.0 * double(nFound) / kRequests;
+}
+
+void BM_ClassLookupsByName(benchmark::State& state)
+{
+    CPhpClassLoader loader(&PhpTree(), Parser().GetDefRegions(), Parser().GetACItemFactory(), nullptr);
+    TimeClassLookups(state, "class lookups by name", kListTargetMs,
+                     [&](const std::wstring& sName) { return loader.FindClasses(sName); });
+}
+BENCHMARK(BM_ClassLookupsByName)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// For scale, not against a target: the same names found as the class loader found them before
+// the tree kept its name index, by walking the top level and each container's members.
+void BM_ClassLookupsByWalkForScale(benchmark::State& state)
+{
+    const ISynRegion* pClass = Parser().GetDefRegions()->m_pPhp->m_pClass->m_pName;
+    TimeClassLookups(state, "class lookups by walking", 0,
+                     [&](const std::wstring& sName)
+                     {
+                         std::vector<const CTree::node*> aClasses;
+                         const auto Take = [&](const CTree::node* pFirst)
+                         {
+                             for (const CTree::node* n = pFirst; n; n = n->next_sibling)
+                                 if (n->data.m_pRegion == pClass && n->data.m_sName == sName)
+                                     aClasses.push_back(n);
+                         };
+                         for (const CTree::node* c = PhpTree().GetRoot()->first_child; c; c = c->next_sibling)
+                         {
+                             const std::wstring& sChild = c->data.m_sName;
+                             if (sChild == L"__GLOBAL__" || sChild == L"__LIBRARY__")
+                                 Take(c->first_child);
+                             else if (sChild == L"__PREPARSED__")
+                                 for (const CTree::node* pLib = c->first_child; pLib; pLib = pLib->next_sibling)
+                                     Take(pLib->first_child);
+                             else if (c->data.m_pRegion == pClass && sChild == sName)
+                                 aClasses.push_back(c);
+                         }
+                         return aClasses;
+                     });
+}
+BENCHMARK(BM_ClassLookupsByWalkForScale)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- from the request to the manager's sorted list, and to the function-help text
+
+// What one request asks at a position of the open file (its offset in the text); how many
+// entries, or texts, it answered.
+using FAsk = std::function<std::size_t(SOpenFile& file, const CTextPoint& pt, std::size_t nOffset)>;
+using FOffsets = std::function<std::vector<std::size_t>(const std::wstring& sText)>;
+
+// Asks at each position of the case in the file in turn, kRequests times, the caret put there
+// before each request.
+void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, const std::string& sFile,
+            const FOffsets& fnOffsets, const FAsk& fnAsk)
+{
+    if (!Ready(state))
+        return;
+    SOpenFile& file = Open(sFile);
+    if (!file.pManager || !file.pHelp)
+    {
+        state.SkipWithError((sFile + " of the wordpress package is not there, or has no completion").c_str());
+        return;
+    }
+    std::vector<std::size_t> aOffsets = fnOffsets(file.sText);
+    std::sort(aOffsets.begin(), aOffsets.end());
+    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
+    if (aPoints.empty())
+    {
+        state.SkipWithError(("no position of the case in " + sFile).c_str());
+        return;
+    }
+    CTimes times;
+    std::size_t nAnswered = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+        {
+            const std::size_t k = std::size_t(i) % aPoints.size();
+            DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
+            times.Time([&] { nAnswered += fnAsk(file, aPoints[k], aOffsets[k]); });
+        }
+    times.Report(state, dTargetMs, pszCase);
+    state.counters["positions"] = double(aPoints.size());
+    state.counters["answered_avg"] = double(nAnswered) / kRequests;
+}
+
+// The manager's list on request (ch 0), or on the character typed before the position (ch
+// 1: the one the text has there).
+FAsk List(wchar_t ch)
+{
+    return [ch](SOpenFile& file, const CTextPoint& pt, std::size_t nOffset)
+    {
+        wchar_t chTyped = ch == 1 ? file.sText[nOffset - 1] : ch;
+        return (ch ? file.pManager->GetItemsOnChar(chTyped, pt) : file.pManager->GetItems(pt)).size();
+    };
+}
+
+// The starts of the lines of code at the top level (a name at the line's start), or the
+// places after their first letter.
+FOffsets GlobalLineStarts(std::size_t nAfter)
+{
+    return [nAfter](const std::wstring& s)
+    {
+        std::vector<std::size_t> aOffsets;
+        for (std::size_t n = s.find(L'\n'); n != std::wstring::npos && n + 2 < s.size(); n = s.find(L'\n', n + 1))
+            if (std::iswlower(s[n + 1]) && IsNameChar(s[n + 2]))
+                aOffsets.push_back(n + 1 + nAfter);
+        return aOffsets;
+    };
+}
+
+const std::string kGlobalFile = "wp-settings.php";
+
+void BM_PlainCodeAtGlobalScope(benchmark::State& state)
+{
+    TimeAt(state, "plain code at global scope", kListTargetMs, kGlobalFile, GlobalLineStarts(0), List(0));
+}
+BENCHMARK(BM_PlainCodeAtGlobalScope)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCodeAtGlobalScopeTypedLetter(benchmark::State& state)
+{
+    TimeAt(state, "plain code at global scope, a letter typed", kListTargetMs, kGlobalFile, GlobalLineStarts(1),
+           List(1));
+}
+BENCHMARK(BM_PlainCodeAtGlobalScopeTypedLetter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The offsets right after each occurrence of the text.
+std::vector<std::size_t> After(const std::wstring& s, const std::wstring& sWhat)
+{
+    std::vector<std::size_t> aOffsets;
+    for (std::size_t n = s.find(sWhat); n != std::wstring::npos; n = s.find(sWhat, n + 1))
+        aOffsets.push_back(n + sWhat.size());
+    return aOffsets;
+}
+
+void BM_ThisInASubclassThreeLevelsDeep(benchmark::State& state)
+{
+    TimeAt(state, "$this-> three levels deep", kListTargetMs,
+           "wp-includes/rest-api/endpoints/class-wp-rest-attachments-controller.php",
+           [](const std::wstring& s) { return After(s, L"$this->"); }, List(L'>'));
+}
+BENCHMARK(BM_ThisInASubclassThreeLevelsDeep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// After "ClassName::" of a capitalised class name (not self::, parent:: or static::).
+std::vector<std::size_t> AfterClassNames(const std::wstring& s)
+{
+    std::vector<std::size_t> aOffsets;
+    for (std::size_t n : After(s, L"::"))
+    {
+        std::size_t nStart = n - 2;
+        while (nStart > 0 && IsNameChar(s[nStart - 1]))
+            --nStart;
+        if (nStart < n - 2 && std::iswupper(s[nStart]))
+            aOffsets.push_back(n);
+    }
+    return aOffsets;
+}
+
+void BM_AfterClassName(benchmark::State& state)
+{
+    TimeAt(state, "ClassName::", kListTargetMs, "wp-includes/blocks.php", AfterClassNames, List(L':'));
+}
+BENCHMARK(BM_AfterClassName)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start of the second argument of each call of a function with flag values (the blanks
+// after the comma skipped).
+std::vector<std::size_t> FlagArguments(const std::wstring& s)
+{
+    std::vector<std::size_t> aOffsets;
+    for (const std::wstring sFunction : {L"htmlspecialchars(", L"json_encode(", L"htmlentities(",
+                                         L"html_entity_decode(", L"preg_split(", L"array_filter(", L"str_pad(",
+                                         L"pathinfo("})
+        for (std::size_t n : After(s, sFunction))
+        {
+            if (n > sFunction.size() && IsNameChar(s[n - sFunction.size() - 1]))
+                continue;
+            int nDepth = 1;
+            for (std::size_t i = n; i < s.size() && nDepth > 0 && s[i] != L';'; ++i)
+            {
+                if (s[i] == L'(' || s[i] == L'[')
+                    ++nDepth;
+                else if (s[i] == L')' || s[i] == L']')
+                    --nDepth;
+                else if (s[i] == L',' && nDepth == 1)
+                {
+                    std::size_t nArg = i + 1;
+                    while (nArg < s.size() && s[nArg] == L' ')
+                        ++nArg;
+                    aOffsets.push_back(nArg);
+                    break;
+                }
+            }
+        }
+    return aOffsets;
+}
+
+void BM_CallArgumentWithFlagValues(benchmark::State& state)
+{
+    TimeAt(state, "a call argument with flag values", kListTargetMs, "wp-includes/formatting.php", FlagArguments,
+           List(0));
+}
+BENCHMARK(BM_CallArgumentWithFlagValues)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Right after the "(" of each call of a name (no keyword, no declaration).
+std::vector<std::size_t> CallOpenings(const std::wstring& s)
+{
+    static const std::set<std::wstring> s_keywords = {L"if",     L"elseif", L"while",  L"for",      L"foreach",
+                                                      L"switch", L"array",  L"isset",  L"empty",    L"list",
+                                                      L"unset",  L"return", L"echo",   L"function", L"catch"};
+    std::vector<std::size_t> aOffsets;
+    for (std::size_t n : After(s, L"("))
+    {
+        std::size_t nStart = n - 1;
+        while (nStart > 0 && IsNameChar(s[nStart - 1]))
+            --nStart;
+        if (nStart == n - 1 || !std::iswalpha(s[nStart]) || s_keywords.contains(s.substr(nStart, n - 1 - nStart)))
+            continue;
+        if (nStart >= 9 && s.compare(nStart - 9, 9, L"function ") == 0)
+            continue;
+        aOffsets.push_back(n);
+    }
+    return aOffsets;
+}
+
+void BM_FunctionHelpAfterOpeningBracket(benchmark::State& state)
+{
+    TimeAt(state, "function help after \"(\"", kHelpTargetMs, "wp-includes/post.php", CallOpenings,
+           [](SOpenFile& file, const CTextPoint& pt, std::size_t)
+           { return std::size_t(!file.pHelp->GetFunctionHelp(pt.x, pt.y, L"", true).m_sText.empty()); });
+}
+BENCHMARK(BM_FunctionHelpAfterOpeningBracket)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void Report()
+{
+    const SModel& model = Model();
+    std::printf("model: %zu WordPress files, %zu of them from the cache in %s\n", model.nFiles, model.nFromCache,
+                Win::ToUtf8(CacheFolder()).c_str());
+    std::printf("targets (p99): %g ms from the request to the sorted list, %g ms to the function-help text\n",
+                kListTargetMs, kHelpTargetMs);
+    for (const std::string& sCase : g_aOver)
+        std::printf("over its target: %s\n", sCase.c_str());
+    DocTest::CloseAllDocuments();
+    DocTest::StopHost();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int nResult = QM::Bench::RunOffscreen(argc, argv, &Report);
+    return nResult != 0 ? nResult : (g_aOver.empty() ? 0 : 1);
+}
