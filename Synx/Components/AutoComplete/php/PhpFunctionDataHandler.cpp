@@ -94,16 +94,21 @@ bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     m_callStart.reset();
     ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
     const CTextPoint pt(x, y);
-    m_call = pKeeper->GetFunctionCallAt(kCallLanguage, pt, true);
+    // The arguments start right after the "(", where the caret stands once it is typed: the
+    // keeper counts a call's arguments from the character after that, so the call whose
+    // arguments start at the position is the innermost call there by its extent.
+    SFunctionCall byName = pKeeper->GetFunctionCallAt(kCallLanguage, pt, false);
     bool bByParens = true;
+    if (!byName.m_sName.empty() && byName.m_ptOpen == pt)
+        m_call = std::move(byName);
+    else
+        m_call = pKeeper->GetFunctionCallAt(kCallLanguage, pt, true);
     if (m_call.m_sName.empty())
     {
-        if (bStrict)
+        if (bStrict || byName.m_sName.empty())
             return false;
-        m_call = pKeeper->GetFunctionCallAt(kCallLanguage, pt, false);
+        m_call = std::move(byName);
         bByParens = false;
-        if (m_call.m_sName.empty())
-            return false;
     }
     m_sToolTip = BuildToolTip(pt);
     QM::Editor::CTextIterator start = Buffer()->Begin();
