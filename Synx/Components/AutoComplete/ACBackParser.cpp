@@ -1,86 +1,601 @@
 #include "Synx/Components/AutoComplete/ACBackParser.h"
 
+#include "Interface/Editor/IController.h"
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SyntaxParser/IACManager.h"
+#include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxBase/Reader.h"
+
+#include <algorithm>
 
 namespace QM::SyntaxParser
 {
+
+namespace BackParser
+{
+namespace
+{
+
+// A character of a name. 0 is no character at all (where the reader stands on none).
+bool IsNameChar(wchar_t ch)
+{
+    return ch != 0 && IsWordChar(ch);
+}
+
+// The character under the reader; 0 where it stands on none (after the last character, as
+// SetText leaves it, or in an empty text).
+wchar_t Cur(CBackSimpleReader& reader)
+{
+    const QM::Base::CTextPoint pt = reader.GetPos();
+    const auto& aLines = reader.GetLines();
+    if (pt.y < 0 || pt.y >= static_cast<int>(aLines.size()) || pt.x < 0 ||
+        pt.x >= static_cast<int>(aLines[pt.y].size()))
+        return 0;
+    return aLines[pt.y][pt.x];
+}
+
+bool Contains(const std::wstring& sChars, wchar_t ch)
+{
+    return ch != 0 && sChars.find(ch) != std::wstring::npos;
+}
+
+// Back over the word under the reader (word characters and sExtra); the character reached, or the
+// first character of the text when the word begins there.
+wchar_t SkipWordAtCaret(CBackSimpleReader& reader, wchar_t ch, const std::wstring& sExtra)
+{
+    while (IsNameChar(ch) || Contains(sExtra, ch))
+    {
+        if (!reader.MoveNext())
+            break;
+        ch = Cur(reader);
+    }
+    return ch;
+}
+
+// The separator ending at the reader, matched character by character without skipping blanks
+// before it; true with the reader on the character before it.
+bool MatchExactly(CBackSimpleReader& reader, const std::wstring& sSeparator)
+{
+    for (auto it = sSeparator.rbegin(); it != sSeparator.rend(); ++it)
+        if (Cur(reader) != *it || !reader.MoveNext())
+            return false;
+    return true;
+}
+
+// Reads a name (word characters and sChainChars) backwards from the reader into sName: true when
+// it reached the start of the text, the reader then on the first character, which is in the name.
+bool CollectNameBack(CBackSimpleReader& reader, std::wstring& sName, const std::wstring& sChainChars)
+{
+    for (wchar_t ch = Cur(reader); IsNameChar(ch) || Contains(sChainChars, ch); ch = Cur(reader))
+    {
+        sName.insert(sName.begin(), ch);
+        if (!reader.MoveNext())
+            return true;
+    }
+    return false;
+}
+
+wchar_t LastOf(const std::wstring& sSeparator)
+{
+    return sSeparator.empty() ? 0 : sSeparator.back();
+}
+
+// Steps 1 and 2 shared by the "->" readers: back over blanks and the word being typed; the
+// separator's last character when it stands there, else 0.
+wchar_t BeforeTypedWord(CBackSimpleReader& reader, const std::wstring& sSeparator)
+{
+    wchar_t b = CPhpACBackParser::SkipBlanksBack(reader);
+    if (b == 0)
+        return 0;
+    while (IsNameChar(b))
+    {
+        if (!reader.MoveNext())
+            break;
+        b = Cur(reader);
+    }
+    if (CPhpACBackParser::IsBlank(b))
+        b = CPhpACBackParser::SkipBlanksBack(reader);
+    return b != 0 && b == LastOf(sSeparator) ? b : 0;
+}
+
+// ReadAccessChain and ReadKindChain: one loop, told apart by what follows a separator.
+CChainLinks& ReadLinks(CChainLinks& aResult, CBackSimpleReader& reader, const std::wstring& sSeparator,
+                       bool bKinds)
+{
+    aResult.clear();
+    wchar_t b = BeforeTypedWord(reader, sSeparator);
+    while (b != 0 && b == LastOf(sSeparator))
+    {
+        wchar_t ch = CPhpACBackParser::MatchBack(reader, sSeparator);
+        if (CPhpACBackParser::IsBlank(ch))
+            ch = CPhpACBackParser::SkipBlanksBack(reader);
+        if (bKinds && ch == L':')
+        {
+            aResult.push_back({std::wstring(), SChainLink::kIndex});
+            return aResult;
+        }
+        if (ch == 0 || !(IsNameChar(ch) || ch == L']' || ch == L')'))
+        {
+            aResult.clear();
+            return aResult;
+        }
+        SChainLink link;
+        b = CPhpACBackParser::ReadNameBack(reader, link.name);
+        // An unbalanced bracket leaves no name: the chain has no shape to complete.
+        if (link.name.empty())
+        {
+            aResult.clear();
+            return aResult;
+        }
+        link.kind = ch == L')' ? SChainLink::kCall : SChainLink::kPlain;
+        aResult.push_back(std::move(link));
+        if (CPhpACBackParser::IsBlank(b))
+            b = CPhpACBackParser::SkipBlanksBack(reader);
+    }
+    return aResult;
+}
+
+} // namespace
+} // namespace BackParser
 
 CPhpACBackParser::~CPhpACBackParser()
 {
     m_nValid = 100;
 }
 
-CChainNames& CPhpACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleReader&, const std::wstring&,
-                                             const std::wstring&, const std::wstring&)
+wchar_t CPhpACBackParser::SkipBlanksBack(CBackSimpleReader& reader)
 {
-    aResult.clear();
-    return aResult;
+    if (!reader.MoveNext())
+        return 0;
+    while (IsBlank(BackParser::Cur(reader)))
+        if (!reader.MoveNext())
+            return 0;
+    return BackParser::Cur(reader);
 }
 
-CChainLinks& CPhpACBackParser::ReadAccessChain(CChainLinks& aResult, CBackSimpleReader&, const std::wstring&,
-                                               const std::wstring&, const std::wstring&)
+wchar_t CPhpACBackParser::MatchBack(CBackSimpleReader& reader, const std::wstring& sText)
 {
-    aResult.clear();
-    return aResult;
+    wchar_t c = BackParser::Cur(reader);
+    if (IsBlank(c))
+        c = SkipBlanksBack(reader);
+    for (auto it = sText.rbegin(); it != sText.rend(); ++it)
+    {
+        if (c == 0 || c != *it || !reader.MoveNext())
+            return 0;
+        c = BackParser::Cur(reader);
+    }
+    if (IsBlank(c))
+        c = SkipBlanksBack(reader);
+    return c;
 }
 
-CChainLinks& CPhpACBackParser::ReadKindChain(CChainLinks& aResult, CBackSimpleReader&, const std::wstring&,
-                                             const std::wstring&, const std::wstring&)
+wchar_t CPhpACBackParser::SkipBracketsBack(CBackSimpleReader& reader, wchar_t chClosing)
 {
-    aResult.clear();
-    return aResult;
+    const wchar_t chOpening = chClosing == L']' ? L'[' : L'(';
+    if (!reader.MoveNext())
+        return 0;
+    for (int nDepth = 0;;)
+    {
+        const wchar_t c = BackParser::Cur(reader);
+        if (c == chClosing)
+            ++nDepth;
+        else if (c == chOpening)
+        {
+            if (nDepth <= 0)
+                return reader.MoveNext() ? BackParser::Cur(reader) : 0;
+            --nDepth;
+        }
+        if (!reader.MoveNext())
+            return 0;
+    }
 }
 
-wchar_t CPhpACBackParser::SkipBlanksBack(CBackSimpleReader&) { return 0; }
-wchar_t CPhpACBackParser::MatchBack(CBackSimpleReader&, const std::wstring&) { return 0; }
-wchar_t CPhpACBackParser::SkipBracketsBack(CBackSimpleReader&, wchar_t) { return 0; }
-bool CPhpACBackParser::FindOpenBracket(CBackSimpleReader&, wchar_t) { return false; }
-wchar_t CPhpACBackParser::SkipWordBack(CBackSimpleReader&) { return 0; }
-wchar_t CPhpACBackParser::ReadNameBack(CBackSimpleReader&, std::wstring& sName)
+bool CPhpACBackParser::FindOpenBracket(CBackSimpleReader& reader, wchar_t chClosing)
+{
+    const wchar_t chOpening = chClosing == L']' ? L'[' : L'(';
+    for (int nDepth = 1; reader.MoveNext();)
+    {
+        const wchar_t c = BackParser::Cur(reader);
+        if (c == chClosing)
+            ++nDepth;
+        else if (c == chOpening)
+        {
+            if (nDepth == 1)
+                return true;
+            --nDepth;
+        }
+    }
+    return false;
+}
+
+wchar_t CPhpACBackParser::SkipWordBack(CBackSimpleReader& reader)
+{
+    std::wstring sName;
+    return ReadNameBack(reader, sName);
+}
+
+wchar_t CPhpACBackParser::ReadNameBack(CBackSimpleReader& reader, std::wstring& sName)
 {
     sName.clear();
-    return 0;
+    for (;;)
+    {
+        const wchar_t c = BackParser::Cur(reader);
+        if (BackParser::IsNameChar(c))
+            break;
+        // Blanks, and no character at all (straight after loading), are stepped over.
+        if (c != 0 && !IsBlank(c))
+        {
+            if ((c != L']' && c != L')') || !FindOpenBracket(reader, c))
+                return 0;
+        }
+        // Only blanks and bracket groups down to the start: there is no name.
+        if (!reader.MoveNext())
+            return 0;
+    }
+    sName.insert(sName.begin(), BackParser::Cur(reader));
+    for (;;)
+    {
+        if (!reader.MoveNext())
+            return 0;
+        const wchar_t c = BackParser::Cur(reader);
+        if (!BackParser::IsNameChar(c))
+            return c;
+        sName.insert(sName.begin(), c);
+    }
 }
 
-CChainLinks& CPhpACBackParser::ReadCallChain(CChainLinks& aResult, CBackSimpleReader&, const std::wstring&,
-                                             const std::wstring&, const std::wstring&)
+CChainNames& CPhpACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleReader& reader,
+                                             const std::wstring& sSeparator,
+                                             const std::wstring& sExtraWordChars,
+                                             const std::wstring& sChainWordChars)
 {
     aResult.clear();
+    const wchar_t b = SkipBlanksBack(reader);
+    if (b == 0)
+        return aResult;
+    BackParser::SkipWordAtCaret(reader, b, sExtraWordChars);
+    for (wchar_t c = MatchBack(reader, sSeparator); c != 0; c = MatchBack(reader, sSeparator))
+    {
+        std::wstring sWord;
+        // A name reaching the start of the text is whole (the loaded text starts at a line start):
+        // keep it, and the chain ends there.
+        if (BackParser::CollectNameBack(reader, sWord, sChainWordChars))
+        {
+            aResult.push_back(std::move(sWord));
+            break;
+        }
+        if (sWord.empty())
+            break;
+        aResult.push_back(std::move(sWord));
+    }
     return aResult;
 }
 
-CChainLinks& CPhpACBackParser::ReadMemberChain(CChainLinks& aResult, CBackSimpleReader&, const std::wstring&)
+CChainLinks& CPhpACBackParser::ReadAccessChain(CChainLinks& aResult, CBackSimpleReader& reader,
+                                               const std::wstring& sSeparator, const std::wstring&,
+                                               const std::wstring&)
 {
-    aResult.clear();
-    return aResult;
+    return BackParser::ReadLinks(aResult, reader, sSeparator, false);
 }
 
-std::wstring& CPhpACBackParser::ReadExpressionBack(std::wstring& sResult, CBackSimpleReader&, const std::wstring&)
+CChainLinks& CPhpACBackParser::ReadKindChain(CChainLinks& aResult, CBackSimpleReader& reader,
+                                             const std::wstring& sSeparator, const std::wstring&,
+                                             const std::wstring&)
+{
+    return BackParser::ReadLinks(aResult, reader, sSeparator, true);
+}
+
+CChainLinks& CPhpACBackParser::ReadCallChain(CChainLinks& aResult, CBackSimpleReader& reader,
+                                             const std::wstring& sSeparator,
+                                             const std::wstring& sExtraWordChars,
+                                             const std::wstring& sChainWordChars)
+{
+    aResult.clear();
+    if (sSeparator.empty() || !reader.MoveNext())
+        return aResult;
+    wchar_t c = BackParser::Cur(reader);
+    while (BackParser::IsNameChar(c) || BackParser::Contains(sExtraWordChars, c))
+    {
+        if (!reader.MoveNext())
+            return aResult;
+        c = BackParser::Cur(reader);
+    }
+    for (;;)
+    {
+        int nKind = SChainLink::kPlain;
+        if (IsBlank(BackParser::Cur(reader)) && SkipBlanksBack(reader) == 0)
+            return aResult;
+        if (!BackParser::MatchExactly(reader, sSeparator))
+            return aResult;
+        c = BackParser::Cur(reader);
+        if (IsBlank(c))
+            c = SkipBlanksBack(reader);
+        if (c == L')' || c == L']')
+        {
+            nKind = SChainLink::kCall;
+            c = SkipBracketsBack(reader, c);
+            while (IsBlank(c) || c == L']')
+                c = IsBlank(c) ? SkipBlanksBack(reader) : SkipBracketsBack(reader, c);
+        }
+        if (c == 0)
+            return aResult;
+        std::wstring sName;
+        const bool bAtStart = BackParser::CollectNameBack(reader, sName, sChainWordChars);
+        if (!sName.empty())
+            aResult.push_back({std::move(sName), nKind});
+        if (bAtStart)
+            return aResult;
+    }
+}
+
+CChainLinks& CPhpACBackParser::ReadMemberChain(CChainLinks& aResult, CBackSimpleReader& reader,
+                                               const std::wstring& sSeparator)
+{
+    aResult.clear();
+    wchar_t b = BackParser::BeforeTypedWord(reader, sSeparator);
+    if (b == 0)
+        return aResult;
+    for (bool bSeparator = true;;)
+    {
+        wchar_t ch = b;
+        if (bSeparator)
+        {
+            if (b != BackParser::LastOf(sSeparator))
+                return aResult;
+            ch = MatchBack(reader, sSeparator);
+            if (ch == 0)
+            {
+                aResult.clear();
+                return aResult;
+            }
+        }
+        if (IsBlank(ch))
+            ch = SkipBlanksBack(reader);
+        if (ch == L']')
+        {
+            if (!FindOpenBracket(reader, ch) || !reader.MoveNext())
+                return aResult;
+            aResult.push_back({std::wstring(), SChainLink::kIndex});
+            b = BackParser::Cur(reader);
+            bSeparator = false;
+            continue;
+        }
+        if (ch == 0 || !(BackParser::IsNameChar(ch) || ch == L')'))
+        {
+            aResult.clear();
+            return aResult;
+        }
+        SChainLink link;
+        b = ReadNameBack(reader, link.name);
+        if (link.name.empty())
+        {
+            aResult.clear();
+            return aResult;
+        }
+        link.kind = ch == L')' ? SChainLink::kCall : SChainLink::kPlain;
+        aResult.push_back(std::move(link));
+        if (IsBlank(b))
+            b = SkipBlanksBack(reader);
+        if (b == 0)
+            return aResult;
+        bSeparator = true;
+    }
+}
+
+std::wstring& CPhpACBackParser::ReadExpressionBack(std::wstring& sResult, CBackSimpleReader& reader,
+                                                   const std::wstring& sSeparator)
 {
     sResult.clear();
+    wchar_t b = BackParser::BeforeTypedWord(reader, sSeparator);
+    if (b == 0)
+        return sResult;
+    const QM::Base::CTextPoint ptAt = reader.GetPos();
+    const QM::Base::CTextPoint ptEnd(std::max(0, ptAt.x - static_cast<int>(sSeparator.size()) + 1), ptAt.y);
+    while (b != 0 && b == BackParser::LastOf(sSeparator))
+    {
+        const wchar_t e = MatchBack(reader, sSeparator);
+        if (e == 0 || !(BackParser::IsNameChar(e) || e == L']' || e == L')'))
+            return sResult;
+        b = SkipWordBack(reader);
+        if (IsBlank(b))
+            b = SkipBlanksBack(reader);
+    }
+    if (b == 0)
+        return sResult;
+    if (b != L'$')
+        reader.MovePrev();
+    const QM::Base::CTextPoint ptStart = reader.GetPos();
+    sResult = reader.GetTextRange(ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     return sResult;
 }
 
-CChainNames& CCSSACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleReader&, const std::wstring&,
-                                             const std::wstring&, const std::wstring&)
+CChainNames& CCSSACBackParser::ReadNameChain(CChainNames& aResult, CBackSimpleReader& reader,
+                                             const std::wstring& sSeparator, const std::wstring&,
+                                             const std::wstring& sChainWordChars)
 {
     aResult.clear();
+    const wchar_t chLast = BackParser::LastOf(sSeparator);
+    wchar_t b = SkipBlanksBack(reader);
+    if (b == 0)
+        return aResult;
+    while (b != chLast)
+    {
+        if (!reader.MoveNext())
+            return aResult;
+        b = BackParser::Cur(reader);
+    }
+    if (!BackParser::MatchExactly(reader, sSeparator))
+        return aResult;
+    if (IsBlank(BackParser::Cur(reader)) && SkipBlanksBack(reader) == 0)
+        return aResult;
+    std::wstring sWord;
+    // A property name at the start of the text is whole, as in the other readers.
+    BackParser::CollectNameBack(reader, sWord, sChainWordChars);
+    if (!sWord.empty())
+        aResult.push_back(std::move(sWord));
     return aResult;
 }
 
-std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>& aOut, const QM::Base::CTextPoint&,
-                                                 const QM::Base::CTextPoint&, QM::SDK::IDocument*,
-                                                 const CDefRegions&)
+namespace BackParser
 {
+namespace
+{
+
+// The buffer of a text document; null for any other document.
+QM::Editor::IDocBuffer* TextBufferOf(QM::SDK::IDocument* pDocument)
+{
+    auto* pText = dynamic_cast<QM::SDK::IStandartDocument*>(pDocument);
+    QM::Editor::IController* pController = pText ? pText->GetController() : nullptr;
+    return pController ? pController->GetDocBuffer() : nullptr;
+}
+
+bool IsTagNameChar(wchar_t ch)
+{
+    return BackParser::IsNameChar(ch) || ch == L'-' || ch == L':';
+}
+
+bool IsAttributeNameChar(wchar_t ch)
+{
+    return BackParser::IsNameChar(ch) || ch == L'-';
+}
+
+} // namespace
+} // namespace BackParser
+
+std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>& aOut,
+                                                 const QM::Base::CTextPoint& ptCaret,
+                                                 const QM::Base::CTextPoint& ptOpen,
+                                                 QM::SDK::IDocument* pDocument, const CDefRegions& regions)
+{
+    using QM::Editor::CTextIterator;
+    QM::Editor::IDocBuffer* pBuffer = BackParser::TextBufferOf(pDocument);
+    if (!pBuffer)
+        return aOut;
+    CTextIterator it = pBuffer->Begin();
+    if (!it.ValidPos(ptOpen.x, ptOpen.y) || !it.ValidPos(ptCaret.x, ptCaret.y) || !(ptOpen < ptCaret))
+        return aOut;
+    it.SetPos(ptOpen);
+    CTextIterator itEnd = pBuffer->Begin();
+    itEnd.SetPos(ptCaret);
+    const SXmlElementSet& element = *regions.m_pXml->m_pElement;
+    const auto Char = [](const CTextIterator& at) { return (*at).ch; };
+
+    ++it;
+    SkipBlanksForward(it, itEnd);
+    if (it == itEnd)
+        return aOut;
+    while (it < itEnd && BackParser::IsTagNameChar(Char(it)))
+        ++it;
+    if (it == itEnd)
+    {
+        aOut.emplace_back(std::wstring(), element.m_pName, ptOpen.x, ptOpen.y, ptCaret.x, ptCaret.y,
+                          XML_TAG_NAME);
+        return aOut;
+    }
+    while (it < itEnd)
+    {
+        while (it < itEnd && !BackParser::IsAttributeNameChar(Char(it)))
+            ++it;
+        const CTextIterator itName = it;
+        while (it < itEnd && BackParser::IsAttributeNameChar(Char(it)))
+            ++it;
+        const CTextIterator itNameEnd = it;
+        SkipBlanksForward(it, itEnd);
+        if (it == itEnd || Char(it) != L'=')
+            continue;
+        ++it;
+        const CTextIterator itValue = it;
+        SkipBlanksForward(it, itEnd);
+        bool bOpen = true;
+        if (it < itEnd && (Char(it) == L'"' || Char(it) == L'\''))
+        {
+            const wchar_t chQuote = Char(it);
+            ++it;
+            while (it < itEnd && bOpen)
+            {
+                const wchar_t ch = Char(it);
+                ++it;
+                if (ch == L'\\' && it < itEnd)
+                    ++it;
+                else if (ch == chQuote)
+                    bOpen = false;
+            }
+            // Right after the closing quote the value is still the one being completed.
+            bOpen = bOpen || it == itEnd;
+        }
+        else
+        {
+            while (it < itEnd && !CPhpACBackParser::IsBlank(Char(it)))
+                ++it;
+            bOpen = it == itEnd;
+        }
+        if (bOpen)
+        {
+            const std::wstring sName = pBuffer->GetText(itName, itNameEnd, L"\n");
+            aOut.emplace_back(sName, element.m_pAttrName, itName.GetPos().x, itName.GetPos().y, ptCaret.x,
+                              ptCaret.y, XML_ATTRIBUTE);
+            aOut.emplace_back(std::wstring(), element.m_pAttribute->m_pValue, itValue.GetPos().x,
+                              itValue.GetPos().y, ptCaret.x, ptCaret.y, XML_ATTRIBUTE_VALUE_OPEN);
+            return aOut;
+        }
+    }
     return aOut;
 }
 
-std::vector<SSemanticTreeNode> ScanWordsBackward(const QM::Base::CTextPoint&, const QM::Base::CTextPoint&,
-                                                 QM::SDK::IDocument*, const CDefRegions&)
+std::vector<SSemanticTreeNode> ScanWordsBackward(const QM::Base::CTextPoint& ptCaret,
+                                                 const QM::Base::CTextPoint& ptLimit,
+                                                 QM::SDK::IDocument* pDocument, const CDefRegions& regions)
 {
-    return {};
+    std::vector<SSemanticTreeNode> aNodes;
+    try
+    {
+        QM::Editor::IDocBuffer* pBuffer = BackParser::TextBufferOf(pDocument);
+        if (!pBuffer)
+            return aNodes;
+        QM::Editor::CTextIterator it = pBuffer->Begin();
+        if (!it.ValidPos(ptCaret.x, ptCaret.y) || !it.ValidPos(ptLimit.x, ptLimit.y))
+            return aNodes;
+        it.SetPos(ptCaret);
+        if (ptCaret != QM::Base::CTextPoint(0, 0))
+            --it;
+        QM::Editor::CTextIterator itLimit = pBuffer->Begin();
+        itLimit.SetPos(ptLimit);
+        for (; it >= itLimit; --it)
+        {
+            const wchar_t ch = (*it).ch;
+            if (ch == L'>')
+                return aNodes;
+            if (ch == L'<')
+            {
+                std::vector<SSemanticTreeNode> aParts;
+                ScanWordsForward(aParts, ptCaret, it.GetPos(), pDocument, regions);
+                if (aParts.empty())
+                    return aNodes;
+                const QM::Base::CTextPoint ptOpen = it.GetPos();
+                const ISynRegion* pName = regions.m_pXml->m_pElement->m_pName;
+                aNodes.emplace_back(std::wstring(), pName, ptOpen.x, ptOpen.y, ptCaret.x, ptCaret.y,
+                                    XML_ELEMENT);
+                aNodes.emplace_back(std::wstring(), pName, ptOpen.x, ptOpen.y, ptCaret.x, ptCaret.y,
+                                    XML_COMPLETE_START_TAG);
+                aNodes.insert(aNodes.end(), aParts.begin(), aParts.end());
+                return aNodes;
+            }
+            if (it.GetPos() == QM::Base::CTextPoint(0, 0))
+                break;
+        }
+    }
+    catch (...)
+    {
+        // The tag context is a hint for completion: a scan that fails answers what it found.
+    }
+    return aNodes;
 }
 
-void SkipBlanksForward(QM::Editor::CTextIterator&, const QM::Editor::CTextIterator&) {}
+void SkipBlanksForward(QM::Editor::CTextIterator& it, const QM::Editor::CTextIterator& itEnd)
+{
+    while (it < itEnd && CPhpACBackParser::IsBlank((*it).ch))
+        ++it;
+}
 
 } // namespace QM::SyntaxParser

@@ -140,8 +140,9 @@ public:
     // (semicolons and line feeds too): for p { color: re and ":" it is color; with "-" among
     // sChainWordChars, p { background-color: gives background-color. A name at the start of the
     // text is kept. sExtraWordChars is not used.
-    CChainNames& ReadNameChain(CChainNames& aResult, CBackSimpleReader& reader, const std::wstring& sSeparator,
-                               const std::wstring& sExtraWordChars, const std::wstring& sChainWordChars) override;
+    CChainNames& ReadNameChain(CChainNames& aResult, CBackSimpleReader& reader,
+                               const std::wstring& sSeparator, const std::wstring& sExtraWordChars,
+                               const std::wstring& sChainWordChars) override;
 };
 
 // Where in a start tag a position lies, scanned forwards in the document's text from the "<" at
@@ -160,8 +161,8 @@ public:
 // value runs to the same quote not escaped by a backslash; an unquoted value to the next blank.
 std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>& aOut,
                                                  const QM::Base::CTextPoint& ptCaret,
-                                                 const QM::Base::CTextPoint& ptOpen, QM::SDK::IDocument* pDocument,
-                                                 const CDefRegions& regions);
+                                                 const QM::Base::CTextPoint& ptOpen,
+                                                 QM::SDK::IDocument* pDocument, const CDefRegions& regions);
 
 // The start tag the caret is typed in: walks back from the character before ptCaret to ptLimit
 // (the semantic parser gives the start of the caret's line); a ">" ends the walk with nothing, a
@@ -169,8 +170,8 @@ std::vector<SSemanticTreeNode>& ScanWordsForward(std::vector<SSemanticTreeNode>&
 // the element set's "XML:Tag Name", from the "<" to the caret, come first: kind XML_ELEMENT, then
 // XML_COMPLETE_START_TAG. Nothing for a document that is no text document; never throws.
 std::vector<SSemanticTreeNode> ScanWordsBackward(const QM::Base::CTextPoint& ptCaret,
-                                                 const QM::Base::CTextPoint& ptLimit, QM::SDK::IDocument* pDocument,
-                                                 const CDefRegions& regions);
+                                                 const QM::Base::CTextPoint& ptLimit,
+                                                 QM::SDK::IDocument* pDocument, const CDefRegions& regions);
 
 // Advances it while it is before itEnd and stands on a blank.
 void SkipBlanksForward(QM::Editor::CTextIterator& it, const QM::Editor::CTextIterator& itEnd);
