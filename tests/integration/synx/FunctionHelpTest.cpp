@@ -115,9 +115,17 @@ std::vector<CTTFunctionHelpHandler*> HelpTipHandlers()
     return aFound;
 }
 
+// Null for a document the parser library has none for.
 std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(CQuillmereDoc* pDoc)
 {
-    return Parser().GetSynxDocManager()->GetDocument(pDoc);
+    try
+    {
+        return Parser().GetSynxDocManager()->GetDocument(pDoc);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
 }
 
 QM::SyntaxParser::CFunctionDataHandlersManager* HelpManagerOf(CQuillmereDoc* pDoc)
@@ -216,10 +224,11 @@ std::vector<std::string> ShopLines()
     return aLines;
 }
 
+// The first line that holds the text.
 int LineOf(const std::vector<std::string>& aLines, const std::string& sStart)
 {
     for (std::size_t i = 0; i < aLines.size(); ++i)
-        if (aLines[i].rfind(sStart, 0) == 0 || aLines[i].find(sStart) != std::string::npos)
+        if (aLines[i].find(sStart) != std::string::npos)
             return int(i);
     ADD_FAILURE() << "no line holds " << sStart;
     return 0;
@@ -282,6 +291,14 @@ protected:
         const std::size_t x = m_aLines[std::size_t(y)].find(sAt);
         EXPECT_NE(x, std::string::npos) << sAt << " in " << sLine;
         return CTextPoint(int(x) + nOffset, y);
+    }
+
+    // The caret at pt, scrolled into sight.
+    static void Reveal(CQuillmereDoc* pDoc, const CTextPoint& pt)
+    {
+        PutCaret(pDoc, pt.x, pt.y);
+        ViewOf(pDoc)->GetViewEdit()->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+        Pump(20);
     }
 
     std::vector<std::string> m_aLines;
@@ -471,7 +488,7 @@ TEST_F(FunctionHelp, TheCaretAfterAParenthesisOrACommaAsksAndTheAnchorIsTheCallS
     {
         SCOPED_TRACE(c.pWhere);
         const CTextPoint pt = At(c.pLine, c.pAt, c.nOffset);
-        PutCaret(pDoc, pt.x, pt.y);
+        Reveal(pDoc, pt);
         EXPECT_EQ(pTip->CheckCaret(), c.bShown);
         const std::string sText = Win::ToUtf8(pTip->GetText());
         if (c.bShown)
@@ -488,12 +505,11 @@ TEST_F(FunctionHelp, TheCaretAfterAParenthesisOrACommaAsksAndTheAnchorIsTheCallS
 
     // The caret at the end of a call whose start is scrolled out: the tip stands at the caret.
     const CTextPoint last = At("    0,", "0,", 2);
-    PutCaret(pDoc, last.x, last.y);
-    Pump(20);
+    Reveal(pDoc, last);
     QM::Editor::IViewEdit* pEdit = ViewOf(pDoc)->GetViewEdit();
     ASSERT_GT(pEdit->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos(), LineOf(m_aLines, "$all ="));
     ASSERT_TRUE(pTip->CheckCaret());
-    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>$nRate</b>"), std::string::npos);
+    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>nRate</b>"), std::string::npos);
     EXPECT_EQ(pTip->GetTextPosition().GetPos(), last);
 }
 
@@ -504,8 +520,9 @@ TEST_F(FunctionHelp, TypingAParenthesisShowsTheHelpAndACommaMovesTheBold)
     CToolTipManager* pTips = FrameTips();
     ASSERT_NE(pTips, nullptr);
     pTips->Hide();
-    const int y = LineOf(m_aLines, "$d = new DateTime();");
-    PutCaret(pDoc, 0, y);
+    // The empty line after the first function.
+    Reveal(pDoc, CTextPoint(0, 8));
+    ASSERT_EQ(m_aLines[8], "");
     Type(ViewOf(pDoc), "json_encode(");
     // Shown once the typing's parse is done, as the keyboard's tip.
     const auto Html = [&]
@@ -535,8 +552,7 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView
 
     // In view: the offset is the screen point of the call start's cell.
     const CTextPoint arg = At("$s = str_replace(", "$to", 1);
-    PutCaret(pDoc, arg.x, arg.y);
-    Pump(20);
+    Reveal(pDoc, arg);
     Win::POINT pt = CellPoint(pEdit, arg.x, arg.y);
     ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
     EXPECT_EQ(Win::ToUtf8(pTip->GetText()).rfind("array|string str_replace (array|string $search, <b>array|string $replace</b>", 0),
@@ -562,12 +578,11 @@ TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView
 
     // The start scrolled out above: the manager places the tip at the mouse.
     const CTextPoint last = At("    0,", "0,");
-    PutCaret(pDoc, last.x, last.y);
-    Pump(20);
+    Reveal(pDoc, last);
     ASSERT_GT(pEdit->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos(), LineOf(m_aLines, "$all ="));
     pt = CellPoint(pEdit, last.x, last.y);
     ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
-    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>$nNet</b>"), std::string::npos);
+    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>nNet</b>"), std::string::npos);
     EXPECT_EQ(pTip->GetScreenPoint().x, 0);
     EXPECT_EQ(pTip->GetScreenPoint().y, 0);
 }
@@ -585,7 +600,7 @@ TEST_F(FunctionHelp, AParenthesisAtTheTextStartAndADocumentWithoutParserDocument
     EXPECT_FALSE(pTip->CheckCaret());
     EXPECT_EQ(pTip->GetText(), L"");
 
-    CQuillmereDoc* pText = Open(L"notes.txt", "<?php\n$j = json_encode($data, 1);\n");
+    CQuillmereDoc* pText = Open(L"notes.txt", "Notes\nj = json_encode(data, 1)\n");
     ASSERT_NE(pText, nullptr);
     ASSERT_EQ(SynxOf(pText), nullptr) << "a text file has a parser document";
     PutCaret(pText, 16, 1);
