@@ -49,7 +49,8 @@ QM::Editor::IViewEdit* CTTFunctionHelpHandler::ActiveEdit() const
 
 bool CTTFunctionHelpHandler::AskFunctionHelp(int x, int y, bool bStrict)
 {
-    auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(m_pApplication->GetActiveView()->GetDocument());
+    QM::SDK::IView* pView = m_pApplication->GetActiveView();
+    auto* pDocument = dynamic_cast<QM::SDK::IStandartDocument*>(pView ? pView->GetDocument() : nullptr);
     if (!pDocument)
         return false;
     auto pComponent =
