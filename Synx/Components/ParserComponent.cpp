@@ -3,6 +3,7 @@
 
 #include "Synx/Components/AutoComplete/ACCommand.h"
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
+#include "Synx/Components/AutoComplete/TTFunctionHelpHandler.h"
 #include "Synx/Components/Comment/CommentCommands.h"
 #include "Synx/Components/ObjectInterpreter.h"
 #include "Synx/Parser/Cacher.h"
@@ -168,8 +169,9 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     m_htmlToolbars.Init(m_pApplication, pFrame);
     m_pTodoManager->OnMainFrameCreated(m_pApplication);
     m_phpComponents.OnMainFrameCreated(m_pApplication);
-    // The frame's tooltip manager holds it from here on.
+    // The frame's tooltip manager holds them from here on.
     CCodeSemanticToolTipManager::Register(m_pApplication, pFrame);
+    CTTFunctionHelpHandler::Register(m_pApplication, pFrame);
 }
 
 void CParserComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)

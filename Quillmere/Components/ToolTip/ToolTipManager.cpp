@@ -236,20 +236,19 @@ void CToolTipManager::AttachDocument(std::shared_ptr<QM::SyntaxParser::ISynxDocu
             pDocument->GetComponent(L"ISemanticParserBase"));
         if (!pSemantic)
             return;
-        // The parse finishes on the parser's thread: the caret check runs on ours.
+        // The caret check waits for the end of the document's parse: the first semantic parser
+        // of a page is its style sheet's, and a parser tells of its tree before its calls are
+        // stored. The parse may end on the parser's thread: the check runs on ours.
         std::weak_ptr<CToolTipManager*> pSelf = m_pSelf;
-        m_aConnections.emplace_back(pSemantic->m_sigTreeChanged.connect(
-            [pSelf](QM::SyntaxParser::ISemanticParserBase*)
+        m_aConnections.emplace_back(pDocument->sigParsed.connect(
+            [pSelf](QM::SyntaxParser::ISynxDocument*)
             {
-                auto fn = [pSelf]
-                {
-                    if (auto p = pSelf.lock(); p && *p)
-                        (*p)->OnSemanticParseDone();
-                };
-                if (Win::IsUIThread())
-                    fn();
-                else
-                    Win::PostToUIThread(fn);
+                Win::PostToUIThread(
+                    [pSelf]
+                    {
+                        if (auto p = pSelf.lock(); p && *p)
+                            (*p)->OnSemanticParseDone();
+                    });
             }));
     }
     catch (...)

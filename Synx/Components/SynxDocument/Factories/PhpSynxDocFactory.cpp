@@ -1,8 +1,10 @@
 #include "Synx/Components/SynxDocument/Factories/PhpSynxDocFactory.h"
 
+#include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/AutoComplete/php/PhpDocSemanticACHandler.h"
+#include "Synx/Components/AutoComplete/php/PhpFunctionDataHandler.h"
 #include "Synx/Components/AutoComplete/php/PhpSemanticACHandler.h"
 #include "Synx/Components/AutoFill/PhpDocAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
@@ -72,6 +74,21 @@ void CPhpSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocume
         pRunner->WatchDocument(pHost);
 }
 
+namespace
+{
+
+// The PHP function help of an edited document, asked by its function-help manager.
+void AddPhpFunctionHelp(ISynxDocument& document, CParserComponent* pComponent)
+{
+    auto pManager = std::dynamic_pointer_cast<IFunctionHelpTTManager>(document.GetComponent(L"IFunctionHelpTTManager"));
+    if (!pManager)
+        throw QM::Base::CCriticalError(L"No handlers for IFunctionHelpTTManager", __LINE__, __FILE__);
+    pManager->AddHandler(std::make_shared<CPhpFunctionDataHandler>(
+        pComponent->GetApplication(), pComponent->GetDefRegions(), pComponent->GetCodeStructure(), &document));
+}
+
+} // namespace
+
 void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                          const SEditing& editing)
 {
@@ -88,7 +105,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     pArrays->SetReader(pReader);
     auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
     AddPhpCompletion(pDocument, pReader, pSemantic, pArrow);
-    RegisterHandler(document, L"IFunctionHelpTTManager", L"CPhpFunctionDataHandler");
+    AddPhpFunctionHelp(document, m_pComponent);
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");

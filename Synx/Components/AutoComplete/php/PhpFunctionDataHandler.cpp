@@ -1,0 +1,262 @@
+#include "Synx/Components/AutoComplete/php/PhpFunctionDataHandler.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxBase/Reader.h"
+#include "Lib/helpers/HtmlText.h"
+#include "Synx/Components/AutoComplete/ACBackParser.h"
+#include "Synx/Components/MemberLoaders/PhpClassLoader.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+constexpr const wchar_t* kCallLanguage = L"PHP";
+
+// The names before the end of the reader's text joined by the separator, nearest first.
+std::vector<std::wstring> OwnerNameChain(const std::shared_ptr<CBackSimpleReader>& pReader, const wchar_t* szSeparator)
+{
+    pReader->Reset();
+    std::vector<std::wstring> aNames;
+    CPhpACBackParser parser;
+    parser.ReadNameChain(aNames, *pReader, szSeparator, L"$", L"");
+    return aNames;
+}
+
+} // namespace
+
+CPhpFunctionDataHandler::CPhpFunctionDataHandler(QM::SDK::IApplication* pApplication, CDefRegions* pRegions,
+                                                 ICodeStructure* pCodeStructure, ISynxDocument* pDocument)
+    : m_pApplication(pApplication), m_pRegions(pRegions), m_pCodeStructure(pCodeStructure), m_pDocument(pDocument),
+      m_pReader(std::make_shared<CBackSimpleReader>())
+{
+}
+
+CPhpFunctionDataHandler::~CPhpFunctionDataHandler()
+{
+    m_nValid = 100;
+}
+
+CPhpClassLoader& CPhpFunctionDataHandler::Classes()
+{
+    if (!m_pClasses)
+    {
+        // The loader makes no entries here; it asks for the component's factory all the same.
+        auto pComponent =
+            std::dynamic_pointer_cast<IParserComponent>(m_pApplication->GetComponent(L"IParserComponent"));
+        m_pClasses = std::make_unique<CPhpClassLoader>(m_pCodeStructure->GetPhpTree(), m_pRegions,
+                                                       pComponent ? pComponent->GetACItemFactory() : nullptr, nullptr);
+    }
+    return *m_pClasses;
+}
+
+QM::Editor::IDocBuffer* CPhpFunctionDataHandler::Buffer() const
+{
+    if (QM::SDK::IDocument* pHost = m_pDocument ? m_pDocument->GetDocument() : nullptr)
+        return pHost->GetActiveView()->GetViewEdit()->GetDocBuffer();
+    return m_pApplication->GetActiveViewEdit()->GetDocBuffer();
+}
+
+QM::Editor::CTextIterator CPhpFunctionDataHandler::GetCallStart()
+{
+    if (m_callStart)
+        return *m_callStart;
+    return Buffer()->Begin();
+}
+
+int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTextPoint& pt)
+{
+    if (pt < call.m_ptOpen || call.m_ptClose < pt)
+        return -1;
+    const auto it = std::find_if(call.m_aArgs.begin(), call.m_aArgs.end(), [&](const SArgRange& arg)
+                                 { return arg.m_ptStart <= pt && pt <= arg.m_ptEnd; });
+    return static_cast<int>(it - call.m_aArgs.begin());
+}
+
+bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
+{
+    m_sToolTip.clear();
+    m_callStart.reset();
+    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
+    const CTextPoint pt(x, y);
+    // The arguments start right after the "(", where the caret stands once it is typed: the
+    // keeper counts a call's arguments from the character after that, so the call whose
+    // arguments start at the position is the innermost call there by its extent.
+    SFunctionCall byName = pKeeper->GetFunctionCallAt(kCallLanguage, pt, false);
+    bool bByParens = true;
+    if (!byName.m_sName.empty() && byName.m_ptOpen == pt)
+        m_call = std::move(byName);
+    else
+        m_call = pKeeper->GetFunctionCallAt(kCallLanguage, pt, true);
+    if (m_call.m_sName.empty())
+    {
+        if (bStrict || byName.m_sName.empty())
+            return false;
+        m_call = std::move(byName);
+        bByParens = false;
+    }
+    m_sToolTip = BuildToolTip(pt);
+    QM::Editor::CTextIterator start = Buffer()->Begin();
+    start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);
+    m_callStart.emplace(start);
+    return true;
+}
+
+std::wstring CPhpFunctionDataHandler::ClassAt(const CTextPoint& pt) const
+{
+    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
+    const std::vector<SSemanticTreeNode> aPath = pKeeper->GetSemanticPath(pKeeper->GetLanguageAt(pt.x, pt.y), pt);
+    const ISynRegion* pClass = m_pRegions->m_pPhp->m_pClass->m_pName;
+    const auto it =
+        std::find_if(aPath.rbegin(), aPath.rend(), [&](const SSemanticTreeNode& n) { return n.m_pRegion == pClass; });
+    return it == aPath.rend() ? std::wstring() : it->m_sName;
+}
+
+std::wstring CPhpFunctionDataHandler::VariableType(const std::wstring& sVariable, const CTextPoint& pt) const
+{
+    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
+    const std::vector<SSemanticTreeNode> aPath = pKeeper->GetSemanticPath(pKeeper->GetLanguageAt(pt.x, pt.y), pt);
+    const SPhpRegions& php = *m_pRegions->m_pPhp;
+    CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
+    std::lock_guard lock(tree.m_cs);
+    // What the path's scopes declare, the innermost first.
+    for (std::size_t nDepth = aPath.size() + 1; nDepth-- > 0;)
+    {
+        const std::vector<SSemanticTreeNode> aScope(aPath.begin(), aPath.begin() + std::ptrdiff_t(nDepth));
+        for (const CMemberNode* n = tree.FindPath(aScope); n; n = n->next_sibling)
+            if ((n->data.m_pRegion == php.m_pVar->m_pName || n->data.m_pRegion == php.m_pGlobal->m_pVarName) &&
+                (n->data.m_sName == sVariable || n->data.m_sName == L"$" + sVariable))
+                return n->data.m_Info.Type();
+    }
+    return {};
+}
+
+std::wstring CPhpFunctionDataHandler::GetOwnerClass(int x, int y)
+{
+    try
+    {
+        // The position's line and the two above it.
+        QM::Editor::IDocBuffer* pBuffer = Buffer();
+        QM::Editor::CTextIterator from = pBuffer->Begin();
+        from.SetPos(0, std::max(0, y - 2));
+        QM::Editor::CTextIterator to = pBuffer->Begin();
+        to.SetPos(x, y);
+        m_pReader->SetText(pBuffer->GetText(from, to, L"\n"));
+
+        const std::vector<std::wstring> aClass = OwnerNameChain(m_pReader, L"::");
+        if (aClass.size() == 1)
+        {
+            const std::wstring& sName = aClass.front();
+            if (sName == L"self" || sName == L"static")
+                return ClassAt(CTextPoint(x, y));
+            if (sName == L"parent")
+                return {};
+            std::lock_guard lock(m_pCodeStructure->GetPhpTree()->m_cs);
+            return Classes().FindClasses(sName).empty() ? std::wstring() : sName;
+        }
+        if (!aClass.empty())
+            return {};
+        const std::vector<std::wstring> aObject = OwnerNameChain(m_pReader, L"->");
+        if (aObject.size() == 1 && aObject.front() != L"this")
+            return VariableType(aObject.front(), CTextPoint(x, y));
+    }
+    catch (...)
+    {
+    }
+    return {};
+}
+
+std::vector<const CPhpFunctionDataHandler::CMemberNode*>
+CPhpFunctionDataHandler::FindSignatures(const std::wstring& sClass)
+{
+    const SPhpRegions& php = *m_pRegions->m_pPhp;
+    const std::wstring& sName = m_call.m_sName;
+    const auto IsFunction = [&](const CMemberNode* n)
+    { return n->data.m_pRegion == php.m_pFunction->m_pName || n->data.m_pRegion == php.m_pGlobal->m_pFuncName; };
+    CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
+    CPhpClassLoader& classes = Classes();
+    std::vector<const CMemberNode*> aFound;
+    if (!sClass.empty())
+        for (const CMemberNode* pClass : classes.FindClasses(sClass))
+            for (const CMemberNode* c = pClass->first_child; c; c = c->next_sibling)
+                if (c->data.m_sName == sName && IsFunction(c))
+                    aFound.push_back(c);
+    if (!aFound.empty())
+        return aFound;
+    // The functions of the name, where the code model keeps them: the project's top level and
+    // the containers of the built-ins, the libraries and each preparsed library.
+    const auto TakeFunctions = [&](const CMemberNode* pFirst)
+    {
+        for (const CMemberNode* n = pFirst; n; n = n->next_sibling)
+            if (n->data.m_sName == sName && IsFunction(n))
+                aFound.push_back(n);
+    };
+    for (const CMemberNode* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+    {
+        const std::wstring& sChild = c->data.m_sName;
+        if (c->data.m_pRegion == php.m_pGlobal->m_pBlock && (sChild == L"__GLOBAL__" || sChild == L"__LIBRARY__"))
+            TakeFunctions(c->first_child);
+        else if (c->data.m_pRegion == php.m_pGlobal->m_pBlock && sChild == L"__PREPARSED__")
+            for (const CMemberNode* pLibrary = c->first_child; pLibrary; pLibrary = pLibrary->next_sibling)
+                TakeFunctions(pLibrary->first_child);
+        else if (sChild == sName && IsFunction(c))
+            aFound.push_back(c);
+    }
+    // A constructor call: the class's constructor.
+    for (const CMemberNode* pClass : classes.FindClasses(sName))
+        for (const CMemberNode* c = pClass->first_child; c; c = c->next_sibling)
+            if ((c->data.m_sName == sName || c->data.m_sName == L"__construct") && IsFunction(c))
+                aFound.push_back(c);
+    return aFound;
+}
+
+std::wstring CPhpFunctionDataHandler::SignatureLine(const CPhpMember& member, const std::wstring& sCall,
+                                                    int nArgument)
+{
+    const CPackedMemberInfo& info = member.m_Info;
+    std::wstring sLine = QM::Base::EscapeHtml(info.ReturnType()) + L" " + QM::Base::EscapeHtml(sCall) + L" (";
+    const std::vector<std::wstring> aParams = info.Params();
+    for (std::size_t i = 0; i < aParams.size(); ++i)
+    {
+        const std::wstring sParam = QM::Base::EscapeHtml(aParams[i]);
+        sLine += static_cast<int>(i) == nArgument ? L"<b>" + sParam + L"</b>" : sParam;
+        sLine += L", ";
+    }
+    if (!aParams.empty())
+        sLine.resize(sLine.size() - 2);
+    return sLine + L")<br>" + QM::Base::PlainToHtml(info.Value());
+}
+
+std::wstring CPhpFunctionDataHandler::BuildToolTip(const CTextPoint& pt)
+{
+    const int nArgument = ArgumentIndex(m_call, pt);
+    const std::wstring sClass = GetOwnerClass(m_call.m_ptStart.x, m_call.m_ptStart.y);
+    CCodeStructureTree<CPhpMember>& tree = *m_pCodeStructure->GetPhpTree();
+    std::lock_guard lock(tree.m_cs);
+    // Every signature of the name, one a line.
+    std::wstring sText;
+    for (const CMemberNode* pMember : FindSignatures(sClass))
+    {
+        if (!sText.empty())
+            sText += L"<br>";
+        sText += SignatureLine(pMember->data, m_call.m_sName, nArgument);
+    }
+    return sText;
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,614 @@
+// Function help in the running program: the PHP call data of a real PHP document (its calls as
+// the PHP semantic parser stores them, its classes and functions as the code model takes them
+// from the document, the built-ins of the committed tables) and the tooltip handler that the
+// main frame's tooltip manager asks, at the caret and under the mouse, in a real view.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Editor/IDocBuffer.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/Editor/IViewEdit.h"
+#include "Interface/Editor/IVisible.h"
+#include "Interface/Editor/IWnd.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Quillmere/Components/ToolTip/QMToolTip.h"
+#include "Quillmere/Components/ToolTip/ToolTipManager.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
+#include "Synx/Components/AutoComplete/TTFunctionHelpHandler.h"
+#include "Synx/Components/AutoComplete/php/PhpFunctionDataHandler.h"
+#include "Synx/Components/DefTables/DefTableReader.h"
+#include "Synx/Components/SynxDocument/FunctionHelpManager.h"
+#include "Win/CodePage.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace DocTest;
+using QM::Base::CTextPoint;
+using QM::SyntaxParser::CPhpFunctionDataHandler;
+using QM::SyntaxParser::CTTFunctionHelpHandler;
+
+// Named: the test programs compile their sources together.
+namespace FunctionHelpKit
+{
+
+using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+
+// Runs the program's loop until fnDone answers true (false after nMs): its idle work runs in a
+// loop that waits for events, as the program's own does.
+bool PumpUntilDone(const std::function<bool()>& fnDone, int nMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!fnDone())
+    {
+        if (clock.elapsed() > nMs)
+            return false;
+        Win::CApp::PumpMessages(20);
+    }
+    return true;
+}
+
+QM::SyntaxParser::IParserComponent& Parser()
+{
+    auto* pComponent =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponent(L"IParserComponent").get());
+    if (!pComponent)
+        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
+    return *pComponent;
+}
+
+CTree& PhpTree()
+{
+    return *Parser().GetCodeStructure()->GetPhpTree();
+}
+
+// The first member of that name directly below the node.
+CTree::node* ChildNamed(CTree::node* pParent, const std::wstring& sName)
+{
+    for (CTree::node* c = pParent ? pParent->first_child : nullptr; c; c = c->next_sibling)
+        if (c->data.m_sName == sName)
+            return c;
+    return nullptr;
+}
+
+CTree::node* Global()
+{
+    return ChildNamed(PhpTree().GetRoot(), L"__GLOBAL__");
+}
+
+bool GlobalHolds(const std::wstring& sName)
+{
+    std::lock_guard lock(PhpTree().m_cs);
+    return ChildNamed(Global(), sName) != nullptr;
+}
+
+// Of the shop's code, the class the code model takes last.
+bool ModelHoldsShop()
+{
+    std::lock_guard lock(PhpTree().m_cs);
+    return ChildNamed(ChildNamed(PhpTree().GetRoot(), L"Basket"), L"add") != nullptr;
+}
+
+CToolTipManager* FrameTips()
+{
+    return dynamic_cast<CToolTipManager*>(Host().GetMainFrame()->GetToolTipManager());
+}
+
+std::vector<CTTFunctionHelpHandler*> HelpTipHandlers()
+{
+    std::vector<CTTFunctionHelpHandler*> aFound;
+    if (CToolTipManager* pTips = FrameTips())
+        for (const auto& pHandler : pTips->GetHandlers())
+            if (auto* p = dynamic_cast<CTTFunctionHelpHandler*>(pHandler.get()))
+                aFound.push_back(p);
+    return aFound;
+}
+
+// Null for a document the parser library has none for.
+std::shared_ptr<QM::SyntaxParser::ISynxDocument> SynxOf(CQuillmereDoc* pDoc)
+{
+    try
+    {
+        return Parser().GetSynxDocManager()->GetDocument(pDoc);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+QM::SyntaxParser::CFunctionDataHandlersManager* HelpManagerOf(CQuillmereDoc* pDoc)
+{
+    auto pSynx = SynxOf(pDoc);
+    return pSynx ? dynamic_cast<QM::SyntaxParser::CFunctionDataHandlersManager*>(
+                       pSynx->GetComponent(L"IFunctionHelpTTManager").get())
+                 : nullptr;
+}
+
+// The document's PHP call data, as its factory registered it.
+CPhpFunctionDataHandler* PhpHelpOf(CQuillmereDoc* pDoc)
+{
+    auto* pManager = HelpManagerOf(pDoc);
+    if (!pManager)
+        return nullptr;
+    for (const auto& pHandler : pManager->GetHandlers())
+        if (auto* p = dynamic_cast<CPhpFunctionDataHandler*>(pHandler.get()))
+            return p;
+    return nullptr;
+}
+
+// The name of a built-in-like function the test adds to the code model, with a parameter text
+// and a description that hold markup characters.
+constexpr const wchar_t* kMarkupFunction = L"qm_fh_render";
+
+const char* const kShop[] = {
+    "<?php",
+    "/**",
+    " * Adds the tax: <b>net</b> & rate.",
+    " */",
+    "function shop_total($nNet, $nRate)",
+    "{",
+    "    return $nNet + $nNet * $nRate;",
+    "}",
+    "",
+    "function Basket($aItems)",
+    "{",
+    "    return new Basket('shop', count($aItems));",
+    "}",
+    "",
+    "class Store",
+    "{",
+    "    public function open($sName, $nHour) { }",
+    "    public static function make($sKind) { return new static(); }",
+    "}",
+    "",
+    "class Basket extends Store",
+    "{",
+    "    public function __construct($sOwner, $nSize)",
+    "    {",
+    "        self::make('x');",
+    "        static::make('y');",
+    "        parent::open('a', 9);",
+    "        $this->add(1);",
+    "        Store::make('z');",
+    "        Nowhere::make('w');",
+    "    }",
+    "    public static function make($sKind) { return new self('k', 1); }",
+    "    public function add($nCount) { }",
+    "}",
+    "",
+    "$d = new DateTime();",
+    "echo $d->format('Y');",
+    "$s = str_replace($from, $to, $subject);",
+    "$b = new Basket('me', 3);",
+    "$c = Basket([1, 2]);",
+    "$t = shop_total(10, 20);",
+    "$u = undefined_fn(1, 2);",
+    "$j = json_encode($data, JSON_PRETTY_PRINT);",
+    "$m = qm_fh_render($aMap, 2);",
+    "$n = shop_total(str_replace('a', 'b', $s), 5);",
+};
+
+// The shop, a few hundred lines of functions after it, then a call whose arguments run over
+// more lines than a view shows.
+std::vector<std::string> ShopLines()
+{
+    std::vector<std::string> aLines(std::begin(kShop), std::end(kShop));
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string n = std::to_string(i);
+        aLines.push_back("function order_line_" + n + "($aOrder, $nTax = " + n + ")");
+        aLines.push_back("{");
+        aLines.push_back("    $nSum = shop_total($aOrder['net'], $nTax);");
+        aLines.push_back("    return $nSum;");
+        aLines.push_back("}");
+        aLines.push_back("");
+    }
+    aLines.push_back("$all = shop_total(");
+    for (int i = 0; i < 150; ++i)
+        aLines.push_back("    " + std::to_string(i) + " +");
+    aLines.push_back("    0,");
+    aLines.push_back("    7);");
+    aLines.push_back("?>");
+    return aLines;
+}
+
+// The first line that holds the text.
+int LineOf(const std::vector<std::string>& aLines, const std::string& sStart)
+{
+    for (std::size_t i = 0; i < aLines.size(); ++i)
+        if (aLines[i].find(sStart) != std::string::npos)
+            return int(i);
+    ADD_FAILURE() << "no line holds " << sStart;
+    return 0;
+}
+
+class FunctionHelp : public CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        // The program reads its tables at its first idle moment; the test's own member goes in
+        // after them.
+        ASSERT_TRUE(PumpUntilDone([] { return Global() && GlobalHolds(L"json_encode"); }));
+        std::lock_guard lock(PhpTree().m_cs);
+        QM::SyntaxParser::SPhpMemberInfo info;
+        info.m_sReturnType = L"list<string>";
+        info.m_aParams = {L"array<int, string> $map", L"int $nMode"};
+        info.m_sValue = L"Renders <i>each</i> & every\nentry";
+        m_pMarkup = QM::SyntaxParser::AppendBuiltIn(PhpTree(), Global(), kMarkupFunction,
+                                                    Parser().GetDefRegions()->m_pPhp->m_pGlobal->m_pFuncName, info);
+        std::vector<CTree::node*> aAppended;
+        aAppended.swap(PhpTree().m_aAppended);
+        PhpTree().sigMembersAdded(std::move(aAppended));
+    }
+    void TearDown() override
+    {
+        if (FrameTips())
+            FrameTips()->Hide();
+        if (m_pMarkup)
+        {
+            std::lock_guard lock(PhpTree().m_cs);
+            PhpTree().Erase(m_pMarkup);
+        }
+        CDocFixture::TearDown();
+    }
+
+    // The shop, opened, parsed and taken into the code model.
+    CQuillmereDoc* OpenShop()
+    {
+        m_aLines = ShopLines();
+        std::string sText;
+        for (const std::string& sLine : m_aLines)
+            sText += sLine + "\n";
+        CQuillmereDoc* pDoc = Open(L"shop.php", sText);
+        if (!pDoc)
+            return nullptr;
+        EXPECT_TRUE(PumpUntilDone(ModelHoldsShop)) << "the code model never took the shop's classes";
+        // The calls are stored with the document's first parse.
+        CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+        const int nLast = LineOf(m_aLines, "$n = shop_total(");
+        EXPECT_TRUE(pHelp && PumpUntilDone([&] { return pHelp->IsInCall(17, nLast, true); }));
+        return pDoc;
+    }
+
+    // The position of the text's first character in the line holding sLine, plus nOffset.
+    CTextPoint At(const std::string& sLine, const std::string& sAt, int nOffset = 0) const
+    {
+        const int y = LineOf(m_aLines, sLine);
+        const std::size_t x = m_aLines[std::size_t(y)].find(sAt);
+        EXPECT_NE(x, std::string::npos) << sAt << " in " << sLine;
+        return CTextPoint(int(x) + nOffset, y);
+    }
+
+    // The caret at pt, scrolled into sight.
+    static void Reveal(CQuillmereDoc* pDoc, const CTextPoint& pt)
+    {
+        PutCaret(pDoc, pt.x, pt.y);
+        ViewOf(pDoc)->GetViewEdit()->GetTextProcessor()->GetVisible()->EnsureSelectionVisible(0);
+        Pump(20);
+    }
+
+    std::vector<std::string> m_aLines;
+    CTree::node* m_pMarkup = nullptr;
+};
+
+TEST_F(FunctionHelp, TheCallAtAPositionShowsEverySignatureWithTheArgumentThereInBoldAndEscaped)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+    ASSERT_NE(pHelp, nullptr);
+    EXPECT_EQ(pHelp->GetPriority(), 0);
+
+    struct SCase
+    {
+        const char* pWhere;
+        const char* pLine;
+        const char* pAt;
+        int nOffset;
+        bool bStrict;
+        bool bInCall;
+        // The start of the text; empty: the text is empty.
+        std::string sText;
+    };
+    const SCase aCases[] = {
+        {"on the name, typing", "$s = str_replace(", "replace(", 0, true, false, ""},
+        {"on the name, the mouse", "$s = str_replace(", "replace(", 0, false, true,
+         "array|string str_replace (array|string $search, array|string $replace, array|string $subject"},
+        {"right after the parenthesis", "$s = str_replace(", "$from", 0, true, true,
+         "array|string str_replace (<b>array|string $search</b>, array|string $replace"},
+        {"on the first comma", "$s = str_replace(", ", $to", 0, true, true,
+         "array|string str_replace (<b>array|string $search</b>, array|string $replace"},
+        {"right after the first comma", "$s = str_replace(", ", $to", 1, true, true,
+         "array|string str_replace (array|string $search, <b>array|string $replace</b>, array|string $subject"},
+        {"between the arguments", "$s = str_replace(", "$to", 1, true, true,
+         "array|string str_replace (array|string $search, <b>array|string $replace</b>"},
+        {"on the closing parenthesis", "$s = str_replace(", ");", 0, true, true,
+         "array|string str_replace (array|string $search, array|string $replace, <b>array|string $subject</b>"},
+        {"a call inside the arguments of another", "$n = shop_total(", "'b'", 0, true, true,
+         "array|string str_replace (array|string $search, <b>array|string $replace</b>"},
+        {"the outer call after the inner one", "$n = shop_total(", " 5", 0, true, true,
+         " shop_total (nNet, <b>nRate</b>)<br>"},
+        // The parameters as the code model holds a project's, the description as its comment's
+        // reader wrote it.
+        {"a project function with its comment", "$t = shop_total(", "10", 0, true, true,
+         " shop_total (<b>nNet</b>, nRate)<br><br>Definition<br>    shop_total($nNet, $nRate)<br><br>Description<br>"
+         "     Adds the tax: &lt;b&gt;net&lt;/b&gt; &amp; rate."},
+        {"a call the code model knows nothing of", "$u = undefined_fn(", "2)", 0, true, true, ""},
+        // The function of the name, then the constructor of the class of the name, each under
+        // the call's name.
+        {"a constructor call", "$b = new Basket(", "3)", 0, true, true,
+         " Basket (aItems)<br><br> Basket (sOwner, <b>nSize</b>)<br>"},
+        {"a function named like a class: both", "$c = Basket(", "[1", 0, true, true,
+         " Basket (<b>aItems</b>)<br><br> Basket (<b>sOwner</b>, nSize)<br>"},
+        {"markup in the texts", "$m = qm_fh_render(", "2)", 0, true, true,
+         "list&lt;string&gt; qm_fh_render (array&lt;int, string&gt; $map, <b>int $nMode</b>)<br>Renders "
+         "&lt;i&gt;each&lt;/i&gt; &amp; every<br>entry"},
+        {"outside every call", "$d = new DateTime();", "$d", 0, false, false, ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pWhere);
+        const CTextPoint pt = At(c.pLine, c.pAt, c.nOffset);
+        EXPECT_EQ(pHelp->IsInCall(pt.x, pt.y, c.bStrict), c.bInCall);
+        const std::string sText = Win::ToUtf8(pHelp->GetToolTip());
+        if (c.sText.empty())
+            EXPECT_EQ(sText, "");
+        else
+            EXPECT_EQ(sText.substr(0, c.sText.size()), c.sText) << sText;
+        // Markup comes only from the handler: no raw "<" of any outside text is left.
+        for (const char* pTag : {"<i>", "<int", "<string>"})
+            EXPECT_EQ(sText.find(pTag), std::string::npos) << sText;
+    }
+}
+
+TEST_F(FunctionHelp, TheCallStartIsTheArgumentsStartOrTheNameAndTheTextStartBeforeAnyCall)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    // A handler that has found no call yet, over the same document: the text's start, which
+    // the managers take for no anchor.
+    CPhpFunctionDataHandler fresh(&Host(), Parser().GetDefRegions(), Parser().GetCodeStructure(), SynxOf(pDoc).get());
+    EXPECT_EQ(fresh.GetCallStart().GetPos(), CTextPoint(0, 0));
+    EXPECT_EQ(fresh.GetToolTip(), L"");
+
+    CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+    ASSERT_NE(pHelp, nullptr);
+    const CTextPoint args = At("$s = str_replace(", "$from");
+    ASSERT_TRUE(pHelp->IsInCall(args.x + 2, args.y, true));
+    EXPECT_EQ(pHelp->GetCallStart().GetPos(), args);
+    const CTextPoint name = At("$s = str_replace(", "str_replace", 3);
+    ASSERT_TRUE(pHelp->IsInCall(name.x, name.y, false));
+    EXPECT_EQ(pHelp->GetCallStart().GetPos(), At("$s = str_replace(", "str_replace"));
+    // A position in no call drops the last call's start.
+    const CTextPoint outside = At("$d = new DateTime();", "$d");
+    EXPECT_FALSE(pHelp->IsInCall(outside.x, outside.y, false));
+    EXPECT_EQ(pHelp->GetCallStart().GetPos(), CTextPoint(0, 0));
+    EXPECT_EQ(pHelp->GetToolTip(), L"");
+
+    // The manager answers the same for the document, and nothing outside a call.
+    auto* pManager = HelpManagerOf(pDoc);
+    ASSERT_NE(pManager, nullptr);
+    const QM::SyntaxParser::SFunctionHelp help = pManager->GetFunctionHelp(args.x, args.y, L"", true);
+    EXPECT_EQ(Win::ToUtf8(help.m_sText).rfind("array|string str_replace (<b>array|string $search</b>", 0), 0u);
+    EXPECT_EQ(help.m_callStart.GetPos(), args);
+    EXPECT_EQ(pManager->GetFunctionHelp(outside.x, outside.y, L"", false).m_sText, L"");
+}
+
+TEST_F(FunctionHelp, TheOwnerClassOfACallFollowsSelfStaticKnownClassesAndTypedVariables)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
+    ASSERT_NE(pHelp, nullptr);
+    struct SCase
+    {
+        const char* pLine;
+        // The owner is asked right after this text.
+        const char* pAfter;
+        const wchar_t* pClass;
+    };
+    const SCase aCases[] = {
+        {"        self::make('x');", "self::", L"Basket"},
+        {"        static::make('y');", "static::", L"Basket"},
+        {"        parent::open('a', 9);", "parent::", L""},
+        {"        $this->add(1);", "$this->", L""},
+        {"        Store::make('z');", "Store::", L"Store"},
+        {"        Nowhere::make('w');", "Nowhere::", L""},
+        {"echo $d->format('Y');", "$d->", L"DateTime"},
+        // Inside the name after the separator, as the tooltip asks at the name's start.
+        {"        Store::make('z');", "Store::ma", L"Store"},
+        {"$s = str_replace(", "str_", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pAfter);
+        const CTextPoint pt = At(c.pLine, c.pAfter, int(std::string(c.pAfter).size()));
+        EXPECT_EQ(Win::ToUtf8(pHelp->GetOwnerClass(pt.x, pt.y)), Win::ToUtf8(c.pClass));
+    }
+    // The manager asks its handlers the same.
+    const CTextPoint pt = At("        Store::make('z');", "make");
+    EXPECT_EQ(Win::ToUtf8(HelpManagerOf(pDoc)->GetFunctionName(pt.x, pt.y)), "Store");
+    // A method of a known owner shows that class's signature.
+    const CTextPoint arg = At("echo $d->format('Y');", "'Y'");
+    ASSERT_TRUE(pHelp->IsInCall(arg.x, arg.y, true));
+    EXPECT_NE(Win::ToUtf8(pHelp->GetToolTip()).find(" format (<b>string $format</b>)"), std::string::npos)
+        << Win::ToUtf8(pHelp->GetToolTip());
+}
+
+TEST_F(FunctionHelp, TheTooltipHandlerIsRegisteredOnceWithTheFrameAtPriorityZero)
+{
+    const std::vector<CTTFunctionHelpHandler*> aHandlers = HelpTipHandlers();
+    ASSERT_EQ(aHandlers.size(), 1u);
+    EXPECT_EQ(aHandlers.front()->GetPriority(), 0);
+    EXPECT_TRUE(QM::Base::IsAlive(aHandlers.front()));
+    EXPECT_EQ(aHandlers.front()->GetScreenPoint().x, 0);
+    EXPECT_EQ(aHandlers.front()->GetText(), L"");
+}
+
+TEST_F(FunctionHelp, TheCaretAfterAParenthesisOrACommaAsksAndTheAnchorIsTheCallStartWhileInView)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    const std::vector<CTTFunctionHelpHandler*> aHandlers = HelpTipHandlers();
+    ASSERT_EQ(aHandlers.size(), 1u);
+    CTTFunctionHelpHandler* pTip = aHandlers.front();
+    FrameTips()->Hide();
+
+    struct SCase
+    {
+        const char* pWhere;
+        const char* pLine;
+        const char* pAt;
+        int nOffset;
+        bool bShown;
+        const char* pBold;
+    };
+    const SCase aCases[] = {
+        {"after the parenthesis", "$j = json_encode(", "$data", 0, true, "<b>mixed $value</b>"},
+        {"after the comma", "$j = json_encode(", " JSON_", 0, true, "<b>int $flags</b>"},
+        {"after a blank", "$j = json_encode(", "JSON_", 0, false, ""},
+        {"after a letter", "$j = json_encode(", "ata", 0, false, ""},
+        {"after the parenthesis of a call without a signature", "$u = undefined_fn(", "1,", 0, false, ""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pWhere);
+        const CTextPoint pt = At(c.pLine, c.pAt, c.nOffset);
+        Reveal(pDoc, pt);
+        EXPECT_EQ(pTip->CheckCaret(), c.bShown);
+        const std::string sText = Win::ToUtf8(pTip->GetText());
+        if (c.bShown)
+        {
+            EXPECT_NE(sText.find(c.pBold), std::string::npos) << sText;
+            // In view: at the start of the arguments.
+            EXPECT_EQ(pTip->GetTextPosition().GetPos(), At("$j = json_encode(", "$data"));
+        }
+        else
+            EXPECT_EQ(sText, "");
+        EXPECT_EQ(pTip->GetScreenPoint().x, 0);
+        EXPECT_EQ(pTip->GetScreenPoint().y, 0);
+    }
+
+    // The caret at the end of a call whose start is scrolled out: the tip stands at the caret.
+    const CTextPoint last = At("    0,", "0,", 2);
+    Reveal(pDoc, last);
+    QM::Editor::IViewEdit* pEdit = ViewOf(pDoc)->GetViewEdit();
+    ASSERT_GT(pEdit->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos(), LineOf(m_aLines, "$all ="));
+    ASSERT_TRUE(pTip->CheckCaret());
+    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>nRate</b>"), std::string::npos);
+    EXPECT_EQ(pTip->GetTextPosition().GetPos(), last);
+}
+
+TEST_F(FunctionHelp, TypingAParenthesisShowsTheHelpAndACommaMovesTheBold)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    CToolTipManager* pTips = FrameTips();
+    ASSERT_NE(pTips, nullptr);
+    pTips->Hide();
+    // The empty line after the first function.
+    Reveal(pDoc, CTextPoint(0, 8));
+    ASSERT_EQ(m_aLines[8], "");
+    Type(ViewOf(pDoc), "json_encode(");
+    // Shown once the typing's parse is done, as the keyboard's tip.
+    const auto Html = [&]
+    {
+        CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
+        return pTips->IsVisible() && pWindow ? Win::ToUtf8(pWindow->GetHtml()) : std::string();
+    };
+    ASSERT_TRUE(PumpUntilDone([&] { return Html().find("<b>mixed $value</b>") != std::string::npos; })) << Html();
+    EXPECT_EQ(pTips->GetToolTipSet()->GetType(), QM::SDK::kToolTipKeyboard);
+    EXPECT_EQ(Html().rfind("string|false json_encode (<b>mixed $value</b>, int $flags, int $depth)", 0), 0u) << Html();
+    Type(ViewOf(pDoc), "$x,");
+    EXPECT_TRUE(PumpUntilDone([&] { return Html().find("<b>int $flags</b>") != std::string::npos; })) << Html();
+    // Another character only follows the tip that is up.
+    Type(ViewOf(pDoc), " 1");
+    Pump(100);
+    EXPECT_NE(Html().find("<b>int $flags</b>"), std::string::npos) << Html();
+}
+
+TEST_F(FunctionHelp, TheMouseOverACallShowsItsHelpAtTheCallStartWhenThatIsInView)
+{
+    CQuillmereDoc* pDoc = OpenShop();
+    ASSERT_NE(pDoc, nullptr);
+    const std::vector<CTTFunctionHelpHandler*> aHandlers = HelpTipHandlers();
+    ASSERT_EQ(aHandlers.size(), 1u);
+    CTTFunctionHelpHandler* pTip = aHandlers.front();
+    QM::Editor::IViewEdit* pEdit = ViewOf(pDoc)->GetViewEdit();
+
+    // In view: the offset is the screen point of the call start's cell.
+    const CTextPoint arg = At("$s = str_replace(", "$to", 1);
+    Reveal(pDoc, arg);
+    Win::POINT pt = CellPoint(pEdit, arg.x, arg.y);
+    ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
+    EXPECT_EQ(Win::ToUtf8(pTip->GetText()).rfind("array|string str_replace (array|string $search, <b>array|string $replace</b>", 0),
+              0u);
+    const CTextPoint start = At("$s = str_replace(", "$from");
+    Win::POINT ptStart = CellPoint(pEdit, start.x, start.y);
+    ptStart = pEdit->GetWnd()->ClientToScreen(Win::POINT{ptStart.x - 2, ptStart.y - 2});
+    EXPECT_EQ(pTip->GetScreenPoint().x, ptStart.x);
+    EXPECT_EQ(pTip->GetScreenPoint().y, ptStart.y);
+
+    // On the name: the call found by its name.
+    const CTextPoint name = At("$s = str_replace(", "replace(");
+    pt = CellPoint(pEdit, name.x, name.y);
+    ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
+    EXPECT_EQ(Win::ToUtf8(pTip->GetText()).find("<b>"), std::string::npos);
+
+    // Over text in no call: nothing, and the last answer is gone.
+    const CTextPoint plain = At("$d = new DateTime();", "$d");
+    pt = CellPoint(pEdit, plain.x, plain.y);
+    EXPECT_FALSE(pTip->CheckPosition(pt.x, pt.y));
+    EXPECT_EQ(pTip->GetText(), L"");
+    EXPECT_EQ(pTip->GetScreenPoint().x, 0);
+
+    // The start scrolled out above: the manager places the tip at the mouse.
+    const CTextPoint last = At("    0,", "0,");
+    Reveal(pDoc, last);
+    ASSERT_GT(pEdit->GetTextProcessor()->GetVisible()->GetFirstVisibleLine().GetPos(), LineOf(m_aLines, "$all ="));
+    pt = CellPoint(pEdit, last.x, last.y);
+    ASSERT_TRUE(pTip->CheckPosition(pt.x, pt.y));
+    EXPECT_NE(Win::ToUtf8(pTip->GetText()).find("<b>nNet</b>"), std::string::npos);
+    EXPECT_EQ(pTip->GetScreenPoint().x, 0);
+    EXPECT_EQ(pTip->GetScreenPoint().y, 0);
+}
+
+TEST_F(FunctionHelp, AParenthesisAtTheTextStartAndADocumentWithoutParserDocumentShowNothing)
+{
+    const std::vector<CTTFunctionHelpHandler*> aHandlers = HelpTipHandlers();
+    ASSERT_EQ(aHandlers.size(), 1u);
+    CTTFunctionHelpHandler* pTip = aHandlers.front();
+
+    CQuillmereDoc* pStart = Open(L"start.php", "(json_encode(1));\n");
+    ASSERT_NE(pStart, nullptr);
+    PutCaret(pStart, 1, 0);
+    Pump(100);
+    EXPECT_FALSE(pTip->CheckCaret());
+    EXPECT_EQ(pTip->GetText(), L"");
+
+    CQuillmereDoc* pText = Open(L"notes.txt", "Notes\nj = json_encode(data, 1)\n");
+    ASSERT_NE(pText, nullptr);
+    ASSERT_EQ(SynxOf(pText), nullptr) << "a text file has a parser document";
+    PutCaret(pText, 16, 1);
+    Pump(100);
+    EXPECT_FALSE(pTip->CheckCaret());
+    const Win::POINT pt = CellPoint(ViewOf(pText)->GetViewEdit(), 18, 1);
+    EXPECT_FALSE(pTip->CheckPosition(pt.x, pt.y));
+    EXPECT_EQ(pTip->GetText(), L"");
+}
+
+} // namespace FunctionHelpKit
