@@ -142,13 +142,26 @@ const SSemanticTreeNode* CPhpACActualStringHandlerImplBase::InnermostClass(const
 
 std::wstring CPhpACActualStringHandlerImplBase::VariableType(const CScopePath& aPath, const std::wstring& sName)
 {
+    const ISynRegion* pVarName = m_pRegions->m_pPhp->m_pVar->m_pName;
+    if (ISynxStructuresKeeper* pKeeper = m_pDocument ? m_pDocument->GetStructuresKeeper() : nullptr)
+    {
+        // The path ends in the variable the caret stands on, when it does; its scope is the
+        // node before it, or the top level.
+        CScopePath aScope = aPath;
+        const QM::Base::CTextPoint pt = aScope.empty() ? QM::Base::CTextPoint(0, 0) : aScope.back().m_ptStart;
+        if (!aScope.empty() && aScope.back().m_pRegion == pVarName)
+            aScope.pop_back();
+        const SSemanticTreeNode scope = aScope.empty() ? SSemanticTreeNode({}, nullptr, 0, 0, 0, 0) : aScope.back();
+        for (const SSemanticTreeNode& child : pKeeper->GetChildNodes(L"PHP", scope, pt))
+            if (child.m_pRegion == pVarName && child.m_sName == sName && !child.m_Info.m_sType.empty())
+                return child.m_Info.m_sType;
+    }
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
     if (!pTree)
         return {};
     std::lock_guard lock(pTree->m_cs);
     const auto* pFirst = pTree->FindPath(aPath);
-    const auto* pVariable =
-        pFirst ? FindChild(*pTree, pFirst->parent, m_pRegions->m_pPhp->m_pVar->m_pName, sName) : nullptr;
+    const auto* pVariable = pFirst ? FindChild(*pTree, pFirst->parent, pVarName, sName) : nullptr;
     return pVariable ? pVariable->data.m_Info.Type() : std::wstring();
 }
 
@@ -437,9 +450,10 @@ void CPhpArrowHandler::CollectItems(CACItemList& aItems, const CScopePath&)
 CPhpArrayHandler::CPhpArrayHandler(CPhpCodeStructure* pCodeStructure, CDefRegions* pRegions,
                                    std::shared_ptr<IReader> pReader, ISynxDocument* pDocument,
                                    IACItemFactory* pFactory)
-    : CPhpACActualStringHandlerImplBase(pCodeStructure, pRegions, std::move(pReader)), m_pDocument(pDocument),
+    : CPhpACActualStringHandlerImplBase(pCodeStructure, pRegions, std::move(pReader)),
       m_pFactory(pFactory)
 {
+    SetDocument(pDocument);
 }
 
 bool CPhpArrayHandler::IsInContext(const CScopePath&, int x, int y)
@@ -545,9 +559,10 @@ void CPhpACAfterClassHandler::CollectItems(CACItemList& aItems, const CScopePath
 CPhpFuncParamsHandler::CPhpFuncParamsHandler(CPhpCodeStructure* pCodeStructure, CDefRegions* pRegions,
                                              std::shared_ptr<IReader> pReader, ISynxDocument* pDocument,
                                              IACItemFactory* pFactory)
-    : CPhpACActualStringHandlerImplBase(pCodeStructure, pRegions, std::move(pReader)), m_pDocument(pDocument),
+    : CPhpACActualStringHandlerImplBase(pCodeStructure, pRegions, std::move(pReader)),
       m_pFactory(pFactory), m_pKeeper(pCodeStructure ? pCodeStructure->GetParamValueKeeper() : nullptr)
 {
+    SetDocument(pDocument);
 }
 
 bool CPhpFuncParamsHandler::IsInContext(const CScopePath& aPath, int x, int y)

@@ -49,6 +49,9 @@ class CPhpACActualStringHandlerImplBase : public ISemanticACHandler
 public:
     void Release() override { delete this; }
     bool IsExclusive() override { return true; }
+    // The parser document whose latest parse the handler reads before the code model (which
+    // follows the document only once the user pauses); none: the code model alone.
+    void SetDocument(ISynxDocument* pDocument) { m_pDocument = pDocument; }
 
 protected:
     // The code structure reaches the members getter and the PHP tree; the reader is the
@@ -75,11 +78,13 @@ protected:
     bool IsInMethod(const CScopePath& aPath) const;
     // The innermost element of the path that is a class; null when there is none.
     const SSemanticTreeNode* InnermostClass(const CScopePath& aPath) const;
-    // The type of the first variable of that name among the members the path leads to in the
-    // PHP tree; empty when there is none.
+    // The type of the first variable of that name in the scope the path leads to: in the
+    // document's latest parse (a variable assigned a moment ago, while the user keeps typing),
+    // else among the members the path leads to in the PHP tree; empty when there is none.
     std::wstring VariableType(const CScopePath& aPath, const std::wstring& sName);
 
     CPhpCodeStructure* m_pCodeStructure;
+    ISynxDocument* m_pDocument = nullptr;
     CDefRegions* m_pRegions;
     std::shared_ptr<IReader> m_pReader;
     std::shared_ptr<CBackSimpleReader> m_pBackReader;
@@ -202,7 +207,6 @@ public:
     const std::wstring& GetArrayName() const { return m_sArrayName; }
 
 private:
-    ISynxDocument* m_pDocument;
     IACItemFactory* m_pFactory;
     std::wstring m_sArrayName;
 };
@@ -245,7 +249,6 @@ public:
     static int ArgumentIndex(const SFunctionCall& call, const QM::Base::CTextPoint& caret);
 
 private:
-    ISynxDocument* m_pDocument;
     IACItemFactory* m_pFactory;
     CPhpFunctionParamValueKeeper* m_pKeeper;
     std::vector<std::wstring> m_aValues;

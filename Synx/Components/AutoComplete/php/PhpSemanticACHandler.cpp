@@ -62,8 +62,10 @@ void CPhpSemanticACHandler::CreateHandlers()
     // code structure.
     auto* pCode = dynamic_cast<CPhpCodeStructure*>(m_pCodeStructure);
     IParserComponent* pComponent = ParserComponent();
-    auto add = [this](ISemanticACHandler* pHandler) {
+    auto add = [this, pDocument](ISemanticACHandler* pHandler) {
         m_aHandlers.emplace_back(pHandler);
+        if (auto* pReading = dynamic_cast<CPhpACActualStringHandlerImplBase*>(pHandler))
+            pReading->SetDocument(pDocument);
         return pHandler;
     };
     add(new CPhpACClassNamesHandler(m_pApplication, pCode, pRegions, m_pReader));

@@ -16,12 +16,14 @@
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Quillmere/View/QuillmereView.h"
 #include "Win/CodePage.h"
 #include "Win/Gui/App.h"
 
 #include <boost/signals2.hpp>
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -399,6 +401,45 @@ TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
         if (c.bEmpty)
             EXPECT_TRUE(aTexts.empty()) << Joined(aTexts);
     }
+}
+
+TEST_F(PhpCompletion, AVariableTypedAMomentAgoIsKnownBeforeTheCodeModelFollows)
+{
+    // The code model follows a document only once the user pauses; typing straight on, the
+    // variable's class comes from the document's own last parse.
+    CQuillmereDoc* pDoc = Open(L"typed.php", "<?php\n\n");
+    ASSERT_NE(pDoc, nullptr);
+    auto pDocument = ParserDocument(pDoc);
+    auto pManager = ManagerOf(pDoc);
+    PutCaret(pDoc, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return pDocument->GetStructuresKeeper()->GetLanguageAt(0, 1) == L"PHP"; }));
+    // At a typist's pace: the document parses between the keys.
+    const auto typeKeys = [&](const std::string& sKeys) {
+        for (char ch : sKeys)
+        {
+            Type(ViewOf(pDoc), std::string(1, ch));
+            Pump(40);
+        }
+    };
+    typeKeys("$typedNow = new DateTime();");
+    QTest::keyClick(ViewOf(pDoc)->GetWidget(), Qt::Key_Return);
+    typeKeys("$typedNow->");
+    ASSERT_EQ(CaretOf(pDoc), QM::Base::CTextPoint(11, 2));
+    const auto modelKnows = [] { return ModelHolds(L"$typedNow") || ModelHolds(L"typedNow"); };
+    // A machine so loaded that a key took half a second let the code model follow during the
+    // typing: the list would then prove nothing of the document's own parse.
+    const bool bFollowedEarly = modelKnows();
+    // The list is right once the document's parse of the last keys has been delivered, a moment
+    // later; the code model's countdown restarts at that parse and runs 500 ms.
+    const auto offersFormat = [&] {
+        const TNames aTexts = Texts(*pManager, L'>', {11, 2});
+        return std::find(aTexts.begin(), aTexts.end(), L"format") != aTexts.end();
+    };
+    ASSERT_TRUE(RunUntil([&] { return offersFormat() || modelKnows(); }, 5000)) << Win::ToUtf8(TextOf(pDoc));
+    if (bFollowedEarly)
+        GTEST_SKIP() << "the code model had followed the typing already";
+    EXPECT_FALSE(modelKnows()) << "the list waited for the code model";
+    ExpectList(Texts(*pManager, L'>', {11, 2}), {L"format", L"modify"}, {L"json_encode"});
 }
 
 TEST_F(PhpCompletion, TheProgramsOwnHandlerOpensTheListOnTheFourPhpCharactersOnly)
