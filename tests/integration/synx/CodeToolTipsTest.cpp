@@ -2,6 +2,7 @@
 // tooltip manager asks, over real documents in real views and the program's own code model,
 // which holds a constant added as the definition tables add theirs.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/IViewEdit.h"
@@ -39,19 +40,8 @@ constexpr const wchar_t* kConstant = L"QM_TIP_LIMIT";
 constexpr const wchar_t* kDescription = L"Rows on a page: <b> & <i> both count\nat most 50";
 constexpr const wchar_t* kEscaped = L"Rows on a page: &lt;b&gt; &amp; &lt;i&gt; both count<br>at most 50";
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    auto* pComponent =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponent(L"IParserComponent").get());
-    if (!pComponent)
-        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
-    return *pComponent;
-}
-
-CTree& PhpTree()
-{
-    return *Parser().GetCodeStructure()->GetPhpTree();
-}
+using ProgramParser::Parser;
+using ProgramParser::PhpTree;
 
 CTree::node* Global()
 {

@@ -3,6 +3,7 @@
 // from the document, the built-ins of the committed tables) and the tooltip handler that the
 // main frame's tooltip manager asks, at the caret and under the mouse, in a real view.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/Editor/IDocBuffer.h"
 #include "Interface/Editor/ITextProcessor.h"
@@ -44,34 +45,9 @@ namespace FunctionHelpKit
 
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 
-// Runs the program's loop until fnDone answers true (false after nMs): its idle work runs in a
-// loop that waits for events, as the program's own does.
-bool PumpUntilDone(const std::function<bool()>& fnDone, int nMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!fnDone())
-    {
-        if (clock.elapsed() > nMs)
-            return false;
-        Win::CApp::PumpMessages(20);
-    }
-    return true;
-}
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    auto* pComponent =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponent(L"IParserComponent").get());
-    if (!pComponent)
-        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
-    return *pComponent;
-}
-
-CTree& PhpTree()
-{
-    return *Parser().GetCodeStructure()->GetPhpTree();
-}
+using ProgramParser::Parser;
+using ProgramParser::PhpTree;
 
 // The first member of that name directly below the node.
 CTree::node* ChildNamed(CTree::node* pParent, const std::wstring& sName)
@@ -242,7 +218,7 @@ protected:
         CDocFixture::SetUp();
         // The program reads its tables at its first idle moment; the test's own member goes in
         // after them.
-        ASSERT_TRUE(PumpUntilDone([] { return Global() && GlobalHolds(L"json_encode"); }));
+        ASSERT_TRUE(ProgramParser::RunUntil([] { return Global() && GlobalHolds(L"json_encode"); }));
         std::lock_guard lock(PhpTree().m_cs);
         QM::SyntaxParser::SPhpMemberInfo info;
         info.m_sReturnType = L"list<string>";
@@ -276,11 +252,11 @@ protected:
         CQuillmereDoc* pDoc = Open(L"shop.php", sText);
         if (!pDoc)
             return nullptr;
-        EXPECT_TRUE(PumpUntilDone(ModelHoldsShop)) << "the code model never took the shop's classes";
+        EXPECT_TRUE(ProgramParser::RunUntil(ModelHoldsShop)) << "the code model never took the shop's classes";
         // The calls are stored with the document's first parse.
         CPhpFunctionDataHandler* pHelp = PhpHelpOf(pDoc);
         const int nLast = LineOf(m_aLines, "$n = shop_total(");
-        EXPECT_TRUE(pHelp && PumpUntilDone([&] { return pHelp->IsInCall(17, nLast, true); }));
+        EXPECT_TRUE(pHelp && ProgramParser::RunUntil([&] { return pHelp->IsInCall(17, nLast, true); }));
         return pDoc;
     }
 
@@ -530,11 +506,11 @@ TEST_F(FunctionHelp, TypingAParenthesisShowsTheHelpAndACommaMovesTheBold)
         CToolTip* pWindow = pTips->GetToolTipSet()->GetCurrentWindow();
         return pTips->IsVisible() && pWindow ? Win::ToUtf8(pWindow->GetHtml()) : std::string();
     };
-    ASSERT_TRUE(PumpUntilDone([&] { return Html().find("<b>mixed $value</b>") != std::string::npos; })) << Html();
+    ASSERT_TRUE(ProgramParser::RunUntil([&] { return Html().find("<b>mixed $value</b>") != std::string::npos; })) << Html();
     EXPECT_EQ(pTips->GetToolTipSet()->GetType(), QM::SDK::kToolTipKeyboard);
     EXPECT_EQ(Html().rfind("string|false json_encode (<b>mixed $value</b>, int $flags, int $depth)", 0), 0u) << Html();
     Type(ViewOf(pDoc), "$x,");
-    EXPECT_TRUE(PumpUntilDone([&] { return Html().find("<b>int $flags</b>") != std::string::npos; })) << Html();
+    EXPECT_TRUE(ProgramParser::RunUntil([&] { return Html().find("<b>int $flags</b>") != std::string::npos; })) << Html();
     // Another character only follows the tip that is up.
     Type(ViewOf(pDoc), " 1");
     Pump(100);

@@ -5,6 +5,7 @@
 // the program's code model as any open document is; the built-in functions, classes and flag
 // values from the committed definition tables.
 #include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
 
 #include "Interface/Editor/IACItem.h"
 #include "Interface/SyntaxParser/IACManager.h"
@@ -39,19 +40,8 @@ namespace PhpCompletionTests
 using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
 using TNames = std::vector<std::wstring>;
 
-QM::SyntaxParser::IParserComponent& Parser()
-{
-    auto* pComponent =
-        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponent(L"IParserComponent").get());
-    if (!pComponent)
-        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
-    return *pComponent;
-}
-
-CTree& PhpTree()
-{
-    return *Parser().GetCodeStructure()->GetPhpTree();
-}
+using ProgramParser::Parser;
+using ProgramParser::PhpTree;
 
 // A member of that name anywhere in the program's PHP model (project, library or tables).
 bool ModelHolds(const std::wstring& sName)
@@ -63,20 +53,7 @@ bool ModelHolds(const std::wstring& sName)
     return false;
 }
 
-// Runs the program's messages, its idle work included (the tables are read at its first idle
-// moment, as its own loop waits for events), until fnDone answers true; false after nMs.
-bool RunUntil(const std::function<bool()>& fnDone, int nMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!fnDone())
-    {
-        if (clock.elapsed() > nMs)
-            return false;
-        Win::CApp::PumpMessages(20);
-    }
-    return true;
-}
+using ProgramParser::RunUntil;
 
 // The model the snippets complete against: classes with members of every visibility, static and
 // not, constants, a chain of documented types, and an array with keys.

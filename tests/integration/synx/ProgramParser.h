@@ -1,0 +1,52 @@
+#pragma once
+// For tests that run in the program as it starts: its parser component, the code model's PHP
+// tree, and a loop that runs the program's idle work too (the program reads its definition
+// tables at its first idle moment, in a loop that waits for events).
+
+#include "Quillmere/TextDocument/tests/DocHost.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Win/Gui/App.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace ProgramParser
+{
+
+using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+
+inline QM::SyntaxParser::IParserComponent& Parser()
+{
+    auto* pComponent =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(DocTest::Host().GetComponent(L"IParserComponent").get());
+    if (!pComponent)
+        throw QM::Base::CCriticalError(L"the program runs without its parser library", __LINE__, __FILE__);
+    return *pComponent;
+}
+
+inline CTree& PhpTree()
+{
+    return *Parser().GetCodeStructure()->GetPhpTree();
+}
+
+// Runs the program's messages, its idle work included, until fnDone answers true; false after
+// nMs.
+inline bool RunUntil(const std::function<bool()>& fnDone, int nMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!fnDone())
+    {
+        if (clock.elapsed() > nMs)
+            return false;
+        Win::CApp::PumpMessages(20);
+    }
+    return true;
+}
+
+} // namespace ProgramParser
