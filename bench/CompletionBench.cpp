@@ -163,10 +163,12 @@ struct SOpenFile
     std::wstring sText;
 };
 
+// Let go before the host stops: the parser documents need its timers to end.
+std::map<std::string, SOpenFile> g_files;
+
 SOpenFile& Open(const std::string& sRelative)
 {
-    static std::map<std::string, SOpenFile> s_files;
-    SOpenFile& file = s_files[sRelative];
+    SOpenFile& file = g_files[sRelative];
     if (file.pHost)
         return file;
     const std::filesystem::path path = QM::Bench::WordPressFile(sRelative);
@@ -568,6 +570,8 @@ void Report()
                 kListTargetMs, kHelpTargetMs);
     for (const std::string& sCase : g_aOver)
         std::printf("over its target: %s\n", sCase.c_str());
+    std::fflush(stdout);
+    g_files.clear();
     DocTest::CloseAllDocuments();
     DocTest::StopHost();
 }
