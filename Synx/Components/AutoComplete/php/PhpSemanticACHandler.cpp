@@ -1,5 +1,6 @@
 #include "Synx/Components/AutoComplete/php/PhpSemanticACHandler.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SDK/IApplication.h"
 #include "Interface/SyntaxParser/ICommentManager.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
@@ -102,10 +103,32 @@ bool CPhpSemanticACHandler::IsInContext(int x, int y)
     if (!m_pDocument)
         return false;
     auto pComments = std::dynamic_pointer_cast<ICommentManager>(m_pDocument->GetComponent(L"ICommentManager"));
-    const QM::Base::CTextPoint pt(x, y);
-    if (pComments && pComments->IsInComment(&pt))
+    if (pComments && IsInComment(*pComments, x, y))
         return false;
     return m_pSemantic && m_pDocument->GetStructuresKeeper()->GetLanguageAt(x, y) == m_pSemantic->GetLanguage();
+}
+
+bool CPhpSemanticACHandler::IsInComment(ICommentManager& comments, int x, int y)
+{
+    const QM::Base::CTextPoint pt(x, y);
+    if (comments.IsInComment(&pt))
+        return true;
+    // A comment ends where its last character does: a caret at the end of a line comment (where
+    // it stands all the while a comment is typed) is still in it, one right after a "*/" is not.
+    if (x < 1 || !m_pReader)
+        return false;
+    const QM::Base::CTextPoint before(x - 1, y);
+    if (!comments.IsInComment(&before))
+        return false;
+    try
+    {
+        return x < 2 || m_pReader->GetTextRange(x - 2, y, x, y) != L"*/";
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A caret the text does not have (the text changed under the request).
+        return false;
+    }
 }
 
 CScopePath CPhpSemanticACHandler::NodePath(int x, int y)

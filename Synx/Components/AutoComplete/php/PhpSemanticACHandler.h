@@ -26,6 +26,7 @@ class CPhpArrowSemanticParser;
 class CPhpSemanticParser;
 class IACItemFactory;
 class ICodeStructure;
+class ICommentManager;
 class IParserComponent;
 class IReader;
 class ISynxDocument;
@@ -63,6 +64,8 @@ private:
     bool HasHandlers();
     void CreateHandlers();
     CScopePath NodePath(int x, int y);
+    // Whether the caret stands in a comment: inside one, or at the end of a line comment.
+    bool IsInComment(ICommentManager& comments, int x, int y);
     // Fills through the handler when it is in context; answers whether it filled.
     static bool FillIfInContext(ISemanticACHandler* pHandler, TACItems& aOut, const CScopePath& aPath, int x, int y);
     // The ordered walk, through CollectItems or, with a typed character, CollectItemsOnChar.

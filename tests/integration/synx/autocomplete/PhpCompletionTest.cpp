@@ -367,6 +367,9 @@ TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
         {"plain code on request offers every function", "$y = 2;\n|", 0, {L"json_encode", L"strlen", L"tail_total_3"},
          {}},
         {"a comment offers nothing", "$seen = 1;\n// see $| here", L'$', {}, {L"seen"}, true},
+        {"nor the end of a line comment, where the caret stands while it is typed", "$seen = 1;\n// see $|", L'$', {},
+         {L"seen"}, true},
+        {"right after a closed comment is code again", "$seen = 1;\n/* see */$|", L'$', {L"seen"}, {}},
         {"@ in a doc comment offers the documentation tags", "/**\n * @|\n */\nfunction documented() {}", L'@',
          {L"param", L"return"}, {L"json_encode"}},
     };
@@ -376,7 +379,9 @@ TEST_F(PhpCompletion, TheManagersListOffersWhatTheContextAtTheCaretCalls)
         const TNames aTexts = ListFor(c.pSnippet, c.ch, c.must);
         ExpectList(aTexts, c.must, c.mustNot);
         if (c.bEmpty)
+        {
             EXPECT_TRUE(aTexts.empty()) << Joined(aTexts);
+        }
     }
 }
 
