@@ -6,12 +6,17 @@
 # then Page Up for half the file) and bench/key_damage.c types x and Backspace in runs, each
 # key sent with XTest and timed to the first damage event of the window (the new picture on the
 # display server). Printed: each program's key-to-paint p50 and p99 over all its keys, the p99
-# against the target (8 ms) and against geany's, and the machine's load.
+# against the target (8 ms) and against geany's, the processor time each key cost the program
+# (its user-interface thread, and all its threads with the work a key leaves for later: from the
+# kernel's run times across the typing), and the machine's load. Processor time is what to
+# compare between builds on a loaded machine, where wall-clock p99 is noisy.
 #
 #   bench/keys-running.sh [LINES] [RUNS]        (defaults 100000 and 2)
 #
 # QM_BENCH_BUILD_DIR names the build to measure; by default build-release/ beside build/,
 # configured and built here as Release. QM_BENCH_DISPLAY the virtual screen (default :58).
+# QM_BENCH_PERF=FILE records the program's typing with `perf record -g` into FILE;
+# QM_BENCH_PERF_ARGS replaces -g ("--call-graph dwarf": the build keeps no frame pointers).
 # Needs geany, xdotool, Xvfb, openbox, a C compiler and the X headers of libxtst and libxdamage.
 set -euo pipefail
 source "$(dirname "$0")/../tools/common.sh"
@@ -66,8 +71,19 @@ windows() {
   done | sort -k2,2nr -k3,3nr
 }
 
+# The nanoseconds the process $1 has run so far: its first thread's (the kernel's run time of
+# it), and all its threads' (user and system time, to the clock tick, with that of the threads
+# that have ended: a background pass runs on a thread of its own that ends with it).
+run_time() {
+  local main
+  main=$(cut -d' ' -f1 "/proc/$1/task/$1/schedstat")
+  sed 's/.*) //' "/proc/$1/stat" |
+    awk -v main="$main" -v hz="$(getconf CLK_TCK)" '{ printf "%s %.0f\n", main, ($12 + $13) * 1e9 / hz }'
+}
+
 # Opens the file in the program ($1: qm or geany), waits until it is shown and coloured, puts
-# the caret in the middle and types; the times go to $work/$1.
+# the caret in the middle and types; the times go to $work/$1, the processor time of the
+# typing to $work/$1.cpu ("main-thread-ns all-threads-ns keys" a line).
 run() {
   local conf pid main answered=0 settled=0 last=-1 rss
   conf=$(mktemp -d "$work/conf.XXXXXX")
@@ -103,7 +119,22 @@ run() {
   page=$(xdotool getwindowgeometry --shell "$main" | awk -F= '$1 == "HEIGHT" { print int($2 / 18) }')
   xdotool key --delay 2 --repeat $((lines / 2 / page)) Page_Up
   sleep 2
-  "$work/key_damage" "$main" 8 25 >>"$work/$1"
+  local before after perf=()
+  if [ "$1" = qm ] && [ -n "${QM_BENCH_PERF:-}" ]; then
+    perf record -q ${QM_BENCH_PERF_ARGS:--g} -p "$pid" -o "$QM_BENCH_PERF" >/dev/null 2>&1 &
+    perf=($!)
+    sleep 1
+  fi
+  before=$(run_time "$pid")
+  "$work/key_damage" "$main" 8 25 >"$work/$1.keys"
+  after=$(run_time "$pid")
+  if [ ${#perf[@]} -gt 0 ]; then
+    kill -INT "${perf[0]}"
+    wait "${perf[0]}" || true
+  fi
+  cat "$work/$1.keys" >>"$work/$1"
+  echo "$before $after $(wc -l <"$work/$1.keys")" |
+    awk '{ print $3 - $1, $4 - $2, $5 }' >>"$work/$1.cpu"
   kill "$pid" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   kill -9 "$pid" 2>/dev/null || true
@@ -122,11 +153,17 @@ def figures(path):
     def pct(p):
         return times[min(len(times) - 1, int(p * (len(times) - 1) + 0.5))]
     return pct(0.5), pct(0.99), len(times), len(values) - len(times)
+def cpu(path):
+    rows = [[float(v) for v in line.split()] for line in open(path)]
+    keys = sum(r[2] for r in rows) or 1
+    return sum(r[0] for r in rows) / keys / 1e6, sum(r[1] for r in rows) / keys / 1e6
 qm, geany = figures(sys.argv[1]), figures(sys.argv[2])
 print("File: %s lines of WordPress PHP, keys typed in the middle" % sys.argv[3])
-for name, f in (("Quillmere", qm), ("geany", geany)):
+for name, f, path in (("Quillmere", qm, sys.argv[1]), ("geany", geany, sys.argv[2])):
     print("%-10s key to first damage over %d keys: p50 %.2f ms, p99 %.2f ms%s" %
           (name + ":", f[2], f[0], f[1], " (%d keys not painted)" % f[3] if f[3] else ""))
+    print("%-10s processor time a key: %.2f ms on the user-interface thread, %.2f ms in all threads" %
+          (("",) + cpu(path + ".cpu")))
 print("Quillmere p99 against the target of 8 ms: %.2f; against geany's p99: %.2f" % (qm[1] / 8.0, qm[1] / geany[1]))
 EOF
 printf 'Machine load (1, 5, 15 min): %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -186,20 +186,44 @@ public:
         m_wideMark.nEdits = this->edit_count();
     }
     bool LinesIndexed() const { return m_linesIndexed.nEdits == this->edit_count(); }
-    // The children of a top-level node that may hold a position on the line, by the index:
-    // those whose lines meet it and those whose subtrees are marked, in no particular order
-    // and perhaps more than once. False when the index cannot tell (not whole, or a top-level
-    // node with few children, which a walk over them serves as well).
+    // The children of a node that may hold a position on the line, by the index: those whose
+    // lines meet it and those whose subtrees are marked, in no particular order and perhaps more
+    // than once. False when the index cannot tell (not whole, or a node with few children,
+    // which a walk over them serves as well).
     bool ChildrenNear(iterator top, int nLine, std::vector<iterator>& aChildren) const
     {
         aChildren.clear();
         return LinesIndexed() && WideWhole() && m_wide.ChildrenNear(top, nLine, aChildren);
     }
-    // Of children of a top-level node that ChildrenNear gave, the first in sibling order; null
-    // when the tree keeps no such order (see KeepChildOrder).
+    // Of children of a node that ChildrenNear gave, the first in sibling order; null when the
+    // tree keeps no such order (see KeepChildOrder).
     iterator FirstChildOf(iterator top, const std::vector<iterator>& aChildren) const
     {
         return WideWhole() ? m_wide.FirstOf(top, aChildren) : nullptr;
+    }
+    // The first child of parent, in sibling order, that fnHolds accepts; null when none does.
+    // fnHolds may accept only children with a position on nLine or a marked subtree: those are
+    // found by the index where it knows them, the others are walked. aNear is room for the
+    // search.
+    template <class F>
+    iterator FirstChildWhere(iterator parent, int nLine, const F& fnHolds, std::vector<iterator>& aNear) const
+    {
+        if (ChildrenNear(parent, nLine, aNear))
+        {
+            std::erase_if(aNear, [&](iterator c) { return !fnHolds(c->data); });
+            if (aNear.empty())
+                return nullptr;
+            std::sort(aNear.begin(), aNear.end());
+            aNear.erase(std::unique(aNear.begin(), aNear.end()), aNear.end());
+            if (aNear.size() == 1)
+                return aNear.front();
+            if (const iterator first = FirstChildOf(parent, aNear))
+                return first;
+        }
+        for (iterator c = parent->first_child; c; c = c->next_sibling)
+            if (fnHolds(c->data))
+                return c;
+        return nullptr;
     }
     // Calls fn, in the order of a walk over every node, with each node whose record Marked
     // accepts, stepping over the subtrees the index knows hold none. False, calling nothing,
@@ -228,30 +252,28 @@ public:
         const bool bIndexed = LinesIndexed();
         const bool bWide = bIndexed && WideWhole();
         const iterator n = this->insert_subtree(parent, before, from);
-        // The child of a top-level node on the way up from n: n itself, or one n widens.
-        iterator child = n;
-        while (child->parent && child->parent->parent)
-            child = child->parent;
-        const int nOldFirst = child->first_line;
         if (bIndexed)
         {
             IndexSubtree(n);
+            if (bWide && parent)
+                m_wide.Added(parent, n);
             for (iterator p = parent; p; p = p->parent)
             {
+                const int nOldFirst = p->first_line;
+                const int nOldLast = p->last_line;
+                const bool bOldMarked = p->marked;
                 p->first_line = std::min(p->first_line, n->first_line);
                 p->last_line = std::max<int>(p->last_line, n->last_line);
                 p->marked = p->marked || n->marked;
+                // A wide node above learns that its child on the way up now covers more.
+                if (bWide && p->parent &&
+                    (p->first_line != nOldFirst || p->last_line != nOldLast || p->marked != bOldMarked))
+                    m_wide.Widened(p->parent, p, nOldFirst);
             }
             m_linesIndexed.nEdits = this->edit_count();
         }
         if (bWide)
-        {
-            if (child == n && n->parent)
-                m_wide.Added(n->parent, n);
-            else if (child->parent)
-                m_wide.Widened(child->parent, child, nOldFirst);
             m_wideMark.nEdits = this->edit_count();
-        }
         return n;
     }
     // Erases n with its subtree, as tree::erase does, and keeps the line index: what is left
@@ -260,10 +282,8 @@ public:
     {
         const bool bIndexed = LinesIndexed();
         const bool bWide = bIndexed && WideWhole();
-        if (bWide && !n->parent)
-            m_wide.TopRemoved(n);
-        else if (bWide && !n->parent->parent)
-            m_wide.Removed(n->parent, n, n->first_line);
+        if (bWide)
+            ForgetWide(n, n->parent);
         const iterator pNext = this->erase(n);
         if (bIndexed)
             m_linesIndexed.nEdits = this->edit_count();
@@ -411,21 +431,21 @@ private:
     void ShiftIndexed(const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
     {
         m_index.Drop();
-        // Within one line the children of a wide top-level node are found by their spans, which
-        // such an edit leaves covers; an edit across lines moves them, and they are taken again
-        // at the next edit within a line.
+        // Within one line the children of a wide node are found by their spans, which such an
+        // edit leaves covers; an edit across lines moves them, and they are taken again at the
+        // next edit within a line (those of a wide node below the top level when it reaches it).
         const bool bOneLine = nFirst == nLast;
         if (!bOneLine)
             m_wide.Clear();
         else if (!WideWhole())
-            m_wide.Build(this->begin());
+            m_wide.BuildTops(this->begin());
         for (iterator top = this->begin(); top;)
         {
             const iterator next = top->next_sibling;
             if (!(top->last_line < nFirst || top->first_line > nLast))
             {
                 if (bOneLine && m_wide.Holds(top))
-                    ShiftWide(top, pos, aDeleted, nFirst, nLast);
+                    ShiftWide(top, nullptr, pos, aDeleted, nFirst, nLast);
                 else
                     ShiftSubtree(top, nullptr, pos, aDeleted, nFirst, nLast);
             }
@@ -434,21 +454,27 @@ private:
         m_linesIndexed.nEdits = this->edit_count();
         m_wideMark.nEdits = bOneLine ? this->edit_count() : SIndexMark::kNone;
     }
-    // A wide top-level node and those of its children whose spans meet the line. The node's own
-    // lines stay as they were: a cover still.
-    void ShiftWide(iterator top, const CTextPoint& pos, const CTextPoint* aDeleted, int nFirst, int nLast)
+    // An edit within a line at a wide node: the node and those of its children whose spans meet
+    // the line. The node's own lines stay as they were: a cover still. A wide node above it
+    // (wideTop) learns when it goes; false when it went.
+    bool ShiftWide(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
+                   int nFirst, int nLast)
     {
         if (aDeleted && IsInRange(top, aDeleted[0], aDeleted[1]))
         {
-            m_wide.TopRemoved(top);
+            ForgetWide(top, wideTop);
             this->erase(top);
-            return;
+            return false;
         }
         if (!IsAfterChange(top, pos))
             ShiftNode(top, pos);
         top->marked = top->marked || Marked(top->data);
-        m_wide.ChildrenAt(top, nFirst, m_aReached);
-        for (const iterator c : m_aReached)
+        // Wide nodes nest (a class in a block left open): each level its own list of the reached.
+        if (m_aReached.size() <= m_nReachedDepth)
+            m_aReached.emplace_back();
+        std::vector<iterator>& aReached = m_aReached[m_nReachedDepth++];
+        m_wide.ChildrenAt(top, nFirst, aReached);
+        for (const iterator c : aReached)
             if (!(c->last_line < nFirst || c->first_line > nLast) &&
                 ShiftSubtree(c, top, pos, aDeleted, nFirst, nLast) && c->marked)
             {
@@ -457,9 +483,18 @@ private:
                 top->marked = true;
                 m_wide.Touched(top, c);
             }
+        --m_nReachedDepth;
+        return true;
     }
-    // The walk over top's subtree; a wide top-level node above top learns when top goes.
-    // False when top went.
+    // Before n goes with its subtree: its wide parent, and the wide nodes it holds, forget it.
+    void ForgetWide(iterator n, iterator wideParent)
+    {
+        if (wideParent)
+            m_wide.Removed(wideParent, n, n->first_line);
+        m_wide.SubtreeRemoved(n);
+    }
+    // The walk over top's subtree; a wide node above top (wideTop) learns when top goes, and the
+    // wide nodes within are left to ShiftWide. False when top went.
     bool ShiftSubtree(iterator top, iterator wideTop, const CTextPoint& pos, const CTextPoint* aDeleted,
                       int nFirst, int nLast)
     {
@@ -470,18 +505,34 @@ private:
                 n = LeaveWithin(n, top);
                 continue;
             }
-            if (aDeleted && IsInRange(n, aDeleted[0], aDeleted[1]))
+            // A node below the top level with many children is met here first: its children's
+            // spans are taken now, and this edit and the next find them by their lines.
+            const bool bWideHere = nFirst == nLast && n->first_child && m_wide.Take(n);
+            if (bWideHere || (aDeleted && IsInRange(n, aDeleted[0], aDeleted[1])))
             {
-                if (n == top)
+                const iterator parent = n->parent;
+                const iterator sibling = n->next_sibling;
+                if (bWideHere)
                 {
-                    if (wideTop)
-                        m_wide.Removed(wideTop, top, top->first_line);
+                    if (ShiftWide(n, n == top ? wideTop : nullptr, pos, aDeleted, nFirst, nLast))
+                    {
+                        n = LeaveWithin(n, top);
+                        continue;
+                    }
+                    if (n == top)
+                        return false;
+                }
+                else if (n == top)
+                {
+                    ForgetWide(top, wideTop);
                     this->erase(top);
                     return false;
                 }
-                const iterator parent = n->parent;
-                const iterator sibling = n->next_sibling;
-                this->erase(n);
+                else
+                {
+                    ForgetWide(n, nullptr);
+                    this->erase(n);
+                }
                 if (sibling)
                     n = sibling;
                 else
@@ -537,8 +588,10 @@ private:
     CWideChildren<tree_node_<T>> m_wide;
     // The tree's edit count when the wide nodes' spans were last whole.
     SIndexMark m_wideMark;
-    // The children an edit within a line reaches, kept to spare an allocation per edit.
-    std::vector<iterator> m_aReached;
+    // The children an edit within a line reaches at each level of wide nodes, kept to spare an
+    // allocation per edit.
+    std::vector<std::vector<iterator>> m_aReached;
+    std::size_t m_nReachedDepth = 0;
 };
 
 } // namespace QM::SyntaxParser

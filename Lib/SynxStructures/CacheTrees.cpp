@@ -101,33 +101,15 @@ CSemanticTree::iterator CSemanticTree::AddChild(iterator parent, const SSemantic
 std::vector<CSemanticTree::iterator> CSemanticTree::ContainmentChain(const CTextPoint& pt) const
 {
     std::vector<iterator> aChain;
-    iterator parent = begin();
-    // Asked with every edit and caret move: of a file's thousands of top-level declarations those
-    // on the line are found by the index. Only where one of them alone holds the point is the
-    // answer plain without the walk (the first sibling that holds it).
+    // Asked with every edit and caret move: of a file's thousands of top-level declarations (or
+    // a class's members) those on the line are found by the index, level by level.
+    const auto Holds = [&](const SSemanticTreeNode& n) { return n.m_ptStart <= pt && pt <= n.m_ptEnd; };
     std::vector<iterator> aNear;
-    if (parent && ChildrenNear(parent, pt.y, aNear))
+    for (iterator parent = begin(); parent;)
     {
-        std::erase_if(aNear, [&](iterator c) { return !(c->data.m_ptStart <= pt && pt <= c->data.m_ptEnd); });
-        std::sort(aNear.begin(), aNear.end());
-        aNear.erase(std::unique(aNear.begin(), aNear.end()), aNear.end());
-        if (aNear.empty())
-            return aChain;
-        if (aNear.size() == 1)
-        {
-            aChain.push_back(aNear.front());
-            parent = aNear.front();
-        }
-    }
-    while (parent)
-    {
-        iterator found = nullptr;
-        for (iterator c = parent->first_child; c && !found; c = c->next_sibling)
-            if (c->data.m_ptStart <= pt && pt <= c->data.m_ptEnd)
-                found = c;
-        if (found)
-            aChain.push_back(found);
-        parent = found;
+        parent = FirstChildWhere(parent, pt.y, Holds, aNear);
+        if (parent)
+            aChain.push_back(parent);
     }
     return aChain;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The lines of the children of a line-indexed tree's top-level nodes that have many of them (a
-// file's declarations, calls and bracket pairs all hang from one root each), side by side in one
-// array: an edit within a line finds the children it reaches there by a binary search, instead
-// of stepping from node to node over thousands of siblings. The lines are those of the
-// children's line index when they were taken, or wider: within a line an edit never moves a
-// position to another line, so a cover taken before it stays one.
+// The lines of the children of a line-indexed tree's nodes that have many of them (a file's
+// declarations, calls and bracket pairs all hang from one root each, and a class or a block left
+// open holds most of what follows it), side by side in one array per node: an edit within a line
+// finds the children it reaches there by a binary search, instead of stepping from node to node
+// over thousands of siblings. The lines are those of the children's line index when they were
+// taken, or wider: within a line an edit never moves a position to another line, so a cover
+// taken before it stays one.
 //
 // A merge takes away and adds children by the dozen while the keeper's lock is held: a child
 // that goes leaves an empty span behind, one that comes (or covers more lines) goes to a short
@@ -29,7 +30,7 @@ namespace QM::SyntaxParser
 template <class Node> class CWideChildren
 {
 public:
-    // Top-level nodes with fewer children are walked.
+    // Nodes with fewer children are walked.
     static constexpr int kWide = 64;
 
     CWideChildren() = default;
@@ -44,31 +45,49 @@ public:
     // Numbers the children in sibling order from the next Build on (see FirstOf).
     void KeepOrder() { m_bOrder = true; }
 
-    // Takes the spans of the children of every wide top-level node from first on.
+    // Takes the spans of the children of every wide node of the trees from first on (first and
+    // its siblings, with their subtrees).
     void Build(Node* first)
     {
         m_aTops.clear();
+        for (Node* top = first; top; top = NextWithChildren(top))
+            Take(top);
+    }
+    // The same for first and its siblings (the trees' top-level nodes) alone; the wide nodes
+    // below are taken when an edit first reaches them (see Take). The walk over every node that
+    // finds them all would cost the first edit within a line after an edit across lines as much
+    // as that edit's own walk.
+    void BuildTops(Node* first)
+    {
+        m_aTops.clear();
         for (Node* top = first; top; top = top->next_sibling)
-        {
-            int nChildren = 0;
-            for (Node* c = top->first_child; c && nChildren < kWide; c = c->next_sibling)
-                ++nChildren;
-            if (nChildren < kWide)
-                continue;
-            STop& t = m_aTops.emplace_back();
-            t.top = top;
-            for (Node* c = top->first_child; c; c = c->next_sibling)
-            {
-                t.aSpans.push_back({c->first_line, c->last_line, 0, c});
-                if (c->marked)
-                    t.aMarked.push_back(c);
-            }
-            Sort(t);
-            if (m_bOrder)
-                Renumber(t);
-        }
+            Take(top);
     }
     bool Holds(const Node* top) const { return Find(top) != nullptr; }
+    // Whether top is wide, its children's spans taken now if they were not yet. The spans are
+    // those of the children's line index as it stands.
+    bool Take(Node* top)
+    {
+        if (Holds(top))
+            return true;
+        int nChildren = 0;
+        for (Node* c = top->first_child; c && nChildren < kWide; c = c->next_sibling)
+            ++nChildren;
+        if (nChildren < kWide)
+            return false;
+        STop& t = m_aTops[top];
+        t.top = top;
+        for (Node* c = top->first_child; c; c = c->next_sibling)
+        {
+            t.aSpans.push_back({c->first_line, c->last_line, 0, c});
+            if (c->marked)
+                t.aMarked.push_back(c);
+        }
+        Sort(t);
+        if (m_bOrder)
+            Renumber(t);
+        return true;
+    }
     // The children of top whose spans meet the line, in no particular order. (Reading, it may
     // complete the spans' reach, which a merge left to be taken again.)
     void ChildrenAt(const Node* top, int nLine, std::vector<Node*>& aChildren) const
@@ -168,10 +187,14 @@ public:
         if (STop* t = Find(top))
             Marked(*t, child);
     }
-    // A top-level node goes with its subtree.
-    void TopRemoved(const Node* top)
+    // A node goes with its subtree (before they are freed): the wide nodes among them are
+    // forgotten. (The node's parent learns it through Removed.)
+    void SubtreeRemoved(const Node* n)
     {
-        std::erase_if(m_aTops, [&](const STop& t) { return t.top == top; });
+        if (m_aTops.empty())
+            return;
+        for (const Node* d = n; d; d = NextWithChildren(d, n))
+            m_aTops.erase(d);
     }
     void Clear() { m_aTops.clear(); }
     void Swap(CWideChildren& other) { m_aTops.swap(other.m_aTops); }
@@ -206,10 +229,31 @@ private:
 
     const STop* Find(const Node* top) const
     {
-        for (const STop& t : m_aTops)
-            if (t.top == top)
-                return &t;
-        return nullptr;
+        if (m_aTops.empty())
+            return nullptr;
+        const auto it = m_aTops.find(top);
+        return it == m_aTops.end() ? nullptr : &it->second;
+    }
+    // The next node after n, in a walk over the subtree of `within` (over every node from n on
+    // when null), that has children: only those can be wide. Without recursion: brackets nest
+    // deeper than a stack would like.
+    template <class N> static N* NextWithChildren(N* n, const Node* within = nullptr)
+    {
+        for (;;)
+        {
+            if (n->first_child)
+                n = n->first_child;
+            else
+            {
+                while (n != within && !n->next_sibling)
+                    n = n->parent;
+                if (!n || n == within)
+                    return nullptr;
+                n = n->next_sibling;
+            }
+            if (n->first_child)
+                return n;
+        }
     }
     STop* Find(const Node* top)
     {
@@ -316,7 +360,8 @@ private:
         t.nReachFrom = 0;
     }
 
-    std::vector<STop> m_aTops;
+    // By their nodes.
+    std::unordered_map<const Node*, STop> m_aTops;
     bool m_bOrder = false;
 };
 

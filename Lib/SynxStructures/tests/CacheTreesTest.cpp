@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -513,10 +514,21 @@ struct SRandomTrees
     CFunctionsTree calls;
 
     // nRootShare of every hundred nodes go right under the top-level node, the others under any.
-    SRandomTrees(std::mt19937& random, int nNodes, int nLines, int nRootShare = 0)
+    // With nHubShare, the first node under the top-level node spans every line (a pair left
+    // open, or a class around the rest of the file) and that many of every hundred go under it;
+    // with nHubs, as many such nodes each under the one before share them.
+    SRandomTrees(std::mt19937& random, int nNodes, int nLines, int nRootShare = 0, int nHubShare = 0,
+                 int nHubs = 1)
     {
         const auto Parent = [&](const auto& aNodes)
-        { return nRootShare > 0 && int(random() % 100) < nRootShare ? aNodes[0] : aNodes[random() % aNodes.size()]; };
+        {
+            // (The sequence of draws stays that of the trees without a hub or a root share.)
+            const int nShare = nRootShare > 0 || nHubShare > 0 ? int(random() % 100) : 100;
+            if (nHubShare > 0 && aNodes.size() > 1 && nShare < nHubShare)
+                return aNodes[1 + nShare % nHubs];
+            return nRootShare > 0 && nShare < nHubShare + nRootShare ? aNodes[0]
+                                                                     : aNodes[random() % aNodes.size()];
+        };
         const auto Point = [&] { return CTextPoint(int(random() % 10), int(random() % nLines)); };
         // With a wide root, as in a file, most things span a few lines.
         const auto Ordered = [&]
@@ -529,6 +541,32 @@ struct SRandomTrees
         std::vector<CBracketTree::iterator> aPairs{brackets.begin()};
         std::vector<CSemanticTree::iterator> aNodes{semantic.begin()};
         std::vector<CFunctionsTree::iterator> aCalls{calls.begin()};
+        if (nHubShare > 0)
+        {
+            const CTextPoint first(0, 0), last(9, nLines - 1);
+            SBracketKeeper pair = AnyPair(random, first, last);
+            pair.m_ptOpenStart = first;
+            pair.m_ptOpenEnd = {1, 0};
+            aPairs.push_back(brackets.append_child(aPairs[0], pair));
+            aNodes.push_back(semantic.append_child(aNodes[0], AnyDeclaration(random, first, last)));
+            SFunctionCall call(L"f", first, last);
+            call.m_ptOpen = {1, 0};
+            call.m_ptClose = last;
+            aCalls.push_back(calls.append_child(aCalls[0], call));
+            for (int nHub = 1; nHub < nHubs; ++nHub)
+            {
+                const CTextPoint open(2 * nHub, 0);
+                SBracketKeeper inner = AnyPair(random, open, last);
+                inner.m_ptOpenStart = open;
+                inner.m_ptOpenEnd = {open.x + 1, 0};
+                aPairs.push_back(brackets.append_child(aPairs.back(), inner));
+                aNodes.push_back(semantic.append_child(aNodes.back(), AnyDeclaration(random, open, last)));
+                SFunctionCall innerCall(L"f", open, last);
+                innerCall.m_ptOpen = {open.x + 1, 0};
+                innerCall.m_ptClose = last;
+                aCalls.push_back(calls.append_child(aCalls.back(), innerCall));
+            }
+        }
         for (int i = 0; i < nNodes; ++i)
         {
             auto [open, close] = Ordered();
@@ -580,6 +618,22 @@ template <class TTree> typename TTree::iterator AnyInnerNode(const TTree& tree, 
     return aInner.empty() ? nullptr : aInner[random() % aInner.size()];
 }
 
+// A random node of the tree below the top level with children enough to be indexed by their
+// lines, or null when it has none.
+template <class TTree> typename TTree::iterator AnyWideNode(const TTree& tree, std::mt19937& random)
+{
+    std::vector<typename TTree::iterator> aWide;
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+    {
+        int nChildren = 0;
+        for (auto c = n->first_child; c; c = c->next_sibling)
+            ++nChildren;
+        if (n->parent && nChildren >= CWideChildren<typename TTree::node>::kWide)
+            aWide.push_back(n);
+    }
+    return aWide.empty() ? nullptr : aWide[random() % aWide.size()];
+}
+
 CTextPoint PairKey(const SBracketKeeper& pair)
 {
     return pair.SortKey();
@@ -592,29 +646,99 @@ template <class T> CTextPoint StartKey(const T& value)
 // A merge as the document's keeper makes one, in both trees at the same place: a subtree of
 // the donor goes under a node, and a node goes with its subtree.
 // With fnKey, what goes under the top-level node goes in the order of its children's keys.
+// bWide has a node with many children come (the donor's, with its subtree) and, one time in four,
+// such a node go with the wide nodes it holds: a re-parse of a class, or of a block left open.
 template <class TTree, class FKey = std::nullptr_t>
-void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937& random, FKey fnKey = nullptr)
+void MergeInBoth(TTree& indexed, TTree& walked, const TTree& donor, std::mt19937& random,
+                 FKey fnKey = nullptr, bool bWide = false)
 {
-    if (const auto from = AnyInnerNode(donor, random))
+    const auto Insert = [&]
     {
+        auto from = bWide ? AnyWideNode(donor, random) : nullptr;
+        if (!from)
+            from = AnyInnerNode(donor, random);
+        if (!from)
+            return;
         const auto parent = random() % 4 == 0 ? indexed.begin() : AnyInnerNode(indexed, random);
-        if (parent)
-        {
-            auto before = random() % 2 ? parent->first_child : nullptr;
-            if constexpr (!std::is_same_v<FKey, std::nullptr_t>)
-                if (!parent->parent)
-                    for (before = parent->first_child; before && !(fnKey(from->data) < fnKey(before->data));)
-                        before = before->next_sibling;
-            const auto walkedParent = walked.at_path(TTree::index_path(parent));
-            const auto walkedBefore = before ? walked.at_path(TTree::index_path(before)) : nullptr;
-            indexed.InsertIndexed(parent, before, from);
-            walked.insert_subtree(walkedParent, walkedBefore, from);
-        }
-    }
-    if (const auto gone = AnyInnerNode(indexed, random))
+        if (!parent)
+            return;
+        auto before = random() % 2 ? parent->first_child : nullptr;
+        if constexpr (!std::is_same_v<FKey, std::nullptr_t>)
+            if (!parent->parent)
+                for (before = parent->first_child; before && !(fnKey(from->data) < fnKey(before->data));)
+                    before = before->next_sibling;
+        const auto walkedParent = walked.at_path(TTree::index_path(parent));
+        const auto walkedBefore = before ? walked.at_path(TTree::index_path(before)) : nullptr;
+        indexed.InsertIndexed(parent, before, from);
+        walked.insert_subtree(walkedParent, walkedBefore, from);
+    };
+    const auto Erase = [&]
     {
-        walked.erase(walked.at_path(TTree::index_path(gone)));
-        indexed.EraseIndexed(gone);
+        auto gone = bWide && random() % 4 == 0 ? AnyWideNode(indexed, random) : nullptr;
+        if (!gone)
+            gone = AnyInnerNode(indexed, random);
+        if (gone)
+        {
+            walked.erase(walked.at_path(TTree::index_path(gone)));
+            indexed.EraseIndexed(gone);
+        }
+    };
+    // A wide node's subtree goes first: the one that comes then is likely to take over the memory
+    // of what went, the wide node's own included.
+    if (bWide)
+    {
+        Erase();
+        Insert();
+    }
+    else
+    {
+        Insert();
+        Erase();
+    }
+}
+
+// The index's promise for every node it answers for, wherever it stands: the children near a
+// line are children of that node, and none of those whose lines (as the tree's line index has
+// them) meet the line, or whose subtrees are marked, is missing; of several, the first in
+// sibling order is the one FirstChildOf names, if it names one. A node that went with its
+// subtree and whose memory a new node took over would answer with the children it had.
+template <class TTree>
+void ExpectWideIndexHolds(const TTree& tree, std::mt19937& lines, int nLines, const std::string& sWhat)
+{
+    std::vector<typename TTree::iterator> aNear;
+    std::unordered_set<typename TTree::iterator> children;
+    for (auto n = tree.begin(); n; n = TTree::next(n))
+    {
+        const int nLine = int(lines() % unsigned(nLines));
+        if (!n->first_child || !tree.ChildrenNear(n, nLine, aNear))
+            continue;
+        children.clear();
+        for (auto c = n->first_child; c; c = c->next_sibling)
+            children.insert(c);
+        for (const auto c : aNear)
+            if (!children.contains(c))
+            {
+                ADD_FAILURE() << sWhat << ": a node at depth " << TTree::depth(n) << " answers near line "
+                              << nLine << " with a node that is not its child";
+                return;
+            }
+        for (auto c = n->first_child; c; c = c->next_sibling)
+            if ((c->marked || (c->first_line <= nLine && nLine <= c->last_line)) &&
+                std::find(aNear.begin(), aNear.end(), c) == aNear.end())
+            {
+                ADD_FAILURE() << sWhat << ": a node at depth " << TTree::depth(n)
+                              << " misses a child on lines " << c->first_line << "-" << c->last_line
+                              << (c->marked ? ", marked," : "") << " near line " << nLine;
+                return;
+            }
+        if (const auto first = tree.FirstChildOf(n, aNear))
+        {
+            auto c = n->first_child;
+            while (c && std::find(aNear.begin(), aNear.end(), c) == aNear.end())
+                c = c->next_sibling;
+            EXPECT_EQ(first, c) << sWhat << ": the first near line " << nLine << " at depth "
+                                << TTree::depth(n);
+        }
     }
 }
 
@@ -625,9 +749,10 @@ bool LoosePair(const SBracketKeeper& pair)
 
 // The index's lookups in the bracket tree against walks over the walked copy: the pairs left
 // open or missing a bracket, in walk order, and, of the root's children near a line, every one
-// whose brackets enclose a position on it. Answers how many lookups by line the index served.
+// whose brackets enclose a position on it. Answers how many lookups by line the index served;
+// pNested counts those it served on the way down below the top-level node.
 int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt19937& random, int nLines,
-                      const std::string& sWhat)
+                      const std::string& sWhat, int* pNested = nullptr)
 {
     std::vector<SBracketKeeper> aMarked;
     EXPECT_TRUE(indexed.ForEachMarked([&](CBracketTree::iterator n) { aMarked.push_back(n->data); })) << sWhat;
@@ -665,31 +790,85 @@ int ExpectSameLookups(CBracketTree& indexed, const CBracketTree& walked, std::mt
             }
         }
     }
+    // The innermost pair around a point, level by level, as the keeper answers for the caret:
+    // found by the index where a node is wide, against the first enclosing child of each level.
+    for (int i = 0; i < 4; ++i)
+    {
+        const CTextPoint pt(int(random() % 12), int(random() % nLines));
+        const auto Encloses = [&](const SBracketKeeper& pair)
+        { return pair.m_ptOpenStart < pt && (!pair.HasClosing() || pair.m_ptCloseEnd > pt); };
+        std::vector<SBracketKeeper> aFound, aWalked;
+        for (auto n = indexed.begin(); n;)
+        {
+            if (pNested && n != indexed.begin() && indexed.ChildrenNear(n, pt.y, aNear))
+                ++*pNested;
+            if ((n = indexed.FirstChildWhere(n, pt.y, Encloses, aNear)))
+                aFound.push_back(n->data);
+        }
+        for (auto n = walked.begin(); n;)
+        {
+            auto c = n->first_child;
+            while (c && !Encloses(c->data))
+                c = c->next_sibling;
+            if ((n = c))
+                aWalked.push_back(n->data);
+        }
+        EXPECT_TRUE(aFound == aWalked) << sWhat << ": the pairs around " << pt.x << ":" << pt.y << ", "
+                                       << aFound.size() << " levels found, " << aWalked.size() << " walked";
+    }
     return nServed;
 }
 
 // Seeded rounds of random trees, indexed and not, through the same edits and merges: the indexed
 // ones must hold what the walks over every node leave, and look up what those walks find.
-// Answers how many lookups by line the indexed bracket trees served.
-int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines)
+// Answers how many lookups by line the indexed bracket trees served (pNested: see
+// ExpectSameLookups). For nHubShare and nHubs see SRandomTrees, for bWideMerges MergeInBoth: one
+// merge in two, then, copies a wide node of the tree itself.
+int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, int nRootShare, int kLines,
+                         int nHubShare = 0, int nHubs = 1, bool bWideMerges = false, int* pNested = nullptr)
 {
     int nServed = 0;
     std::mt19937 random(nSeed);
     // Apart, so that the edits and merges are those the run made before trees were exchanged.
     std::mt19937 exchanges(nSeed + 1);
+    // The lines at which the index's answers are checked, apart for the same reason.
+    std::mt19937 lines(nSeed + 2);
     for (int nRound = 0; nRound < nRounds; ++nRound)
     {
-        SRandomTrees indexed(random, nNodes, kLines, nRootShare);
+        SRandomTrees indexed(random, nNodes, kLines, nRootShare, nHubShare, nHubs);
         if (nRootShare > 0)
         {
-            // A root's children stand in text order, as the parsers add them.
-            indexed.brackets.sort_children(indexed.brackets.begin(), [](const SBracketKeeper& a, const SBracketKeeper& b)
-                                           { return PairKey(a) < PairKey(b); });
-            indexed.semantic.sort_children(indexed.semantic.begin(),
-                                           [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
-                                           { return StartKey(a) < StartKey(b); });
-            indexed.calls.sort_children(indexed.calls.begin(), [](const SFunctionCall& a, const SFunctionCall& b)
-                                        { return StartKey(a) < StartKey(b); });
+            // A root's children stand in text order, as the parsers add them, and so do a hub's.
+            for (auto n :
+                 {indexed.brackets.begin(), nHubShare > 0 ? indexed.brackets.begin()->first_child : nullptr})
+                if (n)
+                    indexed.brackets.sort_children(n, [](const SBracketKeeper& a, const SBracketKeeper& b)
+                                                   { return PairKey(a) < PairKey(b); });
+            for (auto n :
+                 {indexed.semantic.begin(), nHubShare > 0 ? indexed.semantic.begin()->first_child : nullptr})
+                if (n)
+                    indexed.semantic.sort_children(n,
+                                                   [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                                                   { return StartKey(a) < StartKey(b); });
+            for (auto n :
+                 {indexed.calls.begin(), nHubShare > 0 ? indexed.calls.begin()->first_child : nullptr})
+                if (n)
+                    indexed.calls.sort_children(n, [](const SFunctionCall& a, const SFunctionCall& b)
+                                                { return StartKey(a) < StartKey(b); });
+            // Hubs within hubs: every node's children.
+            if (nHubs > 1)
+            {
+                for (auto n = indexed.brackets.begin(); n; n = CBracketTree::next(n))
+                    indexed.brackets.sort_children(n, [](const SBracketKeeper& a, const SBracketKeeper& b)
+                                                   { return PairKey(a) < PairKey(b); });
+                for (auto n = indexed.semantic.begin(); n; n = CSemanticTree::next(n))
+                    indexed.semantic.sort_children(n,
+                                                   [](const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+                                                   { return StartKey(a) < StartKey(b); });
+                for (auto n = indexed.calls.begin(); n; n = CFunctionsTree::next(n))
+                    indexed.calls.sort_children(n, [](const SFunctionCall& a, const SFunctionCall& b)
+                                                { return StartKey(a) < StartKey(b); });
+            }
         }
         indexed.brackets.IndexLines();
         indexed.semantic.IndexLines();
@@ -710,18 +889,22 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
             const int nKind = int(random() % 9);
             if (nKind == 8)
             {
-                const SRandomTrees donor(random, 8, kLines, nRootShare);
+                const bool bWide = bWideMerges && random() % 2;
+                const SRandomTrees donor =
+                    bWide ? SRandomTrees(walked) : SRandomTrees(random, 8, kLines, nRootShare);
                 if (nRootShare > 0)
                 {
-                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random, PairKey);
-                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random, StartKey<SSemanticTreeNode>);
-                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random, StartKey<SFunctionCall>);
+                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random, PairKey, bWide);
+                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random,
+                                StartKey<SSemanticTreeNode>, bWide);
+                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random, StartKey<SFunctionCall>,
+                                bWide);
                 }
                 else
                 {
-                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random);
-                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random);
-                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random);
+                    MergeInBoth(indexed.brackets, walked.brackets, donor.brackets, random, nullptr, bWide);
+                    MergeInBoth(indexed.semantic, walked.semantic, donor.semantic, random, nullptr, bWide);
+                    MergeInBoth(indexed.calls, walked.calls, donor.calls, random, nullptr, bWide);
                 }
             }
             else
@@ -771,8 +954,12 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
             ExpectSameTrees(indexed.brackets, walked.brackets, SamePair, sWhat + " (brackets)");
             ExpectSameTrees(indexed.semantic, walked.semantic, SameDeclaration, sWhat + " (declarations)");
             ExpectSameTrees(indexed.calls, walked.calls, SameCall, sWhat + " (calls)");
-            nServed += ExpectSameLookups(indexed.brackets, walked.brackets, random, kLines, sWhat);
+            ExpectWideIndexHolds(indexed.brackets, lines, kLines, sWhat + " (brackets)");
+            ExpectWideIndexHolds(indexed.semantic, lines, kLines, sWhat + " (declarations)");
+            ExpectWideIndexHolds(indexed.calls, lines, kLines, sWhat + " (calls)");
+            nServed += ExpectSameLookups(indexed.brackets, walked.brackets, random, kLines, sWhat, pNested);
             // The declarations around a point: the walked copy, without an index, walks.
+            std::vector<CSemanticTree::iterator> aNearDeclarations;
             for (int i = 0; i < 4; ++i)
             {
                 const CTextPoint pt(int(random() % 12), int(random() % kLines));
@@ -782,6 +969,11 @@ int FollowEditsAndMerges(unsigned nSeed, int nRounds, int nSteps, int nNodes, in
                             std::equal(aIndexed.begin(), aIndexed.end(), aWalked.begin(),
                                        [](auto a, auto b) { return SameDeclaration(a->data, b->data); }))
                     << sWhat << ": the declarations around " << pt.x << ":" << pt.y;
+                // The levels below the root that the index answered on the way down.
+                if (pNested)
+                    for (std::size_t nLevel = 0; nLevel + 1 < aIndexed.size(); ++nLevel)
+                        *pNested +=
+                            int(indexed.semantic.ChildrenNear(aIndexed[nLevel], pt.y, aNearDeclarations));
             }
             if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure())
                 return nServed;
@@ -802,6 +994,26 @@ TEST(CacheTrees, AnIndexedTreeWithAWideRootFollowsEditsAndMergesAsTheWalkOverEve
 {
     // Most of the lookups by line found a wide root whose children's lines were whole.
     EXPECT_GT(FollowEditsAndMerges(20261224, 30, 100, 240, 95, 40), 30 * 100 * 4 / 3);
+}
+
+// Below the root a pair left open, or a class, may hold most of a file: its children are found
+// by their lines too, and edits within a line reach them through both wide levels.
+TEST(CacheTrees, AWideNodeBelowAWideRootFollowsEditsAndMergesAsTheWalkOverEveryNodeDoes)
+{
+    EXPECT_GT(FollowEditsAndMerges(20261226, 30, 100, 300, 40, 40, 55), 30 * 100 * 4 / 3);
+}
+
+// Wide nodes three deep (a class in a block left open in another): re-parses copy such a node
+// whole, which is walked until its children's lines are taken again, and take one away with the
+// wide nodes it holds, whose memory the nodes that come next may take over.
+TEST(CacheTrees, NestedWideNodesComingAndGoingWithMergesFollowEditsAsTheWalkOverEveryNodeDoes)
+{
+    int nNested = 0;
+    const int nServed = FollowEditsAndMerges(20261228, 20, 80, 900, 20, 200, 72, 3, true, &nNested);
+    EXPECT_GT(nServed, 20 * 80 * 4 / 3);
+    // Most of the lookups that found the root whole went on down through the nodes within by
+    // their lines too.
+    EXPECT_GT(nNested, 2 * nServed) << nServed;
 }
 
 // A re-parse of a large stretch takes away and adds a wide root's children by the dozen: after

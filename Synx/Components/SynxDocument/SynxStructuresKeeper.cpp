@@ -636,33 +636,16 @@ SBracketKeeper CSynxStructuresKeeper::GetBracketAt(const std::wstring& sLanguage
     // The answer is the innermost closed pair on the way down.
     CBracketTree& tree = pEntry->s.m_BracketTree;
     SBracketKeeper answer = tree.begin()->data;
-    CBracketTree::iterator from = tree.begin();
-    // Asked at every caret move: a file's thousands of top-level pairs are found by their lines.
-    // Of the children that may enclose the caret, the first of those that do (a pair left open
-    // above the caret encloses it too); when the tree cannot tell which, the walk does.
-    if (tree.ChildrenNear(from, pt.y, m_aNear))
+    // Asked at every caret move: a file's thousands of top-level pairs, and the thousands a pair
+    // left open holds, are found by their lines. Of the children that may enclose the caret, the
+    // first of those that do (a pair left open above the caret encloses it too).
+    const auto Encloses = [&](const SBracketKeeper& pair) { return EnclosesAfterOpening(pair, pt); };
+    for (CBracketTree::iterator from = tree.begin(); from;)
     {
-        std::erase_if(m_aNear, [&](CBracketTree::iterator c) { return !EnclosesAfterOpening(c->data, pt); });
-        if (m_aNear.empty())
-            return answer;
-        std::sort(m_aNear.begin(), m_aNear.end());
-        m_aNear.erase(std::unique(m_aNear.begin(), m_aNear.end()), m_aNear.end());
-        if (const CBracketTree::iterator found = m_aNear.size() == 1 ? m_aNear[0] : tree.FirstChildOf(from, m_aNear))
-        {
-            if (found->data.m_bClosed)
-                answer = found->data;
-            from = found;
-        }
+        from = tree.FirstChildWhere(from, pt.y, Encloses, m_aNear);
+        if (from && from->data.m_bClosed)
+            answer = from->data;
     }
-    Innermost(from,
-              [&](const SBracketKeeper& pair)
-              {
-                  if (!EnclosesAfterOpening(pair, pt))
-                      return false;
-                  if (pair.m_bClosed)
-                      answer = pair;
-                  return true;
-              });
     return answer;
 }
 
