@@ -8,6 +8,22 @@
 namespace QM::SyntaxParser
 {
 
+std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage,
+                                                  std::vector<SSemanticTreeNode> aPath,
+                                                  const QM::Base::CTextPoint& pt, const ISynRegion* pVarName)
+{
+    // A caret on a variable's name stands in that variable, not in a scope of its own.
+    if (!aPath.empty() && aPath.back().m_pRegion == pVarName)
+        aPath.pop_back();
+    // The keeper names its stored root by the empty record.
+    const SSemanticTreeNode scope = aPath.empty() ? SSemanticTreeNode({}, nullptr, 0, 0, 0, 0) : aPath.back();
+    std::vector<SSemanticTreeNode> aVariables;
+    for (SSemanticTreeNode& child : keeper.GetChildNodes(sLanguage, scope, pt))
+        if (child.m_pRegion == pVarName)
+            aVariables.push_back(std::move(child));
+    return aVariables;
+}
+
 CSemanticACHandler::CSemanticACHandler(QM::SDK::IApplication* pApplication) : m_pApplication(pApplication) {}
 
 CSemanticACHandler::~CSemanticACHandler() = default;
@@ -27,17 +43,10 @@ void CSemanticACHandler::PrepareContext(const std::wstring& sLanguage, int x, in
     ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
     if (!pKeeper)
         return;
-    const ISynRegion* pVarName = m_pRegions->m_pPhp->m_pVar->m_pName;
     const QM::Base::CTextPoint pt(x, y);
-    std::vector<SSemanticTreeNode> aPath = pKeeper->GetSemanticPath(sLanguage, pt);
-    // A caret on a variable's name stands in that variable, not in a scope of its own.
-    if (!aPath.empty() && aPath.back().m_pRegion == pVarName)
-        aPath.pop_back();
-    // The keeper names its stored root by the empty record.
-    const SSemanticTreeNode scope = aPath.empty() ? SSemanticTreeNode({}, nullptr, 0, 0, 0, 0) : aPath.back();
-    for (const SSemanticTreeNode& child : pKeeper->GetChildNodes(sLanguage, scope, pt))
-        if (child.m_pRegion == pVarName)
-            m_aScopeVariables.push_back(child.m_sName);
+    for (const SSemanticTreeNode& variable : ScopeVariableNodes(*pKeeper, sLanguage, pKeeper->GetSemanticPath(sLanguage, pt),
+                                                                pt, m_pRegions->m_pPhp->m_pVar->m_pName))
+        m_aScopeVariables.push_back(variable.m_sName);
 }
 
 void CSemanticACHandler::AddVariableItems(TACItems& aItems)

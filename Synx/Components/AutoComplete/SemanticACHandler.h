@@ -19,7 +19,17 @@ namespace QM::SyntaxParser
 
 class CDefRegions;
 class IACItemFactory;
+class ISynRegion;
 class ISynxDocument;
+class ISynxStructuresKeeper;
+struct SSemanticTreeNode;
+
+// The variables (nodes of the region pVarName) declared in the innermost node of aPath, the
+// keeper's path of sLanguage to pt (the top level when the path is empty; a variable the path
+// ends in is not a scope of its own), in the stored order.
+std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage,
+                                                  std::vector<SSemanticTreeNode> aPath,
+                                                  const QM::Base::CTextPoint& pt, const ISynRegion* pVarName);
 
 class CSemanticACHandler
 {

@@ -17,6 +17,7 @@
 #include "Lib/SynxBase/Reader.h"
 #include "Lib/buffer/CharTypes.h"
 #include "Synx/Components/AutoComplete/ACBackParser.h"
+#include "Synx/Components/AutoComplete/SemanticACHandler.h"
 #include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
 #include "Synx/Components/MembersGetter/PhpMembersGetter.h"
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
@@ -145,16 +146,10 @@ std::wstring CPhpACActualStringHandlerImplBase::VariableType(const CScopePath& a
     const ISynRegion* pVarName = m_pRegions->m_pPhp->m_pVar->m_pName;
     if (ISynxStructuresKeeper* pKeeper = m_pDocument ? m_pDocument->GetStructuresKeeper() : nullptr)
     {
-        // The path ends in the variable the caret stands on, when it does; its scope is the
-        // node before it, or the top level.
-        CScopePath aScope = aPath;
-        const QM::Base::CTextPoint pt = aScope.empty() ? QM::Base::CTextPoint(0, 0) : aScope.back().m_ptStart;
-        if (!aScope.empty() && aScope.back().m_pRegion == pVarName)
-            aScope.pop_back();
-        const SSemanticTreeNode scope = aScope.empty() ? SSemanticTreeNode({}, nullptr, 0, 0, 0, 0) : aScope.back();
-        for (const SSemanticTreeNode& child : pKeeper->GetChildNodes(L"PHP", scope, pt))
-            if (child.m_pRegion == pVarName && child.m_sName == sName && !child.m_Info.m_sType.empty())
-                return child.m_Info.m_sType;
+        const QM::Base::CTextPoint pt = aPath.empty() ? QM::Base::CTextPoint(0, 0) : aPath.back().m_ptStart;
+        for (const SSemanticTreeNode& variable : ScopeVariableNodes(*pKeeper, L"PHP", aPath, pt, pVarName))
+            if (variable.m_sName == sName && !variable.m_Info.m_sType.empty())
+                return variable.m_Info.m_sType;
     }
     CCodeStructureTree<CPhpMember>* pTree = PhpTree();
     if (!pTree)

@@ -54,15 +54,19 @@ std::shared_ptr<CPhpDocSemanticParser> CPhpSynxDocFactory::PhpDocParser(const st
 void CPhpSynxDocFactory::AddPhpCompletion(const std::shared_ptr<ISynxDocument>& pDocument,
                                           const std::shared_ptr<IReader>& pReader,
                                           const std::shared_ptr<CPhpSemanticParser>& pSemantic,
-                                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow) const
+                                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow,
+                                          const std::shared_ptr<CPhpDocSemanticParser>& pPhpDoc) const
 {
     auto pManager = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
-    QM_CHECK(pManager);
+    if (!pManager)
+        throw QM::Base::CCriticalError(std::wstring(L"No handlers for IACManager"), __LINE__, __FILE__);
     // No item factory: the handler takes the component's at the first list, which makes it then.
     auto pHandler =
         std::make_shared<CPhpSemanticACHandler>(m_pComponent->GetCodeStructure(), nullptr, GetApplication(), pArrow);
     pHandler->Init(m_pComponent->GetDefRegions(), pReader, pSemantic, pDocument.get());
     pManager->AddHandler(pHandler);
+    pManager->AddHandler(
+        std::make_shared<CPhpDocSemanticACHandler>(GetApplication(), pPhpDoc, m_pComponent->GetCodeStructure()));
 }
 
 void CPhpSynxDocFactory::OnDocumentOpened(std::shared_ptr<ISynxDocument> pDocument, QM::SDK::IDocument* pHost)
@@ -104,17 +108,12 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     auto pArrays = std::make_shared<CPhpArraysSemanticParser>(m_pComponent->GetDefRegions());
     pArrays->SetReader(pReader);
     auto pUpdater = Updater(m_pComponent, document, pSemantic, 500);
-    AddPhpCompletion(pDocument, pReader, pSemantic, pArrow);
+    auto pPhpDoc = PhpDocParser(pReader);
+    AddPhpCompletion(pDocument, pReader, pSemantic, pArrow, pPhpDoc);
     AddPhpFunctionHelp(document, m_pComponent);
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pPhpDoc = PhpDocParser(pReader);
-    auto pCompletion = std::dynamic_pointer_cast<IACManager>(document.GetComponent(L"IACManager"));
-    if (!pCompletion)
-        throw QM::Base::CCriticalError(std::wstring(L"No handlers for IACManager"), __LINE__, __FILE__);
-    pCompletion->AddHandler(
-        std::make_shared<CPhpDocSemanticACHandler>(GetApplication(), pPhpDoc, m_pComponent->GetCodeStructure()));
     auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
     RegisterScriptBrackets(document, false);
     AddAutoFillHandler(document,

@@ -35,10 +35,12 @@ private:
     // The doc-comment reader; it joins the parser at InitComponent, after the PHP parser.
     std::shared_ptr<CPhpDocSemanticParser> PhpDocParser(const std::shared_ptr<IReader>& pReader) const;
 
-    // The PHP completion handler, registered with the document's completion manager.
+    // The PHP completion handler and the doc-comment one, registered with the document's
+    // completion manager.
     void AddPhpCompletion(const std::shared_ptr<ISynxDocument>& pDocument, const std::shared_ptr<IReader>& pReader,
                           const std::shared_ptr<CPhpSemanticParser>& pSemantic,
-                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow) const;
+                          const std::shared_ptr<CPhpArrowSemanticParser>& pArrow,
+                          const std::shared_ptr<CPhpDocSemanticParser>& pPhpDoc) const;
 
     CHtmlSynxDocFactory* m_pHtmlFactory;
 };
