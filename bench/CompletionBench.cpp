@@ -11,7 +11,10 @@
 // - from the request to the document's completion manager's sorted list, at most 20 ms each:
 //   plain code at global scope without and with a typed letter (wp-settings.php), `$this->` in
 //   the subclass three levels deep, `ClassName::`, and an argument of a call with flag values;
-// - from typing "(" of a call to its function-help text, at most 10 ms.
+// - from typing "(" of a call to its function-help text, at most 10 ms;
+// - style sheets, from the request to the sorted list, at most 20 ms each: the values after
+//   "color: " in wp-admin/css/common.css, the variables after a typed "$" in
+//   wp-admin/css/colors/_admin.scss.
 // On a busy machine the clock also counts the time other processes held the processor; beside
 // p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
 // p99 (of the clock) is over its target.
@@ -388,7 +391,7 @@ void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, cons
     if (!Ready(state))
         return;
     SOpenFile& file = Open(sFile);
-    if (!file.pManager || !file.pHelp)
+    if (!file.pManager)
     {
         state.SkipWithError((sFile + " of the wordpress package is not there, or has no completion").c_str());
         return;
@@ -557,9 +560,25 @@ void BM_FunctionHelpAfterOpeningBracket(benchmark::State& state)
 {
     TimeAt(state, "function help after \"(\"", kHelpTargetMs, "wp-includes/post.php", CallOpenings,
            [](SOpenFile& file, const CTextPoint& pt, std::size_t)
-           { return std::size_t(!file.pHelp->GetFunctionHelp(pt.x, pt.y, L"", true).m_sText.empty()); });
+           { return std::size_t(file.pHelp && !file.pHelp->GetFunctionHelp(pt.x, pt.y, L"", true).m_sText.empty()); });
 }
 BENCHMARK(BM_FunctionHelpAfterOpeningBracket)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- style sheets
+
+void BM_CssValuesAfterColon(benchmark::State& state)
+{
+    TimeAt(state, "CSS values after \"color: \"", kListTargetMs, "wp-admin/css/common.css",
+           [](const std::wstring& s) { return After(s, L"color: "); }, List(0));
+}
+BENCHMARK(BM_CssValuesAfterColon)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScssVariablesAfterDollar(benchmark::State& state)
+{
+    TimeAt(state, "SCSS variables after \"$\"", kListTargetMs, "wp-admin/css/colors/_admin.scss",
+           [](const std::wstring& s) { return After(s, L"$"); }, List(1));
+}
+BENCHMARK(BM_ScssVariablesAfterDollar)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Report()
 {

@@ -27,6 +27,9 @@
 #include "Synx/Components/Cf/FormatCmd.h"
 #include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/CodeToolTips/CodeSemanticToolTipManager.h"
+#include "Synx/Components/CodeToolTips/CssCompatibilityTTHandler.h"
+#include "Synx/Components/MembersGetter/PhpMembersGetter.h"
+#include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/SynxDocument/Factories/SynxDocumentManager.h"
 #include "Win/Gui/Image.h"
@@ -172,6 +175,15 @@ void CParserComponent::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
     // The frame's tooltip manager holds them from here on.
     CCodeSemanticToolTipManager::Register(m_pApplication, pFrame);
     CTTFunctionHelpHandler::Register(m_pApplication, pFrame);
+    // The CSS definitions are read at the first idle moment after the frame shows: both handlers
+    // ask for them at each query.
+    const FCssDefinitions fnDefinitions = [this]() -> const CCSSAttributesLoader* {
+        auto* pCode = dynamic_cast<CPhpCodeStructure*>(GetCodeStructure());
+        CPhpMembersGetter* pGetter = pCode ? pCode->GetMembersGetter() : nullptr;
+        return pGetter ? pGetter->GetCSSAttributesLoader() : nullptr;
+    };
+    CCssCompatibilityTTHandler::Register(m_pApplication, pFrame->GetToolTipManager(), fnDefinitions, &m_defRegions);
+    m_pCssAcTTHandler = std::make_unique<CCssCompatibilityACTTHandler>(m_pApplication, fnDefinitions, &m_defRegions);
 }
 
 void CParserComponent::OnFillMainFrameAmplaMenu(QM::SDK::IMenu* pMenu)

@@ -7,6 +7,7 @@
 
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/AutoComplete/css/CssCompatibility.h"
 #include "Synx/Components/BaseParserConstructor.h"
 #include "Synx/Components/Cf/CFOptions.h"
 #include "Synx/Components/HtmlToolbar/HtmlToolbar.h"
@@ -40,7 +41,7 @@ class CObjectInterpreter;
 class CSynxDocumentManager;
 class CTodoManager;
 
-class CParserComponent : public IParserComponent, public boost::signals2::trackable
+class CParserComponent : public IParserComponent, public ICssAcTTHandlerSource, public boost::signals2::trackable
 {
 public:
     CParserComponent();
@@ -93,6 +94,8 @@ public:
 
     // The PHP code model.
     CPhpComponents* GetPhpComponents() { return &m_phpComponents; }
+    // What the CSS completion entries describe themselves with; made with the main frame.
+    CCssCompatibilityACTTHandler* GetCssAcTTHandler() override { return m_pCssAcTTHandler.get(); }
 
     // The format options every formatting routine reads.
     CCFOptions& GetCFOptions() { return m_cfOptions; }
@@ -131,6 +134,7 @@ private:
     CParserModeResolver m_parserModeResolver;
     // The HTML toolbar's icons, released with the component.
     CHtmlToolbarsManager m_htmlToolbars;
+    std::unique_ptr<CCssCompatibilityACTTHandler> m_pCssAcTTHandler;
     // Last: it lets go of the documents' handlers and its bar before anything else goes.
     std::unique_ptr<CTodoManager> m_pTodoManager;
 };

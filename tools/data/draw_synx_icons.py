@@ -4,7 +4,9 @@ bitmap 10, the file-type icons (7, masked with RGB(255, 0, 0)), bitmap 11,
 the region images (23, masked with white; 21 a closed folder and 22 a page
 for the completion's file-system entries), and bitmap 2003, the HTML
 toolbar's pictures (28, masked with RGB(192, 192, 192)), and bitmap 2004, the TODO bar's
-pictures "TODO_BITMAP_STR" (2: a task, a file; masked with RGB(255, 0, 0)). Uses the shapes and
+pictures "TODO_BITMAP_STR" (2: a task, a file; masked with RGB(255, 0, 0)), and bitmap 2009, the
+browser badges of the CSS compatibility row (5: IE, Opera, Firefox, Chrome, Safari as two letters
+on one neutral disc, no browser's logo; masked with RGB(192, 192, 192)). Uses the shapes and
 letters of draw_icons.py; only the standard library.
 
     tools/data/draw_synx_icons.py Synx/res/Synx/bitmap
@@ -314,10 +316,28 @@ def todo_file(i):
 TODO = [todo_task, todo_file]
 
 
+# ---- Bitmap 2009: the browser badges (masked with RGB(192, 192, 192)) -------------------------------
+# Our own: the same pale disc for every browser, told apart only by its two letters.
+
+BADGE_FILL = (236, 236, 236)
+BADGE_EDGE = (90, 90, 90)
+
+
+def badge(text):
+    def paint(i):
+        i.circle(7.5, 7.5, 7.5, BADGE_FILL, BADGE_EDGE)
+        letters(i, text, 4, 5, INK)
+    return paint
+
+
+BADGES = [badge(t) for t in ('IE', 'OP', 'FX', 'CH', 'SA')]
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for number, specs, mask in ((10, FILE_TYPES, (255, 0, 0)), (11, REGIONS, (255, 255, 255)),
-                                (2003, TOOLBAR, (192, 192, 192)), (2004, TODO, (255, 0, 0))):
+                                (2003, TOOLBAR, (192, 192, 192)), (2004, TODO, (255, 0, 0)),
+                                (2009, BADGES, (192, 192, 192))):
         width, raw = draw(specs, mask)
         with open(f"{folder}/{number}.png", "wb") as out:
             out.write(draw_icons.png(width, raw))

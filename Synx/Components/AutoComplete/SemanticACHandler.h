@@ -19,6 +19,8 @@ namespace QM::SyntaxParser
 
 class CDefRegions;
 class IACItemFactory;
+class ICommentManager;
+class IReader;
 class ISynRegion;
 class ISynxDocument;
 class ISynxStructuresKeeper;
@@ -30,6 +32,11 @@ struct SSemanticTreeNode;
 std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage,
                                                   std::vector<SSemanticTreeNode> aPath,
                                                   const QM::Base::CTextPoint& pt, const ISynRegion* pVarName);
+
+// Whether a caret at (x, y) stands in a comment: inside one, or at the end of a line comment (where
+// it stands all the while a comment is typed); one right after a "*/" is not. pReader gives the
+// text before the caret; without it only the comment manager's answer counts.
+bool IsCaretInComment(ICommentManager& comments, IReader* pReader, int x, int y);
 
 class CSemanticACHandler
 {

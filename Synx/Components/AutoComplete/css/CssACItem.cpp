@@ -1,6 +1,7 @@
 #include "Synx/Components/AutoComplete/css/CssACItem.h"
 
 #include "Synx/Components/AutoComplete/ACText.h"
+#include "Synx/Components/AutoComplete/css/CssCompatibility.h"
 
 #include "Interface/SyntaxParser/IACManager.h"
 
@@ -42,6 +43,39 @@ CCSSACItem::CCSSACItem(QM::SDK::IApplication* pApplication, Win::HICON hImage, c
     : CPhpACItem(pApplication, hImage, sText)
 {
     m_sLanguage = L"CSS";
+}
+
+QM::SDK::ICustomToolTipDrawer* CCSSACItem::GetToolTipPainter()
+{
+    CCssCompatibilityACTTHandler* pHandler = CssAcTTHandlerOf(m_pApplication);
+    return pHandler ? pHandler->GetDrawer() : nullptr;
+}
+
+std::wstring CCSSACAttributeItem::GetDescription()
+{
+    CCssCompatibilityACTTHandler* pHandler = CssAcTTHandlerOf(m_pApplication);
+    if (!pHandler)
+        return {};
+    pHandler->ShowProperty(m_sText);
+    return pHandler->GetKeeperText();
+}
+
+std::wstring CCSSACValueItem::GetDescription()
+{
+    CCssCompatibilityACTTHandler* pHandler = CssAcTTHandlerOf(m_pApplication);
+    if (!pHandler)
+        return {};
+    pHandler->ShowValue(m_sProperty, m_sText);
+    return pHandler->GetKeeperText();
+}
+
+std::wstring CCSSACPseudoclassItem::GetDescription()
+{
+    CCssCompatibilityACTTHandler* pHandler = CssAcTTHandlerOf(m_pApplication);
+    if (!pHandler)
+        return {};
+    pHandler->ShowPseudoClass(m_sText);
+    return pHandler->GetKeeperText();
 }
 
 void CCSSACItem::Write(CACText& text)

@@ -10,11 +10,15 @@
 namespace QM::SyntaxParser
 {
 
-// A CSS selector: the word at the caret becomes the text.
+// A CSS selector: the word at the caret becomes the text. Beside the selected entry the list
+// shows the browsers that support it (an empty row for a selector).
 class CCSSACItem : public CPhpACItem
 {
 public:
     CCSSACItem(QM::SDK::IApplication* pApplication, Win::HICON hImage, const std::wstring& sText);
+
+    // The compatibility handler's drawer; null until the main frame exists.
+    QM::SDK::ICustomToolTipDrawer* GetToolTipPainter() override;
 
 protected:
     void Write(CACText& text) override;
@@ -25,6 +29,9 @@ class CCSSACAttributeItem : public CCSSACItem
 {
 public:
     CCSSACAttributeItem(QM::SDK::IApplication* pApplication, Win::HICON hImage, const std::wstring& sText);
+
+    // The property's support row (its text is not empty when the definitions know it).
+    std::wstring GetDescription() override;
 
 protected:
     void Write(CACText& text) override;
@@ -38,6 +45,8 @@ public:
                     const std::wstring& sProperty);
 
     const std::wstring& GetProperty() const { return m_sProperty; }
+    // The value's support row among its property's browsers.
+    std::wstring GetDescription() override;
 
 protected:
     void Write(CACText& text) override;
@@ -56,6 +65,8 @@ class CCSSACPseudoclassItem : public CCSSACItem
 {
 public:
     CCSSACPseudoclassItem(QM::SDK::IApplication* pApplication, Win::HICON hImage, const std::wstring& sText);
+
+    std::wstring GetDescription() override;
 };
 
 // A LESS selector: its leading "." or "#" is not written twice.

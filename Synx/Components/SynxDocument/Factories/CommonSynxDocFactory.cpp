@@ -148,6 +148,14 @@ void CCommonSynxDocFactory::RegisterHandler(ISynxDocument& document, const wchar
         throw QM::Base::CCriticalError(std::wstring(L"No handlers for ") + szManager, __LINE__, __FILE__);
 }
 
+void CCommonSynxDocFactory::AddCompletionHandler(ISynxDocument& document, std::shared_ptr<IACHandler> pHandler)
+{
+    auto pManager = std::dynamic_pointer_cast<IACManager>(document.GetComponent(L"IACManager"));
+    if (!pManager)
+        throw QM::Base::CCriticalError(std::wstring(L"No handlers for IACManager"), __LINE__, __FILE__);
+    pManager->AddHandler(std::move(pHandler));
+}
+
 void CCommonSynxDocFactory::RegisterHandlers(ISynxDocument& document,
                                              std::initializer_list<SHandler> aHandlers)
 {

@@ -25,6 +25,7 @@ namespace QM::SyntaxParser
 class CCharBufferReader;
 class CColorizer;
 class CDefRegions;
+class IACHandler;
 class CParserBase;
 class CParserComponent;
 class CParserImpl;
@@ -114,6 +115,9 @@ public:
     // when the document has no such manager.
     static void RegisterHandler(ISynxDocument& document, const wchar_t* szManager, const wchar_t* szClass,
                                 std::wstring sDetail = {});
+    // Adds a completion handler to the document's completion manager: CCriticalError when the
+    // document has none.
+    static void AddCompletionHandler(ISynxDocument& document, std::shared_ptr<IACHandler> pHandler);
     // Registers the handlers in the order given, each as RegisterHandler does.
     static void RegisterHandlers(ISynxDocument& document, std::initializer_list<SHandler> aHandlers);
     // The document's semantic parser of the language when it has one, else one that stands for

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/css/CssSemanticACHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
@@ -24,6 +25,16 @@ namespace
 
 using F = CCommonSynxDocFactory;
 
+// The CSS completion of a style sheet or of a page's style elements and attributes.
+std::shared_ptr<IACHandler> MakeCssCompletion(CParserComponent* pComponent, ISynxDocument* pDocument,
+                                              std::shared_ptr<CCSSInlineSemanticParser> pInline)
+{
+    auto pHandler = std::make_shared<CCSSSemanticACHandler>(pComponent->GetCodeStructure(), pComponent->GetDefRegions(),
+                                                            pComponent->GetApplication());
+    pHandler->Init(pDocument, std::move(pInline));
+    return pHandler;
+}
+
 // --- CSS --------------------------------------------------------------------------------------
 
 // What an edited style sheet has beyond its semantic and bracket parsers, whether it is a
@@ -43,10 +54,11 @@ SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, const std
 {
     ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
-    F::RegisterHandler(document, L"IACManager", L"CCSSSemanticACHandler");
+    auto pInline = std::make_shared<CCSSInlineSemanticParser>(pRegions);
+    F::AddCompletionHandler(document, MakeCssCompletion(pComponent, pDocument.get(), pInline));
     F::AddCommentHandler(document, std::make_shared<CCSSVectorRegion>(pParser, pRegions, L"CSS", pDocument));
     factory.RegisterScriptHighlight(document, L"CSS");
-    return {std::make_shared<CCSSInlineSemanticParser>(pRegions),
+    return {pInline,
             F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(pComponent, document, pSemantic, nPeriodMs),
             factory.ScriptValidator(document, L"CSS")};
 }

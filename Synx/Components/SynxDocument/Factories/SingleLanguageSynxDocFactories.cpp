@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/css/StyleDialectACHandlers.h"
 #include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
@@ -40,6 +41,20 @@ TPart CStyleDialectSynxDocFactory::SemanticParser() const
     return std::make_shared<CSCSSSemanticParser>(pRegions);
 }
 
+std::shared_ptr<IACHandler> CStyleDialectSynxDocFactory::CompletionHandler(ISynxDocument& document) const
+{
+    CParserComponent* p = m_pComponent;
+    if (std::wstring_view(m_dialect.szTree) == L"LESS")
+    {
+        auto pLess = std::make_shared<CLESSSemanticACHandler>(p->GetCodeStructure(), p->GetDefRegions(), p->GetApplication());
+        pLess->Init(&document);
+        return pLess;
+    }
+    auto pScss = std::make_shared<CSCSSSemanticACHandler>(p->GetCodeStructure(), p->GetDefRegions(), p->GetApplication());
+    pScss->Init(&document);
+    return pScss;
+}
+
 void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pDocument,
                                                   const SEditing& editing)
 {
@@ -52,7 +67,7 @@ void CStyleDialectSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDoc
     RegisterScriptBrackets(document, false);
     auto pValidator = ScriptValidator(document, m_dialect.language.szWord);
     RegisterScriptHighlight(document, m_dialect.language.szWord);
-    RegisterHandler(document, L"IACManager", m_dialect.szACHandler);
+    AddCompletionHandler(document, CompletionHandler(document));
     auto pBracket = BracketParser(m_pComponent, m_dialect.language.szWord);
     AddAll(document, {pParser, pReader, pColorizer, pSemantic, pValidator, pUpdater, pBracket});
 }

@@ -32,6 +32,8 @@ protected:
 
 private:
     TPart SemanticParser() const;
+    // The language's completion handler over the document.
+    std::shared_ptr<IACHandler> CompletionHandler(ISynxDocument& document) const;
 
     SStyleDialect m_dialect;
 };
