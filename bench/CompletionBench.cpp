@@ -14,7 +14,7 @@
 // - from typing "(" of a call to its function-help text, at most 10 ms;
 // - style sheets, from the request to the sorted list, at most 20 ms each: the values after
 //   "color: " in wp-admin/css/common.css, the variables after a typed "$" in
-//   wp-admin/css/colors/_admin.scss.
+//   wp-admin/css/colors/_admin.scss (with _variables.scss, which declares them, open beside it).
 // On a busy machine the clock also counts the time other processes held the processor; beside
 // p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
 // p99 (of the clock) is over its target.
@@ -575,6 +575,10 @@ BENCHMARK(BM_CssValuesAfterColon)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScssVariablesAfterDollar(benchmark::State& state)
 {
+    // The variables are declared in the colour scheme's variables file, which the code model
+    // knows once it is open (its tree goes to the model half a second after its parse).
+    if (Ready(state) && Open("wp-admin/css/colors/_variables.scss").pHost)
+        DocTest::Pump(1500);
     TimeAt(state, "SCSS variables after \"$\"", kListTargetMs, "wp-admin/css/colors/_admin.scss",
            [](const std::wstring& s) { return After(s, L"$"); }, List(1));
 }
