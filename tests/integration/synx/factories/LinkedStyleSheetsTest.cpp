@@ -173,6 +173,28 @@ TEST_F(LinkedStyleSheetsTest, ASheetOpenInTheEditorKeepsItsMembersWhileLinked)
     EXPECT_FALSE(Holds(L"site/css/a.css"));
 }
 
+// A page renamed while it links a sheet still lets go of the sheet when it closes under its new
+// name; a sheet both names link counts once for the page.
+TEST_F(LinkedStyleSheetsTest, ARenamedPageKeepsItsLinks)
+{
+    CQuillmereDoc* pPage = OpenPage(L"site/pages/one.html");
+    CQuillmereDoc* pOther = OpenPage(L"site/pages/two.html");
+    ASSERT_TRUE(pPage && pOther);
+    m_pSheets->AddLinkedStyleSheet(File(L"site/pages/one.html"), L"../css/a.css");
+    m_pSheets->AddLinkedStyleSheet(File(L"site/pages/renamed.html"), L"../css/a.css");
+    m_pSheets->AddLinkedStyleSheet(File(L"site/pages/two.html"), L"../css/b.css");
+    ASSERT_TRUE(pPage->Rename(File(L"site/pages/renamed.html")));
+    EXPECT_TRUE(m_pSheets->GetLinkedSheets(File(L"site/pages/one.html")).empty());
+    EXPECT_EQ(m_pSheets->GetLinkedSheets(File(L"site/pages/renamed.html")),
+              std::vector<std::wstring>{File(L"site/css/a.css")});
+    EXPECT_EQ(m_pSheets->GetReferenceCount(File(L"site/css/a.css")), 0);
+    Close(pPage);
+    EXPECT_FALSE(Holds(L"site/css/a.css"));
+    EXPECT_TRUE(Holds(L"site/css/b.css"));
+    Close(pOther);
+    EXPECT_FALSE(Holds(L"site/css/b.css"));
+}
+
 // A sheet whose last link went while the editor still has it open keeps its members until the
 // editor closes it.
 TEST_F(LinkedStyleSheetsTest, AnOpenSheetOutlivesItsLastLink)
