@@ -9,6 +9,7 @@
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/AutoComplete/ACManager.h"
+#include "Synx/Components/AutoComplete/FilePathACHandler.h"
 #include "Synx/Components/AutoFill/BracketAFHandlers.h"
 #include "Synx/Components/AutoFill/SemanticAFManager.h"
 #include "Synx/Components/ParserComponent.h"
@@ -219,10 +220,11 @@ void CCommonSynxDocFactory::AddCommonComponents(const std::shared_ptr<ISynxDocum
     pDocument->AddComponent(std::make_shared<CFunctionDataHandlersManager>(m_pApplication));
     pDocument->AddComponent(std::make_shared<CSemanticAFManager>(m_pApplication));
     pDocument->AddComponent(std::make_shared<CHighlightManager>(m_pApplication));
-    // The completion items come from the parser component's item factory.
-    if (m_pApplication)
-        m_pApplication->GetComponent(L"IParserComponent");
-    RegisterHandler(*pDocument, L"IACManager", L"CFilePathACHandler");
+    // The handler takes the parser component's item factory at its first list: the program
+    // makes the factory (its font and icons) only then.
+    auto pCompletion = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
+    QM_CHECK(pCompletion);
+    pCompletion->AddHandler(std::make_shared<CFilePathACHandler>(m_pApplication, nullptr, pDocument.get()));
 }
 
 bool CCommonSynxDocFactory::Accepts(QM::SDK::IFileType& type, CParserComponent* pComponent,

@@ -1,5 +1,6 @@
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
 
+#include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/AutoComplete/css/CssSemanticACHandler.h"
@@ -11,6 +12,7 @@
 #include "Synx/Components/Semantic/JSSemanticParser.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
+#include "Synx/Components/SynxDocument/Factories/CSSCodeStructureHandler.h"
 #include "Synx/Components/SynxDocument/CommentHandlers.h"
 #include "Synx/Components/SynxDocument/Factories/Placeholders.h"
 #include "Synx/Components/SynxDocument/StringAreasKeeper.h"
@@ -104,7 +106,12 @@ CCSSSynxDocFactory::CCSSSynxDocFactory(CParserComponent* pComponent)
           pComponent, pComponent->GetApplication(), std::make_unique<CCSSFileType>(pComponent),
           {L"CSSSynxDocFactory", L"CSS", L"CPHPCodeFormat", MakeLanguageParser<CCSSParser>})
 {
+    if (ICodeStructure* pCodeStructure = pComponent->GetCodeStructure())
+        m_pLinkedStyleSheets = std::make_unique<CCSSCodeStructureHandler>(
+            pCodeStructure->GetCssTree(), pComponent->GetApplication(), pComponent->GetSynxDocManager());
 }
+
+CCSSSynxDocFactory::~CCSSSynxDocFactory() = default;
 
 TPart CCSSSynxDocFactory::CssParser(bool bInArea) const
 {

@@ -9,12 +9,18 @@
 namespace QM::SyntaxParser
 {
 
+class CCSSCodeStructureHandler;
 class CJSSemanticParser;
 
 class CCSSSynxDocFactory : public CLanguageSynxDocFactory
 {
 public:
     explicit CCSSSynxDocFactory(CParserComponent* pComponent);
+    ~CCSSSynxDocFactory() override;
+
+    // The style sheets open pages link, kept in the code model's CSS tree for the program run;
+    // null without a code structure.
+    CCSSCodeStructureHandler* GetLinkedStyleSheetRegistry() const { return m_pLinkedStyleSheets.get(); }
 
     // The CSS part: with bFileMode a code-structure feeder under the document's file name and no
     // editing handlers; without, the handlers and a structure-tree updater.
@@ -33,6 +39,8 @@ protected:
 private:
     // bInArea: a style sheet of its own (CSS from its first character on), else a page's CSS.
     TPart CssParser(bool bInArea) const;
+
+    std::unique_ptr<CCSSCodeStructureHandler> m_pLinkedStyleSheets;
 };
 
 class CJSSynxDocFactory : public CLanguageSynxDocFactory
