@@ -173,7 +173,10 @@ void CPhpCodeStructure::CreateHtmlACItems()
         m_pHtmlACItems = std::make_unique<CHtmlACItemsKeeper>(std::wstring(), m_hHtmlEventIcon, nullptr);
         return;
     }
-    m_pHtmlACItems = std::make_unique<CHtmlACItemsKeeper>(TablePath(m_pApplication, L"html.xml"), m_hHtmlEventIcon);
+    // Its fault is told with those of the other tables, when they are read: not in a box over a
+    // main window that is not on screen yet.
+    m_pHtmlACItems = std::make_unique<CHtmlACItemsKeeper>(TablePath(m_pApplication, L"html.xml"), m_hHtmlEventIcon,
+                                                          [this](const std::wstring& s) { m_sHtmlTablesFault = s; });
 }
 
 void CPhpCodeStructure::LoadCompletionTables()
@@ -216,6 +219,8 @@ void CPhpCodeStructure::LoadDefinitionTables()
     if (m_bTablesLoaded || !IsInitialised())
         return;
     m_bTablesLoaded = true;
+    if (!m_sHtmlTablesFault.empty())
+        ShowTableError(std::exchange(m_sHtmlTablesFault, std::wstring()));
     m_pParamValues->Load(m_pApplication);
     m_pCompletionTable->Load(m_pApplication);
     CJSDomACXmlReader(GetJsTree(), m_pRegions).Load(m_pApplication);

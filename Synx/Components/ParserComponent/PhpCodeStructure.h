@@ -239,6 +239,8 @@ private:
     std::unique_ptr<CPhpMembersGetter> m_pMembersGetter;
     // Null until its part is there.
     std::unique_ptr<CHtmlACItemsKeeper> m_pHtmlACItems;
+    // What the HTML tables could not read, told when the other tables are read.
+    std::wstring m_sHtmlTablesFault;
     // The event attributes' icon the HTML tables hand out.
     Win::HICON m_hHtmlEventIcon = nullptr;
     std::unique_ptr<CPhpACXMLReader> m_pCompletionTable;
