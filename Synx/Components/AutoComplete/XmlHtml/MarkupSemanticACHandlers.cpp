@@ -14,6 +14,7 @@
 #include "Synx/Components/AutoComplete/XmlHtml/MarkupACHandlers.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <exception>
 
 namespace QM::SyntaxParser
@@ -185,9 +186,63 @@ CScopePath CHtmlSemanticACHandler::CodeParts(int x, int y) const
     // A start tag typed since the last parse lies on the caret's line; a line of a megabyte of
     // text is not read whole for it on every key.
     const CTextPoint limit(std::max(0, x - kMarkupScanLimit * 4), y);
-    const CScopePath aTyped = ScanWordsBackward(caret, limit, pHost, *m_pRegions);
+    CScopePath aTyped = ScanWordsBackward(caret, limit, pHost, *m_pRegions);
+    // The tree lags behind the keys: a blank typed after "<img" reaches the list before the
+    // parse that makes img's start tag. The tag typed before the caret stands for it, named.
+    std::wstring sTag;
+    CTextPoint open;
+    if (TypedTagName(caret, limit, sTag, open))
+    {
+        const ISynRegion* pName = m_pRegions->m_pXml->m_pElement->m_pName;
+        if (aTyped.empty())
+        {
+            aTyped.emplace_back(sTag, pName, open.x, open.y, x, y, XML_ELEMENT);
+            aTyped.emplace_back(sTag, pName, open.x, open.y, x, y, XML_COMPLETE_START_TAG);
+        }
+        else if (aTyped.size() > 2 && aTyped[0].m_sName.empty() && aTyped[1].m_sName.empty())
+            aTyped[0].m_sName = aTyped[1].m_sName = sTag;
+    }
     aPath.insert(aPath.end(), aTyped.begin(), aTyped.end());
     return aPath;
+}
+
+bool CHtmlSemanticACHandler::TypedTagName(const CTextPoint& caret, const CTextPoint& limit, std::wstring& sTag,
+                                          CTextPoint& open) const
+{
+    try
+    {
+        const CACText text = CACText::Active(m_pApplication);
+        CTextPoint pt = caret;
+        while (!text.AtStart(pt) && limit < pt)
+        {
+            const wchar_t ch = text.Before(pt);
+            if (ch == L'>' || ch == L'\n')
+                return false;
+            pt = text.Back(pt);
+            if (ch != L'<')
+                continue;
+            // The name right after the "<", and the caret past it and a blank.
+            open = pt;
+            CTextPoint end = text.Forward(pt);
+            std::wstring sName;
+            while (end < caret && (IsWordChar(text.At(end)) || text.At(end) == L'-' || text.At(end) == L':'))
+            {
+                sName += text.At(end);
+                end = text.Forward(end);
+            }
+            if (sName.empty() || !(end < caret) || (text.At(end) != L' ' && text.At(end) != L'\t'))
+                return false;
+            sTag.clear();
+            for (wchar_t c : sName)
+                sTag += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+            return true;
+        }
+    }
+    catch (const std::exception&)
+    {
+        // No active view, or a caret the text no longer has.
+    }
+    return false;
 }
 
 void CHtmlSemanticACHandler::CollectItems(TACItems& aOut, int x, int y)

@@ -78,6 +78,10 @@ public:
 
 private:
     void CreateHandlers() override;
+    // The name of the start tag the caret is typed in after its name and a blank (lower case),
+    // and where its "<" is; false when the caret is in no such tag between limit and itself.
+    bool TypedTagName(const QM::Base::CTextPoint& caret, const QM::Base::CTextPoint& limit, std::wstring& sTag,
+                      QM::Base::CTextPoint& open) const;
 
     IHtmlACItemsKeeper* m_pTables = nullptr;
     // Set by IsInContext: the caret is in a script or style block of the page.

@@ -205,6 +205,20 @@ TEST_F(MarkupCompletion, APagesListOffersWhatThePlaceAtTheCaretAllows)
     }
 }
 
+TEST_F(MarkupCompletion, ABlankTypedAfterATagNameOffersItsAttributesBeforeThePageIsParsedAgain)
+{
+    ListFor(L"typed.html", Page("<p>\n|\n</p>"), 0, L"HTML", {});
+    ASSERT_NE(m_pDoc, nullptr);
+    // Typed at once: the list is asked before the document's next parse has made the tag.
+    Type(ViewOf(m_pDoc), "<img ");
+    const QM::Base::CTextPoint caret(5, m_caret.y);
+    ASSERT_EQ(CaretOf(m_pDoc), caret);
+    const auto aEntries = Entries(*m_pManager, L' ', caret);
+    for (const wchar_t* pName : {L"src", L"alt", L"loading", L"onclick", L"class"})
+        EXPECT_TRUE(Has(aEntries, pName)) << Win::ToUtf8(pName) << " missing from: " << Joined(aEntries);
+    EXPECT_FALSE(Has(aEntries, L"href")) << Joined(aEntries);
+}
+
 TEST_F(MarkupCompletion, AmpersandOffersTheProgramsEntitiesWithTheirCharacters)
 {
     const auto aEntries = ListFor(L"page.html", Page("<p>Fish &| chips</p>"), L'&', L"HTML", {L"amp   &"});
