@@ -1,5 +1,5 @@
-// PHP completion and function help in the running host over the code model of Debian's
-// wordpress package. The model comes from the library cache that qmindex writes (qmindex
+// PHP and markup completion and function help in the running host; PHP over the code model of
+// Debian's wordpress package. The model comes from the library cache that qmindex writes (qmindex
 // --cache DIR FOLDER; DIR is QM_INDEX_CACHE, by default ~/.cache/quillmere/index): the folder
 // is run as a library folder is loaded, the cache taken where it is current and written where it
 // is not, and the members merged into the host's code model beside the committed tables. Each
@@ -15,6 +15,10 @@
 // - style sheets, from the request to the sorted list, at most 20 ms each: the values after
 //   "color: " in wp-admin/css/common.css, the variables after a typed "$" in
 //   wp-admin/css/colors/_admin.scss (with _variables.scss, which declares them, open beside it).
+// - markup, from the request to the sorted list, at most 20 ms each: a letter typed in the text
+//   of a generated 10 MB page, 1 MB after its last ">"; "<" typed inside a generated list 60
+//   levels deep; "<" typed in the home template of the twentytwentythree theme (Debian's
+//   wordpress-theme-twentytwentythree, unpacked beside the wordpress package).
 // On a busy machine the clock also counts the time other processes held the processor; beside
 // p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
 // p99 (of the clock) is over its target.
@@ -583,6 +587,155 @@ void BM_ScssVariablesAfterDollar(benchmark::State& state)
            [](const std::wstring& s) { return After(s, L"$"); }, List(1));
 }
 BENCHMARK(BM_ScssVariablesAfterDollar)->Iterations(1)->Unit(benchmark::kMillisecond);
+// ---- markup: from the request to the sorted list of a page, no code model needed
+
+// An HTML file written for the benchmark, open in a view of the host and parsed whole.
+SOpenFile& OpenGenerated(const std::string& sName, const std::string& sText)
+{
+    SOpenFile& file = g_files["generated/" + sName];
+    if (file.pHost)
+        return file;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_bench_markup";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / sName;
+    std::ofstream(path, std::ios::binary) << sText;
+    file.pHost = DocTest::Doc(DocTest::Manager().OpenDocument(Win::FromUtf8(path.string()), nullptr, true));
+    if (!file.pHost)
+        return file;
+    file.pDocument = Parser().GetSynxDocManager()->GetDocument(file.pHost);
+    file.pDocument->Parse(true);
+    DocTest::Pump(500);
+    file.pManager = std::dynamic_pointer_cast<IACManager>(file.pDocument->GetComponent(L"IACManager"));
+    file.sText = DocTest::TextOf(file.pHost);
+    return file;
+}
+
+// Asks at each position in turn, kRequests times, the caret put there before each request.
+void TimeMarkupAt(benchmark::State& state, const char* pszCase, SOpenFile& file, const FOffsets& fnOffsets,
+                  const FAsk& fnAsk)
+{
+    if (!file.pManager)
+    {
+        state.SkipWithError("the page did not open, or has no completion");
+        return;
+    }
+    std::vector<std::size_t> aOffsets = fnOffsets(file.sText);
+    std::sort(aOffsets.begin(), aOffsets.end());
+    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
+    if (aPoints.empty())
+    {
+        state.SkipWithError("no position of the case in the page");
+        return;
+    }
+    CTimes times;
+    std::size_t nAnswered = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+        {
+            const std::size_t k = std::size_t(i) % aPoints.size();
+            DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
+            times.Time([&] { nAnswered += fnAsk(file, aPoints[k], aOffsets[k]); });
+        }
+    times.Report(state, kListTargetMs, pszCase);
+    state.counters["positions"] = double(aPoints.size());
+    state.counters["answered_avg"] = double(nAnswered) / kRequests;
+}
+
+// A 10 MB page: 9 MB of sections, then a paragraph of 1 MB of prose without a ">".
+std::string LongPage()
+{
+    std::string s = "<!DOCTYPE html>\n<html>\n<head><title>Archive</title></head>\n<body>\n";
+    for (int i = 0; s.size() < 9u * 1024 * 1024; ++i)
+        s += "<section id=\"s" + std::to_string(i) + "\"><h2>Entry " + std::to_string(i) +
+             "</h2><p class=\"note\">Shipped on <em>Monday</em> to <a href=\"/orders/" + std::to_string(i) +
+             "\">the depot</a>.</p></section>\n";
+    s += "<p>\n";
+    const std::size_t nProse = s.size();
+    while (s.size() - nProse < 1024u * 1024)
+        s += "The parcel left the depot early and reached the coast by noon while the rain held off\n";
+    return s + "end</p>\n</body>\n</html>\n";
+}
+
+void BM_HtmlLetterInALongText(benchmark::State& state)
+{
+    SOpenFile& file = OpenGenerated("long-page.html", LongPage());
+    // After the first letter of each of the prose's last 200 words: a megabyte after the last ">".
+    TimeMarkupAt(state, "HTML: a letter typed 1 MB after the last \">\"", file,
+                 [](const std::wstring& s)
+                 {
+                     std::vector<std::size_t> aOffsets;
+                     for (std::size_t n = s.rfind(L"end</p>"); aOffsets.size() < 200 && n != std::wstring::npos && n > 0;
+                          n = s.rfind(L' ', n - 1))
+                         aOffsets.push_back(n + 2);
+                     return aOffsets;
+                 },
+                 List(1));
+}
+BENCHMARK(BM_HtmlLetterInALongText)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A list 60 levels deep whose items are left open, with a "<" just typed on a line of its own
+// at every level.
+std::string DeepListPage()
+{
+    std::string s = "<!DOCTYPE html>\n<html>\n<body>\n";
+    for (int i = 0; i < 60; ++i)
+        s += std::string(std::size_t(i), ' ') + "<ul class=\"level" + std::to_string(i) + "\">\n" +
+             std::string(std::size_t(i), ' ') + "<li>Item " + std::to_string(i) + "\n" +
+             std::string(std::size_t(i), ' ') + "<\n";
+    for (int i = 60; i-- > 0;)
+        s += std::string(std::size_t(i), ' ') + "</ul>\n";
+    return s + "</body>\n</html>\n";
+}
+
+void BM_HtmlLessThanInADeepList(benchmark::State& state)
+{
+    SOpenFile& file = OpenGenerated("deep-list.html", DeepListPage());
+    TimeMarkupAt(state, "HTML: \"<\" inside a deep list", file,
+                 [](const std::wstring& s)
+                 {
+                     // Right after each "<" that stands alone at a line's end.
+                     std::vector<std::size_t> aOffsets;
+                     for (std::size_t n : After(s, L"<\n"))
+                         aOffsets.push_back(n - 1);
+                     return aOffsets;
+                 },
+                 [](SOpenFile& f, const CTextPoint& pt, std::size_t)
+                 {
+                     wchar_t ch = L'<';
+                     return f.pManager->GetItemsOnChar(ch, pt).size();
+                 });
+}
+BENCHMARK(BM_HtmlLessThanInADeepList)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlLessThanInAThemeTemplate(benchmark::State& state)
+{
+    const std::filesystem::path path =
+        QM::Bench::WordPressFile("wp-content/themes/twentytwentythree/templates/home.html");
+    if (path.empty())
+    {
+        state.SkipWithError("no twentytwentythree theme (Debian's wordpress-theme-twentytwentythree, unpacked "
+                            "beside the wordpress package)");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    SOpenFile& file = OpenGenerated("home.html", std::string(std::istreambuf_iterator<char>(in), {}));
+    // Right after each "<" that opens a start tag, as if it had just been typed.
+    TimeMarkupAt(state, "HTML: \"<\" in a twentytwentythree template", file,
+                 [](const std::wstring& s)
+                 {
+                     std::vector<std::size_t> aOffsets;
+                     for (std::size_t n : After(s, L"<"))
+                         if (n < s.size() && std::iswalpha(s[n]))
+                             aOffsets.push_back(n);
+                     return aOffsets;
+                 },
+                 [](SOpenFile& f, const CTextPoint& pt, std::size_t)
+                 {
+                     wchar_t ch = L'<';
+                     return f.pManager->GetItemsOnChar(ch, pt).size();
+                 });
+}
+BENCHMARK(BM_HtmlLessThanInAThemeTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Report()
 {

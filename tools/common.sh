@@ -40,7 +40,26 @@ qm_install_packages() {
 # need it are skipped, with a message.
 QM_WORDPRESS_CACHE=${QM_WORDPRESS_CACHE:-$HOME/.cache/quillmere/wordpress}
 
+# The block templates of WordPress's twentytwentythree theme (a package of its own), which the
+# markup completion benchmark opens; unpacked beside the wordpress package.
+qm_install_theme_fixture() {
+  local template=wp-content/themes/twentytwentythree/templates/home.html
+  [ -f "/usr/share/wordpress/$template" ] && return 0
+  [ -f "$QM_WORDPRESS_CACHE/usr/share/wordpress/$template" ] && return 0
+  local tmp
+  tmp=$(mktemp -d)
+  if (cd "$tmp" && apt-get download -qq wordpress-theme-twentytwentythree >/dev/null 2>&1) &&
+    ls "$tmp"/wordpress-theme-twentytwentythree_*.deb >/dev/null 2>&1; then
+    mkdir -p "$QM_WORDPRESS_CACHE"
+    dpkg -x "$tmp"/wordpress-theme-twentytwentythree_*.deb "$QM_WORDPRESS_CACHE"
+  else
+    echo "Could not download the twentytwentythree theme: its markup benchmark case will be skipped." >&2
+  fi
+  rm -rf "$tmp"
+}
+
 qm_install_fixtures() {
+  qm_install_theme_fixture
   [ -f /usr/share/wordpress/wp-settings.php ] && return 0
   [ -f "$QM_WORDPRESS_CACHE/usr/share/wordpress/wp-settings.php" ] && return 0
   local tmp

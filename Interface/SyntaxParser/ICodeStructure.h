@@ -16,7 +16,7 @@
 namespace QM::SyntaxParser
 {
 
-class CHtmlACItemsKeeper;
+class IHtmlACItemsKeeper;
 class CPhpMember;
 class ICSACItemsGetter;
 class ISynRegion;
@@ -115,8 +115,8 @@ public:
     virtual ICSACItemsGetter* GetMembersGetter() = 0;
     // Fires sigChangeNotified with the three values.
     virtual void NotifyChanged(int n1, int n2, int n3) = 0;
-    // The HTML completion table; null until it exists.
-    virtual CHtmlACItemsKeeper* GetHtmlACItemsKeeper() = 0;
+    // The HTML element tables of the markup completion; null until the code model is initialised.
+    virtual IHtmlACItemsKeeper* GetHtmlACItemsKeeper() = 0;
     // Puts a copy of the members below the tree's "root" below "__PREPARSED__" under a member of
     // the library's name, in place of what that library had there.
     virtual void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) = 0;

@@ -20,7 +20,7 @@ public:
     CTree* GetLessTree() override { return m_trees.GetLessTree(); }
     QM::SyntaxParser::ICSACItemsGetter* GetMembersGetter() override { return nullptr; }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
-    QM::SyntaxParser::CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return nullptr; }
+    QM::SyntaxParser::IHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return nullptr; }
     void LoadPreparsed(const CTree&, const std::wstring&) override {}
     void UnloadPreparsed(const std::wstring&) override {}
     bool HasPreparsed(const std::wstring&) override { return false; }

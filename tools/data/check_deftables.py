@@ -156,8 +156,27 @@ def check_css(roots, data, check):
     tags = [e.get('name', '') for e in html if e.tag == 'tag']
     for n in ('div', 'input', 'html', 'body'):
         check(n in tags, 'html.xml: no tag %s' % n)
-    # The HTML tables paste names into XPath queries between double quotes.
+    # No tag, attribute or value holds a double quote.
     check(not any('"' in e.get('name', '') for e in html.iter()), 'html.xml: a name with a double quote')
+    # What a tag may hold, as the HTML tables read it: its refs, then the members of its groups.
+    groups = {g.get('name'): [r.get('name') for r in g if r.tag == 'ref'] for g in html if g.tag == 'group'}
+    tag_el = {e.get('name'): e for e in html if e.tag == 'tag'}
+
+    def allowed(tag):
+        el = tag_el.get(tag)
+        names = [r.get('name') for r in el if r.tag == 'ref'] if el is not None else []
+        for g in (el if el is not None else []):
+            if g.tag == 'groupref':
+                names += groups.get(g.get('name'), [])
+        return names
+    check('span' in allowed('p') and 'div' not in allowed('p'), 'html.xml: p must hold span and not div')
+    check('li' in allowed('ul') and 'div' in allowed('div'), 'html.xml: ul must hold li, div must hold div')
+    check(bool(groups.get('flow')), 'html.xml: no flow group')
+    check(tag_el.get('html') is not None and [r.get('name') for r in tag_el['html'] if r.tag == 'ref'],
+          'html.xml: html holds nothing (the root list would be html alone)')
+    types = [v.get('name') for a in tag_el['input'] if a.tag == 'attr' and a.get('name') == 'type' for v in a]
+    check('checkbox' in types, 'html.xml: input type does not offer checkbox')
+    check(any(e.tag == 'event' and e.get('name') == 'onclick' for e in html), 'html.xml: no onclick event')
 
     for f, function, rule in (('scssac.xml', 'map-get', '@use'), ('lessac.xml', 'darken', '@plugin')):
         root = roots[f]

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the style-sheet completion tables Data/css_ac.xml, Data/scssac.xml and Data/lessac.xml,
-and the element names of Data/html.xml.
+"""Writes the style-sheet completion tables Data/css_ac.xml, Data/scssac.xml and Data/lessac.xml
+(the element names they know come from Data/html.xml, which gen_html_elements.py writes).
 
 css_ac.xml:
   - attribute: every CSS property of mdn-data's css/properties.json (Debian node-mdn-data 2.0.30)
@@ -21,8 +21,6 @@ css_ac.xml:
     lacks a browser the property has names that browser in its "no" text, IE versions one by
     one ("ie6ie7"). Support counts only when it needs no flag, prefix or other name and was
     not removed.
-html.xml: one tag per element of browser-compat-data's html.elements that is not deprecated; the
-  rest of the file (attributes, values, content) is written by the HTML element tables.
 scssac.xml: the functions of Sass's built-in modules as the compiler (npm sass, pinned by
   tools/data/npm/package-lock.json) lists them through meta.module-functions, first by the
   global names the compiler answers to through meta.function-exists (map-get, darken, rgb,
@@ -202,15 +200,6 @@ def css_at_rules(mdn):
     return [k.lstrip('@') for k, v in mdn['at-rules'].items() if v.get('status') != 'obsolete']
 
 
-def write_html(bcd, path):
-    t = Table(GEN)
-    for name, node in bcd['html']['elements'].items():
-        if compat_of(node).get('status', {}).get('deprecated'):
-            continue
-        t.empty('tag', ('name', name))
-    t.write(path)
-
-
 def write_names(functions, at_rules, path):
     t = Table(GEN)
     done = set()
@@ -263,7 +252,6 @@ def main(argv):
 
     out = os.path.join(ROOT, 'Data')
     write_css(dump, mdn, bcd, os.path.join(out, 'css_ac.xml'))
-    write_html(bcd, os.path.join(out, 'html.xml'))
     css_rules = css_at_rules(mdn)
     sass = dump['sass']
     qualified = ['%s.%s' % (m, f) for m, fs in sass['modules'].items() for f in fs]

@@ -16,6 +16,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/CacheTrees.h"
 #include "Logger/Logger.h"
+#include "Synx/Components/DefTables/HtmlACItemsKeeper.h"
 #include "Synx/Components/DefTables/JSDomACXmlReader.h"
 #include "Synx/Components/DefTables/PhpACXMLReader.h"
 #include "Synx/Components/DefTables/PhpFunctionParamValueKeeper.h"
@@ -26,6 +27,7 @@
 #include "Synx/Components/ParserComponent/ProjectRunFiles.h"
 #include "Win/File.h"
 #include "Win/Gui/App.h"
+#include "Win/Gui/Image.h"
 #include "Win/Gui/Wnd.h"
 #include "Win/Liveness.h"
 
@@ -84,6 +86,9 @@ CPhpCodeStructure::~CPhpCodeStructure()
     for (const auto& pCtrl : m_aRunThreads)
         pCtrl->Terminate();
     std::lock_guard lock(m_runLock);
+    m_pHtmlACItems.reset();
+    if (m_hHtmlEventIcon)
+        Win::DestroyIcon(m_hHtmlEventIcon);
 }
 
 namespace
@@ -154,7 +159,25 @@ void CPhpCodeStructure::InitParamValueKeeper()
     m_pParamValues = std::make_unique<CPhpFunctionParamValueKeeper>();
 }
 
-void CPhpCodeStructure::CreateHtmlACItems() {}
+IHtmlACItemsKeeper* CPhpCodeStructure::GetHtmlACItemsKeeper()
+{
+    return m_pHtmlACItems.get();
+}
+
+void CPhpCodeStructure::CreateHtmlACItems()
+{
+    m_hHtmlEventIcon = LoadHtmlEventIcon();
+    if (!m_pApplication)
+    {
+        // A code model without the program has no program folder to read the table from.
+        m_pHtmlACItems = std::make_unique<CHtmlACItemsKeeper>(std::wstring(), m_hHtmlEventIcon, nullptr);
+        return;
+    }
+    // Its fault is told with those of the other tables, when they are read: not in a box over a
+    // main window that is not on screen yet.
+    m_pHtmlACItems = std::make_unique<CHtmlACItemsKeeper>(TablePath(m_pApplication, L"html.xml"), m_hHtmlEventIcon,
+                                                          [this](const std::wstring& s) { m_sHtmlTablesFault = s; });
+}
 
 void CPhpCodeStructure::LoadCompletionTables()
 {
@@ -196,6 +219,8 @@ void CPhpCodeStructure::LoadDefinitionTables()
     if (m_bTablesLoaded || !IsInitialised())
         return;
     m_bTablesLoaded = true;
+    if (!m_sHtmlTablesFault.empty())
+        ShowTableError(std::exchange(m_sHtmlTablesFault, std::wstring()));
     m_pParamValues->Load(m_pApplication);
     m_pCompletionTable->Load(m_pApplication);
     CJSDomACXmlReader(GetJsTree(), m_pRegions).Load(m_pApplication);

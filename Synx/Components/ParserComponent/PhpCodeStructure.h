@@ -21,6 +21,7 @@
 #include "Interface/Projectory/ProjectTree.h"
 #include "Interface/SDK/IThread.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IHtmlACItemsKeeper.h"
 #include "Interface/SyntaxParser/SynxStructures.h"
 #include "Lib/PhpMember/CodeStructureTrees.h"
 #include "Synx/Components/MembersGetter/PhpMembersGetter.h"
@@ -48,6 +49,7 @@ namespace QM::SyntaxParser
 {
 
 class CDefRegions;
+class CHtmlACItemsKeeper;
 class CPhpACXMLReader;
 class CPhpFunctionParamValueKeeper;
 class IParserComponent;
@@ -68,7 +70,7 @@ public:
     CCodeStructureTree<CPhpMember>* GetLessTree() override { return m_trees.GetLessTree(); }
     CPhpMembersGetter* GetMembersGetter() override { return m_pMembersGetter.get(); }
     void NotifyChanged(int n1, int n2, int n3) override { sigChangeNotified(n1, n2, n3); }
-    CHtmlACItemsKeeper* GetHtmlACItemsKeeper() override { return m_pHtmlACItems; }
+    IHtmlACItemsKeeper* GetHtmlACItemsKeeper() override;
     void LoadPreparsed(const CCodeStructureTree<CPhpMember>& source, const std::wstring& sName) override;
     void UnloadPreparsed(const std::wstring& sName) override;
     bool HasPreparsed(const std::wstring& sName) override;
@@ -188,7 +190,8 @@ private:
     void CreateCompletionTableReader();
     // The parameter values the PHP parameter completion offers.
     void InitParamValueKeeper();
-    // The HTML completion table.
+    // The HTML element tables of the markup completion. A file they cannot read is reported
+    // and leaves them empty; the code model comes up whole all the same.
     void CreateHtmlACItems();
     // The PHP completion table into "__GLOBAL__" of the PHP tree, then the JavaScript tables
     // into that of the JavaScript tree, then the members getter's tables and its lists of the
@@ -235,7 +238,11 @@ private:
     // Made by Init; it goes before the trees its loaders walk.
     std::unique_ptr<CPhpMembersGetter> m_pMembersGetter;
     // Null until its part is there.
-    CHtmlACItemsKeeper* m_pHtmlACItems = nullptr;
+    std::unique_ptr<CHtmlACItemsKeeper> m_pHtmlACItems;
+    // What the HTML tables could not read, told when the other tables are read.
+    std::wstring m_sHtmlTablesFault;
+    // The event attributes' icon the HTML tables hand out.
+    Win::HICON m_hHtmlEventIcon = nullptr;
     std::unique_ptr<CPhpACXMLReader> m_pCompletionTable;
     std::unique_ptr<CPhpFunctionParamValueKeeper> m_pParamValues;
     bool m_bTablesLoaded = false;

@@ -502,6 +502,7 @@ TEST_F(CompletionTablesTest, TheCodeStructureReadsItsTablesIntoItsTreesWhenItIni
         </function><class name="ArrayIterator"><parent name="Countable"/></class></root>)");
     Write("js_dom_ac.xml", R"(<root><class name="DOMDocument"/></root>)");
     Write("nodejs_ac.xml", R"(<root><class name="console"><method name="log"/></class></root>)");
+    Write("html.xml", "<root/>");
     CRegionsComponent component;
     CPhpCodeStructure model;
     model.Init(&m_app, &component);
@@ -526,6 +527,7 @@ TEST_F(CompletionTablesTest, TheCodeStructureComesUpWithoutItsPhpTable)
 {
     Write("js_dom_ac.xml", R"(<root><class name="DOMDocument"/></root>)");
     Write("nodejs_ac.xml", R"(<root><class name="console"/></root>)");
+    Write("html.xml", "<root/>");
     CRegionsComponent component;
     CPhpCodeStructure model;
     model.Init(&m_app, &component);

@@ -309,7 +309,8 @@ TEST_F(ProjectCodeStructureTest, TheCheckedMembersGetterRefusesWhileThereIsNone)
     ASSERT_NE(m_model.GetMembersGetter(), nullptr);
     EXPECT_EQ(m_model.GetCheckedMembersGetter(), m_model.GetMembersGetter());
     EXPECT_EQ(static_cast<ICodeStructure&>(m_model).GetMembersGetter(), m_model.GetMembersGetter());
-    EXPECT_EQ(m_model.GetHtmlACItemsKeeper(), nullptr);
+    // The HTML tables are made whatever the table file holds (here: nothing, it is not there).
+    EXPECT_NE(m_model.GetHtmlACItemsKeeper(), nullptr);
 }
 
 TEST_F(ProjectCodeStructureTest, RandomSequencesKeepTheMembersAModelPredicts)

@@ -2,6 +2,7 @@
 
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Synx/Components/AutoComplete/XmlHtml/MarkupSemanticACHandlers.h"
 #include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
@@ -48,7 +49,15 @@ void CHtmlSynxDocFactory::AddEditingHandlers(const std::shared_ptr<ISynxDocument
                                              const std::shared_ptr<IParser>& pParser)
 {
     ISynxDocument& document = *pDocument;
-    RegisterHandler(document, L"IACManager", L"CHtmlSemanticACHandler");
+    if (auto pManager = std::dynamic_pointer_cast<IACManager>(document.GetComponent(L"IACManager")))
+    {
+        // The item factory and the code structure's HTML tables are taken at the first list.
+        auto pHandler = std::make_shared<CHtmlSemanticACHandler>(GetApplication());
+        pHandler->Init(nullptr, m_pComponent->GetDefRegions(), SemanticParserOf(document, L"HTML"), nullptr, &document);
+        pManager->AddHandler(pHandler);
+    }
+    else
+        RegisterHandler(document, L"IACManager", L"CHtmlSemanticACHandler");
     AddCommentHandler(document, std::make_shared<CHtmlVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     AddAutoFillHandler(document, std::make_shared<CHtmlSemanticAFHandler>(&document, true));
     AddHighlightHandler(document, std::make_shared<CXmlHighlightHandler>(&document, m_pComponent->GetDefRegions(),

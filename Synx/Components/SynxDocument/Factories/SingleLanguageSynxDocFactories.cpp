@@ -3,6 +3,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/AutoComplete/css/StyleDialectACHandlers.h"
+#include "Synx/Components/AutoComplete/XmlHtml/MarkupSemanticACHandlers.h"
 #include "Synx/Components/AutoFill/HtmlSemanticAFHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
@@ -126,7 +127,14 @@ void CXmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     const auto& [pReader, pParser, pColorizer] = editing;
     ISynxDocument& document = *pDocument;
     auto pSemantic = XmlParser(pReader, pParser);
-    RegisterHandler(document, L"IACManager", L"CXmlSemanticACHandler");
+    if (auto pManager = std::dynamic_pointer_cast<IACManager>(document.GetComponent(L"IACManager")))
+    {
+        auto pHandler = std::make_shared<CXmlSemanticACHandler>(m_pApplication);
+        pHandler->Init(nullptr, m_pComponent->GetDefRegions(), pSemantic, &document);
+        pManager->AddHandler(pHandler);
+    }
+    else
+        RegisterHandler(document, L"IACManager", L"CXmlSemanticACHandler");
     AddCommentHandler(document, std::make_shared<CXmlVectorRegion>(pParser, m_pComponent->GetDefRegions()));
     auto pValidator = std::make_shared<CXmlCodeValidator>(m_pApplication, pSemantic, pReader);
     // XML mode: no element is known to be empty.

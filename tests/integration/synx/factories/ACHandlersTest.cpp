@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace FactoryKit;
 
 using ACHandlersTest = CFactoryFixture;
@@ -50,7 +52,9 @@ TEST_F(ACHandlersTest, TheFactoriesRegisterTheirHandlersWithTheRealManagerInOrde
         for (const std::wstring& sName : c.handlers)
             EXPECT_EQ(pManager->FindHandler(sName)->GetName(), sName);
         EXPECT_TRUE(pManager->GetItems({0, 0}).empty());
+        // "<" opens a list where markup is completed.
         wchar_t ch = L'<';
-        EXPECT_FALSE(pManager->IsTriggerChar(ch));
+        const bool bMarkup = std::find(c.handlers.begin(), c.handlers.end(), L"CHtmlSemanticACHandler") != c.handlers.end();
+        EXPECT_EQ(pManager->IsTriggerChar(ch), bMarkup);
     }
 }
