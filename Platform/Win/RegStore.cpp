@@ -69,6 +69,9 @@ constexpr const char kSqlSavepoint[] = "SAVEPOINT qm_nested";
 constexpr const char kSqlRelease[] = "RELEASE qm_nested";
 constexpr const char kSqlRollbackTo[] = "ROLLBACK TO qm_nested";
 constexpr const char kSqlUserVersion[] = "PRAGMA user_version";
+// The schema's version as kSqlCreateSchema sets it, written again.
+constexpr const char kSqlKeepUserVersion[] = "PRAGMA user_version = 1";
+static_assert(kSchemaVersion == 1, "the schema's statements write its version as a number of their own");
 constexpr const char kSqlCountObjects[] = "SELECT count(*) FROM sqlite_schema";
 constexpr const char kSqlKeyAlive[] = "SELECT 1 FROM keys WHERE id = ?1";
 constexpr const char kSqlFindChild[] = "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2";
@@ -287,7 +290,8 @@ bool SyncPath(const std::string& sPath, int nFlags)
 // journal, then the schema) waited seven times. A crash leaves no store or a whole one, never a
 // half-made file. Another process that made the store meanwhile keeps its own: the rename
 // never replaces a file. Any failure leaves the store to be made in place, as before.
-void CreateWholeStore(const std::string& sFile)
+// Whether the store under the name is the one made here.
+bool CreateWholeStore(const std::string& sFile)
 {
     const std::string::size_type nSlash = sFile.rfind('/');
     const std::string sFolder = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : sFile.substr(0, nSlash);
@@ -295,7 +299,7 @@ void CreateWholeStore(const std::string& sFile)
     // Private to the user from the start (0600), as the store itself.
     const int fd = ::mkstemp(sTemp.data());
     if (fd < 0)
-        return;
+        return false;
     ::close(fd);
     bool bBuilt = false;
     sqlite3* pDb = nullptr;
@@ -312,12 +316,13 @@ void CreateWholeStore(const std::string& sFile)
     if (bBuilt && ::renameat2(AT_FDCWD, sTemp.c_str(), AT_FDCWD, sFile.c_str(), RENAME_NOREPLACE) == 0)
     {
         SyncPath(sFolder, O_RDONLY | O_DIRECTORY);
-        return;
+        return true;
     }
     // Made by another process meanwhile, or not made here: the temporary file goes.
     ::unlink(sTemp.c_str());
     ::unlink((sTemp + "-wal").c_str());
     ::unlink((sTemp + "-shm").c_str());
+    return false;
 }
 
 } // namespace
@@ -330,8 +335,7 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
     const std::string sOpenName = sFile == ":memory:" ? "./" + sFile : sFile;
 
     struct stat st = {};
-    if (::stat(sOpenName.c_str(), &st) != 0 && errno == ENOENT)
-        CreateWholeStore(sOpenName);
+    const bool bMadeHere = ::stat(sOpenName.c_str(), &st) != 0 && errno == ENOENT && CreateWholeStore(sOpenName);
     // Create the file ourselves so that it is private to the user; SQLite gives
     // its -wal and -shm files the same permissions.
     const int fd = ::open(sOpenName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -372,6 +376,12 @@ CRegStore::CRegStore(const std::string& sFile) : m_sFile(sFile)
         // Deleted values (an old password moved elsewhere) must not linger in free pages.
         Run("PRAGMA secure_delete = ON", "cannot set up the connection");
         InitSchema();
+        // A store made here begins its log now, with a commit that changes nothing: the first
+        // commit into an empty log waits for the disk for the log's header and its folder entry
+        // even where commits do not (CRegistry::DeferSyncs), and a first start's first setting
+        // would wait for them on the user-interface thread. Later commits append to the log.
+        if (bMadeHere && m_bWal)
+            Run(kSqlKeepUserVersion, "cannot begin the log");
     }
     catch (...)
     {

@@ -6,11 +6,69 @@
 #include "Win/Gui/FontConfig.h"
 #include "Win/Gui/MessageBox.h"
 #include "Win/Heap.h"
+#include "Win/Registry.h"
+#include "Win/Sync.h"
+#include "Win/Thread.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+// Opens the settings store on a thread of its own while the toolkit starts: a first start makes
+// it there (built, synced and renamed into place, its log begun), which waits for the disk some
+// five times. Whoever asks for the store meanwhile waits for the same opening; one that failed
+// here is tried again, and reported, where the program asks for it.
+class CSettingsStorePreload
+{
+public:
+    CSettingsStorePreload()
+    {
+        try
+        {
+            m_pThread = std::make_unique<Win::CThread>(
+                [](const Win::CStopFlag&) -> unsigned
+                {
+                    try
+                    {
+                        Win::CRegistry::Default();
+                    }
+                    catch (const std::exception&)
+                    {
+                    }
+                    return 0;
+                },
+                Win::EThreadPriority::Normal, "settings store");
+            m_pThread->Resume();
+        }
+        catch (const std::exception&)
+        {
+            m_pThread.reset();
+        }
+    }
+    ~CSettingsStorePreload()
+    {
+        if (m_pThread)
+            m_pThread->Join(Win::INFINITE);
+    }
+    CSettingsStorePreload(const CSettingsStorePreload&) = delete;
+    CSettingsStorePreload& operator=(const CSettingsStorePreload&) = delete;
+
+private:
+    std::unique_ptr<Win::CThread> m_pThread;
+};
+
+bool IsCrashNotice(int argc, char** argv)
+{
+    return argc > 1 && std::strcmp(argv[1], CQuillmereApp::kCrashNoticeArg) == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,8 +76,12 @@ int main(int argc, char** argv)
     Win::PrepareHeap();
     // Read while the toolkit starts: the splash and the frame find the fonts' configuration loaded.
     Win::CFontConfigPreload fontConfig;
+    // A crash notice uses no settings.
+    std::optional<CSettingsStorePreload> settingsStore;
+    if (!IsCrashNotice(argc, argv))
+        settingsStore.emplace();
     Win::CApp app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], CQuillmereApp::kCrashNoticeArg) == 0)
+    if (IsCrashNotice(argc, argv))
     {
         // Started by a crashed instance to tell the user.
         std::vector<std::wstring> aArgs;

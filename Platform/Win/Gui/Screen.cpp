@@ -48,7 +48,17 @@ RECT GetWorkAreaAt(POINT pt)
 
 RECT CenterOnPointerScreen(SIZE size)
 {
-    const RECT area = GetWorkAreaAt(GetCursorPos());
+    // With one screen the pointer's place chooses nothing, and asking the display server for it
+    // is a round trip (two at every start: the splash and the frame).
+    const QList<QScreen*> aScreens = QGuiApplication::screens();
+    RECT area{};
+    if (aScreens.size() == 1)
+    {
+        const QRect r = aScreens.front()->availableGeometry();
+        area = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    else
+        area = GetWorkAreaAt(GetCursorPos());
     const LONG cx = std::min<LONG>(size.cx, area.right - area.left);
     const LONG cy = std::min<LONG>(size.cy, area.bottom - area.top);
     const LONG x = area.left + (area.right - area.left - cx) / 2;

@@ -1040,6 +1040,31 @@ TEST_F(RegistryTest, ANewStoreIsMadeWholeUnderItsName)
     EXPECT_TRUE(again.KeyExists(HKEY_CURRENT_USER, L"Software\\QmStudio"));
 }
 
+// A store made here has begun its log when it opens, so that its user's first commit appends
+// to it (an empty log's first commit waits for the disk even where commits do not); opening a
+// store that exists writes nothing.
+TEST_F(RegistryTest, ANewStoreHasBegunItsLogAndAnOldOneIsNotWrittenByOpening)
+{
+    const std::string sLog = m_sFile + "-wal";
+    const auto logBytes = [&]() -> std::uintmax_t
+    { return std::filesystem::exists(sLog) ? std::filesystem::file_size(sLog) : 0; };
+    {
+        CRegistry reg(File());
+        EXPECT_GT(logBytes(), 32u) << "a header and at least one frame";
+        CRegKey key;
+        ASSERT_TRUE(key.Create(reg, HKEY_CURRENT_USER, L"Software\\QmStudio"));
+        ASSERT_TRUE(key.SetString(L"name", L"value"));
+    }
+    EXPECT_EQ(logBytes(), 0u) << "the last connection's close copied the log into the file";
+    {
+        CRegistry again(File());
+        EXPECT_EQ(logBytes(), 0u) << "opening an existing store commits nothing";
+        CRegKey key;
+        ASSERT_TRUE(key.Open(again, HKEY_CURRENT_USER, L"Software\\QmStudio"));
+        EXPECT_EQ(key.QueryString(L"name").value_or(L""), L"value");
+    }
+}
+
 TEST_F(RegistryTest, ABadFileGivesAClearErrorAndIsLeftAlone)
 {
     // Not a database at all.

@@ -15,6 +15,7 @@
 #include "Win/CodePage.h"
 #include "Win/File.h"
 #include "Win/Gui/MessageBox.h"
+#include "Win/Gui/Wnd.h"
 #include "Win/Random.h"
 #include "Win/Sync.h"
 #include "Win/Thread.h"
@@ -54,10 +55,19 @@ CStepperSettings::CStepperSettings(IStepperPreparativeOwner* pOwner, std::wstrin
     auto fnDetect = [this] { m_detected.RunDetection(); };
     try
     {
+        std::weak_ptr<CStepperSettings*> pAlive = m_pAlive;
         m_pDetection = std::make_unique<Win::CThread>(
-            [fnDetect](const Win::CStopFlag&) -> unsigned
+            [fnDetect, pAlive](const Win::CStopFlag&) -> unsigned
             {
                 fnDetect();
+                // The start does not wait for the detection: its findings become the settings'
+                // defaults on the user-interface thread when it ends.
+                Win::PostToUIThread(
+                    [pAlive]
+                    {
+                        if (const std::shared_ptr<CStepperSettings*> p = pAlive.lock(); p && *p)
+                            (*p)->SetDetectedDefaults();
+                    });
                 return 0;
             },
             Win::EThreadPriority::Normal, "server detection");
@@ -84,6 +94,7 @@ SDetectedServer& CStepperSettings::Detected() const
 
 CStepperSettings::~CStepperSettings()
 {
+    *m_pAlive = nullptr;
     // The thread writes into this object's members: it ends before they do.
     Detected();
     m_aConnections.clear();
@@ -110,20 +121,21 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
         pVar->GetViewInfo()->SetCaption(szCaption, 1);
         return pVar;
     };
-    const SDetectedServer& detected = Detected();
-    m_pVirtualFolder = AddText(L"stepper_www", detected.m_strDocumentRoot, L"Virtual folder:",
-                               Win::RECT{10, 20, 300, 55}, true);
-    m_pVirtualHostUrl = AddText(L"stepper_url", detected.m_strHostUrl, L"Virtual host URL:",
-                                Win::RECT{10, 60, 300, 95}, false);
-    m_pPhpIniFolder = AddText(L"stepper_phpini", detected.m_strPhpIniFolder, L"Path to php.ini:",
-                              Win::RECT{10, 100, 300, 135}, true);
+    // The detected server's values are the defaults; the start does not wait for the detection
+    // (some milliseconds of reading the system's processes and files): they are set when it ends,
+    // or at the first read of a setting, whichever comes first.
+    m_pVirtualFolder = AddText(L"stepper_www", std::wstring(), L"Virtual folder:", Win::RECT{10, 20, 300, 55}, true);
+    m_pVirtualHostUrl =
+        AddText(L"stepper_url", std::wstring(), L"Virtual host URL:", Win::RECT{10, 60, 300, 95}, false);
+    m_pPhpIniFolder =
+        AddText(L"stepper_phpini", std::wstring(), L"Path to php.ini:", Win::RECT{10, 100, 300, 135}, true);
 
-    m_pWebServer = pManager->AddComboVariable(L"stepper_server", pTab, detected.m_aServices,
-                                              L"Web Server:", Win::RECT{10, 140, 300, 230}, 1);
-    m_pWebServer->SetString(detected.m_strWebServer, true);
+    m_pWebServer = pManager->AddComboVariable(L"stepper_server", pTab, {}, L"Web Server:",
+                                              Win::RECT{10, 140, 300, 230}, 1);
     m_pPhpVersion = pManager->AddComboVariable(L"stepper_version", pTab, GetEngineBuildNames(), L"Php version:",
                                                Win::RECT{10, 180, 300, 450}, 0);
-    m_pPhpVersion->SetString(detected.m_strPhpVersion, true);
+    if (!m_pDetection)
+        SetDetectedDefaults();
 
     m_pPort = AddText(L"stepper_port", L"6000", L"Port:", Win::RECT{10, 220, 300, 255}, false);
     m_aConnections.emplace_back(
@@ -136,8 +148,34 @@ void CStepperSettings::CreatePreferencePage(QM::SDK::IApplication* pApp)
     pTab->AddCustomControl(m_pInstallBtn);
 }
 
+void CStepperSettings::SetDetectedDefaults()
+{
+    if (m_bDetectedDefaultsSet || !m_pVirtualFolder)
+        return;
+    m_bDetectedDefaultsSet = true;
+    const SDetectedServer& detected = Detected();
+    // A default also becomes the current value where none was stored; one set meanwhile (by
+    // the user or another component) stays.
+    const auto setDefault = [](QM::SDK::IPreferenceVariable* pVariable, const std::wstring& sDefault)
+    {
+        const std::wstring sCurrent = pVariable->GetString();
+        const bool bSetMeanwhile = sCurrent != pVariable->GetString(false, true);
+        pVariable->SetString(sDefault, true);
+        if (bSetMeanwhile && pVariable->GetString() != sCurrent)
+            pVariable->SetString(sCurrent);
+    };
+    setDefault(m_pVirtualFolder, detected.m_strDocumentRoot);
+    setDefault(m_pVirtualHostUrl, detected.m_strHostUrl);
+    setDefault(m_pPhpIniFolder, detected.m_strPhpIniFolder);
+    if (QM::SDK::IVarViewInfo* pView = m_pWebServer->GetViewInfo())
+        pView->SetItems(detected.m_aServices, 1);
+    setDefault(m_pWebServer, detected.m_strWebServer);
+    setDefault(m_pPhpVersion, detected.m_strPhpVersion);
+}
+
 void CStepperSettings::OnAutoDetect()
 {
+    SetDetectedDefaults();
     Detected().RunDetection();
     if (!m_pVirtualFolder)
         return;
@@ -254,11 +292,13 @@ std::wstring CStepperSettings::GetPhpToolset()
 
 std::wstring CStepperSettings::GetPhpVersion()
 {
+    SetDetectedDefaults();
     return Current(m_pPhpVersion);
 }
 
 std::wstring CStepperSettings::GetVirtualHostUrl()
 {
+    SetDetectedDefaults();
     std::wstring s = TrimWhiteSpace(Current(m_pVirtualHostUrl));
     if (!s.empty() && s.back() != L'/' && s.back() != L'\\')
         s += L'/';
@@ -267,16 +307,19 @@ std::wstring CStepperSettings::GetVirtualHostUrl()
 
 std::wstring CStepperSettings::GetVirtualFolder()
 {
+    SetDetectedDefaults();
     return NormalizePath(TrimWhiteSpace(Current(m_pVirtualFolder)));
 }
 
 std::wstring CStepperSettings::GetPhpIniFolder()
 {
+    SetDetectedDefaults();
     return NormalizePath(TrimWhiteSpace(Current(m_pPhpIniFolder)));
 }
 
 std::wstring CStepperSettings::GetWebServer()
 {
+    SetDetectedDefaults();
     return Current(m_pWebServer);
 }
 

@@ -71,9 +71,16 @@ public:
     CAutoDetectBtn* GetAutoDetectButton() const { return m_pAutoDetectBtn; }
     CInstallDebuggerBtn* GetInstallButton() const { return m_pInstallBtn; }
 
+    // Whether the page's variables hold the detection's findings as their defaults: from the
+    // detection's end on (posted to the user-interface thread), or from the first read of a
+    // setting here, which waits for it.
+    bool AreDetectedDefaultsSet() const { return m_bDetectedDefaultsSet; }
+
 private:
     // The detection's results, once its thread has ended.
     SDetectedServer& Detected() const;
+    // The findings become the variables' defaults (a value the user set stays), once.
+    void SetDetectedDefaults();
 
     QM::SDK::IPreferenceVariable* m_pVirtualFolder = nullptr;
     QM::SDK::IPreferenceVariable* m_pVirtualHostUrl = nullptr;
@@ -91,6 +98,9 @@ private:
     QM::SDK::IApplication* m_pApp = nullptr;
     std::wstring m_sEngineKey;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
+    bool m_bDetectedDefaultsSet = false;
+    // The detection's end posts to this object while it lives.
+    std::shared_ptr<CStepperSettings*> m_pAlive = std::make_shared<CStepperSettings*>(this);
 };
 
 } // namespace QM::Stepper

@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace QM::Stepper;
@@ -60,6 +62,19 @@ protected:
         ASSERT_TRUE(m_pApp->InitInstance());
         m_pSettings = std::make_unique<CStepperSettings>(&m_owner, m_machine.Root());
         m_pSettings->CreatePreferencePage(m_pApp.get());
+        WaitForDetectedDefaults(*m_pSettings);
+    }
+    // The detection's end hands its findings to the user-interface thread, as the running
+    // program's loop delivers them.
+    static bool WaitForDetectedDefaults(const CStepperSettings& settings)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!settings.AreDetectedDefaultsSet() && std::chrono::steady_clock::now() < deadline)
+        {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return settings.AreDetectedDefaultsSet();
     }
     void Stop()
     {
@@ -164,6 +179,54 @@ TEST_F(StepperSettingsHost, EveryReaderOfTheDetectionFindsItsWholeRun)
         default:
             break; // ended before anything read it
         }
+    }
+}
+
+// The page is made without waiting for the detection: its variables take the findings as their
+// defaults when it ends (or when a setting is read first, which waits for it), a value the user
+// stored stays the current one, and the server list comes with them.
+TEST_F(StepperSettingsHost, TheDetectedDefaultsComeWhenTheDetectionEndsOrAtTheFirstRead)
+{
+    SDetectedServer expected;
+    expected.m_sRoot = m_machine.Root();
+    expected.RunDetection();
+    for (int nCase = 0; nCase < 3; ++nCase)
+    {
+        SCOPED_TRACE(nCase);
+        if (nCase == 2)
+        {
+            Var(L"stepper_www")->SetString(L"/srv/stored");
+            m_pApp->GetASManager()->SaveAll();
+        }
+        Stop();
+        m_pApp = std::make_unique<HostTest::CHeadlessApp>(m_program.W());
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pSettings = std::make_unique<CStepperSettings>(&m_owner, m_machine.Root());
+        m_pSettings->CreatePreferencePage(m_pApp.get());
+        if (nCase == 1)
+        {
+            // A read before the detection's end is delivered waits for it and finds its findings.
+            EXPECT_EQ(m_pSettings->GetWebServer(), expected.m_strWebServer);
+            EXPECT_TRUE(m_pSettings->AreDetectedDefaultsSet());
+        }
+        else
+            ASSERT_TRUE(WaitForDetectedDefaults(*m_pSettings));
+        EXPECT_EQ(Var(L"stepper_www")->GetString(false, true), expected.m_strDocumentRoot);
+        EXPECT_EQ(Var(L"stepper_www")->GetString(), nCase == 2 ? L"/srv/stored" : expected.m_strDocumentRoot);
+        EXPECT_EQ(Var(L"stepper_url")->GetString(), expected.m_strHostUrl);
+        EXPECT_EQ(Var(L"stepper_phpini")->GetString(), expected.m_strPhpIniFolder);
+        EXPECT_EQ(Var(L"stepper_server")->GetString(), expected.m_strWebServer);
+        EXPECT_EQ(Var(L"stepper_server")->GetViewInfo()->GetItems(), expected.m_aServices);
+        EXPECT_EQ(Var(L"stepper_version")->GetString(), expected.m_strPhpVersion);
+    }
+    // Settings that go before the detection's end is delivered leave it nothing to reach.
+    {
+        CStepperSettings settings(&m_owner, m_machine.Root());
+    }
+    for (int i = 0; i < 50; ++i)
+    {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -51,7 +51,8 @@ constexpr Win::DWORD kRadioStyle = Win::BS_AUTORADIOBUTTON;
 CFDStringArray* History(CFinder* pFinder, int nWhich)
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(pFinder), __LINE__, kPageSource);
-    CFindData* pRequest = pFinder->GetFindData();
+    // The boxes are made with the frame; the histories are read when the window is.
+    CFindData* pRequest = pFinder->GetUnreadFindData();
     switch (nWhich)
     {
     case 0:
@@ -211,6 +212,8 @@ void CFindReplaceDlg::CreateControls()
 
 bool CFindReplaceDlg::OnInitDialog()
 {
+    // The boxes fill from the histories as they are made.
+    m_pFinder->GetFindData();
     CreateControls();
     if (m_font.GetSafeHandle() == nullptr)
         m_font.CreatePointFont(80, L"MS Shell Dlg");

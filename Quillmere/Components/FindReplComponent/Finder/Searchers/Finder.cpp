@@ -47,7 +47,8 @@ CFinder::~CFinder()
     m_pReplaceNext.reset();
     m_pFindPrev.reset();
     m_pFindNext.reset();
-    if (m_pApplication)
+    // Histories never read are still the file's: writing them back would change nothing.
+    if (m_pApplication && m_bRequestRead.load())
         m_pRequest->Save();
     m_pRequest.reset();
 }
@@ -58,7 +59,6 @@ void CFinder::Init(QM::SDK::IApplication* pApplication)
     m_pApplication = pApplication;
     m_settings.Init(pApplication);
     m_pRequest->Init(pApplication);
-    m_pRequest->Load();
     m_state.Init(pApplication);
     if (QM::SDK::IASManager* pPreferences = pApplication->GetASManager())
         m_pMarkerText = pPreferences->RegisterVariable(L"Find:MarkerText");
@@ -72,6 +72,19 @@ void CFinder::SetFindUI(CFindReplUI* pFindUI)
 }
 
 CFindData* CFinder::GetFindData()
+{
+    QM::Base::CheckAlive(QM::Base::IsAlive(m_pRequest.get()), __LINE__, kFinderSource);
+    if (m_pApplication && !m_bRequestRead.load())
+        std::call_once(m_requestRead,
+                       [this]
+                       {
+                           m_pRequest->Load();
+                           m_bRequestRead.store(true);
+                       });
+    return m_pRequest.get();
+}
+
+CFindData* CFinder::GetUnreadFindData()
 {
     QM::Base::CheckAlive(QM::Base::IsAlive(m_pRequest.get()), __LINE__, kFinderSource);
     return m_pRequest.get();

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace QM::SDK
 {
@@ -52,12 +53,19 @@ public:
     int GetPriority() override { return 0; }
     std::wstring GetThreadName() override { return L"CFinder"; }
 
-    // The settings, the stored request and its histories, the state's view tracking and the
+    // The settings, the stored request's options, the state's view tracking and the
     // marker-text variable. CAccessViolation for a dead application.
     void Init(QM::SDK::IApplication* pApplication);
 
-    // CAccessViolation when the request is not alive.
+    // The request with its histories, read from the data folder at the first call after Init
+    // (a start parses no XML for a search nobody has asked for yet). CAccessViolation when the
+    // request is not alive.
     CFindData* GetFindData();
+    // The same request without reading it: for whoever keeps pointers to its lists and reads
+    // them only later (the find window's boxes, made with the frame).
+    CFindData* GetUnreadFindData();
+    // Whether the histories have been read (and are written back when the finder goes).
+    bool IsRequestRead() const { return m_bRequestRead.load(); }
     CFindSettings* GetSettings() { return &m_settings; }
     CSearchState* GetSearchState() { return &m_state; }
     CBufferStorage* GetBufferStorage() { return &m_storage; }
@@ -106,6 +114,9 @@ private:
     CFindOutputMgr m_output;
     CFindReplUI* m_pFindUI = nullptr;
     std::unique_ptr<CFindData> m_pRequest;
+    // The histories are read once, whichever thread asks first (a find-all worker asks too).
+    std::once_flag m_requestRead;
+    std::atomic<bool> m_bRequestRead{false};
     CBufferStorage m_storage;
     CClosedBufferStorage m_closedStorage;
     CClosedBufferStorageForThread m_threadStorage;

@@ -258,6 +258,46 @@ TEST_F(FindDialogInHost, TheWindowIsMadeAtItsFirstShowingWithWhatCameBefore)
     Request().m_scopeData.SetScope(kCurrentDocument);
 }
 
+// A finder over the data folder's histories reads them when its window is first made, not when
+// the window object is made with the frame: the boxes then list what the file held.
+TEST_F(FindDialogInHost, TheHistoriesAreReadWhenTheWindowIsFirstMade)
+{
+    QM::SDK::IMainFrame* pFrame = Host().GetMainFrame();
+    ASSERT_NE(pFrame, nullptr);
+    const std::wstring sPath = Host().GetDataFolder() + L"find.xml";
+    const bool bHadFile = Win::FileExists(sPath);
+    const std::string sBefore = bHadFile ? Win::ReadWholeFile(sPath) : std::string();
+    {
+        CFinder writer;
+        writer.Init(&Host());
+        writer.GetFindData()->m_findOptions.m_find.Add(L"older needle");
+        writer.GetFindData()->m_findOptions.m_find.Add(L"newer needle");
+        writer.GetFindData()->m_findOptions.m_replace.Add(L"pin");
+    }
+    {
+        CFinder finder;
+        finder.Init(&Host());
+        CFindReplaceTabCtrl window(&finder);
+        window.Create(pFrame->GetFrameWnd(), &Host());
+        EXPECT_FALSE(finder.IsRequestRead()) << "the window object alone reads nothing";
+        window.Show(L"", false);
+        Pump(10);
+        ASSERT_TRUE(window.IsShown());
+        EXPECT_TRUE(finder.IsRequestRead());
+        CFindComboBox& combo = window.GetPage().GetFindCombo();
+        ASSERT_GE(combo.GetCount(), 2);
+        EXPECT_EQ(combo.GetLBText(0), L"newer needle");
+        EXPECT_EQ(combo.GetLBText(1), L"older needle");
+        EXPECT_EQ(combo.GetText(), L"newer needle");
+        window.Hide();
+    }
+    // The host's own finder writes its histories at its end: leave the file as it was.
+    if (bHadFile)
+        Win::WriteWholeFile(sPath, sBefore);
+    else
+        std::filesystem::remove(std::filesystem::path(Win::ToUtf8(sPath)));
+}
+
 TEST_F(FindDialogInHost, FindAllAndStopFollowTheSearchHandedOverFromTheWorker)
 {
     Window().Show(L"", true);

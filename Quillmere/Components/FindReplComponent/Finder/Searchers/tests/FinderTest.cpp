@@ -415,6 +415,56 @@ TEST_F(FinderInHost, TheFinderSavesItsHistoriesWhenItGoes)
     EXPECT_THROW(CFinder().Init(nullptr), QM::Base::CAccessViolation);
 }
 
+TEST_F(FinderInHost, TheHistoriesAreReadAtTheFirstUseAndAFinderNeverUsedLeavesTheFile)
+{
+    Ask(L"remembered text", kWholeWords);
+    m_pFinder.reset();
+    const std::wstring sPath = Host().GetDataFolder() + L"find.xml";
+    // A comment the finder's own writing would not keep shows whether the file was written again.
+    const std::string sKept = Win::ReadWholeFile(sPath) + "<!-- kept -->\r\n";
+    Win::WriteWholeFile(sPath, sKept);
+    {
+        CFinder unused;
+        unused.Init(&Host());
+        EXPECT_FALSE(unused.IsRequestRead());
+    }
+    EXPECT_EQ(Win::ReadWholeFile(sPath), sKept) << "a finder nobody asked leaves the histories as they were";
+
+    CFinder finder;
+    finder.Init(&Host());
+    EXPECT_FALSE(finder.IsRequestRead());
+    // What the file holds when the request is first wanted is what the request holds.
+    std::string sLater = sKept;
+    sLater.replace(sLater.find("remembered text"), 15, "text of later");
+    Win::WriteWholeFile(sPath, sLater);
+    CFindData* pRequest = finder.GetFindData();
+    EXPECT_TRUE(finder.IsRequestRead());
+    EXPECT_EQ(pRequest->m_findOptions.GetFindHistory().GetFirst(), L"text of later");
+    EXPECT_NE(pRequest->m_findOptions.m_nFlags & kWholeWords, 0);
+    EXPECT_EQ(finder.GetFindData(), pRequest);
+    pRequest->m_findOptions.m_find.Add(L"newest text");
+    EXPECT_EQ(finder.GetFindData()->m_findOptions.GetFindHistory().GetFirst(), L"newest text")
+        << "a second call reads nothing again";
+}
+
+TEST_F(FinderInHost, AFinderUsedWritesItsHistoriesBackWithTheOnesItRead)
+{
+    Ask(L"older text", 0);
+    m_pFinder.reset();
+    const std::wstring sPath = Host().GetDataFolder() + L"find.xml";
+    {
+        CFinder finder;
+        finder.Init(&Host());
+        finder.GetFindData()->m_findOptions.m_find.Add(L"newer text");
+    }
+    const std::string sXml = Win::ReadWholeFile(sPath);
+    const size_t nNewer = sXml.find("newer text");
+    const size_t nOlder = sXml.find("older text");
+    ASSERT_NE(nNewer, std::string::npos);
+    ASSERT_NE(nOlder, std::string::npos);
+    EXPECT_LT(nNewer, nOlder) << "the newest entry first, the one read from the file after it";
+}
+
 namespace
 {
 
