@@ -8,6 +8,7 @@
 #include "Synx/Components/Semantic/CssInlineSemanticParser.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/Semantic/JSSemanticParser.h"
+#include "Synx/Components/Semantic/VarTypeParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/CommentHandlers.h"
@@ -65,6 +66,14 @@ struct SJsEditing
     TPart pVarType;
 };
 
+// The variable types of the script's assignments, written into its semantic parser's tree.
+TPart JsVarTypeParser(CParserComponent* pComponent, const TPart& pSemantic)
+{
+    auto pVarType = std::make_shared<CJSVarTypeParser>(pComponent->GetDefRegions(), pComponent->GetCodeStructure());
+    pVarType->SetSemanticParser(std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic));
+    return pVarType;
+}
+
 // Registers the handlers of an edited script and makes its parts over the document's parser.
 SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
                      const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
@@ -80,7 +89,7 @@ SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
             factory.ScriptValidator(document, L"JS"),
             std::make_shared<CJSTodoHandler>(pRegions, factory.GetApplication()),
-            F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
+            JsVarTypeParser(pComponent, pSemantic)};
 }
 
 } // namespace
