@@ -1,9 +1,14 @@
 #include "Synx/Components/AutoComplete/SemanticACHandler.h"
 
+#include "Interface/Base/Exception.h"
 #include "Interface/SyntaxParser/IACItemFactory.h"
+#include "Interface/SyntaxParser/ICommentManager.h"
+#include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
+
+#include <algorithm>
 
 namespace QM::SyntaxParser
 {
@@ -22,6 +27,42 @@ std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper,
         if (child.m_pRegion == pVarName)
             aVariables.push_back(std::move(child));
     return aVariables;
+}
+
+bool IsCaretInComment(ICommentManager& comments, IReader* pReader, int x, int y)
+{
+    const QM::Base::CTextPoint pt(x, y);
+    if (comments.IsInComment(&pt))
+        return true;
+    if (x < 1 || !pReader)
+        return false;
+    const QM::Base::CTextPoint before(x - 1, y);
+    if (!comments.IsInComment(&before))
+        return false;
+    try
+    {
+        return x < 2 || pReader->GetTextRange(x - 2, y, x, y) != L"*/";
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A caret the text does not have (the text changed under the request).
+        return false;
+    }
+}
+
+std::wstring CaretWindowText(IReader& reader, int x, int y)
+{
+    if (x < 0 || y < 0)
+        return {};
+    try
+    {
+        return reader.GetTextRange(0, std::max(0, y - 10), x, y);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A caret the text does not have (the text changed under the request): nothing before it.
+        return {};
+    }
 }
 
 CSemanticACHandler::CSemanticACHandler(QM::SDK::IApplication* pApplication) : m_pApplication(pApplication) {}

@@ -31,6 +31,18 @@ std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper,
                                                   std::vector<SSemanticTreeNode> aPath,
                                                   const QM::Base::CTextPoint& pt, const ISynRegion* pVarName);
 
+class ICommentManager;
+class IReader;
+
+// Whether the caret at (x, y) stands in a comment: inside one, or right after its last character
+// unless that ends a "*/" (the caret stands at the end of a line comment all the while the
+// comment is typed; right after a closed block comment it is in code again).
+bool IsCaretInComment(ICommentManager& comments, IReader* pReader, int x, int y);
+
+// The text the completion handlers read backwards: from column 0 of line max(0, y - 10) up to
+// (x, y); empty for a caret the text does not have.
+std::wstring CaretWindowText(IReader& reader, int x, int y);
+
 class CSemanticACHandler
 {
 public:

@@ -110,25 +110,7 @@ bool CPhpSemanticACHandler::IsInContext(int x, int y)
 
 bool CPhpSemanticACHandler::IsInComment(ICommentManager& comments, int x, int y)
 {
-    const QM::Base::CTextPoint pt(x, y);
-    if (comments.IsInComment(&pt))
-        return true;
-    // A comment ends where its last character does: a caret at the end of a line comment (where
-    // it stands all the while a comment is typed) is still in it, one right after a "*/" is not.
-    if (x < 1 || !m_pReader)
-        return false;
-    const QM::Base::CTextPoint before(x - 1, y);
-    if (!comments.IsInComment(&before))
-        return false;
-    try
-    {
-        return x < 2 || m_pReader->GetTextRange(x - 2, y, x, y) != L"*/";
-    }
-    catch (const QM::Base::CException&)
-    {
-        // A caret the text does not have (the text changed under the request).
-        return false;
-    }
+    return IsCaretInComment(comments, m_pReader.get(), x, y);
 }
 
 CScopePath CPhpSemanticACHandler::NodePath(int x, int y)
