@@ -254,6 +254,44 @@ TEST_F(JsCompletion, TheManagersListOffersWhatTheChainOrTheCodeAtTheCaretCalls)
     }
 }
 
+TEST_F(JsCompletion, TheScriptsOfPagesCompleteAsScriptsDo)
+{
+    struct SCase
+    {
+        const wchar_t* szFile;
+        const char* pText;
+        const char* pNeedle;
+    };
+    const SCase aCases[] = {
+        {L"page.html", "<html><body>\n<script>\nvar el = document.getElementById('x');\nel.|\n</script>\n</body></html>\n",
+         "el."},
+        {L"page.php",
+         "<?php $title = 'x'; ?>\n<html><body>\n<script>\ndocument.getElementById('x').|\n</script>\n</body></html>\n",
+         "')."},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.szFile));
+        std::string sText = c.pText;
+        const std::size_t nCaret = sText.find('|');
+        sText.erase(nCaret, 1);
+        const QM::Base::CTextPoint caret = PointAt(sText, nCaret);
+        CQuillmereDoc* pDoc = Open(c.szFile, sText);
+        ASSERT_NE(pDoc, nullptr);
+        auto pDocument = ParserDocument(pDoc);
+        auto pManager = std::dynamic_pointer_cast<QM::SyntaxParser::IACManager>(pDocument->GetComponent(L"IACManager"));
+        PutCaret(pDoc, caret.x, caret.y);
+        TNames aTexts;
+        RunUntil([&] {
+            aTexts = Texts(*pManager, L'.', caret);
+            return Holds(aTexts, L"getAttribute");
+        });
+        EXPECT_TRUE(Holds(aTexts, L"getAttribute")) << Joined(aTexts);
+        EXPECT_FALSE(Holds(aTexts, L"createElement")) << Joined(aTexts);
+        pDoc->Close();
+    }
+}
+
 class JsFunctionHelp : public JsCompletion
 {
 protected:
