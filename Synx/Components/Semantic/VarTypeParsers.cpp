@@ -124,7 +124,9 @@ void CPhpFuncTypesKeeper::Connect(ISynxDocumentManager* pManager)
                 return;
             }
             ISynxDocument* pRaw = pDocument.get();
-            m_aConnections.emplace_back(pDocument->sigParsed.connect([this, pRaw](ISynxDocument*) {
+            // One connection a document: a later document at the same address replaces the
+            // connection of the one that went.
+            m_documents[pRaw] = pDocument->sigParsed.connect([this, pRaw](ISynxDocument*) {
                 try
                 {
                     RecordDocument(*pRaw);
@@ -132,7 +134,7 @@ void CPhpFuncTypesKeeper::Connect(ISynxDocumentManager* pManager)
                 catch (...)
                 {
                 }
-            }));
+            });
         }));
 }
 
@@ -191,14 +193,19 @@ void CPhpFuncTypesKeeper::RecordGlobalFunctions(const CCodeStructureTree<CPhpMem
 
 void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document)
 {
-    CSemanticTree copy;
-    document.GetStructuresKeeper()->GetSemanticTree(L"PHP", copy);
     const ISynRegion* pFunction = m_pRegions->m_pPhp->m_pFunction->m_pName;
     TTypes types;
-    for (const CSemanticTree::node* pRoot = copy.begin(); pRoot; pRoot = pRoot->next_sibling)
-        for (const CSemanticTree::node* c = pRoot->first_child; c; c = c->next_sibling)
-            if (c->data.m_pRegion == pFunction)
-                types[c->data.m_sName] = c->data.m_Info.m_sReturnType;
+    {
+        // Only the top level is read: in place, under the keeper's lock, not a copy of a large
+        // file's whole tree after every parse. The keeper's lock is taken alone (never with ours).
+        ISynxStructuresKeeper& keeper = *document.GetStructuresKeeper();
+        CStructuresLock lock(keeper);
+        if (const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP"))
+            for (const CSemanticTree::node* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
+                for (const CSemanticTree::node* c = pRoot->first_child; c; c = c->next_sibling)
+                    if (c->data.m_pRegion == pFunction)
+                        types[c->data.m_sName] = c->data.m_Info.m_sReturnType;
+    }
     if (types.empty())
         return;
     std::lock_guard lock(m_lock);

@@ -82,6 +82,8 @@ private:
     TTypes m_project;
     TTypes m_library;
     TTypes m_global;
+    std::map<ISynxDocument*, boost::signals2::scoped_connection> m_documents;
+    // Last: they go first, before the maps their handlers write.
     std::vector<boost::signals2::scoped_connection> m_aConnections;
 };
 
