@@ -6,6 +6,7 @@
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
@@ -141,7 +142,11 @@ TEST_F(VarTypesStress, EditsModelChangesAndRefillsWhilePassesTypeVariables)
             Type(ViewOf(nStep % 2 ? pPhp : pJs), "//x");
             break;
         case 1:
-            (nStep % 2 ? pPhpDocument : pJsDocument)->Parse(true);
+            // A whole pass through the parser itself: its background consumers (the semantic
+            // and type parsers) are served on the parser's worker thread.
+            if (auto pParser = std::dynamic_pointer_cast<QM::SyntaxParser::IParser>(
+                    (nStep % 2 ? pPhpDocument : pJsDocument)->GetComponent(L"IParser")))
+                pParser->Parse(true);
             break;
         case 2:
             pModel->sigProjectParsed();
