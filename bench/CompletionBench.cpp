@@ -19,6 +19,9 @@
 //   of a generated 10 MB page, 1 MB after its last ">"; "<" typed inside a generated list 60
 //   levels deep; "<" typed in the home template of the twentytwentythree theme (Debian's
 //   wordpress-theme-twentytwentythree, unpacked beside the wordpress package).
+// - JavaScript, with jQuery (wp-includes/js/jquery/jquery.js) open and in the code model: the
+//   list after `document.getElementById('x').` and in plain code at the top level, at most
+//   20 ms each, at probe lines put after jQuery's text in a script of the same size.
 // On a busy machine the clock also counts the time other processes held the processor; beside
 // p99_ms each case reports own_p99_ms, the clock less that wait. The run exits with 1 when a
 // p99 (of the clock) is over its target.
@@ -34,6 +37,7 @@
 #include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
 #include "Lib/SynxBase/DefRegions.h"
 #include "Quillmere/TextDocument/QuillmereDoc.h"
@@ -173,13 +177,17 @@ struct SOpenFile
 // Let go before the host stops: the parser documents need its timers to end.
 std::map<std::string, SOpenFile> g_files;
 
+SOpenFile& OpenPath(const std::string& sKey, const std::filesystem::path& path);
+
 SOpenFile& Open(const std::string& sRelative)
 {
-    SOpenFile& file = g_files[sRelative];
-    if (file.pHost)
-        return file;
-    const std::filesystem::path path = QM::Bench::WordPressFile(sRelative);
-    if (path.empty())
+    return OpenPath(sRelative, QM::Bench::WordPressFile(sRelative));
+}
+
+SOpenFile& OpenPath(const std::string& sKey, const std::filesystem::path& path)
+{
+    SOpenFile& file = g_files[sKey];
+    if (file.pHost || path.empty())
         return file;
     file.pHost = DocTest::Doc(DocTest::Manager().OpenDocument(Win::FromUtf8(path.string()), nullptr, true));
     if (!file.pHost)
@@ -587,6 +595,7 @@ void BM_ScssVariablesAfterDollar(benchmark::State& state)
            [](const std::wstring& s) { return After(s, L"$"); }, List(1));
 }
 BENCHMARK(BM_ScssVariablesAfterDollar)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- markup: from the request to the sorted list of a page, no code model needed
 
 // An HTML file written for the benchmark, open in a view of the host and parsed whole.
@@ -627,6 +636,59 @@ void TimeMarkupAt(benchmark::State& state, const char* pszCase, SOpenFile& file,
         state.SkipWithError("no position of the case in the page");
         return;
     }
+// ---- JavaScript: jQuery open in a view, its members in the code model
+
+const std::string kJQuery = "wp-includes/js/jquery/jquery.js";
+constexpr int kProbeLines = 100;
+
+// jQuery's text with probe lines at its end, at the top level: a chain typed through the
+// browser tables (the statement ended on the next line, so that the next chain starts anew),
+// then an empty line of plain code.
+SOpenFile& OpenJsProbe()
+{
+    const std::filesystem::path jquery = QM::Bench::WordPressFile(kJQuery);
+    if (jquery.empty())
+        return g_files["js probe"];
+    if (!g_files.count(kJQuery))
+    {
+        // jQuery's own members reach the code model half a second after its parse.
+        Open(kJQuery);
+        DocTest::Pump(1500);
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm-bench-completion";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path probe = folder / "jquery-probe.js";
+    std::string sText = Win::ReadWholeFile(Win::FromUtf8(jquery.string())) + "\n";
+    for (int i = 0; i < kProbeLines; ++i)
+        sText += "document.getElementById('x" + std::to_string(i) + "').\n;\n\n";
+    Win::WriteFileAtomic(Win::FromUtf8(probe.string()), sText);
+    return OpenPath("js probe", probe);
+}
+
+void TimeJsProbe(benchmark::State& state, const char* pszCase, const std::wstring& sAfter, wchar_t ch)
+{
+    if (!Ready(state))
+        return;
+    SOpenFile& file = OpenJsProbe();
+    if (!file.pManager)
+    {
+        state.SkipWithError((kJQuery + " of the wordpress package is not there, or has no completion").c_str());
+        return;
+    }
+    // Only the probe lines: jQuery's own text has chains of that shape too.
+    const std::size_t nProbes = file.sText.find(L"\ndocument.getElementById('x0').");
+    std::vector<std::size_t> aOffsets = After(file.sText, sAfter);
+    std::erase_if(aOffsets, [&](std::size_t n) { return nProbes == std::wstring::npos || n < nProbes; });
+    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
+    if (aPoints.empty())
+    {
+        state.SkipWithError("no probe line in the script");
+        return;
+    }
+    // The script's whole parse has to be stored before the probes stand in JavaScript.
+    for (int i = 0; i < 500 && file.pDocument->GetStructuresKeeper()->GetLanguageAt(aPoints[0].x, aPoints[0].y) != L"JS";
+         ++i)
+        DocTest::Pump(20);
     CTimes times;
     std::size_t nAnswered = 0;
     for (auto _ : state)
@@ -635,6 +697,11 @@ void TimeMarkupAt(benchmark::State& state, const char* pszCase, SOpenFile& file,
             const std::size_t k = std::size_t(i) % aPoints.size();
             DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
             times.Time([&] { nAnswered += fnAsk(file, aPoints[k], aOffsets[k]); });
+            times.Time([&] {
+                wchar_t chTyped = ch;
+                nAnswered += (ch ? file.pManager->GetItemsOnChar(chTyped, aPoints[k]) : file.pManager->GetItems(aPoints[k]))
+                                 .size();
+            });
         }
     times.Report(state, kListTargetMs, pszCase);
     state.counters["positions"] = double(aPoints.size());
@@ -736,6 +803,17 @@ void BM_HtmlLessThanInAThemeTemplate(benchmark::State& state)
                  });
 }
 BENCHMARK(BM_HtmlLessThanInAThemeTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_JsElementChain(benchmark::State& state)
+{
+    TimeJsProbe(state, "JavaScript document.getElementById('x').", L"').", L'.');
+}
+BENCHMARK(BM_JsElementChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JsPlainCodeAtTopLevel(benchmark::State& state)
+{
+    TimeJsProbe(state, "JavaScript plain code at the top level", L"').\n;\n", 0);
+}
+BENCHMARK(BM_JsPlainCodeAtTopLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Report()
 {

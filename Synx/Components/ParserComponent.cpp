@@ -68,12 +68,18 @@ CParserComponent::CParserComponent()
 {
     SetIconsForDefRegions();
     m_pTodoManager = std::make_unique<CTodoManager>(this);
+    CPhpCodeStructure* pCodeStructure = m_phpComponents.GetCodeStructure();
+    m_pFuncTypes = std::make_unique<CPhpFuncTypesKeeper>(&m_defRegions, pCodeStructure);
+    m_pFuncTypes->Connect(m_pSynxDocManager.get());
+    pCodeStructure->SetFunctionTypesRecorder(
+        [this](const CCodeStructureTree<CPhpMember>& tree) { m_pFuncTypes->RecordGlobalFunctions(tree); });
 }
 
 CParserComponent::~CParserComponent()
 {
     // Background passes read the region definitions this component owns.
     CCacher::StopAllWorkers();
+    m_phpComponents.GetCodeStructure()->SetFunctionTypesRecorder({});
 }
 
 IACItemFactory* CParserComponent::GetACItemFactory()
@@ -139,6 +145,7 @@ void CParserComponent::SetSynxDocManager(std::shared_ptr<ISynxDocumentManager> p
 {
     m_pSynxDocManager = std::move(pManager);
     m_pTodoManager->Connect(m_pSynxDocManager.get());
+    m_pFuncTypes->Connect(m_pSynxDocManager.get());
     // Before InitComponent the resolver connects itself when the file types are registered.
     if (m_pApplication)
         m_parserModeResolver.Connect(m_pSynxDocManager.get());

@@ -15,6 +15,7 @@
 #include "Synx/Components/ParserComponent/PreparseManager.h"
 #include "Synx/Components/ParserModeResolver.h"
 #include "Synx/Components/RegionsFontManager.h"
+#include "Synx/Components/Semantic/VarTypeParsers.h"
 
 #include <boost/signals2/trackable.hpp>
 
@@ -96,6 +97,8 @@ public:
     CPhpComponents* GetPhpComponents() { return &m_phpComponents; }
     // What the CSS completion entries describe themselves with; made with the main frame.
     CCssCompatibilityACTTHandler* GetCssAcTTHandler() override { return m_pCssAcTTHandler.get(); }
+    // The return types of the PHP functions the code model and the open documents declare.
+    CPhpFuncTypesKeeper* GetPhpFuncTypesKeeper() { return m_pFuncTypes.get(); }
 
     // The format options every formatting routine reads.
     CCFOptions& GetCFOptions() { return m_cfOptions; }
@@ -121,6 +124,8 @@ private:
     CPreparseManager m_preparseManager;
     QM::SDK::IApplication* m_pApplication = nullptr;
     CDefRegions m_defRegions;
+    // After the code model and the regions it reads; it goes before both.
+    std::unique_ptr<CPhpFuncTypesKeeper> m_pFuncTypes;
     CBaseParserConstructor m_baseParserConstructor;
     std::unique_ptr<CRegionsFontManager> m_pFontManager;
     std::vector<QM::SDK::IFileType*> m_aFileTypes;

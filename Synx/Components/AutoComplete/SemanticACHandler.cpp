@@ -8,6 +8,8 @@
 #include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
 #include "Lib/SynxBase/DefRegions.h"
 
+#include <algorithm>
+
 namespace QM::SyntaxParser
 {
 
@@ -46,6 +48,21 @@ bool IsCaretInComment(ICommentManager& comments, IReader* pReader, int x, int y)
     {
         // A caret the text does not have (the text changed under the request).
         return false;
+    }
+}
+
+std::wstring CaretWindowText(IReader& reader, int x, int y)
+{
+    if (x < 0 || y < 0)
+        return {};
+    try
+    {
+        return reader.GetTextRange(0, std::max(0, y - 10), x, y);
+    }
+    catch (const QM::Base::CException&)
+    {
+        // A caret the text does not have (the text changed under the request): nothing before it.
+        return {};
     }
 }
 

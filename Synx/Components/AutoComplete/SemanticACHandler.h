@@ -38,6 +38,10 @@ std::vector<SSemanticTreeNode> ScopeVariableNodes(ISynxStructuresKeeper& keeper,
 // text before the caret; without it only the comment manager's answer counts.
 bool IsCaretInComment(ICommentManager& comments, IReader* pReader, int x, int y);
 
+// The text the completion handlers read backwards: from column 0 of line max(0, y - 10) up to
+// (x, y); empty for a caret the text does not have.
+std::wstring CaretWindowText(IReader& reader, int x, int y);
+
 class CSemanticACHandler
 {
 public:

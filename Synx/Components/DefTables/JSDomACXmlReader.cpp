@@ -42,6 +42,55 @@ bool CJSDomACXmlReader::LoadFiles(const std::wstring& sBrowser, const std::wstri
     return true;
 }
 
+std::vector<std::wstring> CJSDomACXmlReader::ParametersOf(const std::wstring& sDefinition)
+{
+    // The list after the name (a generic's "<...>" before it is skipped): split at the commas
+    // outside brackets, each part trimmed.
+    std::vector<std::wstring> aParams;
+    std::size_t nOpen = 0;
+    int nAngle = 0;
+    for (; nOpen < sDefinition.size(); ++nOpen)
+    {
+        const wchar_t ch = sDefinition[nOpen];
+        if (ch == L'<')
+            ++nAngle;
+        else if (ch == L'>')
+            --nAngle;
+        else if (ch == L'(' && nAngle <= 0)
+            break;
+    }
+    int nDepth = 0;
+    std::wstring sParam;
+    const auto Flush = [&] {
+        const std::size_t nFirst = sParam.find_first_not_of(L" \t");
+        const std::size_t nLast = sParam.find_last_not_of(L" \t");
+        if (nFirst != std::wstring::npos)
+            aParams.push_back(sParam.substr(nFirst, nLast - nFirst + 1));
+        sParam.clear();
+    };
+    for (std::size_t i = nOpen + 1; i < sDefinition.size(); ++i)
+    {
+        const wchar_t ch = sDefinition[i];
+        if (ch == L'(' || ch == L'[' || ch == L'{' || ch == L'<')
+            ++nDepth;
+        else if ((ch == L')' || ch == L']' || ch == L'}' || (ch == L'>' && sDefinition[i - 1] != L'=')) && nDepth > 0)
+            --nDepth;
+        else if (ch == L')')
+        {
+            Flush();
+            return aParams;
+        }
+        else if (ch == L',' && nDepth == 0)
+        {
+            Flush();
+            continue;
+        }
+        sParam += ch;
+    }
+    // No closing bracket: no list to trust.
+    return {};
+}
+
 std::wstring CJSDomACXmlReader::Description(const QM::XML::SXmlElement& element)
 {
     std::wstring s;
@@ -72,6 +121,7 @@ QM::XML::IXmlElementHandler* CJSDomACXmlReader::OnElementStart(const QM::XML::SX
         {
             info.m_sReturnType = element.GetAttribute(L"type");
             info.m_sValue = Description(element);
+            info.m_aParams = ParametersOf(element.GetAttribute(L"def"));
         }
         AppendBuiltIn(*m_pTree, m_pGlobal, element.GetAttribute(L"name"), js.m_pVar->m_pName, info);
     }
@@ -82,6 +132,7 @@ QM::XML::IXmlElementHandler* CJSDomACXmlReader::OnElementStart(const QM::XML::SX
         SPhpMemberInfo info;
         info.m_sReturnType = element.GetAttribute(L"return");
         info.m_sValue = Description(element);
+        info.m_aParams = ParametersOf(element.GetAttribute(L"def"));
         AppendBuiltIn(*m_pTree, m_pClass, element.GetAttribute(L"name"), js.m_pFunction->m_pName, info);
     }
     else if (sElement == L"member")

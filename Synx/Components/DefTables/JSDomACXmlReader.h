@@ -10,6 +10,7 @@
 #include "Lib/xml/XmlSaxParser.h"
 
 #include <string>
+#include <vector>
 
 namespace QM::SDK
 {
@@ -40,6 +41,11 @@ public:
     void OnElementEnd(const QM::XML::SXmlElement&) override {}
     // Its owner deletes the reader.
     void Release() override {}
+
+    // The parameter texts of a definition such as "f(a: string, b?: (x: number) => void): T",
+    // which function help shows one by one: ["a: string", "b?: (x: number) => void"]. Empty
+    // without a parameter list.
+    static std::vector<std::wstring> ParametersOf(const std::wstring& sDefinition);
 
 private:
     using CNode = CCodeStructureTree<CPhpMember>::node;

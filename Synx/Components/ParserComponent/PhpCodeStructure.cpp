@@ -235,9 +235,15 @@ void CPhpCodeStructure::LoadDefinitionTables()
         // code model comes up whole, its completion answers from the registry alone.
         QM::Log::CMessageWriter(__FILE__, __LINE__, L"The members getter has no tables: " + e.GetMessage());
     }
+    // The built-in functions came with the tables.
+    HandOverFunctionTypes();
 }
 
-void CPhpCodeStructure::HandOverFunctionTypes() {}
+void CPhpCodeStructure::HandOverFunctionTypes()
+{
+    if (m_fnFunctionTypes)
+        m_fnFunctionTypes(*GetPhpTree());
+}
 
 CPhpMembersGetter* CPhpCodeStructure::GetCheckedMembersGetter()
 {

@@ -32,6 +32,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -181,6 +182,13 @@ public:
     // Fired before a project run's result replaces the project members.
     boost::signals2::signal<void()> sigProjectMembersReplaced;
 
+    // Who keeps the return types of the built-in functions: handed the PHP tree at Init and
+    // once the definition tables are in it.
+    void SetFunctionTypesRecorder(std::function<void(const CCodeStructureTree<CPhpMember>&)> fnRecord)
+    {
+        m_fnFunctionTypes = std::move(fnRecord);
+    }
+
 private:
     // Init's steps that belong to the completion parts, called in Init's order; a step whose
     // part is not there yet does nothing, so the code model comes up whole without it.
@@ -237,6 +245,7 @@ private:
     CDefRegions* m_pRegions = nullptr;
     // Made by Init; it goes before the trees its loaders walk.
     std::unique_ptr<CPhpMembersGetter> m_pMembersGetter;
+    std::function<void(const CCodeStructureTree<CPhpMember>&)> m_fnFunctionTypes;
     // Null until its part is there.
     std::unique_ptr<CHtmlACItemsKeeper> m_pHtmlACItems;
     // What the HTML tables could not read, told when the other tables are read.

@@ -85,17 +85,7 @@ CPhpACActualStringHandlerImplBase::~CPhpACActualStringHandlerImplBase() = defaul
 
 std::wstring CPhpACActualStringHandlerImplBase::TextBeforeCaret(int x, int y)
 {
-    if (x < 0 || y < 0)
-        return {};
-    try
-    {
-        return m_pReader->GetTextRange(0, std::max(0, y - kLinesAbove), x, y);
-    }
-    catch (const QM::Base::CException&)
-    {
-        // A caret the text does not have (the text changed under the request): nothing before it.
-        return {};
-    }
+    return CaretWindowText(*m_pReader, x, y);
 }
 
 void CPhpACActualStringHandlerImplBase::LoadBackReader(const std::wstring& sText)

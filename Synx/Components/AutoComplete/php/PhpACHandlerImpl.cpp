@@ -39,6 +39,11 @@ CPhpACHandlerImpl::~CPhpACHandlerImpl() = default;
 
 bool CPhpACHandlerImpl::IsInString(int x, int y)
 {
+    return IsInStringOf(x, y, L"CPhpStringAreasKeeper");
+}
+
+bool CPhpACHandlerImpl::IsInStringOf(int x, int y, const wchar_t* szKeeper)
+{
     try
     {
         if (!QM::Base::IsAlive(m_pApplication))
@@ -52,7 +57,7 @@ bool CPhpACHandlerImpl::IsInString(int x, int y)
         std::shared_ptr<ISynxDocument> pDocument = pManager ? pManager->GetDocument(pView->GetDocument()) : nullptr;
         if (!pDocument)
             return false;
-        auto pStrings = std::dynamic_pointer_cast<IStringAreasKeeper>(pDocument->GetComponent(L"CPhpStringAreasKeeper"));
+        auto pStrings = std::dynamic_pointer_cast<IStringAreasKeeper>(pDocument->GetComponent(szKeeper));
         return pStrings && pStrings->IsInString(QM::Base::CTextPoint(x, y));
     }
     catch (...)

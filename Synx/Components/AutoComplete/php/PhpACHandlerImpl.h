@@ -39,6 +39,9 @@ public:
 
 protected:
     explicit CPhpACHandlerImpl(QM::SDK::IApplication* pApplication);
+    // The same test with the string areas the document's component of that name keeps (the
+    // JavaScript handlers ask for "CJSStringAreasKeeper").
+    bool IsInStringOf(int x, int y, const wchar_t* szKeeper);
     ~CPhpACHandlerImpl() override;
 
     QM::SDK::IApplication* m_pApplication;

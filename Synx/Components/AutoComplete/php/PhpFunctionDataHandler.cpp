@@ -88,28 +88,35 @@ int CPhpFunctionDataHandler::ArgumentIndex(const SFunctionCall& call, const CTex
     return static_cast<int>(it - call.m_aArgs.begin());
 }
 
+bool CPhpFunctionDataHandler::FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage,
+                                         const CTextPoint& pt, bool bStrict, SFunctionCall& call, bool& bByParens)
+{
+    // The arguments start right after the "(", where the caret stands once it is typed: the
+    // keeper counts a call's arguments from the character after that, so the call whose
+    // arguments start at the position is the innermost call there by its extent.
+    SFunctionCall byName = keeper.GetFunctionCallAt(sLanguage, pt, false);
+    bByParens = true;
+    if (!byName.m_sName.empty() && byName.m_ptOpen == pt)
+        call = std::move(byName);
+    else
+        call = keeper.GetFunctionCallAt(sLanguage, pt, true);
+    if (!call.m_sName.empty())
+        return true;
+    if (bStrict || byName.m_sName.empty())
+        return false;
+    call = std::move(byName);
+    bByParens = false;
+    return true;
+}
+
 bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
 {
     m_sToolTip.clear();
     m_callStart.reset();
-    ISynxStructuresKeeper* pKeeper = m_pDocument->GetStructuresKeeper();
     const CTextPoint pt(x, y);
-    // The arguments start right after the "(", where the caret stands once it is typed: the
-    // keeper counts a call's arguments from the character after that, so the call whose
-    // arguments start at the position is the innermost call there by its extent.
-    SFunctionCall byName = pKeeper->GetFunctionCallAt(kCallLanguage, pt, false);
     bool bByParens = true;
-    if (!byName.m_sName.empty() && byName.m_ptOpen == pt)
-        m_call = std::move(byName);
-    else
-        m_call = pKeeper->GetFunctionCallAt(kCallLanguage, pt, true);
-    if (m_call.m_sName.empty())
-    {
-        if (bStrict || byName.m_sName.empty())
-            return false;
-        m_call = std::move(byName);
-        bByParens = false;
-    }
+    if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kCallLanguage, pt, bStrict, m_call, bByParens))
+        return false;
     m_sToolTip = BuildToolTip(pt);
     QM::Editor::CTextIterator start = Buffer()->Begin();
     start.SetPos(bByParens ? m_call.m_ptOpen : m_call.m_ptStart);

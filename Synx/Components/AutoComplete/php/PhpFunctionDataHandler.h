@@ -31,6 +31,7 @@ class CPhpClassLoader;
 class CDefRegions;
 class ICodeStructure;
 class ISynxDocument;
+class ISynxStructuresKeeper;
 
 class CPhpFunctionDataHandler : public IFunctionToolTipHandler
 {
@@ -64,6 +65,10 @@ public:
     // argument ranges before the first that holds pt (ends included), which is their count
     // when none does (the argument being typed after the last comma).
     static int ArgumentIndex(const SFunctionCall& call, const QM::Base::CTextPoint& pt);
+    // The call of the language at pt as the keeper stored it: the one whose arguments hold pt
+    // (bByParens), or, not bStrict, the one whose name does; false when there is none.
+    static bool FindCallAt(ISynxStructuresKeeper& keeper, const std::wstring& sLanguage, const QM::Base::CTextPoint& pt,
+                           bool bStrict, SFunctionCall& call, bool& bByParens);
     // One signature's line as markup: every text of the member escaped, the parameter at
     // nArgument in bold, then a break and the description (its line feeds as breaks).
     static std::wstring SignatureLine(const CPhpMember& member, const std::wstring& sCall, int nArgument);

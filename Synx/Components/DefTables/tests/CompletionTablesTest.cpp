@@ -439,6 +439,7 @@ TEST_F(CompletionTablesTest, TheJavaScriptTablesGoBelowGlobalAndEachFileStartsWi
     const SPhpMemberInfo byId = Child(pDocument, L"getElementById")->data.m_Info.Unpacked();
     EXPECT_EQ(Child(pDocument, L"getElementById")->data.m_pRegion, js.m_pFunction->m_pName);
     EXPECT_EQ(byId.m_sReturnType, L"DOMElement");
+    EXPECT_EQ(byId.m_aParams, std::vector<std::wstring>{L"elementId: string"});
     EXPECT_EQ(byId.m_sValue, L"\nDefinition:\n    getElementById(elementId: string)\n\nDescription:\n    The element"
                              L"\n\nReturn:\n    DOMElement");
     EXPECT_EQ(Child(pDocument, L"afterEnd")->data.m_Info.Unpacked().m_sValue, L"\n\nDescription:\n    Only a description");
@@ -450,11 +451,33 @@ TEST_F(CompletionTablesTest, TheJavaScriptTablesGoBelowGlobalAndEachFileStartsWi
     // A global function's return type is its `type`; its `return` only feeds the Return part.
     const SPhpMemberInfo alert = Child(pGlobal, L"alert")->data.m_Info.Unpacked();
     EXPECT_EQ(alert.m_sReturnType, L"void");
+    EXPECT_EQ(alert.m_aParams, std::vector<std::wstring>{L"message?: any"});
     EXPECT_EQ(alert.m_sValue, L"\nDefinition:\n    alert(message?: any): void\n\nReturn:\n    nothing");
     EXPECT_EQ(Child(pGlobal, L"document")->data.m_Info.Type(), L"DOMDocument");
     EXPECT_EQ(Names(Child(pGlobal, L"console")), std::vector<std::wstring>{L"log"});
     // Nodes are appended for the next owner of the list; no notification here.
     EXPECT_EQ(m_js.m_aAppended.size(), 9u);
+}
+
+TEST(JSDefinitionParameters, TheListAfterTheNameIsSplitAtItsOwnCommas)
+{
+    struct SCase
+    {
+        const wchar_t* szDefinition;
+        std::vector<std::wstring> aParams;
+    };
+    const SCase aCases[] = {
+        {L"getElementById(elementId: string): HTMLElement | null", {L"elementId: string"}},
+        {L"now(): number", {}},
+        {L"addEventListener<K extends keyof M>(type: K, listener: (this: A, ev: M[K]) => any, options?: boolean): void",
+         {L"type: K", L"listener: (this: A, ev: M[K]) => any", L"options?: boolean"}},
+        {L"fill(value: { a: 1, b: 2 }, start?: number)", {L"value: { a: 1, b: 2 }", L"start?: number"}},
+        {L"console.log([data][, ...args])", {L"[data][, ...args]"}},
+        {L"broken(a, b", {}},
+        {L"", {}},
+    };
+    for (const SCase& c : aCases)
+        EXPECT_EQ(CJSDomACXmlReader::ParametersOf(c.szDefinition), c.aParams) << Narrow(c.szDefinition);
 }
 
 TEST_F(CompletionTablesTest, ARepeatedJavaScriptClassIsASecondNodeThatTakesTheMembersAfterIt)

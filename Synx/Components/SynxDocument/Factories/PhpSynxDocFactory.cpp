@@ -14,6 +14,7 @@
 #include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/PhpUsageParsers.h"
+#include "Synx/Components/Semantic/VarTypeParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/CommentHandlers.h"
@@ -114,7 +115,9 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
     auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
-    auto pVarType = Part(L"CPhpVarTypeParser", L"CPhpVarTypeParser");
+    auto pVarType = std::make_shared<CPhpVarTypeParser>(m_pComponent->GetDefRegions(), m_pComponent->GetCodeStructure(),
+                                                        m_pComponent->GetPhpFuncTypesKeeper());
+    pVarType->SetSemanticParser(pSemantic);
     RegisterScriptBrackets(document, false);
     AddAutoFillHandler(document,
                        std::make_shared<CPhpDocAFHandler>(m_pComponent->GetDefRegions(), pPhpDoc, GetApplication()));

@@ -1,15 +1,21 @@
 #include "Synx/Components/SynxDocument/Factories/ScriptSynxDocFactories.h"
 
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IFunctionHelpTTManager.h"
+#include "Interface/SyntaxParser/IParser.h"
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Synx/Components/AutoComplete/css/CssSemanticACHandler.h"
+#include "Synx/Components/AutoComplete/js/JSFunctionDataHandler.h"
+#include "Synx/Components/AutoComplete/js/JSSemanticACHandler.h"
 #include "Synx/Components/CharBufferReader.h"
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/ParserFile/FileType.h"
 #include "Synx/Components/Semantic/CssInlineSemanticParser.h"
 #include "Synx/Components/Semantic/CssSemanticParser.h"
 #include "Synx/Components/Semantic/JSSemanticParser.h"
+#include "Synx/Components/Semantic/VarTypeParsers.h"
 #include "Synx/Components/State/LanguageParsers.h"
 #include "Synx/Components/SynxDocument/Colorizer.h"
 #include "Synx/Components/SynxDocument/Factories/CSSCodeStructureHandler.h"
@@ -79,22 +85,61 @@ struct SJsEditing
     TPart pVarType;
 };
 
+// The variable types of the script's assignments, written into its semantic parser's tree.
+TPart JsVarTypeParser(CParserComponent* pComponent, const TPart& pSemantic)
+{
+    auto pVarType = std::make_shared<CJSVarTypeParser>(pComponent->GetDefRegions(), pComponent->GetCodeStructure());
+    pVarType->SetSemanticParser(std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic));
+    return pVarType;
+}
+
+// The JavaScript completion of the document's completion manager (a manager of the tests' own
+// keeps a stand-in).
+void AddJsCompletion(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
+                     const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
+{
+    auto pManager = std::dynamic_pointer_cast<IACManager>(pDocument->GetComponent(L"IACManager"));
+    auto pJs = std::dynamic_pointer_cast<CJSSemanticParser>(pSemantic);
+    if (!pManager || !pJs)
+    {
+        F::RegisterHandler(*pDocument, L"IACManager", L"CJSSemanticACHandler");
+        return;
+    }
+    // No item factory: the handler takes the component's at the first list.
+    auto pHandler = std::make_shared<CJSSemanticACHandler>(pComponent->GetCodeStructure(), nullptr,
+                                                           pComponent->GetDefRegions(), factory.GetApplication());
+    pHandler->Attach(pParser->GetReader(), pJs, pJs->GetObjectItems(), pDocument.get());
+    pManager->AddHandler(pHandler);
+}
+
+void AddJsFunctionHelp(const F& factory, CParserComponent* pComponent, ISynxDocument& document)
+{
+    auto pManager = std::dynamic_pointer_cast<IFunctionHelpTTManager>(document.GetComponent(L"IFunctionHelpTTManager"));
+    if (!pManager)
+    {
+        F::RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
+        return;
+    }
+    pManager->AddHandler(std::make_shared<CJSFunctionDataHandler>(
+        factory.GetApplication(), pComponent->GetDefRegions(), pComponent->GetCodeStructure(), &document));
+}
+
 // Registers the handlers of an edited script and makes its parts over the document's parser.
 SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
                      const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
 {
     ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
-    F::RegisterHandler(document, L"IACManager", L"CJSSemanticACHandler");
+    AddJsCompletion(factory, pComponent, pDocument, pParser, pSemantic);
     F::AddCommentHandler(document, std::make_shared<CJSVectorRegion>(pParser, pRegions, pDocument));
-    F::RegisterHandler(document, L"IFunctionHelpTTManager", L"CJSFunctionDataHandler");
+    AddJsFunctionHelp(factory, pComponent, document);
     factory.RegisterScriptHighlight(document, L"JS");
     return {F::Updater(pComponent, document, pSemantic, 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
             F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
             factory.ScriptValidator(document, L"JS"),
             std::make_shared<CJSTodoHandler>(pRegions, factory.GetApplication()),
-            F::Part(L"CJSVarTypeParser", L"CJSVarTypeParser")};
+            JsVarTypeParser(pComponent, pSemantic)};
 }
 
 } // namespace

@@ -70,7 +70,8 @@ TNames Built(const TNames& aConsumers)
                                                   L"CPhpDocSemanticParser", L"CCSSSemanticParser",
                                                   L"CCSSInlineSemanticParser", L"CLESSSemanticParser",
                                                   L"CSCSSSemanticParser", L"CJSSemanticParser",
-                                                  L"CHtmlSemanticParser"};
+                                                  L"CHtmlSemanticParser", L"CPhpVarTypeParser",
+                                                  L"CJSVarTypeParser"};
     TNames aBuilt;
     for (const std::wstring& s : aConsumers)
         if (s.find(L"Bracket") != std::wstring::npos || kBuilt.count(ClassName(s)))

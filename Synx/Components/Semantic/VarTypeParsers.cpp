@@ -1,0 +1,744 @@
+#include "Synx/Components/Semantic/VarTypeParsers.h"
+
+#include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParser.h"
+#include "Interface/SyntaxParser/IReader.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Synx/Components/Semantic/SemanticText.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace QM::SyntaxParser
+{
+
+using QM::Base::CTextPoint;
+
+namespace
+{
+
+using CTree = CCodeStructureTree<CPhpMember>;
+using CMember = CTree::node;
+
+constexpr const wchar_t* kGlobal = L"__GLOBAL__";
+constexpr const wchar_t* kLibrary = L"__LIBRARY__";
+
+const SJsRegions& JsOf(CDefRegions* pRegions)
+{
+    if (!pRegions)
+        throw QM::Base::CCriticalError(L"pRegions", __LINE__, __FILE__);
+    return *pRegions->m_pJs;
+}
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
+}
+
+// The containers of the tree's root that hold what no project file declares.
+const CMember* Container(const CTree& tree, const wchar_t* szName)
+{
+    for (const CMember* c = tree.GetRoot() ? tree.GetRoot()->first_child : nullptr; c; c = c->next_sibling)
+        if (c->data.m_sName == szName)
+            return c;
+    return nullptr;
+}
+
+// The member of the region and name: among the project's top level, then the libraries', then
+// the built-ins' (there without regard to case with bGlobalNoCase). Under the tree's lock.
+const CMember* FindTopMember(const CTree& tree, const std::vector<const ISynRegion*>& aRegions,
+                             const std::wstring& sName, bool bGlobalNoCase)
+{
+    const CMember* pRoot = tree.GetRoot();
+    if (!pRoot)
+        return nullptr;
+    for (const CMember* pParent : {pRoot, Container(tree, kLibrary), Container(tree, kGlobal)})
+    {
+        if (!pParent)
+            continue;
+        for (const ISynRegion* pRegion : aRegions)
+            if (const CMember* p = tree.FindChild(pParent, pRegion, sName))
+                return p;
+    }
+    if (bGlobalNoCase)
+        if (const CMember* pGlobal = Container(tree, kGlobal))
+            for (const CMember* c = pGlobal->first_child; c; c = c->next_sibling)
+                if (std::find(aRegions.begin(), aRegions.end(), c->data.m_pRegion) != aRegions.end() &&
+                    SameNoCase(c->data.m_sName, sName))
+                    return c;
+    return nullptr;
+}
+
+// The first child of the member with one of the regions and that name ("$name" counts as name
+// for variables).
+const CMember* FindChildMember(const CMember* pParent, const std::vector<const ISynRegion*>& aRegions,
+                               const std::wstring& sName)
+{
+    for (const CMember* c = pParent->first_child; c; c = c->next_sibling)
+        if (std::find(aRegions.begin(), aRegions.end(), c->data.m_pRegion) != aRegions.end() &&
+            (c->data.m_sName == sName || c->data.m_sName == L"$" + sName))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- the function-types keeper ---------------------------------------------------------------
+
+CPhpFuncTypesKeeper::CPhpFuncTypesKeeper(CDefRegions* pRegions, ICodeStructure* pCodeStructure)
+    : m_pRegions(pRegions), m_pCodeStructure(pCodeStructure)
+{
+    if (!m_pCodeStructure)
+        return;
+    m_aConnections.emplace_back(m_pCodeStructure->sigProjectParsed.connect([this] { RefillProject(); }));
+    m_aConnections.emplace_back(m_pCodeStructure->sigLibraryMembersMerged.connect([this] { RefillLibrary(); }));
+}
+
+CPhpFuncTypesKeeper::~CPhpFuncTypesKeeper() = default;
+
+void CPhpFuncTypesKeeper::Connect(ISynxDocumentManager* pManager)
+{
+    if (!pManager)
+        return;
+    m_aConnections.emplace_back(pManager->sigDocumentInitialized.connect(
+        [this](std::shared_ptr<ISynxDocument> pDocument)
+        {
+            // A document without a host or a PHP parser has no functions to add.
+            if (!pDocument || !pDocument->GetDocument())
+                return;
+            try
+            {
+                if (!pDocument->GetSemanticParser(L"PHP"))
+                    return;
+            }
+            catch (...)
+            {
+                return;
+            }
+            ISynxDocument* pRaw = pDocument.get();
+            // One connection a document: a later document at the same address replaces the
+            // connection of the one that went.
+            m_documents[pRaw] = pDocument->sigParsed.connect([this, pRaw](ISynxDocument*) {
+                try
+                {
+                    RecordDocument(*pRaw);
+                }
+                catch (...)
+                {
+                }
+            });
+        }));
+}
+
+std::wstring CPhpFuncTypesKeeper::GetReturnType(const std::wstring& sName) const
+{
+    std::lock_guard lock(m_lock);
+    for (const TTypes* pMap : {&m_project, &m_library, &m_global})
+        if (const auto it = pMap->find(sName); it != pMap->end())
+            return it->second;
+    return {};
+}
+
+CPhpFuncTypesKeeper::TTypes CPhpFuncTypesKeeper::FunctionsBelow(const std::wstring& sContainer,
+                                                               const ISynRegion* pFunction) const
+{
+    TTypes types;
+    if (!m_pCodeStructure || !m_pCodeStructure->GetPhpTree())
+        return types;
+    const CTree& tree = *m_pCodeStructure->GetPhpTree();
+    std::lock_guard lock(tree.m_cs);
+    const CMember* pParent = sContainer.empty() ? tree.GetRoot() : Container(tree, sContainer.c_str());
+    for (const CMember* c = pParent ? pParent->first_child : nullptr; c; c = c->next_sibling)
+        if (c->data.m_pRegion == pFunction)
+            types[c->data.m_sName] = c->data.m_Info.ReturnType();
+    return types;
+}
+
+void CPhpFuncTypesKeeper::RefillLibrary()
+{
+    TTypes types = FunctionsBelow(kLibrary, m_pRegions->m_pPhp->m_pFunction->m_pName);
+    std::lock_guard lock(m_lock);
+    m_library = std::move(types);
+}
+
+void CPhpFuncTypesKeeper::RefillProject()
+{
+    TTypes types = FunctionsBelow(L"", m_pRegions->m_pPhp->m_pFunction->m_pName);
+    std::lock_guard lock(m_lock);
+    m_project = std::move(types);
+}
+
+void CPhpFuncTypesKeeper::RecordGlobalFunctions(const CCodeStructureTree<CPhpMember>& tree)
+{
+    const ISynRegion* pFunction = m_pRegions->m_pPhp->m_pGlobal->m_pFuncName;
+    TTypes types;
+    {
+        std::lock_guard lock(tree.m_cs);
+        const CMember* pGlobal = Container(tree, kGlobal);
+        for (const CMember* c = pGlobal ? pGlobal->first_child : nullptr; c; c = c->next_sibling)
+            if (c->data.m_pRegion == pFunction)
+                types[c->data.m_sName] = c->data.m_Info.ReturnType();
+    }
+    std::lock_guard lock(m_lock);
+    m_global = std::move(types);
+}
+
+void CPhpFuncTypesKeeper::RecordDocument(ISynxDocument& document)
+{
+    const ISynRegion* pFunction = m_pRegions->m_pPhp->m_pFunction->m_pName;
+    TTypes types;
+    {
+        // Only the top level is read: in place, under the keeper's lock, not a copy of a large
+        // file's whole tree after every parse. The keeper's lock is taken alone (never with ours).
+        ISynxStructuresKeeper& keeper = *document.GetStructuresKeeper();
+        CStructuresLock lock(keeper);
+        if (const CSemanticTree* pTree = keeper.GetSemanticTreeUnlocked(L"PHP"))
+            for (const CSemanticTree::node* pRoot = pTree->begin(); pRoot; pRoot = pRoot->next_sibling)
+                for (const CSemanticTree::node* c = pRoot->first_child; c; c = c->next_sibling)
+                    if (c->data.m_pRegion == pFunction)
+                        types[c->data.m_sName] = c->data.m_Info.m_sReturnType;
+    }
+    if (types.empty())
+        return;
+    std::lock_guard lock(m_lock);
+    for (auto& [sName, sType] : types)
+        m_project[sName] = std::move(sType);
+}
+
+// ---- what both type parsers share -------------------------------------------------------------
+
+CVarTypeParserBase::CVarTypeParserBase(std::wstring sName, std::wstring sLanguage,
+                                       ICodeStructureTrees* pCodeStructure)
+    : m_pCodeStructure(pCodeStructure), m_sName(std::move(sName)), m_sLanguage(std::move(sLanguage))
+{
+}
+
+CVarTypeParserBase::~CVarTypeParserBase()
+{
+    if (auto pParser = m_pParser.lock())
+        pParser->RemoveBackgroundConsumer(this);
+    m_nValid = 100;
+}
+
+void CVarTypeParserBase::InitComponent(ISynxDocument* pDocument)
+{
+    if (auto pReader = std::dynamic_pointer_cast<IReader>(pDocument->GetComponent(L"IReader")))
+        SetReader(pReader);
+    if (!m_pSemantic)
+        for (const auto& pSemantic : pDocument->GetSemanticParsers())
+            if (pSemantic && pSemantic->GetLanguage() == m_sLanguage)
+            {
+                m_pSemantic = pSemantic;
+                break;
+            }
+    if (auto pParser = std::dynamic_pointer_cast<IParser>(pDocument->GetComponent(L"IParser")))
+    {
+        pParser->AddBackgroundConsumer(this);
+        m_pParser = pParser;
+    }
+}
+
+bool CVarTypeParserBase::OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader)
+{
+    if (change.m_nMode != SChangedRange::Full || !m_pSemantic)
+        return false;
+    m_pReader = std::move(pReader);
+    StartPass();
+    return true;
+}
+
+std::wstring CVarTypeParserBase::Trimmed(const SStateRegion& r) const
+{
+    if (!m_pReader)
+        return {};
+    return QM::SyntaxParser::Trimmed(m_pReader->GetTextRange(r.m_ptStart.x, r.m_ptStart.y, r.m_ptEnd.x, r.m_ptEnd.y));
+}
+
+wchar_t CVarTypeParserBase::LastChar(const SStateRegion& r) const
+{
+    if (!m_pReader || r.m_ptEnd.x < 1)
+        return L'\0';
+    const std::wstring s = m_pReader->GetTextRange(r.m_ptEnd.x - 1, r.m_ptEnd.y, r.m_ptEnd.x, r.m_ptEnd.y);
+    return s.empty() ? L'\0' : s.back();
+}
+
+tree<SSemanticTreeNode>* CVarTypeParserBase::SemanticTree() const
+{
+    return m_pSemantic ? m_pSemantic->GetSemanticTree() : nullptr;
+}
+
+CVarTypeParserBase::CNode* CVarTypeParserBase::ScopeNode(tree<SSemanticTreeNode>& tree, const CTextPoint& pt)
+{
+    CNode* pScope = tree.begin();
+    for (CNode* c = pScope ? pScope->first_child : nullptr; c;)
+    {
+        if (c->data.m_ptStart < pt && pt < c->data.m_ptEnd)
+        {
+            pScope = c;
+            c = c->first_child;
+        }
+        else
+            c = c->next_sibling;
+    }
+    return pScope;
+}
+
+CVarTypeParserBase::CNode* CVarTypeParserBase::FindVariable(CNode* pScope, const ISynRegion* pRegion,
+                                                            const std::wstring& sName)
+{
+    for (CNode* c = pScope ? pScope->first_child : nullptr; c; c = c->next_sibling)
+        if (c->data.m_pRegion == pRegion && c->data.m_sName == sName)
+            return c;
+    return nullptr;
+}
+
+void CVarTypeParserBase::RecordType(const ISynRegion* pVarName, const std::wstring& sName, const CTextPoint& ptAssign,
+                                    const std::wstring& sType)
+{
+    tree<SSemanticTreeNode>* pTree = SemanticTree();
+    if (!pTree || sType.empty())
+        return;
+    CNode* pVariable = FindVariable(ScopeNode(*pTree, ptAssign), pVarName, sName);
+    if (pVariable && pVariable->data.m_Info.m_sType.empty())
+        pVariable->data.m_Info.m_sType = sType;
+}
+
+std::wstring CVarTypeParserBase::VariableType(const ISynRegion* pVarName, const std::wstring& sName,
+                                              const CTextPoint& pt) const
+{
+    tree<SSemanticTreeNode>* pTree = SemanticTree();
+    if (!pTree)
+        return {};
+    const CNode* pVariable = FindVariable(ScopeNode(*pTree, pt), pVarName, sName);
+    return pVariable ? pVariable->data.m_Info.m_sType : std::wstring();
+}
+
+// ---- PHP ---------------------------------------------------------------------------------------
+
+CPhpVarTypeParser::CPhpVarTypeParser(CDefRegions* pRegions, ICodeStructureTrees* pCodeStructure,
+                                     CPhpFuncTypesKeeper* pFuncTypes)
+    : CVarTypeParserBase(L"CPhpVarTypeParser", L"PHP", pCodeStructure), m_php(PhpRegionsOf(pRegions)),
+      m_pFuncTypes(pFuncTypes)
+{
+}
+
+void CPhpVarTypeParser::StartPass()
+{
+    m_nState = WaitVariable;
+    m_aChain.clear();
+}
+
+bool CPhpVarTypeParser::OnRegion(const SStateRegion& region)
+{
+    // A state that hands the region on answers true; two hand-overs are the most one takes.
+    for (int nGuard = 0; Handle(region) && nGuard < 3; ++nGuard)
+    {
+    }
+    return false;
+}
+
+bool CPhpVarTypeParser::Handle(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SPhpBaseSet& base = *m_php.m_pBase;
+    const ISynRegion* pCall = m_php.m_pFunction->m_pCall;
+    switch (m_nState)
+    {
+    case WaitVariable:
+        if (R == m_php.m_pVar->m_pName)
+        {
+            m_sVariable = Trimmed(r);
+            m_nState = AfterVariable;
+        }
+        return false;
+    case AfterVariable:
+        if (R == base.m_pAssign)
+        {
+            m_aChain.clear();
+            m_ptAssign = r.m_ptEnd;
+            m_nState = ChainStart;
+            return false;
+        }
+        m_nState = WaitVariable;
+        return true;
+    case ChainStart:
+        if (R == m_php.m_pVar->m_pName)
+        {
+            m_aChain.push_back({Trimmed(r)});
+            m_nState = AfterElement;
+        }
+        else if (R == pCall)
+        {
+            m_aChain.push_back({Trimmed(r), true});
+            m_nNesting = 0;
+            m_nState = InCallArgs;
+        }
+        else if (R == base.m_pWord)
+        {
+            m_sClassWord = Trimmed(r);
+            m_nState = AfterClassWord;
+        }
+        return false;
+    case AfterClassWord:
+        if (R == base.m_pBase && Trimmed(r) == L"::")
+        {
+            SVarChainElement element{m_sClassWord};
+            element.bClass = true;
+            m_aChain.push_back(std::move(element));
+            m_nState = AfterMemberSep;
+        }
+        else
+            m_nState = WaitVariable;
+        return false;
+    case InCallArgs:
+        if (R == base.m_pOpenBracket && LastChar(r) == L'(')
+            ++m_nNesting;
+        else if (R == base.m_pCloseBracket && LastChar(r) == L')')
+            m_nState = m_nNesting-- == 1 ? AfterElement : InCallArgs;
+        return false;
+    case AfterElement:
+        if (R == base.m_pArrow)
+            m_nState = AfterMemberSep;
+        else
+        {
+            Record();
+            m_nState = WaitVariable;
+        }
+        return false;
+    case AfterMemberSep:
+        if (R == base.m_pWord)
+        {
+            m_aChain.push_back({Trimmed(r)});
+            m_nState = AfterElement;
+        }
+        else if (R == pCall)
+        {
+            m_aChain.push_back({Trimmed(r), true});
+            m_nNesting = 0;
+            m_nState = InCallArgs;
+        }
+        else
+            m_nState = WaitVariable;
+        return false;
+    }
+    return false;
+}
+
+void CPhpVarTypeParser::Record()
+{
+    if (!SemanticTree())
+        return;
+    RecordType(m_php.m_pVar->m_pName, m_sVariable, m_ptAssign, GetChainType(m_aChain, m_ptAssign));
+}
+
+std::wstring CPhpVarTypeParser::GetChainType(const std::vector<SVarChainElement>& aChain, const CTextPoint& ptAssign)
+{
+    if (aChain.empty())
+        return {};
+    const SVarChainElement& first = aChain.front();
+    std::wstring sType;
+    if (first.bClass)
+        sType = first.sName;
+    else if (first.bCall)
+        sType = m_pFuncTypes ? m_pFuncTypes->GetReturnType(first.sName) : std::wstring();
+    else
+        sType = VariableType(m_php.m_pVar->m_pName, first.sName, ptAssign);
+    for (std::size_t i = 1; i < aChain.size() && !sType.empty(); ++i)
+    {
+        m_visited.clear();
+        sType = GetMemberType(sType, aChain[i].sName, aChain[i].bCall);
+    }
+    return sType;
+}
+
+std::wstring CPhpVarTypeParser::GetMemberType(const std::wstring& sClass, const std::wstring& sMember, bool bCall)
+{
+    if (!m_visited.insert(sClass).second)
+        return {};
+    CTree* pTree = m_pCodeStructure ? m_pCodeStructure->GetPhpTree() : nullptr;
+    if (!pTree)
+        return {};
+    std::vector<std::wstring> aBases;
+    {
+        // The pass reads the code model's members while the user-interface thread may merge.
+        std::lock_guard lock(pTree->m_cs);
+        const CMember* pClass = FindTopMember(*pTree, {m_php.m_pClass->m_pName}, sClass, false);
+        if (!pClass)
+            return {};
+        const std::vector<const ISynRegion*> aFunctions = {m_php.m_pFunction->m_pName, m_php.m_pGlobal->m_pFuncName};
+        const std::vector<const ISynRegion*> aVariables = {m_php.m_pVar->m_pName, m_php.m_pGlobal->m_pVarName};
+        if (const CMember* pMember = FindChildMember(pClass, bCall ? aFunctions : aVariables, sMember))
+            return bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
+        aBases = pClass->data.m_Info.Bases();
+    }
+    for (const std::wstring& sBase : aBases)
+        if (std::wstring sType = GetMemberType(sBase, sMember, bCall); !sType.empty())
+            return sType;
+    return {};
+}
+
+// ---- JavaScript --------------------------------------------------------------------------------
+
+CJSVarTypeParser::CJSVarTypeParser(CDefRegions* pRegions, ICodeStructureTrees* pCodeStructure)
+    : CVarTypeParserBase(L"CJSVarTypeParser", L"JS", pCodeStructure), m_js(JsOf(pRegions))
+{
+}
+
+void CJSVarTypeParser::StartPass()
+{
+    m_nState = WaitName;
+    m_aChain.clear();
+    m_aLeft.clear();
+}
+
+bool CJSVarTypeParser::OnRegion(const SStateRegion& region)
+{
+    for (int nGuard = 0; Handle(region) && nGuard < 3; ++nGuard)
+    {
+    }
+    return false;
+}
+
+bool CJSVarTypeParser::Handle(const SStateRegion& r)
+{
+    const ISynRegion* R = r.m_pRegion;
+    const SJsBaseSet& base = *m_js.m_pBase;
+    // The lexer's "=" and "." are base regions of their own; "this" is a keyword.
+    const ISynRegion* pAssign = base.m_a[9];
+    const ISynRegion* pDot = base.m_a[11];
+    const ISynRegion* pOpen = base.m_a[2];
+    const ISynRegion* pClose = base.m_a[3];
+    const ISynRegion* pVar = m_js.m_pVar->m_pName;
+    const ISynRegion* pCall = m_js.m_pFunction->m_pCall;
+    const auto IsThis = [&] { return R == base.m_a[1] && Trimmed(r) == L"this"; };
+    switch (m_nState)
+    {
+    case WaitName:
+        if (R == pVar)
+        {
+            m_sName = Trimmed(r);
+            m_aLeft = {m_sName};
+            m_nState = AfterName;
+        }
+        return false;
+    case AfterName:
+        if (R == pAssign)
+        {
+            m_aChain.clear();
+            m_ptAssign = r.m_ptEnd;
+            m_nState = ChainStart;
+            return false;
+        }
+        if (R == pDot)
+        {
+            m_nState = AfterLeftDot;
+            return false;
+        }
+        m_nState = WaitName;
+        return true;
+    case AfterLeftDot:
+        if (R == pVar)
+        {
+            m_sName = Trimmed(r);
+            m_aLeft.push_back(m_sName);
+            m_nState = AfterName;
+            return false;
+        }
+        m_nState = WaitName;
+        return true;
+    case ChainStart:
+        if (R == pVar || IsThis())
+        {
+            m_aChain.push_back({Trimmed(r)});
+            m_nState = AfterElement;
+            return false;
+        }
+        if (R == pCall)
+        {
+            m_aChain.push_back({Trimmed(r), true});
+            m_nNesting = 0;
+            m_nState = InCallArgs;
+            return false;
+        }
+        m_nState = WaitName;
+        return true;
+    case InCallArgs:
+        if (R == pOpen && LastChar(r) == L'(')
+        {
+            if (m_nNesting == 0)
+                m_aChain.back().ptArgsStart = r.m_ptEnd;
+            ++m_nNesting;
+        }
+        else if (R == pClose && LastChar(r) == L')')
+        {
+            if (m_nNesting-- == 1)
+            {
+                m_aChain.back().ptArgsEnd = CTextPoint(r.m_ptEnd.x - 1, r.m_ptEnd.y);
+                m_nState = AfterElement;
+            }
+        }
+        return false;
+    case AfterElement:
+        if (R == pDot)
+            m_nState = AfterDot;
+        else if (R == pOpen && LastChar(r) == L'[')
+        {
+            m_nIndexNesting = 1;
+            m_nState = InIndex;
+        }
+        else
+        {
+            Record();
+            m_nState = WaitName;
+        }
+        return false;
+    case AfterDot:
+        if (R == pVar)
+        {
+            m_aChain.push_back({Trimmed(r)});
+            m_nState = AfterElement;
+        }
+        else if (R == pCall)
+        {
+            m_aChain.push_back({Trimmed(r), true});
+            m_nNesting = 0;
+            m_nState = InCallArgs;
+        }
+        else
+            m_nState = WaitName;
+        return false;
+    case InIndex:
+        if (R == pOpen && LastChar(r) == L'[')
+            ++m_nIndexNesting;
+        else if (R == pClose && LastChar(r) == L']' && --m_nIndexNesting < 1)
+        {
+            SVarChainElement element;
+            element.bArray = true;
+            m_aChain.push_back(std::move(element));
+            m_nState = AfterElement;
+        }
+        return false;
+    }
+    return false;
+}
+
+void CJSVarTypeParser::Record()
+{
+    // F.prototype = ...: the function's members, not a variable's type.
+    if (m_sName == L"prototype" && m_aLeft.size() >= 2)
+        return;
+    if (!SemanticTree())
+        return;
+    RecordType(m_js.m_pVar->m_pName, m_sName, m_ptAssign, GetChainType(m_aChain, m_ptAssign));
+}
+
+std::wstring CJSVarTypeParser::FunctionReturnType(const std::wstring& sName)
+{
+    CTree* pTree = m_pCodeStructure ? m_pCodeStructure->GetJsTree() : nullptr;
+    if (!pTree)
+        return {};
+    std::lock_guard lock(pTree->m_cs);
+    const CMember* pFunction = FindTopMember(*pTree, {m_js.m_pFunction->m_pName}, sName, true);
+    return pFunction ? pFunction->data.m_Info.ReturnType() : std::wstring();
+}
+
+std::wstring CJSVarTypeParser::GetChainType(const std::vector<SVarChainElement>& aChain, const CTextPoint& ptAssign)
+{
+    if (aChain.empty())
+        return {};
+    const SVarChainElement& first = aChain.front();
+    std::wstring sType;
+    if (first.bCall)
+    {
+        sType = FunctionReturnType(first.sName);
+        if (sType.empty() && first.sName == L"require" && first.ptArgsStart < first.ptArgsEnd && m_pReader)
+        {
+            std::wstring sArgument = QM::SyntaxParser::Trimmed(m_pReader->GetTextRange(
+                first.ptArgsStart.x, first.ptArgsStart.y, first.ptArgsEnd.x, first.ptArgsEnd.y));
+            if (sArgument.size() >= 2 && (sArgument.front() == L'\'' || sArgument.front() == L'"'))
+            {
+                sType = sArgument.substr(1, sArgument.size() - 2);
+                std::transform(sType.begin(), sType.end(), sType.begin(),
+                               [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); });
+            }
+        }
+    }
+    else if (first.sName == L"this")
+    {
+        // The innermost function with prototype members around the assignment.
+        if (tree<SSemanticTreeNode>* pTree = SemanticTree())
+            for (CNode* n = ScopeNode(*pTree, ptAssign); n; n = n->parent)
+                if (n->data.m_pRegion == m_js.m_pFunction->m_pName2)
+                {
+                    sType = n->data.m_sName;
+                    break;
+                }
+    }
+    else if (first.sName == L"document")
+        sType = L"DOMDocument";
+    else
+        sType = VariableType(m_js.m_pVar->m_pName, first.sName, ptAssign);
+    std::size_t nNext = 1;
+    if (sType.empty())
+    {
+        // An untyped chain still tells its elements by the document's own lookups.
+        const auto it = std::find_if(aChain.begin(), aChain.end(), [](const SVarChainElement& e) {
+            return e.bCall && (e.sName == L"getElementById" || e.sName == L"getElementsByName" ||
+                               e.sName == L"getElementsByTagName");
+        });
+        if (it == aChain.end())
+            return {};
+        sType = it->sName == L"getElementById" ? L"DOMElement" : L"DOMElementsCollection";
+        nNext = static_cast<std::size_t>(it - aChain.begin()) + 1;
+    }
+    for (std::size_t i = nNext; i < aChain.size() && !sType.empty(); ++i)
+    {
+        m_visited.clear();
+        sType = GetMemberType(sType, aChain[i]);
+    }
+    return sType;
+}
+
+std::wstring CJSVarTypeParser::GetMemberType(const std::wstring& sClass, const SVarChainElement& element)
+{
+    if (!m_visited.insert(sClass).second)
+        return {};
+    CTree* pTree = m_pCodeStructure ? m_pCodeStructure->GetJsTree() : nullptr;
+    std::vector<std::wstring> aBases;
+    bool bFound = false;
+    if (pTree)
+    {
+        std::lock_guard lock(pTree->m_cs);
+        if (const CMember* pClass = FindTopMember(*pTree, {m_js.m_pFunction->m_pName2}, sClass, true))
+        {
+            bFound = true;
+            if (element.bArray)
+                return pClass->data.m_Info.Type();
+            const ISynRegion* pRegion = element.bCall ? m_js.m_pFunction->m_pName : m_js.m_pVar->m_pName;
+            if (const CMember* pMember = FindChildMember(pClass, {pRegion}, element.sName))
+                return element.bCall ? pMember->data.m_Info.ReturnType() : pMember->data.m_Info.Type();
+            aBases = pClass->data.m_Info.Bases();
+        }
+    }
+    if (bFound)
+    {
+        SVarChainElement inBase = element;
+        inBase.bArray = false;
+        for (const std::wstring& sBase : aBases)
+            if (std::wstring sType = GetMemberType(sBase, inBase); !sType.empty())
+                return sType;
+    }
+    if (element.sName == L"getContext" && sClass == L"DOMElement")
+        return L"CanvasRenderingContext2D";
+    return {};
+}
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,246 @@
+#pragma once
+// The types of variables assigned a chain of variables, calls and members: what completion after
+// "->" or "." needs to know of a variable the code never declares a type for. A type parser
+// follows every full pass of its document right after the semantic parser of its language (the
+// passes reach consumers one after another), so the semantic tree is whole when it runs: for
+// each assignment it works out the type of the right-hand chain and writes it into the assigned
+// variable's node, unless that node has a type already. The semantic parser stores its tree
+// once every consumer is done, so the types reach the document's structures keeper with it.
+//
+// Partial passes are passed by: what they see of the text says nothing of the rest of it, and
+// the types a full pass recorded stay in the stored tree.
+//
+// The function-types keeper holds the return types of PHP functions by name, from the code
+// model and from every parsed PHP document. Its maps are refilled on the user-interface thread
+// and read by the passes: it has a lock of its own.
+
+#include "Interface/SDK/Component.h"
+#include "Interface/SyntaxParser/IStateRegionHandler.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Interface/SyntaxParser/SynxStructures.h"
+
+#include <boost/signals2/connection.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class CPhpMember;
+class ICodeStructure;
+class ICodeStructureTrees;
+class IParser;
+class IReader;
+class ISemanticParserBase;
+class ISynRegion;
+class ISynxDocument;
+class ISynxDocumentManager;
+struct SJsRegions;
+struct SPhpRegions;
+template <class T> class CCodeStructureTree;
+
+class CPhpFuncTypesKeeper
+{
+public:
+    // Connects to the code structure's "project parsed" and "library merged" signals (none: the
+    // keeper knows only what it is handed).
+    CPhpFuncTypesKeeper(CDefRegions* pRegions, ICodeStructure* pCodeStructure);
+    ~CPhpFuncTypesKeeper();
+    CPhpFuncTypesKeeper(const CPhpFuncTypesKeeper&) = delete;
+    CPhpFuncTypesKeeper& operator=(const CPhpFuncTypesKeeper&) = delete;
+
+    // Every new parser document with a PHP semantic parser adds its functions after each parse.
+    void Connect(ISynxDocumentManager* pManager);
+
+    // The return type of the function of that name (exact): the project's, else the libraries',
+    // else the built-ins'; empty when none is known. Any thread.
+    std::wstring GetReturnType(const std::wstring& sName) const;
+
+    // The built-in functions below "__GLOBAL__" of the PHP tree.
+    void RecordGlobalFunctions(const CCodeStructureTree<CPhpMember>& tree);
+    // The libraries' functions (below "__LIBRARY__"), in place of those known before.
+    void RefillLibrary();
+    // The project's top-level functions, in place of those known before.
+    void RefillProject();
+    // The top-level functions of the document's stored PHP tree join the project's.
+    void RecordDocument(ISynxDocument& document);
+
+private:
+    using TTypes = std::map<std::wstring, std::wstring>;
+    // The functions below the root's container of that name (empty: the root's own children).
+    TTypes FunctionsBelow(const std::wstring& sContainer, const ISynRegion* pFunction) const;
+
+    CDefRegions* m_pRegions;
+    ICodeStructure* m_pCodeStructure;
+    mutable std::mutex m_lock;
+    TTypes m_project;
+    TTypes m_library;
+    TTypes m_global;
+    std::map<ISynxDocument*, boost::signals2::scoped_connection> m_documents;
+    // Last: they go first, before the maps their handlers write.
+    std::vector<boost::signals2::scoped_connection> m_aConnections;
+};
+
+// What both type parsers share: joining the document's passes, full passes only, and the
+// lookups in the semantic tree of the parser's language.
+class CVarTypeParserBase : public IStateRegionHandler, public QM::SDK::IComponent1<ISynxDocument>
+{
+public:
+    using CTextPoint = QM::Base::CTextPoint;
+    using CNode = tree<SSemanticTreeNode>::node;
+
+    CVarTypeParserBase(std::wstring sName, std::wstring sLanguage, ICodeStructureTrees* pCodeStructure);
+    ~CVarTypeParserBase() override;
+
+    // Takes the document's reader, joins its parser's passes and finds its semantic parser of
+    // the language.
+    void InitComponent(ISynxDocument* pDocument) override;
+    std::wstring GetComponentName() override { return m_sName; }
+    std::wstring GetHandlerName() override { return m_sName; }
+    void SetReader(std::shared_ptr<IReader> pReader)
+    {
+        m_pOwnReader = pReader;
+        m_pReader = std::move(pReader);
+    }
+    // Full passes only; the state starts over.
+    bool OnParseBegin(const SChangedRange& change, std::shared_ptr<IReader> pReader) override;
+    void OnParseEnd() override {}
+    void OnParseDone() override { m_pReader = m_pOwnReader; }
+    // The semantic parser whose tree the types go into (the factories' own, or a test's).
+    void SetSemanticParser(std::shared_ptr<ISemanticParserBase> pSemantic) { m_pSemantic = std::move(pSemantic); }
+
+    // The deepest node of the tree that holds pt (start before it, end after it), from the root
+    // down; the root when no child does. Null for an empty tree.
+    static CNode* ScopeNode(tree<SSemanticTreeNode>& tree, const CTextPoint& pt);
+    // The first child of the scope node with that region and name.
+    static CNode* FindVariable(CNode* pScope, const ISynRegion* pRegion, const std::wstring& sName);
+
+    using IStateRegionHandler::m_nValid;
+
+protected:
+    virtual void StartPass() = 0;
+    std::wstring Trimmed(const SStateRegion& r) const;
+    wchar_t LastChar(const SStateRegion& r) const;
+    tree<SSemanticTreeNode>* SemanticTree() const;
+    // Writes the type into the variable of that name in the scope of the position, when the
+    // variable exists and has no type yet.
+    void RecordType(const ISynRegion* pVarName, const std::wstring& sName, const CTextPoint& ptAssign,
+                    const std::wstring& sType);
+    // The type of the variable of that name in the scope of the position; empty when none.
+    std::wstring VariableType(const ISynRegion* pVarName, const std::wstring& sName, const CTextPoint& pt) const;
+
+    ICodeStructureTrees* m_pCodeStructure;
+    std::shared_ptr<IReader> m_pReader;
+    std::shared_ptr<IReader> m_pOwnReader;
+    std::shared_ptr<ISemanticParserBase> m_pSemantic;
+    // The class names one member lookup went through: a circle of bases ends there.
+    std::set<std::wstring> m_visited;
+
+private:
+    std::wstring m_sName;
+    std::wstring m_sLanguage;
+    std::weak_ptr<IParser> m_pParser;
+};
+
+// One element of an assignment's right-hand chain, in source order.
+struct SVarChainElement
+{
+    std::wstring sName;
+    bool bCall = false;
+    // PHP: a class name before "::".
+    bool bClass = false;
+    // JavaScript: an index in square brackets (no name).
+    bool bArray = false;
+    // JavaScript: from after a call's "(" to its ")".
+    QM::Base::CTextPoint ptArgsStart{-1, -1};
+    QM::Base::CTextPoint ptArgsEnd{-1, -1};
+};
+
+class CPhpVarTypeParser : public CVarTypeParserBase
+{
+public:
+    CPhpVarTypeParser(CDefRegions* pRegions, ICodeStructureTrees* pCodeStructure, CPhpFuncTypesKeeper* pFuncTypes);
+
+    bool OnRegion(const SStateRegion& region) override;
+
+    // The type of the chain (the scope of ptAssign gives its variables).
+    std::wstring GetChainType(const std::vector<SVarChainElement>& aChain, const CTextPoint& ptAssign);
+    // The type of the member of the class (a method's return type with bCall, else a
+    // property's type), through its bases; under the visited set.
+    std::wstring GetMemberType(const std::wstring& sClass, const std::wstring& sMember, bool bCall);
+
+protected:
+    void StartPass() override;
+
+private:
+    enum EState
+    {
+        WaitVariable,
+        AfterVariable,
+        ChainStart,
+        AfterClassWord,
+        InCallArgs,
+        AfterElement,
+        AfterMemberSep,
+    };
+    // True when the region must be handled again in the new state.
+    bool Handle(const SStateRegion& r);
+    void Record();
+
+    const SPhpRegions& m_php;
+    CPhpFuncTypesKeeper* m_pFuncTypes;
+    EState m_nState = WaitVariable;
+    std::wstring m_sVariable;
+    std::wstring m_sClassWord;
+    std::vector<SVarChainElement> m_aChain;
+    int m_nNesting = 0;
+    CTextPoint m_ptAssign;
+};
+
+class CJSVarTypeParser : public CVarTypeParserBase
+{
+public:
+    CJSVarTypeParser(CDefRegions* pRegions, ICodeStructureTrees* pCodeStructure);
+
+    bool OnRegion(const SStateRegion& region) override;
+
+    std::wstring GetChainType(const std::vector<SVarChainElement>& aChain, const CTextPoint& ptAssign);
+    std::wstring GetMemberType(const std::wstring& sClass, const SVarChainElement& element);
+
+protected:
+    void StartPass() override;
+
+private:
+    enum EState
+    {
+        WaitName,
+        AfterName,
+        AfterLeftDot,
+        ChainStart,
+        InCallArgs,
+        AfterElement,
+        AfterDot,
+        InIndex,
+    };
+    bool Handle(const SStateRegion& r);
+    void Record();
+    // The class of that name among the JavaScript tree's top level and its containers.
+    std::wstring FunctionReturnType(const std::wstring& sName);
+
+    const SJsRegions& m_js;
+    EState m_nState = WaitName;
+    std::wstring m_sName;
+    std::vector<std::wstring> m_aLeft;
+    std::vector<SVarChainElement> m_aChain;
+    int m_nNesting = 0;
+    int m_nIndexNesting = 0;
+    CTextPoint m_ptAssign;
+};
+
+} // namespace QM::SyntaxParser

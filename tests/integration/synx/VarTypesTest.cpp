@@ -1,0 +1,273 @@
+// The types the running program's type parsers give assigned variables: snippets in real views,
+// their documents' stored semantic trees read once the parses have settled. The classes the PHP
+// snippets assign from come from a model file open beside them, fed to the code model as any
+// open document is; the JavaScript snippets type through the committed browser tables.
+//
+// Beside them the function-types keeper, refilled from the program's code model when the code
+// model reports a finished project parse or a merged library.
+#include "Quillmere/TextDocument/tests/DocHost.h"
+#include "tests/integration/synx/ProgramParser.h"
+
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Interface/SyntaxParser/IParserComponent.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Quillmere/TextDocument/QuillmereDoc.h"
+#include "Synx/Components/Semantic/VarTypeParsers.h"
+#include "Win/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+using namespace DocTest;
+
+namespace VarTypesTests
+{
+
+using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+using ProgramParser::Parser;
+using ProgramParser::PhpTree;
+using ProgramParser::RunUntil;
+
+bool ModelHolds(const std::wstring& sName)
+{
+    std::lock_guard lock(PhpTree().m_cs);
+    for (CTree::node* n = PhpTree().GetRoot(); n; n = CTree::next(n))
+        if (n->data.m_sName == sName)
+            return true;
+    return false;
+}
+
+const char* const kModel = R"(<?php
+class Cee
+{
+    public $deep;
+    public function ceeRun() {}
+}
+
+class Bee
+{
+    /**
+     * @return Cee
+     */
+    public function make()
+    {
+        return new Cee();
+    }
+}
+
+class Gee
+{
+    /**
+     * @var Cee
+     */
+    public $g;
+}
+
+/**
+ * @return Gee
+ */
+function makeGee()
+{
+    return new Gee();
+}
+
+class Cls
+{
+    /**
+     * @return Cee
+     */
+    public static function m()
+    {
+        return new Cee();
+    }
+}
+
+class LoopOne extends LoopTwo
+{
+    public $one;
+}
+
+class LoopTwo extends LoopOne
+{
+    /**
+     * @var Cee
+     */
+    public $two;
+}
+)";
+
+class VarTypes : public CDocFixture
+{
+protected:
+    void SetUp() override
+    {
+        CDocFixture::SetUp();
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"json_encode"); }));
+        m_pModel = Open(L"typesmodel.php", kModel);
+        ASSERT_NE(m_pModel, nullptr);
+        ASSERT_TRUE(RunUntil([] { return ModelHolds(L"ceeRun") && ModelHolds(L"makeGee") && ModelHolds(L"two"); }));
+    }
+
+    std::shared_ptr<QM::SyntaxParser::ISynxDocument> ParserDocument(CQuillmereDoc* pDoc)
+    {
+        return Parser().GetSynxDocManager()->GetDocument(pDoc);
+    }
+
+    // The stored type of the variables of that name (anywhere in the tree): the first type one
+    // of them has, else empty; nullopt when the tree has no such variable.
+    static std::optional<std::wstring> TypeOf(QM::SyntaxParser::ISynxDocument& document, const std::wstring& sLanguage,
+                                              const std::wstring& sName)
+    {
+        QM::SyntaxParser::CSemanticTree copy;
+        document.GetStructuresKeeper()->GetSemanticTree(sLanguage, copy);
+        QM::SyntaxParser::CDefRegions& regions = *Parser().GetDefRegions();
+        const QM::SyntaxParser::ISynRegion* pVar =
+            sLanguage == L"PHP" ? regions.m_pPhp->m_pVar->m_pName : regions.m_pJs->m_pVar->m_pName;
+        std::optional<std::wstring> sType;
+        for (auto* n = copy.begin(); n; n = QM::SyntaxParser::CSemanticTree::next(n))
+            if (n->data.m_pRegion == pVar && (n->data.m_sName == sName || n->data.m_sName == L"$" + sName) &&
+                sType.value_or(L"").empty())
+                sType = n->data.m_Info.m_sType;
+        return sType;
+    }
+
+    CQuillmereDoc* m_pModel = nullptr;
+};
+
+TEST_F(VarTypes, FullPassesTypeTheAssignedVariablesFromTheirRightHandChains)
+{
+    struct SCase
+    {
+        const char* pName;
+        const wchar_t* szFile;
+        const char* pText;
+        const wchar_t* szVariable;
+        // The type the variable must get; empty: it must stay untyped.
+        const wchar_t* szType;
+    };
+    const SCase aCases[] = {
+        {"a method's return type through a variable typed by new", L"t1.php",
+         "<?php\n$b = new Bee;\n$a = $b->make();\n", L"a", L"Cee"},
+        {"the variable typed by new keeps its class", L"t2.php", "<?php\n$b = new Bee;\n$a = $b->make();\n", L"b",
+         L"Bee"},
+        {"a function's return type, then a property's type", L"t3.php", "<?php\n$x = makeGee()->g;\n", L"x", L"Cee"},
+        {"a static method of a named class", L"t4.php", "<?php\n$y = Cls::m();\n", L"y", L"Cee"},
+        {"a class that extends itself through another ends the lookup", L"t5.php",
+         "<?php\n$l = new LoopOne;\n$z = $l->nowhere;\n", L"z", L""},
+        {"the base of a circle of classes still answers its own members", L"t6.php",
+         "<?php\n$l = new LoopOne;\n$w = $l->two;\n", L"w", L"Cee"},
+        {"a number gives no type", L"t7.php", "<?php\n$n = 5;\n", L"n", L""},
+        {"an assignment inside a function body finds its function", L"t8.php",
+         "<?php\nfunction inner()\n{\n    $b2 = new Bee;\n    $a2 = $b2->make();\n}\n", L"a2", L"Cee"},
+        {"document.getElementById gives an element", L"t1.js", "var el = document.getElementById('x');\n", L"el",
+         L"DOMElement"},
+        {"an index of getElementsByTagName gives the collection's element type", L"t2.js",
+         "var first = document.getElementsByTagName('a')[0];\n", L"first", L"DOMElement"},
+        {"getContext on an element gives the canvas context", L"t3.js",
+         "var el = document.getElementById('c');\nvar ctx = el.getContext('2d');\n", L"ctx",
+         L"CanvasRenderingContext2D"},
+        {"an assignment to a function's prototype types no variable", L"t4.js",
+         "var prototype;\nfunction F() {}\nF.prototype = document;\n", L"prototype", L""},
+        {"require of a quoted name gives the name in lower case", L"t5.js", "var m = require('Foo');\n", L"m",
+         L"foo"},
+        {"a number gives no type in JavaScript either", L"t6.js", "var k = 5;\n", L"k", L""},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        CQuillmereDoc* pDoc = Open(c.szFile, c.pText);
+        ASSERT_NE(pDoc, nullptr);
+        auto pDocument = ParserDocument(pDoc);
+        const std::wstring sLanguage = std::wstring(c.szFile).ends_with(L".js") ? L"JS" : L"PHP";
+        const std::wstring sExpected = c.szType;
+        if (sExpected.empty())
+        {
+            // The variable is there once the first pass is stored; a moment more for any pass
+            // that would type it.
+            ASSERT_TRUE(RunUntil([&] { return TypeOf(*pDocument, sLanguage, c.szVariable).has_value(); }));
+            RunUntil([] { return false; }, 400);
+        }
+        else
+            RunUntil([&] { return TypeOf(*pDocument, sLanguage, c.szVariable) == sExpected; }, 5000);
+        const std::optional<std::wstring> sType = TypeOf(*pDocument, sLanguage, c.szVariable);
+        ASSERT_TRUE(sType.has_value());
+        EXPECT_EQ(Win::ToUtf8(*sType), Win::ToUtf8(sExpected));
+        pDoc->Close();
+    }
+}
+
+TEST_F(VarTypes, APartialPassAfterTypingLeavesTheRecordedTypesAsTheyAre)
+{
+    CQuillmereDoc* pDoc = Open(L"partial.php", "<?php\n$b = new Bee;\n$a = $b->make();\n\n$n = 1;\n");
+    ASSERT_NE(pDoc, nullptr);
+    auto pDocument = ParserDocument(pDoc);
+    ASSERT_TRUE(RunUntil([&] { return TypeOf(*pDocument, L"PHP", L"a") == std::wstring(L"Cee"); }, 5000));
+    // A digit typed on the last line: the document's next pass is a partial one, and the code
+    // model follows the document half a second after it.
+    PutCaret(pDoc, 6, 4);
+    Type(ViewOf(pDoc), "2");
+    RunUntil([] { return false; }, 900);
+    EXPECT_EQ(Win::ToUtf8(TextOf(pDoc)), "<?php\n$b = new Bee;\n$a = $b->make();\n\n$n = 12;\n");
+    EXPECT_EQ(TypeOf(*pDocument, L"PHP", L"a"), std::optional<std::wstring>(L"Cee"));
+    EXPECT_EQ(TypeOf(*pDocument, L"PHP", L"b"), std::optional<std::wstring>(L"Bee"));
+    pDoc->Close();
+}
+
+// The keeper over the program's code model: functions put where a project parse and a library
+// merge leave them, the code model's two signals, and what the keeper answers after each.
+TEST_F(VarTypes, TheFunctionTypesKeeperRefillsWhenTheCodeModelReportsItsParses)
+{
+    using namespace QM::SyntaxParser;
+    ICodeStructure* pModel = Parser().GetCodeStructure();
+    CDefRegions* pRegions = Parser().GetDefRegions();
+    CPhpFuncTypesKeeper keeper(pRegions, pModel);
+    CTree& tree = *pModel->GetPhpTree();
+    const ISynRegion* pFunction = pRegions->m_pPhp->m_pFunction->m_pName;
+    const auto Insert = [&](CTree::node* pParent, const wchar_t* szName, const wchar_t* szType) {
+        CPhpMember member(szName, pFunction);
+        SPhpMemberInfo info;
+        info.m_sReturnType = szType;
+        member.m_Info = info;
+        return tree.InsertMember(pParent, std::move(member));
+    };
+    CTree::node* pLibrary = nullptr;
+    for (CTree::node* c = tree.GetRoot()->first_child; c; c = c->next_sibling)
+        if (c->data.m_sName == L"__LIBRARY__")
+            pLibrary = c;
+    ASSERT_NE(pLibrary, nullptr);
+
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"");
+    CTree::node* pProjectFn = Insert(tree.GetRoot(), L"kept_project_fn", L"ProjectType");
+    CTree::node* pLibraryFn = Insert(pLibrary, L"kept_library_fn", L"LibraryType");
+    CTree::node* pShadowFn = Insert(pLibrary, L"kept_project_fn", L"Shadowed");
+    // Nothing is read before the code model says so.
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"");
+    pModel->sigLibraryMembersMerged();
+    EXPECT_EQ(keeper.GetReturnType(L"kept_library_fn"), L"LibraryType");
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"Shadowed");
+    pModel->sigProjectParsed();
+    // The project's answer comes before the libraries'.
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"ProjectType");
+    // Built-ins of the tables, handed over by the code model.
+    keeper.RecordGlobalFunctions(tree);
+    EXPECT_EQ(keeper.GetReturnType(L"json_encode").empty(), false);
+    // A refill replaces what the last one found.
+    tree.Erase(pProjectFn);
+    tree.Erase(pLibraryFn);
+    pModel->sigProjectParsed();
+    pModel->sigLibraryMembersMerged();
+    EXPECT_EQ(keeper.GetReturnType(L"kept_library_fn"), L"");
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"Shadowed");
+    tree.Erase(pShadowFn);
+    pModel->sigLibraryMembersMerged();
+    EXPECT_EQ(keeper.GetReturnType(L"kept_project_fn"), L"");
+}
+
+} // namespace VarTypesTests
