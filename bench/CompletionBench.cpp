@@ -595,27 +595,21 @@ void BM_ScssVariablesAfterDollar(benchmark::State& state)
            [](const std::wstring& s) { return After(s, L"$"); }, List(1));
 }
 BENCHMARK(BM_ScssVariablesAfterDollar)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // ---- markup: from the request to the sorted list of a page, no code model needed
 
 // An HTML file written for the benchmark, open in a view of the host and parsed whole.
 SOpenFile& OpenGenerated(const std::string& sName, const std::string& sText)
 {
-    SOpenFile& file = g_files["generated/" + sName];
-    if (file.pHost)
-        return file;
+    const std::string sKey = "generated/" + sName;
+    if (g_files.count(sKey) && g_files[sKey].pHost)
+        return g_files[sKey];
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_bench_markup";
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / sName;
     std::ofstream(path, std::ios::binary) << sText;
-    file.pHost = DocTest::Doc(DocTest::Manager().OpenDocument(Win::FromUtf8(path.string()), nullptr, true));
-    if (!file.pHost)
-        return file;
-    file.pDocument = Parser().GetSynxDocManager()->GetDocument(file.pHost);
-    file.pDocument->Parse(true);
-    DocTest::Pump(500);
-    file.pManager = std::dynamic_pointer_cast<IACManager>(file.pDocument->GetComponent(L"IACManager"));
-    file.sText = DocTest::TextOf(file.pHost);
+    SOpenFile& file = OpenPath(sKey, path);
+    // A large page's parse takes longer than a WordPress file's to be stored.
+    DocTest::Pump(300);
     return file;
 }
 
@@ -636,59 +630,6 @@ void TimeMarkupAt(benchmark::State& state, const char* pszCase, SOpenFile& file,
         state.SkipWithError("no position of the case in the page");
         return;
     }
-// ---- JavaScript: jQuery open in a view, its members in the code model
-
-const std::string kJQuery = "wp-includes/js/jquery/jquery.js";
-constexpr int kProbeLines = 100;
-
-// jQuery's text with probe lines at its end, at the top level: a chain typed through the
-// browser tables (the statement ended on the next line, so that the next chain starts anew),
-// then an empty line of plain code.
-SOpenFile& OpenJsProbe()
-{
-    const std::filesystem::path jquery = QM::Bench::WordPressFile(kJQuery);
-    if (jquery.empty())
-        return g_files["js probe"];
-    if (!g_files.count(kJQuery))
-    {
-        // jQuery's own members reach the code model half a second after its parse.
-        Open(kJQuery);
-        DocTest::Pump(1500);
-    }
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm-bench-completion";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path probe = folder / "jquery-probe.js";
-    std::string sText = Win::ReadWholeFile(Win::FromUtf8(jquery.string())) + "\n";
-    for (int i = 0; i < kProbeLines; ++i)
-        sText += "document.getElementById('x" + std::to_string(i) + "').\n;\n\n";
-    Win::WriteFileAtomic(Win::FromUtf8(probe.string()), sText);
-    return OpenPath("js probe", probe);
-}
-
-void TimeJsProbe(benchmark::State& state, const char* pszCase, const std::wstring& sAfter, wchar_t ch)
-{
-    if (!Ready(state))
-        return;
-    SOpenFile& file = OpenJsProbe();
-    if (!file.pManager)
-    {
-        state.SkipWithError((kJQuery + " of the wordpress package is not there, or has no completion").c_str());
-        return;
-    }
-    // Only the probe lines: jQuery's own text has chains of that shape too.
-    const std::size_t nProbes = file.sText.find(L"\ndocument.getElementById('x0').");
-    std::vector<std::size_t> aOffsets = After(file.sText, sAfter);
-    std::erase_if(aOffsets, [&](std::size_t n) { return nProbes == std::wstring::npos || n < nProbes; });
-    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
-    if (aPoints.empty())
-    {
-        state.SkipWithError("no probe line in the script");
-        return;
-    }
-    // The script's whole parse has to be stored before the probes stand in JavaScript.
-    for (int i = 0; i < 500 && file.pDocument->GetStructuresKeeper()->GetLanguageAt(aPoints[0].x, aPoints[0].y) != L"JS";
-         ++i)
-        DocTest::Pump(20);
     CTimes times;
     std::size_t nAnswered = 0;
     for (auto _ : state)
@@ -697,11 +638,6 @@ void TimeJsProbe(benchmark::State& state, const char* pszCase, const std::wstrin
             const std::size_t k = std::size_t(i) % aPoints.size();
             DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
             times.Time([&] { nAnswered += fnAsk(file, aPoints[k], aOffsets[k]); });
-            times.Time([&] {
-                wchar_t chTyped = ch;
-                nAnswered += (ch ? file.pManager->GetItemsOnChar(chTyped, aPoints[k]) : file.pManager->GetItems(aPoints[k]))
-                                 .size();
-            });
         }
     times.Report(state, kListTargetMs, pszCase);
     state.counters["positions"] = double(aPoints.size());
@@ -803,6 +739,78 @@ void BM_HtmlLessThanInAThemeTemplate(benchmark::State& state)
                  });
 }
 BENCHMARK(BM_HtmlLessThanInAThemeTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- JavaScript: jQuery open in a view, its members in the code model
+
+const std::string kJQuery = "wp-includes/js/jquery/jquery.js";
+constexpr int kProbeLines = 100;
+
+// jQuery's text with probe lines at its end, at the top level: a chain typed through the
+// browser tables (the statement ended on the next line, so that the next chain starts anew),
+// then an empty line of plain code.
+SOpenFile& OpenJsProbe()
+{
+    const std::filesystem::path jquery = QM::Bench::WordPressFile(kJQuery);
+    if (jquery.empty())
+        return g_files["js probe"];
+    if (!g_files.count(kJQuery))
+    {
+        // jQuery's own members reach the code model half a second after its parse.
+        Open(kJQuery);
+        DocTest::Pump(1500);
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm-bench-completion";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path probe = folder / "jquery-probe.js";
+    std::string sText = Win::ReadWholeFile(Win::FromUtf8(jquery.string())) + "\n";
+    for (int i = 0; i < kProbeLines; ++i)
+        sText += "document.getElementById('x" + std::to_string(i) + "').\n;\n\n";
+    Win::WriteFileAtomic(Win::FromUtf8(probe.string()), sText);
+    return OpenPath("js probe", probe);
+}
+
+void TimeJsProbe(benchmark::State& state, const char* pszCase, const std::wstring& sAfter, wchar_t ch)
+{
+    if (!Ready(state))
+        return;
+    SOpenFile& file = OpenJsProbe();
+    if (!file.pManager)
+    {
+        state.SkipWithError((kJQuery + " of the wordpress package is not there, or has no completion").c_str());
+        return;
+    }
+    // Only the probe lines: jQuery's own text has chains of that shape too.
+    const std::size_t nProbes = file.sText.find(L"\ndocument.getElementById('x0').");
+    std::vector<std::size_t> aOffsets = After(file.sText, sAfter);
+    std::erase_if(aOffsets, [&](std::size_t n) { return nProbes == std::wstring::npos || n < nProbes; });
+    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
+    if (aPoints.empty())
+    {
+        state.SkipWithError("no probe line in the script");
+        return;
+    }
+    // The script's whole parse has to be stored before the probes stand in JavaScript.
+    for (int i = 0; i < 500 && file.pDocument->GetStructuresKeeper()->GetLanguageAt(aPoints[0].x, aPoints[0].y) != L"JS";
+         ++i)
+        DocTest::Pump(20);
+    CTimes times;
+    std::size_t nAnswered = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRequests; ++i)
+        {
+            const std::size_t k = std::size_t(i) % aPoints.size();
+            DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
+            times.Time([&] {
+                wchar_t chTyped = ch;
+                nAnswered += (ch ? file.pManager->GetItemsOnChar(chTyped, aPoints[k]) : file.pManager->GetItems(aPoints[k]))
+                                 .size();
+            });
+        }
+    times.Report(state, kListTargetMs, pszCase);
+    state.counters["positions"] = double(aPoints.size());
+    state.counters["answered_avg"] = double(nAnswered) / kRequests;
+}
+
 void BM_JsElementChain(benchmark::State& state)
 {
     TimeJsProbe(state, "JavaScript document.getElementById('x').", L"').", L'.');

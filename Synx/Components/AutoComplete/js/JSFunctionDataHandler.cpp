@@ -29,7 +29,7 @@ namespace
 using CTree = CCodeStructureTree<CPhpMember>;
 using CNode = CTree::node;
 
-constexpr const wchar_t* kCallLanguage = L"JS";
+constexpr const wchar_t* kJsCallLanguage = L"JS";
 
 std::vector<std::wstring> NameChain(CBackSimpleReader& reader, const wchar_t* szSeparator)
 {
@@ -79,7 +79,7 @@ bool CJSFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
         return false;
     const CTextPoint pt(x, y);
     bool bByParens = true;
-    if (!CPhpFunctionDataHandler::FindCallAt(*m_pDocument->GetStructuresKeeper(), kCallLanguage, pt, bStrict, m_call,
+    if (!CPhpFunctionDataHandler::FindCallAt(*m_pDocument->GetStructuresKeeper(), kJsCallLanguage, pt, bStrict, m_call,
                                              bByParens))
         return false;
     try
@@ -140,7 +140,7 @@ std::wstring CJSFunctionDataHandler::GetOwnerClass(int x, int y)
         if (aObject.size() != 1 || aObject.front() != L"this")
             return {};
         const std::vector<SSemanticTreeNode> aPath =
-            m_pDocument->GetStructuresKeeper()->GetSemanticPath(kCallLanguage, CTextPoint(x, y));
+            m_pDocument->GetStructuresKeeper()->GetSemanticPath(kJsCallLanguage, CTextPoint(x, y));
         std::lock_guard lock(tree.m_cs);
         for (const CNode* n = tree.FindPath(aPath); n; n = n->next_sibling)
             if (n->data.m_pRegion == js.m_pVar->m_pName && n->data.m_sName == L"this")

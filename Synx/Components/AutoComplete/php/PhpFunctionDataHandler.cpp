@@ -26,7 +26,7 @@ using QM::Base::CTextPoint;
 namespace
 {
 
-constexpr const wchar_t* kCallLanguage = L"PHP";
+constexpr const wchar_t* kPhpCallLanguage = L"PHP";
 
 // The names before the end of the reader's text joined by the separator, nearest first.
 std::vector<std::wstring> OwnerNameChain(const std::shared_ptr<CBackSimpleReader>& pReader, const wchar_t* szSeparator)
@@ -115,7 +115,7 @@ bool CPhpFunctionDataHandler::IsInCall(int x, int y, bool bStrict)
     m_callStart.reset();
     const CTextPoint pt(x, y);
     bool bByParens = true;
-    if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kCallLanguage, pt, bStrict, m_call, bByParens))
+    if (!FindCallAt(*m_pDocument->GetStructuresKeeper(), kPhpCallLanguage, pt, bStrict, m_call, bByParens))
         return false;
     m_sToolTip = BuildToolTip(pt);
     QM::Editor::CTextIterator start = Buffer()->Begin();
