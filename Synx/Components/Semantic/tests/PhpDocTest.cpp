@@ -104,6 +104,36 @@ TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
                                    L"\n\nParameters:\n    int $a\n    int $b\n    int $c");
 }
 
+// A stand-in declared before the real function (a file of stubs, then the library): each comment
+// describes its own declaration, whose head is the text from its name to its body.
+TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * Stands in.\n"
+                          L" */\n"
+                          L"function f() {}\n"
+                          L"$between = 1;\n"
+                          L"/**\n"
+                          L" * The real one.\n"
+                          L" * @return int The count.\n"
+                          L" */\n"
+                          L"function f($x) { return 1; }\n",
+                          false, {m_pDoc});
+    const CSemanticTree tree = document.Stored();
+    std::vector<SSemanticTreeNode> aDeclared;
+    for (auto n = tree.begin()->first_child; n; n = n->next_sibling)
+        if (n->data.m_sName == L"f")
+            aDeclared.push_back(n->data);
+    ASSERT_EQ(aDeclared.size(), 2u);
+    EXPECT_EQ(aDeclared[0].m_Info.m_sReturnType, L"");
+    EXPECT_EQ(aDeclared[0].m_Info.m_sValue, L"\nDefinition\n    f()\n\nDescription\n     Stands in.");
+    EXPECT_EQ(aDeclared[1].m_Info.m_sReturnType, L"int");
+    EXPECT_EQ(aDeclared[1].m_Info.m_sValue,
+              L"\nDefinition\n    f($x)\n\nDescription\n     The real one.\n\nReturn:\n   The count");
+}
+
 TEST_F(PhpDocTest, RangesFollowEditsAndGoWithTheirComment)
 {
     std::wstring sText = L"<?php\n"
