@@ -7,8 +7,10 @@
 # the same program shows, settled, for a small file of the file's first lines. Quillmere asks
 # before opening a file of more than 2 MB; the watcher answers, and the time the question stood
 # is left out. The two programs are started in turn RUNS times, which one first alternating.
-# Printed are each one's median time, its resident memory at that moment and a few seconds
-# later, the memory per character of the file (settled, less the program with an empty file),
+# Printed are each one's median time, its resident memory at that moment and once it has settled
+# (its processor time all but still for two seconds: a large file's parse runs on for seconds after
+# the window shows it), the memory per character of the file (settled, less the program with an
+# empty file),
 # the median of the pairs' time ratios, and the longest time the window stood frozen from the
 # answer to the question until the memory was read settled (bench/ui_stalls.py: the longest time
 # the main thread spent away from its event loop, read with strace), and each stall over 100 ms.
@@ -87,6 +89,19 @@ settled() {
   echo "$out"
 }
 
+# Waits until the program ($1) has settled: it used less than a tenth of a second of processor time
+# in the last two seconds, or three minutes have passed.
+idle() {
+  local last now
+  last=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  for _ in $(seq 90); do
+    sleep 2
+    now=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+    ((now - last < 10)) && return 0
+    last=$now
+  done
+}
+
 # One timed open: "<ms to coloured, the question left out> <kB then> <kB settled> <longest
 # stall ms>"; the stalls over 100 ms go to $work/stalls.
 timed() {
@@ -110,7 +125,8 @@ timed() {
     echo "nan nan nan nan"
     return
   fi
-  sleep 3
+  sleep 1
+  idle "$pid"
   settled_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   kill "$trace_pid" 2>/dev/null || true
   wait "$trace_pid" 2>/dev/null || true

@@ -63,13 +63,22 @@ public:
         const auto key = entry.keyOf.find(n);
         if (key == entry.keyOf.end())
             return;
-        std::vector<Node*>& aOld = entry.byStart[key->second];
-        for (std::size_t i = 0; i < aOld.size(); ++i)
-            if (aOld[i] == n)
-            {
-                aOld.erase(aOld.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
+        const auto bucket = entry.byStart.find(key->second);
+        if (bucket != entry.byStart.end())
+        {
+            std::vector<Node*>& aOld = bucket->second;
+            for (std::size_t i = 0; i < aOld.size(); ++i)
+                if (aOld[i] == n)
+                {
+                    aOld.erase(aOld.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            // A start no child has any more goes: a style sheet parser moves its open rule block
+            // along every region it cannot place, which on a long page would leave a bucket
+            // behind for each of millions of places.
+            if (aOld.empty())
+                entry.byStart.erase(bucket);
+        }
         entry.Put(n, Key(pt));
     }
     void Drop()

@@ -6,6 +6,7 @@
 #include "Lib/SynxStructures/CacheTrees.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <random>
 #include <vector>
@@ -87,6 +88,66 @@ TEST(ChildIndex, FindsWhatAWalkOverTheSiblingsFinds)
             }
         }
     }
+}
+
+double HeapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// A style sheet parser keeps one open rule block and moves its start past every region it cannot
+// place: on a long page, millions of times under one parent whose children are indexed. The index
+// follows each move and keeps nothing of the places the node has left.
+TEST(ChildIndex, ANodeMovedAlongATextLeavesNothingBehindAndIsFoundWhereItStands)
+{
+    CTestRegion block(L"block");
+    CSemanticTree tree;
+    tree.append_top(SSemanticTreeNode(L"root", nullptr, 0, 0, 0, 0));
+    const auto root = tree.begin();
+    const auto Children = [](CSemanticTree::iterator parent)
+    {
+        std::size_t n = 0;
+        for (auto c = parent->first_child; c; c = c->next_sibling)
+            ++n;
+        return n;
+    };
+    // Enough children for the tree to search them through its index.
+    constexpr int kRules = 40;
+    for (int n = 0; n < kRules; ++n)
+        tree.FindOrAddChild(root, SSemanticTreeNode(L"rule", &block, 0, n, 9, n));
+    const auto moving = tree.FindOrAddChild(root, SSemanticTreeNode(L"open", &block, 0, kRules, 0, kRules));
+    const auto MoveTo = [&](int x, int y)
+    {
+        moving->data.m_ptStart = moving->data.m_ptEnd = CTextPoint(x, y);
+        tree.OnStartMoved(moving);
+    };
+    int nLine = kRules + 1;
+    // The index settles its tables at the first moves; what is measured is the moves after them.
+    for (; nLine < 1000; ++nLine)
+        MoveTo(3, nLine);
+    const double dBefore = HeapInUse();
+    for (; nLine < 201000; ++nLine)
+        MoveTo(3, nLine);
+    const double dGrowth = HeapInUse() - dBefore;
+    // A bucket kept for each place left costs some 90 bytes: 19 MB here.
+    EXPECT_LT(dGrowth, 256.0 * 1024) << "bytes kept by the index for 200,000 moves";
+
+    // Where it stands it is found, where it stood a record is a new node, and the nodes that
+    // never moved are found at their places.
+    const std::size_t nChildren = Children(root);
+    EXPECT_EQ(tree.FindOrAddChild(root, SSemanticTreeNode(L"open", &block, 3, nLine - 1, 3, nLine - 1)),
+              moving);
+    EXPECT_EQ(Children(root), nChildren);
+    for (const int y : {kRules, 500, 150000})
+    {
+        const auto found = tree.FindOrAddChild(root, SSemanticTreeNode(L"open", &block, 3, y, 3, y));
+        EXPECT_NE(found, moving) << "line " << y;
+    }
+    for (int n = 0; n < kRules; ++n)
+        tree.FindOrAddChild(root, SSemanticTreeNode(L"rule", &block, 0, n, 9, n));
+    EXPECT_EQ(Children(root), nChildren + 3) << "the three places left are new nodes, the rules are found";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Interface/SyntaxParser/IReader.h"
 #include "Interface/SyntaxParser/ISynxDocument.h"
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/DocumentedNodes.h"
 #include "Synx/Components/Semantic/PhpSemanticParser.h"
 #include "Synx/Components/Semantic/SemanticText.h"
 
@@ -35,39 +36,6 @@ std::wstring_view FirstSentence(std::wstring_view s)
 }
 
 using TNode = tree<SSemanticTreeNode>::iterator;
-
-// The node a doc comment ending at p documents: the nearest child, starting after p, of the
-// innermost node around p.
-TNode DocumentedNode(const tree<SSemanticTreeNode>& tree, const CTextPoint& p)
-{
-    TNode scope = tree.begin();
-    for (TNode parent = scope; parent;)
-    {
-        TNode found = nullptr;
-        for (TNode c = parent->first_child; c && !found; c = c->next_sibling)
-            if (c->data.m_ptStart <= p && p <= c->data.m_ptEnd)
-                found = c;
-        if (found)
-            scope = found;
-        parent = found;
-    }
-    if (!scope)
-        return nullptr;
-    TNode best = nullptr;
-    std::pair<int, int> bestDistance;
-    for (TNode c = scope->first_child; c; c = c->next_sibling)
-    {
-        if (!(c->data.m_ptStart > p))
-            continue;
-        const std::pair<int, int> distance(c->data.m_ptStart.y - p.y, std::max(c->data.m_ptStart.x - p.x, 0));
-        if (!best || distance < bestDistance)
-        {
-            best = c;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
 
 } // namespace
 
@@ -318,9 +286,10 @@ void CPhpDocSemanticParser::Attach()
     tree<SSemanticTreeNode>* pTree = m_spPhpParser ? m_spPhpParser->GetSemanticTree() : nullptr;
     if (!pTree || pTree->empty())
         return;
+    CDocumentedNodes documented(*pTree);
     for (const SPhpDocBlock& block : m_aBlocks)
     {
-        const TNode node = DocumentedNode(*pTree, block.m_ptEnd);
+        const TNode node = documented.Of(block.m_ptEnd);
         if (!node)
             continue;
         SSemanticTreeNode& n = node->data;
@@ -346,13 +315,14 @@ void CPhpDocSemanticParser::Attach()
     }
     for (const SPhpDocProperty& property : m_aProperties)
     {
-        const TNode node = DocumentedNode(*pTree, property.m_ptEnd);
+        const TNode node = documented.Of(property.m_ptEnd);
         if (!node || node->data.m_pRegion != m_php.m_pClass->m_pName)
             continue;
         SSemanticTreeNode member(property.m_sName, m_php.m_pVar->m_pName, property.m_ptStart.x,
                                  property.m_ptStart.y, property.m_ptEnd.x, property.m_ptEnd.y, GENERIC_NODE);
         member.m_Info.m_sType = property.m_sType;
         pTree->append_child(node, member);
+        documented.Forget(node);
     }
 }
 

@@ -123,10 +123,18 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
     if (!m_bFullPass && m_indexed.insert(parent).second)
         for (iterator c = parent->first_child; c; c = c->next_sibling)
             m_index.emplace(SChildKey{parent, c->data.m_pRegion, c->data.m_sName}, c);
-    const auto it = m_index.find(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
-    if (it == m_index.end())
+    const auto [first, last] = m_index.equal_range(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName});
+    if (first == last)
         return nullptr;
-    const iterator c = it->second;
+    // The declaration at this very place, else the latest this pass made, else the first stored.
+    iterator c = nullptr, latest = nullptr;
+    for (auto it = first; it != last && !c; ++it)
+        if (it->second->data.m_ptStart == m_pending.m_ptStart)
+            c = it->second;
+        else if (it->second->data.m_bUsed)
+            latest = it->second;
+    if (!c)
+        c = latest ? latest : first->second;
     // A stored node of the stretch read again that this pass has not met yet.
     const bool bStored = !c->data.m_bUsed;
     if (c->data.m_ptStart == m_pending.m_ptStart)
@@ -150,6 +158,11 @@ CPhpSemanticParser::iterator CPhpSemanticParser::FindChild(iterator parent, int 
     else if (bStored)
         // Its place is gone or comes later: here the text declares it anew.
         return nullptr;
+    else if (IsScopeNode(c->data))
+        // A function or class declared again is another declaration, with its own range, body
+        // and members: taken as the first, its range would run from the first to the last and
+        // hold all the code between them (the documented head of it too, as text).
+        return nullptr;
     else if (m_bRecording && bChanges && c->data.m_ptStart < m_ptResume)
         // Declared or used again in the stretch, it may take what the stored parse did not give
         // it before the stretch.
@@ -162,7 +175,7 @@ CPhpSemanticParser::iterator CPhpSemanticParser::AddNew(iterator parent)
     // A pass builds its tree afresh: a new child goes last, and each node's children are put in
     // the tree's order once, when the pass ends (one at a time would cost a walk per node).
     const iterator node = m_tree.append_child(parent, m_pending);
-    m_index.insert_or_assign(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
+    m_index.emplace(SChildKey{parent, m_pending.m_pRegion, m_pending.m_sName}, node);
     if (!m_bFullPass)
         m_addedTo.insert(parent);
     return node;

@@ -156,7 +156,9 @@ private:
     const bool m_bFileMode;
     EState m_nState = Scope;
     std::vector<SScope> m_aStack;
-    std::map<SChildKey, iterator> m_index;
+    // A name declared more than once in a scope (a function in each branch of an if, the same
+    // file twice) has a node per declaration of a function, class or interface.
+    std::multimap<SChildKey, iterator> m_index;
     int m_nBraceDepth = 0;
     int m_nParenDepth = 0;
     SSemanticTreeNode m_pending;

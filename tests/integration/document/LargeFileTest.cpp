@@ -585,6 +585,72 @@ TEST_F(LargeFile, RandomEditsScrollsAndFoldsKeepTheViewAsAFreshLayoutMakesIt)
 // Each background pass reads a copy of the whole text, split into lines (on a file of 60 MB some
 // 260 MB): once the pass is over, taken or declined, no consumer of the document keeps it. A
 // consumer of its own joins the document's passes and notes each pass's reader, weakly.
+// A file made of others joined, as WordPress's files one after another make one: a file of
+// documented stand-ins first, a page with a style sheet, the library's code, then the library's own
+// declarations of the same functions, each documented too.
+std::string JoinedPhp(std::size_t nBytes)
+{
+    constexpr int kDeclaredTwice = 40;
+    std::string s = "<?php\n";
+    for (int i = 0; i < kDeclaredTwice; ++i)
+        s += "/**\n * @ignore\n */\nfunction stand_in" + std::to_string(i) + "() {}\n\n";
+    s += "?>\n<style>\n";
+    for (int i = 0; i < kDeclaredTwice; ++i)
+        s += ".rule" + std::to_string(i) + " { color: red; margin: 0 " + std::to_string(i) + "px; }\n";
+    s += "</style>\n<?php\n";
+    s += GeneratedPhp(nBytes).substr(6);
+    for (int i = 0; i < kDeclaredTwice; ++i)
+        s += "/**\n * The library's own.\n * @param int $x A count.\n * @return int The count.\n */\n"
+             "function stand_in" +
+             std::to_string(i) + "($x) { return $x; }\n\n";
+    return s;
+}
+
+// What a joined file costs is what its parts cost: a function declared again is no node that runs
+// from its first declaration to its last (whose documented head, the text between, was kept
+// whole, three times over), and the style sheet's rule block, moved past every PHP region it
+// cannot place, leaves nothing behind in its tree's index.
+TEST_F(LargeFile, AJoinedFileCostsWhatItsPartsCost)
+{
+    const std::string text = JoinedPhp(3u * 1000 * 1000);
+    const double dChars = static_cast<double>(text.size());
+    auto* pParser =
+        dynamic_cast<QM::SyntaxParser::IParserComponent*>(Host().GetComponents(L"IParserComponent").front().get());
+    ASSERT_NE(pParser, nullptr);
+    QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>* pModel =
+        pParser->GetCodeStructure()->GetPhpTree();
+    ASSERT_NE(pModel, nullptr);
+    // The code model's definition tables are read at the first idle moment: not the file's.
+    if (Win::FileExists(Host().GetProgramFolder() + L"Data/php_ac.xml"))
+        for (int n = 0; n < 500 && !pModel->GetRoot()->first_child->first_child; ++n)
+            Win::CApp::PumpMessages(20);
+    Pump(50);
+    const double dBefore = HeapInUse();
+    std::shared_ptr<bool> pParsed = std::make_shared<bool>(false);
+    boost::signals2::scoped_connection created = pParser->GetSynxDocManager()->sigDocumentCreated.connect(
+        [pParsed](std::shared_ptr<QM::SyntaxParser::ISynxDocument> pDocument)
+        { pDocument->sigParsed.connect([pParsed](QM::SyntaxParser::ISynxDocument*) { *pParsed = true; }); });
+    ASSERT_NO_FATAL_FAILURE(OpenPhp(text, false));
+    created.disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return *pParsed; }, 300000)) << "the first pass never ended";
+    const std::wstring sPath = m_pDoc->GetPathName();
+    const auto ModelHoldsTheFile = [&]
+    {
+        for (auto* n = pModel->GetRoot()->first_child; n; n = n->next_sibling)
+            if (n->data.HasLocationIn(sPath))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(ModelHoldsTheFile, 60000)) << "the code model never took the file in";
+    Pump(200);
+    const double dPerChar = (HeapInUse() - dBefore) / dChars;
+    RecordProperty("HeapBytesPerCharacter", std::to_string(dPerChar));
+    // Document, view, parser and code model together, within the budget of 48 a character: 45.8
+    // today; the first stand-in's documented head kept whole (from it to the library's own, in
+    // the tree and in the code model) puts it at 51, the rule block's leftovers in the index at 64.
+    EXPECT_LE(dPerChar, 48.0) << "heap per character of the open file";
+}
+
 TEST_F(LargeFile, NoConsumerKeepsAPassCopyOfTheTextOnceThePassIsOver)
 {
     class CReaderWatch : public QM::SyntaxParser::IStateRegionHandler

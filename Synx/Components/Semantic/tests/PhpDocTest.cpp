@@ -3,9 +3,12 @@
 #include "Synx/Components/Semantic/tests/PhpDocumentKit.h"
 
 #include "Lib/SynxBase/DefRegions.h"
+#include "Synx/Components/Semantic/DocumentedNodes.h"
 #include "Synx/Components/Semantic/PhpDocSemanticParser.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace SemanticHarness;
 
@@ -102,6 +105,105 @@ TEST_F(PhpDocTest, PropertiesVariablesAndMoreTagsThanParameters)
     EXPECT_EQ(two.m_Info.m_aParams, (std::vector<std::wstring>{L"a", L"b"}));
     EXPECT_EQ(two.m_Info.m_sValue, L"\nDefinition\n    two($a, $b)\n\nDescription\n     Two in, three told."
                                    L"\n\nParameters:\n    int $a\n    int $b\n    int $c");
+}
+
+// A stand-in declared before the real function (a file of stubs, then the library): each comment
+// describes its own declaration, whose head is the text from its name to its body.
+TEST_F(PhpDocTest, EachDeclarationOfAFunctionDeclaredAgainGetsItsOwnComment)
+{
+    SPhpDocument document(m_regions,
+                          L"<?php\n"
+                          L"/**\n"
+                          L" * Stands in.\n"
+                          L" */\n"
+                          L"function f() {}\n"
+                          L"$between = 1;\n"
+                          L"/**\n"
+                          L" * The real one.\n"
+                          L" * @return int The count.\n"
+                          L" */\n"
+                          L"function f($x) { return 1; }\n",
+                          false, {m_pDoc});
+    const CSemanticTree tree = document.Stored();
+    std::vector<SSemanticTreeNode> aDeclared;
+    for (auto n = tree.begin()->first_child; n; n = n->next_sibling)
+        if (n->data.m_sName == L"f")
+            aDeclared.push_back(n->data);
+    ASSERT_EQ(aDeclared.size(), 2u);
+    EXPECT_EQ(aDeclared[0].m_Info.m_sReturnType, L"");
+    EXPECT_EQ(aDeclared[0].m_Info.m_sValue, L"\nDefinition\n    f()\n\nDescription\n     Stands in.");
+    EXPECT_EQ(aDeclared[1].m_Info.m_sReturnType, L"int");
+    EXPECT_EQ(aDeclared[1].m_Info.m_sValue,
+              L"\nDefinition\n    f($x)\n\nDescription\n     The real one.\n\nReturn:\n   The count");
+}
+
+// What a comment ending at p documents, by walks over the siblings: the first child around p, as
+// deep as they go, and below the innermost the nearest child starting after p (lines first, then
+// columns, a column left of p's as near as p's own), the first in sibling order of equals.
+CDocumentedNodes::iterator WalkedDocumentedNode(const tree<SSemanticTreeNode>& t, const CTextPoint& p)
+{
+    CDocumentedNodes::iterator scope = t.begin();
+    for (CDocumentedNodes::iterator parent = scope; parent;)
+    {
+        CDocumentedNodes::iterator found = nullptr;
+        for (auto c = parent->first_child; c && !found; c = c->next_sibling)
+            if (c->data.m_ptStart <= p && p <= c->data.m_ptEnd)
+                found = c;
+        if (found)
+            scope = found;
+        parent = found;
+    }
+    CDocumentedNodes::iterator best = nullptr;
+    std::pair<int, int> bestDistance;
+    for (auto c = scope->first_child; c; c = c->next_sibling)
+    {
+        if (!(c->data.m_ptStart > p))
+            continue;
+        const std::pair<int, int> distance(c->data.m_ptStart.y - p.y, std::max(c->data.m_ptStart.x - p.x, 0));
+        if (!best || distance < bestDistance)
+        {
+            best = c;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Trees of few lines and columns, so that starts meet and ranges overlap, children in no order of
+// their places (a PHP tree sorts them by name), members added to nodes between the questions.
+TEST(DocumentedNodes, FindWhatWalksOverTheSiblingsFind)
+{
+    for (unsigned nSeed = 1; nSeed <= 40; ++nSeed)
+    {
+        SCOPED_TRACE(nSeed);
+        std::mt19937 random(nSeed);
+        const auto Pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const auto Point = [&] { return CTextPoint(Pick(6), Pick(12)); };
+        tree<SSemanticTreeNode> t;
+        t.append_top(SSemanticTreeNode(L"--PHP--", nullptr, 0, 0, 0, 0));
+        std::vector<CDocumentedNodes::iterator> aNodes = {t.begin()};
+        const auto AddUnder = [&](CDocumentedNodes::iterator parent)
+        {
+            CTextPoint a = Point(), b = Point();
+            if (b < a)
+                std::swap(a, b);
+            aNodes.push_back(t.append_child(parent, SSemanticTreeNode(L"n", nullptr, a.x, a.y, b.x, b.y)));
+        };
+        for (int n = 0, nCount = 1 + Pick(60); n < nCount; ++n)
+            AddUnder(aNodes[static_cast<std::size_t>(Pick(static_cast<int>(aNodes.size())))]);
+        CDocumentedNodes documented(t);
+        for (int nAsk = 0; nAsk < 200; ++nAsk)
+        {
+            const CTextPoint p = Point();
+            ASSERT_EQ(documented.Of(p), WalkedDocumentedNode(t, p)) << "at " << p.y << ":" << p.x;
+            if (Pick(10) == 0)
+            {
+                const auto parent = aNodes[static_cast<std::size_t>(Pick(static_cast<int>(aNodes.size())))];
+                AddUnder(parent);
+                documented.Forget(parent);
+            }
+        }
+    }
 }
 
 TEST_F(PhpDocTest, RangesFollowEditsAndGoWithTheirComment)

@@ -188,6 +188,28 @@ TEST_F(PhpSemanticTest, TreesOfDeclarations)
          L"2 function m 0:30-0:42\n"
          L"1 class C 1:0-2:15 body=1:8\n"
          L"2 function n 2:1-2:15 body=2:14\n"},
+        // Declared again (in each branch of an if, or in a stub file joined to the library):
+        // one node per declaration, each with its own range, body and members, where one node
+        // for both would run from the first to the last and hold all the code between them.
+        {"a function declared again is a node of its own", false,
+         L"<?php function f($a) { $x = 1; }\n$y = 2;\nfunction f($b) { $z = 3; }",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 function f 0:6-0:32 params=a body=0:21\n"
+         L"2 var a 0:17-0:19\n"
+         L"2 var x 0:23-0:25\n"
+         L"1 function f 2:0-2:26 params=b body=2:15\n"
+         L"2 var b 2:11-2:13\n"
+         L"2 var z 2:17-2:19\n"
+         L"1 var y 1:0-1:2\n"},
+        {"a class and a method declared again, and a variable assigned again", false,
+         L"<?php class A { function m() {} function m() {} }\n$v = 1; $v = 2;\nclass A { public $p; }",
+         L"0 - --PHP-- 0:0-0:0\n"
+         L"1 class A 0:6-0:49 body=0:14\n"
+         L"2 function m 0:16-0:31 body=0:29\n"
+         L"2 function m 0:32-0:47 body=0:45\n"
+         L"1 class A 2:0-2:22 body=2:8\n"
+         L"2 var p 2:17-2:19 vis=1\n"
+         L"1 var v 1:0-1:2\n"},
         {"an unclosed interface runs to the end of the code, as a class does", false,
          L"<?php interface I {\n function m();",
          L"0 - --PHP-- 0:0-0:0\n"
@@ -373,13 +395,25 @@ TEST_F(PhpSemanticTest, RandomEditsOfWordPressFilesLeaveTheTreeOfAWholeParse)
                                               L"interface I {"};
     unsigned nSeed = 72;
     int nPartial = 0;
-    for (const char* szFile : {"wp-includes/class-wp-error.php", "wp-includes/class-wp-hook.php",
-                               "wp-includes/class-wp-post.php", "wp-includes/cache.php",
-                               "wp-login.php"})
+    // The last text is two files joined, as a file of stubs and the library meet in a file made
+    // of WordPress's: the stubs' functions are declared again.
+    const std::vector<std::vector<const char*>> aTexts = {
+        {"wp-includes/class-wp-error.php"},
+        {"wp-includes/class-wp-hook.php"},
+        {"wp-includes/class-wp-post.php"},
+        {"wp-includes/cache.php"},
+        {"wp-login.php"},
+        {"wp-admin/includes/noop.php", "wp-includes/plugin.php"}};
+    for (const std::vector<const char*>& aFiles : aTexts)
     {
-        SCOPED_TRACE(szFile);
-        const std::wstring sOriginal = QM::SyntaxParser::Testing::ReadText(folder / szFile);
-        ASSERT_FALSE(sOriginal.empty());
+        SCOPED_TRACE(aFiles.back());
+        std::wstring sOriginal;
+        for (const char* szFile : aFiles)
+        {
+            const std::wstring sFile = QM::SyntaxParser::Testing::ReadText(folder / szFile);
+            ASSERT_FALSE(sFile.empty());
+            sOriginal += sFile;
+        }
         // One long run in which the edits pile up, and short ones from the file as it is (whose
         // braces hold).
         for (int nRun = 0; nRun < 4; ++nRun)

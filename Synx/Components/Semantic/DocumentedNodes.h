@@ -1,0 +1,114 @@
+#pragma once
+// The node of a PHP tree that a doc comment documents, as the PHPDoc parser attaches its comments.
+
+#include "Interface/SyntaxParser/SynxStructures.h"
+#include "Lib/SynxStructures/Tree.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace QM::SyntaxParser
+{
+
+// The node a doc comment ending at p documents: the nearest child, starting after p, of the
+// innermost node around p. Where several children would do, the first in sibling order: the
+// first around p, and of those nearest p (a later line is as near from any column left of p's).
+// Each parent's children are sorted by their start once, when first asked for: a file of many
+// functions has as many comments as children of its root, and a walk over the children for
+// each comment took a minute for 60 MB.
+class CDocumentedNodes
+{
+public:
+    using iterator = tree<SSemanticTreeNode>::iterator;
+    using CTextPoint = QM::Base::CTextPoint;
+
+    explicit CDocumentedNodes(const tree<SSemanticTreeNode>& t) : m_tree(t) {}
+
+    iterator Of(const CTextPoint& p)
+    {
+        iterator scope = m_tree.begin();
+        for (iterator parent = scope; parent;)
+        {
+            const iterator found = Around(parent, p);
+            if (found)
+                scope = found;
+            parent = found;
+        }
+        return scope ? After(scope, p) : nullptr;
+    }
+    // Children were added under parent: it is sorted again when next asked for.
+    void Forget(iterator parent) { m_children.erase(parent); }
+
+private:
+    struct SChild
+    {
+        CTextPoint start, end;
+        std::size_t nOrder;
+        iterator node;
+        CTextPoint reach; // the furthest end of this child and those that start before it
+    };
+
+    const std::vector<SChild>& Children(iterator parent)
+    {
+        const auto [it, bNew] = m_children.try_emplace(parent);
+        std::vector<SChild>& a = it->second;
+        if (bNew)
+        {
+            std::size_t n = 0;
+            for (iterator c = parent->first_child; c; c = c->next_sibling)
+                a.push_back({c->data.m_ptStart, c->data.m_ptEnd, n++, c, {}});
+            std::stable_sort(a.begin(), a.end(),
+                             [](const SChild& x, const SChild& y) { return x.start < y.start; });
+            for (std::size_t i = 0; i < a.size(); ++i)
+                a[i].reach = i == 0 ? a[i].end : std::max(a[i - 1].reach, a[i].end);
+        }
+        return a;
+    }
+    static std::size_t FirstAfter(const std::vector<SChild>& a, const CTextPoint& p)
+    {
+        return static_cast<std::size_t>(std::upper_bound(a.begin(), a.end(), p,
+                                                         [](const CTextPoint& q, const SChild& c)
+                                                         { return q < c.start; }) -
+                                        a.begin());
+    }
+    // The first child in sibling order with start <= p <= end.
+    iterator Around(iterator parent, const CTextPoint& p)
+    {
+        const std::vector<SChild>& a = Children(parent);
+        const SChild* pBest = nullptr;
+        for (std::size_t i = FirstAfter(a, p); i > 0 && !(a[i - 1].reach < p); --i)
+            if (!(a[i - 1].end < p) && (!pBest || a[i - 1].nOrder < pBest->nOrder))
+                pBest = &a[i - 1];
+        return pBest ? pBest->node : nullptr;
+    }
+    // The child nearest after p: the least (lines down, columns right but at least 0).
+    iterator After(iterator parent, const CTextPoint& p)
+    {
+        const std::vector<SChild>& a = Children(parent);
+        const std::size_t nFirst = FirstAfter(a, p);
+        if (nFirst == a.size())
+            return nullptr;
+        const CTextPoint first = a[nFirst].start;
+        // On p's own line the nearest is the least start; on a later line every start up to p's
+        // column is as near as any other.
+        const bool bLaterLine = first.y > p.y;
+        const auto Ties = [&](const SChild& c)
+        {
+            if (c.start == first)
+                return true;
+            return bLaterLine && c.start.y == first.y && c.start.x <= p.x;
+        };
+        const SChild* pBest = &a[nFirst];
+        for (std::size_t i = nFirst + 1; i < a.size() && Ties(a[i]); ++i)
+            if (a[i].nOrder < pBest->nOrder)
+                pBest = &a[i];
+        return pBest->node;
+    }
+
+    const tree<SSemanticTreeNode>& m_tree;
+    std::unordered_map<iterator, std::vector<SChild>> m_children;
+};
+
+} // namespace QM::SyntaxParser
