@@ -34,6 +34,11 @@ public:
     virtual std::wstring GetHandlerName() = 0;
     virtual QM::Base::CTextPoint GetNeededStart() { return QM::Base::CTextPoint(-1, -1); }
     virtual QM::Base::CTextPoint GetNeededEnd() { return QM::Base::CTextPoint(INT_MAX, INT_MAX); }
+    // Whether OnRegion does anything with regions of this kind (null: regions without one). A
+    // background pass asks it once for each kind after OnParseBegin has accepted, and skips the
+    // regions of the others without a call each: a large file holds millions of regions, and a
+    // consumer that reads a few kinds of them (brackets) would otherwise be called for every one.
+    virtual bool ReadsRegion(const ISynRegion* pRegion) { return true; }
 
     int m_nValid = 10;
 };

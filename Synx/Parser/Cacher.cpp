@@ -568,13 +568,13 @@ void CCacher::Work(SJob& job, const Win::CStopFlag& stop)
                                        // large file can take longer than anyone should wait. The
                                        // consumer still ends its delivery, and the pass is not
                                        // stored.
-                                       for (int y = 0; y < job.regions.GetLineCount(); ++y)
-                                       {
-                                           if (stop.IsSet())
-                                               break;
-                                           job.regions.ForEachRegion(
-                                               y, [&](const SStateRegion& region) { pConsumer->OnRegion(region); });
-                                       }
+                                       // Only the kinds the consumer reads, and from the line it
+                                       // needs on (as the delivery on this thread does).
+                                       const std::vector<char> aKinds = job.regions.KindsWhere(
+                                           [&](const ISynRegion* pRegion) { return pConsumer->ReadsRegion(pRegion); });
+                                       job.regions.ForEachRegionOf(
+                                           aKinds, pConsumer->GetNeededStart().y, [&] { return !stop.IsSet(); },
+                                           [&](const SStateRegion& region) { pConsumer->OnRegion(region); });
                                        pConsumer->OnParseEnd();
                                    });
         if (bDone && bAccepted)

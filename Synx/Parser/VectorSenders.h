@@ -13,6 +13,7 @@
 #include "Lib/buffer/TextPoint.h"
 #include "Synx/Parser/RecordArena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -246,6 +247,31 @@ public:
         {
             const SPacked& packed = m_aRecords[i];
             fn(Unpack(packed, m_aKinds[packed.m_nKind], nLine).m_region);
+        }
+    }
+
+    // Whether fn accepts the region kind of each number the records name (fn(nullptr) for
+    // records without a region), for ForEachRegionOf.
+    template <class F> std::vector<char> KindsWhere(F&& fn) const
+    {
+        std::vector<char> aAccepted;
+        aAccepted.reserve(m_aKinds.size());
+        for (const SKind& kind : m_aKinds)
+            aAccepted.push_back(fn(static_cast<const ISynRegion*>(kind.m_pRegion)) ? 1 : 0);
+        return aAccepted;
+    }
+    // Calls fn with each region, in the store's order, whose kind aKinds (from KindsWhere)
+    // accepts, line after line from nFirst on as long as fnGoOn() answers true before a line.
+    template <class FGoOn, class F>
+    void ForEachRegionOf(const std::vector<char>& aKinds, int nFirst, FGoOn&& fnGoOn, F&& fn) const
+    {
+        for (int nLine = std::max(nFirst, 0); nLine < GetLineCount(); ++nLine)
+        {
+            if (!fnGoOn())
+                return;
+            for (int i = m_aLineStarts[nLine]; i < m_aLineStarts[nLine + 1]; ++i)
+                if (const SPacked& packed = m_aRecords[i]; aKinds[packed.m_nKind])
+                    fn(Unpack(packed, m_aKinds[packed.m_nKind], nLine).m_region);
         }
     }
 

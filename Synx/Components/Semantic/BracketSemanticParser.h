@@ -62,6 +62,8 @@ public:
     // own go.
     void OnParseDone() override;
     bool OnRegion(const SStateRegion& region) override;
+    // OnRegion passes over every other kind at once.
+    bool ReadsRegion(const ISynRegion* pRegion) override { return IsPairRegion(pRegion); }
     std::wstring GetHandlerName() override { return L"CBracketSemanticParser"; }
     // A partial pass wants the whole stream as well: it records the pair regions outside its
     // part in case it must be redone whole.

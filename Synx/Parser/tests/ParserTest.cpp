@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <random>
 #include <set>
@@ -772,4 +774,108 @@ TEST_F(WorkerTest, RemovingABackgroundConsumerWaitsForTheWorker)
     pConsumer.reset(); // safe: nothing refers to it any more
     releaser.join();
     Settle(*pDoc);
+}
+
+namespace
+{
+
+// Reads the regions of the kinds it names alone, from the line it needs on.
+class CKindsConsumer : public CLogConsumer
+{
+public:
+    explicit CKindsConsumer(std::vector<std::wstring> aKeys) : m_aKeys(std::move(aKeys)) {}
+    bool ReadsRegion(const ISynRegion* pRegion) override
+    {
+        ++m_nAsked;
+        return pRegion && std::find(m_aKeys.begin(), m_aKeys.end(), const_cast<ISynRegion*>(pRegion)->GetKey()) !=
+                              m_aKeys.end();
+    }
+    std::vector<std::wstring> m_aKeys;
+    std::atomic<int> m_nAsked{0};
+};
+
+} // namespace
+
+// What a worker run hands its consumers is the store as it stood at the run's start, whatever
+// the edits before it and while it runs: a consumer of every kind sees every stored region, one
+// that reads a few kinds from a line on sees those alone. A seeded sequence of edits over a
+// text of thousands of lines, the runs started a step a turn with some turns taken in the middle
+// of a copy.
+TEST_F(WorkerTest, EveryRunSeesTheStoreAsItStoodAtItsStartWithItsConsumersKindsAndLines)
+{
+    const wchar_t* pieces[] = {L"a ", L"if ", L"(", L")", L"{", L"}", L"#", L"\n", L"'", L"while ", L"@x", L"`", L"<", L"-->"};
+    std::mt19937 random(1234);
+    const auto Pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    std::wstring sText;
+    for (int y = 0; y < 3000; ++y)
+        sText += std::wstring(L"if a (b) while c\n");
+    auto pDoc = Make(sText);
+    std::deque<std::function<void()>> turns;
+    pDoc->parser.SetStartScheduler(
+        [&](std::function<void()> fn)
+        {
+            turns.push_back(std::move(fn));
+            return true;
+        });
+    pDoc->pImpl->GetCache().SetCopyStep(3000);
+    CLogConsumer all;
+    CKindsConsumer some({L"T:Keyword", L"T:Brace"});
+    some.m_ptNeeded = CTextPoint(0, 1200);
+    // Each run's view, with what the store held when it started.
+    std::vector<SSeen> aAllSeen, aSomeSeen;
+    all.m_fnOnEnd = [&] { aAllSeen = all.Seen(); };
+    some.m_fnOnEnd = [&] { aSomeSeen = some.Seen(); };
+    pDoc->parser.AddBackgroundConsumer(&all);
+    pDoc->parser.AddBackgroundConsumer(&some);
+    const auto Settle = [&]
+    {
+        for (;;)
+        {
+            while (pDoc->pImpl->GetCache().IsWorkerBusy())
+                Win::Sleep(1);
+            if (m_posted.Pump() > 0)
+                continue;
+            if (turns.empty())
+                return;
+            auto fn = std::move(turns.front());
+            turns.pop_front();
+            fn();
+        }
+    };
+    const auto Filtered = [&](const std::vector<SSeen>& aSeen)
+    {
+        std::vector<SSeen> a;
+        for (const SSeen& s : aSeen)
+            if (s.y1 >= 1200 && std::find(some.m_aKeys.begin(), some.m_aKeys.end(), s.sKey) != some.m_aKeys.end())
+                a.push_back(s);
+        return a;
+    };
+    int nSomeSeen = 0;
+    for (int nEdit = 0; nEdit < 120; ++nEdit)
+    {
+        SCOPED_TRACE("edit " + std::to_string(nEdit));
+        // Near a few places, as typing is, and now and then anywhere.
+        const std::size_t nSize = pDoc->Text().size();
+        const std::size_t nAt =
+            std::min(nSize, Pick(4) == 0 ? Pick(nSize + 1) : std::size_t(nEdit % 3 + 1) * nSize / 4 + Pick(200));
+        if (Pick(3) == 0 && nAt < nSize)
+            pDoc->Erase(nAt, std::min<std::size_t>(nSize - nAt, 1 + Pick(30)));
+        else
+            pDoc->Insert(nAt, pieces[Pick(std::size(pieces))]);
+        // Sometimes the next key comes in the middle of the copy.
+        if (Pick(2) == 0 && !turns.empty())
+        {
+            auto fn = std::move(turns.front());
+            turns.pop_front();
+            fn();
+            continue;
+        }
+        Settle();
+        const std::vector<SSeen> stored = pDoc->Stored();
+        ASSERT_EQ(aAllSeen, stored);
+        ASSERT_EQ(aSomeSeen, Filtered(stored));
+        nSomeSeen += aSomeSeen.empty() ? 0 : 1;
+    }
+    EXPECT_GT(nSomeSeen, 60);
+    EXPECT_GT(some.m_nAsked.load(), 0);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -389,5 +390,163 @@ TEST_F(VectorSendersTest, ReplaysHandOverEveryRecordAsStoredAndStopWhereTheConsu
             c.nFrom == INT_MIN ? m_store.Replay(2, consumer) : m_store.ReplayFrom(c.nFrom, consumer);
         EXPECT_EQ(bStopped, c.bStopped) << c.szName;
         EXPECT_EQ(StartsOf(consumer.m_aSeen), c.aSeen) << c.szName;
+    }
+}
+
+namespace
+{
+
+// A region as a copy or the store reads it back, comparable.
+struct SReadRegion
+{
+    CTextPoint start, end;
+    ISynRegion* pRegion;
+    std::uint32_t nContext;
+    bool operator==(const SReadRegion&) const = default;
+};
+
+std::vector<std::vector<SReadRegion>> ReadStore(const CVectorSenders& store)
+{
+    std::vector<std::vector<SReadRegion>> a(std::size_t(store.GetLineCount()));
+    for (int y = 0; y < store.GetLineCount(); ++y)
+        for (int x = 0; x < store.GetLineSize(y); ++x)
+        {
+            const SStateRegion r = store.Get(Pos(x, y)).m_region;
+            a[std::size_t(y)].push_back({r.m_ptStart, r.m_ptEnd, r.m_pRegion, r.m_nContext});
+        }
+    return a;
+}
+
+std::vector<std::vector<SReadRegion>> ReadCopy(const CVectorSenders::CRegionCopy& copy)
+{
+    std::vector<std::vector<SReadRegion>> a(std::size_t(copy.GetLineCount()));
+    for (int y = 0; y < copy.GetLineCount(); ++y)
+        copy.ForEachRegion(y,
+                           [&](const SStateRegion& r)
+                           { a[std::size_t(y)].push_back({r.m_ptStart, r.m_ptEnd, r.m_pRegion, r.m_nContext}); });
+    return a;
+}
+
+} // namespace
+
+// Whatever sequence of edits, line breaks and joins, inserted and erased records, refills and
+// copies made whole or in steps, each copy reads as the store read when it was made, and goes on
+// reading so while later edits change the store.
+TEST_F(VectorSendersTest, CopiesWholeOrInStepsReadAsTheStoreDidWhenEachWasMade)
+{
+    std::vector<std::unique_ptr<CTestRegion>> regions;
+    for (int n = 0; n < 5; ++n)
+        regions.push_back(std::make_unique<CTestRegion>(L"T:R" + std::to_wstring(n)));
+    std::mt19937 random(4711);
+    const auto Pick = [&](int nFrom, int nTo) { return std::uniform_int_distribution<int>(nFrom, nTo)(random); };
+    // A record of the line from column x on, of a random region and context.
+    const auto Word = [&](int x, int y)
+    {
+        SStoreRecord record = Pick(0, 19) == 0 ? R(x, y, 1, y + 1) : R(x, y, x + 2, y);
+        record.m_region.m_pRegion = regions[std::size_t(Pick(0, 4))].get();
+        record.m_region.m_nContext = std::uint32_t(Pick(0, 2));
+        return record;
+    };
+    const auto Refill = [&](int nLines)
+    {
+        m_store.Clear();
+        std::vector<SStoreRecord> records;
+        for (int y = 0; y < nLines; ++y)
+            for (int x = 0, n = Pick(0, 8); x < n; ++x)
+                records.push_back(Word(3 * x, y));
+        Fill(records);
+    };
+    struct SHeld
+    {
+        CVectorSenders::CRegionCopy copy;
+        std::vector<std::vector<SReadRegion>> expected;
+    };
+    std::vector<SHeld> held;
+    Refill(2000);
+    for (int nStep = 0; nStep < 1500; ++nStep)
+    {
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        const int nLines = m_store.GetLineCount();
+        const int y = Pick(0, nLines - 1);
+        const int x = Pick(0, 30);
+        switch (Pick(0, 11))
+        {
+        case 0:
+        case 1: // typing on a line
+            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + Pick(1, 3), y), true);
+            break;
+        case 2: // a line break, or lines pasted
+            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(Pick(0, 5), y + Pick(1, 40)), true);
+            break;
+        case 3: // deleting on a line
+            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(x + Pick(1, 6), y), false);
+            break;
+        case 4: // deleting across lines
+            m_store.ApplyEdit(CTextPoint(x, y), CTextPoint(Pick(0, 10), std::min(nLines - 1, y + Pick(1, 30))),
+                              false);
+            break;
+        case 5:
+        { // a record inserted at its place
+            Pos pos(0, y == 0 ? nLines - 1 : 0);
+            if (pos.y != y)
+                m_store.Insert(pos, Word(x, y));
+            break;
+        }
+        case 6:
+            if (m_store.GetLineSize(y) > 0)
+            {
+                Pos pos(Pick(0, m_store.GetLineSize(y) - 1), y);
+                m_store.EraseAndAdvance(pos);
+            }
+            break;
+        case 7:
+            m_store.EraseRange(y, 0, m_store.GetLineSize(y) / 2, Pick(-2, 2));
+            break;
+        case 8:
+            if (Pick(0, 1) == 0 && nLines < 4000)
+                m_store.InsertLines(y, Pick(1, 700));
+            else
+                m_store.RemoveLines(y, y + Pick(1, 700));
+            break;
+        case 9:
+        { // appended after the last record
+            Pos last = m_store.Prev(m_store.GetEnd());
+            if (last != CVectorSenders::None())
+            {
+                const SStateRegion at = m_store.Get(last).m_region;
+                m_store.AppendAfter(last, &m_state,
+                                    Word(at.m_ptEnd.x + 1, std::max(at.m_ptEnd.y, at.m_ptStart.y) + Pick(0, 3)).m_region);
+            }
+            break;
+        }
+        case 10:
+            if (Pick(0, 30) == 0)
+                Refill(Pick(1, 3000));
+            else if (Pick(0, 10) == 0)
+                m_store.EraseFrom(Pos(0, std::max(y, nLines - 50)));
+            break;
+        default: // no change: the next copy is the last one again
+            break;
+        }
+        if (Pick(0, 2) == 0)
+        {
+            SHeld next;
+            next.expected = ReadStore(m_store);
+            if (Pick(0, 1) == 0)
+                next.copy = m_store.CopyRegions();
+            else
+            {
+                m_store.BeginCopy(next.copy);
+                const std::size_t nStep = std::size_t(Pick(1, 5000));
+                while (!m_store.CopyMore(next.copy, nStep))
+                {
+                }
+            }
+            if (held.size() == 4)
+                held.erase(held.begin() + Pick(0, 3));
+            held.push_back(std::move(next));
+        }
+        for (std::size_t n = 0; n < held.size(); ++n)
+            ASSERT_EQ(ReadCopy(held[n].copy), held[n].expected) << "copy " << n << " of " << held.size();
     }
 }
