@@ -395,17 +395,14 @@ BENCHMARK(BM_ClassLookupsByWalkForScale)->Iterations(1)->Unit(benchmark::kMillis
 using FAsk = std::function<std::size_t(SOpenFile& file, const CTextPoint& pt, std::size_t nOffset)>;
 using FOffsets = std::function<std::vector<std::size_t>(const std::wstring& sText)>;
 
-// Asks at each position of the case in the file in turn, kRequests times, the caret put there
-// before each request.
-void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, const std::string& sFile,
-            const FOffsets& fnOffsets, const FAsk& fnAsk)
+// Asks at each position of the case in the open file in turn, kRequests times, the caret put
+// there before each request; sWhat names the file in the messages.
+void TimeInFile(benchmark::State& state, const char* pszCase, double dTargetMs, SOpenFile& file,
+                const std::string& sWhat, const FOffsets& fnOffsets, const FAsk& fnAsk)
 {
-    if (!Ready(state))
-        return;
-    SOpenFile& file = Open(sFile);
     if (!file.pManager)
     {
-        state.SkipWithError((sFile + " of the wordpress package is not there, or has no completion").c_str());
+        state.SkipWithError((sWhat + " is not there, or has no completion").c_str());
         return;
     }
     std::vector<std::size_t> aOffsets = fnOffsets(file.sText);
@@ -413,7 +410,7 @@ void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, cons
     const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
     if (aPoints.empty())
     {
-        state.SkipWithError(("no position of the case in " + sFile).c_str());
+        state.SkipWithError(("no position of the case in " + sWhat).c_str());
         return;
     }
     CTimes times;
@@ -428,6 +425,15 @@ void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, cons
     times.Report(state, dTargetMs, pszCase);
     state.counters["positions"] = double(aPoints.size());
     state.counters["answered_avg"] = double(nAnswered) / kRequests;
+}
+
+// The same over a file of the wordpress package.
+void TimeAt(benchmark::State& state, const char* pszCase, double dTargetMs, const std::string& sFile,
+            const FOffsets& fnOffsets, const FAsk& fnAsk)
+{
+    if (!Ready(state))
+        return;
+    TimeInFile(state, pszCase, dTargetMs, Open(sFile), sFile + " of the wordpress package", fnOffsets, fnAsk);
 }
 
 // The manager's list on request (ch 0), or on the character typed before the position (ch
@@ -613,37 +619,6 @@ SOpenFile& OpenGenerated(const std::string& sName, const std::string& sText)
     return file;
 }
 
-// Asks at each position in turn, kRequests times, the caret put there before each request.
-void TimeMarkupAt(benchmark::State& state, const char* pszCase, SOpenFile& file, const FOffsets& fnOffsets,
-                  const FAsk& fnAsk)
-{
-    if (!file.pManager)
-    {
-        state.SkipWithError("the page did not open, or has no completion");
-        return;
-    }
-    std::vector<std::size_t> aOffsets = fnOffsets(file.sText);
-    std::sort(aOffsets.begin(), aOffsets.end());
-    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
-    if (aPoints.empty())
-    {
-        state.SkipWithError("no position of the case in the page");
-        return;
-    }
-    CTimes times;
-    std::size_t nAnswered = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kRequests; ++i)
-        {
-            const std::size_t k = std::size_t(i) % aPoints.size();
-            DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
-            times.Time([&] { nAnswered += fnAsk(file, aPoints[k], aOffsets[k]); });
-        }
-    times.Report(state, kListTargetMs, pszCase);
-    state.counters["positions"] = double(aPoints.size());
-    state.counters["answered_avg"] = double(nAnswered) / kRequests;
-}
-
 // A 10 MB page: 9 MB of sections, then a paragraph of 1 MB of prose without a ">".
 std::string LongPage()
 {
@@ -663,7 +638,7 @@ void BM_HtmlLetterInALongText(benchmark::State& state)
 {
     SOpenFile& file = OpenGenerated("long-page.html", LongPage());
     // After the first letter of each of the prose's last 200 words: a megabyte after the last ">".
-    TimeMarkupAt(state, "HTML: a letter typed 1 MB after the last \">\"", file,
+    TimeInFile(state, "HTML: a letter typed 1 MB after the last \">\"", kListTargetMs, file, "the page",
                  [](const std::wstring& s)
                  {
                      std::vector<std::size_t> aOffsets;
@@ -693,7 +668,7 @@ std::string DeepListPage()
 void BM_HtmlLessThanInADeepList(benchmark::State& state)
 {
     SOpenFile& file = OpenGenerated("deep-list.html", DeepListPage());
-    TimeMarkupAt(state, "HTML: \"<\" inside a deep list", file,
+    TimeInFile(state, "HTML: \"<\" inside a deep list", kListTargetMs, file, "the page",
                  [](const std::wstring& s)
                  {
                      // Right after each "<" that stands alone at a line's end.
@@ -702,11 +677,7 @@ void BM_HtmlLessThanInADeepList(benchmark::State& state)
                          aOffsets.push_back(n - 1);
                      return aOffsets;
                  },
-                 [](SOpenFile& f, const CTextPoint& pt, std::size_t)
-                 {
-                     wchar_t ch = L'<';
-                     return f.pManager->GetItemsOnChar(ch, pt).size();
-                 });
+               List(L'<'));
 }
 BENCHMARK(BM_HtmlLessThanInADeepList)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -723,7 +694,7 @@ void BM_HtmlLessThanInAThemeTemplate(benchmark::State& state)
     std::ifstream in(path, std::ios::binary);
     SOpenFile& file = OpenGenerated("home.html", std::string(std::istreambuf_iterator<char>(in), {}));
     // Right after each "<" that opens a start tag, as if it had just been typed.
-    TimeMarkupAt(state, "HTML: \"<\" in a twentytwentythree template", file,
+    TimeInFile(state, "HTML: \"<\" in a twentytwentythree template", kListTargetMs, file, "the page",
                  [](const std::wstring& s)
                  {
                      std::vector<std::size_t> aOffsets;
@@ -732,11 +703,7 @@ void BM_HtmlLessThanInAThemeTemplate(benchmark::State& state)
                              aOffsets.push_back(n);
                      return aOffsets;
                  },
-                 [](SOpenFile& f, const CTextPoint& pt, std::size_t)
-                 {
-                     wchar_t ch = L'<';
-                     return f.pManager->GetItemsOnChar(ch, pt).size();
-                 });
+               List(L'<'));
 }
 BENCHMARK(BM_HtmlLessThanInAThemeTemplate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -774,41 +741,23 @@ void TimeJsProbe(benchmark::State& state, const char* pszCase, const std::wstrin
     if (!Ready(state))
         return;
     SOpenFile& file = OpenJsProbe();
-    if (!file.pManager)
-    {
-        state.SkipWithError((kJQuery + " of the wordpress package is not there, or has no completion").c_str());
-        return;
-    }
     // Only the probe lines: jQuery's own text has chains of that shape too.
-    const std::size_t nProbes = file.sText.find(L"\ndocument.getElementById('x0').");
-    std::vector<std::size_t> aOffsets = After(file.sText, sAfter);
-    std::erase_if(aOffsets, [&](std::size_t n) { return nProbes == std::wstring::npos || n < nProbes; });
-    const std::vector<CTextPoint> aPoints = PointsAt(file.sText, aOffsets);
-    if (aPoints.empty())
+    const FOffsets fnProbes = [&](const std::wstring& sText)
     {
-        state.SkipWithError("no probe line in the script");
-        return;
+        const std::size_t nProbes = sText.find(L"\ndocument.getElementById('x0').");
+        std::vector<std::size_t> aOffsets = After(sText, sAfter);
+        std::erase_if(aOffsets, [&](std::size_t n) { return nProbes == std::wstring::npos || n < nProbes; });
+        return aOffsets;
+    };
+    const std::vector<std::size_t> aFirst = file.pManager ? fnProbes(file.sText) : std::vector<std::size_t>();
+    if (!aFirst.empty())
+    {
+        // The script's whole parse has to be stored before the probes stand in JavaScript.
+        const CTextPoint pt = PointsAt(file.sText, {aFirst.front()}).front();
+        for (int i = 0; i < 500 && file.pDocument->GetStructuresKeeper()->GetLanguageAt(pt.x, pt.y) != L"JS"; ++i)
+            DocTest::Pump(20);
     }
-    // The script's whole parse has to be stored before the probes stand in JavaScript.
-    for (int i = 0; i < 500 && file.pDocument->GetStructuresKeeper()->GetLanguageAt(aPoints[0].x, aPoints[0].y) != L"JS";
-         ++i)
-        DocTest::Pump(20);
-    CTimes times;
-    std::size_t nAnswered = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kRequests; ++i)
-        {
-            const std::size_t k = std::size_t(i) % aPoints.size();
-            DocTest::PutCaret(file.pHost, aPoints[k].x, aPoints[k].y);
-            times.Time([&] {
-                wchar_t chTyped = ch;
-                nAnswered += (ch ? file.pManager->GetItemsOnChar(chTyped, aPoints[k]) : file.pManager->GetItems(aPoints[k]))
-                                 .size();
-            });
-        }
-    times.Report(state, kListTargetMs, pszCase);
-    state.counters["positions"] = double(aPoints.size());
-    state.counters["answered_avg"] = double(nAnswered) / kRequests;
+    TimeInFile(state, pszCase, kListTargetMs, file, kJQuery + " of the wordpress package", fnProbes, List(ch));
 }
 
 void BM_JsElementChain(benchmark::State& state)
