@@ -190,6 +190,10 @@ TEST_F(StepperSettingsHost, TheDetectedDefaultsComeWhenTheDetectionEndsOrAtTheFi
     SDetectedServer expected;
     expected.m_sRoot = m_machine.Root();
     expected.RunDetection();
+    // The tests of one process share its settings store: a folder stored by an earlier test goes
+    // back to the detected one, so that the first two cases see no value of their own.
+    Var(L"stepper_www")->SetString(expected.m_strDocumentRoot);
+    m_pApp->GetASManager()->SaveAll();
     for (int nCase = 0; nCase < 3; ++nCase)
     {
         SCOPED_TRACE(nCase);
