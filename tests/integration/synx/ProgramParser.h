@@ -6,6 +6,7 @@
 #include "Quillmere/TextDocument/tests/DocHost.h"
 
 #include "Interface/Base/Exception.h"
+#include "Interface/SyntaxParser/IACManager.h"
 #include "Interface/SyntaxParser/ICodeStructure.h"
 #include "Interface/SyntaxParser/IParserComponent.h"
 #include "Lib/PhpMember/CodeStructureTree.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace ProgramParser
 {
@@ -47,6 +50,19 @@ inline bool RunUntil(const std::function<bool()>& fnDone, int nMs = 10000)
         Win::CApp::PumpMessages(20);
     }
     return true;
+}
+
+// The texts of the manager's list at the caret, as the command asks: on the character typed
+// before the caret, or on request (ch 0).
+inline std::vector<std::wstring> ListTexts(QM::SyntaxParser::IACManager& manager, wchar_t ch,
+                                           const QM::Base::CTextPoint& caret)
+{
+    wchar_t chTyped = ch;
+    const QM::SyntaxParser::TACItems& aItems = ch ? manager.GetItemsOnChar(chTyped, caret) : manager.GetItems(caret);
+    std::vector<std::wstring> aTexts;
+    for (const auto& pItem : aItems)
+        aTexts.push_back(pItem->GetText());
+    return aTexts;
 }
 
 } // namespace ProgramParser

@@ -122,13 +122,7 @@ protected:
 
     static TNames Texts(QM::SyntaxParser::IACManager& manager, wchar_t ch, const QM::Base::CTextPoint& caret)
     {
-        wchar_t chTyped = ch;
-        const QM::SyntaxParser::TACItems& aItems =
-            ch ? manager.GetItemsOnChar(chTyped, caret) : manager.GetItems(caret);
-        TNames aTexts;
-        for (const auto& pItem : aItems)
-            aTexts.push_back(pItem->GetText());
-        return aTexts;
+        return ProgramParser::ListTexts(manager, ch, caret);
     }
 
     // The list at the snippet's caret, once the document's parse and the code model have settled

@@ -250,13 +250,7 @@ protected:
     // caret, or on request (ch 0).
     static TNames Texts(QM::SyntaxParser::IACManager& manager, wchar_t ch, const QM::Base::CTextPoint& caret)
     {
-        wchar_t chTyped = ch;
-        const QM::SyntaxParser::TACItems& aItems =
-            ch ? manager.GetItemsOnChar(chTyped, caret) : manager.GetItems(caret);
-        TNames aTexts;
-        for (const auto& pItem : aItems)
-            aTexts.push_back(pItem->GetText());
-        return aTexts;
+        return ProgramParser::ListTexts(manager, ch, caret);
     }
 
     // The list at the snippet's caret in a file of its own, once the document's parse and the
