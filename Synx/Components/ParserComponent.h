@@ -25,6 +25,7 @@
 
 namespace QM::SDK
 {
+class IDocBarManager;
 class IDocument;
 class IFileType;
 class IMainFrame;
@@ -37,7 +38,10 @@ namespace QM::SyntaxParser
 {
 
 class CACItemFactory;
+class CBarTreeCtrl;
+class CFileBrowserCtrl;
 class CFileType;
+class IFileBrowserCtrl;
 class CObjectInterpreter;
 class CSynxDocumentManager;
 class CTodoManager;
@@ -108,12 +112,23 @@ public:
     // The task markers of the open documents and the "TODO" bar.
     CTodoManager* GetTodoManager() { return m_pTodoManager.get(); }
 
+    // The "Class View" bar's window: the PHP member tree of the code model.
+    virtual CBarTreeCtrl* GetClassView();
+    // The "File" bar's window, as the document factories' browser handlers reach it.
+    IFileBrowserCtrl* GetFileBrowserCtrl();
+    // A new Go To Definition command with its image (the "&Edit" menu and each editor context
+    // menu get one of their own).
+    QM::SDK::ICommand* CreateGoToDefinitionCmd(Win::HICON hImage);
+
 protected:
     void CompletePreferences(QM::SDK::IApplication* pApplication);
     void InitFileTypes();
     void SetIconsForDefRegions();
     void OnOpenDoc(QM::SDK::IDocument* pDocument, int);
     void OnCloseDoc(QM::SDK::IDocument* pDocument);
+    // The bars' windows handed to the frame's docking bars, "File" first, then "Class View".
+    void AddFileBrowserBar(QM::SDK::IDocBarManager* pBars);
+    void AddClassViewBar(QM::SDK::IDocBarManager* pBars);
 
 private:
     std::vector<std::pair<ISynRegion*, QM::SDK::IPreferenceVariable*>> m_aColorVariables;
