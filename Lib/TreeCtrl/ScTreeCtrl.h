@@ -104,6 +104,7 @@ protected:
     void ItemClick(HNODE h, int nColumn) override { m_adapter.OnItemClick(Value(h), nColumn); }
     void LinkClick(HNODE h, int nColumn) override { m_adapter.OnLinkClick(Value(h), nColumn); }
     void DblClick(HNODE h, int nColumn) override { m_adapter.OnDblClick(Value(h), nColumn); }
+    bool DblClickExpands(HNODE h) override { return m_adapter.ExpandsOnDblClick(Value(h)); }
     void SelChanged(HNODE h) override { m_adapter.OnSelChanged(Value(h)); }
     void LinkCursor(HNODE h) override { m_adapter.OnSetCursor(2, Value(h)); }
     void ContextMenu(HNODE h, int nColumn, int x, int y) override

@@ -92,6 +92,8 @@ public:
     virtual void OnLinkClick(const T& value, int nColumn) {}
     virtual void OnItemClick(const T& value, int nColumn) {}
     virtual void OnDblClick(const T& value, int nColumn) {}
+    // False keeps a double-clicked row as it is (OnDblClick still runs).
+    virtual bool ExpandsOnDblClick(const T& value) { return true; }
     // The keyboard moved the selection.
     virtual void OnSelChanged(const T& value) {}
     // kind 2: the pointer is over a link cell.

@@ -237,9 +237,14 @@ void CTreeCtrlCore::ExpandHandle(HNODE hNode, int nMode)
 
 void CTreeCtrlCore::SelectHandle(HNODE hNode)
 {
-    m_hSelected = hNode;
+    // Outermost first, and the node selected once it is in sight: opening an inner row while
+    // its owner is still closed would move the selection up to the owner.
+    std::vector<HNODE> aParents;
     for (HNODE p = hNode ? Parent(hNode) : nullptr; p; p = Parent(p))
-        ExpandHandle(p, 2);
+        aParents.push_back(p);
+    for (auto it = aParents.rbegin(); it != aParents.rend(); ++it)
+        ExpandHandle(*it, 2);
+    m_hSelected = hNode;
     Invalidate();
 }
 
@@ -690,7 +695,8 @@ void CTreeCtrlCore::OnLButtonDblClk(int x, int y)
     HNODE h = HitTest(POINT{x, y}, &nColumn);
     if (!h)
         return;
-    ExpandHandle(h, 0);
+    if (DblClickExpands(h))
+        ExpandHandle(h, 0);
     DblClick(h, nColumn);
 }
 

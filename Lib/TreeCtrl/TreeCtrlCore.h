@@ -169,6 +169,8 @@ protected:
     virtual void ItemClick(HNODE h, int nColumn) = 0;
     virtual void LinkClick(HNODE h, int nColumn) = 0;
     virtual void DblClick(HNODE h, int nColumn) = 0;
+    // Whether a double-click opens or closes the row before DblClick.
+    virtual bool DblClickExpands(HNODE h) { return true; }
     virtual void SelChanged(HNODE h) = 0;
     virtual void LinkCursor(HNODE h) = 0;
     virtual void ContextMenu(HNODE h, int nColumn, int x, int y) = 0;

@@ -113,6 +113,7 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
             pVar->SetColor(invalidCode, true);
     }
     CompletePreferences(pApplication);
+    InitClassView();
     m_pInterpreter = std::make_unique<CObjectInterpreter>(
         // The running program's folder, as for the keyword files (a host's own answer may name
         // another place in tools and tests).

@@ -6,17 +6,6 @@
 namespace QM::SyntaxParser
 {
 
-// Class view.
-
-CBarTreeCtrl* CParserComponent::GetClassView()
-{
-    return nullptr;
-}
-
-void CParserComponent::AddClassViewBar(QM::SDK::IDocBarManager*)
-{
-}
-
 // File browser.
 
 IFileBrowserCtrl* CParserComponent::GetFileBrowserCtrl()

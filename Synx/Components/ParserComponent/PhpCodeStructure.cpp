@@ -539,7 +539,7 @@ bool CPhpCodeStructure::Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pK
     std::shared_ptr<CLocalCSKeeper> pShared(std::move(pKeeper));
     if (!pShared && eWhat != kRunDone)
         return false;
-    return Win::PostToUIThread(
+    std::function<void()> fnCall =
         [this, eWhat, pShared, nRun]
         {
             if (!Win::IsMarkedAlive(this))
@@ -562,7 +562,19 @@ bool CPhpCodeStructure::Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pK
                 OnRunResult(*pShared, nRun);
                 break;
             }
-        });
+        };
+    {
+        std::lock_guard lock(m_receiverLock);
+        if (m_fnReceiver && m_fnReceiver(eWhat, fnCall))
+            return true;
+    }
+    return Win::PostToUIThread(std::move(fnCall));
+}
+
+void CPhpCodeStructure::SetHandOverReceiver(std::function<bool(unsigned, std::function<void()>)> fnReceiver)
+{
+    std::lock_guard lock(m_receiverLock);
+    m_fnReceiver = std::move(fnReceiver);
 }
 
 void CPhpCodeStructure::OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun)

@@ -169,6 +169,10 @@ public:
     // that the run's older parse of a file never replaces a newer one. The worker does not wait. False when the call could not be queued
     // (the application is ending): the keeper is then dropped.
     bool Post(EHandOver eWhat, std::unique_ptr<CLocalCSKeeper> pKeeper, unsigned nRun);
+    // The window that takes the hand-overs (the class view's): a function that queues the call
+    // under the hand-over's number and answers whether it could; empty, or a false answer,
+    // sends the call to the user-interface thread directly. Any thread.
+    void SetHandOverReceiver(std::function<bool(unsigned, std::function<void()>)> fnReceiver);
     // The hand-overs themselves, on the user-interface thread.
     void OnFilesParsed(CLocalCSKeeper& keeper, unsigned nRun);
     void OnLibraryParsed(CLocalCSKeeper& keeper, unsigned nRun);
@@ -293,6 +297,10 @@ private:
     CCSProjectRefresher m_refresher;
     CLibrariesCSLoader m_libraries;
     std::vector<boost::signals2::scoped_connection> m_aConnections;
+    // Held while a hand-over is queued through the receiver and while the receiver changes, so
+    // that a receiver cleared (its window going) has no call on its way afterwards.
+    std::mutex m_receiverLock;
+    std::function<bool(unsigned, std::function<void()>)> m_fnReceiver;
 };
 
 } // namespace QM::SyntaxParser
