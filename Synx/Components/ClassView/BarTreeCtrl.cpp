@@ -138,7 +138,7 @@ Win::BOOL CBarTreeCtrl::Create(Win::CWnd* pParent)
         return 1;
     if (!CWnd::Create(pParent, 0, Win::RECT{0, 0, 0, 0}, Win::WS_CHILD | Win::WS_VISIBLE, L"Class View"))
         return 0;
-    if (!m_control.Create(&m_model, {L""}, TCF_ICONS | TCF_NOHEADER, Win::WS_CHILD | Win::WS_VISIBLE,
+    if (!m_control.Create(&m_model, {L""}, TCF_ICONS | TCF_NOHEADER | TCF_GREYBOXES, Win::WS_CHILD | Win::WS_VISIBLE,
                           Win::RECT{0, 0, 0, 0}, this))
         return 0;
     m_control.GetWnd().SetDlgCtrlID(kControlId);
@@ -146,6 +146,10 @@ Win::BOOL CBarTreeCtrl::Create(Win::CWnd* pParent)
     // on a row's expand box selects the row too.
     m_aOwnConnections.emplace_back(
         m_control.GetWnd().sigLButtonDown.connect(boost::bind(&CBarTreeCtrl::OnLButtonDownInTree, this, ph::_1, ph::_2)));
+    // A window made again (its parent went) starts from the code model as it is now.
+    m_mapItems.clear();
+    m_unsorted.clear();
+    m_model.Clear();
     BuildImageList();
     FillGroups();
     // Members the code model took before the window existed (a project opened at start).

@@ -33,6 +33,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -407,6 +408,47 @@ TEST_F(ClassViewTest, ErasedMembersTakeTheirRowsWithThemAndTheProjectsDropAndRep
     Model().ClearProjectMembers();
     Declare(Root(), L"New", Php().m_pClass->m_pName, File(L"a.php"));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  New", L"Interfaces"}));
+}
+
+TEST_F(ClassViewTest, HandOversQueuedForTheWindowRunInOrderOnTheUserInterfaceThreadEvenWhenItGoes)
+{
+    const Win::HWND hWnd = m_pBar->GetSafeHwnd();
+    std::vector<unsigned> aRan;
+    bool bOffThread = false;
+    const auto Queue = [&](unsigned nMessage)
+    {
+        return CBarTreeCtrl::PostHandOver(hWnd, nMessage, [&, nMessage]
+                                          {
+                                              bOffThread = bOffThread || !Win::IsUIThread();
+                                              aRan.push_back(nMessage);
+                                          });
+    };
+    std::thread worker([&] {
+        for (unsigned n : {1529u, 1525u, 1527u, 1528u})
+            EXPECT_TRUE(Queue(n));
+        EXPECT_FALSE(Queue(1530)) << "only the code model's numbers";
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return aRan.size() == 4; }, 5000));
+    EXPECT_EQ(aRan, (std::vector<unsigned>{1529, 1525, 1527, 1528}));
+    EXPECT_FALSE(bOffThread);
+
+    // Calls still queued when the window goes run all the same, in their order.
+    if (m_pBar->GetParent() != &m_holder)
+        GTEST_SKIP() << "the frame holds the bar";
+    aRan.clear();
+    EXPECT_TRUE(Queue(1529));
+    EXPECT_TRUE(Queue(1528));
+    m_holder.DestroyWindow();
+    EXPECT_FALSE(m_pBar->IsWindow());
+    EXPECT_FALSE(Queue(1525)) << "no window to queue for";
+    ASSERT_TRUE(PumpUntil([&] { return aRan.size() == 2; }, 5000));
+    EXPECT_EQ(aRan, (std::vector<unsigned>{1529, 1528}));
+    // Made again, the window shows what the code model holds.
+    Declare(Root(), L"Again", Php().m_pClass->m_pName, File(L"a.php"));
+    ASSERT_TRUE(m_holder.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_OVERLAPPEDWINDOW));
+    ASSERT_TRUE(m_pBar->Create(&m_holder));
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Again", L"Interfaces"}));
 }
 
 // A file's declarations as the test keeps them: what the bar must show follows from these alone.
