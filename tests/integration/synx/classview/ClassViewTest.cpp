@@ -4,6 +4,8 @@
 // scripted responder in place of the user. The picture of the bar is saved as "class-view.png"
 // in QM_SCREENSHOT_DIR when that is set.
 
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
 #include "Interface/SDK/IMainFrame.h"
 #include "Interface/SyntaxParser/ISynRegion.h"
 #include "Kit/MDIFrameWnd.h"
@@ -11,6 +13,7 @@
 #include "Lib/SynxBase/DefRegions.h"
 #include "Lib/SynxStructures/NodeOrder.h"
 #include "Lib/testing/PumpUntil.h"
+#include "Lib/testing/TempFolder.h"
 #include "Quillmere/tests/RunningHost.h"
 #include "Synx/Components/ClassView/BarTreeCtrl.h"
 #include "Synx/Components/ParserComponent.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -449,6 +453,43 @@ TEST_F(ClassViewTest, HandOversQueuedForTheWindowRunInOrderOnTheUserInterfaceThr
     ASSERT_TRUE(m_holder.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_OVERLAPPEDWINDOW));
     ASSERT_TRUE(m_pBar->Create(&m_holder));
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"Variables", L"Functions", L"Classes", L"  Again", L"Interfaces"}));
+}
+
+TEST_F(ClassViewTest, ADocumentOpenInTheProgramShowsItsMembersOnceAndTheirJumpOpensTheFile)
+{
+    QM::Testing::CTempFolder folder{"qm_classview"};
+    const std::wstring sShop = folder.W() + L"/shop.php";
+    std::ofstream(Win::ToUtf8(sShop), std::ios::binary)
+        << "<?php\nclass Shop\n{\n    public function addItem($x) {}\n    public function total() {}\n}\n"
+           "function pay($amount)\n{\n}\n";
+    QM::SDK::IDocManager* pDocuments = Host().Get().GetDocManager();
+    QM::SDK::IDocument* pShop = pDocuments->OpenDocument(sShop, nullptr, true);
+    ASSERT_NE(pShop, nullptr);
+    // The document's parse reaches the code model after its wait, in one merge of the file.
+    // Below a function, what the model keeps below it: its parameters.
+    const std::vector<std::wstring> aShown{L"Variables", L"Functions", L"  pay",       L"    amount", L"Classes",
+                                           L"  Shop",    L"    addItem", L"      x",   L"    total",  L"Interfaces"};
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == aShown; }, 10000)) << ::testing::PrintToString(Rows());
+    Settle();
+    EXPECT_EQ(Rows(), aShown) << "each member once, though the merge announces it twice";
+
+    // One place: Enter opens the file at the function with no dialog, from another file in front.
+    const std::wstring sOther = folder.W() + L"/other.php";
+    std::ofstream(Win::ToUtf8(sOther), std::ios::binary) << "<?php\n";
+    ASSERT_NE(pDocuments->OpenDocument(sOther, nullptr, true), nullptr);
+    ASSERT_EQ(pDocuments->GetActiveDocument()->GetPathName(), sOther);
+    Win::CScriptedResponder responder;
+    HTREEITEM hPay = m_pBar->GetGroup(Php().m_pFunction->m_pName)->first_child;
+    ASSERT_NE(hPay, nullptr);
+    m_pBar->Control().SelectNode(CBarTreeCtrl::TModel::iterator(hPay));
+    m_pBar->Control().OnKeyDown(Win::VK_RETURN);
+    EXPECT_TRUE(responder.GetRequests().empty());
+    ASSERT_NE(pDocuments->GetActiveDocument(), nullptr);
+    EXPECT_EQ(pDocuments->GetActiveDocument()->GetPathName(), sShop);
+
+    // Closed, a file outside the project leaves the model, and its rows go.
+    pDocuments->CloseAll()->Close();
+    ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 4; }, 5000)) << ::testing::PrintToString(Rows());
 }
 
 // A file's declarations as the test keeps them: what the bar must show follows from these alone.
