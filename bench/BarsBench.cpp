@@ -6,7 +6,8 @@
 //   dropped, then WordPress's merged, with the "Class View" bar following every member. Timed:
 //   the whole hand-over on the user-interface thread, at most 200 ms; then exactly one repaint
 //   of the bar once it has passed. Counters: the rows the bar holds, the repaints, and own_ms
-//   (the clock less the time other processes held the processor).
+//   (the clock less the time other processes held the processor), and model_only_ms (the same
+//   hand-over once without the bar's window).
 // The run exits with 1 when a case is over its target.
 //   build/bin/bench_bars   (QM_WORDPRESS names the package's folder when it is elsewhere)
 
@@ -115,9 +116,15 @@ std::unique_ptr<CLocalCSKeeper> CopyOf(CLocalCSKeeper& from)
 }
 
 // The bar's window, inside a window of the bench's own when the frame has not added it.
-CBarTreeCtrl& ShownBar()
+Win::CWnd& Holder()
 {
     static Win::CWnd s_holder;
+    return s_holder;
+}
+
+CBarTreeCtrl& ShownBar()
+{
+    Win::CWnd& s_holder = Holder();
     CBarTreeCtrl& bar = *Parser().GetClassView();
     if (!bar.IsWindow())
     {
@@ -188,6 +195,18 @@ void BM_ClassViewTakesWordPressInOneHandOver(benchmark::State& state)
         for (auto it = bar.Model().begin(); it.node; ++it)
             ++nRows;
         state.ResumeTiming();
+    }
+    // The same hand-over with the bar's window gone (the bar then shows nothing and does next
+    // to nothing): what the code model's merge costs by itself.
+    paint.disconnect();
+    if (bar.GetParent() == &Holder())
+    {
+        Holder().DestroyWindow();
+        std::unique_ptr<CLocalCSKeeper> pResult = CopyOf(*wordPress.pKeeper);
+        const auto tStart = std::chrono::steady_clock::now();
+        HandOver(*pResult);
+        state.counters["model_only_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
     }
     state.counters["worst_ms"] = dWorstMs;
     state.counters["own_ms"] = dWorstOwnMs;
