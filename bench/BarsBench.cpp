@@ -222,6 +222,9 @@ void Report()
 {
     for (const std::string& sCase : g_aOver)
         std::fprintf(stderr, "over its target: %s\n", sCase.c_str());
+    // The program ends as the user's exit ends it, before the toolkit goes with the process.
+    DocTest::CloseAllDocuments();
+    DocTest::StopHost();
 }
 
 } // namespace

@@ -146,10 +146,7 @@ Win::BOOL CBarTreeCtrl::Create(Win::CWnd* pParent)
     // on a row's expand box selects the row too.
     m_aOwnConnections.emplace_back(
         m_control.GetWnd().sigLButtonDown.connect(boost::bind(&CBarTreeCtrl::OnLButtonDownInTree, this, ph::_1, ph::_2)));
-    // A window made again (its parent went) starts from the code model as it is now.
-    m_mapItems.clear();
-    m_unsorted.clear();
-    m_model.Clear();
+    ClearRows();
     BuildImageList();
     FillGroups();
     // Members the code model took before the window existed (a project opened at start).
@@ -196,6 +193,13 @@ void CBarTreeCtrl::OnDestroy()
         if (QM::Base::ITimerController* pTimers = Timers())
             pTimers->RemoveTimer(this);
     m_bTimerAdded = false;
+    if (m_bHeld)
+    {
+        m_bHeld = false;
+        m_control.SetRedraw(true);
+    }
+    // Without a window the bar holds no rows: none can keep a node the model erases meanwhile.
+    ClearRows();
     CWnd::OnDestroy();
 }
 
@@ -509,15 +513,21 @@ void CBarTreeCtrl::RemoveMember(CNode* it)
     m_model.Erase(TModel::iterator(hItem));
 }
 
-void CBarTreeCtrl::Reset()
+void CBarTreeCtrl::ClearRows()
 {
     m_mapItems.clear();
     m_unsorted.clear();
+    m_mapGroups.clear();
+    m_model.Clear();
+}
+
+void CBarTreeCtrl::Reset()
+{
     // Before the window there are no rows (and no groups to take members).
     if (!IsWindow())
-        return;
+        return ClearRows();
     Changed(false);
-    m_model.Clear();
+    ClearRows();
     FillGroups();
 }
 

@@ -178,6 +178,8 @@ private:
     // The members of the code model's tree below pFrom that have a place in the bar.
     void Mirror(CNode* pFrom);
     void ForgetSubtree(CNode* it);
+    // Every row goes, the groups too.
+    void ClearRows();
     QM::Base::ITimerController* Timers() const;
     void OnLButtonDownInTree(int x, int y);
 
