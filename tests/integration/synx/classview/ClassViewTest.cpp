@@ -448,7 +448,13 @@ TEST_F(ClassViewTest, HandOversQueuedForTheWindowRunInOrderOnTheUserInterfaceThr
     EXPECT_FALSE(Queue(1525)) << "no window to queue for";
     ASSERT_TRUE(PumpUntil([&] { return aRan.size() == 2; }, 5000));
     EXPECT_EQ(aRan, (std::vector<unsigned>{1529, 1528}));
-    // Made again, the window shows what the code model holds.
+    // Without its window the bar keeps nothing the model may erase meanwhile; made again, the
+    // window shows what the code model holds then.
+    Declare(Root(), L"Gone", Php().m_pClass->m_pName, File(L"a.php"));
+    Model().ClearProjectMembers();
+    Declare(Root(), L"Again", Php().m_pClass->m_pName, File(L"a.php"));
+    Declare(Root(), L"Zeta", Php().m_pClass->m_pName, File(L"a.php"));
+    Tree().RemoveFile(File(L"a.php"));
     Declare(Root(), L"Again", Php().m_pClass->m_pName, File(L"a.php"));
     ASSERT_TRUE(m_holder.Create(nullptr, 0, Win::RECT{0, 0, 300, 500}, Win::WS_OVERLAPPEDWINDOW));
     ASSERT_TRUE(m_pBar->Create(&m_holder));
