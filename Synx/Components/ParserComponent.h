@@ -157,6 +157,11 @@ private:
     std::unique_ptr<CCssCompatibilityACTTHandler> m_pCssAcTTHandler;
     // Last: it lets go of the documents' handlers and its bar before anything else goes.
     std::unique_ptr<CTodoManager> m_pTodoManager;
+
+    // The "File" bar. Made with the component, since the document factories add their browser
+    // pictures to it when they are made; it goes first, and its connections to the documents
+    // and views go with it.
+    std::unique_ptr<CFileBrowserCtrl> m_pFileBrowser;
 };
 
 } // namespace QM::SyntaxParser

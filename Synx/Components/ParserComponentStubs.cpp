@@ -17,17 +17,6 @@ void CParserComponent::AddClassViewBar(QM::SDK::IDocBarManager*)
 {
 }
 
-// File browser.
-
-IFileBrowserCtrl* CParserComponent::GetFileBrowserCtrl()
-{
-    return nullptr;
-}
-
-void CParserComponent::AddFileBrowserBar(QM::SDK::IDocBarManager*)
-{
-}
-
 // Go to definition.
 
 QM::SDK::ICommand* CParserComponent::CreateGoToDefinitionCmd(Win::HICON)
