@@ -145,7 +145,8 @@ int CompareRecords(const SSemanticTreeNode* a, const SSemanticTreeNode* b)
 
 bool SameRecord(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
 {
-    return a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
+    // Records kept in another order are other records: the order must tie only equal ones.
+    return (a.m_bSortByPos != 0) == (b.m_bSortByPos != 0) && a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
            a.m_Data == b.m_Data && CompareRecordNames(a.m_sName, b.m_sName, true) == 0;
 }
 
@@ -347,7 +348,8 @@ void CFileBrowserCtrl::OnDocumentClosing(QM::SDK::IDocument* pHost)
 {
     if (!QM::Base::IsAlive(pHost) || m_sDocumentPath.empty() || !Win::PathsEqual(pHost->GetPathName(), m_sDocumentPath))
         return;
-    // The document's open entries stay remembered for when it is opened again.
+    // The document's open entries, as they are now, stay remembered for when it is opened again.
+    SaveState();
     Clear();
     Repaint();
 }
@@ -581,7 +583,23 @@ std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBro
     if (!pKeeper)
         ;
     else if (sLanguage == L"CSS")
-        pKeeper->GetCssBrowserTree(copy);
+    {
+        // The outline of a style sheet: its rule blocks, selectors and imports (GetCssBrowserTree's
+        // rule), told apart by the bar's regions: a document's keeper may know none.
+        CSemanticTree full;
+        pKeeper->GetSemanticTree(L"CSS", full);
+        const ISynRegion* pBlock = m_pDefRegions ? m_pDefRegions->m_pCss->m_pBase->m_a[14] : nullptr;
+        const ISynRegion* pImport = m_pDefRegions ? m_pDefRegions->m_pCss->m_pBase->m_a[15] : nullptr;
+        const auto Copy = [&](auto&& self, const TRecord* pFrom, TRecord* pTo) -> void
+        {
+            for (const TRecord* c = pFrom->first_child; c; c = c->next_sibling)
+                if (c->data.m_Data == CSS_SELECTOR_DESCRIPTION || (c->data.m_pRegion && (c->data.m_pRegion == pBlock ||
+                                                                                         c->data.m_pRegion == pImport)))
+                    self(self, c, copy.append_child(pTo, c->data));
+        };
+        if (const TRecord* pRoot = full.begin())
+            Copy(Copy, pRoot, copy.append_top(pRoot->data));
+    }
     else if (sLanguage == L"HTML")
     {
         // The page's links under one top record; close tags come along (they have no entries).

@@ -81,7 +81,8 @@ private:
 // region's key, then position, end, kind and name, so that only equal records tie (a record
 // whose name differs only by line breaks counts as equal). -1, 0 or 1; a missing record first.
 int CompareRecords(const SSemanticTreeNode* a, const SSemanticTreeNode* b);
-// Equal in name, region, start, end and kind: the record the bar shows has not changed.
+// Equal in name, region, start, end and kind (and kept in the same order among its siblings):
+// the record the bar shows has not changed.
 bool SameRecord(const SSemanticTreeNode& a, const SSemanticTreeNode& b);
 
 class CFileBrowserCtrl : public Win::CWnd,

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 
-using namespace QM::SyntaxParser;
+using QM::SyntaxParser::FindInFolderOrAbove;
+using QM::SyntaxParser::GetLinkTarget;
+using QM::SyntaxParser::ParseLinkText;
 
 namespace
 {
