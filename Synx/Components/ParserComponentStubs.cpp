@@ -17,6 +17,8 @@ void CParserComponent::AddClassViewBar(QM::SDK::IDocBarManager*)
 {
 }
 
+// File browser.
+
 // Go to definition.
 
 QM::SDK::ICommand* CParserComponent::CreateGoToDefinitionCmd(Win::HICON)
