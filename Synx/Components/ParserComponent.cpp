@@ -1,5 +1,6 @@
 #include "Synx/Components/ParserComponent.h"
 #include "Synx/Components/Todo/TodoManager.h"
+#include "Synx/Components/FileBrowser/FileBrowserCtrl.h"
 
 #include "Synx/Components/AutoComplete/ACCommand.h"
 #include "Synx/Components/AutoComplete/ACItemFactory.h"
@@ -64,7 +65,8 @@ std::wstring ColorPageOf(const std::wstring& sLanguage)
 
 CParserComponent::CParserComponent()
     : m_pOwnManager(std::make_shared<CSynxDocumentManager>(this)), m_pSynxDocManager(m_pOwnManager),
-      m_pFormatter(std::make_unique<ISemanticCodeFormater>())
+      m_pFormatter(std::make_unique<ISemanticCodeFormater>()),
+      m_pFileBrowser(std::make_unique<CFileBrowserCtrl>(&m_defRegions))
 {
     SetIconsForDefRegions();
     m_pTodoManager = std::make_unique<CTodoManager>(this);
@@ -125,6 +127,7 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
     if (m_pSynxDocManager == m_pOwnManager)
         m_pOwnManager->Init(pApplication);
     m_parserModeResolver.RegisterFileTypes(m_aFileTypes, this);
+    m_pFileBrowser->Init(pApplication, this);
     // The frame exists (not yet as a window) and fills its menus after every component is
     // initialised. A host without a frame (a tool, a test) has no menus to fill.
     try

@@ -166,6 +166,11 @@ private:
     std::unique_ptr<CBarTreeCtrl, SClassViewDeleter> m_pClassView;
     // Connects the bar to the code model (InitComponent).
     void InitClassView();
+
+    // The "File" bar. Made with the component, since the document factories add their browser
+    // pictures to it when they are made; it goes first, and its connections to the documents
+    // and views go with it.
+    std::unique_ptr<CFileBrowserCtrl> m_pFileBrowser;
 };
 
 } // namespace QM::SyntaxParser

@@ -8,15 +8,6 @@ namespace QM::SyntaxParser
 
 // File browser.
 
-IFileBrowserCtrl* CParserComponent::GetFileBrowserCtrl()
-{
-    return nullptr;
-}
-
-void CParserComponent::AddFileBrowserBar(QM::SDK::IDocBarManager*)
-{
-}
-
 // Go to definition.
 
 QM::SDK::ICommand* CParserComponent::CreateGoToDefinitionCmd(Win::HICON)

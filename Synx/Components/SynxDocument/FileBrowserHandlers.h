@@ -29,6 +29,8 @@ public:
     // Adds the handler's pictures to the bar's images: the heading's, the includes group's and
     // those of the regions its nodes show with.
     void InitIcons(IFileBrowserCtrl* pCtrl);
+    // The same at the first clone: a program that opens no document decodes none of the pictures.
+    void InitIconsOnFirstClone(IFileBrowserCtrl* pCtrl) { m_pIconsPending = pCtrl; }
     // A handler of the same language with the same pictures, over that semantic parser.
     virtual std::shared_ptr<CFileBrowserHandler> Clone(std::shared_ptr<ISemanticParserBase> pParser) = 0;
 
@@ -46,6 +48,11 @@ protected:
         std::vector<std::pair<const ISynRegion*, ISynRegion*>> aRegions;
     };
     virtual SIcons IconsToLoad() = 0;
+    void LoadPendingIcons()
+    {
+        if (IFileBrowserCtrl* pCtrl = std::exchange(m_pIconsPending, nullptr))
+            InitIcons(pCtrl);
+    }
 
     static TTreeItem Insert(IFileBrowserCtrl* pCtrl, TTreeItem hParent, const std::wstring& sText,
                             int nImage);
@@ -63,6 +70,7 @@ protected:
     TTreeItem m_hIncludes = 0;
     std::map<const ISynRegion*, TTreeItem> m_groups;
     std::shared_ptr<ISemanticParserBase> m_pParser;
+    IFileBrowserCtrl* m_pIconsPending = nullptr;
 };
 
 // Clones as the language's own handler: the same pictures, another semantic parser.
@@ -73,6 +81,7 @@ public:
 
     std::shared_ptr<CFileBrowserHandler> Clone(std::shared_ptr<ISemanticParserBase> pParser) override
     {
+        LoadPendingIcons();
         auto pClone = std::make_shared<TSelf>(static_cast<const TSelf&>(*this));
         pClone->m_pParser = std::move(pParser);
         return pClone;

@@ -25,8 +25,6 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr SPartName kHtmlBrowser{L"CHtmlFileBrowserHandler", L"IFileBrowserCtrlHandler"};
-
 } // namespace
 
 TPart CHtmlSynxDocFactory::HtmlParser(const TPart& pCss, const TPart& pJs) const
@@ -41,8 +39,10 @@ CHtmlSynxDocFactory::CHtmlSynxDocFactory(CParserComponent* pComponent, CJSSynxDo
     : CLanguageSynxDocFactory(
           pComponent, pComponent->GetApplication(), std::make_unique<CHtmlFileType>(pComponent),
           {L"HTMLSynxDocFactory", L"HTML", L"CHTMLCodeFormat", MakeLanguageParser<CHtmlParser>}),
-      m_pJSFactory(pJSFactory), m_pCSSFactory(pCSSFactory)
+      m_pJSFactory(pJSFactory), m_pCSSFactory(pCSSFactory),
+      m_browser(pComponent->GetDefRegions(), pCSSFactory ? pCSSFactory->GetLinkedStyleSheetRegistry() : nullptr)
 {
+    m_browser.InitIconsOnFirstClone(pComponent->GetFileBrowserCtrl());
 }
 
 void CHtmlSynxDocFactory::AddEditingHandlers(const std::shared_ptr<ISynxDocument>& pDocument,
@@ -83,7 +83,9 @@ TPart CHtmlSynxDocFactory::SetupHtmlPart(const std::shared_ptr<ISynxDocument>& p
     if (!bFileMode)
     {
         AddEditingHandlers(pDocument, pParser);
-        AddAll(document, {Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
+        AddAll(document, {Validator(document, pReader),
+                          m_browser.Clone(std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic)),
+                          BracketParser(m_pComponent, L"HTML")});
     }
     return pSemantic;
 }
@@ -117,7 +119,8 @@ void CHtmlSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& 
     AddEditingHandlers(pDocument, pParser);
     // A page closes braces with the plain pair handler: its braces are those of its scripts.
     RegisterScriptBrackets(document, true);
-    AddAll(document, {pColorizer, Validator(document, pReader), Part(kHtmlBrowser), BracketParser(m_pComponent, L"HTML")});
+    AddAll(document, {pColorizer, Validator(document, pReader), m_browser.Clone(SemanticParserOf(document, L"HTML")),
+                      BracketParser(m_pComponent, L"HTML")});
 }
 
 void CHtmlSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDocument, ETextUse use,

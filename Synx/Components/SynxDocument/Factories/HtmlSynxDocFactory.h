@@ -4,6 +4,7 @@
 // equip their documents before they add their own parts.
 
 #include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/FileBrowserHandlers.h"
 
 namespace QM::SyntaxParser
 {
@@ -44,6 +45,9 @@ private:
 
     CJSSynxDocFactory* m_pJSFactory;
     CCSSSynxDocFactory* m_pCSSFactory;
+    // Every edited page (and the HTML part of a PHP document) shows its links through a clone
+    // of it; the clones tell the code model's style-sheet registry which sheets the page links.
+    CHtmlFileBrowserHandler m_browser;
 };
 
 } // namespace QM::SyntaxParser

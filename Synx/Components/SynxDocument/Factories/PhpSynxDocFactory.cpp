@@ -31,8 +31,9 @@ CPhpSynxDocFactory::CPhpSynxDocFactory(CParserComponent* pComponent, CHtmlSynxDo
     : CLanguageSynxDocFactory(
           pComponent, pComponent->GetApplication(), std::make_unique<CPhpFileType>(pComponent),
           {L"PHPSynxDocFactory", L"PHP", L"CPHPCodeFormat", MakeLanguageParser<CXmlPhpParser>}),
-      m_pHtmlFactory(pHtmlFactory)
+      m_pHtmlFactory(pHtmlFactory), m_browser(pComponent->GetDefRegions())
 {
+    m_browser.InitIconsOnFirstClone(pComponent->GetFileBrowserCtrl());
 }
 
 std::shared_ptr<CPhpSemanticParser> CPhpSynxDocFactory::PhpParser(const std::shared_ptr<IReader>& pReader,
@@ -114,7 +115,7 @@ void CPhpSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     AddPhpFunctionHelp(document, m_pComponent);
     AddCommentHandler(document, std::make_shared<CPhpVectorRegion>(pParser, m_pComponent->GetDefRegions(), pDocument));
     auto pStrings = std::make_shared<CPhpStringAreasKeeper>(pParser, m_pComponent->GetDefRegions());
-    auto pBrowser = Part(L"CPhpFileBrowserHandler", L"IFileBrowserCtrlHandler");
+    TPart pBrowser = m_browser.Clone(pSemantic);
     auto pVarType = std::make_shared<CPhpVarTypeParser>(m_pComponent->GetDefRegions(), m_pComponent->GetCodeStructure(),
                                                         m_pComponent->GetPhpFuncTypesKeeper());
     pVarType->SetSemanticParser(pSemantic);

@@ -4,6 +4,7 @@
 // markup with PHP.
 
 #include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/FileBrowserHandlers.h"
 
 namespace QM::SyntaxParser
 {
@@ -43,6 +44,8 @@ private:
                           const std::shared_ptr<CPhpDocSemanticParser>& pPhpDoc) const;
 
     CHtmlSynxDocFactory* m_pHtmlFactory;
+    // Every edited PHP document shows its outline through a clone of it.
+    CPhpFileBrowserHandler m_browser;
 };
 
 } // namespace QM::SyntaxParser

@@ -56,9 +56,10 @@ struct SCssEditing
 };
 
 // Registers the handlers of an edited style sheet and makes its parts; its outline is refreshed
-// every nPeriodMs.
+// every nPeriodMs. pBrowser is the sheet's file-browser handler.
 SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
-                       const std::shared_ptr<IParser>& pParser, const TPart& pSemantic, int nPeriodMs)
+                       const std::shared_ptr<IParser>& pParser, const TPart& pSemantic, int nPeriodMs,
+                       TPart pBrowser)
 {
     ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
@@ -67,7 +68,7 @@ SCssEditing CssEditing(const F& factory, CParserComponent* pComponent, const std
     F::AddCommentHandler(document, std::make_shared<CCSSVectorRegion>(pParser, pRegions, L"CSS", pDocument));
     factory.RegisterScriptHighlight(document, L"CSS");
     return {pInline,
-            F::Part(L"CCSSFileBrowserHandler", L"IFileBrowserCtrlHandler"), F::Updater(pComponent, document, pSemantic, nPeriodMs),
+            std::move(pBrowser), F::Updater(pComponent, document, pSemantic, nPeriodMs),
             factory.ScriptValidator(document, L"CSS")};
 }
 
@@ -124,9 +125,10 @@ void AddJsFunctionHelp(const F& factory, CParserComponent* pComponent, ISynxDocu
         factory.GetApplication(), pComponent->GetDefRegions(), pComponent->GetCodeStructure(), &document));
 }
 
-// Registers the handlers of an edited script and makes its parts over the document's parser.
+// Registers the handlers of an edited script and makes its parts over the document's parser;
+// pBrowser is the script's file-browser handler.
 SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::shared_ptr<ISynxDocument>& pDocument,
-                     const std::shared_ptr<IParser>& pParser, const TPart& pSemantic)
+                     const std::shared_ptr<IParser>& pParser, const TPart& pSemantic, TPart pBrowser)
 {
     ISynxDocument& document = *pDocument;
     CDefRegions* pRegions = pComponent->GetDefRegions();
@@ -136,7 +138,7 @@ SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::
     factory.RegisterScriptHighlight(document, L"JS");
     return {F::Updater(pComponent, document, pSemantic, 500),
             std::make_shared<CJSStringAreasKeeper>(pParser, pRegions),
-            F::Part(L"CJSFileBrowserHandler", L"IFileBrowserCtrlHandler"),
+            std::move(pBrowser),
             factory.ScriptValidator(document, L"JS"),
             std::make_shared<CJSTodoHandler>(pRegions, factory.GetApplication()),
             JsVarTypeParser(pComponent, pSemantic)};
@@ -149,11 +151,13 @@ SJsEditing JsEditing(const F& factory, CParserComponent* pComponent, const std::
 CCSSSynxDocFactory::CCSSSynxDocFactory(CParserComponent* pComponent)
     : CLanguageSynxDocFactory(
           pComponent, pComponent->GetApplication(), std::make_unique<CCSSFileType>(pComponent),
-          {L"CSSSynxDocFactory", L"CSS", L"CPHPCodeFormat", MakeLanguageParser<CCSSParser>})
+          {L"CSSSynxDocFactory", L"CSS", L"CPHPCodeFormat", MakeLanguageParser<CCSSParser>}),
+      m_browser(pComponent->GetDefRegions())
 {
     if (ICodeStructure* pCodeStructure = pComponent->GetCodeStructure())
         m_pLinkedStyleSheets = std::make_unique<CCSSCodeStructureHandler>(
             pCodeStructure->GetCssTree(), pComponent->GetApplication(), pComponent->GetSynxDocManager());
+    m_browser.InitIconsOnFirstClone(pComponent->GetFileBrowserCtrl());
 }
 
 CCSSSynxDocFactory::~CCSSSynxDocFactory() = default;
@@ -174,7 +178,8 @@ TPart CCSSSynxDocFactory::SetupCssPart(const std::shared_ptr<ISynxDocument>& pDo
         document.AddComponent(Feeder(m_pComponent, document.GetFileName(), pSemantic, pCodeStructure));
     else
     {
-        const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 500);
+        const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 500,
+                                             m_browser.Clone(std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic)));
         AddAll(document, {parts.pInline, parts.pBrowser, parts.pUpdater, parts.pValidator});
     }
     document.AddComponent(pSemantic);
@@ -199,7 +204,8 @@ void CCSSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& p
     ISynxDocument& document = *pDocument;
     // A style sheet's outline changes less often than a page's: it is refreshed more slowly.
     auto pSemantic = CssParser(true);
-    const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 3000);
+    const SCssEditing parts = CssEditing(*this, m_pComponent, pDocument, pParser, pSemantic, 3000,
+                                         m_browser.Clone(std::dynamic_pointer_cast<ISemanticParserBase>(pSemantic)));
     RegisterScriptBrackets(document, false);
     AddAll(document, {pParser, pReader, pColorizer, pSemantic, parts.pInline, parts.pBrowser,
                       parts.pUpdater, parts.pValidator, BracketParser(m_pComponent, L"CSS")});
@@ -221,8 +227,10 @@ void CCSSSynxDocFactory::AddTextParts(const std::shared_ptr<ISynxDocument>& pDoc
 CJSSynxDocFactory::CJSSynxDocFactory(CParserComponent* pComponent)
     : CLanguageSynxDocFactory(pComponent, pComponent->GetApplication(),
                               std::make_unique<CJSFileType>(pComponent),
-                              {L"JSSynxDocFactory", L"JS", L"CPHPCodeFormat", MakeLanguageParser<CJSParser>})
+                              {L"JSSynxDocFactory", L"JS", L"CPHPCodeFormat", MakeLanguageParser<CJSParser>}),
+      m_browser(pComponent->GetDefRegions())
 {
+    m_browser.InitIconsOnFirstClone(pComponent->GetFileBrowserCtrl());
 }
 
 std::shared_ptr<CJSSemanticParser> CJSSynxDocFactory::JsParsers(ISynxDocument& document, bool bFileOnly,
@@ -248,7 +256,7 @@ TPart CJSSynxDocFactory::SetupJsPart(const std::shared_ptr<ISynxDocument>& pDocu
         return pSemantic;
     }
     document.AddComponent(BracketParser(m_pComponent, L"JS"));
-    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic);
+    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic, m_browser.Clone(pSemantic));
     AddAll(document,
            {parts.pStrings, parts.pUpdater, parts.pBrowser, parts.pValidator, parts.pTodo, parts.pVarType});
     return pSemantic;
@@ -268,7 +276,7 @@ void CJSSynxDocFactory::AddEditingParts(const std::shared_ptr<ISynxDocument>& pD
     document.AddComponent(pParser);
     // Before the editing parts: the highlight handler and the validator read this parser.
     auto pSemantic = JsParsers(document, false, true);
-    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic);
+    const SJsEditing parts = JsEditing(*this, m_pComponent, pDocument, pParser, pSemantic, m_browser.Clone(pSemantic));
     RegisterScriptBrackets(document, false);
     AddAll(document, {pReader, pColorizer, parts.pUpdater, parts.pStrings, parts.pBrowser, parts.pValidator, parts.pTodo,
                       parts.pVarType, BracketParser(m_pComponent, L"JS")});

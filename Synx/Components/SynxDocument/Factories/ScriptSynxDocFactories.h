@@ -5,6 +5,7 @@
 // factory made, so that every semantic parser of a document listens to its one parser.
 
 #include "Synx/Components/SynxDocument/Factories/LanguageSynxDocFactory.h"
+#include "Synx/Components/SynxDocument/FileBrowserHandlers.h"
 
 namespace QM::SyntaxParser
 {
@@ -41,6 +42,8 @@ private:
     TPart CssParser(bool bInArea) const;
 
     std::unique_ptr<CCSSCodeStructureHandler> m_pLinkedStyleSheets;
+    // Every edited style sheet (and a page's CSS part) shows its outline through a clone of it.
+    CCSSFileBrowserHandler m_browser;
 };
 
 class CJSSynxDocFactory : public CLanguageSynxDocFactory
@@ -68,6 +71,9 @@ private:
     // The semantic parser with its object-items keeper, added to the document; bFileOnly and
     // bInArea as the parser takes them.
     std::shared_ptr<CJSSemanticParser> JsParsers(ISynxDocument& document, bool bFileOnly, bool bInArea) const;
+
+    // Every edited script (and a page's JavaScript part) shows its outline through a clone of it.
+    CJSFileBrowserHandler m_browser;
 };
 
 } // namespace QM::SyntaxParser

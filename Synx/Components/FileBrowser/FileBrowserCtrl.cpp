@@ -1,0 +1,897 @@
+#include "Synx/Components/FileBrowser/FileBrowserCtrl.h"
+
+#include "Interface/Base/Check.h"
+#include "Interface/SDK/IApplication.h"
+#include "Interface/SDK/IChildFrame.h"
+#include "Interface/SDK/IDocManager.h"
+#include "Interface/SDK/IDocument.h"
+#include "Interface/SDK/IMainFrame.h"
+#include "Interface/SDK/IMenu.h"
+#include "Interface/SDK/IPathNavigator.h"
+#include "Interface/SDK/IView.h"
+#include "Interface/SyntaxParser/ISemanticParserBase.h"
+#include "Interface/SyntaxParser/ISynRegion.h"
+#include "Interface/SyntaxParser/ISynxDocument.h"
+#include "Interface/SyntaxParser/ISynxStructuresKeeper.h"
+#include "Kit/MDIFrameWnd.h"
+#include "Lib/SynxBase/DefRegions.h"
+#include "Lib/SynxStructures/CacheTrees.h"
+#include "Lib/SynxStructures/NodeOrder.h"
+#include "Synx/Components/FileBrowser/FileLinkText.h"
+#include "Synx/Components/FileBrowser/GotoIncludeCmd.h"
+#include "Synx/Components/ParserComponent.h"
+#include "Synx/Components/ParserComponent/ResolveAmbiguityDlg/ResolveAmbiguityDlg.h"
+#include "Synx/Parser/ReconcileSiblings.h"
+#include "Win/Gui/Image.h"
+#include "Win/Gui/Messages.h"
+#include "Win/Gui/MessageBox.h"
+#include "Win/Path.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <functional>
+
+namespace QM::SyntaxParser
+{
+
+namespace
+{
+
+constexpr Win::UINT kOutlineBarId = 15000;
+// Icons, no column header: one column of entries as a plain tree shows them.
+constexpr unsigned kOutlineFlags = TCF_ICONS | TCF_NOHEADER;
+
+int OutlineRegionId(const ISynRegion* pRegion)
+{
+    // Regions answer their identifier through a non-const call; asking changes nothing.
+    return pRegion ? const_cast<ISynRegion*>(pRegion)->GetId() : 0;
+}
+
+std::wstring OutlineRegionKey(const ISynRegion* pRegion)
+{
+    return pRegion ? const_cast<ISynRegion*>(pRegion)->GetKey() : std::wstring();
+}
+
+// A selector written over several lines shows on one, and its handler renames the bar's copy of
+// the record so: a record read again still has its line breaks and must count as the same.
+bool HasLineBreaks(const std::wstring& s)
+{
+    return s.find_first_of(L"\r\n\t") != std::wstring::npos;
+}
+
+std::wstring OnOneLine(const std::wstring& s)
+{
+    std::wstring r = s;
+    for (wchar_t& c : r)
+        if (c == L'\r' || c == L'\n' || c == L'\t')
+            c = L' ';
+    return r;
+}
+
+int CompareRecordNames(const std::wstring& a, const std::wstring& b, bool bExact)
+{
+    if (HasLineBreaks(a) || HasLineBreaks(b))
+        return CompareRecordNames(OnOneLine(a), OnOneLine(b), bExact);
+    if (bExact)
+        return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    return CompareNodeNames(a, b);
+}
+
+template <class T> int CompareValues(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A node of one record copy, as the sibling merge sees it.
+struct SMergedSibling
+{
+    CFileBrowserCtrl::TRecord* p;
+    friend bool operator==(const SMergedSibling& a, const SMergedSibling& b) { return SameRecord(a.p->data, b.p->data); }
+    friend bool operator<(const SMergedSibling& a, const SMergedSibling& b)
+    {
+        return CompareRecords(&a.p->data, &b.p->data) < 0;
+    }
+};
+
+std::vector<SMergedSibling> SiblingsBelow(CFileBrowserCtrl::TRecord* pParent)
+{
+    std::vector<SMergedSibling> a;
+    for (CFileBrowserCtrl::TRecord* c = pParent->first_child; c; c = c->next_sibling)
+        a.push_back({c});
+    return a;
+}
+
+bool RecordSortsBefore(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+{
+    return CompareRecords(&a, &b) < 0;
+}
+
+} // namespace
+
+int CompareRecords(const SSemanticTreeNode* a, const SSemanticTreeNode* b)
+{
+    if (a == b)
+        return 0;
+    if (!a || !b)
+        return a ? 1 : -1;
+    if (const int n = CompareValues(OutlineRegionId(a->m_pRegion), OutlineRegionId(b->m_pRegion)))
+        return n;
+    // Records kept in text order (a flag all records of a region share) come after the others.
+    if (const int n = CompareValues(a->m_bSortByPos != 0, b->m_bSortByPos != 0))
+        return n;
+    if (a->m_bSortByPos)
+    {
+        if (const int n = CompareValues(a->m_ptStart, b->m_ptStart))
+            return n;
+    }
+    else if (const int n = CompareRecordNames(a->m_sName, b->m_sName, false))
+        return n;
+    if (a->m_pRegion != b->m_pRegion)
+    {
+        if (const int n = CompareValues(OutlineRegionKey(a->m_pRegion), OutlineRegionKey(b->m_pRegion)))
+            return n;
+        // Two regions under one key: never among the default regions, but still one order.
+        return std::less<const ISynRegion*>()(a->m_pRegion, b->m_pRegion) ? -1 : 1;
+    }
+    if (const int n = CompareValues(a->m_ptStart, b->m_ptStart))
+        return n;
+    if (const int n = CompareValues(a->m_ptEnd, b->m_ptEnd))
+        return n;
+    if (const int n = CompareValues(a->m_Data, b->m_Data))
+        return n;
+    return CompareRecordNames(a->m_sName, b->m_sName, true);
+}
+
+bool SameRecord(const SSemanticTreeNode& a, const SSemanticTreeNode& b)
+{
+    // Records kept in another order are other records: the order must tie only equal ones.
+    return (a.m_bSortByPos != 0) == (b.m_bSortByPos != 0) && a.m_pRegion == b.m_pRegion && a.m_ptStart == b.m_ptStart && a.m_ptEnd == b.m_ptEnd &&
+           a.m_Data == b.m_Data && CompareRecordNames(a.m_sName, b.m_sName, true) == 0;
+}
+
+// ---- The adapter -----------------------------------------------------------------------------
+
+Win::HICON CFileBrowserAdapter::GetIcon(bool, const SBrowserItem& value)
+{
+    return m_pBar ? m_pBar->GetImage(value.nImage) : nullptr;
+}
+
+void CFileBrowserAdapter::OnDblClick(const SBrowserItem& value, int)
+{
+    // The control has opened or closed the entry already: right for a heading or a group; a
+    // record's entry only shows its text, and keeps its state.
+    const TTreeItem hItem = m_pBar && value.nRecord ? m_pBar->ItemOfRecord(value.nRecord) : 0;
+    if (!hItem)
+        return;
+    const auto it = CFileBrowserCtrl::TItems::iterator(reinterpret_cast<CFileBrowserCtrl::TItems::node_type*>(hItem));
+    if (it.node->first_child)
+        m_pBar->Control().Expand(it, 0);
+    m_pBar->GoToItem(hItem);
+}
+
+void CFileBrowserAdapter::OnContextMenu(const SBrowserItem&, int, int x, int y)
+{
+    // The control selects the entry under the pointer before it asks.
+    if (m_pBar)
+        m_pBar->OnItemContextMenu(m_pBar->GetSelectedItem(), x, y);
+}
+
+bool CFileBrowserAdapter::OnKey(iterator node, unsigned nKey)
+{
+    if (nKey != Win::VK_RETURN || !m_pBar || !node.node)
+        return false;
+    m_pBar->GoToItem(CFileBrowserCtrl::HandleOf(node));
+    return true;
+}
+
+// ---- The bar ---------------------------------------------------------------------------------
+
+CFileBrowserCtrl::CFileBrowserCtrl(CDefRegions* pDefRegions) : m_pDefRegions(pDefRegions)
+{
+    // Image 0 is no image: handlers give it to regions they have no picture for.
+    m_aImages.push_back(nullptr);
+    m_control.GetAdapter().Bind(this);
+    m_control.SetTree(&m_items, {L"File"});
+}
+
+CFileBrowserCtrl::~CFileBrowserCtrl()
+{
+    m_connections.clear();
+    if (IsWindow())
+        DestroyWindow();
+    m_control.SetTree(nullptr, {L"File"});
+    for (Win::HICON hIcon : m_aImages)
+        if (hIcon)
+            Win::DestroyIcon(hIcon);
+}
+
+void CFileBrowserCtrl::Release()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+Win::BOOL CFileBrowserCtrl::Create(Win::CWnd* pParent)
+{
+    if (!CWnd::Create(pParent, kOutlineBarId, Win::RECT{0, 0, 0, 0}, Win::WS_CHILD | Win::WS_VISIBLE, L"File"))
+        return 0;
+    if (!m_control.Create(&m_items, {L"File"}, kOutlineFlags, Win::WS_CHILD | Win::WS_VISIBLE, Win::RECT{0, 0, 100, 100},
+                          this))
+        return 0;
+    return 1;
+}
+
+void CFileBrowserCtrl::Move(int nLeft, int nTop, int nRight, int nBottom)
+{
+    MoveWindow(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+    const Win::RECT rc = GetClientRect();
+    m_control.Move(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    Repaint();
+}
+
+void CFileBrowserCtrl::OnSetFocus(Win::CWnd*)
+{
+    if (m_control.GetWnd().IsWindow())
+        m_control.GetWnd().SetFocus();
+}
+
+bool CFileBrowserCtrl::PreTranslateMessage(Win::MSG* pMsg)
+{
+    // Keys typed while the bar itself has the focus go to the tree (Enter goes to the entry).
+    if (pMsg->message == Win::WM_KEYDOWN && pMsg->hwnd == GetSafeHwnd() && m_control.GetWnd().IsWindow())
+    {
+        m_control.OnKeyDown(static_cast<int>(pMsg->wParam));
+        return true;
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+CFileBrowserCtrl::TItems::iterator CFileBrowserCtrl::It(TTreeItem h) const
+{
+    return TItems::iterator(reinterpret_cast<TItems::node_type*>(h));
+}
+
+TTreeItem CFileBrowserCtrl::InsertItem(STreeInsert item)
+{
+    TItems::iterator parent;
+    if (item.hParent != 0 && item.hParent != kTreeRoot)
+    {
+        // A handler may still hold an entry of an outline made before: it names no place.
+        if (!IsLive(item.hParent))
+            return 0;
+        parent = It(item.hParent);
+    }
+    const TTreeItem h = HandleOf(m_items.Append(parent, SBrowserItem{std::move(item.sText), item.nImage, 0}));
+    m_live.insert(h);
+    return h;
+}
+
+int CFileBrowserCtrl::AddImage(Win::HICON hIcon)
+{
+    if (!hIcon)
+        return 0;
+    // The caller keeps (and may destroy) its icon.
+    m_aImages.push_back(Win::CopyIcon(hIcon));
+    return static_cast<int>(m_aImages.size()) - 1;
+}
+
+Win::HICON CFileBrowserCtrl::GetImage(int nImage) const
+{
+    return nImage > 0 && std::size_t(nImage) < m_aImages.size() ? m_aImages[std::size_t(nImage)] : nullptr;
+}
+
+void CFileBrowserCtrl::Init(QM::SDK::IApplication* pApplication, CParserComponent* pComponent)
+{
+    m_pApplication = pApplication;
+    m_pComponent = pComponent;
+    namespace ph = boost::placeholders;
+    if (pApplication)
+        pApplication->sigViewCreated.connect(boost::bind(&CFileBrowserCtrl::OnViewCreated, this, ph::_1));
+    if (ISynxDocumentManager* pManager = pComponent ? pComponent->GetSynxDocManager() : nullptr)
+        m_connections.emplace_back(pManager->sigDocumentInitialized.connect(
+            boost::bind(&CFileBrowserCtrl::OnDocumentCreated, this, ph::_1)));
+    // A host without a frame (a tool, a test) has no context menus to fill.
+    try
+    {
+        if (QM::SDK::IMainFrame* pFrame = pApplication ? pApplication->GetMainFrame() : nullptr)
+            pFrame->sigMainFrameCreated.connect(boost::bind(&CFileBrowserCtrl::OnMainFrameCreated, this, ph::_1));
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+}
+
+void CFileBrowserCtrl::OnViewCreated(QM::SDK::IView* pView)
+{
+    if (QM::SDK::IChildFrame* pFrame = QM::Base::IsAlive(pView) ? pView->GetChildFrame() : nullptr)
+        pFrame->sigActivated.connect(boost::bind(&CFileBrowserCtrl::OnFrameActivated, this, boost::placeholders::_1));
+}
+
+void CFileBrowserCtrl::OnFrameActivated(QM::SDK::IChildFrame*)
+{
+    Rebuild();
+    Repaint();
+}
+
+void CFileBrowserCtrl::OnDocumentCreated(std::shared_ptr<ISynxDocument> pDocument)
+{
+    if (!pDocument)
+        return;
+    namespace ph = boost::placeholders;
+    pDocument->sigParsed.connect(boost::bind(&CFileBrowserCtrl::OnDocumentParsed, this, ph::_1));
+    pDocument->sigHostClosing.connect(boost::bind(&CFileBrowserCtrl::OnDocumentClosing, this, ph::_1));
+}
+
+void CFileBrowserCtrl::OnDocumentParsed(ISynxDocument* pDocument)
+{
+    // A parse of a document the bar does not show changes nothing it shows; the errors of a
+    // document that is going away are no one's to hear.
+    try
+    {
+        QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+        QM::SDK::IStandartDocument* pActive = pDocs ? pDocs->GetActiveStandartDocument() : nullptr;
+        if (!pActive || !pDocument || pDocument->GetDocument() != pActive)
+            return;
+        Update();
+        Repaint();
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void CFileBrowserCtrl::OnDocumentClosing(QM::SDK::IDocument* pHost)
+{
+    if (!QM::Base::IsAlive(pHost) || m_sDocumentPath.empty() || !Win::PathsEqual(pHost->GetPathName(), m_sDocumentPath))
+        return;
+    // The document's open entries, as they are now, stay remembered for when it is opened again.
+    SaveState();
+    Clear();
+    Repaint();
+}
+
+void CFileBrowserCtrl::OnMainFrameCreated(QM::SDK::IMainFrame* pFrame)
+{
+    if (QM::Base::IsAlive(pFrame))
+        pFrame->sigFillCtxMenu.connect(
+            boost::bind(&CFileBrowserCtrl::OnFillContextMenus, this, boost::placeholders::_1));
+}
+
+void CFileBrowserCtrl::OnFillContextMenus(QM::SDK::IContextMenuManager* pManager)
+{
+    if (!pManager)
+        return;
+    m_pContextMenu = pManager->CreateContextMenu(0);
+    m_pContextMenu->GetItem({})->AddCommand(new CGotoIncludeCmd(this), -1, 0);
+}
+
+void CFileBrowserCtrl::Repaint()
+{
+    if (m_control.GetWnd().IsWindow())
+        m_control.Invalidate();
+}
+
+// ---- Records and entries ---------------------------------------------------------------------
+
+const CFileBrowserCtrl::TRecord* CFileBrowserCtrl::NodeOfHandle(std::uint64_t nHandle) const
+{
+    const auto it = m_handles.find(nHandle);
+    return it == m_handles.end() ? nullptr : it->second;
+}
+
+TTreeItem CFileBrowserCtrl::ItemOfRecord(std::uint64_t nHandle) const
+{
+    const TRecord* pNode = NodeOfHandle(nHandle);
+    const auto it = pNode ? m_mapItems.find(pNode) : m_mapItems.end();
+    return it == m_mapItems.end() ? 0 : it->second.hItem;
+}
+
+const SSemanticTreeNode* CFileBrowserCtrl::RecordOf(TTreeItem hItem) const
+{
+    if (!IsLive(hItem))
+        return nullptr;
+    const TRecord* pNode = NodeOfHandle(It(hItem)->nRecord);
+    return pNode ? &pNode->data : nullptr;
+}
+
+bool CFileBrowserCtrl::IsLinkItem(TTreeItem hItem) const
+{
+    const SSemanticTreeNode* pRecord = RecordOf(hItem);
+    return pRecord && pRecord->m_pRegion &&
+           std::find(m_aLinkKinds.begin(), m_aLinkKinds.end(), pRecord->m_pRegion) != m_aLinkKinds.end();
+}
+
+TTreeItem CFileBrowserCtrl::GetSelectedItem() const
+{
+    const TTreeItem h = HandleOf(m_control.GetSelected());
+    return IsLive(h) ? h : 0;
+}
+
+void CFileBrowserCtrl::DeleteItem(TItems::iterator it)
+{
+    if (!it.node)
+        return;
+    // The entry's subtree goes with it, and so do the handles of the records shown there.
+    std::vector<TItems::node_type*> aGone{it.node};
+    for (std::size_t i = 0; i < aGone.size(); ++i)
+        for (TItems::node_type* c = aGone[i]->first_child; c; c = c->next_sibling)
+            aGone.push_back(c);
+    for (TItems::node_type* p : aGone)
+    {
+        const TTreeItem h = reinterpret_cast<TTreeItem>(p);
+        m_live.erase(h);
+        m_touched.erase(h);
+        if (const auto handle = m_handles.find(p->data.nRecord); p->data.nRecord && handle != m_handles.end())
+        {
+            m_mapItems.erase(handle->second);
+            m_handles.erase(handle);
+        }
+    }
+    m_items.Erase(it);
+}
+
+void CFileBrowserCtrl::DeleteAllItems()
+{
+    m_items.Clear();
+    m_live.clear();
+    m_touched.clear();
+    m_mapItems.clear();
+    m_handles.clear();
+    m_aHeadings.clear();
+}
+
+void CFileBrowserCtrl::Clear()
+{
+    DeleteAllItems();
+    m_sDocumentPath.clear();
+    m_aTrees.clear();
+    m_aLinkKinds.clear();
+}
+
+TTreeItem CFileBrowserCtrl::InsertNode(TRecord* pNode, IFileBrowserCtrlHandler& handler)
+{
+    // A tree's top record ("--PHP--", "--XML--") has no entry.
+    if (!pNode->parent)
+        return 0;
+    TTreeItem hParent = kTreeRoot;
+    if (pNode->parent->parent)
+    {
+        const auto it = m_mapItems.find(pNode->parent);
+        hParent = it == m_mapItems.end() ? 0 : it->second.hItem;
+    }
+    STreeInsert item;
+    handler.FillInsertStruct(item, pNode, hParent);
+    if (item.sText.empty())
+        return 0;
+    const TTreeItem h = InsertItem(std::move(item));
+    if (!h)
+        return 0;
+    const std::uint64_t nHandle = ++m_nLastHandle;
+    It(h)->nRecord = nHandle;
+    m_mapItems[pNode] = {h, nHandle};
+    m_handles[nHandle] = pNode;
+    if (TItems::iterator parent = TItems::parent(It(h)); parent.node)
+        m_touched.insert(HandleOf(parent));
+    return h;
+}
+
+void CFileBrowserCtrl::RemoveNodeItems(TRecord* pNode)
+{
+    for (TRecord* c = pNode->first_child; c; c = c->next_sibling)
+        RemoveNodeItems(c);
+    if (const auto it = m_mapItems.find(pNode); it != m_mapItems.end())
+    {
+        const TTreeItem h = it->second.hItem;
+        if (IsLive(h))
+            DeleteItem(It(h));
+        else
+        {
+            m_handles.erase(it->second.nHandle);
+            m_mapItems.erase(it);
+        }
+    }
+}
+
+void CFileBrowserCtrl::SortChildren(TItems::iterator parent)
+{
+    std::vector<TItems::iterator> aChildren;
+    for (TItems::iterator c = TItems::first_child(parent); c.node; c = TItems::next_sibling(c))
+        aChildren.push_back(c);
+    const auto Record = [this](TItems::iterator c)
+    {
+        const TRecord* pNode = NodeOfHandle(c->nRecord);
+        return pNode ? &pNode->data : nullptr;
+    };
+    if (std::is_sorted(aChildren.begin(), aChildren.end(), [&](TItems::iterator a, TItems::iterator b)
+                       { return CompareRecords(Record(a), Record(b)) < 0; }))
+        return;
+    std::stable_sort(aChildren.begin(), aChildren.end(), [&](TItems::iterator a, TItems::iterator b)
+                     { return CompareRecords(Record(a), Record(b)) < 0; });
+    for (TItems::iterator c : aChildren)
+        m_items.move_before(c, TItems::iterator());
+}
+
+void CFileBrowserCtrl::SortTouched()
+{
+    // Headings keep their groups in the handlers' order; below them entries go in record order.
+    for (TTreeItem h : m_aHeadings)
+        m_touched.erase(h);
+    for (TTreeItem h : m_touched)
+        if (IsLive(h))
+            SortChildren(It(h));
+    m_touched.clear();
+    m_control.Invalidate();
+}
+
+void CFileBrowserCtrl::SortRecords(TRecords& records)
+{
+    for (TRecord* n = records.begin(); n; n = TRecords::next(n))
+        if (n->first_child && n->first_child != n->last_child)
+            records.sort_children(n, RecordSortsBefore);
+}
+
+// ---- Building ------------------------------------------------------------------------------
+
+bool CFileBrowserCtrl::FindActive(QM::SDK::IDocument*& pDocument, std::shared_ptr<ISynxDocument>& pSynx)
+{
+    pDocument = nullptr;
+    pSynx.reset();
+    try
+    {
+        QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+        if (!pDocs)
+            return false;
+        pDocument = pDocs->GetActiveDocument();
+        // The frame in front may show another document through the active one's view.
+        if (auto* pStd = dynamic_cast<QM::SDK::IStandartDocument*>(pDocument))
+            if (QM::SDK::IStandartView* pView = pStd->GetActiveView())
+                if (QM::SDK::IDocument* pShown = pView->GetDocument())
+                    pDocument = pShown;
+        if (!QM::Base::IsAlive(pDocument))
+            return false;
+        if (ISynxDocumentManager* pManager = m_pComponent ? m_pComponent->GetSynxDocManager() : nullptr)
+            pSynx = pManager->GetDocument(pDocument);
+        return true;
+    }
+    catch (const QM::Base::CException&)
+    {
+        return false;
+    }
+}
+
+CFileBrowserCtrl::THandlers CFileBrowserCtrl::HandlersOf(ISynxDocument& document)
+{
+    THandlers aHandlers;
+    for (const auto& pComponent : document.GetComponents(L"IFileBrowserCtrlHandler"))
+        if (auto pHandler = std::dynamic_pointer_cast<IFileBrowserCtrlHandler>(pComponent))
+            aHandlers.push_back(std::move(pHandler));
+    return aHandlers;
+}
+
+std::unique_ptr<CFileBrowserCtrl::TRecords> CFileBrowserCtrl::BuildTree(IFileBrowserCtrlHandler& handler,
+                                                                        ISynxDocument& document)
+{
+    auto pTree = std::make_unique<TRecords>();
+    ISynxStructuresKeeper* pKeeper = document.GetStructuresKeeper();
+    std::shared_ptr<ISemanticParserBase> pParser = handler.GetSemanticParser();
+    const std::wstring sLanguage = pParser ? pParser->GetLanguage() : std::wstring();
+    CSemanticTree copy;
+    if (!pKeeper)
+        ;
+    else if (sLanguage == L"CSS")
+    {
+        // The outline of a style sheet: its rule blocks, selectors and imports (GetCssBrowserTree's
+        // rule), told apart by the bar's regions: a document's keeper may know none.
+        CSemanticTree full;
+        pKeeper->GetSemanticTree(L"CSS", full);
+        const ISynRegion* pBlock = m_pDefRegions ? m_pDefRegions->m_pCss->m_pBase->m_a[14] : nullptr;
+        const ISynRegion* pImport = m_pDefRegions ? m_pDefRegions->m_pCss->m_pBase->m_a[15] : nullptr;
+        const auto Copy = [&](auto&& self, const TRecord* pFrom, TRecord* pTo) -> void
+        {
+            for (const TRecord* c = pFrom->first_child; c; c = c->next_sibling)
+                if (c->data.m_Data == CSS_SELECTOR_DESCRIPTION || (c->data.m_pRegion && (c->data.m_pRegion == pBlock ||
+                                                                                         c->data.m_pRegion == pImport)))
+                    self(self, c, copy.append_child(pTo, c->data));
+        };
+        if (const TRecord* pRoot = full.begin())
+            Copy(Copy, pRoot, copy.append_top(pRoot->data));
+    }
+    else if (sLanguage == L"HTML")
+    {
+        // The page's links under one top record; close tags come along (they have no entries).
+        std::vector<SSemanticTreeNode> aLinks;
+        ISynRegion* pLink = m_pDefRegions ? m_pDefRegions->m_pXml->m_pElement->m_pAttribute->m_pLinkValue : nullptr;
+        pKeeper->FindNodes(L"HTML", aLinks, pLink, XML_CLOSE_TAG);
+        TRecord* pTop = pTree->append_top(SSemanticTreeNode(L"--XML--", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+        for (const SSemanticTreeNode& link : aLinks)
+            pTree->append_child(pTop, link);
+    }
+    else
+        pKeeper->GetSemanticTree(sLanguage, copy);
+    for (TRecord* n = copy.begin(); n; n = n->next_sibling)
+        pTree->insert_subtree(nullptr, nullptr, n);
+    if (pTree->empty())
+        pTree->append_top(SSemanticTreeNode(L"", nullptr, 0, 0, 0, 0, GENERIC_NODE));
+    SortRecords(*pTree);
+    return pTree;
+}
+
+void CFileBrowserCtrl::Rebuild()
+{
+    SaveState();
+    QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    if (!pDocs || pDocs->GetOpenDocumentCount() == 0)
+    {
+        Clear();
+        return;
+    }
+    QM::SDK::IDocument* pDocument = nullptr;
+    std::shared_ptr<ISynxDocument> pSynx;
+    if (!FindActive(pDocument, pSynx) || !dynamic_cast<QM::SDK::IStandartDocument*>(pDocument))
+        return;
+    m_control.SetRedraw(false);
+    struct SRedraw
+    {
+        TControl& control;
+        ~SRedraw() { control.SetRedraw(true); }
+    } redraw{m_control};
+    Clear();
+    m_sDocumentPath = pDocument->GetPathName();
+    if (!pSynx)
+        return;
+    try
+    {
+        const THandlers aHandlers = HandlersOf(*pSynx);
+        // The last handler's heading comes first.
+        for (auto it = aHandlers.rbegin(); it != aHandlers.rend(); ++it)
+        {
+            const TTreeItem hHeading = (*it)->AddHeading(this);
+            if (!IsLive(hHeading))
+                continue;
+            m_aHeadings.push_back(hHeading);
+            m_control.Expand(It(hHeading), 2);
+        }
+        for (const auto& pHandler : aHandlers)
+            m_aTrees.push_back(BuildTree(*pHandler, *pSynx));
+        SSavedState saved;
+        if (const auto it = m_mapSavedStates.find(m_sDocumentPath); it != m_mapSavedStates.end())
+            saved = it->second;
+        std::vector<TTreeItem> aOpen;
+        for (std::size_t i = 0; i < aHandlers.size(); ++i)
+        {
+            aHandlers[i]->AddLinkKinds(m_aLinkKinds);
+            for (TRecord* n = m_aTrees[i]->begin(); n; n = TRecords::next(n))
+                if (const TTreeItem h = InsertNode(n, *aHandlers[i]);
+                    h && saved.records.count({n->data.m_sName, n->data.m_pRegion}))
+                    aOpen.push_back(h);
+        }
+        SortTouched();
+        RestoreState(aOpen, saved.groups);
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
+        // What stands is shown.
+    }
+}
+
+void CFileBrowserCtrl::Update()
+{
+    QM::SDK::IDocManager* pDocs = m_pApplication ? m_pApplication->GetDocManager() : nullptr;
+    if (!pDocs || pDocs->GetOpenDocumentCount() == 0)
+    {
+        Clear();
+        return;
+    }
+    QM::SDK::IDocument* pDocument = nullptr;
+    std::shared_ptr<ISynxDocument> pSynx;
+    if (!FindActive(pDocument, pSynx) || !pSynx || !Win::PathsEqual(pDocument->GetPathName(), m_sDocumentPath))
+        return;
+    const THandlers aHandlers = HandlersOf(*pSynx);
+    if (m_aTrees.empty() || m_aTrees.size() != aHandlers.size())
+    {
+        Rebuild();
+        return;
+    }
+    m_control.SetRedraw(false);
+    struct SRedraw
+    {
+        TControl& control;
+        ~SRedraw() { control.SetRedraw(true); }
+    } redraw{m_control};
+    try
+    {
+        for (std::size_t i = 0; i < aHandlers.size(); ++i)
+        {
+            std::unique_ptr<TRecords> pFresh = BuildTree(*aHandlers[i], *pSynx);
+            // A text that does not parse for a moment leaves the outline as it was.
+            if (!pFresh->begin() || (!pFresh->begin()->first_child && !pFresh->begin()->next_sibling))
+                continue;
+            std::vector<TRecord*> aPending;
+            Merge(*m_aTrees[i], nullptr, pFresh->begin(), aPending);
+            for (TRecord* pNode : aPending)
+                InsertNode(pNode, *aHandlers[i]);
+        }
+        SortTouched();
+    }
+    catch (const QM::Base::CCriticalError&)
+    {
+    }
+}
+
+void CFileBrowserCtrl::Merge(TRecords& old, TRecord* pOld, TRecord* pFresh, std::vector<TRecord*>& aPending)
+{
+    if (!pOld)
+    {
+        // Both copies hang below one top record each: the top stays (it has no entry) and takes
+        // the fresh one's values; its children are merged.
+        TRecord* pTop = old.begin();
+        if (pTop && !pTop->next_sibling && pFresh && !pFresh->next_sibling)
+        {
+            pTop->data = pFresh->data;
+            Merge(old, pTop, pFresh, aPending);
+            return;
+        }
+        // Anything else is made anew.
+        for (TRecord* n = old.begin(); n; n = n->next_sibling)
+            RemoveNodeItems(n);
+        old.clear();
+        for (TRecord* n = pFresh; n; n = n->next_sibling)
+        {
+            TRecord* pCopy = old.insert_subtree(nullptr, nullptr, n);
+            for (TRecord* c = pCopy; c; c = TRecords::next(c))
+                aPending.push_back(c);
+        }
+        return;
+    }
+    struct SReceiver
+    {
+        CFileBrowserCtrl& bar;
+        TRecords& old;
+        std::vector<TRecord*>& aPending;
+        std::vector<std::vector<SMergedSibling>::iterator> m_aRemoved;
+        std::vector<TRecord*> aAdded;
+        void OnMatched(std::vector<SMergedSibling>::iterator o, std::vector<SMergedSibling>::iterator n)
+        {
+            bar.Merge(old, o->p, n->p, aPending);
+        }
+        void OnAdded(std::vector<SMergedSibling>::iterator n) { aAdded.push_back(n->p); }
+    };
+    std::vector<SMergedSibling> aOld = SiblingsBelow(pOld);
+    std::vector<SMergedSibling> aFresh = SiblingsBelow(pFresh);
+    SReceiver receiver{*this, old, aPending, {}, {}};
+    ReconcileSiblings(aOld.begin(), aOld.end(), aFresh.begin(), aFresh.end(), &receiver);
+    for (auto it : receiver.m_aRemoved)
+    {
+        RemoveNodeItems(it->p);
+        old.erase(it->p);
+    }
+    for (TRecord* pAdded : receiver.aAdded)
+    {
+        TRecord* pCopy = old.insert_subtree(pOld, nullptr, pAdded);
+        const TRecord* pEnd = TRecords::next_skip_children(pCopy);
+        for (TRecord* c = pCopy; c && c != pEnd; c = TRecords::next(c))
+            aPending.push_back(c);
+    }
+    if (!receiver.aAdded.empty())
+        old.sort_children(pOld, RecordSortsBefore);
+}
+
+// ---- Expansion state -----------------------------------------------------------------------
+
+void CFileBrowserCtrl::SaveState()
+{
+    if (m_sDocumentPath.empty())
+        return;
+    SSavedState state;
+    for (TItems::iterator it = m_items.begin(); it.node; ++it)
+    {
+        if (!m_control.IsVisible(it) || !m_control.IsExpanded(it))
+            continue;
+        if (const SSemanticTreeNode* pRecord = RecordOf(HandleOf(it)))
+            state.records.insert({pRecord->m_sName, pRecord->m_pRegion});
+        else if (TItems::iterator parent = TItems::parent(it);
+                 parent.node && std::find(m_aHeadings.begin(), m_aHeadings.end(), HandleOf(parent)) != m_aHeadings.end())
+            state.groups.emplace_back(it->sText, parent->sText);
+    }
+    m_mapSavedStates[m_sDocumentPath] = std::move(state);
+}
+
+void CFileBrowserCtrl::RestoreState(const std::vector<TTreeItem>& aItems,
+                                    const std::vector<std::pair<std::wstring, std::wstring>>& aGroups)
+{
+    for (TTreeItem h : aItems)
+        for (TItems::iterator it = It(h); it.node; it = TItems::parent(it))
+            if (!m_control.IsExpanded(it))
+                m_control.Expand(it, 2);
+    for (const auto& [sGroup, sHeading] : aGroups)
+    {
+        const auto heading = std::find_if(m_aHeadings.begin(), m_aHeadings.end(),
+                                          [&](TTreeItem h) { return It(h)->sText == sHeading; });
+        if (heading == m_aHeadings.end())
+            continue;
+        for (TItems::iterator c = TItems::first_child(It(*heading)); c.node; c = TItems::next_sibling(c))
+            if (c->sText == sGroup)
+            {
+                m_control.Expand(c, 2);
+                break;
+            }
+    }
+}
+
+// ---- Going to entries ----------------------------------------------------------------------
+
+void CFileBrowserCtrl::GoToItem(TTreeItem hItem)
+{
+    if (!IsLive(hItem))
+        return;
+    TItems::iterator it = It(hItem);
+    if (!it->nRecord)
+    {
+        m_control.Expand(it, 0);
+        return;
+    }
+    const SSemanticTreeNode* pRecord = RecordOf(hItem);
+    if (!pRecord)
+        return;
+    SSymbolData place;
+    place.name = pRecord->m_sName;
+    place.file = m_sDocumentPath;
+    place.aPosition[0] = pRecord->m_ptStart.x;
+    place.aPosition[1] = pRecord->m_ptStart.y;
+    place.aPosition[2] = pRecord->m_ptEnd.x;
+    place.aPosition[3] = pRecord->m_ptEnd.y;
+    place.pKind = const_cast<ISynRegion*>(pRecord->m_pRegion);
+    std::vector<SSymbolRef> aPlaces{place};
+    // The record's text is copied first: showing the document may parse it and change the bar.
+    const std::wstring sName = pRecord->m_sName;
+    Win::CWnd* pMain = nullptr;
+    try
+    {
+        QM::SDK::IMainFrame* pFrame = m_pApplication ? m_pApplication->GetMainFrame() : nullptr;
+        pMain = QM::Base::IsAlive(pFrame) ? pFrame->GetFrameWnd() : nullptr;
+    }
+    catch (const QM::Base::CException&)
+    {
+    }
+    try
+    {
+        CResolveAmbiguityDlg(m_pApplication, &aPlaces, sName, m_sDocumentPath, pMain);
+    }
+    catch (const QM::Base::CException& e)
+    {
+        Win::MessageBox(this, e.GetMessage(), {}, Win::MB_OK);
+    }
+}
+
+void CFileBrowserCtrl::GoToSelectedInclude()
+{
+    const TTreeItem hItem = GetSelectedItem();
+    if (!IsLinkItem(hItem) || !m_pApplication)
+        return;
+    const std::wstring sTarget = GetLinkTarget(RecordOf(hItem)->m_sName, m_sDocumentPath);
+    if (sTarget.empty())
+        return;
+    // Built from what was read once: decoding the text again could turn an escaped "%" into a
+    // separator.
+    QM::SDK::CFileLink link;
+    link.m_sPath = sTarget;
+    link.m_bExternal = IsOutsideLink(sTarget) ? 1 : 0;
+    if (QM::SDK::IPathNavigator* pNavigator = m_pApplication->GetPathNavigator())
+        pNavigator->Navigate(link, 1);
+}
+
+void CFileBrowserCtrl::OnItemContextMenu(TTreeItem hItem, int x, int y)
+{
+    // Only entries that name another file have anything to offer.
+    if (!IsLinkItem(hItem) || !m_pContextMenu || !m_control.GetWnd().IsWindow())
+        return;
+    Win::POINT pt{x, y};
+    m_control.GetWnd().ClientToScreen(&pt);
+    m_pContextMenu->Show(pt.x, pt.y, -1, static_cast<Win::COLORREF>(-1));
+}
+
+} // namespace QM::SyntaxParser

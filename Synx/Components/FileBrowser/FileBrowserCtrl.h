@@ -1,0 +1,228 @@
+#pragma once
+// The "File" docking bar: the outline of the active document. It knows no language: each
+// parser document carries one file-browser handler per language ("IFileBrowserCtrlHandler"),
+// which inserts its heading and groups and says where each record of its language's tree goes.
+// The bar keeps one copy of each language's tree (the records), brings the copies in step with
+// the document after every parse by merging sibling lists, so that the entries of unchanged
+// records stay (with their expanded state), and remembers per document which entries were
+// open when the user left it.
+//
+// Entries know their records by a handle, never by the record's address: a record that is gone
+// has no handle any more, and an entry whose handle is gone is a dead entry that does nothing.
+
+#include "Interface/SDK/IBarWnd.h"
+#include "Interface/SyntaxParser/IFileBrowserCtrl.h"
+#include "Lib/SynxStructures/Tree.h"
+#include "Lib/TreeCtrl/ScTreeCtrl.h"
+#include "Win/Gui/Wnd.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace QM::SDK
+{
+class IApplication;
+class IChildFrame;
+class IContextMenu;
+class IContextMenuManager;
+class IDocument;
+class IMainFrame;
+class IView;
+} // namespace QM::SDK
+
+namespace QM::SyntaxParser
+{
+
+class CDefRegions;
+class CFileBrowserCtrl;
+class CParserComponent;
+class ISynxDocument;
+
+// One entry of the bar: a heading, a group or a record's entry.
+struct SBrowserItem
+{
+    std::wstring sText;
+    int nImage = 0;
+    // The handle of the record the entry shows; 0 for headings and groups.
+    std::uint64_t nRecord = 0;
+
+    // The tree control's own insertions (which the bar never asks for) go by text.
+    bool operator<(const SBrowserItem& b) const { return sText < b.sText; }
+};
+
+class CFileBrowserAdapter : public BaseAdapter<SBrowserItem>
+{
+public:
+    void Bind(CFileBrowserCtrl* pBar) { m_pBar = pBar; }
+
+    std::vector<std::wstring> GetColumnTexts(const SBrowserItem& value) override { return {value.sText}; }
+    SBrowserItem MakeItem(std::vector<std::wstring>) override { return {}; }
+    Win::HICON GetIcon(bool bExpanded, const SBrowserItem& value) override;
+    void OnDblClick(const SBrowserItem& value, int nColumn) override;
+    void OnContextMenu(const SBrowserItem& value, int nColumn, int x, int y) override;
+    bool OnKey(iterator node, unsigned nKey) override;
+
+private:
+    CFileBrowserCtrl* m_pBar = nullptr;
+};
+
+// The one order of records, for sorting entries and for merging the copies: region identifier,
+// position for records kept in text order or else the name (the same on every machine), the
+// region's key, then position, end, kind and name, so that only equal records tie (a record
+// whose name differs only by line breaks counts as equal). -1, 0 or 1; a missing record first.
+int CompareRecords(const SSemanticTreeNode* a, const SSemanticTreeNode* b);
+// Equal in name, region, start, end and kind (and kept in the same order among its siblings):
+// the record the bar shows has not changed.
+bool SameRecord(const SSemanticTreeNode& a, const SSemanticTreeNode& b);
+
+class CFileBrowserCtrl : public Win::CWnd,
+                         public QM::SDK::IBarWnd,
+                         public IFileBrowserCtrl,
+                         public boost::signals2::trackable
+{
+public:
+    using TItems = sigtree<SBrowserItem>;
+    using TControl = CscTreeCtrl<SBrowserItem, CFileBrowserAdapter>;
+    using TRecords = tree<SSemanticTreeNode>;
+    using TRecord = TRecords::node;
+
+    // The regions are only remembered: they are made after the bar.
+    explicit CFileBrowserCtrl(CDefRegions* pDefRegions);
+    ~CFileBrowserCtrl() override;
+    CFileBrowserCtrl(const CFileBrowserCtrl&) = delete;
+    CFileBrowserCtrl& operator=(const CFileBrowserCtrl&) = delete;
+
+    using Win::CWnd::Create;
+
+    // IBarWnd. Release destroys the window only: the component owns the object.
+    void Release() override;
+    Win::BOOL Create(Win::CWnd* pParent) override;
+    void Move(int nLeft, int nTop, int nRight, int nBottom) override;
+
+    // IFileBrowserCtrl, for the handlers. A parent that is no live entry of the bar inserts
+    // nothing (0).
+    TTreeItem InsertItem(STreeInsert item) override;
+    int AddImage(Win::HICON hIcon) override;
+
+    // Follows the application's views and the parser documents from here on.
+    virtual void Init(QM::SDK::IApplication* pApplication, CParserComponent* pComponent);
+    // A record's entry: its text selected in the document; a heading or group opens or closes.
+    virtual void GoToItem(TTreeItem hItem);
+    // "Goto Include": the file the selected link entry names, opened through the navigator.
+    void GoToSelectedInclude();
+
+    // The whole outline made again for the active document.
+    void Rebuild();
+    // The outline brought in step with the shown document's records.
+    void Update();
+
+    // Makes the bar's context menu with its "Goto Include".
+    void OnFillContextMenus(QM::SDK::IContextMenuManager* pManager);
+    // A right click on the entry (the control has selected it): the menu for a link entry.
+    void OnItemContextMenu(TTreeItem hItem, int x, int y);
+
+    bool PreTranslateMessage(Win::MSG* pMsg) override;
+
+    TItems& Items() { return m_items; }
+    TControl& Control() { return m_control; }
+    const std::wstring& GetDocumentPath() const { return m_sDocumentPath; }
+    QM::SDK::IContextMenu* GetContextMenu() const { return m_pContextMenu; }
+    // The record an entry shows; null for headings, groups and dead entries.
+    const SSemanticTreeNode* RecordOf(TTreeItem hItem) const;
+    // Whether the entry shows a record of one of the link kinds.
+    bool IsLinkItem(TTreeItem hItem) const;
+    // The entry of the record with that handle, or 0.
+    TTreeItem ItemOfRecord(std::uint64_t nHandle) const;
+    // The selected entry, or 0.
+    TTreeItem GetSelectedItem() const;
+    Win::HICON GetImage(int nImage) const;
+    // The record copies, one per handler of the shown document.
+    const std::vector<std::unique_ptr<TRecords>>& GetTrees() const { return m_aTrees; }
+
+    static TTreeItem HandleOf(TItems::iterator it) { return reinterpret_cast<TTreeItem>(it.node); }
+
+protected:
+    void OnSetFocus(Win::CWnd* pOldWnd) override;
+
+private:
+    struct SSavedState
+    {
+        // (name, kind) of each open record entry.
+        std::set<std::pair<std::wstring, const ISynRegion*>> records;
+        // (group text, heading text) of each open group.
+        std::vector<std::pair<std::wstring, std::wstring>> groups;
+    };
+    struct SShown
+    {
+        TTreeItem hItem = 0;
+        std::uint64_t nHandle = 0;
+    };
+    using THandlers = std::vector<std::shared_ptr<IFileBrowserCtrlHandler>>;
+
+    // The document the bar is to show and its handlers; false (nothing changed) when there is
+    // none or it cannot be found.
+    bool FindActive(QM::SDK::IDocument*& pDocument, std::shared_ptr<ISynxDocument>& pSynx);
+    static THandlers HandlersOf(ISynxDocument& document);
+    // The copy of one language's records by its handler's rule, every level in record order.
+    std::unique_ptr<TRecords> BuildTree(IFileBrowserCtrlHandler& handler, ISynxDocument& document);
+    TTreeItem InsertNode(TRecord* pNode, IFileBrowserCtrlHandler& handler);
+    // Brings old's children in line with fresh's (both in record order), children first.
+    void Merge(TRecords& old, TRecord* pOld, TRecord* pFresh, std::vector<TRecord*>& aPending);
+    void RemoveNodeItems(TRecord* pNode);
+    void DeleteItem(TItems::iterator it);
+    void DeleteAllItems();
+    // The entries with new records among their children, put in record order.
+    void SortTouched();
+    void SortChildren(TItems::iterator parent);
+    void SortRecords(TRecords& records);
+    void SaveState();
+    void RestoreState(const std::vector<TTreeItem>& aItems,
+                      const std::vector<std::pair<std::wstring, std::wstring>>& aGroups);
+    void Clear();
+    void Repaint();
+    TItems::iterator It(TTreeItem h) const;
+    bool IsLive(TTreeItem h) const { return h && m_live.count(h) != 0; }
+    const TRecord* NodeOfHandle(std::uint64_t nHandle) const;
+
+    void OnViewCreated(QM::SDK::IView* pView);
+    void OnFrameActivated(QM::SDK::IChildFrame* pFrame);
+    void OnDocumentCreated(std::shared_ptr<ISynxDocument> pDocument);
+    void OnDocumentParsed(ISynxDocument* pDocument);
+    void OnDocumentClosing(QM::SDK::IDocument* pHost);
+    void OnMainFrameCreated(QM::SDK::IMainFrame* pFrame);
+
+    TItems m_items;
+    TControl m_control;
+    std::vector<Win::HICON> m_aImages;
+    CDefRegions* m_pDefRegions;
+    QM::SDK::IApplication* m_pApplication = nullptr;
+    CParserComponent* m_pComponent = nullptr;
+    QM::SDK::IContextMenu* m_pContextMenu = nullptr;
+    std::wstring m_sDocumentPath;
+    std::vector<std::unique_ptr<TRecords>> m_aTrees;
+    std::vector<ISynRegion*> m_aLinkKinds;
+    std::vector<TTreeItem> m_aHeadings;
+    std::map<std::wstring, SSavedState> m_mapSavedStates;
+    // Record -> its entry and handle; handle -> record.
+    std::unordered_map<const TRecord*, SShown> m_mapItems;
+    std::unordered_map<std::uint64_t, TRecord*> m_handles;
+    std::uint64_t m_nLastHandle = 0;
+    // Every entry of the bar, so that a handle from outside is checked before it is used.
+    std::unordered_set<TTreeItem> m_live;
+    // Entries whose children gained records since the last sort.
+    std::unordered_set<TTreeItem> m_touched;
+    bool m_bSortTouched = false;
+    std::vector<boost::signals2::scoped_connection> m_connections;
+};
+
+} // namespace QM::SyntaxParser

@@ -1,0 +1,479 @@
+// The "File" bar in the running program's main frame, worked as a user works it: outlines of
+// real documents in real offscreen views, tab switches, edits typed into the documents, clicks
+// and the context menu on its entries.
+#include "tests/integration/synx/filebrowser/FileBrowserTestSupport.h"
+
+#include "Interface/Editor/ISelection.h"
+#include "Interface/Editor/ITextProcessor.h"
+#include "Interface/SyntaxParser/ICodeStructure.h"
+#include "Lib/PhpMember/CodeStructureTree.h"
+#include "Lib/SynxStructures/NodeOrder.h"
+#include "Lib/viewcells/ViewCells.h"
+#include "Synx/Components/State/tests/WordPressKit.h"
+#include "Win/Gui/Messages.h"
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace
+{
+
+using namespace FileBrowserTest;
+using QM::Base::CTextPoint;
+using VS = std::vector<std::wstring>;
+
+// A page of PHP with a class, functions, an include, a constant and a variable, then markup with
+// a style sheet's link and a script. The lines are counted in the tests.
+const char* const kShop = "<?php\n"                        // 0
+                          "include 'inc/config.php';\n"     // 1
+                          "class Shop {\n"                  // 2
+                          "  public $name;\n"               // 3
+                          "  function pay($sum) {\n"        // 4
+                          "    $x = 1;\n"                   // 5
+                          "    return $x;\n"                // 6
+                          "  }\n"                           // 7
+                          "}\n"                             // 8
+                          "function alpha() {\n"            // 9
+                          "  $y = 2;\n"                     // 10
+                          "  return $y;\n"                  // 11
+                          "}\n"                             // 12
+                          "function beta() { }\n"           // 13
+                          "define('LIMIT', 3);\n"           // 14
+                          "$top = 1;\n"                     // 15
+                          "?>\n"                            // 16
+                          "<html><head><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+                          "<body><script>function js1() { var q = 1; }</script></body></html>\n";
+
+const VS kShopOutline = {L"PHP",
+                         L"  Variables",
+                         L"    top",
+                         L"  Functions",
+                         L"    alpha",
+                         L"      y",
+                         L"    beta",
+                         L"  Classes",
+                         L"    Shop",
+                         L"      pay",
+                         L"        sum",
+                         L"        x",
+                         L"      name",
+                         L"  Interfaces",
+                         L"  Includes",
+                         L"    inc/config.php",
+                         L"  Constants",
+                         L"    LIMIT",
+                         L"Html",
+                         L"  Includes",
+                         L"    css/site.css",
+                         L"JavaScript",
+                         L"  Variables",
+                         L"  Functions",
+                         L"    js1",
+                         L"      q",
+                         L"  Classes",
+                         L"CSS",
+                         L"  Selectors",
+                         L"  Includes"};
+
+class FileBrowser : public CFileBrowserFixture
+{
+protected:
+    // The site: a page two folders below the site's root, the files it names one folder up.
+    QM::SDK::IDocument* OpenShop()
+    {
+        Write(L"site/inc/config.php", "<?php\n$config = 1;\n");
+        Write(L"site/css/site.css", ".banner { color: red; }\n");
+        return OpenParsed(Write(L"site/pages/shop.php", kShop));
+    }
+    // Every entry, each as its handle and its record's handle (never given twice): the same
+    // handles after an edit are the same entries, not new ones in the same place.
+    static std::vector<std::pair<TTreeItem, std::uint64_t>> Handles()
+    {
+        std::vector<std::pair<TTreeItem, std::uint64_t>> a;
+        for (TItems::iterator it = Bar().Items().begin(); it.node; ++it)
+            a.emplace_back(CFileBrowserCtrl::HandleOf(it), it->nRecord);
+        return a;
+    }
+    // The outline as the bar shows it is what a rebuild from the same records shows.
+    static void ExpectSameAsRebuilt()
+    {
+        const VS aShown = OutlineWithImages();
+        Bar().Rebuild();
+        EXPECT_EQ(OutlineWithImages(), aShown);
+    }
+    static std::pair<CTextPoint, CTextPoint> Selection(QM::SDK::IDocument* pDocument)
+    {
+        auto* pStd = dynamic_cast<QM::SDK::IStandartDocument*>(pDocument);
+        const QM::Editor::SViewRange range =
+            pStd->GetActiveView()->GetViewEdit()->GetTextProcessor()->GetSelection()->GetSel();
+        return {range.begin.GetDocPos().GetPos(), range.end.GetDocPos().GetPos()};
+    }
+    static std::wstring ActivePath()
+    {
+        QM::SDK::IDocument* pDocument = Documents().GetActiveDocument();
+        return pDocument ? pDocument->GetPathName() : std::wstring();
+    }
+};
+
+TEST_F(FileBrowser, APhpPageShowsFourHeadingsTheLastHandlersFirstWithEachLanguagesEntries)
+{
+    OpenShop();
+    // A PHP document carries the handlers of its CSS, JavaScript, HTML and PHP parts, in that
+    // order: the PHP heading comes first, the page's link goes under "Html".
+    EXPECT_EQ(Outline(), kShopOutline);
+    // Each entry shows its region's picture, the headings and "Includes" theirs.
+    for (TItems::iterator it = Bar().Items().begin(); it.node; ++it)
+        EXPECT_NE(Bar().GetImage(it->nImage), nullptr) << Win::ToUtf8(it->sText);
+    // Headings open, groups closed.
+    EXPECT_TRUE(IsOpen(Find({L"PHP"})));
+    EXPECT_TRUE(IsOpen(Find({L"Html"})));
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Functions"})));
+
+    // A page of its own has the HTML, JavaScript and CSS parts.
+    OpenParsed(Write(L"site/page.html", "<html><head><link rel=\"stylesheet\" href=\"css/site.css\"></head>"
+                                        "<style>.wide { width: 100%; }</style></html>\n"));
+    EXPECT_EQ(Outline(), (VS{L"Html", L"  Includes", L"    css/site.css", L"JavaScript", L"  Variables",
+                             L"  Functions", L"  Classes", L"CSS", L"  Selectors", L"    .wide", L"  Includes"}));
+
+    // A style sheet: a selector written over two lines shows on one; an edit in a rule's body
+    // (whose record reaches to its end) keeps the entries of the other rules.
+    QM::SDK::IDocument* pSheet = OpenParsed(
+        Write(L"site/css/print.css", "@import url(\"base.css\");\n.note,\n.tip { color: red; }\n#top { margin: 0; }\n"));
+    EXPECT_EQ(Outline(), (VS{L"CSS", L"  Selectors", L"    #top", L"    .note, .tip", L"  Includes", L"    base.css"}));
+    const TTreeItem hNote = Find({L"CSS", L"Selectors", L".note, .tip"});
+    const TTreeItem hImport = Find({L"CSS", L"Includes", L"base.css"});
+    const std::uint64_t nNote = It(hNote)->nRecord;
+    const std::uint64_t nImport = It(hImport)->nRecord;
+    Type(pSheet, 16, 3, L" top: 1px;");
+    EXPECT_EQ(Outline(), (VS{L"CSS", L"  Selectors", L"    #top", L"    .note, .tip", L"  Includes", L"    base.css"}));
+    EXPECT_EQ(Find({L"CSS", L"Selectors", L".note, .tip"}), hNote);
+    EXPECT_EQ(It(hNote)->nRecord, nNote);
+    EXPECT_EQ(Find({L"CSS", L"Includes", L"base.css"}), hImport);
+    EXPECT_EQ(It(hImport)->nRecord, nImport);
+    ExpectSameAsRebuilt();
+}
+
+TEST_F(FileBrowser, ATabSwitchRebuildsAndSwitchingBackRestoresTheOpenEntries)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    QM::SDK::IDocument* pCart =
+        OpenParsed(Write(L"cart.php", "<?php\nfunction gamma() { }\nclass Cart {\n  function add() { }\n}\n"));
+    EXPECT_EQ(Children(Find({L"PHP", L"Classes"})), VS{L"Cart"});
+
+    Show(pShop);
+    EXPECT_EQ(Outline(), kShopOutline);
+    Bar().Control().Expand(It(Find({L"PHP", L"Classes"})), 2);
+    Bar().Control().Expand(It(Find({L"PHP", L"Classes", L"Shop"})), 2);
+    Bar().Control().Expand(It(Find({L"Html", L"Includes"})), 2);
+
+    Show(pCart);
+    EXPECT_EQ(Children(Find({L"PHP", L"Functions"})), VS{L"gamma"});
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Classes"})));
+    Bar().Control().Expand(It(Find({L"PHP", L"Functions"})), 2);
+
+    Show(pShop);
+    EXPECT_TRUE(IsOpen(Find({L"PHP", L"Classes"})));
+    EXPECT_TRUE(IsOpen(Find({L"PHP", L"Classes", L"Shop"})));
+    EXPECT_TRUE(IsOpen(Find({L"Html", L"Includes"})));
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Classes", L"Shop", L"pay"})));
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Functions"})));
+    // "Includes" of another heading is another group.
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Includes"})));
+
+    Show(pCart);
+    EXPECT_TRUE(IsOpen(Find({L"PHP", L"Functions"})));
+    EXPECT_FALSE(IsOpen(Find({L"PHP", L"Classes"})));
+}
+
+TEST_F(FileBrowser, EditsInsideFunctionBodiesKeepEveryEntryAndItsState)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    Bar().Control().Expand(It(Find({L"PHP", L"Functions"})), 2);
+    Bar().Control().Expand(It(Find({L"PHP", L"Functions", L"alpha"})), 2);
+    const auto aBefore = Handles();
+    // After "$y = 2;" in alpha's body, and in the method's body; a line that alpha's body gains
+    // moves what follows it, but not alpha, its variable or what comes before.
+    Type(pShop, 9, 10, L" // more");
+    Type(pShop, 10, 5, L" // and here");
+    EXPECT_EQ(Handles(), aBefore);
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_TRUE(IsOpen(Find({L"PHP", L"Functions", L"alpha"})));
+    ExpectSameAsRebuilt();
+}
+
+TEST_F(FileBrowser, ARenamedFunctionLeavesItsEntryAndGetsANewOneInSortedPlace)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    const TTreeItem hAlpha = Find({L"PHP", L"Functions", L"alpha"});
+    const TTreeItem hBeta = Find({L"PHP", L"Functions", L"beta"});
+    ASSERT_NE(Bar().RecordOf(hBeta), nullptr);
+    // "beta" becomes "aardvark": typed in front, then the old name taken away.
+    Type(pShop, 9, 13, L"aardvark");
+    EXPECT_EQ(Children(Find({L"PHP", L"Functions"})), (VS{L"aardvarkbeta", L"alpha"}));
+    Erase(pShop, 17, 13, 21, 13);
+    EXPECT_EQ(Children(Find({L"PHP", L"Functions"})), (VS{L"aardvark", L"alpha"}));
+    EXPECT_EQ(Find({L"PHP", L"Functions", L"alpha"}), hAlpha);
+    // The old entry is gone; its handle names nothing.
+    EXPECT_EQ(Bar().RecordOf(hBeta), nullptr);
+    EXPECT_NE(Find({L"PHP", L"Functions", L"aardvark"}), hBeta);
+    ExpectSameAsRebuilt();
+}
+
+TEST_F(FileBrowser, AMomentOfUnparsableTextKeepsTheOutline)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    const auto aBefore = Handles();
+    // An opened comment swallows every record of every language; the outline stays as it was
+    // and is still the same once the comment goes again.
+    Type(pShop, 0, 1, L"/*");
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_EQ(Handles(), aBefore);
+    Erase(pShop, 0, 1, 2, 1);
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_EQ(Handles(), aBefore);
+}
+
+TEST_F(FileBrowser, TheContextMenuComesOnlyOnIncludeEntriesAndOpensTheirFiles)
+{
+    OpenShop();
+    const std::wstring sShop = ActivePath();
+    struct SCase
+    {
+        VS path;
+        // The file "Goto Include" opens; empty: no menu.
+        const wchar_t* szOpens;
+    };
+    const SCase aCases[] = {
+        {{L"PHP", L"Functions", L"alpha"}, L""},
+        {{L"PHP", L"Classes", L"Shop", L"pay"}, L""},
+        {{L"PHP", L"Functions"}, L""},
+        {{L"PHP"}, L""},
+        // Found one folder above the page's, where the site's root is.
+        {{L"PHP", L"Includes", L"inc/config.php"}, L"site/inc/config.php"},
+        {{L"Html", L"Includes", L"css/site.css"}, L"site/css/site.css"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(Win::ToUtf8(c.path.back()));
+        Show(Documents().FindDocument(sShop));
+        for (std::size_t n = 1; n < c.path.size(); ++n)
+            Bar().Control().Expand(It(Find(VS(c.path.begin(), c.path.begin() + std::ptrdiff_t(n)))), 2);
+        const TTreeItem h = Find(c.path);
+        ASSERT_NE(h, 0u);
+        const Win::POINT pt = CellCentre(h);
+        Bar().Control().OnRButtonDown(pt.x, pt.y);
+        EXPECT_EQ(Bar().GetSelectedItem(), h);
+        if (!*c.szOpens)
+        {
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(PopupEntries(L"Goto Include"), VS{L"Goto Include"});
+        ASSERT_TRUE(PumpUntil([&] { return Win::PathsEqual(ActivePath(), m_sFolder + L"/" + c.szOpens); }));
+    }
+}
+
+TEST_F(FileBrowser, ADoubleClickOrEnterOnARecordSelectsItsTextAndOnAGroupOpensOrClosesIt)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    const TTreeItem hFunctions = Find({L"PHP", L"Functions"});
+    Pump(20);
+    Win::POINT pt = CellCentre(hFunctions);
+    Bar().Control().OnLButtonDown(pt.x, pt.y);
+    Bar().Control().OnLButtonDblClk(pt.x, pt.y);
+    EXPECT_TRUE(IsOpen(hFunctions));
+    Bar().Control().OnLButtonDblClk(pt.x, pt.y);
+    EXPECT_FALSE(IsOpen(hFunctions));
+    Bar().Control().OnKeyDown(Win::VK_RETURN);
+    EXPECT_TRUE(IsOpen(hFunctions));
+
+    // A record: its name selected; the entry keeps its state.
+    Bar().Control().Expand(It(Find({L"PHP", L"Classes"})), 2);
+    const TTreeItem hShop = Find({L"PHP", L"Classes", L"Shop"});
+    pt = CellCentre(hShop);
+    Bar().Control().OnLButtonDown(pt.x, pt.y);
+    Bar().Control().OnLButtonDblClk(pt.x, pt.y);
+    Pump(20);
+    EXPECT_EQ(Selection(pShop), std::make_pair(CTextPoint(6, 2), CTextPoint(10, 2)));
+    EXPECT_FALSE(IsOpen(hShop));
+    Bar().Control().SelectNode(It(Find({L"PHP", L"Functions", L"beta"})));
+    Bar().Control().OnKeyDown(Win::VK_RETURN);
+    Pump(20);
+    EXPECT_EQ(Selection(pShop), std::make_pair(CTextPoint(9, 13), CTextPoint(13, 13)));
+}
+
+TEST_F(FileBrowser, ClosingTheShownDocumentEmptiesTheBarAndItsOpenEntriesComeBackWithIt)
+{
+    QM::SDK::IDocument* pShop = OpenShop();
+    const std::wstring sShop = pShop->GetPathName();
+    Bar().Control().Expand(It(Find({L"PHP", L"Classes"})), 2);
+    Documents().CloseDocument(sShop)->Close();
+    Pump();
+    EXPECT_TRUE(Outline().empty());
+    EXPECT_EQ(Bar().GetDocumentPath(), L"");
+    EXPECT_TRUE(Bar().GetTrees().empty());
+
+    OpenParsed(sShop);
+    EXPECT_EQ(Outline(), kShopOutline);
+    EXPECT_TRUE(IsOpen(Find({L"PHP", L"Classes"})));
+}
+
+TEST_F(FileBrowser, APagesLinkReachesTheCssCodeModel)
+{
+    using CTree = QM::SyntaxParser::CCodeStructureTree<QM::SyntaxParser::CPhpMember>;
+    const std::wstring sSheet = Write(L"web/css/theme.css", ".banner { color: red; }\n#masthead { top: 0; }\n");
+    CTree* pCss = Parser().GetCodeStructure()->GetCssTree();
+    const auto Selectors = [&]
+    {
+        std::set<std::wstring> names;
+        std::lock_guard lock(pCss->m_cs);
+        const QM::SyntaxParser::CSharedPath file(sSheet);
+        std::function<void(CTree::node*)> fnWalk = [&](CTree::node* pParent)
+        {
+            for (CTree::node* c = pParent->first_child; c; c = c->next_sibling)
+            {
+                if (c->data.HasLocationIn(file))
+                    names.insert(c->data.m_sName);
+                fnWalk(c);
+            }
+        };
+        fnWalk(pCss->GetRoot());
+        return names;
+    };
+    EXPECT_TRUE(Selectors().empty());
+    OpenParsed(Write(L"web/pages/index.html",
+                     "<html><head><link rel=\"stylesheet\" href=\"../css/theme.css\"></head><body></body></html>\n"));
+    EXPECT_EQ(Children(Find({L"Html", L"Includes"})), VS{L"../css/theme.css"});
+    ASSERT_TRUE(PumpUntil([&] { return !Selectors().empty(); }));
+    EXPECT_EQ(Selectors(), (std::set<std::wstring>{L"banner", L"masthead"}));
+}
+
+// Edits of a seeded random sequence: functions renamed, added and removed, bodies given
+// variables, classes given methods, includes added. After each parse the outline holds what a
+// model of the text says, and equals the outline a rebuild from the same records makes: the
+// merge never goes another way than a fresh build.
+TEST_F(FileBrowser, RandomEditsGiveTheModelsOutlineAndNeverDivergeFromARebuild)
+{
+    struct SLine
+    {
+        char cKind; // 'f' function, 'v' function with a variable, 'c' class with a method, 'i' include
+        std::string sName;
+        std::string Text() const
+        {
+            switch (cKind)
+            {
+            case 'f':
+                return "function " + sName + "() { }";
+            case 'v':
+                return "function " + sName + "() { $v" + sName + " = 1; }";
+            case 'c':
+                return "class " + sName + " { function m" + sName + "() { } }";
+            default:
+                return "include '" + sName + ".php';";
+            }
+        }
+    };
+    std::mt19937 random(20261221);
+    int nNames = 0;
+    const auto NewName = [&]
+    {
+        // Letters only, in an order that differs from the order of making.
+        std::string s;
+        for (int n = ++nNames * 7919 % 4096; s.size() < 3 || n; n /= 26)
+            s += char('a' + n % 26);
+        return s + std::to_string(nNames);
+    };
+    std::vector<SLine> aLines;
+    for (char c : std::string("ffvcif"))
+        aLines.push_back({c, NewName()});
+    std::string sText = "<?php\n";
+    for (const SLine& line : aLines)
+        sText += line.Text() + "\n";
+    QM::SDK::IDocument* pDocument = OpenParsed(Write(L"random.php", sText));
+    ASSERT_NE(pDocument, nullptr);
+
+    const auto Expected = [&](const char* szKinds)
+    {
+        VS a;
+        for (const SLine& line : aLines)
+            if (std::string(szKinds).find(line.cKind) != std::string::npos)
+                a.push_back(Win::FromUtf8(line.cKind == 'i' ? line.sName + ".php" : line.sName));
+        std::sort(a.begin(), a.end());
+        return a;
+    };
+    const auto LineText = [&](std::size_t i) { return Win::FromUtf8(aLines[i].Text()); };
+    for (int nStep = 0; nStep < 40; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        const int nOp = static_cast<int>(random() % 4);
+        const std::size_t i = aLines.empty() ? 0 : random() % aLines.size();
+        const int y = static_cast<int>(i) + 1;
+        if (nOp == 0 || aLines.size() < 3)
+        {
+            // A new line of any kind.
+            const SLine line{"fvci"[random() % 4], NewName()};
+            aLines.insert(aLines.begin() + std::ptrdiff_t(i), line);
+            Type(pDocument, 0, y, LineText(i) + L"\n");
+        }
+        else if (nOp == 1)
+        {
+            Erase(pDocument, 0, y, 0, y + 1);
+            aLines.erase(aLines.begin() + std::ptrdiff_t(i));
+        }
+        else
+        {
+            // The line rewritten: renamed (op 2) or changed to another kind (op 3).
+            const std::wstring sOld = LineText(i);
+            aLines[i] = {nOp == 3 ? "fvci"[random() % 4] : aLines[i].cKind, NewName()};
+            Type(pDocument, 0, y, LineText(i));
+            Erase(pDocument, int(LineText(i).size()), y, int(LineText(i).size() + sOld.size()), y);
+        }
+        EXPECT_EQ(Children(Find({L"PHP", L"Functions"})), Expected("fv"));
+        EXPECT_EQ(Children(Find({L"PHP", L"Classes"})), Expected("c"));
+        EXPECT_EQ(Children(Find({L"PHP", L"Includes"})), Expected("i"));
+        ExpectSameAsRebuilt();
+    }
+}
+
+// WordPress's largest PHP file, in a view: the outline of its hundreds of functions, and an
+// edit inside one of them that keeps every entry.
+TEST_F(FileBrowser, AnEditInsideAFunctionOfWordPressesLargestFileKeepsEveryEntry)
+{
+    const auto folder = QM::SyntaxParser::Testing::WordPressFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "Debian's wordpress package is not installed";
+    const std::wstring sPath = Win::FromUtf8((folder / "wp-includes/formatting.php").string());
+    std::ifstream in(Win::ToUtf8(sPath));
+    std::vector<std::string> aLines;
+    for (std::string s; std::getline(in, s);)
+        aLines.push_back(s);
+    std::size_t nFunctions = 0;
+    for (const std::string& s : aLines)
+        if (s.rfind("function ", 0) == 0)
+            ++nFunctions;
+    ASSERT_GT(nFunctions, 100u);
+
+    QM::SDK::IDocument* pDocument = OpenParsed(sPath);
+    ASSERT_NE(pDocument, nullptr);
+    const VS aFunctions = Children(Find({L"PHP", L"Functions"}));
+    EXPECT_GE(aFunctions.size(), nFunctions);
+    EXPECT_TRUE(std::is_sorted(aFunctions.begin(), aFunctions.end(), [](const std::wstring& a, const std::wstring& b)
+                               { return QM::SyntaxParser::CompareNodeNames(a, b) < 0; }));
+    EXPECT_NE(std::find(aFunctions.begin(), aFunctions.end(), L"wptexturize"), aFunctions.end());
+
+    // A comment at the end of the first line of wptexturize's body.
+    const auto declaration = std::find_if(aLines.begin(), aLines.end(),
+                                          [](const std::string& s) { return s.rfind("function wptexturize(", 0) == 0; });
+    ASSERT_NE(declaration, aLines.end());
+    const int y = int(declaration - aLines.begin()) + 1;
+    const auto aBefore = Handles();
+    const VS aOutline = OutlineWithImages();
+    Type(pDocument, int(Win::FromUtf8(aLines[std::size_t(y)]).size()), y, L" // typed");
+    EXPECT_EQ(Handles(), aBefore);
+    EXPECT_EQ(OutlineWithImages(), aOutline);
+    ExpectSameAsRebuilt();
+}
+
+} // namespace
