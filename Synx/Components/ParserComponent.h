@@ -157,6 +157,11 @@ private:
     std::unique_ptr<CCssCompatibilityACTTHandler> m_pCssAcTTHandler;
     // Last: it lets go of the documents' handlers and its bar before anything else goes.
     std::unique_ptr<CTodoManager> m_pTodoManager;
+
+    // Go to definition: once the frame is loaded its command storage holds the command, whether
+    // or not a menu put it there, so that Ctrl+click in the editor (which runs the command by
+    // its caption) and F12 reach it.
+    void RegisterGoToDefinitionCmd(QM::SDK::IMainFrame* pFrame);
 };
 
 } // namespace QM::SyntaxParser

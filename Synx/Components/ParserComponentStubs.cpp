@@ -28,11 +28,4 @@ void CParserComponent::AddFileBrowserBar(QM::SDK::IDocBarManager*)
 {
 }
 
-// Go to definition.
-
-QM::SDK::ICommand* CParserComponent::CreateGoToDefinitionCmd(Win::HICON)
-{
-    return nullptr;
-}
-
 } // namespace QM::SyntaxParser
