@@ -56,14 +56,21 @@ std::wstring QualifiedName(const CCodeStructureTree<CPhpMember>::node* pNode,
     return sName;
 }
 
-// One candidate per place of the member that lies in a file (library members lie in none).
+// Whether a place of a member lies in a file there is to open: library members lie in none, and
+// the members of the definition tables carry the tables' marker "GLOBAL" in place of one.
+bool IsDefinitionFile(const CSharedPath& file)
+{
+    return !file.empty() && file != L"GLOBAL";
+}
+
+// One candidate per place of the member that lies in a file.
 void AddCandidates(const CCodeStructureTree<CPhpMember>::node* pNode, const CCodeStructureTree<CPhpMember>::node* pRoot,
                    const std::wstring& sWord, std::vector<SSymbolData>& aOut)
 {
     std::wstring sQualified;
     for (const SMemberLocation& at : pNode->data.m_aLocations)
     {
-        if (at.file.empty())
+        if (!IsDefinitionFile(at.file))
             continue;
         if (sQualified.empty())
             sQualified = QualifiedName(pNode, pRoot);
