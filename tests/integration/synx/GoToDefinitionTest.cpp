@@ -387,9 +387,13 @@ TEST_F(GoToDefinitionTest, AQuotedIncludeOpensTheFileFoundUpTheFoldersOrAtItsAbs
         QM::SDK::IDocument* pNow = Active();
         ASSERT_NE(pNow, nullptr);
         if (c.sOpened.empty())
+        {
             EXPECT_EQ(pNow, pPage);
+        }
         else
+        {
             EXPECT_TRUE(Win::PathsEqual(pNow->GetPathName(), c.sOpened)) << Win::ToUtf8(pNow->GetPathName());
+        }
     }
 }
 
@@ -428,9 +432,13 @@ TEST_F(GoToDefinitionTest, OnlyALinkValueOfAPageOpensItsFile)
         const SRun run = plugin.Run();
         EXPECT_EQ(run.aAsked.size(), c.bWordLookedUp ? 1u : 0u);
         if (c.sOpened.empty())
+        {
             EXPECT_EQ(Active(), pPage);
+        }
         else
+        {
             EXPECT_TRUE(Win::PathsEqual(Active()->GetPathName(), c.sOpened)) << Win::ToUtf8(Active()->GetPathName());
+        }
     }
 
     // A style sheet's import.
@@ -465,7 +473,9 @@ TEST_F(GoToDefinitionTest, APluginAnsweringOneHandlesTheRequestAndTwoLetsTheJump
         EXPECT_EQ(run.bCollected, c.bJumps);
         ASSERT_EQ(Active(), c.bJumps ? static_cast<QM::SDK::IDocument*>(pLib) : pMain);
         if (c.bJumps)
+        {
             EXPECT_EQ(Selection(pLib), std::make_pair(CTextPoint(9, 2), CTextPoint(17, 2)));
+        }
     }
     EXPECT_TRUE(m_responder.GetRequests().empty());
 }
