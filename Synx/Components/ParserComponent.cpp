@@ -29,6 +29,7 @@
 #include "Synx/Components/ChangeHighlightCmd.h"
 #include "Synx/Components/CodeToolTips/CodeSemanticToolTipManager.h"
 #include "Synx/Components/CodeToolTips/CssCompatibilityTTHandler.h"
+#include "Synx/Components/GoToDefinition/GoToCorrespondingFile.h"
 #include "Synx/Components/MembersGetter/PhpMembersGetter.h"
 #include "Synx/Components/ParserComponent/PhpCodeStructure.h"
 #include "Synx/Components/ParserFile/FileType.h"
@@ -138,6 +139,8 @@ void CParserComponent::InitComponent(QM::SDK::IApplication* pApplication)
             boost::bind(&CParserComponent::OnMainFrameCreated, this, boost::placeholders::_1));
         pFrame->sigFillMainFrameAmplaMenu.connect(
             boost::bind(&CParserComponent::OnFillMainFrameAmplaMenu, this, boost::placeholders::_1));
+        pFrame->sigMainFrameLoaded.connect(
+            boost::bind(&CParserComponent::RegisterGoToDefinitionCmd, this, boost::placeholders::_1));
     }
     catch (const QM::Base::CAccessViolation&)
     {
@@ -343,7 +346,7 @@ void CParserComponent::GoToSymbol(const std::wstring&, ISynRegion*)
 
 QM::SDK::ICommand* CParserComponent::CreateGoToCorrespondingFileCmd()
 {
-    throw QM::Base::CNotImplementedYetError(__LINE__, __FILE__);
+    return new CGoToCorrespondingFile(m_pApplication, this);
 }
 
 } // namespace QM::SyntaxParser

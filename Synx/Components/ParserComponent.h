@@ -171,6 +171,11 @@ private:
     // pictures to it when they are made; it goes first, and its connections to the documents
     // and views go with it.
     std::unique_ptr<CFileBrowserCtrl> m_pFileBrowser;
+
+    // Go to definition: once the frame is loaded its command storage holds the command, whether
+    // or not a menu put it there, so that Ctrl+click in the editor (which runs the command by
+    // its caption) and F12 reach it.
+    void RegisterGoToDefinitionCmd(QM::SDK::IMainFrame* pFrame);
 };
 
 } // namespace QM::SyntaxParser

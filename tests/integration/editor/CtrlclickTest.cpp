@@ -199,17 +199,6 @@ TEST(CtrlClick, SymbolDefinitionsAreFoundByExactNameWithTheirOwners)
     EXPECT_TRUE(FindSymbolDefinitions(nullptr, L"render").empty());
 }
 
-// A command that counts its runs, registered under the caption the handler looks for.
-class CCountingCmd : public QM::SDK::CEmptyCmd
-{
-public:
-    CCountingCmd(const std::wstring& sCaption, int& nRuns) : CEmptyCmd(sCaption), m_nRuns(nRuns) {}
-    void Execute(int) override { ++m_nRuns; }
-
-private:
-    int& m_nRuns;
-};
-
 TEST(CtrlClick, SymbolsByWordAndByQuotedClassOrFunctionName)
 {
     auto pParser = std::make_shared<CFakeParserComponent>();
@@ -248,15 +237,30 @@ TEST(CtrlClick, SymbolsByWordAndByQuotedClassOrFunctionName)
         }
     }
 
-    // The click runs "Go To Definition", which works from the caret.
-    int nRuns = 0;
-    QM::SDK::ICommand* pCounting = new CCountingCmd(L"Go To Definition", nRuns);
-    Host().GetMainFrame()->GetCommandsStorage()->AddCommand(pCounting, 0);
+    // The click runs the frame's "Go To Definition", the program's own command, which works
+    // from the caret of the active document's view and first asks the parser component's
+    // plug-ins about the word.
+    QM::Testing::CTempFolder temp("qm_ctrlclick_def");
+    Win::WriteFileAtomic(temp.W() + L"/call.php", "<?php render();\n");
+    QM::SDK::IDocument* pDocument = Host().GetDocManager()->OpenDocument(temp.W() + L"/call.php", nullptr, true);
+    ASSERT_NE(pDocument, nullptr);
+    IViewEdit* pDocView = pDocument->GetActiveView()->GetViewEdit();
+    CTextIterator at = pDocView->GetDocBuffer()->Begin();
+    at.SetPos(8, 0);
+    pDocView->GetTextProcessor()->GetSelection()->SetSel(SViewRange(*pDocView->GetViewBuffer(), SDocRange(at, at)), true);
+    std::vector<std::wstring> aAsked;
+    boost::signals2::scoped_connection asked = pParser->sigGoToDefinition.connect(
+        [&](const std::wstring& sWord)
+        {
+            aAsked.push_back(sWord);
+            return 1;
+        });
     pParser->m_pSemantic = std::make_shared<CFakeSemanticParser>(L"PHP");
-    CSymbolCMHandler handler(view.pView);
-    ASSERT_TRUE(handler.CheckAt(view.DocAt(8, 0)));
+    CSymbolCMHandler handler(pDocView);
+    ASSERT_TRUE(handler.CheckAt(at));
     EXPECT_TRUE(handler.Execute());
-    EXPECT_EQ(nRuns, 1);
+    EXPECT_EQ(aAsked, std::vector<std::wstring>{L"render"});
+    pDocument->Close();
 }
 
 TEST(CtrlClick, TheSymbolHandlerIsAskedFirst)
