@@ -419,6 +419,13 @@ TEST_F(JsFunctionHelp, ACallWithNoViewToAnchorItsTooltipInIsNoCallToShow)
     EXPECT_FALSE(handler.IsInCall(2, 0, false));
     EXPECT_EQ(handler.GetToolTip(), L"");
     EXPECT_THROW(handler.GetCallStart(), QM::Base::CCriticalError);
+    // Nor does the view of another document anchor it, though a call stands at the same place.
+    CQuillmereDoc* pOther = Open(L"other.js", "plot(1, 2);\n");
+    ASSERT_NE(pOther, nullptr);
+    QM::SyntaxParser::CJSFunctionDataHandler inProgram(&Host(), Parser().GetDefRegions(), Parser().GetCodeStructure(),
+                                                       pDocument.get());
+    EXPECT_FALSE(inProgram.IsInCall(8, 0, true));
+    EXPECT_EQ(inProgram.GetToolTip(), L"");
     pDocument->Close();
 }
 
