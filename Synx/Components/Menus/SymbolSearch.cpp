@@ -8,6 +8,9 @@ namespace
 
 using CNode = CCodeStructureTree<CPhpMember>::node;
 
+// The members of the definition tables carry the tables' marker in place of a file: nothing to open.
+constexpr std::wstring_view kTablesMarker = L"GLOBAL";
+
 std::wstring QualifiedName(const CNode* pNode, const CNode* pRoot)
 {
     if (pNode == pRoot)
@@ -35,7 +38,7 @@ std::vector<SSymbolData> FindSymbols(const CCodeStructureTree<CPhpMember>& tree,
             const std::wstring sQualified = QualifiedName(pNode, pRoot);
             for (const SMemberLocation& at : member.m_aLocations)
             {
-                if (at.file.empty())
+                if (at.file.empty() || at.file == kTablesMarker)
                     continue;
                 SSymbolData symbol;
                 symbol.name = member.m_sName;

@@ -12,8 +12,8 @@ namespace QM::SyntaxParser
 {
 
 // Every member of the tree named exactly sName (case and all) and, unless pKind is null, of that
-// kind region, in pre-order from "root": one record per place with a file, in the member's order
-// of places. A record's qualified name joins with "::" the names of the member's owners below
+// kind region, in pre-order from "root": one record per place with a file (the definition tables'
+// marker "GLOBAL" is none), in the member's order of places. A record's qualified name joins with "::" the names of the member's owners below
 // "root" and its own ("Shop::add"; "__GLOBAL__::pay" for a function of the global block).
 // Takes the tree's lock.
 std::vector<SSymbolData> FindSymbols(const CCodeStructureTree<CPhpMember>& tree, const std::wstring& sName,

@@ -533,6 +533,13 @@ TEST_F(GoToSymbol, PlacesAreEveryDeclarationOfTheNameAndKindInTheMembersOrder)
     auto* pClass = m_pRegions->m_pPhp->m_pClass->m_pName;
     auto* pFunction = m_pRegions->m_pPhp->m_pFunction->m_pName;
     const std::wstring a = File(L"a.php"), b = File(L"b.php");
+    // The definition tables are read at the program's first idle moment.
+    ASSERT_TRUE(ProgramParser::RunUntil(
+        [&]
+        {
+            return PhpTree().FindMember(QM::SyntaxParser::MakeMemberProbe(
+                       L"str_replace", m_pRegions->m_pPhp->m_pGlobal->m_pFuncName)) != nullptr;
+        }));
     using VP = std::vector<std::pair<std::wstring, std::wstring>>;
     struct SCase
     {
@@ -551,6 +558,8 @@ TEST_F(GoToSymbol, PlacesAreEveryDeclarationOfTheNameAndKindInTheMembersOrder)
         {"a kind the name has not", L"qmgts_pay", pClass, VP{}},
         {"names compare with their case", L"QMGTS_PAY", nullptr, VP{}},
         {"nor in small letters", L"qmgtsshop", nullptr, VP{}},
+        // The definition tables' members name no file; a built-in's name is no place.
+        {"a built-in function", L"str_replace", nullptr, VP{}},
     };
     for (const SCase& c : aCases)
     {
