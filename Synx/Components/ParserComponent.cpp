@@ -86,7 +86,7 @@ std::wstring ColorPageOf(const std::wstring& sLanguage)
 }
 
 // The path (or title) of the active view's document; empty when there is none.
-std::wstring ActiveDocumentPath(QM::SDK::IApplication* pApplication)
+std::wstring ActiveViewDocumentPath(QM::SDK::IApplication* pApplication)
 {
     try
     {
@@ -103,7 +103,7 @@ std::wstring ActiveDocumentPath(QM::SDK::IApplication* pApplication)
     }
 }
 
-Win::CWnd* MainWindow(QM::SDK::IApplication* pApplication)
+Win::CWnd* FrameWindowOf(QM::SDK::IApplication* pApplication)
 {
     try
     {
@@ -448,9 +448,9 @@ void CParserComponent::OnCloseDoc(QM::SDK::IDocument* pDocument)
 
 void CParserComponent::GoToSymbol(const std::wstring& sName, ISynRegion* pKind)
 {
-    const std::wstring sCurrent = ActiveDocumentPath(m_pApplication);
+    const std::wstring sCurrent = ActiveViewDocumentPath(m_pApplication);
     std::vector<SSymbolData> aFound = FindSymbols(*m_phpComponents.GetCodeStructure()->GetPhpTree(), sName, pKind);
-    CResolveAmbiguityDlg(m_pApplication, &aFound, sName, sCurrent, MainWindow(m_pApplication));
+    CResolveAmbiguityDlg(m_pApplication, &aFound, sName, sCurrent, FrameWindowOf(m_pApplication));
 }
 
 QM::SDK::ICommand* CParserComponent::CreateGoToCorrespondingFileCmd()

@@ -23,7 +23,7 @@ namespace QM::SyntaxParser
 namespace
 {
 
-constexpr int kKeySpace = 32;
+constexpr int kParameterInfoKey = 32;
 
 } // namespace
 
@@ -34,7 +34,7 @@ CToolTipHelpCmd::CToolTipHelpCmd(QM::SDK::IApplication* pApplication, Win::HICON
 
 std::vector<QM::SDK::SHotKey> CToolTipHelpCmd::GetDefaultHotKeys()
 {
-    return {{kKeySpace, QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift}};
+    return {{kParameterInfoKey, QM::SDK::kHotKeyCtrl | QM::SDK::kHotKeyShift}};
 }
 
 void CToolTipHelpCmd::Execute(int)

@@ -6,17 +6,17 @@ namespace QM::SyntaxParser
 namespace
 {
 
-using CNode = CCodeStructureTree<CPhpMember>::node;
+using CSymbolNode = CCodeStructureTree<CPhpMember>::node;
 
 // The members of the definition tables carry the tables' marker in place of a file: nothing to open.
-constexpr std::wstring_view kTablesMarker = L"GLOBAL";
+constexpr std::wstring_view kDefTablesMarker = L"GLOBAL";
 
-std::wstring QualifiedName(const CNode* pNode, const CNode* pRoot)
+std::wstring PathBelowRoot(const CSymbolNode* pNode, const CSymbolNode* pRoot)
 {
     if (pNode == pRoot)
         return {};
     std::wstring sName = pNode->data.m_sName;
-    for (const CNode* pOwner = pNode->parent; pOwner && pOwner != pRoot; pOwner = pOwner->parent)
+    for (const CSymbolNode* pOwner = pNode->parent; pOwner && pOwner != pRoot; pOwner = pOwner->parent)
         sName = pOwner->data.m_sName + L"::" + sName;
     return sName;
 }
@@ -28,17 +28,17 @@ std::vector<SSymbolData> FindSymbols(const CCodeStructureTree<CPhpMember>& tree,
 {
     std::vector<SSymbolData> aFound;
     std::lock_guard lock(tree.m_cs);
-    const CNode* pRoot = tree.GetRoot();
+    const CSymbolNode* pRoot = tree.GetRoot();
     // Pre-order without recursion: a project's tree is deep and wide.
-    for (const CNode* pNode = pRoot; pNode;)
+    for (const CSymbolNode* pNode = pRoot; pNode;)
     {
         const CPhpMember& member = pNode->data;
         if (member.m_sName == sName && (!pKind || member.m_pRegion == pKind))
         {
-            const std::wstring sQualified = QualifiedName(pNode, pRoot);
+            const std::wstring sQualified = PathBelowRoot(pNode, pRoot);
             for (const SMemberLocation& at : member.m_aLocations)
             {
-                if (at.file.empty() || at.file == kTablesMarker)
+                if (at.file.empty() || at.file == kDefTablesMarker)
                     continue;
                 SSymbolData symbol;
                 symbol.name = member.m_sName;
